@@ -1,0 +1,113 @@
+#include "DMForm.h"
+
+#include "BLL_2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStyleFactory>
+
+TFormDM* FormDM = nullptr;
+
+namespace {
+
+struct ProductLine {
+    const char* brand;
+    const char* nameKey;
+    const char* defaultName;
+};
+const ProductLine kProductLines[] = {
+    {"霁川", "SoftName0", "医药管理系统"},
+    {"禾岳", "SoftName1", "药店管理系统"},
+    {"澜衡", "SoftName2", "医药管理系统"},
+};
+
+}  // namespace
+
+TFormDM::TFormDM(const QString& programFolder, QObject* parent)
+    : QObject(parent), ProgramFolder(programFolder)
+{
+    setObjectName(QStringLiteral("FormDM"));
+    IniDefault = std::make_unique<IniFile>(QDir(programFolder).filePath(QStringLiteral("Default.ini")));
+    IniPrintFormat = std::make_unique<IniFile>(QDir(programFolder).filePath(QStringLiteral("PrintFormat.ini")));
+    // The user's runtime folder, as a named lock is per user session.
+    LockFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (LockFolder.isEmpty())
+        LockFolder = QDir::tempPath() + QStringLiteral("/pharmacy-") + qEnvironmentVariable("USER", QStringLiteral("user"));
+    MainConnection.setErrorHandler([this](const db::DbError& e) { MainConnectionExecuteComplete(e); });
+    if (!FormDM)
+        FormDM = this;
+}
+
+TFormDM::~TFormDM()
+{
+    if (FormDM == this)
+        FormDM = nullptr;
+}
+
+TFormDM::StartResult TFormDM::InitAppConfig(const QString& programKind)
+{
+    const IniFile& ini = *IniDefault;
+    SoftType = ini.ReadInteger(QStringLiteral("Public"), QStringLiteral("SoftType"), 2);
+    if (SoftType < 0 || SoftType > 2)
+        return StartResult::InvalidProductLine;
+    const ProductLine& line = kProductLines[SoftType];
+    ProductTitle = QString::fromUtf8(line.brand) +
+                   ini.ReadString(QStringLiteral("Public"), QString::fromLatin1(line.nameKey),
+                                  QString::fromUtf8(line.defaultName));
+
+    // The lock is held for the life of the process; a crashed copy leaves a stale lock, which
+    // QLockFile recognises by its dead process.
+    const QString name = programKind + u'-' + ProductTitle;
+    QString fileName = name;
+    fileName.replace(u'/', u'_');
+    QDir().mkpath(LockFolder);
+    instanceLock_ = std::make_unique<QLockFile>(QDir(LockFolder).filePath(fileName + QStringLiteral(".lock")));
+    instanceLock_->setStaleLockTime(0);
+    if (!instanceLock_->tryLock(0)) {
+        instanceLock_.reset();
+        MsgBox(nullptr, QStringLiteral("程序已经运行!"), QStringLiteral("提示"), mb::Ok);
+        return StartResult::AlreadyRunning;
+    }
+
+    const QString wholesale = QStringLiteral("批发版");
+    WholesaleMode = ini.ReadString(QStringLiteral("Public"), QStringLiteral("VerType1"), QString()) == wholesale ||
+                    ini.ReadString(QStringLiteral("Public"), QStringLiteral("VerType2"), QString()) == wholesale;
+    return StartResult::Ok;
+}
+
+void TFormDM::EnableSkin()
+{
+    // Skins stand for a uniform look: the Fusion style on every platform.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(style);
+}
+
+TAsyncFuncThread* TFormDM::RunAsync(TAsyncFuncThread::Work work, TAsyncFuncThread::Done done)
+{
+    auto* thread = new TAsyncFuncThread(std::move(work), std::move(done));
+    thread->start();
+    return thread;
+}
+
+void TFormDM::CloseAllConnections()
+{
+    MainConnection.close();
+    IniDefault.reset();
+}
+
+void TFormDM::MainConnectionExecuteComplete(const db::DbError& error)
+{
+    if (reconnecting_)
+        return;
+    if (!error.connectionLost() && !error.message().contains(QStringLiteral("连接失败")))
+        return;
+    reconnecting_ = true;
+    MainConnection.close();
+    try {
+        MainConnection.reopen();
+    } catch (const db::DbError& e) {
+        MsgBox(nullptr, QStringLiteral("重连数据库发生错误：\n") + e.message(), QStringLiteral("错误"),
+               mb::IconError);
+    }
+    reconnecting_ = false;
+}

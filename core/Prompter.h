@@ -1,0 +1,43 @@
+// The one place where the programs show a message box. Everything goes through MsgBox, which
+// asks the installed prompter; tests install a scripted one that records and answers.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Style flags and results of a message box (the values of the Windows message-box styles).
+namespace mb {
+constexpr unsigned Ok = 0x0;
+constexpr unsigned OkCancel = 0x1;
+constexpr unsigned AbortRetryIgnore = 0x2;
+constexpr unsigned YesNoCancel = 0x3;
+constexpr unsigned YesNo = 0x4;
+constexpr unsigned RetryCancel = 0x5;
+constexpr unsigned IconError = 0x10;
+constexpr unsigned IconQuestion = 0x20;
+constexpr unsigned IconWarning = 0x30;
+constexpr unsigned IconInformation = 0x40;
+constexpr unsigned DefaultButton2 = 0x100;
+constexpr unsigned DefaultButton3 = 0x200;
+
+constexpr int IdOk = 1;
+constexpr int IdCancel = 2;
+constexpr int IdAbort = 3;
+constexpr int IdRetry = 4;
+constexpr int IdIgnore = 5;
+constexpr int IdYes = 6;
+constexpr int IdNo = 7;
+}  // namespace mb
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // Shows a box owned by owner (none when null) and returns the button pressed.
+    virtual int showMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags) = 0;
+};
+
+// The prompter in use; the real one (QMessageBox) unless another was installed.
+Prompter& currentPrompter();
+// Installs a prompter (null restores the real one) and returns the one it replaces.
+Prompter* installPrompter(Prompter* prompter);

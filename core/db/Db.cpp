@@ -1,0 +1,361 @@
+#include "Db.h"
+
+#include <QAtomicInteger>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace db {
+
+namespace {
+
+QAtomicInteger<quint64> connectionCounter;
+
+bool looksLikeLostConnection(const QSqlError& error)
+{
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    static const char* const markers[] = {
+        "server closed the connection",   "terminating connection",
+        "no connection to the server",    "connection to server was lost",
+        "could not receive data from server", "could not send data to server",
+        "connection not open",
+    };
+    const QString text = error.text();
+    for (const char* m : markers)
+        if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+DbError toError(const QSqlError& error, const QString& context = {})
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = context;
+    return DbError(text, looksLikeLostConnection(error));
+}
+
+}  // namespace
+
+DbError::DbError(const QString& message, bool connectionLost)
+    : std::runtime_error(message.toStdString()), message_(message), connectionLost_(connectionLost)
+{
+}
+
+// ---- Dialect ----
+
+QString Dialect::now() const
+{
+    return kind_ == Kind::PostgreSQL ? QStringLiteral("LOCALTIMESTAMP(0)")
+                                     : QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')");
+}
+
+QString Dialect::forUpdate() const
+{
+    return kind_ == Kind::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+QString Dialect::limit(int n) const
+{
+    return QStringLiteral(" LIMIT %1").arg(n);
+}
+
+QString Dialect::likeNoCase(const QString& expr, const QString& param) const
+{
+    const QString p = param.startsWith(u':') ? param : u':' + param;
+    // SQLite's LIKE ignores case for ASCII; PostgreSQL needs ILIKE.
+    return expr + (kind_ == Kind::PostgreSQL ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ")) + p;
+}
+
+bool Dialect::isReserved(const QString& name)
+{
+    // Words reserved by PostgreSQL or SQLite that cannot stand bare as a table or column name.
+    static const QSet<QString> words = [] {
+        const char* const list[] = {
+            "ADD", "ALL", "ALTER", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC",
+            "AUTHORIZATION", "AUTOINCREMENT", "BETWEEN", "BINARY", "BOTH", "CASE", "CAST", "CHECK", "COLLATE",
+            "COLLATION", "COLUMN", "COMMIT", "CONCURRENTLY", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_CATALOG",
+            "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP",
+            "CURRENT_USER", "DEFAULT", "DEFERRABLE", "DELETE", "DESC", "DISTINCT", "DO", "DROP", "ELSE",
+            "END", "ESCAPE", "EXCEPT", "EXISTS", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL",
+            "GRANT", "GROUP", "HAVING", "ILIKE", "IN", "INDEX", "INITIALLY", "INNER", "INSERT", "INTERSECT",
+            "INTO", "IS", "ISNULL", "JOIN", "LATERAL", "LEADING", "LEFT", "LIKE", "LIMIT", "LOCALTIME",
+            "LOCALTIMESTAMP", "NATURAL", "NOT", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR", "ORDER",
+            "OUTER", "OVERLAPS", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "RIGHT", "SELECT",
+            "SESSION_USER", "SET", "SIMILAR", "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO",
+            "TRAILING", "TRANSACTION", "TRUE", "UNION", "UNIQUE", "UPDATE", "USER", "USING", "VALUES",
+            "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH",
+        };
+        QSet<QString> s;
+        for (const char* w : list)
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words.contains(name.toUpper());
+}
+
+QString Dialect::identifier(const QString& name) const
+{
+    if (!isReserved(name))
+        return name;
+    // PostgreSQL folds bare names to lower case; a quoted reserved word must match that folding.
+    const QString n = kind_ == Kind::PostgreSQL ? name.toLower() : name;
+    return u'"' + n + u'"';
+}
+
+QString Dialect::beginWrite() const
+{
+    return kind_ == Kind::PostgreSQL ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+// ---- Connection ----
+
+Connection::Connection()
+    : name_(QStringLiteral("pharmacy-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    if (QSqlDatabase::contains(name_))
+        QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+void Connection::open(const ConnectParams& params)
+{
+    close();
+    params_ = params;
+    dialect_ = Dialect(params.kind);
+    const QString driver = params.kind == Kind::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    // The entry is kept across reopens, so queries that still refer to it stay harmless.
+    if (QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).driverName() != driver)
+        QSqlDatabase::removeDatabase(name_);
+    QSqlDatabase d = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
+                                                   : QSqlDatabase::addDatabase(driver, name_);
+    if (!d.isValid())
+        throw DbError(QStringLiteral("database driver %1 is not available").arg(driver));
+    if (params.kind == Kind::PostgreSQL) {
+        d.setHostName(params.host);
+        d.setPort(params.port);
+        d.setDatabaseName(params.database);
+        d.setUserName(params.user);
+        d.setPassword(params.password);
+        d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(params.connectTimeoutSeconds));
+    } else {
+        d.setDatabaseName(params.file);
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(params.busyTimeoutMs));
+    }
+    if (!d.open())
+        throw toError(d.lastError(), QStringLiteral("cannot open the database"));
+    ++generation_;
+    depth_ = 0;
+    rollbackOnly_ = false;
+    if (params.kind == Kind::SQLite) {
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
+    } else {
+        execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    }
+}
+
+void Connection::reopen()
+{
+    const ConnectParams p = params_;
+    open(p);
+}
+
+void Connection::close()
+{
+    if (QSqlDatabase::contains(name_)) {
+        QSqlDatabase d = QSqlDatabase::database(name_, false);
+        if (d.isOpen())
+            d.close();
+    }
+    depth_ = 0;
+    rollbackOnly_ = false;
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+void Connection::execute(const QString& sql)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("the database connection is not open"));
+    QSqlQuery q(database());
+    if (!q.exec(sql)) {
+        const DbError e = toError(q.lastError());
+        reportError(e);
+        throw e;
+    }
+}
+
+void Connection::reportError(const DbError& error)
+{
+    if (errorHandler_)
+        errorHandler_(error);
+}
+
+// ---- Query ----
+
+Query::Query(Connection& connection, const QString& sql)
+    : connection_(connection), sql_(sql), query_(connection.database())
+{
+    if (!connection.isOpen())
+        throw DbError(QStringLiteral("the database connection is not open"));
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql)) {
+        const DbError e = toError(query_.lastError());
+        connection_.reportError(e);
+        throw e;
+    }
+}
+
+Query& Query::bind(const QString& name, const QVariant& value)
+{
+    query_.bindValue(name.startsWith(u':') ? name : u':' + name, value);
+    return *this;
+}
+
+Query& Query::exec()
+{
+    if (!query_.exec()) {
+        const DbError e = toError(query_.lastError());
+        connection_.reportError(e);
+        throw e;
+    }
+    return *this;
+}
+
+bool Query::next() { return query_.next(); }
+
+QVariant Query::value(const QString& column) const
+{
+    const int i = query_.record().indexOf(column);
+    if (i < 0)
+        throw DbError(QStringLiteral("no column %1 in the result").arg(column));
+    return query_.value(i);
+}
+
+QVariant Query::value(int index) const { return query_.value(index); }
+QSqlRecord Query::record() const { return query_.record(); }
+int Query::rowsAffected() const { return query_.numRowsAffected(); }
+QVariant Query::lastInsertId() const { return query_.lastInsertId(); }
+
+QVariant scalar(Connection& connection, const QString& sql, const QList<QPair<QString, QVariant>>& params)
+{
+    Query q(connection, sql);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.exec();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int exec(Connection& connection, const QString& sql, const QList<QPair<QString, QVariant>>& params)
+{
+    Query q(connection, sql);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.exec();
+    return q.rowsAffected();
+}
+
+QDateTime toDateTime(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString s = value.toString().trimmed();
+    for (const char* f : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Connection& connection)
+    : connection_(connection), generation_(connection.generation()), joined_(connection.depth_ > 0)
+{
+    if (!joined_) {
+        connection_.execute(connection_.dialect().beginWrite());
+        connection_.rollbackOnly_ = false;
+    }
+    ++connection_.depth_;
+}
+
+Transaction::~Transaction()
+{
+    if (!done_)
+        rollback();
+}
+
+void Transaction::commit()
+{
+    if (done_)
+        throw DbError(QStringLiteral("the transaction has already ended"));
+    if (connection_.generation() != generation_) {
+        done_ = true;
+        throw DbError(QStringLiteral("the database connection was lost during the transaction"), true);
+    }
+    done_ = true;
+    --connection_.depth_;
+    if (joined_)
+        return;
+    if (connection_.rollbackOnly_) {
+        connection_.rollbackOnly_ = false;
+        try {
+            connection_.execute(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+        throw DbError(QStringLiteral("the transaction was rolled back by a failed step"));
+    }
+    try {
+        connection_.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            connection_.execute(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+}
+
+void Transaction::rollback()
+{
+    done_ = true;
+    if (connection_.generation() != generation_)
+        return;  // the connection was reopened: the server already dropped the transaction
+    --connection_.depth_;
+    if (joined_) {
+        connection_.rollbackOnly_ = true;
+        return;
+    }
+    connection_.rollbackOnly_ = false;
+    try {
+        connection_.execute(QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+        // Nothing more can be done from a destructor; the server drops the transaction with the session.
+    }
+}
+
+}  // namespace db

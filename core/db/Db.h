@@ -1,0 +1,164 @@
+// Database layer: one connection type over SQLite files and PostgreSQL databases,
+// queries with named bound parameters, an RAII transaction guard and the dialect helper.
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+
+namespace db {
+
+enum class Kind { SQLite, PostgreSQL };
+
+// A database or transport failure. message() is the driver's text.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message, bool connectionLost = false);
+    const QString& message() const { return message_; }
+    bool connectionLost() const { return connectionLost_; }
+
+private:
+    QString message_;
+    bool connectionLost_;
+};
+
+// SQL that differs between the two kinds. Everything else is written once.
+class Dialect {
+public:
+    explicit Dialect(Kind kind = Kind::SQLite) : kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+    // The server's current local date and time, whole seconds.
+    QString now() const;
+    // Appended to a SELECT that reads rows it will change inside the transaction.
+    // SQLite has no row locks: its write transactions are taken with BEGIN IMMEDIATE.
+    QString forUpdate() const;
+    // Appended to a SELECT to keep at most n rows.
+    QString limit(int n) const;
+    // A case-insensitive pattern match of an expression against a bound parameter.
+    QString likeNoCase(const QString& expr, const QString& param) const;
+    // The identifier as it must stand in SQL text: reserved words quoted, others unchanged.
+    QString identifier(const QString& name) const;
+    static bool isReserved(const QString& name);
+    // The statement that opens a write transaction.
+    QString beginWrite() const;
+
+private:
+    Kind kind_;
+};
+
+struct ConnectParams {
+    Kind kind = Kind::SQLite;
+    QString file;  // SQLite
+    QString host;  // PostgreSQL
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    int connectTimeoutSeconds = 15;
+    int busyTimeoutMs = 30000;  // SQLite: how long a writer waits for another
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void open(const ConnectParams& params);
+    // Opens again with the parameters of the last open.
+    void reopen();
+    void close();
+    bool isOpen() const;
+
+    Kind kind() const { return params_.kind; }
+    const Dialect& dialect() const { return dialect_; }
+    const ConnectParams& params() const { return params_; }
+    QSqlDatabase database() const;
+
+    // Runs a statement without parameters or results (DDL, PRAGMA, SET).
+    void execute(const QString& sql);
+
+    // Called with every failed command's error before it is raised to the caller.
+    void setErrorHandler(std::function<void(const DbError&)> handler) { errorHandler_ = std::move(handler); }
+    void reportError(const DbError& error);
+
+    // Transaction bookkeeping of the guard; the generation changes at every open.
+    int transactionDepth() const { return depth_; }
+    quint64 generation() const { return generation_; }
+
+private:
+    friend class Transaction;
+    QString name_;
+    ConnectParams params_;
+    Dialect dialect_;
+    std::function<void(const DbError&)> errorHandler_;
+    int depth_ = 0;
+    bool rollbackOnly_ = false;
+    quint64 generation_ = 0;
+};
+
+// A statement with named parameters (":name"). Every value goes in through bind().
+// Keep a query no longer than its rows are needed: on SQLite an unfinished SELECT holds its
+// snapshot, so the connection would not see later commits of others while it lives.
+class Query {
+public:
+    Query(Connection& connection, const QString& sql);
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(const QString& name, const QVariant& value);
+    Query& exec();
+
+    bool next();
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    QSqlRecord record() const;
+    int rowsAffected() const;
+    QVariant lastInsertId() const;
+
+    QSqlQuery& raw() { return query_; }
+
+private:
+    Connection& connection_;
+    QString sql_;
+    QSqlQuery query_;
+};
+
+// Convenience: the first column of the first row, or an invalid value when there is none.
+QVariant scalar(Connection& connection, const QString& sql,
+                const QList<QPair<QString, QVariant>>& params = {});
+// Convenience: runs a statement with parameters, returns rows affected.
+int exec(Connection& connection, const QString& sql, const QList<QPair<QString, QVariant>>& params = {});
+
+// Reads a date-time as either kind returns it (timestamp, or text "yyyy-mm-dd hh:nn:ss").
+QDateTime toDateTime(const QVariant& value);
+
+// One database transaction owned by a scope. commit() ends it; leaving the scope without commit
+// (an exception, an early return) rolls it back. A guard opened while another is active joins it:
+// the outer guard decides, and an inner guard left without commit makes the whole one roll back.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    bool joined() const { return joined_; }
+
+private:
+    void rollback();
+    Connection& connection_;
+    quint64 generation_;
+    bool joined_;
+    bool done_ = false;
+};
+
+}  // namespace db

@@ -1,0 +1,241 @@
+#include "DMForm.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using db::Query;
+using db::Transaction;
+
+namespace {
+
+class DbTest : public testkit::BothKinds {
+protected:
+    void SetUp() override
+    {
+        BothKinds::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn().execute("CREATE TABLE KC_T (ID VARCHAR(40) NOT NULL PRIMARY KEY, MC VARCHAR(200), KCSL NUMERIC(18,4))");
+    }
+    int count()
+    {
+        return db::scalar(conn(), "SELECT COUNT(*) FROM KC_T").toInt();
+    }
+    void insert(db::Connection& c, const QString& id, double qty = 0)
+    {
+        db::exec(c, "INSERT INTO KC_T (ID, MC, KCSL) VALUES (:id, :mc, :q)", {{"id", id}, {"mc", id}, {"q", qty}});
+    }
+};
+
+}  // namespace
+
+TEST_P(DbTest, ValuesWithQuotesAndSemicolonsStayValues)
+{
+    const QStringList nasty = {"a'; DROP TABLE KC_T; --", "O'Brien", "\"x\"", "50%_off", QStringLiteral("中文；：'")};
+    for (const QString& v : nasty)
+        insert(conn(), v);
+    EXPECT_EQ(count(), nasty.size());
+    for (const QString& v : nasty) {
+        Query q(conn(), "SELECT MC FROM KC_T WHERE ID = :id");
+        q.bind("id", v).exec();
+        ASSERT_TRUE(q.next()) << v.toStdString();
+        EXPECT_EQ(q.value("MC").toString(), v);
+    }
+}
+
+TEST_P(DbTest, ErrorsCarryTheDriversText)
+{
+    try {
+        Query(conn(), "SELECT NOSUCHCOLUMN FROM KC_T").exec();
+        FAIL() << "no error";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains("NOSUCHCOLUMN", Qt::CaseInsensitive)) << e.what();
+        EXPECT_FALSE(e.connectionLost());
+    }
+}
+
+TEST_P(DbTest, TransactionCommitsOrLeavesNothing)
+{
+    {
+        Transaction t(conn());
+        insert(conn(), "kept", 1);
+        t.commit();
+    }
+    EXPECT_EQ(count(), 1);
+
+    EXPECT_THROW(
+        {
+            Transaction t(conn());
+            insert(conn(), "lost-1");
+            insert(conn(), "kept");  // duplicate key: the driver's error ends the posting
+            t.commit();
+        },
+        db::DbError);
+    EXPECT_EQ(count(), 1);
+
+    try {
+        Transaction t(conn());
+        insert(conn(), "lost-2");
+        throw std::runtime_error("posting failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(count(), 1);
+
+    // An inner step that fails spoils the whole transaction even if the caller swallows its error.
+    {
+        Transaction outer(conn());
+        insert(conn(), "lost-3");
+        try {
+            Transaction inner(conn());
+            EXPECT_TRUE(inner.joined());
+            insert(conn(), "lost-4");
+            throw std::runtime_error("inner");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_THROW(outer.commit(), db::DbError);
+    }
+    EXPECT_EQ(count(), 1);
+
+    // Nested guards that all commit write once, at the outer commit.
+    {
+        Transaction outer(conn());
+        {
+            Transaction inner(conn());
+            insert(conn(), "nested");
+            inner.commit();
+        }
+        auto other = database().connect();
+        EXPECT_EQ(db::scalar(*other, "SELECT COUNT(*) FROM KC_T").toInt(), 1);  // not yet visible
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 2);
+}
+
+// Two tills take the last boxes of one stock row at once: the second waits for the first and sees
+// its result, so no update is lost.
+TEST_P(DbTest, AWriterWaitsForTheRowOwnedByAnother)
+{
+    insert(conn(), "row", 10);
+    const QString readForUpdate = "SELECT KCSL FROM KC_T WHERE ID = :id" + conn().dialect().forUpdate();
+    const db::ConnectParams params = database().params();
+
+    std::atomic<bool> secondHasRow{false};
+    std::atomic<double> secondSaw{-1};
+    std::string secondError;
+
+    Transaction first(conn());
+    double qty = 0;
+    {
+        Query q(conn(), readForUpdate);
+        q.bind("id", "row").exec();
+        ASSERT_TRUE(q.next());
+        qty = q.value(0).toDouble();
+    }
+
+    std::thread second([&] {
+        try {
+            db::Connection c;
+            c.open(params);
+            Transaction t(c);  // SQLite waits here, PostgreSQL at the locking read
+            Query r(c, readForUpdate);
+            r.bind("id", "row").exec();
+            r.next();
+            secondHasRow = true;
+            secondSaw = r.value(0).toDouble();
+            db::exec(c, "UPDATE KC_T SET KCSL = :q WHERE ID = :id", {{"q", secondSaw - 1}, {"id", "row"}});
+            t.commit();
+        } catch (const std::exception& e) {
+            secondError = e.what();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(secondHasRow) << "the second writer did not wait";
+    db::exec(conn(), "UPDATE KC_T SET KCSL = :q WHERE ID = :id", {{"q", qty - 1}, {"id", "row"}});
+    first.commit();
+    second.join();
+
+    EXPECT_EQ(secondError, "");
+    EXPECT_DOUBLE_EQ(secondSaw, 9);
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_T WHERE ID = 'row'").toDouble(), 8);
+}
+
+TEST_P(DbTest, DialectPieces)
+{
+    const db::Dialect& d = conn().dialect();
+    const QDateTime now = db::toDateTime(db::scalar(conn(), "SELECT " + d.now()));
+    ASSERT_TRUE(now.isValid());
+    EXPECT_LT(std::abs(now.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(now.time().msec(), 0);
+
+    insert(conn(), "Amoxicillin");
+    insert(conn(), "amoxil");
+    insert(conn(), "Ibuprofen");
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T WHERE " + d.likeNoCase("ID", "p"), {{"p", "AMOX%"}}).toInt(), 2);
+    Query lim(conn(), "SELECT ID FROM KC_T ORDER BY ID" + d.limit(1));
+    lim.exec();
+    int rows = 0;
+    while (lim.next())
+        ++rows;
+    EXPECT_EQ(rows, 1);
+
+    // Reserved words work as column names once the dialect quotes them.
+    EXPECT_EQ(d.identifier("MC"), "MC");
+    conn().execute("CREATE TABLE GG_R (" + d.identifier("USER") + " VARCHAR(20), " + d.identifier("ORDER") + " INT)");
+    db::exec(conn(), "INSERT INTO GG_R (" + d.identifier("USER") + ", " + d.identifier("ORDER") + ") VALUES (:u, 3)",
+             {{"u", "admin"}});
+    Query r(conn(), "SELECT " + d.identifier("USER") + ", " + d.identifier("ORDER") + " FROM GG_R");
+    r.exec();
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.value("user").toString(), "admin");
+    EXPECT_EQ(r.value("ORDER").toInt(), 3);
+}
+
+INSTANTIATE_BOTH_KINDS(DbTest);
+
+// PostgreSQL only: a server that drops the session. The failed command still fails; the
+// connection is reopened for the next one, once per failure.
+TEST(Reconnect, LostConnectionIsReopenedAndAFailedReopenIsReported)
+{
+    if (!testkit::postgresConfigured()) {
+        if (qEnvironmentVariable("CI") == "true")
+            FAIL() << "CI: no PostgreSQL server";
+        GTEST_SKIP() << "no PostgreSQL server configured";
+    }
+    testkit::TestDatabase database(db::Kind::PostgreSQL);
+    QTemporaryDir dir;
+    TFormDM dm(dir.path());
+    testkit::ScriptedPrompter prompter;
+    dm.MainConnection.open(database.params());
+    auto admin = database.connect();
+
+    auto killMain = [&] {
+        const QVariant pid = db::scalar(dm.MainConnection, "SELECT pg_backend_pid()");
+        db::scalar(*admin, "SELECT pg_terminate_backend(:pid)", {{"pid", pid}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    for (int round = 0; round < 2; ++round) {
+        killMain();
+        try {
+            db::scalar(dm.MainConnection, "SELECT 1");
+            FAIL() << "the command on a dropped session succeeded";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.connectionLost()) << e.what();
+        }
+        EXPECT_EQ(db::scalar(dm.MainConnection, "SELECT 2").toInt(), 2) << "round " << round;
+    }
+    EXPECT_EQ(prompter.count(), 0);
+
+    db::Connection server;
+    server.open(testkit::postgresParams("postgres"));
+    server.execute("ALTER DATABASE " + database.params().database + " ALLOW_CONNECTIONS false");
+    killMain();
+    EXPECT_THROW(db::scalar(dm.MainConnection, "SELECT 1"), db::DbError);
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("重连数据库发生错误：\n"))) << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().flags, unsigned(mb::IconError));
+    server.execute("ALTER DATABASE " + database.params().database + " ALLOW_CONNECTIONS true");
+}

@@ -1,0 +1,57 @@
+// Databases for tests: a fresh SQLite file in a temporary folder, or a fresh PostgreSQL database
+// on the cluster that scripts/test started (PHARMA_TEST_PGHOST/PGPORT/PGUSER). Both are removed
+// when the object goes.
+#pragma once
+
+#include "db/Db.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace testkit {
+
+// True when the environment names a PostgreSQL server for the tests.
+bool postgresConfigured();
+// Connection parameters of the test server, on the given database.
+db::ConnectParams postgresParams(const QString& database);
+
+class TestDatabase {
+public:
+    explicit TestDatabase(db::Kind kind);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    db::Kind kind() const { return params_.kind; }
+    const db::ConnectParams& params() const { return params_; }
+    db::Connection& conn() { return *conn_; }
+    // A further connection to the same database (for concurrency tests; one per thread).
+    std::unique_ptr<db::Connection> connect() const;
+    const QString& folder() const { return folderPath_; }
+
+private:
+    QTemporaryDir folder_;
+    QString folderPath_;
+    db::ConnectParams params_;
+    std::unique_ptr<db::Connection> conn_;
+};
+
+// Base of tests that run on both kinds. A PostgreSQL case without a configured server is skipped,
+// except under CI, where it fails.
+class BothKinds : public ::testing::TestWithParam<db::Kind> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    db::Connection& conn() { return database_->conn(); }
+    TestDatabase& database() { return *database_; }
+
+    std::unique_ptr<TestDatabase> database_;
+};
+
+std::string kindName(const ::testing::TestParamInfo<db::Kind>& info);
+
+}  // namespace testkit
+
+#define INSTANTIATE_BOTH_KINDS(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values(db::Kind::SQLite, db::Kind::PostgreSQL), testkit::kindName)
