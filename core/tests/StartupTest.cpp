@@ -1,33 +1,10 @@
 #include "DMForm.h"
+#include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Folder {
-    QTemporaryDir program;
-    QTemporaryDir locks;
-    explicit Folder(const QByteArray& ini)
-    {
-        if (ini.isNull())
-            return;
-        QFile f(QDir(program.path()).filePath("Default.ini"));
-        f.open(QIODevice::WriteOnly);
-        f.write(ini);
-    }
-    std::unique_ptr<TFormDM> module() const
-    {
-        auto dm = std::make_unique<TFormDM>(program.path());
-        dm->LockFolder = locks.path();
-        return dm;
-    }
-};
-
-}  // namespace
+using testkit::ProgramFolder;
 
 TEST(Startup, ProductLineTitleAndWholesaleModeFromDefaultIni)
 {
@@ -54,8 +31,8 @@ TEST(Startup, ProductLineTitleAndWholesaleModeFromDefaultIni)
     };
     for (const Case& c : cases) {
         testkit::ScriptedPrompter prompter;
-        Folder folder(c.ini);
-        auto dm = folder.module();
+        ProgramFolder folder(c.ini);
+        auto dm = folder.makeDataModule();
         EXPECT_EQ(dm->InitAppConfig(QStringLiteral("后台")), c.result) << c.ini.toStdString();
         EXPECT_EQ(dm->SoftType, c.line) << c.ini.toStdString();
         EXPECT_EQ(dm->ProductTitle, c.title) << c.ini.toStdString();
@@ -67,11 +44,11 @@ TEST(Startup, ProductLineTitleAndWholesaleModeFromDefaultIni)
 TEST(Startup, SecondCopyOfTheSameProgramIsRefused)
 {
     testkit::ScriptedPrompter prompter;
-    Folder folder("[Public]\nSoftType=1\n");
-    auto first = folder.module();
+    ProgramFolder folder("[Public]\nSoftType=1\n");
+    auto first = folder.makeDataModule();
     ASSERT_EQ(first->InitAppConfig(QStringLiteral("后台")), TFormDM::StartResult::Ok);
 
-    auto second = folder.module();
+    auto second = folder.makeDataModule();
     EXPECT_EQ(second->InitAppConfig(QStringLiteral("后台")), TFormDM::StartResult::AlreadyRunning);
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_EQ(prompter.last().text, QStringLiteral("程序已经运行!"));
@@ -79,27 +56,27 @@ TEST(Startup, SecondCopyOfTheSameProgramIsRefused)
     EXPECT_EQ(prompter.last().flags, 0u);
 
     // The front desk beside the back office is allowed, and so is another product title.
-    auto frontDesk = folder.module();
+    auto frontDesk = folder.makeDataModule();
     EXPECT_EQ(frontDesk->InitAppConfig(QStringLiteral("前台")), TFormDM::StartResult::Ok);
-    Folder other("[Public]\nSoftType=2\n");
-    auto otherTitle = other.module();
+    ProgramFolder other("[Public]\nSoftType=2\n");
+    auto otherTitle = other.makeDataModule();
     otherTitle->LockFolder = first->LockFolder;
     EXPECT_EQ(otherTitle->InitAppConfig(QStringLiteral("后台")), TFormDM::StartResult::Ok);
 
     // Once the first copy is gone, the program starts again.
     first.reset();
     second.reset();
-    auto again = folder.module();
+    auto again = folder.makeDataModule();
     EXPECT_EQ(again->InitAppConfig(QStringLiteral("后台")), TFormDM::StartResult::Ok);
     EXPECT_EQ(prompter.count(), 1);
 }
 
 TEST(Startup, CloseAllConnectionsEndsTheLoginsDatabaseUse)
 {
-    Folder folder("[Public]\nSoftType=2\n");
-    auto dm = folder.module();
+    ProgramFolder folder("[Public]\nSoftType=2\n");
+    auto dm = folder.makeDataModule();
     db::ConnectParams p;
-    p.file = QDir(folder.program.path()).filePath("set.db");
+    p.file = folder.file("set.db");
     dm->MainConnection.open(p);
     ASSERT_TRUE(dm->MainConnection.isOpen());
     dm->CloseAllConnections();
