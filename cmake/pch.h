@@ -5,6 +5,7 @@
 #include <QtGui>
 #include <QtWidgets>
 #include <QtSql>
+#include <QtNetwork>
 #include <functional>
 #include <memory>
 #include <optional>

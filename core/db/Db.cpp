@@ -167,6 +167,7 @@ void Connection::open(const ConnectParams& params)
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
     } else {
         execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        execute(QStringLiteral("SET client_min_messages TO WARNING"));
     }
 }
 

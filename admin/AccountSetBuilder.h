@@ -1,0 +1,55 @@
+// Builds the tables of an account-set database from the schema catalogue, loads the shipped
+// base data and copies the catalogue into the set (GG_TB_ZB, GG_TB_MX). GUI-free: where the user
+// must decide whether to go on after a failure, the builder asks through a callback.
+#pragma once
+
+#include "Catalogue.h"
+#include "db/Db.h"
+
+#include <functional>
+
+class AccountSetBuilder {
+public:
+    // Gets the question's text; true means go on.
+    using AskContinue = std::function<bool(const QString& question)>;
+
+    AccountSetBuilder(db::Connection& target, const Catalogue& catalogue, AskContinue ask);
+
+    // Extra columns of the installation ([Public] CM_MAX): CMFB and C1..CN on the line tables.
+    void setExtraColumns(int count) { extraColumns_ = count; }
+    // Where the shipped base data comes from (the built-in catalogue unless set).
+    void setBaseDataSource(const Catalogue& source) { baseData_ = &source; }
+
+    // Drops and creates every catalogue table in use, then the fixed indexes and the extra
+    // columns. False when the user stopped at a failed table.
+    bool CreateSystemTables();
+    // Creates the named tables only (the account-set list file's own tables).
+    bool CreateTables(const QStringList& tableNames);
+    // The create statement of one table for the target's database kind.
+    QString BuildCreateTableSql(const QString& table) const;
+    // Loads the shipped base data (a production set skips the medicine and partner code tables),
+    // then copies the catalogue. False when the user stopped at a failed table.
+    bool LoadBaseData(bool demonstration);
+    // Copies every catalogue row into GG_TB_ZB and GG_TB_MX, one transaction each.
+    void CopyCatalogue();
+
+    static QString BuildCreateTableSql(const Catalogue& catalogue, const QString& table, db::Kind kind);
+    // SQLite only: triggers that keep numbers to their column's scale, date-times in the text
+    // form "yyyy-mm-dd hh:nn:ss" and number identity columns that are not the sole key.
+    static QStringList BuildSupportSql(const Catalogue& catalogue, const QString& table, db::Kind kind);
+
+    static const QStringList& FixedIndexes();
+    static const QStringList& ExtraColumnTables();
+    // Code tables whose shipped rows only a demonstration set receives.
+    static const QStringList& DemonstrationOnlyTables();
+
+private:
+    bool createTable(const QString& table);
+    void loadTable(const QString& table, const TsvTable& rows);
+
+    db::Connection& target_;
+    const Catalogue& catalogue_;
+    const Catalogue* baseData_;
+    AskContinue ask_;
+    int extraColumns_ = 0;
+};

@@ -1,0 +1,254 @@
+#include "Catalogue.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <algorithm>
+
+bool CatalogueColumn::nullable() const
+{
+    return !AllowNull.isEmpty() && QStringLiteral("TtYy").contains(AllowNull.front());
+}
+
+namespace {
+
+int toInt(const QString& text, bool* ok)
+{
+    if (text.trimmed().isEmpty()) {
+        *ok = true;
+        return 0;
+    }
+    return text.trimmed().toInt(ok);
+}
+
+}  // namespace
+
+// The resource initialiser may not be called from inside a namespace.
+static void resourceInit()
+{
+    static const bool once = [] {
+        Q_INIT_RESOURCE(schema);
+        return true;
+    }();
+    (void)once;
+}
+
+const Catalogue& Catalogue::builtIn()
+{
+    static const Catalogue catalogue = [] {
+        resourceInit();
+        QStringList folders;
+        QDirIterator it(QStringLiteral(":/schema"), {QStringLiteral("tables.tsv")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            folders << QFileInfo(it.next()).path();
+        folders.sort();
+        return fromFolders(folders);
+    }();
+    return catalogue;
+}
+
+Catalogue Catalogue::fromFolders(const QStringList& folders)
+{
+    Catalogue c;
+    for (const QString& f : folders)
+        c.readFolder(f);
+    return c;
+}
+
+void Catalogue::readFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    const TsvTable tables = ReadTsvFile(dir.filePath(QStringLiteral("tables.tsv")));
+    for (int r = 0; r < tables.rows.size(); ++r) {
+        CatalogueTable t;
+        bool ok = false;
+        t.ID = toInt(tables.text(r, QStringLiteral("ID")), &ok);
+        t.TableName = tables.text(r, QStringLiteral("TableName")).trimmed();
+        if (!ok)
+            problems_ << QStringLiteral("%1: table %2 has an ID that is not a number").arg(folder, t.TableName);
+        t.DisplayName = tables.text(r, QStringLiteral("DisplayName"));
+        t.IsType = tables.text(r, QStringLiteral("IsType"));
+        t.IsUse = tables.text(r, QStringLiteral("IsUse"));
+        t.IsExecute = tables.text(r, QStringLiteral("IsExecute"));
+        t.IsEnd = tables.text(r, QStringLiteral("IsEnd"));
+        t.UpDownFlag = tables.text(r, QStringLiteral("UpDownFlag"));
+        t.BillName = tables.text(r, QStringLiteral("BillName"));
+        if (table(t.TableName))
+            problems_ << QStringLiteral("%1: table %2 is defined twice").arg(folder, t.TableName);
+        addTable(t);
+    }
+    if (QFileInfo::exists(dir.filePath(QStringLiteral("columns.tsv")))) {
+        const TsvTable cols = ReadTsvFile(dir.filePath(QStringLiteral("columns.tsv")));
+        for (int r = 0; r < cols.rows.size(); ++r) {
+            CatalogueColumn c;
+            bool okXh = false, okKd = false, okXsw = false;
+            c.TableName = cols.text(r, QStringLiteral("TableName")).trimmed();
+            c.XH = toInt(cols.text(r, QStringLiteral("XH")), &okXh);
+            c.MC = cols.text(r, QStringLiteral("MC")).trimmed();
+            c.LX = cols.text(r, QStringLiteral("LX")).trimmed();
+            c.KD = toInt(cols.text(r, QStringLiteral("KD")), &okKd);
+            c.XSW = toInt(cols.text(r, QStringLiteral("XSW")), &okXsw);
+            c.AllowNull = cols.text(r, QStringLiteral("AllowNull")).trimmed();
+            c.MR = cols.text(r, QStringLiteral("MR"));
+            c.SM = cols.text(r, QStringLiteral("SM"));
+            if (!okXh || !okKd || !okXsw)
+                problems_ << QStringLiteral("%1: column %2.%3 has a number field that is not a number")
+                                 .arg(folder, c.TableName, c.MC);
+            addColumn(c);
+        }
+    }
+    const QDir data(dir.filePath(QStringLiteral("data")));
+    for (const QFileInfo& fi : data.entryInfoList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+        const QString name = fi.completeBaseName();
+        if (baseData_.contains(name.toUpper()))
+            problems_ << QStringLiteral("%1: base data of %2 is shipped twice").arg(folder, name);
+        setBaseData(name, ReadTsvFile(fi.filePath()));
+    }
+}
+
+Catalogue Catalogue::fromDatabase(db::Connection& zt)
+{
+    Catalogue c;
+    {
+        db::Query q(zt, QStringLiteral("SELECT * FROM TB_ZB ORDER BY ID"));
+        q.exec();
+        while (q.next()) {
+            CatalogueTable t;
+            t.ID = q.value(QStringLiteral("ID")).toInt();
+            t.TableName = q.value(QStringLiteral("TableName")).toString();
+            t.DisplayName = q.value(QStringLiteral("DisplayName")).toString();
+            t.IsType = q.value(QStringLiteral("IsType")).toString();
+            t.IsUse = q.value(QStringLiteral("IsUse")).toString();
+            t.IsExecute = q.value(QStringLiteral("IsExecute")).toString();
+            t.IsEnd = q.value(QStringLiteral("IsEnd")).toString();
+            t.UpDownFlag = q.value(QStringLiteral("UpDownFlag")).toString();
+            t.BillName = q.value(QStringLiteral("BillName")).toString();
+            c.addTable(t);
+        }
+    }
+    db::Query q(zt, QStringLiteral("SELECT * FROM TB_MX ORDER BY TableName, XH"));
+    q.exec();
+    while (q.next()) {
+        CatalogueColumn col;
+        col.TableName = q.value(QStringLiteral("TableName")).toString();
+        col.XH = q.value(QStringLiteral("XH")).toInt();
+        col.MC = q.value(QStringLiteral("MC")).toString();
+        col.LX = q.value(QStringLiteral("LX")).toString();
+        col.KD = q.value(QStringLiteral("KD")).toInt();
+        col.XSW = q.value(QStringLiteral("XSW")).toInt();
+        col.AllowNull = q.value(QStringLiteral("AllowNull")).toString();
+        col.MR = q.value(QStringLiteral("MR")).toString();
+        col.SM = q.value(QStringLiteral("SM")).toString();
+        col.KD_BAK = q.value(QStringLiteral("KD_BAK")).toInt();
+        c.addColumn(col);
+    }
+    return c;
+}
+
+void Catalogue::addTable(const CatalogueTable& table)
+{
+    tables_.insert(table.TableName.toUpper(), table);
+}
+
+void Catalogue::addColumn(const CatalogueColumn& column)
+{
+    QList<CatalogueColumn>& list = columns_[column.TableName.toUpper()];
+    list.append(column);
+    std::stable_sort(list.begin(), list.end(), [](const CatalogueColumn& a, const CatalogueColumn& b) { return a.XH < b.XH; });
+}
+
+void Catalogue::setBaseData(const QString& table, const TsvTable& rows)
+{
+    baseData_.insert(table.toUpper(), rows);
+}
+
+QList<CatalogueTable> Catalogue::tables() const
+{
+    QList<CatalogueTable> list = tables_.values();
+    std::stable_sort(list.begin(), list.end(), [](const CatalogueTable& a, const CatalogueTable& b) {
+        return a.ID != b.ID ? a.ID < b.ID : a.TableName < b.TableName;
+    });
+    return list;
+}
+
+const CatalogueTable* Catalogue::table(const QString& name) const
+{
+    auto it = tables_.constFind(name.toUpper());
+    return it == tables_.constEnd() ? nullptr : &it.value();
+}
+
+QList<CatalogueColumn> Catalogue::columns(const QString& table) const
+{
+    return columns_.value(table.toUpper());
+}
+
+QList<CatalogueColumn> Catalogue::allColumns() const
+{
+    QList<CatalogueColumn> all;
+    QStringList names;
+    for (auto it = columns_.cbegin(); it != columns_.cend(); ++it)
+        names << it.key();
+    for (const QString& n : names)
+        all += columns_.value(n);
+    std::stable_sort(all.begin(), all.end(), [](const CatalogueColumn& a, const CatalogueColumn& b) {
+        return a.TableName != b.TableName ? a.TableName < b.TableName : a.XH < b.XH;
+    });
+    return all;
+}
+
+const CatalogueColumn* Catalogue::column(const QString& table, const QString& name) const
+{
+    auto it = columns_.constFind(table.toUpper());
+    if (it == columns_.constEnd())
+        return nullptr;
+    for (const CatalogueColumn& c : it.value())
+        if (c.MC.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+std::optional<TsvTable> Catalogue::baseData(const QString& table) const
+{
+    auto it = baseData_.constFind(table.toUpper());
+    if (it == baseData_.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+QStringList Catalogue::baseDataTables() const
+{
+    QStringList out;
+    for (auto it = baseData_.cbegin(); it != baseData_.cend(); ++it)
+        out << it.key();
+    return out;
+}
+
+void WriteCatalogue(db::Connection& zt, const Catalogue& catalogue)
+{
+    db::Transaction t(zt);
+    db::exec(zt, QStringLiteral("DELETE FROM TB_ZB"));
+    db::exec(zt, QStringLiteral("DELETE FROM TB_MX"));
+    {
+        db::Query ins(zt, QStringLiteral(
+            "INSERT INTO TB_ZB (ID, TableName, DisplayName, IsType, IsUse, IsExecute, IsEnd, UpDownFlag, BillName) "
+            "VALUES (:id, :tn, :dn, :it, :iu, :ie, :iend, :ud, :bn)"));
+        for (const CatalogueTable& tb : catalogue.tables()) {
+            ins.bind(QStringLiteral("id"), tb.ID).bind(QStringLiteral("tn"), tb.TableName)
+                .bind(QStringLiteral("dn"), tb.DisplayName).bind(QStringLiteral("it"), tb.IsType)
+                .bind(QStringLiteral("iu"), tb.IsUse).bind(QStringLiteral("ie"), tb.IsExecute)
+                .bind(QStringLiteral("iend"), tb.IsEnd).bind(QStringLiteral("ud"), tb.UpDownFlag)
+                .bind(QStringLiteral("bn"), tb.BillName).exec();
+        }
+    }
+    db::Query ins(zt, QStringLiteral(
+        "INSERT INTO TB_MX (TableName, XH, MC, LX, KD, XSW, AllowNull, MR, SM, KD_BAK) "
+        "VALUES (:tn, :xh, :mc, :lx, :kd, :xsw, :an, :mr, :sm, :bak)"));
+    for (const CatalogueColumn& c : catalogue.allColumns()) {
+        ins.bind(QStringLiteral("tn"), c.TableName).bind(QStringLiteral("xh"), c.XH).bind(QStringLiteral("mc"), c.MC)
+            .bind(QStringLiteral("lx"), c.LX).bind(QStringLiteral("kd"), c.KD).bind(QStringLiteral("xsw"), c.XSW)
+            .bind(QStringLiteral("an"), c.AllowNull).bind(QStringLiteral("mr"), c.MR).bind(QStringLiteral("sm"), c.SM)
+            .bind(QStringLiteral("bak"), c.KD_BAK).exec();
+    }
+    t.commit();
+}

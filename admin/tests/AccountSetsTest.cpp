@@ -1,0 +1,346 @@
+#include "AccountSetBuilder.h"
+#include "AccountSetFiles.h"
+#include "AccountSetList.h"
+#include "DMForm.h"
+#include "Installation.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+#include "ZT_SetupForm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using testkit::ScriptedPrompter;
+
+namespace {
+
+// A program folder with an empty account-set list, open as the login would have it.
+struct ListFixture {
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm = folder.makeDataModule();
+    ListFixture()
+    {
+        QDir().mkpath(AccountSetFiles::DataFolder(folder.path()));
+        dm->ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+        AccountSetFiles::CreateZtDatabase(dm->ZTConnection, Catalogue::builtIn());
+        dm->SessionDate = QDate(2024, 3, 5);
+    }
+};
+
+}  // namespace
+
+TEST(AccountSetList, NewRowsDefaultsDeleteAndRenumber)
+{
+    ListFixture f;
+    AccountSetList list(f.dm->ZTConnection);
+    list.Load();
+    for (int i = 0; i < 3; ++i)
+        list.Append(f.dm->SessionDate);
+    const AccountSetRow& r = list.row(2);
+    EXPECT_EQ(r.XH, 3);
+    EXPECT_EQ(r.DBName1, "MyDB20240305.db");
+    EXPECT_EQ(r.DBName2, "MyDB20240305");
+    EXPECT_EQ(r.TimeOut, 15);
+    EXPECT_EQ(r.LineNo, 1);
+    EXPECT_EQ(r.ServerName, "127.0.0.1");
+    EXPECT_EQ(r.RQ.date(), QDate(2024, 3, 5));
+
+    auto named = [&](int i, const QString& mc, int def) {
+        AccountSetRow x = list.row(i);
+        x.MC = mc;
+        x.Default = def;
+        list.Update(i, x);
+    };
+    named(0, "A", 1);
+    named(1, "B", 1);  // clears A
+    named(2, "B", 0);
+    named(2, "B", 1);  // the other B keeps its tick
+    AccountSetList reread(f.dm->ZTConnection);
+    reread.Load();
+    EXPECT_EQ(reread.row(0).Default, 0);
+    EXPECT_EQ(reread.row(1).Default, 1);
+    EXPECT_EQ(reread.row(2).Default, 1);
+    EXPECT_EQ(list.row(0).Default, 0);
+
+    list.Remove(1);
+    reread.Load();
+    ASSERT_EQ(reread.count(), 2);
+    EXPECT_EQ(reread.row(0).MC, "A");
+    EXPECT_EQ(reread.row(1).MC, "B");
+    EXPECT_EQ(reread.row(1).XH, 2);
+    EXPECT_EQ(list.row(1).XH, 2);
+}
+
+TEST(AccountSetFiles, NamesOfFileSets)
+{
+    const QString p = "/opt/shop";
+    EXPECT_EQ(AccountSetFiles::NormalizeFileName(p, "Shop"), "/opt/shop/data/Shop.db");
+    EXPECT_EQ(AccountSetFiles::NormalizeFileName(p, "Shop.db"), "/opt/shop/data/Shop.db");
+    EXPECT_EQ(AccountSetFiles::NormalizeFileName(p, "/srv/sets/main"), "/srv/sets/main.db");
+    EXPECT_EQ(AccountSetFiles::NormalizeFileName(p, "/srv/v2.1/main"), "/srv/v2.1/main");  // a point anywhere counts
+
+    QString host;
+    int port = 0;
+    AccountSetFiles::SplitServerName(" db.local , 6543", host, port);
+    EXPECT_EQ(host, "db.local");
+    EXPECT_EQ(port, 6543);
+    AccountSetFiles::SplitServerName("10.0.0.5", host, port);
+    EXPECT_EQ(port, 5432);
+
+    for (const char* ok : {"MyDB20240305", "_x", "a1_b"})
+        EXPECT_TRUE(AccountSetFiles::IsValidDatabaseName(ok)) << ok;
+    for (const char* bad : {"", "1db", "a-b", "a\"; drop database x; --", "名字", "a b"})
+        EXPECT_FALSE(AccountSetFiles::IsValidDatabaseName(bad)) << bad;
+}
+
+TEST(AccountSetFiles, CompactionKeepsTheFileWhenTheReplaceFails)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("set.db");
+    {
+        db::Connection c;
+        c.open(AccountSetFiles::FileParams(file));
+        c.execute("CREATE TABLE T (ID INTEGER PRIMARY KEY, MC TEXT)");
+        db::Transaction t(c);
+        for (int i = 0; i < 2000; ++i)
+            db::exec(c, "INSERT INTO T (MC) VALUES (:m)", {{"m", QString(200, u'x')}});
+        t.commit();
+        db::exec(c, "DELETE FROM T WHERE ID > 10");
+    }
+    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QString error = AccountSetFiles::CompactFile(file, [](const QString&, const QString&, QString& e) {
+        e = "disk full";
+        return false;
+    });
+    EXPECT_EQ(error, "disk full");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(file + ".compact"));
+
+    EXPECT_EQ(AccountSetFiles::CompactFile(file), "");
+    EXPECT_LT(QFileInfo(file).size(), before.size());
+    db::Connection c;
+    c.open(AccountSetFiles::FileParams(file));
+    EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM T").toInt(), 10);
+
+    // Another program with the file open: the compaction refuses rather than orphan its writes.
+    EXPECT_NE(AccountSetFiles::CompactFile(file), "");
+    EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM T").toInt(), 10);
+}
+
+class FullAccountSet : public testkit::BothKinds {};
+
+TEST_P(FullAccountSet, BuiltFromTheShippedCatalogue)
+{
+    QStringList questions;
+    AccountSetBuilder b(conn(), Catalogue::builtIn(), [&](const QString& q) {
+        questions << q;
+        return true;
+    });
+    b.setExtraColumns(1);
+    ASSERT_TRUE(b.CreateSystemTables());
+    ASSERT_TRUE(b.LoadBaseData(false));
+    EXPECT_TRUE(questions.isEmpty()) << questions.join("\n").toStdString();
+    const Catalogue& c = Catalogue::builtIn();
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_TB_ZB").toInt(), c.tables().size());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_TB_MX").toInt(), c.allColumns().size());
+    for (const CatalogueTable& t : c.tables()) {
+        if (!t.used())
+            continue;
+        const std::optional<TsvTable> shipped = c.baseData(t.TableName);
+        const int expected = shipped && !AccountSetBuilder::DemonstrationOnlyTables().contains(t.TableName)
+                                 ? int(shipped->rows.size())
+                                 : 0;
+        EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM " + conn().dialect().identifier(t.TableName)).toInt(), expected)
+            << t.TableName.toStdString();
+    }
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_XTBL").toInt(), 1);
+    EXPECT_GT(db::scalar(conn(), "SELECT COUNT(*) FROM GG_QX").toInt(), 0);
+    EXPECT_GT(db::scalar(conn(), "SELECT COUNT(*) FROM GG_TB_XS").toInt(), 0);
+}
+
+INSTANTIATE_BOTH_KINDS(FullAccountSet);
+
+TEST(Installation, LaysDownTheListAndADefaultFileSetOnce)
+{
+    testkit::ProgramFolder folder;
+    ASSERT_EQ(InstallDefaultData(folder.path()), "");
+    db::Connection zt;
+    zt.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+    AccountSetList list(zt);
+    list.Load();
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.row(0).Default, 1);
+    EXPECT_EQ(list.row(0).DBType, 0);
+    EXPECT_EQ(db::scalar(zt, "SELECT COUNT(*) FROM TB_ZB").toInt(), Catalogue::builtIn().tables().size());
+    db::Connection set;
+    set.open(AccountSetFiles::FileParams(AccountSetFiles::NormalizeFileName(folder.path(), list.row(0).DBName1)));
+    EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_XTBL").toInt(), 1);
+
+    ASSERT_EQ(InstallDefaultData(folder.path()), "");  // nothing twice
+    list.Load();
+    EXPECT_EQ(list.count(), 1);
+}
+
+// ---- the window ----
+
+namespace {
+
+struct WindowFixture : ListFixture {
+    ScriptedPrompter prompter;
+    std::unique_ptr<TFormZT_Setup> form = std::make_unique<TFormZT_Setup>();
+    WindowFixture() { form->show(); }
+    void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        Q_EMIT edit->editingFinished();
+    }
+};
+
+}  // namespace
+
+TEST(ZtSetupWindow, AddNameDefaultAndDelete)
+{
+    WindowFixture f;
+    EXPECT_EQ(f.form->windowTitle(), QStringLiteral("账套管理"));
+    f.form->btInsert->click();
+    f.form->btInsert->click();
+    ASSERT_EQ(f.form->DBGridEh1->model()->rowCount(), 2);
+    EXPECT_EQ(f.form->currentRow(), 1);
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("连锁总店"));
+    EXPECT_EQ(f.form->LabelCaption->text(), QStringLiteral("请配置[连锁总店]数据库"));
+    EXPECT_EQ(f.form->btPublic->text(), QStringLiteral("压缩修复数据库"));
+
+    // The server kind shows the server page and its maintenance button.
+    QAbstractItemModel* m = f.form->DBGridEh1->model();
+    ASSERT_TRUE(m->setData(m->index(1, AccountSetModel::cServer), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(f.form->btPublic->text(), QStringLiteral("清除数据库日志"));
+    EXPECT_EQ(f.form->PageControl1->currentWidget(), f.form->TabSheetServer);
+    f.form->btPublic->click();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("PostgreSQL数据库的日志由服务器自动回收，无需清除。"));
+
+    ASSERT_TRUE(m->setData(m->index(0, AccountSetModel::cDefault), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(m->setData(m->index(1, AccountSetModel::cDefault), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(m->data(m->index(0, AccountSetModel::cDefault), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    f.form->selectRow(0);
+    f.form->btDelete->click();
+    AccountSetList stored(f.dm->ZTConnection);
+    stored.Load();
+    ASSERT_EQ(stored.count(), 1);
+    EXPECT_EQ(stored.row(0).MC, QStringLiteral("连锁总店"));
+    EXPECT_EQ(stored.row(0).XH, 1);
+    EXPECT_EQ(stored.row(0).Default, 1);
+    EXPECT_EQ(f.prompter.count(), 1) << "deleting asks nothing";
+}
+
+TEST(ZtSetupWindow, CreatesAFileSetAndRebuildsItOnlyWhenAsked)
+{
+    WindowFixture f;
+    f.form->btInsert->click();
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("门店"));
+    f.type(f.form->DBEdit_DBName1, "Shop");
+    const QString file = AccountSetFiles::NormalizeFileName(f.folder.path(), "Shop");
+
+    f.form->btCreate->click();
+    ASSERT_EQ(f.prompter.count(), 1) << f.prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("创建正式数据库成功！"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    {
+        db::Connection set;
+        set.open(AccountSetFiles::FileParams(file));
+        EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_XTBL").toInt(), 1);
+        db::exec(set, "UPDATE GG_XTBL SET DWMC = :n", {{"n", "kept"}});
+    }
+
+    // No to the rebuild question leaves the set as it was.
+    f.prompter.clear();
+    f.prompter.answerNo();
+    f.form->btCreateDemo->click();
+    ASSERT_EQ(f.prompter.count(), 1);
+    EXPECT_TRUE(f.prompter.last().text.endsWith(QStringLiteral("已存在，您确信要重新创建吗?")));
+    {
+        db::Connection set;
+        set.open(AccountSetFiles::FileParams(file));
+        EXPECT_EQ(db::scalar(set, "SELECT DWMC FROM GG_XTBL").toString(), "kept");
+    }
+
+    f.prompter.clear();
+    f.prompter.answerYes();
+    f.form->btCreateDemo->click();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("创建演示数据库成功！"));
+    db::Connection set;
+    set.open(AccountSetFiles::FileParams(file));
+    EXPECT_NE(db::scalar(set, "SELECT DWMC FROM GG_XTBL").toString(), "kept");
+    EXPECT_FALSE(QFileInfo::exists(file + ".new"));
+    set.close();
+
+    // Compaction of the new set.
+    f.prompter.clear();
+    f.prompter.answerYes();
+    f.form->btPublic->click();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("压缩修复数据库成功！"));
+
+    // Missing file name and missing file.
+    f.type(f.form->DBEdit_DBName1, "");
+    f.prompter.clear();
+    f.form->btCreate->click();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("[数据库文件]没有填写！"));
+    f.type(f.form->DBEdit_DBName1, "Missing");
+    f.prompter.answerYes();
+    f.form->btPublic->click();
+    EXPECT_TRUE(f.prompter.last().text.endsWith(QStringLiteral("Missing.db不存在！"))) << f.prompter.last().text.toStdString();
+}
+
+TEST(ZtSetupWindow, CreatesAServerSet)
+{
+    if (!testkit::postgresConfigured()) {
+        if (qEnvironmentVariable("CI") == "true")
+            FAIL() << "CI: no PostgreSQL server";
+        GTEST_SKIP() << "no PostgreSQL server configured";
+    }
+    WindowFixture f;
+    f.form->btInsert->click();
+    QAbstractItemModel* m = f.form->DBGridEh1->model();
+    ASSERT_TRUE(m->setData(m->index(0, AccountSetModel::cServer), Qt::Checked, Qt::CheckStateRole));
+    const db::ConnectParams server = testkit::postgresParams("postgres");
+    const QString name = "zt_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    f.type(f.form->DBEdit_ServerName, server.host + "," + QString::number(server.port));
+    f.type(f.form->DBEdit_UserID, server.user);
+    f.type(f.form->DBEdit_DBName2, "bad-name");
+    f.form->btCreate->click();
+    EXPECT_TRUE(f.prompter.last().text.startsWith(QStringLiteral("[数据库]名称"))) << f.prompter.last().text.toStdString();
+
+    f.type(f.form->DBEdit_DBName2, name);
+    f.prompter.clear();
+    f.prompter.answerYes();  // 您确信要新建数据库吗?
+    f.form->btCreate->click();
+    ASSERT_EQ(f.prompter.count(), 2) << f.prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("创建正式数据库成功！"));
+    db::ConnectParams setParams = testkit::postgresParams(name);
+    {
+        db::Connection set;
+        set.open(setParams);
+        EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_XTBL").toInt(), 1);
+        db::exec(set, "UPDATE GG_XTBL SET DWMC = 'old'");
+    }
+    f.prompter.clear();
+    f.prompter.answerYes();
+    f.prompter.answerYes();  // 已存在，您确信要重新创建吗?
+    f.form->btCreate->click();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("创建正式数据库成功！")) << f.prompter.texts().join("\n").toStdString();
+    {
+        db::Connection set;
+        set.open(setParams);
+        EXPECT_NE(db::scalar(set, "SELECT DWMC FROM GG_XTBL").toString(), "old");
+    }
+    db::Connection admin;
+    admin.open(server);
+    EXPECT_FALSE(db::scalar(admin, "SELECT 1 FROM pg_database WHERE datname = :n", {{"n", name + "_new"}}).isValid());
+    admin.execute("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+}

@@ -1,0 +1,192 @@
+// Checks the built-in catalogue that every subsystem ships, before it builds anybody's account set.
+#include "Catalogue.h"
+#include "DateTimeUtils.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Keywords of SQLite and PostgreSQL and reserved words of standard SQL: a table or column with one
+// of these names must be quoted by the dialect.
+const QSet<QString>& keywords()
+{
+    static const QSet<QString> words = [] {
+        const char* const list[] = {
+            "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ALWAYS", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY",
+            "AS", "ASC", "ASYMMETRIC", "ATTACH", "AUTHORIZATION", "AUTOINCREMENT", "BEFORE", "BEGIN", "BETWEEN",
+            "BINARY", "BOTH", "BY", "CASCADE", "CASE", "CAST", "CHECK", "COLLATE", "COLLATION", "COLUMN", "COMMIT",
+            "CONCURRENTLY", "CONFLICT", "CONSTRAINT", "CREATE", "CROSS", "CURRENT", "CURRENT_CATALOG", "CURRENT_DATE",
+            "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "DATABASE",
+            "DEFAULT", "DEFERRABLE", "DEFERRED", "DELETE", "DESC", "DETACH", "DISTINCT", "DO", "DROP", "EACH", "ELSE",
+            "END", "ESCAPE", "EXCEPT", "EXCLUDE", "EXCLUSIVE", "EXISTS", "EXPLAIN", "FAIL", "FALSE", "FETCH", "FILTER",
+            "FIRST", "FOLLOWING", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GENERATED", "GLOB", "GRANT", "GROUP",
+            "GROUPS", "HAVING", "IF", "IGNORE", "ILIKE", "IMMEDIATE", "IN", "INDEX", "INDEXED", "INITIALLY", "INNER",
+            "INSERT", "INSTEAD", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN", "KEY", "LAST", "LATERAL", "LEADING",
+            "LEFT", "LIKE", "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "MATCH", "MATERIALIZED", "NATURAL", "NO", "NOT",
+            "NOTHING", "NOTNULL", "NULL", "NULLS", "OF", "OFFSET", "ON", "ONLY", "OR", "ORDER", "OTHERS", "OUTER",
+            "OVER", "OVERLAPS", "PARTITION", "PLACING", "PLAN", "PRAGMA", "PRECEDING", "PRIMARY", "QUERY", "RAISE",
+            "RANGE", "RECURSIVE", "REFERENCES", "REGEXP", "REINDEX", "RELEASE", "RENAME", "REPLACE", "RESTRICT",
+            "RETURNING", "RIGHT", "ROLLBACK", "ROW", "ROWS", "SAVEPOINT", "SELECT", "SESSION_USER", "SET", "SIMILAR",
+            "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "TEMP", "TEMPORARY", "THEN", "TIES", "TO", "TRAILING",
+            "TRANSACTION", "TRIGGER", "TRUE", "UNBOUNDED", "UNION", "UNIQUE", "UPDATE", "USER", "USING", "VACUUM",
+            "VALUES", "VARIADIC", "VERBOSE", "VIEW", "VIRTUAL", "WHEN", "WHERE", "WINDOW", "WITH", "WITHOUT",
+        };
+        QSet<QString> s;
+        for (const char* w : list)
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+// Words that SQLite and PostgreSQL both accept bare as column names although they are keywords.
+const QSet<QString>& acceptedBare()
+{
+    static const QSet<QString> words = {
+        "ABORT", "ACTION", "AFTER", "ATTACH", "BEFORE", "BEGIN", "BY", "CASCADE", "CONFLICT", "CURRENT", "DATABASE",
+        "DEFERRED", "DETACH", "EACH", "EXCLUDE", "EXCLUSIVE", "EXPLAIN", "FAIL", "FILTER", "FIRST", "FOLLOWING",
+        "GENERATED", "GLOB", "GROUPS", "IF", "IGNORE", "IMMEDIATE", "INDEXED", "INSTEAD", "KEY", "LAST", "MATCH",
+        "MATERIALIZED", "NO", "NOTHING", "NULLS", "OF", "OTHERS", "OVER", "PARTITION", "PLAN", "PRAGMA", "PRECEDING",
+        "QUERY", "RAISE", "RANGE", "RECURSIVE", "REGEXP", "REINDEX", "RELEASE", "RENAME", "REPLACE", "RESTRICT", "ROW",
+        "ROWS", "SAVEPOINT", "TEMP", "TEMPORARY", "TIES", "TRIGGER", "UNBOUNDED", "VACUUM", "VIEW", "VIRTUAL",
+        "WITHOUT", "ROLLBACK",
+    };
+    return words;
+}
+
+const QStringList kTypes = {"varchar", "numeric", "datetime", "int", "image", "identity"};
+
+}  // namespace
+
+TEST(CatalogueLint, TablesAndColumns)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    ASSERT_FALSE(c.tables().isEmpty()) << "the built-in catalogue is empty";
+    EXPECT_TRUE(c.loadProblems().isEmpty()) << c.loadProblems().join("\n").toStdString();
+
+    QSet<int> ids;
+    QStringList problems;
+    const QRegularExpression portableDefault(QStringLiteral(R"(^default (-?\d+(\.\d+)?|'[^']*')$)"));
+    for (const CatalogueTable& t : c.tables()) {
+        const QString tn = t.TableName;
+        if (ids.contains(t.ID))
+            problems << tn + ": ID " + QString::number(t.ID) + " used twice";
+        ids.insert(t.ID);
+        if (!QStringLiteral("123456789").contains(t.IsType) || t.IsType.size() != 1)
+            problems << tn + ": IsType " + t.IsType;
+        if (t.IsUse != "T" && t.IsUse != "F")
+            problems << tn + ": IsUse " + t.IsUse;
+        if (t.DisplayName.isEmpty() || t.DisplayName.size() > 50)
+            problems << tn + ": DisplayName must have 1 to 50 characters";
+        if (keywords().contains(tn.toUpper()))
+            problems << tn + ": a table may not be named with a keyword";
+        const QList<CatalogueColumn> cols = c.columns(tn);
+        if (cols.isEmpty())
+            problems << tn + ": no columns";
+        QSet<int> xh;
+        QSet<QString> names;
+        int keys = 0, identities = 0;
+        for (const CatalogueColumn& col : cols) {
+            const QString where = tn + "." + col.MC;
+            if (xh.contains(col.XH))
+                problems << where + ": XH " + QString::number(col.XH) + " used twice";
+            xh.insert(col.XH);
+            if (names.contains(col.MC.toUpper()))
+                problems << where + ": column named twice";
+            names.insert(col.MC.toUpper());
+            if (!QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(col.MC).hasMatch())
+                problems << where + ": not a plain identifier";
+            if (!kTypes.contains(col.LX))
+                problems << where + ": unknown LX " + col.LX;
+            if (col.LX == "varchar" && col.KD <= 0)
+                problems << where + ": varchar without width";
+            if (col.LX == "numeric" && (col.KD <= 0 || col.XSW < 0 || col.XSW > col.KD))
+                problems << where + ": numeric precision/scale";
+            if (col.LX != "varchar" && col.LX != "numeric" && (col.KD != 0 || col.XSW != 0))
+                problems << where + ": width on a " + col.LX;
+            if (col.AllowNull != "T" && col.AllowNull != "F")
+                problems << where + ": AllowNull " + col.AllowNull;
+            if (!col.nullable()) {
+                ++keys;
+                if (!col.MR.isEmpty())
+                    problems << where + ": a key column has a default";
+            }
+            if (!col.MR.isEmpty() && col.MR != "@@datetime" && !portableDefault.match(col.MR).hasMatch())
+                problems << where + ": default not portable: " + col.MR;
+            if (col.MR == "@@datetime" && col.LX != "datetime")
+                problems << where + ": @@datetime on a " + col.LX;
+            if (col.LX == "identity")
+                ++identities;
+            const QString upper = col.MC.toUpper();
+            if (keywords().contains(upper) && !acceptedBare().contains(upper) && !db::Dialect::isReserved(upper))
+                problems << where + ": keyword the dialect does not quote";
+        }
+        if (keys == 0)
+            problems << tn + ": no not-null (key) column";
+        if (identities > 1)
+            problems << tn + ": more than one identity column";
+    }
+    for (const CatalogueColumn& col : c.allColumns())
+        if (!c.table(col.TableName))
+            problems << col.TableName + "." + col.MC + ": column of a table the catalogue does not list";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+TEST(CatalogueLint, ShippedBaseData)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    QStringList problems;
+    for (const QString& table : c.baseDataTables()) {
+        const CatalogueTable* t = c.table(table);
+        if (!t) {
+            problems << table + ": base data of a table the catalogue does not list";
+            continue;
+        }
+        const TsvTable rows = *c.baseData(table);
+        QList<const CatalogueColumn*> cols;
+        for (const QString& h : rows.header) {
+            const CatalogueColumn* col = c.column(table, h);
+            if (!col)
+                problems << table + ": base data names the unknown column " + h;
+            cols << col;
+        }
+        for (const CatalogueColumn& col : c.columns(table))
+            if (!col.nullable() && col.LX != "identity" && rows.column(col.MC) < 0)
+                problems << table + ": base data lacks the key column " + col.MC;
+        QSet<QString> keys;
+        for (int r = 0; r < rows.rows.size(); ++r) {
+            QString key;
+            for (int i = 0; i < cols.size(); ++i) {
+                const CatalogueColumn* col = cols[i];
+                if (!col)
+                    continue;
+                const QVariant v = rows.rows[r][i];
+                const QString where = QString("%1 row %2 %3").arg(table).arg(r + 1).arg(col->MC);
+                if (!col->nullable()) {
+                    if (v.isNull())
+                        problems << where + ": null in a key column";
+                    key += v.toString() + "\x1f";
+                }
+                if (v.isNull() || v.toString().isEmpty())
+                    continue;
+                bool ok = true;
+                if (col->LX == "int" || col->LX == "identity")
+                    v.toString().toInt(&ok);
+                else if (col->LX == "numeric")
+                    v.toString().toDouble(&ok);
+                else if (col->LX == "datetime")
+                    ok = DateTimeUtils::ParseDateTimeText(v.toString()).has_value();
+                else if (col->LX == "varchar")
+                    ok = v.toString().size() <= col->KD;
+                if (!ok)
+                    problems << where + ": value [" + v.toString() + "] does not fit a " + col->LX;
+            }
+            if (keys.contains(key))
+                problems << QString("%1 row %2: key repeated").arg(table).arg(r + 1);
+            keys.insert(key);
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
