@@ -48,7 +48,7 @@ QString columnType(const QList<CatalogueColumn>& cols, const CatalogueColumn& c,
 }  // namespace
 
 AccountSetBuilder::AccountSetBuilder(db::Connection& target, const Catalogue& catalogue, AskContinue ask)
-    : target_(target), catalogue_(catalogue), baseData_(&Catalogue::builtIn()), ask_(std::move(ask))
+    : target_(target), catalogue_(catalogue), baseData_(Catalogue::builtIn()), ask_(std::move(ask))
 {
 }
 
@@ -303,7 +303,7 @@ bool AccountSetBuilder::LoadBaseData(bool demonstration)
             continue;
         if (!demonstration && DemonstrationOnlyTables().contains(name, Qt::CaseInsensitive))
             continue;
-        const std::optional<TsvTable> rows = baseData_->baseData(name);
+        const std::optional<TsvTable> rows = baseData_.baseData(name);
         if (!rows)
             continue;
         try {

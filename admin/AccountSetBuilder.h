@@ -18,7 +18,7 @@ public:
     // Extra columns of the installation ([Public] CM_MAX): CMFB and C1..CN on the line tables.
     void setExtraColumns(int count) { extraColumns_ = count; }
     // Where the shipped base data comes from (the built-in catalogue unless set).
-    void setBaseDataSource(const Catalogue& source) { baseData_ = &source; }
+    void setBaseDataSource(const Catalogue& source) { baseData_ = source; }
 
     // Drops and creates every catalogue table in use, then the fixed indexes and the extra
     // columns. False when the user stopped at a failed table.
@@ -48,8 +48,8 @@ private:
     void loadTable(const QString& table, const TsvTable& rows);
 
     db::Connection& target_;
-    const Catalogue& catalogue_;
-    const Catalogue* baseData_;
+    Catalogue catalogue_;  // copies share their data
+    Catalogue baseData_;
     AskContinue ask_;
     int extraColumns_ = 0;
 };

@@ -150,7 +150,7 @@ TEST_P(FullAccountSet, BuiltFromTheShippedCatalogue)
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_TB_ZB").toInt(), c.tables().size());
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_TB_MX").toInt(), c.allColumns().size());
     for (const CatalogueTable& t : c.tables()) {
-        if (!t.used())
+        if (!t.used() || t.TableName == "GG_TB_ZB" || t.TableName == "GG_TB_MX")
             continue;
         const std::optional<TsvTable> shipped = c.baseData(t.TableName);
         const int expected = shipped && !AccountSetBuilder::DemonstrationOnlyTables().contains(t.TableName)
