@@ -319,28 +319,7 @@ bool AccountSetBuilder::LoadBaseData(bool demonstration)
 
 void AccountSetBuilder::CopyCatalogue()
 {
-    {
-        db::Transaction t(target_);
-        db::Query ins(target_, QStringLiteral(
-            "INSERT INTO GG_TB_ZB (ID, TableName, DisplayName, IsType, IsExecute, IsEnd, UpDownFlag, BillName) "
-            "VALUES (:id, :tn, :dn, :it, :ie, :iend, :ud, :bn)"));
-        for (const CatalogueTable& tb : catalogue_.tables()) {
-            ins.bind(QStringLiteral("id"), tb.ID).bind(QStringLiteral("tn"), tb.TableName)
-                .bind(QStringLiteral("dn"), tb.DisplayName).bind(QStringLiteral("it"), tb.IsType)
-                .bind(QStringLiteral("ie"), tb.IsExecute).bind(QStringLiteral("iend"), tb.IsEnd)
-                .bind(QStringLiteral("ud"), tb.UpDownFlag).bind(QStringLiteral("bn"), tb.BillName).exec();
-        }
-        t.commit();
-    }
     db::Transaction t(target_);
-    db::Query ins(target_, QStringLiteral(
-        "INSERT INTO GG_TB_MX (TableName, XH, MC, LX, KD, XSW, AllowNull, MR, SM) "
-        "VALUES (:tn, :xh, :mc, :lx, :kd, :xsw, :an, :mr, :sm)"));
-    for (const CatalogueColumn& c : catalogue_.allColumns()) {
-        ins.bind(QStringLiteral("tn"), c.TableName).bind(QStringLiteral("xh"), c.XH).bind(QStringLiteral("mc"), c.MC)
-            .bind(QStringLiteral("lx"), c.LX).bind(QStringLiteral("kd"), c.KD).bind(QStringLiteral("xsw"), c.XSW)
-            .bind(QStringLiteral("an"), c.AllowNull).bind(QStringLiteral("mr"), c.MR).bind(QStringLiteral("sm"), c.SM)
-            .exec();
-    }
+    InsertCatalogueRows(target_, catalogue_, CatalogueCopy::AccountSet);
     t.commit();
 }

@@ -30,7 +30,7 @@ public:
     // Loads the shipped base data (a production set skips the medicine and partner code tables),
     // then copies the catalogue. False when the user stopped at a failed table.
     bool LoadBaseData(bool demonstration);
-    // Copies every catalogue row into GG_TB_ZB and GG_TB_MX, one transaction each.
+    // Copies every catalogue row into GG_TB_ZB and GG_TB_MX, in one transaction.
     void CopyCatalogue();
 
     static QString BuildCreateTableSql(const Catalogue& catalogue, const QString& table, db::Kind kind);

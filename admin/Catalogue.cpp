@@ -224,31 +224,46 @@ QStringList Catalogue::baseDataTables() const
     return out;
 }
 
+void InsertCatalogueRows(db::Connection& target, const Catalogue& catalogue, CatalogueCopy copy)
+{
+    // The list file's catalogue has IsUse and KD_BAK; an account set's copy has neither.
+    const bool list = copy == CatalogueCopy::ListFile;
+    {
+        db::Query ins(target, QStringLiteral("INSERT INTO ") + (list ? QStringLiteral("TB_ZB") : QStringLiteral("GG_TB_ZB")) +
+                                  QStringLiteral(" (ID, TableName, DisplayName, IsType, ") +
+                                  (list ? QStringLiteral("IsUse, ") : QString()) +
+                                  QStringLiteral("IsExecute, IsEnd, UpDownFlag, BillName) VALUES (:id, :tn, :dn, :it, ") +
+                                  (list ? QStringLiteral(":iu, ") : QString()) + QStringLiteral(":ie, :iend, :ud, :bn)"));
+        for (const CatalogueTable& tb : catalogue.tables()) {
+            ins.bind(QStringLiteral("id"), tb.ID).bind(QStringLiteral("tn"), tb.TableName)
+                .bind(QStringLiteral("dn"), tb.DisplayName).bind(QStringLiteral("it"), tb.IsType)
+                .bind(QStringLiteral("ie"), tb.IsExecute).bind(QStringLiteral("iend"), tb.IsEnd)
+                .bind(QStringLiteral("ud"), tb.UpDownFlag).bind(QStringLiteral("bn"), tb.BillName);
+            if (list)
+                ins.bind(QStringLiteral("iu"), tb.IsUse);
+            ins.exec();
+        }
+    }
+    db::Query ins(target, QStringLiteral("INSERT INTO ") + (list ? QStringLiteral("TB_MX") : QStringLiteral("GG_TB_MX")) +
+                              QStringLiteral(" (TableName, XH, MC, LX, KD, XSW, AllowNull, MR, SM") +
+                              (list ? QStringLiteral(", KD_BAK") : QString()) +
+                              QStringLiteral(") VALUES (:tn, :xh, :mc, :lx, :kd, :xsw, :an, :mr, :sm") +
+                              (list ? QStringLiteral(", :bak") : QString()) + u')');
+    for (const CatalogueColumn& c : catalogue.allColumns()) {
+        ins.bind(QStringLiteral("tn"), c.TableName).bind(QStringLiteral("xh"), c.XH).bind(QStringLiteral("mc"), c.MC)
+            .bind(QStringLiteral("lx"), c.LX).bind(QStringLiteral("kd"), c.KD).bind(QStringLiteral("xsw"), c.XSW)
+            .bind(QStringLiteral("an"), c.AllowNull).bind(QStringLiteral("mr"), c.MR).bind(QStringLiteral("sm"), c.SM);
+        if (list)
+            ins.bind(QStringLiteral("bak"), c.KD_BAK);
+        ins.exec();
+    }
+}
+
 void WriteCatalogue(db::Connection& zt, const Catalogue& catalogue)
 {
     db::Transaction t(zt);
     db::exec(zt, QStringLiteral("DELETE FROM TB_ZB"));
     db::exec(zt, QStringLiteral("DELETE FROM TB_MX"));
-    {
-        db::Query ins(zt, QStringLiteral(
-            "INSERT INTO TB_ZB (ID, TableName, DisplayName, IsType, IsUse, IsExecute, IsEnd, UpDownFlag, BillName) "
-            "VALUES (:id, :tn, :dn, :it, :iu, :ie, :iend, :ud, :bn)"));
-        for (const CatalogueTable& tb : catalogue.tables()) {
-            ins.bind(QStringLiteral("id"), tb.ID).bind(QStringLiteral("tn"), tb.TableName)
-                .bind(QStringLiteral("dn"), tb.DisplayName).bind(QStringLiteral("it"), tb.IsType)
-                .bind(QStringLiteral("iu"), tb.IsUse).bind(QStringLiteral("ie"), tb.IsExecute)
-                .bind(QStringLiteral("iend"), tb.IsEnd).bind(QStringLiteral("ud"), tb.UpDownFlag)
-                .bind(QStringLiteral("bn"), tb.BillName).exec();
-        }
-    }
-    db::Query ins(zt, QStringLiteral(
-        "INSERT INTO TB_MX (TableName, XH, MC, LX, KD, XSW, AllowNull, MR, SM, KD_BAK) "
-        "VALUES (:tn, :xh, :mc, :lx, :kd, :xsw, :an, :mr, :sm, :bak)"));
-    for (const CatalogueColumn& c : catalogue.allColumns()) {
-        ins.bind(QStringLiteral("tn"), c.TableName).bind(QStringLiteral("xh"), c.XH).bind(QStringLiteral("mc"), c.MC)
-            .bind(QStringLiteral("lx"), c.LX).bind(QStringLiteral("kd"), c.KD).bind(QStringLiteral("xsw"), c.XSW)
-            .bind(QStringLiteral("an"), c.AllowNull).bind(QStringLiteral("mr"), c.MR).bind(QStringLiteral("sm"), c.SM)
-            .bind(QStringLiteral("bak"), c.KD_BAK).exec();
-    }
+    InsertCatalogueRows(zt, catalogue, CatalogueCopy::ListFile);
     t.commit();
 }

@@ -74,6 +74,10 @@ private:
     QStringList problems_;
 };
 
+enum class CatalogueCopy { ListFile, AccountSet };
+// Inserts the catalogue rows: into TB_ZB/TB_MX of the list file, or GG_TB_ZB/GG_TB_MX of a set.
+void InsertCatalogueRows(db::Connection& target, const Catalogue& catalogue, CatalogueCopy copy);
+
 // Writes the catalogue into TB_ZB and TB_MX of the account-set list file, replacing what is there,
 // in one transaction.
 void WriteCatalogue(db::Connection& zt, const Catalogue& catalogue);

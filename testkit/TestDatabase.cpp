@@ -61,11 +61,8 @@ std::unique_ptr<db::Connection> TestDatabase::connect() const
 
 void BothKinds::SetUp()
 {
-    if (GetParam() == db::Kind::PostgreSQL && !postgresConfigured()) {
-        if (qEnvironmentVariable("CI") == QStringLiteral("true"))
-            FAIL() << "CI: no PostgreSQL server for the tests (PHARMA_TEST_PGPORT is not set)";
-        GTEST_SKIP() << "no PostgreSQL server configured (run the tests through scripts/test)";
-    }
+    if (GetParam() == db::Kind::PostgreSQL)
+        REQUIRE_POSTGRES();
     database_ = std::make_unique<TestDatabase>(GetParam());
 }
 

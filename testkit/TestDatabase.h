@@ -53,5 +53,14 @@ std::string kindName(const ::testing::TestParamInfo<db::Kind>& info);
 
 }  // namespace testkit
 
+#define REQUIRE_POSTGRES()                        \
+    do {                                          \
+        if (!testkit::postgresConfigured()) {     \
+            if (qEnvironmentVariable("CI") == "true") \
+                FAIL() << "CI: no PostgreSQL server for the tests (PHARMA_TEST_PGPORT is not set)"; \
+            GTEST_SKIP() << "no PostgreSQL server configured (run the tests through scripts/test)"; \
+        }                                         \
+    } while (0)
+
 #define INSTANTIATE_BOTH_KINDS(Suite) \
     INSTANTIATE_TEST_SUITE_P(Kinds, Suite, ::testing::Values(db::Kind::SQLite, db::Kind::PostgreSQL), testkit::kindName)

@@ -299,11 +299,7 @@ TEST(ZtSetupWindow, CreatesAFileSetAndRebuildsItOnlyWhenAsked)
 
 TEST(ZtSetupWindow, CreatesAServerSet)
 {
-    if (!testkit::postgresConfigured()) {
-        if (qEnvironmentVariable("CI") == "true")
-            FAIL() << "CI: no PostgreSQL server";
-        GTEST_SKIP() << "no PostgreSQL server configured";
-    }
+    REQUIRE_POSTGRES();
     WindowFixture f;
     f.form->btInsert->click();
     QAbstractItemModel* m = f.form->DBGridEh1->model();

@@ -270,11 +270,7 @@ INSTANTIATE_BOTH_KINDS(BuilderTest);
 // and with date-times always carrying their time.
 TEST(BuilderBothKinds, SameValuesOnBothKinds)
 {
-    if (!testkit::postgresConfigured()) {
-        if (qEnvironmentVariable("CI") == "true")
-            FAIL() << "CI: no PostgreSQL server";
-        GTEST_SKIP() << "no PostgreSQL server configured";
-    }
+    REQUIRE_POSTGRES();
     const Catalogue c = testCatalogue();
     testkit::TestDatabase lite(db::Kind::SQLite), pg(db::Kind::PostgreSQL);
     QList<QStringList> seen;

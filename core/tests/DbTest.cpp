@@ -200,11 +200,7 @@ INSTANTIATE_BOTH_KINDS(DbTest);
 // connection is reopened for the next one, once per failure.
 TEST(Reconnect, LostConnectionIsReopenedAndAFailedReopenIsReported)
 {
-    if (!testkit::postgresConfigured()) {
-        if (qEnvironmentVariable("CI") == "true")
-            FAIL() << "CI: no PostgreSQL server";
-        GTEST_SKIP() << "no PostgreSQL server configured";
-    }
+    REQUIRE_POSTGRES();
     testkit::TestDatabase database(db::Kind::PostgreSQL);
     QTemporaryDir dir;
     TFormDM dm(dir.path());
