@@ -1,0 +1,29 @@
+// Dates of the business: today comes from the database server; the text forms of dates used in
+// SQL, file names and numbers; and the period presets offered beside two date pickers.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+
+namespace DateHelpers {
+// "yyyy-mm-dd", "yyyymmdd", "yyyymmddhhnnss"; an invalid value stands for now.
+QString FormatDateDash(const QDateTime& date = {});
+QString FormatDateCompact(const QDateTime& date = {});
+QString FormatDateTimeCompact(const QDateTime& date = {});
+// Imported date texts: "2023-07" → "2023-07-01", "20230705" → "2023-07-05", others as specified.
+QString NormalizeDateText(const QString& text);
+// Milliseconds since 1970 (UTC) as the local date-time of UTC+8.
+QDateTime UnixMillisToDateTime(qint64 millis);
+
+// The preset names in the order offered; the first ("时段选择") is no preset.
+const QStringList& PresetNames();
+// The range of a preset counted from the session date; false (and nothing set) for no preset.
+bool PresetRange(const QString& preset, const QDate& session, QDate& from, QDate& to);
+void FillDatePresets(QComboBox* combo);
+void GetPresetDateRange(const QString& preset, const QDate& session, QDateEdit* from, QDateEdit* to);
+}  // namespace DateHelpers
