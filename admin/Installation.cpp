@@ -2,6 +2,7 @@
 
 #include "AccountSetBuilder.h"
 #include "AccountSetFiles.h"
+#include "AccountSetMaintenance.h"
 #include "AccountSetList.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ QString InstallDefaultData(const QString& programFolder)
         {
             db::Connection zt;
             zt.open(AccountSetFiles::FileParams(building));
-            AccountSetFiles::CreateZtDatabase(zt, Catalogue::builtIn());
+            AccountSetMaintenance::CreateZtDatabase(zt, Catalogue::builtIn());
 
             if (!QFileInfo::exists(setFile)) {
                 db::Connection set;

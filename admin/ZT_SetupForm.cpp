@@ -2,6 +2,7 @@
 
 #include "AccountSetBuilder.h"
 #include "AccountSetFiles.h"
+#include "AccountSetMaintenance.h"
 #include "BLL_2.h"
 #include "DMForm.h"
 #include "db/PgPass.h"
@@ -654,7 +655,7 @@ void TFormZT_Setup::btPublicClick()
     QString error;
     {
         WaitCursor wait;
-        error = AccountSetFiles::CompactFile(path);
+        error = AccountSetMaintenance::CompactFile(path);
     }
     if (error.isEmpty())
         notice(this, QStringLiteral("压缩修复数据库成功！"));

@@ -1,5 +1,6 @@
 #include "AccountSetBuilder.h"
 #include "AccountSetFiles.h"
+#include "AccountSetMaintenance.h"
 #include "AccountSetList.h"
 #include "DMForm.h"
 #include "Installation.h"
@@ -26,7 +27,7 @@ struct ListFixture {
     {
         QDir().mkpath(AccountSetFiles::DataFolder(folder.path()));
         dm->ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
-        AccountSetFiles::CreateZtDatabase(dm->ZTConnection, Catalogue::builtIn());
+        AccountSetMaintenance::CreateZtDatabase(dm->ZTConnection, Catalogue::builtIn());
         dm->SessionDate = QDate(2024, 3, 5);
     }
 };
@@ -112,7 +113,7 @@ TEST(AccountSetFiles, CompactionKeepsTheFileWhenTheReplaceFails)
         db::exec(c, "DELETE FROM T WHERE ID > 10");
     }
     const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    const QString error = AccountSetFiles::CompactFile(file, [](const QString&, const QString&, QString& e) {
+    const QString error = AccountSetMaintenance::CompactFile(file, [](const QString&, const QString&, QString& e) {
         e = "disk full";
         return false;
     });
@@ -122,14 +123,14 @@ TEST(AccountSetFiles, CompactionKeepsTheFileWhenTheReplaceFails)
     EXPECT_EQ(f.readAll(), before);
     EXPECT_FALSE(QFileInfo::exists(file + ".compact"));
 
-    EXPECT_EQ(AccountSetFiles::CompactFile(file), "");
+    EXPECT_EQ(AccountSetMaintenance::CompactFile(file), "");
     EXPECT_LT(QFileInfo(file).size(), before.size());
     db::Connection c;
     c.open(AccountSetFiles::FileParams(file));
     EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM T").toInt(), 10);
 
     // Another program with the file open: the compaction refuses rather than orphan its writes.
-    EXPECT_NE(AccountSetFiles::CompactFile(file), "");
+    EXPECT_NE(AccountSetMaintenance::CompactFile(file), "");
     EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM T").toInt(), 10);
 }
 

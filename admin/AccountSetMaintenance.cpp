@@ -1,36 +1,13 @@
-#include "AccountSetFiles.h"
+#include "AccountSetMaintenance.h"
 
 #include "AccountSetBuilder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
-namespace AccountSetFiles {
+namespace AccountSetMaintenance {
 
-QString DataFolder(const QString& programFolder)
-{
-    return QDir(programFolder).filePath(QStringLiteral("data"));
-}
-
-QString ZtFileName(const QString& programFolder)
-{
-    return QDir(DataFolder(programFolder)).filePath(QStringLiteral("zt.db"));
-}
-
-QString NormalizeFileName(const QString& programFolder, const QString& typed)
-{
-    QString name = typed;
-    if (!name.contains(u'/'))
-        name = QDir(DataFolder(programFolder)).filePath(name);
-    if (!name.contains(u'.'))
-        name += QStringLiteral(".db");
-    return name;
-}
+using namespace AccountSetFiles;
 
 const QStringList& ZtTables()
 {
@@ -49,54 +26,6 @@ void CreateZtDatabase(db::Connection& zt, const Catalogue& catalogue)
     if (!builder.CreateTables(ZtTables()))
         throw db::DbError(failure);
     WriteCatalogue(zt, catalogue);
-}
-
-void SplitServerName(const QString& serverName, QString& host, int& port)
-{
-    const QString s = serverName.trimmed();
-    const int comma = s.indexOf(u',');
-    host = comma < 0 ? s : s.left(comma).trimmed();
-    port = 5432;
-    if (comma >= 0) {
-        bool ok = false;
-        const int p = s.mid(comma + 1).trimmed().toInt(&ok);
-        if (ok && p > 0 && p < 65536)
-            port = p;
-    }
-}
-
-bool IsValidDatabaseName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    return re.match(name).hasMatch();
-}
-
-db::ConnectParams ServerParams(const AccountSetRow& row, const QString& database)
-{
-    db::ConnectParams p;
-    p.kind = db::Kind::PostgreSQL;
-    SplitServerName(row.ServerName, p.host, p.port);
-    p.database = database;
-    p.user = row.UserID;
-    p.connectTimeoutSeconds = row.connectTimeout();
-    return p;
-}
-
-db::ConnectParams FileParams(const QString& fileName)
-{
-    db::ConnectParams p;
-    p.kind = db::Kind::SQLite;
-    p.file = fileName;
-    return p;
-}
-
-bool AtomicReplace(const QString& from, const QString& to, QString& error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    return true;
 }
 
 QString CompactFile(const QString& fileName, const ReplaceStep& replace)
@@ -138,10 +67,4 @@ QString CompactFile(const QString& fileName, const ReplaceStep& replace)
     return error;
 }
 
-void ProtectFile(const QString& fileName)
-{
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::WriteGroup);
-}
-
-}  // namespace AccountSetFiles
+}  // namespace AccountSetMaintenance

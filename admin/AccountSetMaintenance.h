@@ -1,0 +1,24 @@
+// Upkeep of account sets that needs the catalogue or works on whole files.
+#pragma once
+
+#include "AccountSetFiles.h"
+#include "Catalogue.h"
+#include "db/Db.h"
+
+#include <QString>
+#include <functional>
+
+namespace AccountSetMaintenance {
+
+// The tables of the account-set list file itself.
+const QStringList& ZtTables();
+// Creates the list file's tables and fills its catalogue. Throws db::DbError.
+void CreateZtDatabase(db::Connection& zt, const Catalogue& catalogue);
+
+// Rewrites a SQLite file compactly. The copy is made and checked beside the file, then replaces it
+// in one rename; when any step fails the original file stays as it was. Returns the error text,
+// empty on success. `replace` does the final step (tests make it fail).
+using ReplaceStep = std::function<bool(const QString& from, const QString& to, QString& error)>;
+QString CompactFile(const QString& fileName, const ReplaceStep& replace = {});
+
+}  // namespace AccountSetMaintenance

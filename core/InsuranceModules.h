@@ -1,0 +1,25 @@
+// The medical-insurance module of the configured vendor ([YB] InterfaceType). Each vendor's
+// module registers itself under the vendor's name; "无" (and any unknown name) means none.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+class InsuranceModule {
+public:
+    virtual ~InsuranceModule() = default;
+    // Reads the insured person's card: the member card code and the card number come back.
+    virtual bool ReadCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode) = 0;
+};
+
+namespace InsuranceModules {
+using Factory = std::function<std::unique_ptr<InsuranceModule>()>;
+// Vendor names are compared exactly.
+void Register(const QString& vendor, Factory factory);
+void Unregister(const QString& vendor);
+// The module for a vendor, or null when none is registered under that exact name.
+std::unique_ptr<InsuranceModule> Create(const QString& vendor);
+}  // namespace InsuranceModules

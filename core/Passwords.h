@@ -1,0 +1,28 @@
+// Operator passwords are kept as salted PBKDF2 hashes. One routine checks them everywhere.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace Passwords {
+// "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in base64).
+QString Hash(const QString& password);
+bool IsHash(const QString& stored);
+// True when the password matches what is stored: a hash, or a clear value an older set still
+// carries (the caller then replaces it by its hash: see NeedsRehash).
+bool Verify(const QString& password, const QString& stored);
+// True when a matching stored value should be replaced by Hash(password).
+bool NeedsRehash(const QString& stored);
+}  // namespace Passwords
+
+// Small secrets the program keeps for the user (a remembered login password): encrypted with a
+// key that lives in a file only that user may read, so the stored text alone reveals nothing.
+namespace SecretBox {
+// The key file; tests point it elsewhere. Default: the user's configuration folder.
+void SetKeyFile(const QString& fileName);
+QString KeyFile();
+// "v1:" + base64(nonce | ciphertext | tag), AES-256-GCM. Throws std::runtime_error without a key.
+QString Seal(const QString& plain);
+// The plain text, or nothing when the text was not sealed with this user's key.
+std::optional<QString> Open(const QString& sealed);
+}  // namespace SecretBox
