@@ -194,22 +194,30 @@ bool AccountSetBuilder::CreateSystemTables()
         if (t.used() && !createTable(t.TableName))
             return false;
     }
-    for (const QString& index : FixedIndexes()) {
+    // Indexes and extra columns of tables this catalogue does not build are skipped; any other
+    // failure is the user's to judge, as a failed table is.
+    auto optional = [this](const QString& table, const QString& sql) {
         try {
-            target_.execute(index);
-        } catch (const db::DbError&) {
-            // An index on a table this catalogue does not build is skipped.
+            target_.execute(sql);
+        } catch (const db::DbError& e) {
+            const CatalogueTable* t = catalogue_.table(table);
+            if (t && t->used())
+                return ask_(QStringLiteral("创建系统表") + table + QStringLiteral("失败！原因：") + e.message() +
+                            QStringLiteral("继续吗？"));
         }
-    }
+        return true;
+    };
+    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\("), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& index : FixedIndexes())
+        if (!optional(onTable.match(index).captured(1), index))
+            return false;
     if (extraColumns_ > 0) {
         for (const QString& table : ExtraColumnTables()) {
             for (int i = 0; i <= extraColumns_; ++i) {
                 const QString sql = i == 0 ? QStringLiteral("Alter Table ") + table + QStringLiteral(" add CMFB varchar(200) null")
                                            : QStringLiteral("Alter Table ") + table + QStringLiteral(" add C%1 integer null").arg(i);
-                try {
-                    target_.execute(sql);
-                } catch (const db::DbError&) {
-                }
+                if (!optional(table, sql))
+                    return false;
             }
         }
     }

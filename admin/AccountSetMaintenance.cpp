@@ -28,42 +28,67 @@ void CreateZtDatabase(db::Connection& zt, const Catalogue& catalogue)
     WriteCatalogue(zt, catalogue);
 }
 
+ExclusiveFile::ExclusiveFile(const QString& fileName)
+{
+    db::ConnectParams p = FileParams(fileName);
+    p.busyTimeoutMs = 3000;
+    connection_.open(p);
+    connection_.execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    if (db::scalar(connection_, QStringLiteral("PRAGMA journal_mode=DELETE")).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        throw db::DbError(QStringLiteral("数据库正被其他程序使用"));
+    // The first write transaction takes the exclusive lock, which this mode then keeps.
+    connection_.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    connection_.execute(QStringLiteral("COMMIT"));
+}
+
+namespace {
+
+void removeWithLogs(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QString::fromLatin1(suffix));
+}
+
+}  // namespace
+
+QString ReplaceSetFile(const QString& newFile, const QString& target)
+{
+    QString error;
+    try {
+        ExclusiveFile held(target);
+        if (!AtomicReplace(newFile, target, error))
+            return error.isEmpty() ? QStringLiteral("the new file could not replace the old one") : error;
+    } catch (const db::DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 QString CompactFile(const QString& fileName, const ReplaceStep& replace)
 {
     const QString temp = fileName + QStringLiteral(".compact");
-    QFile::remove(temp);
+    removeWithLogs(temp);
     QString error;
     try {
-        db::Connection c;
-        c.open(FileParams(fileName));
-        c.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db::exec(c, QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), temp}});
-        c.close();
-        // The last connection to close removes the write-ahead log: if it is still there, another
-        // program has the file open and would go on writing to the replaced file.
-        if (QFile::exists(fileName + QStringLiteral("-wal")) || QFile::exists(fileName + QStringLiteral("-shm")))
-            throw db::DbError(QStringLiteral("数据库正被其他程序使用"));
-        db::Connection check;
-        check.open(FileParams(temp));
-        const QString verdict = db::scalar(check, QStringLiteral("PRAGMA integrity_check")).toString();
-        check.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        check.close();
-        if (verdict != QLatin1String("ok"))
-            error = verdict;
+        ExclusiveFile held(fileName);
+        db::exec(held.connection(), QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), temp}});
+        {
+            db::Connection check;
+            check.open(FileParams(temp));
+            const QString verdict = db::scalar(check, QStringLiteral("PRAGMA integrity_check")).toString();
+            check.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            if (verdict != QLatin1String("ok"))
+                throw db::DbError(verdict);
+        }
+        ProtectFile(temp);
+        // The copy replaces the file while it is still held, so nothing is written in between.
+        if (!(replace ? replace(temp, fileName, error) : AtomicReplace(temp, fileName, error)) && error.isEmpty())
+            error = QStringLiteral("the compacted copy could not replace the file");
     } catch (const db::DbError& e) {
         error = e.message();
     }
-    if (error.isEmpty()) {
-        ProtectFile(temp);
-        const bool replaced = replace ? replace(temp, fileName, error) : AtomicReplace(temp, fileName, error);
-        if (replaced)
-            return {};
-        if (error.isEmpty())
-            error = QStringLiteral("the compacted copy could not replace the file");
-    }
-    QFile::remove(temp);
-    QFile::remove(temp + QStringLiteral("-wal"));
-    QFile::remove(temp + QStringLiteral("-shm"));
+    if (!error.isEmpty())
+        removeWithLogs(temp);
     return error;
 }
 

@@ -15,6 +15,22 @@ const QStringList& ZtTables();
 // Creates the list file's tables and fills its catalogue. Throws db::DbError.
 void CreateZtDatabase(db::Connection& zt, const Catalogue& catalogue);
 
+// Holds a SQLite file for this program alone while whole-file work is done on it: no other program
+// may have it open (checked by leaving write-ahead mode, which needs sole use), and none can open it
+// until the lock goes. Throws db::DbError when another program uses the file.
+class ExclusiveFile {
+public:
+    explicit ExclusiveFile(const QString& fileName);
+    db::Connection& connection() { return connection_; }
+
+private:
+    db::Connection connection_;
+};
+
+// Puts a finished set file in the place of an existing one, which is held exclusively meanwhile.
+// Returns the error text, empty on success; the existing file stays when anything fails.
+QString ReplaceSetFile(const QString& newFile, const QString& target);
+
 // Rewrites a SQLite file compactly. The copy is made and checked beside the file, then replaces it
 // in one rename; when any step fails the original file stays as it was. Returns the error text,
 // empty on success. `replace` does the final step (tests make it fail).

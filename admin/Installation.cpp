@@ -18,27 +18,38 @@ QString InstallDefaultData(const QString& programFolder)
     const QString building = ztFile + QStringLiteral(".new");
     const QString setName = QStringLiteral("Default.db");
     const QString setFile = AccountSetFiles::NormalizeFileName(programFolder, setName);
+    const QString setBuilding = setFile + QStringLiteral(".new");
     QString failure;
+    auto discard = [&] {
+        for (const QString& f : {building, setBuilding})
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(f + QString::fromLatin1(suffix));
+    };
     try {
-        QFile::remove(building);
+        discard();
         {
             db::Connection zt;
             zt.open(AccountSetFiles::FileParams(building));
             AccountSetMaintenance::CreateZtDatabase(zt, Catalogue::builtIn());
 
+            // The set is built beside its place and moved there only when complete, so a half-built
+            // file is never taken for the shipped set.
             if (!QFileInfo::exists(setFile)) {
-                db::Connection set;
-                set.open(AccountSetFiles::FileParams(setFile));
-                AccountSetBuilder builder(set, Catalogue::fromDatabase(zt), [&](const QString& question) {
-                    failure = question;
-                    return false;
-                });
-                if (!builder.CreateSystemTables() || !builder.LoadBaseData(false)) {
-                    set.close();
-                    QFile::remove(setFile);
-                    throw db::DbError(failure);
+                {
+                    db::Connection set;
+                    set.open(AccountSetFiles::FileParams(setBuilding));
+                    AccountSetBuilder builder(set, Catalogue::fromDatabase(zt), [&](const QString& question) {
+                        failure = question;
+                        return false;
+                    });
+                    if (!builder.CreateSystemTables() || !builder.LoadBaseData(false))
+                        throw db::DbError(failure);
+                    set.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
                 }
-                AccountSetFiles::ProtectFile(setFile);
+                AccountSetFiles::ProtectFile(setBuilding);
+                QString error;
+                if (!AccountSetFiles::AtomicReplace(setBuilding, setFile, error))
+                    throw db::DbError(error);
             }
             AccountSetList list(zt);
             const int row = list.Append(QDate::currentDate());
@@ -52,9 +63,9 @@ QString InstallDefaultData(const QString& programFolder)
         QString error;
         if (!AccountSetFiles::AtomicReplace(building, ztFile, error))
             throw db::DbError(error);
-    } catch (const db::DbError& e) {
-        QFile::remove(building);
-        return e.message();
+    } catch (const std::exception& e) {
+        discard();
+        return QString::fromUtf8(e.what());
     }
     return {};
 }

@@ -5,7 +5,10 @@
 #include "AccountSetMaintenance.h"
 #include "BLL_2.h"
 #include "DMForm.h"
+#include "Login.h"
 #include "db/PgPass.h"
+
+#include <QRandomGenerator>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -47,6 +50,23 @@ struct WaitCursor {
 QString quoted(const QString& databaseName)
 {
     return u'"' + databaseName + u'"';  // names are validated: letters, digits and "_"
+}
+
+bool databaseExists(db::Connection& server, const QString& name)
+{
+    return db::scalar(server, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :n"), {{QStringLiteral("n"), name}})
+        .isValid();
+}
+
+// A name beside the set's own that no database has yet.
+QString freeDatabaseName(db::Connection& server, const QString& name, const QString& tag)
+{
+    for (;;) {
+        const QString candidate = name.left(40) + tag +
+                                  QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
+        if (!databaseExists(server, candidate))
+            return candidate;
+    }
 }
 
 }  // namespace
@@ -398,7 +418,8 @@ void TFormZT_Setup::passwordFinished()
     int port = 0;
     AccountSetFiles::SplitServerName(r.ServerName, host, port);
     try {
-        PgPass::Store(host, port, r.UserID, Edit_UserPass->text());
+        // "md5" and "_com" logins use a password derived from what the user typed.
+        PgPass::Store(host, port, r.UserID, LoginService(*FormDM).ServerLoginPassword(r.UserID, Edit_UserPass->text()));
         Edit_UserPass->clear();
         Edit_UserPass->setPlaceholderText(QStringLiteral("已保存"));
     } catch (const std::exception& e) {
@@ -542,14 +563,12 @@ bool TFormZT_Setup::CreateSqlServerDatabase()
         return false;
     db::Connection& server = FormDM->MainConnection;
     try {
-        replacing_ = db::scalar(server, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :n"),
-                                {{QStringLiteral("n"), name}}).isValid();
+        replacing_ = databaseExists(server, name);
         if (replacing_ && askNo(this, QStringLiteral("数据库") + name + QStringLiteral("已存在，您确信要重新创建吗?"), kNotice))
             return false;
         // A set that exists is rebuilt under another name and swapped in once it is complete.
-        buildDatabase_ = replacing_ ? name.left(50) + QStringLiteral("_new") : name;
+        buildDatabase_ = replacing_ ? freeDatabaseName(server, name, QStringLiteral("_n")) : name;
         WaitCursor wait;
-        server.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(buildDatabase_) + QStringLiteral(" WITH (FORCE)"));
         server.execute(QStringLiteral("CREATE DATABASE ") + quoted(buildDatabase_) +
                        QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
     } catch (const db::DbError& e) {
@@ -603,8 +622,8 @@ void TFormZT_Setup::btCreateClick(int tag)
         FormDM->MainConnection.close();
         const QString path = AccountSetFiles::NormalizeFileName(programFolder(), r.DBName1);
         if (built && replacing_) {
-            QString error;
-            built = AccountSetFiles::AtomicReplace(buildFile_, path, error);
+            const QString error = AccountSetMaintenance::ReplaceSetFile(buildFile_, path);
+            built = error.isEmpty();
             if (!built)
                 MsgBoxWithReason(this, QStringLiteral("创建数据库失败！"), error, kNotice, mb::IconWarning);
         }
@@ -622,9 +641,23 @@ void TFormZT_Setup::btCreateClick(int tag)
             db::Connection server;
             server.open(AccountSetFiles::ServerParams(r, QStringLiteral("postgres")));
             if (built && replacing_) {
-                server.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(r.DBName2) + QStringLiteral(" WITH (FORCE)"));
-                server.execute(QStringLiteral("ALTER DATABASE ") + quoted(buildDatabase_) + QStringLiteral(" RENAME TO ") +
-                               quoted(r.DBName2));
+                // The old set steps aside first and goes only once the new one holds its name.
+                const QString old = freeDatabaseName(server, r.DBName2, QStringLiteral("_o"));
+                db::scalar(server, QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = :n"),
+                           {{QStringLiteral("n"), r.DBName2}});
+                server.execute(QStringLiteral("ALTER DATABASE ") + quoted(r.DBName2) + QStringLiteral(" RENAME TO ") + quoted(old));
+                try {
+                    server.execute(QStringLiteral("ALTER DATABASE ") + quoted(buildDatabase_) + QStringLiteral(" RENAME TO ") +
+                                   quoted(r.DBName2));
+                } catch (const db::DbError&) {
+                    server.execute(QStringLiteral("ALTER DATABASE ") + quoted(old) + QStringLiteral(" RENAME TO ") + quoted(r.DBName2));
+                    throw;
+                }
+                try {
+                    server.execute(QStringLiteral("DROP DATABASE ") + quoted(old) + QStringLiteral(" WITH (FORCE)"));
+                } catch (const db::DbError&) {
+                    // The new set is in place; the old one is left under its temporary name.
+                }
             } else if (!built) {
                 server.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(buildDatabase_) + QStringLiteral(" WITH (FORCE)"));
             }
@@ -670,6 +703,14 @@ void TFormZT_Setup::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+TFormZT_Setup::~TFormZT_Setup()
+{
+    // The grid and its model go after the list they show; nothing may react to them meanwhile.
+    DBGridEh1->selectionModel()->disconnect(this);
+    model->disconnect(this);
+    DBGridEh1->setModel(nullptr);
 }
 
 void TFormZT_Setup::done(int result)

@@ -45,6 +45,7 @@ class TFormZT_Setup : public QDialog {
     Q_OBJECT
 public:
     explicit TFormZT_Setup(QWidget* parent = nullptr);
+    ~TFormZT_Setup() override;
 
     int currentRow() const;
     void selectRow(int row);

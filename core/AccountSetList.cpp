@@ -85,8 +85,8 @@ void AccountSetList::Update(int i, const AccountSetRow& changed)
               {QStringLiteral("det"), r.Detail}});
     if (r.Default != 0)
         db::exec(zt_, QStringLiteral("UPDATE GG_ZT SET ") + col(zt_, "Default") +
-                          QStringLiteral("=0 WHERE XH<>:xh AND (MC IS NULL OR MC<>:mc)"),
-                 {{QStringLiteral("xh"), r.XH}, {QStringLiteral("mc"), r.MC}});
+                          QStringLiteral("=0 WHERE XH<>:xh AND coalesce(MC,'')<>:mc"),
+                 {{QStringLiteral("xh"), r.XH}, {QStringLiteral("mc"), r.MC.isNull() ? QStringLiteral("") : r.MC}});
     t.commit();
     rows_[i] = r;
     if (r.Default != 0)

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QStyleFactory>
 
 TFormDM* FormDM = nullptr;
@@ -110,4 +112,84 @@ void TFormDM::MainConnectionExecuteComplete(const db::DbError& error)
                mb::IconError);
     }
     reconnecting_ = false;
+}
+
+QDateTime TFormDM::GetServerNow()
+{
+    const QDateTime now = db::toDateTime(db::scalar(MainConnection, QStringLiteral("SELECT ") + MainConnection.dialect().now()));
+    SessionDate = now.date();
+    return now;
+}
+
+QString TFormDM::GetSessionDateText() const
+{
+    return SessionDate.toString(QStringLiteral("yyyyMMdd"));
+}
+
+void TFormDM::GetLocalIP()
+{
+    ComputerIP = QStringLiteral("0.0.0.0");
+    ComputerName = QHostInfo::localHostName().left(100);
+    const QHostInfo info = QHostInfo::fromName(ComputerName);
+    if (info.error() != QHostInfo::NoError)
+        return;
+    for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            ComputerIP = a.toString();  // the last address listed wins
+}
+
+QString TFormDM::NewLogId(const QDateTime& at)
+{
+    return (at.isValid() ? at : QDateTime::currentDateTime()).toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+void TFormDM::WriteSystemLog(const QString& content)
+{
+    if (!MainConnection.isOpen())
+        return;
+    try {
+        const QString id = NewLogId();
+        const QDateTime time = GetServerNow();
+        db::exec(MainConnection,
+                 QStringLiteral("INSERT INTO GG_LOG (ID, LOGIN_TIME, BM, MC, CONTENT, COMPUTER_NAME, COMPUTER_IP) "
+                                "VALUES (:id, :t, :bm, :mc, :content, :cn, :ip)"),
+                 {{QStringLiteral("id"), id}, {QStringLiteral("t"), time}, {QStringLiteral("bm"), OperatorCode},
+                  {QStringLiteral("mc"), OperatorName}, {QStringLiteral("content"), content},
+                  {QStringLiteral("cn"), ComputerName}, {QStringLiteral("ip"), ComputerIP}});
+    } catch (const db::DbError&) {
+        // The log never interrupts its caller.
+    }
+}
+
+void TFormDM::StartInsuranceModule()
+{
+    try {
+        if (auto module = InsuranceModules::Create(Settings.InsuranceVendor))
+            insurance_ = std::move(module);
+    } catch (...) {
+        // A vendor's module that cannot start leaves the current one in place.
+    }
+}
+
+bool TFormDM::CheckInsuranceConfigured(QWidget* owner)
+{
+    if (Settings.InsuranceVendor != QStringLiteral("无"))
+        return true;
+    MsgBox(owner, QStringLiteral("请在[系统维护-账套选项-医保]中设置[接口类型]！"), QStringLiteral("提示："), mb::IconWarning);
+    return false;
+}
+
+bool TFormDM::ReadInsuranceCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode)
+{
+    if (!insurance_ || Settings.InsuranceVendor == QStringLiteral("无"))
+        return false;
+    return insurance_->ReadCard(owner, memberCard, cardNumber, mode);
+}
+
+void TFormDM::LoadSystemSettings()
+{
+    LoginContext ctx{MainConnection, IniDefault.get(), OperatorCode, LoginName, OtherRights, OperatorDept, SessionDate, {}};
+    ::LoadSystemSettings(ctx);
+    Settings = ctx.settings;
+    OperatorDept = ctx.operatorDept;
 }

@@ -4,6 +4,8 @@
 
 #include "AsyncFunc.h"
 #include "IniFile.h"
+#include "InsuranceModules.h"
+#include "SystemSettings.h"
 #include "db/Db.h"
 
 #include <QDate>
@@ -33,6 +35,24 @@ public:
     // Reopens the account-set connection after a command failed because the connection was lost.
     void MainConnectionExecuteComplete(const db::DbError& error);
 
+    // The database server's date and time (SQLite: this computer's clock); sets SessionDate.
+    QDateTime GetServerNow();
+    QString GetSessionDateText() const;  // "yyyymmdd"
+    // This computer's name and address ("0.0.0.0" when its name does not resolve).
+    void GetLocalIP();
+    // Loads Default.ini and the account set's options after a login; starts from the defaults.
+    void LoadSystemSettings();
+    // Appends an event to the system log while connected; its errors never reach the caller.
+    void WriteSystemLog(const QString& content);
+    static QString NewLogId(const QDateTime& at = {});  // "yyyymmddhhnnsszzz"
+    // The module of the configured insurance vendor (none for "无" or an unknown name).
+    void StartInsuranceModule();
+    bool CheckInsuranceConfigured(QWidget* owner);
+    bool ReadInsuranceCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode);
+    InsuranceModule* Insurance() const { return insurance_.get(); }
+    // The built-in administrator "admin" (the login keeps its name in lower case).
+    bool IsAdmin() const { return LoginName == QLatin1String("admin"); }
+
     // Settings files, open from start-up until CloseAllConnections.
     QString ProgramFolder;
     std::unique_ptr<IniFile> IniDefault;
@@ -44,6 +64,29 @@ public:
     QString ProductTitle;
     bool WholesaleMode = false;
 
+    // Login state: written by the login, read by every window when it acts.
+    QString AccountSetName;
+    int AccountSetKind = 0;  // GG_ZT.ZTType: 0 head office, 1 store
+    int DBType = 0;          // 0 file (SQLite), other: server (PostgreSQL)
+    int ServiceLine = 1;
+    QString DatabaseName;    // the file's full path, or the server database
+    QString DBUserID;
+    QString DBServerName;
+    QString LoginName;
+    QString OperatorCode;
+    QString OperatorId;
+    QString OperatorName;
+    QString OperatorDept;
+    QString MenuRights;
+    QString BillRights;
+    QString DeptRights;
+    QString OtherRights;
+    QString MachineCode;
+    QString ComputerName;
+    QString ComputerIP = QStringLiteral("0.0.0.0");
+    // Everything the settings loader fills (Default.ini and the account set's options).
+    SystemSettings Settings;
+
     db::Connection MainConnection;  // the account set
     db::Connection ZTConnection;    // the account-set list
     QDate SessionDate;               // the business date: the database server's today
@@ -51,6 +94,7 @@ public:
 
 private:
     std::unique_ptr<QLockFile> instanceLock_;
+    std::unique_ptr<InsuranceModule> insurance_;
     bool reconnecting_ = false;
 };
 

@@ -55,21 +55,11 @@ IniFile::Content IniFile::parse(const QByteArray& input)
 
 IniFile::Content IniFile::load() const
 {
-    const QFileInfo info(fileName_);
-    if (!info.exists()) {
-        cacheValid_ = false;
-        return {};
-    }
-    if (cacheValid_ && info.lastModified() == cacheTime_ && info.size() == cacheSize_)
-        return cache_;
+    // Read afresh every time: the files are small, and another program may have just written.
     QFile f(fileName_);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    cache_ = parse(f.readAll());
-    cacheTime_ = info.lastModified();
-    cacheSize_ = info.size();
-    cacheValid_ = true;
-    return cache_;
+    return parse(f.readAll());
 }
 
 int IniFile::findSection(const Content& c, const QString& section)
@@ -156,7 +146,6 @@ void IniFile::update(const std::function<bool(Content&)>& change)
     QSaveFile out(fileName_);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
         throw IniError(QStringLiteral("cannot write %1").arg(fileName_));
-    cacheValid_ = false;
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)

@@ -53,7 +53,7 @@ private:
         QString eol = QStringLiteral("\n");
     };
 
-    Content load() const;          // from the cache when the file did not change
+    Content load() const;
     static Content parse(const QByteArray& bytes);
     void update(const std::function<bool(Content&)>& change);  // locked read-change-write
     static int findSection(const Content& c, const QString& section);
@@ -61,8 +61,4 @@ private:
     const Line* findValue(const Content& c, const QString& section, const QString& key) const;
 
     QString fileName_;
-    mutable Content cache_;
-    mutable QDateTime cacheTime_;
-    mutable qint64 cacheSize_ = -1;
-    mutable bool cacheValid_ = false;
 };

@@ -1,6 +1,7 @@
 #include "MainSequence.h"
 
 #include "DMForm.h"
+#include "LoginForm.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -50,7 +51,19 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     QApplication::setApplicationName(dm.ProductTitle);
     dm.EnableSkin();
 
-    // The login window comes next; until it exists the program stops here.
-    std::fprintf(stderr, "%s: started; no login window is available yet.\n", qPrintable(dm.ProductTitle));
+    {
+        TFormLogin login(nullptr, programKind == QStringLiteral("前台") ? QStringLiteral("-前台销售") : QString());
+        if (login.exec() != QDialog::Accepted)
+            return 0;
+    }
+    dm.StartInsuranceModule();
+    const QString word = u'[' + programKind + u']';
+    dm.WriteSystemLog(QStringLiteral("进入") + word);
+
+    // The main window comes next; until it exists the program ends after the login.
+    std::fprintf(stderr, "%s: %s logged in to %s; the main window is not available yet.\n", qPrintable(dm.ProductTitle),
+                 qPrintable(dm.LoginName), qPrintable(dm.AccountSetName));
+    dm.WriteSystemLog(QStringLiteral("退出") + word);
+    dm.CloseAllConnections();
     return 0;
 }

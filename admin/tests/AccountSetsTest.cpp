@@ -112,19 +112,22 @@ TEST(AccountSetFiles, CompactionKeepsTheFileWhenTheReplaceFails)
         t.commit();
         db::exec(c, "DELETE FROM T WHERE ID > 10");
     }
-    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const qint64 before = QFileInfo(file).size();
     const QString error = AccountSetMaintenance::CompactFile(file, [](const QString&, const QString&, QString& e) {
         e = "disk full";
         return false;
     });
     EXPECT_EQ(error, "disk full");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QFileInfo(file).size(), before) << "the original stays in place";
     EXPECT_FALSE(QFileInfo::exists(file + ".compact"));
+    {
+        db::Connection c;
+        c.open(AccountSetFiles::FileParams(file));
+        EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM T").toInt(), 10);
+    }
 
     EXPECT_EQ(AccountSetMaintenance::CompactFile(file), "");
-    EXPECT_LT(QFileInfo(file).size(), before.size());
+    EXPECT_LT(QFileInfo(file).size(), before);
     db::Connection c;
     c.open(AccountSetFiles::FileParams(file));
     EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM T").toInt(), 10);

@@ -72,7 +72,9 @@ Catalogue testCatalogue()
     c.addColumn(col("GG_PAIR", 30, "PIC", "image"));
     c.addTable(tab(60, "BM_YP"));
     c.addColumn(col("BM_YP", 10, "BM", "varchar", 20, 0, "F"));
-    c.addColumn(col("BM_YP", 20, "JP", "varchar", 20));
+    c.addColumn(col("BM_YP", 20, "ID", "int"));
+    c.addColumn(col("BM_YP", 30, "JP", "varchar", 20));
+    c.addColumn(col("BM_YP", 40, "TM", "varchar", 20));
     c.addTable(tab(70, "GG_OLD", "F"));  // in the catalogue only
     c.addColumn(col("GG_OLD", 10, "BM", "varchar", 10, 0, "F"));
     return c;
@@ -168,7 +170,7 @@ TEST_P(BuilderTest, BuildsTablesIndexesAndExtraColumns)
     for (const char* t : {"GG_TB_ZB", "GG_TB_MX", "BM_QSJG", "GG_QX", "XSD_MX", "GG_LOG", "GG_PAIR", "BM_YP"})
         EXPECT_TRUE(tableExists(conn(), t)) << t;
     EXPECT_FALSE(tableExists(conn(), "GG_OLD"));
-    EXPECT_EQ(tableColumns(conn(), "BM_YP"), (QStringList{"BM", "JP"}));
+    EXPECT_EQ(tableColumns(conn(), "BM_YP"), (QStringList{"BM", "ID", "JP", "TM"}));
     EXPECT_EQ(tableColumns(conn(), "XSD_MX"), (QStringList{"ID", "NB", "SL", "JE", "RQ", "CMFB", "C1", "C2"}));
 
     // Identity columns number themselves, also inside a composite key; defaults apply.

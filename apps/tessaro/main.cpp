@@ -1,6 +1,12 @@
+#include "LoginForm.h"
 #include "MainSequence.h"
+#include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
 {
+    TFormLogin::ShowAccountSetWindow = [] {
+        TFormZT_Setup window;
+        window.exec();
+    };
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

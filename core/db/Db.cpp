@@ -69,7 +69,9 @@ QString Dialect::likeNoCase(const QString& expr, const QString& param) const
 {
     const QString p = param.startsWith(u':') ? param : u':' + param;
     // SQLite's LIKE ignores case for ASCII; PostgreSQL needs ILIKE.
-    return expr + (kind_ == Kind::PostgreSQL ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ")) + p;
+    // One escape character on both kinds (PostgreSQL would take a backslash, SQLite none).
+    return expr + (kind_ == Kind::PostgreSQL ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ")) + p +
+           QStringLiteral(" ESCAPE '\\'");
 }
 
 bool Dialect::isReserved(const QString& name)
@@ -207,6 +209,10 @@ void Connection::execute(const QString& sql)
 
 void Connection::reportError(const DbError& error)
 {
+    // A failed statement spoils the transaction it ran in: PostgreSQL has aborted it already and
+    // would answer the COMMIT with a silent rollback.
+    if (depth_ > 0)
+        rollbackOnly_ = true;
     if (errorHandler_)
         errorHandler_(error);
 }
@@ -228,7 +234,14 @@ Query::Query(Connection& connection, const QString& sql)
 
 Query& Query::bind(const QString& name, const QVariant& value)
 {
-    query_.bindValue(name.startsWith(u':') ? name : u':' + name, value);
+    // Date-times travel as local wall-clock text in whole seconds, so both kinds store the same
+    // value whatever the session's time zone.
+    QVariant v = value;
+    if (value.metaType().id() == QMetaType::QDateTime && !value.isNull())
+        v = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    else if (value.metaType().id() == QMetaType::QDate && !value.isNull())
+        v = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    query_.bindValue(name.startsWith(u':') ? name : u':' + name, v);
     return *this;
 }
 

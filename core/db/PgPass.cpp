@@ -44,8 +44,10 @@ bool sameEntry(const QString& line, const QString& host, int port, const QString
 QStringList readLines()
 {
     QFile f(FileName());
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return {};
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the password file " + FileName().toStdString());
     QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
     while (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
@@ -62,12 +64,13 @@ QString FileName()
 
 void Store(const QString& host, int port, const QString& user, const QString& password)
 {
+    // The client library takes the first matching line, so ours goes first.
     QStringList lines;
+    if (!password.isEmpty())
+        lines << QStringList{escape(host), QString::number(port), QStringLiteral("*"), escape(user), escape(password)}.join(u':');
     for (const QString& l : readLines())
         if (!sameEntry(l, host, port, user))
             lines << l;
-    if (!password.isEmpty())
-        lines << QStringList{escape(host), QString::number(port), QStringLiteral("*"), escape(user), escape(password)}.join(u':');
     QSaveFile out(FileName());
     if (!out.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the password file " + FileName().toStdString());
@@ -80,7 +83,13 @@ void Store(const QString& host, int port, const QString& user, const QString& pa
 
 bool HasEntry(const QString& host, int port, const QString& user)
 {
-    for (const QString& l : readLines())
+    QStringList lines;
+    try {
+        lines = readLines();
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (const QString& l : lines)
         if (sameEntry(l, host, port, user))
             return true;
     return false;

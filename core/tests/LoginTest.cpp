@@ -1,0 +1,290 @@
+#include "AccountSetBuilder.h"
+#include "AccountSetFiles.h"
+#include "AccountSetMaintenance.h"
+#include "DMForm.h"
+#include "Login.h"
+#include "LoginForm.h"
+#include "Passwords.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using testkit::ScriptedPrompter;
+
+namespace {
+
+// A program folder with an account-set list holding one built set of the test's kind.
+class LoginTest : public testkit::BothKinds {
+protected:
+    void SetUp() override
+    {
+        BothKinds::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SecretBox::SetKeyFile(QDir(keys.path()).filePath("secret.key"));
+        dm = folder.makeDataModule();
+        QDir().mkpath(AccountSetFiles::DataFolder(folder.path()));
+        dm->ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+        AccountSetMaintenance::CreateZtDatabase(dm->ZTConnection, Catalogue::builtIn());
+
+        AccountSetBuilder builder(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
+        ASSERT_TRUE(builder.CreateSystemTables());
+        ASSERT_TRUE(builder.LoadBaseData(false));
+
+        AccountSetList list(dm->ZTConnection);
+        list.Load();
+        list.Append(QDate(2024, 5, 6));
+        list.Append(QDate(2024, 5, 6));
+        AccountSetRow other = list.row(0);
+        other.MC = QStringLiteral("旧账套");
+        other.DBName1 = "nowhere";
+        list.Update(0, other);
+        AccountSetRow r = list.row(1);
+        r.MC = QStringLiteral("测试账套");
+        r.Default = 1;
+        if (GetParam() == db::Kind::SQLite) {
+            r.DBType = 0;
+            r.DBName1 = database().params().file;
+        } else {
+            r.DBType = 1;
+            r.ServerName = database().params().host + "," + QString::number(database().params().port);
+            r.UserID = database().params().user;
+            r.DBName2 = database().params().database;
+        }
+        list.Update(1, r);
+        row = r;
+        dm->ZTConnection.close();
+
+        db::exec(conn(), "INSERT INTO BM_YG (BM, ID, MC, DLMC, BMBM, QY_FLAG, MM, QX_QT) VALUES "
+                         "('0101', '7', '张三', 'zhang', '01', 'T', 'pw1', '''SEE_CB''')");
+        db::exec(conn(), "INSERT INTO BM_YG (BM, MC, DLMC, QY_FLAG, MM) VALUES ('0102', '李四', 'li', 'F', '')");
+        const QString limit = conn().dialect().identifier("LIMIT");
+        db::exec(conn(), "INSERT INTO BM_YG (BM, MC, DLMC, QY_FLAG, MM, " + limit + ", COMPUTER_NAME) VALUES "
+                         "('0103', '王五', 'wang', 'T', '', '1', 'till-9')");
+        db::exec(conn(), "INSERT INTO BM_YG (BM, MC, DLMC, QY_FLAG, MM, " + limit + ", COMPUTER_IP) VALUES "
+                         "('0104', '赵六', 'zhao', 'T', '', '2', '10.9.9.9')");
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        if (dm)
+            dm->MainConnection.close();
+        dm.reset();
+        SecretBox::SetKeyFile({});
+        BothKinds::TearDown();
+    }
+
+    TFormLogin& openWindow()
+    {
+        form = std::make_unique<TFormLogin>();
+        form->show();
+        return *form;
+    }
+    void attempt(const QString& name, const QString& password)
+    {
+        form->DBLookupComboboxEh_LoginName->setEditText(name);
+        form->Edit_Password->setText(password);
+        form->btLogin->click();
+    }
+
+    testkit::ProgramFolder folder;
+    QTemporaryDir keys;
+    std::unique_ptr<TFormDM> dm;
+    std::unique_ptr<TFormLogin> form;
+    ScriptedPrompter prompter;
+    AccountSetRow row;
+};
+
+}  // namespace
+
+TEST_P(LoginTest, AdministratorInAnyCaseWithTheDefaultPassword)
+{
+    TFormLogin& w = openWindow();
+    EXPECT_EQ(w.ComboBox_ZT->currentText(), QStringLiteral("测试账套"));  // the default set
+    EXPECT_EQ(w.DBLookupComboboxEh_LoginName->currentText(), "admin");
+    attempt("ADMIN", "649");
+    ASSERT_EQ(w.result(), QDialog::Accepted) << prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(dm->LoginName, "admin");
+    EXPECT_TRUE(dm->IsAdmin());
+    EXPECT_EQ(dm->OperatorCode, "0000");
+    EXPECT_EQ(dm->OperatorName, QStringLiteral("管理员"));
+    EXPECT_EQ(dm->AccountSetName, QStringLiteral("测试账套"));
+    EXPECT_EQ(dm->MachineCode, QString::number(row.DBType) + "1");
+    EXPECT_TRUE(dm->SessionDate.isValid());
+    EXPECT_FALSE(dm->Settings.HideCost);
+    EXPECT_EQ(dm->IniDefault->ReadString("Public", "LoginName", ""), "admin");
+}
+
+TEST_P(LoginTest, StoredPasswordsAreHashedAtTheirFirstUse)
+{
+    db::exec(conn(), "UPDATE GG_XTBL SET AdminPassword = 'secret'");
+    LoginService s(*dm);
+    dm->ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+    ASSERT_FALSE(s.ConnectAccountSet(row, 1).has_value());
+    EXPECT_EQ(s.CheckOperator("admin", "649").result, LoginService::Check::WrongPassword);
+    EXPECT_EQ(s.CheckOperator("admin", "secret").result, LoginService::Check::Ok);
+    const QString stored = db::scalar(conn(), "SELECT AdminPassword FROM GG_XTBL").toString();
+    EXPECT_TRUE(Passwords::IsHash(stored));
+    EXPECT_FALSE(stored.contains("secret"));
+    EXPECT_EQ(s.CheckOperator("admin", "secret").result, LoginService::Check::Ok);
+
+    EXPECT_EQ(s.CheckOperator("zhang", "pw1").result, LoginService::Check::Ok);
+    EXPECT_TRUE(Passwords::IsHash(db::scalar(conn(), "SELECT MM FROM BM_YG WHERE BM='0101'").toString()));
+    EXPECT_EQ(s.CheckOperator("0101", "pw1").result, LoginService::Check::Ok);  // the staff code logs in too
+    EXPECT_EQ(dm->OperatorCode, "0101");
+    EXPECT_EQ(dm->OperatorId, "7");
+    EXPECT_EQ(dm->OperatorDept, "01");
+    EXPECT_EQ(dm->OtherRights, "'SEE_CB'");
+    EXPECT_EQ(s.CheckOperator("0101", "PW1").result, LoginService::Check::WrongPassword);
+}
+
+TEST_P(LoginTest, OperatorsRefused)
+{
+    LoginService s(*dm);
+    ASSERT_FALSE(s.ConnectAccountSet(row, 1).has_value());
+    dm->ComputerName = "till-1";
+    dm->ComputerIP = "10.0.0.1";
+    struct Case { QString name; LoginService::Check result; QString message; };
+    const std::vector<Case> cases = {
+        {"nobody", LoginService::Check::UnknownName, QStringLiteral("[登录名称]不存在,请重新填写!")},
+        {"' OR '1'='1", LoginService::Check::UnknownName, QStringLiteral("[登录名称]不存在,请重新填写!")},
+        {"li", LoginService::Check::Disabled, QStringLiteral("员工[李四]已停止使用!")},
+        {"wang", LoginService::Check::WrongComputer, QStringLiteral("员工[王五]必须在名称为till-9的电脑中登录!")},
+        {"zhao", LoginService::Check::WrongComputer, QStringLiteral("员工[赵六]必须在IP为10.9.9.9的电脑中登录!")},
+    };
+    for (const Case& c : cases) {
+        const LoginService::CheckResult r = s.CheckOperator(c.name, "");
+        EXPECT_EQ(r.result, c.result) << c.name.toStdString();
+        EXPECT_EQ(r.message, c.message) << c.name.toStdString();
+    }
+    dm->ComputerName = "till-9";
+    EXPECT_EQ(s.CheckOperator("wang", "").result, LoginService::Check::Ok);
+    dm->ComputerIP = "10.9.9.9";
+    EXPECT_EQ(s.CheckOperator("zhao", "").result, LoginService::Check::Ok);
+}
+
+TEST_P(LoginTest, TwoWrongPasswordsThenTheRightOneAndThreeEndIt)
+{
+    TFormLogin& w = openWindow();
+    attempt("zhang", "x");
+    attempt("zhang", "y");
+    EXPECT_EQ(prompter.count(), 2);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("[登录密码]不正确,请重新填写!"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示"));
+    attempt("zhang", "pw1");
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+
+    TFormLogin& again = openWindow();
+    prompter.clear();
+    for (int i = 0; i < 3; ++i)
+        attempt("admin", "wrong");
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+    EXPECT_EQ(prompter.count(), 2) << "the third wrong password closes without a message";
+}
+
+TEST_P(LoginTest, RememberedLoginFillsThePasswordAndIsNotReadableFromTheList)
+{
+    TFormLogin& w = openWindow();
+    w.CheckBox_Password->click();  // ticks "记住用户" too
+    EXPECT_TRUE(w.CheckBox_User->isChecked());
+    attempt("zhang", "pw1");
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+
+    db::Connection zt;
+    zt.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+    const QString stored = db::scalar(zt, "SELECT MM FROM GG_DL WHERE BM='0101'").toString();
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains("pw1"));
+    zt.close();
+
+    TFormLogin& next = openWindow();
+    const int i = next.DBLookupComboboxEh_LoginName->findData("zhang");
+    ASSERT_GE(i, 0);
+    next.DBLookupComboboxEh_LoginName->setCurrentIndex(i);
+    Q_EMIT next.DBLookupComboboxEh_LoginName->activated(i);
+    EXPECT_EQ(next.Edit_Password->text(), "pw1");
+    EXPECT_TRUE(next.CheckBox_Password->isChecked());
+    next.CheckBox_User->click();  // clearing "记住用户" clears "记住密码"
+    EXPECT_FALSE(next.CheckBox_Password->isChecked());
+
+    // Another user's key cannot open it.
+    SecretBox::SetKeyFile(QDir(keys.path()).filePath("other.key"));
+    EXPECT_FALSE(SecretBox::Open(stored).has_value());
+}
+
+TEST_P(LoginTest, FirstUseOffersTheAdministrator)
+{
+    TFormLogin& w = openWindow();
+    ASSERT_EQ(w.DBLookupComboboxEh_LoginName->count(), 1);
+    Q_EMIT w.DBLookupComboboxEh_LoginName->activated(0);
+    EXPECT_EQ(w.Edit_Password->text(), "649");
+    form.reset();
+    dm->ZTConnection.close();
+    db::Connection zt;
+    zt.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+    EXPECT_EQ(db::scalar(zt, "SELECT COUNT(*) FROM GG_DL").toInt(), 0) << "the offer is stored only by a login";
+}
+
+TEST_P(LoginTest, FileSetsThatCannotBeOpened)
+{
+    if (GetParam() != db::Kind::SQLite)
+        GTEST_SKIP() << "file sets only";
+    TFormLogin& w = openWindow();
+    w.ComboBox_ZT->setCurrentIndex(0);  // "旧账套": a bare name that does not exist
+    attempt("admin", "649");
+    ASSERT_EQ(prompter.count(), 1);
+    const QString expected = AccountSetFiles::DataFolder(folder.path()) + "/nowhere.db";
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("当前所选账套配置的数据库文件[") + expected + QStringLiteral("]不存在！")))
+        << prompter.last().text.toStdString();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+}
+
+INSTANTIATE_BOTH_KINDS(LoginTest);
+
+TEST(LoginList, OlderListsGetTheirMissingColumns)
+{
+    testkit::ProgramFolder folder;
+    auto dm = folder.makeDataModule();
+    QDir().mkpath(AccountSetFiles::DataFolder(folder.path()));
+    dm->ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+    dm->ZTConnection.execute("CREATE TABLE GG_ZT (XH int, MC varchar(30), RQ TEXT, DBType int, DBName1 varchar(200), "
+                             "DBName2 varchar(200), ServerName varchar(50), UserID varchar(50), UserPass varchar(255), "
+                             "TimeOut int, \"Default\" int, Detail varchar(100))");
+    db::exec(dm->ZTConnection, "INSERT INTO GG_ZT (XH, MC, RQ, DBType, \"Default\") VALUES (1, 'a', '2009-01-01 00:00:00', 0, 1)");
+    LoginService s(*dm);
+    const QList<AccountSetRow> rows = s.LoadAccountSetList();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].LineNo, 1);
+    EXPECT_EQ(rows[0].ZTType, 0);
+    EXPECT_GE(rows[0].RQ.date().year(), 2024);
+}
+
+TEST(LoginPasswords, ServerLoginRulesAndDigest)
+{
+    testkit::ProgramFolder folder("[Install]\nComLoginPrefix=pre/\n");
+    auto dm = folder.makeDataModule();
+    LoginService s(*dm);
+    EXPECT_EQ(StrToMD5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(StrToMD5Hex(QStringLiteral("中")), "5301DA37E5FFCA1823A5CEF67488D4BF");  // the GBK bytes D6 D0
+    EXPECT_EQ(s.ServerLoginPassword("sa_md5", "abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(s.ServerLoginPassword("shop_com", "abc"), "pre/abc");
+    EXPECT_EQ(s.ServerLoginPassword("md5_com", "abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(s.ServerLoginPassword("clerk", "abc"), "abc");
+    EXPECT_EQ(s.DefaultAdminPassword(), "649");
+
+    const QString h = Passwords::Hash("pw");
+    EXPECT_TRUE(Passwords::Verify("pw", h));
+    EXPECT_FALSE(Passwords::Verify("pW", h));
+    EXPECT_NE(Passwords::Hash("pw"), h) << "salted";
+    EXPECT_FALSE(Passwords::NeedsRehash(h));
+    EXPECT_TRUE(Passwords::NeedsRehash("pw"));
+}
