@@ -301,6 +301,60 @@ TEST(ZtSetupWindow, CreatesAFileSetAndRebuildsItOnlyWhenAsked)
     EXPECT_TRUE(f.prompter.last().text.endsWith(QStringLiteral("Missing.db不存在！"))) << f.prompter.last().text.toStdString();
 }
 
+TEST(ZtSetupWindow, ARebuildLeavesASetInUseAndDiscardsALeftoverLog)
+{
+    WindowFixture f;
+    f.form->btInsert->click();
+    f.type(f.form->DBEdit_DBName1, "Busy");
+    const QString file = AccountSetFiles::NormalizeFileName(f.folder.path(), "Busy");
+    f.form->btCreate->click();
+    ASSERT_EQ(f.prompter.last().text, QStringLiteral("创建正式数据库成功！"));
+
+    // Another program has the set open: the rebuild refuses and the set stays.
+    {
+        db::Connection other;
+        other.open(AccountSetFiles::FileParams(file));
+        db::exec(other, "UPDATE GG_XTBL SET DWMC = 'in use'");
+        f.prompter.clear();
+        f.prompter.answerYes();
+        f.form->btCreate->click();
+        EXPECT_TRUE(f.prompter.last().text.startsWith(QStringLiteral("创建数据库失败！"))) << f.prompter.texts().join("\n").toStdString();
+        EXPECT_EQ(db::scalar(other, "SELECT DWMC FROM GG_XTBL").toString(), "in use");
+        EXPECT_FALSE(QFileInfo::exists(file + ".new"));
+    }
+
+    // A log left by a crash belongs to the old file and does not reach the new one.
+    {
+        db::Connection crashed;
+        crashed.open(AccountSetFiles::FileParams(file));
+        crashed.execute("PRAGMA wal_autocheckpoint=0");
+        crashed.execute("CREATE TABLE LEFTOVER (X int)");
+        QFile::copy(file + "-wal", file + "-wal.keep");
+    }
+    QFile::rename(file + "-wal.keep", file + "-wal");
+    f.prompter.clear();
+    f.prompter.answerYes();
+    f.form->btCreate->click();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("创建正式数据库成功！")) << f.prompter.texts().join("\n").toStdString();
+    db::Connection set;
+    set.open(AccountSetFiles::FileParams(file));
+    EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_XTBL").toInt(), 1);
+    EXPECT_FALSE(db::scalar(set, "SELECT 1 FROM sqlite_master WHERE name = 'LEFTOVER'").isValid());
+}
+
+TEST(Installation, AFailedInstallationLeavesNothingToAdopt)
+{
+    testkit::ProgramFolder folder;
+    const QString setFile = AccountSetFiles::NormalizeFileName(folder.path(), "Default.db");
+    QDir().mkpath(setFile + ".new");  // a folder where the file must go
+    EXPECT_NE(InstallDefaultData(folder.path()), "");
+    EXPECT_FALSE(QFileInfo::exists(setFile));
+    EXPECT_FALSE(QFileInfo::exists(AccountSetFiles::ZtFileName(folder.path())));
+    QDir(setFile + ".new").removeRecursively();
+    EXPECT_EQ(InstallDefaultData(folder.path()), "");
+    EXPECT_TRUE(QFileInfo::exists(setFile));
+}
+
 TEST(ZtSetupWindow, CreatesAServerSet)
 {
     REQUIRE_POSTGRES();

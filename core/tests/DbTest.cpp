@@ -115,6 +115,37 @@ TEST_P(DbTest, TransactionCommitsOrLeavesNothing)
     EXPECT_EQ(count(), 2);
 }
 
+TEST_P(DbTest, ACaughtFailureInsideATransactionStillSpoilsIt)
+{
+    {
+        Transaction t(conn());
+        insert(conn(), "first");
+        try {
+            insert(conn(), "first");  // duplicate key, caught by the caller
+        } catch (const db::DbError&) {
+        }
+        EXPECT_THROW(t.commit(), db::DbError) << "a commit after a failed statement must not look like success";
+    }
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_P(DbTest, DateTimesAreStoredAsTheirWallClockInWholeSeconds)
+{
+    if (GetParam() == db::Kind::PostgreSQL)
+        conn().execute("SET TIME ZONE 'Pacific/Auckland'");  // not the client's zone
+    conn().execute("CREATE TABLE GG_T (ID INT NOT NULL PRIMARY KEY, RQ " +
+                   QString(GetParam() == db::Kind::PostgreSQL ? "timestamp(0)" : "TEXT") + ")");
+    const QDateTime late(QDate(2024, 12, 31), QTime(23, 59, 59, 700));
+    db::exec(conn(), "INSERT INTO GG_T (ID, RQ) VALUES (1, :rq)", {{"rq", late}});
+    db::exec(conn(), "INSERT INTO GG_T (ID, RQ) VALUES (2, :rq)", {{"rq", QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))}});
+    EXPECT_EQ(db::toDateTime(db::scalar(conn(), "SELECT RQ FROM GG_T WHERE ID=1")), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(db::toDateTime(db::scalar(conn(), "SELECT RQ FROM GG_T WHERE ID=2")), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_T WHERE RQ BETWEEN :a AND :b",
+                         {{"a", QDateTime(QDate(2024, 12, 31), QTime(0, 0))}, {"b", QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))}})
+                  .toInt(),
+              1);
+}
+
 // Two tills take the last boxes of one stock row at once: the second waits for the first and sees
 // its result, so no update is lost.
 TEST_P(DbTest, AWriterWaitsForTheRowOwnedByAnother)

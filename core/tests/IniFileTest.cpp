@@ -115,3 +115,16 @@ TEST(IniFile, KeepsWindowsLineEndings)
     IniFile(path).WriteString("A", "y", "2");
     EXPECT_EQ(readFile(path), QByteArray("[A]\r\nx=1\r\ny=2\r\n"));
 }
+
+TEST(IniFile, ARewriteOfTheSameLengthIsSeenAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "[POS]\nDrawer=0\n");
+    IniFile reader(path);
+    IniFile writer(path);
+    for (int i = 0; i < 50; ++i) {
+        const QString v = QString::number(i % 2);
+        writer.WriteString("POS", "Drawer", v);
+        ASSERT_EQ(reader.ReadString("POS", "Drawer", ""), v) << i;
+    }
+}
