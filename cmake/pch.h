@@ -6,6 +6,7 @@
 #include <QtWidgets>
 #include <QtSql>
 #include <QtNetwork>
+#include <QtPrintSupport>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -9,11 +9,15 @@
 #include "db/Db.h"
 
 #include <QDate>
+#include <QList>
 #include <QLockFile>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+
+class QStackedWidget;
+class QTabBar;
 
 class TFormDM : public QObject {
     Q_OBJECT
@@ -50,6 +54,18 @@ public:
     bool CheckInsuranceConfigured(QWidget* owner);
     bool ReadInsuranceCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode);
     InsuranceModule* Insurance() const { return insurance_.get(); }
+    // Child windows and their tabs in the main window. Tab 0 ("导航窗口") belongs to the navigator.
+    void PlaceChildForm(QWidget* window, const QString& posMode, const QString& frameMode);
+    void CreateChildTab(QWidget* window);
+    void ActivateChildTab(QWidget* window);
+    void CloseChildTab(QWidget* window);
+    // The window of a tab (null for a tab whose window is gone, and for the navigator's).
+    QWidget* ChildOfTab(int index) const;
+    // Shows the window of the selected tab (the tab strip's change).
+    void ShowTabWindow(int index);
+    // The open child windows, in the order of their tabs.
+    QList<QWidget*> ChildWindows() const;
+
     // The built-in administrator "admin" (the login keeps its name in lower case).
     bool IsAdmin() const { return LoginName == QLatin1String("admin"); }
 
@@ -84,6 +100,11 @@ public:
     QString MachineCode;
     QString ComputerName;
     QString ComputerIP = QStringLiteral("0.0.0.0");
+    // The maker's contact data for the About window (installation values; empty hides it).
+    QString VendorName;
+    QString VendorAddress;
+    QString VendorPhone;
+    QString VendorWebsite;
     // Everything the settings loader fills (Default.ini and the account set's options).
     SystemSettings Settings;
 
@@ -91,10 +112,13 @@ public:
     db::Connection ZTConnection;    // the account-set list
     QDate SessionDate;               // the business date: the database server's today
     QPointer<QWidget> MainForm;      // the main window, once it exists
+    QPointer<QTabBar> MainPageControl;
+    QPointer<QStackedWidget> ChildArea;
 
 private:
     std::unique_ptr<QLockFile> instanceLock_;
     std::unique_ptr<InsuranceModule> insurance_;
+    QList<QPointer<QWidget>> tabWindows_;  // one per tab of MainPageControl
     bool reconnecting_ = false;
 };
 

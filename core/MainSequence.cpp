@@ -2,8 +2,10 @@
 
 #include "DMForm.h"
 #include "LoginForm.h"
+#include "MainForm.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,13 +59,17 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
             return 0;
     }
     dm.StartInsuranceModule();
-    const QString word = u'[' + programKind + u']';
-    dm.WriteSystemLog(QStringLiteral("进入") + word);
+    // The entry is logged once per login (not at every refresh of the main window).
+    dm.WriteSystemLog(QStringLiteral("进入[") + programKind + u']');
 
-    // The main window comes next; until it exists the program ends after the login.
-    std::fprintf(stderr, "%s: %s logged in to %s; the main window is not available yet.\n", qPrintable(dm.ProductTitle),
-                 qPrintable(dm.LoginName), qPrintable(dm.AccountSetName));
-    dm.WriteSystemLog(QStringLiteral("退出") + word);
-    dm.CloseAllConnections();
-    return 0;
+    TFormMain main(programKind);
+    main.CreateNavigator();
+    QApplication::processEvents();
+    main.showMaximized();
+    QTimer::singleShot(100, &main, &TFormMain::RunStartupTasks);
+    try {
+        return app.exec();
+    } catch (...) {
+        return 1;
+    }
 }

@@ -1,5 +1,7 @@
 #include "SystemSettings.h"
 
+#include "Rights.h"
+
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -331,15 +333,7 @@ const QList<IniSetting>& DefaultIniSettings()
 
 bool HasOtherRight(const QString& otherRights, const QString& key)
 {
-    QString item = key;
-    item.replace(u'\'', QStringLiteral("''"));
-    item = u'\'' + item + u'\'';
-    for (qsizetype at = otherRights.indexOf(item); at >= 0; at = otherRights.indexOf(item, at + 1)) {
-        const qsizetype end = at + item.size();
-        if ((at == 0 || otherRights[at - 1] == u',') && (end == otherRights.size() || otherRights[end] == u','))
-            return true;
-    }
-    return false;
+    return RightsContain(otherRights, key);
 }
 
 void LoadSystemSettings(LoginContext& ctx)

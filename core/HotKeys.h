@@ -1,0 +1,43 @@
+// The keyboard rules every window shares: Enter moves to the next control as Tab does, and the
+// hot keys of GG_KEY_HOT (bound per account set) are matched to command numbers.
+#pragma once
+
+#include "db/Db.h"
+
+#include <QList>
+#include <QString>
+#include <Qt>
+
+class QKeyEvent;
+class QWidget;
+
+struct HotKey {
+    int XH = 0;         // the command number windows act on
+    int ModValue = 0;   // Alt 1 + Ctrl 2 + Shift 4
+    int KeyValue = 0;   // the key's virtual-key code
+};
+
+namespace HotKeys {
+int ModValue(Qt::KeyboardModifiers modifiers);
+// The virtual-key code of a key (letters, digits, function and editing keys); 0 for others.
+int VirtualKey(int qtKey);
+// The Qt key of a virtual-key code; 0 when there is none.
+int QtKey(int virtualKey);
+// "XSD,XSD_POS," holds "XSD" (whole items only: "XSD_POS" does not).
+bool RangeContains(const QString& range, const QString& kind);
+// The bound hot keys that apply to a document kind (or window key).
+QList<HotKey> LoadHotKeys(db::Connection& connection, const QString& range);
+// The command number of a key press, 0 when it is no hot key.
+int FindHotKey(const QList<HotKey>& keys, int qtKey, Qt::KeyboardModifiers modifiers);
+// "Ctrl+", "Alt+", "Shift+" for the set flags in that order, then the key's name; empty without a key.
+QString KeyListText(bool ctrl, bool alt, bool shift, const QString& keyName);
+}  // namespace HotKeys
+
+// The Enter rule: a key that acted as a hot key is dropped; Enter on a control that is not a grid,
+// not a multi-line text and not marked to keep it (property "Tag" 8) moves the focus to the next
+// control. Returns true when the key is used up.
+bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCommand);
+
+// Presses the given keys (virtual-key codes, 0 = none) in order, then releases them in the same
+// order, on the focused control, as if typed.
+void SimulateKeys(int vk1, int vk2 = 0, int vk3 = 0, int vk4 = 0);

@@ -1,0 +1,48 @@
+// The operator's rights: the rights texts of the login (QX_CD menus, QX_DJ documents, QX_BM
+// departments, QX_QT other rights) read as lists of items, the checks the windows call before
+// they act, and the department condition of queries as bound values.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+class TFormDM;
+namespace db {
+class Query;
+}
+
+// The items of a rights text: comma-separated SQL string literals ('XSD1','O''K'), blanks around
+// items allowed. Whatever cannot be read as such an item (no quotes, an unterminated quote, junk
+// after the closing quote) is skipped.
+QStringList ParseRights(const QString& text);
+// True when item is one whole item of the text (exact, case-sensitive).
+bool RightsContain(const QString& text, const QString& item);
+
+// A condition to append to a query, with the values its placeholders take.
+struct SqlFilter {
+    QString sql;
+    QList<QPair<QString, QVariant>> params;
+
+    bool isEmpty() const { return sql.isEmpty(); }
+    void bindTo(db::Query& query) const;
+};
+
+// True when the operator lacks the right on the document kind (the caller refuses the action);
+// the user has then been told which right is missing. action: "See", "Add", "Delete", "Export",
+// "Print", "OK", "Not OK". A kind is tested up to its first "_" (XSD_POS as XSD).
+bool CheckBillRight(TFormDM& dm, const QString& billType, const QString& action);
+// True when the operator lacks the other right key (a GG_QX.ZJF). With an owner the user is told,
+// by the right's name from GG_QX; without one the test is silent and reads nothing.
+bool CheckOtherRight(TFormDM& dm, QWidget* owner, const QString& key);
+// " <connector> <column> in (:dept_0, …, '%', 'ALL')" over the operator's departments; empty for
+// the administrator; " <connector> <column>=''" (in practice no row) when the operator has no
+// department that can be read. Column and connector come from code; a query that appends two of
+// these gives each its own prefix.
+SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const QString& column, const QString& connector,
+                                 const QString& placeholderPrefix = QStringLiteral("dept"));
+// True when the menu item (by its component name) may be used by the operator.
+bool MenuItemPermitted(const TFormDM& dm, const QString& itemName);

@@ -1,0 +1,140 @@
+#include "DMForm.h"
+#include "HotKeyDefForm.h"
+#include "HotKeys.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+TEST(HotKeys, MatchingAndRanges)
+{
+    EXPECT_TRUE(HotKeys::RangeContains("XSD,XSD_POS,", "XSD"));
+    EXPECT_TRUE(HotKeys::RangeContains("XSD,XSD_POS,", "XSD_POS"));
+    EXPECT_FALSE(HotKeys::RangeContains("XSD_POS,", "XSD"));
+    EXPECT_FALSE(HotKeys::RangeContains("QCXSD,", "XSD"));
+    EXPECT_EQ(HotKeys::ModValue(Qt::ControlModifier | Qt::ShiftModifier), 6);
+    EXPECT_EQ(HotKeys::ModValue(Qt::AltModifier), 1);
+    EXPECT_EQ(HotKeys::VirtualKey(Qt::Key_S), 83);
+    EXPECT_EQ(HotKeys::VirtualKey(Qt::Key_F5), 116);
+    EXPECT_EQ(HotKeys::QtKey(116), int(Qt::Key_F5));
+    const QList<HotKey> keys = {{435, 2, 83}, {436, 6, 116}};
+    EXPECT_EQ(HotKeys::FindHotKey(keys, Qt::Key_S, Qt::ControlModifier), 435);
+    EXPECT_EQ(HotKeys::FindHotKey(keys, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier), 0);
+    EXPECT_EQ(HotKeys::FindHotKey(keys, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier), 436);
+    EXPECT_EQ(HotKeys::KeyListText(true, false, true, "F5"), "Ctrl+Shift+F5");
+    EXPECT_EQ(HotKeys::KeyListText(true, true, true, ""), "");
+}
+
+TEST(HotKeys, EnterMovesToTheNextControl)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* a = new QLineEdit(&window);
+    auto* b = new QLineEdit(&window);
+    auto* memo = new QPlainTextEdit(&window);
+    auto* keep = new QLineEdit(&window);
+    keep->setProperty("Tag", 8);
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(memo), static_cast<QWidget*>(keep)})
+        layout->addWidget(w);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    a->setFocus();
+    EXPECT_TRUE(EnterToNextControl(&window, a, Qt::Key_Return, 0));
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_FALSE(EnterToNextControl(&window, memo, Qt::Key_Return, 0));
+    EXPECT_FALSE(EnterToNextControl(&window, keep, Qt::Key_Return, 0));
+    EXPECT_FALSE(EnterToNextControl(&window, b, Qt::Key_A, 0));
+    EXPECT_TRUE(EnterToNextControl(&window, b, Qt::Key_S, 435)) << "a key that was a hot key is dropped";
+
+    b->setFocus();
+    b->clear();
+    SimulateKeys(16, 'A', 'B');  // Shift pressed first: capitals
+    EXPECT_EQ(b->text(), "AB");
+}
+
+class HotKeyEditor : public testkit::BothKinds {
+protected:
+    void SetUp() override
+    {
+        BothKinds::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString range = conn().dialect().identifier("RANGE");
+        conn().execute("CREATE TABLE GG_KEY_HOT (XH int NOT NULL PRIMARY KEY, ITEM varchar(50), CTRL varchar(1), ALT varchar(1), "
+                       "SHIFT varchar(1), MOD_VALUE int, KEY_VALUE int, KEY_LIST varchar(50), " + range + " varchar(255))");
+        conn().execute("CREATE TABLE GG_KEY_LIST (XH int NOT NULL PRIMARY KEY, KEY_VALUE int, KEY_NAME varchar(20))");
+        conn().execute("CREATE TABLE GG_QX (ZJF varchar(30) NOT NULL PRIMARY KEY, MC varchar(50))");
+        db::exec(conn(), "INSERT INTO GG_KEY_HOT VALUES (435, :i, 'T', 'F', 'F', 2, 83, 'Ctrl+S', 'XSD,XSD_POS,')",
+                 {{"i", QStringLiteral("弹出<<药品售价分析>>窗口")}});
+        db::exec(conn(), "INSERT INTO GG_KEY_HOT VALUES (436, 'other', 'F', 'F', 'F', 0, NULL, '', 'XSD_POS,')");
+        db::exec(conn(), "INSERT INTO GG_KEY_LIST VALUES (1, 83, 'S'), (2, 116, 'F5')");
+        db::exec(conn(), "INSERT INTO GG_QX VALUES ('SetupHotKey', :mc)", {{"mc", QStringLiteral("热键设置权")}});
+        dm = folder.makeDataModule();
+        dm->MainConnection.open(database().params());
+    }
+    void TearDown() override
+    {
+        if (dm)
+            dm->MainConnection.close();
+        dm.reset();
+        BothKinds::TearDown();
+    }
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm;
+    testkit::ScriptedPrompter prompter;
+};
+
+TEST_P(HotKeyEditor, LoadsOnlyBoundKeysOfItsRange)
+{
+    const QList<HotKey> xsd = HotKeys::LoadHotKeys(dm->MainConnection, "XSD");
+    ASSERT_EQ(xsd.size(), 1);
+    EXPECT_EQ(xsd[0].XH, 435);
+    EXPECT_TRUE(HotKeys::LoadHotKeys(dm->MainConnection, "XSD_POS").size() == 1) << "a command without a key is never loaded";
+}
+
+TEST_P(HotKeyEditor, EditingSavesWithTheRightAndAsksBeforeLosingChanges)
+{
+    dm->LoginName = "clerk";
+    TFormHotKeyDef editor(nullptr, "XSD_POS");
+    editor.show();
+    ASSERT_EQ(editor.DBGridEh1->rowCount(), 2);
+    // Shift and Ctrl with F5 on the second command.
+    editor.DBGridEh1->item(1, 2)->setCheckState(Qt::Checked);
+    editor.DBGridEh1->item(1, 4)->setCheckState(Qt::Checked);
+    auto* key = qobject_cast<QComboBox*>(editor.DBGridEh1->cellWidget(1, 5));
+    key->setCurrentIndex(key->findData(116));
+    EXPECT_EQ(editor.DBGridEh1->item(1, 6)->text(), "Ctrl+Shift+F5");
+    EXPECT_EQ(editor.table().rows()[1].MOD_VALUE, 6);
+
+    editor.btSave->click();  // no right
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("热键设置权"))) << prompter.last().text.toStdString();
+    EXPECT_TRUE(db::scalar(dm->MainConnection, "SELECT KEY_VALUE FROM GG_KEY_HOT WHERE XH=436").isNull());
+
+    prompter.answerNo();
+    editor.btExit->click();
+    EXPECT_TRUE(editor.isVisible()) << "No keeps the editor with its changes";
+    EXPECT_EQ(prompter.last().text, QStringLiteral("数据还没有保存，您确信要退出吗？"));
+
+    dm->OtherRights = "'SetupHotKey'";
+    editor.btSave->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(db::scalar(dm->MainConnection, "SELECT KEY_LIST FROM GG_KEY_HOT WHERE XH=436").toString(), "Ctrl+Shift+F5");
+    EXPECT_EQ(db::scalar(dm->MainConnection, "SELECT MOD_VALUE FROM GG_KEY_HOT WHERE XH=436").toInt(), 6);
+    const QList<HotKey> keys = HotKeys::LoadHotKeys(dm->MainConnection, "XSD_POS");
+    EXPECT_EQ(HotKeys::FindHotKey(keys, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier), 436);
+    editor.btExit->click();
+    EXPECT_FALSE(editor.isVisible());
+}
+
+INSTANTIATE_BOTH_KINDS(HotKeyEditor);

@@ -1,0 +1,168 @@
+#include "ChildForm.h"
+#include "DMForm.h"
+#include "MainForm.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "WindowRegistry.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using testkit::ScriptedPrompter;
+
+namespace {
+
+int created = 0;
+
+// Registers stand-ins for the windows of two commands, and one dialog.
+struct Windows {
+    Windows()
+    {
+        created = 0;
+        WindowRegistry::Register("TFormCG_RKD", [](QWidget* owner, const QStringList&) {
+            ++created;
+            return new TChildForm(owner, "FormCG_RKD", QStringLiteral("采购入库单"));
+        });
+        WindowRegistry::Register("TFormXS_XSD", [](QWidget* owner, const QStringList&) {
+            ++created;
+            return new TChildForm(owner, "FormXS_XSD", QStringLiteral("采购入库单"));  // the same caption on purpose
+        });
+        WindowRegistry::Register("TFormCheckCenter", [](QWidget* owner, const QStringList& args) {
+            ++created;
+            return new TChildForm(owner, "FormCheckCenter" + args.value(0), args.value(1));
+        });
+    }
+    ~Windows()
+    {
+        for (const char* c : {"TFormCG_RKD", "TFormXS_XSD", "TFormCheckCenter"})
+            WindowRegistry::Unregister(c);
+    }
+};
+
+class MainFormTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TFormMain> open(const QString& login, const QString& menuRights, bool wholesale = false)
+    {
+        dm->LoginName = login;
+        dm->OperatorName = login;
+        dm->MenuRights = menuRights;
+        dm->WholesaleMode = wholesale;
+        auto main = std::make_unique<TFormMain>();
+        main->show();
+        return main;
+    }
+    bool enabled(TFormMain& m, const char* item) { return m.Item(item)->isEnabled(); }
+
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm = folder.makeDataModule();
+    Windows windows;
+    ScriptedPrompter prompter;
+};
+
+}  // namespace
+
+TEST_F(MainFormTest, MenuItemsFollowTheRightsText)
+{
+    auto m = open("clerk", "'CG_RKD','XS_XSD','XS_XSD2','ZL_YG'");
+    EXPECT_TRUE(enabled(*m, "CG_RKD"));
+    EXPECT_TRUE(enabled(*m, "XS_XSD"));
+    EXPECT_FALSE(enabled(*m, "CG_DHD")) << "not granted";
+    EXPECT_FALSE(enabled(*m, "ZL_YG")) << "granted, but its window is not in this build";
+    EXPECT_TRUE(m->Item("ZL_YG")->isVisible());
+    EXPECT_TRUE(enabled(*m, "YW")) << "top-level items stay enabled";
+    EXPECT_EQ(m->StatusPanels[1]->text(), QStringLiteral("操作员：clerk"));
+
+    auto admin = open("admin", "");
+    EXPECT_TRUE(enabled(*admin, "CG_RKD"));
+    EXPECT_TRUE(enabled(*admin, "SP_DHD"));
+    EXPECT_TRUE(enabled(*admin, "Help_Help"));
+    EXPECT_FALSE(enabled(*admin, "KC_DRSH")) << "transfer receipt needs its option";
+    EXPECT_EQ(admin->StatusPanels[3]->text(), QStringLiteral("会计期间：账套未启用"));
+}
+
+TEST_F(MainFormTest, WholesaleModeHidesRetailItems)
+{
+    auto retail = open("admin", "");
+    EXPECT_TRUE(retail->Item("FZ_XS")->isVisible());
+    auto wholesale = open("admin", "", true);
+    EXPECT_FALSE(wholesale->Item("FZ_XS")->isVisible());
+    EXPECT_FALSE(wholesale->Item("KC_CLD")->isVisible());
+    EXPECT_TRUE(wholesale->Item("CG_RKD")->isVisible());
+}
+
+TEST_F(MainFormTest, OneTabPerWindowAndClosingFreesIt)
+{
+    auto m = open("admin", "");
+    m->RunCommand("CG_RKD");
+    m->RunCommand("CG_RKD");
+    EXPECT_EQ(created, 1);
+    ASSERT_EQ(m->Pc->count(), 2);
+    EXPECT_EQ(m->Pc->tabText(1), QStringLiteral("采购入库单"));
+    EXPECT_EQ(m->Pc->tabData(1).toString(), "ts_FormCG_RKD");
+    QPointer<QWidget> rkd = m->OpenWindow("CG_RKD");
+    ASSERT_TRUE(rkd);
+
+    // Two windows with one caption: each activation selects its own tab.
+    m->RunCommand("XS_XSD");
+    QPointer<QWidget> xsd = m->OpenWindow("XS_XSD");
+    ASSERT_EQ(m->Pc->count(), 3);
+    FormDM->ActivateChildTab(rkd);
+    EXPECT_EQ(m->Pc->currentIndex(), 1);
+    EXPECT_EQ(m->ChildArea->currentWidget(), rkd.data());
+    FormDM->ActivateChildTab(xsd);
+    EXPECT_EQ(m->Pc->currentIndex(), 2);
+    m->Pc->setCurrentIndex(1);  // a tab click brings its window forward
+    EXPECT_EQ(m->ChildArea->currentWidget(), rkd.data());
+
+    // Closing the active tab's window selects the tab to its left.
+    FormDM->ActivateChildTab(xsd);
+    xsd->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(xsd);
+    EXPECT_EQ(m->Pc->count(), 2);
+    EXPECT_EQ(m->Pc->currentIndex(), 1);
+    EXPECT_EQ(m->ChildArea->currentWidget(), rkd.data());
+    m->RunCommand("XS_XSD");
+    EXPECT_EQ(created, 3) << "after its close the next command makes a fresh window";
+}
+
+TEST_F(MainFormTest, CommandsWithArgumentsKeepAWindowEachAndGuardsHold)
+{
+    auto m = open("clerk", "'SP_DHD','SP_XDD'");
+    m->RunCommand("SP_DHD");
+    m->RunCommand("SP_XDD");
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(m->Pc->count(), 3);
+    EXPECT_EQ(m->OpenWindow("SP_DHD")->windowTitle(), QStringLiteral("采购订货审核"));
+
+    // The quick button bypasses the disabled menu item; the command still refuses.
+    QAction* button = m->ToolBar2->findChild<QAction*>("TB_RKD");
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    EXPECT_EQ(m->OpenWindow("CG_RKD"), nullptr);
+    EXPECT_EQ(created, 2);
+}
+
+TEST_F(MainFormTest, CloseAsksForABackupOnlyWhenTheOperatorMayBackUp)
+{
+    auto clerk = open("clerk", "");
+    clerk->close();
+    EXPECT_EQ(prompter.count(), 0);
+    EXPECT_FALSE(clerk->isVisible());
+
+    WindowRegistry::Register("TFormZT_Backup", [](QWidget*, const QStringList&) { return new QDialog; });
+    auto admin = open("admin", "");
+    prompter.answer(mb::IdCancel);
+    admin->close();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("退出时备份数据吗(是-备份；否-不备份；取消-不退出)?"));
+    EXPECT_EQ(prompter.last().flags, 0x123u);
+    EXPECT_TRUE(admin->isVisible()) << "Cancel keeps the window open";
+    admin->close();  // No closes
+    EXPECT_FALSE(admin->isVisible());
+    WindowRegistry::Unregister("TFormZT_Backup");
+}
