@@ -100,6 +100,8 @@ public:
     QString MachineCode;
     QString ComputerName;
     QString ComputerIP = QStringLiteral("0.0.0.0");
+    // The command number of the hot key matched by the last key press (0: none).
+    int HotKeyCommand = 0;
     // The maker's contact data for the About window (installation values; empty hides it).
     QString VendorName;
     QString VendorAddress;

@@ -1,5 +1,7 @@
 #include "HotKeys.h"
 
+#include "DMForm.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -93,6 +95,30 @@ QString KeyListText(bool ctrl, bool alt, bool shift, const QString& keyName)
 }
 
 }  // namespace HotKeys
+
+HotKeyFilter::HotKeyFilter(QWidget* window, const QList<HotKey>& keys) : QObject(window), window_(window), keys_(keys)
+{
+    // Key presses of every control inside the window pass here first.
+    QApplication::instance()->installEventFilter(this);
+}
+
+bool HotKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || (w != window_ && !window_->isAncestorOf(w)))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int command = HotKeys::FindHotKey(keys_, key->key(), key->modifiers());
+    if (FormDM)
+        FormDM->HotKeyCommand = command;
+    if (command > 0) {
+        Q_EMIT triggered(command);
+        return true;
+    }
+    return EnterToNextControl(window_, w, key->key(), 0);
+}
 
 bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCommand)
 {

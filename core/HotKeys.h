@@ -5,6 +5,7 @@
 #include "db/Db.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <Qt>
 
@@ -32,6 +33,26 @@ int FindHotKey(const QList<HotKey>& keys, int qtKey, Qt::KeyboardModifiers modif
 // "Ctrl+", "Alt+", "Shift+" for the set flags in that order, then the key's name; empty without a key.
 QString KeyListText(bool ctrl, bool alt, bool shift, const QString& keyName);
 }  // namespace HotKeys
+
+// What a window with hot keys installs on itself: the keys of its range are loaded once; a key
+// press that matches one emits its command number (kept as the data module's HotKeyCommand until
+// the next key) and is used up; Enter moves to the next control.
+class HotKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    HotKeyFilter(QWidget* window, const QList<HotKey>& keys);
+    void setKeys(const QList<HotKey>& keys) { keys_ = keys; }
+
+Q_SIGNALS:
+    void triggered(int command);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    QList<HotKey> keys_;
+};
 
 // The Enter rule: a key that acted as a hot key is dropped; Enter on a control that is not a grid,
 // not a multi-line text and not marked to keep it (property "Tag" 8) moves the focus to the next

@@ -79,6 +79,7 @@ const QList<MenuEntry>& MainMenuEntries()
 TFormMain::TFormMain(const QString& programKind) : programKind_(programKind)
 {
     setObjectName(QStringLiteral("FormMain"));
+    resize(1200, 800);
     auto* top = new QWidget(this);
     auto* layout = new QVBoxLayout(top);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -96,6 +97,10 @@ TFormMain::TFormMain(const QString& programKind) : programKind_(programKind)
     ChildArea->setObjectName(QStringLiteral("ChildArea"));
     navigatorPage_ = new QWidget(ChildArea);
     navigatorPage_->setObjectName(QStringLiteral("TabSheet1"));
+    navigatorPage_->setAutoFillBackground(true);
+    QPalette teal = navigatorPage_->palette();
+    teal.setColor(QPalette::Window, QColor(0, 128, 128));
+    navigatorPage_->setPalette(teal);
     ChildArea->addWidget(navigatorPage_);
     layout->addWidget(ChildArea, 1);
     setCentralWidget(top);
@@ -259,9 +264,13 @@ void TFormMain::ApplyMenuRights()
             continue;  // the top-level items stay enabled
         QAction* a = Item(e.Item);
         bool enabled = MenuItemPermitted(dm, e.Item);
-        // A command whose window this build does not have yet stays visible and disabled.
+        // A command whose window or service this build does not have yet stays visible and disabled.
         if (enabled && (e.Mode == QLatin1String("child") || e.Mode.startsWith(QLatin1String("modal"))) &&
             !WindowRegistry::Has(e.Class))
+            enabled = false;
+        if (enabled && e.Mode == QLatin1String("insurance") && !WindowRegistry::Has(e.Class))
+            enabled = false;
+        if (enabled && e.Mode == QLatin1String("command") && !OwnCommands().contains(e.Item))
             enabled = false;
         a->setEnabled(enabled);
     }
@@ -314,8 +323,23 @@ void TFormMain::RunCommand(const QString& item)
             after();
         return;
     }
+    if (e.Mode == QLatin1String("insurance")) {
+        // The national platform's windows register under the procedure's name.
+        std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, this, e.Args));
+        if (auto* d = qobject_cast<QDialog*>(w.get()))
+            d->exec();
+        return;
+    }
     if (e.Mode == QLatin1String("command"))
         runOwnCommand(item);
+}
+
+const QStringList& TFormMain::OwnCommands()
+{
+    static const QStringList list = {QStringLiteral("Help_Help"),       QStringLiteral("FZ_JSQ"),   QStringLiteral("XT_Protect"),
+                                     QStringLiteral("XT_PrinterSetup"), QStringLiteral("XT_UpdateSoft"), QStringLiteral("GSP_YJJK"),
+                                     QStringLiteral("XT_MENU1"),        QStringLiteral("XT_MENU2"), QStringLiteral("XT_MENU3")};
+    return list;
 }
 
 void TFormMain::runOwnCommand(const QString& item)

@@ -49,6 +49,8 @@ public:
     // Runs a menu command as its handler does: a guarded command does nothing while its item is
     // disabled, whoever calls it (menu, quick button, keyboard action, start-up task).
     void RunCommand(const QString& item);
+    // The commands of the main window itself that this build carries out.
+    static const QStringList& OwnCommands();
     // The open child window of a command, if any.
     QWidget* OpenWindow(const QString& item) const;
 

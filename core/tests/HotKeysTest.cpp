@@ -62,6 +62,36 @@ TEST(HotKeys, EnterMovesToTheNextControl)
     EXPECT_EQ(b->text(), "AB");
 }
 
+TEST(HotKeys, ADefinedHotKeyFiresItsCommandInsideItsWindow)
+{
+    testkit::ProgramFolder folder;
+    auto dm = folder.makeDataModule();
+    QWidget window, other;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new QLineEdit(&window);
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(next);
+    auto* outside = new QLineEdit(&other);
+    QList<int> fired;
+    auto* filter = new HotKeyFilter(&window, {{435, 2, 83}});
+    QObject::connect(filter, &HotKeyFilter::triggered, [&](int c) { fired << c; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(fired, QList<int>{435});
+    EXPECT_EQ(dm->HotKeyCommand, 435);
+    EXPECT_EQ(edit->text(), "") << "the hot key's character does not reach the control";
+    QTest::keyClick(edit, Qt::Key_S);
+    EXPECT_EQ(edit->text(), "s");
+    EXPECT_EQ(dm->HotKeyCommand, 0);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), next);
+    QTest::keyClick(outside, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(fired.size(), 1) << "another window's keys are its own";
+}
+
 class HotKeyEditor : public testkit::BothKinds {
 protected:
     void SetUp() override
