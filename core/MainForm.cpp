@@ -122,6 +122,36 @@ TFormMain::TFormMain(const QString& programKind) : programKind_(programKind)
     dm.ChildArea = ChildArea;
     SetupMainWindow();
     ApplyMenuRights();
+
+    // What the commands that change the login state refresh after their dialog.
+    auto operatorChanged = [this] {
+        ApplyMenuRights();
+        StatusPanels[1]->setText(QStringLiteral("操作员:") + FormDM->OperatorName);
+    };
+    AfterDialog.insert(QStringLiteral("XT_Option"), [this] {
+        FormDM->LoadSystemSettings();
+        ApplyMenuRights();
+        SetupMainWindow();
+        FormDM->StartInsuranceModule();
+    });
+    AfterDialog.insert(QStringLiteral("XT_ZTQY"), [this] { SetupMainWindow(); });
+    AfterDialog.insert(QStringLiteral("XT_JZ"), [this] {
+        // The carry-forward may have closed the books.
+        try {
+            const QString qybj = db::scalar(FormDM->MainConnection, QStringLiteral("SELECT QYBJ FROM GG_XTBL")).toString();
+            FormDM->Settings.QYBJ = !qybj.isEmpty() && QStringLiteral("TtYy1").contains(qybj.front());
+        } catch (const db::DbError&) {
+        }
+        SetupMainWindow();
+    });
+    AfterDialog.insert(QStringLiteral("XT_Restore"), [this] {
+        FormDM->LoadSystemSettings();
+        SetupMainWindow();
+        ApplyMenuRights();
+    });
+    AfterDialog.insert(QStringLiteral("XT_UpdateDB"), [] { FormDM->LoadSystemSettings(); });
+    AfterDialog.insert(QStringLiteral("XT_ReLogin"), operatorChanged);
+    AfterDialog.insert(QStringLiteral("FZ_JB"), operatorChanged);
 }
 
 TFormMain::~TFormMain()
@@ -313,7 +343,13 @@ void TFormMain::RunCommand(const QString& item)
         FormDM->ActivateChildTab(ref);
         return;
     }
+    if (item == QLatin1String("XT_ChangeZT") && FormDM->ChildWindows().size() > 0) {
+        MsgBox(nullptr, QStringLiteral("[切换账套]前，请先关闭所有已打开的窗口!"), QStringLiteral("提示"), mb::IconWarning);
+        return;
+    }
     if (e.Mode.startsWith(QLatin1String("modal"))) {
+        if (item == QLatin1String("XT_Option"))
+            Timer3->stop();
         QWidget* owner = e.Mode == QLatin1String("modalmain") ? this : nullptr;
         std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, owner, e.Args));
         if (auto* d = qobject_cast<QDialog*>(w.get()))
@@ -382,29 +418,45 @@ void TFormMain::RunStartupTasks()
     const IniFile* ini = dm.IniDefault.get();
     if (!ini)
         return;
-    const int day = dm.SessionDate.day();
-    struct Prompt { const char* key; const char* daysKey; const char* text; const char* command; };
-    static const Prompt prompts[] = {
-        {"ExecuteRepairPlan", "RepairPlan_Alert_Days", "今天该制作养护计划了，您打算现在开始制作吗?", "GSP_YHJH"},
-        {"ExecuteRepair", "Repair_Alert_Days", "今天该做药品养护了，您打算现在开始养护吗?", "GSP_YHJL"},
-        {"ExecuteCheckPlan", "CheckPlan_Alert_Days", "今天该制作陈列药品检查计划了，您打算现在开始制作吗?", "GSP_JCJH"},
-        {"ExecuteCheck", "Check_Alert_Days", "今天该做陈列药品检查了，您打算现在开始检查吗?", "GSP_JCJL"},
-    };
     const QString gsp = QStringLiteral("GSP");
-    auto ask = [this](const char* text, const char* command) {
-        if (MsgBox(nullptr, QString::fromUtf8(text), QStringLiteral("提示："), mb::YesNo | mb::IconQuestion | mb::DefaultButton2) ==
-            mb::IdYes)
+    const int day = dm.SessionDate.day();
+    auto on = [&](const char* key) { return ini->ReadBool(gsp, QString::fromLatin1(key), false); };
+    auto dayIs = [&](const char* key) { return day == ini->ReadInteger(gsp, QString::fromLatin1(key), 1); };
+    auto ask = [this](const QString& text, const char* command) {
+        if (MsgBox(nullptr, text, QStringLiteral("提示："), mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
             RunCommand(QString::fromLatin1(command));
     };
-    for (int i = 0; i < 2; ++i)
-        if (ini->ReadBool(gsp, QString::fromLatin1(prompts[i].key), false) &&
-            day == ini->ReadInteger(gsp, QString::fromLatin1(prompts[i].daysKey), 1))
-            ask(prompts[i].text, prompts[i].command);
-    // The stock-maintenance counts need the stock tables, which come with the stock documents.
-    for (int i = 2; i < 4; ++i)
-        if (ini->ReadBool(gsp, QString::fromLatin1(prompts[i].key), false) &&
-            day == ini->ReadInteger(gsp, QString::fromLatin1(prompts[i].daysKey), 1))
-            ask(prompts[i].text, prompts[i].command);
+    // Stock rows of the operator's department not maintained for a while: key drugs after 15 days,
+    // common drugs after 30.
+    auto dueForMaintenance = [&dm](bool keyDrugs) {
+        db::Connection& c = dm.MainConnection;
+        return db::scalar(c,
+                          QStringLiteral("SELECT COUNT(1) FROM BM_YP Y, KC_KCDTB K WHERE Y.BM=K.YPBM AND K.BMBM=:dept AND K.KCSL>0 "
+                                         "AND ") + c.dialect().daysSince(QStringLiteral("K.YHRQ")) +
+                              QStringLiteral(">=:days AND ") + (keyDrugs ? QString() : QStringLiteral("NOT ")) +
+                              QStringLiteral("EXISTS (SELECT 1 FROM GSP_ZDYHPZ WHERE BMBM=:dept AND YPBM=Y.BM)"),
+                          {{QStringLiteral("dept"), dm.OperatorDept}, {QStringLiteral("days"), keyDrugs ? 15 : 30}})
+                   .toInt() > 0;
+    };
+    try {
+        if (on("ExecuteRepairPlan") && dayIs("RepairPlan_Alert_Days"))
+            ask(QStringLiteral("今天该制作养护计划了，您打算现在开始制作吗?"), "GSP_YHJH");
+        if (on("ExecuteRepair") && dayIs("Repair_Alert_Days"))
+            ask(QStringLiteral("今天该做药品养护了，您打算现在开始养护吗?"), "GSP_YHJL");
+        if (on("RepairCommon")) {
+            if (dueForMaintenance(false))
+                ask(QStringLiteral("今天有需要做养护的常规药品，您打算现在开始养护吗?"), "GSP_YHJL");
+        } else if (on("RepairImportant") && dueForMaintenance(true)) {
+            ask(QStringLiteral("今天有需要做养护的重点药品，您打算现在开始养护吗?"), "GSP_YHJL");
+        }
+        if (on("ExecuteCheckPlan") && dayIs("CheckPlan_Alert_Days"))
+            ask(QStringLiteral("今天该制作陈列药品检查计划了，您打算现在开始制作吗?"), "GSP_JCJH");
+        if (on("ExecuteCheck") && dayIs("Check_Alert_Days"))
+            ask(QStringLiteral("今天该做陈列药品检查了，您打算现在开始检查吗?"), "GSP_JCJL");
+    } catch (const db::DbError& e) {
+        // The remaining prompts are skipped, as after any failed start-up task.
+        MsgBox(this, e.message(), QStringLiteral("提示："), mb::IconWarning);
+    }
 }
 
 void TFormMain::CreateNavigator()

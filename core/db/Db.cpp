@@ -110,6 +110,13 @@ QString Dialect::identifier(const QString& name) const
     return u'"' + n + u'"';
 }
 
+QString Dialect::daysSince(const QString& expr) const
+{
+    return kind_ == Kind::PostgreSQL
+               ? QStringLiteral("(CAST(LOCALTIMESTAMP AS date) - CAST(%1 AS date))").arg(expr)
+               : QStringLiteral("CAST(julianday(date('now','localtime')) - julianday(date(%1)) AS INTEGER)").arg(expr);
+}
+
 QString Dialect::beginWrite() const
 {
     return kind_ == Kind::PostgreSQL ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");

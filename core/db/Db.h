@@ -45,6 +45,8 @@ public:
     // The identifier as it must stand in SQL text: reserved words quoted, others unchanged.
     QString identifier(const QString& name) const;
     static bool isReserved(const QString& name);
+    // Whole days from a date-time expression to today.
+    QString daysSince(const QString& expr) const;
     // The statement that opens a write transaction.
     QString beginWrite() const;
 

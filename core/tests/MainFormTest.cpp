@@ -6,6 +6,9 @@
 #include "WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -165,4 +168,58 @@ TEST_F(MainFormTest, CloseAsksForABackupOnlyWhenTheOperatorMayBackUp)
     admin->close();  // No closes
     EXPECT_FALSE(admin->isVisible());
     WindowRegistry::Unregister("TFormZT_Backup");
+}
+
+TEST_F(MainFormTest, StartupPromptsRunTheirCommandOnlyThroughItsGuard)
+{
+    dm->SessionDate = QDate(2024, 5, 7);
+    folder.writeFile("Default.ini", "[GSP]\nExecuteRepair=1\nRepair_Alert_Days=7\nExecuteCheck=1\nCheck_Alert_Days=8\n");
+    int opened = 0;
+    QString cls;
+    for (const MenuEntry& e : MainMenuEntries())
+        if (e.Item == "GSP_YHJL")
+            cls = e.Class;
+    ASSERT_FALSE(cls.isEmpty());
+    WindowRegistry::Register(cls, [&opened](QWidget* owner, const QStringList&) {
+        ++opened;
+        return new TChildForm(owner, "FormGSP_YHJL", QStringLiteral("养护记录"));
+    });
+    auto admin = open("admin", "");
+    prompter.answerYes();
+    admin->RunStartupTasks();
+    ASSERT_EQ(prompter.count(), 1) << "only today's prompt";
+    EXPECT_EQ(prompter.last().text, QStringLiteral("今天该做药品养护了，您打算现在开始养护吗?"));
+    EXPECT_EQ(prompter.last().flags, 0x124u);
+    EXPECT_EQ(opened, 1);
+
+    auto clerk = open("clerk", "");
+    prompter.clear();
+    prompter.answerYes();
+    clerk->RunStartupTasks();
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(opened, 1) << "Yes runs the command, whose item the operator may not use";
+    WindowRegistry::Unregister(cls);
+}
+
+TEST_F(MainFormTest, TheAccountSetSwitchWaitsForOpenWindowsToClose)
+{
+    int asked = 0;
+    WindowRegistry::Register("TFormChangeZT", [&asked](QWidget*, const QStringList&) {
+        ++asked;
+        return new QDialog;
+    });
+    auto m = open("admin", "");
+    m->RunCommand("CG_RKD");
+    m->RunCommand("XT_ChangeZT");
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("[切换账套]前，请先关闭所有已打开的窗口!"));
+    m->OpenWindow("CG_RKD")->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    m->RunCommand("XT_ChangeZT");
+    EXPECT_EQ(asked, 1);
+    WindowRegistry::Unregister("TFormChangeZT");
 }
