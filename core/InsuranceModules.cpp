@@ -1,31 +1,24 @@
 #include "InsuranceModules.h"
 
-#include <QMap>
+#include "NamedRegistry.h"
 
 namespace InsuranceModules {
 
 namespace {
-QMap<QString, Factory>& registry()
+NamedRegistry<Factory>& registry()
 {
-    static QMap<QString, Factory> r;
+    static NamedRegistry<Factory> r;
     return r;
 }
 }  // namespace
 
-void Register(const QString& vendor, Factory factory)
-{
-    registry().insert(vendor, std::move(factory));
-}
-
-void Unregister(const QString& vendor)
-{
-    registry().remove(vendor);
-}
+void Register(const QString& vendor, Factory factory) { registry().add(vendor, std::move(factory)); }
+void Unregister(const QString& vendor) { registry().remove(vendor); }
 
 std::unique_ptr<InsuranceModule> Create(const QString& vendor)
 {
-    const auto it = registry().constFind(vendor);
-    return it == registry().constEnd() ? nullptr : it.value()();
+    const Factory* f = registry().find(vendor);
+    return f ? (*f)() : nullptr;
 }
 
 }  // namespace InsuranceModules

@@ -1,25 +1,25 @@
 #include "WindowRegistry.h"
 
-#include <QMap>
+#include "NamedRegistry.h"
 
 namespace WindowRegistry {
 
 namespace {
-QMap<QString, Factory>& registry()
+NamedRegistry<Factory>& registry()
 {
-    static QMap<QString, Factory> r;
+    static NamedRegistry<Factory> r;
     return r;
 }
 }  // namespace
 
-void Register(const QString& className, Factory factory) { registry().insert(className, std::move(factory)); }
+void Register(const QString& className, Factory factory) { registry().add(className, std::move(factory)); }
 void Unregister(const QString& className) { registry().remove(className); }
-bool Has(const QString& className) { return registry().contains(className); }
+bool Has(const QString& className) { return registry().has(className); }
 
 QWidget* Create(const QString& className, QWidget* owner, const QStringList& args)
 {
-    const auto it = registry().constFind(className);
-    return it == registry().constEnd() ? nullptr : it.value()(owner, args);
+    const Factory* f = registry().find(className);
+    return f ? (*f)(owner, args) : nullptr;
 }
 
 }  // namespace WindowRegistry

@@ -64,6 +64,7 @@ void BothKinds::SetUp()
     if (GetParam() == db::Kind::PostgreSQL)
         REQUIRE_POSTGRES();
     database_ = std::make_unique<TestDatabase>(GetParam());
+    prepare();
 }
 
 void BothKinds::TearDown()

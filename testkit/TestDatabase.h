@@ -42,6 +42,8 @@ private:
 class BothKinds : public ::testing::TestWithParam<db::Kind> {
 protected:
     void SetUp() override;
+    // A fixture's own preparation, run once its database exists (not for a skipped case).
+    virtual void prepare() {}
     void TearDown() override;
     db::Connection& conn() { return database_->conn(); }
     TestDatabase& database() { return *database_; }

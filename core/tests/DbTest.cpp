@@ -14,11 +14,8 @@ namespace {
 
 class DbTest : public testkit::BothKinds {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        BothKinds::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         conn().execute("CREATE TABLE KC_T (ID VARCHAR(40) NOT NULL PRIMARY KEY, MC VARCHAR(200), KCSL NUMERIC(18,4))");
     }
     int count()

@@ -94,11 +94,8 @@ TEST(HotKeys, ADefinedHotKeyFiresItsCommandInsideItsWindow)
 
 class HotKeyEditor : public testkit::BothKinds {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        BothKinds::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         const QString range = conn().dialect().identifier("RANGE");
         conn().execute("CREATE TABLE GG_KEY_HOT (XH int NOT NULL PRIMARY KEY, ITEM varchar(50), CTRL varchar(1), ALT varchar(1), "
                        "SHIFT varchar(1), MOD_VALUE int, KEY_VALUE int, KEY_LIST varchar(50), " + range + " varchar(255))");

@@ -24,11 +24,8 @@ namespace {
 // A program folder with an account-set list holding one built set of the test's kind.
 class LoginTest : public testkit::BothKinds {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        BothKinds::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         SecretBox::SetKeyFile(QDir(keys.path()).filePath("secret.key"));
         dm = folder.makeDataModule();
         QDir().mkpath(AccountSetFiles::DataFolder(folder.path()));

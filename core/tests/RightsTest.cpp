@@ -216,11 +216,8 @@ namespace {
 // Departments and other rights on a fresh database of each kind, with a data module logged in on it.
 class RightsDb : public testkit::BothKinds {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        BothKinds::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         conn().execute("CREATE TABLE BM_BM (BM varchar(20) primary key, MC varchar(50))");
         for (const QString& code : allCodes())
             db::exec(conn(), "INSERT INTO BM_BM (BM, MC) VALUES (:bm, :mc)", {{":bm", code}, {":mc", "部门" + code}});
