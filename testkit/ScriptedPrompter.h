@@ -1,6 +1,8 @@
 // A prompter for tests: records every message box and answers as told.
 #pragma once
 
+#include "QtPrinters.h"
+
 #include "Prompter.h"
 
 #include <QList>

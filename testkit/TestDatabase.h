@@ -3,6 +3,8 @@
 // when the object goes.
 #pragma once
 
+#include "QtPrinters.h"
+
 #include "db/Db.h"
 
 #include <QTemporaryDir>

@@ -1,0 +1,108 @@
+#include "Numbering.h"
+#include "TestDatabase.h"
+
+#include <QSet>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class NumberingTest : public testkit::BothKinds {
+protected:
+    void prepare() override
+    {
+        conn().execute("CREATE TABLE GG_LSH (YGBM varchar(10) NOT NULL, DJLX varchar(20) NOT NULL, RQ varchar(8), LSH int, "
+                       "PRIMARY KEY (YGBM, DJLX))");
+    }
+    NumberingContext context(db::Connection& c, const QDate& day = QDate(2024, 5, 6))
+    {
+        return NumberingContext{c, "0101", "7", "01", day};
+    }
+    int counter() { return db::scalar(conn(), "SELECT LSH FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'").toInt(); }
+};
+
+}  // namespace
+
+TEST_P(NumberingTest, DailyCounterPerOperatorAndKind)
+{
+    db::exec(conn(), "INSERT INTO GG_LSH VALUES ('0101', 'XSD', '20240505', 57)");
+    auto ctx = context(conn());
+    EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), "2405067010001") << "yesterday's 57 does not count";
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_LSH WHERE YGBM='0101'").toInt(), 1);
+    EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), "2405067010002") << "a drawn number is not handed out twice";
+    EXPECT_EQ(Numbering::NewBillNumber(ctx, "RKD"), "2405067010001") << "each kind counts on its own";
+
+    // Saving keeps the counter at the highest saved or drawn number.
+    Numbering::SaveBillNumber(ctx, "XSD", "2405067010001");
+    EXPECT_EQ(counter(), 2);
+    Numbering::SaveBillNumber(ctx, "XSD", "2405067010009");
+    EXPECT_EQ(counter(), 9);
+    Numbering::SaveBillNumber(ctx, "XSD", "2405067010007");
+    EXPECT_EQ(counter(), 9) << "an older draft never moves it back";
+    Numbering::SaveBillNumber(ctx, "XSD", "typed-by-hand");
+    EXPECT_EQ(counter(), 9);
+    EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), "2405067010010");
+
+    // An operator without a row identifier stands in with the end of the code.
+    NumberingContext admin{conn(), "0000", "", "10", QDate(2024, 5, 6)};
+    EXPECT_EQ(Numbering::NewBillNumber(admin, "XSD"), "2405060000100001");
+    EXPECT_EQ(admin.operatorId, "0000");
+}
+
+TEST_P(NumberingTest, PastTenThousandTheSequenceGrows)
+{
+    db::exec(conn(), "INSERT INTO GG_LSH VALUES ('0101', 'XSD', '20240506', 9999)");
+    auto ctx = context(conn());
+    EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), "24050670110000");
+}
+
+// Two workstations of one operator drawing at once get different numbers.
+TEST_P(NumberingTest, ConcurrentDrawsNeverRepeat)
+{
+    const db::ConnectParams params = database().params();
+    std::mutex m;
+    QStringList all;
+    std::string failure;
+    auto worker = [&] {
+        try {
+            db::Connection c;
+            c.open(params);
+            auto ctx = context(c);
+            for (int i = 0; i < 25; ++i) {
+                const QString n = Numbering::NewBillNumber(ctx, "XSD");
+                std::lock_guard<std::mutex> lock(m);
+                all << n;
+            }
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> lock(m);
+            failure = e.what();
+        }
+    };
+    std::thread a(worker), b(worker), c(worker);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(all.size(), 75);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 75);
+    EXPECT_EQ(counter(), 75);
+}
+
+INSTANTIATE_BOTH_KINDS(NumberingTest);
+
+TEST(GeneratedKeys, TimeKeysCarryTheWholeInstantAndDoNotRepeat)
+{
+    QSet<QString> keys;
+    for (int i = 0; i < 2000; ++i)
+        keys.insert(Numbering::NewTimeKey(7));
+    EXPECT_EQ(keys.size(), 2000);
+    const QString k = Numbering::NewTimeKey(7);
+    EXPECT_EQ(k.size(), 20);
+    EXPECT_TRUE(k.endsWith("00007"));
+    EXPECT_EQ(k.left(6), QDate::currentDate().toString("yyMMdd"));
+    EXPECT_EQ(QString::number(Numbering::NewIntegerKey(3)).right(5), "00003");
+    EXPECT_EQ(Numbering::DefaultInboundBatchNo("RKD", "2405060001", "own", "A", true), "own");
+    EXPECT_EQ(Numbering::DefaultInboundBatchNo("RKD", "2405060001", "", "A", true), "RKD2405060001");
+    EXPECT_EQ(Numbering::DefaultInboundBatchNo("RKD", "2405060001", "", "A", false), "");
+    EXPECT_EQ(Numbering::DefaultInboundBatchNo("RKD", "2405060001", "", "M", true), "");
+}
