@@ -194,23 +194,28 @@ bool AccountSetBuilder::CreateSystemTables()
         if (t.used() && !createTable(t.TableName))
             return false;
     }
-    // Indexes and extra columns of tables this catalogue does not build are skipped; any other
-    // failure is the user's to judge, as a failed table is.
-    auto optional = [this](const QString& table, const QString& sql) {
+    // Indexes on tables or columns this catalogue does not build are skipped, and so are the extra
+    // columns of tables it does not build; any other failure is the user's to judge, as a failed
+    // table is.
+    auto optional = [this](const QString& table, const QString& sql, const QString& column = {}) {
+        const CatalogueTable* t = catalogue_.table(table);
+        if (!t || !t->used() || (!column.isEmpty() && !catalogue_.column(table, column)))
+            return true;
         try {
             target_.execute(sql);
         } catch (const db::DbError& e) {
-            const CatalogueTable* t = catalogue_.table(table);
-            if (t && t->used())
-                return ask_(QStringLiteral("创建系统表") + table + QStringLiteral("失败！原因：") + e.message() +
+            return ask_(QStringLiteral("创建系统表") + table + QStringLiteral("失败！原因：") + e.message() +
                             QStringLiteral("继续吗？"));
         }
         return true;
     };
-    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\("), QRegularExpression::CaseInsensitiveOption);
-    for (const QString& index : FixedIndexes())
-        if (!optional(onTable.match(index).captured(1), index))
+    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\((\\w+)\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString& index : FixedIndexes()) {
+        const QRegularExpressionMatch m = onTable.match(index);
+        if (!optional(m.captured(1), index, m.captured(2)))
             return false;
+    }
     if (extraColumns_ > 0) {
         for (const QString& table : ExtraColumnTables()) {
             for (int i = 0; i <= extraColumns_; ++i) {
