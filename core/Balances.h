@@ -1,0 +1,55 @@
+// Partner balances and member consumption: the only way postings change them. Both routines work
+// on the partner row the caller has read inside its posting transaction, and leave storing the
+// row, committing and rolling back to the caller.
+#pragma once
+
+#include "db/Db.h"
+
+#include <QDate>
+#include <QVariantMap>
+#include <optional>
+#include <stdexcept>
+
+// A posting that must stop; the caller rolls back and shows the text.
+class PostingError : public std::runtime_error {
+public:
+    explicit PostingError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// One partner row (BM_WLDW) as read for a posting: values by column name, and which changed.
+class PartnerRow {
+public:
+    // Reads the row for update inside the caller's transaction; nothing when there is none.
+    static std::optional<PartnerRow> Load(db::Connection& c, const QString& code);
+
+    double number(const QString& column) const;
+    QString text(const QString& column) const;
+    void set(const QString& column, const QVariant& value);
+    // Writes the changed columns back (inside the caller's transaction).
+    void Store(db::Connection& c) const;
+
+private:
+    QVariantMap values_;  // by upper-case column name
+    QStringList changed_;
+};
+
+// The sales header's amounts that a member's consumption takes.
+struct ConsumptionHeader {
+    double YJS = 0;   // the sale's amount
+    double BCJF = 0;  // points earned
+    double DXJF = 0;  // points redeemed
+    double CZJE = 0;  // paid from the stored-value card
+};
+
+// Moves one balance (YINSYE, YUSYE, YINFYE, YUFYE) and recomputes WLYE. Amount 0 changes nothing.
+void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool add, double amount);
+
+// Books a sale on a member (add) or takes it back. Only members (DWLX 3) are touched. Throws
+// PostingError when a redemption exceeds the remaining points or, when booking, a card payment
+// exceeds the card balance.
+void PostMemberConsumption(db::Connection& c, PartnerRow& partner, const ConsumptionHeader& header, bool add,
+                           int pointsDecimals, const QDate& sessionDate);

@@ -1,0 +1,21 @@
+// The GSP checks at document entry: approved suppliers, approved purchasers, approved medicines,
+// with every certificate still valid on the document's date. True means the document must refuse
+// the partner or medicine (the user has been told why).
+#pragma once
+
+#include "db/Db.h"
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+struct CertificateCheck {
+    db::Connection& connection;
+    bool gspCheck;    // the account set's strict GSP option: a missing approval refuses too
+    QWidget* owner;
+};
+
+bool CheckSupplierCertificates(const CertificateCheck& c, const QString& partnerCode, int partnerType, const QDate& documentDate);
+bool CheckCustomerCertificates(const CertificateCheck& c, const QString& partnerCode, int partnerType, const QDate& documentDate);
+bool CheckFirstMedicineApproval(const CertificateCheck& c, const QString& drugCode, bool needsApproval);

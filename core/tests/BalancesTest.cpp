@@ -1,0 +1,128 @@
+#include "AccountSetBuilder.h"
+#include "Balances.h"
+#include "TestDatabase.h"
+
+namespace {
+
+// A full account set with one customer, one member and two member levels.
+class BalancesTest : public testkit::BothKinds {
+protected:
+    void prepare() override
+    {
+        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
+        ASSERT_TRUE(b.CreateSystemTables());
+        db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, YINSYE, YUSYE, YINFYE, YUFYE, WLYE) VALUES ('C1', 'shop', 4, 0, 0, 0, 0, 0)");
+        db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, LJXF, LJJF, DXJF, SYJF, CARD_YE, CARD_XF, YUSYE, YINSYE, YINFYE, "
+                         "YUFYE, WLYE, SJ_FLAG, HYJB) VALUES ('M1', :mc, 3, 0, 50, 20, 30, 80, 0, 80, 0, 0, 0, -80, 'F', '01')",
+                 {{"mc", QStringLiteral("王五")}});
+        db::exec(conn(), "INSERT INTO BM_HYJB (BM, MC, SX, XX, JG, ZK) VALUES ('01', 'a', 0, 100, 'LSJ', 100), "
+                         "('02', 'b', 100, 0, 'HYJ', 95)");
+    }
+    PartnerRow load(const QString& code)
+    {
+        auto row = PartnerRow::Load(conn(), code);
+        EXPECT_TRUE(row.has_value());
+        return *row;
+    }
+    double stored(const QString& code, const QString& column)
+    {
+        return db::scalar(conn(), "SELECT " + column + " FROM BM_WLDW WHERE BM=:bm", {{"bm", code}}).toDouble();
+    }
+    const QDate today{2024, 5, 6};
+};
+
+}  // namespace
+
+TEST_P(BalancesTest, BalanceMovesKeepTheNetBalance)
+{
+    db::Transaction t(conn());
+    PartnerRow p = load("C1");
+    AdjustPartnerBalance(p, "YINSYE", true, 0);
+    AdjustPartnerBalance(p, "YINSYE", true, 100);
+    AdjustPartnerBalance(p, "YUSYE", true, 30);
+    AdjustPartnerBalance(p, "YINFYE", false, 5);
+    AdjustPartnerBalance(p, "YUFYE", true, 2.5);
+    EXPECT_THROW(AdjustPartnerBalance(p, "WLYE; DROP TABLE BM_WLDW", true, 1), PostingError);
+    p.Store(conn());
+    t.commit();
+    EXPECT_DOUBLE_EQ(stored("C1", "YINSYE"), 100);
+    EXPECT_DOUBLE_EQ(stored("C1", "YINFYE"), -5);
+    EXPECT_DOUBLE_EQ(stored("C1", "WLYE"), 100 - 30 + 5 + 2.5);
+    EXPECT_FALSE(PartnerRow::Load(conn(), "nobody").has_value());
+}
+
+TEST_P(BalancesTest, MemberConsumptionBookedAndTakenBack)
+{
+    PartnerRow p = load("M1");
+    PostMemberConsumption(conn(), p, {100, 10, 0, 0}, true, 2, today);
+    EXPECT_DOUBLE_EQ(p.number("LJXF"), 100);
+    EXPECT_DOUBLE_EQ(p.number("LJJF"), 60);
+    EXPECT_DOUBLE_EQ(p.number("SYJF"), 40);
+    EXPECT_EQ(p.text("ZJXFRQ").left(10), "2024-05-06");
+    PostMemberConsumption(conn(), p, {100, 10, 0, 0}, false, 2, today.addDays(3));
+    EXPECT_DOUBLE_EQ(p.number("LJXF"), 0);
+    EXPECT_DOUBLE_EQ(p.number("SYJF"), 30);
+    EXPECT_EQ(p.text("ZJXFRQ").left(10), "2024-05-06") << "taking back keeps the date";
+
+    // A non-member is not touched.
+    PartnerRow c = load("C1");
+    PostMemberConsumption(conn(), c, {100, 10, 0, 0}, true, 2, today);
+    EXPECT_DOUBLE_EQ(c.number("LJXF"), 0);
+}
+
+TEST_P(BalancesTest, RedemptionsAndCardPaymentsThatDoNotCover)
+{
+    PartnerRow p = load("M1");
+    try {
+        PostMemberConsumption(conn(), p, {10, 0, 31, 0}, true, 2, today);
+        FAIL() << "redeemed more than remains";
+    } catch (const PostingError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("王五(M1)没有足够的[剩余积分]兑现！"));
+    }
+    PartnerRow q = load("M1");
+    EXPECT_NO_THROW(PostMemberConsumption(conn(), q, {10, -100, 0, 0}, true, 2, today)) << "no redemption, no refusal";
+    EXPECT_LT(q.number("SYJF"), 0);
+
+    PartnerRow card = load("M1");
+    try {
+        PostMemberConsumption(conn(), card, {90, 0, 0, 90}, true, 2, today);
+        FAIL() << "paid more than the card holds";
+    } catch (const PostingError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("王五(M1)的卡中没有足够的金额支付！"));
+    }
+    PartnerRow paid = load("M1");
+    PostMemberConsumption(conn(), paid, {50, 0, 0, 50}, true, 2, today);
+    EXPECT_DOUBLE_EQ(paid.number("CARD_YE"), 30);
+    EXPECT_DOUBLE_EQ(paid.number("CARD_XF"), 50);
+    EXPECT_DOUBLE_EQ(paid.number("YUSYE"), 30);
+    EXPECT_DOUBLE_EQ(paid.number("WLYE"), -30);
+    PostMemberConsumption(conn(), paid, {500, 0, 0, 500}, false, 2, today);  // taking back never fails
+    EXPECT_DOUBLE_EQ(paid.number("CARD_YE"), 530);
+}
+
+TEST_P(BalancesTest, LevelsFollowPointsOnlyWhenTheMemberAsks)
+{
+    PartnerRow off = load("M1");
+    PostMemberConsumption(conn(), off, {0, 100, 0, 0}, true, 2, today);
+    EXPECT_EQ(off.text("HYJB"), "01");
+
+    db::exec(conn(), "UPDATE BM_WLDW SET SJ_FLAG='T' WHERE BM='M1'");
+    PartnerRow on = load("M1");
+    PostMemberConsumption(conn(), on, {0, 100, 0, 0}, true, 2, today);  // 150 points
+    EXPECT_EQ(on.text("HYJB"), "02");
+    EXPECT_EQ(on.text("SYJG"), "HYJ");
+    EXPECT_DOUBLE_EQ(on.number("SYZK"), 95);
+
+    // A posting that fails leaves nothing stored.
+    {
+        db::Transaction t(conn());
+        PartnerRow p = load("M1");
+        AdjustPartnerBalance(p, "YINSYE", true, 10);
+        p.Store(conn());
+        PartnerRow again = load("M1");
+        EXPECT_THROW(PostMemberConsumption(conn(), again, {0, 0, 999, 0}, true, 2, today), PostingError);
+    }
+    EXPECT_DOUBLE_EQ(stored("M1", "YINSYE"), 0);
+}
+
+INSTANTIATE_BOTH_KINDS(BalancesTest);
