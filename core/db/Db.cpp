@@ -231,7 +231,9 @@ Query::Query(Connection& connection, const QString& sql)
 {
     if (!connection.isOpen())
         throw DbError(QStringLiteral("the database connection is not open"));
-    query_.setForwardOnly(true);
+    // PostgreSQL streams a forward-only result and drops it when another statement runs on the
+    // connection; reading it whole keeps nested reads safe there.
+    query_.setForwardOnly(connection.kind() == Kind::SQLite);
     if (!query_.prepare(sql)) {
         const DbError e = toError(query_.lastError());
         connection_.reportError(e);

@@ -1,0 +1,109 @@
+// The row set: rows read by one query, held and edited in memory, written back together.
+// Edits, inserts and deletes stay pending until ApplyUpdates writes them in one transaction;
+// a row is written by its original key, and only when nobody changed or deleted it meanwhile
+// (otherwise nothing is written and the pending edits stay). Values are typed by the set's
+// column catalogue (GG_TB_MX): numbers rounded to their scale, date-times, text flags.
+// Filter and sort work in memory on the rows shown.
+#pragma once
+
+#include "db/Db.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <stdexcept>
+
+// Another user changed or deleted a row that this set was about to write.
+class ConcurrentChange : public db::DbError {
+public:
+    explicit ConcurrentChange(const QString& message) : db::DbError(message) {}
+};
+
+class RowSet {
+public:
+    enum class State { Unchanged, Modified, Inserted, Deleted };
+    struct Column {
+        QString name;
+        QString LX;       // varchar, numeric, datetime, int, image, identity (guessed when not catalogued)
+        int XSW = 0;      // scale of a numeric
+        bool key = false;
+    };
+
+    explicit RowSet(db::Connection& connection) : c_(connection) {}
+
+    // Reads the rows. With a table the set can write back; its key columns default to the
+    // catalogue's key (not-null) columns of that table.
+    void Open(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}, const QString& table = {},
+              const QStringList& keyColumns = {});
+    void Close();
+
+    const QList<Column>& columns() const { return columns_; }
+    int columnIndex(const QString& name) const;  // -1 when absent (case-insensitive)
+    const QString& table() const { return table_; }
+
+    // Rows shown (after filter and sort); deleted rows are not shown.
+    int count() const { return int(visible_.size()); }
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& column) const;
+    void setValue(int row, const QString& column, const QVariant& value);
+    void setValue(int row, int column, const QVariant& value);
+    State state(int row) const;
+
+    int Append();  // the new row's index among the rows shown (always shown, at the end)
+    void Remove(int row);
+    bool HasPendingUpdates() const;
+    // Writes every pending change in one transaction (joining the caller's when there is one).
+    // Throws ConcurrentChange or db::DbError; the pending changes then stay as they were.
+    void ApplyUpdates();
+    void CancelUpdates();
+
+    // The row (among those shown) whose key, as read from the database, is the given one; -1 when none.
+    int FindByOriginalKey(const QVariantList& key) const;
+
+    void SetFilter(std::function<bool(const RowSet&, int row)> accept);
+    void ClearFilter() { SetFilter({}); }
+    void Sort(const QString& column, Qt::SortOrder order);
+
+private:
+    struct Row {
+        QVector<QVariant> original;
+        QVector<QVariant> current;
+        State state = State::Unchanged;
+    };
+    QVariant typed(int column, const QVariant& value) const;
+    void rebuildVisible();
+    QString describeKey(const Row& r) const;
+    void writeRow(const Row& r);
+
+    db::Connection& c_;
+    QString table_;
+    QList<Column> columns_;
+    QVector<Row> rows_;
+    QVector<int> visible_;
+    std::function<bool(const RowSet&, int)> filter_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+// A table model over a row set for the grid: one column per row-set column, edits go to the set.
+class RowSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowSetModel(RowSet& rows, QObject* parent = nullptr) : QAbstractTableModel(parent), rows_(rows) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_.count(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.columns().size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // After the set was reopened, filtered or sorted.
+    void refresh();
+    RowSet& rowSet() { return rows_; }
+
+private:
+    RowSet& rows_;
+};

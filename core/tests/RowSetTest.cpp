@@ -1,0 +1,173 @@
+#include "AccountSetBuilder.h"
+#include "RowSet.h"
+#include "TestDatabase.h"
+
+namespace {
+
+CatalogueColumn col(int xh, const QString& mc, const QString& lx, int kd, int xsw, bool key)
+{
+    CatalogueColumn c;
+    c.TableName = "XS_T";
+    c.XH = xh;
+    c.MC = mc;
+    c.LX = lx;
+    c.KD = kd;
+    c.XSW = xsw;
+    c.AllowNull = key ? "F" : "T";
+    return c;
+}
+
+// A small line table with its catalogue copy, three rows.
+class RowSetTest : public testkit::BothKinds {
+protected:
+    void prepare() override
+    {
+        Catalogue c;
+        for (const char* t : {"GG_TB_ZB", "GG_TB_MX", "XS_T"}) {
+            CatalogueTable tb;
+            tb.TableName = t;
+            tb.DisplayName = t;
+            tb.IsType = "9";
+            tb.IsUse = "T";
+            c.addTable(tb);
+        }
+        const Catalogue& real = Catalogue::builtIn();
+        for (const char* t : {"GG_TB_ZB", "GG_TB_MX"})
+            for (const CatalogueColumn& k : real.columns(t))
+                c.addColumn(k);
+        c.addColumn(col(10, "ID", "varchar", 20, 0, true));
+        c.addColumn(col(20, "NB", "int", 0, 0, true));
+        c.addColumn(col(30, "MC", "varchar", 50, 0, false));
+        c.addColumn(col(40, "SL", "numeric", 16, 2, false));
+        c.addColumn(col(50, "RQ", "datetime", 0, 0, false));
+        c.addColumn(col(60, "ZP", "varchar", 1, 0, false));
+        AccountSetBuilder b(conn(), c, [](const QString&) { return false; });
+        ASSERT_TRUE(b.CreateSystemTables());
+        b.CopyCatalogue();
+        for (int nb = 1; nb <= 3; ++nb)
+            db::exec(conn(), "INSERT INTO XS_T (ID, NB, MC, SL, RQ, ZP) VALUES ('D1', :nb, :mc, :sl, :rq, 'F')",
+                     {{"nb", nb}, {"mc", QString("line %1").arg(nb)}, {"sl", nb * 1.5},
+                      {"rq", QDateTime(QDate(2024, 5, nb), QTime(8, 0))}});
+    }
+    void open(RowSet& rs) { rs.Open("SELECT * FROM XS_T WHERE ID=:id ORDER BY NB", {{"id", "D1"}}, "XS_T"); }
+    int rows() { return db::scalar(conn(), "SELECT COUNT(*) FROM XS_T").toInt(); }
+    QString mc(int nb)
+    {
+        return db::scalar(conn(), "SELECT MC FROM XS_T WHERE ID='D1' AND NB=:nb", {{"nb", nb}}).toString();
+    }
+};
+
+}  // namespace
+
+TEST_P(RowSetTest, EditsInsertsAndDeletesWrittenTogether)
+{
+    RowSet rs(conn());
+    open(rs);
+    ASSERT_EQ(rs.count(), 3);
+    EXPECT_TRUE(rs.columns()[0].key && rs.columns()[1].key && !rs.columns()[2].key);
+    EXPECT_EQ(rs.value(0, "RQ").toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
+    EXPECT_FALSE(rs.HasPendingUpdates());
+
+    rs.setValue(0, "MC", "changed");
+    rs.setValue(0, "SL", 2.345);  // kept to its scale
+    EXPECT_DOUBLE_EQ(rs.value(0, "SL").toDouble(), 2.35);
+    rs.Remove(2);
+    const int added = rs.Append();
+    rs.setValue(added, "ID", "D1");
+    rs.setValue(added, "NB", 9);
+    rs.setValue(added, "RQ", "2024-06-01");
+    rs.setValue(added, "ZP", true);
+    EXPECT_TRUE(rs.HasPendingUpdates());
+    EXPECT_EQ(rows(), 3) << "nothing written before the batch";
+
+    rs.ApplyUpdates();
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(mc(1), "changed");
+    EXPECT_EQ(mc(3), "");
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT SL FROM XS_T WHERE NB=1").toDouble(), 2.35);
+    EXPECT_EQ(db::scalar(conn(), "SELECT ZP FROM XS_T WHERE NB=9").toString(), "T");
+    EXPECT_EQ(db::toDateTime(db::scalar(conn(), "SELECT RQ FROM XS_T WHERE NB=9")), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+}
+
+TEST_P(RowSetTest, AnEditedKeyIsWrittenByTheOriginalKey)
+{
+    RowSet rs(conn());
+    open(rs);
+    rs.setValue(1, "NB", 20);  // lines renumbered
+    EXPECT_EQ(rs.FindByOriginalKey({"D1", 2}), 1);
+    EXPECT_EQ(rs.FindByOriginalKey({"D1", 20}), -1);
+    rs.ApplyUpdates();
+    EXPECT_EQ(mc(20), "line 2");
+    EXPECT_EQ(mc(2), "");
+    EXPECT_EQ(rs.FindByOriginalKey({"D1", 20}), 1);
+}
+
+TEST_P(RowSetTest, AConcurrentChangeRefusesTheWholeBatch)
+{
+    RowSet rs(conn());
+    open(rs);
+    rs.setValue(0, "MC", "mine");
+    rs.setValue(1, "MC", "mine too");
+    auto other = database().connect();
+    db::exec(*other, "UPDATE XS_T SET SL=99 WHERE NB=2");
+    try {
+        rs.ApplyUpdates();
+        FAIL() << "the other user's change was overwritten";
+    } catch (const ConcurrentChange& e) {
+        EXPECT_TRUE(e.message().contains("NB=2")) << e.what();
+    }
+    EXPECT_EQ(mc(1), "line 1") << "nothing of the batch is written";
+    EXPECT_TRUE(rs.HasPendingUpdates());
+    EXPECT_EQ(rs.value(0, "MC").toString(), "mine");
+
+    // A row deleted by another user cannot be deleted or changed again.
+    RowSet again(conn());
+    open(again);
+    again.Remove(2);
+    db::exec(*other, "DELETE FROM XS_T WHERE NB=3");
+    EXPECT_THROW(again.ApplyUpdates(), ConcurrentChange);
+}
+
+TEST_P(RowSetTest, AFailingRowLeavesTheDatabaseAndThePendingEditsAlone)
+{
+    RowSet rs(conn());
+    open(rs);
+    rs.setValue(0, "MC", "edited");
+    const int a = rs.Append();
+    rs.setValue(a, "ID", "D1");
+    rs.setValue(a, "NB", 2);  // the key of an existing line
+    EXPECT_THROW(rs.ApplyUpdates(), db::DbError);
+    EXPECT_EQ(mc(1), "line 1");
+    EXPECT_EQ(rows(), 3);
+    EXPECT_TRUE(rs.HasPendingUpdates());
+    rs.setValue(a, "NB", 4);
+    rs.ApplyUpdates();
+    EXPECT_EQ(mc(1), "edited");
+    EXPECT_EQ(rows(), 4);
+}
+
+TEST_P(RowSetTest, FilterSortCancelAndTheModel)
+{
+    RowSet rs(conn());
+    open(rs);
+    rs.Sort("SL", Qt::DescendingOrder);
+    EXPECT_EQ(rs.value(0, "NB").toInt(), 3);
+    rs.SetFilter([](const RowSet& s, int row) { return s.value(row, "SL").toDouble() < 4; });
+    EXPECT_EQ(rs.count(), 2);
+    EXPECT_EQ(rs.value(0, "NB").toInt(), 2);
+    rs.ClearFilter();
+    EXPECT_EQ(rs.count(), 3);
+
+    RowSetModel model(rs);
+    ASSERT_EQ(model.columnCount(), 6);
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString().toUpper(), "MC");
+    EXPECT_TRUE(model.setData(model.index(0, 2), "via grid", Qt::EditRole));
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), "via grid");
+    EXPECT_TRUE(rs.HasPendingUpdates());
+    rs.CancelUpdates();
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    EXPECT_EQ(rs.value(0, "MC").toString(), "line 3");
+}
+
+INSTANTIATE_BOTH_KINDS(RowSetTest);
