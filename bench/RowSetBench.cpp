@@ -1,0 +1,123 @@
+// Loading 100,000 rows into a row set and its grid model, and writing 10,000 edits back in one
+// batch, on each kind. Run by hand: build/bin/bench_row_set (PostgreSQL through PHARMA_TEST_PG*).
+#include "RowSet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Connection> admin;
+    db::Connection conn;
+    QString pgName;
+    bool ok = false;
+
+    explicit Fixture(db::Kind kind)
+    {
+        db::ConnectParams p;
+        if (kind == db::Kind::SQLite) {
+            p.file = QDir(dir.path()).filePath("bench.db");
+        } else {
+            if (qEnvironmentVariableIsEmpty("PHARMA_TEST_PGPORT"))
+                return;
+            p.kind = db::Kind::PostgreSQL;
+            p.host = qEnvironmentVariable("PHARMA_TEST_PGHOST", "127.0.0.1");
+            p.port = qEnvironmentVariableIntValue("PHARMA_TEST_PGPORT");
+            p.user = qEnvironmentVariable("PHARMA_TEST_PGUSER", "postgres");
+            p.database = "postgres";
+            admin = std::make_unique<db::Connection>();
+            admin->open(p);
+            pgName = "bench_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            admin->execute("CREATE DATABASE " + pgName);
+            p.database = pgName;
+        }
+        conn.open(p);
+        const bool pg = kind == db::Kind::PostgreSQL;
+        conn.execute(QString("CREATE TABLE KC_B (ID varchar(20) NOT NULL, NB integer NOT NULL, MC varchar(50), SL %1, "
+                             "PRIMARY KEY (ID, NB))")
+                         .arg(pg ? "numeric(16,4)" : "REAL"));
+        db::Transaction t(conn);
+        db::Query ins(conn, "INSERT INTO KC_B (ID, NB, MC, SL) VALUES (:id, :nb, :mc, :sl)");
+        for (int i = 0; i < 100000; ++i)
+            ins.bind("id", QString("D%1").arg(i / 100)).bind("nb", i % 100).bind("mc", QString("medicine %1").arg(i)).bind("sl", i * 0.5).exec();
+        t.commit();
+        ok = true;
+    }
+    ~Fixture()
+    {
+        conn.close();
+        if (admin && !pgName.isEmpty())
+            admin->execute("DROP DATABASE " + pgName + " WITH (FORCE)");
+    }
+};
+
+long peakKb()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+void load(benchmark::State& state, db::Kind kind)
+{
+    Fixture f(kind);
+    if (!f.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    for (auto _ : state) {
+        RowSet rs(f.conn);
+        rs.Open("SELECT * FROM KC_B", {}, "KC_B", {"ID", "NB"});
+        RowSetModel model(rs);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["peak_kB"] = double(peakKb());
+}
+
+void write(benchmark::State& state, db::Kind kind)
+{
+    Fixture f(kind);
+    if (!f.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        RowSet rs(f.conn);
+        rs.Open("SELECT * FROM KC_B", {}, "KC_B", {"ID", "NB"});
+        for (int i = 0; i < 10000; ++i)
+            rs.setValue(i * 10, "SL", rs.value(i * 10, "SL").toDouble() + 1);
+        state.ResumeTiming();
+        rs.ApplyUpdates();
+    }
+}
+
+void BM_LoadSQLite(benchmark::State& s) { load(s, db::Kind::SQLite); }
+void BM_LoadPostgreSQL(benchmark::State& s) { load(s, db::Kind::PostgreSQL); }
+void BM_WriteSQLite(benchmark::State& s) { write(s, db::Kind::SQLite); }
+void BM_WritePostgreSQL(benchmark::State& s) { write(s, db::Kind::PostgreSQL); }
+BENCHMARK(BM_LoadSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteSQLite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WritePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
