@@ -2,10 +2,12 @@
 
 #include "DateTimeUtils.h"
 
+#include <QLocale>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -368,11 +370,128 @@ void RowSet::rebuildVisible()
     }
 }
 
+// ---- sets built in memory ----
+
+namespace {
+
+// The value as the column would hold it, or nothing when the column cannot hold it.
+std::optional<QVariant> fitted(const RowSet::Column& c, const QVariant& v)
+{
+    if (v.isNull())
+        return QVariant();
+    const bool isText = v.typeId() == QMetaType::QString;
+    const QString text = isText ? v.toString().trimmed() : QString();
+    if (c.LX != QLatin1String("varchar") && isText && text.isEmpty())
+        return QVariant();
+    bool ok = false;
+    if (c.LX == QLatin1String("int") || c.LX == QLatin1String("identity")) {
+        const int n = isText ? text.toInt(&ok) : v.toInt(&ok);
+        return ok ? std::optional<QVariant>(n) : std::nullopt;
+    }
+    if (c.LX == QLatin1String("numeric")) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return std::nullopt;
+        const double d = isText ? text.toDouble(&ok) : v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        if (c.KD > 0 && std::abs(d) >= std::pow(10.0, c.KD - c.XSW))
+            return std::nullopt;  // more whole digits than the column has
+        return d;
+    }
+    if (c.LX == QLatin1String("datetime")) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return v.toDateTime().isValid() ? std::optional<QVariant>(v) : std::nullopt;
+        if (!isText)
+            return std::nullopt;
+        const auto dt = DateTimeUtils::ParseDateTimeText(text);
+        return dt ? std::optional<QVariant>(*dt) : std::nullopt;
+    }
+    if (c.LX == QLatin1String("image"))
+        return v.toByteArray();
+    QString s;
+    if (v.typeId() == QMetaType::QDateTime)
+        s = v.toDateTime().toString(fmt::LongDate);
+    else if (v.typeId() == QMetaType::QDate)
+        s = v.toDate().toString(fmt::ShortDate);
+    else if (v.typeId() == QMetaType::Bool)
+        s = v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    else if (v.typeId() == QMetaType::Double)
+        s = QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    else if (v.canConvert<QString>())
+        s = v.toString();
+    else
+        return std::nullopt;
+    if (c.KD > 0 && s.size() > c.KD)
+        return std::nullopt;
+    return s;
+}
+
+}  // namespace
+
+void RowSet::AddColumn(const Column& column)
+{
+    if (column.name.isEmpty())
+        throw db::DbError(QStringLiteral("a row-set column needs a name"));
+    if (columnIndex(column.name) >= 0)
+        throw db::DbError(QStringLiteral("the row set has a column %1 already").arg(column.name));
+    columns_ << column;
+    for (Row& r : rows_) {
+        r.original.append(QVariant());
+        r.current.append(QVariant());
+    }
+}
+
+void RowSet::SetDisplay(int column, const Column::Display& display)
+{
+    columns_[column].display = display;
+}
+
+bool RowSet::TrySetValue(int row, int column, const QVariant& value)
+{
+    const std::optional<QVariant> v = fitted(columns_[column], value);
+    if (!v)
+        return false;
+    setValue(row, column, *v);
+    return true;
+}
+
+void RowSet::MergeChangeLog()
+{
+    QVector<Row> kept;
+    for (Row& r : rows_) {
+        if (r.state == State::Deleted)
+            continue;
+        r.original = r.current;
+        r.state = State::Unchanged;
+        kept << r;
+    }
+    rows_ = kept;
+    rebuildVisible();
+}
+
 // ---- model ----
+
+void RowSetModel::setCheckColumn(int column, bool check)
+{
+    if (check)
+        checkColumns_.insert(column);
+    else
+        checkColumns_.remove(column);
+}
 
 QVariant RowSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    if (checkColumns_.contains(index.column())) {
+        if (role == Qt::CheckStateRole) {
+            const QString v = rows_.value(index.row(), index.column()).toString();
+            return !v.isEmpty() && QStringLiteral("TtYy").contains(v.front()) ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DisplayRole)
+            return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant v = rows_.value(index.row(), index.column());
     if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDateTime)
@@ -383,20 +502,38 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
 QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < rows_.columns().size())
-        return rows_.columns()[section].name;
+        return titles_.value(section, rows_.columns()[section].name);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags RowSetModel::flags(const QModelIndex& index) const
 {
+    if (checkColumns_.contains(index.column()))
+        return QAbstractTableModel::flags(index) | Qt::ItemIsUserCheckable;
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+bool RowSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return false;
+    titles_.insert(section, value.toString());
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
 }
 
 bool RowSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid())
         return false;
-    rows_.setValue(index.row(), index.column(), value);
+    QVariant v = value;
+    if (role == Qt::CheckStateRole && checkColumns_.contains(index.column()))
+        v = value.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F");
+    else if (role != Qt::EditRole)
+        return false;
+    if (beforeEdit && !beforeEdit(index.row(), index.column(), v))
+        return false;
+    rows_.setValue(index.row(), index.column(), v);
     Q_EMIT dataChanged(index, index);
     return true;
 }

@@ -10,6 +10,8 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,6 +33,15 @@ public:
         QString LX;       // varchar, numeric, datetime, int, image, identity (guessed when not catalogued)
         int XSW = 0;      // scale of a numeric
         bool key = false;
+        int KD = 0;       // most characters of a text, digits of a numeric (0: no limit; read sets leave it 0)
+        // How a window shows the column (a row set read by a query shows its names as they are).
+        struct Display {
+            QString caption;  // empty: the name
+            int width = 0;    // characters; 0: the grid's own
+            bool visible = true;
+            QString format;   // Qt date/time pattern of a date-time column; empty: "yyyy-MM-dd hh:mm:ss"
+        };
+        Display display{};
     };
 
     explicit RowSet(db::Connection& connection) : c_(connection) {}
@@ -42,6 +53,12 @@ public:
     void Close();
 
     const QList<Column>& columns() const { return columns_; }
+    db::Connection& connection() const { return c_; }
+    // A set built without a query: columns are added one by one (rows already held get a null in
+    // the new column). Such a set has no table; its rows stay in memory. Throws for an empty or
+    // repeated name.
+    void AddColumn(const Column& column);
+    void SetDisplay(int column, const Column::Display& display);
     int columnIndex(const QString& name) const;  // -1 when absent (case-insensitive)
     const QString& table() const { return table_; }
 
@@ -51,6 +68,9 @@ public:
     QVariant value(int row, const QString& column) const;
     void setValue(int row, const QString& column, const QVariant& value);
     void setValue(int row, int column, const QVariant& value);
+    // As setValue, but a value the column cannot hold (a text that is no number or date for such a
+    // column, a text longer than KD) is refused: false, and the row keeps its value.
+    bool TrySetValue(int row, int column, const QVariant& value);
     State state(int row) const;
 
     int Append();  // the new row's index among the rows shown (always shown, at the end)
@@ -60,6 +80,9 @@ public:
     // Throws ConcurrentChange or db::DbError; the pending changes then stay as they were.
     void ApplyUpdates();
     void CancelUpdates();
+    // The rows as they are now become the rows as read: nothing is written, nothing stays pending
+    // (for sets filled in memory, whose appended rows are not inserts to be written).
+    void MergeChangeLog();
 
     // The row (among those shown) whose key, as read from the database, is the given one; -1 when none.
     int FindByOriginalKey(const QVariantList& key) const;
@@ -100,10 +123,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Text flag columns ("T"/"F") shown as check boxes.
+    void setCheckColumn(int column, bool check);
+    // Asked before an edit from the grid is taken; false refuses it (the cell keeps its value).
+    std::function<bool(int row, int column, const QVariant& value)> beforeEdit;
+    // Column titles shown by the grid (the field name until set).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
     // After the set was reopened, filtered or sorted.
     void refresh();
     RowSet& rowSet() { return rows_; }
 
 private:
     RowSet& rows_;
+    QMap<int, QString> titles_;
+    QSet<int> checkColumns_;
 };

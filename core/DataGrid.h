@@ -1,0 +1,70 @@
+// The grid of list, document and report windows: a table over a row set with per-column titles
+// (two levels: "Top|Sub"), widths, visibility, decimal formats, read-only columns, frozen columns
+// at the left edge, a footer row with sums and a fixed text, and title-click sorting with a marker.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QTableView;
+class QStandardItemModel;
+class RowSetModel;
+
+struct GridColumn {
+    QString field;
+    QString title;          // "Top|Sub" shows two levels
+    int width = 80;
+    bool visible = true;
+    bool readOnly = false;
+    QColor titleColor;      // invalid: the default
+    int decimals = -1;      // numbers: places shown; -1 leaves the value as it is
+    bool ellipsis = false;  // a button the window handles (pickers on quantity columns)
+    int tag = 0;            // 1: never offered in the layout dialog
+    QString footer;         // "sum" or a fixed text; empty for none
+};
+
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    // Columns default to one per row-set column, titled by the field name.
+    void setModel(RowSetModel* model);
+    RowSetModel* model() const { return model_; }
+
+    QList<GridColumn>& columns() { return columns_; }
+    int columnOf(const QString& field) const;  // -1 when absent
+    // Applies the column settings to the view (after changing columns()).
+    void applyColumns();
+
+    int frozenColumns() const { return frozen_; }
+    void setFrozenColumns(int count);
+
+    // The footer row: sums of the "sum" columns, fixed texts elsewhere; recomputed after edits.
+    void setFooterVisible(bool visible);
+    QString footerText(int column) const;
+    void refreshFooter();
+
+    // Title clicks sort: first ascending, then each click reverses.
+    void sortByColumn(int column);
+    Qt::SortOrder sortOrder(int column) const;  // meaningful only for the sorted column
+    int sortedColumn() const { return sortColumn_; }
+
+    QTableView* view() const { return view_; }
+    QTableView* footerView() const { return footer_; }
+
+private:
+    QString formatted(int column, const QVariant& value) const;
+    class Delegate;
+
+    QTableView* view_;
+    QTableView* frozenView_;
+    QTableView* footer_;
+    QStandardItemModel* footerModel_;
+    RowSetModel* model_ = nullptr;
+    QList<GridColumn> columns_;
+    int frozen_ = 0;
+    int sortColumn_ = -1;
+    Qt::SortOrder order_ = Qt::AscendingOrder;
+};

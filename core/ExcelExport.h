@@ -1,0 +1,40 @@
+// The export of a grid's rows to an Excel workbook: a merged title row, a row of column titles,
+// one row per record with a number format by the column's kind, borders and fitted widths.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class QAbstractItemModel;
+class QTableView;
+class QWidget;
+
+struct ExcelExportOptions {
+    QString Title;
+    QString TitleFontName;  // empty: the sheet's default font
+    int TitleFontSize = 0;  // points; 0: the sheet's default size
+    // The model columns written, in this order (the grid's visible ones); none given: every column.
+    std::optional<QList<int>> Columns;
+    // Decimal places of number columns, by model column. A column listed here is a number
+    // column even when its values come as text; other number columns show two places.
+    QHash<int, int> Decimals;
+    // Date-time columns that show the time of day as well; the others show the date only.
+    QSet<int> TimeColumns;
+};
+
+// The columns a grid shows, in the order shown (hidden columns left out, moved ones where they are).
+QList<int> VisibleColumns(const QTableView& grid);
+
+// Writes the model's rows (Qt::EditRole values, else Qt::DisplayRole) under the header texts of
+// the horizontal header. A column's kind follows its first non-empty value: dates, date-times,
+// times, integers and other numbers get their formats, everything else is text. The file is
+// replaced only once the workbook is complete; false with the reason in error otherwise.
+bool WriteModelToXlsx(const QAbstractItemModel& model, const ExcelExportOptions& options, const QString& fileName,
+                      QString& error);
+
+// Asks for the file ("另存为", the title as proposed name, ".xlsx"), writes the workbook and opens it
+// with the desktop. False when the user cancelled or the writing failed (the user has then been told).
+bool ExportDataSetToExcel(QWidget* owner, const QAbstractItemModel& model, const ExcelExportOptions& options);

@@ -1,0 +1,154 @@
+#include "AccountSetBuilder.h"
+#include "DMForm.h"
+#include "DataGrid.h"
+#include "GridSetup.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+// A full account set, a small stock list shown in a grid, and an operator.
+class GridSetupTest : public testkit::BothKinds {
+protected:
+    void prepare() override
+    {
+        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
+        ASSERT_TRUE(b.CreateSystemTables());
+        ASSERT_TRUE(b.LoadBaseData(false));
+        db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JJ, LSJ) VALUES ('Y1', 'a', 1.5, 2.25), ('Y2', 'b', 3, 4.5)");
+        dm = folder.makeDataModule();
+        dm->MainConnection.open(database().params());
+        dm->OperatorCode = "0101";
+        dm->LoginName = "clerk";
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        model.reset();
+        rows.reset();
+        if (dm)
+            dm->MainConnection.close();
+        dm.reset();
+        BothKinds::TearDown();
+    }
+    DataGrid& show()
+    {
+        rows = std::make_unique<RowSet>(dm->MainConnection);
+        rows->Open("SELECT BM, MC, JJ, LSJ FROM BM_YP ORDER BY BM", {}, "BM_YP");
+        model = std::make_unique<RowSetModel>(*rows);
+        grid = std::make_unique<DataGrid>();
+        grid->setModel(model.get());
+        grid->show();
+        return *grid;
+    }
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm;
+    std::unique_ptr<RowSet> rows;
+    std::unique_ptr<RowSetModel> model;
+    std::unique_ptr<DataGrid> grid;
+    testkit::ScriptedPrompter prompter;
+};
+
+}  // namespace
+
+TEST_P(GridSetupTest, CostColumnsAndDecimalPlaces)
+{
+    DataGrid& g = show();
+    dm->Settings.HideCost = true;
+    SetupGridColumns(*dm, g, "ZL_YP", "");
+    EXPECT_FALSE(g.columns()[g.columnOf("JJ")].visible) << "the cost price without the cost right";
+    EXPECT_TRUE(g.columns()[g.columnOf("LSJ")].visible);
+    EXPECT_TRUE(g.view()->isColumnHidden(g.columnOf("JJ")));
+    EXPECT_EQ(g.columns()[g.columnOf("LSJ")].decimals, DecimalPlaces(dm->MainConnection, "LSJ"));
+    EXPECT_EQ(DecimalPlaces(dm->MainConnection, "NOSUCH"), 2);
+}
+
+TEST_P(GridSetupTest, ALayoutSavedByOneOperatorAppliesToThatOperatorOnly)
+{
+    DataGrid& g = show();
+    {
+        TFormSetDisplayStyle dialog(nullptr, g, "ZL_YP", "");
+        RowSet& rs = dialog.columnRows();
+        ASSERT_EQ(rs.count(), 4);
+        const int mc = rs.FindByOriginalKey({"0101", "ZL_YP", 1});
+        EXPECT_EQ(mc, -1) << "new rows are not yet stored";
+        rs.setValue(1, "DisplayName_New", QStringLiteral("名称"));
+        rs.setValue(1, "DisplayWidth", 200);
+        rs.setValue(3, "AllowDisplay", "F");
+        dialog.tbSave->click();
+        EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("对不起，您没有["))) << "the layout right is needed";
+        dm->OtherRights = "'SetupBL'";
+        dialog.tbSave->click();
+        EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+        dialog.tbExit->click();
+    }
+    EXPECT_EQ(g.columns()[1].title, QStringLiteral("名称")) << "closing shows the edited layout at once";
+    EXPECT_FALSE(g.columns()[3].visible);
+
+    DataGrid& again = show();
+    SetupGridColumns(*dm, again, "ZL_YP", "");
+    EXPECT_EQ(again.columns()[1].title, QStringLiteral("名称"));
+    EXPECT_EQ(again.columns()[1].width, 200);
+    EXPECT_FALSE(again.columns()[3].visible);
+
+    dm->OperatorCode = "0102";  // another operator keeps the design layout
+    DataGrid& other = show();
+    SetupGridColumns(*dm, other, "ZL_YP", "");
+    EXPECT_EQ(other.columns()[1].title, "MC");
+    EXPECT_TRUE(other.columns()[3].visible);
+}
+
+TEST_P(GridSetupTest, TooFewShownColumnsForTheFrozenOnesKeepTheDialogOpen)
+{
+    DataGrid& g = show();
+    dm->LoginName = "admin";
+    TFormSetDisplayStyle dialog(nullptr, g, "ZL_YP", "");
+    dialog.show();
+    RowSet& rs = dialog.columnRows();
+    rs.setValue(2, "AllowDisplay", "F");
+    rs.setValue(3, "AllowDisplay", "F");
+    dialog.EditLS->setText("2");
+    Q_EMIT dialog.EditLS->textEdited("2");
+    dialog.tbExit->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompter.last().text, QStringLiteral("显示列不能少于3！"));
+    dialog.EditLS->setText("1");
+    Q_EMIT dialog.EditLS->textEdited("1");
+    dialog.tbExit->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(g.frozenColumns(), 1);
+}
+
+TEST_P(GridSetupTest, FooterSumsFollowEditsAndTitleClicksSort)
+{
+    DataGrid& g = show();
+    SetupGridFooter(g, "MC", "JJ,LSJ");
+    EXPECT_EQ(g.footerText(g.columnOf("MC")), QStringLiteral("合计(记录:2)"));
+    const int lsj = g.columnOf("LSJ");
+    EXPECT_EQ(g.footerText(lsj).toDouble(), 6.75);
+    model->setData(model->index(0, lsj), 10.0, Qt::EditRole);
+    EXPECT_EQ(g.footerText(lsj).toDouble(), 14.5);
+
+    const int jj = g.columnOf("JJ");
+    g.sortByColumn(jj);
+    EXPECT_EQ(rows->value(0, "BM").toString(), "Y1");
+    g.sortByColumn(jj);
+    EXPECT_EQ(rows->value(0, "BM").toString(), "Y2");
+    EXPECT_EQ(g.sortOrder(jj), Qt::DescendingOrder);
+    g.sortByColumn(jj);
+    EXPECT_EQ(g.sortOrder(jj), Qt::AscendingOrder);
+
+    SetPriceColumnsVisible(g, "LSJ", true);
+    EXPECT_FALSE(g.columns()[jj].visible);
+    SetColumnsReadOnly(g, "LSJ", true, QColor(0, 0, 255));
+    EXPECT_TRUE(g.columns()[lsj].readOnly);
+    SetEditableColumnsReadOnly(g, false);
+    EXPECT_FALSE(g.columns()[lsj].readOnly);
+}
+
+INSTANTIATE_BOTH_KINDS(GridSetupTest);
