@@ -1,5 +1,7 @@
 #include "RadiosForm.h"
 
+#include "DocumentHelpers.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QPushButton>
@@ -8,43 +10,7 @@
 
 QStringList TFormRadios::SplitChoices(const QString& text)
 {
-    QStringList items;
-    int i = 0;
-    const int n = text.size();
-    while (i < n) {
-        while (i < n && text[i] <= u' ')
-            ++i;
-        if (i >= n)
-            break;
-        QString item;
-        if (text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-            while (i < n && text[i] != u',')
-                ++i;
-        } else {
-            while (i < n && text[i] != u',')
-                item += text[i++];
-        }
-        items << item;
-        if (i < n && text[i] == u',') {
-            ++i;
-            if (i >= n)
-                items << QString();  // a trailing comma leaves an empty last item
-        }
-    }
-    return items;
+    return SplitDelimitedItems(text);
 }
 
 TFormRadios::TFormRadios(QWidget* parent, const QString& groupCaption, const QString& choices, int index)

@@ -283,16 +283,7 @@ void RowSet::ApplyUpdates()
                     writeRow(r);
         t.commit();
     }
-    QVector<Row> kept;
-    for (Row& r : rows_) {
-        if (r.state == State::Deleted)
-            continue;
-        r.original = r.current;
-        r.state = State::Unchanged;
-        kept << r;
-    }
-    rows_ = kept;
-    rebuildVisible();
+    MergeChangeLog();
 }
 
 void RowSet::CancelUpdates()

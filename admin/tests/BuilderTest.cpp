@@ -1,36 +1,22 @@
 #include "AccountSetBuilder.h"
+#include "CatalogueRows.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using testkit::CatalogueTab;
+
 CatalogueColumn col(const QString& table, int xh, const QString& mc, const QString& lx, int kd = 0, int xsw = 0,
                     const QString& allowNull = "T", const QString& mr = QString())
 {
-    CatalogueColumn c;
-    c.TableName = table;
-    c.XH = xh;
-    c.MC = mc;
-    c.LX = lx;
-    c.KD = kd;
-    c.XSW = xsw;
-    c.AllowNull = allowNull;
-    c.MR = mr;
-    return c;
+    return testkit::CatalogueCol(table, xh, mc, lx, kd, xsw, allowNull, mr);
 }
 
 CatalogueTable tab(int id, const QString& name, const QString& isUse = "T")
 {
-    CatalogueTable t;
-    t.ID = id;
-    t.TableName = name;
-    t.DisplayName = name + QStringLiteral("表");
-    t.IsType = "1";
-    t.IsUse = isUse;
-    t.IsExecute = "F";
-    t.IsEnd = "F";
-    return t;
+    return CatalogueTab(id, name, isUse);
 }
 
 // A small catalogue with the shapes that matter, including the catalogue copies themselves.

@@ -3,6 +3,7 @@
 #include "DataUtils.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
+#include "CatalogueRows.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -253,15 +254,7 @@ namespace {
 
 CatalogueColumn col(const char* table, int xh, const QString& mc, const QString& lx, int kd, bool key, int xsw = 0)
 {
-    CatalogueColumn c;
-    c.TableName = table;
-    c.XH = xh;
-    c.MC = mc;
-    c.LX = lx;
-    c.KD = kd;
-    c.XSW = xsw;
-    c.AllowNull = key ? "F" : "T";
-    return c;
+    return testkit::CatalogueCol(table, xh, mc, lx, kd, xsw, key ? "F" : "T");
 }
 
 // The catalogue copy, the report definition tables, and a code table, a dictionary and a

@@ -1,20 +1,13 @@
 #include "AccountSetBuilder.h"
 #include "RowSet.h"
+#include "CatalogueRows.h"
 #include "TestDatabase.h"
 
 namespace {
 
 CatalogueColumn col(int xh, const QString& mc, const QString& lx, int kd, int xsw, bool key)
 {
-    CatalogueColumn c;
-    c.TableName = "XS_T";
-    c.XH = xh;
-    c.MC = mc;
-    c.LX = lx;
-    c.KD = kd;
-    c.XSW = xsw;
-    c.AllowNull = key ? "F" : "T";
-    return c;
+    return testkit::CatalogueCol("XS_T", xh, mc, lx, kd, xsw, key ? "F" : "T");
 }
 
 // A small line table with its catalogue copy, three rows.
