@@ -1,5 +1,7 @@
 #include "DocumentHelpers.h"
 
+#include <minizip/unzip.h>
+
 #include "BLL_2.h"
 #include "DMForm.h"
 #include "WindowRegistry.h"
@@ -877,4 +879,55 @@ QString GetHostIPAddress(bool second)
 QString GetComputerNameText()
 {
     return QHostInfo::localHostName().left(15);
+}
+
+bool UnzipFile(const QString& zipFile, const QString& destDir)
+{
+    if (!QFileInfo::exists(zipFile))
+        return false;
+    unzFile zip = unzOpen64(QFile::encodeName(zipFile).constData());
+    if (!zip)
+        return false;
+    const QDir dest(destDir);
+    const QString root = QDir::cleanPath(dest.absolutePath());
+    bool ok = unzGoToFirstFile(zip) == UNZ_OK;
+    while (ok) {
+        char name[1024];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        // Entry names are UTF-8 when flagged so, else the archiver's code page (GBK here).
+        const QByteArray raw(name);
+        const QString entry = (info.flag & (1 << 11)) ? QString::fromUtf8(raw) : QStringDecoder("GBK").decode(raw);
+        const QString target = QDir::cleanPath(dest.absoluteFilePath(QString(entry).replace(u'\\', u'/')));
+        if (!target.startsWith(root + u'/')) {
+            ok = false;  // an entry that climbs out of the folder
+            break;
+        }
+        if (entry.endsWith(u'/') || entry.endsWith(u'\\')) {
+            ok = QDir().mkpath(target);
+        } else {
+            ok = QDir().mkpath(QFileInfo(target).absolutePath()) && unzOpenCurrentFile(zip) == UNZ_OK;
+            if (ok) {
+                QFile out(target);
+                ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                char buffer[65536];
+                int n = 0;
+                while (ok && (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+                    ok = out.write(buffer, n) == n;
+                ok = ok && n == 0;
+                unzCloseCurrentFile(zip);
+            }
+        }
+        if (!ok)
+            break;
+        const int next = unzGoToNextFile(zip);
+        if (next == UNZ_END_OF_LIST_OF_FILE)
+            break;
+        ok = next == UNZ_OK;
+    }
+    unzClose(zip);
+    return ok;
 }

@@ -189,6 +189,10 @@ bool ShowSignDialog(QString& signerCode, QString& signerName, const QString& dep
 // Writes the program's resource ":/<resType>/<resName>" to fileName; False when the resource is
 // missing or the file cannot be written.
 bool SaveResourceToFile(const QString& resType, const QString& resName, const QString& fileName);
+// Extracts every entry of a ZIP archive into the folder, recreating its folders and overwriting
+// files. False when the archive is missing or anything fails (entries that would land outside the
+// folder count as a failure and are not written).
+bool UnzipFile(const QString& zipFile, const QString& destDir);
 // True for a 32-bit build running on a 64-bit x86 or Itanium system.
 bool IsWindows64Bit();
 // The program folder with a trailing separator.

@@ -801,3 +801,50 @@ TEST_F(DocHelp, ResourcesProgramFolderAndHost)
         EXPECT_NE(GetHostIPAddress(true), GetHostIPAddress(false));
     }
 }
+
+#include <minizip/zip.h>
+
+namespace {
+
+void writeZip(const QString& file, const QList<QPair<QByteArray, QByteArray>>& entries)
+{
+    zipFile z = zipOpen64(QFile::encodeName(file).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const auto& e : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(z, e.first.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0), ZIP_OK);
+        zipWriteInFileInZip(z, e.second.constData(), unsigned(e.second.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
+QByteArray readAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(DocHelpUnzip, ExtractsFoldersAndOverwritesButNeverLeavesTheFolder)
+{
+    QTemporaryDir dir;
+    const QString zip = QDir(dir.path()).filePath("pages.zip");
+    writeZip(zip, {{"index.html", "<html/>"}, {"img/", ""}, {"img/logo.txt", "logo"}});
+    const QString out = QDir(dir.path()).filePath("out");
+    QDir().mkpath(out);
+    QFile old(QDir(out).filePath("index.html"));
+    old.open(QIODevice::WriteOnly);
+    old.write("older and longer");
+    old.close();
+    EXPECT_TRUE(UnzipFile(zip, out));
+    EXPECT_EQ(readAll(QDir(out).filePath("index.html")), "<html/>");
+    EXPECT_EQ(readAll(QDir(out).filePath("img/logo.txt")), "logo");
+
+    EXPECT_FALSE(UnzipFile(QDir(dir.path()).filePath("missing.zip"), out));
+    const QString evil = QDir(dir.path()).filePath("evil.zip");
+    writeZip(evil, {{"../escaped.txt", "x"}});
+    EXPECT_FALSE(UnzipFile(evil, out));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("escaped.txt")));
+}
