@@ -2,6 +2,7 @@
 
 #include "RowSet.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -29,9 +30,33 @@ public:
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (index.column() < grid_->columns_.size() && grid_->columns_[index.column()].readOnly)
+        if (index.column() >= grid_->columns_.size())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        const GridColumn& c = grid_->columns_[index.column()];
+        if (c.readOnly)
             return nullptr;
+        if (!c.pickList.isEmpty()) {
+            auto* box = new QComboBox(parent);
+            box->addItems(c.pickList);
+            return box;
+        }
         return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:

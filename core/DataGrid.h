@@ -3,7 +3,9 @@
 // at the left edge, a footer row with sums and a fixed text, and title-click sorting with a marker.
 #pragma once
 
+#include <QColor>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +24,7 @@ struct GridColumn {
     bool ellipsis = false;  // a button the window handles (pickers on quantity columns)
     int tag = 0;            // 1: never offered in the layout dialog
     QString footer;         // "sum" or a fixed text; empty for none
+    QStringList pickList;   // fixed choices offered by the cell's editor
 };
 
 class DataGrid : public QWidget {

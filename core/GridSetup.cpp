@@ -4,8 +4,14 @@
 #include "DMForm.h"
 #include "DataGrid.h"
 #include "Rights.h"
+#include "Rounding.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +114,24 @@ void SetupGridFooter(DataGrid& grid, const QString& labelField, const QString& s
     grid.setFooterVisible(true);
 }
 
+void SetBcdFieldsOnSetText(DataGrid& grid, QWidget* owner)
+{
+    RowSetModel* model = grid.model();
+    auto previous = model->beforeEdit;
+    DataGrid* g = &grid;
+    model->beforeEdit = [g, owner, previous](int row, int column, const QVariant& value) {
+        if (previous && !previous(row, column, value))
+            return false;
+        const RowSet& rs = g->model()->rowSet();
+        if (!numeric(rs, column) || value.typeId() != QMetaType::QString)
+            return true;
+        NumericFieldInfo info;
+        info.displayLabel = QString(g->columns()[column].title).replace(u'|', QString());
+        info.size = rs.columns()[column].XSW;
+        return SetDecimalFieldText(owner, info, value.toString(), QString()).has_value();
+    };
+}
+
 void SetColumnsReadOnly(DataGrid& grid, const QString& fieldList, bool readOnly, const QColor& titleColor)
 {
     for (GridColumn& col : grid.columns()) {
@@ -150,6 +174,34 @@ void SetPriceColumnsVisible(DataGrid& grid, const QString& allowedPrices, bool h
         }
     }
     grid.applyColumns();
+}
+
+void SetPriceFieldsVisible(RowSet& rows, const QString& allowedPrices, bool hideCost)
+{
+    for (int i = 0; i < rows.columns().size(); ++i) {
+        const QString field = rows.columns()[i].name;
+        if (!QStringLiteral("PFJ,LSJ,HYJ,P1,P2,P3,P4,P5,JJ").contains(field, Qt::CaseInsensitive))
+            continue;
+        RowSet::Column::Display d = rows.columns()[i].display;
+        if (field.compare(QLatin1String("JJ"), Qt::CaseInsensitive) == 0) {
+            if (hideCost)
+                d.visible = false;
+        } else if (!allowedPrices.isEmpty()) {
+            d.visible = allowedPrices.contains(field, Qt::CaseInsensitive);
+        }
+        rows.SetDisplay(i, d);
+    }
+}
+
+void SetControlsEnabled(QWidget* form, bool enabled, int minTag)
+{
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->property("Tag").toInt() < minTag)
+            continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w) ||
+            qobject_cast<QDateTimeEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+            w->setEnabled(enabled);
+    }
 }
 
 void OpenColumnStyleDialog(DataGrid& grid, const QString& layoutKey, const QString& extraCostFields)

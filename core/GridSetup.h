@@ -22,10 +22,17 @@ int DecimalPlaces(db::Connection& c, const QString& field);
 void SetFieldDisplayFormats(db::Connection& c, DataGrid& grid);
 void SetupGridColumns(TFormDM& dm, DataGrid& grid, const QString& layoutKey, const QString& extraCostFields);
 void SetupGridFooter(DataGrid& grid, const QString& labelField, const QString& sumFields);
+// Typed numbers go through the numeric-entry checks: a text that is no number, or has too many
+// digits for its column, is refused with a message naming the column's title.
+void SetBcdFieldsOnSetText(DataGrid& grid, QWidget* owner);
 void SetColumnsReadOnly(DataGrid& grid, const QString& fieldList, bool readOnly, const QColor& titleColor);
 void SetEditableColumnsReadOnly(DataGrid& grid, bool readOnly);
 void SetWarehouseColumnsVisible(DataGrid& grid, bool visible);
 void SetPriceColumnsVisible(DataGrid& grid, const QString& allowedPrices, bool hideCost);
+// The same price rule on a row set's own column visibility.
+void SetPriceFieldsVisible(RowSet& rows, const QString& allowedPrices, bool hideCost);
+// Enables or disables the entry controls of a window whose property "Tag" is at least minTag.
+void SetControlsEnabled(QWidget* form, bool enabled, int minTag);
 void OpenColumnStyleDialog(DataGrid& grid, const QString& layoutKey, const QString& extraCostFields);
 
 class TFormSetDisplayStyle : public QDialog {

@@ -6,6 +6,8 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -149,6 +151,47 @@ TEST_P(GridSetupTest, FooterSumsFollowEditsAndTitleClicksSort)
     EXPECT_TRUE(g.columns()[lsj].readOnly);
     SetEditableColumnsReadOnly(g, false);
     EXPECT_FALSE(g.columns()[lsj].readOnly);
+}
+
+TEST_P(GridSetupTest, TypedNumbersAreCheckedAndPickListsOffered)
+{
+    DataGrid& g = show();
+    SetBcdFieldsOnSetText(g, g.view());
+    const int lsj = g.columnOf("LSJ");
+    EXPECT_FALSE(model->setData(model->index(0, lsj), QString("12a"), Qt::EditRole));
+    EXPECT_EQ(prompter.count(), 1) << "a text that is no number is refused with a message";
+    EXPECT_DOUBLE_EQ(rows->value(0, "LSJ").toDouble(), 2.25);
+    EXPECT_TRUE(model->setData(model->index(0, lsj), QString("3.5"), Qt::EditRole));
+    EXPECT_DOUBLE_EQ(rows->value(0, "LSJ").toDouble(), 3.5);
+
+    const int mc = g.columnOf("MC");
+    g.columns()[mc].pickList = QStringList{"x", "y"};
+    g.applyColumns();
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(g.view()->itemDelegate()->createEditor(g.view(), option, model->index(0, mc)));
+    auto* box = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 2);
+    box->setCurrentIndex(1);
+    g.view()->itemDelegate()->setModelData(box, model.get(), model->index(0, mc));
+    EXPECT_EQ(rows->value(0, "MC").toString(), "y");
+}
+
+TEST(GridSetupControls, ControlsEnabledByTag)
+{
+    QWidget form;
+    auto* low = new QLineEdit(&form);
+    auto* high = new QLineEdit(&form);
+    auto* button = new QPushButton(&form);
+    auto* label = new QLabel(&form);
+    high->setProperty("Tag", 3);
+    button->setProperty("Tag", 5);
+    label->setProperty("Tag", 5);
+    SetControlsEnabled(&form, false, 3);
+    EXPECT_TRUE(low->isEnabled());
+    EXPECT_FALSE(high->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(label->isEnabled()) << "only entry controls";
 }
 
 INSTANTIATE_BOTH_KINDS(GridSetupTest);
