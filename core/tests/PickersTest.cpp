@@ -1,0 +1,347 @@
+#include "AccountSetBuilder.h"
+#include "DMForm.h"
+#include "Pickers.h"
+#include "RowSet.h"
+#include "TestDatabase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picker that answers as told and records what it was given.
+struct FakePicker : Pickers::Picker {
+    bool ok = false;
+    QVariantMap result;
+    std::function<void(Pickers::Request&)> act;
+    Pickers::Request* request = nullptr;
+    bool Run() override
+    {
+        if (act)
+            act(*request);
+        return ok;
+    }
+    QVariantMap Result() const override { return result; }
+};
+
+// Registers a fake picker under a class name for the test's life.
+class PickerScript {
+public:
+    explicit PickerScript(QString className) : name_(std::move(className))
+    {
+        Pickers::Register(name_, [this](QWidget*, Pickers::Request& request) {
+            ++runs;
+            args = request.args;
+            auto p = std::make_unique<FakePicker>();
+            p->ok = ok;
+            p->result = result;
+            p->act = act;
+            p->request = &request;
+            return p;
+        });
+    }
+    ~PickerScript() { Pickers::Unregister(name_); }
+    bool ok = true;
+    QVariantMap result;
+    std::function<void(Pickers::Request&)> act;
+    QVariantMap args;
+    int runs = 0;
+
+private:
+    QString name_;
+};
+
+}  // namespace
+
+TEST(PickerWrappers, WithoutARegisteredPickerNothingIsChosen)
+{
+    QString code = "old", name = "name";
+    QStringList list{"GHS1", "0", "0"};
+    BatchChoice batch;
+    batch.SCPH = "P1";
+    QStringList ids{"x"};
+    QString aux = "DW";
+    EXPECT_FALSE(PickPartner(code, name, "GHS"));
+    EXPECT_FALSE(PickManufacturer(code, name, ""));
+    EXPECT_FALSE(PickDepartment(code, name));
+    EXPECT_FALSE(PickDepartmentClass(code, name));
+    EXPECT_FALSE(PickWarehouse(code, name, "01"));
+    EXPECT_FALSE(PickCode(code, name, "c", "BM_JX", ""));
+    EXPECT_FALSE(PickEmployee(code, name, "c", "01", ""));
+    EXPECT_FALSE(PickDisease(code, name, ""));
+    EXPECT_FALSE(PickAuxItem(code, name, "BM", ""));
+    EXPECT_FALSE(PickAccount("1", "", code, name));
+    EXPECT_FALSE(PickAccountFromList("1", ids, name, aux));
+    EXPECT_FALSE(PickBatch(batch, "01", "Y1", "XSD", {}, false));
+    EXPECT_FALSE(InputMemberCard(code, name));
+    EXPECT_FALSE(PickDrug(list));
+    EXPECT_FALSE(PickStockDrug({}, list));
+    EXPECT_EQ(code, "old");
+    EXPECT_EQ(name, "name");
+    EXPECT_EQ(list, QStringList({"GHS1", "0", "0"}));
+    EXPECT_EQ(batch.SCPH, "P1");
+    EXPECT_EQ(ids, QStringList{"x"});
+    EXPECT_EQ(aux, "DW");
+}
+
+TEST(PickerWrappers, OkCopiesTheResultAndCancelLeavesTheVariables)
+{
+    PickerScript script("TFormChoiceCK");
+    script.result = {{"BM", "0102"}, {"MC", "后库"}};
+    QString code = "old", name = "name";
+    script.ok = false;
+    EXPECT_FALSE(PickWarehouse(code, name, "01"));
+    EXPECT_EQ(code, "old");
+    EXPECT_EQ(name, "name");
+    script.ok = true;
+    EXPECT_TRUE(PickWarehouse(code, name, "01"));
+    EXPECT_EQ(code, "0102");
+    EXPECT_EQ(name, "后库");
+    EXPECT_EQ(script.args.value("DeptCode").toString(), "01");
+    EXPECT_EQ(script.runs, 2);
+}
+
+TEST(PickerWrappers, AccountCodeIsTheLastPartOfItsId)
+{
+    PickerScript script("TFormChoiceKM");
+    struct Case {
+        QString id;
+        QString code;
+        QStringList ids;
+    };
+    const Case cases[] = {{"1001", "1001", {"1001"}}, {"1,12,1203", "1203", {"1", "12", "1203"}}};
+    for (const Case& c : cases) {
+        script.result = {{"ID", c.id}, {"QC", "全名"}};
+        QString code, full;
+        EXPECT_TRUE(PickAccount("1", "x", code, full));
+        EXPECT_EQ(code, c.code) << c.id.toStdString();
+        EXPECT_EQ(full, "全名");
+        QStringList ids;
+        QString aux = "old";
+        EXPECT_TRUE(PickAccountFromList("1", ids, full, aux));
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(aux, "");
+        EXPECT_EQ(script.args.value("SearchText").toString(), "");
+    }
+    // The last auxiliary flag set wins.
+    script.result = {{"ID", "5"}, {"FZ_DW", true}, {"FZ_BM", true}, {"FZ_YG", false}};
+    QStringList ids;
+    QString full, aux;
+    EXPECT_TRUE(PickAccountFromList("1", ids, full, aux));
+    EXPECT_EQ(aux, "BM");
+}
+
+TEST(PickerWrappers, DrugPickerTakesItsOptionsAndFillsTheList)
+{
+    PickerScript script("TFormChoiceYP");
+    script.act = [](Pickers::Request& r) { *r.codes << "Y1" << "Y2"; };
+    QStringList params{"GHS1", "0", "1"};
+    EXPECT_TRUE(PickDrug(params));
+    EXPECT_EQ(params, QStringList({"Y1", "Y2"}));
+    EXPECT_EQ(script.args.value("Option1").toString(), "GHS1");
+    EXPECT_TRUE(script.args.value("Single").toBool());
+    EXPECT_FALSE(script.args.value("Option2").toBool());
+    // Cancelled: the list may hold ticks, the result says no.
+    script.ok = false;
+    QStringList one{""};
+    EXPECT_FALSE(PickDrug(one));
+    EXPECT_EQ(one, QStringList({"Y1", "Y2"}));
+}
+
+TEST(PickerWrappers, MemberCardNeedsAMemberAndBatchReadsItsWarehouse)
+{
+    PickerScript card("TFormInputCard");
+    card.result = {{"MemberCode", ""}, {"CardNo", "123"}};
+    QString member = "m", no = "n";
+    EXPECT_FALSE(InputMemberCard(member, no));
+    EXPECT_EQ(no, "n");
+    card.result["MemberCode"] = "M1";
+    EXPECT_TRUE(InputMemberCard(member, no));
+    EXPECT_EQ(member, "M1");
+    EXPECT_EQ(no, "123");
+
+    PickerScript batchPicker("TFormChoiceSCPH");
+    batchPicker.result = {{"KYSL", 3.5}, {"SCPH", "B7"}, {"CKBM", "0101"}, {"DWMC", "供方"}};
+    BatchChoice batch;
+    batch.CKBM = "0102";
+    EXPECT_TRUE(PickBatch(batch, "01", "Y1", "XSD", QDateTime(QDate(2024, 5, 6), {}), true));
+    EXPECT_EQ(batchPicker.args.value("CKBM").toString(), "0102");
+    EXPECT_DOUBLE_EQ(batch.KYSL, 3.5);
+    EXPECT_EQ(batch.SCPH, "B7");
+    EXPECT_EQ(batch.CKBM, "0101");
+    EXPECT_EQ(batch.DWMC, "供方");
+}
+
+namespace {
+
+class LookupTest : public testkit::BothKinds {
+protected:
+    void prepare() override
+    {
+        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
+        ASSERT_TRUE(b.CreateSystemTables());
+        db::exec(conn(), "INSERT INTO BM_BM (BM, MC, CC, FL, LX, QY_FLAG) VALUES ('01', :a, 0, '', :shop, 'T'), "
+                         "('0101', :b, 1, '01', :clinic, 'T'), ('02', :c, 0, '', :shop, 'T'), ('03', 'off', 0, '', :shop, 'F')",
+                 {{"a", QStringLiteral("总店")}, {"b", QStringLiteral("内科")}, {"c", QStringLiteral("分店")},
+                  {"shop", QStringLiteral("门店")}, {"clinic", QStringLiteral("科室")}});
+        db::exec(conn(), "INSERT INTO BM_CK (BM, MC, BMBM, QY_FLAG) VALUES ('0201', 'main', '02', 'T'), ('0202', 'off', '02', 'F')");
+        db::exec(conn(), "INSERT INTO BM_YG (BM, MC, BMBM, GW, QY_FLAG) VALUES ('Y1', 'a', '01', :p1, 'T'), "
+                         "('Y2', 'b', '0101', :p2, 'T'), ('Y3', 'c', '02', :p1, 'T'), ('Y4', 'd', '01', :p3, 'T')",
+                 {{"p1", QStringLiteral("销售岗")}, {"p2", QStringLiteral("结算岗")}, {"p3", QStringLiteral("o'k岗")}});
+        db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX) VALUES ('M1', 'm1', 3), ('M2', 'm2', 3), ('C1', 'c1', 2), ('S1', 's1', 1)");
+        dm.LoginName = "u1";
+    }
+    QStringList column(const RowSet& rows, const QString& name)
+    {
+        QStringList out;
+        for (int i = 0; i < rows.count(); ++i)
+            out << rows.value(i, name).toString();
+        return out;
+    }
+    QTemporaryDir dir;
+    TFormDM dm{dir.path()};
+};
+
+}  // namespace
+
+TEST_P(LookupTest, WarehouseListFallsBackToADefaultRow)
+{
+    struct Case {
+        QString dept, mode;
+        QStringList codes, names;
+    };
+    const Case cases[] = {
+        {"02", "", {"0201"}, {"main"}},
+        {"02", "ALL", {"%", "0201"}, {"全部", "main"}},
+        {"01", "", {"0101"}, {"默认仓库"}},
+        {"01", "ALL", {"%", "0101"}, {"全部", "默认仓库"}},
+        {"o'k", "", {"o'k01"}, {"默认仓库"}},
+    };
+    for (const Case& c : cases) {
+        RowSet rows(conn());
+        LoadWarehouseLookup(rows, c.dept, c.mode);
+        EXPECT_EQ(column(rows, "BM"), c.codes) << c.dept.toStdString() << c.mode.toStdString();
+        EXPECT_EQ(column(rows, "MC"), c.names);
+        EXPECT_FALSE(rows.HasPendingUpdates());
+    }
+    RowSet clinics(conn());
+    LoadClinicDeptLookup(clinics, "01", "ALL");
+    EXPECT_EQ(column(clinics, "BM"), QStringList({"%", "0101"}));
+    LoadClinicDeptLookup(clinics, "02", "");
+    EXPECT_EQ(column(clinics, "MC"), QStringList({"默认科室"}));
+}
+
+TEST_P(LookupTest, DepartmentsAreIndentedAndFilteredByRights)
+{
+    RowSet rows(conn());
+    dm.OperatorDept.clear();
+    LoadDepartmentLookup(dm, rows, false, false, "ALL");
+    EXPECT_EQ(column(rows, "BM"), QStringList({"%", "01", "0101", "02"}));
+    EXPECT_EQ(column(rows, "MC"), QStringList({"全部", "总店", "    内科", "分店"}));
+    EXPECT_EQ(column(rows, "MZ"), QStringList({"全部", "总店", "内科", "分店"}));
+    EXPECT_EQ(dm.OperatorDept, "01");
+    EXPECT_FALSE(rows.HasPendingUpdates());
+
+    LoadDepartmentLookup(dm, rows, true, false, "EMPTY");
+    EXPECT_EQ(column(rows, "BM"), QStringList({"%", "01", "02"}));
+    EXPECT_EQ(column(rows, "MC"), QStringList({"", "总店", "分店"}));
+
+    dm.DeptRights = "'02'";
+    dm.OperatorDept = "keep";
+    LoadDepartmentLookup(dm, rows, false, true, "");
+    EXPECT_EQ(column(rows, "BM"), QStringList({"02"}));
+    EXPECT_EQ(dm.OperatorDept, "keep");
+}
+
+TEST_P(LookupTest, EmployeesByDepartmentAndPostWhenTheSetLimitsThem)
+{
+    struct Case {
+        bool limitDept, limitPost;
+        QString dept, posts;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {false, false, "01", "销售岗", {"Y1", "Y4", "Y2", "Y3"}},
+        {true, false, "01", "", {"Y1", "Y4", "Y2"}},
+        {true, false, "%", "", {"Y1", "Y4", "Y2", "Y3"}},
+        {false, true, "", "销售岗,结算岗", {"Y1", "Y2", "Y3"}},
+        {true, true, "01", "销售岗", {"Y1"}},
+        {false, true, "", "o'k", {"Y4"}},
+    };
+    for (const Case& c : cases) {
+        dm.Settings.Limit_YG = c.limitDept;
+        dm.Settings.Limit_GW = c.limitPost;
+        RowSet rows(conn());
+        LoadEmployeeLookup(dm, rows, c.dept, c.posts, "");
+        EXPECT_EQ(column(rows, "BM"), c.codes) << c.dept.toStdString() << " " << c.posts.toStdString();
+    }
+}
+
+TEST_P(LookupTest, OneValueLookups)
+{
+    EXPECT_EQ(GetNameByCode(conn(), "BM_BM", QVariant("02")), "分店");
+    EXPECT_EQ(GetNameByCode(conn(), "BM_BM", QVariant("99")), "99");
+    EXPECT_EQ(GetNameByCode(conn(), "BM_BM", QVariant()), "");
+    EXPECT_EQ(GetNameByCode(conn(), "NO_SUCH_TABLE", QVariant("7")), "7");
+    EXPECT_EQ(GetFieldValue(conn(), "BM_CK", "BMBM", "BM", "0201"), "02");
+    EXPECT_EQ(GetFieldValue(conn(), "BM_CK", "BMBM", "BM", "none"), "");
+    EXPECT_EQ(GetFieldValue(conn(), "BM_YG", "MC", "BM", "Y1' or '1'='1"), "");
+    EXPECT_THROW(GetFieldValue(conn(), "BM_CK; drop table BM_CK", "MC", "BM", "x"), std::invalid_argument);
+    EXPECT_THROW(GetFieldValue(conn(), "BM_CK", "MC", "BM=BM or 1", "x"), std::invalid_argument);
+    EXPECT_THROW(GetNameByCode(conn(), "BM_CK where 1=1 --", QVariant("x")), std::invalid_argument);
+    RowSet levels(conn());
+    db::exec(conn(), "INSERT INTO BM_HYJB (BM, MC) VALUES ('01', 'a')");
+    LoadMemberLevelLookup(levels, "ALL");
+    EXPECT_EQ(column(levels, "BM"), QStringList({"%", "01"}));
+}
+
+TEST_P(LookupTest, PartnerMatchesHideMembersAndRereadThePickedRow)
+{
+    PickerScript list("TFormShowWLDW");
+    int shown = -1;
+    list.act = [&](Pickers::Request& r) { shown = r.rows->count(); };
+    list.result = {{"Row", 0}};
+    RowSet rows(conn());
+    rows.Open("select * from BM_WLDW where BM in ('M1','M2','C1') order by BM");
+    dm.OtherRights = "'SEE_GHS'";
+    int row = -1;
+    EXPECT_FALSE(PickFromPartnerMatches(dm, rows, row));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(column(rows, "BM"), QStringList{"C1"});
+    EXPECT_EQ(rows.value(0, "DWLX").toInt(), 2);
+
+    // Cancelled with members visible: still reread on the current row; True means cancelled.
+    list.ok = false;
+    dm.OtherRights = "'HY_SEE'";
+    rows.Open("select * from BM_WLDW where BM in ('M1','M2','S1') order by BM");
+    EXPECT_TRUE(PickFromPartnerMatches(dm, rows, row));
+    EXPECT_EQ(column(rows, "BM"), QStringList{"M1"});
+
+    // Fewer than two rows: no list.
+    list.runs = 0;
+    EXPECT_FALSE(PickFromPartnerMatches(dm, rows, row));
+    EXPECT_EQ(list.runs, 0);
+}
+
+TEST_P(LookupTest, DrugMatchesShownOnlyForSeveralRows)
+{
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC) VALUES ('Y1', 'a'), ('Y2', 'b')");
+    RowSet rows(conn());
+    rows.Open("select * from BM_YP where BM='Y1'");
+    int row = -1;
+    EXPECT_FALSE(PickFromDrugMatches(dm, rows, "", row)) << "one row: no list";
+    rows.Open("select * from BM_YP order by BM");
+    EXPECT_TRUE(PickFromDrugMatches(dm, rows, "", row)) << "no list registered: cancelled";
+    PickerScript list("TFormShowYP");
+    list.result = {{"Row", 1}};
+    EXPECT_FALSE(PickFromDrugMatches(dm, rows, "", row));
+    EXPECT_EQ(row, 1);
+    const int mc = rows.columnIndex("MC");
+    EXPECT_EQ(rows.columns()[mc].display.caption, "药品名称");
+    EXPECT_EQ(rows.columns()[mc].display.width, 30);
+    EXPECT_FALSE(rows.columns()[rows.columnIndex("QY_FLAG")].display.visible);
+    list.ok = false;
+    EXPECT_TRUE(PickFromDrugMatches(dm, rows, "", row));
+}
+
+INSTANTIATE_BOTH_KINDS(LookupTest);
