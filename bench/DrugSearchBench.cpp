@@ -1,0 +1,103 @@
+// The medicine picker's pinyin search over 100,000 medicines, on each kind (median of repeats).
+// Run by hand: build/bin/bench_drug_search (PostgreSQL through PHARMA_TEST_PG*).
+#include "AccountSetBuilder.h"
+#include "ListPaging.h"
+#include "RowSet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct Medicines {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Connection> admin;
+    db::Connection conn;
+    QString pgName;
+    bool ok = false;
+
+    explicit Medicines(db::Kind kind)
+    {
+        db::ConnectParams p;
+        if (kind == db::Kind::SQLite) {
+            p.file = QDir(dir.path()).filePath("search.db");
+        } else {
+            if (qEnvironmentVariableIsEmpty("PHARMA_TEST_PGPORT"))
+                return;
+            p.kind = db::Kind::PostgreSQL;
+            p.host = qEnvironmentVariable("PHARMA_TEST_PGHOST", "127.0.0.1");
+            p.port = qEnvironmentVariableIntValue("PHARMA_TEST_PGPORT");
+            p.user = qEnvironmentVariable("PHARMA_TEST_PGUSER", "postgres");
+            p.database = "postgres";
+            admin = std::make_unique<db::Connection>();
+            admin->open(p);
+            pgName = "bench_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+            admin->execute("CREATE DATABASE " + pgName);
+            p.database = pgName;
+        }
+        conn.open(p);
+        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
+        if (!b.CreateSystemTables())
+            return;
+        QRandomGenerator rng(7);
+        db::Transaction t(conn);
+        db::Query ins(conn, "INSERT INTO BM_YP (BM, MC, JP) VALUES (:bm, :mc, :jp)");
+        for (int i = 0; i < 100000; ++i) {
+            QString jp;
+            for (int k = 0; k < 6; ++k)
+                jp += QChar(u'A' + int(rng.bounded(26)));
+            ins.bind("bm", QString::number(100000 + i)).bind("mc", "medicine " + jp).bind("jp", jp).exec();
+        }
+        t.commit();
+        if (kind == db::Kind::PostgreSQL)
+            conn.execute("ANALYZE BM_YP");
+        ok = true;
+    }
+    ~Medicines()
+    {
+        conn.close();
+        if (admin && !pgName.isEmpty())
+            admin->execute("DROP DATABASE " + pgName + " WITH (FORCE)");
+    }
+};
+
+void search(benchmark::State& state, db::Kind kind)
+{
+    static std::unique_ptr<Medicines> data[2];
+    auto& m = data[kind == db::Kind::SQLite ? 0 : 1];
+    if (!m)
+        m = std::make_unique<Medicines>(kind);
+    if (!m->ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    const SqlFilter f = BuildDrugFilter(m->conn.dialect(), QStringLiteral("简拼"), QStringLiteral("AMX"), QStringLiteral("Y"));
+    for (auto _ : state) {
+        RowSet rows(m->conn);
+        QList<QPair<QString, QVariant>> params = f.params;
+        rows.Open("SELECT Y.BM, Y.MC, Y.JP FROM BM_YP Y WHERE " + f.sql + " ORDER BY Y.BM" + m->conn.dialect().limit(100),
+                  params);
+        benchmark::DoNotOptimize(rows.count());
+    }
+}
+
+void BM_PinyinSearchSQLite(benchmark::State& s) { search(s, db::Kind::SQLite); }
+void BM_PinyinSearchPostgreSQL(benchmark::State& s) { search(s, db::Kind::PostgreSQL); }
+BENCHMARK(BM_PinyinSearchSQLite)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PinyinSearchPostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
