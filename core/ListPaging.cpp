@@ -1,6 +1,7 @@
 #include "ListPaging.h"
 
 #include "BLL_2.h"
+#include "Pinyin.h"
 #include "RowSet.h"
 #include "db/Db.h"
 
@@ -447,6 +448,103 @@ void LoadSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, 
     if (node->childCount() == 0)
         addCategoryRows(c, node, table, categoryCondition(where, parentCode, true, activeOnly));
     node->setExpanded(true);
+}
+
+void BuildPartnerCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootText, int partnerKind,
+                              int mode)
+{
+    tree->setProperty("tag", 1);  // callers skip their change handlers while the tree fills
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setRootIsDecorated(false);
+    tree->setIndentation(19);
+    tree->setHeaderHidden(true);
+    tree->setUpdatesEnabled(false);
+    struct Restore {
+        QTreeWidget* t;
+        ~Restore()
+        {
+            t->setUpdatesEnabled(true);
+            t->setProperty("tag", 0);
+        }
+    } restore{tree};
+    tree->clear();
+
+    // Partners can only be classified once their kind has a category.
+    const QVariant hasTop = db::scalar(c, QStringLiteral("SELECT count(*) FROM BM_DWLB WHERE LX=:lx AND FL=:fl"),
+                                       {{"lx", partnerKind}, {"fl", QStringLiteral("*")}});
+    if (hasTop.toInt() == 0)
+        db::exec(c, QStringLiteral("INSERT INTO BM_DWLB (BM, MC, FL, LX, QY_FLAG) VALUES (:bm, :mc, :fl, :lx, :qy)"),
+                 {{"bm", QString::number(partnerKind) + QStringLiteral("01")},
+                  {"mc", QStringLiteral("第一类")},
+                  {"fl", QStringLiteral("*")},
+                  {"lx", partnerKind},
+                  {"qy", QStringLiteral("T")}});
+
+    QTreeWidgetItem* root =
+        addNode(nullptr, tree, rootText, mode > 0 ? QStringLiteral("%") : QStringLiteral("*"), 0, 0);
+    SqlFilter kind{QStringLiteral("LX=:dw_lx"), {{"dw_lx", partnerKind}}};
+    addCategoryRows(c, root, QStringLiteral("BM_DWLB"), categoryCondition(kind, QStringLiteral("*"), true, mode > 0));
+    if (mode == 1) {
+        // Partners of the kind whose category is missing or unknown.
+        db::Query q(c, QStringLiteral("SELECT DISTINCT LB FROM BM_WLDW WHERE DWLX=:lx AND (LB IS NULL OR NOT EXISTS("
+                                      "SELECT 1 FROM BM_DWLB WHERE BM_DWLB.BM=BM_WLDW.LB))"));
+        q.bind(QStringLiteral("lx"), partnerKind);
+        q.exec();
+        QStringList codes;
+        while (q.next()) {
+            QString lb = q.value(0).toString();
+            if (lb.isEmpty())
+                lb = QStringLiteral("??");
+            else if (lb == QStringLiteral("%"))
+                lb = QStringLiteral("@@");
+            if (!codes.contains(lb))
+                codes << lb;
+        }
+        std::sort(codes.begin(), codes.end());
+        for (const QString& lb : codes)
+            addNode(root, nullptr, lb + QStringLiteral(".请归类"), lb, 3, 4);
+        addNode(nullptr, tree, QStringLiteral("新增类别"), kAddNewCode, 0, 0);
+        addNode(nullptr, tree, QStringLiteral("刷新列表"), kRefreshTreeView, 0, 0);
+    }
+    root->setExpanded(true);
+    tree->setCurrentItem(root);
+}
+
+void LoadPartnerSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, int partnerKind,
+                              bool activeOnly, const QString& parentCode)
+{
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node)
+        return;
+    if (!keepChildren)
+        qDeleteAll(node->takeChildren());
+    if (node->childCount() == 0) {
+        SqlFilter kind{QStringLiteral("LX=:dw_lx"), {{"dw_lx", partnerKind}}};
+        addCategoryRows(c, node, QStringLiteral("BM_DWLB"), categoryCondition(kind, parentCode, true, activeOnly));
+    }
+    node->setExpanded(true);
+}
+
+bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& initialsColumn, RowSet& rows)
+{
+    if (MsgBox(owner, QStringLiteral("您确信要重新生成简拼吗？"), QStringLiteral("提示"),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return false;
+    const int name = rows.columnIndex(nameColumn);
+    const int initials = rows.columnIndex(initialsColumn);
+    if (name < 0 || initials < 0)
+        throw std::invalid_argument(("no such column: " + (name < 0 ? nameColumn : initialsColumn)).toStdString());
+    for (int r = 0; r < rows.count(); ++r)
+        rows.setValue(r, initials, PinyinInitials(rows.value(r, name).toString(), &rows.connection()));
+    try {
+        rows.ApplyUpdates();
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(owner, QStringLiteral("生成简拼失败！"), e.message(), QStringLiteral("提示："),
+                         mb::Ok | mb::IconWarning);
+        return false;
+    }
+    MsgBox(owner, QStringLiteral("生成简拼成功！"), QStringLiteral("提示："), mb::Ok | mb::IconInformation);
+    return true;
 }
 
 // ---- Codes --------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QTreeWidget;
+class QWidget;
 class RowSet;
 class TFormDM;
 namespace db {
@@ -70,6 +71,19 @@ void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& root
                        const SqlFilter& where = {});
 void LoadSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, const QString& parentCode,
                        bool activeOnly, const QString& table, const SqlFilter& where = {});
+
+// Partner categories (BM_DWLB) of one partner kind (1..4). Root data "%" for mode above 0 (then
+// enabled categories only), "*" for mode 0; mode 1 adds the unclassified partners and the command
+// nodes. A kind without a top-level category first gets kind digit + "01", "第一类".
+void BuildPartnerCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootText, int partnerKind,
+                              int mode);
+// Children (FL = parentCode) of the selected node, when it has none after the optional clearing.
+void LoadPartnerSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, int partnerKind,
+                              bool activeOnly, const QString& parentCode);
+
+// Asks, then sets every row's initials from its name and writes the set's pending changes.
+// True when written; on failure the changes stay pending and the error is shown.
+bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& initialsColumn, RowSet& rows);
 
 // ---- Codes --------------------------------------------------------------------------------
 // Proposes the next free code of table within scope (see the scope words in the source). code
