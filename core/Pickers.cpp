@@ -1,4 +1,5 @@
 #include "Pickers.h"
+#include <QComboBox>
 
 #include "DMForm.h"
 #include "GridSetup.h"
@@ -462,4 +463,49 @@ QString GetFieldValue(db::Connection& c, const QString& table, const QString& fi
 QString GetAccountCodeByName(db::Connection& c, const QString& roleName)
 {
     return db::scalar(c, QStringLiteral("select KMBM from GG_KM where KMMC like :p"), {{"p", u'%' + roleName}}).toString();
+}
+
+bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate)
+{
+    Pickers::Request request;
+    request.rows = &batches;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DocKind"), docKind},
+                    {QStringLiteral("ShowTotals"), showTotals}, {QStringLiteral("DocDate"), docDate}};
+    Pickers::Run(QStringLiteral("TFormChoiceSCPH"), request);
+    return false;
+}
+
+void SearchDrug(QWidget* owner, RowSet& lines, int mode)
+{
+    Pickers::Request request;
+    request.rows = &lines;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("Mode"), mode}};
+    Pickers::Run(QStringLiteral("TFormSearchYP"), request);
+}
+
+void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode)
+{
+    if (drugCode.isEmpty())
+        return;
+    Pickers::Request request;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DrugCode"), drugCode},
+                    {QStringLiteral("DeptCode"), deptCode}};
+    Pickers::Run(QStringLiteral("TFormShowPicture"), request);
+}
+
+void FillDistinctValues(db::Connection& c, const QString& table, const QString& column, QComboBox* combo, bool withAll)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(table).hasMatch() || !plain.match(column).hasMatch())
+        throw std::invalid_argument("not a plain table or column name");
+    combo->clear();
+    if (withAll)
+        combo->addItem(QStringLiteral("全部"));
+    const QString col = c.dialect().identifier(column);
+    db::Query q(c, QStringLiteral("SELECT DISTINCT ") + col + QStringLiteral(" FROM ") + c.dialect().identifier(table) +
+                       QStringLiteral(" ORDER BY 1"));
+    q.exec();
+    while (q.next())
+        if (!q.value(0).toString().isEmpty())
+            combo->addItem(q.value(0).toString());
 }

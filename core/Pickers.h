@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QWidget;
 class RowSet;
 class TFormDM;
@@ -109,3 +110,13 @@ QString GetAccountCodeByName(db::Connection& c, const QString& roleName);
 
 // True for a plain column name, optionally with a table alias ("Z.BMBM").
 bool IsPlainColumnName(const QString& name, bool allowAlias = false);
+
+// Pickers that work on the caller's own rows and return nothing: the caller reads the rows after.
+// Always false for the batch assignment (as its callers expect); nothing happens without the window.
+bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate);
+void SearchDrug(QWidget* owner, RowSet& lines, int mode);
+void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode);
+// The distinct non-empty values of one column of one table into a combo box ("全部" first when
+// withAll). Table and column are checked as plain names: no SQL text comes from the caller.
+void FillDistinctValues(db::Connection& c, const QString& table, const QString& column, QComboBox* combo, bool withAll = false);
+

@@ -4,6 +4,7 @@
 #include "RowSet.h"
 #include "TestDatabase.h"
 
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -345,3 +346,35 @@ TEST_P(LookupTest, DrugMatchesShownOnlyForSeveralRows)
 }
 
 INSTANTIATE_BOTH_KINDS(LookupTest);
+
+TEST(PickerWindows, RowPickersAndDistinctValues)
+{
+    testkit::TestDatabase d(db::Kind::SQLite);
+    d.conn().execute("CREATE TABLE GSP_T (ID int NOT NULL PRIMARY KEY, TSYY varchar(20))");
+    db::exec(d.conn(), "INSERT INTO GSP_T VALUES (1, 'b'), (2, 'a'), (3, ''), (4, 'b')");
+    QComboBox combo;
+    FillDistinctValues(d.conn(), "GSP_T", "TSYY", &combo, true);
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("全部"));
+    EXPECT_EQ(combo.itemText(1), "a");
+    EXPECT_THROW(FillDistinctValues(d.conn(), "GSP_T; DROP TABLE GSP_T", "TSYY", &combo), std::invalid_argument);
+
+    RowSet rows(d.conn());
+    rows.Open("SELECT * FROM GSP_T");
+    int shown = 0;
+    Pickers::Register("TFormChoiceSCPH", [&shown](QWidget*, Pickers::Request& r) {
+        struct P : Pickers::Picker {
+            int& n;
+            RowSet* rows;
+            P(int& count, RowSet* r) : n(count), rows(r) {}
+            bool Run() override { ++n; return rows && rows->count() == 4; }
+        };
+        return std::make_unique<P>(shown, r.rows);
+    });
+    EXPECT_FALSE(AssignLineBatches(nullptr, rows, "XSD", true, QDateTime::currentDateTime()));
+    EXPECT_EQ(shown, 1);
+    Pickers::Unregister("TFormChoiceSCPH");
+    EXPECT_FALSE(AssignLineBatches(nullptr, rows, "XSD", true, QDateTime::currentDateTime()));
+    ShowDrugPicture(nullptr, "", "01");  // nothing without a code, and nothing without the window
+    SearchDrug(nullptr, rows, 0);
+}
