@@ -1,6 +1,7 @@
 #include "QueryConditionsForm.h"
 
 #include "DMForm.h"
+#include "HotKeys.h"
 #include "Pickers.h"
 #include "RowSet.h"
 #include "db/Db.h"
@@ -227,6 +228,7 @@ TFormCX_TJ::TFormCX_TJ(TFormDM& dm, db::Connection& connection, QWidget* owner, 
     : QDialog(owner), dm_(dm), c_(connection), set_(setOrPublic(setCode)), lookup_(std::make_unique<RowSet>(connection))
 {
     setObjectName(QStringLiteral("FormCX_TJ"));
+    new HotKeyFilter(this, {});  // Enter moves to the next control
     setWindowTitle(QStringLiteral("设置查询.检索.汇总条件"));
     auto* left = new QGroupBox(QStringLiteral("查询.检索.汇总条件"));
     auto* right = new QGroupBox(QStringLiteral("已定义查询.检索.汇总条件"));
