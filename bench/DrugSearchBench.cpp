@@ -1,6 +1,7 @@
 // The medicine picker's pinyin search over 100,000 medicines, on each kind (median of repeats).
 // Run by hand: build/bin/bench_drug_search (PostgreSQL through PHARMA_TEST_PG*).
 #include "AccountSetBuilder.h"
+#include "BenchDatabase.h"
 #include "ListPaging.h"
 #include "RowSet.h"
 
@@ -14,33 +15,12 @@
 
 namespace {
 
-struct Medicines {
-    QTemporaryDir dir;
-    std::unique_ptr<db::Connection> admin;
-    db::Connection conn;
-    QString pgName;
-    bool ok = false;
-
-    explicit Medicines(db::Kind kind)
+struct Medicines : BenchDatabase {
+    explicit Medicines(db::Kind kind) : BenchDatabase(kind)
     {
-        db::ConnectParams p;
-        if (kind == db::Kind::SQLite) {
-            p.file = QDir(dir.path()).filePath("search.db");
-        } else {
-            if (qEnvironmentVariableIsEmpty("PHARMA_TEST_PGPORT"))
-                return;
-            p.kind = db::Kind::PostgreSQL;
-            p.host = qEnvironmentVariable("PHARMA_TEST_PGHOST", "127.0.0.1");
-            p.port = qEnvironmentVariableIntValue("PHARMA_TEST_PGPORT");
-            p.user = qEnvironmentVariable("PHARMA_TEST_PGUSER", "postgres");
-            p.database = "postgres";
-            admin = std::make_unique<db::Connection>();
-            admin->open(p);
-            pgName = "bench_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            admin->execute("CREATE DATABASE " + pgName);
-            p.database = pgName;
-        }
-        conn.open(p);
+        if (!ok)
+            return;
+        ok = false;
         AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
         if (!b.CreateSystemTables())
             return;
@@ -57,12 +37,6 @@ struct Medicines {
         if (kind == db::Kind::PostgreSQL)
             conn.execute("ANALYZE BM_YP");
         ok = true;
-    }
-    ~Medicines()
-    {
-        conn.close();
-        if (admin && !pgName.isEmpty())
-            admin->execute("DROP DATABASE " + pgName + " WITH (FORCE)");
     }
 };
 

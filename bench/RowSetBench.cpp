@@ -1,5 +1,6 @@
 // Loading 100,000 rows into a row set and its grid model, and writing 10,000 edits back in one
 // batch, on each kind. Run by hand: build/bin/bench_row_set (PostgreSQL through PHARMA_TEST_PG*).
+#include "BenchDatabase.h"
 #include "RowSet.h"
 
 #include <QCoreApplication>
@@ -12,33 +13,11 @@
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<db::Connection> admin;
-    db::Connection conn;
-    QString pgName;
-    bool ok = false;
-
-    explicit Fixture(db::Kind kind)
+struct Fixture : BenchDatabase {
+    explicit Fixture(db::Kind kind) : BenchDatabase(kind)
     {
-        db::ConnectParams p;
-        if (kind == db::Kind::SQLite) {
-            p.file = QDir(dir.path()).filePath("bench.db");
-        } else {
-            if (qEnvironmentVariableIsEmpty("PHARMA_TEST_PGPORT"))
-                return;
-            p.kind = db::Kind::PostgreSQL;
-            p.host = qEnvironmentVariable("PHARMA_TEST_PGHOST", "127.0.0.1");
-            p.port = qEnvironmentVariableIntValue("PHARMA_TEST_PGPORT");
-            p.user = qEnvironmentVariable("PHARMA_TEST_PGUSER", "postgres");
-            p.database = "postgres";
-            admin = std::make_unique<db::Connection>();
-            admin->open(p);
-            pgName = "bench_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            admin->execute("CREATE DATABASE " + pgName);
-            p.database = pgName;
-        }
-        conn.open(p);
+        if (!ok)
+            return;
         const bool pg = kind == db::Kind::PostgreSQL;
         conn.execute(QString("CREATE TABLE KC_B (ID varchar(20) NOT NULL, NB integer NOT NULL, MC varchar(50), SL %1, "
                              "PRIMARY KEY (ID, NB))")
@@ -48,13 +27,6 @@ struct Fixture {
         for (int i = 0; i < 100000; ++i)
             ins.bind("id", QString("D%1").arg(i / 100)).bind("nb", i % 100).bind("mc", QString("medicine %1").arg(i)).bind("sl", i * 0.5).exec();
         t.commit();
-        ok = true;
-    }
-    ~Fixture()
-    {
-        conn.close();
-        if (admin && !pgName.isEmpty())
-            admin->execute("DROP DATABASE " + pgName + " WITH (FORCE)");
     }
 };
 

@@ -389,6 +389,31 @@ QString NodeCode(const QTreeWidget* tree, int topIndex)
     return item ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
+namespace {
+
+// The rows whose category code (first column) is missing or unknown, as nodes "code.请归类"
+// ("??" for none, "@@" for "%"), then the tree's two command nodes.
+void addUnclassifiedAndCommands(db::Query& q, QTreeWidgetItem* root, QTreeWidget* tree)
+{
+    QStringList codes;
+    while (q.next()) {
+        QString lb = q.value(0).toString();
+        if (lb.isEmpty())
+            lb = QStringLiteral("??");
+        else if (lb == QStringLiteral("%"))
+            lb = QStringLiteral("@@");
+        if (!codes.contains(lb))
+            codes << lb;
+    }
+    std::sort(codes.begin(), codes.end());
+    for (const QString& lb : codes)
+        addNode(root, nullptr, lb + QStringLiteral(".请归类"), lb, 3, 4);
+    addNode(nullptr, tree, QStringLiteral("新增类别"), kAddNewCode, 0, 0);
+    addNode(nullptr, tree, QStringLiteral("刷新列表"), kRefreshTreeView, 0, 0);
+}
+
+}  // namespace
+
 void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootCode, const QString& rootText,
                        const QString& parentCode, bool activeOnly, bool withExtras, const QString& table,
                        const SqlFilter& where)
@@ -416,21 +441,7 @@ void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& root
         db::Query q(c, QStringLiteral("SELECT DISTINCT LB FROM BM_YP WHERE NOT EXISTS(SELECT 1 FROM BM_YPLB WHERE "
                                       "BM_YPLB.BM=BM_YP.LB) OR LB IS NULL"));
         q.exec();
-        QStringList codes;
-        while (q.next()) {
-            QString lb = q.value(0).toString();
-            if (lb.isEmpty())
-                lb = QStringLiteral("??");
-            else if (lb == QStringLiteral("%"))
-                lb = QStringLiteral("@@");
-            if (!codes.contains(lb))
-                codes << lb;
-        }
-        std::sort(codes.begin(), codes.end());
-        for (const QString& lb : codes)
-            addNode(root, nullptr, lb + QStringLiteral(".请归类"), lb, 3, 4);
-        addNode(nullptr, tree, QStringLiteral("新增类别"), kAddNewCode, 0, 0);
-        addNode(nullptr, tree, QStringLiteral("刷新列表"), kRefreshTreeView, 0, 0);
+        addUnclassifiedAndCommands(q, root, tree);
     }
     root->setExpanded(true);
     tree->setCurrentItem(root);
@@ -490,21 +501,7 @@ void BuildPartnerCategoryTree(db::Connection& c, QTreeWidget* tree, const QStrin
                                       "SELECT 1 FROM BM_DWLB WHERE BM_DWLB.BM=BM_WLDW.LB))"));
         q.bind(QStringLiteral("lx"), partnerKind);
         q.exec();
-        QStringList codes;
-        while (q.next()) {
-            QString lb = q.value(0).toString();
-            if (lb.isEmpty())
-                lb = QStringLiteral("??");
-            else if (lb == QStringLiteral("%"))
-                lb = QStringLiteral("@@");
-            if (!codes.contains(lb))
-                codes << lb;
-        }
-        std::sort(codes.begin(), codes.end());
-        for (const QString& lb : codes)
-            addNode(root, nullptr, lb + QStringLiteral(".请归类"), lb, 3, 4);
-        addNode(nullptr, tree, QStringLiteral("新增类别"), kAddNewCode, 0, 0);
-        addNode(nullptr, tree, QStringLiteral("刷新列表"), kRefreshTreeView, 0, 0);
+        addUnclassifiedAndCommands(q, root, tree);
     }
     root->setExpanded(true);
     tree->setCurrentItem(root);
