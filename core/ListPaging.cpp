@@ -412,6 +412,28 @@ void addUnclassifiedAndCommands(db::Query& q, QTreeWidgetItem* root, QTreeWidget
     addNode(nullptr, tree, QStringLiteral("刷新列表"), kRefreshTreeView, 0, 0);
 }
 
+// Prepares a tree for refilling and puts it back however the fill ends.
+struct TreeFill {
+    QTreeWidget* t;
+    explicit TreeFill(QTreeWidget* tree) : t(tree)
+    {
+        t->setProperty("tag", 1);  // callers skip their change handlers while the tree fills
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setRootIsDecorated(false);
+        t->setIndentation(19);
+        t->setHeaderHidden(true);
+        t->setUpdatesEnabled(false);
+        t->clear();
+    }
+    ~TreeFill()
+    {
+        t->setUpdatesEnabled(true);
+        t->setProperty("tag", 0);
+    }
+    TreeFill(const TreeFill&) = delete;
+    TreeFill& operator=(const TreeFill&) = delete;
+};
+
 }  // namespace
 
 void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootCode, const QString& rootText,
@@ -419,21 +441,7 @@ void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& root
                        const SqlFilter& where)
 {
     requireName(table);
-    tree->setProperty("tag", 1);  // callers skip their change handlers while the tree fills
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setRootIsDecorated(false);
-    tree->setIndentation(19);
-    tree->setHeaderHidden(true);
-    tree->setUpdatesEnabled(false);
-    struct Restore {
-        QTreeWidget* t;
-        ~Restore()
-        {
-            t->setUpdatesEnabled(true);
-            t->setProperty("tag", 0);
-        }
-    } restore{tree};
-    tree->clear();
+    TreeFill fill(tree);
     QTreeWidgetItem* root = addNode(nullptr, tree, rootText, rootCode, 0, 0);
     addCategoryRows(c, root, table, categoryCondition(where, parentCode, !parentCode.isEmpty(), activeOnly));
     if (withExtras) {
@@ -464,21 +472,7 @@ void LoadSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, 
 void BuildPartnerCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootText, int partnerKind,
                               int mode)
 {
-    tree->setProperty("tag", 1);  // callers skip their change handlers while the tree fills
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setRootIsDecorated(false);
-    tree->setIndentation(19);
-    tree->setHeaderHidden(true);
-    tree->setUpdatesEnabled(false);
-    struct Restore {
-        QTreeWidget* t;
-        ~Restore()
-        {
-            t->setUpdatesEnabled(true);
-            t->setProperty("tag", 0);
-        }
-    } restore{tree};
-    tree->clear();
+    TreeFill fill(tree);
 
     // Partners can only be classified once their kind has a category.
     const QVariant hasTop = db::scalar(c, QStringLiteral("SELECT count(*) FROM BM_DWLB WHERE LX=:lx AND FL=:fl"),
