@@ -299,20 +299,18 @@ void indent(RowSet& rows, int spacesPerLevel)
     }
 }
 
-// The "%" row for "ALL" (or given names), then the set sorted by code; nothing stays pending.
+// The "%" row for "ALL" (or given names) ahead of the rows in their query's order; nothing stays pending.
 void finish(RowSet& rows, const QString& mode, const QStringList& nameColumns = {"MC"})
 {
     const bool all = mode.compare(kAll, Qt::CaseInsensitive) == 0;
     const bool empty = mode.compare(QLatin1String("EMPTY"), Qt::CaseInsensitive) == 0 && nameColumns.size() > 1;
     if (all || empty) {
-        const int r = rows.Append();
+        const int r = rows.Insert(0);
         rows.setValue(r, "BM", QStringLiteral("%"));
         for (const QString& c : nameColumns)
             rows.setValue(r, c, all ? QStringLiteral("全部") : QString());
     }
     rows.MergeChangeLog();
-    if (all || empty)
-        rows.Sort("BM", Qt::AscendingOrder);
 }
 
 void setWidth(RowSet& rows, const QString& column, int width)
@@ -407,6 +405,7 @@ void IndentTreeLookup(RowSet& rows, const QString& sql, const QString& mode)
 
 void LoadCarrierLookup(RowSet& rows, const QString& mode)
 {
+    // BM stands for the ID; the ID order stays (as text the IDs would sort 1, 10, 2).
     rows.Open(QStringLiteral("select ID,DH as BM,DWMC as MC from GSP_CYDW order by ID"));
     // The carrier is chosen by its ID.
     for (int i = 0; i < rows.count(); ++i)
@@ -414,6 +413,75 @@ void LoadCarrierLookup(RowSet& rows, const QString& mode)
     setWidth(rows, "BM", 10);
     setWidth(rows, "MC", 30);
     finish(rows, mode);
+}
+
+void LoadAccountOpeningBalances(RowSet& accounts, const QString& sql, const QString& mode, const QString& year)
+{
+    accounts.Open(sql);
+    if (mode.compare(QLatin1String("fc"), Qt::CaseInsensitive) == 0)
+        indent(accounts, 2);
+    const QString y = year.trimmed();
+    if (y.isEmpty() || y == QLatin1String("0")) {
+        accounts.MergeChangeLog();
+        return;
+    }
+    bool ok = false;
+    const int yearNo = y.toInt(&ok);
+    if (!ok || yearNo < 1 || yearNo > 9999)
+        throw std::invalid_argument("the year of the opening balances is not a year: " + y.toStdString());
+
+    // The chart has no figures of its own: the working columns exist only in this copy.
+    for (const char* name : {"ID", "BM", "MC", "FX", "FL", "FZ_DW", "FZ_BM", "FZ_YG"})
+        if (accounts.columnIndex(QLatin1String(name)) < 0)
+            accounts.AddColumn({QLatin1String(name), QStringLiteral("varchar")});
+    for (const char* name : {"NC_JF", "NC_DF", "LJ_JF", "LJ_DF", "NC", "YE"})
+        if (accounts.columnIndex(QLatin1String(name)) < 0)
+            accounts.AddColumn({QLatin1String(name), QStringLiteral("numeric"), 2});
+
+    QHash<QString, int> byId;
+    for (int i = 0; i < accounts.count(); ++i)
+        byId.insert(accounts.value(i, "ID").toString().toUpper(), i);
+
+    // The lines of the approved opening documents dated within the year.
+    db::Query lines(accounts.connection(),
+                    QStringLiteral("select M.* from QCKMD_ZB Z,QCKMD_MX M where Z.ID=M.ID and Z.RQ>=:from and Z.RQ<:to "
+                                   "and Z.SH=:sh order by M.ID,M.KMID"));
+    lines.bind(QStringLiteral("from"), QDateTime(QDate(yearNo, 1, 1), QTime(0, 0)))
+        .bind(QStringLiteral("to"), QDateTime(QDate(yearNo + 1, 1, 1), QTime(0, 0)))
+        .bind(QStringLiteral("sh"), QStringLiteral("T"))
+        .exec();
+    const auto text = [&](const char* name) { return lines.value(QLatin1String(name)).toString(); };
+    const auto number = [&](const char* name) { return lines.value(QLatin1String(name)).toDouble(); };
+    while (lines.next()) {
+        if (text("FL") == QLatin1String("*"))
+            continue;
+        const QString id = text("KMID");
+        int row = byId.value(id.toUpper(), -1);
+        if (row < 0) {
+            row = accounts.Append();
+            accounts.setValue(row, "FX", text("FX"));
+            accounts.setValue(row, "FL", text("FL"));
+            accounts.setValue(row, "ID", id);
+            accounts.setValue(row, "BM", text("KMBM"));
+            accounts.setValue(row, "MC", text("KMMC"));
+            const auto flag = [&](const char* column) { return text(column).isEmpty() ? QStringLiteral("F") : QStringLiteral("T"); };
+            accounts.setValue(row, "FZ_DW", flag("DWBM"));
+            accounts.setValue(row, "FZ_BM", flag("BMBM"));
+            accounts.setValue(row, "FZ_YG", flag("YGBM"));
+            byId.insert(id.toUpper(), row);
+        }
+        for (const char* name : {"NC_JF", "NC_DF", "LJ_JF", "LJ_DF"})
+            accounts.setValue(row, QLatin1String(name), accounts.value(row, QLatin1String(name)).toDouble() + number(name));
+        const bool debit = text("FX") == QStringLiteral("借");
+        const double opening = debit ? number("NC_JF") - number("NC_DF") : number("NC_DF") - number("NC_JF");
+        const double closing = debit ? number("YE_JF") - number("YE_DF") : number("YE_DF") - number("YE_JF");
+        if (opening != 0)
+            accounts.setValue(row, "NC", opening);
+        if (closing != 0)
+            accounts.setValue(row, "YE", closing);
+    }
+    // A working copy: nothing of it is ever written back to the chart.
+    accounts.MergeChangeLog();
 }
 
 void LoadMemberLevelLookup(RowSet& rows, const QString& mode)

@@ -99,6 +99,12 @@ void LoadWarehouseLookup(RowSet& rows, const QString& deptCode, const QString& m
 void IndentTreeLookup(RowSet& rows, const QString& sql, const QString& mode);
 void LoadCarrierLookup(RowSet& rows, const QString& mode);
 void LoadMemberLevelLookup(RowSet& rows, const QString& mode);
+// Reopens 'accounts' on the caller's chart query; mode "fc" indents names by two blanks a level.
+// With a year (four digits; empty or 0: none) adds the figures of the approved opening-balance
+// documents of that year in the working columns NC_JF, NC_DF, LJ_JF, LJ_DF, NC and YE (added to
+// the set when its query has none), appending a row for a line that is no account of the query.
+// Nothing is written back; a year that is no number throws std::invalid_argument.
+void LoadAccountOpeningBalances(RowSet& accounts, const QString& sql, const QString& mode, const QString& year);
 
 // One-value lookups. Table and column names must be plain identifiers (else std::invalid_argument).
 // The name of a code; the code itself when no row, no name or a database error; empty for null.

@@ -179,6 +179,20 @@ int RowSet::Append()
     return int(visible_.size()) - 1;
 }
 
+int RowSet::Insert(int row)
+{
+    if (row < 0 || row >= count())
+        return Append();
+    const int at = visible_[row];
+    Row r;
+    r.original.resize(columns_.size());
+    r.current.resize(columns_.size());
+    r.state = State::Inserted;
+    rows_.insert(at, r);
+    rebuildVisible();
+    return int(visible_.indexOf(at));
+}
+
 void RowSet::Remove(int row)
 {
     const int i = visible_[row];

@@ -74,6 +74,9 @@ public:
     State state(int row) const;
 
     int Append();  // the new row's index among the rows shown (always shown, at the end)
+    // A new row placed before the shown row 'row' (at the end when row is past the last); its
+    // index among the rows shown, which a sort in force may move.
+    int Insert(int row);
     void Remove(int row);
     bool HasPendingUpdates() const;
     // Writes every pending change in one transaction (joining the caller's when there is one).

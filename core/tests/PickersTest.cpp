@@ -276,6 +276,12 @@ TEST_P(LookupTest, EmployeesByDepartmentAndPostWhenTheSetLimitsThem)
         LoadEmployeeLookup(dm, rows, c.dept, c.posts, "");
         EXPECT_EQ(column(rows, "BM"), c.codes) << c.dept.toStdString() << " " << c.posts.toStdString();
     }
+    // The "ALL" row goes first; the department order of the rest stays.
+    dm.Settings.Limit_YG = dm.Settings.Limit_GW = false;
+    RowSet rows(conn());
+    LoadEmployeeLookup(dm, rows, "", "", "ALL");
+    EXPECT_EQ(column(rows, "BM"), QStringList({"%", "Y1", "Y4", "Y2", "Y3"}));
+    EXPECT_FALSE(rows.HasPendingUpdates());
 }
 
 TEST_P(LookupTest, OneValueLookups)
@@ -322,6 +328,113 @@ TEST_P(LookupTest, PartnerMatchesHideMembersAndRereadThePickedRow)
     list.runs = 0;
     EXPECT_FALSE(PickFromPartnerMatches(dm, rows, row));
     EXPECT_EQ(list.runs, 0);
+}
+
+TEST_P(LookupTest, CarriersAreChosenByIdInIdOrder)
+{
+    for (int i = 1; i <= 11; ++i)
+        db::exec(conn(), "INSERT INTO GSP_CYDW (DWMC, DH) VALUES (:mc, :dh)",
+                 {{"mc", QStringLiteral("承运%1").arg(i)}, {"dh", QStringLiteral("tel%1").arg(i)}});
+    RowSet rows(conn());
+    LoadCarrierLookup(rows, "ALL");
+    ASSERT_EQ(rows.count(), 12);
+    QStringList ids{"%"}, names{"全部"};
+    for (int i = 1; i <= 11; ++i) {
+        ids << QString::number(i);
+        names << QStringLiteral("承运%1").arg(i);
+    }
+    EXPECT_EQ(column(rows, "BM"), ids) << "the telephone never stands for the carrier";
+    EXPECT_EQ(column(rows, "MC"), names);
+    EXPECT_FALSE(rows.HasPendingUpdates());
+    LoadCarrierLookup(rows, "");
+    EXPECT_EQ(column(rows, "BM").first(), "1");
+}
+
+TEST_P(LookupTest, OpeningBalancesOfTheYearFillAWorkingCopyOfTheChart)
+{
+    const char* chart[][6] = {
+        // ID, BM, MC, FL, FX, CC
+        {"1", "1", "<<资产类>>", "*", "借", nullptr},     {"1001", "1001", "现金", "1", "借", "0"},
+        {"1122", "1122", "应收账款", "1", "借", "0"},      {"2202", "2202", "应付账款", "2", "贷", "0"},
+        {"2202,220201", "220201", "暂估", "2202", "贷", "1"}, {"1002A", "1002A", "银行", "1", "借", "0"},
+    };
+    for (const auto& a : chart)
+        db::exec(conn(), "INSERT INTO BM_KM (ID, BM, MC, FL, FX, CC, QY_FLAG) VALUES (:id, :bm, :mc, :fl, :fx, :cc, 'T')",
+                 {{"id", a[0]}, {"bm", a[1]}, {"mc", QString::fromUtf8(a[2])}, {"fl", a[3]}, {"fx", QString::fromUtf8(a[4])},
+                  {"cc", a[5] ? QVariant(QString(a[5]).toInt()) : QVariant()}});
+    // Approved documents of 2026 at both ends of the year; one unapproved; one of the year before.
+    const struct {
+        const char* id;
+        QDateTime rq;
+        const char* sh;
+    } docs[] = {
+        {"QA", QDateTime(QDate(2026, 1, 1), QTime(0, 0)), "T"},
+        {"QB", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), "T"},
+        {"QC", QDateTime(QDate(2026, 6, 1), QTime(0, 0)), "F"},
+        {"QD", QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)), "T"},
+    };
+    for (const auto& d : docs)
+        db::exec(conn(), "INSERT INTO QCKMD_ZB (ID, RQ, SH) VALUES (:id, :rq, :sh)", {{"id", d.id}, {"rq", d.rq}, {"sh", d.sh}});
+    const auto line = [&](const char* doc, const char* kmid, const char* kmbm, const QString& kmmc, const char* fl,
+                          const QString& fx, QVariantList amounts, const char* dwbm = "") {
+        db::exec(conn(),
+                 "INSERT INTO QCKMD_MX (ID, KMID, KMBM, KMMC, FL, FX, NC_JF, NC_DF, LJ_JF, LJ_DF, YE_JF, YE_DF, DWBM) "
+                 "VALUES (:id, :kmid, :kmbm, :kmmc, :fl, :fx, :a, :b, :c, :d, :e, :f, :dw)",
+                 {{"id", doc}, {"kmid", kmid}, {"kmbm", kmbm}, {"kmmc", kmmc}, {"fl", fl}, {"fx", fx}, {"a", amounts[0]},
+                  {"b", amounts[1]}, {"c", amounts[2]}, {"d", amounts[3]}, {"e", amounts[4]}, {"f", amounts[5]}, {"dw", dwbm}});
+    };
+    const QString debit = QStringLiteral("借"), credit = QStringLiteral("贷");
+    const QVariant none;
+    line("QA", "1", "1", "<<资产类>>", "*", debit, {500, none, none, none, 500, none});  // a class line: skipped
+    line("QA", "1001", "1001", "现金", "1", debit, {100.1, 0.2, 50, 20, 129.9, none});
+    line("QA", "1002a", "1002A", "银行", "1", debit, {none, 7, none, none, none, 7});  // found whatever the case
+    line("QA", "1122,1122C1", "1122C1", "    客户一", "1122", debit, {30, none, none, none, 30, none}, "C1");
+    line("QA", "2202", "2202", "应付账款", "2", credit, {none, 80, none, none, none, 80});
+    line("QB", "2202", "2202", "应付账款", "2", credit, {none, 5, 1.5, none, none, 3.5});
+    line("QC", "1001", "1001", "现金", "1", debit, {999, none, none, none, 999, none});
+    line("QD", "1122", "1122", "应收账款", "1", debit, {888, none, none, none, 888, none});
+
+    RowSet rows(conn());
+    const QString sql = "select * from BM_KM where FL<>'*' order by BM";
+    LoadAccountOpeningBalances(rows, sql, "fc", "2026");
+    EXPECT_EQ(column(rows, "ID"), QStringList({"1001", "1002A", "1122", "2202", "2202,220201", "1122,1122C1"}));
+    EXPECT_EQ(column(rows, "MC"), QStringList({"现金", "银行", "应收账款", "应付账款", "  暂估", "    客户一"}));
+    struct Expect {
+        int row;
+        QVariant NC_JF, NC_DF, LJ_JF, LJ_DF, NC, YE;
+    };
+    const Expect expected[] = {
+        {0, 100.1, 0.2, 50, 20, 99.9, 129.9},
+        {1, none, 7, none, none, -7, -7},  // a debit account with a credit balance
+        {2, none, none, none, none, none, none},
+        {3, none, 85, 1.5, none, 5, 3.5},  // the balances are those of the last line, the sums add up
+        {5, 30, none, none, none, 30, 30},
+    };
+    for (const Expect& e : expected) {
+        const QVariant got[] = {rows.value(e.row, "NC_JF"), rows.value(e.row, "NC_DF"), rows.value(e.row, "LJ_JF"),
+                                rows.value(e.row, "LJ_DF"), rows.value(e.row, "NC"),    rows.value(e.row, "YE")};
+        const QVariant want[] = {e.NC_JF, e.NC_DF, e.LJ_JF, e.LJ_DF, e.NC, e.YE};
+        for (int k = 0; k < 6; ++k) {
+            if (k >= 4 && want[k].isNull())  // a balance not found stays empty
+                EXPECT_TRUE(got[k].isNull()) << e.row << "/" << k;
+            else
+                EXPECT_NEAR(got[k].toDouble(), want[k].toDouble(), 1e-9) << e.row << "/" << k;
+        }
+    }
+    EXPECT_EQ(rows.value(5, "FZ_DW").toString(), "T");
+    EXPECT_EQ(rows.value(5, "FZ_BM").toString(), "F");
+    EXPECT_EQ(rows.value(5, "BM").toString(), "1122C1");
+    EXPECT_EQ(rows.value(5, "FL").toString(), "1122");
+    EXPECT_FALSE(rows.HasPendingUpdates());
+
+    // Without a year only the names are indented; without "fc" they are not.
+    LoadAccountOpeningBalances(rows, sql, "fc", "");
+    EXPECT_EQ(rows.count(), 5);
+    EXPECT_EQ(rows.columnIndex("NC"), -1);
+    EXPECT_EQ(rows.value(4, "MC").toString(), "  暂估");
+    LoadAccountOpeningBalances(rows, sql, "", "0");
+    EXPECT_EQ(rows.value(4, "MC").toString(), "暂估");
+    EXPECT_THROW(LoadAccountOpeningBalances(rows, sql, "", "2026 or 1=1"), std::invalid_argument);
 }
 
 TEST_P(LookupTest, DrugMatchesShownOnlyForSeveralRows)

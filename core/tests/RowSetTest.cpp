@@ -83,6 +83,25 @@ TEST_P(RowSetTest, EditsInsertsAndDeletesWrittenTogether)
     EXPECT_EQ(db::toDateTime(db::scalar(conn(), "SELECT RQ FROM XS_T WHERE NB=9")), QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
 }
 
+TEST_P(RowSetTest, AnInsertedRowStandsWhereItWasPutAndIsWritten)
+{
+    RowSet rs(conn());
+    open(rs);
+    rs.Remove(0);
+    const int at = rs.Insert(0);  // before the first row still shown
+    EXPECT_EQ(at, 0);
+    rs.setValue(at, "ID", "D1");
+    rs.setValue(at, "NB", 7);
+    EXPECT_EQ(rs.Insert(9), 3) << "past the end appends";
+    rs.Remove(3);
+    EXPECT_EQ(rs.value(1, "NB").toInt(), 2);
+    ASSERT_EQ(rs.count(), 3);
+    rs.ApplyUpdates();
+    EXPECT_EQ(mc(1), "");
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE NB=7").toInt(), 1);
+    EXPECT_EQ(rows(), 3);
+}
+
 TEST_P(RowSetTest, AnEditedKeyIsWrittenByTheOriginalKey)
 {
     RowSet rs(conn());
