@@ -113,20 +113,6 @@ QStringList partnerAllColumns(int kind)
     return cols;
 }
 
-SqlFilter containsFilter(const db::Dialect& d, const QStringList& columns, const QString& text, const QString& alias)
-{
-    SqlFilter f;
-    const QString pattern = "%" + escapeLike(text) + "%";
-    QStringList parts;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString name = QStringLiteral("flt_%1").arg(i);
-        parts << d.likeNoCase((alias.isEmpty() ? QString() : alias + ".") + columns[i], name);
-        f.params.append({name, pattern});
-    }
-    f.sql = parts.join(" or ");
-    return f;
-}
-
 SqlFilter buildFilter(const db::Dialect& d, const QList<Field>& fields, const QStringList& allColumns,
                       const QString& caption, const QString& text, const QString& alias)
 {
@@ -135,10 +121,10 @@ SqlFilter buildFilter(const db::Dialect& d, const QList<Field>& fields, const QS
     if (!alias.isEmpty())
         requireName(alias);
     if (caption == QStringLiteral("全部"))
-        return containsFilter(d, allColumns, text, alias);
+        return ContainsTextFilter(d, allColumns, text, alias);
     for (const Field& f : fields)
         if (f.caption == caption)
-            return containsFilter(d, {f.column}, text, alias);
+            return ContainsTextFilter(d, {f.column}, text, alias);
     return {};
 }
 
@@ -193,6 +179,20 @@ void addCategoryRows(db::Connection& c, QTreeWidgetItem* parent, const QString& 
 }
 
 }  // namespace
+
+SqlFilter ContainsTextFilter(const db::Dialect& d, const QStringList& columns, const QString& text, const QString& alias)
+{
+    SqlFilter f;
+    const QString pattern = "%" + escapeLike(text) + "%";
+    QStringList parts;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString name = QStringLiteral("flt_%1").arg(i);
+        parts << d.likeNoCase((alias.isEmpty() ? QString() : alias + ".") + columns[i], name);
+        f.params.append({name, pattern});
+    }
+    f.sql = parts.join(" or ");
+    return f;
+}
 
 // ---- Paging -------------------------------------------------------------------------------
 
@@ -474,26 +474,28 @@ void BuildPartnerCategoryTree(db::Connection& c, QTreeWidget* tree, const QStrin
 {
     TreeFill fill(tree);
 
-    // Partners can only be classified once their kind has a category.
-    const QVariant hasTop = db::scalar(c, QStringLiteral("SELECT count(*) FROM BM_DWLB WHERE LX=:lx AND FL=:fl"),
-                                       {{"lx", partnerKind}, {"fl", QStringLiteral("*")}});
-    if (hasTop.toInt() == 0)
-        db::exec(c, QStringLiteral("INSERT INTO BM_DWLB (BM, MC, FL, LX, QY_FLAG) VALUES (:bm, :mc, :fl, :lx, :qy)"),
-                 {{"bm", QString::number(partnerKind) + QStringLiteral("01")},
-                  {"mc", QStringLiteral("第一类")},
-                  {"fl", QStringLiteral("*")},
-                  {"lx", partnerKind},
-                  {"qy", QStringLiteral("T")}});
-
     QTreeWidgetItem* root =
         addNode(nullptr, tree, rootText, mode > 0 ? QStringLiteral("%") : QStringLiteral("*"), 0, 0);
     SqlFilter kind{QStringLiteral("LX=:dw_lx"), {{"dw_lx", partnerKind}}};
-    addCategoryRows(c, root, QStringLiteral("BM_DWLB"), categoryCondition(kind, QStringLiteral("*"), true, mode > 0));
+    const SqlFilter top = categoryCondition(kind, QStringLiteral("*"), true, mode > 0);
+    // Partners can only be classified once their kind has a category: the first one is made here.
+    const QString first = QString::number(partnerKind) + QStringLiteral("01");
+    if (db::scalar(c, QStringLiteral("SELECT count(*) FROM BM_DWLB") + BuildWhereClause(top.sql), top.params).toInt() == 0) {
+        try {
+            db::exec(c, QStringLiteral("INSERT INTO BM_DWLB (BM, MC, FL, LX, QY_FLAG) VALUES (:bm, :mc, :fl, :lx, :qy)"),
+                     {{"bm", first}, {"mc", QStringLiteral("第一类")}, {"fl", QStringLiteral("*")}, {"lx", partnerKind},
+                      {"qy", QStringLiteral("T")}});
+        } catch (const db::DbError&) {
+            // Not saved (the code is taken by a stopped category): it is still offered.
+            addNode(root, tree, first + QStringLiteral(".第一类"), first, 3, 4);
+        }
+    }
+    addCategoryRows(c, root, QStringLiteral("BM_DWLB"), top);
     if (mode == 1) {
         // Partners of the kind whose category is missing or unknown.
         db::Query q(c, QStringLiteral("SELECT DISTINCT LB FROM BM_WLDW WHERE DWLX=:lx AND (LB IS NULL OR NOT EXISTS("
-                                      "SELECT 1 FROM BM_DWLB WHERE BM_DWLB.BM=BM_WLDW.LB))"));
-        q.bind(QStringLiteral("lx"), partnerKind);
+                                      "SELECT 1 FROM BM_DWLB WHERE BM_DWLB.BM=BM_WLDW.LB AND BM_DWLB.LX=:lb_lx))"));
+        q.bind(QStringLiteral("lx"), partnerKind).bind(QStringLiteral("lb_lx"), partnerKind);
         q.exec();
         addUnclassifiedAndCommands(q, root, tree);
     }
@@ -534,7 +536,7 @@ bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& 
                          mb::Ok | mb::IconWarning);
         return false;
     }
-    MsgBox(owner, QStringLiteral("生成简拼成功！"), QStringLiteral("提示："), mb::Ok | mb::IconInformation);
+    MsgBox(owner, QStringLiteral("生成简拼成功！"), QStringLiteral("提示："), mb::Ok);
     return true;
 }
 

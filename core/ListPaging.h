@@ -45,6 +45,10 @@ QStringList PartnerSearchCaptions(int kind);
 QStringList DrugSearchCaptions();
 void FillPartnerSearchFields(QComboBox* combo, int kind);
 void FillDrugSearchFields(QComboBox* combo);
+// Any of the columns contains the text: case-insensitive, its own wildcards escaped, the parts
+// joined by " or " (placeholders flt_0, flt_1 ...).
+SqlFilter ContainsTextFilter(const db::Dialect& dialect, const QStringList& columns, const QString& text,
+                             const QString& tableAlias = {});
 // "contains text" over the caption's column (or every column for "全部"), case-insensitive, the
 // text bound with its own wildcards escaped. Empty text or an unknown caption: empty filter.
 SqlFilter BuildPartnerFilter(const db::Dialect& dialect, const QString& caption, const QString& text,

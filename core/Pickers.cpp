@@ -155,9 +155,12 @@ bool PickAccountFromList(const QString& accountClass, QStringList& idList, QStri
     fullName = text(r, "QC");
     auxKind.clear();
     // The last flag set wins.
-    for (const char* kind : {"DW", "BM", "YG"})
-        if (r.value(QStringLiteral("FZ_") + QLatin1String(kind)).toBool())
+    // The chart stores the flags as "T"/"F" (the text "F" would read as true).
+    for (const char* kind : {"DW", "BM", "YG"}) {
+        const QVariant flag = r.value(QStringLiteral("FZ_") + QLatin1String(kind));
+        if (flag.typeId() == QMetaType::Bool ? flag.toBool() : flag.toString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
             auxKind = QLatin1String(kind);
+    }
     return true;
 }
 
@@ -222,8 +225,10 @@ void showOnly(RowSet& rows, const QStringList& shown)
 
 bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColumns, int& row)
 {
-    if (matches.count() < 2)
+    if (matches.count() < 2) {
+        row = matches.count() - 1;  // the one row, or none
         return false;
+    }
     const int bm = matches.columnIndex(QStringLiteral("BM"));
     // Prepared once: a set whose code column still shows its own name.
     if (bm >= 0 && matches.columns()[bm].display.caption.isEmpty()) {
@@ -248,9 +253,13 @@ bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColum
     Pickers::Request request{{{"Caption", QStringLiteral("<<药品资料>>选择")}}};
     request.rows = &matches;
     QVariantMap r;
-    if (!Pickers::Has(QStringLiteral("TFormShowYP")) || !Pickers::Run(QStringLiteral("TFormShowYP"), request, &r))
+    const bool picked = Pickers::Has(QStringLiteral("TFormShowYP")) && Pickers::Run(QStringLiteral("TFormShowYP"), request, &r);
+    const int chosen = r.value(QStringLiteral("Row"), 0).toInt();
+    if (!picked || chosen < 0 || chosen >= matches.count()) {
+        matches.Close();
         return true;
-    row = r.value(QStringLiteral("Row"), 0).toInt();
+    }
+    row = chosen;
     return false;
 }
 
@@ -530,7 +539,7 @@ QString GetFieldValue(db::Connection& c, const QString& table, const QString& fi
 
 QString GetAccountCodeByName(db::Connection& c, const QString& roleName)
 {
-    return db::scalar(c, QStringLiteral("select KMBM from GG_KM where KMMC like :p"), {{"p", u'%' + roleName}}).toString();
+    return db::scalar(c, QStringLiteral("select KMBM from GG_KM where KMMC like :p order by ID"), {{"p", u'%' + roleName}}).toString();
 }
 
 bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate)

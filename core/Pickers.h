@@ -83,7 +83,8 @@ bool PickBatch(BatchChoice& batch, const QString& deptCode, const QString& drugC
 bool InputMemberCard(QString& memberCode, QString& cardNo);
 
 // Several-match lists: true = cancelled. False when the user picked a row (row = its index) or
-// when there were fewer than 2 rows.
+// when there were fewer than 2 rows (row = 0 for one, -1 for none). The drug list closes the
+// rows when nothing was chosen.
 bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColumns, int& row);
 // Afterwards (picked or cancelled) the rows are reread as the one full partner of the current row.
 bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row);

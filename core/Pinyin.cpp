@@ -12,8 +12,11 @@ struct Level1Start {
     unsigned code;
     char letter;
 };
-constexpr std::array<Level1Start, 23> kLevel1 = {{
-    {0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB4EE, 'D'}, {0xB6EA, 'E'}, {0xB7A2, 'F'},
+
+// 参 (B2CE) reads shen in medicine names (人参, 丹参), so it stands alone as S inside the C range.
+constexpr std::array<Level1Start, 25> kLevel1 = {{
+    {0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB2CE, 'S'}, {0xB2CF, 'C'}, {0xB4EE, 'D'},
+    {0xB6EA, 'E'}, {0xB7A2, 'F'},
     {0xB8C1, 'G'}, {0xB9FE, 'H'}, {0xBBF7, 'J'}, {0xBFA6, 'K'}, {0xC0AC, 'L'}, {0xC2E8, 'M'},
     {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
     {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'},
@@ -35,15 +38,19 @@ QChar lookUpGgHz(const QString& hanzi, db::Connection* set)
 QChar builtIn(unsigned char lead, unsigned char trail)
 {
     if (lead >= 0xB0 && lead <= 0xD7) {
-        const unsigned code = (unsigned(lead) << 8) | trail;
-        // Codes below the first character (trail < 0xA1 of row 0xB0) have no reading.
-        if (code < kLevel1.front().code)
-            return {};
-        char letter = kLevel1.front().letter;
-        for (const auto& start : kLevel1)
-            if (code >= start.code)
-                letter = start.letter;
-        return QChar(letter);
+        const auto letterAt = [lead](unsigned char t) {
+            const unsigned code = (unsigned(lead) << 8) | t;
+            char letter = 0;
+            for (const auto& start : kLevel1)
+                if (code >= start.code)
+                    letter = start.letter;
+            return letter;
+        };
+        if (trail >= 0xA1 && trail <= 0xFE)
+            return QChar(letterAt(trail));
+        // A GBK extension character outside the GB2312 row: only a row of one letter tells it.
+        const char first = letterAt(0xA1);
+        return first && first == letterAt(0xFE) ? QChar(first) : QChar();
     }
     if (lead >= 0xD8 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE) {
         const char letter = kLevel2[lead - 0xD8][trail - 0xA1];

@@ -2,6 +2,7 @@
 
 #include "DMForm.h"
 #include "HotKeys.h"
+#include "ListPaging.h"
 #include "Pickers.h"
 #include "RowSet.h"
 #include "db/Db.h"
@@ -407,8 +408,9 @@ void TFormCX_TJ::FindPartner(bool byUser)
     QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
     QList<QPair<QString, QVariant>> params{{"bm", text}};
     if (byUser) {
-        sql += QStringLiteral(" or JP like :jp");
-        params.append({"jp", u'%' + text + u'%'});
+        const SqlFilter f = ContainsTextFilter(c_.dialect(), {QStringLiteral("JP")}, text);
+        sql += QStringLiteral(" or ") + f.sql;
+        params += f.params;
     }
     rows.Open(sql, params);
     if (rows.count() == 0)
@@ -428,9 +430,10 @@ void TFormCX_TJ::FindDrug(bool byUser)
     QString sql = QStringLiteral("select * from BM_YP where BM=:bm");
     QList<QPair<QString, QVariant>> params{{"bm", text}};
     if (byUser) {
-        sql += QStringLiteral(" or TM=:tm or JP like :jp or MC like :mc or PZWH like :wh");
-        const QString pattern = u'%' + text + u'%';
-        params += {{"tm", text}, {"jp", pattern}, {"mc", pattern}, {"wh", pattern}};
+        const SqlFilter f = ContainsTextFilter(c_.dialect(), {"JP", "MC", "PZWH"}, text);
+        sql += QStringLiteral(" or TM=:tm or ") + f.sql;
+        params.append({"tm", text});
+        params += f.params;
     }
     rows.Open(sql, params);
     if (rows.count() == 0) {

@@ -55,6 +55,16 @@ TEST_F(PartnerCategoryDb, FirstCategoryCreatedOnceForAnEmptyKind)
     EXPECT_EQ(root->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("201"));
 }
 
+TEST_F(PartnerCategoryDb, OnlyStoppedTopCategoriesStillOfferTheFirstOne)
+{
+    category("501", "*", 5, "F");  // takes the code the first category would get
+    BuildPartnerCategoryTree(conn(), &tree_, QStringLiteral("类别"), 5, 2);
+    EXPECT_EQ(children(tree_.topLevelItem(0)), QStringList({"501"})) << "the failed save is passed over";
+    EXPECT_EQ(db::scalar(conn(), "SELECT QY_FLAG FROM BM_DWLB WHERE BM='501'").toString(), "F");
+    BuildPartnerCategoryTree(conn(), &tree_, QStringLiteral("类别"), 5, 0);
+    EXPECT_EQ(children(tree_.topLevelItem(0)), QStringList({"501"}));
+}
+
 TEST_F(PartnerCategoryDb, ModesChooseRootDataCategoriesAndExtras)
 {
     category("301", "*", 3, "T");
@@ -62,7 +72,7 @@ TEST_F(PartnerCategoryDb, ModesChooseRootDataCategoriesAndExtras)
     category("30101", "301", 3, "T");
     category("401", "*", 4, "T");
     db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, LB) VALUES ('M1', 'a', 3, NULL), ('M2', 'b', 3, 'X9'), "
-                     "('M3', 'c', 3, '301'), ('C1', 'd', 4, 'Y1')");
+                     "('M3', 'c', 3, '301'), ('C1', 'd', 4, 'Y1'), ('M4', 'e', 3, '401')");  // 401 is of kind 4
     struct Case {
         int mode;
         QString rootData;
@@ -72,7 +82,7 @@ TEST_F(PartnerCategoryDb, ModesChooseRootDataCategoriesAndExtras)
     const Case cases[] = {
         {0, "*", {"301", "302"}, {"*"}},
         {2, "%", {"301"}, {"%"}},
-        {1, "%", {"301", "??", "X9"}, {"%", kAddNewCode, kRefreshTreeView}},
+        {1, "%", {"301", "401", "??", "X9"}, {"%", kAddNewCode, kRefreshTreeView}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);

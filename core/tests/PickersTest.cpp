@@ -130,6 +130,13 @@ TEST(PickerWrappers, AccountCodeIsTheLastPartOfItsId)
     QString full, aux;
     EXPECT_TRUE(PickAccountFromList("1", ids, full, aux));
     EXPECT_EQ(aux, "BM");
+    // As the chart stores them.
+    script.result = {{"ID", "5"}, {"FZ_DW", "F"}, {"FZ_BM", "T"}, {"FZ_YG", "F"}};
+    EXPECT_TRUE(PickAccountFromList("1", ids, full, aux));
+    EXPECT_EQ(aux, "BM");
+    script.result = {{"ID", "5"}, {"FZ_DW", "F"}, {"FZ_BM", "F"}, {"FZ_YG", ""}};
+    EXPECT_TRUE(PickAccountFromList("1", ids, full, aux));
+    EXPECT_EQ(aux, "");
 }
 
 TEST(PickerWrappers, DrugPickerTakesItsOptionsAndFillsTheList)
@@ -444,8 +451,10 @@ TEST_P(LookupTest, DrugMatchesShownOnlyForSeveralRows)
     rows.Open("select * from BM_YP where BM='Y1'");
     int row = -1;
     EXPECT_FALSE(PickFromDrugMatches(dm, rows, "", row)) << "one row: no list";
+    EXPECT_EQ(row, 0);
     rows.Open("select * from BM_YP order by BM");
     EXPECT_TRUE(PickFromDrugMatches(dm, rows, "", row)) << "no list registered: cancelled";
+    rows.Open("select * from BM_YP order by BM");
     PickerScript list("TFormShowYP");
     list.result = {{"Row", 1}};
     EXPECT_FALSE(PickFromDrugMatches(dm, rows, "", row));
@@ -454,8 +463,13 @@ TEST_P(LookupTest, DrugMatchesShownOnlyForSeveralRows)
     EXPECT_EQ(rows.columns()[mc].display.caption, "药品名称");
     EXPECT_EQ(rows.columns()[mc].display.width, 30);
     EXPECT_FALSE(rows.columns()[rows.columnIndex("QY_FLAG")].display.visible);
+    list.result = {{"Row", 2}};  // a row the list does not have counts as no choice
+    EXPECT_TRUE(PickFromDrugMatches(dm, rows, "", row));
+    EXPECT_EQ(rows.count(), 0) << "closed when nothing was chosen";
+    rows.Open("select * from BM_YP order by BM");
     list.ok = false;
     EXPECT_TRUE(PickFromDrugMatches(dm, rows, "", row));
+    EXPECT_EQ(rows.count(), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(LookupTest);

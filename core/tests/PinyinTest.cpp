@@ -26,7 +26,7 @@ TEST(PinyinInitials, MedicineNames)
         {"阿司匹林", "ASPL"},
         {"维生素C片", "WSSCP"},
         {"VC银翘片", "VCYQP"},
-        {"复方丹参滴丸", "FFDCDW"},
+        {"复方丹参滴丸", "FFDSDW"},  // 参 reads shen here
         // level 2: 哌 pai, 嗪 qin, 喹 kui, 啉 lin
         {"哌嗪", "PQ"},
         {"氧氟沙星", "YFSX"},
@@ -67,6 +67,16 @@ TEST(PinyinInitials, Level1Boundaries)
         EXPECT_EQ(GetHanziInitial(prev >> 8, prev & 0xFF), QChar(b.before)) << std::hex << prev;
         EXPECT_EQ(PinyinInitials(gbkChar(b.code)), QString(QChar(b.first))) << std::hex << b.code;
     }
+    // 参 alone reads S between two C characters.
+    EXPECT_EQ(GetHanziInitial(0xB2, 0xCD), QChar('C'));
+    EXPECT_EQ(GetHanziInitial(0xB2, 0xCE), QChar('S'));
+    EXPECT_EQ(GetHanziInitial(0xB2, 0xCF), QChar('C'));
+    // Trail bytes outside the GB2312 row (GBK extensions): a letter only where the whole row has one.
+    EXPECT_EQ(GetHanziInitial(0xB2, 0x40), QChar()) << "row B2 runs from B to C";
+    EXPECT_EQ(GetHanziInitial(0xC5, 0x80), QChar()) << "row C5 runs from N to P";
+    EXPECT_EQ(GetHanziInitial(0xB3, 0x40), QChar('C'));
+    EXPECT_EQ(GetHanziInitial(0xD6, 0x80), QChar('Z'));
+    EXPECT_EQ(GetHanziInitial(0xB0, 0x80), QChar()) << "row B0 runs from A to B";
     EXPECT_EQ(GetHanziInitial(0xB0, 0xA1), QChar('A'));  // 啊
     EXPECT_EQ(GetHanziInitial(0xD7, 0xF9), QChar('Z'));  // 座, last of level 1
     EXPECT_EQ(PinyinInitials(QString::fromUtf8("啊芭擦搭蛾发噶哈击喀垃妈拿哦啪期然撒塌挖昔压匝")),

@@ -307,7 +307,8 @@ TEST_P(QueryConditionStoreTest, DialogWithoutSetCodeUsesThePublicItems)
 TEST_P(QueryConditionStoreTest, UnknownPartnerCodeIsReported)
 {
     testkit::ScriptedPrompter prompter;
-    db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, JP, DWLX) VALUES ('W1', 'one', 'abc', 2)");
+    // Initials are stored in capitals and typed in either case.
+    db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, JP, DWLX) VALUES ('W1', 'one', 'ABC', 2)");
     TFormCX_TJ dialog(dm, conn(), nullptr, "XS_001");
     dialog.Edit_DWBM->setText("nobody");
     dialog.FindPartner(true);
@@ -319,6 +320,18 @@ TEST_P(QueryConditionStoreTest, UnknownPartnerCodeIsReported)
     EXPECT_EQ(dialog.Edit_DWBM->text(), "W1");
     EXPECT_EQ(dialog.ST_DWMC->text(), "one");
     EXPECT_EQ(prompter.count(), 1);
+
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP) VALUES ('Y1', 'Amoxil 50mg', 'AMXL')");
+    const struct {
+        const char* typed;
+        const char* code;
+    } drugs[] = {{"amx", "Y1"}, {"OXIL", "Y1"}, {"5_mg", ""}, {"%", ""}};
+    for (const auto& d : drugs) {
+        dialog.Edit_YPBM->setText(d.typed);
+        dialog.FindDrug(true);
+        EXPECT_EQ(dialog.Edit_YPBM->text(), d.code) << d.typed << ": typed wildcards match themselves";
+    }
+    EXPECT_EQ(prompter.count(), 3);
 }
 
 INSTANTIATE_BOTH_KINDS(QueryConditionStoreTest);
