@@ -2,7 +2,6 @@
 // Run by hand: build/bin/bench_build_account_set (PostgreSQL through PHARMA_TEST_PG* variables).
 #include "AccountSetBuilder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -66,12 +65,3 @@ void BM_BuildPostgreSQL(benchmark::State& state)
 BENCHMARK(BM_BuildPostgreSQL)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "ListPaging.h"
 #include "RowSet.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -66,12 +65,3 @@ BENCHMARK(BM_PinyinSearchSQLite)->Unit(benchmark::kMillisecond)->Repetitions(7)-
 BENCHMARK(BM_PinyinSearchPostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

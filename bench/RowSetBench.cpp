@@ -3,7 +3,6 @@
 #include "BenchDatabase.h"
 #include "RowSet.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -84,12 +83,3 @@ BENCHMARK(BM_WriteSQLite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WritePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
