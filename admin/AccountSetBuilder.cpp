@@ -1,6 +1,6 @@
 #include "AccountSetBuilder.h"
 
-#include "DateTimeUtils.h"
+#include "base/DateTimeUtils.h"
 
 #include <QRegularExpression>
 

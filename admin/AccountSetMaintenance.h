@@ -1,7 +1,7 @@
 // Upkeep of account sets that needs the catalogue or works on whole files.
 #pragma once
 
-#include "AccountSetFiles.h"
+#include "app/AccountSetFiles.h"
 #include "Catalogue.h"
 #include "db/Db.h"
 

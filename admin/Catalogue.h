@@ -4,7 +4,7 @@
 // the account-set list file (zt.db) carries and from which every account set is built.
 #pragma once
 
-#include "Tsv.h"
+#include "base/Tsv.h"
 #include "db/Db.h"
 
 #include <QMap>

@@ -1,9 +1,9 @@
 #include "Installation.h"
 
 #include "AccountSetBuilder.h"
-#include "AccountSetFiles.h"
+#include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
-#include "AccountSetList.h"
+#include "app/AccountSetList.h"
 
 #include <QDir>
 #include <QFile>

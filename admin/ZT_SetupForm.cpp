@@ -1,11 +1,11 @@
 #include "ZT_SetupForm.h"
 
 #include "AccountSetBuilder.h"
-#include "AccountSetFiles.h"
+#include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
-#include "BLL_2.h"
-#include "DMForm.h"
-#include "Login.h"
+#include "ui/BLL_2.h"
+#include "app/DMForm.h"
+#include "app/Login.h"
 #include "db/PgPass.h"
 
 #include <QRandomGenerator>

@@ -2,7 +2,7 @@
 // creating its database from the catalogue and maintaining it.
 #pragma once
 
-#include "AccountSetList.h"
+#include "app/AccountSetList.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -2,8 +2,8 @@
 // Run by hand: build/bin/bench_drug_search (PostgreSQL through PHARMA_TEST_PG*).
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
-#include "ListPaging.h"
-#include "RowSet.h"
+#include "lists/ListPaging.h"
+#include "db/RowSet.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // Loading 100,000 rows into a row set and its grid model, and writing 10,000 edits back in one
 // batch, on each kind. Run by hand: build/bin/bench_row_set (PostgreSQL through PHARMA_TEST_PG*).
 #include "BenchDatabase.h"
-#include "RowSet.h"
+#include "db/RowSet.h"
 
 #include <QDir>
 #include <QTemporaryDir>

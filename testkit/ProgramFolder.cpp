@@ -1,6 +1,6 @@
 #include "ProgramFolder.h"
 
-#include "DMForm.h"
+#include "app/DMForm.h"
 
 #include <QDir>
 #include <QFile>

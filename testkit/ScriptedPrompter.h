@@ -3,7 +3,7 @@
 
 #include "QtPrinters.h"
 
-#include "Prompter.h"
+#include "ui/Prompter.h"
 
 #include <QList>
 #include <QString>

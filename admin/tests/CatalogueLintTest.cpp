@@ -1,6 +1,6 @@
 // Checks the built-in catalogue that every subsystem ships, before it builds anybody's account set.
 #include "Catalogue.h"
-#include "DateTimeUtils.h"
+#include "base/DateTimeUtils.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 // Lays down the data an installation ships (data/zt.db and the default account set) in the
 // program folder, when it is not there yet.
-#include "AccountSetFiles.h"
+#include "app/AccountSetFiles.h"
 #include "Installation.h"
 
 #include <QCoreApplication>

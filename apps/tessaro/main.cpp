@@ -1,5 +1,5 @@
-#include "LoginForm.h"
-#include "MainSequence.h"
+#include "app/LoginForm.h"
+#include "app/MainSequence.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)

@@ -1,5 +1,5 @@
 #include "AccountSetBuilder.h"
-#include "Balances.h"
+#include "docs/Balances.h"
 #include "TestDatabase.h"
 
 namespace {

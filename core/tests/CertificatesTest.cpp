@@ -1,5 +1,5 @@
 #include "AccountSetBuilder.h"
-#include "Certificates.h"
+#include "docs/Certificates.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 

@@ -1,6 +1,6 @@
 #include "AccountSetBuilder.h"
-#include "DMForm.h"
-#include "DataUtils.h"
+#include "app/DMForm.h"
+#include "base/DataUtils.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "CatalogueRows.h"

@@ -1,4 +1,4 @@
-#include "DateHelpers.h"
+#include "base/DateHelpers.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "DMForm.h"
+#include "app/DMForm.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 

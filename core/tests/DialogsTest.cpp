@@ -1,9 +1,9 @@
-#include "InputQueryForm.h"
+#include "ui/InputQueryForm.h"
 #include "Modal.h"
-#include "MsgUtils.h"
-#include "RadiosForm.h"
-#include "ShowImageForm.h"
-#include "ShowMessageForm.h"
+#include "ui/MsgUtils.h"
+#include "ui/RadiosForm.h"
+#include "ui/ShowImageForm.h"
+#include "ui/ShowMessageForm.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "AccountSetBuilder.h"
-#include "DMForm.h"
-#include "DocumentHelpers.h"
+#include "app/DMForm.h"
+#include "docs/DocumentHelpers.h"
 #include "Modal.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
-#include "WindowRegistry.h"
+#include "app/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "ChartForm.h"
-#include "DMForm.h"
-#include "ExcelExport.h"
+#include "ui/ChartForm.h"
+#include "app/DMForm.h"
+#include "ui/ExcelExport.h"
 #include "Modal.h"
 #include "ScriptedPrompter.h"
 

@@ -1,4 +1,4 @@
-#include "LineAmounts.h"
+#include "docs/LineAmounts.h"
 #include "ScriptedPrompter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "LogUtils.h"
+#include "base/LogUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "ChildForm.h"
-#include "DMForm.h"
-#include "MainForm.h"
+#include "app/ChildForm.h"
+#include "app/DMForm.h"
+#include "app/MainForm.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
-#include "WindowRegistry.h"
+#include "app/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "BLL_2.h"
-#include "DMForm.h"
-#include "MsgUtils.h"
+#include "ui/BLL_2.h"
+#include "app/DMForm.h"
+#include "ui/MsgUtils.h"
 #include "ScriptedPrompter.h"
 
 #include <QTemporaryDir>

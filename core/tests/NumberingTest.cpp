@@ -1,4 +1,4 @@
-#include "Numbering.h"
+#include "docs/Numbering.h"
 #include "TestDatabase.h"
 
 #include <QSet>

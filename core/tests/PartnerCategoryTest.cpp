@@ -1,6 +1,6 @@
 #include "AccountSetBuilder.h"
-#include "ListPaging.h"
-#include "RowSet.h"
+#include "lists/ListPaging.h"
+#include "db/RowSet.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "AccountSetBuilder.h"
-#include "DMForm.h"
-#include "Pickers.h"
-#include "RowSet.h"
+#include "app/DMForm.h"
+#include "lists/Pickers.h"
+#include "db/RowSet.h"
 #include "TestDatabase.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "AccountSetBuilder.h"
 #include "Catalogue.h"
-#include "Pinyin.h"
+#include "lists/Pinyin.h"
 #include "TestDatabase.h"
 
 #include <QStringDecoder>

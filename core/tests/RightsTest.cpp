@@ -1,5 +1,5 @@
-#include "DMForm.h"
-#include "Rights.h"
+#include "app/DMForm.h"
+#include "app/Rights.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "Rounding.h"
+#include "docs/Rounding.h"
 #include "ScriptedPrompter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "AccountSetBuilder.h"
-#include "RowSet.h"
+#include "db/RowSet.h"
 #include "CatalogueRows.h"
 #include "TestDatabase.h"
 

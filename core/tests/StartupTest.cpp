@@ -1,4 +1,4 @@
-#include "DMForm.h"
+#include "app/DMForm.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 

@@ -1,0 +1,195 @@
+#include "app/DMForm.h"
+
+#include "ui/BLL_2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QStyleFactory>
+
+TFormDM* FormDM = nullptr;
+
+namespace {
+
+struct ProductLine {
+    const char* brand;
+    const char* nameKey;
+    const char* defaultName;
+};
+const ProductLine kProductLines[] = {
+    {"霁川", "SoftName0", "医药管理系统"},
+    {"禾岳", "SoftName1", "药店管理系统"},
+    {"澜衡", "SoftName2", "医药管理系统"},
+};
+
+}  // namespace
+
+TFormDM::TFormDM(const QString& programFolder, QObject* parent)
+    : QObject(parent), ProgramFolder(programFolder)
+{
+    setObjectName(QStringLiteral("FormDM"));
+    IniDefault = std::make_unique<IniFile>(QDir(programFolder).filePath(QStringLiteral("Default.ini")));
+    IniPrintFormat = std::make_unique<IniFile>(QDir(programFolder).filePath(QStringLiteral("PrintFormat.ini")));
+    // The user's runtime folder, as a named lock is per user session.
+    LockFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (LockFolder.isEmpty())
+        LockFolder = QDir::tempPath() + QStringLiteral("/pharmacy-") + qEnvironmentVariable("USER", QStringLiteral("user"));
+    MainConnection.setErrorHandler([this](const db::DbError& e) { MainConnectionExecuteComplete(e); });
+    if (!FormDM)
+        FormDM = this;
+}
+
+TFormDM::~TFormDM()
+{
+    if (FormDM == this)
+        FormDM = nullptr;
+}
+
+TFormDM::StartResult TFormDM::InitAppConfig(const QString& programKind)
+{
+    const IniFile& ini = *IniDefault;
+    SoftType = ini.ReadInteger(QStringLiteral("Public"), QStringLiteral("SoftType"), 2);
+    if (SoftType < 0 || SoftType > 2)
+        return StartResult::InvalidProductLine;
+    const ProductLine& line = kProductLines[SoftType];
+    ProductTitle = QString::fromUtf8(line.brand) +
+                   ini.ReadString(QStringLiteral("Public"), QString::fromLatin1(line.nameKey),
+                                  QString::fromUtf8(line.defaultName));
+
+    // The lock is held for the life of the process; a crashed copy leaves a stale lock, which
+    // QLockFile recognises by its dead process.
+    const QString name = programKind + u'-' + ProductTitle;
+    QString fileName = name;
+    fileName.replace(u'/', u'_');
+    QDir().mkpath(LockFolder);
+    instanceLock_ = std::make_unique<QLockFile>(QDir(LockFolder).filePath(fileName + QStringLiteral(".lock")));
+    instanceLock_->setStaleLockTime(0);
+    if (!instanceLock_->tryLock(0)) {
+        instanceLock_.reset();
+        MsgBox(nullptr, QStringLiteral("程序已经运行!"), QStringLiteral("提示"), mb::Ok);
+        return StartResult::AlreadyRunning;
+    }
+
+    const QString wholesale = QStringLiteral("批发版");
+    WholesaleMode = ini.ReadString(QStringLiteral("Public"), QStringLiteral("VerType1"), QString()) == wholesale ||
+                    ini.ReadString(QStringLiteral("Public"), QStringLiteral("VerType2"), QString()) == wholesale;
+    return StartResult::Ok;
+}
+
+void TFormDM::EnableSkin()
+{
+    // Skins stand for a uniform look: the Fusion style on every platform.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(style);
+}
+
+TAsyncFuncThread* TFormDM::RunAsync(TAsyncFuncThread::Work work, TAsyncFuncThread::Done done)
+{
+    auto* thread = new TAsyncFuncThread(std::move(work), std::move(done));
+    thread->start();
+    return thread;
+}
+
+void TFormDM::CloseAllConnections()
+{
+    MainConnection.close();
+    IniDefault.reset();
+}
+
+void TFormDM::MainConnectionExecuteComplete(const db::DbError& error)
+{
+    if (reconnecting_)
+        return;
+    if (!error.connectionLost() && !error.message().contains(QStringLiteral("连接失败")))
+        return;
+    reconnecting_ = true;
+    MainConnection.close();
+    try {
+        MainConnection.reopen();
+    } catch (const db::DbError& e) {
+        MsgBox(nullptr, QStringLiteral("重连数据库发生错误：\n") + e.message(), QStringLiteral("错误"),
+               mb::IconError);
+    }
+    reconnecting_ = false;
+}
+
+QDateTime TFormDM::GetServerNow()
+{
+    const QDateTime now = db::toDateTime(db::scalar(MainConnection, QStringLiteral("SELECT ") + MainConnection.dialect().now()));
+    SessionDate = now.date();
+    return now;
+}
+
+QString TFormDM::GetSessionDateText() const
+{
+    return SessionDate.toString(QStringLiteral("yyyyMMdd"));
+}
+
+void TFormDM::GetLocalIP()
+{
+    ComputerIP = QStringLiteral("0.0.0.0");
+    ComputerName = QHostInfo::localHostName().left(100);
+    const QHostInfo info = QHostInfo::fromName(ComputerName);
+    if (info.error() != QHostInfo::NoError)
+        return;
+    for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            ComputerIP = a.toString();  // the last address listed wins
+}
+
+QString TFormDM::NewLogId(const QDateTime& at)
+{
+    return (at.isValid() ? at : QDateTime::currentDateTime()).toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+void TFormDM::WriteSystemLog(const QString& content)
+{
+    if (!MainConnection.isOpen())
+        return;
+    try {
+        const QString id = NewLogId();
+        const QDateTime time = GetServerNow();
+        db::exec(MainConnection,
+                 QStringLiteral("INSERT INTO GG_LOG (ID, LOGIN_TIME, BM, MC, CONTENT, COMPUTER_NAME, COMPUTER_IP) "
+                                "VALUES (:id, :t, :bm, :mc, :content, :cn, :ip)"),
+                 {{QStringLiteral("id"), id}, {QStringLiteral("t"), time}, {QStringLiteral("bm"), OperatorCode},
+                  {QStringLiteral("mc"), OperatorName}, {QStringLiteral("content"), content},
+                  {QStringLiteral("cn"), ComputerName}, {QStringLiteral("ip"), ComputerIP}});
+    } catch (const db::DbError&) {
+        // The log never interrupts its caller.
+    }
+}
+
+void TFormDM::StartInsuranceModule()
+{
+    try {
+        if (auto module = InsuranceModules::Create(Settings.InsuranceVendor))
+            insurance_ = std::move(module);
+    } catch (...) {
+        // A vendor's module that cannot start leaves the current one in place.
+    }
+}
+
+bool TFormDM::CheckInsuranceConfigured(QWidget* owner)
+{
+    if (Settings.InsuranceVendor != QStringLiteral("无"))
+        return true;
+    MsgBox(owner, QStringLiteral("请在[系统维护-账套选项-医保]中设置[接口类型]！"), QStringLiteral("提示："), mb::IconWarning);
+    return false;
+}
+
+bool TFormDM::ReadInsuranceCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode)
+{
+    if (!insurance_ || Settings.InsuranceVendor == QStringLiteral("无"))
+        return false;
+    return insurance_->ReadCard(owner, memberCard, cardNumber, mode);
+}
+
+void TFormDM::LoadSystemSettings()
+{
+    LoginContext ctx{MainConnection, IniDefault.get(), OperatorCode, LoginName, OtherRights, OperatorDept, SessionDate, {}};
+    ::LoadSystemSettings(ctx);
+    Settings = ctx.settings;
+    OperatorDept = ctx.operatorDept;
+}

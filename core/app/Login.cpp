@@ -1,0 +1,198 @@
+#include "app/Login.h"
+
+#include "app/AccountSetFiles.h"
+#include "app/DMForm.h"
+#include "base/DateTimeUtils.h"
+#include "base/Passwords.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+namespace {
+
+const QString kInstall = QStringLiteral("Install");
+
+bool isTrue(const QVariant& v)
+{
+    const QString s = v.toString();
+    return !s.isEmpty() && QStringLiteral("TtYy1").contains(s.front());
+}
+
+}  // namespace
+
+QString StrToMD5Hex(const QString& text)
+{
+    QStringEncoder gbk("GBK");
+    const QByteArray bytes = gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+QString LoginService::DefaultAdminPassword() const
+{
+    return dm_.IniDefault ? dm_.IniDefault->ReadString(kInstall, QStringLiteral("DefaultAdminPassword"), QStringLiteral("649"))
+                          : QStringLiteral("649");
+}
+
+QString LoginService::ComLoginPrefix() const
+{
+    const QString shipped = QStringLiteral("vvv.q7vkp2wz.zz/");
+    return dm_.IniDefault ? dm_.IniDefault->ReadString(kInstall, QStringLiteral("ComLoginPrefix"), shipped) : shipped;
+}
+
+QString LoginService::ServerLoginPassword(const QString& userId, const QString& typed) const
+{
+    if (userId.contains(QLatin1String("md5")))
+        return StrToMD5Hex(typed);
+    if (userId.contains(QLatin1String("_com")))
+        return ComLoginPrefix() + typed;
+    return typed;
+}
+
+QList<AccountSetRow> LoginService::LoadAccountSetList()
+{
+    db::Connection& zt = dm_.ZTConnection;
+    const QSqlRecord columns = zt.database().record(QStringLiteral("GG_ZT"));
+    if (columns.indexOf(QStringLiteral("LineNo")) < 0) {
+        zt.execute(QStringLiteral("ALTER TABLE GG_ZT ADD LineNo int null"));
+        zt.execute(QStringLiteral("UPDATE GG_ZT SET LineNo=1"));
+    }
+    if (columns.indexOf(QStringLiteral("ZTType")) < 0) {
+        zt.execute(QStringLiteral("ALTER TABLE GG_ZT ADD ZTType int null"));
+        zt.execute(QStringLiteral("UPDATE GG_ZT SET ZTType=0"));
+    }
+    db::exec(zt, QStringLiteral("UPDATE GG_ZT SET RQ=:now WHERE RQ IS NOT NULL AND RQ < '2011-01-01'"),
+             {{QStringLiteral("now"), QDateTime::currentDateTime().toString(fmt::LongDate)}});
+    AccountSetList list(zt);
+    list.Load();
+    return list.rows();
+}
+
+int LoginService::DefaultRow(const QList<AccountSetRow>& rows)
+{
+    int chosen = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].Default == 1)
+            chosen = i;
+    return chosen;
+}
+
+std::optional<LoginService::ConnectFailure> LoginService::ConnectAccountSet(const AccountSetRow& row, int position)
+{
+    const QString hint = QStringLiteral("\n\n请在当前窗口中点击[账套]按钮，在弹出的[账套管理]窗口中选中当前账套，然后点击[浏览]按钮选择。");
+    dm_.AccountSetName = row.MC;
+    dm_.AccountSetKind = row.ZTType;
+    dm_.DBType = row.DBType;
+    dm_.ServiceLine = row.LineNo;
+    dm_.MainConnection.close();
+    db::ConnectParams params;
+    if (row.DBType == 0) {
+        if (row.DBName1.isEmpty())
+            return ConnectFailure{QStringLiteral("当前所选账套没有配置数据库文件！") + hint, {}};
+        const QString path = AccountSetFiles::NormalizeFileName(dm_.ProgramFolder, row.DBName1);
+        if (!QFileInfo::exists(path))
+            return ConnectFailure{QStringLiteral("当前所选账套配置的数据库文件[") + path + QStringLiteral("]不存在！") + hint, {}};
+        dm_.DatabaseName = path;
+        params = AccountSetFiles::FileParams(path);
+    } else {
+        // The server name is used as it stands; the login's password comes from the PostgreSQL
+        // password file, never from the list or a connection string.
+        dm_.DBUserID = row.UserID;
+        dm_.DatabaseName = row.DBName2;
+        dm_.DBServerName = row.ServerName;
+        params = AccountSetFiles::ServerParams(row, row.DBName2);
+    }
+    try {
+        dm_.MainConnection.open(params);
+    } catch (const db::DbError& e) {
+        return ConnectFailure{QStringLiteral("数据库连接失败！"), e.message()};
+    }
+    dm_.MachineCode = QString::number(row.DBType) + QString::number(position);
+    return std::nullopt;
+}
+
+LoginService::CheckResult LoginService::CheckOperator(const QString& typedName, const QString& password)
+{
+    db::Connection& c = dm_.MainConnection;
+    if (typedName.toLower() == QLatin1String("admin")) {
+        const QString stored = db::scalar(c, QStringLiteral("SELECT AdminPassword FROM GG_XTBL")).toString();
+        const bool ok = stored.isEmpty() ? Passwords::Verify(password, DefaultAdminPassword()) : Passwords::Verify(password, stored);
+        if (!ok)
+            return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!")};
+        if (!stored.isEmpty() && Passwords::NeedsRehash(stored))
+            db::exec(c, QStringLiteral("UPDATE GG_XTBL SET AdminPassword=:h"), {{QStringLiteral("h"), Passwords::Hash(password)}});
+        dm_.OperatorCode = QStringLiteral("0000");
+        dm_.OperatorName = QStringLiteral("管理员");
+        dm_.LoginName = QStringLiteral("admin");
+        return {};
+    }
+    db::Query q(c, QStringLiteral("SELECT * FROM BM_YG WHERE DLMC=:n OR BM=:n ORDER BY BM"));
+    q.bind(QStringLiteral("n"), typedName).exec();
+    if (!q.next())
+        return {Check::UnknownName, QStringLiteral("[登录名称]不存在,请重新填写!")};
+    const QString name = q.value(QStringLiteral("MC")).toString();
+    if (!isTrue(q.value(QStringLiteral("QY_FLAG"))))
+        return {Check::Disabled, QStringLiteral("员工[") + name + QStringLiteral("]已停止使用!")};
+    const QString limit = q.value(QStringLiteral("LIMIT")).toString();
+    const QString boundName = q.value(QStringLiteral("COMPUTER_NAME")).toString();
+    const QString boundIp = q.value(QStringLiteral("COMPUTER_IP")).toString();
+    if (limit == QLatin1String("1") && !boundName.isEmpty() && boundName != dm_.ComputerName)
+        return {Check::WrongComputer, QStringLiteral("员工[") + name + QStringLiteral("]必须在名称为") + boundName +
+                                          QStringLiteral("的电脑中登录!")};
+    if (limit == QLatin1String("2") && !boundIp.isEmpty() && boundIp != dm_.ComputerIP)
+        return {Check::WrongComputer, QStringLiteral("员工[") + name + QStringLiteral("]必须在IP为") + boundIp +
+                                          QStringLiteral("的电脑中登录!")};
+    const QString stored = q.value(QStringLiteral("MM")).toString();
+    if (!Passwords::Verify(password, stored))
+        return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!")};
+    const QString code = q.value(QStringLiteral("BM")).toString();
+    dm_.OperatorCode = code;
+    dm_.OperatorId = q.value(QStringLiteral("ID")).toString();
+    dm_.OperatorName = name;
+    dm_.OperatorDept = q.value(QStringLiteral("BMBM")).toString();
+    dm_.MenuRights = q.value(QStringLiteral("QX_CD")).toString();
+    dm_.BillRights = q.value(QStringLiteral("QX_DJ")).toString();
+    dm_.DeptRights = q.value(QStringLiteral("QX_BM")).toString();
+    dm_.OtherRights = q.value(QStringLiteral("QX_QT")).toString();
+    dm_.LoginName = typedName;
+    if (!stored.isEmpty() && Passwords::NeedsRehash(stored))
+        db::exec(c, QStringLiteral("UPDATE BM_YG SET MM=:h WHERE BM=:bm"),
+                 {{QStringLiteral("h"), Passwords::Hash(password)}, {QStringLiteral("bm"), code}});
+    return {};
+}
+
+QList<RememberedLogin> LoginService::RememberedLogins()
+{
+    QList<RememberedLogin> out;
+    db::Query q(dm_.ZTConnection, QStringLiteral("SELECT * FROM GG_DL ORDER BY BM"));
+    q.exec();
+    while (q.next())
+        out << RememberedLogin{q.value(QStringLiteral("BM")).toString(), q.value(QStringLiteral("MC")).toString(),
+                               q.value(QStringLiteral("DLMC")).toString(), q.value(QStringLiteral("MM")).toString(),
+                               q.value(QStringLiteral("JZMM")).toString()};
+    return out;
+}
+
+RememberedLogin LoginService::FirstUseAdministrator() const
+{
+    return {QStringLiteral("0000"), QStringLiteral("管理员"), QStringLiteral("admin"),
+            SecretBox::Seal(DefaultAdminPassword()), QStringLiteral("T")};
+}
+
+void LoginService::RememberLogin(bool rememberPassword, const QString& password)
+{
+    db::Connection& zt = dm_.ZTConnection;
+    const QString sealed = rememberPassword ? SecretBox::Seal(password) : QString();
+    db::Transaction t(zt);
+    db::exec(zt, QStringLiteral("DELETE FROM GG_DL WHERE upper(BM)=upper(:bm)"), {{QStringLiteral("bm"), dm_.OperatorCode}});
+    db::exec(zt, QStringLiteral("INSERT INTO GG_DL (BM, MC, DLMC, MM, JZMM) VALUES (:bm, :mc, :dlmc, :mm, :jz)"),
+             {{QStringLiteral("bm"), dm_.OperatorCode}, {QStringLiteral("mc"), dm_.OperatorName},
+              {QStringLiteral("dlmc"), dm_.LoginName}, {QStringLiteral("mm"), sealed},
+              {QStringLiteral("jz"), rememberPassword ? QStringLiteral("T") : QStringLiteral("F")}});
+    t.commit();
+}
+
+void LoginService::ClearRememberedLogins()
+{
+    db::exec(dm_.ZTConnection, QStringLiteral("DELETE FROM GG_DL"));
+}

@@ -1,0 +1,316 @@
+#include "app/LoginForm.h"
+
+#include "app/AccountSetFiles.h"
+#include "ui/BLL_2.h"
+#include "app/DMForm.h"
+#include "base/Passwords.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+std::function<void()> TFormLogin::ShowAccountSetWindow;
+
+namespace {
+const QString kNotice = QStringLiteral("提示：");
+}
+
+TFormLogin::TFormLogin(QWidget* parent, const QString& captionSuffix)
+    : QDialog(parent), service_(*FormDM), captionSuffix_(captionSuffix)
+{
+    setObjectName(QStringLiteral("FormLogin"));
+    TFormDM& dm = *FormDM;
+    QApplication::setApplicationDisplayName(QString());
+    setWindowTitle(dm.ProductTitle + captionSuffix_ + QStringLiteral(" Ver26.0813"));
+
+    auto* top = new QHBoxLayout(this);
+    MemoInfo = new QPlainTextEdit(this);
+    MemoInfo->setReadOnly(true);
+    MemoInfo->setFixedWidth(200);
+    top->addWidget(MemoInfo);
+    auto* right = new QVBoxLayout;
+    top->addLayout(right);
+    auto* form = new QGridLayout;
+    right->addLayout(form);
+    ComboBox_ZT = new QComboBox(this);
+    ComboBox_ZT->setObjectName(QStringLiteral("ComboBox_ZT"));
+    DBLookupComboboxEh_LoginName = new QComboBox(this);
+    DBLookupComboboxEh_LoginName->setObjectName(QStringLiteral("DBLookupComboboxEh_LoginName"));
+    DBLookupComboboxEh_LoginName->setEditable(true);
+    DBLookupComboboxEh_LoginName->setMaxVisibleItems(12);
+    DBLookupComboboxEh_LoginName->setInsertPolicy(QComboBox::NoInsert);
+    Edit_Password = new QLineEdit(this);
+    Edit_Password->setObjectName(QStringLiteral("Edit_Password"));
+    Edit_Password->setEchoMode(QLineEdit::Password);
+    Edit_Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    Edit_Password->setMaxLength(12);
+    form->addWidget(new QLabel(QStringLiteral("账套名称(F1)："), this), 0, 0);
+    form->addWidget(ComboBox_ZT, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("登录名称(F2)："), this), 1, 0);
+    form->addWidget(DBLookupComboboxEh_LoginName, 1, 1);
+    spClearList = new QPushButton(QStringLiteral("<= 清空列表"), this);
+    form->addWidget(spClearList, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("登录密码(F3)："), this), 2, 0);
+    form->addWidget(Edit_Password, 2, 1);
+    CheckBox_User = new QCheckBox(QStringLiteral("记住用户"), this);
+    CheckBox_Password = new QCheckBox(QStringLiteral("记住密码"), this);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(CheckBox_User);
+    checks->addWidget(CheckBox_Password);
+    right->addLayout(checks);
+    lbMsg = new QLabel(this);
+    right->addWidget(lbMsg);
+    auto* buttons = new QHBoxLayout;
+    btLogin = new QPushButton(QStringLiteral("登录[&L]"), this);
+    btLogin->setDefault(true);
+    btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
+    btAccount = new QPushButton(QStringLiteral("账套[&A]"), this);
+    btHelp = new QPushButton(QStringLiteral("帮助 >>"), this);
+    for (QPushButton* b : {btLogin, btExit, btAccount, btHelp})
+        buttons->addWidget(b);
+    right->addLayout(buttons);
+    PanelHelp = new QWidget(this);
+    auto* help = new QVBoxLayout(PanelHelp);
+    help->addWidget(new QLabel(QStringLiteral("登录名称：在软件[基础资料->员工资料]中设置。也可直接使用员工编码(或称工号)。"), PanelHelp));
+    help->addWidget(new QLabel(QStringLiteral("首次使用时，管理员的登录名称为[admin]。"), PanelHelp));
+    right->addWidget(PanelHelp);
+    btHelp->setProperty("Tag", 0);
+
+    connect(btLogin, &QPushButton::clicked, this, &TFormLogin::btLoginClick);
+    connect(btExit, &QPushButton::clicked, this, &TFormLogin::btExitClick);
+    connect(btAccount, &QPushButton::clicked, this, &TFormLogin::btAccountClick);
+    connect(btHelp, &QPushButton::clicked, this, &TFormLogin::btHelpClick);
+    connect(spClearList, &QPushButton::clicked, this, &TFormLogin::spClearListClick);
+    connect(ComboBox_ZT, &QComboBox::currentIndexChanged, this, [this] {
+        connected_ = false;
+        lbMsg->clear();
+    });
+    connect(DBLookupComboboxEh_LoginName, &QComboBox::activated, this, &TFormLogin::loginPicked);
+    connect(CheckBox_User, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on)
+            CheckBox_Password->setChecked(false);
+    });
+    connect(CheckBox_Password, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            CheckBox_User->setChecked(true);
+    });
+
+    // The insurance information box of some regions.
+    const IniFile* ini = dm.IniDefault.get();
+    const QString district = ini ? ini->ReadString(QStringLiteral("YB"), QStringLiteral("District"), QString()) : QString();
+    if (!district.isEmpty() && QStringLiteral("黑龙江,吉林,广西").contains(district)) {
+        MemoInfo->setPlainText(QStringLiteral("\n\n医疗机构编码：") + ini->ReadString("YB", "UserId", "") +
+                               QStringLiteral("\n医疗机构名称：") + ini->ReadString("YB", "UserName", "") +
+                               QStringLiteral("\n医保药师编码：") + ini->ReadString("YB", "YSBM", "") +
+                               QStringLiteral("\n医保药师名称：") + ini->ReadString("YB", "YSMC", ""));
+    } else {
+        MemoInfo->hide();
+    }
+    dm.GetLocalIP();
+    CheckBox_User->setChecked(ini ? ini->ReadBool(QStringLiteral("Public"), QStringLiteral("RememberUser"), true) : true);
+
+    try {
+        dm.ZTConnection.close();
+        dm.ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(dm.ProgramFolder)));
+        LoadAccountSetList();
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("读取账套配置信息失败！"), e.message(), kNotice, mb::IconWarning);
+        btHelpClick();
+        return;
+    }
+    loadRemembered();
+    if (CheckBox_User->isChecked())
+        DBLookupComboboxEh_LoginName->setEditText(
+            ini ? ini->ReadString(QStringLiteral("Public"), QStringLiteral("LoginName"), QStringLiteral("admin")) : QStringLiteral("admin"));
+    btHelpClick();
+}
+
+void TFormLogin::loadRemembered()
+{
+    filling_ = true;
+    try {
+        remembered_ = service_.RememberedLogins();
+    } catch (const db::DbError&) {
+        remembered_.clear();
+    }
+    // First use: the administrator is offered; the row is stored only by a successful login.
+    pendingAdministrator_ = remembered_.isEmpty() && CheckBox_User->isChecked();
+    if (pendingAdministrator_)
+        remembered_ << service_.FirstUseAdministrator();
+    const QString typed = DBLookupComboboxEh_LoginName->currentText();
+    DBLookupComboboxEh_LoginName->clear();
+    for (const RememberedLogin& r : remembered_)
+        DBLookupComboboxEh_LoginName->addItem(r.DLMC + QStringLiteral("  ") + r.MC, r.DLMC);
+    DBLookupComboboxEh_LoginName->setCurrentIndex(-1);
+    DBLookupComboboxEh_LoginName->setEditText(typed);
+    filling_ = false;
+}
+
+void TFormLogin::loginPicked(int index)
+{
+    if (filling_ || index < 0 || index >= remembered_.size())
+        return;
+    const RememberedLogin& r = remembered_[index];
+    DBLookupComboboxEh_LoginName->setEditText(r.DLMC);
+    Edit_Password->clear();
+    const bool remembered = CheckBox_User->isChecked() && r.JZMM == QLatin1String("T");
+    CheckBox_Password->setChecked(remembered);
+    if (remembered)
+        Edit_Password->setText(SecretBox::Open(r.MM).value_or(QString()));
+}
+
+void TFormLogin::LoadAccountSetList()
+{
+    connected_ = false;
+    lbMsg->clear();
+    sets_ = service_.LoadAccountSetList();
+    QSignalBlocker block(ComboBox_ZT);
+    ComboBox_ZT->clear();
+    for (const AccountSetRow& r : sets_)
+        ComboBox_ZT->addItem(r.MC);
+    if (!sets_.isEmpty())
+        ComboBox_ZT->setCurrentIndex(LoginService::DefaultRow(sets_));
+}
+
+bool TFormLogin::ConnectAccountSet()
+{
+    const QString name = ComboBox_ZT->currentText();
+    if (name.isEmpty())
+        return false;
+    int position = -1;
+    for (int i = 0; i < sets_.size(); ++i)
+        if (sets_[i].MC.compare(name, Qt::CaseInsensitive) == 0) {
+            position = i;
+            break;
+        }
+    if (position < 0)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto failure = service_.ConnectAccountSet(sets_[position], position);
+    QApplication::restoreOverrideCursor();
+    lbMsg->setText(QStringLiteral("100%"));
+    if (failure) {
+        if (failure->reason.isEmpty())
+            MsgBox(this, failure->text, kNotice, mb::IconWarning);
+        else
+            MsgBoxWithReason(this, failure->text, failure->reason, kNotice, mb::IconWarning);
+        return false;
+    }
+    connected_ = true;
+    return true;
+}
+
+void TFormLogin::btLoginClick()
+{
+    TFormDM& dm = *FormDM;
+    if (!connected_ && !ConnectAccountSet())
+        return;
+    const QString name = DBLookupComboboxEh_LoginName->currentText();
+    const QString password = Edit_Password->text();
+    try {
+        dm.GetServerNow();
+        if (WarnIfEmpty(this, name, QStringLiteral("登录名称"))) {
+            DBLookupComboboxEh_LoginName->setFocus();
+            return;
+        }
+        const LoginService::CheckResult check = service_.CheckOperator(name, password);
+        if (check.result == LoginService::Check::WrongPassword) {
+            if (++failedAttempts_ >= 3) {
+                reject();
+                return;
+            }
+        }
+        if (check.result != LoginService::Check::Ok) {
+            MsgBox(this, check.message, QStringLiteral("提示"), mb::IconWarning);
+            return;
+        }
+        if (CheckBox_User->isChecked())
+            service_.RememberLogin(CheckBox_Password->isChecked(), password);
+    } catch (const std::exception& e) {
+        MsgBox(this, QString::fromUtf8(e.what()), QStringLiteral("提示"), mb::IconWarning);
+        return;
+    }
+    if (IniFile* ini = dm.IniDefault.get()) {
+        try {
+            ini->WriteBool(QStringLiteral("Public"), QStringLiteral("RememberUser"), CheckBox_User->isChecked());
+            ini->WriteString(QStringLiteral("Public"), QStringLiteral("LoginName"), dm.LoginName);
+            ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("OemType"));
+            ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("VerType"));
+            ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("SoftName"));
+        } catch (const IniError&) {
+            // A read-only settings file costs the remembered name, not the login.
+        }
+    }
+    try {
+        dm.LoadSystemSettings();
+    } catch (const db::DbError& e) {
+        MsgBox(this, e.message(), QStringLiteral("提示"), mb::IconWarning);
+        return;
+    }
+    accept();
+}
+
+void TFormLogin::btExitClick()
+{
+    FormDM->CloseAllConnections();
+    reject();
+}
+
+void TFormLogin::btAccountClick()
+{
+    if (ShowAccountSetWindow)
+        ShowAccountSetWindow();
+    try {
+        LoadAccountSetList();
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("读取账套配置信息失败！"), e.message(), kNotice, mb::IconWarning);
+    }
+}
+
+void TFormLogin::btHelpClick()
+{
+    const bool show = btHelp->property("Tag").toInt() == 1;
+    PanelHelp->setVisible(show);
+    btHelp->setProperty("Tag", show ? 0 : 1);
+    btHelp->setText(show ? QStringLiteral("帮助 <<") : QStringLiteral("帮助 >>"));
+    adjustSize();
+}
+
+void TFormLogin::spClearListClick()
+{
+    if (MsgBox(this, QStringLiteral("您确信要清空[登录名称]列表吗?"), kNotice, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) ==
+        mb::IdNo)
+        return;
+    try {
+        service_.ClearRememberedLogins();
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kNotice, mb::IconWarning);
+    }
+    loadRemembered();
+}
+
+void TFormLogin::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F1: ComboBox_ZT->setFocus(); return;
+    case Qt::Key_F2: DBLookupComboboxEh_LoginName->setFocus(); return;
+    case Qt::Key_F3: Edit_Password->setFocus(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focusWidget() != btLogin && focusWidget() != Edit_Password) {
+            focusNextChild();
+            return;
+        }
+        btLoginClick();
+        return;
+    default: QDialog::keyPressEvent(event);
+    }
+}

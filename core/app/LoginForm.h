@@ -1,0 +1,66 @@
+// The login window: choose an account set, connect to it, check the operator, remember the login.
+#pragma once
+
+#include "app/AccountSetList.h"
+#include "app/Login.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+class TFormLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormLogin(QWidget* parent = nullptr, const QString& captionSuffix = QString());
+
+    // Opens the account-set management window; the program sets it (that window lives with the
+    // administration tools).
+    static std::function<void()> ShowAccountSetWindow;
+
+    void btLoginClick();
+    void btExitClick();
+    void btAccountClick();
+    void btHelpClick();
+    void spClearListClick();
+    void LoadAccountSetList();
+    bool ConnectAccountSet();
+    int FailedAttempts() const { return failedAttempts_; }
+    bool Connected() const { return connected_; }
+
+    QComboBox* ComboBox_ZT;
+    QComboBox* DBLookupComboboxEh_LoginName;
+    QLineEdit* Edit_Password;
+    QCheckBox* CheckBox_User;
+    QCheckBox* CheckBox_Password;
+    QPushButton* spClearList;
+    QPushButton* btLogin;
+    QPushButton* btExit;
+    QPushButton* btAccount;
+    QPushButton* btHelp;
+    QLabel* lbMsg;
+    QPlainTextEdit* MemoInfo;
+    QWidget* PanelHelp;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void loginPicked(int index);
+    void loadRemembered();
+
+    LoginService service_;
+    QString captionSuffix_;
+    QList<AccountSetRow> sets_;
+    QList<RememberedLogin> remembered_;
+    bool pendingAdministrator_ = false;
+    bool connected_ = false;
+    int failedAttempts_ = 0;
+    bool filling_ = false;
+};

@@ -1,0 +1,75 @@
+#include "app/MainSequence.h"
+
+#include "app/DMForm.h"
+#include "app/LoginForm.h"
+#include "app/MainForm.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// An exception that escapes an event handler ends the program without a message.
+class ProgramApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            std::fprintf(stderr, "unhandled exception in an event handler; the program ends\n");
+            std::_Exit(1);
+        }
+    }
+};
+
+bool haveDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int RunMainSequence(int argc, char** argv, const QString& programKind)
+{
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "No graphical display: set DISPLAY (X11) or WAYLAND_DISPLAY to run the program.\n");
+        return 1;
+    }
+    ProgramApplication app(argc, argv);
+
+    // Dates are "yyyy-mm-dd" and times "hh:nn:ss" everywhere (see DateTimeUtils.h); the settings
+    // files are opened in the program folder with the data module.
+    TFormDM dm(QCoreApplication::applicationDirPath());
+    switch (dm.InitAppConfig(programKind)) {
+    case TFormDM::StartResult::Ok: break;
+    case TFormDM::StartResult::InvalidProductLine:
+    case TFormDM::StartResult::AlreadyRunning: return 0;
+    }
+    QApplication::setApplicationName(dm.ProductTitle);
+    dm.EnableSkin();
+
+    {
+        TFormLogin login(nullptr, programKind == QStringLiteral("前台") ? QStringLiteral("-前台销售") : QString());
+        if (login.exec() != QDialog::Accepted)
+            return 0;
+    }
+    dm.StartInsuranceModule();
+    // The entry is logged once per login (not at every refresh of the main window).
+    dm.WriteSystemLog(QStringLiteral("进入[") + programKind + u']');
+
+    TFormMain main(programKind);
+    main.CreateNavigator();
+    QApplication::processEvents();
+    main.showMaximized();
+    QTimer::singleShot(100, &main, &TFormMain::RunStartupTasks);
+    try {
+        return app.exec();
+    } catch (...) {
+        return 1;
+    }
+}

@@ -1,0 +1,550 @@
+#include "db/RowSet.h"
+
+#include "base/DateTimeUtils.h"
+
+#include <QLocale>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+QString guessType(const QSqlField& f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return QStringLiteral("int");
+    case QMetaType::Double: return QStringLiteral("numeric");
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: return QStringLiteral("datetime");
+    case QMetaType::QByteArray: return QStringLiteral("image");
+    default: return QStringLiteral("varchar");
+    }
+}
+
+double roundTo(double v, int scale)
+{
+    const double f = std::pow(10.0, scale);
+    return std::round(v * f) / f;  // halves away from zero
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+}  // namespace
+
+void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& params, const QString& table,
+                  const QStringList& keyColumns)
+{
+    Close();
+    table_ = table;
+    db::Query q(c_, sql);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.exec();
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        columns_ << Column{rec.fieldName(i), guessType(rec.field(i)), 0, false};
+
+    // The set's own catalogue types the columns and names the key.
+    if (!table.isEmpty()) {
+        try {
+            db::Query cat(c_, QStringLiteral("SELECT MC, LX, XSW, AllowNull FROM GG_TB_MX WHERE upper(TableName)=upper(:t)"));
+            cat.bind(QStringLiteral("t"), table).exec();
+            while (cat.next()) {
+                const int i = columnIndex(cat.value(0).toString());
+                if (i < 0)
+                    continue;
+                columns_[i].name = cat.value(0).toString();  // the catalogue's spelling on both kinds
+                columns_[i].LX = cat.value(1).toString();
+                columns_[i].XSW = cat.value(2).toInt();
+                const QString allowNull = cat.value(3).toString();
+                columns_[i].key = keyColumns.isEmpty() && !(allowNull.size() && QStringLiteral("TtYy").contains(allowNull.front()));
+            }
+        } catch (const db::DbError&) {
+            // A set without its catalogue copy keeps the driver's types.
+        }
+        for (const QString& k : keyColumns) {
+            const int i = columnIndex(k);
+            if (i < 0)
+                throw db::DbError(QStringLiteral("the key column %1 is not in the result").arg(k));
+            columns_[i].key = true;
+        }
+    }
+    while (q.next()) {
+        Row r;
+        r.original.resize(columns_.size());
+        for (int i = 0; i < columns_.size(); ++i) {
+            QVariant v = q.value(i);
+            if (columns_[i].LX == QLatin1String("datetime") && !v.isNull())
+                v = db::toDateTime(v);
+            r.original[i] = v;
+        }
+        r.current = r.original;
+        rows_ << r;
+    }
+    rebuildVisible();
+}
+
+void RowSet::Close()
+{
+    columns_.clear();
+    rows_.clear();
+    visible_.clear();
+    table_.clear();
+    sortColumn_ = -1;
+}
+
+int RowSet::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant RowSet::value(int row, int column) const
+{
+    return rows_[visible_[row]].current.value(column);
+}
+
+QVariant RowSet::value(int row, const QString& column) const
+{
+    const int c = columnIndex(column);
+    return c < 0 ? QVariant() : value(row, c);
+}
+
+QVariant RowSet::typed(int column, const QVariant& v) const
+{
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty() && columns_[column].LX != QLatin1String("varchar")))
+        return QVariant();
+    const Column& c = columns_[column];
+    if (c.LX == QLatin1String("numeric"))
+        return roundTo(v.toDouble(), c.XSW);
+    if (c.LX == QLatin1String("int") || c.LX == QLatin1String("identity"))
+        return v.toInt();
+    if (c.LX == QLatin1String("datetime")) {
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().startOfDay();
+        if (v.typeId() == QMetaType::QDateTime)
+            return QDateTime(v.toDateTime().date(), QTime(v.toDateTime().time().hour(), v.toDateTime().time().minute(),
+                                                          v.toDateTime().time().second()));
+        const auto dt = DateTimeUtils::ParseDateTimeText(v.toString());
+        return dt ? QVariant(*dt) : QVariant();
+    }
+    if (c.LX == QLatin1String("image"))
+        return v.toByteArray();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");  // flags are "T"/"F"
+    return v.toString();
+}
+
+void RowSet::setValue(int row, int column, const QVariant& value)
+{
+    Row& r = rows_[visible_[row]];
+    r.current[column] = typed(column, value);
+    if (r.state == State::Unchanged)
+        r.state = State::Modified;
+}
+
+void RowSet::setValue(int row, const QString& column, const QVariant& value)
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        throw db::DbError(QStringLiteral("no column %1 in the row set").arg(column));
+    setValue(row, c, value);
+}
+
+RowSet::State RowSet::state(int row) const
+{
+    return rows_[visible_[row]].state;
+}
+
+int RowSet::Append()
+{
+    Row r;
+    r.original.resize(columns_.size());
+    r.current.resize(columns_.size());
+    r.state = State::Inserted;
+    rows_ << r;
+    visible_ << int(rows_.size()) - 1;
+    return int(visible_.size()) - 1;
+}
+
+int RowSet::Insert(int row)
+{
+    if (row < 0 || row >= count())
+        return Append();
+    const int at = visible_[row];
+    Row r;
+    r.original.resize(columns_.size());
+    r.current.resize(columns_.size());
+    r.state = State::Inserted;
+    rows_.insert(at, r);
+    rebuildVisible();
+    return int(visible_.indexOf(at));
+}
+
+void RowSet::Remove(int row)
+{
+    const int i = visible_[row];
+    if (rows_[i].state == State::Inserted) {
+        rows_.remove(i);
+    } else {
+        rows_[i].state = State::Deleted;
+    }
+    rebuildVisible();
+}
+
+bool RowSet::HasPendingUpdates() const
+{
+    return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) {
+        if (r.state == State::Modified) {
+            for (int i = 0; i < r.current.size(); ++i)
+                if (!sameValue(r.current[i], r.original[i]))
+                    return true;
+            return false;
+        }
+        return r.state != State::Unchanged;
+    });
+}
+
+QString RowSet::describeKey(const Row& r) const
+{
+    QStringList parts;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].key)
+            parts << columns_[i].name + u'=' + r.original[i].toString();
+    return parts.join(QStringLiteral(", "));
+}
+
+void RowSet::writeRow(const Row& r)
+{
+    const db::Dialect& d = c_.dialect();
+    const QString t = d.identifier(table_);
+    QList<QPair<QString, QVariant>> params;
+    // The row as it was read: any column another user changed makes the statement miss it.
+    auto asRead = [&]() {
+        QStringList where;
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (columns_[i].LX == QLatin1String("image"))
+                continue;
+            const QString col = d.identifier(columns_[i].name);
+            if (r.original[i].isNull()) {
+                where << col + QStringLiteral(" IS NULL");
+            } else {
+                where << col + QStringLiteral("=:o%1").arg(i);
+                params << qMakePair(QStringLiteral("o%1").arg(i), r.original[i]);
+            }
+        }
+        return where.join(QStringLiteral(" AND "));
+    };
+    if (r.state == State::Deleted) {
+        const int n = db::exec(c_, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") + asRead(), params);
+        if (n != 1)
+            throw ConcurrentChange(QStringLiteral("数据已被其他用户修改或删除[") + describeKey(r) + u']');
+        return;
+    }
+    if (r.state == State::Inserted) {
+        QStringList cols, values;
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (r.current[i].isNull())
+                continue;  // the database's default (or numbering) applies
+            cols << d.identifier(columns_[i].name);
+            values << QStringLiteral(":v%1").arg(i);
+            params << qMakePair(QStringLiteral("v%1").arg(i), r.current[i]);
+        }
+        db::exec(c_, QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + cols.join(u',') + QStringLiteral(") VALUES (") +
+                         values.join(u',') + u')',
+                 params);
+        return;
+    }
+    QStringList sets;
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (sameValue(r.current[i], r.original[i]))
+            continue;
+        sets << d.identifier(columns_[i].name) + QStringLiteral("=:v%1").arg(i);
+        params << qMakePair(QStringLiteral("v%1").arg(i), r.current[i]);
+    }
+    if (sets.isEmpty())
+        return;
+    const QString where = asRead();
+    const int n = db::exec(c_, QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + sets.join(u',') +
+                                   QStringLiteral(" WHERE ") + where,
+                           params);
+    if (n != 1)
+        throw ConcurrentChange(QStringLiteral("数据已被其他用户修改或删除[") + describeKey(r) + u']');
+}
+
+void RowSet::ApplyUpdates()
+{
+    if (table_.isEmpty())
+        throw db::DbError(QStringLiteral("the row set has no table to write to"));
+    {
+        db::Transaction t(c_);
+        // Deletes first, so that a key freed by one row can be taken by another.
+        for (const State pass : {State::Deleted, State::Modified, State::Inserted})
+            for (const Row& r : rows_)
+                if (r.state == pass)
+                    writeRow(r);
+        t.commit();
+    }
+    MergeChangeLog();
+}
+
+void RowSet::CancelUpdates()
+{
+    QVector<Row> kept;
+    for (Row& r : rows_) {
+        if (r.state == State::Inserted)
+            continue;
+        r.current = r.original;
+        r.state = State::Unchanged;
+        kept << r;
+    }
+    rows_ = kept;
+    rebuildVisible();
+}
+
+int RowSet::FindByOriginalKey(const QVariantList& key) const
+{
+    QList<int> keys;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].key)
+            keys << i;
+    for (int v = 0; v < visible_.size(); ++v) {
+        const Row& r = rows_[visible_[v]];
+        if (r.state == State::Inserted)
+            continue;
+        bool match = keys.size() == key.size();
+        for (int k = 0; match && k < keys.size(); ++k)
+            match = sameValue(typed(keys[k], key[k]), r.original[keys[k]]);
+        if (match)
+            return v;
+    }
+    return -1;
+}
+
+void RowSet::SetFilter(std::function<bool(const RowSet&, int)> accept)
+{
+    filter_ = std::move(accept);
+    rebuildVisible();
+}
+
+void RowSet::Sort(const QString& column, Qt::SortOrder order)
+{
+    sortColumn_ = columnIndex(column);
+    sortOrder_ = order;
+    rebuildVisible();
+}
+
+void RowSet::rebuildVisible()
+{
+    visible_.clear();
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rows_[i].state != State::Deleted)
+            visible_ << i;
+    if (filter_) {
+        // The filter sees each row through the shown-row interface.
+        QVector<int> all = visible_;
+        QVector<int> kept;
+        for (int i : all) {
+            visible_ = {i};
+            if (rows_[i].state == State::Inserted || filter_(*this, 0))
+                kept << i;
+        }
+        visible_ = kept;
+    }
+    if (sortColumn_ >= 0) {
+        const int c = sortColumn_;
+        const bool up = sortOrder_ == Qt::AscendingOrder;
+        std::stable_sort(visible_.begin(), visible_.end(), [&](int a, int b) {
+            const QVariant& x = rows_[a].current[c];
+            const QVariant& y = rows_[b].current[c];
+            const int cmp = QVariant::compare(x, y) == QPartialOrdering::Less ? -1 : (QVariant::compare(x, y) == QPartialOrdering::Greater ? 1 : 0);
+            return up ? cmp < 0 : cmp > 0;
+        });
+    }
+}
+
+// ---- sets built in memory ----
+
+namespace {
+
+// The value as the column would hold it, or nothing when the column cannot hold it.
+std::optional<QVariant> fitted(const RowSet::Column& c, const QVariant& v)
+{
+    if (v.isNull())
+        return QVariant();
+    const bool isText = v.typeId() == QMetaType::QString;
+    const QString text = isText ? v.toString().trimmed() : QString();
+    if (c.LX != QLatin1String("varchar") && isText && text.isEmpty())
+        return QVariant();
+    bool ok = false;
+    if (c.LX == QLatin1String("int") || c.LX == QLatin1String("identity")) {
+        const int n = isText ? text.toInt(&ok) : v.toInt(&ok);
+        return ok ? std::optional<QVariant>(n) : std::nullopt;
+    }
+    if (c.LX == QLatin1String("numeric")) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return std::nullopt;
+        const double d = isText ? text.toDouble(&ok) : v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        if (c.KD > 0 && std::abs(d) >= std::pow(10.0, c.KD - c.XSW))
+            return std::nullopt;  // more whole digits than the column has
+        return d;
+    }
+    if (c.LX == QLatin1String("datetime")) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return v.toDateTime().isValid() ? std::optional<QVariant>(v) : std::nullopt;
+        if (!isText)
+            return std::nullopt;
+        const auto dt = DateTimeUtils::ParseDateTimeText(text);
+        return dt ? std::optional<QVariant>(*dt) : std::nullopt;
+    }
+    if (c.LX == QLatin1String("image"))
+        return v.toByteArray();
+    QString s;
+    if (v.typeId() == QMetaType::QDateTime)
+        s = v.toDateTime().toString(fmt::LongDate);
+    else if (v.typeId() == QMetaType::QDate)
+        s = v.toDate().toString(fmt::ShortDate);
+    else if (v.typeId() == QMetaType::Bool)
+        s = v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    else if (v.typeId() == QMetaType::Double)
+        s = QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    else if (v.canConvert<QString>())
+        s = v.toString();
+    else
+        return std::nullopt;
+    if (c.KD > 0 && s.size() > c.KD)
+        return std::nullopt;
+    return s;
+}
+
+}  // namespace
+
+void RowSet::AddColumn(const Column& column)
+{
+    if (column.name.isEmpty())
+        throw db::DbError(QStringLiteral("a row-set column needs a name"));
+    if (columnIndex(column.name) >= 0)
+        throw db::DbError(QStringLiteral("the row set has a column %1 already").arg(column.name));
+    columns_ << column;
+    for (Row& r : rows_) {
+        r.original.append(QVariant());
+        r.current.append(QVariant());
+    }
+}
+
+void RowSet::SetDisplay(int column, const Column::Display& display)
+{
+    columns_[column].display = display;
+}
+
+bool RowSet::TrySetValue(int row, int column, const QVariant& value)
+{
+    const std::optional<QVariant> v = fitted(columns_[column], value);
+    if (!v)
+        return false;
+    setValue(row, column, *v);
+    return true;
+}
+
+void RowSet::MergeChangeLog()
+{
+    QVector<Row> kept;
+    for (Row& r : rows_) {
+        if (r.state == State::Deleted)
+            continue;
+        r.original = r.current;
+        r.state = State::Unchanged;
+        kept << r;
+    }
+    rows_ = kept;
+    rebuildVisible();
+}
+
+// ---- model ----
+
+void RowSetModel::setCheckColumn(int column, bool check)
+{
+    if (check)
+        checkColumns_.insert(column);
+    else
+        checkColumns_.remove(column);
+}
+
+QVariant RowSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (checkColumns_.contains(index.column())) {
+        if (role == Qt::CheckStateRole) {
+            const QString v = rows_.value(index.row(), index.column()).toString();
+            return !v.isEmpty() && QStringLiteral("TtYy").contains(v.front()) ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DisplayRole)
+            return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const QVariant v = rows_.value(index.row(), index.column());
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(fmt::LongDate);
+    return v;
+}
+
+QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < rows_.columns().size())
+        return titles_.value(section, rows_.columns()[section].name);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags RowSetModel::flags(const QModelIndex& index) const
+{
+    if (checkColumns_.contains(index.column()))
+        return QAbstractTableModel::flags(index) | Qt::ItemIsUserCheckable;
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+bool RowSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return false;
+    titles_.insert(section, value.toString());
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
+}
+
+bool RowSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    QVariant v = value;
+    if (role == Qt::CheckStateRole && checkColumns_.contains(index.column()))
+        v = value.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F");
+    else if (role != Qt::EditRole)
+        return false;
+    if (beforeEdit && !beforeEdit(index.row(), index.column(), v))
+        return false;
+    rows_.setValue(index.row(), index.column(), v);
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+void RowSetModel::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}

@@ -1,0 +1,116 @@
+#include "docs/Balances.h"
+
+#include "docs/Rounding.h"
+
+#include <QSqlRecord>
+
+namespace {
+
+// The balance columns a caller may name; nothing else reaches the SQL text.
+const QStringList kBalances = {QStringLiteral("YINSYE"), QStringLiteral("YUSYE"), QStringLiteral("YINFYE"),
+                               QStringLiteral("YUFYE")};
+
+void recomputeNet(PartnerRow& p)
+{
+    p.set(QStringLiteral("WLYE"), p.number(QStringLiteral("YINSYE")) - p.number(QStringLiteral("YUSYE")) -
+                                      p.number(QStringLiteral("YINFYE")) + p.number(QStringLiteral("YUFYE")));
+}
+
+}  // namespace
+
+std::optional<PartnerRow> PartnerRow::Load(db::Connection& c, const QString& code)
+{
+    db::Query q(c, QStringLiteral("SELECT * FROM BM_WLDW WHERE BM=:bm") + c.dialect().forUpdate());
+    q.bind(QStringLiteral("bm"), code).exec();
+    if (!q.next())
+        return std::nullopt;
+    PartnerRow row;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        row.values_.insert(r.fieldName(i).toUpper(), q.value(i));
+    return row;
+}
+
+double PartnerRow::number(const QString& column) const
+{
+    return values_.value(column.toUpper()).toDouble();
+}
+
+QString PartnerRow::text(const QString& column) const
+{
+    return values_.value(column.toUpper()).toString();
+}
+
+void PartnerRow::set(const QString& column, const QVariant& value)
+{
+    const QString key = column.toUpper();
+    values_.insert(key, value);
+    if (!changed_.contains(key))
+        changed_ << key;
+}
+
+void PartnerRow::Store(db::Connection& c) const
+{
+    if (changed_.isEmpty())
+        return;
+    // Only columns the row was read with are written, so the names come from the table itself.
+    QStringList sets;
+    QList<QPair<QString, QVariant>> params;
+    for (int i = 0; i < changed_.size(); ++i) {
+        sets << c.dialect().identifier(changed_[i]) + QStringLiteral("=:v%1").arg(i);
+        params << qMakePair(QStringLiteral("v%1").arg(i), values_.value(changed_[i]));
+    }
+    params << qMakePair(QStringLiteral("bm"), values_.value(QStringLiteral("BM")));
+    db::exec(c, QStringLiteral("UPDATE BM_WLDW SET ") + sets.join(u',') + QStringLiteral(" WHERE BM=:bm"), params);
+}
+
+void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool add, double amount)
+{
+    const QString field = balanceField.toUpper();
+    if (!kBalances.contains(field))
+        throw PostingError(QStringLiteral("[%1] is not a balance column").arg(balanceField));
+    if (amount == 0)
+        return;
+    partner.set(field, partner.number(field) + (add ? amount : -amount));
+    recomputeNet(partner);
+}
+
+void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHeader& h, bool add, int pointsDecimals,
+                           const QDate& sessionDate)
+{
+    if (p.number(QStringLiteral("DWLX")) != 3)
+        return;
+    const double sign = add ? 1 : -1;
+    p.set(QStringLiteral("LJXF"), p.number(QStringLiteral("LJXF")) + sign * h.YJS);
+    p.set(QStringLiteral("LJJF"), p.number(QStringLiteral("LJJF")) + sign * h.BCJF);
+    p.set(QStringLiteral("DXJF"), p.number(QStringLiteral("DXJF")) + sign * h.DXJF);
+    if (add)
+        p.set(QStringLiteral("ZJXFRQ"), sessionDate.startOfDay());
+    const double remaining = RoundChecked(nullptr, pointsDecimals, QString(),
+                                          p.number(QStringLiteral("LJJF")) - p.number(QStringLiteral("DXJF")));
+    p.set(QStringLiteral("SYJF"), remaining);
+    const QString who = p.text(QStringLiteral("MC")) + u'(' + p.text(QStringLiteral("BM")) + u')';
+    if (h.DXJF > 0 && remaining < 0)
+        throw PostingError(who + QStringLiteral("没有足够的[剩余积分]兑现！"));
+
+    const QString flag = p.text(QStringLiteral("SJ_FLAG"));
+    if (!p.text(QStringLiteral("LJJF")).isEmpty() && !flag.isEmpty() && QStringLiteral("TtYy1").contains(flag.front())) {
+        // Overlapping ranges: the lowest level code wins, so the result does not depend on the database.
+        db::Query q(c, QStringLiteral("SELECT BM, JG, ZK FROM BM_HYJB WHERE SX+XX>0 AND SX<=:p AND (XX>:p OR XX=0) ORDER BY BM") +
+                           c.dialect().limit(1));
+        q.bind(QStringLiteral("p"), p.number(QStringLiteral("LJJF"))).exec();
+        if (q.next()) {
+            p.set(QStringLiteral("HYJB"), q.value(0));
+            p.set(QStringLiteral("SYJG"), q.value(1));
+            p.set(QStringLiteral("SYZK"), q.value(2));
+        }
+    }
+    if (h.CZJE > 0) {
+        p.set(QStringLiteral("CARD_XF"), p.number(QStringLiteral("CARD_XF")) + sign * h.CZJE);
+        p.set(QStringLiteral("CARD_YE"), p.number(QStringLiteral("CARD_YE")) - sign * h.CZJE);
+        p.set(QStringLiteral("YUSYE"), p.number(QStringLiteral("YUSYE")) - sign * h.CZJE);
+        recomputeNet(p);
+        if (add && p.number(QStringLiteral("CARD_YE")) < 0)
+            throw PostingError(who + QStringLiteral("的卡中没有足够的金额支付！"));
+    }
+}

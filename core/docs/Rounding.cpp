@@ -1,0 +1,399 @@
+#include "docs/Rounding.h"
+
+#include "ui/BLL_2.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+// The stored documents were rounded with the x87's 64-bit mantissa; another long double would
+// round binary halves differently.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "RoundChecked needs the 80-bit extended long double of x86-64");
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+
+void tell(QWidget* owner, const QString& pattern, const QString& label, const QString& text)
+{
+    MsgBox(owner, pattern.arg(label, text), kCaption, mb::Ok);
+}
+
+const QString kNotNumber = QStringLiteral("[%1]的值[%2]不是合法的数字！");
+const QString kIntegerPartTooLong = QStringLiteral("对于[%1]的值[%2],其整数部分超出允许范围！");
+const QString kDecimalPartTooLong = QStringLiteral("对于[%1]的值[%2],其小数部分超出允许范围！");
+const QString kNotInteger = QStringLiteral("[%1]的值[%2]不是合法的整数！");
+const QString kOutOfRange = QStringLiteral("[%1]的值[%2]超出允许范围！");
+
+const QString& labelFor(const NumericFieldInfo& field, const QString& label)
+{
+    return label.isEmpty() ? field.displayLabel : label;
+}
+
+// [0-9] rather than \d, which would take full-width and other scripts' digits.
+const QRegularExpression& numberPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    return re;
+}
+
+std::optional<double> parseNumber(const QString& s)
+{
+    if (!numberPattern().match(s).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> parseInteger(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!re.match(s).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int v = s.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+// The double nearest 10^-decimals; 10^0 .. 10^22 are exact doubles, so one division gives it.
+double decimalStep(int decimals)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (decimals <= 22)
+        return 1.0 / kPowers[decimals];
+    return std::strtod(("1e-" + std::to_string(decimals)).c_str(), nullptr);
+}
+
+double roundValue(int decimals, double value)
+{
+    if (decimals == -1)
+        return std::trunc(value) + 0.0;  // + 0.0: no negative zero
+    if (decimals < 0 || value == 0 || !std::isfinite(value))
+        return value;
+    const long double m = decimalStep(decimals);
+    const long double magnitude = std::fabs(static_cast<long double>(value));
+    const double rounded = static_cast<double>(std::trunc(magnitude / m + 0.5L) * m);
+    if (rounded == 0)
+        return 0.0;
+    return value < 0 ? -rounded : rounded;
+}
+
+// Too long to store: more than 11 characters without a point, 16 with one. A value of 16 or
+// more integer digits is written in scientific form, which is short, but never fits a column.
+bool outOfRange(double value, const QString& text)
+{
+    if (!std::isfinite(value))
+        return true;
+    if (text.contains(u'E') && !text.contains(QStringLiteral("E-")))
+        return true;
+    return text.size() > (text.contains(u'.') ? 16 : 11);
+}
+
+// Sets the flag for one call and clears it however the call ends.
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyScope() { busy_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& busy_;
+};
+
+const QString F_SL = QStringLiteral("SL");
+const QString F_MJSL = QStringLiteral("MJSL");
+const QString F_JS = QStringLiteral("JS");
+const QString F_SS = QStringLiteral("SS");
+const QString F_XS = QStringLiteral("XS");
+
+double quantity(int qtyDecimals, double value)
+{
+    return RoundChecked(nullptr, qtyDecimals, QString(), value);
+}
+
+}  // namespace
+
+// ---- Typed numbers -------------------------------------------------------------------------
+
+bool IsNumber(const QString& s)
+{
+    return parseNumber(s).has_value();
+}
+
+bool IsIntegerText(const QString& s)
+{
+    return parseInteger(s).has_value();
+}
+
+int StrToIntDefault(const QString& s, int defaultValue)
+{
+    return parseInteger(s).value_or(defaultValue);
+}
+
+double StrToFloatDefault(const QString& s, double defaultValue)
+{
+    return parseNumber(s).value_or(defaultValue);
+}
+
+bool ValidateDecimalText(QWidget* owner, const NumericFieldInfo& field, const QString& text, const QString& label)
+{
+    if (text.isEmpty())
+        return false;
+    const QString& name = labelFor(field, label);
+    if (!IsNumber(text)) {
+        tell(owner, kNotNumber, name, text);
+        return true;
+    }
+    // Characters as typed: a sign and leading zeros count.
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype integerChars = point < 0 ? text.size() : point;
+    const qsizetype decimalChars = point < 0 ? 0 : text.size() - point - 1;
+    const QString* problem = nullptr;
+    if (integerChars > 12 - field.size)
+        problem = &kIntegerPartTooLong;
+    if (decimalChars > field.size)
+        problem = &kDecimalPartTooLong;
+    if (!problem)
+        return false;
+    tell(owner, *problem, name, text);
+    return true;
+}
+
+bool ParseDecimalText(QWidget* owner, const NumericFieldInfo& field, const QString& text, const QString& label,
+                      double& value)
+{
+    if (text.isEmpty()) {
+        value = 0;
+        return false;
+    }
+    if (const auto number = parseNumber(text))
+        value = *number;
+    return ValidateDecimalText(owner, field, text, label);
+}
+
+std::optional<QVariant> SetDecimalFieldText(QWidget* owner, const NumericFieldInfo& field, const QString& text,
+                                            const QString& label)
+{
+    if (text.isEmpty())
+        return QVariant();
+    if (ValidateDecimalText(owner, field, text, label))
+        return std::nullopt;
+    return QVariant(*parseNumber(text));
+}
+
+std::optional<QVariant> SetIntegerFieldText(QWidget* owner, const NumericFieldInfo& field, const QString& text,
+                                            const QString& label)
+{
+    if (text.isEmpty())
+        return QVariant();
+    const auto number = parseInteger(text);
+    if (!number) {
+        tell(owner, kNotInteger, labelFor(field, label), text);
+        return std::nullopt;
+    }
+    if (text.size() > 10) {
+        tell(owner, kOutOfRange, labelFor(field, label), text);
+        return std::nullopt;
+    }
+    return QVariant(*number);
+}
+
+// ---- Rounding and formatting ---------------------------------------------------------------
+
+QString FloatToGeneralText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // 15 significant digits and the decimal exponent after rounding to them.
+    const QString e = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype ePos = e.indexOf(u'e');
+    QString digits = e.left(ePos).remove(u'.');
+    const int exponent = e.mid(ePos + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+
+    QString out;
+    if (exponent >= -5 && exponent <= 14) {
+        if (exponent >= 0) {
+            QString integer = digits.left(exponent + 1);
+            integer += QString(exponent + 1 - integer.size(), u'0');
+            const QString fraction = digits.mid(exponent + 1);
+            out = fraction.isEmpty() ? integer : integer + u'.' + fraction;
+        } else {
+            out = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
+        }
+    } else {
+        out = digits.left(1);
+        if (digits.size() > 1)
+            out += u'.' + digits.mid(1);
+        out += u'E' + (exponent < 0 ? QStringLiteral("-") : QString()) + QString::number(std::abs(exponent));
+    }
+    return value < 0 ? u'-' + out : out;
+}
+
+double RoundChecked(QWidget* owner, int decimals, const QString& label, double value)
+{
+    const double rounded = roundValue(decimals, value);
+    const QString text = FloatToGeneralText(rounded);
+    if (!outOfRange(rounded, text))
+        return rounded;
+    if (!label.isEmpty())
+        tell(owner, kOutOfRange, label, text);
+    return 0;
+}
+
+double RoundAmountChecked(QWidget* owner, const QString& label, double value)
+{
+    return RoundChecked(owner, 2, label, value);
+}
+
+QString FormatFloatText(int width, int decimals, bool zeroAsText, double value)
+{
+    // Right-aligned in 'width' and then stripped of its leading blanks: the width has no effect.
+    Q_UNUSED(width);
+    if (value == 0 && !zeroAsText)
+        return QString();
+    return QString::number(value + 0.0, 'f', std::max(0, decimals));  // + 0.0: no "-0.00"
+}
+
+// ---- Shelf life ----------------------------------------------------------------------------
+
+ShelfLifeDates SyncShelfLifeDates(const QString& changedField, const ShelfLifeDates& dates, int shelfLifeDays)
+{
+    ShelfLifeDates out = dates;
+    if (shelfLifeDays <= 0)
+        return out;
+    if (changedField == QStringLiteral("SCRQ") && dates.SCRQ.isValid() && !dates.YXQZ.isValid())
+        out.YXQZ = dates.SCRQ.addDays(shelfLifeDays);
+    else if (changedField == QStringLiteral("YXQZ") && dates.YXQZ.isValid() && !dates.SCRQ.isValid())
+        out.SCRQ = dates.YXQZ.addDays(-shelfLifeDays);
+    return out;
+}
+
+// ---- Package quantities --------------------------------------------------------------------
+
+void SyncPackageQuantity(const QString& changedField, LineFields& line, int qtyDecimals, bool& busy)
+{
+    if (busy)
+        return;
+    BusyScope scope(busy);
+    const double perPackage = line.get(F_MJSL);
+    if (changedField == F_SL) {
+        const double sl = line.get(F_SL);
+        if (perPackage == 0) {
+            line.set(F_JS, 0);
+            line.set(F_SS, std::trunc(sl));
+        } else {
+            line.set(F_JS, std::trunc(sl / perPackage));
+            line.set(F_SS, std::trunc(sl - perPackage * line.get(F_JS)));
+        }
+    } else if (changedField == F_JS) {
+        if (perPackage > 0) {
+            line.set(F_SS, 0);
+            line.set(F_SL, quantity(qtyDecimals, perPackage * line.get(F_JS)));
+        }
+    } else if (changedField == F_SS) {
+        line.set(F_SL, quantity(qtyDecimals, line.get(F_JS) * perPackage + line.get(F_SS)));
+    }
+}
+
+void SyncPackageQuantityByDoses(const QString& changedField, LineFields& line, double doses, int qtyDecimals,
+                                bool& busy)
+{
+    if (busy)
+        return;
+    BusyScope scope(busy);
+    // A prescription has at least one dose; a lower count would divide by zero or flip signs.
+    const double n = doses >= 1 ? doses : 1;
+    const double perPackage = line.get(F_MJSL);
+    if (changedField == F_XS) {
+        if (perPackage == 0) {
+            line.set(F_JS, 0);
+            line.set(F_SS, std::trunc(line.get(F_SL)));
+        } else {
+            const double pieces = line.get(F_XS) * n;
+            line.set(F_JS, std::trunc(pieces / perPackage));
+            line.set(F_SS, std::trunc(pieces - perPackage * line.get(F_JS)));
+        }
+    } else if (changedField == F_JS) {
+        if (perPackage > 0) {
+            line.set(F_SS, 0);
+            line.set(F_XS, quantity(qtyDecimals, perPackage * line.get(F_JS) / n));
+        }
+    } else if (changedField == F_SS) {
+        line.set(F_XS, quantity(qtyDecimals, (line.get(F_SS) + perPackage * line.get(F_JS)) / n));
+    }
+}
+
+// ---- Code box ------------------------------------------------------------------------------
+
+int GbkLength(const QString& text)
+{
+    int bytes = 0;
+    for (const char32_t c : text.toUcs4())
+        bytes += c < 0x80 ? 1 : 2;
+    return bytes;
+}
+
+bool IsShortCodeEntry(const QString& text, const QStringList& codes, int* row)
+{
+    if (GbkLength(text) > 2)
+        return false;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (codes[i].compare(text, Qt::CaseInsensitive) == 0) {
+            if (row)
+                *row = int(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsPriceEntry(const QString& text)
+{
+    return text.contains(u'.') && GbkLength(text) < 13 && IsNumber(text);
+}
+
+bool IsQuantityEntry(const QString& text)
+{
+    if (!text.startsWith(u'+'))
+        return false;
+    const QString rest = text.mid(1);
+    return GbkLength(rest) < 13 && IsNumber(rest);
+}
+
+bool IsTraceCodeEntry(const QString& text)
+{
+    return GbkLength(text) >= 20;
+}
+
+bool IsCompositeCodeEntry(const QString& text)
+{
+    return GbkLength(text) > 15 && (text.contains(QStringLiteral("，")) || text.contains(u'-'));
+}
+
+QString ExtractCodeFromUrl(const QString& text)
+{
+    for (const QChar separator : {u'=', u'?', u'/'}) {
+        const qsizetype at = text.lastIndexOf(separator);
+        if (at >= 0)
+            return text.mid(at + 1);
+    }
+    return text;
+}

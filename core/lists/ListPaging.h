@@ -1,0 +1,127 @@
+// Shared routines of list windows, pickers and code tables: paged reads and the pager, the
+// search-field box and its conditions, category trees by code, the next free code, the checks
+// before a code is deleted or a barcode or approval number is entered, identity-card numbers,
+// the default member level and a call made once after a delay.
+#pragma once
+
+#include "app/Rights.h"  // SqlFilter
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QTreeWidget;
+class QWidget;
+class RowSet;
+class TFormDM;
+namespace db {
+class Connection;
+class Dialect;
+}
+
+// ---- Paging -------------------------------------------------------------------------------
+// Opens on rows page pageNo (1-based) of table ordered by keyField, which must be unique. Page n
+// holds the first pageSize rows whose key is above the largest key of the first (n-1)*pageSize
+// rows. pageSize 0 reads every row and leaves the counts alone unless the result is empty. An
+// empty result sets both counts to 0; otherwise, when paging, they come from one count query.
+// table, keyField and selectList come from code; every value of where is bound.
+void OpenPagedQuery(RowSet& rows, const QString& table, const QString& keyField, const QString& selectList,
+                    const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount);
+// The same by row offset; orderBy may be empty.
+void OpenPagedQueryOffset(RowSet& rows, const QString& table, const QString& orderBy, const QString& selectList,
+                          const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount);
+void UpdatePager(QAbstractButton* first, QAbstractButton* prior, QAbstractButton* next, QAbstractButton* last,
+                 QLabel* info, int pageSize, int pageNo, int pageCount, int recordCount);
+QString PagerText(int pageNo, int pageCount, int recordCount);
+
+// ---- Search -------------------------------------------------------------------------------
+// Captions of the search-field box in order; kind 1 = member cards, 2 = members.
+QStringList PartnerSearchCaptions(int kind);
+QStringList DrugSearchCaptions();
+void FillPartnerSearchFields(QComboBox* combo, int kind);
+void FillDrugSearchFields(QComboBox* combo);
+// Any of the columns contains the text: case-insensitive, its own wildcards escaped, the parts
+// joined by " or " (placeholders flt_0, flt_1 ...).
+SqlFilter ContainsTextFilter(const db::Dialect& dialect, const QStringList& columns, const QString& text,
+                             const QString& tableAlias = {});
+// "contains text" over the caption's column (or every column for "全部"), case-insensitive, the
+// text bound with its own wildcards escaped. Empty text or an unknown caption: empty filter.
+SqlFilter BuildPartnerFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
+                             const QString& tableAlias, int kind);
+SqlFilter BuildDrugFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
+                          const QString& tableAlias);
+// The condition trimmed, a leading "and" (any case) dropped, then " where " + the rest.
+QString BuildWhereClause(const QString& condition);
+// Partners of one kind (DWLX) matching the search, ordered by code.
+void OpenPartnersFiltered(RowSet& rows, const QString& caption, const QString& text, int partnerKind);
+// Mode 1 filters the rows already held in memory; otherwise reads at most 50 medicines by code,
+// without those marked BJ='*' when lacksSeeAll, and only those in use with mode 2.
+void SearchDrugs(RowSet& rows, const QString& caption, const QString& text, int mode, bool lacksSeeAll);
+// Same, with the right SEE_ALL_YP of the logged-in operator (tested silently).
+void SearchDrugs(TFormDM& dm, RowSet& rows, const QString& caption, const QString& text, int mode);
+
+// ---- Category trees (by code BM and parent code FL) ---------------------------------------
+inline const QString kAddNewCode = QStringLiteral("AddNewCode");
+inline const QString kRefreshTreeView = QStringLiteral("RefreshTreeView");
+// Node data is kept in column 0 under Qt::UserRole.
+QString NodeCode(const QTreeWidget* tree, int topIndex);
+void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootCode, const QString& rootText,
+                       const QString& parentCode, bool activeOnly, bool withExtras, const QString& table,
+                       const SqlFilter& where = {});
+void LoadSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, const QString& parentCode,
+                       bool activeOnly, const QString& table, const SqlFilter& where = {});
+
+// Partner categories (BM_DWLB) of one partner kind (1..4). Root data "%" for mode above 0 (then
+// enabled categories only), "*" for mode 0; mode 1 adds the unclassified partners and the command
+// nodes. A kind without a top-level category first gets kind digit + "01", "第一类".
+void BuildPartnerCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootText, int partnerKind,
+                              int mode);
+// Children (FL = parentCode) of the selected node, when it has none after the optional clearing.
+void LoadPartnerSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, int partnerKind,
+                              bool activeOnly, const QString& parentCode);
+
+// Asks, then sets every row's initials from its name and writes the set's pending changes.
+// True when written; on failure the changes stay pending and the error is shown.
+bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& initialsColumn, RowSet& rows);
+
+// ---- Codes --------------------------------------------------------------------------------
+// Proposes the next free code of table within scope (see the scope words in the source). code
+// comes in as the last proposal (may be empty) and goes out empty when none can be made.
+void NextCode(db::Connection& c, QString& code, const QString& prefix, const QString& firstSuffix,
+              const QString& table, const QString& scope);
+// True (after telling the user) when value occurs in a column named column of any table of the
+// set's catalogue GG_TB_MX.
+bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& value, const QString& caption);
+
+// The barcode library file: [Public] CodeBarStorage; a bare name lies in <program>/data, a name
+// without an extension gets ".db".
+QString BarcodeLibraryPath(const QString& programFolder, const QString& setting);
+// row: column name (upper case) → value of the medicine being entered. Asks when another
+// medicine of table already has the value (No: true); then fills the row's empty columns from the
+// library (CodeBar by TM for 13 characters, BWM by PZWH for 15 or more): true when found.
+bool CheckBarcodeInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
+                           const QString& barcode, const QString& libraryFile);
+bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
+                              const QString& approvalNo, const QString& libraryFile);
+// True when the 13 digits end in their EAN-13 check digit.
+bool IsValidEan13(const QString& code);
+
+struct MemberLevel {
+    QString levelCode, priceName, sbFlag, sjFlag, discount;
+};
+// The level with the highest ZK (ties: lowest code); none: price "零售价", discount "100",
+// the other fields keep what they held.
+void GetDefaultMemberLevel(db::Connection& c, MemberLevel& level);
+
+// ---- Identity-card numbers ----------------------------------------------------------------
+// Error text, empty when valid. A non-digit where digits are read throws std::invalid_argument.
+QString CheckIdCardNumber(const QString& idNo);
+
+// ---- Delayed call -------------------------------------------------------------------------
+// Calls back once on the GUI thread after delayMs; never when context is freed before.
+void RunDelayed(int delayMs, QObject* context, std::function<void()> callback);

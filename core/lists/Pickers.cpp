@@ -1,0 +1,588 @@
+#include "lists/Pickers.h"
+#include <QComboBox>
+
+#include "app/DMForm.h"
+#include "ui/GridSetup.h"
+#include "base/IniFile.h"
+#include "app/Rights.h"
+#include "db/RowSet.h"
+#include "app/SystemSettings.h"
+#include "db/Db.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace Pickers {
+namespace {
+NamedRegistry<Factory>& registry()
+{
+    static NamedRegistry<Factory> r;
+    return r;
+}
+}  // namespace
+
+void Register(const QString& className, Factory factory) { registry().add(className, std::move(factory)); }
+void Unregister(const QString& className) { registry().remove(className); }
+bool Has(const QString& className) { return registry().has(className); }
+
+bool Run(const QString& className, Request& request, QVariantMap* result)
+{
+    const Factory* factory = registry().find(className);
+    if (!factory)
+        return false;
+    bool ok = false;
+    {
+        std::unique_ptr<Picker> picker = (*factory)(qApp ? QApplication::activeWindow() : nullptr, request);
+        if (!picker)
+            return false;
+        ok = picker->Run();
+        if (ok && result)
+            *result = picker->Result();
+    }
+    // Let the caller's window repaint before it goes on.
+    QCoreApplication::processEvents();
+    return ok;
+}
+
+}  // namespace Pickers
+
+namespace {
+
+QString text(const QVariantMap& m, const char* key) { return m.value(QLatin1String(key)).toString(); }
+
+// The common shape of the code-and-name pickers.
+bool pickCodeName(const QString& className, QVariantMap args, QString& code, QString& name)
+{
+    Pickers::Request request{std::move(args)};
+    QVariantMap r;
+    if (!Pickers::Run(className, request, &r))
+        return false;
+    code = text(r, "BM");
+    name = text(r, "MC");
+    return true;
+}
+
+}  // namespace
+
+bool PickDrug(QStringList& params)
+{
+    if (!Pickers::Has(QStringLiteral("TFormChoiceYP")))
+        return false;
+    // The picker takes its options off the front of the list; what stays is the chosen codes.
+    Pickers::Request request;
+    request.args[QStringLiteral("Option1")] = params.value(0);
+    request.args[QStringLiteral("Single")] = params.size() > 1 && params[1] == QLatin1String("0");
+    request.args[QStringLiteral("Option2")] = params.size() > 2 && params[2] == QLatin1String("0");
+    params.remove(0, std::min<qsizetype>(3, params.size()));
+    request.codes = &params;
+    return Pickers::Run(QStringLiteral("TFormChoiceYP"), request);
+}
+
+bool PickStockDrug(const StockDrugOptions& o, QStringList& codes)
+{
+    Pickers::Request request;
+    request.args = {{"Dept", o.dept}, {"Warehouse", o.warehouse}, {"PriceColumn", o.priceColumn},
+                    {"DocKind", o.docKind}, {"Single", o.single}};
+    request.codes = &codes;
+    return Pickers::Run(QStringLiteral("TFormChoiceYP_KC"), request);
+}
+
+bool PickPartner(QString& code, QString& name, const QString& kind)
+{
+    return pickCodeName(QStringLiteral("TFormChoiceWldw"), {{"Kind", kind}}, code, name);
+}
+
+bool PickManufacturer(QString& code, QString& name, const QString& searchText)
+{
+    return pickCodeName(QStringLiteral("TFormChoiceSCCJ"), {{"SearchText", searchText}}, code, name);
+}
+
+bool PickDepartment(QString& code, QString& name) { return pickCodeName(QStringLiteral("TFormChoiceBM"), {}, code, name); }
+
+bool PickDepartmentClass(QString& code, QString& name)
+{
+    return pickCodeName(QStringLiteral("TFormChoiceKSLB"), {}, code, name);
+}
+
+bool PickWarehouse(QString& code, QString& name, const QString& deptCode)
+{
+    return pickCodeName(QStringLiteral("TFormChoiceCK"), {{"DeptCode", deptCode}}, code, name);
+}
+
+bool PickCode(QString& code, QString& name, const QString& caption, const QString& tableName, const QString& searchText)
+{
+    return pickCodeName(QStringLiteral("TFormChoiceCode"),
+                        {{"Caption", caption}, {"TableName", tableName}, {"SearchText", searchText}}, code, name);
+}
+
+bool PickEmployee(QString& code, QString& name, const QString& caption, const QString& deptCode,
+                  const QString& searchText)
+{
+    return pickCodeName(QStringLiteral("TFormChoiceYG"),
+                        {{"Caption", caption}, {"DeptCode", deptCode}, {"SearchText", searchText}}, code, name);
+}
+
+bool PickDisease(QString& code, QString& name, const QString& searchText)
+{
+    return pickCodeName(QStringLiteral("TFormChoiceJB"), {{"SearchText", searchText}}, code, name);
+}
+
+bool PickAuxItem(QString& code, QString& name, const QString& kind, const QString& currentCode)
+{
+    return pickCodeName(QStringLiteral("TFormChoiceFzhs"), {{"Kind", kind}, {"CurrentCode", currentCode}}, code, name);
+}
+
+bool PickAccount(const QString& accountClass, const QString& searchText, QString& code, QString& fullName)
+{
+    Pickers::Request request{{{"AccountClass", accountClass}, {"SearchText", searchText}}};
+    QVariantMap r;
+    if (!Pickers::Run(QStringLiteral("TFormChoiceKM"), request, &r))
+        return false;
+    code = text(r, "ID").split(u',').last();
+    fullName = text(r, "QC");
+    return true;
+}
+
+bool PickAccountFromList(const QString& accountClass, QStringList& idList, QString& fullName, QString& auxKind)
+{
+    Pickers::Request request{{{"AccountClass", accountClass}, {"SearchText", QString()}}};
+    QVariantMap r;
+    if (!Pickers::Run(QStringLiteral("TFormChoiceKM"), request, &r))
+        return false;
+    idList = text(r, "ID").split(u',');
+    fullName = text(r, "QC");
+    auxKind.clear();
+    // The last flag set wins.
+    // The chart stores the flags as "T"/"F" (the text "F" would read as true).
+    for (const char* kind : {"DW", "BM", "YG"}) {
+        const QVariant flag = r.value(QStringLiteral("FZ_") + QLatin1String(kind));
+        if (flag.typeId() == QMetaType::Bool ? flag.toBool() : flag.toString().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
+            auxKind = QLatin1String(kind);
+    }
+    return true;
+}
+
+bool PickBatch(BatchChoice& b, const QString& deptCode, const QString& drugCode, const QString& docKind,
+               const QDateTime& docDate, bool showTotals)
+{
+    Pickers::Request request{{{"DeptCode", deptCode}, {"CKBM", b.CKBM}, {"DrugCode", drugCode},
+                              {"DocKind", docKind}, {"DocDate", docDate}, {"ShowTotals", showTotals}}};
+    QVariantMap r;
+    if (!Pickers::Run(QStringLiteral("TFormChoiceSCPH"), request, &r))
+        return false;
+    b.KYSL = r.value("KYSL").toDouble();
+    b.CBJJ = r.value("CBJJ").toDouble();
+    b.SCPH = text(r, "SCPH");
+    b.RKPH = text(r, "RKPH");
+    b.SCRQ = text(r, "SCRQ");
+    b.YXQZ = text(r, "YXQZ");
+    b.CKBM = text(r, "CKBM");
+    b.CKMC = text(r, "CKMC");
+    b.HWBH = text(r, "HWBH");
+    b.DWBM = text(r, "DWBM");
+    b.DWMC = text(r, "DWMC");
+    return true;
+}
+
+bool InputMemberCard(QString& memberCode, QString& cardNo)
+{
+    Pickers::Request request;
+    QVariantMap r;
+    if (!Pickers::Run(QStringLiteral("TFormInputCard"), request, &r) || text(r, "MemberCode").isEmpty())
+        return false;
+    memberCode = text(r, "MemberCode");
+    cardNo = text(r, "CardNo");
+    return true;
+}
+
+namespace {
+
+void label(RowSet& rows, const QString& column, const QString& caption, int width)
+{
+    const int i = rows.columnIndex(column);
+    if (i < 0)
+        return;
+    RowSet::Column::Display d = rows.columns()[i].display;
+    d.caption = caption;
+    if (width > 0)
+        d.width = width;
+    d.visible = true;
+    rows.SetDisplay(i, d);
+}
+
+void showOnly(RowSet& rows, const QStringList& shown)
+{
+    for (int i = 0; i < int(rows.columns().size()); ++i) {
+        RowSet::Column::Display d = rows.columns()[i].display;
+        d.visible = shown.contains(rows.columns()[i].name, Qt::CaseInsensitive);
+        rows.SetDisplay(i, d);
+    }
+}
+
+}  // namespace
+
+bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColumns, int& row)
+{
+    if (matches.count() < 2) {
+        row = matches.count() - 1;  // the one row, or none
+        return false;
+    }
+    const int bm = matches.columnIndex(QStringLiteral("BM"));
+    // Prepared once: a set whose code column still shows its own name.
+    if (bm >= 0 && matches.columns()[bm].display.caption.isEmpty()) {
+        static const struct {
+            const char* column;
+            const char16_t* caption;
+            int width;
+        } fields[] = {{"BM", u"药品编码", 10}, {"MC", u"药品名称", 30}, {"GG", u"规格", 10}, {"JXMC", u"剂型", 10},
+                      {"CDMC", u"产地", 10},   {"SCCJ", u"生产厂家", 30}, {"JLDW", u"单位", 4}};
+        QStringList names;
+        for (const auto& f : fields)
+            names << QLatin1String(f.column);
+        showOnly(matches, names);
+        for (const auto& f : fields)
+            label(matches, QLatin1String(f.column), QString::fromUtf16(f.caption), f.width);
+    }
+    if (dm.IniDefault && dm.IniDefault->ReadBool(QStringLiteral("Public"), QStringLiteral("Allow_Beep"), false))
+        QApplication::beep();
+    if (!priceColumns.isEmpty())
+        SetPriceFieldsVisible(matches, priceColumns + QStringLiteral(",LSJ"),
+                              !HasOtherRight(dm.OtherRights, QStringLiteral("SEE_CB")) && !dm.IsAdmin());
+    Pickers::Request request{{{"Caption", QStringLiteral("<<药品资料>>选择")}}};
+    request.rows = &matches;
+    QVariantMap r;
+    const bool picked = Pickers::Has(QStringLiteral("TFormShowYP")) && Pickers::Run(QStringLiteral("TFormShowYP"), request, &r);
+    const int chosen = r.value(QStringLiteral("Row"), 0).toInt();
+    if (!picked || chosen < 0 || chosen >= matches.count()) {
+        matches.Close();
+        return true;
+    }
+    row = chosen;
+    return false;
+}
+
+bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row)
+{
+    if (matches.count() < 2)
+        return false;
+    if (!Pickers::Has(QStringLiteral("TFormShowWLDW")))
+        return true;
+    const bool admin = dm.IsAdmin();
+    const bool seeMembers = admin || HasOtherRight(dm.OtherRights, QStringLiteral("HY_SEE"));
+    const bool seeSuppliers = admin || HasOtherRight(dm.OtherRights, QStringLiteral("SEE_GHS"));
+    for (int i = matches.count() - 1; i >= 0; --i) {
+        const int kind = matches.value(i, QStringLiteral("DWLX")).toInt();
+        if ((!seeMembers && kind == 3) || (!seeSuppliers && kind == 1))
+            matches.Remove(i);
+    }
+    // Only this copy loses rows: nothing of it is ever written.
+    matches.MergeChangeLog();
+    showOnly(matches, {"BM", "MC", "DZ", "DH", "SJ"});
+    label(matches, "BM", QStringLiteral("编码"), 0);
+    label(matches, "MC", QStringLiteral("名称"), 30);
+    label(matches, "DZ", QStringLiteral("地址"), 30);
+    label(matches, "DH", QStringLiteral("电话"), 20);
+    label(matches, "SJ", QStringLiteral("手机"), 20);
+    Pickers::Request request{{{"Caption", QStringLiteral("<<往来单位>>选择")}}};
+    request.rows = &matches;
+    QVariantMap r;
+    const bool cancelled = !Pickers::Run(QStringLiteral("TFormShowWLDW"), request, &r);
+    const int current = r.value(QStringLiteral("Row"), 0).toInt();
+    const QString code = current >= 0 && current < matches.count() ? matches.value(current, "BM").toString() : QString();
+    matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
+    row = 0;
+    return cancelled;
+}
+
+namespace {
+
+const QString kAll = QStringLiteral("ALL");
+
+void indent(RowSet& rows, int spacesPerLevel)
+{
+    for (int i = 0; i < rows.count(); ++i) {
+        const int level = rows.value(i, "CC").toInt();
+        rows.setValue(i, "MC", QString(level * spacesPerLevel, u' ') + rows.value(i, "MC").toString());
+    }
+}
+
+// The "%" row for "ALL" (or given names) ahead of the rows in their query's order; nothing stays pending.
+void finish(RowSet& rows, const QString& mode, const QStringList& nameColumns = {"MC"})
+{
+    const bool all = mode.compare(kAll, Qt::CaseInsensitive) == 0;
+    const bool empty = mode.compare(QLatin1String("EMPTY"), Qt::CaseInsensitive) == 0 && nameColumns.size() > 1;
+    if (all || empty) {
+        const int r = rows.Insert(0);
+        rows.setValue(r, "BM", QStringLiteral("%"));
+        for (const QString& c : nameColumns)
+            rows.setValue(r, c, all ? QStringLiteral("全部") : QString());
+    }
+    rows.MergeChangeLog();
+}
+
+void setWidth(RowSet& rows, const QString& column, int width)
+{
+    const int i = rows.columnIndex(column);
+    if (i < 0)
+        return;
+    RowSet::Column::Display d = rows.columns()[i].display;
+    d.width = width;
+    rows.SetDisplay(i, d);
+}
+
+void defaultRow(RowSet& rows, const QString& code, const QString& name)
+{
+    if (rows.count() > 0)
+        return;
+    const int r = rows.Append();
+    rows.setValue(r, "BM", code);
+    rows.setValue(r, "MC", name);
+}
+
+}  // namespace
+
+void LoadEmployeeLookup(TFormDM& dm, RowSet& rows, const QString& deptCode, const QString& posts, const QString& mode)
+{
+    QString sql = QStringLiteral("select BM,MC,GJBM from BM_YG where QY_FLAG=:qy");
+    QList<QPair<QString, QVariant>> params{{"qy", QStringLiteral("T")}};
+    if (dm.Settings.Limit_YG && !deptCode.isEmpty() && deptCode != QLatin1String("%")) {
+        sql += QStringLiteral(" and BMBM like :dept");
+        params.append({"dept", deptCode + u'%'});
+    }
+    const QStringList list = posts.split(u',', Qt::SkipEmptyParts);
+    if (dm.Settings.Limit_GW && !list.isEmpty()) {
+        QStringList parts;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            parts << QStringLiteral("GW like :gw%1").arg(i);
+            params.append({QStringLiteral("gw%1").arg(i), u'%' + list[i] + u'%'});
+        }
+        sql += QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + u')';
+    }
+    sql += QStringLiteral(" order by BMBM,BM");
+    rows.Open(sql, params);
+    finish(rows, mode);
+}
+
+void LoadDepartmentLookup(TFormDM& dm, RowSet& rows, bool excludeClinicDepts, bool onlyPermitted, const QString& mode)
+{
+    QString sql = QStringLiteral("select BM,MC,CC,FL,LX,XZ,MC as MZ,DBJ from BM_BM where QY_FLAG=:qy");
+    QList<QPair<QString, QVariant>> params{{"qy", QStringLiteral("T")}};
+    if (excludeClinicDepts) {
+        sql += QStringLiteral(" and LX<>:clinic");
+        params.append({"clinic", QStringLiteral("科室")});
+    }
+    if (onlyPermitted) {
+        const SqlFilter f = GetDepartmentFilterSql(dm, QStringLiteral("BM"), QStringLiteral("and"));
+        sql += f.sql;
+        params += f.params;
+    }
+    sql += QStringLiteral(" order by BM");
+    rows.Open(sql, params);
+    if (dm.OperatorDept.isEmpty() && rows.count() > 0)
+        dm.OperatorDept = rows.value(0, "BM").toString();
+    indent(rows, 4);
+    setWidth(rows, "MC", 30);
+    finish(rows, mode, {"MC", "MZ"});
+}
+
+void LoadClinicDeptLookup(RowSet& rows, const QString& parentDept, const QString& mode)
+{
+    rows.Open(QStringLiteral("select BM,MC,LB from BM_BM where FL=:fl and LX=:lx and QY_FLAG=:qy order by BM"),
+              {{"fl", parentDept}, {"lx", QStringLiteral("科室")}, {"qy", QStringLiteral("T")}});
+    defaultRow(rows, parentDept + QStringLiteral("01"), QStringLiteral("默认科室"));
+    setWidth(rows, "MC", 30);
+    finish(rows, mode);
+}
+
+void LoadWarehouseLookup(RowSet& rows, const QString& deptCode, const QString& mode)
+{
+    rows.Open(QStringLiteral("select BM,MC from BM_CK where BMBM=:dept and QY_FLAG=:qy order by BM"),
+              {{"dept", deptCode}, {"qy", QStringLiteral("T")}});
+    defaultRow(rows, deptCode + QStringLiteral("01"), QStringLiteral("默认仓库"));
+    setWidth(rows, "MC", 30);
+    finish(rows, mode);
+}
+
+void IndentTreeLookup(RowSet& rows, const QString& sql, const QString& mode)
+{
+    rows.Open(sql);
+    indent(rows, 4);
+    finish(rows, mode);
+}
+
+void LoadCarrierLookup(RowSet& rows, const QString& mode)
+{
+    // BM stands for the ID; the ID order stays (as text the IDs would sort 1, 10, 2).
+    rows.Open(QStringLiteral("select ID,DH as BM,DWMC as MC from GSP_CYDW order by ID"));
+    // The carrier is chosen by its ID.
+    for (int i = 0; i < rows.count(); ++i)
+        rows.setValue(i, "BM", rows.value(i, "ID").toString());
+    setWidth(rows, "BM", 10);
+    setWidth(rows, "MC", 30);
+    finish(rows, mode);
+}
+
+void LoadAccountOpeningBalances(RowSet& accounts, const QString& sql, const QString& mode, const QString& year)
+{
+    accounts.Open(sql);
+    if (mode.compare(QLatin1String("fc"), Qt::CaseInsensitive) == 0)
+        indent(accounts, 2);
+    const QString y = year.trimmed();
+    if (y.isEmpty() || y == QLatin1String("0")) {
+        accounts.MergeChangeLog();
+        return;
+    }
+    bool ok = false;
+    const int yearNo = y.toInt(&ok);
+    if (!ok || yearNo < 1 || yearNo > 9999)
+        throw std::invalid_argument("the year of the opening balances is not a year: " + y.toStdString());
+
+    // The chart has no figures of its own: the working columns exist only in this copy.
+    for (const char* name : {"ID", "BM", "MC", "FX", "FL", "FZ_DW", "FZ_BM", "FZ_YG"})
+        if (accounts.columnIndex(QLatin1String(name)) < 0)
+            accounts.AddColumn({QLatin1String(name), QStringLiteral("varchar")});
+    for (const char* name : {"NC_JF", "NC_DF", "LJ_JF", "LJ_DF", "NC", "YE"})
+        if (accounts.columnIndex(QLatin1String(name)) < 0)
+            accounts.AddColumn({QLatin1String(name), QStringLiteral("numeric"), 2});
+
+    QHash<QString, int> byId;
+    for (int i = 0; i < accounts.count(); ++i)
+        byId.insert(accounts.value(i, "ID").toString().toUpper(), i);
+
+    // The lines of the approved opening documents dated within the year.
+    db::Query lines(accounts.connection(),
+                    QStringLiteral("select M.* from QCKMD_ZB Z,QCKMD_MX M where Z.ID=M.ID and Z.RQ>=:from and Z.RQ<:to "
+                                   "and Z.SH=:sh order by M.ID,M.KMID"));
+    lines.bind(QStringLiteral("from"), QDateTime(QDate(yearNo, 1, 1), QTime(0, 0)))
+        .bind(QStringLiteral("to"), QDateTime(QDate(yearNo + 1, 1, 1), QTime(0, 0)))
+        .bind(QStringLiteral("sh"), QStringLiteral("T"))
+        .exec();
+    const auto text = [&](const char* name) { return lines.value(QLatin1String(name)).toString(); };
+    const auto number = [&](const char* name) { return lines.value(QLatin1String(name)).toDouble(); };
+    while (lines.next()) {
+        if (text("FL") == QLatin1String("*"))
+            continue;
+        const QString id = text("KMID");
+        int row = byId.value(id.toUpper(), -1);
+        if (row < 0) {
+            row = accounts.Append();
+            accounts.setValue(row, "FX", text("FX"));
+            accounts.setValue(row, "FL", text("FL"));
+            accounts.setValue(row, "ID", id);
+            accounts.setValue(row, "BM", text("KMBM"));
+            accounts.setValue(row, "MC", text("KMMC"));
+            const auto flag = [&](const char* column) { return text(column).isEmpty() ? QStringLiteral("F") : QStringLiteral("T"); };
+            accounts.setValue(row, "FZ_DW", flag("DWBM"));
+            accounts.setValue(row, "FZ_BM", flag("BMBM"));
+            accounts.setValue(row, "FZ_YG", flag("YGBM"));
+            byId.insert(id.toUpper(), row);
+        }
+        for (const char* name : {"NC_JF", "NC_DF", "LJ_JF", "LJ_DF"})
+            accounts.setValue(row, QLatin1String(name), accounts.value(row, QLatin1String(name)).toDouble() + number(name));
+        const bool debit = text("FX") == QStringLiteral("借");
+        const double opening = debit ? number("NC_JF") - number("NC_DF") : number("NC_DF") - number("NC_JF");
+        const double closing = debit ? number("YE_JF") - number("YE_DF") : number("YE_DF") - number("YE_JF");
+        if (opening != 0)
+            accounts.setValue(row, "NC", opening);
+        if (closing != 0)
+            accounts.setValue(row, "YE", closing);
+    }
+    // A working copy: nothing of it is ever written back to the chart.
+    accounts.MergeChangeLog();
+}
+
+void LoadMemberLevelLookup(RowSet& rows, const QString& mode)
+{
+    rows.Open(QStringLiteral("select BM,MC from BM_HYJB order by BM"));
+    finish(rows, mode);
+}
+
+bool IsPlainColumnName(const QString& name, bool allowAlias)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression aliased(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
+    return (allowAlias ? aliased : plain).match(name).hasMatch();
+}
+
+namespace {
+void requirePlain(std::initializer_list<QString> names)
+{
+    for (const QString& n : names)
+        if (!IsPlainColumnName(n))
+            throw std::invalid_argument("not a plain table or column name: " + n.toStdString());
+}
+}  // namespace
+
+QString GetNameByCode(db::Connection& c, const QString& table, const QVariant& code)
+{
+    if (code.isNull() || !code.isValid())
+        return {};
+    const QString text = code.toString();
+    requirePlain({table});
+    try {
+        const QString name = db::scalar(c, "select MC from " + table + " where BM=:bm", {{"bm", text}}).toString();
+        return name.isEmpty() ? text : name;
+    } catch (const db::DbError&) {
+        return text;
+    }
+}
+
+QString GetFieldValue(db::Connection& c, const QString& table, const QString& field, const QString& keyField,
+                      const QVariant& keyValue)
+{
+    requirePlain({table, field, keyField});
+    return db::scalar(c, "select " + field + " from " + table + " where " + keyField + "=:k", {{"k", keyValue}})
+        .toString();
+}
+
+QString GetAccountCodeByName(db::Connection& c, const QString& roleName)
+{
+    return db::scalar(c, QStringLiteral("select KMBM from GG_KM where KMMC like :p order by ID"), {{"p", u'%' + roleName}}).toString();
+}
+
+bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate)
+{
+    Pickers::Request request;
+    request.rows = &batches;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DocKind"), docKind},
+                    {QStringLiteral("ShowTotals"), showTotals}, {QStringLiteral("DocDate"), docDate}};
+    Pickers::Run(QStringLiteral("TFormChoiceSCPH"), request);
+    return false;
+}
+
+void SearchDrug(QWidget* owner, RowSet& lines, int mode)
+{
+    Pickers::Request request;
+    request.rows = &lines;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("Mode"), mode}};
+    Pickers::Run(QStringLiteral("TFormSearchYP"), request);
+}
+
+void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode)
+{
+    if (drugCode.isEmpty())
+        return;
+    Pickers::Request request;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DrugCode"), drugCode},
+                    {QStringLiteral("DeptCode"), deptCode}};
+    Pickers::Run(QStringLiteral("TFormShowPicture"), request);
+}
+
+void FillDistinctValues(db::Connection& c, const QString& table, const QString& column, QComboBox* combo, bool withAll)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(table).hasMatch() || !plain.match(column).hasMatch())
+        throw std::invalid_argument("not a plain table or column name");
+    combo->clear();
+    if (withAll)
+        combo->addItem(QStringLiteral("全部"));
+    const QString col = c.dialect().identifier(column);
+    db::Query q(c, QStringLiteral("SELECT DISTINCT ") + col + QStringLiteral(" FROM ") + c.dialect().identifier(table) +
+                       QStringLiteral(" ORDER BY 1"));
+    q.exec();
+    while (q.next())
+        if (!q.value(0).toString().isEmpty())
+            combo->addItem(q.value(0).toString());
+}

@@ -1,0 +1,129 @@
+// The single door to the modal pickers and to the lookup lists that fill drop-down boxes.
+// The pickers themselves are registered by the subsystem that builds them, under their class
+// name; each wrapper here owns one picker's life and copies its result back only on OK.
+#pragma once
+
+#include "base/NamedRegistry.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QWidget;
+class RowSet;
+class TFormDM;
+namespace db {
+class Connection;
+}
+
+namespace Pickers {
+
+// What a wrapper hands to a picker: named arguments, and for the list-based medicine pickers the
+// caller's code list, which the picker edits while the user ticks rows.
+struct Request {
+    QVariantMap args;
+    QStringList* codes = nullptr;
+    RowSet* rows = nullptr;  // the several-match lists work over the caller's rows
+};
+
+class Picker {
+public:
+    virtual ~Picker() = default;
+    // Shows the picker modally; true when it closed with OK.
+    virtual bool Run() = 0;
+    // The chosen values by name (read only after OK).
+    virtual QVariantMap Result() const { return {}; }
+};
+
+using Factory = std::function<std::unique_ptr<Picker>(QWidget* owner, Request& request)>;
+void Register(const QString& className, Factory factory);
+void Unregister(const QString& className);
+bool Has(const QString& className);
+
+// Runs the registered picker: false when none is registered or it was not confirmed; result is
+// filled only on OK. The picker is freed and pending events processed once before returning.
+bool Run(const QString& className, Request& request, QVariantMap* result = nullptr);
+
+}  // namespace Pickers
+
+struct StockDrugOptions {
+    QString dept, warehouse, priceColumn, docKind, single;
+};
+
+// The batch picker's record; fields other than these are left as they are.
+struct BatchChoice {
+    double KYSL = 0;
+    double CBJJ = 0;
+    QString SCPH, RKPH, SCRQ, YXQZ, CKBM, CKMC, HWBH, DWBM, DWMC;
+};
+
+// Picker wrappers: true on OK with the variables filled; otherwise false and nothing changed.
+bool PickDrug(QStringList& params);
+bool PickStockDrug(const StockDrugOptions& options, QStringList& codes);
+bool PickPartner(QString& code, QString& name, const QString& kind);
+bool PickManufacturer(QString& code, QString& name, const QString& searchText);
+bool PickDepartment(QString& code, QString& name);
+bool PickDepartmentClass(QString& code, QString& name);
+bool PickWarehouse(QString& code, QString& name, const QString& deptCode);
+bool PickCode(QString& code, QString& name, const QString& caption, const QString& tableName,
+              const QString& searchText);
+bool PickEmployee(QString& code, QString& name, const QString& caption, const QString& deptCode,
+                  const QString& searchText);
+bool PickDisease(QString& code, QString& name, const QString& searchText);
+bool PickAuxItem(QString& code, QString& name, const QString& kind, const QString& currentCode);
+bool PickAccount(const QString& accountClass, const QString& searchText, QString& code, QString& fullName);
+bool PickAccountFromList(const QString& accountClass, QStringList& idList, QString& fullName, QString& auxKind);
+bool PickBatch(BatchChoice& batch, const QString& deptCode, const QString& drugCode, const QString& docKind,
+               const QDateTime& docDate, bool showTotals);
+bool InputMemberCard(QString& memberCode, QString& cardNo);
+
+// Several-match lists: true = cancelled. False when the user picked a row (row = its index) or
+// when there were fewer than 2 rows (row = 0 for one, -1 for none). The drug list closes the
+// rows when nothing was chosen.
+bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColumns, int& row);
+// Afterwards (picked or cancelled) the rows are reread as the one full partner of the current row.
+bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row);
+
+// Lookup loaders: read into the caller's rows (on its connection), never to be written back.
+// Mode "ALL" adds the row "%"/"全部" first.
+void LoadEmployeeLookup(TFormDM& dm, RowSet& rows, const QString& deptCode, const QString& posts,
+                        const QString& mode);
+void LoadDepartmentLookup(TFormDM& dm, RowSet& rows, bool excludeClinicDepts, bool onlyPermitted,
+                          const QString& mode);
+void LoadClinicDeptLookup(RowSet& rows, const QString& parentDept, const QString& mode);
+void LoadWarehouseLookup(RowSet& rows, const QString& deptCode, const QString& mode);
+void IndentTreeLookup(RowSet& rows, const QString& sql, const QString& mode);
+void LoadCarrierLookup(RowSet& rows, const QString& mode);
+void LoadMemberLevelLookup(RowSet& rows, const QString& mode);
+// Reopens 'accounts' on the caller's chart query; mode "fc" indents names by two blanks a level.
+// With a year (four digits; empty or 0: none) adds the figures of the approved opening-balance
+// documents of that year in the working columns NC_JF, NC_DF, LJ_JF, LJ_DF, NC and YE (added to
+// the set when its query has none), appending a row for a line that is no account of the query.
+// Nothing is written back; a year that is no number throws std::invalid_argument.
+void LoadAccountOpeningBalances(RowSet& accounts, const QString& sql, const QString& mode, const QString& year);
+
+// One-value lookups. Table and column names must be plain identifiers (else std::invalid_argument).
+// The name of a code; the code itself when no row, no name or a database error; empty for null.
+QString GetNameByCode(db::Connection& c, const QString& table, const QVariant& code);
+// Empty when no row. (A row's existence: RecordExists of DataUtils.h.)
+QString GetFieldValue(db::Connection& c, const QString& table, const QString& field, const QString& keyField,
+                      const QVariant& keyValue);
+QString GetAccountCodeByName(db::Connection& c, const QString& roleName);
+
+// True for a plain column name, optionally with a table alias ("Z.BMBM").
+bool IsPlainColumnName(const QString& name, bool allowAlias = false);
+
+// Pickers that work on the caller's own rows and return nothing: the caller reads the rows after.
+// Always false for the batch assignment (as its callers expect); nothing happens without the window.
+bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate);
+void SearchDrug(QWidget* owner, RowSet& lines, int mode);
+void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode);
+// The distinct non-empty values of one column of one table into a combo box ("全部" first when
+// withAll). Table and column are checked as plain names: no SQL text comes from the caller.
+void FillDistinctValues(db::Connection& c, const QString& table, const QString& column, QComboBox* combo, bool withAll = false);
+

@@ -1,0 +1,233 @@
+#include "ui/DataGrid.h"
+
+#include "db/RowSet.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// Shows numbers with their column's places and refuses edits of read-only columns.
+class DataGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() < grid_->columns_.size()) {
+            option->text = grid_->formatted(index.column(), index.data(Qt::EditRole));
+            const QVariant v = index.data(Qt::EditRole);
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() >= grid_->columns_.size())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        const GridColumn& c = grid_->columns_[index.column()];
+        if (c.readOnly)
+            return nullptr;
+        if (!c.pickList.isEmpty()) {
+            auto* box = new QComboBox(parent);
+            box->addItems(c.pickList);
+            return box;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("GridView"));
+    view_->setItemDelegate(new Delegate(this));
+    view_->verticalHeader()->setDefaultSectionSize(22);
+    layout->addWidget(view_, 1);
+    footerModel_ = new QStandardItemModel(this);
+    footer_ = new QTableView(this);
+    footer_->setObjectName(QStringLiteral("GridFooter"));
+    footer_->setModel(footerModel_);
+    footer_->horizontalHeader()->hide();
+    footer_->verticalHeader()->hide();
+    footer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    footer_->setFixedHeight(24);
+    footer_->hide();
+    layout->addWidget(footer_);
+    // The frozen columns: a second view over the same model laid over the left edge.
+    frozenView_ = new QTableView(view_);
+    frozenView_->setObjectName(QStringLiteral("GridFrozen"));
+    frozenView_->setItemDelegate(new Delegate(this));
+    frozenView_->verticalHeader()->hide();
+    frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozenView_->hide();
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::sortByColumn);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
+        footer_->setColumnWidth(i, w);
+        if (i < frozen_)
+            frozenView_->setColumnWidth(i, w);
+    });
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(), &QScrollBar::setValue);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
+}
+
+void DataGrid::setModel(RowSetModel* model)
+{
+    model_ = model;
+    view_->setModel(model);
+    frozenView_->setModel(model);
+    frozenView_->setSelectionModel(view_->selectionModel());
+    columns_.clear();
+    for (const RowSet::Column& c : model->rowSet().columns()) {
+        GridColumn g;
+        g.field = c.name;
+        g.title = c.name;
+        columns_ << g;
+    }
+    connect(model, &QAbstractItemModel::dataChanged, this, &DataGrid::refreshFooter);
+    connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshFooter);
+    applyColumns();
+}
+
+int DataGrid::columnOf(const QString& field) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void DataGrid::applyColumns()
+{
+    if (!model_)
+        return;
+    footerModel_->setColumnCount(int(columns_.size()));
+    for (int i = 0; i < columns_.size(); ++i) {
+        const GridColumn& c = columns_[i];
+        const QString title = QString(c.title).replace(u'|', u'\n');
+        model_->setHeaderData(i, Qt::Horizontal, title, Qt::DisplayRole);
+        view_->setColumnHidden(i, !c.visible);
+        footer_->setColumnHidden(i, !c.visible);
+        view_->setColumnWidth(i, c.width);
+        footer_->setColumnWidth(i, c.width);
+    }
+    setFrozenColumns(frozen_);
+    refreshFooter();
+}
+
+void DataGrid::setFrozenColumns(int count)
+{
+    frozen_ = std::max(0, count);
+    if (frozen_ == 0 || !model_) {
+        frozenView_->hide();
+        return;
+    }
+    int width = 0;
+    for (int i = 0; i < columns_.size(); ++i) {
+        const bool inFrozen = i < frozen_;
+        frozenView_->setColumnHidden(i, !inFrozen || !columns_[i].visible);
+        if (inFrozen && columns_[i].visible) {
+            frozenView_->setColumnWidth(i, columns_[i].width);
+            width += columns_[i].width;
+        }
+    }
+    frozenView_->setGeometry(view_->verticalHeader()->width() + view_->frameWidth(), view_->frameWidth(), width,
+                             view_->viewport()->height() + view_->horizontalHeader()->height());
+    frozenView_->show();
+}
+
+QString DataGrid::formatted(int column, const QVariant& value) const
+{
+    if (value.isNull())
+        return {};
+    const GridColumn& c = columns_[column];
+    if ((value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int) && c.decimals >= 0)
+        return QString::number(value.toDouble(), 'f', c.decimals);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return value.toString();
+}
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    footer_->setVisible(visible);
+    refreshFooter();
+}
+
+QString DataGrid::footerText(int column) const
+{
+    const QStandardItem* item = footerModel_->item(0, column);
+    return item ? item->text() : QString();
+}
+
+void DataGrid::refreshFooter()
+{
+    if (!model_)
+        return;
+    footerModel_->setRowCount(1);
+    const RowSet& rs = model_->rowSet();
+    for (int i = 0; i < columns_.size(); ++i) {
+        QString text;
+        if (columns_[i].footer == QLatin1String("sum")) {
+            double sum = 0;
+            for (int r = 0; r < rs.count(); ++r)
+                sum += rs.value(r, i).toDouble();
+            text = formatted(i, sum);
+        } else {
+            text = columns_[i].footer;
+        }
+        auto* item = new QStandardItem(text);
+        item->setTextAlignment(columns_[i].footer == QLatin1String("sum") ? Qt::AlignRight | Qt::AlignVCenter
+                                                                         : Qt::AlignLeft | Qt::AlignVCenter);
+        footerModel_->setItem(0, i, item);
+    }
+}
+
+void DataGrid::sortByColumn(int column)
+{
+    if (!model_ || column < 0 || column >= columns_.size())
+        return;
+    order_ = (sortColumn_ == column && order_ == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
+    sortColumn_ = column;
+    model_->rowSet().Sort(columns_[column].field, order_);
+    model_->refresh();
+    view_->horizontalHeader()->setSortIndicatorShown(true);
+    view_->horizontalHeader()->setSortIndicator(column, order_);
+}
+
+Qt::SortOrder DataGrid::sortOrder(int column) const
+{
+    return column == sortColumn_ ? order_ : Qt::AscendingOrder;
+}

@@ -1,0 +1,418 @@
+#include "ui/ExcelExport.h"
+
+#include "ui/BLL_2.h"
+#include "base/DateTimeUtils.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <xlsxwriter.h>
+
+namespace {
+
+enum class Kind { Text, Integer, Number, Date, DateTime, Time };
+
+constexpr int kMaxDecimals = 30;       // the most a number format of Excel may show
+constexpr double kMaxColumnWidth = 255;  // Excel's widest column
+
+struct Column {
+    int source = 0;
+    Kind kind = Kind::Text;
+    int decimals = 2;
+    bool showTime = false;
+    QByteArray numFormat;
+    lxw_format* title = nullptr;  // the column-title cell of row 2
+    lxw_format* cell = nullptr;   // the data cells
+    double width = 0;             // in characters of the default font
+};
+
+QVariant cellValue(const QAbstractItemModel& model, int row, int column)
+{
+    const QModelIndex index = model.index(row, column);
+    const QVariant v = model.data(index, Qt::EditRole);
+    return v.isValid() ? v : model.data(index, Qt::DisplayRole);
+}
+
+bool isEmpty(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isEmpty();
+    case QMetaType::QDate:
+        return !v.toDate().isValid();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    case QMetaType::QByteArray:  // pictures and other binary values have no cell text
+        return true;
+    default:
+        return false;
+    }
+}
+
+Kind kindOfValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Number;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Kind::Integer;
+    case QMetaType::QDate:
+        return Kind::Date;
+    case QMetaType::QDateTime:
+        return Kind::DateTime;
+    case QMetaType::QTime:
+        return Kind::Time;
+    default:
+        return Kind::Text;
+    }
+}
+
+QByteArray numberFormat(const Column& c)
+{
+    switch (c.kind) {
+    case Kind::Integer:
+        return "0_ ";
+    case Kind::Number:
+        return c.decimals == 0 ? QByteArray("0") : "0." + QByteArray(c.decimals, '0');
+    case Kind::Date:
+        return "yyyy-mm-dd";
+    case Kind::DateTime:
+        return c.showTime ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd";
+    case Kind::Time:
+        return "hh:mm:ss";
+    case Kind::Text:
+        break;
+    }
+    return "@";  // text keeps codes with leading zeros as they are
+}
+
+// Excel counts days from 1899-12-30 and the time of day as the fraction.
+double excelSerial(const QDate& date, const QTime& time)
+{
+    static const QDate epoch(1899, 12, 30);
+    double serial = date.isValid() ? double(epoch.daysTo(date)) : 0.0;
+    if (time.isValid())
+        serial += time.msecsSinceStartOfDay() / 86400000.0;
+    return serial;
+}
+
+std::optional<double> dateSerial(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return excelSerial(v.toDate(), {});
+    case QMetaType::QDateTime:
+        return excelSerial(v.toDateTime().date(), v.toDateTime().time());
+    case QMetaType::QTime:
+        return excelSerial({}, v.toTime());
+    case QMetaType::QString:
+        if (const auto dt = DateTimeUtils::ParseDateTimeText(v.toString()))
+            return excelSerial(dt->date(), dt->time());
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> numberOf(const QVariant& v)
+{
+    bool ok = false;
+    const double x = v.toDouble(&ok);
+    if (!ok || !std::isfinite(x))
+        return std::nullopt;
+    return x;
+}
+
+// Width of a text in characters of the default font: East Asian characters take two.
+double textWidth(const QString& text)
+{
+    double width = 0;
+    for (const char32_t u : text.toUcs4()) {
+        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
+                          (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                          (u >= 0xFFE0 && u <= 0xFFE6) || u >= 0x20000;
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+// The text a cell shows, for the column width.
+QString shownText(const Column& c, const QVariant& v, const std::optional<double>& number)
+{
+    switch (c.kind) {
+    case Kind::Integer:
+        if (number)
+            return QString::number(*number, 'f', 0) + u' ';
+        break;
+    case Kind::Number:
+        if (number)
+            return QString::number(*number, 'f', c.decimals);
+        break;
+    case Kind::Date:
+    case Kind::DateTime:
+    case Kind::Time:
+        if (number)
+            return QString(QLatin1String(numberFormat(c)));  // as long as its pattern
+        break;
+    case Kind::Text:
+        break;
+    }
+    return v.toString();
+}
+
+lxw_format* addFormat(lxw_workbook* book, const QByteArray& numFormat, bool border)
+{
+    lxw_format* f = workbook_add_format(book);
+    if (!numFormat.isEmpty())
+        format_set_num_format(f, numFormat.constData());
+    if (border)
+        format_set_border(f, LXW_BORDER_THIN);
+    return f;
+}
+
+QList<Column> planColumns(lxw_workbook* book, const QAbstractItemModel& model, const ExcelExportOptions& o)
+{
+    QList<int> sources;
+    if (o.Columns) {
+        for (int c : *o.Columns)
+            if (c >= 0 && c < model.columnCount())
+                sources << c;
+    } else {
+        for (int c = 0; c < model.columnCount(); ++c)
+            sources << c;
+    }
+    const int rows = model.rowCount();
+    QList<Column> columns;
+    for (int source : sources) {
+        Column c;
+        c.source = source;
+        if (o.Decimals.contains(source)) {
+            c.kind = Kind::Number;
+            c.decimals = std::clamp(o.Decimals.value(source), 0, kMaxDecimals);
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = cellValue(model, r, source);
+                if (!isEmpty(v)) {
+                    c.kind = kindOfValue(v);
+                    break;
+                }
+            }
+        }
+        c.showTime = o.TimeColumns.contains(source);
+        c.numFormat = numberFormat(c);
+        // Without records the format range of a column covers its title and the row below it.
+        c.title = rows == 0 ? addFormat(book, c.numFormat, true) : addFormat(book, {}, true);
+        c.cell = addFormat(book, c.numFormat, rows > 0);
+        columns << c;
+    }
+    return columns;
+}
+
+lxw_error fillSheet(lxw_workbook* book, const QAbstractItemModel& model, const ExcelExportOptions& o)
+{
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    if (!sheet)
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    QList<Column> columns = planColumns(book, model, o);
+    const int n = int(columns.size());
+    const int rows = model.rowCount();
+
+    lxw_format* title = workbook_add_format(book);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
+    const QByteArray fontName = o.TitleFontName.toUtf8();
+    if (!fontName.isEmpty())
+        format_set_font_name(title, fontName.constData());
+    if (o.TitleFontSize > 0)
+        format_set_font_size(title, o.TitleFontSize);
+    // The default height lets the program that opens the file fit the row to the title font.
+    lxw_error rc = worksheet_set_row(sheet, 0, LXW_DEF_ROW_HEIGHT, title);
+    const QByteArray titleText = o.Title.toUtf8();
+    if (rc == LXW_NO_ERROR) {
+        if (n > 1)  // a single cell cannot be merged
+            rc = worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(n - 1), titleText.constData(), title);
+        else
+            rc = worksheet_write_string(sheet, 0, 0, titleText.constData(), title);
+    }
+
+    for (int i = 0; i < n && rc == LXW_NO_ERROR; ++i) {
+        Column& c = columns[i];
+        const QString text = model.headerData(c.source, Qt::Horizontal, Qt::DisplayRole).toString();
+        c.width = textWidth(text);
+        rc = worksheet_write_string(sheet, 1, lxw_col_t(i), text.toUtf8().constData(), c.title);
+        if (rc == LXW_NO_ERROR && rows == 0)
+            rc = worksheet_write_blank(sheet, 2, lxw_col_t(i), c.cell);
+    }
+
+    for (int r = 0; r < rows && rc == LXW_NO_ERROR; ++r) {
+        const lxw_row_t row = lxw_row_t(r) + 2;
+        for (int i = 0; i < n && rc == LXW_NO_ERROR; ++i) {
+            Column& c = columns[i];
+            const QVariant v = cellValue(model, r, c.source);
+            const auto col = lxw_col_t(i);
+            if (isEmpty(v)) {
+                rc = worksheet_write_blank(sheet, row, col, c.cell);
+                continue;
+            }
+            std::optional<double> number;
+            switch (c.kind) {
+            case Kind::Integer:
+            case Kind::Number:
+                number = numberOf(v);
+                break;
+            case Kind::Date:
+            case Kind::DateTime:
+            case Kind::Time:
+                number = dateSerial(v);
+                break;
+            case Kind::Text:
+                break;
+            }
+            if (number)
+                rc = worksheet_write_number(sheet, row, col, *number, c.cell);
+            else
+                rc = worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), c.cell);
+            c.width = std::max(c.width, textWidth(shownText(c, v, number)));
+        }
+    }
+
+    for (int i = 0; i < n && rc == LXW_NO_ERROR; ++i) {
+        const Column& c = columns[i];
+        // A column without any text keeps the default width, as fitting an empty column does.
+        const double width = c.width > 0 ? std::min(c.width + 1, kMaxColumnWidth) : LXW_DEF_COL_WIDTH;
+        rc = worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), width, nullptr);
+    }
+    return rc;
+}
+
+// Where the save dialog starts: the folder of the last export of this run.
+QString& lastFolder()
+{
+    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder;
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+QList<int> VisibleColumns(const QTableView& grid)
+{
+    QList<int> columns;
+    const QHeaderView* header = grid.horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!grid.isColumnHidden(logical))
+            columns << logical;
+    }
+    return columns;
+}
+
+bool WriteModelToXlsx(const QAbstractItemModel& model, const ExcelExportOptions& options, const QString& fileName,
+                      QString& error)
+{
+    error.clear();
+    // The workbook is made in a folder of its own and copied over the target only when complete,
+    // so a failed export leaves no half-written file and an existing one untouched.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        error = work.errorString();
+        return false;
+    }
+    const QString scratch = work.filePath(QStringLiteral("book.xlsx"));
+    QByteArray tmpdir = QFile::encodeName(work.path());
+    lxw_workbook_options bookOptions{};
+    bookOptions.tmpdir = tmpdir.data();
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(scratch).constData(), &bookOptions);
+    if (!book) {
+        error = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+        return false;
+    }
+    const lxw_error filled = fillSheet(book, model, options);
+    const lxw_error closed = workbook_close(book);  // also frees the workbook
+    if (filled != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
+        error = QString::fromUtf8(lxw_strerror(filled != LXW_NO_ERROR ? filled : closed));
+        return false;
+    }
+
+    QFile in(scratch);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ExportDataSetToExcel(QWidget* owner, const QAbstractItemModel& model, const ExcelExportOptions& options)
+{
+    QFileDialog dialog(owner, QStringLiteral("另存为"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the chosen file is replaced without asking
+    dialog.setNameFilter(QStringLiteral("Excel files (*.xlsx)"));
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    if (!lastFolder().isEmpty())
+        dialog.setDirectory(lastFolder());
+    QString proposed = options.Title;
+    proposed.replace(u'/', u'_');  // a title may hold what a file name cannot
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed + QStringLiteral(".xlsx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    lastFolder() = QFileInfo(fileName).absolutePath();
+
+    QCoreApplication::processEvents();  // let the dialog disappear before the wait
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = WriteModelToXlsx(model, options, fileName, error);
+    }
+    if (!written) {
+        MsgBoxWithReason(owner, QStringLiteral("打开Excel失败！"), error, QStringLiteral("提示："), mb::IconWarning);
+        return false;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    return true;
+}
