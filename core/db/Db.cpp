@@ -1,5 +1,7 @@
 #include "Db.h"
 
+#include <atomic>
+
 #include <QAtomicInteger>
 #include <QSet>
 #include <QSqlDriver>
@@ -316,12 +318,23 @@ QDateTime toDateTime(const QVariant& value)
 
 // ---- Transaction ----
 
+namespace {
+std::atomic<int> g_openTransactions{0};
+}
+
+int OpenTransactions()
+{
+    return g_openTransactions.load();
+}
+
 Transaction::Transaction(Connection& connection)
     : connection_(connection), generation_(connection.generation()), joined_(connection.depth_ > 0)
 {
     if (!joined_) {
         connection_.execute(connection_.dialect().beginWrite());
         connection_.rollbackOnly_ = false;
+        counted_ = true;
+        ++g_openTransactions;
     }
     ++connection_.depth_;
 }
@@ -330,6 +343,15 @@ Transaction::~Transaction()
 {
     if (!done_)
         rollback();
+    release();
+}
+
+void Transaction::release()
+{
+    if (counted_) {
+        counted_ = false;
+        --g_openTransactions;
+    }
 }
 
 void Transaction::commit()
@@ -344,6 +366,10 @@ void Transaction::commit()
     --connection_.depth_;
     if (joined_)
         return;
+    struct Release {
+        Transaction* t;
+        ~Release() { t->release(); }
+    } release{this};
     if (connection_.rollbackOnly_) {
         connection_.rollbackOnly_ = false;
         try {
@@ -366,14 +392,20 @@ void Transaction::commit()
 void Transaction::rollback()
 {
     done_ = true;
-    if (connection_.generation() != generation_)
+    if (connection_.generation() != generation_) {
+        release();
         return;  // the connection was reopened: the server already dropped the transaction
+    }
     --connection_.depth_;
     if (joined_) {
         connection_.rollbackOnly_ = true;
         return;
     }
     connection_.rollbackOnly_ = false;
+    struct Release {
+        Transaction* t;
+        ~Release() { t->release(); }
+    } release{this};
     try {
         connection_.execute(QStringLiteral("ROLLBACK"));
     } catch (const DbError&) {

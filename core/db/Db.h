@@ -157,10 +157,16 @@ public:
 
 private:
     void rollback();
+    void release();
     Connection& connection_;
     quint64 generation_;
     bool joined_;
     bool done_ = false;
+    bool counted_ = false;
 };
+
+// How many transactions are open on all connections of the process, on any thread. While one is,
+// nothing may wait on the user (message boxes) or on an outside peer.
+int OpenTransactions();
 
 }  // namespace db

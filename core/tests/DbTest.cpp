@@ -112,6 +112,32 @@ TEST_P(DbTest, TransactionCommitsOrLeavesNothing)
     EXPECT_EQ(count(), 2);
 }
 
+TEST_P(DbTest, OpenTransactionsCountsOutermostGuardsUntilTheyEnd)
+{
+    const int before = db::OpenTransactions();
+    {
+        Transaction outer(conn());
+        Transaction inner(conn());
+        EXPECT_EQ(db::OpenTransactions(), before + 1);
+        inner.commit();
+        EXPECT_EQ(db::OpenTransactions(), before + 1);
+        outer.commit();
+        EXPECT_EQ(db::OpenTransactions(), before);
+    }
+    {
+        Transaction t(conn());
+        EXPECT_EQ(db::OpenTransactions(), before + 1);
+    }
+    EXPECT_EQ(db::OpenTransactions(), before);
+    {
+        Transaction t(conn());
+        EXPECT_THROW(conn().execute("SELECT * FROM NO_SUCH_TABLE"), db::DbError);
+        EXPECT_THROW(t.commit(), db::DbError);
+        EXPECT_EQ(db::OpenTransactions(), before);
+    }
+    EXPECT_EQ(db::OpenTransactions(), before);
+}
+
 TEST_P(DbTest, ACaughtFailureInsideATransactionStillSpoilsIt)
 {
     {
