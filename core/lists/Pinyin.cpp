@@ -35,40 +35,34 @@ QChar lookUpGgHz(const QString& hanzi, db::Connection* set)
     return szm.isEmpty() ? QChar() : szm.at(0);
 }
 
-QChar builtIn(unsigned char lead, unsigned char trail)
+// GB2312 hanzi: level 1 B0A1..D7F9, level 2 D8A1..F7FE. Every other GBK code is an extension
+// character (mostly traditional forms, ordered by code point), whose reading no neighbour tells.
+bool inBuiltInTables(unsigned char lead, unsigned char trail)
 {
-    if (lead >= 0xB0 && lead <= 0xD7) {
-        const auto letterAt = [lead](unsigned char t) {
-            const unsigned code = (unsigned(lead) << 8) | t;
-            char letter = 0;
-            for (const auto& start : kLevel1)
-                if (code >= start.code)
-                    letter = start.letter;
-            return letter;
-        };
-        if (trail >= 0xA1 && trail <= 0xFE)
-            return QChar(letterAt(trail));
-        // A GBK extension character outside the GB2312 row: only a row of one letter tells it.
-        const char first = letterAt(0xA1);
-        return first && first == letterAt(0xFE) ? QChar(first) : QChar();
-    }
-    if (lead >= 0xD8 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE) {
-        const char letter = kLevel2[lead - 0xD8][trail - 0xA1];
-        return letter ? QChar(letter) : QChar();
-    }
-    return {};
+    if (lead < 0xB0 || lead > 0xF7 || trail < 0xA1 || trail > 0xFE)
+        return false;
+    return lead != 0xD7 || trail <= 0xF9;
 }
 
-bool hasBuiltInTable(unsigned char lead)
+QChar builtIn(unsigned char lead, unsigned char trail)
 {
-    return lead >= 0xB0 && lead <= 0xF7;
+    if (lead <= 0xD7) {
+        const unsigned code = (unsigned(lead) << 8) | trail;
+        char letter = 0;
+        for (const auto& start : kLevel1)
+            if (code >= start.code)
+                letter = start.letter;
+        return QChar(letter);
+    }
+    const char letter = kLevel2[lead - 0xD8][trail - 0xA1];
+    return letter ? QChar(letter) : QChar();
 }
 
 }  // namespace
 
 QChar GetHanziInitial(unsigned char lead, unsigned char trail, db::Connection* setForGgHz)
 {
-    if (hasBuiltInTable(lead))
+    if (inBuiltInTables(lead, trail))
         return builtIn(lead, trail);
     const char bytes[2] = {char(lead), char(trail)};
     const QString hanzi = QStringDecoder("GBK").decode(QByteArrayView(bytes, 2));
@@ -79,7 +73,6 @@ QString PinyinInitials(const QString& text, db::Connection* setForGgHz)
 {
     QString result;
     result.reserve(text.size());
-    QStringEncoder gbk("GBK");
     for (qsizetype i = 0; i < text.size();) {
         // One code point at a time, so a surrogate pair stays together.
         const qsizetype width = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
@@ -89,7 +82,8 @@ QString PinyinInitials(const QString& text, db::Connection* setForGgHz)
             result += character;
             continue;
         }
-        gbk.resetState();
+        // A fresh encoder each time: once it has failed, Qt 6.4 keeps the error after resetState().
+        QStringEncoder gbk("GBK");
         const QByteArray bytes = gbk.encode(character);
         if (gbk.hasError() || bytes.size() != 2) {
             // Not a GBK character: only GG_HZ can know it.
@@ -102,8 +96,8 @@ QString PinyinInitials(const QString& text, db::Connection* setForGgHz)
         }
         const auto lead = static_cast<unsigned char>(bytes.at(0));
         const auto trail = static_cast<unsigned char>(bytes.at(1));
-        const QChar letter = lead < 0xA0 ? lookUpGgHz(character.toString(), setForGgHz)
-                                         : GetHanziInitial(lead, trail, setForGgHz);
+        const QChar letter = inBuiltInTables(lead, trail) ? builtIn(lead, trail)
+                                                          : lookUpGgHz(character.toString(), setForGgHz);
         if (!letter.isNull())
             result += letter;
     }

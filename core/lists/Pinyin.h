@@ -9,8 +9,9 @@ class Connection;
 }
 
 // The upper-case initial of one double-byte GBK character given by its two bytes: built-in
-// tables for GB2312 level 1 (lead 0xB0..0xD7) and level 2 (lead 0xD8..0xF7, trail 0xA1..0xFE),
-// otherwise the set's GG_HZ (when a connection is given). QChar() when there is none.
+// tables for the GB2312 hanzi (level 1 B0A1..D7F9, level 2 D8A1..F7FE); every other character,
+// the GBK extensions included, from the set's GG_HZ (when a connection is given), whose shipped
+// rows cover the GBK hanzi outside GB2312. QChar() when there is none.
 QChar GetHanziInitial(unsigned char lead, unsigned char trail, db::Connection* setForGgHz = nullptr);
 
 // The initials of a text: ASCII characters are copied in their case, each Chinese character

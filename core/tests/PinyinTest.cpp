@@ -71,12 +71,10 @@ TEST(PinyinInitials, Level1Boundaries)
     EXPECT_EQ(GetHanziInitial(0xB2, 0xCD), QChar('C'));
     EXPECT_EQ(GetHanziInitial(0xB2, 0xCE), QChar('S'));
     EXPECT_EQ(GetHanziInitial(0xB2, 0xCF), QChar('C'));
-    // Trail bytes outside the GB2312 row (GBK extensions): a letter only where the whole row has one.
-    EXPECT_EQ(GetHanziInitial(0xB2, 0x40), QChar()) << "row B2 runs from B to C";
-    EXPECT_EQ(GetHanziInitial(0xC5, 0x80), QChar()) << "row C5 runs from N to P";
-    EXPECT_EQ(GetHanziInitial(0xB3, 0x40), QChar('C'));
-    EXPECT_EQ(GetHanziInitial(0xD6, 0x80), QChar('Z'));
-    EXPECT_EQ(GetHanziInitial(0xB0, 0x80), QChar()) << "row B0 runs from A to B";
+    // GBK extension characters between the GB2312 rows are ordered by code point, not by reading:
+    // no neighbour tells their letter, only GG_HZ does.
+    for (const unsigned code : {0xB240u, 0xB340u, 0xC580u, 0xD680u, 0xB080u, 0xCC4Au, 0xD7FAu})
+        EXPECT_EQ(GetHanziInitial(code >> 8, code & 0xFF), QChar()) << std::hex << code;
     EXPECT_EQ(GetHanziInitial(0xB0, 0xA1), QChar('A'));  // 啊
     EXPECT_EQ(GetHanziInitial(0xD7, 0xF9), QChar('Z'));  // 座, last of level 1
     EXPECT_EQ(PinyinInitials(QString::fromUtf8("啊芭擦搭蛾发噶哈击喀垃妈拿哦啪期然撒塌挖昔压匝")),
@@ -95,6 +93,13 @@ TEST(PinyinInitials, Level2CheckedByHand)
         {"嘌呤", "PL"},  // E0D1 piao, DFCA ling
         {"苄", "B"},  // bian
         {"茚", "Y"},  // yin
+        // the common reading where a dictionary lists an archaic one first
+        {"淡豆豉", "DDC"},  // chi
+        {"川芎", "CX"},     // xiong
+        {"牙龈", "YY"},     // yin
+        {"嗄声", "SS"},     // sha
+        {"吖啶", "AD"},     // a
+        {"蕃泻叶", "FXY"},  // fan
     };
     for (const auto& c : cases)
         EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials)) << c.text;
@@ -111,7 +116,15 @@ TEST(PinyinInitials, OutsideTheTables)
     // Characters outside GB2312 without a set contribute nothing; non-GBK ones are kept.
     EXPECT_EQ(PinyinInitials(QString::fromUtf8("丂A")), QString("A"));  // 8140
     EXPECT_EQ(PinyinInitials(QString::fromUtf8("ü")), QString::fromUtf8(""));  // A8B9 in GBK
-    EXPECT_EQ(PinyinInitials(QString::fromUtf8("片😀")), QString::fromUtf8("P😀"));
+    // Characters after one GBK cannot encode are translated as usual.
+    const Case cases[] = {
+        {"片😀", "P😀"},
+        {"片😀片", "P😀P"},
+        {"😀阿😀药", "😀A😀Y"},
+        {"䶮片剂", "䶮PJ"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials)) << c.text;
 }
 
 class PinyinGgHz : public ::testing::Test {
@@ -153,5 +166,61 @@ TEST_F(PinyinGgHz, CharactersOutsideGb2312)
     EXPECT_EQ(PinyinInitials(QString::fromUtf8("阿"), set), QString("A"));
     EXPECT_EQ(GetHanziInitial(0xA9, 0x96, set), QChar('L'));
 }
+
+}  // namespace
+
+namespace {
+
+// A set with GG_HZ as the catalogue ships it.
+class PinyinShippedGgHz : public testkit::BothKinds {
+protected:
+    void prepare() override
+    {
+        const Catalogue& builtIn = Catalogue::builtIn();
+        Catalogue only;
+        for (const char* name : {"GG_HZ", "GG_TB_ZB", "GG_TB_MX"}) {
+            only.addTable(*builtIn.table(name));
+            for (const CatalogueColumn& c : builtIn.columns(name))
+                only.addColumn(c);
+        }
+        AccountSetBuilder builder(conn(), only, [](const QString&) { return false; });
+        ASSERT_TRUE(builder.CreateTables({"GG_HZ", "GG_TB_ZB", "GG_TB_MX"}));
+        ASSERT_TRUE(builder.LoadBaseData(false));
+    }
+};
+
+TEST_P(PinyinShippedGgHz, GbkCharactersOutsideGb2312)
+{
+    db::Connection* set = &conn();
+    const Case cases[] = {
+        {"蘆薈", "LH"},    // CC4A, between T rows of GB2312
+        {"白術", "BS"},    // D067
+        {"中藥", "ZY"},    // CB8E
+        {"萹蓄", "BX"},    // C871
+        {"蕁麻疹", "XMZ"},  // xun, as its simplified form
+        {"牙齦", "YY"},    // yin, as 龈
+        {"堃", "K"},       // 88D2
+        {"〇", "L"},       // A996, GBK symbol area
+        {"兙", ""},        // no reading known: no row
+        {"䶮", "䶮"},      // not GBK: not shipped
+        {"阿莫西林胶囊0.25g", "AMXLJN0.25g"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text), set), QString::fromUtf8(c.initials)) << c.text;
+    struct Code {
+        unsigned code;
+        char letter;
+    };
+    for (const Code& c : {Code{0xCC4A, 'L'}, Code{0xD067, 'S'}, Code{0xCB8E, 'Y'}, Code{0xC871, 'B'}, Code{0x8140, 'K'}})
+        EXPECT_EQ(GetHanziInitial(c.code >> 8, c.code & 0xFF, set), QChar(c.letter)) << std::hex << c.code;
+
+    // The operator's own rows and changes count like the shipped ones.
+    db::exec(conn(), "insert into GG_HZ (HZ, SZM) values (:hz, 'S')", {{"hz", QString::fromUtf8("兙")}});
+    db::exec(conn(), "insert into GG_HZ (HZ, SZM) values (:hz, 'Y')", {{"hz", QString::fromUtf8("䶮")}});
+    db::exec(conn(), "update GG_HZ set SZM='Z' where HZ=:hz", {{"hz", QString::fromUtf8("術")}});
+    EXPECT_EQ(PinyinInitials(QString::fromUtf8("兙䶮白術"), set), QString("SYBZ"));
+}
+
+INSTANTIATE_BOTH_KINDS(PinyinShippedGgHz);
 
 }  // namespace
