@@ -719,7 +719,8 @@ bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, c
 
 bool IsValidEan13(const QString& code)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9]{13}$"));
+    // Anchored to the whole text: "$" alone would also match before a final line break.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{13}")));
     if (!re.match(code).hasMatch())
         return false;
     int sum = 0;
@@ -748,19 +749,16 @@ void GetDefaultMemberLevel(db::Connection& c, MemberLevel& level)
 
 // ---- Identity-card numbers ----------------------------------------------------------------
 
-QString CheckIdCardNumber(const QString& idNo)
+QString CheckIdCardNumber(const QString& idNo, const QDate& today)
 {
     const int len = int(idNo.size());
     if (len != 15 && len != 18)
         return QStringLiteral("身份证号不是15位或18位(%1, 实际位数:%2)").arg(idNo).arg(len);
-    auto number = [&](int from, int count) {
-        const QString part = idNo.mid(from, count);
-        bool ok = false;
-        const int n = part.toInt(&ok);
-        if (!ok || part.contains(u' '))
-            throw std::invalid_argument(("'" + part + "' is not a valid integer value").toStdString());
-        return n;
-    };
+    // Every character is a digit, also where no field is read; the 18th is the check character.
+    for (int i = 0; i < (len == 18 ? 17 : len); ++i)
+        if (idNo[i] < u'0' || idNo[i] > u'9')
+            throw std::invalid_argument(("'" + idNo.mid(i, 1) + "' is not a valid integer value").toStdString());
+    auto number = [&](int from, int count) { return idNo.mid(from, count).toInt(); };
     int century = 19, year, month, day;
     QString monthText, dayText;
     if (len == 18) {
@@ -785,6 +783,9 @@ QString CheckIdCardNumber(const QString& idNo)
     const int maxDay = month == 2 ? (leap ? 29 : 28) : days[month - 1];
     if (day < 1 || day > maxDay)
         return QStringLiteral("身份证号码无效:日期无效,不能为零或超出当月最大值(%1)").arg(dayText);
+    const QDate birth(fullYear, month, day);
+    if (birth > today)
+        return QStringLiteral("身份证号码无效:出生日期不能晚于今天(%1)").arg(birth.toString(QStringLiteral("yyyyMMdd")));
     if (len == 18) {
         static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
         static const char checks[] = "10X98765432";

@@ -6,6 +6,7 @@
 
 #include "app/Rights.h"  // SqlFilter
 
+#include <QDate>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -119,8 +120,9 @@ struct MemberLevel {
 void GetDefaultMemberLevel(db::Connection& c, MemberLevel& level);
 
 // ---- Identity-card numbers ----------------------------------------------------------------
-// Error text, empty when valid. A non-digit where digits are read throws std::invalid_argument.
-QString CheckIdCardNumber(const QString& idNo);
+// Error text, empty when valid (a birth date after today, the caller's business date, is not).
+// A character other than a digit (the 18th: the check character) throws std::invalid_argument.
+QString CheckIdCardNumber(const QString& idNo, const QDate& today);
 
 // ---- Delayed call -------------------------------------------------------------------------
 // Calls back once on the GUI thread after delayMs; never when context is freed before.

@@ -304,11 +304,21 @@ TEST_P(ListPagingDb, BarcodeAndApprovalNumberLookups)
 
 TEST(ListPagingCodes, Ean13CheckDigit)
 {
-    EXPECT_TRUE(IsValidEan13("6901234567892"));
-    EXPECT_FALSE(IsValidEan13("6901234567893"));
-    EXPECT_FALSE(IsValidEan13("690123456789"));
-    EXPECT_FALSE(IsValidEan13("69012345678a2"));
-    EXPECT_TRUE(IsValidEan13("4006381333931"));
+    const QPair<QString, bool> cases[] = {
+        {"6901234567892", true},
+        {"4006381333931", true},
+        {"6901234567893", false},
+        {"690123456789", false},
+        {"69012345678a2", false},
+        {"6901234567892\n", false},  // a final line break is not a digit
+        {"6901234567892\r\n", false},
+        {"\n6901234567892", false},
+        {"6901234567892 ", false},
+        {"69012345678920", false},
+        {"", false},
+    };
+    for (const auto& [code, valid] : cases)
+        EXPECT_EQ(IsValidEan13(code), valid) << code.toStdString();
 }
 
 TEST_P(ListPagingDb, DefaultMemberLevel)
@@ -382,11 +392,33 @@ TEST(ListPagingIdCard, Cases)
         {"110105194904310021", QStringLiteral("身份证号码无效:日期无效,不能为零或超出当月最大值(31)")},
         {"110105194904000021", QStringLiteral("身份证号码无效:日期无效,不能为零或超出当月最大值(00)")},
     };
+    const QDate today(2026, 12, 26);
     for (const auto& [id, expected] : cases)
-        EXPECT_EQ(CheckIdCardNumber(id), expected) << id.toStdString();
+        EXPECT_EQ(CheckIdCardNumber(id, today), expected) << id.toStdString();
     // 2000-02-29 exists: only the check character can fail.
-    EXPECT_TRUE(CheckIdCardNumber("110105200002290011").contains(QStringLiteral("校验位")));
-    EXPECT_THROW(CheckIdCardNumber("1101051949123100AX"), std::invalid_argument);
+    EXPECT_TRUE(CheckIdCardNumber("110105200002290011", today).contains(QStringLiteral("校验位")));
+}
+
+TEST(ListPagingIdCard, OnlyDigitsAndNoBirthAfterToday)
+{
+    const QDate today(2026, 12, 26);
+    // Every character but the 18th must be a digit, also where no field is read.
+    const char* notDigits[] = {
+        "ABCDEF651224123", "11010165+101123", "110101651224 23", "11010165122412X",
+        "1101051949123100AX", "A1010519491231002X", "11010519491-31002X", "１10105491231002",
+    };
+    for (const char* id : notDigits)
+        EXPECT_THROW(CheckIdCardNumber(QString::fromUtf8(id), today), std::invalid_argument) << id;
+    const QPair<QString, QString> cases[] = {
+        {"110105202612260013", ""},  // born today
+        {"110105202612270019", QStringLiteral("身份证号码无效:出生日期不能晚于今天(20261227)")},
+        {"50011220991231996X", QStringLiteral("身份证号码无效:出生日期不能晚于今天(20991231)")},
+        {"110101651224123", ""},
+    };
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ(CheckIdCardNumber(id, today), expected) << id.toStdString();
+    // The caller's date decides.
+    EXPECT_EQ(CheckIdCardNumber("110105202612270019", QDate(2026, 12, 27)), QString());
 }
 
 TEST(ListPagingDelayed, CallsBackOnTheGuiThreadOnce)
