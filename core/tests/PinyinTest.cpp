@@ -13,6 +13,13 @@ struct Case {
     const char* initials;
 };
 
+template <std::size_t N>
+void expectInitials(const Case (&cases)[N], db::Connection* set = nullptr)
+{
+    for (const auto& c : cases)
+        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text), set), QString::fromUtf8(c.initials)) << c.text;
+}
+
 QString gbkChar(unsigned code)
 {
     const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
@@ -39,8 +46,7 @@ TEST(PinyinInitials, MedicineNames)
         {"", ""},
         {"药", "Y"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials)) << c.text;
+    expectInitials(cases);
 }
 
 TEST(PinyinInitials, Level1Boundaries)
@@ -101,8 +107,7 @@ TEST(PinyinInitials, Level2CheckedByHand)
         {"吖啶", "AD"},     // a
         {"蕃泻叶", "FXY"},  // fan
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials)) << c.text;
+    expectInitials(cases);
     EXPECT_EQ(GetHanziInitial(0xD8, 0xA1), QChar('C'));
     EXPECT_EQ(GetHanziInitial(0xF7, 0xFE), QChar('Z'));
 }
@@ -123,8 +128,7 @@ TEST(PinyinInitials, OutsideTheTables)
         {"😀阿😀药", "😀A😀Y"},
         {"䶮片剂", "䶮PJ"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials)) << c.text;
+    expectInitials(cases);
 }
 
 class PinyinGgHz : public ::testing::Test {
@@ -159,8 +163,7 @@ TEST_F(PinyinGgHz, CharactersOutsideGb2312)
         {"喆", ""},  // GBK 86B4, not in GB2312, no row
         {"阿莫西林胶囊0.25g", "AMXLJN0.25g"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text), set), QString::fromUtf8(c.initials)) << c.text;
+    expectInitials(cases, set);
     // The built-in tables win over GG_HZ rows.
     db::exec(database_.conn(), "insert into GG_HZ (HZ, SZM) values (:hz, 'X')", {{"hz", QString::fromUtf8("阿")}});
     EXPECT_EQ(PinyinInitials(QString::fromUtf8("阿"), set), QString("A"));
@@ -205,8 +208,7 @@ TEST_P(PinyinShippedGgHz, GbkCharactersOutsideGb2312)
         {"䶮", "䶮"},      // not GBK: not shipped
         {"阿莫西林胶囊0.25g", "AMXLJN0.25g"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PinyinInitials(QString::fromUtf8(c.text), set), QString::fromUtf8(c.initials)) << c.text;
+    expectInitials(cases, set);
     struct Code {
         unsigned code;
         char letter;
