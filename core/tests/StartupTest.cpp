@@ -1,7 +1,13 @@
 #include "app/DMForm.h"
+#include "app/MainSequence.h"
+#include "base/LogUtils.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
+#include "TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testkit::ProgramFolder;
@@ -82,4 +88,34 @@ TEST(Startup, CloseAllConnectionsEndsTheLoginsDatabaseUse)
     dm->CloseAllConnections();
     EXPECT_FALSE(dm->MainConnection.isOpen());
     EXPECT_EQ(dm->IniDefault, nullptr);
+}
+
+// An error that escaped every handler is told and logged before the program ends; inside an open
+// transaction it is only logged.
+TEST(Startup, AnEscapedErrorIsShownAndLoggedBeforeTheEnd)
+{
+    QTemporaryDir dir;
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    auto log = [] {
+        QFile f(DebugLogFileName(QDateTime::currentDateTime()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    testkit::ScriptedPrompter prompter;
+    const QString driverText = QStringLiteral("relation \"xsd_zb\" does not exist");
+    ReportEscapedException(std::make_exception_ptr(db::DbError(driverText)));
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.contains(driverText)) << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
+    EXPECT_EQ(prompter.last().flags, unsigned(mb::IconError));
+    EXPECT_TRUE(log().contains(driverText)) << log().toStdString();
+
+    {
+        testkit::TestDatabase database(db::Kind::SQLite);
+        db::Transaction t(database.conn());
+        ReportEscapedException(std::make_exception_ptr(std::runtime_error("disk full")));
+    }
+    EXPECT_EQ(prompter.count(), 1) << "no box inside the transaction";
+    EXPECT_TRUE(log().contains("disk full"));
+    QDir::setCurrent(saved);
 }
