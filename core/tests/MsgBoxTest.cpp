@@ -1,13 +1,10 @@
 #include "ui/BLL_2.h"
 #include "app/DMForm.h"
 #include "ui/MsgUtils.h"
-#include "base/LogUtils.h"
+#include "LogFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest-spi.h>
@@ -197,19 +194,8 @@ private:
 
 class RefusedBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-    }
-    void TearDown() override { QDir::setCurrent(saved); }
-    QString log() const
-    {
-        QFile f(QDir(dir.path()).filePath("Logs/" + QFileInfo(DebugLogFileName(QDateTime::currentDateTime())).fileName()));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    QTemporaryDir dir;
-    QString saved;
+    QString log() const { return logFolder.today(); }
+    testkit::LogFolder logFolder;
     testkit::TestDatabase database{db::Kind::SQLite};
 };
 

@@ -1,13 +1,10 @@
 #include "app/DMForm.h"
 #include "app/MainSequence.h"
-#include "base/LogUtils.h"
+#include "LogFolder.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testkit::ProgramFolder;
@@ -94,13 +91,8 @@ TEST(Startup, CloseAllConnectionsEndsTheLoginsDatabaseUse)
 // transaction it is only logged.
 TEST(Startup, AnEscapedErrorIsShownAndLoggedBeforeTheEnd)
 {
-    QTemporaryDir dir;
-    const QString saved = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    auto log = [] {
-        QFile f(DebugLogFileName(QDateTime::currentDateTime()));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    };
+    testkit::LogFolder logFolder;
+    auto log = [&] { return logFolder.today(); };
     testkit::ScriptedPrompter prompter;
     const QString driverText = QStringLiteral("relation \"xsd_zb\" does not exist");
     ReportEscapedException(std::make_exception_ptr(db::DbError(driverText)));
@@ -117,5 +109,4 @@ TEST(Startup, AnEscapedErrorIsShownAndLoggedBeforeTheEnd)
     }
     EXPECT_EQ(prompter.count(), 1) << "no box inside the transaction";
     EXPECT_TRUE(log().contains("disk full"));
-    QDir::setCurrent(saved);
 }
