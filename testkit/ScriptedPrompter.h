@@ -1,4 +1,5 @@
-// A prompter for tests: records every message box and answers as told.
+// A prompter for tests: records every message box and answers as told. A box asked for while a
+// database transaction is open fails the test.
 #pragma once
 
 #include "QtPrinters.h"
@@ -29,6 +30,8 @@ public:
     void answerNo() { answer(mb::IdNo); }
 
     int showMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override;
+    // A test failure naming the box; answers with the default button and records nothing.
+    int refuseMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override;
 
     const QList<Prompt>& prompts() const { return prompts_; }
     QStringList texts() const;

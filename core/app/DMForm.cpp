@@ -91,6 +91,16 @@ TAsyncFuncThread* TFormDM::RunAsync(TAsyncFuncThread::Work work, TAsyncFuncThrea
     return thread;
 }
 
+TAsyncFuncThread* TFormDM::RunAsync(TAsyncFuncThread::DbWork work, TAsyncFuncThread::Done done)
+{
+    std::optional<db::ConnectParams> params;
+    if (MainConnection.isOpen())
+        params = MainConnection.params();
+    auto* thread = new TAsyncFuncThread(std::move(params), std::move(work), std::move(done));
+    thread->start();
+    return thread;
+}
+
 void TFormDM::CloseAllConnections()
 {
     MainConnection.close();

@@ -34,6 +34,10 @@ public:
     void EnableSkin();
     // Starts work on a worker thread; done then runs on the GUI thread with the error text.
     TAsyncFuncThread* RunAsync(TAsyncFuncThread::Work work, TAsyncFuncThread::Done done);
+    // The same for work on the account set: it gets a connection of its own, opened on the worker
+    // thread with MainConnection's parameters and closed when it ends (never MainConnection,
+    // which belongs to the GUI thread).
+    TAsyncFuncThread* RunAsync(TAsyncFuncThread::DbWork work, TAsyncFuncThread::Done done);
     // Ends the database use of a login. Default.ini is closed too: the login ends after this.
     void CloseAllConnections();
     // Reopens the account-set connection after a command failed because the connection was lost.

@@ -3,6 +3,9 @@
 #include "app/DMForm.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "base/LogUtils.h"
+#include "db/Db.h"
+#include "ui/BLL_2.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,7 +14,7 @@
 
 namespace {
 
-// An exception that escapes an event handler ends the program without a message.
+// An exception that escapes an event handler is reported and ends the program.
 class ProgramApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -20,6 +23,12 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
+            // The box runs an event loop; a second escape during it only ends the program.
+            static bool reporting = false;
+            if (!reporting) {
+                reporting = true;
+                ReportEscapedException(std::current_exception());
+            }
             std::fprintf(stderr, "unhandled exception in an event handler; the program ends\n");
             std::_Exit(1);
         }
@@ -33,6 +42,20 @@ bool haveDisplay()
 }
 
 }  // namespace
+
+void ReportEscapedException(std::exception_ptr error)
+{
+    const QString text = ExceptionText(error);
+    try {
+        WriteDebugLog(QStringLiteral("程序错误"), text);
+    } catch (const std::exception&) {
+        // The box still tells the user.
+    }
+    if (db::OpenTransactions() > 0)
+        return;
+    MsgBox(QApplication::activeWindow(), QStringLiteral("程序发生错误，将要退出：\n") + text, QStringLiteral("出错信息"),
+           mb::IconError);
+}
 
 int RunMainSequence(int argc, char** argv, const QString& programKind)
 {

@@ -202,13 +202,18 @@ int TDataSetUtils::ExecSql(db::Connection& c, const QString& sql, const Params& 
     return db::exec(c, sql, params);
 }
 
-int TDataSetUtils::TryExecSql(db::Connection& c, const QString& sql, const Params& params) noexcept
+int TDataSetUtils::TryExecSql(db::Connection& c, const QString& sql, QString& errorMsg, const Params& params)
 {
+    // The db layer has already marked an open transaction rollback-only when the statement
+    // failed; catching the error here leaves that mark in place.
     try {
         return db::exec(c, sql, params);
-    } catch (...) {
-        return -1;
+    } catch (const db::DbError& e) {
+        errorMsg = e.message();
+    } catch (const std::exception& e) {
+        errorMsg = QString::fromUtf8(e.what());
     }
+    return -1;
 }
 
 int TDataSetUtils::DeleteById(db::Connection& c, const QString& table, const QVariant& id)
@@ -384,17 +389,14 @@ void CopyDataSetRows(const RowSet& source, RowSet& target)
 
 // ---- CommonUtils ----
 
-bool ExecOnConnection(TFormDM& dm, const QString& sql, int target, const Params& params)
+bool ExecOnConnection(TFormDM& dm, const QString& sql, int target, QString& errorMsg, const Params& params)
 {
     db::Connection* c = target == 0 ? &dm.ZTConnection : target == 1 ? &dm.MainConnection : nullptr;
-    if (!c)
-        return true;
-    try {
-        db::exec(*c, sql, params);
-        return true;
-    } catch (const std::exception&) {
+    if (!c) {
+        errorMsg = QStringLiteral("no database connection has the number %1").arg(target);
         return false;
     }
+    return TDataSetUtils::TryExecSql(*c, sql, errorMsg, params) >= 0;
 }
 
 bool TCommonUtils::WindowExists(const QString& caption)

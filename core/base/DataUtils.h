@@ -40,9 +40,11 @@ public:
     static std::unique_ptr<RowSet> OpenById(db::Connection& c, const QString& table, const QVariant& id);
     // Runs a statement; the number of rows it changed.
     static int ExecSql(db::Connection& c, const QString& sql, const Params& params = {});
-    // As ExecSql, but -1 when the statement fails. On PostgreSQL a failure inside the caller's
-    // transaction still spoils that transaction.
-    static int TryExecSql(db::Connection& c, const QString& sql, const Params& params = {}) noexcept;
+    // As ExecSql, but a failure is reported instead of raised: -1, and the driver's text in
+    // errorMsg (left alone on success). The one helper of its kind: ExecSqlCatch, ExecSqlDirect
+    // and ExecOnConnection run through it. Inside the caller's transaction a failure still spoils
+    // that transaction: its commit throws.
+    static int TryExecSql(db::Connection& c, const QString& sql, QString& errorMsg, const Params& params = {});
     static int DeleteById(db::Connection& c, const QString& table, const QVariant& id);
 
     // Opens the code table's enabled rows (QY_FLAG "T") by BM into the caller's set. Mode "all"
@@ -87,8 +89,10 @@ void CopyDataSetRows(const RowSet& source, RowSet& target);
 // ---- CommonUtils ----
 
 // Runs a statement on the account-set list (target 0, ZTConnection) or the account set (1,
-// MainConnection): false when it failed. Any other target runs nothing and gives true.
-bool ExecOnConnection(TFormDM& dm, const QString& sql, int target, const TDataSetUtils::Params& params = {});
+// MainConnection) through TryExecSql: false with the error's text in errorMsg when it failed.
+// Any other target is an error too and runs nothing.
+bool ExecOnConnection(TFormDM& dm, const QString& sql, int target, QString& errorMsg,
+                      const TDataSetUtils::Params& params = {});
 
 class TCommonUtils {
 public:

@@ -20,6 +20,10 @@ void recomputeNet(PartnerRow& p)
 
 std::optional<PartnerRow> PartnerRow::Load(db::Connection& c, const QString& code)
 {
+    // Outside a transaction the lock would end with the statement, and two postings could both
+    // write a balance computed from the same old one.
+    if (c.transactionDepth() == 0)
+        throw std::logic_error("PartnerRow::Load needs the posting's open transaction");
     db::Query q(c, QStringLiteral("SELECT * FROM BM_WLDW WHERE BM=:bm") + c.dialect().forUpdate());
     q.bind(QStringLiteral("bm"), code).exec();
     if (!q.next())

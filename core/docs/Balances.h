@@ -24,6 +24,7 @@ private:
 class PartnerRow {
 public:
     // Reads the row for update inside the caller's transaction; nothing when there is none.
+    // Throws std::logic_error when no transaction is open on the connection.
     static std::optional<PartnerRow> Load(db::Connection& c, const QString& code);
 
     double number(const QString& column) const;

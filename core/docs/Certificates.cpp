@@ -13,7 +13,7 @@ const char* const kCertificates[] = {
 
 bool refuse(const CertificateCheck& c, const QString& text)
 {
-    MsgBox(c.owner, text, QStringLiteral("提示"), mb::IconWarning);
+    MsgBoxOrKeep(c.owner, c.pending, text, QStringLiteral("提示"), mb::IconWarning);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/BLL_2.h"
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
+#include "base/DataUtils.h"
 #include "db/Db.h"
 
 #include <QAbstractItemView>
@@ -563,15 +564,7 @@ QString MakeWhereClause(const QString& condition)
 
 bool ExecSqlCatch(db::Connection& connection, const QString& sql, QString& errorMsg, const SqlParams& params)
 {
-    try {
-        db::exec(connection, sql, params);
-        return true;
-    } catch (const db::DbError& e) {
-        errorMsg = e.message();
-    } catch (const std::exception& e) {
-        errorMsg = QString::fromUtf8(e.what());
-    }
-    return false;
+    return TDataSetUtils::TryExecSql(connection, sql, errorMsg, params) >= 0;
 }
 
 bool ExecSqlDirect(TFormDM& dm, const QString& sql, QString& errorMsg, const SqlParams& params)

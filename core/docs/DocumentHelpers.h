@@ -121,8 +121,9 @@ SqlFilter SqlDateRange(const QDate& fromDate, const QDate& toDate, const QString
 // " where " + the condition without blanks and control characters at its ends and without a
 // leading word "and"; the empty text for a condition with nothing in it.
 QString MakeWhereClause(const QString& condition);
-// Runs the statement; an error's text goes into errorMsg (left alone on success) and nothing is
-// raised. True on success.
+// Runs the statement through TDataSetUtils::TryExecSql; an error's text goes into errorMsg (left
+// alone on success) and nothing is raised. True on success. A failure inside a transaction still
+// makes its commit throw.
 bool ExecSqlCatch(db::Connection& connection, const QString& sql, QString& errorMsg, const SqlParams& params = {});
 // The same on the account set's connection.
 bool ExecSqlDirect(TFormDM& dm, const QString& sql, QString& errorMsg, const SqlParams& params = {});

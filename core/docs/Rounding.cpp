@@ -18,9 +18,10 @@ namespace {
 
 const QString kCaption = QStringLiteral("提示");
 
-void tell(QWidget* owner, const QString& pattern, const QString& label, const QString& text)
+void tell(QWidget* owner, const QString& pattern, const QString& label, const QString& text,
+          PendingMessage* pending = nullptr)
 {
-    MsgBox(owner, pattern.arg(label, text), kCaption, mb::Ok);
+    MsgBoxOrKeep(owner, pending, pattern.arg(label, text), kCaption, mb::Ok);
 }
 
 const QString kNotNumber = QStringLiteral("[%1]的值[%2]不是合法的数字！");
@@ -247,14 +248,14 @@ QString FloatToGeneralText(double value)
     return value < 0 ? u'-' + out : out;
 }
 
-double RoundChecked(QWidget* owner, int decimals, const QString& label, double value)
+double RoundChecked(QWidget* owner, int decimals, const QString& label, double value, PendingMessage* pending)
 {
     const double rounded = roundValue(decimals, value);
     const QString text = FloatToGeneralText(rounded);
     if (!outOfRange(rounded, text))
         return rounded;
     if (!label.isEmpty())
-        tell(owner, kOutOfRange, label, text);
+        tell(owner, kOutOfRange, label, text, pending);
     return 0;
 }
 

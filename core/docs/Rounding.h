@@ -14,6 +14,7 @@
 #include <optional>
 
 class QWidget;
+struct PendingMessage;
 
 // ---- Typed numbers -------------------------------------------------------------------------
 
@@ -48,8 +49,10 @@ bool ParseDecimalText(QWidget* owner, const NumericFieldInfo& field, const QStri
 
 // Rounds halves away from zero to 'decimals' places the way the stored documents were rounded
 // (-1: cut to the integer part; other negative counts: unchanged). A result whose text is too
-// long to store gives 0, and with a label the operator is told.
-double RoundChecked(QWidget* owner, int decimals, const QString& label, double value);
+// long to store gives 0, and with a label the operator is told (inside a posting pass 'pending':
+// the message is kept there, not shown).
+double RoundChecked(QWidget* owner, int decimals, const QString& label, double value,
+                    PendingMessage* pending = nullptr);
 double RoundAmountChecked(QWidget* owner, const QString& label, double value);
 // The general number text: 15 significant digits, trailing zeros dropped.
 QString FloatToGeneralText(double value);

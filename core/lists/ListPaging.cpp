@@ -594,7 +594,8 @@ void NextCode(db::Connection& c, QString& code, const QString& prefix, const QSt
         code.clear();
 }
 
-bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& value, const QString& caption)
+bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& value, const QString& caption,
+                     PendingMessage* pending)
 {
     requireName(column);
     QStringList tables;
@@ -617,8 +618,8 @@ bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& va
             continue;
         const QString name =
             db::scalar(c, QStringLiteral("SELECT DisplayName FROM GG_TB_ZB WHERE TableName=:t"), {{"t", table}}).toString();
-        MsgBox(nullptr, "该[" + caption + "]在[" + name + "]中已使用，不能删除！", QStringLiteral("提示："),
-               mb::IconWarning);
+        MsgBoxOrKeep(nullptr, pending, "该[" + caption + "]在[" + name + "]中已使用，不能删除！",
+                     QStringLiteral("提示："), mb::IconWarning);
         return true;
     }
     return false;
@@ -641,7 +642,7 @@ namespace {
 
 bool checkInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table, const QString& column,
                     const QString& value, const QString& libraryFile, bool lengthOk, const QString& libTable,
-                    const QString& usedText)
+                    const QString& usedText, PendingMessage* pending)
 {
     requireName(table);
     const QString bm = row.value(QStringLiteral("BM")).toString();
@@ -651,10 +652,10 @@ bool checkInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QStri
                            c.dialect().limit(1));
         q.bind("v", value).bind("bm", bm).exec();
         if (q.next()) {
-            const int answer = MsgBox(nullptr,
-                                      usedText + q.value(1).toString() + "(" + q.value(0).toString() +
-                                          ")]使用，您确信输入正确吗?",
-                                      QStringLiteral("提示："), mb::YesNo | mb::IconQuestion | mb::DefaultButton2);
+            const int answer = MsgBoxOrKeep(nullptr, pending,
+                                            usedText + q.value(1).toString() + "(" + q.value(0).toString() +
+                                                ")]使用，您确信输入正确吗?",
+                                            QStringLiteral("提示："), mb::YesNo | mb::IconQuestion | mb::DefaultButton2);
             if (answer == mb::IdNo)
                 return true;
         }
@@ -704,17 +705,17 @@ static int gbkLength(const QString& text)
 }
 
 bool CheckBarcodeInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
-                           const QString& barcode, const QString& libraryFile)
+                           const QString& barcode, const QString& libraryFile, PendingMessage* pending)
 {
     return checkInLibrary(c, row, table, QStringLiteral("TM"), barcode, libraryFile, gbkLength(barcode) == 13,
-                          QStringLiteral("CodeBar"), QStringLiteral("该条码已被["));
+                          QStringLiteral("CodeBar"), QStringLiteral("该条码已被["), pending);
 }
 
 bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
-                              const QString& approvalNo, const QString& libraryFile)
+                              const QString& approvalNo, const QString& libraryFile, PendingMessage* pending)
 {
     return checkInLibrary(c, row, table, QStringLiteral("PZWH"), approvalNo, libraryFile, gbkLength(approvalNo) >= 15,
-                          QStringLiteral("BWM"), QStringLiteral("该批准文号已被["));
+                          QStringLiteral("BWM"), QStringLiteral("该批准文号已被["), pending);
 }
 
 bool IsValidEan13(const QString& code)

@@ -17,6 +17,7 @@ class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QTreeWidget;
+struct PendingMessage;
 class QWidget;
 class RowSet;
 class TFormDM;
@@ -96,8 +97,9 @@ bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& 
 void NextCode(db::Connection& c, QString& code, const QString& prefix, const QString& firstSuffix,
               const QString& table, const QString& scope);
 // True (after telling the user) when value occurs in a column named column of any table of the
-// set's catalogue GG_TB_MX.
-bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& value, const QString& caption);
+// set's catalogue GG_TB_MX. Inside a posting pass 'pending': the message is kept there, not shown.
+bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& value, const QString& caption,
+                     PendingMessage* pending = nullptr);
 
 // The barcode library file: [Public] CodeBarStorage; a bare name lies in <program>/data, a name
 // without an extension gets ".db".
@@ -105,10 +107,12 @@ QString BarcodeLibraryPath(const QString& programFolder, const QString& setting)
 // row: column name (upper case) → value of the medicine being entered. Asks when another
 // medicine of table already has the value (No: true); then fills the row's empty columns from the
 // library (CodeBar by TM for 13 characters, BWM by PZWH for 15 or more): true when found.
+// Inside a posting pass 'pending': the question is kept there, not asked, and answered No.
 bool CheckBarcodeInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
-                           const QString& barcode, const QString& libraryFile);
+                           const QString& barcode, const QString& libraryFile, PendingMessage* pending = nullptr);
 bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
-                              const QString& approvalNo, const QString& libraryFile);
+                              const QString& approvalNo, const QString& libraryFile,
+                              PendingMessage* pending = nullptr);
 // True when the 13 digits end in their EAN-13 check digit.
 bool IsValidEan13(const QString& code);
 

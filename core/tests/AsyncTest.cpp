@@ -1,7 +1,9 @@
 #include "app/DMForm.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -55,3 +57,58 @@ TEST(RunAsync, CompletionRunsOnTheGuiThreadWithTheWorksErrorText)
         EXPECT_NE(o.workThread, QCoreApplication::instance()->thread());
     }
 }
+
+namespace {
+
+class RunAsyncDb : public testkit::BothKinds {
+protected:
+    void prepare() override { conn().execute("CREATE TABLE ASYNC_T (N int)"); }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+// A Qt connection belongs to its thread: database work gets one of its own on the worker thread.
+TEST_P(RunAsyncDb, DatabaseWorkRunsOnItsOwnConnection)
+{
+    TFormDM dm(dir.path());
+    dm.MainConnection.open(database().params());
+    Outcome o;
+    db::Connection* used = nullptr;
+    QString name;
+    dm.RunAsync(
+        [&](db::Connection& c) {
+            o.workThread = QThread::currentThread();
+            used = &c;
+            name = c.database().connectionName();
+            db::exec(c, "INSERT INTO ASYNC_T (N) VALUES (:n)", {{"n", 7}});
+        },
+        [&o](TAsyncFuncThread*, const QString& error) {
+            o.done = true;
+            o.error = error;
+        });
+    waitFor(o);
+    ASSERT_TRUE(o.done);
+    EXPECT_EQ(o.error, "");
+    EXPECT_NE(o.workThread, QCoreApplication::instance()->thread());
+    EXPECT_NE(used, &dm.MainConnection);
+    EXPECT_NE(name, dm.MainConnection.database().connectionName());
+    EXPECT_FALSE(QSqlDatabase::contains(name)) << "closed and removed when the work ended";
+    EXPECT_EQ(db::scalar(dm.MainConnection, "SELECT N FROM ASYNC_T").toInt(), 7);
+
+    // Without an account set the work does not run.
+    dm.MainConnection.close();
+    Outcome none;
+    bool ran = false;
+    dm.RunAsync([&](db::Connection&) { ran = true; },
+                [&none](TAsyncFuncThread*, const QString& error) {
+                    none.done = true;
+                    none.error = error;
+                });
+    waitFor(none);
+    ASSERT_TRUE(none.done);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(none.error, "the database connection is not open");
+}
+
+INSTANTIATE_BOTH_KINDS(RunAsyncDb);

@@ -2,6 +2,10 @@
 #include "docs/Balances.h"
 #include "TestDatabase.h"
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // A full account set with one customer, one member and two member levels.
@@ -44,15 +48,16 @@ TEST_P(BalancesTest, BalanceMovesKeepTheNetBalance)
     AdjustPartnerBalance(p, "YUFYE", true, 2.5);
     EXPECT_THROW(AdjustPartnerBalance(p, "WLYE; DROP TABLE BM_WLDW", true, 1), PostingError);
     p.Store(conn());
+    EXPECT_FALSE(PartnerRow::Load(conn(), "nobody").has_value());
     t.commit();
     EXPECT_DOUBLE_EQ(stored("C1", "YINSYE"), 100);
     EXPECT_DOUBLE_EQ(stored("C1", "YINFYE"), -5);
     EXPECT_DOUBLE_EQ(stored("C1", "WLYE"), 100 - 30 + 5 + 2.5);
-    EXPECT_FALSE(PartnerRow::Load(conn(), "nobody").has_value());
 }
 
 TEST_P(BalancesTest, MemberConsumptionBookedAndTakenBack)
 {
+    db::Transaction t(conn());
     PartnerRow p = load("M1");
     PostMemberConsumption(conn(), p, {100, 10, 0, 0}, true, 2, today);
     EXPECT_DOUBLE_EQ(p.number("LJXF"), 100);
@@ -72,6 +77,7 @@ TEST_P(BalancesTest, MemberConsumptionBookedAndTakenBack)
 
 TEST_P(BalancesTest, RedemptionsAndCardPaymentsThatDoNotCover)
 {
+    db::Transaction t(conn());
     PartnerRow p = load("M1");
     try {
         PostMemberConsumption(conn(), p, {10, 0, 31, 0}, true, 2, today);
@@ -102,16 +108,19 @@ TEST_P(BalancesTest, RedemptionsAndCardPaymentsThatDoNotCover)
 
 TEST_P(BalancesTest, LevelsFollowPointsOnlyWhenTheMemberAsks)
 {
-    PartnerRow off = load("M1");
-    PostMemberConsumption(conn(), off, {0, 100, 0, 0}, true, 2, today);
-    EXPECT_EQ(off.text("HYJB"), "01");
+    {
+        db::Transaction t(conn());
+        PartnerRow off = load("M1");
+        PostMemberConsumption(conn(), off, {0, 100, 0, 0}, true, 2, today);
+        EXPECT_EQ(off.text("HYJB"), "01");
 
-    db::exec(conn(), "UPDATE BM_WLDW SET SJ_FLAG='T' WHERE BM='M1'");
-    PartnerRow on = load("M1");
-    PostMemberConsumption(conn(), on, {0, 100, 0, 0}, true, 2, today);  // 150 points
-    EXPECT_EQ(on.text("HYJB"), "02");
-    EXPECT_EQ(on.text("SYJG"), "HYJ");
-    EXPECT_DOUBLE_EQ(on.number("SYZK"), 95);
+        db::exec(conn(), "UPDATE BM_WLDW SET SJ_FLAG='T' WHERE BM='M1'");
+        PartnerRow on = load("M1");
+        PostMemberConsumption(conn(), on, {0, 100, 0, 0}, true, 2, today);  // 150 points
+        EXPECT_EQ(on.text("HYJB"), "02");
+        EXPECT_EQ(on.text("SYJG"), "HYJ");
+        EXPECT_DOUBLE_EQ(on.number("SYZK"), 95);
+    }
 
     // A posting that fails leaves nothing stored.
     {
@@ -123,6 +132,47 @@ TEST_P(BalancesTest, LevelsFollowPointsOnlyWhenTheMemberAsks)
         EXPECT_THROW(PostMemberConsumption(conn(), again, {0, 0, 999, 0}, true, 2, today), PostingError);
     }
     EXPECT_DOUBLE_EQ(stored("M1", "YINSYE"), 0);
+}
+
+TEST_P(BalancesTest, RowsAreReadOnlyInsideATransaction)
+{
+    EXPECT_THROW(PartnerRow::Load(conn(), "C1"), std::logic_error);
+    db::Transaction t(conn());
+    EXPECT_TRUE(PartnerRow::Load(conn(), "C1").has_value());
+}
+
+// Two workstations posting to one customer at once: no posting is lost.
+TEST_P(BalancesTest, ConcurrentPostingsToOnePartnerAddUp)
+{
+    const db::ConnectParams params = database().params();
+    std::mutex m;
+    std::string failure;
+    auto worker = [&](double amount) {
+        try {
+            db::Connection c;
+            c.open(params);
+            for (int i = 0; i < 20; ++i) {
+                db::Transaction t(c);
+                auto p = PartnerRow::Load(c, "C1");
+                if (!p)
+                    throw std::runtime_error("C1 not found");
+                AdjustPartnerBalance(*p, "YINSYE", true, amount);
+                // Widens the window between read and write that an unlocked read would lose.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                p->Store(c);
+                t.commit();
+            }
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> lock(m);
+            failure = e.what();
+        }
+    };
+    std::thread a(worker, 1.0), b(worker, 10.0);
+    a.join();
+    b.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_DOUBLE_EQ(stored("C1", "YINSYE"), 20 * 1.0 + 20 * 10.0);
+    EXPECT_DOUBLE_EQ(stored("C1", "WLYE"), 220);
 }
 
 INSTANTIATE_BOTH_KINDS(BalancesTest);

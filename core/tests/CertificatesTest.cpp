@@ -2,6 +2,7 @@
 #include "docs/Certificates.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "ui/BLL_2.h"
 
 namespace {
 
@@ -77,6 +78,25 @@ TEST_P(CertificatesTest, FirstTimeMedicines)
     EXPECT_EQ(prompter.last().text, QStringLiteral("该药品在首营品种审批表中还没有审核通过！"));
     db::exec(conn(), "INSERT INTO GSP_FirstMedicine (YPBM, SHR) VALUES ('Y2', 'qa')");
     EXPECT_FALSE(CheckFirstMedicineApproval(strict, "Y2", true));
+}
+
+// Inside a posting the refusal is kept for the window, which shows it after the rollback.
+TEST_P(CertificatesTest, InsideAPostingTheRefusalIsKept)
+{
+    approval("GSP_FirstEnterprise", "S2", "qa", {"2024-01-01"});
+    PendingMessage supplier, medicine;
+    {
+        db::Transaction t(conn());
+        EXPECT_TRUE(CheckSupplierCertificates({conn(), false, nullptr, &supplier}, "S2", 1, day));
+        EXPECT_TRUE(CheckFirstMedicineApproval({conn(), true, nullptr, &medicine}, "Y0", true));
+        EXPECT_EQ(prompter.count(), 0);
+    }
+    EXPECT_EQ(supplier.text, QStringLiteral("该单位的[食品流通许可证]已经过期！"));
+    EXPECT_EQ(supplier.caption, QStringLiteral("提示"));
+    EXPECT_EQ(supplier.flags, unsigned(mb::IconWarning));
+    EXPECT_EQ(medicine.text, QStringLiteral("该药品还没有进行首营品种审批！"));
+    MsgBox(nullptr, supplier);
+    EXPECT_EQ(prompter.last().text, supplier.text);
 }
 
 INSTANTIATE_BOTH_KINDS(CertificatesTest);

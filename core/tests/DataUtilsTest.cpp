@@ -1,6 +1,7 @@
 #include "AccountSetBuilder.h"
 #include "app/DMForm.h"
 #include "base/DataUtils.h"
+#include "docs/DocumentHelpers.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "CatalogueRows.h"
@@ -340,8 +341,12 @@ TEST_P(DataUtilDb, QueriesStatementsAndRefusedNames)
     EXPECT_EQ(db::scalar(conn(), "SELECT name FROM TR_T WHERE id=7").toString(), "y");
 
     EXPECT_EQ(TDataSetUtils::ExecSql(conn(), "UPDATE BM_T SET MC=:m WHERE QY_FLAG=:f", {{"m", "z"}, {"f", "T"}}), 3);
-    EXPECT_EQ(TDataSetUtils::TryExecSql(conn(), "UPDATE NO_SUCH_TABLE SET x=1"), -1);
-    EXPECT_EQ(TDataSetUtils::TryExecSql(conn(), "UPDATE BM_T SET MC='w' WHERE BM='02'"), 1);
+    QString error;
+    EXPECT_EQ(TDataSetUtils::TryExecSql(conn(), "UPDATE NO_SUCH_TABLE SET x=1", error), -1);
+    EXPECT_TRUE(error.contains("NO_SUCH_TABLE", Qt::CaseInsensitive)) << error.toStdString();
+    error = "kept";
+    EXPECT_EQ(TDataSetUtils::TryExecSql(conn(), "UPDATE BM_T SET MC=:m WHERE BM='02'", error, {{"m", "w"}}), 1);
+    EXPECT_EQ(error, "kept") << "left alone on success";
     EXPECT_TRUE(HasChildRecords(conn(), "TR_T", 0));
     EXPECT_FALSE(HasChildRecords(conn(), "TR_T", 7));
     EXPECT_TRUE(RecordExists(conn(), "BM_T", "mc", "w"));
@@ -372,14 +377,48 @@ TEST_P(DataUtilDb, ExecOnConnectionPicksTheConnection)
     dm->ZTConnection.open(zt);
     dm->ZTConnection.execute("CREATE TABLE GG_ZT (ZTMC varchar(50))");
 
-    EXPECT_TRUE(ExecOnConnection(*dm, "INSERT INTO GG_ZT (ZTMC) VALUES (:n)", 0, {{"n", "门店"}}));
+    QString error;
+    EXPECT_TRUE(ExecOnConnection(*dm, "INSERT INTO GG_ZT (ZTMC) VALUES (:n)", 0, error, {{"n", "门店"}}));
     EXPECT_EQ(db::scalar(dm->ZTConnection, "SELECT COUNT(*) FROM GG_ZT").toInt(), 1);
-    EXPECT_TRUE(ExecOnConnection(*dm, "DELETE FROM BM_T WHERE BM=:b", 1, {{"b", "A1"}}));
+    EXPECT_TRUE(ExecOnConnection(*dm, "DELETE FROM BM_T WHERE BM=:b", 1, error, {{"b", "A1"}}));
     EXPECT_EQ(count("BM_T"), 3);
-    EXPECT_FALSE(ExecOnConnection(*dm, "INSERT INTO GG_ZT (ZTMC) VALUES ('x')", 1)) << "no such table in the set";
-    EXPECT_TRUE(ExecOnConnection(*dm, "this is not SQL", 2)) << "another target runs nothing";
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(ExecOnConnection(*dm, "INSERT INTO GG_ZT (ZTMC) VALUES ('x')", 1, error)) << "no such table in the set";
+    EXPECT_TRUE(error.contains("GG_ZT", Qt::CaseInsensitive)) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(ExecOnConnection(*dm, "DELETE FROM BM_T", 2, error)) << "an unknown target is an error";
+    EXPECT_EQ(error, "no database connection has the number 2");
+    EXPECT_EQ(count("BM_T"), 3) << "and runs nothing";
+    error.clear();
     dm->ZTConnection.close();
-    EXPECT_FALSE(ExecOnConnection(*dm, "DELETE FROM GG_ZT", 0));
+    EXPECT_FALSE(ExecOnConnection(*dm, "DELETE FROM GG_ZT", 0, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A statement that fails through the reporting helpers still spoils the caller's transaction.
+TEST_P(DataUtilDb, AFailureReportedInsideATransactionMakesItsCommitThrow)
+{
+    testkit::ProgramFolder folder;
+    auto dm = folder.makeDataModule();
+    dm->MainConnection.open(database().params());
+    const QString bad = "UPDATE NO_SUCH_TABLE SET x=1";
+    const std::vector<std::pair<const char*, std::function<bool(QString&)>>> helpers = {
+        {"TryExecSql", [&](QString& e) { return TDataSetUtils::TryExecSql(dm->MainConnection, bad, e) >= 0; }},
+        {"ExecSqlCatch", [&](QString& e) { return ExecSqlCatch(dm->MainConnection, bad, e); }},
+        {"ExecSqlDirect", [&](QString& e) { return ExecSqlDirect(*dm, bad, e); }},
+        {"ExecOnConnection", [&](QString& e) { return ExecOnConnection(*dm, bad, 1, e); }},
+    };
+    for (const auto& [name, run] : helpers) {
+        {
+            db::Transaction t(dm->MainConnection);
+            db::exec(dm->MainConnection, "UPDATE BM_T SET MC='spoilt' WHERE BM='01'");
+            QString error;
+            EXPECT_FALSE(run(error)) << name;
+            EXPECT_FALSE(error.isEmpty()) << name;
+            EXPECT_THROW(t.commit(), db::DbError) << name;
+        }
+        EXPECT_NE(db::scalar(conn(), "SELECT MC FROM BM_T WHERE BM='01'").toString(), "spoilt") << name;
+    }
 }
 
 TEST_P(DataUtilDb, CodeListsAndDictionaryLists)

@@ -3,6 +3,7 @@
 #include "db/RowSet.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "ui/BLL_2.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -238,6 +239,28 @@ TEST_P(ListPagingDb, CodeInUseNamesTheFirstTable)
     EXPECT_EQ(prompter.prompts()[0].text, QStringLiteral("该[药品]在[%1]中已使用，不能删除！").arg(name));
     EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("提示："));
     EXPECT_EQ(prompter.prompts()[0].flags, 0x30u);
+}
+
+// Inside a posting the checks keep their message for the window to show after the rollback.
+TEST_P(ListPagingDb, InsideAPostingCodeChecksKeepTheirMessage)
+{
+    AccountSetBuilder(conn(), Catalogue::builtIn(), [](const QString&) { return false; }).CopyCatalogue();
+    drug("Y1", "other drug", "6901234567892");
+    testkit::ScriptedPrompter prompter;
+    PendingMessage inUse, question;
+    QMap<QString, QVariant> row{{"BM", "N1"}, {"GG", ""}};
+    {
+        db::Transaction t(conn());
+        EXPECT_TRUE(WarnIfCodeInUse(conn(), "BM", "Y1", QStringLiteral("药品"), &inUse));
+        EXPECT_TRUE(CheckBarcodeInLibrary(conn(), row, "BM_YP", "6901234567892", "/nowhere/lib.db", &question))
+            << "the question's default answer, No";
+        EXPECT_EQ(prompter.count(), 0);
+    }
+    EXPECT_TRUE(inUse.text.startsWith(QStringLiteral("该[药品]在["))) << inUse.text.toStdString();
+    EXPECT_EQ(inUse.caption, QStringLiteral("提示："));
+    EXPECT_EQ(inUse.flags, 0x30u);
+    EXPECT_EQ(question.text, QStringLiteral("该条码已被[other drug(Y1)]使用，您确信输入正确吗?"));
+    EXPECT_EQ(question.flags, 0x124u);
 }
 
 TEST_P(ListPagingDb, BarcodeAndApprovalNumberLookups)

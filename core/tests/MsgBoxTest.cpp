@@ -1,11 +1,18 @@
 #include "ui/BLL_2.h"
 #include "app/DMForm.h"
 #include "ui/MsgUtils.h"
+#include "LogFolder.h"
 #include "ScriptedPrompter.h"
+#include "TestDatabase.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using testkit::ScriptedPrompter;
 
@@ -163,4 +170,106 @@ TEST_F(MessagesTest, NoticesErrorBoxesAndQuestions)
     prompter.answerYes();
     EXPECT_TRUE(ConfirmExitUnsaved(&owner));
     EXPECT_EQ(prompter.last().text, QStringLiteral("数据还没有保存，您确信要退出吗？"));
+}
+
+// ---- No box while a transaction is open ----------------------------------------------------
+
+namespace {
+
+// Stands for the programs' prompter: counts what it would have shown, refuses as the base does.
+class CountingPrompter : public Prompter {
+public:
+    CountingPrompter() : previous_(installPrompter(this)) {}
+    ~CountingPrompter() override { installPrompter(previous_); }
+    int showMessage(QWidget*, const QString&, const QString&, unsigned) override
+    {
+        ++shown;
+        return mb::IdYes;
+    }
+    int shown = 0;
+
+private:
+    Prompter* previous_;
+};
+
+class RefusedBoxTest : public ::testing::Test {
+protected:
+    QString log() const { return logFolder.today(); }
+    testkit::LogFolder logFolder;
+    testkit::TestDatabase database{db::Kind::SQLite};
+};
+
+}  // namespace
+
+TEST_F(RefusedBoxTest, TheProgramsPrompterLogsAndAnswersTheDefaultButton)
+{
+    CountingPrompter prompter;
+    {
+        db::Transaction t(database.conn());
+        EXPECT_EQ(MsgBox(nullptr, QStringLiteral("删除吗？"), QStringLiteral("提示"),
+                         mb::YesNo | mb::IconQuestion | mb::DefaultButton2),
+                  mb::IdNo);
+        EXPECT_EQ(MsgBox(nullptr, "saved", QStringLiteral("提示"), mb::OkCancel), mb::IdOk);
+        EXPECT_EQ(prompter.shown, 0);
+        t.commit();
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("删除吗？"))) << log().toStdString();
+    EXPECT_TRUE(log().contains("saved"));
+
+    // A transaction of another thread's connection counts too.
+    std::atomic<bool> open{false}, release{false};
+    std::thread worker([&] {
+        auto c = database.connect();
+        db::Transaction t(*c);
+        open = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!open)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(MsgBox(nullptr, "elsewhere", "c", mb::YesNo), mb::IdYes);
+    EXPECT_EQ(prompter.shown, 0);
+    release = true;
+    worker.join();
+
+    EXPECT_EQ(MsgBox(nullptr, "after", "c", mb::YesNo), mb::IdYes);
+    EXPECT_EQ(prompter.shown, 1) << "shown again once no transaction is open";
+}
+
+TEST_F(RefusedBoxTest, TheScriptedPrompterFailsTheTest)
+{
+    testkit::ScriptedPrompter prompter;
+    {
+        db::Transaction t(database.conn());
+        int answer = 0;
+        EXPECT_NONFATAL_FAILURE(answer = MsgBox(nullptr, QStringLiteral("库存不足"), QStringLiteral("提示"),
+                                                mb::YesNoCancel | mb::DefaultButton3),
+                                "库存不足");
+        EXPECT_EQ(answer, mb::IdCancel);
+        EXPECT_EQ(prompter.count(), 0);
+    }
+    MsgBox(nullptr, "after the rollback", "c", mb::Ok);
+    EXPECT_EQ(prompter.count(), 1);
+}
+
+TEST(PendingMessages, KeptFirstAndShownLaterAsTheBoxWouldBe)
+{
+    testkit::ScriptedPrompter prompter;
+    PendingMessage kept;
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(MsgBox(nullptr, kept), mb::IdOk);
+    EXPECT_EQ(MsgBoxOrKeep(nullptr, &kept, "first", "c1", mb::YesNo | mb::DefaultButton2), mb::IdNo);
+    EXPECT_EQ(MsgBoxOrKeep(nullptr, &kept, "second", "c2", mb::Ok), mb::IdOk);
+    EXPECT_EQ(prompter.count(), 0);
+    EXPECT_EQ(kept.text, "first");
+    EXPECT_EQ(kept.caption, "c1");
+    EXPECT_EQ(kept.flags, unsigned(mb::YesNo | mb::DefaultButton2));
+
+    prompter.answerYes();
+    EXPECT_EQ(MsgBox(nullptr, kept), mb::IdYes);
+    EXPECT_EQ(MsgBoxOrKeep(nullptr, nullptr, "shown", "c3", mb::IconError), mb::IdOk);
+    ASSERT_EQ(prompter.count(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text, "first");
+    EXPECT_EQ(prompter.prompts()[0].flags, unsigned(mb::YesNo | mb::DefaultButton2));
+    EXPECT_EQ(prompter.prompts()[1].caption, "c3");
 }

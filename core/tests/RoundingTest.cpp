@@ -1,5 +1,6 @@
 #include "docs/Rounding.h"
 #include "ScriptedPrompter.h"
+#include "ui/BLL_2.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
                       OverflowCase{2, -1234567890123.45, "-1234567890123.45"},  // 17 with a point
                       OverflowCase{0, 1e20, "1E20"},                    // short only in scientific form
                       OverflowCase{2, std::numeric_limits<double>::infinity(), "INF"}));
+
+TEST(RoundChecked, InsideAPostingTheMessageIsKeptNotShown)
+{
+    ScriptedPrompter prompter;
+    PendingMessage kept;
+    EXPECT_EQ(RoundChecked(nullptr, 2, QStringLiteral("金额"), 987654321098, &kept), 0);
+    EXPECT_DOUBLE_EQ(RoundChecked(nullptr, 2, QStringLiteral("金额"), 1.234, &kept), 1.23);
+    EXPECT_EQ(prompter.count(), 0);
+    EXPECT_EQ(kept.text, QStringLiteral("[金额]的值[987654321098]超出允许范围！"));
+    EXPECT_EQ(kept.caption, QStringLiteral("提示"));
+    EXPECT_EQ(kept.flags, mb::Ok);
+}
 
 TEST(RoundChecked, AmountsHaveTwoPlaces)
 {

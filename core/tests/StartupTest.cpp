@@ -1,6 +1,9 @@
 #include "app/DMForm.h"
+#include "app/MainSequence.h"
+#include "LogFolder.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -82,4 +85,28 @@ TEST(Startup, CloseAllConnectionsEndsTheLoginsDatabaseUse)
     dm->CloseAllConnections();
     EXPECT_FALSE(dm->MainConnection.isOpen());
     EXPECT_EQ(dm->IniDefault, nullptr);
+}
+
+// An error that escaped every handler is told and logged before the program ends; inside an open
+// transaction it is only logged.
+TEST(Startup, AnEscapedErrorIsShownAndLoggedBeforeTheEnd)
+{
+    testkit::LogFolder logFolder;
+    auto log = [&] { return logFolder.today(); };
+    testkit::ScriptedPrompter prompter;
+    const QString driverText = QStringLiteral("relation \"xsd_zb\" does not exist");
+    ReportEscapedException(std::make_exception_ptr(db::DbError(driverText)));
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.contains(driverText)) << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
+    EXPECT_EQ(prompter.last().flags, unsigned(mb::IconError));
+    EXPECT_TRUE(log().contains(driverText)) << log().toStdString();
+
+    {
+        testkit::TestDatabase database(db::Kind::SQLite);
+        db::Transaction t(database.conn());
+        ReportEscapedException(std::make_exception_ptr(std::runtime_error("disk full")));
+    }
+    EXPECT_EQ(prompter.count(), 1) << "no box inside the transaction";
+    EXPECT_TRUE(log().contains("disk full"));
 }

@@ -2,6 +2,7 @@
 
 #include "app/DMForm.h"
 #include "base/DateTimeUtils.h"
+#include "db/Db.h"
 
 #include <cmath>
 
@@ -18,7 +19,25 @@ void warn(QWidget* owner, const QString& text)
 
 int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags)
 {
-    return currentPrompter().showMessage(owner, text, caption, flags);
+    Prompter& prompter = currentPrompter();
+    if (db::OpenTransactions() > 0)
+        return prompter.refuseMessage(owner, text, caption, flags);
+    return prompter.showMessage(owner, text, caption, flags);
+}
+
+int MsgBox(QWidget* owner, const PendingMessage& message)
+{
+    return message.isEmpty() ? mb::IdOk : MsgBox(owner, message.text, message.caption, message.flags);
+}
+
+int MsgBoxOrKeep(QWidget* owner, PendingMessage* pending, const QString& text, const QString& caption,
+                 unsigned flags)
+{
+    if (!pending)
+        return MsgBox(owner, text, caption, flags);
+    if (pending->isEmpty())
+        *pending = {text, caption, flags};
+    return DefaultButton(flags);
 }
 
 int MsgBoxWithReason(QWidget* owner, const QString& text, const QString& reason, const QString& caption,

@@ -1,10 +1,41 @@
 #include "ui/Prompter.h"
 
+#include "base/LogUtils.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+struct Button {
+    const char* caption;
+    int id;
+    QMessageBox::ButtonRole role;
+};
+
+// The buttons of a box in their order on screen.
+QList<Button> buttonsOf(unsigned flags)
+{
+    switch (flags & 0x0F) {
+    case mb::OkCancel: return {{"确定", mb::IdOk, QMessageBox::AcceptRole}, {"取消", mb::IdCancel, QMessageBox::RejectRole}};
+    case mb::AbortRetryIgnore:
+        return {{"中止", mb::IdAbort, QMessageBox::RejectRole}, {"重试", mb::IdRetry, QMessageBox::AcceptRole},
+                {"忽略", mb::IdIgnore, QMessageBox::AcceptRole}};
+    case mb::YesNoCancel:
+        return {{"是", mb::IdYes, QMessageBox::YesRole}, {"否", mb::IdNo, QMessageBox::NoRole},
+                {"取消", mb::IdCancel, QMessageBox::RejectRole}};
+    case mb::YesNo: return {{"是", mb::IdYes, QMessageBox::YesRole}, {"否", mb::IdNo, QMessageBox::NoRole}};
+    case mb::RetryCancel: return {{"重试", mb::IdRetry, QMessageBox::AcceptRole}, {"取消", mb::IdCancel, QMessageBox::RejectRole}};
+    default: return {{"确定", mb::IdOk, QMessageBox::AcceptRole}};
+    }
+}
+
+int defaultIndex(unsigned flags, qsizetype count)
+{
+    const int def = (flags & mb::DefaultButton3) ? 2 : (flags & mb::DefaultButton2) ? 1 : 0;
+    return def < count ? def : 0;
+}
 
 class MessageBoxPrompter final : public Prompter {
 public:
@@ -20,27 +51,11 @@ public:
         case mb::IconInformation: box.setIcon(QMessageBox::Information); break;
         default: box.setIcon(QMessageBox::NoIcon); break;
         }
-        struct B { const char* caption; int id; QMessageBox::ButtonRole role; };
-        QList<B> buttons;
-        switch (flags & 0x0F) {
-        case mb::OkCancel: buttons = {{"确定", mb::IdOk, QMessageBox::AcceptRole}, {"取消", mb::IdCancel, QMessageBox::RejectRole}}; break;
-        case mb::AbortRetryIgnore:
-            buttons = {{"中止", mb::IdAbort, QMessageBox::RejectRole}, {"重试", mb::IdRetry, QMessageBox::AcceptRole},
-                       {"忽略", mb::IdIgnore, QMessageBox::AcceptRole}};
-            break;
-        case mb::YesNoCancel:
-            buttons = {{"是", mb::IdYes, QMessageBox::YesRole}, {"否", mb::IdNo, QMessageBox::NoRole},
-                       {"取消", mb::IdCancel, QMessageBox::RejectRole}};
-            break;
-        case mb::YesNo: buttons = {{"是", mb::IdYes, QMessageBox::YesRole}, {"否", mb::IdNo, QMessageBox::NoRole}}; break;
-        case mb::RetryCancel: buttons = {{"重试", mb::IdRetry, QMessageBox::AcceptRole}, {"取消", mb::IdCancel, QMessageBox::RejectRole}}; break;
-        default: buttons = {{"确定", mb::IdOk, QMessageBox::AcceptRole}}; break;
-        }
+        const QList<Button> buttons = buttonsOf(flags);
         QList<QPushButton*> made;
-        for (const B& b : buttons)
+        for (const Button& b : buttons)
             made << box.addButton(QString::fromUtf8(b.caption), b.role);
-        const int def = (flags & mb::DefaultButton3) ? 2 : (flags & mb::DefaultButton2) ? 1 : 0;
-        box.setDefaultButton(made.value(def, made.front()));
+        box.setDefaultButton(made[defaultIndex(flags, made.size())]);
         // Escape answers Cancel where there is one, else the last button (No, or OK).
         int escape = made.size() - 1;
         for (int i = 0; i < buttons.size(); ++i)
@@ -59,6 +74,24 @@ MessageBoxPrompter realPrompter;
 Prompter* installed = nullptr;
 
 }  // namespace
+
+int DefaultButton(unsigned flags)
+{
+    const QList<Button> buttons = buttonsOf(flags);
+    return buttons[defaultIndex(flags, buttons.size())].id;
+}
+
+int Prompter::refuseMessage(QWidget*, const QString& text, const QString& caption, unsigned flags)
+{
+    const int answer = DefaultButton(flags);
+    try {
+        WriteDebugLog(QStringLiteral("事务中的提示框"),
+                      QStringLiteral("[%1] %2 (未显示，按默认按钮 %3 回答)").arg(caption, text, QString::number(answer)));
+    } catch (const std::exception&) {
+        // A log that cannot be written must not turn a refused box into an error of the posting.
+    }
+    return answer;
+}
 
 Prompter& currentPrompter()
 {

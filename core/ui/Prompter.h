@@ -1,5 +1,8 @@
 // The one place where the programs show a message box. Everything goes through MsgBox, which
 // asks the installed prompter; tests install a scripted one that records and answers.
+// No box is shown while a database transaction is open anywhere in the process: on SQLite the
+// write lock would hold every other workstation for the box's time, and the box's event loop
+// would run timers inside the half-done transaction. The prompter refuses such a box instead.
 #pragma once
 
 #include <QString>
@@ -35,7 +38,13 @@ public:
     virtual ~Prompter() = default;
     // Shows a box owned by owner (none when null) and returns the button pressed.
     virtual int showMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags) = 0;
+    // Called in place of showMessage while a transaction is open. The programs' prompter logs the
+    // box (WriteDebugLog) and answers with its default button, showing nothing.
+    virtual int refuseMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
 };
+
+// The button a box with these flags answers when Enter is pressed.
+int DefaultButton(unsigned flags);
 
 // The prompter in use; the real one (QMessageBox) unless another was installed.
 Prompter& currentPrompter();
