@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QtGlobal>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 struct BenchDatabase {
     QTemporaryDir dir;
@@ -35,13 +38,65 @@ struct BenchDatabase {
             admin->execute("CREATE DATABASE " + pgName);
             p.database = pgName;
         }
-        conn.open(p);
+        try {
+            conn.open(p);
+        } catch (...) {
+            drop();  // the destructor does not run for a half-made object
+            throw;
+        }
         ok = true;
     }
-    ~BenchDatabase()
+    virtual ~BenchDatabase()
     {
         conn.close();
-        if (admin && !pgName.isEmpty())
+        drop();
+    }
+    BenchDatabase(const BenchDatabase&) = delete;
+    BenchDatabase& operator=(const BenchDatabase&) = delete;
+
+private:
+    void drop() noexcept
+    {
+        if (!admin || pgName.isEmpty())
+            return;
+        try {
             admin->execute("DROP DATABASE " + pgName + " WITH (FORCE)");
+        } catch (const db::DbError& e) {
+            qWarning("benchmark database %s left behind: %s", qPrintable(pgName), qPrintable(e.message()));
+        }
+        pgName.clear();
     }
 };
+
+namespace bench {
+
+// Databases kept for every run of a benchmark program. main() frees them while the Qt
+// application still exists: freed as statics after main() they would find the SQL drivers
+// gone, crash, and leave their PostgreSQL database and temporary folder behind.
+inline std::mutex sharedMutex;
+inline std::vector<std::unique_ptr<BenchDatabase>> sharedDatabases;
+
+// The database of type T (a BenchDatabase made from a kind) that all runs share, made on first use.
+template <class T>
+T& shared(db::Kind kind)
+{
+    static T* made[2] = {};
+    std::lock_guard<std::mutex> lock(sharedMutex);
+    T*& p = made[kind == db::Kind::SQLite ? 0 : 1];
+    if (!p) {
+        auto owned = std::make_unique<T>(kind);
+        p = owned.get();
+        sharedDatabases.push_back(std::move(owned));
+    }
+    return *p;
+}
+
+// Called once by main() when every benchmark has run.
+inline void releaseShared()
+{
+    std::lock_guard<std::mutex> lock(sharedMutex);
+    while (!sharedDatabases.empty())
+        sharedDatabases.pop_back();  // the last made goes first
+}
+
+}  // namespace bench

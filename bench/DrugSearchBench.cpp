@@ -5,12 +5,8 @@
 #include "lists/ListPaging.h"
 #include "db/RowSet.h"
 
-#include <QDir>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
@@ -41,19 +37,16 @@ struct Medicines : BenchDatabase {
 
 void search(benchmark::State& state, db::Kind kind)
 {
-    static std::unique_ptr<Medicines> data[2];
-    auto& m = data[kind == db::Kind::SQLite ? 0 : 1];
-    if (!m)
-        m = std::make_unique<Medicines>(kind);
-    if (!m->ok) {
+    Medicines& m = bench::shared<Medicines>(kind);
+    if (!m.ok) {
         state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
         return;
     }
-    const SqlFilter f = BuildDrugFilter(m->conn.dialect(), QStringLiteral("简拼"), QStringLiteral("AMX"), QStringLiteral("Y"));
+    const SqlFilter f = BuildDrugFilter(m.conn.dialect(), QStringLiteral("简拼"), QStringLiteral("AMX"), QStringLiteral("Y"));
     for (auto _ : state) {
-        RowSet rows(m->conn);
+        RowSet rows(m.conn);
         QList<QPair<QString, QVariant>> params = f.params;
-        rows.Open("SELECT Y.BM, Y.MC, Y.JP FROM BM_YP Y WHERE " + f.sql + " ORDER BY Y.BM" + m->conn.dialect().limit(100),
+        rows.Open("SELECT Y.BM, Y.MC, Y.JP FROM BM_YP Y WHERE " + f.sql + " ORDER BY Y.BM" + m.conn.dialect().limit(100),
                   params);
         benchmark::DoNotOptimize(rows.count());
     }

@@ -29,45 +29,25 @@ QString sequenceText(qint64 n)
 QString NewBillNumber(NumberingContext& ctx, const QString& billType)
 {
     const QString head = prefix(ctx);
-    const QString day = dayText(ctx.sessionDate);
-    db::Connection& c = ctx.connection;
-    for (int attempt = 0;; ++attempt) {
-        try {
-            db::Transaction t(c);
-            qint64 last = 0;
-            QString storedDay;
-            bool found = false;
-            {
-                db::Query q(c, QStringLiteral("SELECT RQ, LSH FROM GG_LSH WHERE YGBM=:y AND DJLX=:k") + c.dialect().forUpdate());
-                q.bind(QStringLiteral("y"), ctx.operatorCode).bind(QStringLiteral("k"), billType).exec();
-                if (q.next()) {
-                    found = true;
-                    storedDay = q.value(0).toString();
-                    last = q.value(1).toLongLong();
-                }
-            }
-            // The first number of a day starts the day's counter afresh. The row is changed in place,
-            // so a second drawer waiting on its lock sees the new day's count.
-            if (!found) {
-                db::exec(c, QStringLiteral("INSERT INTO GG_LSH (YGBM, DJLX, RQ, LSH) VALUES (:y, :k, :d, 0)"),
-                         {{QStringLiteral("y"), ctx.operatorCode}, {QStringLiteral("k"), billType}, {QStringLiteral("d"), day}});
-                last = 0;
-            } else if (storedDay != day) {
-                db::exec(c, QStringLiteral("UPDATE GG_LSH SET RQ=:d, LSH=0 WHERE YGBM=:y AND DJLX=:k"),
-                         {{QStringLiteral("d"), day}, {QStringLiteral("y"), ctx.operatorCode}, {QStringLiteral("k"), billType}});
-                last = 0;
-            }
-            const qint64 n = last + 1;
-            db::exec(c, QStringLiteral("UPDATE GG_LSH SET LSH=:n WHERE YGBM=:y AND DJLX=:k"),
-                     {{QStringLiteral("n"), n}, {QStringLiteral("y"), ctx.operatorCode}, {QStringLiteral("k"), billType}});
-            t.commit();
-            return head + sequenceText(n);
-        } catch (const db::DbError&) {
-            // Two first numbers of a day at once: one insert loses; the next attempt finds its row.
-            if (attempt >= 3 || c.transactionDepth() > 0)
-                throw;
-        }
-    }
+    // One statement, so the counter row is locked only while it runs and the first draws of a day
+    // cannot race on making the row: it is made at 1, starts again at 1 when its day is not the
+    // session day, and counts on otherwise. The same SQL serves both kinds (SQLite 3.35 or later).
+    qint64 n = 0;
+    {
+        db::Query q(ctx.connection,
+                    QStringLiteral("INSERT INTO GG_LSH (YGBM, DJLX, RQ, LSH) VALUES (:y, :k, :d, 1) "
+                                   "ON CONFLICT (YGBM, DJLX) DO UPDATE SET RQ=excluded.RQ, "
+                                   "LSH=CASE WHEN GG_LSH.RQ=excluded.RQ THEN COALESCE(GG_LSH.LSH, 0)+1 ELSE 1 END "
+                                   "RETURNING LSH"));
+        q.bind(QStringLiteral("y"), ctx.operatorCode)
+            .bind(QStringLiteral("k"), billType)
+            .bind(QStringLiteral("d"), dayText(ctx.sessionDate))
+            .exec();
+        if (!q.next())
+            throw db::DbError(QStringLiteral("the document counter returned no number"));
+        n = q.value(0).toLongLong();
+    }  // freed here: on SQLite the statement holds the write until it is
+    return head + sequenceText(n);
 }
 
 void SaveBillNumber(NumberingContext& ctx, const QString& billType, const QString& number)

@@ -18,7 +18,8 @@ struct NumberingContext {
 };
 
 namespace Numbering {
-// The number for a new document of a kind. Runs in its own transaction (or joins the caller's).
+// The number for a new document of a kind, drawn by one statement (its own transaction, or a step
+// of the caller's).
 QString NewBillNumber(NumberingContext& ctx, const QString& billType);
 // Called inside the saving transaction: the counter takes the saved document's sequence when it
 // is higher. A number typed by hand whose sequence cannot be read leaves the counter as it was.

@@ -2,8 +2,10 @@
 #include "TestDatabase.h"
 
 #include <QSet>
+#include <latch>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,47 @@ TEST_P(NumberingTest, PastTenThousandTheSequenceGrows)
     EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), "24050670110000");
 }
 
+// The counter row as it may stand when a draw comes: only a row of the session day counts on.
+TEST_P(NumberingTest, TheCounterRowAsFoundDecidesTheNextNumber)
+{
+    struct Case {
+        const char* row;  // day and last number, SQL literals
+        const char* next;
+    } cases[] = {
+        {"'20240506', 41", "2405067010042"},
+        {"'20240506', NULL", "2405067010001"},
+        {"NULL, 12", "2405067010001"},
+        {"'20240507', 3", "2405067010001"},  // a later day too: every other day starts afresh
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        db::exec(conn(), "DELETE FROM GG_LSH");
+        db::exec(conn(), QStringLiteral("INSERT INTO GG_LSH VALUES ('0101', 'XSD', %1)").arg(c.row));
+        auto ctx = context(conn());
+        EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), c.next);
+        EXPECT_EQ(db::scalar(conn(), "SELECT RQ FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'").toString(), "20240506");
+    }
+}
+
+// Drawn inside the saving transaction, the number is kept by its commit and given back by its rollback.
+TEST_P(NumberingTest, DrawnInsideTheCallersTransaction)
+{
+    auto ctx = context(conn());
+    {
+        db::Transaction t(conn());
+        EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), "2405067010001");
+        Numbering::SaveBillNumber(ctx, "XSD", "2405067010001");
+        t.commit();
+    }
+    EXPECT_EQ(counter(), 1);
+    {
+        db::Transaction t(conn());
+        EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), "2405067010002");
+    }
+    EXPECT_EQ(counter(), 1);
+    EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), "2405067010002");
+}
+
 // Two workstations of one operator drawing at once get different numbers.
 TEST_P(NumberingTest, ConcurrentDrawsNeverRepeat)
 {
@@ -86,6 +129,81 @@ TEST_P(NumberingTest, ConcurrentDrawsNeverRepeat)
     EXPECT_EQ(all.size(), 75);
     EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 75);
     EXPECT_EQ(counter(), 75);
+}
+
+namespace {
+
+// What Qt and its drivers report while a test runs (a statement the driver could not free …).
+std::mutex warningsMutex;
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        std::lock_guard<std::mutex> lock(warningsMutex);
+        warnings << message;
+    }
+    previousHandler(type, context, message);
+}
+
+}  // namespace
+
+// Eight workstations of one operator start the day at the same moment, each on its own connection:
+// their first draws meet on making the counter row (or on resetting yesterday's). None may fail,
+// none may leave a warning behind, and the day's numbers are 1 to 40 with none twice.
+TEST_P(NumberingTest, FirstDrawsOfADayAtOnce)
+{
+    for (const bool yesterdaysRow : {false, true}) {
+        SCOPED_TRACE(yesterdaysRow ? "counter row of yesterday" : "no counter row yet");
+        db::exec(conn(), "DELETE FROM GG_LSH");
+        if (yesterdaysRow)
+            db::exec(conn(), "INSERT INTO GG_LSH VALUES ('0101', 'XSD', '20240505', 57)");
+        constexpr int workstations = 8, draws = 5;
+        std::latch ready(workstations);
+        std::mutex m;
+        QStringList all;
+        QStringList failures;
+        warnings.clear();
+        previousHandler = qInstallMessageHandler(collectWarnings);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workstations; ++w)
+            threads.emplace_back([&] {
+                std::unique_ptr<db::Connection> c;
+                try {
+                    c = database().connect();
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(m);
+                    failures << QString::fromStdString(e.what());
+                }
+                ready.arrive_and_wait();  // all connections open: the first draws start together
+                if (!c)
+                    return;
+                try {
+                    auto ctx = context(*c);
+                    for (int i = 0; i < draws; ++i) {
+                        const QString n = Numbering::NewBillNumber(ctx, "XSD");
+                        std::lock_guard<std::mutex> lock(m);
+                        all << n;
+                    }
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(m);
+                    failures << QString::fromStdString(e.what());
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        qInstallMessageHandler(previousHandler);
+
+        EXPECT_EQ(failures, QStringList());
+        EXPECT_EQ(warnings, QStringList());
+        QSet<QString> expected;
+        for (int n = 1; n <= workstations * draws; ++n)
+            expected << "240506701" + QString::number(n).rightJustified(4, u'0');
+        EXPECT_EQ(all.size(), workstations * draws);
+        EXPECT_EQ(QSet<QString>(all.begin(), all.end()), expected);
+        EXPECT_EQ(counter(), workstations * draws);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(NumberingTest);
