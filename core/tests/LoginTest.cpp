@@ -255,6 +255,9 @@ TEST_P(LoginTest, ATypedNameIsLookedUpAsTyped)
     w.btAccount->click();
     TFormLogin::ShowAccountSetWindow = {};
     QLineEdit* edit = w.DBLookupComboboxEh_LoginName->lineEdit();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.DBLookupComboboxEh_LoginName->setFocus();
     edit->clear();
     QTest::keyClicks(edit, "admin");
     EXPECT_EQ(w.DBLookupComboboxEh_LoginName->currentText(), "admin");
