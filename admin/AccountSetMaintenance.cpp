@@ -48,12 +48,15 @@ void RemoveSetFile(const QString& file)
         QFile::remove(file + QString::fromLatin1(suffix));
 }
 
-QString ReplaceSetFile(const QString& newFile, const QString& target)
+namespace {
+
+// Does `step` while `target` is held exclusively; when anything fails, `newFile` goes.
+QString whileHeld(const QString& target, const QString& newFile, const std::function<bool(ExclusiveFile&, QString&)>& step)
 {
     QString error;
     try {
         ExclusiveFile held(target);
-        if (!AtomicReplace(newFile, target, error) && error.isEmpty())
+        if (!step(held, error) && error.isEmpty())
             error = QStringLiteral("the new file could not replace the old one");
     } catch (const db::DbError& e) {
         error = e.message();
@@ -61,6 +64,13 @@ QString ReplaceSetFile(const QString& newFile, const QString& target)
     if (!error.isEmpty())
         RemoveSetFile(newFile);
     return error;
+}
+
+}  // namespace
+
+QString ReplaceSetFile(const QString& newFile, const QString& target)
+{
+    return whileHeld(target, newFile, [&](ExclusiveFile&, QString& error) { return AtomicReplace(newFile, target, error); });
 }
 
 namespace {
@@ -135,9 +145,7 @@ QString CompactFile(const QString& fileName, const ReplaceStep& replace)
 {
     const QString temp = fileName + QStringLiteral(".compact");
     RemoveSetFile(temp);
-    QString error;
-    try {
-        ExclusiveFile held(fileName);
+    return whileHeld(fileName, temp, [&](ExclusiveFile& held, QString& error) {
         db::exec(held.connection(), QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), temp}});
         {
             db::Connection check;
@@ -149,14 +157,8 @@ QString CompactFile(const QString& fileName, const ReplaceStep& replace)
         }
         ProtectFile(temp);
         // The copy replaces the file while it is still held, so nothing is written in between.
-        if (!(replace ? replace(temp, fileName, error) : AtomicReplace(temp, fileName, error)) && error.isEmpty())
-            error = QStringLiteral("the compacted copy could not replace the file");
-    } catch (const db::DbError& e) {
-        error = e.message();
-    }
-    if (!error.isEmpty())
-        RemoveSetFile(temp);
-    return error;
+        return replace ? replace(temp, fileName, error) : AtomicReplace(temp, fileName, error);
+    });
 }
 
 }  // namespace AccountSetMaintenance
