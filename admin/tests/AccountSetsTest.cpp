@@ -323,12 +323,25 @@ TEST(ZtSetupWindow, ARowIsStoredOnlyWithAName)
     EXPECT_FALSE(m->setData(m->index(0, AccountSetModel::cMC), "", Qt::EditRole));
     EXPECT_EQ(stored().row(0).MC, QStringLiteral("门店"));
 
-    // "+" and then 退出: the blank row goes with the window, even while its name edit has the focus.
+    // An unsaved row goes at once with "-".
+    f.prompter.clear();
     f.form->btInsert->click();
+    f.form->btDelete->click();
+    EXPECT_EQ(f.prompter.count(), 0);
+    EXPECT_EQ(f.form->list().count(), 1);
+
+    // "+" and then 退出: blank rows go with the window, even while a name edit has the focus, and a
+    // named row after one of them takes its place in the numbering.
+    f.form->btInsert->click();
+    f.form->btInsert->click();
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("分店"));
     f.form->btInsert->click();
     f.form->DBEdit_ZTMC->setFocus();
     f.form->BitBtn1->click();
-    EXPECT_EQ(stored().count(), 1);
+    const AccountSetList left = stored();
+    ASSERT_EQ(left.count(), 2);
+    EXPECT_EQ(left.row(1).MC, QStringLiteral("分店"));
+    EXPECT_EQ(left.row(1).XH, 2);
 }
 
 TEST(ZtSetupWindow, CreatesAFileSetAndRebuildsItOnlyWhenAsked)
