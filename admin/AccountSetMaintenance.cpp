@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace AccountSetMaintenance {
 
@@ -41,36 +42,110 @@ ExclusiveFile::ExclusiveFile(const QString& fileName)
     connection_.execute(QStringLiteral("COMMIT"));
 }
 
-namespace {
-
-void removeWithLogs(const QString& file)
+void RemoveSetFile(const QString& file)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(file + QString::fromLatin1(suffix));
+}
+
+namespace {
+
+// Does `step` while `target` is held exclusively; when anything fails, `newFile` goes.
+QString whileHeld(const QString& target, const QString& newFile, const std::function<bool(ExclusiveFile&, QString&)>& step)
+{
+    QString error;
+    try {
+        ExclusiveFile held(target);
+        if (!step(held, error) && error.isEmpty())
+            error = QStringLiteral("the new file could not replace the old one");
+    } catch (const db::DbError& e) {
+        error = e.message();
+    }
+    if (!error.isEmpty())
+        RemoveSetFile(newFile);
+    return error;
 }
 
 }  // namespace
 
 QString ReplaceSetFile(const QString& newFile, const QString& target)
 {
-    QString error;
+    return whileHeld(target, newFile, [&](ExclusiveFile&, QString& error) { return AtomicReplace(newFile, target, error); });
+}
+
+namespace {
+
+QString quoted(const QString& databaseName)
+{
+    return u'"' + databaseName + u'"';  // names are validated: letters, digits and "_"
+}
+
+void renameDatabase(db::Connection& server, const QString& from, const QString& to)
+{
+    server.execute(QStringLiteral("ALTER DATABASE ") + quoted(from) + QStringLiteral(" RENAME TO ") + quoted(to));
+}
+
+}  // namespace
+
+bool DatabaseExists(db::Connection& server, const QString& name)
+{
+    return db::scalar(server, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :n"), {{QStringLiteral("n"), name}})
+        .isValid();
+}
+
+QString FreeDatabaseName(db::Connection& server, const QString& name, const QString& tag)
+{
+    for (;;) {
+        const QString candidate = name.left(40) + tag +
+                                  QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
+        if (!DatabaseExists(server, candidate))
+            return candidate;
+    }
+}
+
+void CreateDatabase(db::Connection& server, const QString& name)
+{
+    server.execute(QStringLiteral("CREATE DATABASE ") + quoted(name) + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
+}
+
+QString DropDatabase(db::Connection& server, const QString& name)
+{
     try {
-        ExclusiveFile held(target);
-        if (!AtomicReplace(newFile, target, error))
-            return error.isEmpty() ? QStringLiteral("the new file could not replace the old one") : error;
+        server.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(name) + QStringLiteral(" WITH (FORCE)"));
     } catch (const db::DbError& e) {
         return e.message();
     }
     return {};
 }
 
+QString ReplaceServerDatabase(db::Connection& server, const QString& build, const QString& target)
+{
+    QString error;
+    try {
+        const QString old = FreeDatabaseName(server, target, QStringLiteral("_o"));
+        db::scalar(server, QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = :n"),
+                   {{QStringLiteral("n"), target}});
+        renameDatabase(server, target, old);
+        try {
+            renameDatabase(server, build, target);
+        } catch (const db::DbError&) {
+            renameDatabase(server, old, target);
+            throw;
+        }
+        DropDatabase(server, old);  // when it cannot go, the new set is in place all the same
+        return {};
+    } catch (const db::DbError& e) {
+        error = e.message();
+    }
+    DropDatabase(server, build);  // the rename's failure is the one worth reporting
+    return error;
+}
+
 QString CompactFile(const QString& fileName, const ReplaceStep& replace)
 {
     const QString temp = fileName + QStringLiteral(".compact");
-    removeWithLogs(temp);
-    QString error;
-    try {
-        ExclusiveFile held(fileName);
+    RemoveSetFile(temp);
+    return whileHeld(fileName, temp, [&](ExclusiveFile& held, QString& error) {
         db::exec(held.connection(), QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), temp}});
         {
             db::Connection check;
@@ -82,14 +157,8 @@ QString CompactFile(const QString& fileName, const ReplaceStep& replace)
         }
         ProtectFile(temp);
         // The copy replaces the file while it is still held, so nothing is written in between.
-        if (!(replace ? replace(temp, fileName, error) : AtomicReplace(temp, fileName, error)) && error.isEmpty())
-            error = QStringLiteral("the compacted copy could not replace the file");
-    } catch (const db::DbError& e) {
-        error = e.message();
-    }
-    if (!error.isEmpty())
-        removeWithLogs(temp);
-    return error;
+        return replace ? replace(temp, fileName, error) : AtomicReplace(temp, fileName, error);
+    });
 }
 
 }  // namespace AccountSetMaintenance

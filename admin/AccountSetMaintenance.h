@@ -27,9 +27,26 @@ private:
     db::Connection connection_;
 };
 
+// Removes a set file with its logs.
+void RemoveSetFile(const QString& file);
 // Puts a finished set file in the place of an existing one, which is held exclusively meanwhile.
-// Returns the error text, empty on success; the existing file stays when anything fails.
+// Returns the error text, empty on success; when anything fails the existing file stays and the
+// new one is removed.
 QString ReplaceSetFile(const QString& newFile, const QString& target);
+
+// Server sets (PostgreSQL databases on a connection to the server's "postgres" database). Names
+// must have passed AccountSetFiles::IsValidDatabaseName or come from FreeDatabaseName.
+bool DatabaseExists(db::Connection& server, const QString& name);
+// A name made of `name`, `tag` and random digits that no database has yet.
+QString FreeDatabaseName(db::Connection& server, const QString& name, const QString& tag);
+// Creates an empty database in UTF-8. Throws db::DbError.
+void CreateDatabase(db::Connection& server, const QString& name);
+// Drops a database, ending its sessions. Returns the error text, empty on success.
+QString DropDatabase(db::Connection& server, const QString& name);
+// Puts the complete database `build` in the place of `target`: the old set steps aside, the new
+// one takes its name, then the old one is dropped. When a rename fails the old set keeps its name
+// and `build` is dropped. Returns the error text, empty on success.
+QString ReplaceServerDatabase(db::Connection& server, const QString& build, const QString& target);
 
 // Rewrites a SQLite file compactly. The copy is made and checked beside the file, then replaces it
 // in one rename; when any step fails the original file stays as it was. Returns the error text,

@@ -8,8 +8,6 @@
 #include "app/Login.h"
 #include "db/PgPass.h"
 
-#include <QRandomGenerator>
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -46,28 +44,6 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-QString quoted(const QString& databaseName)
-{
-    return u'"' + databaseName + u'"';  // names are validated: letters, digits and "_"
-}
-
-bool databaseExists(db::Connection& server, const QString& name)
-{
-    return db::scalar(server, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :n"), {{QStringLiteral("n"), name}})
-        .isValid();
-}
-
-// A name beside the set's own that no database has yet.
-QString freeDatabaseName(db::Connection& server, const QString& name, const QString& tag)
-{
-    for (;;) {
-        const QString candidate = name.left(40) + tag +
-                                  QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
-        if (!databaseExists(server, candidate))
-            return candidate;
-    }
-}
 
 }  // namespace
 
@@ -176,6 +152,11 @@ bool AccountSetModel::setData(const QModelIndex& index, const QVariant& value, i
 
 bool AccountSetModel::store(int row, const AccountSetRow& changed)
 {
+    if (list_.row(row).Stored && !changed.hasName()) {
+        notice(nullptr, AccountSetList::MissingNameText());
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return false;
+    }
     try {
         list_.Update(row, changed);
     } catch (const db::DbError& e) {
@@ -267,7 +248,7 @@ TFormZT_Setup::TFormZT_Setup(QWidget* parent) : QDialog(parent), list_(FormDM->Z
         return e;
     };
     DBEdit_ServerName = field(0, "服务器：", "DBEdit_ServerName");
-    DBEdit_ServerName->setPlaceholderText(QStringLiteral("-> 请填服务器名称或IP，端口用逗号隔开"));
+    DBEdit_ServerName->setPlaceholderText(QStringLiteral("-> 请填服务器名称或IP，端口用逗号或冒号隔开"));
     DBEdit_DBName2 = field(1, "数据库：", "DBEdit_DBName2");
     DBEdit_UserID = field(2, "用户名：", "DBEdit_UserID");
     Edit_UserPass = field(3, "密  码：", "Edit_UserPass");
@@ -284,7 +265,9 @@ TFormZT_Setup::TFormZT_Setup(QWidget* parent) : QDialog(parent), list_(FormDM->Z
         "2、若是新建帐套,请务必将[帐套名称]、[数据库类型]等项目填写完整，然后配置相应的数据库参数；若新建帐\n"
         "套是准备正式使用的，请点击[创建正式数据库]按钮，否则请点击[创建演示数据库]按钮。\n"
         "3、若是单机使用软件，建议[数据库类型]选择[SQLite]；若是联网使用，建议[数据库类型]选择[PostgreSQL]，\n"
-        "同时安装PostgreSQL数据库。"), TabSheetHelp);
+        "同时安装PostgreSQL数据库。\n"
+        "4、[服务器]填服务器名称或IP；端口不是5432时写在后面，用逗号或冒号隔开，如 192.168.1.8,5433 或 192.168.1.8:5433。"),
+        TabSheetHelp);
     helpLayout->addWidget(help);
 
     PageControl1->addTab(TabSheetFile, QStringLiteral("SQLite"));
@@ -395,17 +378,22 @@ void TFormZT_Setup::editFinished(QLineEdit* edit)
     const int i = currentRow();
     if (i < 0)
         return;
+    auto field = [&](AccountSetRow& r) -> QString& {
+        return edit == DBEdit_ZTMC        ? r.MC
+               : edit == DBEdit_DBName1    ? r.DBName1
+               : edit == DBEdit_ServerName ? r.ServerName
+               : edit == DBEdit_DBName2    ? r.DBName2
+                                           : r.UserID;
+    };
     AccountSetRow r = list_.row(i);
     const QString v = edit->text();
-    QString* target = edit == DBEdit_ZTMC        ? &r.MC
-                      : edit == DBEdit_DBName1    ? &r.DBName1
-                      : edit == DBEdit_ServerName ? &r.ServerName
-                      : edit == DBEdit_DBName2    ? &r.DBName2
-                                                  : &r.UserID;
-    if (*target == v)
+    if (field(r) == v)
         return;
-    *target = v;
-    model->store(i, r);
+    field(r) = v;
+    if (!model->store(i, r)) {
+        AccountSetRow kept = list_.row(i);
+        edit->setText(field(kept));
+    }
 }
 
 void TFormZT_Setup::passwordFinished()
@@ -413,16 +401,30 @@ void TFormZT_Setup::passwordFinished()
     const int i = currentRow();
     if (i < 0 || Edit_UserPass->text().isEmpty())
         return;
-    const AccountSetRow& r = list_.row(i);
+    const AccountSetRow r = list_.row(i);
+    // "md5" and "_com" logins use a password derived from what the user typed.
+    const QString password = LoginService(*FormDM).ServerLoginPassword(r.UserID, Edit_UserPass->text());
+    Edit_UserPass->clear();
+    // Only a password the server accepted goes to the password file.
+    try {
+        WaitCursor wait;
+        db::ConnectParams params = AccountSetFiles::ServerParams(r, QStringLiteral("postgres"));
+        params.password = password;
+        db::Connection probe;
+        probe.open(params);
+    } catch (const db::DbError& e) {
+        Edit_UserPass->setPlaceholderText(QString());
+        MsgBoxWithReason(this, QStringLiteral("数据库链接失败，密码未保存！"), e.message(), kNotice, mb::IconWarning);
+        return;
+    }
     QString host;
     int port = 0;
     AccountSetFiles::SplitServerName(r.ServerName, host, port);
     try {
-        // "md5" and "_com" logins use a password derived from what the user typed.
-        PgPass::Store(host, port, r.UserID, LoginService(*FormDM).ServerLoginPassword(r.UserID, Edit_UserPass->text()));
-        Edit_UserPass->clear();
+        PgPass::Store(host, port, r.UserID, password);
         Edit_UserPass->setPlaceholderText(QStringLiteral("已保存"));
     } catch (const std::exception& e) {
+        Edit_UserPass->setPlaceholderText(QString());
         MsgBoxWithReason(this, QStringLiteral("保存失败！"), QString::fromUtf8(e.what()), kNotice, mb::IconWarning);
     }
 }
@@ -431,7 +433,7 @@ void TFormZT_Setup::btInsertClick()
 {
     try {
         const QDate day = FormDM->SessionDate.isValid() ? FormDM->SessionDate : QDate::currentDate();
-        const int row = list_.Append(day);
+        const int row = list_.Append(day, programFolder());
         model->reload();
         selectRow(row);
     } catch (const db::DbError& e) {
@@ -443,6 +445,10 @@ void TFormZT_Setup::btDeleteClick()
 {
     const int i = currentRow();
     if (i < 0)
+        return;
+    const AccountSetRow& r = list_.row(i);
+    // Only the row goes; the set's file or database stays where it is.
+    if (r.Stored && askNo(this, QStringLiteral("您确信要删除账套[") + r.MC + QStringLiteral("]吗?\n\n账套的数据库不会随之删除。"), kNotice))
         return;
     try {
         list_.Remove(i);
@@ -506,8 +512,7 @@ bool TFormZT_Setup::CreateAccessDatabase()
         return false;
     // The new set is built beside the old one, which it replaces only once it is complete.
     buildFile_ = replacing_ ? path + QStringLiteral(".new") : path;
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(buildFile_ + QString::fromLatin1(suffix));
+    AccountSetMaintenance::RemoveSetFile(buildFile_);
     try {
         WaitCursor wait;
         QDir().mkpath(QFileInfo(buildFile_).absolutePath());
@@ -563,14 +568,13 @@ bool TFormZT_Setup::CreateSqlServerDatabase()
         return false;
     db::Connection& server = FormDM->MainConnection;
     try {
-        replacing_ = databaseExists(server, name);
+        replacing_ = AccountSetMaintenance::DatabaseExists(server, name);
         if (replacing_ && askNo(this, QStringLiteral("数据库") + name + QStringLiteral("已存在，您确信要重新创建吗?"), kNotice))
             return false;
         // A set that exists is rebuilt under another name and swapped in once it is complete.
-        buildDatabase_ = replacing_ ? freeDatabaseName(server, name, QStringLiteral("_n")) : name;
+        buildDatabase_ = replacing_ ? AccountSetMaintenance::FreeDatabaseName(server, name, QStringLiteral("_n")) : name;
         WaitCursor wait;
-        server.execute(QStringLiteral("CREATE DATABASE ") + quoted(buildDatabase_) +
-                       QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
+        AccountSetMaintenance::CreateDatabase(server, buildDatabase_);
     } catch (const db::DbError& e) {
         buildDatabase_.clear();
         MsgBoxWithReason(this, QStringLiteral("创建数据库失败！"), e.message(), kNotice, mb::IconWarning);
@@ -605,6 +609,11 @@ void TFormZT_Setup::btCreateClick(int tag)
     if (i < 0)
         return;
     const QString caption = tag == 1 ? QStringLiteral("创建演示数据库") : QStringLiteral("创建正式数据库");
+    if (!list_.row(i).hasName()) {
+        notice(this, AccountSetList::MissingNameText());
+        DBEdit_ZTMC->setFocus();
+        return;
+    }
     FormDM->MainConnection.close();
     buildFile_.clear();
     buildDatabase_.clear();
@@ -627,42 +636,27 @@ void TFormZT_Setup::btCreateClick(int tag)
             if (!built)
                 MsgBoxWithReason(this, QStringLiteral("创建数据库失败！"), error, kNotice, mb::IconWarning);
         }
-        if (!built && buildFile_ != path)
-            QFile::remove(buildFile_);
-        if (!built && buildFile_ == path)
-            QFile::remove(path);  // a new set that did not come together is not left half-built
+        if (!built)
+            AccountSetMaintenance::RemoveSetFile(buildFile_);  // a set that did not come together is not left half-built
     } else {
         if (!CreateSqlServerDatabase())
             return;
         if (ConnectSqlServer(1))
             built = buildInto(tag == 1);
         FormDM->MainConnection.close();
+        QString error;
         try {
             db::Connection server;
             server.open(AccountSetFiles::ServerParams(r, QStringLiteral("postgres")));
-            if (built && replacing_) {
-                // The old set steps aside first and goes only once the new one holds its name.
-                const QString old = freeDatabaseName(server, r.DBName2, QStringLiteral("_o"));
-                db::scalar(server, QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = :n"),
-                           {{QStringLiteral("n"), r.DBName2}});
-                server.execute(QStringLiteral("ALTER DATABASE ") + quoted(r.DBName2) + QStringLiteral(" RENAME TO ") + quoted(old));
-                try {
-                    server.execute(QStringLiteral("ALTER DATABASE ") + quoted(buildDatabase_) + QStringLiteral(" RENAME TO ") +
-                                   quoted(r.DBName2));
-                } catch (const db::DbError&) {
-                    server.execute(QStringLiteral("ALTER DATABASE ") + quoted(old) + QStringLiteral(" RENAME TO ") + quoted(r.DBName2));
-                    throw;
-                }
-                try {
-                    server.execute(QStringLiteral("DROP DATABASE ") + quoted(old) + QStringLiteral(" WITH (FORCE)"));
-                } catch (const db::DbError&) {
-                    // The new set is in place; the old one is left under its temporary name.
-                }
-            } else if (!built) {
-                server.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(buildDatabase_) + QStringLiteral(" WITH (FORCE)"));
-            }
+            if (built && replacing_)
+                error = AccountSetMaintenance::ReplaceServerDatabase(server, buildDatabase_, r.DBName2);
+            else if (!built)
+                error = AccountSetMaintenance::DropDatabase(server, buildDatabase_);
         } catch (const db::DbError& e) {
-            MsgBoxWithReason(this, QStringLiteral("创建数据库失败！"), e.message(), kNotice, mb::IconWarning);
+            error = e.message();
+        }
+        if (!error.isEmpty()) {
+            MsgBoxWithReason(this, QStringLiteral("创建数据库失败！"), error, kNotice, mb::IconWarning);
             built = false;
         }
         buildDatabase_.clear();
@@ -724,5 +718,6 @@ void TFormZT_Setup::done(int result)
                      e == DBEdit_UserID)
                 editFinished(e);
         }
+    list_.DiscardUnnamed();
     QDialog::done(result);
 }

@@ -8,11 +8,13 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "ZT_SetupForm.h"
+#include "db/PgPass.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTableView>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using testkit::ScriptedPrompter;
@@ -43,8 +45,8 @@ TEST(AccountSetList, NewRowsDefaultsDeleteAndRenumber)
         list.Append(f.dm->SessionDate);
     const AccountSetRow& r = list.row(2);
     EXPECT_EQ(r.XH, 3);
-    EXPECT_EQ(r.DBName1, "MyDB20240305.db");
-    EXPECT_EQ(r.DBName2, "MyDB20240305");
+    EXPECT_EQ(r.DBName1, "MyDB20240305_3.db");
+    EXPECT_EQ(r.DBName2, "MyDB20240305_3");
     EXPECT_EQ(r.TimeOut, 15);
     EXPECT_EQ(r.LineNo, 1);
     EXPECT_EQ(r.ServerName, "127.0.0.1");
@@ -76,6 +78,35 @@ TEST(AccountSetList, NewRowsDefaultsDeleteAndRenumber)
     EXPECT_EQ(list.row(1).XH, 2);
 }
 
+TEST(AccountSetList, ProposesNamesNoOtherSetUses)
+{
+    ListFixture f;
+    AccountSetList list(f.dm->ZTConnection);
+    list.Load();
+    const QDate day(2024, 3, 5);
+    const QString program = f.folder.path();
+    EXPECT_EQ(list.row(list.Append(day, program)).DBName1, "MyDB20240305.db");
+    EXPECT_EQ(list.row(list.Append(day, program)).DBName1, "MyDB20240305_2.db") << "an unsaved row counts too";
+
+    // A file already in the data folder, a row whose file was typed without ".db", and a row whose
+    // file moved but whose database keeps the first name.
+    QFile existing(AccountSetFiles::NormalizeFileName(program, "MyDB20240305_3.db"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    AccountSetRow a = list.row(0);
+    a.MC = "A";
+    a.DBName1 = "MyDB20240305_4";
+    list.Update(0, a);
+    const AccountSetRow next = list.row(list.Append(day, program));
+    EXPECT_EQ(next.DBName1, "MyDB20240305_5.db");
+    EXPECT_EQ(next.DBName2, "MyDB20240305_5");
+
+    AccountSetList reread(f.dm->ZTConnection);
+    reread.Load();
+    ASSERT_EQ(reread.count(), 1) << "only the named row is stored";
+    EXPECT_EQ(reread.row(reread.Append(day, program)).DBName1, "MyDB20240305_2.db");
+}
+
 TEST(AccountSetFiles, NamesOfFileSets)
 {
     const QString p = "/opt/shop";
@@ -84,13 +115,21 @@ TEST(AccountSetFiles, NamesOfFileSets)
     EXPECT_EQ(AccountSetFiles::NormalizeFileName(p, "/srv/sets/main"), "/srv/sets/main.db");
     EXPECT_EQ(AccountSetFiles::NormalizeFileName(p, "/srv/v2.1/main"), "/srv/v2.1/main");  // a point anywhere counts
 
-    QString host;
-    int port = 0;
-    AccountSetFiles::SplitServerName(" db.local , 6543", host, port);
-    EXPECT_EQ(host, "db.local");
-    EXPECT_EQ(port, 6543);
-    AccountSetFiles::SplitServerName("10.0.0.5", host, port);
-    EXPECT_EQ(port, 5432);
+    const struct {
+        const char* typed;
+        const char* host;
+        int port;
+    } servers[] = {
+        {" db.local , 6543", "db.local", 6543}, {"db.local:6543", "db.local", 6543}, {" 10.0.0.5 : 6000 ", "10.0.0.5", 6000},
+        {"10.0.0.5", "10.0.0.5", 5432},         {"10.0.0.5:x", "10.0.0.5", 5432},   {"fe80::1", "fe80::1", 5432},
+    };
+    for (const auto& c : servers) {
+        QString host;
+        int port = 0;
+        AccountSetFiles::SplitServerName(c.typed, host, port);
+        EXPECT_EQ(host, c.host) << c.typed;
+        EXPECT_EQ(port, c.port) << c.typed;
+    }
 
     for (const char* ok : {"MyDB20240305", "_x", "a1_b"})
         EXPECT_TRUE(AccountSetFiles::IsValidDatabaseName(ok)) << ok;
@@ -213,6 +252,7 @@ TEST(ZtSetupWindow, AddNameDefaultAndDelete)
     WindowFixture f;
     EXPECT_EQ(f.form->windowTitle(), QStringLiteral("账套管理"));
     f.form->btInsert->click();
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("门店"));
     f.form->btInsert->click();
     ASSERT_EQ(f.form->DBGridEh1->model()->rowCount(), 2);
     EXPECT_EQ(f.form->currentRow(), 1);
@@ -232,7 +272,17 @@ TEST(ZtSetupWindow, AddNameDefaultAndDelete)
     ASSERT_TRUE(m->setData(m->index(1, AccountSetModel::cDefault), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(m->data(m->index(0, AccountSetModel::cDefault), Qt::CheckStateRole).toInt(), Qt::Unchecked);
 
+    // Deleting asks first; No keeps the row.
     f.form->selectRow(0);
+    f.prompter.clear();
+    f.prompter.answerNo();
+    f.form->btDelete->click();
+    ASSERT_EQ(f.prompter.count(), 1);
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("您确信要删除账套[门店]吗?\n\n账套的数据库不会随之删除。"));
+    EXPECT_EQ(f.prompter.last().flags, unsigned(mb::YesNo | mb::IconQuestion | mb::DefaultButton2));
+    EXPECT_EQ(f.form->list().count(), 2);
+
+    f.prompter.answerYes();
     f.form->btDelete->click();
     AccountSetList stored(f.dm->ZTConnection);
     stored.Load();
@@ -240,7 +290,58 @@ TEST(ZtSetupWindow, AddNameDefaultAndDelete)
     EXPECT_EQ(stored.row(0).MC, QStringLiteral("连锁总店"));
     EXPECT_EQ(stored.row(0).XH, 1);
     EXPECT_EQ(stored.row(0).Default, 1);
-    EXPECT_EQ(f.prompter.count(), 1) << "deleting asks nothing";
+}
+
+TEST(ZtSetupWindow, ARowIsStoredOnlyWithAName)
+{
+    WindowFixture f;
+    auto stored = [&] {
+        AccountSetList l(f.dm->ZTConnection);
+        l.Load();
+        return l;
+    };
+    f.form->btInsert->click();
+    f.type(f.form->DBEdit_DBName1, "Nameless");
+    f.form->btCreate->click();
+    ASSERT_EQ(f.prompter.count(), 1);
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("[账套名称]没有填写！"));
+    EXPECT_FALSE(QFileInfo::exists(AccountSetFiles::NormalizeFileName(f.folder.path(), "Nameless")));
+    f.type(f.form->DBEdit_ZTMC, "   ");
+    EXPECT_EQ(stored().count(), 0) << "no row without a name";
+
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("门店"));
+    ASSERT_EQ(stored().count(), 1);
+    EXPECT_EQ(stored().row(0).DBName1, "Nameless") << "what was typed before the name is kept";
+
+    // A stored row keeps its name, from the edit and from the grid.
+    f.prompter.clear();
+    f.type(f.form->DBEdit_ZTMC, "");
+    ASSERT_EQ(f.prompter.count(), 1);
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("[账套名称]没有填写！"));
+    EXPECT_EQ(f.form->DBEdit_ZTMC->text(), QStringLiteral("门店"));
+    QAbstractItemModel* m = f.form->DBGridEh1->model();
+    EXPECT_FALSE(m->setData(m->index(0, AccountSetModel::cMC), "", Qt::EditRole));
+    EXPECT_EQ(stored().row(0).MC, QStringLiteral("门店"));
+
+    // An unsaved row goes at once with "-".
+    f.prompter.clear();
+    f.form->btInsert->click();
+    f.form->btDelete->click();
+    EXPECT_EQ(f.prompter.count(), 0);
+    EXPECT_EQ(f.form->list().count(), 1);
+
+    // "+" and then 退出: blank rows go with the window, even while a name edit has the focus, and a
+    // named row after one of them takes its place in the numbering.
+    f.form->btInsert->click();
+    f.form->btInsert->click();
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("分店"));
+    f.form->btInsert->click();
+    f.form->DBEdit_ZTMC->setFocus();
+    f.form->BitBtn1->click();
+    const AccountSetList left = stored();
+    ASSERT_EQ(left.count(), 2);
+    EXPECT_EQ(left.row(1).MC, QStringLiteral("分店"));
+    EXPECT_EQ(left.row(1).XH, 2);
 }
 
 TEST(ZtSetupWindow, CreatesAFileSetAndRebuildsItOnlyWhenAsked)
@@ -305,6 +406,7 @@ TEST(ZtSetupWindow, ARebuildLeavesASetInUseAndDiscardsALeftoverLog)
 {
     WindowFixture f;
     f.form->btInsert->click();
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("门店"));
     f.type(f.form->DBEdit_DBName1, "Busy");
     const QString file = AccountSetFiles::NormalizeFileName(f.folder.path(), "Busy");
     f.form->btCreate->click();
@@ -360,11 +462,13 @@ TEST(ZtSetupWindow, CreatesAServerSet)
     REQUIRE_POSTGRES();
     WindowFixture f;
     f.form->btInsert->click();
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("总店"));
     QAbstractItemModel* m = f.form->DBGridEh1->model();
     ASSERT_TRUE(m->setData(m->index(0, AccountSetModel::cServer), Qt::Checked, Qt::CheckStateRole));
     const db::ConnectParams server = testkit::postgresParams("postgres");
     const QString name = "zt_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    f.type(f.form->DBEdit_ServerName, server.host + "," + QString::number(server.port));
+    EXPECT_TRUE(f.form->DBEdit_ServerName->placeholderText().contains(QStringLiteral("逗号或冒号")));
+    f.type(f.form->DBEdit_ServerName, server.host + ":" + QString::number(server.port));
     f.type(f.form->DBEdit_UserID, server.user);
     f.type(f.form->DBEdit_DBName2, "bad-name");
     f.form->btCreate->click();
@@ -397,4 +501,95 @@ TEST(ZtSetupWindow, CreatesAServerSet)
     admin.open(server);
     EXPECT_FALSE(db::scalar(admin, "SELECT 1 FROM pg_database WHERE datname = :n", {{"n", name + "_new"}}).isValid());
     admin.execute("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+}
+
+namespace {
+
+// Points the PostgreSQL password file at a file of the test for as long as it lives.
+struct PasswordFile {
+    QTemporaryDir dir;
+    QByteArray before = qgetenv("PGPASSFILE");
+    bool hadBefore = qEnvironmentVariableIsSet("PGPASSFILE");
+    PasswordFile() { qputenv("PGPASSFILE", QDir(dir.path()).filePath("pgpass").toUtf8()); }
+    ~PasswordFile()
+    {
+        if (hadBefore)
+            qputenv("PGPASSFILE", before);
+        else
+            qunsetenv("PGPASSFILE");
+    }
+};
+
+}  // namespace
+
+TEST(ZtSetupWindow, AServerPasswordIsKeptOnlyOnceTheServerTookIt)
+{
+    PasswordFile passwords;
+    WindowFixture f;
+    f.form->btInsert->click();
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("总店"));
+    QAbstractItemModel* m = f.form->DBGridEh1->model();
+    ASSERT_TRUE(m->setData(m->index(0, AccountSetModel::cServer), Qt::Checked, Qt::CheckStateRole));
+    f.type(f.form->DBEdit_ServerName, "127.0.0.1:1");  // nothing listens there
+    f.type(f.form->DBEdit_UserID, "postgres");
+    f.type(f.form->Edit_UserPass, "secret");
+    ASSERT_EQ(f.prompter.count(), 1);
+    EXPECT_TRUE(f.prompter.last().text.startsWith(QStringLiteral("数据库链接失败，密码未保存！"))) << f.prompter.last().text.toStdString();
+    EXPECT_FALSE(PgPass::HasEntry("127.0.0.1", 1, "postgres"));
+    EXPECT_NE(f.form->Edit_UserPass->placeholderText(), QStringLiteral("已保存"));
+    EXPECT_EQ(f.form->Edit_UserPass->text(), "");
+
+    if (!testkit::postgresConfigured())
+        return;  // the accepted half needs the test server
+    const db::ConnectParams server = testkit::postgresParams("postgres");
+    f.prompter.clear();
+    f.type(f.form->DBEdit_ServerName, server.host + "," + QString::number(server.port));
+    f.type(f.form->DBEdit_UserID, server.user);
+    f.type(f.form->Edit_UserPass, "accepted");
+    EXPECT_EQ(f.prompter.count(), 0) << f.prompter.texts().join("\n").toStdString();
+    EXPECT_TRUE(PgPass::HasEntry(server.host, server.port, server.user));
+    EXPECT_EQ(f.form->Edit_UserPass->placeholderText(), QStringLiteral("已保存"));
+}
+
+TEST(AccountSetMaintenance, AFailedServerSwapKeepsTheSetAndDropsTheBuild)
+{
+    REQUIRE_POSTGRES();
+    db::Connection server;
+    server.open(testkit::postgresParams("postgres"));
+    const QString target = "zt_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    auto makeSet = [&](const QString& name, const QString& mark) {
+        AccountSetMaintenance::CreateDatabase(server, name);
+        db::Connection c;
+        c.open(testkit::postgresParams(name));
+        c.execute("CREATE TABLE MARK (V varchar(10))");
+        db::exec(c, "INSERT INTO MARK VALUES (:v)", {{"v", mark}});
+    };
+    auto markOf = [&](const QString& name) {
+        db::Connection c;
+        c.open(testkit::postgresParams(name));
+        return db::scalar(c, "SELECT V FROM MARK").toString();
+    };
+    auto setsNamedAfterTarget = [&] {
+        return db::scalar(server, "SELECT count(*) FROM pg_database WHERE datname LIKE :p", {{"p", target + "%"}}).toInt();
+    };
+    makeSet(target, "old");
+
+    // A session on the build database makes its rename fail.
+    const QString build = AccountSetMaintenance::FreeDatabaseName(server, target, "_n");
+    makeSet(build, "new");
+    {
+        db::Connection holder;
+        holder.open(testkit::postgresParams(build));
+        EXPECT_NE(AccountSetMaintenance::ReplaceServerDatabase(server, build, target), "");
+    }
+    EXPECT_EQ(markOf(target), "old");
+    EXPECT_FALSE(AccountSetMaintenance::DatabaseExists(server, build)) << "the build is dropped";
+    EXPECT_EQ(setsNamedAfterTarget(), 1) << "nothing is left under a temporary name";
+
+    const QString again = AccountSetMaintenance::FreeDatabaseName(server, target, "_n");
+    makeSet(again, "new");
+    EXPECT_EQ(AccountSetMaintenance::ReplaceServerDatabase(server, again, target), "");
+    EXPECT_EQ(markOf(target), "new");
+    EXPECT_EQ(setsNamedAfterTarget(), 1);
+    EXPECT_EQ(AccountSetMaintenance::DropDatabase(server, target), "");
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
@@ -33,12 +35,15 @@ QString NormalizeFileName(const QString& programFolder, const QString& typed)
 void SplitServerName(const QString& serverName, QString& host, int& port)
 {
     const QString s = serverName.trimmed();
-    const int comma = s.indexOf(u',');
-    host = comma < 0 ? s : s.left(comma).trimmed();
+    // "host,port" or "host:port"; a text with several colons is an IPv6 address without a port.
+    int split = s.indexOf(u',');
+    if (split < 0 && s.count(u':') == 1)
+        split = s.indexOf(u':');
+    host = split < 0 ? s : s.left(split).trimmed();
     port = 5432;
-    if (comma >= 0) {
+    if (split >= 0) {
         bool ok = false;
-        const int p = s.mid(comma + 1).trimmed().toInt(&ok);
+        const int p = s.mid(split + 1).trimmed().toInt(&ok);
         if (ok && p > 0 && p < 65536)
             port = p;
     }
@@ -69,13 +74,41 @@ db::ConnectParams FileParams(const QString& fileName)
     return p;
 }
 
-bool AtomicReplace(const QString& from, const QString& to, QString& error)
+namespace {
+
+QString systemError(const char* step, const QString& file)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLatin1(step) + u' ' + file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Flushes a file or a folder to the disk.
+bool syncPath(const QString& path, int flags, const char* step, QString& error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemError(step, path);
         return false;
     }
-    return true;
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok)
+        error = systemError(step, path);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool AtomicReplace(const QString& from, const QString& to, QString& error)
+{
+    // The new content reaches the disk before its name does, and the rename itself is made
+    // durable by flushing the folder: after a crash the name holds the old file or the whole new one.
+    if (!syncPath(from, O_RDONLY, "fsync", error))
+        return false;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        error = systemError("rename", from);
+        return false;
+    }
+    return syncPath(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY, "fsync", error);
 }
 
 void ProtectFile(const QString& fileName)

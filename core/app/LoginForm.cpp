@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -47,6 +48,8 @@ TFormLogin::TFormLogin(QWidget* parent, const QString& captionSuffix)
     DBLookupComboboxEh_LoginName->setEditable(true);
     DBLookupComboboxEh_LoginName->setMaxVisibleItems(12);
     DBLookupComboboxEh_LoginName->setInsertPolicy(QComboBox::NoInsert);
+    // The list only suggests: completing in the field would turn a typed "admin" into "admin  管理员".
+    DBLookupComboboxEh_LoginName->completer()->setCompletionMode(QCompleter::PopupCompletion);
     Edit_Password = new QLineEdit(this);
     Edit_Password->setObjectName(QStringLiteral("Edit_Password"));
     Edit_Password->setEchoMode(QLineEdit::Password);
@@ -174,29 +177,31 @@ void TFormLogin::LoadAccountSetList()
     sets_ = service_.LoadAccountSetList();
     QSignalBlocker block(ComboBox_ZT);
     ComboBox_ZT->clear();
-    for (const AccountSetRow& r : sets_)
-        ComboBox_ZT->addItem(r.MC);
-    if (!sets_.isEmpty())
-        ComboBox_ZT->setCurrentIndex(LoginService::DefaultRow(sets_));
+    // A row without a name cannot be chosen; each item keeps its row's position in the list.
+    for (int i = 0; i < sets_.size(); ++i)
+        if (sets_[i].hasName())
+            ComboBox_ZT->addItem(sets_[i].MC, i);
+    const int preferred = ComboBox_ZT->findData(LoginService::DefaultRow(sets_));
+    if (ComboBox_ZT->count() > 0)
+        ComboBox_ZT->setCurrentIndex(preferred < 0 ? 0 : preferred);
 }
 
 bool TFormLogin::ConnectAccountSet()
 {
-    const QString name = ComboBox_ZT->currentText();
-    if (name.isEmpty())
+    const int position = ComboBox_ZT->currentData().isValid() ? ComboBox_ZT->currentData().toInt() : -1;
+    if (position < 0 || position >= sets_.size()) {
+        MsgBox(this,
+               ComboBox_ZT->count() == 0
+                   ? QStringLiteral("还没有可以登录的账套！\n\n请在当前窗口中点击[账套]按钮，在弹出的[账套管理]窗口中新建账套。")
+                   : QStringLiteral("请选择[账套名称]！"),
+               kNotice, mb::IconWarning);
+        ComboBox_ZT->setFocus();
         return false;
-    int position = -1;
-    for (int i = 0; i < sets_.size(); ++i)
-        if (sets_[i].MC.compare(name, Qt::CaseInsensitive) == 0) {
-            position = i;
-            break;
-        }
-    if (position < 0)
-        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto failure = service_.ConnectAccountSet(sets_[position], position);
     QApplication::restoreOverrideCursor();
-    lbMsg->setText(QStringLiteral("100%"));
+    lbMsg->clear();  // the progress line says nothing once the attempt is over
     if (failure) {
         if (failure->reason.isEmpty())
             MsgBox(this, failure->text, kNotice, mb::IconWarning);
@@ -213,7 +218,7 @@ void TFormLogin::btLoginClick()
     TFormDM& dm = *FormDM;
     if (!connected_ && !ConnectAccountSet())
         return;
-    const QString name = DBLookupComboboxEh_LoginName->currentText();
+    const QString name = typedLoginName();
     const QString password = Edit_Password->text();
     try {
         dm.GetServerNow();
@@ -256,6 +261,14 @@ void TFormLogin::btLoginClick()
         return;
     }
     accept();
+}
+
+QString TFormLogin::typedLoginName() const
+{
+    // A picked row shows "login name  operator name"; anything else is looked up as typed.
+    const QString text = DBLookupComboboxEh_LoginName->currentText();
+    const int picked = DBLookupComboboxEh_LoginName->findText(text, Qt::MatchExactly);
+    return picked >= 0 ? DBLookupComboboxEh_LoginName->itemData(picked).toString() : text;
 }
 
 void TFormLogin::btExitClick()

@@ -54,6 +54,7 @@ protected:
 private:
     void loginPicked(int index);
     void loadRemembered();
+    QString typedLoginName() const;
 
     LoginService service_;
     QString captionSuffix_;

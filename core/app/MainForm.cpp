@@ -204,7 +204,11 @@ void TFormMain::buildToolBar()
         a->setObjectName(QString::fromLatin1(b.name));
         a->setToolTip(QString::fromUtf8(b.hint));
         const QString item = QString::fromLatin1(b.item);
-        // Quick buttons bypass the menu's disabled state; the command guards itself.
+        // A quick button is its menu item's second face: enabled exactly when the item is.
+        if (QAction* menuItem = Item(item)) {
+            a->setEnabled(menuItem->isEnabled());
+            connect(menuItem, &QAction::enabledChanged, a, &QAction::setEnabled);
+        }
         connect(a, &QAction::triggered, this, [this, item] {
             if (item == QLatin1String("TB_Exit"))
                 close();
@@ -223,7 +227,8 @@ void TFormMain::SetupMainWindow()
 {
     TFormDM& dm = *FormDM;
     const SystemSettings& s = dm.Settings;
-    setWindowTitle(dm.ProductTitle + u' ' + kVersion + QStringLiteral(" － ") + s.DWMC);
+    const QString company = s.DWMC.trimmed();
+    setWindowTitle(dm.ProductTitle + u' ' + kVersion + (company.isEmpty() ? QString() : QStringLiteral(" － ") + company));
     StatusPanels[0]->setText(QStringLiteral("账套名称：") + dm.AccountSetName);
     StatusPanels[1]->setText(QStringLiteral("操作员：") + dm.OperatorName);
     StatusPanels[2]->setText(QStringLiteral("机器号：") + dm.ComputerName);
@@ -385,8 +390,12 @@ void TFormMain::runOwnCommand(const QString& item)
     if (item == QLatin1String("Help_Help")) {
         const QString label = dm.IniDefault ? dm.IniDefault->ReadString(QStringLiteral("Install"), QStringLiteral("ManualLabel"), QString())
                                             : QString();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(
-            program.filePath(dm.ProductTitle + QStringLiteral("操作手册-") + label + QStringLiteral(".doc"))));
+        const QString manual = program.filePath(dm.ProductTitle + QStringLiteral("操作手册-") + label + QStringLiteral(".doc"));
+        if (!QFileInfo::exists(manual)) {
+            MsgBox(this, QStringLiteral("操作手册[") + manual + QStringLiteral("]不存在！"), QStringLiteral("提示："), mb::IconWarning);
+            return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
     } else if (item == QLatin1String("FZ_JSQ")) {
         const QString calculator = dm.IniDefault ? dm.IniDefault->ReadString(QStringLiteral("Install"), QStringLiteral("Calculator"),
                                                                               QStringLiteral("gnome-calculator"))

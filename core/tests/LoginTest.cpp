@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testkit::ScriptedPrompter;
@@ -243,9 +244,78 @@ TEST_P(LoginTest, FileSetsThatCannotBeOpened)
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("当前所选账套配置的数据库文件[") + expected + QStringLiteral("]不存在！")))
         << prompter.last().text.toStdString();
     EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.lbMsg->text(), "") << "no progress is left on the window after the attempt";
+}
+
+TEST_P(LoginTest, ATypedNameIsLookedUpAsTyped)
+{
+    TFormLogin& w = openWindow();
+    // The account-set window comes and goes first, as it does for a new user.
+    TFormLogin::ShowAccountSetWindow = [] {};
+    w.btAccount->click();
+    TFormLogin::ShowAccountSetWindow = {};
+    QLineEdit* edit = w.DBLookupComboboxEh_LoginName->lineEdit();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.DBLookupComboboxEh_LoginName->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, "admin");
+    EXPECT_EQ(w.DBLookupComboboxEh_LoginName->currentText(), "admin");
+    w.Edit_Password->setText("649");
+    w.btLogin->click();
+    ASSERT_EQ(w.result(), QDialog::Accepted) << prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(dm->LoginName, "admin");
+}
+
+TEST_P(LoginTest, APickedRowLogsInWithItsLoginName)
+{
+    TFormLogin& w = openWindow();
+    ASSERT_EQ(w.DBLookupComboboxEh_LoginName->itemText(0), QStringLiteral("admin  管理员"));
+    attempt(QStringLiteral("admin  管理员"), "649");  // the text a pick shows
+    ASSERT_EQ(w.result(), QDialog::Accepted) << prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(dm->LoginName, "admin");
 }
 
 INSTANTIATE_BOTH_KINDS(LoginTest);
+
+TEST(LoginList, RowsWithoutANameAreNotOfferedAndTheLoginSaysWhy)
+{
+    testkit::ProgramFolder folder;
+    auto dm = folder.makeDataModule();
+    ScriptedPrompter prompter;
+    QDir().mkpath(AccountSetFiles::DataFolder(folder.path()));
+    {
+        db::Connection zt;
+        zt.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+        AccountSetMaintenance::CreateZtDatabase(zt, Catalogue::builtIn());
+        db::exec(zt, "INSERT INTO GG_ZT (XH, MC, DBType, DBName1, LineNo, ZTType, \"Default\") VALUES (1, NULL, 0, 'a.db', 1, 0, 1)");
+        db::exec(zt, "INSERT INTO GG_ZT (XH, MC, DBType, DBName1, LineNo, ZTType, \"Default\") VALUES (2, '', 0, 'b.db', 1, 0, 0)");
+    }
+    {
+        TFormLogin w;
+        w.show();
+        EXPECT_EQ(w.ComboBox_ZT->count(), 0);
+        w.Edit_Password->setText("649");
+        w.btLogin->click();
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("还没有可以登录的账套！"))) << prompter.last().text.toStdString();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+    }
+    {
+        db::Connection zt;
+        zt.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+        db::exec(zt, "INSERT INTO GG_ZT (XH, MC, DBType, DBName1, LineNo, ZTType, \"Default\") VALUES (3, 'C', 0, 'nowhere', 1, 0, 0)");
+    }
+    prompter.clear();
+    TFormLogin w;
+    w.show();
+    ASSERT_EQ(w.ComboBox_ZT->count(), 1);
+    EXPECT_EQ(w.ComboBox_ZT->currentText(), "C");
+    w.btLogin->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.contains("nowhere.db")) << "the named set is the one tried: " << prompter.last().text.toStdString();
+    dm->ZTConnection.close();
+}
 
 TEST(LoginList, OlderListsGetTheirMissingColumns)
 {

@@ -142,10 +142,11 @@ TEST_F(MainFormTest, CommandsWithArgumentsKeepAWindowEachAndGuardsHold)
     EXPECT_EQ(m->Pc->count(), 3);
     EXPECT_EQ(m->OpenWindow("SP_DHD")->windowTitle(), QStringLiteral("采购订货审核"));
 
-    // The quick button bypasses the disabled menu item; the command still refuses.
+    // The quick button of a disabled item is disabled; the command refuses all the same.
     QAction* button = m->ToolBar2->findChild<QAction*>("TB_RKD");
     ASSERT_NE(button, nullptr);
     button->trigger();
+    m->RunCommand("CG_RKD");
     EXPECT_EQ(m->OpenWindow("CG_RKD"), nullptr);
     EXPECT_EQ(created, 2);
 }
@@ -222,4 +223,42 @@ TEST_F(MainFormTest, TheAccountSetSwitchWaitsForOpenWindowsToClose)
     m->RunCommand("XT_ChangeZT");
     EXPECT_EQ(asked, 1);
     WindowRegistry::Unregister("TFormChangeZT");
+}
+
+TEST_F(MainFormTest, QuickButtonsFollowTheirMenuItem)
+{
+    auto m = open("clerk", "'XS_XSD'");
+    QAction* purchase = m->ToolBar2->findChild<QAction*>("TB_RKD");
+    QAction* sale = m->ToolBar2->findChild<QAction*>("TB_XSD");
+    ASSERT_TRUE(purchase && sale);
+    EXPECT_FALSE(purchase->isEnabled());
+    EXPECT_TRUE(sale->isEnabled());
+    EXPECT_TRUE(m->ToolBar2->findChild<QAction*>("TB_Exit")->isEnabled()) << "a button of no item stays usable";
+
+    // Rights given or taken later move the buttons with their items.
+    dm->MenuRights = "'CG_RKD'";
+    m->ApplyMenuRights();
+    EXPECT_TRUE(purchase->isEnabled());
+    EXPECT_FALSE(sale->isEnabled());
+    purchase->trigger();
+    EXPECT_NE(m->OpenWindow("CG_RKD"), nullptr);
+}
+
+TEST_F(MainFormTest, TheManualThatIsMissingIsNamed)
+{
+    auto m = open("admin", "");
+    m->RunCommand("Help_Help");
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("操作手册[") + folder.path())) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.endsWith(QStringLiteral(".doc]不存在！")));
+}
+
+TEST_F(MainFormTest, TheTitleNamesTheCompanyOnlyWhenThereIsOne)
+{
+    auto m = open("admin", "");
+    const QString bare = dm->ProductTitle + QStringLiteral(" Ver26.0813");
+    EXPECT_EQ(m->windowTitle(), bare);
+    dm->Settings.DWMC = QStringLiteral("康宁大药房");
+    m->SetupMainWindow();
+    EXPECT_EQ(m->windowTitle(), bare + QStringLiteral(" － 康宁大药房"));
 }
