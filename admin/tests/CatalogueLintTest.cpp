@@ -4,7 +4,6 @@
 #include "TestDatabase.h"
 #include "base/DateTimeUtils.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 

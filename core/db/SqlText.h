@@ -84,9 +84,9 @@ private:
 
 // ---- Text searches --------------------------------------------------------------------------
 
-// A search "contains", "starts with" (or "ends with") the typed text, with the same rows on both kinds: letters
-// A-Z match in either case, every other character (other letters too: SQLite folds only ASCII)
-// only itself; the text's own "%", "_" and "\" match themselves.
+// A search that the column "contains", "starts with" or "ends with" the text, with the same rows on
+// both kinds: letters A-Z match in either case, every other character (other letters too: SQLite
+// folds only ASCII) only itself; the text's own "%", "_" and "\" match themselves.
 enum class TextMatch { Contains, StartsWith, EndsWith };
 
 struct TextCondition {

@@ -151,9 +151,6 @@ SqlFilter BuildConditionFilter(db::Connection& c, const QList<ConditionItem>& it
             continue;
         }
         const QString name = prefix + QString::number(parts.size() + 1);
-        const int page = ConditionPageOf(it->kind);
-        QVariant value = cond.value;
-        QString sqlOp;
         // "属于" (a code and those under it) and "包含" are text searches like every other: a "%" or
         // "_" in a stored value matches itself, and A-Z match in either case on both kinds.
         if (cond.op == QStringLiteral("属于") || cond.op == QStringLiteral("包含")) {
@@ -163,11 +160,12 @@ SqlFilter BuildConditionFilter(db::Connection& c, const QList<ConditionItem>& it
             parts << m.sql;
             f.params.append({u':' + m.param, m.value});
             continue;
-        } else if (QStringList{"=", "<", ">", ">=", "<="}.contains(cond.op)) {
-            sqlOp = u' ' + cond.op + u' ';
-        } else {
-            continue;
         }
+        if (!QStringList{"=", "<", ">", ">=", "<="}.contains(cond.op))
+            continue;
+        const QString sqlOp = u' ' + cond.op + u' ';
+        const int page = ConditionPageOf(it->kind);
+        QVariant value = cond.value;
         if (page == 3) {
             // A stored number is checked again: the row may have been edited since.
             if (!IsConditionNumber(cond.value))
