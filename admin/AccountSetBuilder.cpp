@@ -96,11 +96,13 @@ QString AccountSetBuilder::BuildCreateTableSql(const QString& table) const
 QString AccountSetBuilder::BuildCreateTableSql(const Catalogue& catalogue, const QString& table, db::Kind kind)
 {
     const db::Dialect d(kind);
+    const db::Name name = catalogue.nameOf(table);
     const QList<CatalogueColumn> cols = catalogue.columns(table);
-    QString sql = QStringLiteral("create table ") + d.identifier(table) + u'(';
+    QString sql = QStringLiteral("create table ") + name.sql(d) + u'(';
     QStringList keys;
     for (const CatalogueColumn& c : cols) {
-        sql += d.identifier(c.MC) + u' ' + columnType(cols, c, kind);
+        const QString n = catalogue.nameOf(table, c.MC).sql(d);
+        sql += n + u' ' + columnType(cols, c, kind);
         if (c.nullable()) {
             if (kind == db::Kind::PostgreSQL && isIdentity(c))
                 ;  // an identity column is never null on PostgreSQL
@@ -114,11 +116,11 @@ QString AccountSetBuilder::BuildCreateTableSql(const Catalogue& catalogue, const
             // SQLite numbers a composite-key identity from a trigger, which needs a null to start from.
             if (!(kind == db::Kind::SQLite && isIdentity(c) && !identityIsRowId(cols, c)))
                 sql += QStringLiteral(" not null");
-            keys << d.identifier(c.MC);
+            keys << n;
         }
         sql += u',';
     }
-    sql += QStringLiteral("constraint ") + table + QStringLiteral("_INDEX PRIMARY KEY(") + keys.join(u',') +
+    sql += QStringLiteral("constraint ") + name.text() + QStringLiteral("_INDEX PRIMARY KEY(") + keys.join(u',') +
            QStringLiteral("))");
     return sql;
 }
@@ -128,11 +130,12 @@ QStringList AccountSetBuilder::BuildSupportSql(const Catalogue& catalogue, const
     if (kind != db::Kind::SQLite)
         return {};
     const db::Dialect d(kind);
-    const QString t = d.identifier(table);
+    const db::Name name = catalogue.nameOf(table);
+    const QString t = name.sql(d);
     const QList<CatalogueColumn> cols = catalogue.columns(table);
     QStringList sets, changed, statements;
     for (const CatalogueColumn& c : cols) {
-        const QString n = d.identifier(c.MC);
+        const QString n = catalogue.nameOf(table, c.MC).sql(d);
         QString norm;
         if (c.LX == QLatin1String("numeric"))
             norm = QStringLiteral("round(%1,%2)").arg(QStringLiteral("NEW.") + n).arg(c.XSW);
@@ -148,16 +151,16 @@ QStringList AccountSetBuilder::BuildSupportSql(const Catalogue& catalogue, const
             const QString e = QString::fromLatin1(ev);
             statements << QStringLiteral("CREATE TRIGGER %1_NORM_%2 AFTER %3 ON %4 WHEN %5 BEGIN UPDATE %4 SET %6 "
                                          "WHERE rowid=NEW.rowid; END")
-                              .arg(table, e.left(1), e, t, changed.join(QStringLiteral(" OR ")), sets.join(u','));
+                              .arg(name.text(), e.left(1), e, t, changed.join(QStringLiteral(" OR ")), sets.join(u','));
         }
     }
     for (const CatalogueColumn& c : cols) {
         if (!isIdentity(c) || identityIsRowId(cols, c))
             continue;
-        const QString n = d.identifier(c.MC);
+        const db::Name column = catalogue.nameOf(table, c.MC);
         statements << QStringLiteral("CREATE TRIGGER %1_IDENT_%2 AFTER INSERT ON %3 WHEN NEW.%4 IS NULL BEGIN "
                                      "UPDATE %3 SET %4=(SELECT coalesce(max(%4),0)+1 FROM %3) WHERE rowid=NEW.rowid; END")
-                          .arg(table, c.MC, t, n);
+                          .arg(name.text(), column.text(), t, column.sql(d));
     }
     return statements;
 }
@@ -165,16 +168,16 @@ QStringList AccountSetBuilder::BuildSupportSql(const Catalogue& catalogue, const
 bool AccountSetBuilder::createTable(const QString& table)
 {
     try {
-        target_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + target_.dialect().identifier(table));
-    } catch (const db::DbError&) {
-        // A table that cannot be dropped shows up at the create.
+        target_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + catalogue_.nameOf(table).sql(target_.dialect()));
+    } catch (const std::exception&) {
+        // A table that cannot be dropped (or is no table of the catalogue) shows up at the create.
     }
     try {
         target_.execute(BuildCreateTableSql(table));
         for (const QString& s : BuildSupportSql(catalogue_, table, target_.kind()))
             target_.execute(s);
-    } catch (const db::DbError& e) {
-        return ask_(QStringLiteral("创建系统表") + table + QStringLiteral("失败！原因：") + e.message() +
+    } catch (const std::exception& e) {
+        return ask_(QStringLiteral("创建系统表") + table + QStringLiteral("失败！原因：") + QString::fromUtf8(e.what()) +
                     QStringLiteral("继续吗？"));
     }
     return true;
@@ -279,13 +282,14 @@ void AccountSetBuilder::loadTable(const QString& table, const TsvTable& rows)
             continue;  // columns the table lacks are dropped
         fileColumns << i;
         targets << *c;
-        names << d.identifier(c->MC);
+        names << catalogue_.nameOf(table, c->MC).sql(d);
         params << QStringLiteral(":p%1").arg(params.size());
     }
     if (targets.isEmpty())
         return;
     db::Transaction t(target_);
-    db::Query ins(target_, QStringLiteral("INSERT INTO ") + d.identifier(table) + QStringLiteral(" (") + names.join(u',') +
+    const db::Name name = catalogue_.nameOf(table);
+    db::Query ins(target_, QStringLiteral("INSERT INTO ") + name.sql(d) + QStringLiteral(" (") + names.join(u',') +
                                QStringLiteral(") VALUES (") + params.join(u',') + u')');
     for (const QList<QVariant>& row : rows.rows) {
         for (int k = 0; k < targets.size(); ++k)
@@ -298,7 +302,7 @@ void AccountSetBuilder::loadTable(const QString& table, const TsvTable& rows)
             if (!isIdentity(c))
                 continue;
             db::scalar(target_, QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :c), coalesce(max(%1),0)+1, false) FROM %2")
-                                    .arg(d.identifier(c.MC), d.identifier(table)),
+                                    .arg(catalogue_.nameOf(table, c.MC).sql(d), name.sql(d)),
                        {{QStringLiteral("t"), table.toLower()}, {QStringLiteral("c"), c.MC.toLower()}});
         }
     }

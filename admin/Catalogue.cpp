@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <stdexcept>
 
 bool CatalogueColumn::nullable() const
 {
@@ -143,6 +146,10 @@ Catalogue Catalogue::fromDatabase(db::Connection& zt)
         col.KD_BAK = q.value(QStringLiteral("KD_BAK")).toInt();
         c.addColumn(col);
     }
+    const QStringList problems = c.checkRules();
+    if (!problems.isEmpty())
+        throw db::DbError(QStringLiteral("the catalogue of the account-set list is refused: ") +
+                          problems.join(QStringLiteral("; ")));
     return c;
 }
 
@@ -266,4 +273,88 @@ void WriteCatalogue(db::Connection& zt, const Catalogue& catalogue)
     db::exec(zt, QStringLiteral("DELETE FROM TB_MX"));
     InsertCatalogueRows(zt, catalogue, CatalogueCopy::ListFile);
     t.commit();
+}
+
+QStringList Catalogue::checkRules() const
+{
+    static const QStringList types = {"varchar", "numeric", "datetime", "int", "image", "identity"};
+    static const QRegularExpression portableDefault(QStringLiteral(R"(^default (-?\d+(\.\d+)?|'[^']*')$)"));
+    QSet<int> ids;
+    QStringList problems;
+    for (const CatalogueTable& t : tables()) {
+        const QString tn = t.TableName;
+        if (!db::Name::IsPlain(tn))
+            problems << tn + ": not a plain identifier";
+        if (ids.contains(t.ID))
+            problems << tn + ": ID " + QString::number(t.ID) + " used twice";
+        ids.insert(t.ID);
+        if (!QStringLiteral("123456789").contains(t.IsType) || t.IsType.size() != 1)
+            problems << tn + ": IsType " + t.IsType;
+        if (t.IsUse != QLatin1String("T") && t.IsUse != QLatin1String("F"))
+            problems << tn + ": IsUse " + t.IsUse;
+        if (t.DisplayName.isEmpty() || t.DisplayName.size() > 50)
+            problems << tn + ": DisplayName must have 1 to 50 characters";
+        const QList<CatalogueColumn> cols = columns(tn);
+        if (cols.isEmpty())
+            problems << tn + ": no columns";
+        QSet<int> xh;
+        QSet<QString> names;
+        int keys = 0, identities = 0;
+        for (const CatalogueColumn& col : cols) {
+            const QString where = tn + u'.' + col.MC;
+            if (xh.contains(col.XH))
+                problems << where + ": XH " + QString::number(col.XH) + " used twice";
+            xh.insert(col.XH);
+            if (names.contains(col.MC.toUpper()))
+                problems << where + ": column named twice";
+            names.insert(col.MC.toUpper());
+            if (!db::Name::IsPlain(col.MC))
+                problems << where + ": not a plain identifier";
+            if (!types.contains(col.LX))
+                problems << where + ": unknown LX " + col.LX;
+            if (col.LX == QLatin1String("varchar") && col.KD <= 0)
+                problems << where + ": varchar without width";
+            if (col.LX == QLatin1String("numeric") && (col.KD <= 0 || col.XSW < 0 || col.XSW > col.KD))
+                problems << where + ": numeric precision/scale";
+            if (col.LX != QLatin1String("varchar") && col.LX != QLatin1String("numeric") && (col.KD != 0 || col.XSW != 0))
+                problems << where + ": width on a " + col.LX;
+            if (col.AllowNull != QLatin1String("T") && col.AllowNull != QLatin1String("F"))
+                problems << where + ": AllowNull " + col.AllowNull;
+            if (!col.nullable()) {
+                ++keys;
+                if (!col.MR.isEmpty())
+                    problems << where + ": a key column has a default";
+            }
+            if (!col.MR.isEmpty() && col.MR != QLatin1String("@@datetime") && !portableDefault.match(col.MR).hasMatch())
+                problems << where + ": default not portable: " + col.MR;
+            if (col.MR == QLatin1String("@@datetime") && col.LX != QLatin1String("datetime"))
+                problems << where + ": @@datetime on a " + col.LX;
+            if (col.LX == QLatin1String("identity"))
+                ++identities;
+        }
+        if (keys == 0)
+            problems << tn + ": no not-null (key) column";
+        if (identities > 1)
+            problems << tn + ": more than one identity column";
+    }
+    for (const CatalogueColumn& col : allColumns())
+        if (!table(col.TableName))
+            problems << col.TableName + u'.' + col.MC + ": column of a table the catalogue does not list";
+    return problems;
+}
+
+db::Name Catalogue::nameOf(const QString& table) const
+{
+    const CatalogueTable* t = this->table(table);
+    if (!t)
+        throw std::invalid_argument("no table of the catalogue: " + table.toStdString());
+    return db::Name::catalogued({}, t->TableName);
+}
+
+db::Name Catalogue::nameOf(const QString& table, const QString& column) const
+{
+    const CatalogueColumn* c = this->column(table, column);
+    if (!c)
+        throw std::invalid_argument("no column of the catalogue: " + table.toStdString() + "." + column.toStdString());
+    return db::Name::catalogued({}, c->MC);
 }

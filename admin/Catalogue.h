@@ -6,6 +6,7 @@
 
 #include "base/Tsv.h"
 #include "db/Db.h"
+#include "db/SqlText.h"
 
 #include <QMap>
 #include <QString>
@@ -47,7 +48,9 @@ public:
     static const Catalogue& builtIn();
     // The rows of schema folders (each with tables.tsv, columns.tsv and data/<table>.tsv).
     static Catalogue fromFolders(const QStringList& folders);
-    // The catalogue kept in the account-set list file (TB_ZB, TB_MX). Carries no base data.
+    // The catalogue kept in the account-set list file (TB_ZB, TB_MX). Carries no base data. The
+    // builder puts its names and defaults into DDL, so one that breaks checkRules() is refused
+    // (db::DbError naming every problem).
     static Catalogue fromDatabase(db::Connection& zt);
 
     void addTable(const CatalogueTable& table);
@@ -65,6 +68,15 @@ public:
 
     // Problems found while reading the rows (duplicate tables, bad numbers, …); the lint reports them.
     const QStringList& loadProblems() const { return problems_; }
+    // The rules every catalogue keeps before a set is built from it, one text per breach: plain
+    // names, known types with fitting widths, T/F flags, one ID per table, a key column per table
+    // and none with a default, defaults only in the portable forms ("default <number>",
+    // "default '<text>'", "@@datetime" on a datetime), at most one identity column.
+    QStringList checkRules() const;
+
+    // A table or column of this catalogue as a name for SQL text; std::invalid_argument otherwise.
+    db::Name nameOf(const QString& table) const;
+    db::Name nameOf(const QString& table, const QString& column) const;
 
 private:
     void readFolder(const QString& folder);

@@ -42,7 +42,7 @@ void search(benchmark::State& state, db::Kind kind)
         state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
         return;
     }
-    const SqlFilter f = BuildDrugFilter(m.conn.dialect(), QStringLiteral("简拼"), QStringLiteral("AMX"), QStringLiteral("Y"));
+    const SqlFilter f = BuildDrugFilter(m.conn.dialect(), QStringLiteral("简拼"), QStringLiteral("AMX"), "Y");
     for (auto _ : state) {
         RowSet rows(m.conn);
         QList<QPair<QString, QVariant>> params = f.params;

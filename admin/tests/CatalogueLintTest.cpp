@@ -1,8 +1,9 @@
 // Checks the built-in catalogue that every subsystem ships, before it builds anybody's account set.
+#include "AccountSetMaintenance.h"
 #include "Catalogue.h"
+#include "TestDatabase.h"
 #include "base/DateTimeUtils.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -56,7 +57,6 @@ const QSet<QString>& acceptedBare()
     return words;
 }
 
-const QStringList kTypes = {"varchar", "numeric", "datetime", "int", "image", "identity"};
 
 }  // namespace
 
@@ -66,71 +66,18 @@ TEST(CatalogueLint, TablesAndColumns)
     ASSERT_FALSE(c.tables().isEmpty()) << "the built-in catalogue is empty";
     EXPECT_TRUE(c.loadProblems().isEmpty()) << c.loadProblems().join("\n").toStdString();
 
-    QSet<int> ids;
-    QStringList problems;
-    const QRegularExpression portableDefault(QStringLiteral(R"(^default (-?\d+(\.\d+)?|'[^']*')$)"));
+    // The rules the loader of zt.db applies as well; then the words the dialect must quote.
+    QStringList problems = c.checkRules();
     for (const CatalogueTable& t : c.tables()) {
         const QString tn = t.TableName;
-        if (ids.contains(t.ID))
-            problems << tn + ": ID " + QString::number(t.ID) + " used twice";
-        ids.insert(t.ID);
-        if (!QStringLiteral("123456789").contains(t.IsType) || t.IsType.size() != 1)
-            problems << tn + ": IsType " + t.IsType;
-        if (t.IsUse != "T" && t.IsUse != "F")
-            problems << tn + ": IsUse " + t.IsUse;
-        if (t.DisplayName.isEmpty() || t.DisplayName.size() > 50)
-            problems << tn + ": DisplayName must have 1 to 50 characters";
         if (keywords().contains(tn.toUpper()))
             problems << tn + ": a table may not be named with a keyword";
-        const QList<CatalogueColumn> cols = c.columns(tn);
-        if (cols.isEmpty())
-            problems << tn + ": no columns";
-        QSet<int> xh;
-        QSet<QString> names;
-        int keys = 0, identities = 0;
-        for (const CatalogueColumn& col : cols) {
-            const QString where = tn + "." + col.MC;
-            if (xh.contains(col.XH))
-                problems << where + ": XH " + QString::number(col.XH) + " used twice";
-            xh.insert(col.XH);
-            if (names.contains(col.MC.toUpper()))
-                problems << where + ": column named twice";
-            names.insert(col.MC.toUpper());
-            if (!QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(col.MC).hasMatch())
-                problems << where + ": not a plain identifier";
-            if (!kTypes.contains(col.LX))
-                problems << where + ": unknown LX " + col.LX;
-            if (col.LX == "varchar" && col.KD <= 0)
-                problems << where + ": varchar without width";
-            if (col.LX == "numeric" && (col.KD <= 0 || col.XSW < 0 || col.XSW > col.KD))
-                problems << where + ": numeric precision/scale";
-            if (col.LX != "varchar" && col.LX != "numeric" && (col.KD != 0 || col.XSW != 0))
-                problems << where + ": width on a " + col.LX;
-            if (col.AllowNull != "T" && col.AllowNull != "F")
-                problems << where + ": AllowNull " + col.AllowNull;
-            if (!col.nullable()) {
-                ++keys;
-                if (!col.MR.isEmpty())
-                    problems << where + ": a key column has a default";
-            }
-            if (!col.MR.isEmpty() && col.MR != "@@datetime" && !portableDefault.match(col.MR).hasMatch())
-                problems << where + ": default not portable: " + col.MR;
-            if (col.MR == "@@datetime" && col.LX != "datetime")
-                problems << where + ": @@datetime on a " + col.LX;
-            if (col.LX == "identity")
-                ++identities;
+        for (const CatalogueColumn& col : c.columns(tn)) {
             const QString upper = col.MC.toUpper();
             if (keywords().contains(upper) && !acceptedBare().contains(upper) && !db::Dialect::isReserved(upper))
-                problems << where + ": keyword the dialect does not quote";
+                problems << tn + "." + col.MC + ": keyword the dialect does not quote";
         }
-        if (keys == 0)
-            problems << tn + ": no not-null (key) column";
-        if (identities > 1)
-            problems << tn + ": more than one identity column";
     }
-    for (const CatalogueColumn& col : c.allColumns())
-        if (!c.table(col.TableName))
-            problems << col.TableName + "." + col.MC + ": column of a table the catalogue does not list";
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }
 
@@ -189,4 +136,38 @@ TEST(CatalogueLint, ShippedBaseData)
         }
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+TEST(CatalogueLint, TheListFilesCatalogueIsCheckedWhenLoaded)
+{
+    // The builder puts names and defaults of the list file's catalogue into DDL: a changed row
+    // that the lint would refuse stops the load.
+    struct Case {
+        const char* change;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"UPDATE TB_MX SET MR='default 0); DROP TABLE GG_ZT; --' WHERE TableName='GG_LOG' AND XH=(SELECT min(XH) "
+         "FROM TB_MX WHERE TableName='GG_LOG' AND AllowNull='T')",
+         "default not portable"},
+        {"UPDATE TB_MX SET MR='default now()' WHERE TableName='GG_LOG' AND XH=(SELECT min(XH) FROM TB_MX WHERE "
+         "TableName='GG_LOG' AND AllowNull='T')",
+         "default not portable"},
+        {"UPDATE TB_MX SET MC='BM INT, X' WHERE TableName='GG_LOG' AND XH=(SELECT min(XH) FROM TB_MX WHERE "
+         "TableName='GG_LOG')",
+         "not a plain identifier"},
+        {"UPDATE TB_ZB SET TableName='GG_LOG(x' WHERE TableName='GG_LOG'", "not a plain identifier"},
+    };
+    for (const Case& c : cases) {
+        testkit::TestDatabase zt(db::Kind::SQLite);
+        AccountSetMaintenance::CreateZtDatabase(zt.conn(), Catalogue::builtIn());
+        EXPECT_EQ(Catalogue::fromDatabase(zt.conn()).tables().size(), Catalogue::builtIn().tables().size());
+        ASSERT_GT(db::exec(zt.conn(), c.change), 0) << c.change;
+        try {
+            Catalogue::fromDatabase(zt.conn());
+            ADD_FAILURE() << "loaded after " << c.change;
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(c.problem)) << e.message().toStdString();
+        }
+    }
 }

@@ -1,9 +1,9 @@
 #include "app/AccountSetFiles.h"
+#include "db/SqlText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,8 +51,7 @@ void SplitServerName(const QString& serverName, QString& host, int& port)
 
 bool IsValidDatabaseName(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    return re.match(name).hasMatch();
+    return db::Name::IsPlain(name);
 }
 
 db::ConnectParams ServerParams(const AccountSetRow& row, const QString& database)

@@ -1,6 +1,7 @@
 #include "app/SystemSettings.h"
 
 #include "app/Rights.h"
+#include "base/Passwords.h"
 
 #include <QSqlRecord>
 #include <algorithm>
@@ -19,6 +20,13 @@ Overloaded(F...) -> Overloaded<F...>;
 IniSetting text(const char* section, const char* key, QString S::*member, const QString& def = QString())
 {
     return {QString::fromLatin1(section), QString::fromLatin1(key), IniSetting::Text, def, member};
+}
+
+IniSetting secret(const char* section, const char* key, QString S::*member)
+{
+    IniSetting s = text(section, key, member);
+    s.secret = true;
+    return s;
 }
 
 IniSetting integer(const char* section, const char* key, int S::*member, int def)
@@ -104,6 +112,9 @@ void loadIni(const IniFile* ini, S& out)
                                v = s.defaultValue.toString();
                            if (m == &S::GXType && v == QStringLiteral("无顾显"))
                                v.clear();
+                           // A sealed value this user's key cannot open is no key at all, not the sealed text.
+                           if (s.secret && SecretBox::IsSealed(v))
+                               v = SecretBox::Open(v).value_or(QString());
                            out.*m = v;
                        },
                        [&](int S::*m) {
@@ -283,7 +294,7 @@ const QList<IniSetting>& DefaultIniSettings()
 {
     static const QList<IniSetting> settings = {
         text("Public", "AppId", &S::AppId),
-        text("Public", "AppKey", &S::AppKey),
+        secret("Public", "AppKey", &S::AppKey),
         text("Public", "JSFS", &S::JSFS),
         integer("Public", "FS", &S::FS, 0),
         text("Public", "QXFS", &S::QXFS),
@@ -308,14 +319,14 @@ const QList<IniSetting>& DefaultIniSettings()
         text("YB", "UserName", &S::YB_UserName),
         text("YB", "UserType", &S::YB_UserType, QStringLiteral("0")),
         text("YB", "UserLevel", &S::YB_UserLevel, QStringLiteral("3")),
-        text("YB", "Password", &S::YB_Password),
+        secret("YB", "Password", &S::YB_Password),
         text("YB", "District", &S::YB_District),
         text("YB", "PreId", &S::YB_PreId),
         text("YB", "AppId", &S::YB_AppId),
         text("YB", "YSBM", &S::YB_YSBM),
         text("YB", "DiseaseCode", &S::YB_DiseaseCode),
         text("YB", "DiseaseName", &S::YB_DiseaseName),
-        text("YB", "Secret", &S::YB_Secret),
+        secret("YB", "Secret", &S::YB_Secret),
         text("YB", "ServiceAddress", &S::YB_ServiceAddress),
         text("YB", "ECCodeAddress", &S::YB_ECCodeAddress),
         text("YB", "CardAddress", &S::YB_CardAddress),

@@ -129,6 +129,8 @@ struct IniSetting {
     enum Kind { Text, Integer, Boolean } kind;
     QVariant defaultValue;
     std::variant<QString SystemSettings::*, int SystemSettings::*, bool SystemSettings::*> member;
+    // A key or password: the file may hold it sealed by SecretBox ("v1:…") or, as older files do, in the clear.
+    bool secret = false;
 };
 
 // The Default.ini keys in the order the loader reads them.

@@ -3,6 +3,7 @@
 #include "app/DMForm.h"
 #include "base/DateTimeUtils.h"
 #include "ui/MsgUtils.h"
+#include "db/SqlText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,23 +21,10 @@ namespace {
 
 using Params = TDataSetUtils::Params;
 
-bool isPlainIdentifier(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    return re.match(name).hasMatch();
-}
-
 // The table's own spelling from the set's catalogue copy.
 QString catalogueTableName(db::Connection& c, const QString& table)
 {
-    if (!isPlainIdentifier(table))
-        throw db::DbError(QStringLiteral("the table name \"%1\" is refused").arg(table));
-    const QVariant name =
-        db::scalar(c, QStringLiteral("SELECT TableName FROM GG_TB_ZB WHERE upper(TableName)=upper(:t)"),
-                   {{QStringLiteral("t"), table}});
-    if (!name.isValid() || name.isNull())
-        throw db::DbError(QStringLiteral("the table %1 is not in the account set's catalogue").arg(table));
-    return name.toString();
+    return db::Name::table(c, table).text();
 }
 
 void setWidth(RowSet& rs, const QString& column, int width)
@@ -429,20 +417,12 @@ SqlFilter MakeWhereText(const SqlFilter& condition)
 
 QString CheckedTableName(db::Connection& c, const QString& table)
 {
-    return c.dialect().identifier(catalogueTableName(c, table));
+    return db::Name::table(c, table).sql(c.dialect());
 }
 
 QString CheckedColumnName(db::Connection& c, const QString& table, const QString& column)
 {
-    const QString t = catalogueTableName(c, table);
-    if (!isPlainIdentifier(column))
-        throw db::DbError(QStringLiteral("the column name \"%1\" is refused").arg(column));
-    const QVariant name = db::scalar(
-        c, QStringLiteral("SELECT MC FROM GG_TB_MX WHERE upper(TableName)=upper(:t) AND upper(MC)=upper(:c)"),
-        {{QStringLiteral("t"), t}, {QStringLiteral("c"), column}});
-    if (!name.isValid() || name.isNull())
-        throw db::DbError(QStringLiteral("the column %1 is not in the catalogue of %2").arg(column, t));
-    return c.dialect().identifier(name.toString());
+    return db::Name::column(c, db::Name::table(c, table), column).sql(c.dialect());
 }
 
 bool RecordExists(db::Connection& c, const QString& table, const QString& field, const QVariant& value)

@@ -141,9 +141,14 @@ QString Seal(const QString& plain)
     return QStringLiteral("v1:") + QString::fromLatin1((nonce + out + tag).toBase64());
 }
 
+bool IsSealed(const QString& text)
+{
+    return text.startsWith(QLatin1String("v1:"));
+}
+
 std::optional<QString> Open(const QString& sealed)
 {
-    if (!sealed.startsWith(QLatin1String("v1:")))
+    if (!IsSealed(sealed))
         return std::nullopt;
     const QByteArray key = loadKey(false);
     const QByteArray raw = QByteArray::fromBase64(sealed.mid(3).toLatin1());

@@ -23,6 +23,8 @@ void SetKeyFile(const QString& fileName);
 QString KeyFile();
 // "v1:" + base64(nonce | ciphertext | tag), AES-256-GCM. Throws std::runtime_error without a key.
 QString Seal(const QString& plain);
+// True when the text has the form Seal writes (whether or not this user's key opens it).
+bool IsSealed(const QString& text);
 // The plain text, or nothing when the text was not sealed with this user's key.
 std::optional<QString> Open(const QString& sealed);
 }  // namespace SecretBox

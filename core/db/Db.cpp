@@ -67,15 +67,6 @@ QString Dialect::limit(int n) const
     return QStringLiteral(" LIMIT %1").arg(n);
 }
 
-QString Dialect::likeNoCase(const QString& expr, const QString& param) const
-{
-    const QString p = param.startsWith(u':') ? param : u':' + param;
-    // SQLite's LIKE ignores case for ASCII; PostgreSQL needs ILIKE.
-    // One escape character on both kinds (PostgreSQL would take a backslash, SQLite none).
-    return expr + (kind_ == Kind::PostgreSQL ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ")) + p +
-           QStringLiteral(" ESCAPE '\\'");
-}
-
 bool Dialect::isReserved(const QString& name)
 {
     // Words reserved by PostgreSQL or SQLite that cannot stand bare as a table or column name.
@@ -165,14 +156,17 @@ void Connection::open(const ConnectParams& params)
         d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(params.connectTimeoutSeconds));
     } else {
         d.setDatabaseName(params.file);
-        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(params.busyTimeoutMs));
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(params.busyTimeoutMs) +
+                            (params.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     }
     if (!d.open())
         throw toError(d.lastError(), QStringLiteral("cannot open the database"));
     ++generation_;
     depth_ = 0;
     rollbackOnly_ = false;
-    if (params.kind == Kind::SQLite) {
+    if (params.kind == Kind::SQLite && params.readOnly) {
+        execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
+    } else if (params.kind == Kind::SQLite) {
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));

@@ -40,8 +40,6 @@ public:
     QString forUpdate() const;
     // Appended to a SELECT to keep at most n rows.
     QString limit(int n) const;
-    // A case-insensitive pattern match of an expression against a bound parameter.
-    QString likeNoCase(const QString& expr, const QString& param) const;
     // The identifier as it must stand in SQL text: reserved words quoted, others unchanged.
     QString identifier(const QString& name) const;
     static bool isReserved(const QString& name);
@@ -64,6 +62,7 @@ struct ConnectParams {
     QString password;
     int connectTimeoutSeconds = 15;
     int busyTimeoutMs = 30000;  // SQLite: how long a writer waits for another
+    bool readOnly = false;      // SQLite: a shipped file that is only read (nothing, not even the journal mode, changes)
 };
 
 class Connection {

@@ -7,6 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "base/DataUtils.h"
 #include "db/Db.h"
+#include "db/SqlText.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -365,21 +366,24 @@ double GetPromotionPrice(TFormDM& dm, const QString& dept, const QString& drug, 
 {
     const QString column = checkedName(salePriceColumns(), priceField, QStringLiteral("列名"));
     db::Connection& c = dm.MainConnection;
+    // A promotion of the department, of a department above it, of all ("%"), or naming it among
+    // the departments it serves.
+    const db::TextCondition own = db::MatchText(c.dialect(), "Z.BMBM", "dept_prefix", dept, db::TextMatch::StartsWith);
+    const db::TextCondition serves = db::MatchText(c.dialect(), "Z.SYBM", "dept_any", dept);
     // The date as the day's first moment, so that it lies within a period from its first day to its
     // last, compared as timestamps (PostgreSQL) or as the stored texts (SQLite) alike.
     return db::scalar(c,
                       QStringLiteral("SELECT M.") + column +
                           QStringLiteral(" FROM CXD_ZB Z, CXD_MX M WHERE Z.ID=M.ID "
-                                         "AND M.YPBM=:ypbm AND :rq BETWEEN Z.SSSJ1 AND Z.SSSJ2 AND Z.SH=:sh "
-                                         "AND (Z.BMBM LIKE :dept_prefix OR Z.BMBM=:all OR Z.SYBM LIKE :dept_any) "
-                                         "ORDER BY Z.RQ DESC, Z.ID DESC") +
-                          c.dialect().limit(1),
+                                         "AND M.YPBM=:ypbm AND :rq BETWEEN Z.SSSJ1 AND Z.SSSJ2 AND Z.SH=:sh AND (") +
+                          own.sql + QStringLiteral(" OR Z.BMBM=:all OR ") + serves.sql +
+                          QStringLiteral(") ORDER BY Z.RQ DESC, Z.ID DESC") + c.dialect().limit(1),
                       {{QStringLiteral("ypbm"), drug},
                        {QStringLiteral("rq"), date.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
                        {QStringLiteral("sh"), QStringLiteral("T")},
-                       {QStringLiteral("dept_prefix"), dept + u'%'},
+                       {own.param, own.value},
                        {QStringLiteral("all"), QStringLiteral("%")},
-                       {QStringLiteral("dept_any"), u'%' + dept + u'%'}})
+                       {serves.param, serves.value}})
         .toDouble();
 }
 

@@ -4,6 +4,7 @@
 #include "lists/Pinyin.h"
 #include "db/RowSet.h"
 #include "db/Db.h"
+#include "db/SqlText.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -11,26 +12,15 @@
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QSet>
 #include <QStringEncoder>
-#include <QUuid>
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-// Names that go into SQL text come from code; refuse anything that is no plain (dotted) name.
-void requireName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
-    if (!re.match(name).hasMatch())
-        throw std::invalid_argument(("not a table or column name: " + name).toStdString());
-}
 
 // The same filter once more under other placeholder names, for a statement that needs it twice.
 SqlFilter renamed(const SqlFilter& f, const QString& suffix)
@@ -55,7 +45,7 @@ QList<QPair<QString, QVariant>> joined(const QList<QPair<QString, QVariant>>& a,
     return out;
 }
 
-void countRows(RowSet& rows, const QString& table, const SqlFilter& where, int pageSize, int& pageCount,
+void countRows(RowSet& rows, const db::Name& table, const SqlFilter& where, int pageSize, int& pageCount,
                int& recordCount)
 {
     if (rows.count() == 0) {
@@ -65,26 +55,16 @@ void countRows(RowSet& rows, const QString& table, const SqlFilter& where, int p
     }
     if (pageSize <= 0)
         return;
-    QString sql = "SELECT count(*) FROM " + table;
+    QString sql = "SELECT count(*) FROM " + table.sql(rows.connection().dialect());
     if (!where.isEmpty())
         sql += " WHERE " + where.sql;
     recordCount = db::scalar(rows.connection(), sql, where.params).toInt();
     pageCount = (recordCount + pageSize - 1) / pageSize;
 }
 
-QString escapeLike(const QString& text)
-{
-    QString out;
-    for (const QChar ch : text) {
-        if (ch == u'\\' || ch == u'%' || ch == u'_')
-            out += u'\\';
-        out += ch;
-    }
-    return out;
-}
-
 struct Field {
-    QString caption, column;
+    QString caption;
+    db::Name column;
 };
 
 const QList<Field>& partnerFields()
@@ -103,9 +83,9 @@ const QList<Field>& drugFields()
 }
 
 // Columns of "全部" for a partner list kind: the first seven, then the kind's own.
-QStringList partnerAllColumns(int kind)
+QList<db::Name> partnerAllColumns(int kind)
 {
-    QStringList cols{"BM", "MC", "DZ", "DH", "SJ", "CZ", "JP"};
+    QList<db::Name> cols{"BM", "MC", "DZ", "DH", "SJ", "CZ", "JP"};
     if (kind == 1)
         cols << "CARD" << "STATE";
     else if (kind == 2)
@@ -113,13 +93,11 @@ QStringList partnerAllColumns(int kind)
     return cols;
 }
 
-SqlFilter buildFilter(const db::Dialect& d, const QList<Field>& fields, const QStringList& allColumns,
-                      const QString& caption, const QString& text, const QString& alias)
+SqlFilter buildFilter(const db::Dialect& d, const QList<Field>& fields, const QList<db::Name>& allColumns,
+                      const QString& caption, const QString& text, const db::Name& alias)
 {
     if (text.isEmpty())
         return {};
-    if (!alias.isEmpty())
-        requireName(alias);
     if (caption == QStringLiteral("全部"))
         return ContainsTextFilter(d, allColumns, text, alias);
     for (const Field& f : fields)
@@ -167,9 +145,9 @@ SqlFilter categoryCondition(const SqlFilter& where, const QString& parentCode, b
     return f;
 }
 
-void addCategoryRows(db::Connection& c, QTreeWidgetItem* parent, const QString& table, const SqlFilter& cond)
+void addCategoryRows(db::Connection& c, QTreeWidgetItem* parent, const db::Name& table, const SqlFilter& cond)
 {
-    db::Query q(c, "SELECT BM, MC FROM " + table + BuildWhereClause(cond.sql) + " ORDER BY BM");
+    db::Query q(c, "SELECT BM, MC FROM " + table.sql(c.dialect()) + BuildWhereClause(cond.sql) + " ORDER BY BM");
     cond.bindTo(q);
     q.exec();
     while (q.next()) {
@@ -180,15 +158,15 @@ void addCategoryRows(db::Connection& c, QTreeWidgetItem* parent, const QString& 
 
 }  // namespace
 
-SqlFilter ContainsTextFilter(const db::Dialect& d, const QStringList& columns, const QString& text, const QString& alias)
+SqlFilter ContainsTextFilter(const db::Dialect& d, const QList<db::Name>& columns, const QString& text,
+                             const db::Name& alias)
 {
     SqlFilter f;
-    const QString pattern = "%" + escapeLike(text) + "%";
     QStringList parts;
     for (int i = 0; i < columns.size(); ++i) {
-        const QString name = QStringLiteral("flt_%1").arg(i);
-        parts << d.likeNoCase((alias.isEmpty() ? QString() : alias + ".") + columns[i], name);
-        f.params.append({name, pattern});
+        const db::TextCondition m = db::MatchText(d, columns[i].qualified(alias), QStringLiteral("flt_%1").arg(i), text);
+        parts << m.sql;
+        f.params.append({m.param, m.value});
     }
     f.sql = parts.join(" or ");
     return f;
@@ -196,36 +174,34 @@ SqlFilter ContainsTextFilter(const db::Dialect& d, const QStringList& columns, c
 
 // ---- Paging -------------------------------------------------------------------------------
 
-void OpenPagedQuery(RowSet& rows, const QString& table, const QString& keyField, const QString& selectList,
+void OpenPagedQuery(RowSet& rows, const db::Name& table, const db::Name& keyField, const QString& selectList,
                     const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount)
 {
-    requireName(table);
-    requireName(keyField);
     const db::Dialect& d = rows.connection().dialect();
-    QString sql = "SELECT " + selectList + " FROM " + table;
+    const QString t = table.sql(d), key = keyField.sql(d);
+    QString sql = "SELECT " + selectList + " FROM " + t;
     QList<QPair<QString, QVariant>> params = where.params;
     if (!where.isEmpty())
         sql += " WHERE (" + where.sql + ")";
     if (pageSize > 0 && pageNo > 1) {
         // Keyset paging: the keys above the largest key of the pages before.
         const SqlFilter inner = renamed(where, "_pg");
-        sql += (where.isEmpty() ? " WHERE " : " AND ") + keyField + " > (SELECT max(ID) FROM (SELECT " + keyField +
-               " AS ID FROM " + table + (inner.isEmpty() ? QString() : " WHERE (" + inner.sql + ")") +
-               " ORDER BY " + keyField + d.limit((pageNo - 1) * pageSize) + ") T)";
+        sql += (where.isEmpty() ? " WHERE " : " AND ") + key + " > (SELECT max(ID) FROM (SELECT " + key +
+               " AS ID FROM " + t + (inner.isEmpty() ? QString() : " WHERE (" + inner.sql + ")") +
+               " ORDER BY " + key + d.limit((pageNo - 1) * pageSize) + ") T)";
         params = joined(params, inner.params);
     }
-    sql += " ORDER BY " + keyField;
+    sql += " ORDER BY " + key;
     if (pageSize > 0)
         sql += d.limit(pageSize);
     rows.Open(sql, params);
     countRows(rows, table, where, pageSize, pageCount, recordCount);
 }
 
-void OpenPagedQueryOffset(RowSet& rows, const QString& table, const QString& orderBy, const QString& selectList,
+void OpenPagedQueryOffset(RowSet& rows, const db::Name& table, const QString& orderBy, const QString& selectList,
                           const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount)
 {
-    requireName(table);
-    QString sql = "SELECT " + selectList + " FROM " + table;
+    QString sql = "SELECT " + selectList + " FROM " + table.sql(rows.connection().dialect());
     if (!where.isEmpty())
         sql += " WHERE " + where.sql;
     if (!orderBy.isEmpty())
@@ -299,15 +275,15 @@ void FillPartnerSearchFields(QComboBox* combo, int kind) { fillCombo(combo, Part
 void FillDrugSearchFields(QComboBox* combo) { fillCombo(combo, DrugSearchCaptions()); }
 
 SqlFilter BuildPartnerFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
-                             const QString& tableAlias, int kind)
+                             const db::Name& tableAlias, int kind)
 {
     return buildFilter(dialect, partnerFields(), partnerAllColumns(kind), caption, text, tableAlias);
 }
 
 SqlFilter BuildDrugFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
-                          const QString& tableAlias)
+                          const db::Name& tableAlias)
 {
-    QStringList all;
+    QList<db::Name> all;
     for (const Field& f : drugFields())
         all << f.column;
     return buildFilter(dialect, drugFields(), all, caption, text, tableAlias);
@@ -336,8 +312,8 @@ void OpenPartnersFiltered(RowSet& rows, const QString& caption, const QString& t
 void SearchDrugs(RowSet& rows, const QString& caption, const QString& text, int mode, bool lacksSeeAll)
 {
     if (mode == 1) {
-        // In memory: the same columns, case-insensitive "contains", no query.
-        QStringList cols;
+        // In memory: the same columns and the same "contains" as the query, no query.
+        QList<db::Name> cols;
         if (caption == QStringLiteral("全部")) {
             for (const Field& f : drugFields())
                 cols << f.column;
@@ -351,8 +327,8 @@ void SearchDrugs(RowSet& rows, const QString& caption, const QString& text, int 
             return;
         }
         rows.SetFilter([cols, text](const RowSet& set, int row) {
-            for (const QString& col : cols)
-                if (set.columnIndex(col) >= 0 && set.value(row, col).toString().contains(text, Qt::CaseInsensitive))
+            for (const db::Name& col : cols)
+                if (set.columnIndex(col.text()) >= 0 && db::TextMatches(set.value(row, col.text()).toString(), text))
                     return true;
             return false;
         });
@@ -437,10 +413,9 @@ struct TreeFill {
 }  // namespace
 
 void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootCode, const QString& rootText,
-                       const QString& parentCode, bool activeOnly, bool withExtras, const QString& table,
+                       const QString& parentCode, bool activeOnly, bool withExtras, const db::Name& table,
                        const SqlFilter& where)
 {
-    requireName(table);
     TreeFill fill(tree);
     QTreeWidgetItem* root = addNode(nullptr, tree, rootText, rootCode, 0, 0);
     addCategoryRows(c, root, table, categoryCondition(where, parentCode, !parentCode.isEmpty(), activeOnly));
@@ -456,9 +431,8 @@ void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& root
 }
 
 void LoadSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, const QString& parentCode,
-                       bool activeOnly, const QString& table, const SqlFilter& where)
+                       bool activeOnly, const db::Name& table, const SqlFilter& where)
 {
-    requireName(table);
     QTreeWidgetItem* node = tree->currentItem();
     if (!node)
         return;
@@ -490,7 +464,7 @@ void BuildPartnerCategoryTree(db::Connection& c, QTreeWidget* tree, const QStrin
             addNode(root, tree, first + QStringLiteral(".第一类"), first, 3, 4);
         }
     }
-    addCategoryRows(c, root, QStringLiteral("BM_DWLB"), top);
+    addCategoryRows(c, root, "BM_DWLB", top);
     if (mode == 1) {
         // Partners of the kind whose category is missing or unknown.
         db::Query q(c, QStringLiteral("SELECT DISTINCT LB FROM BM_WLDW WHERE DWLX=:lx AND (LB IS NULL OR NOT EXISTS("
@@ -513,7 +487,7 @@ void LoadPartnerSubCategories(db::Connection& c, bool keepChildren, QTreeWidget*
         qDeleteAll(node->takeChildren());
     if (node->childCount() == 0) {
         SqlFilter kind{QStringLiteral("LX=:dw_lx"), {{"dw_lx", partnerKind}}};
-        addCategoryRows(c, node, QStringLiteral("BM_DWLB"), categoryCondition(kind, parentCode, true, activeOnly));
+        addCategoryRows(c, node, "BM_DWLB", categoryCondition(kind, parentCode, true, activeOnly));
     }
     node->setExpanded(true);
 }
@@ -543,25 +517,26 @@ bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& 
 // ---- Codes --------------------------------------------------------------------------------
 
 void NextCode(db::Connection& c, QString& code, const QString& prefix, const QString& firstSuffix,
-              const QString& table, const QString& scope)
+              const db::Name& table, const QString& scope)
 {
-    requireName(table);
-    static const QMap<QString, QString> equalTo{{"lx", "LX"},   {"dwlx", "DWLX"}, {"fl", "FL"},   {"ck", "CK"},
-                                                {"dq", "DQ"},   {"smz", "SMZ"},   {"cmz", "CMZ"}, {"ssks", "SSKS"}};
-    static const QMap<QString, QString> startsWith{{"ssbm", "SSBM"}, {"bmbm", "BMBM"}, {"ckbm", "CKBM"}, {"lb", "LB"}};
+    static const QMap<QString, db::Name> equalTo{{"lx", db::Name("LX")},   {"dwlx", db::Name("DWLX")}, {"fl", db::Name("FL")},   {"ck", db::Name("CK")},
+                                                 {"dq", db::Name("DQ")},   {"smz", db::Name("SMZ")},   {"cmz", db::Name("CMZ")}, {"ssks", db::Name("SSKS")}};
+    static const QMap<QString, db::Name> startsWith{{"ssbm", db::Name("SSBM")}, {"bmbm", db::Name("BMBM")}, {"ckbm", db::Name("CKBM")}, {"lb", db::Name("LB")}};
     const QString s = scope.toLower();
-    QString sql = "SELECT max(BM) FROM " + table;
+    const db::Dialect& d = c.dialect();
+    QString sql = "SELECT max(BM) FROM " + table.sql(d);
     QList<QPair<QString, QVariant>> params;
     if (s.isEmpty()) {
     } else if (equalTo.contains(s)) {
-        sql += " WHERE " + equalTo[s] + "=:scope";
+        sql += " WHERE " + equalTo[s].sql(d) + "=:scope";
         bool isNumber = false;
         const int n = prefix.toInt(&isNumber);
         // The partner kinds are integer columns.
         params.append({"scope", (s == "lx" || s == "dwlx") && isNumber ? QVariant(n) : QVariant(prefix)});
     } else if (startsWith.contains(s)) {
-        sql += " WHERE " + startsWith[s] + " LIKE :scope ESCAPE '\\'";
-        params.append({"scope", escapeLike(prefix) + "%"});
+        const db::TextCondition m = db::MatchText(d, startsWith[s], "scope", prefix, db::TextMatch::StartsWith);
+        sql += " WHERE " + m.sql;
+        params.append({m.param, m.value});
     } else {
         throw std::invalid_argument(("unknown code scope: " + scope).toStdString());
     }
@@ -590,18 +565,17 @@ void NextCode(db::Connection& c, QString& code, const QString& prefix, const QSt
     }
     code = result;
     if (!code.isEmpty() &&
-        db::scalar(c, "SELECT 1 FROM " + table + " WHERE BM=:bm" + c.dialect().limit(1), {{"bm", code}}).isValid())
+        db::scalar(c, "SELECT 1 FROM " + table.sql(d) + " WHERE BM=:bm" + d.limit(1), {{"bm", code}}).isValid())
         code.clear();
 }
 
-bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& value, const QString& caption,
+bool WarnIfCodeInUse(db::Connection& c, const db::Name& column, const QString& value, const QString& caption,
                      PendingMessage* pending)
 {
-    requireName(column);
     QStringList tables;
     {
         db::Query q(c, QStringLiteral("SELECT DISTINCT TableName FROM GG_TB_MX WHERE upper(MC)=upper(:mc) ORDER BY TableName"));
-        q.bind("mc", column).exec();
+        q.bind("mc", column.text()).exec();
         while (q.next())
             tables << q.value(0).toString();
     }
@@ -612,8 +586,10 @@ bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& va
     for (const QString& table : tables) {
         if (!existing.contains(table.toUpper()))
             continue;
-        requireName(table);
-        if (!db::scalar(c, "SELECT 1 FROM " + table + " WHERE " + column + "=:v" + c.dialect().limit(1), {{"v", value}})
+        const db::Name t = db::Name::table(c, table);
+        if (!db::scalar(c, "SELECT 1 FROM " + t.sql(c.dialect()) + " WHERE " + column.sql(c.dialect()) + "=:v" +
+                               c.dialect().limit(1),
+                        {{"v", value}})
                  .isValid())
             continue;
         const QString name =
@@ -640,16 +616,15 @@ QString BarcodeLibraryPath(const QString& programFolder, const QString& setting)
 
 namespace {
 
-bool checkInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table, const QString& column,
-                    const QString& value, const QString& libraryFile, bool lengthOk, const QString& libTable,
+bool checkInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const db::Name& table, const db::Name& column,
+                    const QString& value, const QString& libraryFile, bool lengthOk, const db::Name& libTable,
                     const QString& usedText, PendingMessage* pending)
 {
-    requireName(table);
     const QString bm = row.value(QStringLiteral("BM")).toString();
     if (!bm.isEmpty()) {
         // Another medicine with the value (the row itself does not count).
-        db::Query q(c, "SELECT BM, MC FROM " + table + " WHERE " + column + "=:v AND BM<>:bm ORDER BY BM" +
-                           c.dialect().limit(1));
+        db::Query q(c, "SELECT BM, MC FROM " + table.sql(c.dialect()) + " WHERE " + column.sql(c.dialect()) +
+                           "=:v AND BM<>:bm ORDER BY BM" + c.dialect().limit(1));
         q.bind("v", value).bind("bm", bm).exec();
         if (q.next()) {
             const int answer = MsgBoxOrKeep(nullptr, pending,
@@ -662,31 +637,28 @@ bool checkInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QStri
     }
     if (!lengthOk || !QFileInfo::exists(libraryFile))
         return false;
-    bool found = false;
-    const QString name = "codebar_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase lib = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        lib.setDatabaseName(libraryFile);
-        lib.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (lib.open()) {
-            QSqlQuery q(lib);
-            q.prepare("SELECT * FROM " + libTable + " WHERE " + column + "=:v");
-            q.bindValue(":v", value);
-            if (q.exec() && q.next()) {
-                found = true;
-                const QSqlRecord rec = q.record();
-                for (int i = 0; i < rec.count(); ++i) {
-                    const QString key = rec.fieldName(i).toUpper();
-                    auto it = row.find(key);
-                    if (it != row.end() && it.value().toString().isEmpty() && !q.value(i).isNull())
-                        it.value() = q.value(i);
-                }
-            }
+    // The library is optional: one that cannot be read finds nothing.
+    try {
+        db::Connection lib;
+        db::ConnectParams p;
+        p.file = libraryFile;
+        p.readOnly = true;
+        lib.open(p);
+        db::Query q(lib, "SELECT * FROM " + libTable.sql(lib.dialect()) + " WHERE " + column.sql(lib.dialect()) + "=:v");
+        q.bind("v", value).exec();
+        if (!q.next())
+            return false;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QString key = rec.fieldName(i).toUpper();
+            auto it = row.find(key);
+            if (it != row.end() && it.value().toString().isEmpty() && !q.value(i).isNull())
+                it.value() = q.value(i);
         }
-        lib.close();
+        return true;
+    } catch (const db::DbError&) {
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
-    return found;
 }
 
 }  // namespace
@@ -704,18 +676,18 @@ static int gbkLength(const QString& text)
     return int(QByteArray(gbk(text)).size());
 }
 
-bool CheckBarcodeInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
+bool CheckBarcodeInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const db::Name& table,
                            const QString& barcode, const QString& libraryFile, PendingMessage* pending)
 {
-    return checkInLibrary(c, row, table, QStringLiteral("TM"), barcode, libraryFile, gbkLength(barcode) == 13,
-                          QStringLiteral("CodeBar"), QStringLiteral("该条码已被["), pending);
+    return checkInLibrary(c, row, table, "TM", barcode, libraryFile, gbkLength(barcode) == 13, "CodeBar",
+                          QStringLiteral("该条码已被["), pending);
 }
 
-bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
+bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const db::Name& table,
                               const QString& approvalNo, const QString& libraryFile, PendingMessage* pending)
 {
-    return checkInLibrary(c, row, table, QStringLiteral("PZWH"), approvalNo, libraryFile, gbkLength(approvalNo) >= 15,
-                          QStringLiteral("BWM"), QStringLiteral("该批准文号已被["), pending);
+    return checkInLibrary(c, row, table, "PZWH", approvalNo, libraryFile, gbkLength(approvalNo) >= 15, "BWM",
+                          QStringLiteral("该批准文号已被["), pending);
 }
 
 bool IsValidEan13(const QString& code)

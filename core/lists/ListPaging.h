@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/Rights.h"  // SqlFilter
+#include "db/SqlText.h"
 
 #include <QDate>
 #include <QMap>
@@ -31,11 +32,11 @@ class Dialect;
 // holds the first pageSize rows whose key is above the largest key of the first (n-1)*pageSize
 // rows. pageSize 0 reads every row and leaves the counts alone unless the result is empty. An
 // empty result sets both counts to 0; otherwise, when paging, they come from one count query.
-// table, keyField and selectList come from code; every value of where is bound.
-void OpenPagedQuery(RowSet& rows, const QString& table, const QString& keyField, const QString& selectList,
+// selectList comes from code; every value of where is bound.
+void OpenPagedQuery(RowSet& rows, const db::Name& table, const db::Name& keyField, const QString& selectList,
                     const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount);
 // The same by row offset; orderBy may be empty.
-void OpenPagedQueryOffset(RowSet& rows, const QString& table, const QString& orderBy, const QString& selectList,
+void OpenPagedQueryOffset(RowSet& rows, const db::Name& table, const QString& orderBy, const QString& selectList,
                           const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount);
 void UpdatePager(QAbstractButton* first, QAbstractButton* prior, QAbstractButton* next, QAbstractButton* last,
                  QLabel* info, int pageSize, int pageNo, int pageCount, int recordCount);
@@ -47,16 +48,16 @@ QStringList PartnerSearchCaptions(int kind);
 QStringList DrugSearchCaptions();
 void FillPartnerSearchFields(QComboBox* combo, int kind);
 void FillDrugSearchFields(QComboBox* combo);
-// Any of the columns contains the text: case-insensitive, its own wildcards escaped, the parts
-// joined by " or " (placeholders flt_0, flt_1 ...).
-SqlFilter ContainsTextFilter(const db::Dialect& dialect, const QStringList& columns, const QString& text,
-                             const QString& tableAlias = {});
-// "contains text" over the caption's column (or every column for "全部"), case-insensitive, the
-// text bound with its own wildcards escaped. Empty text or an unknown caption: empty filter.
+// Any of the columns contains the text (db::MatchText: A-Z in either case, its own wildcards
+// escaped), the parts joined by " or " (placeholders flt_0, flt_1 ...).
+SqlFilter ContainsTextFilter(const db::Dialect& dialect, const QList<db::Name>& columns, const QString& text,
+                             const db::Name& tableAlias = {});
+// "contains text" over the caption's column (or every column for "全部"), as ContainsTextFilter.
+// Empty text or an unknown caption: empty filter.
 SqlFilter BuildPartnerFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
-                             const QString& tableAlias, int kind);
+                             const db::Name& tableAlias, int kind);
 SqlFilter BuildDrugFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
-                          const QString& tableAlias);
+                          const db::Name& tableAlias = {});
 // The condition trimmed, a leading "and" (any case) dropped, then " where " + the rest.
 QString BuildWhereClause(const QString& condition);
 // Partners of one kind (DWLX) matching the search, ordered by code.
@@ -73,10 +74,10 @@ inline const QString kRefreshTreeView = QStringLiteral("RefreshTreeView");
 // Node data is kept in column 0 under Qt::UserRole.
 QString NodeCode(const QTreeWidget* tree, int topIndex);
 void BuildCategoryTree(db::Connection& c, QTreeWidget* tree, const QString& rootCode, const QString& rootText,
-                       const QString& parentCode, bool activeOnly, bool withExtras, const QString& table,
+                       const QString& parentCode, bool activeOnly, bool withExtras, const db::Name& table,
                        const SqlFilter& where = {});
 void LoadSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, const QString& parentCode,
-                       bool activeOnly, const QString& table, const SqlFilter& where = {});
+                       bool activeOnly, const db::Name& table, const SqlFilter& where = {});
 
 // Partner categories (BM_DWLB) of one partner kind (1..4). Root data "%" for mode above 0 (then
 // enabled categories only), "*" for mode 0; mode 1 adds the unclassified partners and the command
@@ -95,10 +96,10 @@ bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& 
 // Proposes the next free code of table within scope (see the scope words in the source). code
 // comes in as the last proposal (may be empty) and goes out empty when none can be made.
 void NextCode(db::Connection& c, QString& code, const QString& prefix, const QString& firstSuffix,
-              const QString& table, const QString& scope);
+              const db::Name& table, const QString& scope);
 // True (after telling the user) when value occurs in a column named column of any table of the
 // set's catalogue GG_TB_MX. Inside a posting pass 'pending': the message is kept there, not shown.
-bool WarnIfCodeInUse(db::Connection& c, const QString& column, const QString& value, const QString& caption,
+bool WarnIfCodeInUse(db::Connection& c, const db::Name& column, const QString& value, const QString& caption,
                      PendingMessage* pending = nullptr);
 
 // The barcode library file: [Public] CodeBarStorage; a bare name lies in <program>/data, a name
@@ -108,9 +109,9 @@ QString BarcodeLibraryPath(const QString& programFolder, const QString& setting)
 // medicine of table already has the value (No: true); then fills the row's empty columns from the
 // library (CodeBar by TM for 13 characters, BWM by PZWH for 15 or more): true when found.
 // Inside a posting pass 'pending': the question is kept there, not asked, and answered No.
-bool CheckBarcodeInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
+bool CheckBarcodeInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const db::Name& table,
                            const QString& barcode, const QString& libraryFile, PendingMessage* pending = nullptr);
-bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const QString& table,
+bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const db::Name& table,
                               const QString& approvalNo, const QString& libraryFile,
                               PendingMessage* pending = nullptr);
 // True when the 13 digits end in their EAN-13 check digit.

@@ -8,10 +8,10 @@
 #include "db/RowSet.h"
 #include "app/SystemSettings.h"
 #include "db/Db.h"
+#include "db/SqlText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace Pickers {
@@ -347,16 +347,19 @@ void LoadEmployeeLookup(TFormDM& dm, RowSet& rows, const QString& deptCode, cons
 {
     QString sql = QStringLiteral("select BM,MC,GJBM from BM_YG where QY_FLAG=:qy");
     QList<QPair<QString, QVariant>> params{{"qy", QStringLiteral("T")}};
+    const db::Dialect& d = rows.connection().dialect();
     if (dm.Settings.Limit_YG && !deptCode.isEmpty() && deptCode != QLatin1String("%")) {
-        sql += QStringLiteral(" and BMBM like :dept");
-        params.append({"dept", deptCode + u'%'});
+        const db::TextCondition m = db::MatchText(d, "BMBM", "dept", deptCode, db::TextMatch::StartsWith);
+        sql += QStringLiteral(" and ") + m.sql;
+        params.append({m.param, m.value});
     }
     const QStringList list = posts.split(u',', Qt::SkipEmptyParts);
     if (dm.Settings.Limit_GW && !list.isEmpty()) {
         QStringList parts;
         for (qsizetype i = 0; i < list.size(); ++i) {
-            parts << QStringLiteral("GW like :gw%1").arg(i);
-            params.append({QStringLiteral("gw%1").arg(i), u'%' + list[i] + u'%'});
+            const db::TextCondition m = db::MatchText(d, "GW", QStringLiteral("gw%1").arg(i), list[i]);
+            parts << m.sql;
+            params.append({m.param, m.value});
         }
         sql += QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + u')';
     }
@@ -499,30 +502,17 @@ void LoadMemberLevelLookup(RowSet& rows, const QString& mode)
     finish(rows, mode);
 }
 
-bool IsPlainColumnName(const QString& name, bool allowAlias)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    static const QRegularExpression aliased(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
-    return (allowAlias ? aliased : plain).match(name).hasMatch();
-}
-
-namespace {
-void requirePlain(std::initializer_list<QString> names)
-{
-    for (const QString& n : names)
-        if (!IsPlainColumnName(n))
-            throw std::invalid_argument("not a plain table or column name: " + n.toStdString());
-}
-}  // namespace
-
 QString GetNameByCode(db::Connection& c, const QString& table, const QVariant& code)
 {
     if (code.isNull() || !code.isValid())
         return {};
     const QString text = code.toString();
-    requirePlain({table});
+    if (!db::Name::IsPlain(table))
+        throw std::invalid_argument("not a plain table name: " + table.toStdString());
     try {
-        const QString name = db::scalar(c, "select MC from " + table + " where BM=:bm", {{"bm", text}}).toString();
+        const db::Name t = db::Name::table(c, table);
+        const QString name =
+            db::scalar(c, "select MC from " + t.sql(c.dialect()) + " where BM=:bm", {{"bm", text}}).toString();
         return name.isEmpty() ? text : name;
     } catch (const db::DbError&) {
         return text;
@@ -532,14 +522,20 @@ QString GetNameByCode(db::Connection& c, const QString& table, const QVariant& c
 QString GetFieldValue(db::Connection& c, const QString& table, const QString& field, const QString& keyField,
                       const QVariant& keyValue)
 {
-    requirePlain({table, field, keyField});
-    return db::scalar(c, "select " + field + " from " + table + " where " + keyField + "=:k", {{"k", keyValue}})
+    const db::Dialect& d = c.dialect();
+    const db::Name t = db::Name::table(c, table);
+    return db::scalar(c,
+                      "select " + db::Name::column(c, t, field).sql(d) + " from " + t.sql(d) + " where " +
+                          db::Name::column(c, t, keyField).sql(d) + "=:k",
+                      {{"k", keyValue}})
         .toString();
 }
 
 QString GetAccountCodeByName(db::Connection& c, const QString& roleName)
 {
-    return db::scalar(c, QStringLiteral("select KMBM from GG_KM where KMMC like :p order by ID"), {{"p", u'%' + roleName}}).toString();
+    // The account whose name ends in the role's name.
+    const db::TextCondition m = db::MatchText(c.dialect(), "KMMC", "p", roleName, db::TextMatch::EndsWith);
+    return db::scalar(c, "select KMBM from GG_KM where " + m.sql + " order by ID", {{m.param, m.value}}).toString();
 }
 
 bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate)
@@ -570,17 +566,13 @@ void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& dep
     Pickers::Run(QStringLiteral("TFormShowPicture"), request);
 }
 
-void FillDistinctValues(db::Connection& c, const QString& table, const QString& column, QComboBox* combo, bool withAll)
+void FillDistinctValues(db::Connection& c, const db::Name& table, const db::Name& column, QComboBox* combo, bool withAll)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(table).hasMatch() || !plain.match(column).hasMatch())
-        throw std::invalid_argument("not a plain table or column name");
     combo->clear();
     if (withAll)
         combo->addItem(QStringLiteral("全部"));
-    const QString col = c.dialect().identifier(column);
-    db::Query q(c, QStringLiteral("SELECT DISTINCT ") + col + QStringLiteral(" FROM ") + c.dialect().identifier(table) +
-                       QStringLiteral(" ORDER BY 1"));
+    db::Query q(c, QStringLiteral("SELECT DISTINCT ") + column.sql(c.dialect()) + QStringLiteral(" FROM ") +
+                       table.sql(c.dialect()) + QStringLiteral(" ORDER BY 1"));
     q.exec();
     while (q.next())
         if (!q.value(0).toString().isEmpty())

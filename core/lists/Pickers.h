@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/NamedRegistry.h"
+#include "db/SqlText.h"
 
 #include <QDateTime>
 #include <QString>
@@ -107,16 +108,17 @@ void LoadMemberLevelLookup(RowSet& rows, const QString& mode);
 // Nothing is written back; a year that is no number throws std::invalid_argument.
 void LoadAccountOpeningBalances(RowSet& accounts, const QString& sql, const QString& mode, const QString& year);
 
-// One-value lookups. Table and column names must be plain identifiers (else std::invalid_argument).
-// The name of a code; the code itself when no row, no name or a database error; empty for null.
+// One-value lookups. Table and column names are those of the set's catalogue (db::Name::table,
+// db::Name::column), written as the dialect quotes them.
+// The name of a code; the code itself when no row, no name, a table outside the catalogue or a
+// database error; empty for null. A table text that is no plain name throws std::invalid_argument.
 QString GetNameByCode(db::Connection& c, const QString& table, const QVariant& code);
-// Empty when no row. (A row's existence: RecordExists of DataUtils.h.)
+// Empty when no row; db::DbError for a table or column outside the catalogue. (A row's existence:
+// RecordExists of DataUtils.h.)
 QString GetFieldValue(db::Connection& c, const QString& table, const QString& field, const QString& keyField,
                       const QVariant& keyValue);
 QString GetAccountCodeByName(db::Connection& c, const QString& roleName);
 
-// True for a plain column name, optionally with a table alias ("Z.BMBM").
-bool IsPlainColumnName(const QString& name, bool allowAlias = false);
 
 // Pickers that work on the caller's own rows and return nothing: the caller reads the rows after.
 // Always false for the batch assignment (as its callers expect); nothing happens without the window.
@@ -124,6 +126,7 @@ bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, 
 void SearchDrug(QWidget* owner, RowSet& lines, int mode);
 void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode);
 // The distinct non-empty values of one column of one table into a combo box ("全部" first when
-// withAll). Table and column are checked as plain names: no SQL text comes from the caller.
-void FillDistinctValues(db::Connection& c, const QString& table, const QString& column, QComboBox* combo, bool withAll = false);
+// withAll).
+void FillDistinctValues(db::Connection& c, const db::Name& table, const db::Name& column, QComboBox* combo,
+                        bool withAll = false);
 

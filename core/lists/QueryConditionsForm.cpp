@@ -6,8 +6,10 @@
 #include "lists/Pickers.h"
 #include "db/RowSet.h"
 #include "db/Db.h"
+#include "db/SqlText.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 QString setOrPublic(const QString& setCode) { return setCode.isEmpty() ? QStringLiteral("PUBLIC") : setCode; }
@@ -69,10 +71,12 @@ void LoadConditionLookup(TFormDM& dm, db::Connection& c, const ConditionItem& it
     if (item.kind == QLatin1String("Lookup1")) {
         for (const auto& [code, name] : ParseConditionChoices(item.choices))
             add(code, name);
-    } else if (ConditionPageOf(item.kind) == 0 && IsPlainColumnName(item.table)) {
-        QString sql = "select * from " + item.table + " where QY_FLAG=:qy";
+    } else if (ConditionPageOf(item.kind) == 0 && db::Name::IsPlain(item.table)) {
+        // A stored item names its code table: one of the set's catalogue.
+        const db::Name lookup = db::Name::table(c, item.table);
+        QString sql = "select * from " + lookup.sql(c.dialect()) + " where QY_FLAG=:qy";
         QList<QPair<QString, QVariant>> params{{"qy", QStringLiteral("T")}};
-        const QString table = item.table.toUpper();
+        const QString table = lookup.text().toUpper();
         if (table == QLatin1String("BM_BM") || table == QLatin1String("BM_YG")) {
             const SqlFilter f = GetDepartmentFilterSql(dm, table == QLatin1String("BM_BM") ? "BM" : "BMBM", "and");
             sql += f.sql;
@@ -131,30 +135,37 @@ QList<QueryCondition> MakeConditions(const ConditionItem& item, const ConditionI
     }
 }
 
-SqlFilter BuildConditionFilter(const QList<ConditionItem>& items, const QList<QueryCondition>& conditions,
-                               const QString& prefix)
+SqlFilter BuildConditionFilter(db::Connection& c, const QList<ConditionItem>& items,
+                               const QList<QueryCondition>& conditions, const QString& prefix)
 {
     SqlFilter f;
     QStringList parts;
     for (const QueryCondition& cond : conditions) {
         const auto it = std::find_if(items.begin(), items.end(), [&](const ConditionItem& i) { return i.caption == cond.item; });
-        if (it == items.end() || !IsPlainColumnName(it->column, true))
+        if (it == items.end())
             continue;
-        const QString name = prefix + QString::number(parts.size() + 1);
-        const int page = ConditionPageOf(it->kind);
-        QVariant value = cond.value;
-        QString sqlOp;
-        if (cond.op == QStringLiteral("属于")) {
-            sqlOp = QStringLiteral(" like ");
-            value = cond.value + u'%';
-        } else if (cond.op == QStringLiteral("包含")) {
-            sqlOp = QStringLiteral(" like ");
-            value = u'%' + cond.value + u'%';
-        } else if (QStringList{"=", "<", ">", ">=", "<="}.contains(cond.op)) {
-            sqlOp = u' ' + cond.op + u' ';
-        } else {
+        std::optional<db::Name> column;
+        try {
+            column = db::Name::anyColumn(c, it->column);
+        } catch (const db::DbError&) {
             continue;
         }
+        const QString name = prefix + QString::number(parts.size() + 1);
+        // "属于" (a code and those under it) and "包含" are text searches like every other: a "%" or
+        // "_" in a stored value matches itself, and A-Z match in either case on both kinds.
+        if (cond.op == QStringLiteral("属于") || cond.op == QStringLiteral("包含")) {
+            const db::TextCondition m =
+                db::MatchText(c.dialect(), *column, name, cond.value,
+                              cond.op == QStringLiteral("属于") ? db::TextMatch::StartsWith : db::TextMatch::Contains);
+            parts << m.sql;
+            f.params.append({u':' + m.param, m.value});
+            continue;
+        }
+        if (!QStringList{"=", "<", ">", ">=", "<="}.contains(cond.op))
+            continue;
+        const QString sqlOp = u' ' + cond.op + u' ';
+        const int page = ConditionPageOf(it->kind);
+        QVariant value = cond.value;
         if (page == 3) {
             // A stored number is checked again: the row may have been edited since.
             if (!IsConditionNumber(cond.value))
@@ -166,7 +177,7 @@ SqlFilter BuildConditionFilter(const QList<ConditionItem>& items, const QList<Qu
                 continue;
             value = cond.value;  // stored and compared as "yyyy-mm-dd hh:nn:ss" on both kinds
         }
-        parts << it->column + sqlOp + u':' + name;
+        parts << column->sql(c.dialect()) + sqlOp + u':' + name;
         f.params.append({u':' + name, value});
     }
     f.sql = parts.join(QStringLiteral(" and "));
@@ -408,7 +419,7 @@ void TFormCX_TJ::FindPartner(bool byUser)
     QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
     QList<QPair<QString, QVariant>> params{{"bm", text}};
     if (byUser) {
-        const SqlFilter f = ContainsTextFilter(c_.dialect(), {QStringLiteral("JP")}, text);
+        const SqlFilter f = ContainsTextFilter(c_.dialect(), {"JP"}, text);
         sql += QStringLiteral(" or ") + f.sql;
         params += f.params;
     }
@@ -486,7 +497,7 @@ void TFormCX_TJ::showConditions()
 
 void TFormCX_TJ::accept()
 {
-    Condition = BuildConditionFilter(items_, conditions_);
+    Condition = BuildConditionFilter(c_, items_, conditions_);
     // A failed save goes unreported: the condition still serves this query.
     SaveConditions(c_, dm_.OperatorCode, set_, conditions_, CheckBox1->isChecked());
     if (dm_.IniDefault)

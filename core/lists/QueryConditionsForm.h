@@ -66,9 +66,11 @@ struct ConditionInput {
 QList<QueryCondition> MakeConditions(const ConditionItem& item, const ConditionInput& input);
 
 // The conditions joined by " and " with their values bound (placeholders prefix1, prefix2 ...).
-// A condition whose item is not offered, whose column is not a plain name, or whose value is
-// invalid for its operator is left out.
-SqlFilter BuildConditionFilter(const QList<ConditionItem>& items, const QList<QueryCondition>& conditions,
+// "属于" is "starts with", "包含" "contains", both as db::MatchText (the value's "%" and "_" match
+// themselves, A-Z in either case). A condition whose item is not offered, whose column is no
+// column of the set's catalogue (db::Name::anyColumn), or whose value is invalid for its operator
+// is left out.
+SqlFilter BuildConditionFilter(db::Connection& c, const QList<ConditionItem>& items, const QList<QueryCondition>& conditions,
                                const QString& prefix = QStringLiteral("cx"));
 
 // The saved conditions of an operator for a set, in order.

@@ -1,6 +1,7 @@
 #include "app/DMForm.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "db/SqlText.h"
 
 #include <QTemporaryDir>
 #include <atomic>
@@ -228,7 +229,8 @@ TEST_P(DbTest, DialectPieces)
     insert(conn(), "Amoxicillin");
     insert(conn(), "amoxil");
     insert(conn(), "Ibuprofen");
-    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T WHERE " + d.likeNoCase("ID", "p"), {{"p", "AMOX%"}}).toInt(), 2);
+    const db::TextCondition amox = db::MatchText(d, "ID", "p", "AMOX", db::TextMatch::StartsWith);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T WHERE " + amox.sql, {{amox.param, amox.value}}).toInt(), 2);
     Query lim(conn(), "SELECT ID FROM KC_T ORDER BY ID" + d.limit(1));
     lim.exec();
     int rows = 0;

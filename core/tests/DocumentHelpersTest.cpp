@@ -275,6 +275,8 @@ TEST_P(DocHelpDb, PromotionPriceOfTheNewestApprovedPromotion)
         {"01", "Y1", "HYJ", {2024, 5, 9}, 7.5},
         {"01", "Y1", "HYJ", {2024, 5, 20}, 0},  // the newest line has no value in that column
         {"01", "Y2", "LSJ", {2024, 5, 9}, 0},
+        {"0_", "Y2", "LSJ", {2024, 5, 15}, 0},  // "_" in a code is no wildcard (0201 does not begin with it)
+        {"0_", "Y1", "LSJ", {2024, 6, 10}, 0},  // nor among the listed departments (03,05)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(GetPromotionPrice(*dm, c.dept, c.drug, c.field, c.date), c.expected)

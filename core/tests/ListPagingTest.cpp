@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -85,8 +87,10 @@ TEST_P(ListPagingDb, PagesByKeyAndCountsOnce)
     EXPECT_EQ(rows.count(), 10);
     EXPECT_EQ(records, 30);
 
-    EXPECT_THROW(OpenPagedQuery(rows, "BM_YP; DROP TABLE BM_YP", "BM", "BM", {}, 20, 1, pages, records),
-                 std::invalid_argument);
+    // A table named at run time comes through the catalogue, which refuses what is no name.
+    EXPECT_THROW(OpenPagedQuery(rows, db::Name::table(conn(), "BM_YP; DROP TABLE BM_YP"), "BM", "BM", {}, 20, 1, pages,
+                                records),
+                 db::DbError);
 }
 
 TEST(ListPagingPager, ButtonsAndLabel)
@@ -136,19 +140,19 @@ TEST(ListPagingSearch, CaptionsAndFilterText)
     EXPECT_EQ(combo.itemText(10), QStringLiteral("货位编号"));
 
     const db::Dialect d(db::Kind::SQLite);
-    EXPECT_TRUE(BuildPartnerFilter(d, "名称", "", "", 0).isEmpty());
-    EXPECT_TRUE(BuildPartnerFilter(d, "不知道", "x", "", 0).isEmpty());
+    EXPECT_TRUE(BuildPartnerFilter(d, "名称", "", {}, 0).isEmpty());
+    EXPECT_TRUE(BuildPartnerFilter(d, "不知道", "x", {}, 0).isEmpty());
     SqlFilter one = BuildDrugFilter(d, "批准文号", "50%_'", "a");
     EXPECT_EQ(one.sql, "a.PZWH LIKE :flt_0 ESCAPE '\\'");
     ASSERT_EQ(one.params.size(), 1);
     EXPECT_EQ(one.params[0].second.toString(), "%50\\%\\_'%") << "typed wildcards are escaped, quotes stay values";
-    EXPECT_EQ(BuildDrugFilter(d, "全部", "x", "").params.size(), 10);
+    EXPECT_EQ(BuildDrugFilter(d, "全部", "x").params.size(), 10);
     // "全部" over the kind's columns; the single kind columns work whatever the kind.
-    EXPECT_TRUE(BuildPartnerFilter(d, "全部", "x", "", 1).sql.contains("STATE"));
-    EXPECT_FALSE(BuildPartnerFilter(d, "全部", "x", "", 0).sql.contains("CARD"));
-    EXPECT_EQ(BuildPartnerFilter(d, "全部", "x", "", 2).params.size(), 8);
-    EXPECT_EQ(BuildPartnerFilter(d, "生日", "05", "", 0).sql, "SR LIKE :flt_0 ESCAPE '\\'");
-    EXPECT_THROW(BuildDrugFilter(d, "名称", "x", "a;b"), std::invalid_argument);
+    EXPECT_TRUE(BuildPartnerFilter(d, "全部", "x", {}, 1).sql.contains("STATE"));
+    EXPECT_FALSE(BuildPartnerFilter(d, "全部", "x", {}, 0).sql.contains("CARD"));
+    EXPECT_EQ(BuildPartnerFilter(d, "全部", "x", {}, 2).params.size(), 8);
+    EXPECT_EQ(BuildPartnerFilter(d, "生日", "05", {}, 0).sql, "SR LIKE :flt_0 ESCAPE '\\'");
+    // An alias such as "a;b" no longer builds: see SqlTextTest for the rule.
 }
 
 TEST_P(ListPagingDb, PartnersAndDrugsFound)
@@ -192,7 +196,9 @@ TEST_P(ListPagingDb, NextCodeCases)
     drug("010103", "x", {}, "05");
     db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX) VALUES ('10005', 'p', 1), ('20009', 'q', 2)");
     struct Case {
-        QString code, prefix, first, table, scope, expected;
+        QString code, prefix, first;
+        db::Name table;
+        QString scope, expected;
     };
     const Case cases[] = {
         {"", "04", "0001", "BM_YP", "lb", "040001"},        // nothing in scope: prefix + first suffix
@@ -209,7 +215,7 @@ TEST_P(ListPagingDb, NextCodeCases)
     for (const Case& c : cases) {
         QString code = c.code;
         NextCode(conn(), code, c.prefix, c.first, c.table, c.scope);
-        EXPECT_EQ(code, c.expected) << c.table.toStdString() << " " << c.scope.toStdString() << " "
+        EXPECT_EQ(code, c.expected) << c.table.text().toStdString() << " " << c.scope.toStdString() << " "
                                     << c.prefix.toStdString();
     }
     QString code;
@@ -323,6 +329,29 @@ TEST_P(ListPagingDb, BarcodeAndApprovalNumberLookups)
     // The length counts GBK bytes: 国药准字H12345678 is 17; 14 bytes get no lookup.
     EXPECT_FALSE(CheckApprovalNoInLibrary(conn(), a, "BM_YP", "H1234567890123", lib));
     EXPECT_FALSE(CheckApprovalNoInLibrary(conn(), a, "BM_YP", "H12345678901234", lib)) << "15 bytes, not in the library";
+
+    // The shipped library is only read: it stays in its rollback-journal mode, with no journal files beside it.
+    EXPECT_FALSE(QFileInfo::exists(lib + "-wal"));
+    {
+        QSqlDatabase l = QSqlDatabase::addDatabase("QSQLITE", "readlib");
+        l.setDatabaseName(lib);
+        ASSERT_TRUE(l.open());
+        QSqlQuery q(l);
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode") && q.next());
+        EXPECT_EQ(q.value(0).toString(), "delete");
+        q.finish();
+        l.close();
+    }
+    QSqlDatabase::removeDatabase("readlib");
+    // A library without the table finds nothing.
+    QFile::remove(lib);
+    {
+        db::Connection empty;
+        db::ConnectParams p;
+        p.file = lib;
+        empty.open(p);
+    }
+    EXPECT_FALSE(CheckBarcodeInLibrary(conn(), fresh, "BM_YP", "6901234567892", lib));
 }
 
 TEST(ListPagingCodes, Ean13CheckDigit)

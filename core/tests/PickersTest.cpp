@@ -188,6 +188,7 @@ protected:
     {
         AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
         ASSERT_TRUE(b.CreateSystemTables());
+        b.CopyCatalogue();
         db::exec(conn(), "INSERT INTO BM_BM (BM, MC, CC, FL, LX, QY_FLAG) VALUES ('01', :a, 0, '', :shop, 'T'), "
                          "('0101', :b, 1, '01', :clinic, 'T'), ('02', :c, 0, '', :shop, 'T'), ('03', 'off', 0, '', :shop, 'F')",
                  {{"a", QStringLiteral("总店")}, {"b", QStringLiteral("内科")}, {"c", QStringLiteral("分店")},
@@ -275,6 +276,10 @@ TEST_P(LookupTest, EmployeesByDepartmentAndPostWhenTheSetLimitsThem)
         {false, true, "", "销售岗,结算岗", {"Y1", "Y2", "Y3"}},
         {true, true, "01", "销售岗", {"Y1"}},
         {false, true, "", "o'k", {"Y4"}},
+        {false, true, "", "O'K", {"Y4"}},      // A-Z in either case, on both kinds
+        {true, false, "0_", "", {}},           // "_" and "%" in a code or post match themselves only
+        {false, true, "", "%", {}},
+        {false, true, "", "销_岗", {}},
     };
     for (const Case& c : cases) {
         dm.Settings.Limit_YG = c.limitDept;
@@ -300,9 +305,19 @@ TEST_P(LookupTest, OneValueLookups)
     EXPECT_EQ(GetFieldValue(conn(), "BM_CK", "BMBM", "BM", "0201"), "02");
     EXPECT_EQ(GetFieldValue(conn(), "BM_CK", "BMBM", "BM", "none"), "");
     EXPECT_EQ(GetFieldValue(conn(), "BM_YG", "MC", "BM", "Y1' or '1'='1"), "");
-    EXPECT_THROW(GetFieldValue(conn(), "BM_CK; drop table BM_CK", "MC", "BM", "x"), std::invalid_argument);
-    EXPECT_THROW(GetFieldValue(conn(), "BM_CK", "MC", "BM=BM or 1", "x"), std::invalid_argument);
+    EXPECT_THROW(GetFieldValue(conn(), "BM_CK; drop table BM_CK", "MC", "BM", "x"), db::DbError);
+    EXPECT_THROW(GetFieldValue(conn(), "BM_CK", "MC", "BM=BM or 1", "x"), db::DbError);
+    EXPECT_THROW(GetFieldValue(conn(), "BM_CK", "NOPE", "BM", "x"), db::DbError) << "no column of the table";
     EXPECT_THROW(GetNameByCode(conn(), "BM_CK where 1=1 --", QVariant("x")), std::invalid_argument);
+    // A reserved word as a column is quoted; names are taken as the catalogue spells them.
+    db::exec(conn(), "UPDATE BM_YG SET " + conn().dialect().identifier("LIMIT") + "='9' WHERE BM='Y1'");
+    EXPECT_EQ(GetFieldValue(conn(), "bm_yg", "limit", "bm", "Y1"), "9");
+
+    // The account whose name ends in the role's name; a "_" in it is no wildcard.
+    db::exec(conn(), "INSERT INTO GG_KM (ID, KMBM, KMMC) VALUES (1, '1122', :a), (2, '1221', :b)",
+             {{"a", QStringLiteral("应收账款")}, {"b", QStringLiteral("其他_账款")}});
+    EXPECT_EQ(GetAccountCodeByName(conn(), QStringLiteral("_账款")), "1221");
+    EXPECT_EQ(GetAccountCodeByName(conn(), QStringLiteral("账款")), "1122");
     RowSet levels(conn());
     db::exec(conn(), "INSERT INTO BM_HYJB (BM, MC) VALUES ('01', 'a')");
     LoadMemberLevelLookup(levels, "ALL");
@@ -484,7 +499,6 @@ TEST(PickerWindows, RowPickersAndDistinctValues)
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("全部"));
     EXPECT_EQ(combo.itemText(1), "a");
-    EXPECT_THROW(FillDistinctValues(d.conn(), "GSP_T; DROP TABLE GSP_T", "TSYY", &combo), std::invalid_argument);
 
     RowSet rows(d.conn());
     rows.Open("SELECT * FROM GSP_T");

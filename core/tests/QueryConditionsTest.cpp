@@ -22,6 +22,21 @@ ConditionItem item(const QString& caption, const QString& kind, const QString& c
     return {"XS_001", 0, caption, kind, table, choices, column};
 }
 
+// A set whose column catalogue (GG_TB_MX) knows the given columns: stored items may name only those.
+class KnownColumns {
+public:
+    explicit KnownColumns(const QStringList& columns)
+    {
+        set_.conn().execute("CREATE TABLE GG_TB_MX (TableName varchar(30), MC varchar(30))");
+        for (const QString& c : columns)
+            db::exec(set_.conn(), "INSERT INTO GG_TB_MX (TableName, MC) VALUES ('T', :mc)", {{"mc", c}});
+    }
+    db::Connection& conn() { return set_.conn(); }
+
+private:
+    testkit::TestDatabase set_{db::Kind::SQLite};
+};
+
 ConditionInput picked(const QString& key, const QString& name)
 {
     ConditionInput in;
@@ -87,8 +102,9 @@ TEST(QueryConditionFilter, ConditionsJoinedInOrderWithBoundValues)
     conds += MakeConditions(items[0], picked("01", "  总店"));
     conds += MakeConditions(items[1], typed("阿莫'西林"));
     EXPECT_EQ(conds[0], (QueryCondition{"部门", "属于", "总店", "01"}));
-    SqlFilter f = BuildConditionFilter(items, conds);
-    EXPECT_EQ(f.sql, "Z.BMBM like :cx1 and Y.MC like :cx2");
+    KnownColumns known({"BMBM", "MC", "SL", "RQ", "FS"});
+    SqlFilter f = BuildConditionFilter(known.conn(), items, conds);
+    EXPECT_EQ(f.sql, "Z.BMBM LIKE :cx1 ESCAPE '\\' and Y.MC LIKE :cx2 ESCAPE '\\'");
     ASSERT_EQ(f.params.size(), 2);
     EXPECT_EQ(f.params[0].second.toString(), "01%");
     EXPECT_EQ(f.params[1].second.toString(), "%阿莫'西林%");
@@ -111,7 +127,7 @@ TEST(QueryConditionFilter, ConditionsJoinedInOrderWithBoundValues)
         {1, typed(""), "", {}},
     };
     for (const Case& c : cases) {
-        const SqlFilter g = BuildConditionFilter(items, MakeConditions(items[c.item], c.input));
+        const SqlFilter g = BuildConditionFilter(known.conn(), items, MakeConditions(items[c.item], c.input));
         EXPECT_EQ(g.sql, c.sql);
         QVariantList values;
         for (const auto& p : g.params)
@@ -134,9 +150,12 @@ TEST(QueryConditionFilter, StoredRowsThatDoNotFitAreLeftOut)
         {"日期", ">=", "d", "yesterday"},
         {"数量", ">", "5", "5"},
     };
-    const SqlFilter f = BuildConditionFilter(items, stored);
+    KnownColumns known({"SL", "MC", "RQ"});
+    const SqlFilter f = BuildConditionFilter(known.conn(), items, stored);
     EXPECT_EQ(f.sql, "SL > :cx1");
-    EXPECT_TRUE(BuildConditionFilter(items, {}).isEmpty());
+    EXPECT_TRUE(BuildConditionFilter(known.conn(), items, {}).isEmpty());
+    // A plain name that is no column of the set's catalogue is left out as well.
+    EXPECT_TRUE(BuildConditionFilter(known.conn(), {item("数量", "numeric", "XX")}, {{"数量", ">", "5", "5"}}).isEmpty());
 }
 
 namespace {
@@ -147,6 +166,9 @@ protected:
     {
         AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
         ASSERT_TRUE(b.CreateSystemTables());
+        b.CopyCatalogue();
+        // Columns of documents this catalogue does not build yet.
+        db::exec(conn(), "INSERT INTO GG_TB_MX (TableName, XH, MC) VALUES ('XS_T', 1, 'FS'), ('XS_T', 2, 'JE')");
         db::exec(conn(), "INSERT INTO GG_CXXM (BB, XH, XM, LX, Z1, Z2, ZD) VALUES "
                          "('XS_001', 2, 'dept', 'Lookup4', 'BM_BM', NULL, 'Z.BMBM'), "
                          "('XS_001', 1, 'kind', 'Lookup1', NULL, '1-a;2-b', 'FS'), "
@@ -214,7 +236,8 @@ TEST_P(QueryConditionStoreTest, RebuiltFilterRunsOnTheDatabase)
              {{"a", QDateTime(QDate(2024, 1, 1), QTime(0, 0))}, {"b", QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59))},
               {"c", QDateTime(QDate(2024, 2, 1), QTime(0, 0))}});
     const QList<ConditionItem> items = {{"S", 1, "dept", "Lookup4", "BM_BM", "", "L.BM"},
-                                        {"S", 2, "when", "date", "", "", "LOGIN_TIME"}};
+                                        {"S", 2, "when", "date", "", "", "LOGIN_TIME"},
+                                        {"S", 3, "name", "string", "", "", "L.MC"}};
     struct Case {
         QList<QueryCondition> conds;
         int rows;
@@ -225,9 +248,13 @@ TEST_P(QueryConditionStoreTest, RebuiltFilterRunsOnTheDatabase)
         {MakeConditions(items[1], period(QDate(2024, 1, 31), QDate(2024, 2, 1))), 2},
         {MakeConditions(items[0], picked("02", "c")) + MakeConditions(items[1], period(QDate(2024, 1, 1), QDate(2024, 1, 31))), 0},
         {{{"dept", "属于", "x", "' or ''='"}}, 0},
+        // One stored condition, the same rows on both kinds: A-Z in either case, "%" and "_" as typed.
+        {MakeConditions(items[2], typed("X")), 2},
+        {{{"name", "包含", "%", "%"}}, 0},
+        {{{"dept", "属于", "0_", "0_"}}, 0},
     };
     for (const Case& c : cases) {
-        const SqlFilter f = BuildConditionFilter(items, c.conds);
+        const SqlFilter f = BuildConditionFilter(conn(), items, c.conds);
         db::Query q(conn(), "select count(*) from GG_LOG L where " + f.sql);
         f.bindTo(q);
         q.exec();
@@ -266,7 +293,10 @@ TEST_P(QueryConditionStoreTest, DialogReturnsTheConditionAndKeepsItOnlyWithAutoS
             d.CheckBox1->setChecked(keep);
             d.accept();
         }));
-        EXPECT_EQ(dialog.Condition.sql, "Z.BMBM like :cx1");
+        EXPECT_EQ(dialog.Condition.sql, conn().kind() == db::Kind::SQLite
+                                            ? QString("Z.BMBM LIKE :cx1 ESCAPE '\\'")
+                                            : QString("translate(Z.BMBM,'ABCDEFGHIJKLMNOPQRSTUVWXYZ','abcdefghijklmnopqrstuvwxyz') "
+                                                      "LIKE :cx1 ESCAPE '\\'"));
         EXPECT_EQ(dialog.Condition.params.value(0).second.toString(), "01%");
         EXPECT_EQ(LoadSavedConditions(conn(), "op1", "XS_001").size(), keep ? 1 : 0);
         EXPECT_EQ(dm.IniDefault->ReadBool("CX_TJ", "AutoSave", !keep), keep);

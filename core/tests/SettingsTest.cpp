@@ -1,4 +1,5 @@
 #include "app/SystemSettings.h"
+#include "base/Passwords.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -178,6 +179,34 @@ TEST_F(SettingsTest, IniValuesAndTheirRules)
 
     useIni(QStringLiteral("[Public]\nGXType=LED顾显\n").toUtf8());
     EXPECT_EQ(load().GXType, QStringLiteral("LED顾显"));
+}
+
+TEST_F(SettingsTest, KeysAndPasswordsMayBeSealed)
+{
+    options();
+    QTemporaryDir keys;
+    SecretBox::SetKeyFile(QDir(keys.path()).filePath("secret.key"));
+    const QString key = SecretBox::Seal("cloud-key"), password = SecretBox::Seal("yb-pass"),
+                  secret = SecretBox::Seal("yb-secret");
+    useIni(("[Public]\nAppKey=" + key + "\nAppId=" + key + "\n[YB]\nPassword=" + password + "\nSecret=" + secret +
+            "\n").toUtf8());
+    const SystemSettings& s = load();
+    EXPECT_EQ(s.AppKey, "cloud-key");
+    EXPECT_EQ(s.YB_Password, "yb-pass");
+    EXPECT_EQ(s.YB_Secret, "yb-secret");
+    EXPECT_EQ(s.AppId, key) << "only the secrets are opened";
+
+    // Older files keep them in the clear.
+    useIni("[Public]\nAppKey=k1\n[YB]\nPassword=p1\nSecret=s1\n");
+    EXPECT_EQ(load().AppKey, "k1");
+    EXPECT_EQ(ctx.settings.YB_Password, "p1");
+    EXPECT_EQ(ctx.settings.YB_Secret, "s1");
+
+    // Sealed under another user's key: no value, never the sealed text.
+    SecretBox::SetKeyFile(QDir(keys.path()).filePath("other.key"));
+    useIni(("[Public]\nAppKey=" + key + "\n").toUtf8());
+    EXPECT_EQ(load().AppKey, "");
+    SecretBox::SetKeyFile({});
 }
 
 TEST_F(SettingsTest, IniTableMatchesItsMembers)

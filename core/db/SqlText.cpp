@@ -1,0 +1,151 @@
+#include "db/SqlText.h"
+
+#include <QMutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace db {
+
+namespace {
+
+// ASCII letters to lower case, every other character kept: the folding SQLite's LIKE does.
+QString foldAscii(const QString& text)
+{
+    QString out = text;
+    for (QChar& ch : out)
+        if (ch >= u'A' && ch <= u'Z')
+            ch = QChar(ch.unicode() + ('a' - 'A'));
+    return out;
+}
+
+QString escapeLike(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == u'\\' || ch == u'%' || ch == u'_')
+            out += u'\\';
+        out += ch;
+    }
+    return out;
+}
+
+QVariant lookup(Connection& c, const QString& sql, const QList<QPair<QString, QVariant>>& params)
+{
+    const QVariant v = scalar(c, sql, params);
+    return v.isValid() && !v.isNull() ? v : QVariant();
+}
+
+}  // namespace
+
+// ---- Name ----
+
+bool Name::IsPlain(const QString& s, bool dotted)
+{
+    for (const QChar ch : s)
+        if (ch.unicode() > 0x7f)
+            return false;
+    const QByteArray latin = s.toLatin1();
+    return IsPlain(std::string_view(latin.constData(), std::size_t(latin.size())), dotted);
+}
+
+Name Name::intern(const QString& text)
+{
+    static QMutex mutex;
+    static std::set<std::string> kept;  // nodes of a set never move
+    const QMutexLocker lock(&mutex);
+    return Name(std::string_view(*kept.insert(text.toStdString()).first));
+}
+
+Name Name::table(Connection& c, const QString& text)
+{
+    if (!IsPlain(text))
+        throw DbError(QStringLiteral("the table name \"%1\" is refused").arg(text));
+    const QVariant name = lookup(c, QStringLiteral("SELECT TableName FROM GG_TB_ZB WHERE upper(TableName)=upper(:t)"),
+                                 {{QStringLiteral("t"), text}});
+    if (!name.isValid() || !IsPlain(name.toString()))
+        throw DbError(QStringLiteral("the table %1 is not in the account set's catalogue").arg(text));
+    return intern(name.toString());
+}
+
+Name Name::column(Connection& c, const Name& table, const QString& text)
+{
+    if (!IsPlain(text))
+        throw DbError(QStringLiteral("the column name \"%1\" is refused").arg(text));
+    const QVariant name =
+        lookup(c, QStringLiteral("SELECT MC FROM GG_TB_MX WHERE upper(TableName)=upper(:t) AND upper(MC)=upper(:c)"),
+               {{QStringLiteral("t"), table.text()}, {QStringLiteral("c"), text}});
+    if (!name.isValid() || !IsPlain(name.toString()))
+        throw DbError(QStringLiteral("the column %1 is not in the catalogue of %2").arg(text, table.text()));
+    return intern(name.toString());
+}
+
+Name Name::anyColumn(Connection& c, const QString& text)
+{
+    if (!IsPlain(text, true))
+        throw DbError(QStringLiteral("the column name \"%1\" is refused").arg(text));
+    const qsizetype dot = text.indexOf(u'.');
+    const QString column = dot < 0 ? text : text.mid(dot + 1);
+    const QVariant name =
+        lookup(c, QStringLiteral("SELECT MC FROM GG_TB_MX WHERE upper(MC)=upper(:c) ORDER BY TableName") + c.dialect().limit(1),
+               {{QStringLiteral("c"), column}});
+    if (!name.isValid() || !IsPlain(name.toString()))
+        throw DbError(QStringLiteral("the column %1 is not in the account set's catalogue").arg(column));
+    return intern(dot < 0 ? name.toString() : text.left(dot + 1) + name.toString());
+}
+
+Name Name::catalogued(Key, const QString& text)
+{
+    if (!IsPlain(text))
+        throw std::invalid_argument("not a plain table or column name: " + text.toStdString());
+    return intern(text);
+}
+
+Name Name::qualified(const Name& alias) const
+{
+    if (alias.isEmpty())
+        return *this;
+    if (!IsPlain(alias.text_) || !IsPlain(text_))
+        throw std::invalid_argument("not a plain alias and column: " + alias.text().toStdString() + "." +
+                                    text().toStdString());
+    return intern(alias.text() + u'.' + text());
+}
+
+QString Name::sql(const Dialect& d) const
+{
+    const QString t = text();
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot < 0)
+        return d.identifier(t);
+    return d.identifier(t.left(dot)) + u'.' + d.identifier(t.mid(dot + 1));
+}
+
+// ---- Text searches ----
+
+TextCondition MatchText(const Dialect& d, const Name& column, const QString& param, const QString& text, TextMatch how)
+{
+    TextCondition out;
+    out.param = param.startsWith(u':') ? param.mid(1) : param;
+    const QString escaped = escapeLike(foldAscii(text));
+    out.value = how == TextMatch::Contains     ? u'%' + escaped + u'%'
+                : how == TextMatch::StartsWith ? escaped + u'%'
+                                               : u'%' + escaped;
+    // PostgreSQL's LIKE keeps case and ILIKE folds as the server's locale does; translate() folds
+    // exactly A-Z, as SQLite's LIKE does by itself.
+    const QString expr = d.kind() == Kind::PostgreSQL
+                             ? QStringLiteral("translate(%1,'ABCDEFGHIJKLMNOPQRSTUVWXYZ','abcdefghijklmnopqrstuvwxyz')")
+                                   .arg(column.sql(d))
+                             : column.sql(d);
+    // One escape character on both kinds (PostgreSQL would take a backslash, SQLite none).
+    out.sql = expr + QStringLiteral(" LIKE :") + out.param + QStringLiteral(" ESCAPE '\\'");
+    return out;
+}
+
+bool TextMatches(const QString& value, const QString& text, TextMatch how)
+{
+    const QString v = foldAscii(value), t = foldAscii(text);
+    return how == TextMatch::Contains ? v.contains(t) : how == TextMatch::StartsWith ? v.startsWith(t) : v.endsWith(t);
+}
+
+}  // namespace db

@@ -1,0 +1,111 @@
+#include "AccountSetBuilder.h"
+#include "db/SqlText.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::literals;
+
+// The rule the literal constructor applies when compiling: a bad literal does not build.
+static_assert(db::Name::IsPlain("BM_YP"sv));
+static_assert(db::Name::IsPlain("Z.BMBM"sv, true));
+static_assert(!db::Name::IsPlain("Z.BMBM"sv));
+static_assert(!db::Name::IsPlain("a;b"sv, true));
+static_assert(!db::Name::IsPlain("BM_YP; DROP TABLE BM_YP"sv));
+static_assert(!db::Name::IsPlain(""sv));
+static_assert(!db::Name::IsPlain("1BM"sv));
+static_assert(!db::Name::IsPlain("a.b.c"sv, true));
+static_assert(!db::Name::IsPlain(".BM"sv, true));
+
+class SqlTextTest : public testkit::BothKinds {
+protected:
+    void prepare() override
+    {
+        conn().execute("CREATE TABLE T_TEXT (ID int NOT NULL PRIMARY KEY, MC varchar(40))");
+    }
+    QList<int> rows(db::TextMatch how, const QString& text)
+    {
+        const db::TextCondition m = db::MatchText(conn().dialect(), "MC", "p", text, how);
+        db::Query q(conn(), "SELECT ID FROM T_TEXT WHERE " + m.sql + " ORDER BY ID");
+        q.bind(m.param, m.value).exec();
+        QList<int> out;
+        while (q.next())
+            out << q.value(0).toInt();
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_P(SqlTextTest, SearchesGiveTheSameRowsOnBothKinds)
+{
+    const QStringList values = {"Amoxil 50%",  "amoxicillin", "a_b",         "axb",   "a\\b",
+                                QString::fromUtf8("ＡＭＸ"), QString::fromUtf8("Éclair"), QString::fromUtf8("阿莫西林"), ""};
+    for (int i = 0; i < values.size(); ++i)
+        db::exec(conn(), "INSERT INTO T_TEXT (ID, MC) VALUES (:id, :mc)", {{"id", i + 1}, {"mc", values[i]}});
+    db::exec(conn(), "INSERT INTO T_TEXT (ID, MC) VALUES (99, NULL)");
+    using M = db::TextMatch;
+    struct Case {
+        M how;
+        QString text;
+        QList<int> ids;
+    };
+    const Case cases[] = {
+        {M::Contains, "AMOX", {1, 2}},                       // A-Z in either case
+        {M::Contains, "50%", {1}},                           // typed wildcards match themselves
+        {M::Contains, "%", {1}},
+        {M::Contains, "_", {3}},
+        {M::Contains, "\\", {5}},
+        {M::StartsWith, "a", {1, 2, 3, 4, 5}},
+        {M::StartsWith, "a_", {3}},
+        {M::EndsWith, "B", {3, 4, 5}},
+        {M::Contains, QString::fromUtf8("ａｍｘ"), {}},      // other letters only as they are (SQLite folds ASCII)
+        {M::Contains, QString::fromUtf8("ＡＭＸ"), {6}},
+        {M::StartsWith, QString::fromUtf8("é"), {}},
+        {M::Contains, QString::fromUtf8("莫西"), {8}},
+        {M::Contains, "", {1, 2, 3, 4, 5, 6, 7, 8, 9}},     // everything but null
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rows(c.how, c.text), c.ids) << c.text.toStdString() << " " << int(c.how);
+        // The same rule in memory.
+        QList<int> held;
+        for (int i = 0; i < values.size(); ++i)
+            if (db::TextMatches(values[i], c.text, c.how))
+                held << i + 1;
+        EXPECT_EQ(held, c.ids) << "in memory: " << c.text.toStdString();
+    }
+}
+
+TEST_P(SqlTextTest, NamesComeFromTheCatalogueAndAreQuotedWhenReserved)
+{
+    AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
+    ASSERT_TRUE(b.CreateTables({"GG_TB_ZB", "GG_TB_MX", "BM_YG"}));
+    b.CopyCatalogue();
+    const db::Dialect& d = conn().dialect();
+
+    const db::Name yg = db::Name::table(conn(), "bm_yg");
+    EXPECT_EQ(yg.text(), "BM_YG") << "spelled as the catalogue spells it";
+    const db::Name limit = db::Name::column(conn(), yg, "limit");
+    EXPECT_EQ(limit.text(), "LIMIT");
+    EXPECT_EQ(limit.sql(d), d.kind() == db::Kind::SQLite ? "\"LIMIT\"" : "\"limit\"");
+    EXPECT_EQ(db::Name("MC").sql(d), "MC");
+    EXPECT_EQ(db::Name("Z.ORDER").sql(d), d.kind() == db::Kind::SQLite ? "Z.\"ORDER\"" : "Z.\"order\"");
+    EXPECT_EQ(limit.qualified("Y").sql(d), d.kind() == db::Kind::SQLite ? "Y.\"LIMIT\"" : "Y.\"limit\"");
+    EXPECT_EQ(limit.qualified({}), limit);
+    EXPECT_EQ(db::Name::anyColumn(conn(), "Z.bmbm").text(), "Z.BMBM");
+
+    // The quoted name runs.
+    db::exec(conn(), "INSERT INTO BM_YG (BM, " + limit.sql(d) + ") VALUES ('Y1', '5')");
+    EXPECT_EQ(db::scalar(conn(), "SELECT " + limit.sql(d) + " FROM " + yg.sql(d)).toString(), "5");
+
+    for (const char* bad : {"BM_YG; DROP TABLE BM_YG", "NO_SUCH", "", "BM_YG x"})
+        EXPECT_THROW(db::Name::table(conn(), bad), db::DbError) << bad;
+    EXPECT_THROW(db::Name::column(conn(), yg, "BM=BM or 1"), db::DbError);
+    EXPECT_THROW(db::Name::column(conn(), yg, "PZWH"), db::DbError) << "a column of another table";
+    EXPECT_THROW(db::Name::anyColumn(conn(), "Z.NOPE"), db::DbError);
+    EXPECT_THROW(db::Name::anyColumn(conn(), "MC) or (1=1"), db::DbError);
+}
+
+INSTANTIATE_BOTH_KINDS(SqlTextTest);
