@@ -31,6 +31,15 @@ bool looksLikeLostConnection(const QSqlError& error)
     return false;
 }
 
+// A statement that may change the shape of a table: prepared statements made before it could
+// answer with the old columns (PostgreSQL refuses them: "cached plan must not change result type").
+bool changesSchema(const QString& sql)
+{
+    const QString head = sql.trimmed().left(8).toUpper();
+    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||
+           head.startsWith(QLatin1String("DROP"));
+}
+
 DbError toError(const QSqlError& error, const QString& context = {})
 {
     QString text = error.databaseText().trimmed();
@@ -222,6 +231,8 @@ void Connection::execute(const QString& sql)
     if (!isOpen())
         throw DbError(QStringLiteral("the database connection is not open"));
     QSqlQuery q(database());
+    if (changesSchema(sql))
+        dropStatements();
     if (!q.exec(sql)) {
         const DbError e = toError(q.lastError());
         reportError(e);
@@ -334,9 +345,8 @@ Query::~Query()
     // Back to the cache in a clean state: no result held (on SQLite it would pin a snapshot), and
     // no value left bound for the next user of the same text.
     query_->finish();
-    const int n = int(query_->boundValues().size());
-    for (int i = 0; i < n; ++i)
-        query_->bindValue(i, QVariant());
+    for (const QString& name : bound_)
+        query_->bindValue(name, QVariant());
 }
 
 Query& Query::bind(const QString& name, const QVariant& value)
@@ -348,7 +358,9 @@ Query& Query::bind(const QString& name, const QVariant& value)
         v = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     else if (value.metaType().id() == QMetaType::QDate && !value.isNull())
         v = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    query_->bindValue(name.startsWith(u':') ? name : u':' + name, v);
+    const QString placeholder = name.startsWith(u':') ? name : u':' + name;
+    query_->bindValue(placeholder, v);
+    bound_.insert(placeholder);
     return *this;
 }
 
@@ -361,6 +373,8 @@ Query& Query::exec()
         connection_.reportError(e);
         throw e;
     }
+    if (changesSchema(sql_))
+        connection_.dropStatements();
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QSet>
 #include <QVariant>
 #include <functional>
 #include <list>
@@ -167,6 +168,7 @@ private:
     Connection& connection_;
     QString sql_;
     std::shared_ptr<QSqlQuery> query_;
+    QSet<QString> bound_;
 };
 
 // Convenience: the first column of the first row, or an invalid value when there is none.

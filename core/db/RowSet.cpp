@@ -341,9 +341,10 @@ void RowSet::writeRow(Row& r, QVector<Written>& written)
 }
 
 namespace {
-// Rows per statement of a batched update: large enough that round trips stop mattering, small
-// enough for a short statement text.
-constexpr int kBatchRows = 200;
+// Rows per statement of a batched update: enough that round trips and the per-statement cost on
+// the server stop mattering, within a bound on the values of one statement.
+constexpr int kBatchRows = 1000;
+constexpr int kBatchValues = 30000;
 }  // namespace
 
 void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
@@ -382,9 +383,12 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
             writeRow(r, written);
         }
     }
-    for (auto g = groups.cbegin(); g != groups.cend(); ++g)
-        for (int from = 0; from < g.value().size(); from += kBatchRows)
-            writeBatch(g.value().mid(from, kBatchRows), g.key(), types);
+    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+        const int perRow = 1 + int(columns_.size()) + int(g.key().size());
+        const int step = std::max(1, std::min(kBatchRows, kBatchValues / perRow));
+        for (int from = 0; from < g.value().size(); from += step)
+            writeBatch(g.value().mid(from, step), g.key(), types);
+    }
 }
 
 void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types)

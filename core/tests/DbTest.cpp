@@ -410,6 +410,12 @@ TEST_P(DbTest, PreparedStatementsAreReusedAndNestedReadsStaySafe)
         db::DbError);
     insert(conn(), "p1");
     EXPECT_EQ(db::scalar(conn(), sql, {{"q", 0}}).toString(), "n1");
+
+    // A table that changes shape is read with its new columns.
+    const QString all = "SELECT * FROM KC_T WHERE ID=:id";
+    EXPECT_EQ(Query(conn(), all).bind("id", "n1").exec().record().count(), 3);
+    conn().execute("ALTER TABLE KC_T ADD COLUMN BZ VARCHAR(10)");
+    EXPECT_EQ(Query(conn(), all).bind("id", "n1").exec().record().count(), 4);
 }
 
 INSTANTIATE_BOTH_KINDS(DbTest);
