@@ -491,7 +491,8 @@ void Transaction::commit()
     done_ = true;
     const bool reopened = connection_.generation() != generation_;
     const DbError lost(QStringLiteral("the database connection was lost during the transaction"), true);
-    if (!reopened)
+    // A close() inside the transaction has reset the depth already.
+    if (!reopened && connection_.depth_ > 0)
         --connection_.depth_;
     if (joined_) {
         if (reopened || connection_.broken_) {
@@ -526,7 +527,8 @@ void Transaction::rollback()
 {
     done_ = true;
     const bool reopened = connection_.generation() != generation_;
-    if (!reopened)
+    // A close() inside the transaction has reset the depth already.
+    if (!reopened && connection_.depth_ > 0)
         --connection_.depth_;
     if (joined_) {
         if (!reopened)

@@ -273,6 +273,7 @@ TEST_P(DbTest, ALostConnectionInsideAPostingKeepsNothingOfIt)
     testkit::ScriptedPrompter prompter;
     db::Connection& c = dm.MainConnection;
     c.open(database().params());
+    const int open = db::OpenTransactions();
 
     for (const bool nested : {false, true}) {
         {
@@ -299,6 +300,7 @@ TEST_P(DbTest, ALostConnectionInsideAPostingKeepsNothingOfIt)
             EXPECT_THROW(t.commit(), db::DbError);
         }
         EXPECT_FALSE(c.broken());
+        EXPECT_EQ(db::OpenTransactions(), open);
         EXPECT_EQ(count(), 0) << "nested " << nested;
         EXPECT_EQ(prompter.count(), 0);
         // Open again for the next posting.

@@ -52,6 +52,17 @@ protected:
     }
     void open(RowSet& rs) { rs.Open("SELECT * FROM XS_T WHERE ID=:id ORDER BY NB", {{"id", "D1"}}, "XS_T"); }
     int rows() { return db::scalar(conn(), "SELECT COUNT(*) FROM XS_T").toInt(); }
+    // Another user changes a row the set is about to write: the save is refused, naming the row.
+    static void expectRefused(RowSet& rs, db::Connection& other, const QString& change, const QString& named)
+    {
+        db::exec(other, change);
+        try {
+            rs.ApplyUpdates();
+            FAIL() << "the other user's change was overwritten";
+        } catch (const ConcurrentChange& e) {
+            EXPECT_TRUE(e.message().contains(named)) << e.what();
+        }
+    }
     QString mc(int nb)
     {
         return db::scalar(conn(), "SELECT MC FROM XS_T WHERE ID='D1' AND NB=:nb", {{"nb", nb}}).toString();
@@ -130,13 +141,7 @@ TEST_P(RowSetTest, AConcurrentChangeRefusesTheWholeBatch)
     rs.setValue(0, "MC", "mine");
     rs.setValue(1, "MC", "mine too");
     auto other = database().connect();
-    db::exec(*other, "UPDATE XS_T SET SL=99 WHERE NB=2");
-    try {
-        rs.ApplyUpdates();
-        FAIL() << "the other user's change was overwritten";
-    } catch (const ConcurrentChange& e) {
-        EXPECT_TRUE(e.message().contains("NB=2")) << e.what();
-    }
+    expectRefused(rs, *other, "UPDATE XS_T SET SL=99 WHERE NB=2", "NB=2");
     EXPECT_EQ(mc(1), "line 1") << "nothing of the batch is written";
     EXPECT_TRUE(rs.HasPendingUpdates());
     EXPECT_EQ(rs.value(0, "MC").toString(), "mine");
@@ -325,13 +330,7 @@ TEST_P(RowSetTest, ManyEditsAreWrittenAndEachRowIsStillChecked)
     };
     edit();
     auto other = database().connect();
-    db::exec(*other, "UPDATE XS_T SET SL=99 WHERE ID='D2' AND NB=333");
-    try {
-        rs.ApplyUpdates();
-        FAIL() << "the other user's change was overwritten";
-    } catch (const ConcurrentChange& e) {
-        EXPECT_TRUE(e.message().contains("NB=333")) << e.what();
-    }
+    expectRefused(rs, *other, "UPDATE XS_T SET SL=99 WHERE ID='D2' AND NB=333", "NB=333");
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE ID='D2' AND MC LIKE 'e%'").toInt(), 0);
     EXPECT_TRUE(rs.HasPendingUpdates());
 
