@@ -1,5 +1,5 @@
-// Loading 100,000 rows into a row set and its grid model, and writing 10,000 edits back in one
-// batch, on each kind. Run by hand: build/bin/bench_row_set (PostgreSQL through PHARMA_TEST_PG*).
+// Loading 100,000 rows into a row set and its grid model, writing 10,000 edits back in one
+// batch, and one statement run 10,000 times, on each kind. Run by hand: build/bin/bench_row_set (PostgreSQL through PHARMA_TEST_PG*).
 #include "BenchDatabase.h"
 #include "db/RowSet.h"
 
@@ -73,13 +73,32 @@ void write(benchmark::State& state, db::Kind kind)
     }
 }
 
+// One statement repeated with new values, as a posting reads and writes row after row: prepared
+// once per connection, then one round trip each.
+void repeat(benchmark::State& state, db::Kind kind)
+{
+    Fixture f(kind);
+    if (!f.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    for (auto _ : state)
+        for (int i = 0; i < 10000; ++i)
+            benchmark::DoNotOptimize(db::scalar(f.conn, "SELECT SL FROM KC_B WHERE ID=:id AND NB=:nb",
+                                                {{"id", QString("D%1").arg(i / 100)}, {"nb", i % 100}}));
+}
+
 void BM_LoadSQLite(benchmark::State& s) { load(s, db::Kind::SQLite); }
 void BM_LoadPostgreSQL(benchmark::State& s) { load(s, db::Kind::PostgreSQL); }
 void BM_WriteSQLite(benchmark::State& s) { write(s, db::Kind::SQLite); }
 void BM_WritePostgreSQL(benchmark::State& s) { write(s, db::Kind::PostgreSQL); }
+void BM_RepeatSQLite(benchmark::State& s) { repeat(s, db::Kind::SQLite); }
+void BM_RepeatPostgreSQL(benchmark::State& s) { repeat(s, db::Kind::PostgreSQL); }
 BENCHMARK(BM_LoadSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteSQLite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WritePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RepeatSQLite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RepeatPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

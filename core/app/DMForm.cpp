@@ -113,13 +113,19 @@ void TFormDM::MainConnectionExecuteComplete(const db::DbError& error)
         return;
     if (!error.connectionLost() && !error.message().contains(QStringLiteral("连接失败")))
         return;
+    // The connection reports a loss inside a posting only after its outermost guard has ended;
+    // reopening earlier would let the rest of the posting run in autocommit.
+    if (MainConnection.transactionDepth() > 0)
+        return;
     reconnecting_ = true;
     MainConnection.close();
     try {
         MainConnection.reopen();
     } catch (const db::DbError& e) {
-        MsgBox(nullptr, QStringLiteral("重连数据库发生错误：\n") + e.message(), QStringLiteral("错误"),
-               mb::IconError);
+        // No prompt while any posting of the process is open.
+        if (db::OpenTransactions() == 0)
+            MsgBox(nullptr, QStringLiteral("重连数据库发生错误：\n") + e.message(), QStringLiteral("错误"),
+                   mb::IconError);
     }
     reconnecting_ = false;
 }

@@ -1,5 +1,6 @@
 #include "Db.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <QAtomicInteger>
@@ -28,6 +29,15 @@ bool looksLikeLostConnection(const QSqlError& error)
         if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+// A statement that may change the shape of a table: prepared statements made before it could
+// answer with the old columns (PostgreSQL refuses them: "cached plan must not change result type").
+bool changesSchema(const QString& sql)
+{
+    const QString head = sql.trimmed().left(8).toUpper();
+    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||
+           head.startsWith(QLatin1String("DROP"));
 }
 
 DbError toError(const QSqlError& error, const QString& context = {})
@@ -164,6 +174,8 @@ void Connection::open(const ConnectParams& params)
     ++generation_;
     depth_ = 0;
     rollbackOnly_ = false;
+    broken_ = false;
+    lostError_.reset();
     if (params.kind == Kind::SQLite && params.readOnly) {
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
     } else if (params.kind == Kind::SQLite) {
@@ -184,6 +196,8 @@ void Connection::reopen()
 
 void Connection::close()
 {
+    // Prepared statements belong to the session.
+    dropStatements();
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase d = QSqlDatabase::database(name_, false);
         if (d.isOpen())
@@ -191,6 +205,7 @@ void Connection::close()
     }
     depth_ = 0;
     rollbackOnly_ = false;
+    broken_ = false;
 }
 
 bool Connection::isOpen() const
@@ -198,11 +213,20 @@ bool Connection::isOpen() const
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
+void Connection::refuseWhenBroken() const
+{
+    if (broken_)
+        throw DbError(QStringLiteral("the database connection was lost during the transaction"), true);
+}
+
 void Connection::execute(const QString& sql)
 {
+    refuseWhenBroken();
     if (!isOpen())
         throw DbError(QStringLiteral("the database connection is not open"));
     QSqlQuery q(database());
+    if (changesSchema(sql))
+        dropStatements();
     if (!q.exec(sql)) {
         const DbError e = toError(q.lastError());
         reportError(e);
@@ -210,31 +234,113 @@ void Connection::execute(const QString& sql)
     }
 }
 
+bool Connection::executeQuietly(const QString& sql)
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery q(database());
+    return q.exec(sql);
+}
+
 void Connection::reportError(const DbError& error)
 {
     // A failed statement spoils the transaction it ran in: PostgreSQL has aborted it already and
     // would answer the COMMIT with a silent rollback.
-    if (depth_ > 0)
+    if (depth_ > 0) {
         rollbackOnly_ = true;
+        if (error.connectionLost()) {
+            // A reopen now would run the rest of the posting in autocommit on a new session.
+            broken_ = true;
+            if (!lostError_)
+                lostError_ = std::make_unique<DbError>(error);
+            return;
+        }
+    }
     if (errorHandler_)
         errorHandler_(error);
 }
 
-// ---- Query ----
-
-Query::Query(Connection& connection, const QString& sql)
-    : connection_(connection), sql_(sql), query_(connection.database())
+void Connection::endOutermost(bool committed)
 {
-    if (!connection.isOpen())
-        throw DbError(QStringLiteral("the database connection is not open"));
+    std::vector<std::function<void()>> hooks = committed ? std::move(onCommit_) : std::move(onRollback_);
+    onCommit_.clear();
+    onRollback_.clear();
+    rollbackOnly_ = false;
+    broken_ = false;
+    // A statement that failed inside the transaction may have left its prepared form unusable.
+    if (!committed && kind() == Kind::PostgreSQL)
+        dropStatements();
+    for (const auto& hook : hooks) {
+        try {
+            hook();
+        } catch (...) {
+            // A hook runs from a guard's destructor too; its failure must not end the process.
+        }
+    }
+    if (lostError_) {
+        const DbError e = *lostError_;
+        lostError_.reset();
+        if (errorHandler_ && depth_ == 0)
+            errorHandler_(e);
+    }
+}
+
+std::shared_ptr<QSqlQuery> Connection::statement(const QString& sql)
+{
+    for (auto it = statements_.begin(); it != statements_.end(); ++it) {
+        if (it->sql != sql)
+            continue;
+        // Held by a live query (a nested read of the same text): that one gets a statement of its own.
+        if (it->query.use_count() > 1)
+            break;
+        statements_.splice(statements_.begin(), statements_, it);
+        return statements_.front().query;
+    }
+    auto q = std::make_shared<QSqlQuery>(database());
     // PostgreSQL streams a forward-only result and drops it when another statement runs on the
     // connection; reading it whole keeps nested reads safe there.
-    query_.setForwardOnly(connection.kind() == Kind::SQLite);
-    if (!query_.prepare(sql)) {
-        const DbError e = toError(query_.lastError());
-        connection_.reportError(e);
+    q->setForwardOnly(kind() == Kind::SQLite);
+    if (!q->prepare(sql)) {
+        const DbError e = toError(q->lastError());
+        reportError(e);
         throw e;
     }
+    const bool known = std::any_of(statements_.begin(), statements_.end(), [&](const Statement& s) { return s.sql == sql; });
+    if (!known) {
+        statements_.push_front(Statement{sql, q});
+        if (int(statements_.size()) > kStatementCacheSize)
+            statements_.pop_back();
+    }
+    return q;
+}
+
+void Connection::forgetStatement(const QString& sql)
+{
+    statements_.remove_if([&](const Statement& s) { return s.sql == sql; });
+}
+
+void Connection::dropStatements()
+{
+    statements_.clear();
+}
+
+// ---- Query ----
+
+Query::Query(Connection& connection, const QString& sql) : connection_(connection), sql_(sql)
+{
+    connection.refuseWhenBroken();
+    if (!connection.isOpen())
+        throw DbError(QStringLiteral("the database connection is not open"));
+    query_ = connection.statement(sql);
+}
+
+Query::~Query()
+{
+    // Back to the cache in a clean state: no result held (on SQLite it would pin a snapshot), and
+    // no value left bound for the next user of the same text.
+    query_->finish();
+    for (const QString& name : bound_)
+        query_->bindValue(name, QVariant());
 }
 
 Query& Query::bind(const QString& name, const QVariant& value)
@@ -246,34 +352,40 @@ Query& Query::bind(const QString& name, const QVariant& value)
         v = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     else if (value.metaType().id() == QMetaType::QDate && !value.isNull())
         v = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    query_.bindValue(name.startsWith(u':') ? name : u':' + name, v);
+    const QString placeholder = name.startsWith(u':') ? name : u':' + name;
+    query_->bindValue(placeholder, v);
+    bound_.insert(placeholder);
     return *this;
 }
 
 Query& Query::exec()
 {
-    if (!query_.exec()) {
-        const DbError e = toError(query_.lastError());
+    connection_.refuseWhenBroken();
+    if (!query_->exec()) {
+        const DbError e = toError(query_->lastError());
+        connection_.forgetStatement(sql_);
         connection_.reportError(e);
         throw e;
     }
+    if (changesSchema(sql_))
+        connection_.dropStatements();
     return *this;
 }
 
-bool Query::next() { return query_.next(); }
+bool Query::next() { return query_->next(); }
 
 QVariant Query::value(const QString& column) const
 {
-    const int i = query_.record().indexOf(column);
+    const int i = query_->record().indexOf(column);
     if (i < 0)
         throw DbError(QStringLiteral("no column %1 in the result").arg(column));
-    return query_.value(i);
+    return query_->value(i);
 }
 
-QVariant Query::value(int index) const { return query_.value(index); }
-QSqlRecord Query::record() const { return query_.record(); }
-int Query::rowsAffected() const { return query_.numRowsAffected(); }
-QVariant Query::lastInsertId() const { return query_.lastInsertId(); }
+QVariant Query::value(int index) const { return query_->value(index); }
+QSqlRecord Query::record() const { return query_->record(); }
+int Query::rowsAffected() const { return query_->numRowsAffected(); }
+QVariant Query::lastInsertId() const { return query_->lastInsertId(); }
 
 QVariant scalar(Connection& connection, const QString& sql, const QList<QPair<QString, QVariant>>& params)
 {
@@ -324,6 +436,7 @@ int OpenTransactions()
 Transaction::Transaction(Connection& connection)
     : connection_(connection), generation_(connection.generation()), joined_(connection.depth_ > 0)
 {
+    connection_.refuseWhenBroken();
     if (!joined_) {
         connection_.execute(connection_.dialect().beginWrite());
         connection_.rollbackOnly_ = false;
@@ -348,63 +461,79 @@ void Transaction::release()
     }
 }
 
+void Transaction::onCommit(std::function<void()> hook)
+{
+    connection_.onCommit_.push_back(std::move(hook));
+}
+
+void Transaction::onRollback(std::function<void()> hook)
+{
+    connection_.onRollback_.push_back(std::move(hook));
+}
+
+void Transaction::finish(bool committed)
+{
+    // Counted out first: a hook or the reconnect that follows may talk to the user.
+    release();
+    connection_.endOutermost(committed);
+}
+
 void Transaction::commit()
 {
     if (done_)
         throw DbError(QStringLiteral("the transaction has already ended"));
-    if (connection_.generation() != generation_) {
-        done_ = true;
-        throw DbError(QStringLiteral("the database connection was lost during the transaction"), true);
-    }
     done_ = true;
-    --connection_.depth_;
-    if (joined_)
-        return;
-    struct Release {
-        Transaction* t;
-        ~Release() { t->release(); }
-    } release{this};
-    if (connection_.rollbackOnly_) {
-        connection_.rollbackOnly_ = false;
-        try {
-            connection_.execute(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
+    const bool reopened = connection_.generation() != generation_;
+    const DbError lost(QStringLiteral("the database connection was lost during the transaction"), true);
+    // A close() inside the transaction has reset the depth already.
+    if (!reopened && connection_.depth_ > 0)
+        --connection_.depth_;
+    if (joined_) {
+        if (reopened || connection_.broken_) {
+            if (!reopened)
+                connection_.rollbackOnly_ = true;
+            throw lost;
         }
+        return;
+    }
+    if (reopened || connection_.broken_) {
+        if (!reopened)
+            connection_.executeQuietly(QStringLiteral("ROLLBACK"));
+        finish(false);
+        throw lost;
+    }
+    if (connection_.rollbackOnly_) {
+        connection_.executeQuietly(QStringLiteral("ROLLBACK"));
+        finish(false);
         throw DbError(QStringLiteral("the transaction was rolled back by a failed step"));
     }
     try {
         connection_.execute(QStringLiteral("COMMIT"));
     } catch (...) {
-        try {
-            connection_.execute(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
-        }
+        connection_.executeQuietly(QStringLiteral("ROLLBACK"));
+        finish(false);
         throw;
     }
+    finish(true);
 }
 
 void Transaction::rollback()
 {
     done_ = true;
-    if (connection_.generation() != generation_) {
-        release();
-        return;  // the connection was reopened: the server already dropped the transaction
-    }
-    --connection_.depth_;
+    const bool reopened = connection_.generation() != generation_;
+    // A close() inside the transaction has reset the depth already.
+    if (!reopened && connection_.depth_ > 0)
+        --connection_.depth_;
     if (joined_) {
-        connection_.rollbackOnly_ = true;
+        if (!reopened)
+            connection_.rollbackOnly_ = true;
         return;
     }
-    connection_.rollbackOnly_ = false;
-    struct Release {
-        Transaction* t;
-        ~Release() { t->release(); }
-    } release{this};
-    try {
-        connection_.execute(QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-        // Nothing more can be done from a destructor; the server drops the transaction with the session.
-    }
+    // After a reopen the server has dropped the transaction with the old session already. A failed
+    // ROLLBACK cannot be mended from a destructor; the server drops the transaction with the session.
+    if (!reopened)
+        connection_.executeQuietly(QStringLiteral("ROLLBACK"));
+    finish(false);
 }
 
 }  // namespace db

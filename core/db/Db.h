@@ -7,9 +7,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QSet>
 #include <QVariant>
 #include <functional>
+#include <list>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 
@@ -86,31 +90,64 @@ public:
     // Runs a statement without parameters or results (DDL, PRAGMA, SET).
     void execute(const QString& sql);
 
-    // Called with every failed command's error before it is raised to the caller.
+    // Called with every failed command's error before it is raised to the caller. A lost connection
+    // inside a transaction is reported only once the outermost guard has ended, so the handler may
+    // reopen (and prompt) at once: the rest of the posting never runs on a new session.
     void setErrorHandler(std::function<void(const DbError&)> handler) { errorHandler_ = std::move(handler); }
     void reportError(const DbError& error);
 
     // Transaction bookkeeping of the guard; the generation changes at every open.
     int transactionDepth() const { return depth_; }
     quint64 generation() const { return generation_; }
+    // The connection was lost inside the open transaction: every statement is refused until the
+    // outermost guard has ended.
+    bool broken() const { return broken_; }
+
+    // Prepared statements kept for reuse, by SQL text (most recently used first).
+    static constexpr int kStatementCacheSize = 128;
+    int cachedStatements() const { return int(statements_.size()); }
 
 private:
     friend class Transaction;
+    friend class Query;
+    struct Statement {
+        QString sql;
+        std::shared_ptr<QSqlQuery> query;
+    };
+    // A prepared statement of this text that no live Query holds, or a new one (kept in the cache
+    // when the text has no entry yet). Throws the driver's error when it cannot be prepared.
+    std::shared_ptr<QSqlQuery> statement(const QString& sql);
+    void forgetStatement(const QString& sql);
+    void dropStatements();
+    // Runs without reporting the error to the handler; false when it failed.
+    bool executeQuietly(const QString& sql);
+    void refuseWhenBroken() const;
+    // The outermost guard ended: hooks run, a loss waiting to be reported reaches the handler.
+    void endOutermost(bool committed);
+
     QString name_;
     ConnectParams params_;
     Dialect dialect_;
     std::function<void(const DbError&)> errorHandler_;
     int depth_ = 0;
     bool rollbackOnly_ = false;
+    bool broken_ = false;
+    std::unique_ptr<DbError> lostError_;
     quint64 generation_ = 0;
+    std::vector<std::function<void()>> onCommit_;
+    std::vector<std::function<void()>> onRollback_;
+    std::list<Statement> statements_;
 };
 
 // A statement with named parameters (":name"). Every value goes in through bind().
 // Keep a query no longer than its rows are needed: on SQLite an unfinished SELECT holds its
 // snapshot, so the connection would not see later commits of others while it lives.
+// The prepared statement comes from the connection's cache and goes back to it when the query
+// ends; two live queries of the same text each get their own.
 class Query {
 public:
     Query(Connection& connection, const QString& sql);
+    ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
@@ -124,12 +161,13 @@ public:
     int rowsAffected() const;
     QVariant lastInsertId() const;
 
-    QSqlQuery& raw() { return query_; }
+    QSqlQuery& raw() { return *query_; }
 
 private:
     Connection& connection_;
     QString sql_;
-    QSqlQuery query_;
+    std::shared_ptr<QSqlQuery> query_;
+    QSet<QString> bound_;
 };
 
 // Convenience: the first column of the first row, or an invalid value when there is none.
@@ -144,6 +182,8 @@ QDateTime toDateTime(const QVariant& value);
 // One database transaction owned by a scope. commit() ends it; leaving the scope without commit
 // (an exception, an early return) rolls it back. A guard opened while another is active joins it:
 // the outer guard decides, and an inner guard left without commit makes the whole one roll back.
+// onCommit/onRollback hooks, given through any guard, run when the outermost one has ended (its
+// transaction committed or rolled back), in the order given; the other kind is dropped.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
@@ -153,10 +193,13 @@ public:
 
     void commit();
     bool joined() const { return joined_; }
+    void onCommit(std::function<void()> hook);
+    void onRollback(std::function<void()> hook);
 
 private:
     void rollback();
     void release();
+    void finish(bool committed);
     Connection& connection_;
     quint64 generation_;
     bool joined_;

@@ -63,6 +63,7 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
                 const int i = columnIndex(cat.value(0).toString());
                 if (i < 0)
                     continue;
+                stored_ << i;
                 columns_[i].name = cat.value(0).toString();  // the catalogue's spelling on both kinds
                 columns_[i].LX = cat.value(1).toString();
                 columns_[i].XSW = cat.value(2).toInt();
@@ -79,15 +80,11 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
             columns_[i].key = true;
         }
     }
+    std::sort(stored_.begin(), stored_.end());
     while (q.next()) {
-        Row r;
-        r.original.resize(columns_.size());
-        for (int i = 0; i < columns_.size(); ++i) {
-            QVariant v = q.value(i);
-            if (columns_[i].LX == QLatin1String("datetime") && !v.isNull())
-                v = db::toDateTime(v);
-            r.original[i] = v;
-        }
+        Row r = newRow();
+        for (int i = 0; i < columns_.size(); ++i)
+            r.original[i] = fromDatabase(i, q.value(i));
         r.current = r.original;
         rows_ << r;
     }
@@ -100,7 +97,27 @@ void RowSet::Close()
     rows_.clear();
     visible_.clear();
     table_.clear();
+    stored_.clear();
     sortColumn_ = -1;
+    // A save still waiting for its transaction no longer concerns these rows.
+    ++epoch_;
+    saving_ = false;
+}
+
+RowSet::Row RowSet::newRow()
+{
+    Row r;
+    r.original.resize(columns_.size());
+    r.current.resize(columns_.size());
+    r.serial = ++nextSerial_;
+    return r;
+}
+
+QVariant RowSet::fromDatabase(int column, const QVariant& v) const
+{
+    if (columns_[column].LX == QLatin1String("datetime") && !v.isNull())
+        return db::toDateTime(v);
+    return v;
 }
 
 int RowSet::columnIndex(const QString& name) const
@@ -170,9 +187,7 @@ RowSet::State RowSet::state(int row) const
 
 int RowSet::Append()
 {
-    Row r;
-    r.original.resize(columns_.size());
-    r.current.resize(columns_.size());
+    Row r = newRow();
     r.state = State::Inserted;
     rows_ << r;
     visible_ << int(rows_.size()) - 1;
@@ -184,9 +199,7 @@ int RowSet::Insert(int row)
     if (row < 0 || row >= count())
         return Append();
     const int at = visible_[row];
-    Row r;
-    r.original.resize(columns_.size());
-    r.current.resize(columns_.size());
+    Row r = newRow();
     r.state = State::Inserted;
     rows_.insert(at, r);
     rebuildVisible();
@@ -226,35 +239,48 @@ QString RowSet::describeKey(const Row& r) const
     return parts.join(QStringLiteral(", "));
 }
 
-void RowSet::writeRow(const Row& r)
+QString RowSet::asRead(const Row& r, QList<QPair<QString, QVariant>>& params) const
+{
+    // The row as it was read: any column another user changed makes the statement miss it.
+    const db::Dialect& d = c_.dialect();
+    QStringList where;
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].LX == QLatin1String("image"))
+            continue;
+        const QString col = d.identifier(columns_[i].name);
+        if (r.original[i].isNull()) {
+            where << col + QStringLiteral(" IS NULL");
+        } else {
+            where << col + QStringLiteral("=:o%1").arg(i);
+            params << qMakePair(QStringLiteral("o%1").arg(i), r.original[i]);
+        }
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+
+namespace {
+
+ConcurrentChange changedMeanwhile(const QString& key)
+{
+    return ConcurrentChange(QStringLiteral("数据已被其他用户修改或删除[") + key + u']');
+}
+
+}  // namespace
+
+void RowSet::writeRow(Row& r, QVector<Written>& written)
 {
     const db::Dialect& d = c_.dialect();
     const QString t = d.identifier(table_);
     QList<QPair<QString, QVariant>> params;
-    // The row as it was read: any column another user changed makes the statement miss it.
-    auto asRead = [&]() {
-        QStringList where;
-        for (int i = 0; i < columns_.size(); ++i) {
-            if (columns_[i].LX == QLatin1String("image"))
-                continue;
-            const QString col = d.identifier(columns_[i].name);
-            if (r.original[i].isNull()) {
-                where << col + QStringLiteral(" IS NULL");
-            } else {
-                where << col + QStringLiteral("=:o%1").arg(i);
-                params << qMakePair(QStringLiteral("o%1").arg(i), r.original[i]);
-            }
-        }
-        return where.join(QStringLiteral(" AND "));
-    };
     if (r.state == State::Deleted) {
-        const int n = db::exec(c_, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") + asRead(), params);
+        const int n = db::exec(c_, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") + asRead(r, params), params);
         if (n != 1)
-            throw ConcurrentChange(QStringLiteral("数据已被其他用户修改或删除[") + describeKey(r) + u']');
+            throw changedMeanwhile(describeKey(r));
+        written << Written{r.serial, r.state, {}, {}};
         return;
     }
     if (r.state == State::Inserted) {
-        QStringList cols, values;
+        QStringList cols, values, back;
         for (int i = 0; i < columns_.size(); ++i) {
             if (r.current[i].isNull())
                 continue;  // the database's default (or numbering) applies
@@ -262,11 +288,41 @@ void RowSet::writeRow(const Row& r)
             values << QStringLiteral(":v%1").arg(i);
             params << qMakePair(QStringLiteral("v%1").arg(i), r.current[i]);
         }
-        db::exec(c_, QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + cols.join(u',') + QStringLiteral(") VALUES (") +
-                         values.join(u',') + u')',
-                 params);
+        // The row as stored (generated key, defaults, rounding) becomes the row as read, so that
+        // the next save finds it. PostgreSQL returns it; SQLite's numbering triggers have run only
+        // after the insert, so the row is read again by its row id.
+        for (int i : stored_)
+            back << d.identifier(columns_[i].name);
+        const bool pg = c_.kind() == db::Kind::PostgreSQL;
+        QString sql = QStringLiteral("INSERT INTO ") + t +
+                      (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                      : QStringLiteral(" (") + cols.join(u',') + QStringLiteral(") VALUES (") +
+                                            values.join(u',') + u')');
+        if (pg && !back.isEmpty())
+            sql += QStringLiteral(" RETURNING ") + back.join(u',');
+        db::Query q(c_, sql);
+        for (const auto& p : params)
+            q.bind(p.first, p.second);
+        q.exec();
+        const QVector<QVariant> before = r.current;
+        if (!back.isEmpty()) {
+            std::optional<db::Query> reread;
+            db::Query* from = &q;
+            if (!pg) {
+                reread.emplace(c_, QStringLiteral("SELECT ") + back.join(u',') + QStringLiteral(" FROM ") + t +
+                                       QStringLiteral(" WHERE rowid=:r"));
+                reread->bind(QStringLiteral("r"), q.lastInsertId()).exec();
+                from = &*reread;
+            }
+            if (!from->next())
+                throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_);
+            for (int k = 0; k < stored_.size(); ++k)
+                r.current[stored_[k]] = fromDatabase(stored_[k], from->value(k));
+        }
+        written << Written{r.serial, r.state, r.current, before};
         return;
     }
+    written << Written{r.serial, r.state, r.current, {}};
     QStringList sets;
     for (int i = 0; i < columns_.size(); ++i) {
         if (sameValue(r.current[i], r.original[i]))
@@ -276,28 +332,214 @@ void RowSet::writeRow(const Row& r)
     }
     if (sets.isEmpty())
         return;
-    const QString where = asRead();
+    const QString where = asRead(r, params);
     const int n = db::exec(c_, QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + sets.join(u',') +
                                    QStringLiteral(" WHERE ") + where,
                            params);
     if (n != 1)
-        throw ConcurrentChange(QStringLiteral("数据已被其他用户修改或删除[") + describeKey(r) + u']');
+        throw changedMeanwhile(describeKey(r));
+}
+
+namespace {
+// Rows per statement of a batched update: enough that round trips and the per-statement cost on
+// the server stop mattering, within a bound on the values of one statement.
+constexpr int kBatchRows = 1000;
+constexpr int kBatchValues = 30000;
+}  // namespace
+
+void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
+{
+    QVector<int> keys;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].key)
+            keys << i;
+    // PostgreSQL takes many rows in one UPDATE … FROM (VALUES …); SQLite runs in the process, where
+    // a statement per row costs nothing worth saving.
+    QHash<QString, QStringList> types;
+    if (c_.kind() == db::Kind::PostgreSQL && rows.size() > 1 && !keys.isEmpty()) {
+        db::Query q(c_, QStringLiteral("SELECT attname, format_type(atttypid, atttypmod), format_type(atttypid, NULL) "
+                                       "FROM pg_attribute WHERE attrelid = CAST(:t AS regclass) AND attnum > 0 "
+                                       "AND NOT attisdropped"));
+        q.bind(QStringLiteral("t"), c_.dialect().identifier(table_)).exec();
+        while (q.next())
+            types.insert(q.value(0).toString().toLower(), {q.value(1).toString(), q.value(2).toString()});
+    }
+    QMap<QVector<int>, QVector<int>> groups;  // the columns a row changes -> such rows
+    for (int at : rows) {
+        Row& r = rows_[at];
+        QVector<int> changed;
+        for (int i = 0; i < columns_.size(); ++i)
+            if (!sameValue(r.current[i], r.original[i]))
+                changed << i;
+        bool batch = !types.isEmpty() && !changed.isEmpty();
+        for (int k : keys)
+            batch = batch && !r.original[k].isNull();
+        for (int i = 0; batch && i < columns_.size(); ++i)
+            batch = types.contains(columns_[i].name.toLower());
+        if (batch) {
+            groups[changed] << at;
+            written << Written{r.serial, r.state, r.current, {}};
+        } else {
+            writeRow(r, written);
+        }
+    }
+    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+        const int perRow = 1 + int(columns_.size()) + int(g.key().size());
+        const int step = std::max(1, std::min(kBatchRows, kBatchValues / perRow));
+        for (int from = 0; from < g.value().size(); from += step)
+            writeBatch(g.value().mid(from, step), g.key(), types);
+    }
+}
+
+void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types)
+{
+    // Each row is matched by its key and updated only if every column is still as read; the
+    // statement returns the rows it updated, so a missing one is named as in the row-by-row write.
+    const db::Dialect& d = c_.dialect();
+    QList<int> compared;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].LX != QLatin1String("image"))
+            compared << i;
+    QStringList names{QStringLiteral("n")};
+    for (int i : compared)
+        names << QStringLiteral("o%1").arg(i);
+    for (int i : changed)
+        names << QStringLiteral("v%1").arg(i);
+    QStringList tuples;
+    QList<QPair<QString, QVariant>> params;
+    for (int j = 0; j < rows.size(); ++j) {
+        const Row& r = rows_[rows[j]];
+        QStringList values{QStringLiteral("CAST(:n%1 AS integer)").arg(j)};
+        params << qMakePair(QStringLiteral("n%1").arg(j), QVariant(j));
+        // Values as read take the column's own type (a number read back compares at its scale);
+        // new values the bare type, so the column's length and scale checks apply on assignment.
+        for (int i : compared) {
+            values << QStringLiteral("CAST(:r%1o%2 AS %3)").arg(j).arg(i).arg(types.value(columns_[i].name.toLower())[0]);
+            params << qMakePair(QStringLiteral("r%1o%2").arg(j).arg(i), r.original[i]);
+        }
+        for (int i : changed) {
+            values << QStringLiteral("CAST(:r%1v%2 AS %3)").arg(j).arg(i).arg(types.value(columns_[i].name.toLower())[1]);
+            params << qMakePair(QStringLiteral("r%1v%2").arg(j).arg(i), r.current[i]);
+        }
+        tuples << u'(' + values.join(u',') + u')';
+    }
+    QStringList sets, where;
+    for (int i : changed)
+        sets << d.identifier(columns_[i].name) + QStringLiteral("=batch_rows.v%1").arg(i);
+    for (int i : compared) {
+        const QString col = QStringLiteral("target_row.") + d.identifier(columns_[i].name);
+        where << col + (columns_[i].key ? QStringLiteral("=") : QStringLiteral(" IS NOT DISTINCT FROM ")) +
+                     QStringLiteral("batch_rows.o%1").arg(i);
+    }
+    db::Query q(c_, QStringLiteral("UPDATE ") + d.identifier(table_) + QStringLiteral(" AS target_row SET ") +
+                        sets.join(u',') + QStringLiteral(" FROM (VALUES ") + tuples.join(u',') +
+                        QStringLiteral(") AS batch_rows(") + names.join(u',') + QStringLiteral(") WHERE ") +
+                        where.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING batch_rows.n"));
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.exec();
+    QVector<int> hits(rows.size(), 0);
+    int n = 0;
+    while (q.next()) {
+        const int j = q.value(0).toInt();
+        if (j >= 0 && j < hits.size())
+            ++hits[j];
+        ++n;
+    }
+    if (n == rows.size() && std::all_of(hits.begin(), hits.end(), [](int h) { return h == 1; }))
+        return;
+    for (int j = 0; j < rows.size(); ++j)
+        if (hits[j] != 1)
+            throw changedMeanwhile(describeKey(rows_[rows[j]]));
 }
 
 void RowSet::ApplyUpdates()
 {
     if (table_.isEmpty())
         throw db::DbError(QStringLiteral("the row set has no table to write to"));
-    {
-        db::Transaction t(c_);
+    if (saving_)
+        throw db::DbError(QStringLiteral("the row set was saved in this transaction already"));
+    db::Transaction t(c_);
+    QVector<Written> written;
+    try {
         // Deletes first, so that a key freed by one row can be taken by another.
-        for (const State pass : {State::Deleted, State::Modified, State::Inserted})
-            for (const Row& r : rows_)
-                if (r.state == pass)
-                    writeRow(r);
-        t.commit();
+        for (Row& r : rows_)
+            if (r.state == State::Deleted)
+                writeRow(r, written);
+        QVector<int> modified;
+        for (int i = 0; i < rows_.size(); ++i)
+            if (rows_[i].state == State::Modified)
+                modified << i;
+        writeModified(modified, written);
+        for (Row& r : rows_)
+            if (r.state == State::Inserted)
+                writeRow(r, written);
+    } catch (...) {
+        settle(written, false);
+        throw;
     }
-    MergeChangeLog();
+    saving_ = true;
+    const std::weak_ptr<int> life = life_;
+    const quint64 epoch = epoch_;
+    auto end = [this, life, epoch, written](bool committed) {
+        if (life.expired() || epoch != epoch_)
+            return;
+        saving_ = false;
+        settle(written, committed);
+    };
+    t.onCommit([end] { end(true); });
+    t.onRollback([end] { end(false); });
+    t.commit();
+}
+
+void RowSet::ApplyUpdatesTogether(const QList<RowSet*>& sets)
+{
+    if (sets.isEmpty())
+        return;
+    db::Connection& c = sets.front()->connection();
+    for (const RowSet* s : sets)
+        if (&s->connection() != &c)
+            throw db::DbError(QStringLiteral("row sets saved together must share one connection"));
+    db::Transaction t(c);
+    for (RowSet* s : sets)
+        s->ApplyUpdates();
+    t.commit();
+}
+
+void RowSet::settle(const QVector<Written>& written, bool committed)
+{
+    QHash<quint64, int> at;
+    for (int i = 0; i < rows_.size(); ++i)
+        at.insert(rows_[i].serial, i);
+    QSet<quint64> gone;
+    for (const Written& w : written) {
+        const int i = at.value(w.serial, -1);
+        if (i < 0)
+            continue;
+        Row& r = rows_[i];
+        if (!committed) {
+            // The database's values of an insert that did not last are not the row's.
+            if (w.state == State::Inserted)
+                for (int c = 0; c < r.current.size() && c < w.stored.size(); ++c)
+                    if (sameValue(r.current[c], w.stored[c]))
+                        r.current[c] = w.before[c];
+            continue;
+        }
+        if (w.state == State::Deleted) {
+            gone.insert(w.serial);
+            continue;
+        }
+        r.original = w.stored;
+        bool same = true;
+        for (int c = 0; same && c < r.current.size(); ++c)
+            same = sameValue(r.current[c], r.original[c]);
+        // Edits made after the save (within its transaction) stay pending.
+        r.state = same ? State::Unchanged : State::Modified;
+    }
+    if (!gone.isEmpty())
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const Row& r) { return gone.contains(r.serial); }),
+                    rows_.end());
+    rebuildVisible();
 }
 
 void RowSet::CancelUpdates()

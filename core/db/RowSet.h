@@ -1,7 +1,9 @@
 // The row set: rows read by one query, held and edited in memory, written back together.
 // Edits, inserts and deletes stay pending until ApplyUpdates writes them in one transaction;
 // a row is written by its original key, and only when nobody changed or deleted it meanwhile
-// (otherwise nothing is written and the pending edits stay). Values are typed by the set's
+// (otherwise nothing is written and the pending edits stay). The pending changes become the rows
+// as read only when the outermost transaction commits: a save that joined a caller's transaction
+// which then rolled back leaves them pending, to be saved again. Values are typed by the set's
 // column catalogue (GG_TB_MX): numbers rounded to their scale, date-times, text flags.
 // Filter and sort work in memory on the rows shown.
 #pragma once
@@ -9,6 +11,7 @@
 #include "db/Db.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -17,6 +20,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 // Another user changed or deleted a row that this set was about to write.
@@ -45,6 +49,8 @@ public:
     };
 
     explicit RowSet(db::Connection& connection) : c_(connection) {}
+    RowSet(const RowSet&) = delete;
+    RowSet& operator=(const RowSet&) = delete;
 
     // Reads the rows. With a table the set can write back; its key columns default to the
     // catalogue's key (not-null) columns of that table.
@@ -80,8 +86,14 @@ public:
     void Remove(int row);
     bool HasPendingUpdates() const;
     // Writes every pending change in one transaction (joining the caller's when there is one).
-    // Throws ConcurrentChange or db::DbError; the pending changes then stay as they were.
+    // Throws ConcurrentChange or db::DbError; the pending changes then stay as they were. The
+    // changes are merged when the outermost transaction commits; an inserted row then holds the
+    // values the database gave it (its generated key, defaults) as read and as current.
     void ApplyUpdates();
+    // A document's save: the sets (header first, then lines …), all on one connection, written in
+    // one transaction (joining the caller's) in the order given. All or nothing: on any failure
+    // every set keeps its pending changes.
+    static void ApplyUpdatesTogether(const QList<RowSet*>& sets);
     void CancelUpdates();
     // The rows as they are now become the rows as read: nothing is written, nothing stays pending
     // (for sets filled in memory, whose appended rows are not inserts to be written).
@@ -99,11 +111,25 @@ private:
         QVector<QVariant> original;
         QVector<QVariant> current;
         State state = State::Unchanged;
+        quint64 serial = 0;  // identifies the row across edits while a save awaits its transaction
+    };
+    // A row as this save wrote it, settled when the outermost transaction ends.
+    struct Written {
+        quint64 serial;
+        State state;
+        QVector<QVariant> stored;  // the values now in the database
+        QVector<QVariant> before;  // an inserted row's values before the database filled it in
     };
     QVariant typed(int column, const QVariant& value) const;
+    QVariant fromDatabase(int column, const QVariant& value) const;
+    Row newRow();
     void rebuildVisible();
     QString describeKey(const Row& r) const;
-    void writeRow(const Row& r);
+    QString asRead(const Row& r, QList<QPair<QString, QVariant>>& params) const;
+    void writeRow(Row& r, QVector<Written>& written);
+    void writeModified(const QVector<int>& rows, QVector<Written>& written);
+    void writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types);
+    void settle(const QVector<Written>& written, bool committed);
 
     db::Connection& c_;
     QString table_;
@@ -113,6 +139,12 @@ private:
     std::function<bool(const RowSet&, int)> filter_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QVector<int> stored_;  // the columns the table's catalogue knows, read back after an insert
+    quint64 nextSerial_ = 0;
+    // A save's hooks outlive neither the set nor the rows it was opened with.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    quint64 epoch_ = 0;
+    bool saving_ = false;
 };
 
 // A table model over a row set for the grid: one column per row-set column, edits go to the set.

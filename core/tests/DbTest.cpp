@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <thread>
 
@@ -250,6 +251,177 @@ TEST_P(DbTest, DialectPieces)
     EXPECT_EQ(r.value("ORDER").toInt(), 3);
 }
 
+// What a lost session looks like from the posting's side: on PostgreSQL the server ends it; SQLite
+// has no server, so the driver's report of a lost connection is given directly.
+static void loseConnection(db::Connection& c, testkit::TestDatabase& database)
+{
+    if (c.kind() == db::Kind::PostgreSQL) {
+        auto admin = database.connect();
+        const QVariant pid = db::scalar(c, "SELECT pg_backend_pid()");
+        db::scalar(*admin, "SELECT pg_terminate_backend(:pid)", {{"pid", pid}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_THROW(db::scalar(c, "SELECT 1"), db::DbError);
+    } else {
+        c.reportError(db::DbError("disk I/O error", true));
+    }
+}
+
+// A posting that loses its connection halfway keeps nothing: the rest of it is refused (not run in
+// autocommit on a new session), and the connection is opened again once the posting has ended.
+TEST_P(DbTest, ALostConnectionInsideAPostingKeepsNothingOfIt)
+{
+    QTemporaryDir dir;
+    TFormDM dm(dir.path());
+    testkit::ScriptedPrompter prompter;
+    db::Connection& c = dm.MainConnection;
+    c.open(database().params());
+    const int open = db::OpenTransactions();
+
+    for (const bool nested : {false, true}) {
+        {
+            Transaction t(c);
+            insert(c, "one");
+            const quint64 generation = c.generation();
+            {
+                std::optional<Transaction> inner;
+                if (nested)
+                    inner.emplace(c);
+                loseConnection(c, database());
+                EXPECT_TRUE(c.broken());
+                EXPECT_EQ(c.generation(), generation) << "reopened inside the posting";
+                try {
+                    insert(c, "two");
+                    FAIL() << "a statement ran after the connection was lost";
+                } catch (const db::DbError& e) {
+                    EXPECT_TRUE(e.connectionLost());
+                }
+                if (inner) {
+                    EXPECT_THROW(inner->commit(), db::DbError);
+                }
+            }
+            EXPECT_THROW(t.commit(), db::DbError);
+        }
+        EXPECT_FALSE(c.broken());
+        EXPECT_EQ(db::OpenTransactions(), open);
+        EXPECT_EQ(count(), 0) << "nested " << nested;
+        EXPECT_EQ(prompter.count(), 0);
+        // Open again for the next posting.
+        {
+            Transaction t(c);
+            insert(c, "three");
+            t.commit();
+        }
+        EXPECT_EQ(count(), 1);
+        db::exec(conn(), "DELETE FROM KC_T");
+    }
+
+    // A guard left by an exception ends the same way.
+    try {
+        Transaction t(c);
+        insert(c, "four");
+        loseConnection(c, database());
+        insert(c, "five");
+        t.commit();
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.connectionLost());
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM KC_T").toInt(), 0);
+}
+
+TEST_P(DbTest, HooksRunWhenTheOutermostTransactionEnds)
+{
+    QStringList log;
+    {
+        Transaction outer(conn());
+        {
+            Transaction inner(conn());
+            inner.onCommit([&] { log << "commit 1"; });
+            inner.onRollback([&] { log << "rollback 1"; });
+            inner.commit();
+        }
+        EXPECT_TRUE(log.isEmpty()) << "the inner guard decides nothing";
+        outer.onCommit([&] { log << "commit 2"; });
+        outer.commit();
+    }
+    EXPECT_EQ(log, QStringList({"commit 1", "commit 2"}));
+
+    log.clear();
+    {
+        Transaction outer(conn());
+        outer.onCommit([&] { log << "commit"; });
+        outer.onRollback([&] { log << "rollback"; });
+        EXPECT_THROW(conn().execute("SELECT * FROM NO_SUCH_TABLE"), db::DbError);
+        EXPECT_THROW(outer.commit(), db::DbError);
+    }
+    {
+        Transaction dropped(conn());
+        dropped.onRollback([&] { log << "left"; });
+    }
+    EXPECT_EQ(log, QStringList({"rollback", "left"}));
+
+    log.clear();
+    {
+        Transaction next(conn());
+        next.commit();
+    }
+    EXPECT_TRUE(log.isEmpty()) << "hooks belong to one transaction";
+}
+
+// Repeated statements reuse their prepared form; a nested read of the same text gets its own.
+TEST_P(DbTest, PreparedStatementsAreReusedAndNestedReadsStaySafe)
+{
+    for (int i = 0; i < 5; ++i)
+        insert(conn(), QString("r%1").arg(i), i);
+    const QString sql = "SELECT ID, KCSL FROM KC_T WHERE KCSL >= :q ORDER BY ID";
+    const int before = conn().cachedStatements();
+    int outerRows = 0, innerRows = 0;
+    {
+        Query outer(conn(), sql);
+        outer.bind("q", 0).exec();
+        while (outer.next()) {
+            ++outerRows;
+            Query inner(conn(), sql);
+            inner.bind("q", outer.value("KCSL")).exec();
+            while (inner.next())
+                ++innerRows;
+        }
+    }
+    EXPECT_EQ(outerRows, 5);
+    EXPECT_EQ(innerRows, 5 + 4 + 3 + 2 + 1);
+    EXPECT_EQ(conn().cachedStatements(), before + 1);
+
+    // A reused statement keeps no value of its last use.
+    db::exec(conn(), "INSERT INTO KC_T (ID, MC, KCSL) VALUES (:id, :mc, :q)", {{"id", "n1"}, {"mc", "x"}, {"q", 1}});
+    {
+        Query q(conn(), "INSERT INTO KC_T (ID, MC, KCSL) VALUES (:id, :mc, :q)");
+        q.bind("id", "n2").bind("q", 2).exec();
+    }
+    EXPECT_TRUE(db::scalar(conn(), "SELECT MC FROM KC_T WHERE ID='n2'").isNull());
+
+    // The cache is bounded.
+    for (int i = 0; i < db::Connection::kStatementCacheSize + 10; ++i)
+        db::scalar(conn(), QString("SELECT %1").arg(i));
+    EXPECT_EQ(conn().cachedStatements(), db::Connection::kStatementCacheSize);
+    // After a failed transaction every statement still works.
+    EXPECT_THROW(
+        {
+            Transaction t(conn());
+            insert(conn(), "p1");
+            insert(conn(), "r0");  // duplicate key
+            t.commit();
+        },
+        db::DbError);
+    insert(conn(), "p1");
+    EXPECT_EQ(db::scalar(conn(), sql, {{"q", 0}}).toString(), "n1");
+
+    // A table that changes shape is read with its new columns.
+    const QString all = "SELECT * FROM KC_T WHERE ID=:id";
+    EXPECT_EQ(Query(conn(), all).bind("id", "n1").exec().record().count(), 3);
+    conn().execute("ALTER TABLE KC_T ADD COLUMN BZ VARCHAR(10)");
+    EXPECT_EQ(Query(conn(), all).bind("id", "n1").exec().record().count(), 4);
+}
+
 INSTANTIATE_BOTH_KINDS(DbTest);
 
 // PostgreSQL only: a server that drops the session. The failed command still fails; the
@@ -289,5 +461,17 @@ TEST(Reconnect, LostConnectionIsReopenedAndAFailedReopenIsReported)
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("重连数据库发生错误：\n"))) << prompter.last().text.toStdString();
     EXPECT_EQ(prompter.last().flags, unsigned(mb::IconError));
+    server.execute("ALTER DATABASE " + database.params().database + " ALLOW_CONNECTIONS true");
+
+    // Lost inside a posting: nothing is reopened or asked while the guard lives, only after it.
+    dm.MainConnection.reopen();
+    server.execute("ALTER DATABASE " + database.params().database + " ALLOW_CONNECTIONS false");
+    {
+        Transaction t(dm.MainConnection);
+        killMain();
+        EXPECT_THROW(db::scalar(dm.MainConnection, "SELECT 1"), db::DbError);
+        EXPECT_EQ(prompter.count(), 1);
+    }
+    EXPECT_EQ(prompter.count(), 2);
     server.execute("ALTER DATABASE " + database.params().database + " ALLOW_CONNECTIONS true");
 }

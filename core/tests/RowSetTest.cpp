@@ -16,7 +16,7 @@ protected:
     void prepare() override
     {
         Catalogue c;
-        for (const char* t : {"GG_TB_ZB", "GG_TB_MX", "XS_T"}) {
+        for (const char* t : {"GG_TB_ZB", "GG_TB_MX", "XS_T", "XS_I", "XS_J"}) {
             CatalogueTable tb;
             tb.TableName = t;
             tb.DisplayName = t;
@@ -34,6 +34,14 @@ protected:
         c.addColumn(col(40, "SL", "numeric", 16, 2, false));
         c.addColumn(col(50, "RQ", "datetime", 0, 0, false));
         c.addColumn(col(60, "ZP", "varchar", 1, 0, false));
+        // A table numbered by its sole key, and one whose number is part of a wider key.
+        c.addColumn(testkit::CatalogueCol("XS_I", 10, "ID", "identity", 0, 0, "F"));
+        c.addColumn(testkit::CatalogueCol("XS_I", 20, "MC", "varchar", 50));
+        c.addColumn(testkit::CatalogueCol("XS_I", 30, "SL", "numeric", 16, 2, "T", "default 0"));
+        c.addColumn(testkit::CatalogueCol("XS_J", 10, "DJBH", "varchar", 20, 0, "F"));
+        c.addColumn(testkit::CatalogueCol("XS_J", 20, "XH", "identity", 0, 0, "F"));
+        c.addColumn(testkit::CatalogueCol("XS_J", 30, "MC", "varchar", 50));
+        c.addColumn(testkit::CatalogueCol("XS_J", 40, "SL", "numeric", 16, 2, "T", "default 0"));
         AccountSetBuilder b(conn(), c, [](const QString&) { return false; });
         ASSERT_TRUE(b.CreateSystemTables());
         b.CopyCatalogue();
@@ -44,6 +52,17 @@ protected:
     }
     void open(RowSet& rs) { rs.Open("SELECT * FROM XS_T WHERE ID=:id ORDER BY NB", {{"id", "D1"}}, "XS_T"); }
     int rows() { return db::scalar(conn(), "SELECT COUNT(*) FROM XS_T").toInt(); }
+    // Another user changes a row the set is about to write: the save is refused, naming the row.
+    static void expectRefused(RowSet& rs, db::Connection& other, const QString& change, const QString& named)
+    {
+        db::exec(other, change);
+        try {
+            rs.ApplyUpdates();
+            FAIL() << "the other user's change was overwritten";
+        } catch (const ConcurrentChange& e) {
+            EXPECT_TRUE(e.message().contains(named)) << e.what();
+        }
+    }
     QString mc(int nb)
     {
         return db::scalar(conn(), "SELECT MC FROM XS_T WHERE ID='D1' AND NB=:nb", {{"nb", nb}}).toString();
@@ -122,13 +141,7 @@ TEST_P(RowSetTest, AConcurrentChangeRefusesTheWholeBatch)
     rs.setValue(0, "MC", "mine");
     rs.setValue(1, "MC", "mine too");
     auto other = database().connect();
-    db::exec(*other, "UPDATE XS_T SET SL=99 WHERE NB=2");
-    try {
-        rs.ApplyUpdates();
-        FAIL() << "the other user's change was overwritten";
-    } catch (const ConcurrentChange& e) {
-        EXPECT_TRUE(e.message().contains("NB=2")) << e.what();
-    }
+    expectRefused(rs, *other, "UPDATE XS_T SET SL=99 WHERE NB=2", "NB=2");
     EXPECT_EQ(mc(1), "line 1") << "nothing of the batch is written";
     EXPECT_TRUE(rs.HasPendingUpdates());
     EXPECT_EQ(rs.value(0, "MC").toString(), "mine");
@@ -180,6 +193,160 @@ TEST_P(RowSetTest, FilterSortCancelAndTheModel)
     rs.CancelUpdates();
     EXPECT_FALSE(rs.HasPendingUpdates());
     EXPECT_EQ(rs.value(0, "MC").toString(), "line 3");
+}
+
+TEST_P(RowSetTest, ASaveInsideATransactionThatRollsBackStaysPendingAndSavesAgain)
+{
+    RowSet rs(conn());
+    open(rs);
+    rs.setValue(0, "MC", "edited");
+    rs.Remove(2);
+    const int a = rs.Append();
+    rs.setValue(a, "ID", "D1");
+    rs.setValue(a, "NB", 9);
+    for (const bool failsLater : {true, false}) {
+        try {
+            db::Transaction posting(conn());
+            rs.ApplyUpdates();
+            EXPECT_EQ(mc(1), "edited") << "written inside the posting";
+            if (failsLater)
+                throw std::runtime_error("a later step of the posting failed");
+            posting.commit();
+        } catch (const std::runtime_error&) {
+        }
+        if (failsLater) {
+            EXPECT_TRUE(rs.HasPendingUpdates());
+            EXPECT_EQ(rs.count(), 3);
+            EXPECT_EQ(rs.state(0), RowSet::State::Modified);
+            EXPECT_EQ(rs.state(2), RowSet::State::Inserted);
+            EXPECT_EQ(rs.FindByOriginalKey({"D1", 1}), 0);
+            EXPECT_EQ(mc(1), "line 1");
+            EXPECT_EQ(mc(3), "line 3");
+            EXPECT_EQ(rows(), 3);
+        }
+    }
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    EXPECT_EQ(mc(1), "edited");
+    EXPECT_EQ(mc(3), "");
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE NB=9").toInt(), 1);
+}
+
+// A document's header and lines are saved together or not at all.
+TEST_P(RowSetTest, AHeaderAndItsLinesAreSavedTogether)
+{
+    RowSet header(conn()), lines(conn());
+    header.Open("SELECT * FROM XS_T WHERE NB=1", {}, "XS_T");
+    lines.Open("SELECT * FROM XS_T WHERE NB>1 ORDER BY NB", {}, "XS_T");
+    header.setValue(0, "MC", "header");
+    lines.setValue(0, "MC", "line two");
+    const int a = lines.Append();
+    lines.setValue(a, "ID", "D1");
+    lines.setValue(a, "NB", 1);  // the header's key: the lines fail after the header was written
+    EXPECT_THROW(RowSet::ApplyUpdatesTogether({&header, &lines}), db::DbError);
+    EXPECT_EQ(mc(1), "line 1");
+    EXPECT_EQ(mc(2), "line 2");
+    EXPECT_TRUE(header.HasPendingUpdates());
+    EXPECT_TRUE(lines.HasPendingUpdates());
+    EXPECT_EQ(db::OpenTransactions(), 0);
+
+    lines.setValue(a, "NB", 4);
+    RowSet::ApplyUpdatesTogether({&header, &lines});
+    EXPECT_FALSE(header.HasPendingUpdates());
+    EXPECT_FALSE(lines.HasPendingUpdates());
+    EXPECT_EQ(mc(1), "header");
+    EXPECT_EQ(mc(2), "line two");
+    EXPECT_EQ(rows(), 4);
+}
+
+// The database numbers an inserted row; the set learns the number (and the defaults), so the row
+// can be saved again, and forgets it when the insert is rolled back.
+TEST_P(RowSetTest, AnInsertedRowLearnsItsGeneratedKey)
+{
+    struct Case {
+        const char* table;
+        const char* key;
+        QStringList fixed;  // key columns the caller fills
+    };
+    for (const Case& c : {Case{"XS_I", "ID", {}}, Case{"XS_J", "XH", {"DJBH"}}}) {
+        SCOPED_TRACE(c.table);
+        const QString select = QString("SELECT * FROM %1 ORDER BY %2").arg(c.table, c.key);
+        RowSet rs(conn());
+        rs.Open(select, {}, c.table);
+        for (int n = 1; n <= 2; ++n) {
+            const int a = rs.Append();
+            rs.setValue(a, "MC", QString("new %1").arg(n));
+            for (const QString& f : c.fixed)
+                rs.setValue(a, f, "B1");
+        }
+        {
+            db::Transaction posting(conn());
+            rs.ApplyUpdates();
+            EXPECT_FALSE(rs.value(0, c.key).isNull()) << "known inside the posting";
+        }
+        EXPECT_TRUE(rs.value(0, c.key).isNull()) << "the rolled-back number is not the row's";
+        EXPECT_EQ(rs.state(0), RowSet::State::Inserted);
+
+        rs.ApplyUpdates();
+        ASSERT_EQ(rs.count(), 2);
+        const QVariant first = rs.value(0, c.key), second = rs.value(1, c.key);
+        ASSERT_FALSE(first.isNull());
+        ASSERT_FALSE(second.isNull());
+        EXPECT_NE(first.toInt(), second.toInt());
+        EXPECT_DOUBLE_EQ(rs.value(0, "SL").toDouble(), 0) << "the default as stored";
+        EXPECT_EQ(db::scalar(conn(), QString("SELECT MC FROM %1 WHERE %2=:k").arg(c.table, c.key), {{"k", second}}).toString(),
+                  "new 2");
+
+        // Saved again by the number it was given: no false concurrent change.
+        rs.setValue(1, "MC", "again");
+        rs.setValue(0, "SL", 5);
+        rs.ApplyUpdates();
+        EXPECT_EQ(db::scalar(conn(), QString("SELECT MC FROM %1 WHERE %2=:k").arg(c.table, c.key), {{"k", second}}).toString(),
+                  "again");
+        rs.Remove(0);
+        rs.ApplyUpdates();
+        EXPECT_EQ(db::scalar(conn(), QString("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(), 1);
+    }
+}
+
+// Many edits in one save (written in batches on PostgreSQL): every row is still checked, and a row
+// changed by another user refuses the whole save, named as in the row-by-row write.
+TEST_P(RowSetTest, ManyEditsAreWrittenAndEachRowIsStillChecked)
+{
+    {
+        db::Transaction t(conn());
+        for (int nb = 1; nb <= 450; ++nb)
+            db::exec(conn(), "INSERT INTO XS_T (ID, NB, MC, SL) VALUES ('D2', :nb, :mc, :sl)",
+                     {{"nb", nb}, {"mc", nb % 7 == 0 ? QVariant() : QVariant(QString("m%1").arg(nb))}, {"sl", nb * 0.1}});
+        t.commit();
+    }
+    RowSet rs(conn());
+    auto edit = [&] {
+        rs.Open("SELECT * FROM XS_T WHERE ID='D2' ORDER BY NB", {}, "XS_T");
+        for (int r = 0; r < rs.count(); ++r) {
+            rs.setValue(r, "SL", rs.value(r, "SL").toDouble() + 1);
+            if (r % 3 == 0)
+                rs.setValue(r, "MC", QString("e%1").arg(r + 1));
+        }
+    };
+    edit();
+    auto other = database().connect();
+    expectRefused(rs, *other, "UPDATE XS_T SET SL=99 WHERE ID='D2' AND NB=333", "NB=333");
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE ID='D2' AND MC LIKE 'e%'").toInt(), 0);
+    EXPECT_TRUE(rs.HasPendingUpdates());
+
+    edit();
+    rs.ApplyUpdates();
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE ID='D2' AND MC LIKE 'e%'").toInt(), 150);
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT SL FROM XS_T WHERE ID='D2' AND NB=7").toDouble(), 1.7);
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT SL FROM XS_T WHERE ID='D2' AND NB=333").toDouble(), 100);
+    EXPECT_TRUE(db::scalar(conn(), "SELECT MC FROM XS_T WHERE ID='D2' AND NB=14").isNull());
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM XS_T WHERE ID='D2' AND NB=22").toString(), "e22");
+    // And the rows as written are the rows as read: a second round saves cleanly.
+    for (int r = 0; r < rs.count(); ++r)
+        rs.setValue(r, "SL", rs.value(r, "SL").toDouble() + 1);
+    rs.ApplyUpdates();
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT SL FROM XS_T WHERE ID='D2' AND NB=7").toDouble(), 2.7);
 }
 
 INSTANTIATE_BOTH_KINDS(RowSetTest);

@@ -322,10 +322,7 @@ void TFormSetDisplayStyle::tbSaveClick()
     if (!confirmRight(true))
         return;
     try {
-        db::Transaction t(FormDM->MainConnection);
-        gs_.ApplyUpdates();
-        ls_.ApplyUpdates();
-        t.commit();
+        RowSet::ApplyUpdatesTogether({&gs_, &ls_});
     } catch (const db::DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
         return;
