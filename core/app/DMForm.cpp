@@ -1,5 +1,7 @@
 #include "app/DMForm.h"
 
+#include "app/MainSequence.h"
+
 #include "ui/BLL_2.h"
 
 #include <QApplication>
@@ -32,7 +34,7 @@ TFormDM::TFormDM(const QString& programFolder, QObject* parent)
     IniDefault = std::make_unique<IniFile>(QDir(programFolder).filePath(QStringLiteral("Default.ini")));
     IniPrintFormat = std::make_unique<IniFile>(QDir(programFolder).filePath(QStringLiteral("PrintFormat.ini")));
     // The user's runtime folder, as a named lock is per user session.
-    LockFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    LockFolder = EnsureRuntimeFolder();
     if (LockFolder.isEmpty())
         LockFolder = QDir::tempPath() + QStringLiteral("/pharmacy-") + qEnvironmentVariable("USER", QStringLiteral("user"));
     MainConnection.setErrorHandler([this](const db::DbError& e) { MainConnectionExecuteComplete(e); });

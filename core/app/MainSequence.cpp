@@ -8,9 +8,17 @@
 #include "ui/BLL_2.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,13 +65,51 @@ void ReportEscapedException(std::exception_ptr error)
            mb::IconError);
 }
 
+QString EnsureRuntimeFolder()
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!folder.isEmpty())
+        return folder;
+    const uid_t uid = ::getuid();
+    folder = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(uid);
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // A folder made by someone else, or a link, could be read or swapped under us.
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return {};
+    if ((st.st_mode & 07777) != 0700 && ::chmod(path.constData(), 0700) != 0)
+        return {};
+    qputenv("XDG_RUNTIME_DIR", path);
+    return folder;
+}
+
+ChineseSupport LoadChineseSupport(QTranslator& translator, const QString& folder)
+{
+    ChineseSupport found;
+    const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    const QString name = QStringLiteral("qtbase_zh_CN");
+    found.translation = translator.load(name, dir) && QCoreApplication::installTranslator(&translator);
+    if (!found.translation)
+        qWarning().noquote() << "start-up:" << name + QStringLiteral(".qm") << "not found in" << dir
+                             << "- Qt's standard buttons and dialogs stay in English";
+    found.font = !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty();
+    if (!found.font)
+        qWarning().noquote() << "start-up: no installed font covers Simplified Chinese - Chinese texts may not show";
+    return found;
+}
+
 int RunMainSequence(int argc, char** argv, const QString& programKind)
 {
     if (!haveDisplay()) {
         std::fprintf(stderr, "No graphical display: set DISPLAY (X11) or WAYLAND_DISPLAY to run the program.\n");
         return 1;
     }
+    EnsureRuntimeFolder();
     ProgramApplication app(argc, argv);
+    QTranslator qtTexts;
+    LoadChineseSupport(qtTexts);
 
     // Dates are "yyyy-mm-dd" and times "hh:nn:ss" everywhere (see DateTimeUtils.h); the settings
     // files are opened in the program folder with the data module.

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+class QTranslator;
+
 // The start-up of a GUI program from process start to the end of the message loop.
 // programKind is "后台" for the back office and "前台" for the front desk.
 int RunMainSequence(int argc, char** argv, const QString& programKind);
@@ -12,3 +14,18 @@ int RunMainSequence(int argc, char** argv, const QString& programKind);
 // text (the driver's text for a database error) goes to the transaction log and into an error box;
 // while a transaction is open only to the log.
 void ReportEscapedException(std::exception_ptr error);
+
+// The user's runtime folder (XDG_RUNTIME_DIR). When the session names none, <temp>/runtime-<uid>
+// is made owner-only (0700) and named in XDG_RUNTIME_DIR, so Qt starts without a warning and the
+// single-instance lock is per user. Empty when that folder exists but belongs to someone else.
+QString EnsureRuntimeFolder();
+
+// What start-up found for a Chinese user interface.
+struct ChineseSupport {
+    bool translation = false;  // Qt's own texts (standard buttons, dialogs) in Chinese
+    bool font = false;         // a font family that covers Simplified Chinese
+};
+// Loads Qt's qtbase_zh_CN from `folder` (Qt's translations folder when empty) into `translator`,
+// which the caller keeps for the life of the application, and looks for a Chinese font. Neither
+// is fatal when missing: the program goes on and the log says what is missing.
+ChineseSupport LoadChineseSupport(QTranslator& translator, const QString& folder = QString());

@@ -5,7 +5,15 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testkit::ProgramFolder;
 
@@ -109,4 +117,115 @@ TEST(Startup, AnEscapedErrorIsShownAndLoggedBeforeTheEnd)
     }
     EXPECT_EQ(prompter.count(), 1) << "no box inside the transaction";
     EXPECT_TRUE(log().contains("disk full"));
+}
+
+namespace {
+
+// Collects what the code under test logs through Qt's message routine.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous_);
+        lines().clear();
+    }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
+    QtMessageHandler previous_ = nullptr;
+};
+
+QString cancelText()
+{
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text();
+}
+
+// Sets or clears an environment variable for one test and puts the old value back.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {}
+    ~EnvGuard()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
+
+TEST(Startup, QtStandardButtonsReadChineseWithTheTranslation)
+{
+    LogCapture log;
+    ASSERT_EQ(cancelText(), QStringLiteral("Cancel"));
+    {
+        QTranslator translator;
+        const ChineseSupport found = LoadChineseSupport(translator);
+        EXPECT_TRUE(found.translation);
+        EXPECT_TRUE(found.font) << "scripts/setup installs a font for Simplified Chinese";
+        EXPECT_EQ(cancelText(), QStringLiteral("取消"));
+        EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join(u'\n').toStdString();
+    }
+    // The translator removes itself when it goes.
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+}
+
+TEST(Startup, MissingTranslationIsLoggedAndNotFatal)
+{
+    LogCapture log;
+    QTemporaryDir empty;
+    QTranslator translator;
+    const ChineseSupport found = LoadChineseSupport(translator, empty.path());
+    EXPECT_FALSE(found.translation);
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+    ASSERT_EQ(LogCapture::lines().size(), 1);
+    EXPECT_TRUE(LogCapture::lines().first().contains(QStringLiteral("qtbase_zh_CN.qm")));
+    EXPECT_TRUE(LogCapture::lines().first().contains(empty.path()));
+}
+
+TEST(Startup, RuntimeFolderIsMadeOwnerOnlyWhenTheSessionNamesNone)
+{
+    EnvGuard runtime("XDG_RUNTIME_DIR");
+    EnvGuard tmp("TMPDIR");
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString expected = temp.path() + QStringLiteral("/runtime-") + QString::number(::getuid());
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    // Made when missing; a folder left open by an earlier run is closed again.
+    for (bool exists : {false, true}) {
+        qunsetenv("XDG_RUNTIME_DIR");
+        if (exists) {
+            ASSERT_TRUE(QDir().mkpath(expected));
+            ::chmod(QFile::encodeName(expected).constData(), 0755);
+        }
+        EXPECT_EQ(EnsureRuntimeFolder(), expected) << exists;
+        EXPECT_EQ(mode(expected), 0700) << exists;
+        EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), expected) << exists;
+        QDir(expected).removeRecursively();
+    }
+
+    // A link in its place is refused, and the session's own folder is kept as it is.
+    qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(QFile::link(temp.path(), expected));
+    EXPECT_EQ(EnsureRuntimeFolder(), QString());
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));
+    qputenv("XDG_RUNTIME_DIR", "/run/user/4242");
+    EXPECT_EQ(EnsureRuntimeFolder(), QStringLiteral("/run/user/4242"));
 }
