@@ -1,4 +1,3 @@
-#include "AccountSetBuilder.h"
 #include "app/DMForm.h"
 #include "lists/QueryConditionsForm.h"
 #include "db/RowSet.h"
@@ -143,10 +142,9 @@ namespace {
 
 class QueryConditionStoreTest : public testkit::BothKinds {
 protected:
+    QueryConditionStoreTest() : BothKinds(testkit::Contents::SystemTables) {}
     void prepare() override
     {
-        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(b.CreateSystemTables());
         db::exec(conn(), "INSERT INTO GG_CXXM (BB, XH, XM, LX, Z1, Z2, ZD) VALUES "
                          "('XS_001', 2, 'dept', 'Lookup4', 'BM_BM', NULL, 'Z.BMBM'), "
                          "('XS_001', 1, 'kind', 'Lookup1', NULL, '1-a;2-b', 'FS'), "
