@@ -110,19 +110,26 @@ bool databaseExists(db::Connection& admin, const QString& name)
                .toInt() > 0;
 }
 
+// A copy of the source database. From PostgreSQL 15 on, the files are copied rather than written
+// through the log block by block, which is quicker for databases of this size.
+QString createDatabaseSql(db::Connection& admin, const QString& name, const QString& source)
+{
+    const bool fileCopy = db::scalar(admin, QStringLiteral("SELECT current_setting('server_version_num')::int")).toInt() >= 150000;
+    return QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 ENCODING 'UTF8'%3")
+        .arg(name, source, fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString());
+}
+
 // Built under a name of its own and renamed when whole, so a template under its name is always
 // complete; builders of the same template wait for each other on an advisory lock.
-QString postgresTemplate(Contents contents, const QString& name)
+QString postgresTemplate(db::Connection& admin, Contents contents, const QString& name)
 {
-    db::Connection admin;
-    admin.open(postgresParams(QStringLiteral("postgres")));
     if (databaseExists(admin, name))
         return name;
     const QList<QPair<QString, QVariant>> key{{QStringLiteral("n"), name}};
     db::scalar(admin, QStringLiteral("SELECT pg_advisory_lock(hashtext(:n))"), key);
     if (!databaseExists(admin, name)) {
         const QString building = name.left(30) + QStringLiteral("_b") + uniqueSuffix();
-        admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(building));
+        admin.execute(createDatabaseSql(admin, building, QStringLiteral("template0")));
         try {
             {
                 db::Connection builder;
@@ -163,8 +170,15 @@ QString sqliteTemplate(Contents contents, const QString& name)
         return file;
     QLockFile lock(file + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);  // a slow builder keeps its lock; only a dead one's is stale
-    if (!lock.lock())
-        throw std::runtime_error("cannot lock the template " + file.toStdString());
+    // Polled here: QLockFile::lock() waits ever longer between tries, while a template takes only
+    // a moment to build.
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            throw std::runtime_error("cannot lock the template " + file.toStdString());
+        if (QFileInfo::exists(file))
+            return file;
+        QThread::msleep(5);
+    }
     if (QFileInfo::exists(file))
         return file;
     const QString building = file + QStringLiteral(".") + uniqueSuffix();
@@ -190,13 +204,26 @@ QString accountSetTemplate(db::Kind kind, Contents contents, const QString& name
 {
     if (contents == Contents::Empty)
         throw std::invalid_argument("an empty database has no template");
-    return kind == db::Kind::PostgreSQL ? postgresTemplate(contents, name) : sqliteTemplate(contents, name);
+    if (kind == db::Kind::SQLite)
+        return sqliteTemplate(contents, name);
+    db::Connection admin;
+    admin.open(postgresParams(QStringLiteral("postgres")));
+    return postgresTemplate(admin, contents, name);
 }
+
+namespace {
+
+QString defaultTemplateName(Contents contents)
+{
+    const QString what = contents == Contents::BaseData ? QStringLiteral("tpl_base_") : QStringLiteral("tpl_tables_");
+    return what + catalogueHash();
+}
+
+}  // namespace
 
 QString accountSetTemplate(db::Kind kind, Contents contents)
 {
-    const QString what = contents == Contents::BaseData ? QStringLiteral("tpl_base_") : QStringLiteral("tpl_tables_");
-    return accountSetTemplate(kind, contents, what + catalogueHash());
+    return accountSetTemplate(kind, contents, defaultTemplateName(contents));
 }
 
 TestDatabase::TestDatabase(db::Kind kind, Contents contents) : folderPath_(folder_.path())
@@ -206,11 +233,12 @@ TestDatabase::TestDatabase(db::Kind kind, Contents contents) : folderPath_(folde
         if (contents != Contents::Empty && !QFile::copy(accountSetTemplate(kind, contents), params_.file))
             throw std::runtime_error("cannot copy the template account set to " + params_.file.toStdString());
     } else {
-        const QString source = contents == Contents::Empty ? QStringLiteral("template0") : accountSetTemplate(kind, contents);
-        const QString name = QStringLiteral("t_") + uniqueSuffix();
         db::Connection admin;
         admin.open(postgresParams(QStringLiteral("postgres")));
-        executeAlone(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 ENCODING 'UTF8'").arg(name, source));
+        const QString source = contents == Contents::Empty ? QStringLiteral("template0")
+                                                           : postgresTemplate(admin, contents, defaultTemplateName(contents));
+        const QString name = QStringLiteral("t_") + uniqueSuffix();
+        executeAlone(admin, createDatabaseSql(admin, name, source));
         params_ = postgresParams(name);
     }
     conn_ = std::make_unique<db::Connection>();
