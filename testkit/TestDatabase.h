@@ -1,6 +1,7 @@
 // Databases for tests: a fresh SQLite file in a temporary folder, or a fresh PostgreSQL database
 // on the cluster that scripts/test started (PHARMA_TEST_PGHOST/PGPORT/PGUSER). Both are removed
-// when the object goes.
+// when the object goes. Every test database is its own: a database that starts with an account set
+// is a copy of a template built once per run, never shared with another test.
 #pragma once
 
 #include "QtPrinters.h"
@@ -18,9 +19,23 @@ bool postgresConfigured();
 // Connection parameters of the test server, on the given database.
 db::ConnectParams postgresParams(const QString& database);
 
+// What a test database holds when it is handed over.
+enum class Contents {
+    Empty,
+    SystemTables,  // every catalogue table in use, empty, as AccountSetBuilder::CreateSystemTables leaves it
+    BaseData,      // the tables with the base data of a production set and the catalogue copy
+};
+
+// The template of an account set on the kind, built from the built-in catalogue when this run has
+// none yet: a SQLite file or a PostgreSQL database name. Safe when many test processes ask at once.
+// SQLite templates live in PHARMA_TEST_CACHE (a folder of the run), else in a folder of the process.
+QString accountSetTemplate(db::Kind kind, Contents contents);
+// The same under a given name (the template's own tests).
+QString accountSetTemplate(db::Kind kind, Contents contents, const QString& name);
+
 class TestDatabase {
 public:
-    explicit TestDatabase(db::Kind kind);
+    explicit TestDatabase(db::Kind kind, Contents contents = Contents::Empty);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -43,6 +58,7 @@ private:
 // except under CI, where it fails.
 class BothKinds : public ::testing::TestWithParam<db::Kind> {
 protected:
+    explicit BothKinds(Contents contents = Contents::Empty) : contents_(contents) {}
     void SetUp() override;
     // A fixture's own preparation, run once its database exists (not for a skipped case).
     virtual void prepare() {}
@@ -51,6 +67,9 @@ protected:
     TestDatabase& database() { return *database_; }
 
     std::unique_ptr<TestDatabase> database_;
+
+private:
+    Contents contents_;
 };
 
 std::string kindName(const ::testing::TestParamInfo<db::Kind>& info);

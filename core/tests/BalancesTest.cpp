@@ -1,4 +1,3 @@
-#include "AccountSetBuilder.h"
 #include "docs/Balances.h"
 #include "TestDatabase.h"
 
@@ -11,10 +10,9 @@ namespace {
 // A full account set with one customer, one member and two member levels.
 class BalancesTest : public testkit::BothKinds {
 protected:
+    BalancesTest() : BothKinds(testkit::Contents::SystemTables) {}
     void prepare() override
     {
-        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(b.CreateSystemTables());
         db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, YINSYE, YUSYE, YINFYE, YUFYE, WLYE) VALUES ('C1', 'shop', 4, 0, 0, 0, 0, 0)");
         db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, LJXF, LJJF, DXJF, SYJF, CARD_YE, CARD_XF, YUSYE, YINSYE, YINFYE, "
                          "YUFYE, WLYE, SJ_FLAG, HYJB) VALUES ('M1', :mc, 3, 0, 50, 20, 30, 80, 0, 80, 0, 0, 0, -80, 'F', '01')",

@@ -1,4 +1,3 @@
-#include "AccountSetBuilder.h"
 #include "docs/Certificates.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -8,11 +7,7 @@ namespace {
 
 class CertificatesTest : public testkit::BothKinds {
 protected:
-    void prepare() override
-    {
-        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(b.CreateSystemTables());
-    }
+    CertificatesTest() : BothKinds(testkit::Contents::SystemTables) {}
     void approval(const char* table, const QString& code, const QString& approver, const QStringList& dates)
     {
         QStringList cols{"DWBM", "SHR"}, params{":dwbm", ":shr"};

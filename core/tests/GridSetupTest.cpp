@@ -1,4 +1,3 @@
-#include "AccountSetBuilder.h"
 #include "app/DMForm.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
@@ -17,11 +16,9 @@ namespace {
 // A full account set, a small stock list shown in a grid, and an operator.
 class GridSetupTest : public testkit::BothKinds {
 protected:
+    GridSetupTest() : BothKinds(testkit::Contents::BaseData) {}
     void prepare() override
     {
-        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(b.CreateSystemTables());
-        ASSERT_TRUE(b.LoadBaseData(false));
         db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JJ, LSJ) VALUES ('Y1', 'a', 1.5, 2.25), ('Y2', 'b', 3, 4.5)");
         dm = folder.makeDataModule();
         dm->MainConnection.open(database().params());

@@ -22,11 +22,7 @@ namespace {
 
 class ListPagingDb : public testkit::BothKinds {
 protected:
-    void prepare() override
-    {
-        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(b.CreateSystemTables());
-    }
+    ListPagingDb() : BothKinds(testkit::Contents::SystemTables) {}
     void drug(const QString& bm, const QString& mc, const QString& tm = {}, const QString& lb = {},
               const QString& qy = "T", const QVariant& bj = {})
     {

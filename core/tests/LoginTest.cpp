@@ -1,4 +1,3 @@
-#include "AccountSetBuilder.h"
 #include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
 #include "app/DMForm.h"
@@ -25,6 +24,7 @@ namespace {
 // A program folder with an account-set list holding one built set of the test's kind.
 class LoginTest : public testkit::BothKinds {
 protected:
+    LoginTest() : BothKinds(testkit::Contents::BaseData) {}
     void prepare() override
     {
         SecretBox::SetKeyFile(QDir(keys.path()).filePath("secret.key"));
@@ -32,10 +32,6 @@ protected:
         QDir().mkpath(AccountSetFiles::DataFolder(folder.path()));
         dm->ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
         AccountSetMaintenance::CreateZtDatabase(dm->ZTConnection, Catalogue::builtIn());
-
-        AccountSetBuilder builder(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(builder.CreateSystemTables());
-        ASSERT_TRUE(builder.LoadBaseData(false));
 
         AccountSetList list(dm->ZTConnection);
         list.Load();

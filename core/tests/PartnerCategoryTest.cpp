@@ -1,4 +1,3 @@
-#include "AccountSetBuilder.h"
 #include "lists/ListPaging.h"
 #include "db/RowSet.h"
 #include "ScriptedPrompter.h"
@@ -11,11 +10,6 @@ namespace {
 
 class PartnerCategoryDb : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(b.CreateSystemTables());
-    }
     db::Connection& conn() { return db_.conn(); }
     void category(const QString& bm, const QString& fl, int lx, const QString& qy)
     {
@@ -29,7 +23,7 @@ protected:
             out << node->child(i)->data(0, Qt::UserRole).toString();
         return out;
     }
-    testkit::TestDatabase db_{db::Kind::SQLite};
+    testkit::TestDatabase db_{db::Kind::SQLite, testkit::Contents::SystemTables};
     QTreeWidget tree_;
 };
 

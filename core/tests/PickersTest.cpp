@@ -1,4 +1,5 @@
 #include "AccountSetBuilder.h"
+#include "Catalogue.h"
 #include "app/DMForm.h"
 #include "lists/Pickers.h"
 #include "db/RowSet.h"
@@ -184,11 +185,11 @@ namespace {
 
 class LookupTest : public testkit::BothKinds {
 protected:
+    LookupTest() : BothKinds(testkit::Contents::SystemTables) {}
     void prepare() override
     {
-        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(b.CreateSystemTables());
-        b.CopyCatalogue();
+        // Names are looked up in the set's own catalogue copy.
+        AccountSetBuilder(conn(), Catalogue::builtIn(), [](const QString&) { return false; }).CopyCatalogue();
         db::exec(conn(), "INSERT INTO BM_BM (BM, MC, CC, FL, LX, QY_FLAG) VALUES ('01', :a, 0, '', :shop, 'T'), "
                          "('0101', :b, 1, '01', :clinic, 'T'), ('02', :c, 0, '', :shop, 'T'), ('03', 'off', 0, '', :shop, 'F')",
                  {{"a", QStringLiteral("总店")}, {"b", QStringLiteral("内科")}, {"c", QStringLiteral("分店")},

@@ -1,4 +1,5 @@
 #include "AccountSetBuilder.h"
+#include "Catalogue.h"
 #include "app/DMForm.h"
 #include "lists/QueryConditionsForm.h"
 #include "db/RowSet.h"
@@ -162,11 +163,11 @@ namespace {
 
 class QueryConditionStoreTest : public testkit::BothKinds {
 protected:
+    QueryConditionStoreTest() : BothKinds(testkit::Contents::SystemTables) {}
     void prepare() override
     {
-        AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        ASSERT_TRUE(b.CreateSystemTables());
-        b.CopyCatalogue();
+        // Names are looked up in the set's own catalogue copy.
+        AccountSetBuilder(conn(), Catalogue::builtIn(), [](const QString&) { return false; }).CopyCatalogue();
         // Columns of documents this catalogue does not build yet.
         db::exec(conn(), "INSERT INTO GG_TB_MX (TableName, XH, MC) VALUES ('XS_T', 1, 'FS'), ('XS_T', 2, 'JE')");
         db::exec(conn(), "INSERT INTO GG_CXXM (BB, XH, XM, LX, Z1, Z2, ZD) VALUES "

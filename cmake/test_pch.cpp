@@ -1,0 +1,1 @@
+// Anchor for the test programs' precompiled header.
