@@ -78,7 +78,7 @@ void setField(QVariantMap& record, const QString& name, const QVariant& value)
 // The headers <kind>_ZB of the document kinds whose state the windows re-read.
 const QList<db::Name>& stateHeaders()
 {
-    static const QList<db::Name> headers{"RKD_ZB", "THD_ZB", "CJD_ZB", "XSD_ZB",   "XTD_ZB",   "XDD_ZB",  "DHD_ZB",
+    static const QList<db::Name> headers{"RKD_ZB", "THD_ZB", "CJD_ZB", "XSD_ZB", "XTD_ZB",   "XDD_ZB",   "DHD_ZB",
                                          "DBD_ZB", "SHD_ZB", "YSD_ZB", "CLD_ZB", "QCKCD_ZB", "QCWLD_ZB", "QCKMD_ZB"};
     return headers;
 }
@@ -345,7 +345,8 @@ double GetDrugFieldValue(TFormDM& dm, const QString& field, const QString& drug)
 {
     const db::Name column = checkedName(drugNumberColumns(), field, QStringLiteral("列名"));
     const db::Dialect& d = dm.MainConnection.dialect();
-    return db::scalar(dm.MainConnection, QStringLiteral("SELECT ") + column.sql(d) + QStringLiteral(" FROM BM_YP WHERE BM=:bm"),
+    return db::scalar(dm.MainConnection,
+                      QStringLiteral("SELECT ") + column.sql(d) + QStringLiteral(" FROM BM_YP WHERE BM=:bm"),
                       {{QStringLiteral("bm"), drug}})
         .toDouble();
 }
@@ -364,7 +365,8 @@ double GetDeptPrice(TFormDM& dm, const QString& dept, const QString& drug, const
         return own.toDouble();
     if (defaultPrice > 0)
         return defaultPrice;
-    return db::scalar(dm.MainConnection, QStringLiteral("SELECT ") + column.sql(d) + QStringLiteral(" FROM BM_YP WHERE BM=:bm"),
+    return db::scalar(dm.MainConnection,
+                      QStringLiteral("SELECT ") + column.sql(d) + QStringLiteral(" FROM BM_YP WHERE BM=:bm"),
                       {{QStringLiteral("bm"), drug}})
         .toDouble();
 }
