@@ -235,8 +235,10 @@ void InsertCatalogueRows(db::Connection& target, const Catalogue& catalogue, Cat
 {
     // The list file's catalogue has IsUse and KD_BAK; an account set's copy has neither.
     const bool list = copy == CatalogueCopy::ListFile;
+    const db::Name tables = list ? db::Name("TB_ZB") : db::Name("GG_TB_ZB");
+    const db::Name columns = list ? db::Name("TB_MX") : db::Name("GG_TB_MX");
     {
-        db::Query ins(target, QStringLiteral("INSERT INTO ") + (list ? QStringLiteral("TB_ZB") : QStringLiteral("GG_TB_ZB")) +
+        db::Query ins(target, QStringLiteral("INSERT INTO ") + tables.sql(target.dialect()) +
                                   QStringLiteral(" (ID, TableName, DisplayName, IsType, ") +
                                   (list ? QStringLiteral("IsUse, ") : QString()) +
                                   QStringLiteral("IsExecute, IsEnd, UpDownFlag, BillName) VALUES (:id, :tn, :dn, :it, ") +
@@ -251,7 +253,7 @@ void InsertCatalogueRows(db::Connection& target, const Catalogue& catalogue, Cat
             ins.exec();
         }
     }
-    db::Query ins(target, QStringLiteral("INSERT INTO ") + (list ? QStringLiteral("TB_MX") : QStringLiteral("GG_TB_MX")) +
+    db::Query ins(target, QStringLiteral("INSERT INTO ") + columns.sql(target.dialect()) +
                               QStringLiteral(" (TableName, XH, MC, LX, KD, XSW, AllowNull, MR, SM") +
                               (list ? QStringLiteral(", KD_BAK") : QString()) +
                               QStringLiteral(") VALUES (:tn, :xh, :mc, :lx, :kd, :xsw, :an, :mr, :sm") +

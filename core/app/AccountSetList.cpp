@@ -3,15 +3,14 @@
 #include "app/AccountSetFiles.h"
 
 #include "base/DateTimeUtils.h"
+#include "db/SqlText.h"
 
 #include <QFileInfo>
 
 namespace {
 
-QString col(const db::Connection& zt, const char* name)
-{
-    return zt.dialect().identifier(QString::fromLatin1(name));
-}
+// A reserved word on both kinds.
+constexpr db::Name kDefault = "Default";
 
 }  // namespace
 
@@ -109,16 +108,16 @@ void AccountSetList::Update(int i, const AccountSetRow& changed)
         db::exec(zt_,
                  QStringLiteral("UPDATE GG_ZT SET MC=:mc, RQ=:rq, DBType=:dbt, DBName1=:n1, DBName2=:n2, ServerName=:srv, "
                                 "UserID=:uid, TimeOut=:to, LineNo=:line, ") +
-                     col(zt_, "Default") + QStringLiteral("=:def, ZTType=:zt, Detail=:det WHERE XH=:xh"),
+                     kDefault.sql(zt_.dialect()) + QStringLiteral("=:def, ZTType=:zt, Detail=:det WHERE XH=:xh"),
                  values(r));
     else
         db::exec(zt_,
                  QStringLiteral("INSERT INTO GG_ZT (XH, MC, RQ, DBType, DBName1, DBName2, ServerName, UserID, TimeOut, LineNo, ") +
-                     col(zt_, "Default") +
+                     kDefault.sql(zt_.dialect()) +
                      QStringLiteral(", ZTType, Detail) VALUES (:xh, :mc, :rq, :dbt, :n1, :n2, :srv, :uid, :to, :line, :def, :zt, :det)"),
                  values(r));
     if (r.Default != 0)
-        db::exec(zt_, QStringLiteral("UPDATE GG_ZT SET ") + col(zt_, "Default") +
+        db::exec(zt_, QStringLiteral("UPDATE GG_ZT SET ") + kDefault.sql(zt_.dialect()) +
                           QStringLiteral("=0 WHERE XH<>:xh AND coalesce(MC,'')<>:mc"),
                  {{QStringLiteral("xh"), r.XH}, {QStringLiteral("mc"), r.MC}});
     t.commit();

@@ -120,13 +120,13 @@ bool CheckOtherRight(TFormDM& dm, QWidget* owner, const QString& key)
     return true;
 }
 
-SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const QString& column, const QString& connector,
+SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const db::Name& column, const QString& connector,
                                  const QString& placeholderPrefix)
 {
     SqlFilter filter;
     if (dm.IsAdmin())
         return filter;
-    const QString head = u' ' + connector + u' ' + column;
+    const QString head = u' ' + connector + u' ' + column.sql(dm.MainConnection.dialect());
     // Text that holds no readable code grants no department, as an empty text does.
     const QStringList codes = ParseRights(dm.DeptRights);
     if (codes.isEmpty()) {

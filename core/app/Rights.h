@@ -3,6 +3,8 @@
 // they act, and the department condition of queries as bound values.
 #pragma once
 
+#include "db/SqlText.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -11,9 +13,6 @@
 
 class QWidget;
 class TFormDM;
-namespace db {
-class Query;
-}
 
 // The items of a rights text: comma-separated SQL string literals ('XSD1','O''K'), blanks around
 // items allowed. Whatever cannot be read as such an item (no quotes, an unterminated quote, junk
@@ -40,9 +39,9 @@ bool CheckBillRight(TFormDM& dm, const QString& billType, const QString& action)
 bool CheckOtherRight(TFormDM& dm, QWidget* owner, const QString& key);
 // " <connector> <column> in (:dept_0, …, '%', 'ALL')" over the operator's departments; empty for
 // the administrator; " <connector> <column>=''" (in practice no row) when the operator has no
-// department that can be read. Column and connector come from code; a query that appends two of
-// these gives each its own prefix.
-SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const QString& column, const QString& connector,
+// department that can be read. The connector comes from code; a query that appends two of these
+// gives each its own prefix.
+SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const db::Name& column, const QString& connector,
                                  const QString& placeholderPrefix = QStringLiteral("dept"));
 // True when the menu item (by its component name) may be used by the operator.
 bool MenuItemPermitted(const TFormDM& dm, const QString& itemName);

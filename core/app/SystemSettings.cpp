@@ -2,6 +2,7 @@
 
 #include "app/Rights.h"
 #include "base/Passwords.h"
+#include "db/SqlText.h"
 
 #include <QSqlRecord>
 #include <algorithm>
@@ -86,18 +87,16 @@ private:
     QSqlRecord r_;
 };
 
-const QString kXtbl = QStringLiteral("GG_XTBL");
-
-void updateXtbl(db::Connection& c, const QVariant& id, const QList<QPair<QString, QVariant>>& values)
+void updateXtbl(db::Connection& c, const QVariant& id, const QList<QPair<db::Name, QVariant>>& values)
 {
     QStringList sets;
     QList<QPair<QString, QVariant>> params;
-    for (const auto& [column, value] : values) {
-        sets << column + QStringLiteral("=:") + column;
-        params.append({column, value});
+    for (int i = 0; i < values.size(); ++i) {
+        sets << values[i].first.sql(c.dialect()) + QStringLiteral("=:v%1").arg(i);
+        params.append({QStringLiteral("v%1").arg(i), values[i].second});
     }
     params.append({QStringLiteral("key"), id});
-    db::exec(c, QStringLiteral("update %1 set %2 where ID=:key").arg(kXtbl, sets.join(u',')), params);
+    db::exec(c, QStringLiteral("update GG_XTBL set ") + sets.join(u',') + QStringLiteral(" where ID=:key"), params);
 }
 
 void loadIni(const IniFile* ini, S& out)
@@ -136,7 +135,7 @@ bool loadAccountSetOptions(LoginContext& ctx)
     S& out = ctx.settings;
     QSqlRecord record;
     {
-        db::Query q(ctx.connection, QStringLiteral("select * from ") + kXtbl);
+        db::Query q(ctx.connection, QStringLiteral("select * from GG_XTBL"));
         q.exec();
         if (!q.next())
             return false;
@@ -151,7 +150,7 @@ bool loadAccountSetOptions(LoginContext& ctx)
 
     if (row.text(QStringLiteral("SoftVersion")).isEmpty())
         updateXtbl(ctx.connection, row.value(QStringLiteral("ID")),
-                   {{QStringLiteral("SoftVersion"), QStringLiteral("Ver") + ctx.sessionDate.toString(u"yy.MMdd")}});
+                   {{db::Name("SoftVersion"), QStringLiteral("Ver") + ctx.sessionDate.toString(u"yy.MMdd")}});
 
     out.DEFAULT_GHS = row.text(QStringLiteral("DEFAULT_GHS"));
     out.DEFAULT_KH = row.text(QStringLiteral("DEFAULT_KH"));
@@ -199,10 +198,10 @@ bool loadAccountSetOptions(LoginContext& ctx)
 
     if (row.text(QStringLiteral("Adv_Word")).isEmpty())
         updateXtbl(ctx.connection, row.value(QStringLiteral("ID")),
-                   {{QStringLiteral("Adv_Word"), QStringLiteral("质量第一.信誉至上.用心服务.顾客满意!")},
-                    {QStringLiteral("Adv_FontName"), QStringLiteral("华文新魏")},
-                    {QStringLiteral("Adv_FontSize"), 18},
-                    {QStringLiteral("Adv_FontColor"), QStringLiteral("clGreen")}});
+                   {{db::Name("Adv_Word"), QStringLiteral("质量第一.信誉至上.用心服务.顾客满意!")},
+                    {db::Name("Adv_FontName"), QStringLiteral("华文新魏")},
+                    {db::Name("Adv_FontSize"), 18},
+                    {db::Name("Adv_FontColor"), QStringLiteral("clGreen")}});
 
     // The books columns came late: load what the set has, in order.
     if (!row.has(QStringLiteral("QYBJ")))
@@ -377,7 +376,6 @@ void LoadSystemSettings(LoginContext& ctx)
         out.DenyChangeBillDate = lacks("ChangeBillRQ");
     }
 
-    const QString salesNotes = QStringLiteral("XSD_ZB");
-    if (hasTable(ctx.connection, salesNotes))
-        out.SalesNoteCount = db::scalar(ctx.connection, QStringLiteral("select count(*) from ") + salesNotes).toInt();
+    if (hasTable(ctx.connection, QStringLiteral("XSD_ZB")))
+        out.SalesNoteCount = db::scalar(ctx.connection, QStringLiteral("select count(*) from XSD_ZB")).toInt();
 }

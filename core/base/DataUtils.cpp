@@ -21,12 +21,6 @@ namespace {
 
 using Params = TDataSetUtils::Params;
 
-// The table's own spelling from the set's catalogue copy.
-QString catalogueTableName(db::Connection& c, const QString& table)
-{
-    return db::Name::table(c, table).text();
-}
-
 void setWidth(RowSet& rs, const QString& column, int width)
 {
     const int i = rs.columnIndex(column);
@@ -172,15 +166,15 @@ std::unique_ptr<RowSet> TDataSetUtils::CreateQuery(db::Connection& c, const QStr
 {
     auto rs = std::make_unique<RowSet>(c);
     if (!sql.isEmpty())
-        rs->Open(sql, params, table.isEmpty() ? QString() : catalogueTableName(c, table));
+        rs->Open(sql, params, table.isEmpty() ? db::Name() : db::Name::table(c, table));
     return rs;
 }
 
 std::unique_ptr<RowSet> TDataSetUtils::OpenById(db::Connection& c, const QString& table, const QVariant& id)
 {
-    const QString name = catalogueTableName(c, table);
+    const db::Name name = db::Name::table(c, table);
     auto rs = std::make_unique<RowSet>(c);
-    rs->Open(QStringLiteral("SELECT * FROM ") + c.dialect().identifier(name) + QStringLiteral(" WHERE ID=:id"),
+    rs->Open(QStringLiteral("SELECT * FROM ") + name.sql(c.dialect()) + QStringLiteral(" WHERE ID=:id"),
              {{QStringLiteral("id"), id}}, name);
     return rs;
 }
@@ -213,9 +207,9 @@ int TDataSetUtils::DeleteById(db::Connection& c, const QString& table, const QVa
 void TDataSetUtils::OpenCodeList(RowSet& query, const QString& table, const QString& mode)
 {
     db::Connection& c = query.connection();
-    const QString name = catalogueTableName(c, table);
+    const db::Name name = db::Name::table(c, table);
     // Opened with its table so that both kinds spell and type the columns alike.
-    query.Open(QStringLiteral("SELECT * FROM ") + c.dialect().identifier(name) +
+    query.Open(QStringLiteral("SELECT * FROM ") + name.sql(c.dialect()) +
                    QStringLiteral(" WHERE QY_FLAG=:flag ORDER BY BM"),
                {{QStringLiteral("flag"), QStringLiteral("T")}}, name);
     if (mode == QLatin1String("all")) {
@@ -233,8 +227,8 @@ void TDataSetUtils::OpenCodeList(RowSet& query, const QString& table, const QStr
 void TDataSetUtils::OpenDictList(RowSet& query, const QString& table, const QString& mode)
 {
     db::Connection& c = query.connection();
-    const QString name = catalogueTableName(c, table);
-    query.Open(QStringLiteral("SELECT * FROM ") + c.dialect().identifier(name) +
+    const db::Name name = db::Name::table(c, table);
+    query.Open(QStringLiteral("SELECT * FROM ") + name.sql(c.dialect()) +
                    QStringLiteral(" WHERE is_use=:use ORDER BY sn,code"),
                {{QStringLiteral("use"), 1}}, name);
     const int nameColumn = query.columnIndex(QStringLiteral("name"));

@@ -44,7 +44,8 @@ public:
     QString forUpdate() const;
     // Appended to a SELECT to keep at most n rows.
     QString limit(int n) const;
-    // The identifier as it must stand in SQL text: reserved words quoted, others unchanged.
+    // The identifier as it must stand in SQL text: reserved words quoted, others unchanged. For the
+    // database layer itself; everywhere else a name goes into SQL text as a db::Name.
     QString identifier(const QString& name) const;
     static bool isReserved(const QString& name);
     // Whole days from a date-time expression to today.

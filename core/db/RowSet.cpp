@@ -41,7 +41,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 }  // namespace
 
-void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& params, const QString& table,
+void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& params, const db::Name& table,
                   const QStringList& keyColumns)
 {
     Close();
@@ -58,7 +58,7 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
     if (!table.isEmpty()) {
         try {
             db::Query cat(c_, QStringLiteral("SELECT MC, LX, XSW, AllowNull FROM GG_TB_MX WHERE upper(TableName)=upper(:t)"));
-            cat.bind(QStringLiteral("t"), table).exec();
+            cat.bind(QStringLiteral("t"), table.text()).exec();
             while (cat.next()) {
                 const int i = columnIndex(cat.value(0).toString());
                 if (i < 0)
@@ -96,7 +96,7 @@ void RowSet::Close()
     columns_.clear();
     rows_.clear();
     visible_.clear();
-    table_.clear();
+    table_ = {};
     stored_.clear();
     sortColumn_ = -1;
     // A save still waiting for its transaction no longer concerns these rows.
@@ -270,7 +270,7 @@ ConcurrentChange changedMeanwhile(const QString& key)
 void RowSet::writeRow(Row& r, QVector<Written>& written)
 {
     const db::Dialect& d = c_.dialect();
-    const QString t = d.identifier(table_);
+    const QString t = table_.sql(d);
     QList<QPair<QString, QVariant>> params;
     if (r.state == State::Deleted) {
         const int n = db::exec(c_, QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") + asRead(r, params), params);
@@ -315,7 +315,7 @@ void RowSet::writeRow(Row& r, QVector<Written>& written)
                 from = &*reread;
             }
             if (!from->next())
-                throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_);
+                throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
             for (int k = 0; k < stored_.size(); ++k)
                 r.current[stored_[k]] = fromDatabase(stored_[k], from->value(k));
         }
@@ -360,7 +360,7 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
         db::Query q(c_, QStringLiteral("SELECT attname, format_type(atttypid, atttypmod), format_type(atttypid, NULL) "
                                        "FROM pg_attribute WHERE attrelid = CAST(:t AS regclass) AND attnum > 0 "
                                        "AND NOT attisdropped"));
-        q.bind(QStringLiteral("t"), c_.dialect().identifier(table_)).exec();
+        q.bind(QStringLiteral("t"), table_.sql(c_.dialect())).exec();
         while (q.next())
             types.insert(q.value(0).toString().toLower(), {q.value(1).toString(), q.value(2).toString()});
     }
@@ -431,7 +431,7 @@ void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, c
         where << col + (columns_[i].key ? QStringLiteral("=") : QStringLiteral(" IS NOT DISTINCT FROM ")) +
                      QStringLiteral("batch_rows.o%1").arg(i);
     }
-    db::Query q(c_, QStringLiteral("UPDATE ") + d.identifier(table_) + QStringLiteral(" AS target_row SET ") +
+    db::Query q(c_, QStringLiteral("UPDATE ") + table_.sql(d) + QStringLiteral(" AS target_row SET ") +
                         sets.join(u',') + QStringLiteral(" FROM (VALUES ") + tuples.join(u',') +
                         QStringLiteral(") AS batch_rows(") + names.join(u',') + QStringLiteral(") WHERE ") +
                         where.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING batch_rows.n"));

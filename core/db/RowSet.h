@@ -6,9 +6,12 @@
 // which then rolled back leaves them pending, to be saved again. Values are typed by the set's
 // column catalogue (GG_TB_MX): numbers rounded to their scale, date-times, text flags.
 // Filter and sort work in memory on the rows shown.
+// The table written back is a db::Name; the column names it writes come from the result's own
+// record and the table's column catalogue, and stay plain text inside the database layer.
 #pragma once
 
 #include "db/Db.h"
+#include "db/SqlText.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -54,7 +57,7 @@ public:
 
     // Reads the rows. With a table the set can write back; its key columns default to the
     // catalogue's key (not-null) columns of that table.
-    void Open(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}, const QString& table = {},
+    void Open(const QString& sql, const QList<QPair<QString, QVariant>>& params = {}, const db::Name& table = {},
               const QStringList& keyColumns = {});
     void Close();
 
@@ -66,7 +69,7 @@ public:
     void AddColumn(const Column& column);
     void SetDisplay(int column, const Column::Display& display);
     int columnIndex(const QString& name) const;  // -1 when absent (case-insensitive)
-    const QString& table() const { return table_; }
+    const db::Name& table() const { return table_; }
 
     // Rows shown (after filter and sort); deleted rows are not shown.
     int count() const { return int(visible_.size()); }
@@ -132,7 +135,7 @@ private:
     void settle(const QVector<Written>& written, bool committed);
 
     db::Connection& c_;
-    QString table_;
+    db::Name table_;
     QList<Column> columns_;
     QVector<Row> rows_;
     QVector<int> visible_;

@@ -3,16 +3,17 @@
 #include "docs/Rounding.h"
 
 #include <QSqlRecord>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-// The balance columns a caller may name; nothing else reaches the SQL text.
-const QStringList kBalances = {QStringLiteral("YINSYE"), QStringLiteral("YUSYE"), QStringLiteral("YINFYE"),
-                               QStringLiteral("YUFYE")};
+// The balance columns a caller may name.
+constexpr db::Name kBalances[] = {"YINSYE", "YUSYE", "YINFYE", "YUFYE"};
 
 void recomputeNet(PartnerRow& p)
 {
-    p.set(QStringLiteral("WLYE"), p.number(QStringLiteral("YINSYE")) - p.number(QStringLiteral("YUSYE")) -
+    p.set("WLYE", p.number(QStringLiteral("YINSYE")) - p.number(QStringLiteral("YUSYE")) -
                                       p.number(QStringLiteral("YINFYE")) + p.number(QStringLiteral("YUFYE")));
 }
 
@@ -45,24 +46,22 @@ QString PartnerRow::text(const QString& column) const
     return values_.value(column.toUpper()).toString();
 }
 
-void PartnerRow::set(const QString& column, const QVariant& value)
+void PartnerRow::set(const db::Name& column, const QVariant& value)
 {
-    const QString key = column.toUpper();
-    values_.insert(key, value);
-    if (!changed_.contains(key))
-        changed_ << key;
+    values_.insert(column.text().toUpper(), value);
+    if (!changed_.contains(column))
+        changed_ << column;
 }
 
 void PartnerRow::Store(db::Connection& c) const
 {
     if (changed_.isEmpty())
         return;
-    // Only columns the row was read with are written, so the names come from the table itself.
     QStringList sets;
     QList<QPair<QString, QVariant>> params;
     for (int i = 0; i < changed_.size(); ++i) {
-        sets << c.dialect().identifier(changed_[i]) + QStringLiteral("=:v%1").arg(i);
-        params << qMakePair(QStringLiteral("v%1").arg(i), values_.value(changed_[i]));
+        sets << changed_[i].sql(c.dialect()) + QStringLiteral("=:v%1").arg(i);
+        params << qMakePair(QStringLiteral("v%1").arg(i), values_.value(changed_[i].text().toUpper()));
     }
     params << qMakePair(QStringLiteral("bm"), values_.value(QStringLiteral("BM")));
     db::exec(c, QStringLiteral("UPDATE BM_WLDW SET ") + sets.join(u',') + QStringLiteral(" WHERE BM=:bm"), params);
@@ -70,12 +69,14 @@ void PartnerRow::Store(db::Connection& c) const
 
 void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool add, double amount)
 {
-    const QString field = balanceField.toUpper();
-    if (!kBalances.contains(field))
+    const auto field = std::find_if(std::begin(kBalances), std::end(kBalances), [&](const db::Name& b) {
+        return b.text().compare(balanceField, Qt::CaseInsensitive) == 0;
+    });
+    if (field == std::end(kBalances))
         throw PostingError(QStringLiteral("[%1] is not a balance column").arg(balanceField));
     if (amount == 0)
         return;
-    partner.set(field, partner.number(field) + (add ? amount : -amount));
+    partner.set(*field, partner.number(field->text()) + (add ? amount : -amount));
     recomputeNet(partner);
 }
 
@@ -85,14 +86,14 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
     if (p.number(QStringLiteral("DWLX")) != 3)
         return;
     const double sign = add ? 1 : -1;
-    p.set(QStringLiteral("LJXF"), p.number(QStringLiteral("LJXF")) + sign * h.YJS);
-    p.set(QStringLiteral("LJJF"), p.number(QStringLiteral("LJJF")) + sign * h.BCJF);
-    p.set(QStringLiteral("DXJF"), p.number(QStringLiteral("DXJF")) + sign * h.DXJF);
+    p.set("LJXF", p.number(QStringLiteral("LJXF")) + sign * h.YJS);
+    p.set("LJJF", p.number(QStringLiteral("LJJF")) + sign * h.BCJF);
+    p.set("DXJF", p.number(QStringLiteral("DXJF")) + sign * h.DXJF);
     if (add)
-        p.set(QStringLiteral("ZJXFRQ"), sessionDate.startOfDay());
+        p.set("ZJXFRQ", sessionDate.startOfDay());
     const double remaining = RoundChecked(nullptr, pointsDecimals, QString(),
                                           p.number(QStringLiteral("LJJF")) - p.number(QStringLiteral("DXJF")));
-    p.set(QStringLiteral("SYJF"), remaining);
+    p.set("SYJF", remaining);
     const QString who = p.text(QStringLiteral("MC")) + u'(' + p.text(QStringLiteral("BM")) + u')';
     if (h.DXJF > 0 && remaining < 0)
         throw PostingError(who + QStringLiteral("没有足够的[剩余积分]兑现！"));
@@ -104,15 +105,15 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
                            c.dialect().limit(1));
         q.bind(QStringLiteral("p"), p.number(QStringLiteral("LJJF"))).exec();
         if (q.next()) {
-            p.set(QStringLiteral("HYJB"), q.value(0));
-            p.set(QStringLiteral("SYJG"), q.value(1));
-            p.set(QStringLiteral("SYZK"), q.value(2));
+            p.set("HYJB", q.value(0));
+            p.set("SYJG", q.value(1));
+            p.set("SYZK", q.value(2));
         }
     }
     if (h.CZJE > 0) {
-        p.set(QStringLiteral("CARD_XF"), p.number(QStringLiteral("CARD_XF")) + sign * h.CZJE);
-        p.set(QStringLiteral("CARD_YE"), p.number(QStringLiteral("CARD_YE")) - sign * h.CZJE);
-        p.set(QStringLiteral("YUSYE"), p.number(QStringLiteral("YUSYE")) - sign * h.CZJE);
+        p.set("CARD_XF", p.number(QStringLiteral("CARD_XF")) + sign * h.CZJE);
+        p.set("CARD_YE", p.number(QStringLiteral("CARD_YE")) - sign * h.CZJE);
+        p.set("YUSYE", p.number(QStringLiteral("YUSYE")) - sign * h.CZJE);
         recomputeNet(p);
         if (add && p.number(QStringLiteral("CARD_YE")) < 0)
             throw PostingError(who + QStringLiteral("的卡中没有足够的金额支付！"));

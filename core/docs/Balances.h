@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/Db.h"
+#include "db/SqlText.h"
 
 #include <QDate>
 #include <QVariantMap>
@@ -29,13 +30,14 @@ public:
 
     double number(const QString& column) const;
     QString text(const QString& column) const;
-    void set(const QString& column, const QVariant& value);
+    // The column is a name of BM_WLDW; Store writes it.
+    void set(const db::Name& column, const QVariant& value);
     // Writes the changed columns back (inside the caller's transaction).
     void Store(db::Connection& c) const;
 
 private:
     QVariantMap values_;  // by upper-case column name
-    QStringList changed_;
+    QList<db::Name> changed_;
 };
 
 // The sales header's amounts that a member's consumption takes.

@@ -2,6 +2,7 @@
 
 #include "ui/BLL_2.h"
 #include "base/DateTimeUtils.h"
+#include "db/SqlText.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool refuse(const CertificateCheck& c, const QString& text)
 }
 
 struct Kind {
-    const char* table;
+    db::Name table;
     int typeNeedingApproval;
     const char* missing;
     const char* unapproved;
@@ -27,9 +28,8 @@ struct Kind {
 
 bool checkPartner(const CertificateCheck& c, const Kind& k, const QString& code, int partnerType, const QDate& date)
 {
-    // The table name comes from the two fixed kinds above, never from input.
     db::Query q(c.connection, QStringLiteral("SELECT XQ0,XQ1,XQ2,XQ3,XQ4,XQ5,XQ6,XQ7,XQ8,XQ9,SHR FROM ") +
-                                  QString::fromLatin1(k.table) + QStringLiteral(" WHERE DWBM=:dwbm"));
+                                  k.table.sql(c.connection.dialect()) + QStringLiteral(" WHERE DWBM=:dwbm"));
     q.bind(QStringLiteral("dwbm"), code).exec();
     if (!q.next()) {
         if (c.gspCheck && partnerType == k.typeNeedingApproval)

@@ -40,11 +40,13 @@ const QString kNotice = QStringLiteral("提示：");
     throw db::DbError(QStringLiteral("不允许的") + what + QStringLiteral("：") + name);
 }
 
-// The name as the list spells it, or refused. Case does not matter (PostgreSQL folds names).
-QString checkedName(const QStringList& allowed, const QString& name, const QString& what)
+// The one of the allowed names that is name + suffix, or refused. Case does not matter (PostgreSQL
+// folds names).
+db::Name checkedName(const QList<db::Name>& allowed, const QString& name, const QString& what,
+                     const QString& suffix = {})
 {
-    for (const QString& a : allowed)
-        if (a.compare(name, Qt::CaseInsensitive) == 0)
+    for (const db::Name& a : allowed)
+        if (a.text().compare(name + suffix, Qt::CaseInsensitive) == 0)
             return a;
     refuse(what, name);
 }
@@ -73,18 +75,18 @@ void setField(QVariantMap& record, const QString& name, const QVariant& value)
     record.insert(name, value);
 }
 
-// Document kinds whose header <kind>_ZB carries the state the windows re-read.
-const QStringList& stateKinds()
+// The headers <kind>_ZB of the document kinds whose state the windows re-read.
+const QList<db::Name>& stateHeaders()
 {
-    static const QStringList kinds{"RKD", "THD", "CJD", "XSD", "XTD", "XDD", "DHD", "DBD",
-                                   "SHD", "YSD", "CLD", "QCKCD", "QCWLD", "QCKMD"};
-    return kinds;
+    static const QList<db::Name> headers{"RKD_ZB", "THD_ZB", "CJD_ZB", "XSD_ZB", "XTD_ZB",   "XDD_ZB",   "DHD_ZB",
+                                         "DBD_ZB", "SHD_ZB", "YSD_ZB", "CLD_ZB", "QCKCD_ZB", "QCWLD_ZB", "QCKMD_ZB"};
+    return headers;
 }
 
 // Numeric columns of BM_YP.
-const QStringList& drugNumberColumns()
+const QList<db::Name>& drugNumberColumns()
 {
-    static const QStringList columns{
+    static const QList<db::Name> columns{
         "JJ",     "PFJ",    "LSJ",    "HYJ",    "P1",       "P2",       "P3",       "P4",
         "P5",     "ZDJ",    "ZGJ",    "GZJ",    "MJSL",     "MIN_KC",   "MAX_KC",   "RT",
         "FD_PFJ", "FD_LSJ", "FD_HYJ", "FD1",    "FD2",      "FD3",      "FD4",      "FD5",
@@ -94,32 +96,31 @@ const QStringList& drugNumberColumns()
 }
 
 // Sale price columns shared by BM_YP, YP_PRICE and the promotion lines.
-const QStringList& salePriceColumns()
+const QList<db::Name>& salePriceColumns()
 {
-    static const QStringList columns{"PFJ", "LSJ", "HYJ", "P1", "P2", "P3", "P4", "P5"};
+    static const QList<db::Name> columns{"PFJ", "LSJ", "HYJ", "P1", "P2", "P3", "P4", "P5"};
     return columns;
 }
 
 // The price columns of a document line that the last-price lookups copy.
-const QStringList& linePriceColumns()
+const QList<db::Name>& linePriceColumns()
 {
-    static const QStringList columns{"YJ", "YJ_HS", "DJ", "DJ_HS", "ZK", "RT"};
+    static const QList<db::Name> columns{"YJ", "YJ_HS", "DJ", "DJ_HS", "ZK", "RT"};
     return columns;
 }
 
-double loadLastPrice(TFormDM& dm, const QString& kind, const QVariantMap& header, QVariantMap& line,
-                     QString basis)
+double loadLastPrice(TFormDM& dm, const db::Name& headers, const db::Name& lines, const QVariantMap& header,
+                     QVariantMap& line, const QString& basisSetting)
 {
-    if (basis.isEmpty())
-        basis = QStringLiteral("DJ");
-    basis = checkedName(linePriceColumns(), basis, QStringLiteral("价格依据"));
-    // The two table names come from the callers below, never from input.
+    const db::Name basis = checkedName(linePriceColumns(), basisSetting.isEmpty() ? QStringLiteral("DJ") : basisSetting,
+                                       QStringLiteral("价格依据"));
     db::Connection& c = dm.MainConnection;
-    db::Query q(c, QStringLiteral("SELECT M.YJ, M.YJ_HS, M.DJ, M.DJ_HS, M.ZK, M.RT FROM %1_ZB Z, %1_MX M "
-                                  "WHERE Z.ID=M.ID AND Z.DWBM=:dwbm AND M.YPBM=:ypbm "
-                                  "ORDER BY Z.RQ DESC, Z.ID DESC")
-                       .arg(kind) +
-                       c.dialect().limit(1));
+    const db::Dialect& d = c.dialect();
+    db::Query q(c, QStringLiteral("SELECT M.YJ, M.YJ_HS, M.DJ, M.DJ_HS, M.ZK, M.RT FROM ") + headers.sql(d) +
+                       QStringLiteral(" Z, ") + lines.sql(d) +
+                       QStringLiteral(" M WHERE Z.ID=M.ID AND Z.DWBM=:dwbm AND M.YPBM=:ypbm "
+                                      "ORDER BY Z.RQ DESC, Z.ID DESC") +
+                       d.limit(1));
     q.bind(QStringLiteral("dwbm"), textOf(header, QStringLiteral("DWBM")))
         .bind(QStringLiteral("ypbm"), textOf(line, QStringLiteral("YPBM")))
         .exec();
@@ -127,9 +128,9 @@ double loadLastPrice(TFormDM& dm, const QString& kind, const QVariantMap& header
         return 0;
     double result = 0;
     for (int i = 0; i < linePriceColumns().size(); ++i) {
-        const QString& column = linePriceColumns()[i];
+        const db::Name& column = linePriceColumns()[i];
         const double value = q.value(i).toDouble();
-        setField(line, column, value);
+        setField(line, column.text(), value);
         if (column == basis)
             result = value;
     }
@@ -149,22 +150,26 @@ QString trimControls(const QString& text)
 
 void fillClassCombo(TFormDM& dm, QComboBox* combo, const QString& classKind, const QString& first)
 {
-    static const QList<QPair<QString, QString>> tables{
-        {QStringLiteral("药品营销分类"), QStringLiteral("BM_YXFL")},
-        {QStringLiteral("药品功能分类"), QStringLiteral("BM_GNFL")},
-        {QStringLiteral("特殊药品分类"), QStringLiteral("BM_TSFL")},
-        {QStringLiteral("经营范围分类"), QStringLiteral("BM_JYFW")},
+    struct ClassTable {
+        QString kind;
+        db::Name table;
+    };
+    static const QList<ClassTable> tables{
+        {QStringLiteral("药品营销分类"), "BM_YXFL"},
+        {QStringLiteral("药品功能分类"), "BM_GNFL"},
+        {QStringLiteral("特殊药品分类"), "BM_TSFL"},
+        {QStringLiteral("经营范围分类"), "BM_JYFW"},
     };
     combo->clear();
     combo->addItem(first);
     combo->setCurrentIndex(0);
-    QString table;
-    for (const auto& t : tables)
-        if (t.first == classKind)
-            table = t.second;
+    db::Name table;
+    for (const ClassTable& t : tables)
+        if (t.kind == classKind)
+            table = t.table;
     if (table.isEmpty())
         refuse(QStringLiteral("分类"), classKind);
-    db::Query q(dm.MainConnection, QStringLiteral("SELECT MC FROM ") + table +
+    db::Query q(dm.MainConnection, QStringLiteral("SELECT MC FROM ") + table.sql(dm.MainConnection.dialect()) +
                                        QStringLiteral(" WHERE QY_FLAG=:flag ORDER BY BM"));
     q.bind(QStringLiteral("flag"), QStringLiteral("T")).exec();
     while (q.next())
@@ -222,7 +227,8 @@ void lockPanel(QWidget* panel, bool headerPanel)
 
 bool BillStateChanged(TFormDM& dm, QWidget* owner, const QVariantMap& header, const QString& kind)
 {
-    const QString k = checkedName(stateKinds(), kind, QStringLiteral("单据类型"));
+    const db::Name headers = checkedName(stateHeaders(), kind, QStringLiteral("单据类型"), QStringLiteral("_ZB"));
+    const QString k = headers.text().chopped(3);
     static const QStringList withoutVoucher{"SHD", "YSD", "CLD", "QCKCD", "QCWLD", "QCKMD"};
     const bool voucher = !withoutVoucher.contains(k);
     const bool transfer = k == QLatin1String("DBD");
@@ -232,7 +238,7 @@ bool BillStateChanged(TFormDM& dm, QWidget* owner, const QVariantMap& header, co
         sql += QStringLiteral(", PZH");
     if (transfer)
         sql += QStringLiteral(", QR, YS");
-    sql += QStringLiteral(" FROM ") + k + QStringLiteral("_ZB WHERE ID=:id");
+    sql += QStringLiteral(" FROM ") + headers.sql(dm.MainConnection.dialect()) + QStringLiteral(" WHERE ID=:id");
 
     struct Check {
         const char* column;
@@ -327,18 +333,20 @@ QList<QVariantMap> DeleteLineTraceCodes(const QVariantMap& line, QList<QVariantM
 
 double LoadLastPurchasePrice(TFormDM& dm, const QVariantMap& header, QVariantMap& line)
 {
-    return loadLastPrice(dm, QStringLiteral("RKD"), header, line, dm.Settings.JJ_GZFS);
+    return loadLastPrice(dm, "RKD_ZB", "RKD_MX", header, line, dm.Settings.JJ_GZFS);
 }
 
 double LoadLastSalePrice(TFormDM& dm, const QVariantMap& header, QVariantMap& line)
 {
-    return loadLastPrice(dm, QStringLiteral("XSD"), header, line, dm.Settings.SJ_GZFS);
+    return loadLastPrice(dm, "XSD_ZB", "XSD_MX", header, line, dm.Settings.SJ_GZFS);
 }
 
 double GetDrugFieldValue(TFormDM& dm, const QString& field, const QString& drug)
 {
-    const QString column = checkedName(drugNumberColumns(), field, QStringLiteral("列名"));
-    return db::scalar(dm.MainConnection, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM BM_YP WHERE BM=:bm"),
+    const db::Name column = checkedName(drugNumberColumns(), field, QStringLiteral("列名"));
+    const db::Dialect& d = dm.MainConnection.dialect();
+    return db::scalar(dm.MainConnection,
+                      QStringLiteral("SELECT ") + column.sql(d) + QStringLiteral(" FROM BM_YP WHERE BM=:bm"),
                       {{QStringLiteral("bm"), drug}})
         .toDouble();
 }
@@ -346,9 +354,10 @@ double GetDrugFieldValue(TFormDM& dm, const QString& field, const QString& drug)
 double GetDeptPrice(TFormDM& dm, const QString& dept, const QString& drug, const QString& priceField,
                     double defaultPrice)
 {
-    const QString column = checkedName(salePriceColumns(), priceField, QStringLiteral("列名"));
+    const db::Name column = checkedName(salePriceColumns(), priceField, QStringLiteral("列名"));
+    const db::Dialect& d = dm.MainConnection.dialect();
     const QVariant own = db::scalar(dm.MainConnection,
-                                    QStringLiteral("SELECT ") + column +
+                                    QStringLiteral("SELECT ") + column.sql(d) +
                                         QStringLiteral(" FROM YP_PRICE WHERE BMBM=:bmbm AND YPBM=:ypbm"),
                                     {{QStringLiteral("bmbm"), dept}, {QStringLiteral("ypbm"), drug}});
     // A department row that leaves this price empty has no own price for it (not a price of 0).
@@ -356,7 +365,8 @@ double GetDeptPrice(TFormDM& dm, const QString& dept, const QString& drug, const
         return own.toDouble();
     if (defaultPrice > 0)
         return defaultPrice;
-    return db::scalar(dm.MainConnection, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM BM_YP WHERE BM=:bm"),
+    return db::scalar(dm.MainConnection,
+                      QStringLiteral("SELECT ") + column.sql(d) + QStringLiteral(" FROM BM_YP WHERE BM=:bm"),
                       {{QStringLiteral("bm"), drug}})
         .toDouble();
 }
@@ -364,7 +374,7 @@ double GetDeptPrice(TFormDM& dm, const QString& dept, const QString& drug, const
 double GetPromotionPrice(TFormDM& dm, const QString& dept, const QString& drug, const QString& priceField,
                          const QDate& date)
 {
-    const QString column = checkedName(salePriceColumns(), priceField, QStringLiteral("列名"));
+    const db::Name column = checkedName(salePriceColumns(), priceField, QStringLiteral("列名"));
     db::Connection& c = dm.MainConnection;
     // A promotion of the department, of a department above it, of all ("%"), or naming it among
     // the departments it serves.
@@ -373,7 +383,7 @@ double GetPromotionPrice(TFormDM& dm, const QString& dept, const QString& drug, 
     // The date as the day's first moment, so that it lies within a period from its first day to its
     // last, compared as timestamps (PostgreSQL) or as the stored texts (SQLite) alike.
     return db::scalar(c,
-                      QStringLiteral("SELECT M.") + column +
+                      QStringLiteral("SELECT ") + column.qualified("M").sql(c.dialect()) +
                           QStringLiteral(" FROM CXD_ZB Z, CXD_MX M WHERE Z.ID=M.ID "
                                          "AND M.YPBM=:ypbm AND :rq BETWEEN Z.SSSJ1 AND Z.SSSJ2 AND Z.SH=:sh AND (") +
                           own.sql + QStringLiteral(" OR Z.BMBM=:all OR ") + serves.sql +

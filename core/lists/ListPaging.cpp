@@ -306,7 +306,7 @@ void OpenPartnersFiltered(RowSet& rows, const QString& caption, const QString& t
     if (!f.isEmpty())
         sql += " AND (" + f.sql + ")";
     sql += " ORDER BY BM";
-    rows.Open(sql, joined({{"dwlx", partnerKind}}, f.params), QStringLiteral("BM_WLDW"));
+    rows.Open(sql, joined({{"dwlx", partnerKind}}, f.params), "BM_WLDW");
 }
 
 void SearchDrugs(RowSet& rows, const QString& caption, const QString& text, int mode, bool lacksSeeAll)
@@ -348,7 +348,7 @@ void SearchDrugs(RowSet& rows, const QString& caption, const QString& text, int 
         params.append({"qy", QStringLiteral("T")});
     }
     rows.Open("SELECT * FROM BM_YP" + BuildWhereClause(extra) + " ORDER BY BM" + rows.connection().dialect().limit(50),
-              params, QStringLiteral("BM_YP"));
+              params, "BM_YP");
 }
 
 void SearchDrugs(TFormDM& dm, RowSet& rows, const QString& caption, const QString& text, int mode)

@@ -377,7 +377,7 @@ void LoadDepartmentLookup(TFormDM& dm, RowSet& rows, bool excludeClinicDepts, bo
         params.append({"clinic", QStringLiteral("科室")});
     }
     if (onlyPermitted) {
-        const SqlFilter f = GetDepartmentFilterSql(dm, QStringLiteral("BM"), QStringLiteral("and"));
+        const SqlFilter f = GetDepartmentFilterSql(dm, "BM", QStringLiteral("and"));
         sql += f.sql;
         params += f.params;
     }

@@ -78,7 +78,8 @@ void LoadConditionLookup(TFormDM& dm, db::Connection& c, const ConditionItem& it
         QList<QPair<QString, QVariant>> params{{"qy", QStringLiteral("T")}};
         const QString table = lookup.text().toUpper();
         if (table == QLatin1String("BM_BM") || table == QLatin1String("BM_YG")) {
-            const SqlFilter f = GetDepartmentFilterSql(dm, table == QLatin1String("BM_BM") ? "BM" : "BMBM", "and");
+            const db::Name dept = table == QLatin1String("BM_BM") ? db::Name("BM") : db::Name("BMBM");
+            const SqlFilter f = GetDepartmentFilterSql(dm, dept, "and");
             sql += f.sql;
             params += f.params;
         }

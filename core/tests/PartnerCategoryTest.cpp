@@ -144,7 +144,7 @@ TEST_F(PartnerCategoryDb, RegeneratePinyinAsksWritesAndKeepsChangesOnFailure)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.lastText.toStdString());
         RowSet rows(conn());
-        rows.Open("SELECT BM, MC, JP FROM BM_WLDW ORDER BY BM", {}, QStringLiteral("BM_WLDW"));
+        rows.Open("SELECT BM, MC, JP FROM BM_WLDW ORDER BY BM", {}, "BM_WLDW");
         if (k.changedBehind)  // another till edits a row after it was read
             db::exec(conn(), "UPDATE BM_WLDW SET JP='x' WHERE BM='B'");
         testkit::ScriptedPrompter p;

@@ -263,13 +263,13 @@ TEST_P(RowSetTest, AHeaderAndItsLinesAreSavedTogether)
 TEST_P(RowSetTest, AnInsertedRowLearnsItsGeneratedKey)
 {
     struct Case {
-        const char* table;
+        db::Name table;
         const char* key;
         QStringList fixed;  // key columns the caller fills
     };
     for (const Case& c : {Case{"XS_I", "ID", {}}, Case{"XS_J", "XH", {"DJBH"}}}) {
-        SCOPED_TRACE(c.table);
-        const QString select = QString("SELECT * FROM %1 ORDER BY %2").arg(c.table, c.key);
+        SCOPED_TRACE(c.table.text().toStdString());
+        const QString select = QString("SELECT * FROM %1 ORDER BY %2").arg(c.table.text(), c.key);
         RowSet rs(conn());
         rs.Open(select, {}, c.table);
         for (int n = 1; n <= 2; ++n) {
@@ -293,18 +293,17 @@ TEST_P(RowSetTest, AnInsertedRowLearnsItsGeneratedKey)
         ASSERT_FALSE(second.isNull());
         EXPECT_NE(first.toInt(), second.toInt());
         EXPECT_DOUBLE_EQ(rs.value(0, "SL").toDouble(), 0) << "the default as stored";
-        EXPECT_EQ(db::scalar(conn(), QString("SELECT MC FROM %1 WHERE %2=:k").arg(c.table, c.key), {{"k", second}}).toString(),
-                  "new 2");
+        const QString mc = QString("SELECT MC FROM %1 WHERE %2=:k").arg(c.table.text(), c.key);
+        EXPECT_EQ(db::scalar(conn(), mc, {{"k", second}}).toString(), "new 2");
 
         // Saved again by the number it was given: no false concurrent change.
         rs.setValue(1, "MC", "again");
         rs.setValue(0, "SL", 5);
         rs.ApplyUpdates();
-        EXPECT_EQ(db::scalar(conn(), QString("SELECT MC FROM %1 WHERE %2=:k").arg(c.table, c.key), {{"k", second}}).toString(),
-                  "again");
+        EXPECT_EQ(db::scalar(conn(), mc, {{"k", second}}).toString(), "again");
         rs.Remove(0);
         rs.ApplyUpdates();
-        EXPECT_EQ(db::scalar(conn(), QString("SELECT COUNT(*) FROM %1").arg(c.table)).toInt(), 1);
+        EXPECT_EQ(db::scalar(conn(), QString("SELECT COUNT(*) FROM %1").arg(c.table.text())).toInt(), 1);
     }
 }
 

@@ -236,7 +236,7 @@ TFormSetDisplayStyle::TFormSetDisplayStyle(QWidget* owner, DataGrid& grid, const
 
     TFormDM& dm = *FormDM;
     const QList<QPair<QString, QVariant>> who = {{QStringLiteral("c"), dm.OperatorCode}, {QStringLiteral("b"), key_}};
-    gs_.Open(QStringLiteral("SELECT * FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b ORDER BY XH"), who, QStringLiteral("GG_TB_GS"),
+    gs_.Open(QStringLiteral("SELECT * FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b ORDER BY XH"), who, "GG_TB_GS",
              {QStringLiteral("CZYBM"), QStringLiteral("BBName"), QStringLiteral("XH")});
     const bool empty = gs_.count() == 0;
     int next = 0;
@@ -258,7 +258,7 @@ TFormSetDisplayStyle::TFormSetDisplayStyle(QWidget* owner, DataGrid& grid, const
             gs_.setValue(next++, QStringLiteral("DisplayWidth"), width);
         }
     }
-    ls_.Open(QStringLiteral("SELECT * FROM GG_TB_LS WHERE CZYBM=:c AND BBName=:b"), who, QStringLiteral("GG_TB_LS"),
+    ls_.Open(QStringLiteral("SELECT * FROM GG_TB_LS WHERE CZYBM=:c AND BBName=:b"), who, "GG_TB_LS",
              {QStringLiteral("CZYBM"), QStringLiteral("BBName")});
     if (ls_.count() == 0) {
         const int r = ls_.Append();

@@ -1,6 +1,7 @@
 #include "ui/HotKeys.h"
 
 #include "app/DMForm.h"
+#include "db/SqlText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -65,7 +66,7 @@ bool RangeContains(const QString& range, const QString& kind)
 QList<HotKey> LoadHotKeys(db::Connection& c, const QString& range)
 {
     QList<HotKey> out;
-    db::Query q(c, QStringLiteral("SELECT XH, MOD_VALUE, KEY_VALUE, ") + c.dialect().identifier(QStringLiteral("RANGE")) +
+    db::Query q(c, QStringLiteral("SELECT XH, MOD_VALUE, KEY_VALUE, ") + db::Name("RANGE").sql(c.dialect()) +
                        QStringLiteral(" FROM GG_KEY_HOT WHERE KEY_VALUE IS NOT NULL ORDER BY MOD_VALUE, KEY_VALUE"));
     q.exec();
     while (q.next())
