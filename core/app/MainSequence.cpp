@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "base/LogUtils.h"
 #include "db/Db.h"
+#include "print/PrintFormatForms.h"
 #include "ui/BLL_2.h"
 
 #include <QApplication>
@@ -131,6 +132,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     // The entry is logged once per login (not at every refresh of the main window).
     dm.WriteSystemLog(QStringLiteral("进入[") + programKind + u']');
 
+    RegisterPrintFormatWindows();
     TFormMain main(programKind);
     main.CreateNavigator();
     QApplication::processEvents();

@@ -1,11 +1,22 @@
+#include "app/DMForm.h"
+#include "app/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "print/PrintFormat.h"
+#include "print/PrintFormatForms.h"
+#include "ui/DataGrid.h"
+#include "Modal.h"
 #include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
 #include <functional>
 
 using namespace PrintFormats;
@@ -200,3 +211,203 @@ TEST(PrintFormatLists, ANameBelongsToAListWhereverItOccursInTheText)
 }
 
 INSTANTIATE_BOTH_KINDS(PrintFormatLookupTest);
+
+namespace {
+
+// A data module logged in as a clerk whose documents print with own formats and whose reports
+// print with global ones; two listed document formats.
+class PrintFormatWindowsTest : public testkit::BothKinds {
+protected:
+    PrintFormatWindowsTest() : BothKinds(testkit::Contents::SystemTables) {}
+    void prepare() override
+    {
+        db::exec(conn(), "INSERT INTO BM_YG (BM, PrintFormatDJ, PrintFormatBB) VALUES ('01', '1', '2')");
+        db::exec(conn(),
+                 "INSERT INTO GG_PZ (ID, ShortName, FullName, Attribute, FileName, Preview, AllRows, AllCopies, IsPrint) "
+                 "VALUES (1, 'XSD', :a, '', 'x.frf', 'T', 7, 1, 'T'), (2, 'RKD', :b, '', 'r.frf', 'T', 0, 0, 'T'), "
+                 "(3, 'CLD', :c, '', 'c.frf', 'T', 0, 0, 'F')",
+                 {{"a", QStringLiteral("销售出库单")}, {"b", QStringLiteral("采购入库单")}, {"c", QStringLiteral("调价单")}});
+        dm = folder.makeDataModule();
+        dm->MainConnection.open(database().params());
+        dm->LoginName = "clerk";
+        dm->OperatorCode = "01";
+    }
+    void TearDown() override
+    {
+        if (dm)
+            dm->MainConnection.close();
+        dm.reset();
+        BothKinds::TearDown();
+    }
+    QString own(const QString& fullName) const
+    {
+        return OwnFolder(folder.path(), Family::Bill) + fullName + "/";
+    }
+    QVariant stored(const char* column, const char* shortName = "XSD")
+    {
+        return db::scalar(conn(), QString("SELECT %1 FROM GG_PZ WHERE ShortName=:s").arg(column), {{"s", shortName}});
+    }
+
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm;
+    testkit::ScriptedPrompter prompter;
+};
+
+}  // namespace
+
+TEST_P(PrintFormatWindowsTest, AnOperatorOnGlobalFormatsIsRefusedTheOwnFormatDialog)
+{
+    EXPECT_FALSE(OpenPrintFormatSetup(*dm, "BB", "KC108"));
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("您在[基础资料->员工资料->业务报表打印格式]中设置的是使用[全局打印格式]。"
+                                                   "\r\r您无权进行[打印格式设置(即自定义格式)]操作！"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(prompter.last().flags, mb::Ok);
+
+    dm->LoginName = "admin";  // admin is never refused, whatever its employee row says
+    bool shown = false;
+    testkit::onNextModal([&](QWidget* w) {
+        shown = w->windowTitle().endsWith(QStringLiteral(" ( 全局打印格式 )"));
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_TRUE(OpenPrintFormatSetup(*dm, "BB", "KC108"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(prompter.count(), 1);
+}
+
+TEST_P(PrintFormatWindowsTest, ClosingTheDialogStoresOwnValuesInTheSettingsFile)
+{
+    dm->IniPrintFormat->WriteString("XSD", "AllRows", "8");
+    QString caption;
+    bool rowsShown = false, copiesShown = false;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* d = static_cast<TFormPrintFormat_ALL*>(w);
+        caption = d->windowTitle();
+        rowsShown = d->Edit_Rows->isVisible();
+        copiesShown = d->Edit_Copies->isVisible();
+        EXPECT_EQ(d->Edit_FileName->text(), "x.frf");
+        EXPECT_EQ(d->Edit_Rows->text(), "8");
+        EXPECT_EQ(d->Edit_Copies->text(), "1");
+        d->Edit_FileName->setText("mine.frf");
+        d->CheckBox1->setChecked(false);
+        d->Edit_Copies->setText("2");
+        d->btExit->click();
+    });
+    EXPECT_TRUE(OpenPrintFormatSetup(*dm, "DJ", "XSD"));
+    EXPECT_EQ(caption, QStringLiteral("<<销售出库单>>打印格式设置 ( 自定义打印格式 )"));
+    EXPECT_TRUE(rowsShown && copiesShown);
+    IniFile& ini = *dm->IniPrintFormat;
+    EXPECT_EQ(ini.ReadString("XSD", "FileName", ""), "mine.frf");
+    EXPECT_EQ(ini.ReadString("XSD", "Preview", ""), "0");
+    EXPECT_EQ(ini.ReadString("XSD", "AllRows", ""), "8");
+    EXPECT_EQ(ini.ReadString("XSD", "AllCopies", ""), "2");
+    EXPECT_EQ(stored("FileName").toString(), "x.frf") << "the table is the administrator's";
+
+    testkit::onNextModal([&](QWidget* w) {
+        auto* d = static_cast<TFormPrintFormat_ALL*>(w);
+        rowsShown = d->Edit_Rows->isVisible();
+        copiesShown = d->Edit_Copies->isVisible();
+        d->reject();  // Esc and the close box store as well
+    });
+    EXPECT_TRUE(OpenPrintFormatSetup(*dm, "DJ", "RKD"));
+    EXPECT_TRUE(rowsShown);
+    EXPECT_FALSE(copiesShown);
+    EXPECT_FALSE(ini.ValueExists("RKD", "AllCopies"));
+    EXPECT_EQ(ini.ReadString("RKD", "FileName", ""), "r.frf");
+}
+
+TEST_P(PrintFormatWindowsTest, ClosingTheDialogAsAdminPublishesTheFile)
+{
+    dm->LoginName = "admin";
+    const QByteArray bytes("designed");
+    writeFile(own(QStringLiteral("销售出库单")) + "mine.frf", bytes);
+    testkit::onNextModal([&](QWidget* w) {
+        auto* d = static_cast<TFormPrintFormat_ALL*>(w);
+        d->Edit_FileName->setText("mine.frf");
+        d->CheckBox1->setChecked(false);
+        d->Edit_Rows->setText("x");  // not a whole number: left as it was
+        d->Edit_Copies->setText("3");
+        d->reject();
+    });
+    const QDateTime before = dm->GetServerNow().addSecs(-2);
+    EXPECT_TRUE(OpenPrintFormatSetup(*dm, "DJ", "XSD"));
+    EXPECT_EQ(stored("FileName").toString(), "mine.frf");
+    EXPECT_EQ(stored("Preview").toString(), "F");
+    EXPECT_EQ(stored("AllRows").toInt(), 7);
+    EXPECT_EQ(stored("AllCopies").toInt(), 3);
+    EXPECT_EQ(stored("FileData").toByteArray(), bytes);
+    EXPECT_GE(db::toDateTime(stored("AddDate")), before);
+    EXPECT_FALSE(dm->IniPrintFormat->SectionExists("XSD"));
+    EXPECT_EQ(prompter.count(), 0);
+
+    // The published bytes reach a workstation on global formats at its next print.
+    db::exec(conn(), "UPDATE BM_YG SET PrintFormatDJ='2'");
+    const Lookup got = LookUp(ContextOf(*dm), Family::Bill, "XSD");
+    EXPECT_EQ(contentOf(got.fileName), bytes);
+}
+
+TEST_P(PrintFormatWindowsTest, TheGlobalListPublishesInOneTransaction)
+{
+    RegisterPrintFormatWindows();
+    ASSERT_TRUE(WindowRegistry::Has("TFormPrintFormat_BB") && WindowRegistry::Has("TFormPrintFormat_GSP"));
+    auto* window = static_cast<TFormPrintFormat_List*>(WindowRegistry::Create("TFormPrintFormat_DJ", nullptr));
+    QPointer<QWidget> alive(window);
+    window->show();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("单据打印格式设置 ( 全局打印格式 )"));
+    RowSet& rows = window->rows();
+    ASSERT_EQ(rows.count(), 2) << "only formats listed for the window";
+    writeFile(own(QStringLiteral("销售出库单")) + "x.frf", "xsd");
+    writeFile(own(QStringLiteral("采购入库单")) + "r.frf", "rkd");
+
+    // Another workstation changes the second row meanwhile: nothing is written.
+    db::exec(conn(), "UPDATE GG_PZ SET Preview='F' WHERE ShortName='RKD'");
+    window->tbSave->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("保存失败！"))) << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+    EXPECT_TRUE(stored("FileData").isNull()) << "the first row was rolled back with the second";
+    EXPECT_TRUE(rows.HasPendingUpdates());
+
+    // Unsaved: closing asks, No keeps the window.
+    prompter.answerNo();
+    window->close();
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("数据还没有保存，您确信要退出吗？"));
+    EXPECT_EQ(prompter.last().flags, mb::YesNo | mb::IconQuestion | mb::DefaultButton2);
+    prompter.answerYes();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+
+    auto* again = static_cast<TFormPrintFormat_List*>(WindowRegistry::Create("TFormPrintFormat_DJ", nullptr));
+    alive = again;
+    again->tbSave->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(stored("FileData").toByteArray(), "xsd");
+    EXPECT_EQ(stored("FileData", "RKD").toByteArray(), "rkd");
+    EXPECT_EQ(stored("AddDate"), stored("AddDate", "RKD")) << "one server time for the whole save";
+    const int before = prompter.count();
+    again->close();
+    EXPECT_EQ(prompter.count(), before) << "nothing unsaved, no question";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+}
+
+TEST_P(PrintFormatWindowsTest, DesigningAMissingFileSaysSoAndAPresentOneCallsTheDesigner)
+{
+    QString designed;
+    DesignTemplate = [&](QWidget*, Family, const QString& file) { designed = file; };
+    TFormPrintFormat_DJ window(nullptr);
+    window.DBGridEh1->view()->setCurrentIndex(window.DBGridEh1->model()->index(0, 0));
+    window.tbDesign->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("销售出库单格式文件(") + own(QStringLiteral("销售出库单")) +
+                                        QStringLiteral("x.frf)不存在！"));
+    EXPECT_EQ(prompter.last().flags, mb::Ok | mb::IconWarning);
+    EXPECT_TRUE(designed.isEmpty());
+    writeFile(own(QStringLiteral("销售出库单")) + "x.frf", "xsd");
+    window.tbDesign->click();
+    EXPECT_EQ(designed, own(QStringLiteral("销售出库单")) + "x.frf");
+    DesignTemplate = {};
+}
+
+INSTANTIATE_BOTH_KINDS(PrintFormatWindowsTest);

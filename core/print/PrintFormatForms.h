@@ -1,0 +1,128 @@
+// The windows of the print formats: the own-format dialog of one format (TFormPrintFormat_ALL),
+// opened by every print button through OpenPrintFormatSetup, and the three global-format lists
+// that the main menu opens (documents, business reports, GSP reports).
+#pragma once
+
+#include "app/ChildForm.h"
+#include "db/RowSet.h"
+#include "print/PrintFormat.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class DataGrid;
+class TFormDM;
+
+namespace PrintFormats {
+// Opens the designer for a template file (by its extension: a report template, or for documents a
+// ticket layout). Set by the report layer; while unset the design buttons only check the file.
+using DesignHook = std::function<void(QWidget* owner, Family family, const QString& fileName)>;
+extern DesignHook DesignTemplate;
+
+// The lookup's context from the data module's login state and settings files.
+Context ContextOf(TFormDM& dm);
+}  // namespace PrintFormats
+
+// Opens the own-format dialog of a print format (kind "DJ", "BB" or "GSP"), unless the operator
+// prints with global formats (then says so). True when the dialog was shown; the caller looks the
+// format up again afterwards.
+bool OpenPrintFormatSetup(TFormDM& dm, const QString& kind, const QString& shortName);
+
+// Registers the three global-format windows with the window registry.
+void RegisterPrintFormatWindows();
+
+class TFormPrintFormat_ALL : public QDialog {
+    Q_OBJECT
+public:
+    TFormPrintFormat_ALL(QWidget* owner, TFormDM& dm, const QString& kind, const QString& shortName);
+
+    void btBrowseClick();
+    void btDesignClick();
+
+    QPushButton* btBrowse;
+    QPushButton* btDesign;
+    QPushButton* btExit;
+    QLabel* Label1;
+    QLineEdit* Edit_FileName;
+    QCheckBox* CheckBox1;
+    QLabel* lbCopies;
+    QLineEdit* Edit_Copies;
+    QLabel* lbRows;
+    QLineEdit* Edit_Rows;
+    QLabel* lbMessage;
+    QLabel* lbRootPath;
+    QPlainTextEdit* Memo1;
+
+protected:
+    // Closing stores what the dialog shows; there is no cancel.
+    void done(int result) override;
+
+private:
+    void store();
+    QString resolved() const;
+
+    TFormDM& dm_;
+    PrintFormats::Family family_ = PrintFormats::Family::Bill;
+    QString shortName_;
+    QString fullName_;
+    QString ownFolder_;
+    bool inRows_ = false;
+    bool inCopies_ = false;
+    bool stored_ = false;
+    RowSet row_;
+};
+
+// A global-format list: every row of the family's table in a grid; file names and preview flags
+// are edited, the save publishes each row's file (bytes and server time) in one transaction.
+class TFormPrintFormat_List : public TChildForm {
+    Q_OBJECT
+public:
+    TFormPrintFormat_List(QWidget* owner, TFormDM& dm, PrintFormats::Family family);
+
+    void tbSaveClick();
+    void tbDesignClick();
+    // The ellipsis of "打印格式文件" (F4 in that column): choose the row's file.
+    void FileNameButtonClick();
+
+    QPushButton* tbSave;
+    QPushButton* tbDesign;
+    QPushButton* tbExit;
+    DataGrid* DBGridEh1;
+    RowSet& rows() { return rows_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int currentRow() const;
+    QString resolved(int row) const;
+
+    TFormDM& dm_;
+    PrintFormats::Family family_;
+    QString rootFolder_;
+    RowSet rows_;
+};
+
+class TFormPrintFormat_DJ : public TFormPrintFormat_List {
+    Q_OBJECT
+public:
+    explicit TFormPrintFormat_DJ(QWidget* owner);
+};
+
+class TFormPrintFormat_BB : public TFormPrintFormat_List {
+    Q_OBJECT
+public:
+    explicit TFormPrintFormat_BB(QWidget* owner);
+};
+
+class TFormPrintFormat_GSP : public TFormPrintFormat_List {
+    Q_OBJECT
+public:
+    explicit TFormPrintFormat_GSP(QWidget* owner);
+};
