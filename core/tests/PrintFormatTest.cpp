@@ -196,6 +196,19 @@ TEST_P(PrintFormatLookupTest, ChoosesTheTemplateByTheOperatorsSwitch)
     }
 }
 
+TEST_P(PrintFormatLookupTest, AFetchedTemplateIsKeptUntilItIsPublishedAgain)
+{
+    const Context global = context("clerk", "02");
+    EXPECT_EQ(contentOf(LookUp(global, Family::Bill, "XSD").fileName), kBytes);
+    db::exec(conn(), "UPDATE GG_PZ SET FileData=:d", {{"d", QByteArray("second")}});
+    EXPECT_EQ(contentOf(LookUp(global, Family::Bill, "XSD").fileName), kBytes)
+        << "the bytes are read only when the cache differs from AddDate";
+    db::exec(conn(), "UPDATE GG_PZ SET AddDate=:t", {{"t", kPublished.addSecs(60)}});
+    const Lookup again = LookUp(global, Family::Bill, "XSD");
+    EXPECT_EQ(contentOf(again.fileName), "second");
+    EXPECT_TRUE(SameFileTime(QFileInfo(again.fileName).lastModified(), kPublished.addSecs(60)));
+}
+
 TEST(PrintFormatLists, ANameBelongsToAListWhereverItOccursInTheText)
 {
     EXPECT_TRUE(InKindList(DialogCopiesList, "XSD_POS"));
