@@ -70,6 +70,12 @@ Dataset header()
 
 class ReportEngineTest : public ::testing::Test {
 protected:
+    // The lines and the header of a document (dataset names are matched without case).
+    static void supply(ReportEngine& engine, Dataset rows)
+    {
+        engine.SetDataset("SQL_MX", std::move(rows));
+        engine.SetDataset("sql_zb", header());
+    }
     QString pdf(ReportEngine& engine, int copies = 1)
     {
         const QString path = dir.filePath(QString("r%1.pdf").arg(++files));
@@ -114,8 +120,7 @@ protected:
 TEST_F(ReportEngineTest, LinesRunOverPagesWithSubtotalsAndPageNumbers)
 {
     ReportEngine engine(document(7));
-    engine.SetDataset("SQL_MX", lines(10));
-    engine.SetDataset("sql_zb", header());
+    supply(engine, lines(10));
     engine.Prepare();
     ASSERT_EQ(engine.pageCount(), 2);
     const QString path = pdf(engine);
@@ -149,8 +154,7 @@ TEST_F(ReportEngineTest, LinesRunOverPagesWithSubtotalsAndPageNumbers)
 TEST_F(ReportEngineTest, LinesThatDoNotFitGoOnTheNextPage)
 {
     ReportEngine engine(document(0));
-    engine.SetDataset("SQL_MX", lines(100));
-    engine.SetDataset("SQL_ZB", header());
+    supply(engine, lines(100));
     engine.Prepare();
     // A4 with 10 mm margins: 277 mm, less 8 + 6 of headers and 8 of footer, at 6 mm a line: 42.
     ASSERT_EQ(engine.pageCount(), 3);
@@ -168,8 +172,7 @@ TEST_F(ReportEngineTest, GroupsHaveHeadersAndFootersWithTheirOwnSums)
     t.bands.insert(4, band(BandKind::GroupFooter, 6, {text(0, 60, "[LB]小计：[SUM(SQL_MX.\"HJ\")]", 1),
                                                        text(60, 30, "[COUNT(SQL_MX.\"HJ\")]行")}));
     ReportEngine engine(t);
-    engine.SetDataset("SQL_MX", lines(5, {"甲", "甲", "甲", "乙", "乙"}));
-    engine.SetDataset("SQL_ZB", header());
+    supply(engine, lines(5, {"甲", "甲", "甲", "乙", "乙"}));
     const auto pages = pageTexts(pdf(engine));
     ASSERT_EQ(pages.size(), 1);
     const QString& p = pages[0];
@@ -193,8 +196,7 @@ TEST_F(ReportEngineTest, AWrappedLongNameGrowsItsBand)
         return tops;
     };
     ReportEngine engine(document(0));
-    engine.SetDataset("SQL_MX", rows);
-    engine.SetDataset("SQL_ZB", header());
+    supply(engine, rows);
     engine.Prepare();
     const auto tops = bandTops(engine, "L");
     ASSERT_EQ(tops.size(), 3);
@@ -208,8 +210,7 @@ TEST_F(ReportEngineTest, AWrappedLongNameGrowsItsBand)
     auto fixed = document(0);
     fixed.bands[2].stretch = false;
     ReportEngine same(fixed);
-    same.SetDataset("SQL_MX", rows);
-    same.SetDataset("SQL_ZB", header());
+    supply(same, rows);
     same.Prepare();
     const auto fixedTops = bandTops(same, "L");
     EXPECT_NEAR(fixedTops[2] - fixedTops[1], 6, 0.01);
@@ -220,8 +221,7 @@ TEST_F(ReportEngineTest, TheCallersValuesComeFirst)
     auto t = document(2);
     t.bands[3].objects << text(100, 80, "本页现金：[CurrentXJ][NOSUCH]", 2);
     ReportEngine engine(t);
-    engine.SetDataset("SQL_MX", lines(3));
-    engine.SetDataset("SQL_ZB", header());
+    supply(engine, lines(3));
     QList<report::VariableRequest> seen;
     engine.SetVariables([&](const report::VariableRequest& r) -> std::optional<QVariant> {
         if (r.name == "DXJE")
@@ -286,8 +286,7 @@ TEST_F(ReportEngineTest, ChineseTextIsEmbeddedAndReadBack)
 TEST_F(ReportEngineTest, PrintsOnAPrinterAndAnImage)
 {
     ReportEngine engine(document(7));
-    engine.SetDataset("SQL_MX", lines(10));
-    engine.SetDataset("SQL_ZB", header());
+    supply(engine, lines(10));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString path = dir.filePath("printer.pdf");
