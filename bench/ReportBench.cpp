@@ -1,10 +1,10 @@
 // A table report of 10,000 lines (about 240 A4 pages): laying out the pages, and laying out and
 // writing the PDF. Run by hand: build/bin/bench_report.
+#include "PeakMemory.h"
 #include "print/ReportEngine.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <fstream>
 
 namespace {
 
@@ -60,16 +60,6 @@ report::ReportEngine engine()
     return e;
 }
 
-long peakKb()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 void BM_Prepare(benchmark::State& state)
 {
     auto e = engine();
@@ -78,7 +68,7 @@ void BM_Prepare(benchmark::State& state)
         benchmark::DoNotOptimize(e.pageCount());
     }
     state.counters["pages"] = e.pageCount();
-    state.counters["peak_kB"] = double(peakKb());
+    state.counters["peak_kB"] = double(bench::peakKb());
 }
 
 void BM_PrepareAndPdf(benchmark::State& state)
@@ -90,7 +80,7 @@ void BM_PrepareAndPdf(benchmark::State& state)
         e.SavePdf(dir.filePath("report.pdf"));
     }
     state.counters["pages"] = e.pageCount();
-    state.counters["peak_kB"] = double(peakKb());
+    state.counters["peak_kB"] = double(bench::peakKb());
 }
 
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
+#include <memory>
+#include <zint.h>
 
 namespace report {
 
@@ -90,6 +92,58 @@ QString formatValue(const ReportObject& o, const QVariant& v)
         return isNumber(v) ? QString::number(number, 'g', 15) : v.toString();
     }
     return v.toString();
+}
+
+int symbology(const QString& name)
+{
+    const QString n = name.toUpper().remove('-').remove(' ');
+    if (n == "EAN13" || n == "EAN")
+        return BARCODE_EANX;
+    if (n == "CODE128")
+        return BARCODE_CODE128;
+    if (n == "QR" || n == "QRCODE")
+        return BARCODE_QRCODE;
+    return 0;
+}
+
+// Paints zint's vectors of the symbol into the rect (px), centred, its proportions kept. A value
+// the symbology cannot carry (letters in an EAN-13, say) paints nothing.
+void paintBarcode(QPainter& painter, const QRectF& r, const QString& kind, const QString& value)
+{
+    const int type = symbology(kind);
+    if (!type || value.isEmpty())
+        return;
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    if (!symbol)
+        return;
+    symbol->symbology = type;
+    symbol->input_mode = UNICODE_MODE;
+    const QByteArray data = value.toUtf8();
+    if (ZBarcode_Encode_and_Buffer_Vector(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                                          int(data.size()), 0) >= ZINT_ERROR)
+        return;
+    const zint_vector* v = symbol->vector;
+    if (!v || v->width <= 0 || v->height <= 0)
+        return;
+    const double scale = std::min(r.width() / v->width, r.height() / v->height);
+    painter.save();
+    painter.translate(r.x() + (r.width() - v->width * scale) / 2, r.y() + (r.height() - v->height * scale) / 2);
+    painter.scale(scale, scale);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (auto* b = v->rectangles; b; b = b->next)
+        painter.drawRect(QRectF(b->x, b->y, b->width, b->height));
+    painter.setPen(Qt::black);
+    for (auto* s = v->strings; s; s = s->next) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(std::max(1, int(std::lround(s->fsize))));
+        painter.setFont(font);
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
+        const double w = QFontMetricsF(font).horizontalAdvance(text);
+        const double x = s->halign == 1 ? s->x : s->halign == 2 ? s->x - w : s->x - w / 2;
+        painter.drawText(QPointF(x, s->y), text);
+    }
+    painter.restore();
 }
 
 }  // namespace
@@ -267,7 +321,13 @@ double ReportEngine::measure(const Band& band, const Scope& s, QList<PreparedIte
     double height = band.height;
     const qsizetype first = out.size();
     for (const auto& o : band.objects) {
-        PreparedItem item{o, o.kind == ObjectKind::Text ? evaluate(o, s) : QString()};
+        PreparedItem item{o, o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode ? evaluate(o, s) : QString(), {}};
+        if (o.kind == ObjectKind::Image) {
+            item.data = o.image;
+            const QString ref = o.text.trimmed();
+            if (item.data.isEmpty() && ref.startsWith('[') && ref.endsWith(']'))
+                item.data = resolve(ref.mid(1, ref.size() - 2), s).toByteArray();
+        }
         if (band.stretch && o.kind == ObjectKind::Text && o.wrap) {
             const double need = textHeight(o, item.text);
             if (need > item.object.rect.height())
@@ -435,6 +495,18 @@ void ReportEngine::PaintPage(QPainter& painter, int pageIndex) const
             painter.setBrush(o.fill.isValid() ? QBrush(o.fill) : QBrush(Qt::NoBrush));
             painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);
+            break;
+        case ObjectKind::Image: {
+            const QImage image = QImage::fromData(item.data);
+            if (image.isNull())
+                break;
+            const QSizeF fit = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(r.x() + (r.width() - fit.width()) / 2, r.y() + (r.height() - fit.height()) / 2,
+                                     fit.width(), fit.height()), image);
+            break;
+        }
+        case ObjectKind::Barcode:
+            paintBarcode(painter, r, o.barcode, item.text);
             break;
         case ObjectKind::Text: {
             if (o.fill.isValid())

@@ -59,6 +59,7 @@ QFont ResolveFont(const Font& font);
 struct PreparedItem {
     ReportObject object;  // rect is absolute; text is final but for the total page count
     QString text;
+    QByteArray data;      // an image's bytes
 };
 struct PreparedPage {
     QList<PreparedItem> items;

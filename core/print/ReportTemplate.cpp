@@ -19,7 +19,8 @@ constexpr Named bandKinds[] = {
     {"pageFooter", int(BandKind::PageFooter)}, {"summary", int(BandKind::Summary)},
 };
 constexpr Named objectKinds[] = {
-    {"text", int(ObjectKind::Text)}, {"line", int(ObjectKind::Line)}, {"box", int(ObjectKind::Box)}};
+    {"text", int(ObjectKind::Text)}, {"line", int(ObjectKind::Line)}, {"box", int(ObjectKind::Box)},
+    {"image", int(ObjectKind::Image)}, {"barcode", int(ObjectKind::Barcode)}};
 
 template <size_t N>
 QString nameOf(const Named (&table)[N], int value)
@@ -88,6 +89,11 @@ QJsonObject objectJson(const ReportObject& o)
     QJsonObject j{{"type", nameOf(objectKinds, int(o.kind))},
                   {"x", o.rect.x()}, {"y", o.rect.y()}, {"w", o.rect.width()}, {"h", o.rect.height()}};
     if (o.lineWidth != ReportObject{}.lineWidth) j["lineWidth"] = o.lineWidth;
+    if (o.kind == ObjectKind::Image || o.kind == ObjectKind::Barcode) {
+        if (!o.text.isEmpty()) j["text"] = o.text;
+        if (!o.image.isEmpty()) j["image"] = QString::fromLatin1(o.image.toBase64());
+        if (!o.barcode.isEmpty()) j["barcode"] = o.barcode;
+    }
     if (o.kind != ObjectKind::Text) {
         if (o.fill.isValid()) j["fill"] = o.fill.name(QColor::HexArgb);
         return j;
@@ -123,6 +129,8 @@ ReportObject objectFrom(const QJsonObject& j)
     o.decimals = j["decimals"].toInt(-1);
     o.dateFormat = j["dateFormat"].toString();
     o.zeroBlank = j["zeroBlank"].toBool();
+    o.image = QByteArray::fromBase64(j["image"].toString().toLatin1());
+    o.barcode = j["barcode"].toString();
     return o;
 }
 

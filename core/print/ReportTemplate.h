@@ -3,6 +3,7 @@
 // can only lay out values, never run anything. ReportEngine prints it.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QJsonObject>
 #include <QList>
@@ -29,7 +30,7 @@ struct Font {
     bool operator==(const Font&) const = default;
 };
 
-enum class ObjectKind { Text, Line, Box };
+enum class ObjectKind { Text, Line, Box, Image, Barcode };
 
 // Sides of a frame, combined as bits.
 enum FrameSide { FrameNone = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
@@ -48,6 +49,11 @@ struct ReportObject {
     int decimals = -1;       // numbers: fixed decimals (-1: as they come)
     QString dateFormat;      // dates: a Qt pattern (empty: yyyy-MM-dd)
     bool zeroBlank = false;  // a number that is zero prints nothing
+    // Image: embedded bytes (PNG, JPEG …); when empty, `text` names a column with the bytes,
+    // e.g. "[SQL_ZB.\"ZP\"]". Drawn whole inside the rect, its proportions kept.
+    QByteArray image;
+    // Barcode: "EAN13", "Code128" or "QR"; `text` gives its value (references allowed).
+    QString barcode;
     bool operator==(const ReportObject&) const = default;
 };
 

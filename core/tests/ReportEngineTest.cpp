@@ -2,6 +2,7 @@
 #include "db/RowSet.h"
 #include "TestDatabase.h"
 
+#include <QBuffer>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardItemModel>
@@ -344,4 +345,67 @@ TEST_F(ReportEngineTest, DatasetsFromARowSetAndAModel)
     // A master dataset the caller did not supply is refused clearly.
     ReportEngine engine(document(0));
     EXPECT_THROW(engine.Prepare(), report::TemplateError);
+}
+
+TEST_F(ReportEngineTest, BarcodesAndImagesArePainted)
+{
+    auto png = [](const QColor& colour) {
+        QImage square(8, 8, QImage::Format_RGB32);
+        square.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        square.save(&buffer, "PNG");
+        return bytes;
+    };
+    auto object = [](report::ObjectKind kind, QRectF rect, const QString& text, const QString& barcode = {}) {
+        ReportObject o;
+        o.kind = kind;
+        o.rect = rect;
+        o.text = text;
+        o.barcode = barcode;
+        return o;
+    };
+    using report::ObjectKind;
+    auto embedded = object(ObjectKind::Image, QRectF(0, 35, 20, 20), {});
+    embedded.image = png(Qt::red);
+    ReportTemplate t;
+    t.bands << band(BandKind::Title, 60,
+                    {object(ObjectKind::Barcode, QRectF(0, 0, 60, 25), "[SQL_ZB.\"TM\"]", "EAN13"),
+                     object(ObjectKind::Barcode, QRectF(70, 0, 60, 25), "XSD2405060001", "Code128"),
+                     object(ObjectKind::Barcode, QRectF(140, 0, 30, 30), "https://example.invalid/药品", "QR"),
+                     embedded, object(ObjectKind::Image, QRectF(30, 35, 20, 20), "[SQL_ZB.\"ZP\"]"),
+                     object(ObjectKind::Barcode, QRectF(60, 35, 40, 20), "not digits", "EAN13")});
+    ReportEngine engine(t);
+    engine.SetDataset("SQL_ZB", Dataset{{"TM", "ZP"}, {{"690123456789", png(Qt::blue)}}});
+    const QString path = pdf(engine);
+    const QString text = pageTexts(path).value(0);
+    EXPECT_TRUE(text.contains("901234") && text.contains("567892")) << "EAN-13's digits and check digit under the bars: "
+                                                                     << text.toStdString();
+
+    run("pdftoppm", {"-r", "100", "-png", "-singlefile", path, dir.filePath("page")});
+    const QImage page(dir.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    auto at = [&](double xMm, double yMm) { return page.pixelColor(int((xMm + 10) / 25.4 * 100), int((yMm + 10) / 25.4 * 100)); };
+    auto dark = [&](double xMm, double yMm) { return at(xMm, yMm).lightness() < 128; };
+    auto changes = [&](double x0, double x1, double y) {
+        int n = 0;
+        for (double x = x0; x < x1; x += 0.1)
+            n += dark(x, y) != dark(x + 0.1, y);
+        return n;
+    };
+    EXPECT_GE(changes(0, 60, 8), 50) << "EAN-13: 30 bars";
+    EXPECT_GE(changes(70, 130, 8), 40) << "Code 128";
+    int qrDark = 0, qrAll = 0;
+    for (double x = 141; x < 169; x += 0.5)
+        for (double y = 1; y < 29; y += 0.5)
+            ++qrAll, qrDark += dark(x, y);
+    EXPECT_GT(qrDark, qrAll / 4);
+    EXPECT_LT(qrDark, qrAll * 3 / 4);
+    auto near = [](const QColor& c, const QColor& expected) {
+        return std::abs(c.red() - expected.red()) + std::abs(c.green() - expected.green()) + std::abs(c.blue() - expected.blue()) < 16;
+    };
+    EXPECT_TRUE(near(at(10, 45), Qt::red)) << "embedded image";
+    EXPECT_TRUE(near(at(40, 45), Qt::blue)) << "image from a column's bytes";
+    EXPECT_EQ(changes(60, 100, 45), 0) << "a value EAN-13 cannot carry paints nothing";
 }

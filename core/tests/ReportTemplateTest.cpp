@@ -41,13 +41,22 @@ ReportTemplate everything()
     box.kind = ObjectKind::Box;
     box.rect = QRectF(0, 0, 50, 20);
     box.fill = QColor(Qt::gray);
+    ReportObject image;
+    image.kind = ObjectKind::Image;
+    image.rect = QRectF(0, 0, 20, 20);
+    image.image = QByteArray("\x89PNG\r\n\x1a\n\x00 any bytes", 18);
+    ReportObject barcode;
+    barcode.kind = ObjectKind::Barcode;
+    barcode.rect = QRectF(0, 0, 40, 15);
+    barcode.barcode = "EAN13";
+    barcode.text = "[SQL_MX.\"TM\"]";
     for (auto kind : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::GroupHeader,
                       BandKind::MasterData, BandKind::GroupFooter, BandKind::PageFooter, BandKind::Summary})
     {
         Band b;
         b.kind = kind;
         b.height = 7;
-        b.objects = {text, line, box};
+        b.objects = {text, line, box, image, barcode};
         t.bands << b;
     }
     t.bands[3].groupBy = "LB";
