@@ -184,6 +184,24 @@ TEST_F(ReportEngineTest, GroupsHaveHeadersAndFootersWithTheirOwnSums)
     EXPECT_LT(p.indexOf("甲小计"), p.indexOf("类别 乙"));
 }
 
+TEST_F(ReportEngineTest, ATitleOnTheFirstPageAndEachGroupOnANewPage)
+{
+    auto t = document(0);
+    t.bands.prepend(band(BandKind::Title, 10, {text(0, 100, "销售单标题")}));
+    t.bands.insert(3, band(BandKind::GroupHeader, 6, {text(0, 80, "类别 [LB]")}));
+    t.bands[3].groupBy = "LB";
+    t.bands[3].startNewPage = true;
+    ReportEngine engine(t);
+    supply(engine, lines(5, {"甲", "甲", "乙", "丙", "丙"}));
+    const auto pages = pageTexts(pdf(engine));
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages[0].contains("销售单标题") && pages[0].contains("类别 甲") && pages[0].contains("L2 ")) << pages[0].toStdString();
+    EXPECT_FALSE(pages[1].contains("销售单标题")) << "the title prints once";
+    EXPECT_TRUE(pages[1].contains("类别 乙") && pages[1].contains("L3 ") && !pages[1].contains("L4 ")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[2].contains("类别 丙") && pages[2].contains("共3页") && pages[2].contains("合计：22.50"))
+        << pages[2].toStdString();
+}
+
 TEST_F(ReportEngineTest, AWrappedLongNameGrowsItsBand)
 {
     auto rows = lines(3);
