@@ -1,13 +1,23 @@
-// The main() of every benchmark: the databases need a Qt application object.
+// The main() of every benchmark: the databases need a Qt application object (a GUI one for those
+// that paint).
 #include "BenchDatabase.h"
 
 #include <QCoreApplication>
+#ifdef PHARMA_BENCH_GUI
+#include <QGuiApplication>
+#endif
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+#ifdef PHARMA_BENCH_GUI
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     benchmark::Initialize(&argc, argv);
     int status = 0;
     try {

@@ -1,13 +1,13 @@
 // Loading 100,000 rows into a row set and its grid model, writing 10,000 edits back in one
 // batch, and one statement run 10,000 times, on each kind. Run by hand: build/bin/bench_row_set (PostgreSQL through PHARMA_TEST_PG*).
 #include "BenchDatabase.h"
+#include "PeakMemory.h"
 #include "db/RowSet.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -29,16 +29,6 @@ struct Fixture : BenchDatabase {
     }
 };
 
-long peakKb()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 void load(benchmark::State& state, db::Kind kind)
 {
     Fixture f(kind);
@@ -52,7 +42,7 @@ void load(benchmark::State& state, db::Kind kind)
         RowSetModel model(rs);
         benchmark::DoNotOptimize(model.rowCount());
     }
-    state.counters["peak_kB"] = double(peakKb());
+    state.counters["peak_kB"] = double(bench::peakKb());
 }
 
 void write(benchmark::State& state, db::Kind kind)

@@ -1,0 +1,429 @@
+#include "print/ReportEngine.h"
+#include "db/RowSet.h"
+#include "TestDatabase.h"
+
+#include <QBuffer>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+using report::Band;
+using report::BandKind;
+using report::Dataset;
+using report::ReportEngine;
+using report::ReportObject;
+using report::ReportTemplate;
+
+namespace {
+
+ReportObject text(double x, double w, const QString& t, int decimals = -1)
+{
+    ReportObject o;
+    o.rect = QRectF(x, 0, w, 6);
+    o.text = t;
+    o.decimals = decimals;
+    return o;
+}
+
+Band band(BandKind kind, double height, const QList<ReportObject>& objects)
+{
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    b.objects = objects;
+    return b;
+}
+
+// A document: a header row, numbered lines of 1.5 × n, page subtotals, a summary.
+ReportTemplate document(int rowsPerPage)
+{
+    ReportTemplate t;
+    t.datasets = {"SQL_ZB", "SQL_MX"};
+    t.bands << band(BandKind::PageHeader, 8, {text(0, 150, "单号：[SQL_ZB.\"DJBH\"] 第[PAGE#]页 共[TOTALPAGES#]页")});
+    t.bands << band(BandKind::ColumnHeader, 6, {text(0, 20, "行"), text(20, 60, "品名"), text(80, 30, "金额")});
+    Band lines = band(BandKind::MasterData, 6,
+                      {text(0, 20, "L[LINE#]"), text(20, 60, "[SQL_MX.\"YPMC\"]"), text(80, 30, "[SQL_MX.\"HJ\"]", 2)});
+    lines.stretch = true;
+    lines.dataset = "SQL_MX";
+    lines.rowsPerPage = rowsPerPage;
+    lines.objects[1].wrap = true;
+    t.bands << lines;
+    t.bands << band(BandKind::PageFooter, 8, {text(0, 100, "本页小计：[SUM(SQL_MX.\"HJ\")]", 2)});
+    t.bands << band(BandKind::Summary, 8,
+                    {text(0, 50, "合计：[SUM(SQL_MX.\"HJ\")]", 2), text(50, 30, "共[COUNT(SQL_MX.\"HJ\")]行"),
+                     text(100, 80, "大写：[DXJE]")});
+    return t;
+}
+
+Dataset lines(int n, const QStringList& groups = {})
+{
+    Dataset d{{"YPMC", "HJ", "LB"}, {}};
+    for (int i = 1; i <= n; ++i)
+        d.rows << QVariantList{QString("药品%1").arg(i), 1.5 * i, groups.value(i - 1)};
+    return d;
+}
+
+Dataset header()
+{
+    return Dataset{{"DJBH", "DXJE"}, {{"XSD001", "数据集里的大写"}}};
+}
+
+class ReportEngineTest : public ::testing::Test {
+protected:
+    // The lines and the header of a document (dataset names are matched without case).
+    static void supply(ReportEngine& engine, Dataset rows)
+    {
+        engine.SetDataset("SQL_MX", std::move(rows));
+        engine.SetDataset("sql_zb", header());
+    }
+    QString pdf(ReportEngine& engine, int copies = 1)
+    {
+        const QString path = dir.filePath(QString("r%1.pdf").arg(++files));
+        engine.SavePdf(path, copies);
+        return path;
+    }
+    static QString run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // The text of each page, as pdftotext lays it out. Qt's PDF text layer names a glyph that
+    // several code points share by the lowest one, a radical (⾏ for 行, ⻚ for 页): such are read back
+    // as the characters they stand for.
+    static QStringList pageTexts(const QString& path)
+    {
+        QString all = run("pdftotext", {"-layout", path, "-"});
+        for (auto& c : all)
+            if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)  // Kangxi radicals
+                c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
+        all.replace(QChar(0x2EDA), QChar(0x9875)).replace(QChar(0x2EC6), QChar(0x89D2));
+        auto pages = all.split('\f');
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        return pages;
+    }
+    static int pageCount(const QString& path)
+    {
+        static const QRegularExpression pagesLine("Pages:\\s+(\\d+)");
+        return pagesLine.match(run("pdfinfo", {path})).captured(1).toInt();
+    }
+
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+}  // namespace
+
+TEST_F(ReportEngineTest, LinesRunOverPagesWithSubtotalsAndPageNumbers)
+{
+    ReportEngine engine(document(7));
+    supply(engine, lines(10));
+    engine.Prepare();
+    ASSERT_EQ(engine.pageCount(), 2);
+    const QString path = pdf(engine);
+    EXPECT_EQ(pageCount(path), 2);
+    const auto pages = pageTexts(path);
+    ASSERT_EQ(pages.size(), 2);
+
+    EXPECT_TRUE(pages[0].contains("单号：XSD001 第1页 共2页")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains("单号：XSD001 第2页 共2页")) << pages[1].toStdString();
+    EXPECT_EQ(pages[1].count("品名"), 1) << "the column header is on every page";
+    EXPECT_TRUE(pages[0].contains("L7 ") && !pages[0].contains("L8 ")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains("L8 ") && pages[1].contains("L10 ")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[0].contains("本页小计：42.00")) << "1.5 × (1+…+7)";
+    EXPECT_TRUE(pages[1].contains("本页小计：40.50")) << "1.5 × (8+9+10)";
+    EXPECT_FALSE(pages[0].contains("合计：")) << "the summary comes after the last line";
+    EXPECT_TRUE(pages[1].contains("合计：82.50") && pages[1].contains("共10行")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains("大写：数据集里的大写")) << "a bare name is found in the header dataset";
+
+    // The caller's rows per page win over the template's; copies repeat the whole run.
+    engine.SetRowsPerPage(4);
+    engine.Prepare();
+    EXPECT_EQ(engine.pageCount(), 3);
+    const QString copies = pdf(engine, 2);
+    EXPECT_EQ(pageCount(copies), 6);
+    const auto pages3 = pageTexts(copies);
+    ASSERT_EQ(pages3.size(), 6);
+    EXPECT_TRUE(pages3[2].contains("本页小计：28.50") && pages3[2].contains("第3页 共3页")) << pages3[2].toStdString();
+    EXPECT_TRUE(pages3[3].contains("第1页 共3页")) << "the second copy starts again";
+}
+
+TEST_F(ReportEngineTest, LinesThatDoNotFitGoOnTheNextPage)
+{
+    ReportEngine engine(document(0));
+    supply(engine, lines(100));
+    engine.Prepare();
+    // A4 with 10 mm margins: 277 mm, less 8 + 6 of headers and 8 of footer, at 6 mm a line: 42.
+    ASSERT_EQ(engine.pageCount(), 3);
+    const auto pages = pageTexts(pdf(engine));
+    EXPECT_TRUE(pages[0].contains("L42 ") && !pages[0].contains("L43 ")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QString("本页小计：%1").arg(1.5 * 42 * 43 / 2, 0, 'f', 2))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[2].contains("合计：7575.00") && pages[2].contains("共100行")) << pages[2].toStdString();
+}
+
+TEST_F(ReportEngineTest, GroupsHaveHeadersAndFootersWithTheirOwnSums)
+{
+    auto t = document(0);
+    t.bands.insert(2, band(BandKind::GroupHeader, 6, {text(0, 80, "类别 [LB]")}));
+    t.bands[2].groupBy = "LB";
+    t.bands.insert(4, band(BandKind::GroupFooter, 6, {text(0, 60, "[LB]小计：[SUM(SQL_MX.\"HJ\")]", 1),
+                                                       text(60, 30, "[COUNT(SQL_MX.\"HJ\")]行")}));
+    ReportEngine engine(t);
+    supply(engine, lines(5, {"甲", "甲", "甲", "乙", "乙"}));
+    const auto pages = pageTexts(pdf(engine));
+    ASSERT_EQ(pages.size(), 1);
+    const QString& p = pages[0];
+    EXPECT_TRUE(p.contains("类别 甲") && p.contains("类别 乙")) << p.toStdString();
+    EXPECT_TRUE(p.contains("甲小计：9.0") && p.contains("3行")) << p.toStdString();
+    EXPECT_TRUE(p.contains("乙小计：13.5") && p.contains("2行")) << p.toStdString();
+    EXPECT_TRUE(p.contains("合计：22.5")) << "the summary sums the whole report";
+    EXPECT_LT(p.indexOf("甲小计"), p.indexOf("类别 乙"));
+}
+
+TEST_F(ReportEngineTest, ATitleOnTheFirstPageAndEachGroupOnANewPage)
+{
+    auto t = document(0);
+    t.bands.prepend(band(BandKind::Title, 10, {text(0, 100, "销售单标题")}));
+    t.bands.insert(3, band(BandKind::GroupHeader, 6, {text(0, 80, "类别 [LB]")}));
+    t.bands[3].groupBy = "LB";
+    t.bands[3].startNewPage = true;
+    ReportEngine engine(t);
+    supply(engine, lines(5, {"甲", "甲", "乙", "丙", "丙"}));
+    const auto pages = pageTexts(pdf(engine));
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages[0].contains("销售单标题") && pages[0].contains("类别 甲") && pages[0].contains("L2 ")) << pages[0].toStdString();
+    EXPECT_FALSE(pages[1].contains("销售单标题")) << "the title prints once";
+    EXPECT_TRUE(pages[1].contains("类别 乙") && pages[1].contains("L3 ") && !pages[1].contains("L4 ")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[2].contains("类别 丙") && pages[2].contains("共3页") && pages[2].contains("合计：22.50"))
+        << pages[2].toStdString();
+}
+
+TEST_F(ReportEngineTest, AWrappedLongNameGrowsItsBand)
+{
+    auto rows = lines(3);
+    const QString longName = "复方甘草口服溶液（特别长的规格说明，一行放不下，需要折到第二行甚至第三行才完整）";
+    rows.rows[1][0] = longName;
+    auto bandTops = [](const ReportEngine& e, const QString& marker) {
+        QList<double> tops;
+        for (const auto& item : e.pages()[0].items)
+            if (item.text.startsWith(marker))
+                tops << item.object.rect.top();
+        return tops;
+    };
+    ReportEngine engine(document(0));
+    supply(engine, rows);
+    engine.Prepare();
+    const auto tops = bandTops(engine, "L");
+    ASSERT_EQ(tops.size(), 3);
+    EXPECT_NEAR(tops[1] - tops[0], 6, 0.01);
+    EXPECT_GT(tops[2] - tops[1], 10) << "the second line needs at least two lines of text";
+    const auto pages = pageTexts(pdf(engine));
+    EXPECT_TRUE(pages[0].contains("复方甘草口服溶液")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("才完整")) << "the end of the name is printed, not cut off";
+
+    // Without stretch the band keeps its height.
+    auto fixed = document(0);
+    fixed.bands[2].stretch = false;
+    ReportEngine same(fixed);
+    supply(same, rows);
+    same.Prepare();
+    const auto fixedTops = bandTops(same, "L");
+    EXPECT_NEAR(fixedTops[2] - fixedTops[1], 6, 0.01);
+}
+
+TEST_F(ReportEngineTest, TheCallersValuesComeFirst)
+{
+    auto t = document(2);
+    t.bands[3].objects << text(100, 80, "本页现金：[CurrentXJ][NOSUCH]", 2);
+    ReportEngine engine(t);
+    supply(engine, lines(3));
+    QList<report::VariableRequest> seen;
+    engine.SetVariables([&](const report::VariableRequest& r) -> std::optional<QVariant> {
+        if (r.name == "DXJE")
+            return QVariant("叁元整");
+        if (r.name == "SQL_MX.\"YPMC\"" && r.masterRow == 1)
+            return QVariant("调用方的品名");
+        if (r.name == "CurrentXJ") {
+            seen << r;
+            return QVariant(100.0 * (r.pageFirstRow + 1) + r.pageLastRow + 1);
+        }
+        return std::nullopt;
+    });
+    const auto pages = pageTexts(pdf(engine));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("药品1") && pages[0].contains("调用方的品名") && !pages[0].contains("药品2")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains("大写：叁元整")) << "beats the header dataset's DXJE";
+    EXPECT_TRUE(pages[0].contains("本页现金：102.00")) << "rows 1–2 of page 1; an unknown name prints nothing";
+    EXPECT_TRUE(pages[1].contains("本页现金：303.00")) << pages[1].toStdString();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[1].band, BandKind::PageFooter);
+    EXPECT_EQ(seen[1].page, 2);
+    EXPECT_EQ(seen[1].masterRow, 2);
+}
+
+TEST_F(ReportEngineTest, FormatsZeroAsBlankAndDates)
+{
+    ReportTemplate t;
+    auto money = text(0, 40, "[V]", 2);
+    money.zeroBlank = true;
+    auto day = text(50, 60, "日期[D]");
+    day.dateFormat = "yyyy年M月d日";
+    t.bands << band(BandKind::MasterData, 6, {money, day, text(120, 60, "[T.\"S\"]|", 1)});
+    t.bands[0].dataset = "T";
+    ReportEngine engine(t);
+    engine.SetDataset("T", Dataset{{"V", "D", "S"}, {{0.0, QDate(2024, 5, 6), "3.14159"}, {"12.5", QVariant(), "abc"}}});
+    engine.Prepare();
+    QStringList texts;
+    for (const auto& item : engine.pages()[0].items)
+        texts << item.text;
+    EXPECT_EQ(texts, QStringList({"", "日期2024年5月6日", "3.1|", "12.50", "日期", "abc|"}));
+}
+
+TEST_F(ReportEngineTest, ChineseTextIsEmbeddedAndReadBack)
+{
+    auto t = document(0);
+    t.bands[0].objects[0].font = {"黑体", 14, true};
+    ReportEngine engine(t);
+    engine.SetDataset("SQL_MX", lines(1));
+    engine.SetDataset("SQL_ZB", Dataset{{"DJBH", "DXJE"}, {{"零售单", "壹元伍角"}}});
+    const QString path = pdf(engine);
+    const auto pages = pageTexts(path);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains("单号：零售单 第1页 共1页")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("大写：壹元伍角")) << pages[0].toStdString();
+    const QString fonts = run("pdffonts", {path});
+    EXPECT_TRUE(fonts.contains("NotoSansCJK")) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains("NotoSerifCJK")) << fonts.toStdString();
+    EXPECT_TRUE(report::ResolveFont({"宋体", 9, false}).families().contains("Noto Serif CJK SC"));
+    EXPECT_TRUE(report::ResolveFont({"SimHei", 9, false}).families().contains("Noto Sans CJK SC"));
+}
+
+TEST_F(ReportEngineTest, PrintsOnAPrinterAndAnImage)
+{
+    ReportEngine engine(document(7));
+    supply(engine, lines(10));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = dir.filePath("printer.pdf");
+    printer.setOutputFileName(path);
+    engine.PrintTo(printer, 2);
+    EXPECT_EQ(pageCount(path), 4);
+    EXPECT_TRUE(pageTexts(path).value(3).contains("本页小计：40.50"));
+    const QString info = run("pdfinfo", {path});
+    EXPECT_TRUE(info.contains("(A4)")) << "A4 as the template says: " << info.toStdString();
+
+    const QImage image = engine.RenderPage(0, 100);
+    EXPECT_EQ(image.size(), QSize(827, 1169));
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100) << "the page has text on it";
+}
+
+TEST_F(ReportEngineTest, DatasetsFromARowSetAndAModel)
+{
+    testkit::TestDatabase database(db::Kind::SQLite);
+    RowSet rows(database.conn());
+    RowSet::Column name, amount;
+    name.name = "YPMC";
+    name.LX = "varchar";
+    amount.name = "HJ";
+    amount.LX = "numeric";
+    amount.XSW = 2;
+    rows.AddColumn(name);
+    rows.AddColumn(amount);
+    for (int i = 0; i < 3; ++i) {
+        const int r = rows.Append();
+        rows.setValue(r, "YPMC", QString("品%1").arg(i));
+        rows.setValue(r, "HJ", i * 2.5);
+    }
+    const auto all = Dataset::FromRowSet(rows);
+    EXPECT_EQ(all.columns, QStringList({"YPMC", "HJ"}));
+    ASSERT_EQ(all.rows.size(), 3);
+    EXPECT_EQ(all.value(2, all.columnIndex("hj")).toDouble(), 5.0);
+    const auto one = Dataset::FromRowSet(rows, 1);
+    ASSERT_EQ(one.rows.size(), 1);
+    EXPECT_EQ(one.value(0, 0).toString(), "品1");
+
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({"品名", "隐藏", "金额"});
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            model.setItem(r, c, new QStandardItem(QString("%1-%2").arg(r).arg(c)));
+    const auto visible = Dataset::FromModel(model, {0, 2});
+    EXPECT_EQ(visible.columns, QStringList({"品名", "金额"}));
+    EXPECT_EQ(visible.value(1, 1).toString(), "1-2");
+    EXPECT_EQ(Dataset::FromModel(model).columns.size(), 3);
+
+    // A master dataset the caller did not supply is refused clearly.
+    ReportEngine engine(document(0));
+    EXPECT_THROW(engine.Prepare(), report::TemplateError);
+}
+
+TEST_F(ReportEngineTest, BarcodesAndImagesArePainted)
+{
+    auto png = [](const QColor& colour) {
+        QImage square(8, 8, QImage::Format_RGB32);
+        square.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        square.save(&buffer, "PNG");
+        return bytes;
+    };
+    auto object = [](report::ObjectKind kind, QRectF rect, const QString& text, const QString& barcode = {}) {
+        ReportObject o;
+        o.kind = kind;
+        o.rect = rect;
+        o.text = text;
+        o.barcode = barcode;
+        return o;
+    };
+    using report::ObjectKind;
+    auto embedded = object(ObjectKind::Image, QRectF(0, 35, 20, 20), {});
+    embedded.image = png(Qt::red);
+    ReportTemplate t;
+    t.bands << band(BandKind::Title, 60,
+                    {object(ObjectKind::Barcode, QRectF(0, 0, 60, 25), "[SQL_ZB.\"TM\"]", "EAN13"),
+                     object(ObjectKind::Barcode, QRectF(70, 0, 60, 25), "XSD2405060001", "Code128"),
+                     object(ObjectKind::Barcode, QRectF(140, 0, 30, 30), "https://example.invalid/药品", "QR"),
+                     embedded, object(ObjectKind::Image, QRectF(30, 35, 20, 20), "[SQL_ZB.\"ZP\"]"),
+                     object(ObjectKind::Barcode, QRectF(60, 35, 40, 20), "not digits", "EAN13")});
+    ReportEngine engine(t);
+    engine.SetDataset("SQL_ZB", Dataset{{"TM", "ZP"}, {{"690123456789", png(Qt::blue)}}});
+    const QString path = pdf(engine);
+    const QString text = pageTexts(path).value(0);
+    EXPECT_TRUE(text.contains("901234") && text.contains("567892")) << "EAN-13's digits and check digit under the bars: "
+                                                                     << text.toStdString();
+
+    run("pdftoppm", {"-r", "100", "-png", "-singlefile", path, dir.filePath("page")});
+    const QImage page(dir.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    auto at = [&](double xMm, double yMm) { return page.pixelColor(int((xMm + 10) / 25.4 * 100), int((yMm + 10) / 25.4 * 100)); };
+    auto dark = [&](double xMm, double yMm) { return at(xMm, yMm).lightness() < 128; };
+    auto changes = [&](double x0, double x1, double y) {
+        int n = 0;
+        for (double x = x0; x < x1; x += 0.1)
+            n += dark(x, y) != dark(x + 0.1, y);
+        return n;
+    };
+    EXPECT_GE(changes(0, 60, 8), 50) << "EAN-13: 30 bars";
+    EXPECT_GE(changes(70, 130, 8), 40) << "Code 128";
+    int qrDark = 0, qrAll = 0;
+    for (double x = 141; x < 169; x += 0.5)
+        for (double y = 1; y < 29; y += 0.5)
+            ++qrAll, qrDark += dark(x, y);
+    EXPECT_GT(qrDark, qrAll / 4);
+    EXPECT_LT(qrDark, qrAll * 3 / 4);
+    auto near = [](const QColor& c, const QColor& expected) {
+        return std::abs(c.red() - expected.red()) + std::abs(c.green() - expected.green()) + std::abs(c.blue() - expected.blue()) < 16;
+    };
+    EXPECT_TRUE(near(at(10, 45), Qt::red)) << "embedded image";
+    EXPECT_TRUE(near(at(40, 45), Qt::blue)) << "image from a column's bytes";
+    EXPECT_EQ(changes(60, 100, 45), 0) << "a value EAN-13 cannot carry paints nothing";
+}
