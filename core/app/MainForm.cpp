@@ -5,6 +5,7 @@
 #include "app/Rights.h"
 #include "base/Tsv.h"
 #include "app/WindowRegistry.h"
+#include "print/CurrentPrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -402,9 +403,12 @@ void TFormMain::runOwnCommand(const QString& item)
                                                  : QStringLiteral("gnome-calculator");
         QProcess::startDetached(calculator, {});
     } else if (item == QLatin1String("XT_PrinterSetup")) {
+        // The choice holds for the rest of the run: every print without a printer of its own uses it.
         QPrinter printer;
+        report::CurrentPrinter().ApplyTo(printer);
         QPrintDialog dialog(&printer, this);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted)
+            report::CurrentPrinter() = report::PrinterChoice::From(printer);
     } else if (item == QLatin1String("XT_Protect")) {
         QProcess::startDetached(QStringLiteral("xdg-screensaver"), {QStringLiteral("activate")});
     } else if (item == QLatin1String("XT_UpdateSoft")) {

@@ -1,4 +1,5 @@
 #include "print/ReportEngine.h"
+#include "print/CurrentPrinter.h"
 
 #include "db/RowSet.h"
 
@@ -569,7 +570,9 @@ void ReportEngine::PrintTo(QPrinter& printer, int copies)
 void ReportEngine::PrintTo(const QString& printerName, int copies)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!printerName.isEmpty())
+    if (printerName.isEmpty())
+        CurrentPrinter().ApplyTo(printer);
+    else
         printer.setPrinterName(printerName);
     if (!printer.isValid())
         throw TemplateError(QStringLiteral("找不到打印机“%1”").arg(printerName));

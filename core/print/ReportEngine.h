@@ -88,7 +88,8 @@ public:
     void Print(QPagedPaintDevice& device, int copies = 1);
     // To a PDF file; throws TemplateError when the file cannot be written.
     void SavePdf(const QString& path, int copies = 1);
-    // To a printer by name (empty: the default one).
+    // To a printer by name (empty: the run's current printer, see CurrentPrinter.h). The
+    // template's page decides paper and orientation.
     void PrintTo(const QString& printerName, int copies = 1);
     void PrintTo(QPrinter& printer, int copies = 1);
     // A page as an image at the given resolution.

@@ -2,14 +2,18 @@
 #include "app/DMForm.h"
 #include "app/MainForm.h"
 #include "ProgramFolder.h"
+#include "Modal.h"
 #include "ScriptedPrompter.h"
 #include "app/WindowRegistry.h"
+#include "print/CurrentPrinter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
@@ -261,4 +265,38 @@ TEST_F(MainFormTest, TheTitleNamesTheCompanyOnlyWhenThereIsOne)
     dm->Settings.DWMC = QStringLiteral("康宁大药房");
     m->SetupMainWindow();
     EXPECT_EQ(m->windowTitle(), bare + QStringLiteral(" － 康宁大药房"));
+}
+
+TEST_F(MainFormTest, PrinterSetupKeepsTheChoiceForTheRun)
+{
+    auto m = open("admin", "");
+    report::PrinterChoice choice;
+    choice.outputFile = folder.path() + "/chosen.pdf";
+    choice.orientation = QPageLayout::Landscape;
+    report::CurrentPrinter() = choice;
+
+    // The dialog starts from the current choice; cancelling it keeps that.
+    testkit::onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->printer()->outputFileName(), choice.outputFile);
+        dialog->reject();
+    });
+    m->RunCommand("XT_PrinterSetup");
+    EXPECT_EQ(report::CurrentPrinter().outputFile, choice.outputFile);
+
+    // Accepting it makes what it shows the current printer.
+    report::CurrentPrinter() = report::PrinterChoice();
+    QString accepted;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->accept();
+        accepted = report::PrinterChoice::From(*dialog->printer()).outputFile;
+    });
+    m->RunCommand("XT_PrinterSetup");
+    EXPECT_FALSE(accepted.isEmpty());  // no system printer here: the dialog prints to a file
+    EXPECT_EQ(report::CurrentPrinter().outputFile, accepted);
+    EXPECT_EQ(prompter.count(), 0);
+    report::CurrentPrinter() = report::PrinterChoice();
 }
