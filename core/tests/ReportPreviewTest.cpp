@@ -31,28 +31,28 @@ using testkit::ScriptedPrompter;
 
 namespace {
 
+// A band with one text object across it.
+Band band(BandKind kind, double height, const QString& text)
+{
+    ReportObject o;
+    o.rect = QRectF(0, 0, 100, 6);
+    o.text = text;
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    b.objects = {o};
+    return b;
+}
+
 // Six lines, two a page: three pages, each saying which it is.
 ReportTemplate threePages()
 {
     ReportTemplate t;
     t.datasets = {"SQL_MX"};
-    ReportObject header;
-    header.rect = QRectF(0, 0, 100, 6);
-    header.text = "第[PAGE#]页 共[TOTALPAGES#]页";
-    Band pageHeader;
-    pageHeader.kind = BandKind::PageHeader;
-    pageHeader.height = 8;
-    pageHeader.objects = {header};
-    ReportObject line;
-    line.rect = QRectF(0, 0, 100, 6);
-    line.text = "[SQL_MX.\"YPMC\"]";
-    Band lines;
-    lines.kind = BandKind::MasterData;
-    lines.height = 6;
+    Band lines = band(BandKind::MasterData, 6, "[SQL_MX.\"YPMC\"]");
     lines.dataset = "SQL_MX";
     lines.rowsPerPage = 2;
-    lines.objects = {line};
-    t.bands << pageHeader << lines;
+    t.bands << band(BandKind::PageHeader, 8, "第[PAGE#]页 共[TOTALPAGES#]页") << lines;
     return t;
 }
 
