@@ -4,6 +4,7 @@
 #include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
 #include "app/AccountSetList.h"
+#include "print/ShippedFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,9 @@
 
 QString InstallDefaultData(const QString& programFolder)
 {
+    // The shipped templates go down on every run, so a removed one comes back.
+    if (const QString laid = PrintFormats::LayShippedFormats(programFolder); !laid.isEmpty())
+        return laid;
     const QString ztFile = AccountSetFiles::ZtFileName(programFolder);
     if (QFileInfo::exists(ztFile))
         return {};

@@ -9,6 +9,8 @@
 #include "TestDatabase.h"
 #include "ZT_SetupForm.h"
 #include "db/PgPass.h"
+#include "print/PrintFormat.h"
+#include "print/ShippedFormats.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -224,10 +226,20 @@ TEST(Installation, LaysDownTheListAndADefaultFileSetOnce)
     db::Connection set;
     set.open(AccountSetFiles::FileParams(AccountSetFiles::NormalizeFileName(folder.path(), list.row(0).DBName1)));
     EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_XTBL").toInt(), 1);
+    EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_PZ").toInt(), PrintFormats::ShippedDocumentFormats().size());
+    for (const auto& f : PrintFormats::ShippedDocumentFormats()) {
+        const QString file = PrintFormats::FamilyFolder(folder.path(), PrintFormats::Family::Bill) + f.fullName + "/" +
+                             f.fileName();
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    }
+    const QString xsd = PrintFormats::FamilyFolder(folder.path(), PrintFormats::Family::Bill) +
+                        QStringLiteral("销售出库单/销售出库单打印格式1.frf");
+    ASSERT_TRUE(QFile::remove(xsd));
 
     ASSERT_EQ(InstallDefaultData(folder.path()), "");  // nothing twice
     list.Load();
     EXPECT_EQ(list.count(), 1);
+    EXPECT_TRUE(QFileInfo(xsd).isFile()) << "a removed shipped format is laid again";
 }
 
 // ---- the window ----

@@ -1,5 +1,5 @@
-// Lays down the data an installation ships (data/zt.db and the default account set) in the
-// program folder, when it is not there yet.
+// Lays down what an installation ships (the shipped print formats, data/zt.db and the default
+// account set) in the program folder, when it is not there yet.
 #include "app/AccountSetFiles.h"
 #include "Installation.h"
 

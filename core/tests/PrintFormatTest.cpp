@@ -3,6 +3,8 @@
 #include "base/IniFile.h"
 #include "print/PrintFormat.h"
 #include "print/PrintFormatForms.h"
+#include "print/ShippedFormats.h"
+#include "print/TemplateStore.h"
 #include "ui/DataGrid.h"
 #include "Modal.h"
 #include "ProgramFolder.h"
@@ -224,6 +226,46 @@ TEST(PrintFormatLists, ANameBelongsToAListWhereverItOccursInTheText)
 }
 
 INSTANTIATE_BOTH_KINDS(PrintFormatLookupTest);
+
+namespace {
+
+// A new account set on a freshly laid program folder, with an operator on own formats.
+class ShippedFormatsLookupTest : public testkit::BothKinds {
+protected:
+    ShippedFormatsLookupTest() : BothKinds(testkit::Contents::BaseData) {}
+
+public:
+    void prepare() override { db::exec(conn(), "INSERT INTO BM_YG (BM, PrintFormatDJ) VALUES ('T01', '1')"); }
+    testkit::ProgramFolder folder;
+};
+
+}  // namespace
+
+TEST_P(ShippedFormatsLookupTest, ANewSetFindsEveryShippedTemplate)
+{
+    ASSERT_EQ(LayShippedFormats(folder.path()), "");
+    const Context context{conn(), folder.path(), "clerk", "T01", nullptr};
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_PZ").toInt(), ShippedDocumentFormats().size());
+    for (const ShippedFormat& f : ShippedDocumentFormats()) {
+        SCOPED_TRACE(f.shortName.toStdString());
+        const Lookup found = LookUp(context, Family::Bill, f.shortName);
+        ASSERT_TRUE(found.row.found);
+        EXPECT_EQ(found.row.fullName, f.fullName);
+        EXPECT_EQ(found.row.fileName, f.fullName + QStringLiteral("打印格式1.frf"));
+        EXPECT_TRUE(found.preview);
+        EXPECT_EQ(found.row.allRows.toInt(), 0);
+        EXPECT_EQ(found.row.allCopies.toInt(), 0);
+        EXPECT_EQ(found.fileName, FamilyFolder(folder.path(), Family::Bill) + f.fullName + "/" + found.row.fileName);
+        EXPECT_EQ(report::TemplateStore::Unpack(contentOf(found.fileName)), DefaultDocumentTemplate(f.fullName));
+    }
+    // An operator's edit of a shipped file survives the next laying.
+    const QString xsd = LookUp(context, Family::Bill, "XSD").fileName;
+    writeFile(xsd, "edited");
+    ASSERT_EQ(LayShippedFormats(folder.path()), "");
+    EXPECT_EQ(contentOf(xsd), "edited");
+}
+
+INSTANTIATE_BOTH_KINDS(ShippedFormatsLookupTest);
 
 namespace {
 

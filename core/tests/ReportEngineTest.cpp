@@ -1,4 +1,7 @@
+#include "docs/AmountInWords.h"
 #include "print/ReportEngine.h"
+#include "print/ShippedFormats.h"
+#include "print/TemplateStore.h"
 #include "db/RowSet.h"
 #include "TestDatabase.h"
 
@@ -426,4 +429,43 @@ TEST_F(ReportEngineTest, BarcodesAndImagesArePainted)
     EXPECT_TRUE(near(at(10, 45), Qt::red)) << "embedded image";
     EXPECT_TRUE(near(at(40, 45), Qt::blue)) << "image from a column's bytes";
     EXPECT_EQ(changes(60, 100, 45), 0) << "a value EAN-13 cannot carry paints nothing";
+}
+
+// Every shipped document template, as laid down in its packed form, prints its title, header,
+// lines, page subtotals, totals with the caller's capitals and "第N页 共M页".
+TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
+{
+    for (const PrintFormats::ShippedFormat& f : PrintFormats::ShippedDocumentFormats()) {
+        SCOPED_TRACE(f.shortName.toStdString());
+        ReportEngine engine(
+            report::TemplateStore::Unpack(report::TemplateStore::Pack(PrintFormats::DefaultDocumentTemplate(f.fullName))));
+        Dataset rows{{"YPBM", "YPMC", "YPGG", "JLDW", "SCPH", "SL", "DJ", "JE"}, {}};
+        for (int i = 1; i <= 5; ++i)
+            rows.rows << QVariantList{QString("YP%1").arg(i), QString("药品%1").arg(i), "10mg", "盒", "B2026", i, 2.5, 2.5 * i};
+        engine.SetDataset("SQL_MX", rows);
+        engine.SetDataset("SQL_ZB", Dataset{{"DJBH", "RQ", "DWMC", "JBRMC"}, {{"D0001", "2026-12-01", "仁和医药", "张三"}}});
+        engine.SetVariables([](const report::VariableRequest& r) -> std::optional<QVariant> {
+            if (r.name == "DXJE")
+                return AmountInWordsTotalLine(37.5);
+            return std::nullopt;
+        });
+        engine.SetRowsPerPage(3);
+        const QStringList pages = pageTexts(pdf(engine));
+        ASSERT_EQ(pages.size(), 2);
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_TRUE(pages[p].contains(f.fullName)) << pages[p].toStdString();
+            EXPECT_TRUE(QRegularExpression(QString("第%1页\\s*共2页").arg(p + 1)).match(pages[p]).hasMatch())
+                << pages[p].toStdString();
+            EXPECT_TRUE(pages[p].contains("D0001")) << "the header on every page";
+        }
+        EXPECT_TRUE(pages[0].contains("药品3") && !pages[0].contains("药品4"));
+        const auto has = [](const QString& page, const char* pattern) {
+            return QRegularExpression(QString::fromUtf8(pattern)).match(page).hasMatch();
+        };
+        EXPECT_TRUE(has(pages[0], "本页小计：数量\\s+6\\.00\\s+金额\\s+15\\.00")) << pages[0].toStdString();
+        EXPECT_TRUE(has(pages[1], "本页小计：数量\\s+9\\.00\\s+金额\\s+22\\.50")) << pages[1].toStdString();
+        EXPECT_TRUE(has(pages[1], "合计：数量\\s+15\\.00\\s+金额\\s+37\\.50")) << pages[1].toStdString();
+        EXPECT_TRUE(has(pages[1], "合计：叁拾柒元伍角整\\s+\\S?37\\.50")) << pages[1].toStdString();
+        EXPECT_TRUE(pages[1].contains("仁和医药") && pages[1].contains("张三") && pages[1].contains("10mg"));
+    }
 }

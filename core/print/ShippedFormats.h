@@ -1,0 +1,30 @@
+// The document print formats that ship with the program: the plain document kinds, each with a
+// default template built here, laid into the shipped folder of the documents' family
+// (PrintFormatDJ/<FullName>/<FullName>打印格式1.frf) where the print-format lookup finds it.
+// The account set's GG_PZ rows for the same kinds come with the base data.
+#pragma once
+
+#include "print/ReportTemplate.h"
+
+#include <QList>
+#include <QString>
+
+namespace PrintFormats {
+
+struct ShippedFormat {
+    QString shortName;  // the document kind, "XSD"
+    QString fullName;   // "销售出库单"
+    QString fileName() const;  // FullName + "打印格式1.frf"
+};
+const QList<ShippedFormat>& ShippedDocumentFormats();
+
+// A document's default layout titled with its full name: header fields of SQL_ZB (number, date,
+// partner, operator), a line table of SQL_MX with page subtotals, totals with the amount in
+// capitals ([DXJE], which the caller supplies) and "第N页 共M页".
+report::ReportTemplate DefaultDocumentTemplate(const QString& title);
+
+// Writes every shipped template (TemplateStore's packed form) that is not there yet into the
+// program folder. Returns the error text, empty on success.
+QString LayShippedFormats(const QString& programFolder);
+
+}  // namespace PrintFormats
