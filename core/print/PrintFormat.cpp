@@ -1,5 +1,7 @@
 #include "print/PrintFormat.h"
 
+#include "db/RowSet.h"
+
 #include "app/AccountSetFiles.h"
 #include "base/IniFile.h"
 
@@ -243,6 +245,16 @@ Lookup LookUp(const Context& context, Family family, const QString& shortName, c
     if (!isFile(result.fileName))
         result.fileName.clear();
     return result;
+}
+
+bool AttachTemplateFile(RowSet& rows, int row, const QString& path, const QDateTime& now)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    rows.setValue(row, QStringLiteral("FileData"), f.readAll());
+    rows.setValue(row, QStringLiteral("AddDate"), now);
+    return true;
 }
 
 }  // namespace PrintFormats

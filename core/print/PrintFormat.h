@@ -16,6 +16,7 @@
 #include <QVariant>
 
 class IniFile;
+class RowSet;
 
 namespace PrintFormats {
 
@@ -103,5 +104,10 @@ bool SameFileTime(const QDateTime& a, const QDateTime& b);
 // Writes bytes to fileName through a temporary file in its folder and a rename, with the file's
 // modification time set to time (when valid). False with error when any step failed.
 bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes, const QDateTime& time, QString& error);
+
+// Publishes a template file into a format row: its bytes into FileData and the server's time now
+// into AddDate, which every workstation's cache compares with. False (row unchanged) when path is
+// no readable file.
+bool AttachTemplateFile(RowSet& rows, int row, const QString& path, const QDateTime& now);
 
 }  // namespace PrintFormats

@@ -87,12 +87,6 @@ bool numberValue(const QString& text, QVariant& value)
     return ok;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const QString kMemo = QStringLiteral(
     "操作说明：\n"
     "1. 点击[浏览]按钮选择打印格式文件；点击[设计]按钮打开格式设计器修改所选的格式文件。\n"
@@ -271,11 +265,8 @@ void TFormPrintFormat_ALL::store()
     if (inCopies_ && numberValue(Edit_Copies->text(), number))
         row_.setValue(0, QStringLiteral("AllCopies"), number);
     try {
-        const QString path = resolved();
-        if (!Edit_FileName->text().isEmpty() && QFileInfo(path).isFile()) {
-            row_.setValue(0, QStringLiteral("AddDate"), dm_.GetServerNow());
-            row_.setValue(0, QStringLiteral("FileData"), fileBytes(path));
-        }
+        if (!Edit_FileName->text().isEmpty())
+            AttachTemplateFile(row_, 0, resolved(), dm_.GetServerNow());
         if (row_.value(0, QStringLiteral("ID")).toInt() > 0)
             row_.ApplyUpdates();
     } catch (const db::DbError& e) {
@@ -446,13 +437,8 @@ void TFormPrintFormat_List::tbSaveClick()
     try {
         const QDateTime now = dm_.GetServerNow();
         for (int row = 0; row < rows_.count(); ++row) {
-            if (rows_.value(row, QStringLiteral("FileName")).toString().isEmpty())
-                continue;
-            const QString path = resolved(row);
-            if (!QFileInfo(path).isFile())
-                continue;
-            rows_.setValue(row, QStringLiteral("AddDate"), now);
-            rows_.setValue(row, QStringLiteral("FileData"), fileBytes(path));
+            if (!rows_.value(row, QStringLiteral("FileName")).toString().isEmpty())
+                AttachTemplateFile(rows_, row, resolved(row), now);
         }
         rows_.ApplyUpdates();
     } catch (const db::DbError& e) {

@@ -1,6 +1,7 @@
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
 #include "base/IniFile.h"
+#include "db/RowSet.h"
 #include "print/PrintFormat.h"
 #include "print/PrintFormatForms.h"
 #include "print/ShippedFormats.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <functional>
 
 using namespace PrintFormats;
@@ -209,6 +211,32 @@ TEST_P(PrintFormatLookupTest, AFetchedTemplateIsKeptUntilItIsPublishedAgain)
     const Lookup again = LookUp(global, Family::Bill, "XSD");
     EXPECT_EQ(contentOf(again.fileName), "second");
     EXPECT_TRUE(SameFileTime(QFileInfo(again.fileName).lastModified(), kPublished.addSecs(60)));
+}
+
+// Publishing takes the file's bytes with the server's time; a missing file leaves the row as it was.
+TEST(PrintFormatPublish, AFileIsAttachedOnlyWhenItCanBeRead)
+{
+    testkit::TestDatabase database(db::Kind::SQLite);
+    RowSet rows(database.conn());
+    rows.AddColumn({QStringLiteral("FileData"), QStringLiteral("image")});
+    rows.AddColumn({QStringLiteral("AddDate"), QStringLiteral("datetime")});
+    const int row = rows.Append();
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/x.frf";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("template bytes");
+    f.close();
+    const QDateTime now(QDate(2026, 5, 1), QTime(10, 0, 0));
+
+    EXPECT_FALSE(AttachTemplateFile(rows, row, dir.path() + "/missing.frf", now));
+    EXPECT_FALSE(AttachTemplateFile(rows, row, dir.path(), now)) << "a folder is no file";
+    EXPECT_TRUE(rows.value(row, "FileData").isNull());
+    EXPECT_TRUE(rows.value(row, "AddDate").isNull());
+
+    EXPECT_TRUE(AttachTemplateFile(rows, row, file, now));
+    EXPECT_EQ(rows.value(row, "FileData").toByteArray(), QByteArray("template bytes"));
+    EXPECT_EQ(rows.value(row, "AddDate").toDateTime(), now);
 }
 
 TEST(PrintFormatLists, ANameBelongsToAListWhereverItOccursInTheText)
