@@ -24,6 +24,7 @@ using namespace PrintFormats;
 
 namespace PrintFormats {
 DesignHook DesignTemplate;
+LayoutEditorHook EditTicketLayout;
 
 Context ContextOf(TFormDM& dm)
 {

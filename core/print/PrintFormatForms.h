@@ -23,6 +23,10 @@ namespace PrintFormats {
 // ticket layout). Set by the report layer; while unset the design buttons only check the file.
 using DesignHook = std::function<void(QWidget* owner, Family family, const QString& fileName)>;
 extern DesignHook DesignTemplate;
+// Opens the ticket-layout editor for a layout file (any extension but ".frf" and ".rmf"). Set by
+// the ticket routines; the report designer hands such files to it.
+using LayoutEditorHook = std::function<void(QWidget* owner, const QString& fileName)>;
+extern LayoutEditorHook EditTicketLayout;
 
 // The lookup's context from the data module's login state and settings files.
 Context ContextOf(TFormDM& dm);
