@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <zint.h>
@@ -389,15 +390,31 @@ void ReportEngine::Prepare()
     bool bodyOnPage = false;  // something besides the headers is on the page
     int rowsOnPage = 0;
 
-    auto place = [&](const Band& b, BandKind kind) {
+    // Master rows side by side: the next free column and the tallest cell of the row so far.
+    const int across = master ? std::max(1, master->columns) : 1;
+    const double cellWidth = !master || across == 1 ? 0
+                             : master->columnWidth > 0 ? master->columnWidth
+                                                       : (pageSize_.width() - m.left() - m.right()) / across;
+    int column = 0;
+    double cellRowHeight = 0;
+    auto endCellRow = [&] {
+        if (column > 0)
+            y += cellRowHeight;
+        column = 0;
+        cellRowHeight = 0;
+    };
+
+    auto place = [&](const Band& b, BandKind kind, double dx = 0, bool advance = true) {
         Scope s = scope;
         s.band = kind;
         QList<PreparedItem> items;
         const double h = measure(b, s, items);
         for (auto& item : items)
-            item.object.rect.translate(m.left(), y);
+            item.object.rect.translate(m.left() + dx, y);
         page.items << items;
-        y += h;
+        if (advance)
+            y += h;
+        return h;
     };
     auto openPage = [&](bool first) {
         y = top;
@@ -412,6 +429,7 @@ void ReportEngine::Prepare()
             place(*columnHeader, BandKind::ColumnHeader);
     };
     auto closePage = [&] {
+        endCellRow();
         if (pageFooter) {
             y = bottom - footerHeight;
             place(*pageFooter, BandKind::PageFooter);
@@ -428,6 +446,22 @@ void ReportEngine::Prepare()
         s.band = kind;
         const double h = measure(b, s, probe);
         const bool full = isMaster && perPage > 0 && rowsOnPage >= perPage;
+        if (isMaster && across > 1) {
+            // A row of cells starts like a band; the next cells go beside it.
+            if (column == 0 && bodyOnPage && (b.startNewPage || full || y + h > bottom - footerHeight + 1e-6)) {
+                closePage();
+                openPage(false);
+            } else if (column > 0 && full) {
+                closePage();
+                openPage(false);
+            }
+            cellRowHeight = std::max(cellRowHeight, place(b, kind, column * cellWidth, false));
+            bodyOnPage = true;
+            if (++column == across)
+                endCellRow();
+            return;
+        }
+        endCellRow();
         if (bodyOnPage && (b.startNewPage || full || y + h > bottom - footerHeight + 1e-6)) {
             closePage();
             openPage(false);

@@ -1,6 +1,8 @@
 #include "print/ReportTemplate.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 #include <QPageSize>
 
 namespace report {
@@ -185,6 +187,8 @@ QJsonObject ReportTemplate::toJson() const
         if (b.startNewPage) j["newPage"] = true;
         if (!b.dataset.isEmpty()) j["dataset"] = b.dataset;
         if (b.rowsPerPage > 0) j["rowsPerPage"] = b.rowsPerPage;
+        if (b.columns > 1) j["columns"] = b.columns;
+        if (b.columnWidth > 0) j["columnWidth"] = b.columnWidth;
         if (!b.groupBy.isEmpty()) j["group"] = b.groupBy;
         QJsonArray objects;
         for (const auto& o : b.objects)
@@ -227,6 +231,8 @@ ReportTemplate ReportTemplate::fromJson(const QJsonObject& json)
         b.startNewPage = j["newPage"].toBool();
         b.dataset = j["dataset"].toString();
         b.rowsPerPage = j["rowsPerPage"].toInt();
+        b.columns = std::clamp(j["columns"].toInt(1), 1, 100);
+        b.columnWidth = std::max(0.0, j["columnWidth"].toDouble());
         b.groupBy = j["group"].toString();
         for (const auto& o : j["objects"].toArray())
             b.objects << objectFrom(o.toObject());

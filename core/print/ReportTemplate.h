@@ -66,6 +66,10 @@ struct Band {
     bool startNewPage = false;
     QString dataset;         // master data: the dataset it runs over
     int rowsPerPage = 0;     // master data: most rows on a page (0: as many as fit)
+    // Master data: rows side by side, left to right (labels); each column columnWidth mm wide
+    // (0: the printable width shared out).
+    int columns = 1;
+    double columnWidth = 0;
     QString groupBy;         // group header: the column whose change starts a group
     QList<ReportObject> objects;
     bool operator==(const Band&) const = default;

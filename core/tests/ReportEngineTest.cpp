@@ -469,3 +469,57 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
         EXPECT_TRUE(pages[1].contains("仁和医药") && pages[1].contains("张三") && pages[1].contains("10mg"));
     }
 }
+
+// Labels: rows side by side, then the next row of cells; a page holds as many rows of cells as fit.
+TEST_F(ReportEngineTest, LabelsRunAcrossInColumns)
+{
+    ReportTemplate t;
+    t.page.paper.clear();
+    t.page.size = QSizeF(100, 60);  // 80 × 40 printable
+    Band label = band(BandKind::MasterData, 15, {text(0, 30, "[YPMC]")});
+    label.dataset = "SQL_MX";
+    label.columns = 3;
+    t.bands << label;
+    t.bands << band(BandKind::Summary, 5, {text(0, 30, "END")});
+    ReportEngine engine(t);
+    engine.SetDataset("SQL_MX", lines(8));
+    engine.Prepare();
+    // 80 mm / 3 columns; rows of cells at 10, 25 mm; a third row (to 55) does not fit above 50.
+    ASSERT_EQ(engine.pageCount(), 2);
+    struct Cell { QString text; double x, y; };
+    auto cells = [&](int page) {
+        QList<Cell> out;
+        for (const auto& item : engine.pages()[page].items)
+            out << Cell{item.text, item.object.rect.x(), item.object.rect.y()};
+        return out;
+    };
+    const auto first = cells(0);
+    ASSERT_EQ(first.size(), 6);
+    const double w = 80.0 / 3;
+    const QList<std::tuple<const char*, double, double>> expected = {
+        {"药品1", 10, 10}, {"药品2", 10 + w, 10}, {"药品3", 10 + 2 * w, 10},
+        {"药品4", 10, 25}, {"药品5", 10 + w, 25}, {"药品6", 10 + 2 * w, 25}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(first[i].text, QString::fromUtf8(std::get<0>(expected[i])));
+        EXPECT_NEAR(first[i].x, std::get<1>(expected[i]), 1e-6) << i;
+        EXPECT_NEAR(first[i].y, std::get<2>(expected[i]), 1e-6) << i;
+    }
+    const auto second = cells(1);
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second[1].text, "药品8");
+    EXPECT_NEAR(second[1].x, 10 + w, 1e-6);
+    EXPECT_EQ(second[2].text, "END");
+    EXPECT_NEAR(second[2].y, 25, 1e-6) << "the summary goes below the unfinished row of cells";
+
+    // A fixed column width, and rows per page counting labels.
+    t.bands[0].columnWidth = 20;
+    t.bands[0].rowsPerPage = 4;
+    ReportEngine fixed(t);
+    fixed.SetDataset("SQL_MX", lines(8));
+    fixed.Prepare();
+    ASSERT_EQ(fixed.pageCount(), 2);
+    ASSERT_GE(fixed.pages()[0].items.size(), 4);
+    EXPECT_NEAR(fixed.pages()[0].items[2].object.rect.x(), 50, 1e-6);
+    EXPECT_NEAR(fixed.pages()[0].items[3].object.rect.y(), 25, 1e-6);
+    EXPECT_EQ(fixed.pages()[1].items[0].text, "药品5");
+}

@@ -62,6 +62,8 @@ ReportTemplate everything()
     t.bands[3].groupBy = "LB";
     t.bands[4].dataset = "SQL_MX";
     t.bands[4].rowsPerPage = 7;
+    t.bands[4].columns = 3;
+    t.bands[4].columnWidth = 62.5;
     t.bands[4].stretch = true;
     t.bands[5].startNewPage = true;
     return t;
