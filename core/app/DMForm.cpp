@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QStyleFactory>
@@ -130,6 +131,23 @@ void TFormDM::MainConnectionExecuteComplete(const db::DbError& error)
                    mb::IconError);
     }
     reconnecting_ = false;
+}
+
+QDateTime TFormDM::GetFileDateTime(const QString& fileName, int kind)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return {};
+    QDateTime t;
+    switch (kind) {
+    case 0: t = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime(); break;
+    case 1: t = info.lastModified(); break;
+    case 2: t = info.lastRead(); break;
+    default: return {};
+    }
+    t = t.toLocalTime();
+    const QTime time = t.time();
+    return QDateTime(t.date(), QTime(time.hour(), time.minute(), time.second() / 2 * 2));
 }
 
 QDateTime TFormDM::GetServerNow()

@@ -45,6 +45,9 @@ public:
 
     // The database server's date and time (SQLite: this computer's clock); sets SessionDate.
     QDateTime GetServerNow();
+    // A file's time (kind 0 created, 1 last written, 2 last read) in local time, to the 2 seconds a
+    // DOS date-time keeps; invalid when the file does not exist or the kind is unknown.
+    static QDateTime GetFileDateTime(const QString& fileName, int kind);
     QString GetSessionDateText() const;  // "yyyymmdd"
     // This computer's name and address ("0.0.0.0" when its name does not resolve).
     void GetLocalIP();

@@ -6,6 +6,7 @@
 #include "base/LogUtils.h"
 #include "db/Db.h"
 #include "print/PrintFormatForms.h"
+#include "print/ReportDesigner.h"
 #include "ui/BLL_2.h"
 
 #include <QApplication>
@@ -133,6 +134,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     dm.WriteSystemLog(QStringLiteral("进入[") + programKind + u']');
 
     RegisterPrintFormatWindows();
+    report::RegisterReportDesigner();
     TFormMain main(programKind);
     main.CreateNavigator();
     QApplication::processEvents();

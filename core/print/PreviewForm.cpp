@@ -208,9 +208,10 @@ bool TFormReportPreview::SavePdf()
 }
 
 bool ShowReport(QWidget* owner, const ReportTemplate& t, const QHash<QString, Dataset>& datasets, VariableCallback callback,
-                bool preview, int copies)
+                bool preview, int copies, int rowsPerPage)
 {
     ReportEngine engine(t);
+    engine.SetRowsPerPage(rowsPerPage);
     for (auto it = datasets.begin(); it != datasets.end(); ++it)
         engine.SetDataset(it.key(), it.value());
     engine.SetVariables(std::move(callback));

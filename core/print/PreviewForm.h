@@ -84,7 +84,8 @@ private:
 // Previews (or, preview false, prints to the run's current printer) a template filled with the
 // datasets by name and the caller's values. False when the template cannot be laid out or the
 // print fails (after a message), or the print was cancelled.
+// rowsPerPage: the print format's (0: the template's).
 bool ShowReport(QWidget* owner, const ReportTemplate& t, const QHash<QString, Dataset>& datasets,
-                VariableCallback callback = {}, bool preview = true, int copies = 1);
+                VariableCallback callback = {}, bool preview = true, int copies = 1, int rowsPerPage = 0);
 
 }  // namespace report

@@ -1,4 +1,6 @@
 #include "print/PrintFormatForms.h"
+#include "print/PreviewForm.h"
+#include "print/TemplateStore.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -7,6 +9,7 @@
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -61,7 +64,8 @@ QString chooseFile(QWidget* owner, const QString& fullName, const QString& folde
 }
 
 // Before designing: the file must be there. Then the report layer's designer, when it is set.
-void design(QWidget* owner, Family family, const QString& fullName, const QString& path)
+void design(QWidget* owner, Family family, const QString& fullName, const QString& path,
+            const report::ReportData* data = nullptr)
 {
     if (!QFileInfo(path).isFile()) {
         MsgBox(owner, fullName + QStringLiteral("格式文件(") + path + QStringLiteral(")不存在！"), kHint,
@@ -69,7 +73,7 @@ void design(QWidget* owner, Family family, const QString& fullName, const QStrin
         return;
     }
     if (DesignTemplate)
-        DesignTemplate(owner, family, path);
+        DesignTemplate(owner, family, path, data);
 }
 
 QString wholeNumberOrEmpty(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toInt()); }
@@ -97,7 +101,44 @@ const QString kMemo = QStringLiteral(
 
 }  // namespace
 
-bool OpenPrintFormatSetup(TFormDM& dm, const QString& kind, const QString& shortName)
+int ChosenFormat::rowsPerPage() const { return std::max(0, lookup.row.allRows.toInt()); }
+int ChosenFormat::copies() const { return std::max(1, lookup.row.allCopies.toInt()); }
+
+ChosenFormat ChoosePrintFormat(QWidget* owner, const Context& context, Family family, const QString& shortName,
+                               const report::ReportTemplate& builtIn)
+{
+    ChosenFormat chosen;
+    chosen.lookup = LookUp(context, family, shortName);
+    chosen.report = builtIn;
+    const QString& file = chosen.lookup.fileName;
+    if (file.isEmpty())
+        return chosen;
+    const QString ext = Extension(file).toLower();
+    if (family == Family::Bill && ext != QLatin1String(".frf") && ext != QLatin1String(".rmf")) {
+        chosen.ticketLayout = true;
+        return chosen;
+    }
+    try {
+        chosen.report = report::TemplateStore::LoadFile(file);
+        chosen.fromFile = true;
+    } catch (const report::TemplateError& e) {
+        MsgBoxWithReason(owner, QStringLiteral("打印格式文件(") + file + QStringLiteral(")无法读取，按默认格式打印！"),
+                         e.text(), kHint, mb::IconWarning);
+    }
+    return chosen;
+}
+
+bool PrintWithFormat(TFormDM& dm, Family family, const QString& shortName, const report::ReportTemplate& builtIn,
+                     const report::ReportData& data)
+{
+    const ChosenFormat chosen = ChoosePrintFormat(dm.MainForm, ContextOf(dm), family, shortName, builtIn);
+    if (chosen.ticketLayout)
+        return false;
+    return report::ShowReport(dm.MainForm, chosen.report, data.datasets, data.variables, chosen.lookup.preview,
+                              chosen.copies(), chosen.rowsPerPage());
+}
+
+bool OpenPrintFormatSetup(TFormDM& dm, const QString& kind, const QString& shortName, const report::ReportData* data)
 {
     Family family;
     if (!FamilyOfKind(kind, family))
@@ -108,13 +149,14 @@ bool OpenPrintFormatSetup(TFormDM& dm, const QString& kind, const QString& short
                QStringLiteral("提示"), mb::Ok);
         return false;
     }
-    TFormPrintFormat_ALL dialog(dm.MainForm, dm, kind, shortName);
+    TFormPrintFormat_ALL dialog(dm.MainForm, dm, kind, shortName, data);
     dialog.exec();
     return true;
 }
 
-TFormPrintFormat_ALL::TFormPrintFormat_ALL(QWidget* owner, TFormDM& dm, const QString& kind, const QString& shortName)
-    : QDialog(owner), dm_(dm), shortName_(shortName), row_(dm.MainConnection)
+TFormPrintFormat_ALL::TFormPrintFormat_ALL(QWidget* owner, TFormDM& dm, const QString& kind, const QString& shortName,
+                                           const report::ReportData* data)
+    : QDialog(owner), dm_(dm), data_(data), shortName_(shortName), row_(dm.MainConnection)
 {
     setObjectName(QStringLiteral("FormPrintFormat_ALL"));
     FamilyOfKind(kind, family_);
@@ -225,7 +267,7 @@ void TFormPrintFormat_ALL::btDesignClick()
 {
     if (Edit_FileName->text().isEmpty())
         return;
-    design(this, family_, fullName_, resolved());
+    design(this, family_, fullName_, resolved(), data_);
 }
 
 void TFormPrintFormat_ALL::done(int result)

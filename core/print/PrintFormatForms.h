@@ -6,6 +6,7 @@
 #include "app/ChildForm.h"
 #include "db/RowSet.h"
 #include "print/PrintFormat.h"
+#include "print/ReportEngine.h"
 
 #include <QDialog>
 #include <functional>
@@ -20,8 +21,10 @@ class TFormDM;
 
 namespace PrintFormats {
 // Opens the designer for a template file (by its extension: a report template, or for documents a
-// ticket layout). Set by the report layer; while unset the design buttons only check the file.
-using DesignHook = std::function<void(QWidget* owner, Family family, const QString& fileName)>;
+// ticket layout), with the caller's data to preview when there is one (null from the global lists).
+// Set by the report layer; while unset the design buttons only check the file.
+using DesignHook =
+    std::function<void(QWidget* owner, Family family, const QString& fileName, const report::ReportData* data)>;
 extern DesignHook DesignTemplate;
 // Opens the ticket-layout editor for a layout file (any extension but ".frf" and ".rmf"). Set by
 // the ticket routines; the report designer hands such files to it.
@@ -32,10 +35,29 @@ extern LayoutEditorHook EditTicketLayout;
 Context ContextOf(TFormDM& dm);
 }  // namespace PrintFormats
 
+// What a print of a format uses: the looked-up file as a template, or the caller's built-in one
+// when there is no file or it cannot be read (after a message: published bytes are data).
+struct ChosenFormat {
+    PrintFormats::Lookup lookup;
+    report::ReportTemplate report;
+    bool fromFile = false;
+    // A document format whose file is a ticket layout: the caller prints it as one.
+    bool ticketLayout = false;
+    int rowsPerPage() const;  // the format's AllRows (0: the template's)
+    int copies() const;       // the format's AllCopies, at least 1
+};
+ChosenFormat ChoosePrintFormat(QWidget* owner, const PrintFormats::Context& context, PrintFormats::Family family,
+                               const QString& shortName, const report::ReportTemplate& builtIn);
+// Looks the format up and previews it (its preview flag) or prints it with the caller's data.
+// False when nothing was printed (cancelled, failed after a message, or a ticket layout).
+bool PrintWithFormat(TFormDM& dm, PrintFormats::Family family, const QString& shortName,
+                     const report::ReportTemplate& builtIn, const report::ReportData& data);
+
 // Opens the own-format dialog of a print format (kind "DJ", "BB" or "GSP"), unless the operator
 // prints with global formats (then says so). True when the dialog was shown; the caller looks the
-// format up again afterwards.
-bool OpenPrintFormatSetup(TFormDM& dm, const QString& kind, const QString& shortName);
+// format up again afterwards. data: what the caller prints, for the designer's preview.
+bool OpenPrintFormatSetup(TFormDM& dm, const QString& kind, const QString& shortName,
+                          const report::ReportData* data = nullptr);
 
 // Registers the three global-format windows with the window registry.
 void RegisterPrintFormatWindows();
@@ -43,7 +65,8 @@ void RegisterPrintFormatWindows();
 class TFormPrintFormat_ALL : public QDialog {
     Q_OBJECT
 public:
-    TFormPrintFormat_ALL(QWidget* owner, TFormDM& dm, const QString& kind, const QString& shortName);
+    TFormPrintFormat_ALL(QWidget* owner, TFormDM& dm, const QString& kind, const QString& shortName,
+                         const report::ReportData* data = nullptr);
 
     void btBrowseClick();
     void btDesignClick();
@@ -71,6 +94,7 @@ private:
     QString resolved() const;
 
     TFormDM& dm_;
+    const report::ReportData* data_;
     PrintFormats::Family family_ = PrintFormats::Family::Bill;
     QString shortName_;
     QString fullName_;

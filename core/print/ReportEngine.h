@@ -51,6 +51,12 @@ struct VariableRequest {
 };
 using VariableCallback = std::function<std::optional<QVariant>(const VariableRequest&)>;
 
+// What a caller prints with a template: its datasets by name and its own values.
+struct ReportData {
+    QHash<QString, Dataset> datasets;
+    VariableCallback variables;
+};
+
 // The template's family names for Chinese faces mapped to the installed ones (宋体 → Noto Serif
 // CJK, 黑体 → Noto Sans CJK), so Chinese text renders and is embedded in PDFs.
 QFont ResolveFont(const Font& font);

@@ -1,5 +1,8 @@
 #include "print/TemplateStore.h"
 
+#include "print/PrintFormat.h"
+
+#include <QFile>
 #include <QJsonDocument>
 #include <QtEndian>
 #include <zlib.h>
@@ -69,6 +72,24 @@ ReportTemplate TemplateStore::Unpack(const QByteArray& bytes)
         return fromText(plain);
     }
     throw TemplateError(QStringLiteral("不是本系统的报表模板"));
+}
+
+ReportTemplate TemplateStore::LoadFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TemplateError(QStringLiteral("无法打开格式文件%1（%2）").arg(fileName, file.errorString()));
+    // Neither form is larger than its text with a little header.
+    if (file.size() > MaxTextSize + 64)
+        throw TemplateError(QStringLiteral("格式文件%1太大").arg(fileName));
+    return Unpack(file.readAll());
+}
+
+void TemplateStore::SaveFile(const QString& fileName, const ReportTemplate& t)
+{
+    QString error;
+    if (!PrintFormats::WriteFileAtomically(fileName, Pack(t), QDateTime(), error))
+        throw TemplateError(error);
 }
 
 }  // namespace report

@@ -16,6 +16,10 @@ public:
 
     static QByteArray Pack(const ReportTemplate& t);
     static ReportTemplate Unpack(const QByteArray& bytes);
+    // A template file; TemplateError when it cannot be read or holds no template.
+    static ReportTemplate LoadFile(const QString& fileName);
+    // Packed into a file through a temporary file and a rename; TemplateError when that fails.
+    static void SaveFile(const QString& fileName, const ReportTemplate& t);
     // The magic header that starts packed bytes.
     static QByteArray Magic();
 };

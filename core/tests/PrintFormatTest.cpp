@@ -479,7 +479,7 @@ TEST_P(PrintFormatWindowsTest, TheGlobalListPublishesInOneTransaction)
 TEST_P(PrintFormatWindowsTest, DesigningAMissingFileSaysSoAndAPresentOneCallsTheDesigner)
 {
     QString designed;
-    DesignTemplate = [&](QWidget*, Family, const QString& file) { designed = file; };
+    DesignTemplate = [&](QWidget*, Family, const QString& file, const report::ReportData*) { designed = file; };
     TFormPrintFormat_DJ window(nullptr);
     window.DBGridEh1->view()->setCurrentIndex(window.DBGridEh1->model()->index(0, 0));
     window.tbDesign->click();
