@@ -194,7 +194,7 @@ void OpenPagedQuery(RowSet& rows, const db::Name& table, const db::Name& keyFiel
     sql += " ORDER BY " + key;
     if (pageSize > 0)
         sql += d.limit(pageSize);
-    rows.Open(sql, params);
+    rows.Open(sql, params, table);
     countRows(rows, table, where, pageSize, pageCount, recordCount);
 }
 
@@ -569,8 +569,18 @@ void NextCode(db::Connection& c, QString& code, const QString& prefix, const QSt
         code.clear();
 }
 
+bool CheckCodeExists(db::Connection& c, const db::Name& table, const QString& code, PendingMessage* pending)
+{
+    const bool exists =
+        db::scalar(c, "SELECT 1 FROM " + table.sql(c.dialect()) + " WHERE BM=:bm" + c.dialect().limit(1), {{"bm", code}})
+            .isValid();
+    if (exists)
+        MsgBoxOrKeep(nullptr, pending, QStringLiteral("该编码已存在!"), QStringLiteral("提示："), mb::IconWarning);
+    return exists;
+}
+
 bool WarnIfCodeInUse(db::Connection& c, const db::Name& column, const QString& value, const QString& caption,
-                     PendingMessage* pending)
+                     PendingMessage* pending, const QStringList& ownSideTables)
 {
     QStringList tables;
     {
@@ -584,7 +594,7 @@ bool WarnIfCodeInUse(db::Connection& c, const db::Name& column, const QString& v
     for (const QString& t : c.database().tables())
         existing.insert(t.toUpper());
     for (const QString& table : tables) {
-        if (!existing.contains(table.toUpper()))
+        if (!existing.contains(table.toUpper()) || ownSideTables.contains(table, Qt::CaseInsensitive))
             continue;
         const db::Name t = db::Name::table(c, table);
         if (!db::scalar(c, "SELECT 1 FROM " + t.sql(c.dialect()) + " WHERE " + column.sql(c.dialect()) + "=:v" +

@@ -98,9 +98,13 @@ bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& 
 void NextCode(db::Connection& c, QString& code, const QString& prefix, const QString& firstSuffix,
               const db::Name& table, const QString& scope);
 // True (after telling the user) when value occurs in a column named column of any table of the
-// set's catalogue GG_TB_MX. Inside a posting pass 'pending': the message is kept there, not shown.
+// set's catalogue GG_TB_MX but the thing's own side tables (deleted with it). Inside a posting
+// pass 'pending': the message is kept there, not shown.
 bool WarnIfCodeInUse(db::Connection& c, const db::Name& column, const QString& value, const QString& caption,
-                     PendingMessage* pending = nullptr);
+                     PendingMessage* pending = nullptr, const QStringList& ownSideTables = {});
+// True when the code is stored in the table's BM, after telling the user "该编码已存在!" (or
+// keeping that in pending).
+bool CheckCodeExists(db::Connection& c, const db::Name& table, const QString& code, PendingMessage* pending = nullptr);
 
 // The barcode library file: [Public] CodeBarStorage; a bare name lies in <program>/data, a name
 // without an extension gets ".db".

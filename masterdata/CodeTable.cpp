@@ -1,0 +1,279 @@
+#include "CodeTable.h"
+
+#include "lists/ListPaging.h"
+#include "lists/Pinyin.h"
+
+#include <algorithm>
+
+namespace masterdata {
+
+namespace {
+
+const QString kHint = QStringLiteral("提示：");
+
+PendingMessage warning(const QString& text) { return PendingMessage{text, kHint, mb::Ok | mb::IconWarning}; }
+
+// Parts joined by " AND ", each in brackets; their placeholders are distinct by construction.
+SqlFilter joined(const QList<SqlFilter>& parts)
+{
+    SqlFilter out;
+    for (const SqlFilter& p : parts) {
+        if (p.isEmpty())
+            continue;
+        out.sql += (out.sql.isEmpty() ? QString() : QStringLiteral(" AND ")) + QLatin1Char('(') + p.sql + QLatin1Char(')');
+        out.params += p.params;
+    }
+    return out;
+}
+
+}  // namespace
+
+CodeTable::CodeTable(db::Connection& c, CodeTableDescription description, CodeTableHooks hooks)
+    : c_(c), d_(std::move(description)), h_(std::move(hooks)), rows_(c)
+{
+    if (d_.treeTable.isEmpty() && d_.kind == CodeTableKind::Category)
+        d_.treeTable = d_.table;
+    node_ = d_.kind == CodeTableKind::Item ? QStringLiteral("%") : QStringLiteral("*");
+}
+
+int CodeTable::EffectivePageSize(int stored, bool forcePage, int pageSize1)
+{
+    const int size = std::max(0, stored);
+    if (forcePage && pageSize1 > 0 && (size == 0 || size > pageSize1))
+        return pageSize1;
+    return size;
+}
+
+void CodeTable::selectNode(const QString& code, int level, const QString& text)
+{
+    node_ = code;
+    level_ = level;
+    nodeText_ = text;
+    page_ = 1;
+    reopen();
+}
+
+SqlFilter CodeTable::listCondition() const
+{
+    QList<SqlFilter> parts;
+    if (d_.kind == CodeTableKind::Item) {
+        if (h_.nodeCondition) {
+            parts << h_.nodeCondition(node_);
+        } else if (node_ != QLatin1String("%")) {
+            const db::TextCondition m = db::MatchText(c_.dialect(), d_.categoryColumn, QStringLiteral("node"),
+                                                      node_, db::TextMatch::StartsWith);
+            parts << SqlFilter{m.sql, {{m.param, m.value}}};
+        }
+    }
+    if (h_.condition)
+        parts << h_.condition();
+    parts << search_;
+    return joined(parts);
+}
+
+void CodeTable::reopen()
+{
+    const db::Dialect& dialect = c_.dialect();
+    const QString table = d_.table.sql(dialect);
+    deleted_.clear();
+    if (d_.kind == CodeTableKind::Category) {
+        rows_.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FL=:fl ORDER BY BM"),
+                   {{QStringLiteral("fl"), node_}}, d_.table);
+    } else if (d_.paging) {
+        OpenPagedQuery(rows_, d_.table, db::Name("BM"), QStringLiteral("*"), listCondition(), pageSize_,
+                       page_, pageCount_, recordCount_);
+    } else {
+        const SqlFilter where = listCondition();
+        QString sql = QStringLiteral("SELECT * FROM ") + table;
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where.sql;
+        sql += d_.kind == CodeTableKind::Item
+                   ? QStringLiteral(" ORDER BY ") + d_.categoryColumn.sql(dialect) + QStringLiteral(", BM")
+                   : QStringLiteral(" ORDER BY BM");
+        rows_.Open(sql, where.params, d_.table);
+    }
+}
+
+void CodeTable::goToPage(int page)
+{
+    page_ = std::max(1, pageCount_ > 0 ? std::min(page, pageCount_) : page);
+    reopen();
+}
+
+void CodeTable::setLiveFilter(const QString& text)
+{
+    if (text.isEmpty()) {
+        rows_.ClearFilter();
+        return;
+    }
+    rows_.SetFilter([text](const RowSet& r, int row) {
+        return db::TextMatches(r.value(row, QStringLiteral("BM")).toString(), text, db::TextMatch::StartsWith) ||
+               db::TextMatches(r.value(row, QStringLiteral("MC")).toString(), text) ||
+               (r.columnIndex(QStringLiteral("JP")) >= 0 &&
+                db::TextMatches(r.value(row, QStringLiteral("JP")).toString(), text));
+    });
+}
+
+int CodeTable::addRow(PendingMessage& refusal)
+{
+    refusal = {};
+    if (d_.kind == CodeTableKind::Item) {
+        const bool root = node_ == QLatin1String("%");
+        if (root) {
+            refusal = warning(QStringLiteral("请先在左侧窗口中选择具体的[") + nodeText_ + QStringLiteral("]！"));
+            return -1;
+        }
+        QString sql = QStringLiteral("SELECT 1 FROM ") + d_.treeTable.sql(c_.dialect()) + QStringLiteral(" WHERE FL=:fl");
+        if (d_.treeEnabledOnly)
+            sql += QStringLiteral(" AND QY_FLAG='T'");
+        if (db::scalar(c_, sql + c_.dialect().limit(1), {{QStringLiteral("fl"), node_}}).isValid()) {
+            refusal = warning(QStringLiteral("请先在左侧窗口中选择[") + nodeText_ + QStringLiteral("]的最下一级类别！"));
+            return -1;
+        }
+    }
+    if (h_.beforeInsert) {
+        const QString text = h_.beforeInsert();
+        if (!text.isEmpty()) {
+            refusal = warning(text);
+            return -1;
+        }
+    }
+    // The last row's code is the lower bound of the proposal, saved or not.
+    const int lastRow = rows_.count() - 1;
+    lastCode_ = lastRow >= 0 ? rows_.value(lastRow, QStringLiteral("BM")).toString() : QString();
+    QString code = lastCode_;
+    const QString prefix = d_.kind == CodeTableKind::Flat ? QString() : node_;
+    NextCode(c_, code, prefix, d_.firstSuffix, d_.table, d_.scope);
+
+    const int row = rows_.Append();
+    rows_.setValue(row, QStringLiteral("BM"), code);
+    if (d_.kind == CodeTableKind::Category)
+        rows_.setValue(row, QStringLiteral("FL"), node_);
+    else if (d_.kind == CodeTableKind::Item)
+        rows_.setValue(row, d_.categoryColumn.text(), node_);
+    if (rows_.columnIndex(QStringLiteral("QY_FLAG")) >= 0)
+        rows_.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+    for (auto it = d_.defaults.begin(); it != d_.defaults.end(); ++it)
+        rows_.setValue(row, it.key(), it.value());
+    if (h_.afterInsert)
+        h_.afterInsert(rows_, row, lastRow);
+    return row;
+}
+
+bool CodeTable::setCode(int row, const QString& text, PendingMessage& refusal)
+{
+    refusal = {};
+    if (text.isEmpty())
+        return false;
+    if (CheckCodeExists(c_, d_.table, text, &refusal))
+        return false;
+    return rows_.TrySetValue(row, rows_.columnIndex(QStringLiteral("BM")), text);
+}
+
+void CodeTable::setValue(int row, const QString& column, const QVariant& value)
+{
+    rows_.setValue(row, column, value);
+    if (!d_.pinyinColumns.contains(column, Qt::CaseInsensitive))
+        return;
+    const int jp = rows_.columnIndex(QStringLiteral("JP"));
+    if (jp < 0)
+        return;
+    QString text;
+    for (const QString& c : d_.pinyinColumns)
+        text += rows_.value(row, c).toString();
+    QString initials = PinyinInitials(text);
+    // The column's width holds: a long name's initials are cut, not refused.
+    if (const int width = rows_.columns()[jp].KD; width > 0)
+        initials.truncate(width);
+    rows_.setValue(row, jp, initials);
+}
+
+bool CodeTable::removeRow(int row, PendingMessage& refusal)
+{
+    refusal = {};
+    const QString code = rows_.value(row, QStringLiteral("BM")).toString();
+    const db::Dialect& dialect = c_.dialect();
+    if (d_.kind == CodeTableKind::Category) {
+        if (db::scalar(c_, QStringLiteral("SELECT 1 FROM ") + d_.table.sql(dialect) + QStringLiteral(" WHERE FL=:fl") +
+                               dialect.limit(1),
+                       {{QStringLiteral("fl"), code}})
+                .isValid()) {
+            refusal = warning(QStringLiteral("请先删除该类别的下级类别！"));
+            return false;
+        }
+        if (!d_.itemTable.isEmpty()) {
+            const db::TextCondition m = db::MatchText(dialect, d_.itemColumn, QStringLiteral("code"), code,
+                                                      db::TextMatch::StartsWith);
+            if (db::scalar(c_, QStringLiteral("SELECT 1 FROM ") + d_.itemTable.sql(dialect) + QStringLiteral(" WHERE ") +
+                                   m.sql + dialect.limit(1),
+                           {{m.param, m.value}})
+                    .isValid()) {
+                refusal = warning(d_.itemInUseMessage);
+                return false;
+            }
+        }
+    } else if (!d_.inUseColumn.isEmpty() && !code.isEmpty() &&
+               WarnIfCodeInUse(c_, d_.inUseColumn, code, d_.inUseCaption, &refusal, d_.ownSideTables)) {
+        return false;
+    }
+    if (rows_.state(row) != RowSet::State::Inserted && !code.isEmpty())
+        deleted_ << code;
+    rows_.Remove(row);
+    return true;
+}
+
+QString CodeTable::checkCategoryRow(int row) const
+{
+    const QString code = rows_.value(row, QStringLiteral("BM")).toString();
+    if (code == QLatin1String("*"))
+        return QStringLiteral("当前行[编码]不能为[*]！");
+    if (code.isEmpty())
+        return QStringLiteral("当前行[编码]还没有填呢！");
+    if (node_ != QLatin1String("*") && !code.startsWith(node_))
+        return QStringLiteral("当前行[编码]的前%1位必须是[%2]！").arg(node_.size()).arg(node_);
+    return {};
+}
+
+CodeTable::SaveResult CodeTable::save()
+{
+    SaveResult result;
+    for (int row = 0; row < rows_.count(); ++row) {
+        QString message;
+        if (d_.kind == CodeTableKind::Category) {
+            message = checkCategoryRow(row);
+            if (message.isEmpty() && rows_.value(row, QStringLiteral("CC")).toInt() != level_)
+                rows_.setValue(row, QStringLiteral("CC"), level_);
+        } else {
+            QString label;
+            for (const RequiredColumn& r : d_.required)
+                if (rows_.value(row, r.column).toString().isEmpty())
+                    label = r.label;
+            if (label.isEmpty() && h_.checkRow)
+                label = h_.checkRow(rows_, row);
+            if (!label.isEmpty())
+                message = d_.requiredMessage.arg(label);
+        }
+        if (!message.isEmpty()) {
+            result.row = row;
+            result.message = message;
+            return result;
+        }
+    }
+    try {
+        db::Transaction t(c_);
+        rows_.ApplyUpdates();
+        if (h_.joinSave)
+            h_.joinSave(c_, deleted_);
+        t.commit();
+    } catch (const db::DbError& e) {
+        result.message = QStringLiteral("保存失败！");
+        result.reason = e.message();
+        return result;
+    }
+    deleted_.clear();
+    result.saved = true;
+    result.message = QStringLiteral("保存成功！");
+    return result;
+}
+
+}  // namespace masterdata

@@ -1,0 +1,152 @@
+// The code-table frame without its window: one catalogue table in a row set, driven by a
+// description (kind, tree, codes, checks, paging) and a few hooks for what a table adds. Category
+// windows list the children of a node of the same table, item windows the rows of another table
+// under a category, flat windows the whole table. Edits stay pending until save() writes them all
+// in one transaction; refusals come back as messages for the window to show.
+#pragma once
+
+#include "app/Rights.h"
+#include "db/RowSet.h"
+#include "ui/BLL_2.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+namespace masterdata {
+
+enum class CodeTableKind { Category, Item, Flat };
+enum class FilterKind { None, Live, Chooser };
+
+struct RequiredColumn {
+    QString column;
+    QString label;
+};
+
+struct CodeTableDescription {
+    CodeTableKind kind = CodeTableKind::Flat;
+    db::Name table;
+    QString caption;        // the window's: titles of export and print
+    QString componentName;  // layout key and Default.ini section
+    // Tree: the category table (category windows: the table itself), its root text, and whether
+    // only enabled categories are shown.
+    db::Name treeTable;
+    QString treeCaption;
+    bool treeEnabledOnly = false;
+    db::Name categoryColumn;  // item windows: where a row keeps its category code ("LB")
+    // Next code: the first suffix and NextCode's scope ("fl", "lb" …; empty for flat tables).
+    QString firstSuffix = QStringLiteral("01");
+    QString scope;
+    QVariantMap defaults;  // a new row's values besides code, scope column and QY_FLAG
+    // Checked at a save in this order; a later missing column of the same row wins.
+    QList<RequiredColumn> required;
+    QString requiredMessage = QStringLiteral("当前行[%1]还没有填呢！");
+    // Delete checks. Item windows: the column other tables keep the code under, the thing's
+    // caption, and its own side tables (deleted with it, so no use). Category windows: the item
+    // table whose rows block a deletion, its category column and the message.
+    db::Name inUseColumn;
+    QString inUseCaption;
+    QStringList ownSideTables;
+    db::Name itemTable;
+    db::Name itemColumn;
+    QString itemInUseMessage;
+    FilterKind filter = FilterKind::None;
+    bool paging = false;
+    // Columns whose change rewrites JP with the initials of their texts, in order (empty: none).
+    QStringList pinyinColumns;
+    QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
+};
+
+struct CodeTableHooks {
+    // A refusal of a new row beyond the frame's (empty: allowed).
+    std::function<QString()> beforeInsert;
+    // Values of a new row after the frame's; lastRow is the row that was last before it (-1).
+    std::function<void(RowSet& rows, int row, int lastRow)> afterInsert;
+    // A row's own check at a save: the label of the missing value, or empty.
+    std::function<QString(const RowSet& rows, int row)> checkRow;
+    // Run in the save's transaction after the rows are written: the codes deleted by this save.
+    std::function<void(db::Connection& c, const QStringList& deletedCodes)> joinSave;
+    // Item windows: the condition of a node ("%" = all); default: the category column begins
+    // with the code.
+    std::function<SqlFilter(const QString& node)> nodeCondition;
+    // Further conditions of the list (rights, marketing class …), joined with " and ".
+    std::function<SqlFilter()> condition;
+};
+
+class CodeTable {
+public:
+    CodeTable(db::Connection& c, CodeTableDescription description, CodeTableHooks hooks = {});
+
+    const CodeTableDescription& description() const { return d_; }
+    CodeTableHooks& hooks() { return h_; }
+    RowSet& rows() { return rows_; }
+    db::Connection& connection() const { return c_; }
+
+    // The selected node: category windows the parent code ("*" at the top) and its level (CC of
+    // the rows shown); item windows the category code ("%" = all); text is the node's caption for
+    // messages. Goes to page 1 and reopens: pending changes are dropped (the window asks first).
+    void selectNode(const QString& code, int level = 0, const QString& text = {});
+    const QString& node() const { return node_; }
+    int level() const { return level_; }
+    // Reopens on the node, the page and the search as they are.
+    void reopen();
+
+    // Paging (tables with paging): 0 reads every row. The stored size with the ForcePage rule.
+    static int EffectivePageSize(int stored, bool forcePage, int pageSize1);
+    void setPageSize(int size) { pageSize_ = std::max(0, size); }
+    int pageSize() const { return pageSize_; }
+    int page() const { return page_; }
+    int pageCount() const { return pageCount_; }
+    int recordCount() const { return recordCount_; }
+    void goToPage(int page);  // kept within the pages, then reopens
+
+    // Search: a chooser's condition (reopen to apply), or the live filter in memory over BM
+    // (beginning), MC and JP (containing).
+    void setSearch(const SqlFilter& search) { search_ = search; }
+    void setLiveFilter(const QString& text);
+
+    // A new row at the end with its code proposal, scope column, QY_FLAG and defaults; -1 with
+    // the refusal for an item window on its root, on a category with children, or refused by the
+    // hook.
+    int addRow(PendingMessage& refusal);
+    // A typed code: empty text is ignored; a code stored anywhere in the table is refused with
+    // "该编码已存在!". True when the row took the code.
+    bool setCode(int row, const QString& text, PendingMessage& refusal);
+    // A value edited in the list; a pinyin column also rewrites JP.
+    void setValue(int row, const QString& column, const QVariant& value);
+    // Runs the delete checks; the row stays pending deleted until the save. False with the refusal.
+    bool removeRow(int row, PendingMessage& refusal);
+
+    struct SaveResult {
+        bool saved = false;
+        int row = -1;  // the failing row of a check
+        QString message;
+        QString reason;  // a database error
+    };
+    // Checks every row (category rules or required columns, then the hook), then writes all
+    // pending changes and the hook's statements in one transaction.
+    SaveResult save();
+    bool hasPendingUpdates() const { return rows_.HasPendingUpdates(); }
+
+private:
+    QString checkCategoryRow(int row) const;
+    SqlFilter listCondition() const;
+
+    db::Connection& c_;
+    CodeTableDescription d_;
+    CodeTableHooks h_;
+    RowSet rows_;
+    QString node_;
+    QString nodeText_;
+    int level_ = 0;
+    int pageSize_ = 0;
+    int page_ = 1;
+    int pageCount_ = 0;
+    int recordCount_ = 0;
+    SqlFilter search_;
+    QString lastCode_;
+    QStringList deleted_;
+};
+
+}  // namespace masterdata
