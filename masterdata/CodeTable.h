@@ -81,6 +81,7 @@ public:
     const CodeTableDescription& description() const { return d_; }
     CodeTableHooks& hooks() { return h_; }
     RowSet& rows() { return rows_; }
+    const RowSet& rows() const { return rows_; }
     db::Connection& connection() const { return c_; }
 
     // The selected node: category windows the parent code ("*" at the top) and its level (CC of

@@ -340,6 +340,11 @@ void TFormMain::RunCommand(const QString& item)
     if (e.Mode == QLatin1String("child")) {
         const QString key = windowKey(e);
         QPointer<QWidget>& ref = windows_[key];
+        // A window opened from elsewhere (another window's command) is the same one.
+        if (!ref && e.Args.isEmpty())
+            for (QWidget* w : FormDM->ChildWindows())
+                if (QLatin1String(w->metaObject()->className()) == e.Class)
+                    ref = w;
         if (!ref) {
             ref = WindowRegistry::Create(e.Class, this, e.Args);
             if (!ref)

@@ -1,0 +1,146 @@
+// The window of a code table: toolbar, navigator, category tree, grid over the table's row set,
+// filter box and pager, with the node-switch and close questions. A window of a particular table
+// gives its description and hooks, adds its own buttons, then calls start().
+#pragma once
+
+#include "CodeTable.h"
+
+#include "app/ChildForm.h"
+#include "db/RowSet.h"
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
+class DataGrid;
+class TFormDM;
+
+namespace masterdata {
+
+// How the window shows the table, besides what the frame's core needs.
+struct CodeTableLook {
+    // The operator's column layout (and the "表栏[&B]" button) instead of fixed formats.
+    bool operatorLayout = false;
+    QString extraCostColumns;  // "[MLL]" …: hidden with the cost columns
+    QStringList shownColumns;  // columns visible at first (empty: all but FL and CC)
+    QStringList checkColumns{QStringLiteral("QY_FLAG")};  // "T"/"F" shown as check boxes
+    QStringList readOnlyColumns;
+    bool greyDisabled = false;  // rows whose QY_FLAG is not "T" drawn grey
+    int frozenColumns = 0;
+};
+
+// The grid's model: edits go through the code table (code check, pinyin).
+class CodeTableModel : public RowSetModel {
+    Q_OBJECT
+public:
+    CodeTableModel(CodeTable& table, QWidget* owner, bool greyDisabled);
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+private:
+    CodeTable& table_;
+    QWidget* owner_;
+    bool grey_;
+};
+
+class TCodeTableForm : public TChildForm {
+    Q_OBJECT
+public:
+    TCodeTableForm(QWidget* owner, TFormDM& dm, CodeTableDescription description, CodeTableLook look,
+                   CodeTableHooks hooks = {});
+
+    CodeTable& table() { return table_; }
+    TFormDM& dm() { return dm_; }
+
+    // Opens the list (flat windows) or builds the tree and selects its root; shapes the grid.
+    void start();
+
+    // The toolbar's actions.
+    bool Save();
+    void AddRow();
+    void DeleteRow();
+    void Export();
+    void Print();
+    // Asks to save pending changes first (Yes saves); false when the answer was Yes and the save
+    // failed: the caller then stays where it is.
+    bool SaveFirst();
+    // A new page, filter or condition: SaveFirst, then reopen (from page 1 unless samePage).
+    void RefreshList(bool samePage = false);
+    // Rebuilds the tree (category and item windows) and selects its root.
+    void BuildTree();
+
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    QPushButton* tbSave;
+    QPushButton* tbDC;
+    QPushButton* tbPrint;
+    QPushButton* tbBL = nullptr;
+    QPushButton* tbExit;
+    QPushButton* nvFirst;
+    QPushButton* nvPrior;
+    QPushButton* nvNext;
+    QPushButton* nvLast;
+    QPushButton* nvInsert;
+    QPushButton* nvDelete;
+    QTreeWidget* tv = nullptr;
+    DataGrid* DBGridEh1;
+    QLabel* lbFilter = nullptr;
+    QComboBox* ComboBox_FilterItems = nullptr;
+    QLineEdit* Edit_FilterContent = nullptr;
+    QLineEdit* Edit_PageSize = nullptr;
+    QPushButton* btFirstPage = nullptr;
+    QPushButton* btPriorPage = nullptr;
+    QPushButton* btNextPage = nullptr;
+    QPushButton* btLastPage = nullptr;
+    QLabel* lbPageTotal = nullptr;
+
+protected:
+    // Places for a window's own controls: after the toolbar's buttons, above the grid (beside
+    // the filter) and under the grid.
+    QHBoxLayout* toolbar() const { return toolbar_; }
+    QHBoxLayout* filterBar() const { return filterBar_; }
+    QVBoxLayout* bottom() const { return bottom_; }
+
+    // The chooser's condition for the search field and text (chooser windows).
+    virtual SqlFilter searchCondition() { return {}; }
+    // After the list was reopened, and after the grid's layout changed.
+    virtual void listOpened() {}
+    virtual void layoutChanged() {}
+    // After a successful save.
+    virtual void saved() {}
+    // A tree node was clicked (before the frame loads its children): true when handled.
+    virtual bool nodeClicked(QTreeWidgetItem* item) { return false; }
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void shapeGrid();
+    void nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void showPager();
+    void pageSizeEdited();
+    void toPage(int page);
+    void filterTextChanged(const QString& text);
+    void filterEntered();
+
+    TFormDM& dm_;
+    CodeTable table_;
+    CodeTableLook look_;
+    CodeTableModel* model_ = nullptr;
+    QHBoxLayout* toolbar_;
+    QHBoxLayout* filterBar_;
+    QVBoxLayout* bottom_;
+    bool switching_ = false;
+};
+
+// The window of one class as a tab of the main window: the existing one brought forward, or a new
+// one made by make.
+QWidget* ShowSingleChild(const QString& objectName, const std::function<QWidget*()>& make);
+
+}  // namespace masterdata
