@@ -5,6 +5,7 @@
 #include "app/DMForm.h"
 #include "Installation.h"
 #include "ProgramFolder.h"
+#include "PasswordFile.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "ZT_SetupForm.h"
@@ -515,24 +516,7 @@ TEST(ZtSetupWindow, CreatesAServerSet)
     admin.execute("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
 }
 
-namespace {
-
-// Points the PostgreSQL password file at a file of the test for as long as it lives.
-struct PasswordFile {
-    QTemporaryDir dir;
-    QByteArray before = qgetenv("PGPASSFILE");
-    bool hadBefore = qEnvironmentVariableIsSet("PGPASSFILE");
-    PasswordFile() { qputenv("PGPASSFILE", QDir(dir.path()).filePath("pgpass").toUtf8()); }
-    ~PasswordFile()
-    {
-        if (hadBefore)
-            qputenv("PGPASSFILE", before);
-        else
-            qunsetenv("PGPASSFILE");
-    }
-};
-
-}  // namespace
+using testkit::PasswordFile;
 
 TEST(ZtSetupWindow, AServerPasswordIsKeptOnlyOnceTheServerTookIt)
 {
