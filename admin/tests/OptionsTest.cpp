@@ -16,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -398,6 +399,28 @@ TEST_P(OptionsWindow, DefaultPartnersAreLookedUpByCodeOrInitials)
     w.btSaveClick();
     EXPECT_EQ(xtbl("DEFAULT_GHS").toString(), "");
     EXPECT_EQ(xtbl("DEFAULT_KH").toString(), "K01");
+}
+
+TEST_P(OptionsWindow, TheAdvertIsDrawnAsItWillShowAndItsColourKeptByName)
+{
+    db::exec(conn(), "update GG_XTBL set Adv_FontColor='clMoneyGreen', Adv_FontSize=12");
+    {
+        TFormZT_Option w;
+        EXPECT_EQ(w.ColorBox_FontColor->currentText(), "clMoneyGreen");
+        w.btSaveClick();
+    }
+    EXPECT_EQ(xtbl("Adv_FontColor").toString(), "clMoneyGreen");
+    {
+        TFormZT_Option w;
+        EXPECT_EQ(w.MemoAdv->font().pointSize(), 12);
+        w.DBEdit_FontSize->setValue(24);
+        w.ColorBox_FontColor->setCurrentIndex(w.ColorBox_FontColor->findData("clRed"));
+        EXPECT_EQ(w.MemoAdv->font().pointSize(), 24);
+        EXPECT_EQ(w.MemoAdv->palette().color(QPalette::Text), QColor(255, 0, 0));
+        w.btSaveClick();
+    }
+    EXPECT_EQ(xtbl("Adv_FontColor").toString(), "clRed");
+    EXPECT_EQ(xtbl("Adv_FontSize").toInt(), 24);
 }
 
 INSTANTIATE_BOTH_KINDS(OptionsWindow);
