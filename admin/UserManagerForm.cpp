@@ -190,6 +190,12 @@ void notice(QWidget* owner, const QString& text)
     MsgBox(owner, text, kNotice, mb::Ok);
 }
 
+QString reasonOf(const std::exception& e)
+{
+    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+    return dbError ? dbError->message() : QString::fromUtf8(e.what());
+}
+
 // The first empty field, in the order given, is reported.
 bool missing(QWidget* owner, const QList<QPair<QLineEdit*, QString>>& fields)
 {
@@ -265,8 +271,7 @@ void TFormUserManager::BitBtn11Click()
     try {
         DatabaseLogins::CreateLogin(connection_, role, LoginService(*FormDM).ServerLoginPassword(role, Edit12->text()));
     } catch (const std::exception& e) {
-        const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-        notice(this, QStringLiteral("新建用户失败！原因：") + (dbError ? dbError->message() : QString::fromUtf8(e.what())));
+        notice(this, QStringLiteral("新建用户失败！原因：") + reasonOf(e));
         return;
     }
     Edit12->clear();
@@ -292,8 +297,7 @@ void TFormUserManager::BitBtn21Click()
         DatabaseLogins::ChangePassword(connection_, role, login.ServerLoginPassword(role, Edit22->text()),
                                        login.ServerLoginPassword(role, Edit23->text()));
     } catch (const std::exception& e) {
-        const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-        notice(this, QStringLiteral("修改密码失败！原因：") + (dbError ? dbError->message() : QString::fromUtf8(e.what())));
+        notice(this, QStringLiteral("修改密码失败！原因：") + reasonOf(e));
         return;
     }
     for (QLineEdit* e : {Edit22, Edit23, Edit24})

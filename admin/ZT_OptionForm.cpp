@@ -440,21 +440,17 @@ TFormZT_Option::TFormZT_Option(QWidget* parent) : QDialog(parent), dm_(*FormDM)
     auto* pickAccount = new QPushButton(QStringLiteral("选择科目..."), TabKM);
     pickAccount->setObjectName(QStringLiteral("btKMBM"));
     TabKM->layout()->addWidget(pickAccount);
+    const QMap<QString, QString> titles{{"XM", QStringLiteral("项目")},
+                                        {"XSW", QStringLiteral("保留小数位位数")},
+                                        {"KMMC", QStringLiteral("科目名称")},
+                                        {"KMBM", QStringLiteral("科目编码")}};
     for (DataGrid* g : {DBGridEh1, DBGridEh2})
         for (GridColumn& col : g->columns()) {
             const QString f = col.field.toUpper();
-            col.visible = f == QLatin1String("XM") || f == QLatin1String("XSW") || f == QLatin1String("KMMC") ||
-                          f == QLatin1String("KMBM");
+            col.visible = titles.contains(f);
             col.readOnly = f != QLatin1String("XSW");
+            col.title = titles.value(f, col.title);
             col.width = 200;
-            if (f == QLatin1String("XM"))
-                col.title = QStringLiteral("项目");
-            else if (f == QLatin1String("XSW"))
-                col.title = QStringLiteral("保留小数位位数");
-            else if (f == QLatin1String("KMMC"))
-                col.title = QStringLiteral("科目名称");
-            else if (f == QLatin1String("KMBM"))
-                col.title = QStringLiteral("科目编码");
         }
     DBGridEh1->applyColumns();
     DBGridEh2->applyColumns();
@@ -734,8 +730,7 @@ void TFormZT_Option::redrawAdvert()
 void TFormZT_Option::partnerTyped(bool supplier)
 {
     auto* e = qobject_cast<QLineEdit*>(xtblControl(supplier ? QStringLiteral("DEFAULT_GHS") : QStringLiteral("DEFAULT_KH")));
-    QString& shown = supplier ? shownGHS_ : shownKH_;
-    QLabel* label = supplier ? LabelGHS : LabelKH;
+    const QString& shown = supplier ? shownGHS_ : shownKH_;
     const QString typed = e->text().trimmed();
     if (typed == shown)
         return;
@@ -763,29 +758,28 @@ void TFormZT_Option::partnerTyped(bool supplier)
             return;
         }
     }
-    shown = code;
-    e->setText(code);
-    label->setText(name);
+    setPartner(supplier, code, name);
+}
+
+void TFormZT_Option::setPartner(bool supplier, const QString& code, const QString& name)
+{
+    (supplier ? shownGHS_ : shownKH_) = code;
+    qobject_cast<QLineEdit*>(xtblControl(supplier ? QStringLiteral("DEFAULT_GHS") : QStringLiteral("DEFAULT_KH")))->setText(code);
+    (supplier ? LabelGHS : LabelKH)->setText(name);
 }
 
 void TFormZT_Option::btGHSClick()
 {
     QString code, name;
-    if (!PickPartner(code, name, QStringLiteral("GHS")))
-        return;
-    shownGHS_ = code;
-    qobject_cast<QLineEdit*>(xtblControl(QStringLiteral("DEFAULT_GHS")))->setText(code);
-    LabelGHS->setText(name);
+    if (PickPartner(code, name, QStringLiteral("GHS")))
+        setPartner(true, code, name);
 }
 
 void TFormZT_Option::btKHClick()
 {
     QString code, name;
-    if (!PickPartner(code, name, QStringLiteral("KH")))
-        return;
-    shownKH_ = code;
-    qobject_cast<QLineEdit*>(xtblControl(QStringLiteral("DEFAULT_KH")))->setText(code);
-    LabelKH->setText(name);
+    if (PickPartner(code, name, QStringLiteral("KH")))
+        setPartner(false, code, name);
 }
 
 void TFormZT_Option::DBGridEh2Columns1EditButtonClick()

@@ -104,6 +104,7 @@ private:
     void showIni();
     void bindXtbl();
     void partnerTyped(bool supplier);
+    void setPartner(bool supplier, const QString& code, const QString& name);
     void redrawAdvert();
     bool checkEntries(QMap<QString, QString>& sealedKeys);
     void writeIni(const QMap<QString, QString>& sealedKeys);

@@ -82,6 +82,14 @@ protected:
             return e.message().isEmpty() ? QStringLiteral("failed") : e.message();
         }
     }
+    // Through the window, as the administrator does it.
+    void createInWindow(TFormUserManager& w, const QString& role, const QString& typed)
+    {
+        w.Edit11->setText(role);
+        w.Edit12->setText(typed);
+        w.Edit13->setText(typed);
+        w.BitBtn11->click();
+    }
     QString storedSecret(const QString& role)
     {
         return db::scalar(server, "select rolpassword from pg_authid where rolname=:r", {{"r", role}}).toString();
@@ -130,10 +138,7 @@ TEST_F(ServerLogins, AnMd5LoginHoldsTheDigestAndTheLoginWindowOpensTheSet)
     const QString role = made("shop_md5" + suffix(4).toLower());
     const QString typed = QStringLiteral("a'b\"c1");
     TFormUserManager w(nullptr, admin());
-    w.Edit11->setText(role);
-    w.Edit12->setText(typed);
-    w.Edit13->setText(typed);
-    w.BitBtn11->click();
+    createInWindow(w, role, typed);
     ASSERT_EQ(prompter.last().text, "新建用户成功！");
     checkPasswords(role);
     EXPECT_TRUE(storedSecret(role).startsWith("SCRAM-SHA-256$4096:"));
@@ -292,10 +297,7 @@ TEST_F(ServerLogins, NoStatementHoldsThePassword)
     const QString renewed = "Rn" + suffix(10);
     admin().execute("SET log_statement = 'all'");
     TFormUserManager w(nullptr, admin());
-    w.Edit11->setText(role);
-    w.Edit12->setText(typed);
-    w.Edit13->setText(typed);
-    w.BitBtn11->click();
+    createInWindow(w, role, typed);
     ASSERT_EQ(prompter.last().text, "新建用户成功！");
     w.Edit21->setText(role);
     w.Edit22->setText(typed);
