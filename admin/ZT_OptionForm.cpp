@@ -423,12 +423,20 @@ TFormZT_Option::TFormZT_Option(QWidget* parent) : QDialog(parent), dm_(*FormDM)
     top->addLayout(buttons);
 
     // Opening
+    // The lookup lists only fill choices: a set that lacks one still has its options edited.
+    const QList<std::function<void()>> lookups{
+        [this] { jsfs_->Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy order by BM"), {{"qy", QStringLiteral("T")}}); },
+        [this] { gzfs_->Open(QStringLiteral("select * from GG_JGGZFS")); },
+        [this] { LoadDepartmentLookup(dm_, *depts_, false, false, QString()); }};
+    for (const auto& open : lookups) {
+        try {
+            open();
+        } catch (const db::DbError&) {
+        }
+    }
     try {
         xs_->Open(QStringLiteral("select * from GG_TB_XS order by XH"), {}, db::Name("GG_TB_XS"));
         km_->Open(QStringLiteral("select * from GG_KM order by ID"), {}, db::Name("GG_KM"));
-        jsfs_->Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy order by BM"), {{"qy", QStringLiteral("T")}});
-        gzfs_->Open(QStringLiteral("select * from GG_JGGZFS"));
-        LoadDepartmentLookup(dm_, *depts_, false, false, QString());
         xtbl_->Open(QStringLiteral("select * from GG_XTBL"), {}, db::Name("GG_XTBL"));
     } catch (const db::DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("打开账套选项失败！"), e.message(), kNotice, mb::IconWarning);

@@ -209,6 +209,22 @@ TEST_P(OptionsWindow, MissingKeysShowTheLoadersDefaults)
     EXPECT_TRUE(s.YB_WriteLog);
     EXPECT_EQ(iniValue("Public", "JD"), "2");
     EXPECT_EQ(iniValue("YB", "WriteLog"), "1");
+    // every key is written, in its type's form
+    for (const OptionKey& k : OptionIniKeys()) {
+        const QString v = iniValue(k.section.toLatin1().constData(), k.key.toLatin1().constData());
+        const std::string name = (k.section + "/" + k.key).toStdString();
+        if (k.secret) {
+            EXPECT_TRUE(v == "<missing>" || v.isEmpty()) << name;  // nothing typed, nothing to seal
+        } else if (k.kind == IniSetting::Boolean) {
+            EXPECT_TRUE(v == "1" || v == "0") << name << " " << v.toStdString();
+        } else if (k.kind == IniSetting::Integer) {
+            bool ok = false;
+            v.toInt(&ok);
+            EXPECT_TRUE(ok) << name << " " << v.toStdString();
+        } else {
+            EXPECT_NE(v, "<missing>") << name;
+        }
+    }
 }
 
 TEST_P(OptionsWindow, DecimalPlacesTakeMinusOneToFourOrEmpty)
