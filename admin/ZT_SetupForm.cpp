@@ -3,6 +3,7 @@
 #include "AccountSetBuilder.h"
 #include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
+#include "UserManagerForm.h"
 #include "ui/BLL_2.h"
 #include "app/DMForm.h"
 #include "app/Login.h"
@@ -257,6 +258,9 @@ TFormZT_Setup::TFormZT_Setup(QWidget* parent) : QDialog(parent), list_(FormDM->Z
     MemoAddress = new QPlainTextEdit(TabSheetServer);
     MemoAddress->setReadOnly(true);
     srvGrid->addWidget(MemoAddress, 0, 2, 4, 1);
+    btUserManager = new QPushButton(QStringLiteral("数据库用户"), TabSheetServer);
+    btUserManager->setObjectName(QStringLiteral("btUserManager"));
+    srvGrid->addWidget(btUserManager, 4, 1);
 
     TabSheetHelp = new QWidget;
     auto* helpLayout = new QVBoxLayout(TabSheetHelp);
@@ -295,6 +299,7 @@ TFormZT_Setup::TFormZT_Setup(QWidget* parent) : QDialog(parent), list_(FormDM->Z
     connect(btCreateDemo, &QPushButton::clicked, this, [this] { btCreateClick(1); });
     connect(btPublic, &QPushButton::clicked, this, &TFormZT_Setup::btPublicClick);
     connect(spBrowse, &QPushButton::clicked, this, &TFormZT_Setup::spBrowseClick);
+    connect(btUserManager, &QPushButton::clicked, this, &TFormZT_Setup::btUserManagerClick);
     for (QLineEdit* e : {DBEdit_ZTMC, DBEdit_DBName1, DBEdit_ServerName, DBEdit_DBName2, DBEdit_UserID})
         connect(e, &QLineEdit::editingFinished, this, [this, e] { editFinished(e); });
     connect(Edit_UserPass, &QLineEdit::editingFinished, this, &TFormZT_Setup::passwordFinished);
@@ -460,6 +465,15 @@ void TFormZT_Setup::btDeleteClick()
     selectRow(std::min(i, list_.count() - 1));
     if (list_.count() == 0)
         currentChanged();
+}
+
+void TFormZT_Setup::btUserManagerClick()
+{
+    if (currentRow() < 0 || page_ != 1 || !ConnectSqlServer(1))
+        return;
+    TFormUserManager window(this, FormDM->MainConnection);
+    window.exec();
+    FormDM->MainConnection.close();
 }
 
 void TFormZT_Setup::spBrowseClick()

@@ -61,6 +61,7 @@ public:
     void spBrowseClick();
     void btInsertClick();
     void btDeleteClick();
+    void btUserManagerClick();
 
     AccountSetList& list() { return list_; }
 
@@ -87,6 +88,7 @@ public:
     QLineEdit* DBEdit_UserID;
     QLineEdit* Edit_UserPass;
     QPlainTextEdit* MemoAddress;
+    QPushButton* btUserManager;
     QPushButton* btCreate;
     QPushButton* btCreateDemo;
     QPushButton* btPublic;

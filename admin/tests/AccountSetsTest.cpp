@@ -4,7 +4,9 @@
 #include "app/AccountSetList.h"
 #include "app/DMForm.h"
 #include "Installation.h"
+#include "Modal.h"
 #include "ProgramFolder.h"
+#include "PasswordFile.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "ZT_SetupForm.h"
@@ -12,6 +14,7 @@
 #include "print/PrintFormat.h"
 #include "print/ShippedFormats.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -515,24 +518,7 @@ TEST(ZtSetupWindow, CreatesAServerSet)
     admin.execute("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
 }
 
-namespace {
-
-// Points the PostgreSQL password file at a file of the test for as long as it lives.
-struct PasswordFile {
-    QTemporaryDir dir;
-    QByteArray before = qgetenv("PGPASSFILE");
-    bool hadBefore = qEnvironmentVariableIsSet("PGPASSFILE");
-    PasswordFile() { qputenv("PGPASSFILE", QDir(dir.path()).filePath("pgpass").toUtf8()); }
-    ~PasswordFile()
-    {
-        if (hadBefore)
-            qputenv("PGPASSFILE", before);
-        else
-            qunsetenv("PGPASSFILE");
-    }
-};
-
-}  // namespace
+using testkit::PasswordFile;
 
 TEST(ZtSetupWindow, AServerPasswordIsKeptOnlyOnceTheServerTookIt)
 {
@@ -604,4 +590,35 @@ TEST(AccountSetMaintenance, AFailedServerSwapKeepsTheSetAndDropsTheBuild)
     EXPECT_EQ(markOf(target), "new");
     EXPECT_EQ(setsNamedAfterTarget(), 1);
     EXPECT_EQ(AccountSetMaintenance::DropDatabase(server, target), "");
+}
+
+TEST(ZtSetupWindow, OpensTheLoginsOfAServerSetOnItsDatabase)
+{
+    REQUIRE_POSTGRES();
+    testkit::TestDatabase set(db::Kind::PostgreSQL);
+    WindowFixture f;
+    f.form->btInsert->click();
+    f.type(f.form->DBEdit_ZTMC, QStringLiteral("门店"));
+    // a file set has no logins: the button's page is not shown and the button does nothing
+    EXPECT_FALSE(f.form->PageControl1->isTabVisible(f.form->PageControl1->indexOf(f.form->TabSheetServer)));
+    EXPECT_TRUE(f.form->TabSheetServer->isAncestorOf(f.form->btUserManager));
+    f.form->btUserManagerClick();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    QAbstractItemModel* m = f.form->DBGridEh1->model();
+    ASSERT_TRUE(m->setData(m->index(0, AccountSetModel::cServer), Qt::Checked, Qt::CheckStateRole));
+    const db::ConnectParams p = set.params();
+    f.type(f.form->DBEdit_ServerName, p.host + ":" + QString::number(p.port));
+    f.type(f.form->DBEdit_UserID, p.user);
+    f.type(f.form->DBEdit_DBName2, p.database);
+    QString opened, database;
+    testkit::onNextModal([&](QWidget* w) {
+        opened = w->metaObject()->className();
+        database = db::scalar(f.dm->MainConnection, "select current_database()").toString();
+        w->close();
+    });
+    f.form->btUserManager->click();
+    EXPECT_EQ(opened, "TFormUserManager");
+    EXPECT_EQ(database, p.database);
+    EXPECT_FALSE(f.dm->MainConnection.isOpen());
 }

@@ -1,5 +1,6 @@
 #include "app/LoginForm.h"
 #include "app/MainSequence.h"
+#include "AdminWindows.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
@@ -8,5 +9,6 @@ int main(int argc, char** argv)
         TFormZT_Setup window;
         window.exec();
     };
+    RegisterAdminWindows();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

@@ -13,6 +13,11 @@ public:
     virtual ~InsuranceModule() = default;
     // Reads the insured person's card: the member card code and the card number come back.
     virtual bool ReadCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode) = 0;
+    // The national platform's query of a designated institution (kind "1" clinic, "2" pharmacy),
+    // which shows what the platform knows of it. Only modules that offer it override both.
+    virtual bool OffersInstitutionQuery() const { return false; }
+    virtual void ShowInstitutionInfo(QWidget* /*owner*/, const QString& /*kind*/, const QString& /*code*/,
+                                     const QString& /*name*/) {}
 };
 
 namespace InsuranceModules {

@@ -104,16 +104,14 @@ void loadIni(const IniFile* ini, S& out)
     for (const IniSetting& s : DefaultIniSettings()) {
         std::visit(Overloaded{
                        [&](QString S::*m) {
-                           QString v = ini ? ini->ReadString(s.section, s.key, s.defaultValue.toString())
-                                           : s.defaultValue.toString();
+                           QString v = !ini       ? s.defaultValue.toString()
+                                       : s.secret ? ReadSecretKey(*ini, s.section, s.key)
+                                                  : ini->ReadString(s.section, s.key, s.defaultValue.toString());
                            // An empty separator is as good as none.
                            if (v.isEmpty() && (m == &S::SeparatorL || m == &S::SeparatorR))
                                v = s.defaultValue.toString();
                            if (m == &S::GXType && v == QStringLiteral("无顾显"))
                                v.clear();
-                           // A sealed value this user's key cannot open is no key at all, not the sealed text.
-                           if (s.secret && SecretBox::IsSealed(v))
-                               v = SecretBox::Open(v).value_or(QString());
                            out.*m = v;
                        },
                        [&](int S::*m) {
@@ -339,6 +337,20 @@ const QList<IniSetting>& DefaultIniSettings()
         boolean("SMS", "msgXf", &S::SMS_msgXf, false),
     };
     return settings;
+}
+
+QString ReadSecretKey(const IniFile& ini, const QString& section, const QString& key, QString* stored)
+{
+    const QString v = ini.ReadString(section, key, QString());
+    if (stored)
+        *stored = v;
+    // A sealed value this user's key cannot open is no key at all, not the sealed text.
+    return SecretBox::IsSealed(v) ? SecretBox::Open(v).value_or(QString()) : v;
+}
+
+void WriteSecretKey(IniFile& ini, const QString& section, const QString& key, const QString& plain)
+{
+    ini.WriteString(section, key, plain.isEmpty() ? QString() : SecretBox::Seal(plain));
 }
 
 bool HasOtherRight(const QString& otherRights, const QString& key)

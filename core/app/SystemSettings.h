@@ -136,6 +136,13 @@ struct IniSetting {
 // The Default.ini keys in the order the loader reads them.
 const QList<IniSetting>& DefaultIniSettings();
 
+// The sealed keys of Default.ini (the one reader and the one writer of every such key). Reading
+// opens a SecretBox text, gives a clear value of an older file as it is, and gives empty for a
+// sealed text this user's key cannot open; 'stored' (optional) receives the text as it stands.
+QString ReadSecretKey(const IniFile& ini, const QString& section, const QString& key, QString* stored = nullptr);
+// Writes the value sealed (empty stays empty). Throws std::runtime_error when it cannot be sealed.
+void WriteSecretKey(IniFile& ini, const QString& section, const QString& key, const QString& plain);
+
 // True when 'key' (as an SQL string literal) is a whole item of the comma-separated rights text.
 bool HasOtherRight(const QString& otherRights, const QString& key);
 

@@ -3,57 +3,14 @@
 #include "app/DMForm.h"
 #include "lists/Pickers.h"
 #include "db/RowSet.h"
+#include "FakePickers.h"
 #include "TestDatabase.h"
 
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-// A picker that answers as told and records what it was given.
-struct FakePicker : Pickers::Picker {
-    bool ok = false;
-    QVariantMap result;
-    std::function<void(Pickers::Request&)> act;
-    Pickers::Request* request = nullptr;
-    bool Run() override
-    {
-        if (act)
-            act(*request);
-        return ok;
-    }
-    QVariantMap Result() const override { return result; }
-};
-
-// Registers a fake picker under a class name for the test's life.
-class PickerScript {
-public:
-    explicit PickerScript(QString className) : name_(std::move(className))
-    {
-        Pickers::Register(name_, [this](QWidget*, Pickers::Request& request) {
-            ++runs;
-            args = request.args;
-            auto p = std::make_unique<FakePicker>();
-            p->ok = ok;
-            p->result = result;
-            p->act = act;
-            p->request = &request;
-            return p;
-        });
-    }
-    ~PickerScript() { Pickers::Unregister(name_); }
-    bool ok = true;
-    QVariantMap result;
-    std::function<void(Pickers::Request&)> act;
-    QVariantMap args;
-    int runs = 0;
-
-private:
-    QString name_;
-};
-
-}  // namespace
+using testkit::PickerScript;
 
 TEST(PickerWrappers, WithoutARegisteredPickerNothingIsChosen)
 {

@@ -1,0 +1,316 @@
+#include "UserManagerForm.h"
+#include "app/AccountSetFiles.h"
+#include "app/DMForm.h"
+#include "app/Login.h"
+#include "db/PgPass.h"
+#include "PasswordFile.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Roles of this group must give their password on the test cluster (scripts/test puts the rule
+// into pg_hba.conf); every other role is trusted, as the tests' own connections are.
+const QString kChecked = QStringLiteral("pharma_password_checked");
+
+QString suffix(int length)
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(length);
+}
+
+// A server set with the administrator connected; roles are cluster-wide, so each test makes its
+// own names and drops them (after the database, which their group owns) when it ends.
+class ServerLogins : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_POSTGRES();
+        set = std::make_unique<testkit::TestDatabase>(db::Kind::PostgreSQL, testkit::Contents::BaseData);
+        dm = folder.makeDataModule();
+        server.open(testkit::postgresParams(QStringLiteral("postgres")));
+        if (!db::scalar(server, "select count(*) from pg_roles where rolname=:r", {{"r", kChecked}}).toInt()) {
+            try {
+                server.execute("CREATE ROLE " + kChecked + " NOLOGIN");
+            } catch (const db::DbError&) {
+                // another test process made it first
+            }
+        }
+        const int rules = db::scalar(server, "select count(*) from pg_hba_file_rules where :g = any(user_name) and "
+                                             "auth_method='scram-sha-256'",
+                                     {{"g", "+" + kChecked}})
+                              .toInt();
+        ASSERT_EQ(rules, 1) << "the test cluster must check the passwords of " << kChecked.toStdString();
+    }
+    void TearDown() override
+    {
+        const QString group = set ? DatabaseLogins::OwnerGroup(set->params().database) : QString();
+        dm.reset();
+        set.reset();
+        if (!server.isOpen())
+            return;
+        for (const QString& r : roles)
+            server.execute("DROP ROLE IF EXISTS \"" + r + "\"");
+        if (!group.isEmpty())
+            server.execute("DROP ROLE IF EXISTS \"" + group + "\"");
+        server.close();
+    }
+    db::Connection& admin() { return set->conn(); }
+    // A new login, checked by password from now on.
+    QString made(const QString& role)
+    {
+        roles << role;
+        return role;
+    }
+    void checkPasswords(const QString& role) { server.execute("GRANT " + kChecked + " TO \"" + role + "\""); }
+    // Empty when the role could connect to the set with the password; else the server's text.
+    QString connectAs(const QString& role, const QString& password)
+    {
+        db::ConnectParams p = set->params();
+        p.user = role;
+        p.password = password;
+        try {
+            db::Connection c;
+            c.open(p);
+            return {};
+        } catch (const db::DbError& e) {
+            return e.message().isEmpty() ? QStringLiteral("failed") : e.message();
+        }
+    }
+    // Through the window, as the administrator does it.
+    void createInWindow(TFormUserManager& w, const QString& role, const QString& typed)
+    {
+        w.Edit11->setText(role);
+        w.Edit12->setText(typed);
+        w.Edit13->setText(typed);
+        w.BitBtn11->click();
+    }
+    QString storedSecret(const QString& role)
+    {
+        return db::scalar(server, "select rolpassword from pg_authid where rolname=:r", {{"r", role}}).toString();
+    }
+
+    testkit::ProgramFolder folder;
+    std::unique_ptr<testkit::TestDatabase> set;
+    std::unique_ptr<TFormDM> dm;
+    db::Connection server;
+    QStringList roles;
+    testkit::ScriptedPrompter prompter;
+};
+
+}  // namespace
+
+TEST(ScramVerifier, HasTheServersFormAndAFreshSalt)
+{
+    const QString v = DatabaseLogins::ScramVerifier("pencil", QByteArray(16, 'x'), 4096);
+    EXPECT_TRUE(v.startsWith("SCRAM-SHA-256$4096:" + QString::fromLatin1(QByteArray(16, 'x').toBase64()) + "$")) << v.toStdString();
+    EXPECT_EQ(v.count(u'$'), 2);
+    EXPECT_EQ(v, DatabaseLogins::ScramVerifier("pencil", QByteArray(16, 'x'), 4096));
+    EXPECT_NE(DatabaseLogins::ScramVerifier("pencil"), DatabaseLogins::ScramVerifier("pencil"));  // salted anew
+}
+
+TEST(DatabaseLoginNames, OnlyPlainNamesAreAccepted)
+{
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"shop_md5", true}, {"SHOP_MD5", true}, {"_x1", true},     {"", false},
+                 {"1shop", false},   {"a b", false},     {"a\"b", false},   {"a'b", false},
+                 {"a;drop", false},  {"店员", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DatabaseLogins::IsValidRoleName(QString::fromUtf8(c.name)), c.ok) << c.name;
+    EXPECT_FALSE(DatabaseLogins::IsValidRoleName(QString(64, u'a')));
+}
+
+TEST(DatabaseLoginNames, FileSetsHaveNoLogins)
+{
+    testkit::TestDatabase file(db::Kind::SQLite);
+    EXPECT_THROW(DatabaseLogins::CreateLogin(file.conn(), "clerk", "x"), db::DbError);
+}
+
+TEST_F(ServerLogins, AnMd5LoginHoldsTheDigestAndTheLoginWindowOpensTheSet)
+{
+    const QString role = made("shop_md5" + suffix(4).toLower());
+    const QString typed = QStringLiteral("a'b\"c1");
+    TFormUserManager w(nullptr, admin());
+    createInWindow(w, role, typed);
+    ASSERT_EQ(prompter.last().text, "新建用户成功！");
+    checkPasswords(role);
+    EXPECT_TRUE(storedSecret(role).startsWith("SCRAM-SHA-256$4096:"));
+    EXPECT_EQ(connectAs(role, StrToMD5Hex(typed)), "");
+    EXPECT_NE(connectAs(role, typed), "");
+
+    // the login window's connection, with the digest in the password file as the account-set window keeps it
+    testkit::PasswordFile passwords;
+    const db::ConnectParams p = set->params();
+    PgPass::Store(p.host, p.port, role, LoginService(*dm).ServerLoginPassword(role, typed));
+    AccountSetRow row;
+    row.MC = "server set";
+    row.DBType = 1;
+    row.ServerName = p.host + u':' + QString::number(p.port);
+    row.DBName2 = p.database;
+    row.UserID = role;
+    EXPECT_FALSE(LoginService(*dm).ConnectAccountSet(row, 0).has_value());
+    EXPECT_EQ(db::scalar(dm->MainConnection, "select count(*) from GG_XTBL").toInt(), 1);
+    dm->MainConnection.close();
+}
+
+TEST_F(ServerLogins, TheVerifierIsTheOneTheServerMakes)
+{
+    server.execute("SET password_encryption = 'scram-sha-256'");
+    for (const QString& password : {QStringLiteral("pencil"), QStringLiteral("it's \"quoted\""), QStringLiteral("päss Ⅸ"),
+                                    StrToMD5Hex("abc")}) {
+        const QString role = made("oracle" + suffix(8).toLower());
+        db::scalar(server, "select set_config('pharmacy.test_role', :r, false) || set_config('pharmacy.test_pw', :p, false)",
+                   {{"r", role}, {"p", password}});
+        server.execute("DO $$BEGIN EXECUTE format('CREATE ROLE %I PASSWORD %L', current_setting('pharmacy.test_role'), "
+                       "current_setting('pharmacy.test_pw')); END$$");
+        const QString theirs = storedSecret(role);
+        // SCRAM-SHA-256$<iterations>:<salt>$...
+        const QStringList parts = theirs.split(u'$');
+        ASSERT_EQ(parts.size(), 3) << theirs.toStdString();
+        const QStringList head = parts[1].split(u':');
+        const QString ours = DatabaseLogins::ScramVerifier(password, QByteArray::fromBase64(head[1].toLatin1()), head[0].toInt());
+        EXPECT_EQ(ours, theirs) << password.toStdString();
+    }
+}
+
+TEST_F(ServerLogins, AnUpperCaseMd5NameIsAnOrdinaryLogin)
+{
+    const QString role = made("SHOP_MD5" + suffix(4).toUpper());
+    const QString typed = QStringLiteral("it's");
+    DatabaseLogins::CreateLogin(admin(), role, LoginService(*dm).ServerLoginPassword(role, typed));
+    checkPasswords(role);
+    EXPECT_EQ(connectAs(role, typed), "");
+    EXPECT_NE(connectAs(role, StrToMD5Hex(typed)), "");
+}
+
+TEST_F(ServerLogins, RequiredFieldsInOrderAndMismatchesAreReported)
+{
+    TFormUserManager w(nullptr, admin());
+    struct Case {
+        QString user, password, verify;
+        QString message;
+    };
+    const Case create[] = {
+        {"", "", "", "[用户名]还没有填写呢！"},
+        {"u", "", "", "[密码]还没有填写呢！"},
+        {"u", "p", "", "[验证密码]还没有填写呢！"},
+        {"u", "p", "q", "[密码]与[验证密码]不一致，请重新填写！"},
+        {"bad name", "p", "p", "新建用户失败！原因：[用户名]只能由字母、数字和下划线组成，且不能以数字开头！"},
+    };
+    for (const Case& c : create) {
+        w.Edit11->setText(c.user);
+        w.Edit12->setText(c.password);
+        w.Edit13->setText(c.verify);
+        w.BitBtn11Click();
+        EXPECT_EQ(prompter.last().text, c.message);
+        EXPECT_EQ(prompter.last().caption, "提示：");
+    }
+    const struct {
+        QString user, old, fresh, verify, message;
+    } change[] = {
+        {"", "", "", "", "[用户名]还没有填写呢！"},
+        {"u", "", "", "", "[原密码]还没有填写呢！"},
+        {"u", "o", "", "", "[新密码]还没有填写呢！"},
+        {"u", "o", "n", "", "[验证密码]还没有填写呢！"},
+        {"u", "o", "n", "m", "[新密码]与[验证密码]不一致，请重新填写！"},
+    };
+    for (const auto& c : change) {
+        w.Edit21->setText(c.user);
+        w.Edit22->setText(c.old);
+        w.Edit23->setText(c.fresh);
+        w.Edit24->setText(c.verify);
+        w.BitBtn21Click();
+        EXPECT_EQ(prompter.last().text, c.message);
+    }
+}
+
+TEST_F(ServerLogins, ANewPasswordNeedsTheOldOne)
+{
+    const QString role = made("pos_md5" + suffix(5).toLower());
+    DatabaseLogins::CreateLogin(admin(), role, StrToMD5Hex("first"));
+    checkPasswords(role);
+    TFormUserManager w(nullptr, admin());
+    w.Edit21->setText(role);
+    w.Edit22->setText("wrong");
+    w.Edit23->setText("second");
+    w.Edit24->setText("second");
+    w.BitBtn21->click();
+    EXPECT_TRUE(prompter.last().text.startsWith("修改密码失败！原因：")) << prompter.last().text.toStdString();
+    EXPECT_EQ(connectAs(role, StrToMD5Hex("first")), "");
+    w.Edit22->setText("first");  // as typed: the window makes the digest
+    w.Edit23->setText("second");
+    w.Edit24->setText("second");
+    w.BitBtn21->click();
+    EXPECT_EQ(prompter.last().text, "修改密码成功！");
+    EXPECT_EQ(connectAs(role, StrToMD5Hex("second")), "");
+    EXPECT_NE(connectAs(role, StrToMD5Hex("first")), "");
+}
+
+TEST_F(ServerLogins, ALoginWorksInItsSetAndNowhereElse)
+{
+    const QString role = made("clerk" + suffix(6).toLower());
+    DatabaseLogins::CreateLogin(admin(), role, "pw");
+    db::ConnectParams p = set->params();
+    p.user = role;
+    p.password = "pw";
+    {
+        db::Connection c;
+        c.open(p);
+        EXPECT_EQ(db::scalar(c, "select count(*) from GG_XTBL").toInt(), 1);
+        db::exec(c, "insert into BM_WLDW (BM, MC) values ('X1', 'x')");
+        db::exec(c, "update GG_XTBL set DWMC='by the clerk'");
+        db::exec(c, "insert into GG_LOG (ID, CONTENT) values ('L1', 'x')");
+        EXPECT_THROW(c.execute("CREATE DATABASE " + role + "_db"), db::DbError);
+        EXPECT_THROW(c.execute("CREATE ROLE " + role + "_r"), db::DbError);
+    }
+    const QString flags = db::scalar(server, "select rolsuper::text || rolcreatedb::text || rolcreaterole::text "
+                                             "from pg_roles where rolname=:r",
+                                     {{"r", role}})
+                              .toString();
+    EXPECT_EQ(flags, "falsefalsefalse");
+    EXPECT_EQ(db::scalar(server, "select count(*) from pg_roles r where r.rolsuper and pg_has_role(:m, r.oid, 'MEMBER')",
+                         {{"m", role}})
+                  .toInt(),
+              0);
+    // the administrator keeps the set, and a second login joins the same group
+    EXPECT_TRUE(db::scalar(admin(), "select pg_has_role(current_user, :g, 'MEMBER')",
+                           {{"g", DatabaseLogins::OwnerGroup(p.database)}})
+                    .toBool());
+    const QString second = made("clerk" + suffix(6).toLower());
+    EXPECT_NO_THROW(DatabaseLogins::CreateLogin(admin(), second, "pw2"));
+    // a name taken already is the server's error, and nothing half-made stays
+    EXPECT_THROW(DatabaseLogins::CreateLogin(admin(), second, "pw3"), db::DbError);
+    EXPECT_EQ(connectAs(second, "pw2"), "");
+}
+
+TEST_F(ServerLogins, NoStatementHoldsThePassword)
+{
+    const QString role = made("log_md5" + suffix(5).toLower());
+    const QString typed = "Tp" + suffix(10);
+    const QString renewed = "Rn" + suffix(10);
+    admin().execute("SET log_statement = 'all'");
+    TFormUserManager w(nullptr, admin());
+    createInWindow(w, role, typed);
+    ASSERT_EQ(prompter.last().text, "新建用户成功！");
+    w.Edit21->setText(role);
+    w.Edit22->setText(typed);
+    w.Edit23->setText(renewed);
+    w.Edit24->setText(renewed);
+    w.BitBtn21->click();
+    ASSERT_EQ(prompter.last().text, "修改密码成功！");
+    admin().execute("RESET log_statement");
+    const QString log = db::scalar(server, "select pg_read_file(current_setting('data_directory') || '/../server.log')").toString();
+    ASSERT_TRUE(log.contains("pharmacy.login_secret")) << "the statements were not logged";
+    for (const QString& secret : {typed, renewed, StrToMD5Hex(typed), StrToMD5Hex(renewed)})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+    for (const testkit::Prompt& p : prompter.prompts())
+        for (const QString& secret : {typed, renewed})
+            EXPECT_FALSE(p.text.contains(secret));
+}
