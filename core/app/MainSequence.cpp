@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "base/LogUtils.h"
 #include "db/Db.h"
+#include "net/ApiService.h"
 #include "print/PrintFormatForms.h"
 #include "ui/BLL_2.h"
 
@@ -133,6 +134,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     dm.WriteSystemLog(QStringLiteral("进入[") + programKind + u']');
 
     RegisterPrintFormatWindows();
+    RegisterCloudWindows();
     TFormMain main(programKind);
     main.CreateNavigator();
     QApplication::processEvents();
