@@ -8,7 +8,9 @@
 #include <chrono>
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <stdexcept>
 #include <thread>
 
@@ -16,11 +18,11 @@ namespace testkit {
 
 namespace {
 
-// A certificate for "localhost" signed by its own key, made afresh for each peer.
+// A certificate for one host name signed by its own key, made afresh for each peer.
 struct SelfSigned {
     EVP_PKEY* key = nullptr;
     X509* cert = nullptr;
-    SelfSigned()
+    explicit SelfSigned(const QByteArray& host)
     {
         key = EVP_EC_gen("P-256");
         cert = X509_new();
@@ -31,9 +33,15 @@ struct SelfSigned {
         X509_gmtime_adj(X509_getm_notBefore(cert), -60);
         X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(host.constData()), -1, -1, 0);
         X509_set_issuer_name(cert, name);
         X509_set_pubkey(cert, key);
+        const QByteArray altName = "DNS:" + host;
+        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, altName.constData());
+        if (san) {
+            X509_add_ext(cert, san, -1);
+            X509_EXTENSION_free(san);
+        }
         if (X509_sign(cert, key, EVP_sha256()) == 0)
             throw std::runtime_error("FakeWebPeer: cannot sign the certificate");
     }
@@ -88,10 +96,10 @@ struct FakeWebPeer::State {
     }
 };
 
-FakeWebPeer::FakeWebPeer(Tls tls) : d(std::make_unique<State>())
+FakeWebPeer::FakeWebPeer(Tls tls, const QString& certificateHost) : d(std::make_unique<State>())
 {
     if (tls == Tls::SelfSigned) {
-        d->certificate = std::make_unique<SelfSigned>();
+        d->certificate = std::make_unique<SelfSigned>(certificateHost.toUtf8());
         d->server = std::make_unique<httplib::SSLServer>(d->certificate->cert, d->certificate->key);
     } else {
         d->server = std::make_unique<httplib::Server>();
@@ -117,6 +125,19 @@ FakeWebPeer::~FakeWebPeer()
 }
 
 int FakeWebPeer::port() const { return d->port; }
+
+QByteArray FakeWebPeer::certificatePem() const
+{
+    if (!d->certificate)
+        return {};
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, d->certificate->cert);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    const QByteArray pem(data, qsizetype(size));
+    BIO_free(bio);
+    return pem;
+}
 
 void FakeWebPeer::answer(const QString& path, const ScriptedReply& reply)
 {

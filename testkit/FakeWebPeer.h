@@ -36,12 +36,14 @@ struct ScriptedReply {
 class FakeWebPeer {
 public:
     enum class Tls { Off, SelfSigned };
-    explicit FakeWebPeer(Tls tls = Tls::Off);
+    // A TLS peer's certificate names certificateHost and is signed by its own key.
+    explicit FakeWebPeer(Tls tls = Tls::Off, const QString& certificateHost = QStringLiteral("localhost"));
     ~FakeWebPeer();
     FakeWebPeer(const FakeWebPeer&) = delete;
     FakeWebPeer& operator=(const FakeWebPeer&) = delete;
 
     int port() const;
+    QByteArray certificatePem() const;  // empty without TLS
     // The reply to requests for path (e.g. "/api/erp/GetServerDynIp"); other paths get the
     // default reply (404 with an empty body until set).
     void answer(const QString& path, const ScriptedReply& reply);

@@ -1,6 +1,7 @@
 #include "app/DMForm.h"
 #include "db/RowSet.h"
 #include "FakeWebPeer.h"
+#include "OpenedUrls.h"
 #include "net/ApiService.h"
 #include "net/Http.h"
 #include "net/WmsSyncForm.h"
@@ -12,6 +13,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QJsonArray>
@@ -29,25 +31,6 @@ namespace {
 
 const QByteArray kIni = "[Install]\nCloudScheme=http://\nCloudDomain1=.line1.test\nCloudDomain2=.line2.test\n"
                         "CloudDomain3=.line3.test\nCloudDomain4=line4.test\nCloudDomain5=.line5.test\n";
-
-// Receives the addresses QDesktopServices would hand to the desktop.
-class UrlSink : public QObject {
-    Q_OBJECT
-public:
-    UrlSink()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-    }
-    ~UrlSink() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 // A data module on a program folder whose service domains all lead to one fake peer, logged into
 // a file account set with two departments.
@@ -197,12 +180,36 @@ TEST_F(Cloud, NoCallWhileATransactionIsOpen)
 
 TEST_F(Cloud, SelfSignedCertificateIsRefused)
 {
-    FakeWebPeer tls(FakeWebPeer::Tls::SelfSigned);
+    FakeWebPeer tls(FakeWebPeer::Tls::SelfSigned, QStringLiteral("api.line1.test"));
     tls.answerAll({200, "x"});
     tls.route(QStringLiteral(".test"));
     dm->IniDefault->WriteString("Install", "CloudScheme", "https://");
     EXPECT_THROW(ApiGet("api", "erp/x", ""), net::HttpError);
     EXPECT_TRUE(tls.requests().isEmpty());
+
+    // The same peer, once its certificate is trusted, is reached: the refusal was the trust.
+    QTemporaryDir dir;
+    QFile ca(dir.filePath("ca.pem"));
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+    ca.write(tls.certificatePem());
+    ca.close();
+    net::Transport().caFile = ca.fileName();
+    EXPECT_EQ(ApiGet("api", "erp/x", ""), "x");
+    EXPECT_EQ(tls.requests().size(), 1);
+    // A redirect never leaves https for http.
+    tls.answer("/api/down", ScriptedReply{302, {}, 0, "http://api.line1.test/api/x"});
+    try {
+        ApiGet("api", "down", "");
+        ADD_FAILURE() << "redirect to http followed";
+    } catch (const net::HttpError& e) {
+        EXPECT_TRUE(e.cause().contains("protocol", Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    EXPECT_EQ(tls.requests().size(), 2);
+    EXPECT_TRUE(peer.requests().isEmpty());
+    // A name the certificate does not carry is refused even so.
+    dm->ServiceLine = 2;
+    EXPECT_THROW(ApiGet("api", "erp/x", ""), net::HttpError);
+    EXPECT_EQ(tls.requests().size(), 2);
 }
 
 TEST_F(Cloud, DynamicServerNames)
@@ -545,7 +552,7 @@ TEST_F(Cloud, WeChatMessages)
 
 TEST_F(Cloud, PerDocumentStoreStock)
 {
-    UrlSink urls;
+    testkit::OpenedUrls urls;
     peer.answerJson("/api/store/Sync8ProductIds", R"({"retcode":1})");
     RowSet lines(dm->MainConnection);
     lines.AddColumn({"YPBM", "varchar"});
@@ -571,12 +578,12 @@ TEST_F(Cloud, PerDocumentStoreStock)
     peer.answerJson("/api/store/Sync8ProductIds", R"({"retcode":0,"retmsg":"请先授权","retdata":"https://shop.test/auth?x=1"})");
     SyncStoreProducts(&owner, lines, "01");
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请先授权")});
-    ASSERT_EQ(urls.opened.size(), 1);
-    EXPECT_EQ(urls.opened[0], QUrl("https://shop.test/auth?x=1"));
+    ASSERT_EQ(urls.urls.size(), 1);
+    EXPECT_EQ(urls.urls[0], QUrl("https://shop.test/auth?x=1"));
     peer.answerJson("/api/store/Sync8ProductIds", R"({"retcode":0,"retmsg":"失败","retdata":"file:///etc/passwd"})");
     SyncStoreProducts(&owner, lines, "01");
     EXPECT_EQ(prompter.last().text, "file:///etc/passwd");
-    EXPECT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.urls.size(), 1);
 
     // Transport errors and unreadable replies are swallowed.
     prompter.clear();
@@ -621,7 +628,7 @@ TEST_F(Cloud, StoreDepartmentsAreReadAgainForAnotherAccountSet)
 
 TEST_F(Cloud, WholeStoreStock)
 {
-    UrlSink urls;
+    testkit::OpenedUrls urls;
     peer.answerJson("/api/store/SyncAll", R"({"retcode":200})");
     prompter.answerNo();
     SyncAllStoreStock(&owner, "01");
@@ -637,7 +644,7 @@ TEST_F(Cloud, WholeStoreStock)
     prompter.answerYes();
     SyncAllStoreStock(&owner, "01");
     EXPECT_EQ(prompter.last().text, QStringLiteral("未开通"));
-    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl("http://shop.test/open")});
+    EXPECT_EQ(urls.urls, QList<QUrl>{QUrl("http://shop.test/open")});
 
     prompter.clear();
     peer.answer("/api/store/SyncAll", ScriptedReply{502, {}, 0});
@@ -719,4 +726,3 @@ TEST_F(Cloud, WarehouseWindowIsTheMenuCommandsWindow)
     EXPECT_NE(qobject_cast<TFormWmsSync*>(w.get()), nullptr);
 }
 
-#include "CloudTest.moc"
