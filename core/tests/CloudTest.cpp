@@ -654,6 +654,70 @@ TEST_F(Cloud, WholeStoreStock)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(Cloud, EveryOperationUnderTimeOutAndRefusal)
+{
+    auto member = memberRows(dm->MainConnection, "OPEN-1");
+    auto sale = saleHeader(dm->MainConnection);
+    RowSet lines(dm->MainConnection);
+    lines.AddColumn({"YPBM", "varchar"});
+    const QDate d(2024, 5, 1);
+    QString a, b, c;
+    TraceDrugInfo info;
+    int total = 0;
+    // The operations that leave the failure to their window.
+    const QList<QPair<const char*, std::function<void()>>> raising = {
+        {"ResolveDynamicServer", [&] { QString n = "comp.top"; ResolveDynamicServer(n); }},
+        {"GetYonyouSalesOutList", [&] { GetYonyouSalesOutList("01", d, d); }},
+        {"GetYonyouSalesOutLines", [&] { GetYonyouSalesOutLines("B1"); }},
+        {"GetDuoshouSalesOutList", [&] { GetDuoshouSalesOutList("01", d, d); }},
+        {"GetDuoshouSalesOutLines", [&] { GetDuoshouSalesOutLines("B1"); }},
+        {"GetSmsUserId", [&] { GetSmsUserId("u"); }},
+        {"GetStorePushOrders", [&] { GetStorePushOrders("01", d, d, 0); }},
+        {"GetStoreOrder", [&] { GetStoreOrder("01", "1", "jd"); }},
+        {"ConfirmStoreOrder", [&] { ConfirmStoreOrder("01", "1", "jd"); }},
+        {"GetTraceEnterpriseId", [&] { GetTraceEnterpriseId(&owner, "x"); }},
+        {"GetTraceUpoutBills", [&] { GetTraceUpoutBills(&owner, "S", d, d); }},
+        {"GetTraceUpoutDetail", [&] { GetTraceUpoutDetail(&owner, "B", "S"); }},
+        {"GetTraceBatchInfo", [&] { GetTraceBatchInfo(&owner, "1", a, b, c); }},
+        {"GetTraceDrugInfo", [&] { GetTraceDrugInfo(&owner, "1", info); }},
+        {"UploadTraceInoutBill", [&] { UploadTraceInoutBill(&owner, {}); }},
+        {"UploadTraceRetailBill", [&] { UploadTraceRetailBill(&owner, {}); }},
+    };
+    // The background ones, which carry on without a word.
+    const QList<QPair<const char*, std::function<void()>>> quiet = {
+        {"GetOnlinePrescription", [&] { EXPECT_FALSE(GetOnlinePrescription("1").has_value()); }},
+        {"UploadProductsPage", [&] { EXPECT_FALSE(UploadProductsPage(0, 50, total)); }},
+        {"SendTopUpWxMessage", [&] { SendTopUpWxMessage({*sale, 0}, {*member, 0}, 1); }},
+        {"SendPurchaseWxMessage", [&] { SendPurchaseWxMessage({*sale, 0}, {*member, 0}); }},
+        {"SyncStoreProducts", [&] { SyncStoreProducts(&owner, lines, "01"); }},
+        {"SyncAllStoreStock", [&] { prompter.answerYes(); SyncAllStoreStock(&owner, "01"); }},
+    };
+    net::Transport().timeoutMs = 200;
+    peer.answerAll(ScriptedReply{200, R"({"code":200,"retcode":200,"data":{}})", 600});
+    const int live = peer.port();
+    for (const bool refused : {false, true}) {
+        net::Transport().routePort = refused ? testkit::closedPort() : live;
+        const char* how = refused ? "refused" : "time-out";
+        for (const auto& op : raising) {
+            peer.clear();
+            try {
+                op.second();
+                ADD_FAILURE() << op.first << " " << how << ": no error";
+            } catch (const net::HttpError& e) {
+                EXPECT_FALSE(e.host().isEmpty()) << op.first << " " << how;
+            }
+            if (!refused) {
+                EXPECT_EQ(peer.requests().size(), 1) << op.first;
+            }
+        }
+        prompter.clear();
+        for (const auto& op : quiet)
+            EXPECT_NO_THROW(op.second()) << op.first << " " << how;
+        EXPECT_EQ(prompter.count(), 1) << how;  // SyncAllStoreStock's question only
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Cloud, WarehouseWindowKeepsTheOwnerCodeOnlyWhenChanged)
 {
     dm->IniDefault->WriteString("WMS", "owner_id", "H01");
