@@ -4,6 +4,7 @@
 #include "db/Db.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
