@@ -8,6 +8,8 @@
 #include "app/DMForm.h"
 #include "app/Login.h"
 #include "db/PgPass.h"
+#include "net/ApiService.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -41,10 +43,30 @@ bool askNo(QWidget* owner, const QString& text, const QString& caption)
     return MsgBox(owner, text, caption, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes;
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+// Ctrl+/: the address a server row's name stands for (a dynamic name's published address).
+void showServerAddress(QWidget* owner, const AccountSetRow& r)
+{
+    if (r.DBType == 0)
+        return;
+    FormDM->ServiceLine = r.LineNo;
+    QString server = r.ServerName;
+    bool unresolved = false;
+    QString error;
+    {
+        WaitCursor wait;
+        try {
+            unresolved = ResolveDynamicServer(server);
+        } catch (const net::HttpError& e) {
+            error = e.message();
+        }
+    }
+    if (!error.isEmpty())
+        MsgBoxWithReason(owner, QStringLiteral("数据库链接失败！"), error, kNotice, mb::IconWarning);
+    else if (unresolved)
+        notice(owner, DynamicServerFailureText(server));
+    else
+        notice(owner, QStringLiteral("您的服务器IP:") + server);
+}
 
 }  // namespace
 
@@ -558,11 +580,28 @@ bool TFormZT_Setup::ConnectSqlServer(int mode)
     }
     FormDM->MainConnection.close();
     const QString database = mode == 0 ? QStringLiteral("postgres") : (buildDatabase_.isEmpty() ? r.DBName2 : buildDatabase_);
-    try {
+    FormDM->ServiceLine = r.LineNo;
+    AccountSetRow server = r;
+    bool unresolved = false;
+    QString error;
+    {
         WaitCursor wait;
-        FormDM->MainConnection.open(AccountSetFiles::ServerParams(r, database));
-    } catch (const db::DbError& e) {
-        MsgBoxWithReason(this, QStringLiteral("数据库链接失败！"), e.message(), kNotice, mb::IconWarning);
+        try {
+            unresolved = ResolveDynamicServer(server.ServerName);
+            if (!unresolved)
+                FormDM->MainConnection.open(AccountSetFiles::ServerParams(server, database));
+        } catch (const db::DbError& e) {
+            error = e.message();
+        } catch (const net::HttpError& e) {
+            error = e.message();
+        }
+    }
+    if (unresolved) {
+        notice(this, DynamicServerFailureText(server.ServerName));
+        return false;
+    }
+    if (!error.isEmpty()) {
+        MsgBoxWithReason(this, QStringLiteral("数据库链接失败！"), error, kNotice, mb::IconWarning);
         return false;
     }
     return true;
@@ -706,6 +745,12 @@ void TFormZT_Setup::btPublicClick()
 
 void TFormZT_Setup::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Slash && (event->modifiers() & Qt::ControlModifier)) {
+        const int i = currentRow();
+        if (i >= 0)
+            showServerAddress(this, list_.row(i));
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !DBGridEh1->hasFocus()) {
         focusNextChild();
         return;

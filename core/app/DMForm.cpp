@@ -1,4 +1,5 @@
 #include "app/DMForm.h"
+#include "net/Http.h"
 
 #include "app/MainSequence.h"
 
@@ -52,6 +53,7 @@ TFormDM::~TFormDM()
 TFormDM::StartResult TFormDM::InitAppConfig(const QString& programKind)
 {
     const IniFile& ini = *IniDefault;
+    net::ConfigureTransport(ini);
     SoftType = ini.ReadInteger(QStringLiteral("Public"), QStringLiteral("SoftType"), 2);
     if (SoftType < 0 || SoftType > 2)
         return StartResult::InvalidProductLine;

@@ -3,11 +3,11 @@
 #include "app/AccountSetFiles.h"
 #include "app/DMForm.h"
 #include "base/DateTimeUtils.h"
+#include "base/MD5.h"
 #include "base/Passwords.h"
+#include "net/ApiService.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 namespace {
 
@@ -20,13 +20,6 @@ bool isTrue(const QVariant& v)
 }
 
 }  // namespace
-
-QString StrToMD5Hex(const QString& text)
-{
-    QStringEncoder gbk("GBK");
-    const QByteArray bytes = gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
-}
 
 QString LoginService::DefaultAdminPassword() const
 {
@@ -43,7 +36,7 @@ QString LoginService::ComLoginPrefix() const
 QString LoginService::ServerLoginPassword(const QString& userId, const QString& typed) const
 {
     if (userId.contains(QLatin1String("md5")))
-        return StrToMD5Hex(typed);
+        return StrToMD5Hex(typed, QStringLiteral("N"));
     if (userId.contains(QLatin1String("_com")))
         return ComLoginPrefix() + typed;
     return typed;
@@ -95,12 +88,19 @@ std::optional<LoginService::ConnectFailure> LoginService::ConnectAccountSet(cons
         dm_.DatabaseName = path;
         params = AccountSetFiles::FileParams(path);
     } else {
-        // The server name is used as it stands; the login's password comes from the PostgreSQL
-        // password file, never from the list or a connection string.
+        // A dynamic name becomes the address its server last published; the login's password
+        // comes from the PostgreSQL password file, never from the list or a connection string.
+        AccountSetRow server = row;
+        try {
+            if (ResolveDynamicServer(server.ServerName))
+                return ConnectFailure{DynamicServerFailureText(server.ServerName), {}};
+        } catch (const net::HttpError& e) {
+            return ConnectFailure{QStringLiteral("数据库连接失败！"), e.message()};
+        }
         dm_.DBUserID = row.UserID;
         dm_.DatabaseName = row.DBName2;
-        dm_.DBServerName = row.ServerName;
-        params = AccountSetFiles::ServerParams(row, row.DBName2);
+        dm_.DBServerName = server.ServerName;
+        params = AccountSetFiles::ServerParams(server, row.DBName2);
     }
     try {
         dm_.MainConnection.open(params);

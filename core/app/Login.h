@@ -59,6 +59,3 @@ public:
 private:
     TFormDM& dm_;
 };
-
-// MD5 of the GBK bytes of a text, 32 upper-case hexadecimal digits.
-QString StrToMD5Hex(const QString& text);

@@ -5,6 +5,7 @@
 #include "app/Rights.h"
 #include "base/Tsv.h"
 #include "app/WindowRegistry.h"
+#include "net/ApiService.h"
 #include "print/CurrentPrinter.h"
 
 #include <QAction>
@@ -385,7 +386,8 @@ const QStringList& TFormMain::OwnCommands()
 {
     static const QStringList list = {QStringLiteral("Help_Help"),       QStringLiteral("FZ_JSQ"),   QStringLiteral("XT_Protect"),
                                      QStringLiteral("XT_PrinterSetup"), QStringLiteral("XT_UpdateSoft"), QStringLiteral("GSP_YJJK"),
-                                     QStringLiteral("XT_MENU1"),        QStringLiteral("XT_MENU2"), QStringLiteral("XT_MENU3")};
+                                     QStringLiteral("XT_MENU1"),        QStringLiteral("XT_MENU2"), QStringLiteral("XT_MENU3"),
+                                     QStringLiteral("FZ_DD")};
     return list;
 }
 
@@ -402,6 +404,17 @@ void TFormMain::runOwnCommand(const QString& item)
             return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    } else if (item == QLatin1String("FZ_DD")) {
+        // The online store's order page, at the address the installation gives its store.
+        QString site = dm.IniDefault ? dm.IniDefault->ReadString(QStringLiteral("Install"), QStringLiteral("StoreWebAddress"), QString()).trimmed()
+                                     : QString();
+        while (site.endsWith(u'/'))
+            site.chop(1);
+        if (site.isEmpty()) {
+            MsgBox(this, QStringLiteral("网店地址没有设置：Default.ini [Install] StoreWebAddress"), QStringLiteral("提示："), mb::IconWarning);
+            return;
+        }
+        QDesktopServices::openUrl(QUrl(site + QStringLiteral("/#/SalesOrderDownload")));
     } else if (item == QLatin1String("FZ_JSQ")) {
         const QString calculator = dm.IniDefault ? dm.IniDefault->ReadString(QStringLiteral("Install"), QStringLiteral("Calculator"),
                                                                               QStringLiteral("gnome-calculator"))
@@ -527,6 +540,17 @@ void TFormMain::formClose()
                              ini->ReadString(QStringLiteral("Update2"), QStringLiteral("Path"), QString()));
             ini->WriteString(QStringLiteral("Update1"), QStringLiteral("FileName3"), QStringLiteral("Resources.dll"));
             ini->WriteString(QStringLiteral("Update2"), QStringLiteral("FileName3"), QStringLiteral("Resources.dll"));
+            // The updater downloads from the service line of the set this run used.
+            QString download;
+            try {
+                download = CloudBaseUrl(QStringLiteral("dl"));
+            } catch (const net::HttpError&) {
+                // No service domain set: the updater keeps the address it has.
+            }
+            if (!download.isEmpty()) {
+                ini->WriteString(QStringLiteral("Update1"), QStringLiteral("URL"), download);
+                ini->WriteString(QStringLiteral("Update2"), QStringLiteral("URL"), download);
+            }
         } catch (const IniError&) {
         }
     }

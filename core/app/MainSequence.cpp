@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "base/LogUtils.h"
 #include "db/Db.h"
+#include "net/ApiService.h"
 #include "print/PrintFormatForms.h"
 #include "print/ReportDesigner.h"
 #include "ui/BLL_2.h"
@@ -135,6 +136,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
 
     RegisterPrintFormatWindows();
     report::RegisterReportDesigner();
+    RegisterCloudWindows();
     TFormMain main(programKind);
     main.CreateNavigator();
     QApplication::processEvents();

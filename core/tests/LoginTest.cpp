@@ -4,6 +4,8 @@
 #include "app/Login.h"
 #include "app/LoginForm.h"
 #include "base/Passwords.h"
+#include "FakeWebPeer.h"
+#include "net/ApiService.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -336,8 +338,6 @@ TEST(LoginPasswords, ServerLoginRulesAndDigest)
     testkit::ProgramFolder folder("[Install]\nComLoginPrefix=pre/\n");
     auto dm = folder.makeDataModule();
     LoginService s(*dm);
-    EXPECT_EQ(StrToMD5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(StrToMD5Hex(QStringLiteral("中")), "5301DA37E5FFCA1823A5CEF67488D4BF");  // the GBK bytes D6 D0
     EXPECT_EQ(s.ServerLoginPassword("sa_md5", "abc"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(s.ServerLoginPassword("shop_com", "abc"), "pre/abc");
     EXPECT_EQ(s.ServerLoginPassword("md5_com", "abc"), "900150983CD24FB0D6963F7D28E17F72");
@@ -350,4 +350,69 @@ TEST(LoginPasswords, ServerLoginRulesAndDigest)
     EXPECT_NE(Passwords::Hash("pw"), h) << "salted";
     EXPECT_FALSE(Passwords::NeedsRehash(h));
     EXPECT_TRUE(Passwords::NeedsRehash("pw"));
+}
+
+namespace {
+
+// Renames the test's server set to a dynamic name for the same port, as the cloud publishes it.
+void useDynamicName(TFormDM& dm, const QString& folder, const QString& name)
+{
+    dm.ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder)));
+    AccountSetList list(dm.ZTConnection);
+    list.Load();
+    AccountSetRow r = list.row(1);
+    r.ServerName = name;
+    list.Update(1, r);
+    dm.ZTConnection.close();
+    dm.IniDefault->WriteString("Install", "CloudScheme", "http://");
+    dm.IniDefault->WriteString("Install", "CloudDomain1", ".cloud.test");
+}
+
+}  // namespace
+
+TEST_P(LoginTest, DynamicServerNameReachesTheServerTheCloudNames)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "only server sets have server names";
+    testkit::FakeWebPeer cloud;
+    cloud.route(".test");
+    cloud.answerJson("/api/erp/GetServerDynIp", R"({"code":200,"message":"","data":"127.0.0.1"})");
+    const QString port = QString::number(database().params().port);
+    useDynamicName(*dm, folder.path(), " Comp.TOP," + port);
+
+    TFormLogin& w = openWindow();
+    attempt("admin", "649");
+    ASSERT_EQ(w.result(), QDialog::Accepted) << prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(cloud.last().host, "ip.cloud.test");
+    EXPECT_EQ(cloud.last().path, "/api/erp/GetServerDynIp");
+    EXPECT_EQ(cloud.last().query, "compCode=comp.top");
+    EXPECT_EQ(dm->DBServerName, "127.0.0.1," + port);
+    EXPECT_TRUE(dm->MainConnection.isOpen());
+}
+
+TEST_P(LoginTest, FailedResolutionNamesTheServer)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "only server sets have server names";
+    testkit::FakeWebPeer cloud;
+    cloud.route(".test");
+    cloud.answerJson("/api/erp/GetServerDynIp", R"({"code":404,"message":"unknown"})");
+    const QString port = QString::number(database().params().port);
+    useDynamicName(*dm, folder.path(), "comp.top," + port);
+
+    TFormLogin& w = openWindow();
+    attempt("admin", "649");
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    ASSERT_GE(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, DynamicServerFailureText("comp.top," + port));
+    EXPECT_TRUE(prompter.last().text.contains("comp.top," + port));
+    EXPECT_FALSE(dm->MainConnection.isOpen());
+
+    // A cloud that cannot be reached is the failed connection, with the transport's reason.
+    net::Transport().routePort = testkit::closedPort();
+    prompter.clear();
+    attempt("admin", "649");
+    ASSERT_GE(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("数据库连接失败！"))) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.contains("ip.cloud.test"));
 }

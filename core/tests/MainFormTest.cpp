@@ -3,6 +3,8 @@
 #include "app/MainForm.h"
 #include "ProgramFolder.h"
 #include "Modal.h"
+#include "OpenedUrls.h"
+#include "base/IniFile.h"
 #include "ScriptedPrompter.h"
 #include "app/WindowRegistry.h"
 #include "print/CurrentPrinter.h"
@@ -299,4 +301,31 @@ TEST_F(MainFormTest, PrinterSetupKeepsTheChoiceForTheRun)
     EXPECT_EQ(report::CurrentPrinter().outputFile, accepted);
     EXPECT_EQ(prompter.count(), 0);
     report::CurrentPrinter() = report::PrinterChoice();
+}
+
+TEST_F(MainFormTest, CloseGivesTheUpdaterTheDownloadAddressOfTheServiceLine)
+{
+    dm->IniDefault->WriteString("Install", "CloudDomain2", ".line2.test");
+    dm->ServiceLine = 2;
+    const QString file = dm->IniDefault->FileName();
+    auto m = open("clerk", "");
+    m->close();
+    const IniFile ini(file);
+    EXPECT_EQ(ini.ReadString("Update1", "URL", ""), "https://dl.line2.test");
+    EXPECT_EQ(ini.ReadString("Update2", "URL", ""), "https://dl.line2.test");
+    EXPECT_EQ(ini.ReadString("Update1", "FileName3", ""), "Resources.dll");
+}
+
+TEST_F(MainFormTest, OnlineStoreOrdersOpenTheStoresOrderPage)
+{
+    testkit::OpenedUrls opened;
+    auto m = open("admin", "");
+    ASSERT_TRUE(enabled(*m, "FZ_DD"));
+    m->RunCommand("FZ_DD");
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.contains("StoreWebAddress"));
+    EXPECT_TRUE(opened.urls.isEmpty());
+    dm->IniDefault->WriteString("Install", "StoreWebAddress", "https://shop.example.cn/");
+    m->RunCommand("FZ_DD");
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl("https://shop.example.cn/#/SalesOrderDownload")});
 }
