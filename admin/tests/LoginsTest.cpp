@@ -2,6 +2,7 @@
 #include "app/AccountSetFiles.h"
 #include "app/DMForm.h"
 #include "app/Login.h"
+#include "base/MD5.h"
 #include "db/PgPass.h"
 #include "PasswordFile.h"
 #include "ProgramFolder.h"
@@ -142,7 +143,7 @@ TEST_F(ServerLogins, AnMd5LoginHoldsTheDigestAndTheLoginWindowOpensTheSet)
     ASSERT_EQ(prompter.last().text, "新建用户成功！");
     checkPasswords(role);
     EXPECT_TRUE(storedSecret(role).startsWith("SCRAM-SHA-256$4096:"));
-    EXPECT_EQ(connectAs(role, StrToMD5Hex(typed)), "");
+    EXPECT_EQ(connectAs(role, StrToMD5Hex(typed, "N")), "");
     EXPECT_NE(connectAs(role, typed), "");
 
     // the login window's connection, with the digest in the password file as the account-set window keeps it
@@ -164,7 +165,7 @@ TEST_F(ServerLogins, TheVerifierIsTheOneTheServerMakes)
 {
     server.execute("SET password_encryption = 'scram-sha-256'");
     for (const QString& password : {QStringLiteral("pencil"), QStringLiteral("it's \"quoted\""), QStringLiteral("päss Ⅸ"),
-                                    StrToMD5Hex("abc")}) {
+                                    StrToMD5Hex("abc", "N")}) {
         const QString role = made("oracle" + suffix(8).toLower());
         db::scalar(server, "select set_config('pharmacy.test_role', :r, false) || set_config('pharmacy.test_pw', :p, false)",
                    {{"r", role}, {"p", password}});
@@ -187,7 +188,7 @@ TEST_F(ServerLogins, AnUpperCaseMd5NameIsAnOrdinaryLogin)
     DatabaseLogins::CreateLogin(admin(), role, LoginService(*dm).ServerLoginPassword(role, typed));
     checkPasswords(role);
     EXPECT_EQ(connectAs(role, typed), "");
-    EXPECT_NE(connectAs(role, StrToMD5Hex(typed)), "");
+    EXPECT_NE(connectAs(role, StrToMD5Hex(typed, "N")), "");
 }
 
 TEST_F(ServerLogins, RequiredFieldsInOrderAndMismatchesAreReported)
@@ -234,7 +235,7 @@ TEST_F(ServerLogins, RequiredFieldsInOrderAndMismatchesAreReported)
 TEST_F(ServerLogins, ANewPasswordNeedsTheOldOne)
 {
     const QString role = made("pos_md5" + suffix(5).toLower());
-    DatabaseLogins::CreateLogin(admin(), role, StrToMD5Hex("first"));
+    DatabaseLogins::CreateLogin(admin(), role, StrToMD5Hex("first", "N"));
     checkPasswords(role);
     TFormUserManager w(nullptr, admin());
     w.Edit21->setText(role);
@@ -243,14 +244,14 @@ TEST_F(ServerLogins, ANewPasswordNeedsTheOldOne)
     w.Edit24->setText("second");
     w.BitBtn21->click();
     EXPECT_TRUE(prompter.last().text.startsWith("修改密码失败！原因：")) << prompter.last().text.toStdString();
-    EXPECT_EQ(connectAs(role, StrToMD5Hex("first")), "");
+    EXPECT_EQ(connectAs(role, StrToMD5Hex("first", "N")), "");
     w.Edit22->setText("first");  // as typed: the window makes the digest
     w.Edit23->setText("second");
     w.Edit24->setText("second");
     w.BitBtn21->click();
     EXPECT_EQ(prompter.last().text, "修改密码成功！");
-    EXPECT_EQ(connectAs(role, StrToMD5Hex("second")), "");
-    EXPECT_NE(connectAs(role, StrToMD5Hex("first")), "");
+    EXPECT_EQ(connectAs(role, StrToMD5Hex("second", "N")), "");
+    EXPECT_NE(connectAs(role, StrToMD5Hex("first", "N")), "");
 }
 
 TEST_F(ServerLogins, ALoginWorksInItsSetAndNowhereElse)
@@ -308,7 +309,7 @@ TEST_F(ServerLogins, NoStatementHoldsThePassword)
     admin().execute("RESET log_statement");
     const QString log = db::scalar(server, "select pg_read_file(current_setting('data_directory') || '/../server.log')").toString();
     ASSERT_TRUE(log.contains("pharmacy.login_secret")) << "the statements were not logged";
-    for (const QString& secret : {typed, renewed, StrToMD5Hex(typed), StrToMD5Hex(renewed)})
+    for (const QString& secret : {typed, renewed, StrToMD5Hex(typed, "N"), StrToMD5Hex(renewed, "N")})
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
     for (const testkit::Prompt& p : prompter.prompts())
         for (const QString& secret : {typed, renewed})
