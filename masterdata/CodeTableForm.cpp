@@ -248,6 +248,14 @@ void TCodeTableForm::start()
         if (const int i = table_.rows().columnIndex(c); i >= 0)
             model_->setCheckColumn(i, true);
     DBGridEh1->setModel(model_);
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { currentMoved(current.isValid() ? current.row() : -1); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (table_.rows().count() > 0)
+            setCurrentRow(0);
+        else
+            currentMoved(-1);
+    });
     shapeGrid();
     if (tv)
         BuildTree();
@@ -282,7 +290,7 @@ void TCodeTableForm::BuildTree()
     const bool item = d.kind == CodeTableKind::Item;
     switching_ = true;
     BuildCategoryTree(dm_.MainConnection, tv, item ? QStringLiteral("%") : QStringLiteral("*"), d.treeCaption,
-                      QStringLiteral("*"), d.treeEnabledOnly, false, d.treeTable);
+                      QStringLiteral("*"), d.treeEnabledOnly, look_.treeExtras, d.treeTable);
     switching_ = false;
     if (QTreeWidgetItem* root = tv->topLevelItem(0)) {
         root->setExpanded(true);
@@ -295,7 +303,7 @@ void TCodeTableForm::BuildTree()
 
 void TCodeTableForm::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
-    if (switching_ || !current)
+    if (switching_ || !current || isCommandNode(current))
         return;
     if (!SaveFirst()) {
         // The save the user asked for failed: stay on the node, edits kept.

@@ -31,6 +31,7 @@ struct CodeTableLook {
     QStringList readOnlyColumns;
     bool greyDisabled = false;  // rows whose QY_FLAG is not "T" drawn grey
     int frozenColumns = 0;
+    bool treeExtras = false;  // the medicines' uncategorised and command nodes
 };
 
 // The grid's model: edits go through the code table (code check, pinyin).
@@ -60,7 +61,7 @@ public:
     void start();
 
     // The toolbar's actions.
-    bool Save();
+    virtual bool Save();
     void AddRow();
     void DeleteRow();
     void Export();
@@ -115,6 +116,10 @@ protected:
     virtual void saved() {}
     // A tree node was clicked (before the frame loads its children): true when handled.
     virtual bool nodeClicked(QTreeWidgetItem* item) { return false; }
+    // A node that is a command, not a list (the switch is not made).
+    virtual bool isCommandNode(QTreeWidgetItem* item) const { return false; }
+    // The grid's current row changed (also after a reopen): -1 when there is none.
+    virtual void currentMoved(int row) {}
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "app/LoginForm.h"
 #include "app/MainSequence.h"
 #include "AdminWindows.h"
+#include "MasterDataWindows.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
         window.exec();
     };
     RegisterAdminWindows();
+    RegisterMasterDataWindows();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

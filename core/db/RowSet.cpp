@@ -185,6 +185,11 @@ RowSet::State RowSet::state(int row) const
     return rows_[visible_[row]].state;
 }
 
+quint64 RowSet::rowSerial(int row) const
+{
+    return rows_[visible_[row]].serial;
+}
+
 int RowSet::Append()
 {
     Row r = newRow();

@@ -81,6 +81,9 @@ public:
     // column, a text longer than KD) is refused: false, and the row keeps its value.
     bool TrySetValue(int row, int column, const QVariant& value);
     State state(int row) const;
+    // Names a row (among those shown) for as long as the set holds it, across edits, sorts and
+    // saves: what a window keeps about a row that has no stored key yet.
+    quint64 rowSerial(int row) const;
 
     int Append();  // the new row's index among the rows shown (always shown, at the end)
     // A new row placed before the shown row 'row' (at the end when row is past the last); its

@@ -1,0 +1,578 @@
+#include "MedicineForm.h"
+#include "MedicineCategories.h"
+
+#include "app/DMForm.h"
+#include "app/Rights.h"
+#include "docs/DocumentHelpers.h"
+#include "lists/ListPaging.h"
+#include "lists/Pickers.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+namespace {
+
+const QString kSection = QStringLiteral("FormZL_YP");
+const QString kSidePrefix = QStringLiteral("YP_FB.");
+const QStringList kSideColumns = {"XZ", "BZ_N", "BZ_Z", "BZ_W", "YT"};
+
+CodeTableLook medicineLook()
+{
+    CodeTableLook l;
+    l.operatorLayout = true;
+    l.extraCostColumns = QStringLiteral("[MLL]");
+    l.shownColumns = {"BM",      "TM",     "MC",      "TYMC",   "GG",      "JXBM",        "JXMC",   "CDMC",
+                      "SCCJ",    "PZWH",   "SSXK",    "YXQX",   "JXQX",    "JLDW",        "JJ",     "PFJ",
+                      "LSJ",     "HYJ",    "ZDJ",     "ZGJ",    "YBBM",    "device_id",   "BZGG",   "package_qty",
+                      "XGTS",    "XGSL",   "XDSL",    "YXFL",   "JYBLBJ",  "JG_FLAG",     "CL_FLAG", "SY_FLAG",
+                      "ZP_FLAG", "DZ_FLAG", "JF_FLAG", "HWBH",  "JP",      "LB",          "QY_FLAG"};
+    l.checkColumns = {"YB_FLAG", "SY_FLAG", "ZP_FLAG", "DZ_FLAG", "JF_FLAG", "JG_FLAG", "CL_FLAG", "QY_FLAG"};
+    l.greyDisabled = true;
+    l.frozenColumns = 4;
+    l.treeExtras = true;
+    return l;
+}
+
+QComboBox* listBox(QWidget* parent, const QStringList& items, bool editable)
+{
+    auto* box = new QComboBox(parent);
+    box->setEditable(editable);
+    box->addItems(items);
+    return box;
+}
+
+}  // namespace
+
+CodeTableDescription MedicineDescription()
+{
+    CodeTableDescription d;
+    d.kind = CodeTableKind::Item;
+    d.table = db::Name("BM_YP");
+    d.caption = QStringLiteral("药品资料");
+    d.componentName = kSection;
+    d.treeTable = db::Name("BM_YPLB");
+    d.treeCaption = QStringLiteral("药品类别");
+    d.treeEnabledOnly = true;
+    d.categoryColumn = db::Name("LB");
+    d.firstSuffix = QStringLiteral("0001");
+    d.scope = QStringLiteral("lb");
+    d.required = {{QStringLiteral("LB"), QStringLiteral("类别")}, {QStringLiteral("BM"), QStringLiteral("药品编码")}};
+    d.requiredMessage = QStringLiteral("当前行的[%1]还没有填呢！");
+    d.inUseColumn = db::Name("YPBM");
+    d.inUseCaption = QStringLiteral("药品");
+    d.ownSideTables = {QStringLiteral("YP_FB")};
+    d.filter = FilterKind::Chooser;
+    d.paging = true;
+    d.pinyinColumns = {QStringLiteral("MC"), QStringLiteral("TYMC")};
+    return d;
+}
+
+void MedicineDefaults(RowSet& rows, int row, int lastRow)
+{
+    QString shelf, warning, costing;
+    if (lastRow >= 0) {
+        shelf = rows.value(lastRow, QStringLiteral("YXQX")).toString();
+        warning = rows.value(lastRow, QStringLiteral("JXQX")).toString();
+        costing = rows.value(lastRow, QStringLiteral("CB_FLAG")).toString();
+    }
+    if (shelf.isEmpty())
+        shelf = QStringLiteral("360");
+    if (warning.isEmpty())
+        warning = QStringLiteral("30");
+    if (costing.isEmpty())
+        costing = QStringLiteral("A");
+    rows.setValue(row, QStringLiteral("CB_FLAG"), costing);
+    for (const char* flag : {"ZP_FLAG", "YB_FLAG", "JG_FLAG", "CL_FLAG"})
+        rows.setValue(row, QString::fromLatin1(flag), QStringLiteral("F"));
+    for (const char* flag : {"SY_FLAG", "DZ_FLAG", "JF_FLAG", "QY_FLAG"})
+        rows.setValue(row, QString::fromLatin1(flag), QStringLiteral("T"));
+    // Only batch-costed medicines take expiry dates, so only they copy the shelf life.
+    if (costing == QLatin1String("A")) {
+        rows.setValue(row, QStringLiteral("YXQX"), shelf.toInt());
+        rows.setValue(row, QStringLiteral("JXQX"), warning.toInt());
+    }
+}
+
+SqlFilter MedicineNodeCondition(const db::Dialect& d, const QString& node)
+{
+    if (node == QLatin1String("%"))
+        return {};
+    if (node == QLatin1String("??"))
+        return {QStringLiteral("LB IS NULL OR LB=:lb_none"), {{QStringLiteral("lb_none"), QStringLiteral("")}}};
+    if (node == QLatin1String("@@"))
+        return {QStringLiteral("LB=:lb_pct"), {{QStringLiteral("lb_pct"), QStringLiteral("%")}}};
+    const db::TextCondition m = db::MatchText(d, db::Name("LB"), QStringLiteral("node"), node, db::TextMatch::StartsWith);
+    return {m.sql, {{m.param, m.value}}};
+}
+
+}  // namespace masterdata
+
+using namespace masterdata;
+
+TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
+    : TCodeTableForm(owner, dm, MedicineDescription(), medicineLook()), side_(dm.MainConnection)
+{
+    CodeTableHooks& h = table().hooks();
+    h.afterInsert = MedicineDefaults;
+    h.beforeInsert = [this]() -> QString {
+        // The nodes of medicines without a valid category are no category to add to.
+        const QString node = table().node();
+        if (node == QLatin1String("??") || node == QLatin1String("@@"))
+            return QStringLiteral("请先在左侧窗口中选择具体的[") + (tv->currentItem() ? tv->currentItem()->text(0) : node) +
+                   QStringLiteral("]！");
+        return {};
+    };
+    h.nodeCondition = [this](const QString& node) { return MedicineNodeCondition(this->dm().MainConnection.dialect(), node); };
+    h.condition = [this]() {
+        QStringList parts;
+        SqlFilter f;
+        if (ComboBox_YXFL && ComboBox_YXFL->currentIndex() > 0) {
+            parts << QStringLiteral("YXFL=:yxfl");
+            f.params.append({QStringLiteral("yxfl"), ComboBox_YXFL->currentText()});
+        }
+        if (CheckBox2 && CheckBox2->isChecked())
+            parts << QStringLiteral("QY_FLAG='T'");
+        if (CheckOtherRight(this->dm(), nullptr, QStringLiteral("SEE_ALL_YP")))
+            parts << QStringLiteral("(BJ IS NULL OR BJ<>'*')");
+        f.sql = parts.join(QStringLiteral(" AND "));
+        return f;
+    };
+    h.joinSave = [this](db::Connection& c, const QStringList& deleted) {
+        for (const QString& code : deleted)
+            db::exec(c, QStringLiteral("DELETE FROM YP_FB WHERE YPBM=:c"), {{QStringLiteral("c"), code}});
+        // Side data typed for medicines that were new is written with them.
+        RowSet& rows = table().rows();
+        for (int row = 0; row < rows.count(); ++row) {
+            const auto it = unsavedSide_.constFind(rows.rowSerial(row));
+            if (it == unsavedSide_.constEnd())
+                continue;
+            QStringList columns{QStringLiteral("YPBM")}, values{QStringLiteral(":ypbm")};
+            QList<QPair<QString, QVariant>> params{{QStringLiteral("ypbm"), rows.value(row, QStringLiteral("BM"))}};
+            for (const QString& column : kSideColumns)
+                if (it->contains(column)) {
+                    columns << column;
+                    values << QLatin1Char(':') + column.toLower();
+                    params.append({column.toLower(), it->value(column)});
+                }
+            db::exec(c, QStringLiteral("DELETE FROM YP_FB WHERE YPBM=:ypbm"), {params.first()});
+            db::exec(c,
+                     QStringLiteral("INSERT INTO YP_FB (") + columns.join(u',') + QStringLiteral(") VALUES (") +
+                         values.join(u',') + u')',
+                     params);
+        }
+    };
+
+    tbImport = new QPushButton(QStringLiteral("导入[&I]"), this);
+    tbJP = new QPushButton(QStringLiteral("简拼[&J]"), this);
+    tbSplit = new QPushButton(QStringLiteral("拆零[&L]"), this);
+    tbAssemble = new QPushButton(QStringLiteral("组装[&A]"), this);
+    rbJC = new QPushButton(QStringLiteral("检测[&C]"), this);
+    tbSync = new QPushButton(QStringLiteral("同步[&T]"), this);
+    toolbar()->insertWidget(1, tbImport);
+    int at = 4;
+    for (auto* b : {tbJP, tbSplit, tbAssemble, rbJC, tbSync})
+        toolbar()->insertWidget(at++, b);
+    for (auto* b : {tbImport, tbJP, tbSplit, tbAssemble, rbJC, tbSync}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+    }
+    tbSplit->setVisible(!dm.WholesaleMode);
+    tbSync->setVisible(dm.IniDefault && !dm.IniDefault->ReadString(QStringLiteral("Public"), QStringLiteral("AppId"), QString()).isEmpty());
+
+    ComboBox_YXFL = new QComboBox(this);
+    ComboBox_YXFL->setObjectName(QStringLiteral("ComboBox_YXFL"));
+    FillClassComboForFilter(dm, ComboBox_YXFL, QStringLiteral("药品营销分类"));
+    filterBar()->insertWidget(3, new QLabel(QStringLiteral("营销分类："), this));
+    filterBar()->insertWidget(4, ComboBox_YXFL);
+    sbCopy = new QPushButton(QStringLiteral("整行复制(&F)"), this);
+    sbPaste = new QPushButton(QStringLiteral("整行粘贴(&N)"), this);
+    spGHS = new QPushButton(QStringLiteral("供货商(&G)"), this);
+    for (auto* b : {sbCopy, sbPaste, spGHS}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+        filterBar()->insertWidget(filterBar()->count() - 1, b);
+    }
+
+    CheckBox1 = new QCheckBox(QStringLiteral("显示更多属性"), this);
+    CheckBox2 = new QCheckBox(QStringLiteral("不显示停用药品"), this);
+    CheckBox2->setChecked(true);
+    CheckBox1->setChecked(dm.IniDefault && dm.IniDefault->ReadBool(kSection, QStringLiteral("MoreProperty"), false));
+    auto* options = new QHBoxLayout;
+    options->addWidget(CheckBox1);
+    options->addWidget(CheckBox2);
+    options->addStretch();
+    bottom()->addLayout(options);
+    buildPages();
+    PC->setVisible(CheckBox1->isChecked());
+
+    connect(ComboBox_YXFL, &QComboBox::currentIndexChanged, this, [this] { RefreshList(); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { RefreshList(true); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            postSide();
+        PC->setVisible(on);
+    });
+    FillDrugSearchFields(ComboBox_FilterItems);
+
+    start();
+    // Without the right to change codes the code column is read-only.
+    if (CheckOtherRight(dm, nullptr, QStringLiteral("YPBMTZ")))
+        SetColumnsReadOnly(*DBGridEh1, QStringLiteral("[BM]"), true, QColor());
+}
+
+void TFormZL_YP::buildPages()
+{
+    PC = new QTabWidget(this);
+    PC->setObjectName(QStringLiteral("PC"));
+    const auto line = [this](QWidget* page, const QString& column) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(QStringLiteral("ed_") + QString(column).replace(u'.', u'_'));
+        editors.insert(column, e);
+        connect(e, &QLineEdit::editingFinished, this, [this, e, column] { editorChanged(column, e->text()); });
+        return e;
+    };
+    const auto combo = [this](QWidget* page, const QString& column, const QStringList& items, bool editable) {
+        QComboBox* box = listBox(page, items, editable);
+        box->setObjectName(QStringLiteral("cb_") + column);
+        editors.insert(column, box);
+        connect(box, &QComboBox::currentTextChanged, this, [this, column](const QString& text) { editorChanged(column, text); });
+        return box;
+    };
+
+    // 价格生成幅度(%)
+    auto* margins = new QWidget(PC);
+    auto* mf = new QFormLayout(margins);
+    const QList<QPair<QString, QString>> marginFields = {
+        {"FD_PFJ", "批发价："}, {"FD_LSJ", "零售价："}, {"FD_HYJ", "会员价："}, {"FD1", "售价一："},
+        {"FD2", "售价二："},    {"FD3", "售价三："},    {"FD4", "售价四："},    {"FD5", "售价五："}};
+    for (const auto& [column, label] : marginFields)
+        mf->addRow(label, line(margins, column));
+    // 提成率(额)
+    auto* commission = new QWidget(PC);
+    auto* cf = new QFormLayout(commission);
+    cf->addRow(QStringLiteral("1.按药品销售毛利的"), line(commission, "TCL_LR"));
+    cf->addRow(QStringLiteral("2.按药品销售金额的"), line(commission, "TCL_JE"));
+    cf->addRow(QStringLiteral("3.每销售一件(以实际计量单位为准)药品提"), line(commission, "TCL_SL"));
+    // GSP属性
+    auto* gsp = new QWidget(PC);
+    auto* gf = new QFormLayout(gsp);
+    gf->addRow(QStringLiteral("药品类型："),
+               combo(gsp, "YPLX",
+                     {"", "处方药", "单轨制处方药", "双轨制处方药", "非处方药", "甲类非处方药", "乙类非处方药", "非药品"}, true));
+    gf->addRow(QStringLiteral("养护类型："), combo(gsp, "BYFS", {"", "不需要养护", "常规养护", "重点养护"}, true));
+    gf->addRow(QStringLiteral("验收属性："),
+               combo(gsp, "YSSX",
+                     {"", "进口药品", "特殊药品", "一般药品", "医疗器械", "中药饮片", "中药材", "保健品 ", "非药品"}, true));
+    gf->addRow(QStringLiteral("存储条件："), combo(gsp, "CCTJ", {"", "常温", "阴凉", "冷藏", "冷冻"}, true));
+    gf->addRow(QStringLiteral("注册证号："), line(gsp, "ZCZH"));
+    gf->addRow(QStringLiteral("注册商标："), line(gsp, "ZCSB"));
+    gf->addRow(QStringLiteral("产品标准："), line(gsp, "CPBZ"));
+    gf->addRow(QStringLiteral("产品性状："), line(gsp, kSidePrefix + "XZ"));
+    const QList<QPair<QString, QString>> classes = {
+        {"GNFL", "药品功能分类"}, {"JYFL", "经营范围分类"}, {"TSFL", "特殊药品分类"}};
+    for (const auto& [column, kind] : classes) {
+        QComboBox* box = combo(gsp, column, {}, false);
+        QSignalBlocker quiet(box);
+        FillClassComboForEdit(dm(), box, kind);
+        gf->addRow(kind + QStringLiteral("："), box);
+    }
+    gf->addRow(QStringLiteral("批文效期："), line(gsp, "PWXQ"));
+    auto* packing = new QGroupBox(QStringLiteral("包装情况"), gsp);
+    auto* pf = new QFormLayout(packing);
+    pf->addRow(QStringLiteral("内："), line(packing, kSidePrefix + "BZ_N"));
+    pf->addRow(QStringLiteral("中："), line(packing, kSidePrefix + "BZ_Z"));
+    pf->addRow(QStringLiteral("外："), line(packing, kSidePrefix + "BZ_W"));
+    gf->addRow(packing);
+    // 追溯码: the package boxes are filled by the field rules of the medicine entry.
+    auto* trace = new QWidget(PC);
+    auto* tf = new QVBoxLayout(trace);
+    tf->addWidget(new QLabel(QStringLiteral("可直接扫描不同包装单位对应的追溯码，软件会自动截取前7位。"), trace));
+    tf->addWidget(new QLabel(QStringLiteral("主要用于入库和出库时在扫描不同包装单位的追溯码后匹配药品资料。"), trace));
+    tf->addStretch();
+    // 功能主治
+    auto* uses = new QWidget(PC);
+    auto* uf = new QVBoxLayout(uses);
+    memoYT = new QPlainTextEdit(uses);
+    memoYT->setObjectName(QStringLiteral("memo_YT"));
+    editors.insert(kSidePrefix + "YT", memoYT);
+    uf->addWidget(memoYT);
+    connect(memoYT, &QPlainTextEdit::textChanged, this, [this] { editorChanged(kSidePrefix + "YT", memoYT->toPlainText()); });
+    // 增强属性
+    auto* more = new QWidget(PC);
+    auto* af = new QVBoxLayout(more);
+    auto* costing = new QGroupBox(QStringLiteral("成本核算方式"), more);
+    auto* cl = new QHBoxLayout(costing);
+    auto* group = new QButtonGroup(this);
+    const QList<QPair<QString, QString>> kinds = {{"N", "&N.不核算"}, {"M", "&M.移动加权"}, {"A", "&A.先进先出或批次法"}};
+    for (const auto& [code, text] : kinds) {
+        auto* rb = new QRadioButton(text, costing);
+        rb->setProperty("code", code);
+        group->addButton(rb);
+        cl->addWidget(rb);
+        rbCosting << rb;
+        connect(rb, &QRadioButton::toggled, this, [this, code](bool on) {
+            if (on)
+                editorChanged(QStringLiteral("CB_FLAG"), code);
+        });
+    }
+    af->addWidget(costing);
+    auto* supplier = new QHBoxLayout;
+    supplier->addWidget(new QLabel(QStringLiteral("最近一次供货商："), more));
+    QLineEdit* ghs = line(more, "GHSBM");
+    supplier->addWidget(ghs);
+    auto* pick = new QPushButton(QStringLiteral("..."), more);
+    pick->setFixedWidth(28);
+    supplier->addWidget(pick);
+    auto* ghsmc = new QLineEdit(more);
+    ghsmc->setReadOnly(true);
+    editors.insert(QStringLiteral("GHSMC"), ghsmc);
+    supplier->addWidget(ghsmc, 1);
+    af->addLayout(supplier);
+    connect(pick, &QPushButton::clicked, this, [this, ghs, ghsmc] {
+        QString code = ghs->text(), name;
+        if (!PickPartner(code, name, QStringLiteral("1")))
+            return;
+        ghs->setText(code);
+        ghsmc->setText(name);
+        editorChanged(QStringLiteral("GHSBM"), code);
+        editorChanged(QStringLiteral("GHSMC"), name);
+    });
+    const QStringList sideCaptions = {"&1.药品售价设置", "&2.货位编号设置", "&3.库存预警设置", "&4.捆绑销售设置",
+                                      "&5.药品图片设置", "&6.一品多码设置", "&7.医保备案(目录对照)"};
+    for (const QString& caption : sideCaptions) {
+        auto* b = new QPushButton(caption, more);
+        b->setEnabled(false);  // their dialogs come with the medicine tools
+        sideButtons << b;
+        af->addWidget(b);
+    }
+    const QString vendor = dm().Settings.InsuranceVendor;
+    sideButtons.last()->setVisible(QStringList{"万达", "华倍", "易联众", "哈工大"}.contains(vendor));
+    if (vendor == QLatin1String("华倍"))
+        sideButtons.last()->setText(QStringLiteral("&7.医保匹配"));
+    else if (vendor == QLatin1String("哈工大"))
+        sideButtons.last()->setText(QStringLiteral("&7.三项目录新增"));
+    af->addStretch();
+    // 操作方法
+    auto* help = new QLabel(QStringLiteral("操作方法：\n1. 先在左侧选择药品的最下一级类别，再点[+]增加药品。\n"
+                                           "2. 药品编码建议使用数字或字母，不超过10位，以类别编码开头。\n"
+                                           "3. 修改后点[保存]；点[导出]或[打印]输出当前页的药品。"),
+                            PC);
+    help->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    const int marginsPage = PC->addTab(margins, QStringLiteral("价格生成幅度(%)"));
+    const int commissionPage = PC->addTab(commission, QStringLiteral("提成率(额)"));
+    const int gspPage = PC->addTab(gsp, QStringLiteral("GSP属性"));
+    PC->addTab(trace, QStringLiteral("追溯码"));
+    PC->addTab(uses, QStringLiteral("功能主治"));
+    PC->addTab(more, QStringLiteral("增强属性"));
+    PC->addTab(help, QStringLiteral("操作方法"));
+    const auto hasRight = [this](const char* key) {
+        return dm().IsAdmin() || dm().OtherRights.contains(QLatin1Char('\'') + QLatin1String(key) + QLatin1Char('\''));
+    };
+    PC->setTabVisible(marginsPage, hasRight("ZQ_JGFD"));
+    PC->setTabVisible(commissionPage, hasRight("ZQ_TCLE"));
+    PC->setCurrentIndex(gspPage);
+    bottom()->addWidget(PC);
+}
+
+SqlFilter TFormZL_YP::searchCondition()
+{
+    return BuildDrugFilter(dm().MainConnection.dialect(), ComboBox_FilterItems->currentText(),
+                           Edit_FilterContent->text());
+}
+
+void TFormZL_YP::listOpened()
+{
+    // What was typed for medicines that are gone with the old list is gone with them.
+    unsavedSide_.clear();
+}
+
+void TFormZL_YP::layoutChanged()
+{
+    if (const int jj = DBGridEh1->columnOf(QStringLiteral("JJ")); jj >= 0 && dm().Settings.IsFranchiseDept) {
+        DBGridEh1->columns()[jj].visible = false;
+        DBGridEh1->applyColumns();
+    }
+    if (const int yxfl = DBGridEh1->columnOf(QStringLiteral("YXFL")); yxfl >= 0) {
+        QStringList names;
+        for (int i = 1; i < ComboBox_YXFL->count(); ++i)
+            names << ComboBox_YXFL->itemText(i);
+        DBGridEh1->columns()[yxfl].pickList = names;
+        const QStringList grades = {QStringLiteral("甲类"), QStringLiteral("乙类"), QStringLiteral("丙类")};
+        if (const int j = DBGridEh1->columnOf(QStringLiteral("JYBLBJ")); j >= 0)
+            DBGridEh1->columns()[j].pickList = grades;
+        if (const int c = DBGridEh1->columnOf(QStringLiteral("CB_FLAG")); c >= 0)
+            DBGridEh1->columns()[c].pickList = {QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("N")};
+        DBGridEh1->applyColumns();
+    }
+}
+
+bool TFormZL_YP::isCommandNode(QTreeWidgetItem* item) const
+{
+    const QString data = item ? item->data(0, Qt::UserRole).toString() : QString();
+    return data == kAddNewCode || data == kRefreshTreeView;
+}
+
+bool TFormZL_YP::nodeClicked(QTreeWidgetItem* item)
+{
+    const QString data = item->data(0, Qt::UserRole).toString();
+    if (data == kAddNewCode) {
+        if (MsgBox(this, QStringLiteral("您确信要新增类别吗?"), QStringLiteral("提示："),
+                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
+            ShowSingleChild(QStringLiteral("TFormZL_YPLB"), [this] { return new TFormZL_YPLB(dm().MainForm, dm()); });
+        return true;
+    }
+    if (data == kRefreshTreeView) {
+        if (MsgBox(this, QStringLiteral("您确信要刷新列表吗?"), QStringLiteral("提示："),
+                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
+            BuildTree();
+        return true;
+    }
+    return false;
+}
+
+void TFormZL_YP::currentMoved(int row)
+{
+    openSide(row);
+    showRow(row);
+}
+
+bool TFormZL_YP::postSide()
+{
+    if (!side_.HasPendingUpdates() || sideCode_.isEmpty())
+        return true;
+    if (sideOfNewRow_) {
+        QVariantMap values;
+        for (const QString& column : kSideColumns)
+            values.insert(column, side_.value(0, column));
+        unsavedSide_.insert(sideSerial_, values);
+        side_.CancelUpdates();
+        return true;
+    }
+    try {
+        side_.ApplyUpdates();
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        return false;
+    }
+    return true;
+}
+
+void TFormZL_YP::openSide(int row)
+{
+    postSide();
+    RowSet& rows = table().rows();
+    const QString code = row >= 0 ? rows.value(row, QStringLiteral("BM")).toString() : QString();
+    if (code.isEmpty())
+        return;  // a medicine without a code keeps the side data as it was
+    sideCode_ = code;
+    sideSerial_ = rows.rowSerial(row);
+    sideOfNewRow_ = rows.state(row) == RowSet::State::Inserted;
+    side_.Open(QStringLiteral("SELECT * FROM YP_FB WHERE YPBM=:c"), {{QStringLiteral("c"), sideOfNewRow_ ? QString() : code}},
+               db::Name("YP_FB"));
+    if (sideOfNewRow_)
+        if (const auto it = unsavedSide_.constFind(sideSerial_); it != unsavedSide_.constEnd()) {
+            const int r = side_.Append();
+            side_.setValue(r, QStringLiteral("YPBM"), code);
+            for (auto v = it->begin(); v != it->end(); ++v)
+                side_.setValue(r, v.key(), v.value());
+        }
+}
+
+void TFormZL_YP::showRow(int row)
+{
+    shownRow_ = row;
+    loading_ = true;
+    RowSet& rows = table().rows();
+    for (auto it = editors.begin(); it != editors.end(); ++it) {
+        QVariant value;
+        if (it.key().startsWith(kSidePrefix)) {
+            if (side_.count() > 0)
+                value = side_.value(0, it.key().mid(kSidePrefix.size()));
+        } else if (row >= 0) {
+            value = rows.value(row, it.key());
+        }
+        QString text = value.isNull() ? QString() : value.toString();
+        if (value.typeId() == QMetaType::Double)
+            text = QString::number(value.toDouble(), 'f', 2);
+        if (auto* e = qobject_cast<QLineEdit*>(it.value()))
+            e->setText(text);
+        else if (auto* b = qobject_cast<QComboBox*>(it.value()))
+            b->setCurrentText(text);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(it.value()))
+            m->setPlainText(text);
+    }
+    const QString costing = row >= 0 ? rows.value(row, QStringLiteral("CB_FLAG")).toString() : QString();
+    for (QRadioButton* rb : rbCosting)
+        rb->setChecked(rb->property("code").toString() == costing);
+    loading_ = false;
+}
+
+void TFormZL_YP::editorChanged(const QString& column, const QVariant& value)
+{
+    if (loading_ || shownRow_ < 0 || shownRow_ >= table().rows().count())
+        return;
+    if (column.startsWith(kSidePrefix)) {
+        if (sideCode_.isEmpty())
+            return;
+        if (side_.count() == 0) {
+            const int r = side_.Append();
+            side_.setValue(r, QStringLiteral("YPBM"), sideCode_);
+        }
+        side_.setValue(0, column.mid(kSidePrefix.size()), value);
+        return;
+    }
+    RowSet& rows = table().rows();
+    const int c = rows.columnIndex(column);
+    if (c < 0 || rows.value(shownRow_, c).toString() == value.toString())
+        return;
+    const QVariant stored = value.toString().isEmpty() ? QVariant() : value;
+    if (!rows.TrySetValue(shownRow_, c, stored)) {
+        MsgBox(this, QStringLiteral("[") + column + QStringLiteral("]的值[") + value.toString() + QStringLiteral("]不正确！"),
+               QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        showRow(shownRow_);
+        return;
+    }
+    const QModelIndex at = DBGridEh1->model()->index(shownRow_, c);
+    Q_EMIT DBGridEh1->model()->dataChanged(at, at);
+}
+
+bool TFormZL_YP::Save()
+{
+    if (CheckOtherRight(dm(), this, QStringLiteral("YPTZ")))
+        return false;
+    postSide();
+    const bool saved = TCodeTableForm::Save();
+    if (saved) {
+        unsavedSide_.clear();
+        sideCode_.clear();
+        currentMoved(currentRow());
+    }
+    return saved;
+}
+
+void TFormZL_YP::closeEvent(QCloseEvent* event)
+{
+    postSide();
+    TCodeTableForm::closeEvent(event);
+    if (event->isAccepted() && dm().IniDefault)
+        dm().IniDefault->WriteBool(QStringLiteral("FormZL_YP"), QStringLiteral("MoreProperty"), CheckBox1->isChecked());
+}

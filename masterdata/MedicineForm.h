@@ -1,0 +1,81 @@
+// The medicine window (BM_YP): an item window of the code-table frame over the medicine
+// categories, with its rights, new-medicine defaults, the side data of YP_FB, the list's
+// conditions (uncategorised nodes, marketing class, disabled medicines, hidden ones) and pages.
+#pragma once
+
+#include "CodeTableForm.h"
+
+#include <QHash>
+#include <QVariantMap>
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabWidget;
+
+namespace masterdata {
+// The medicines' description and hooks for a connection, GUI-free: what the window runs on.
+CodeTableDescription MedicineDescription();
+// A new medicine's values after the frame's: costing, shelf life and warning days of the last
+// listed medicine (else "A", 360, 30), the flags.
+void MedicineDefaults(RowSet& rows, int row, int lastRow);
+// The list condition of a tree node: "??" no category (null or empty), "@@" the category "%",
+// "%" every medicine, anything else the category code and those below it.
+SqlFilter MedicineNodeCondition(const db::Dialect& d, const QString& node);
+}  // namespace masterdata
+
+class TFormZL_YP : public masterdata::TCodeTableForm {
+    Q_OBJECT
+public:
+    TFormZL_YP(QWidget* owner, TFormDM& dm);
+
+    bool Save() override;
+
+    // Toolbar buttons whose tools come with later windows stay disabled.
+    QPushButton* tbImport;
+    QPushButton* tbJP;
+    QPushButton* tbSplit;
+    QPushButton* tbAssemble;
+    QPushButton* rbJC;
+    QPushButton* tbSync;
+    QPushButton* sbCopy;
+    QPushButton* sbPaste;
+    QPushButton* spGHS;
+    QComboBox* ComboBox_YXFL;
+    QCheckBox* CheckBox1;  // 显示更多属性
+    QCheckBox* CheckBox2;  // 不显示停用药品
+    QTabWidget* PC;
+
+    // Property-page editors by column ("YP_FB.XZ" for the side row's).
+    QHash<QString, QWidget*> editors;
+    QPlainTextEdit* memoYT;
+    QList<QRadioButton*> rbCosting;  // N, M, A
+    QList<QPushButton*> sideButtons;  // "&1.药品售价设置" …
+
+protected:
+    SqlFilter searchCondition() override;
+    void listOpened() override;
+    void layoutChanged() override;
+    bool nodeClicked(QTreeWidgetItem* item) override;
+    bool isCommandNode(QTreeWidgetItem* item) const override;
+    void currentMoved(int row) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildPages();
+    void showRow(int row);
+    void editorChanged(const QString& column, const QVariant& value);
+    // Writes the shown medicine's side row (a stored medicine), or keeps it for that medicine's
+    // save (a new one). False after a message when the write failed.
+    bool postSide();
+    void openSide(int row);
+
+    RowSet side_;                 // YP_FB of the medicine shown
+    QString sideCode_;            // its code ("" when none is open)
+    quint64 sideSerial_ = 0;      // the medicine row it belongs to
+    bool sideOfNewRow_ = false;
+    QHash<quint64, QVariantMap> unsavedSide_;  // side values of medicines not saved yet
+    int shownRow_ = -1;
+    bool loading_ = false;
+};

@@ -1,0 +1,271 @@
+#include "MedicineForm.h"
+
+#include "app/DMForm.h"
+#include "ui/DataGrid.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+using namespace masterdata;
+
+namespace {
+
+class MedicineFormTest : public testkit::BothKinds {
+protected:
+    MedicineFormTest() : BothKinds(testkit::Contents::BaseData) {}
+    void prepare() override
+    {
+        dm = folder.makeDataModule();
+        dm->MainConnection.open(database().params());
+        dm->LoginName = "admin";
+        dm->OperatorCode = "admin";
+        category("01", "*", "西药");
+        category("0102", "01", "片剂");
+        category("02", "*", "中药");
+    }
+    void TearDown() override
+    {
+        if (dm)
+            dm->MainConnection.close();
+        dm.reset();
+        BothKinds::TearDown();
+    }
+    void category(const QString& bm, const QString& fl, const QString& mc)
+    {
+        db::exec(conn(), "INSERT INTO BM_YPLB (BM, MC, FL, CC, QY_FLAG) VALUES (:b, :m, :f, 0, 'T')",
+                 {{"b", bm}, {"m", mc}, {"f", fl}});
+    }
+    void medicine(const QString& bm, const QVariant& lb, const QString& bj = {}, const QString& qy = "T",
+                  const QString& cb = "A", const QVariant& yxqx = {}, const QVariant& jxqx = {})
+    {
+        db::exec(conn(),
+                 "INSERT INTO BM_YP (BM, LB, MC, BJ, QY_FLAG, CB_FLAG, YXQX, JXQX) VALUES (:b, :l, :m, :j, :q, :c, :y, :x)",
+                 {{"b", bm}, {"l", lb}, {"m", QStringLiteral("药") + bm}, {"j", bj.isEmpty() ? QVariant() : QVariant(bj)},
+                  {"q", qy}, {"c", cb}, {"y", yxqx}, {"x", jxqx}});
+    }
+    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code)
+    {
+        QList<QTreeWidgetItem*> todo;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            todo << tree->topLevelItem(i);
+        while (!todo.isEmpty()) {
+            QTreeWidgetItem* item = todo.takeFirst();
+            if (item->data(0, Qt::UserRole).toString() == code)
+                return item;
+            for (int i = 0; i < item->childCount(); ++i)
+                todo << item->child(i);
+        }
+        return nullptr;
+    }
+    static QStringList codes(TFormZL_YP& w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.table().rows().count(); ++r)
+            out << w.table().rows().value(r, "BM").toString();
+        return out;
+    }
+    // Clicks the way down to the node: a node's children are loaded when it is clicked.
+    void select(TFormZL_YP& w, const QString& code)
+    {
+        for (int n = 2; n < code.size() && !node(w.tv, code); n += 2)
+            if (QTreeWidgetItem* parent = node(w.tv, code.left(n))) {
+                w.tv->setCurrentItem(parent);
+                Q_EMIT w.tv->itemClicked(parent, 0);
+            }
+        QTreeWidgetItem* item = node(w.tv, code);
+        ASSERT_NE(item, nullptr) << code.toStdString();
+        w.tv->setCurrentItem(item);
+        Q_EMIT w.tv->itemClicked(item, 0);
+    }
+
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm;
+    testkit::ScriptedPrompter prompter;
+};
+
+}  // namespace
+
+TEST_P(MedicineFormTest, NewMedicinesTakeTheirCodeAndTheLastMedicinesDefaults)
+{
+    const struct {
+        const char* what;
+        QList<QString> present;  // codes already in 0102
+        QString cb;
+        QVariant yxqx, jxqx;
+        const char* code;
+        const char* costing;
+        QVariant shelf, warning;
+    } cases[] = {
+        {"empty category", {}, "", {}, {}, "01020001", "A", 360, 30},
+        {"after 0009", {"01020001", "01020009"}, "M", {}, {}, "01020010", "M", {}, {}},
+        {"after 9999", {"01029999"}, "A", 720, 60, "010210000", "A", 720, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::exec(conn(), "DELETE FROM BM_YP");
+        for (const QString& code : c.present)
+            medicine(code, "0102", {}, "T", c.cb, c.yxqx, c.jxqx);
+        TFormZL_YP w(nullptr, *dm);
+        select(w, "0102");
+        w.AddRow();
+        RowSet& rows = w.table().rows();
+        ASSERT_EQ(rows.count(), c.present.size() + 1);
+        const int row = rows.count() - 1;
+        EXPECT_EQ(rows.value(row, "BM").toString(), c.code);
+        EXPECT_EQ(rows.value(row, "LB").toString(), "0102");
+        EXPECT_EQ(rows.value(row, "CB_FLAG").toString(), c.costing);
+        EXPECT_EQ(rows.value(row, "YXQX"), c.shelf.isValid() ? QVariant(c.shelf.toInt()) : QVariant());
+        EXPECT_EQ(rows.value(row, "JXQX"), c.warning.isValid() ? QVariant(c.warning.toInt()) : QVariant());
+        EXPECT_EQ(rows.value(row, "SY_FLAG").toString(), "T");
+        EXPECT_EQ(rows.value(row, "ZP_FLAG").toString(), "F");
+        w.table().rows().CancelUpdates();
+        w.close();
+    }
+}
+
+TEST_P(MedicineFormTest, InsertsNeedALowestCategory)
+{
+    TFormZL_YP w(nullptr, *dm);
+    w.AddRow();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("请先在左侧窗口中选择具体的[药品类别]！"));
+    select(w, "01");
+    w.AddRow();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("请先在左侧窗口中选择[01.西药]的最下一级类别！"));
+    EXPECT_EQ(w.table().rows().count(), 0);
+}
+
+TEST_P(MedicineFormTest, TheListHidesWhatTheOperatorMayNotSeeAndKeepsItsPage)
+{
+    medicine("01020001", "0102");
+    medicine("01020002", "0102", "*");
+    medicine("01020003", "0102", {}, "F");
+    medicine("99000001", "99");
+    medicine("00000001", QVariant());
+    medicine("00000002", "");
+    medicine("00000003", "%");
+
+    dm->LoginName = "clerk";
+    dm->OtherRights = "'YPTZ'";
+    TFormZL_YP w(nullptr, *dm);
+    // The uncategorised nodes: a deleted category, none, and "%".
+    ASSERT_NE(node(w.tv, "99"), nullptr);
+    EXPECT_EQ(node(w.tv, "99")->text(0), QStringLiteral("99.请归类"));
+    ASSERT_NE(node(w.tv, "??"), nullptr);
+    ASSERT_NE(node(w.tv, "@@"), nullptr);
+    select(w, "??");
+    EXPECT_EQ(codes(w), (QStringList{"00000001", "00000002"})) << "null and empty both lack a category";
+    select(w, "@@");
+    EXPECT_EQ(codes(w), QStringList{"00000003"});
+
+    // Hidden medicines are never listed without SEE_ALL_YP, nor disabled ones while ticked.
+    select(w, "0102");
+    EXPECT_EQ(codes(w), QStringList{"01020001"});
+    w.ComboBox_FilterItems->setCurrentIndex(0);
+    w.Edit_FilterContent->setText("0102");
+    if (w.table().pageSize() > 0)
+        Q_EMIT w.Edit_FilterContent->returnPressed();
+    EXPECT_EQ(codes(w), QStringList{"01020001"}) << "nor by a search";
+    w.CheckBox2->click();
+    EXPECT_EQ(codes(w), (QStringList{"01020001", "01020003"}));
+    dm->LoginName = "admin";
+    w.RefreshList();
+    EXPECT_EQ(codes(w).size(), 3);
+
+    // With pages of 1, unticking on page 2 stays on page 2.
+    w.Edit_FilterContent->clear();
+    w.Edit_PageSize->setText("1");
+    Q_EMIT w.Edit_PageSize->editingFinished();
+    EXPECT_EQ(w.table().page(), 1);
+    w.btNextPage->click();
+    ASSERT_EQ(w.table().page(), 2);
+    w.CheckBox2->click();
+    EXPECT_EQ(w.table().page(), 2);
+    EXPECT_EQ(w.table().recordCount(), 2);
+}
+
+TEST_P(MedicineFormTest, RightsDecideSavingCodesAndCosts)
+{
+    medicine("01020001", "0102");
+    dm->LoginName = "clerk";
+    dm->OtherRights = "";
+    dm->Settings.IsFranchiseDept = true;
+    TFormZL_YP w(nullptr, *dm);
+    select(w, "0102");
+    const int jj = w.DBGridEh1->columnOf("JJ");
+    ASSERT_GE(jj, 0);
+    EXPECT_FALSE(w.DBGridEh1->columns()[jj].visible) << "a franchise store never sees the purchase price";
+    EXPECT_TRUE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("BM")].readOnly) << "no YPBMTZ";
+    w.table().rows().setValue(0, "MC", QStringLiteral("改名"));
+    EXPECT_FALSE(w.Save());
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("对不起，您没有["))) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_YP").toString(), QStringLiteral("药01020001"));
+    w.table().rows().CancelUpdates();
+}
+
+TEST_P(MedicineFormTest, SideDataIsWrittenWithItsMedicineAndDeletedWithIt)
+{
+    medicine("01020001", "0102");
+    medicine("01020002", "0102");
+    db::exec(conn(), "INSERT INTO YP_FB (YPBM, XZ) VALUES ('01020002', 'old')");
+    TFormZL_YP w(nullptr, *dm);
+    select(w, "0102");
+    ASSERT_EQ(w.table().rows().count(), 2);
+
+    // A stored medicine's side row is written when the list moves on.
+    w.setCurrentRow(0);
+    auto* xz = static_cast<QLineEdit*>(w.editors.value("YP_FB.XZ"));
+    ASSERT_NE(xz, nullptr);
+    xz->setText(QStringLiteral("白色片"));
+    Q_EMIT xz->editingFinished();
+    w.setCurrentRow(1);
+    EXPECT_EQ(db::scalar(conn(), "SELECT XZ FROM YP_FB WHERE YPBM='01020001'").toString(), QStringLiteral("白色片"));
+    EXPECT_EQ(xz->text(), "old");
+
+    // A new medicine's side row waits for its save.
+    w.AddRow();
+    const int row = w.table().rows().count() - 1;
+    w.setCurrentRow(row);
+    xz->setText(QStringLiteral("胶囊"));
+    Q_EMIT xz->editingFinished();
+    w.setCurrentRow(0);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM YP_FB").toInt(), 2) << "never written alone";
+    w.setCurrentRow(row);
+    EXPECT_EQ(xz->text(), QStringLiteral("胶囊")) << "kept for it meanwhile";
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT XZ FROM YP_FB WHERE YPBM='01020003'").toString(), QStringLiteral("胶囊"));
+
+    // Deleting a medicine with a side row: allowed, both rows stay until the save.
+    w.setCurrentRow(1);
+    ASSERT_EQ(w.table().rows().value(1, "BM").toString(), "01020002");
+    w.DeleteRow();
+    EXPECT_EQ(w.table().rows().count(), 2);
+    prompter.answerYes();
+    w.close();
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_YP WHERE BM='01020002'").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM YP_FB WHERE YPBM='01020002'").toInt(), 1);
+
+    TFormZL_YP again(nullptr, *dm);
+    select(again, "0102");
+    again.setCurrentRow(1);
+    again.DeleteRow();
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_YP WHERE BM='01020002'").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM YP_FB WHERE YPBM='01020002'").toInt(), 0);
+
+    // In use elsewhere: refused, naming the table.
+    db::exec(conn(), "INSERT INTO YP_HWBH (YPBM, BMBM, CKBM, HWBH) VALUES ('01020001', '01', '01', 'A1')");
+    again.setCurrentRow(0);
+    again.DeleteRow();
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("该[药品]在["))) << prompter.last().text.toStdString();
+    EXPECT_EQ(again.table().rows().count(), 2);
+}
+
+INSTANTIATE_BOTH_KINDS(MedicineFormTest);
