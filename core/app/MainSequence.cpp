@@ -5,6 +5,8 @@
 #include "app/MainForm.h"
 #include "base/LogUtils.h"
 #include "db/Db.h"
+#include "devices/SetupXPFormatForm.h"
+#include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
 #include "ui/BLL_2.h"
 
@@ -133,6 +135,8 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     dm.WriteSystemLog(QStringLiteral("进入[") + programKind + u']');
 
     RegisterPrintFormatWindows();
+    RegisterTicketLayoutEditor();
+    RegisterBillPrintVariables();
     TFormMain main(programKind);
     main.CreateNavigator();
     QApplication::processEvents();
