@@ -79,11 +79,11 @@ void OpenCashDrawer(QWidget* owner, const DrawerSettings& settings, const Device
                 return;
             }
             api->SendData(port, command);
-        } else if (mode == QLatin1String("驱动")) {
+        } else if (mode == QStringLiteral("驱动")) {
             TextPrintJob job;
             if (!job.begin() || !job.writeLine(QString::fromLatin1(command)) || !job.end())
                 throw DrawerError(QStringLiteral("没有正确安装打印机驱动程序！"));
-        } else if (mode == QLatin1String("指令")) {
+        } else if (mode == QStringLiteral("指令")) {
             QStringList words = QProcess::splitCommand(settings.QXSTR);
             if (words.isEmpty())
                 throw DrawerError(QStringLiteral("没有设置钱箱指令！"));

@@ -354,7 +354,7 @@ bool PrintTicket(QWidget* owner, const TicketContext& context, const DeviceSetup
     const QString port = layout.ReadString(QStringLiteral("Public"), QStringLiteral("XPPort"), QStringLiteral("LPT1"));
     std::unique_ptr<TicketOutput> out;
     QString error;
-    if (port == QLatin1String("驱动")) {
+    if (port == QStringLiteral("驱动")) {
         auto job = std::make_unique<TextPrintJob>();
         if (job->begin(layout.ReadString(QStringLiteral("Public"), QStringLiteral("XPPrinter"), QString()), true))
             out = std::make_unique<PrinterOutput>(std::move(job));
