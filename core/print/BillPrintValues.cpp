@@ -19,21 +19,6 @@ using Params = QList<QPair<QString, QVariant>>;
 
 const QString kEmpty = QStringLiteral("empty");
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 double numberOf(const QVariant& v)
 {
     if (v.isNull())
@@ -71,7 +56,7 @@ QString PrintText(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return QString();
-    if (isNumber(value))
+    if (report::IsNumberValue(value))
         return FloatToGeneralText(value.toDouble());
     if (value.metaType().id() == QMetaType::QDate)
         return value.toDate().toString(fmt::ShortDate);

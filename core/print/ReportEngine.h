@@ -51,6 +51,9 @@ struct VariableRequest {
 };
 using VariableCallback = std::function<std::optional<QVariant>(const VariableRequest&)>;
 
+// A value of a number type (how a number prints and aligns).
+bool IsNumberValue(const QVariant& v);
+
 // The template's family names for Chinese faces mapped to the installed ones (宋体 → Noto Serif
 // CJK, 黑体 → Noto Sans CJK), so Chinese text renders and is embedded in PDFs.
 QFont ResolveFont(const Font& font);

@@ -39,28 +39,13 @@ QVariant cellValue(const QAbstractItemModel& model, int row, int column)
     return v;
 }
 
-bool isNumberValue(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool numberColumn(const QAbstractItemModel& model, int column)
 {
     for (int r = 0; r < model.rowCount(); ++r) {
         const QVariant v = cellValue(model, r, column);
         if (v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty()))
             continue;
-        return isNumberValue(v);
+        return IsNumberValue(v);
     }
     return false;
 }
