@@ -63,7 +63,8 @@ public:
     QString GetBillPrintValue(const QString& varName, int detailRow) const;
     // nullopt for "empty".
     std::optional<QString> Value(const QString& varName, int detailRow) const;
-    // The layer's callback: the master row is the current line (before the lines: the first).
+    // The layer's callback: the master row is the current line (before the lines: the first). It
+    // refers to this object and its row sets, which must outlive the report.
     report::VariableCallback Callback() const;
 
     // The current line's quantity split by its medicine's package size (BM_YP.MJSL).
