@@ -6,6 +6,8 @@
 #include "base/LogUtils.h"
 #include "db/Db.h"
 #include "net/ApiService.h"
+#include "devices/SetupXPFormatForm.h"
+#include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
 #include "print/ReportDesigner.h"
 #include "ui/BLL_2.h"
@@ -137,6 +139,8 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     RegisterPrintFormatWindows();
     report::RegisterReportDesigner();
     RegisterCloudWindows();
+    RegisterTicketLayoutEditor();
+    RegisterBillPrintVariables();
     TFormMain main(programKind);
     main.CreateNavigator();
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStringConverter>
 #include <cmath>
 #include <functional>
 
@@ -19,15 +20,20 @@ QString unquote(QString v)
 
 }  // namespace
 
-IniFile::IniFile(const QString& fileName) : fileName_(fileName) {}
+IniFile::IniFile(const QString& fileName, Encoding encoding) : fileName_(fileName), encoding_(encoding) {}
 
-IniFile::Content IniFile::parse(const QByteArray& input)
+IniFile::Content IniFile::parse(const QByteArray& input) const
 {
     Content c;
     QByteArray bytes = input;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QString text = QString::fromUtf8(bytes);
+    QString text;
+    if (encoding_ == Encoding::Gbk) {
+        text = QStringDecoder("GBK").decode(bytes);
+    } else {
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        text = QString::fromUtf8(bytes);
+    }
     if (text.contains(QLatin1String("\r\n")))
         c.eol = QStringLiteral("\r\n");
     QStringList rows = text.split(u'\n');
@@ -144,8 +150,15 @@ void IniFile::update(const std::function<bool(Content&)>& change)
     for (const Line& l : c.lines)
         text += l.raw + c.eol;
     QSaveFile out(fileName_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(encode(text)) < 0 || !out.commit())
         throw IniError(QStringLiteral("cannot write %1").arg(fileName_));
+}
+
+QByteArray IniFile::encode(const QString& text) const
+{
+    if (encoding_ == Encoding::Gbk)
+        return QStringEncoder("GBK").encode(text);
+    return text.toUtf8();
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)

@@ -1,6 +1,7 @@
 // A settings file with the Windows INI rules: sections and keys match without regard to case,
 // lines the program does not know are kept, every write goes to the file at once, and every read
-// sees what another program wrote last. Text is UTF-8.
+// sees what another program wrote last. Text is UTF-8, or GBK for the files whose format is GBK
+// (receipt-ticket layouts): the same rules, only the bytes on disk differ.
 #pragma once
 
 #include <QDateTime>
@@ -16,7 +17,8 @@ public:
 
 class IniFile {
 public:
-    explicit IniFile(const QString& fileName);
+    enum class Encoding { Utf8, Gbk };
+    explicit IniFile(const QString& fileName, Encoding encoding = Encoding::Utf8);
 
     const QString& FileName() const { return fileName_; }
 
@@ -54,11 +56,13 @@ private:
     };
 
     Content load() const;
-    static Content parse(const QByteArray& bytes);
+    Content parse(const QByteArray& bytes) const;
+    QByteArray encode(const QString& text) const;
     void update(const std::function<bool(Content&)>& change);  // locked read-change-write
     static int findSection(const Content& c, const QString& section);
     static int findKey(const Content& c, int sectionLine, const QString& key);
     const Line* findValue(const Content& c, const QString& section, const QString& key) const;
 
     QString fileName_;
+    Encoding encoding_ = Encoding::Utf8;
 };

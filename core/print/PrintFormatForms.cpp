@@ -72,6 +72,13 @@ void design(QWidget* owner, Family family, const QString& fullName, const QStrin
                mb::Ok | mb::IconWarning);
         return;
     }
+    // Documents may print with a ticket layout: any file that is no report template.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (family == Family::Bill && suffix != QLatin1String("frf") && suffix != QLatin1String("rmf")) {
+        if (EditTicketLayout)
+            EditTicketLayout(owner, path);
+        return;
+    }
     if (DesignTemplate)
         DesignTemplate(owner, family, path, data);
 }

@@ -722,18 +722,8 @@ void DesignReport(QWidget* owner, const QString& fileName, const ReportData* dat
 
 void RegisterReportDesigner()
 {
-    PrintFormats::DesignTemplate = [](QWidget* owner, PrintFormats::Family family, const QString& fileName,
-                                      const ReportData* data) {
-        const QString ext = PrintFormats::Extension(fileName).toLower();
-        const bool report = ext == QLatin1String(".frf") || ext == QLatin1String(".rmf");
-        // Documents keep their ticket layouts in any other extension; reports are all templates.
-        if (family == PrintFormats::Family::Bill && !report) {
-            if (PrintFormats::EditTicketLayout)
-                PrintFormats::EditTicketLayout(owner, fileName);
-            return;
-        }
-        DesignReport(owner, fileName, data);
-    };
+    PrintFormats::DesignTemplate = [](QWidget* owner, PrintFormats::Family, const QString& fileName,
+                                      const ReportData* data) { DesignReport(owner, fileName, data); };
 }
 
 }  // namespace report

@@ -138,8 +138,7 @@ private:
 // left as it is.
 void DesignReport(QWidget* owner, const QString& fileName, const ReportData* data = nullptr);
 
-// Gives the print formats' design buttons this designer (ticket layouts of documents go to their
-// editor).
+// Gives the print formats' design buttons this designer (they send ticket layouts to their editor).
 void RegisterReportDesigner();
 
 }  // namespace report

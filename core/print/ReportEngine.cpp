@@ -16,6 +16,17 @@
 
 namespace report {
 
+bool IsNumberValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 constexpr double mmPerInch = 25.4;
@@ -61,17 +72,6 @@ double textHeight(const ReportObject& o, const QString& text)
     return height * mmPerInch / measureDpi + 0.5;  // a little room: devices hint a little differently
 }
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString formatValue(const ReportObject& o, const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -80,7 +80,7 @@ QString formatValue(const ReportObject& o, const QVariant& v)
         return v.toDate().toString(o.dateFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd") : o.dateFormat);
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(o.dateFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : o.dateFormat);
-    bool numeric = isNumber(v);
+    bool numeric = IsNumberValue(v);
     double number = 0;
     if (numeric)
         number = v.toDouble();
@@ -91,7 +91,7 @@ QString formatValue(const ReportObject& o, const QVariant& v)
             return {};
         if (o.decimals >= 0)
             return QString::number(number, 'f', o.decimals);
-        return isNumber(v) ? QString::number(number, 'g', 15) : v.toString();
+        return IsNumberValue(v) ? QString::number(number, 'g', 15) : v.toString();
     }
     return v.toString();
 }

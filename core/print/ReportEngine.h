@@ -56,6 +56,8 @@ struct ReportData {
     QHash<QString, Dataset> datasets;
     VariableCallback variables;
 };
+// A value of a number type (how a number prints and aligns).
+bool IsNumberValue(const QVariant& v);
 
 // The template's family names for Chinese faces mapped to the installed ones (宋体 → Noto Serif
 // CJK, 黑体 → Noto Sans CJK), so Chinese text renders and is embedded in PDFs.

@@ -1,6 +1,8 @@
 #include "app/DMForm.h"
 #include "ui/HotKeyDefForm.h"
 #include "ui/HotKeys.h"
+#include "print/PreviewForm.h"
+#include "Modal.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -8,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -162,6 +166,42 @@ TEST_P(HotKeyEditor, EditingSavesWithTheRightAndAsksBeforeLosingChanges)
     EXPECT_EQ(HotKeys::FindHotKey(keys, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier), 436);
     editor.btExit->click();
     EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_P(HotKeyEditor, PrintsAndExportsTheRowsAsShown)
+{
+    TFormHotKeyDef editor(nullptr, "XSD_POS");
+    editor.show();
+    const auto rows = editor.RowsModel();
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(rows->headerData(6, Qt::Horizontal).toString(), QStringLiteral("热键"));
+    EXPECT_EQ(rows->index(0, 0).data().toString(), "435");
+    EXPECT_EQ(rows->index(0, 2).data().toString(), QStringLiteral("√"));  // CTRL
+    EXPECT_EQ(rows->index(0, 3).data().toString(), "");
+    EXPECT_EQ(rows->index(0, 5).data().toString(), "S");  // the key chosen in the cell's list
+    EXPECT_EQ(rows->index(0, 6).data().toString(), "Ctrl+S");
+
+    int pages = 0;
+    QString title;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(w);
+        ASSERT_NE(preview, nullptr);
+        pages = preview->model().pageCount();
+        preview->reject();
+    });
+    editor.btPrint->click();
+    EXPECT_EQ(pages, 1);
+
+    testkit::onNextModal([&](QWidget* w) {
+        title = w->windowTitle();
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), QStringLiteral("热键(快捷键)定义.xlsx"));
+        dialog->reject();
+    });
+    editor.btExport->click();
+    EXPECT_EQ(title, QStringLiteral("另存为"));
+    EXPECT_EQ(prompter.count(), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(HotKeyEditor);

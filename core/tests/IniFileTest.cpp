@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringConverter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -127,4 +128,19 @@ TEST(IniFile, ARewriteOfTheSameLengthIsSeenAtOnce)
         writer.WriteString("POS", "Drawer", v);
         ASSERT_EQ(reader.ReadString("POS", "Drawer", ""), v) << i;
     }
+}
+
+TEST(IniFile, AGbkFileKeepsTheRulesAndItsBytes)
+{
+    QTemporaryDir dir;
+    QStringEncoder gbk("GBK");
+    const QByteArray original = gbk.encode(QStringLiteral("; 小票\r\n[public]\r\nXPPort = 驱动 \r\nOther=旧\r\n"));
+    const QString path = writeFile(dir, original);
+    IniFile ini(path, IniFile::Encoding::Gbk);
+    EXPECT_EQ(ini.ReadString("PUBLIC", "xpport", ""), QStringLiteral("驱动"));
+    ini.WriteString("Public", "XPPrinter", QStringLiteral("小票机"));
+    EXPECT_EQ(readFile(path), gbk.encode(QStringLiteral("; 小票\r\n[public]\r\nXPPort = 驱动 \r\nOther=旧\r\n"
+                                                        "XPPrinter=小票机\r\n")));
+    EXPECT_EQ(IniFile(path).ReadString("Public", "Other", "") == QStringLiteral("旧"), false)
+        << "the UTF-8 reader does not take GBK bytes for text";
 }

@@ -6,6 +6,7 @@
 #include "print/PrintFormatForms.h"
 #include "print/ShippedFormats.h"
 #include "print/TemplateStore.h"
+#include "devices/SetupXPFormatForm.h"
 #include "ui/DataGrid.h"
 #include "Modal.h"
 #include "ProgramFolder.h"
@@ -13,6 +14,7 @@
 #include "TestDatabase.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -491,6 +493,35 @@ TEST_P(PrintFormatWindowsTest, DesigningAMissingFileSaysSoAndAPresentOneCallsThe
     window.tbDesign->click();
     EXPECT_EQ(designed, own(QStringLiteral("销售出库单")) + "x.frf");
     DesignTemplate = {};
+}
+
+TEST_P(PrintFormatWindowsTest, DesigningATicketLayoutOpensTheLayoutEditor)
+{
+    RegisterTicketLayoutEditor();
+    QString designed;
+    DesignTemplate = [&](QWidget*, Family, const QString& file) { designed = file; };
+    const QString layout = own(QStringLiteral("销售出库单")) + "xp.mvf";
+    writeFile(layout, QByteArray("[Public]\r\nXPPort=LPT2\r\n"));
+    QString editorCaption, port;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* d = static_cast<TFormPrintFormat_ALL*>(w);
+        d->Edit_FileName->setText("xp.mvf");
+        testkit::onNextModal([&](QWidget* e) {
+            auto* editor = qobject_cast<TFormSetupXPFormat*>(e);
+            ASSERT_NE(editor, nullptr);
+            editorCaption = editor->windowTitle();
+            port = editor->ComboBox1->currentText();
+            editor->tbExit->click();
+        });
+        d->btDesign->click();
+        d->btExit->click();
+    });
+    EXPECT_TRUE(OpenPrintFormatSetup(*dm, "DJ", "XSD"));
+    EXPECT_EQ(editorCaption, QStringLiteral("小票打印格式设计 - ") + layout);
+    EXPECT_EQ(port, "LPT2");
+    EXPECT_TRUE(designed.isEmpty()) << "a ticket layout is no report template";
+    DesignTemplate = {};
+    EditTicketLayout = {};
 }
 
 INSTANTIATE_BOTH_KINDS(PrintFormatWindowsTest);

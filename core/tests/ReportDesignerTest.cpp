@@ -346,15 +346,9 @@ TEST_F(ReportDesignerTest, ThePreviewUsesTheCallersDataAndClosingAsksToSave)
     EXPECT_EQ(TemplateStore::LoadFile(file).bands[1].objects[0].rect.x(), 5);
 }
 
-TEST_F(ReportDesignerTest, TheDesignButtonsOpenTheDesignerOrTheTicketEditor)
+TEST_F(ReportDesignerTest, TheDesignButtonsOpenTheDesigner)
 {
     RegisterReportDesigner();
-    QString ticket;
-    PrintFormats::EditTicketLayout = [&](QWidget*, const QString& f) { ticket = f; };
-    const QString layout = dir.filePath("小票.mvf");
-    PrintFormats::DesignTemplate(nullptr, PrintFormats::Family::Bill, layout, nullptr);
-    EXPECT_EQ(ticket, layout);
-
     bool opened = false;
     onNextModal([&](QWidget* w) {
         opened = qobject_cast<TFormReportDesigner*>(w) != nullptr;
@@ -375,7 +369,6 @@ TEST_F(ReportDesignerTest, TheDesignButtonsOpenTheDesignerOrTheTicketEditor)
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("打印格式文件(") + foreign + QStringLiteral(")无法打开！")))
         << prompter.last().text.toStdString();
     EXPECT_EQ(contentOf(foreign), "FRF\x01 not ours");
-    PrintFormats::EditTicketLayout = {};
     PrintFormats::DesignTemplate = {};
 }
 

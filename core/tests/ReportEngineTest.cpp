@@ -1,5 +1,6 @@
 #include "docs/AmountInWords.h"
 #include "print/ReportEngine.h"
+#include "PdfText.h"
 #include "print/ShippedFormats.h"
 #include "print/TemplateStore.h"
 #include "db/RowSet.h"
@@ -86,34 +87,9 @@ protected:
         engine.SavePdf(path, copies);
         return path;
     }
-    static QString run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.start(program, args);
-        EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
-        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    // The text of each page, as pdftotext lays it out. Qt's PDF text layer names a glyph that
-    // several code points share by the lowest one, a radical (⾏ for 行, ⻚ for 页): such are read back
-    // as the characters they stand for.
-    static QStringList pageTexts(const QString& path)
-    {
-        QString all = run("pdftotext", {"-layout", path, "-"});
-        for (auto& c : all)
-            if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)  // Kangxi radicals
-                c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
-        all.replace(QChar(0x2EDA), QChar(0x9875)).replace(QChar(0x2EC6), QChar(0x89D2));
-        auto pages = all.split('\f');
-        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-            pages.removeLast();
-        return pages;
-    }
-    static int pageCount(const QString& path)
-    {
-        static const QRegularExpression pagesLine("Pages:\\s+(\\d+)");
-        return pagesLine.match(run("pdfinfo", {path})).captured(1).toInt();
-    }
+    static QString run(const QString& program, const QStringList& args) { return testkit::RunTool(program, args); }
+    static QStringList pageTexts(const QString& path) { return testkit::PdfPageTexts(path); }
+    static int pageCount(const QString& path) { return testkit::PdfPageCount(path); }
 
     QTemporaryDir dir;
     int files = 0;

@@ -5,11 +5,14 @@
 #include "ui/HotKeys.h"
 #include "ui/MsgUtils.h"
 #include "app/Rights.h"
+#include "print/TablePrint.h"
+#include "ui/ExcelExport.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -117,12 +120,18 @@ TFormHotKeyDef::TFormHotKeyDef(QWidget* owner, const QString& range) : QDialog(o
     layout->addWidget(DBGridEh1, 1);
     auto* buttons = new QHBoxLayout;
     btSave = new QPushButton(QStringLiteral("保存[&S]"), this);
+    btPrint = new QPushButton(QStringLiteral("打印[&P]"), this);
+    btExport = new QPushButton(QStringLiteral("导出[&O]"), this);
     btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
     buttons->addStretch();
     buttons->addWidget(btSave);
+    buttons->addWidget(btPrint);
+    buttons->addWidget(btExport);
     buttons->addWidget(btExit);
     layout->addLayout(buttons);
     connect(btSave, &QPushButton::clicked, this, &TFormHotKeyDef::btSaveClick);
+    connect(btPrint, &QPushButton::clicked, this, &TFormHotKeyDef::btPrintClick);
+    connect(btExport, &QPushButton::clicked, this, &TFormHotKeyDef::btExportClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
 
     // Range choices: the document kinds of the print formats, and four of the editor's own.
@@ -243,4 +252,43 @@ void EditHotKeys(const QString& range)
 {
     TFormHotKeyDef editor(nullptr, range);
     editor.exec();
+}
+
+std::unique_ptr<QAbstractItemModel> TFormHotKeyDef::RowsModel() const
+{
+    const int columns = DBGridEh1->columnCount();
+    auto model = std::make_unique<QStandardItemModel>(DBGridEh1->rowCount(), columns);
+    for (int c = 0; c < columns; ++c)
+        model->setHeaderData(c, Qt::Horizontal, DBGridEh1->horizontalHeaderItem(c)->text());
+    for (int r = 0; r < DBGridEh1->rowCount(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            QString text;
+            if (auto* box = qobject_cast<QComboBox*>(DBGridEh1->cellWidget(r, c)))
+                text = box->currentText();
+            else if (const QTableWidgetItem* item = DBGridEh1->item(r, c))
+                text = (item->flags() & Qt::ItemIsUserCheckable) ? (item->checkState() == Qt::Checked ? QStringLiteral("√") : QString())
+                                                                 : item->text();
+            model->setData(model->index(r, c), text);
+        }
+    return model;
+}
+
+void TFormHotKeyDef::btPrintClick()
+{
+    const auto model = RowsModel();
+    TablePrintOptions options;
+    options.Title = windowTitle();
+    QList<TablePrintColumn> columns = TablePrintColumns(*DBGridEh1);
+    PrintPreviewDataSet(this, options, *model, columns);
+}
+
+void TFormHotKeyDef::btExportClick()
+{
+    const auto model = RowsModel();
+    ExcelExportOptions options;
+    options.Title = windowTitle();
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = VisibleColumns(*DBGridEh1);
+    ExportDataSetToExcel(this, *model, options);
 }

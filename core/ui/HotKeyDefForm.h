@@ -5,7 +5,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 #include <optional>
+
+class QAbstractItemModel;
 
 class QComboBox;
 class QPushButton;
@@ -51,11 +54,18 @@ public:
     TFormHotKeyDef(QWidget* owner, const QString& range);
 
     void btSaveClick();
+    // The rows as a plain table titled with the caption (A4), or to an Excel workbook.
+    void btPrintClick();
+    void btExportClick();
     HotKeyTable& table() { return table_; }
+    // What print and export show: the grid's rows with the key's name and the flags as text.
+    std::unique_ptr<QAbstractItemModel> RowsModel() const;
 
     QComboBox* ComboBox_Range;
     QTableWidget* DBGridEh1;
     QPushButton* btSave;
+    QPushButton* btPrint;
+    QPushButton* btExport;
     QPushButton* btExit;
 
 protected:

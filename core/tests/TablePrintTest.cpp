@@ -1,0 +1,146 @@
+#include "db/RowSet.h"
+#include "print/PreviewForm.h"
+#include "print/TablePrint.h"
+#include "ui/DataGrid.h"
+#include "DocumentRows.h"
+#include "Modal.h"
+#include "PdfText.h"
+#include "TestDatabase.h"
+
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+// 120 stock lines in a grid: code, name, a hidden cost, an amount with two places.
+class TablePrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rows = std::make_unique<RowSet>(database.conn());
+        QList<QVariantList> values;
+        for (int i = 1; i <= 120; ++i)
+            values << QVariantList{QString("Y%1").arg(i, 3, 10, QChar('0')), QString("品名%1").arg(i), 1.5 * i, 2.5 * i};
+        testkit::FillRows(*rows, {{"BM", "varchar"}, {"MC", "varchar"}, {"JJ", "numeric"}, {"JE", "numeric"}}, values);
+        model = std::make_unique<RowSetModel>(*rows);
+        grid = std::make_unique<DataGrid>();
+        grid->setModel(model.get());
+        auto& columns = grid->columns();
+        columns[0].title = "编码";
+        columns[0].width = 60;
+        columns[1].title = "药品|名称";
+        columns[1].width = 180;
+        columns[2].title = "进价";
+        columns[2].visible = false;
+        columns[3].title = "金额";
+        columns[3].width = 60;
+        columns[3].decimals = 2;
+        grid->applyColumns();
+        grid->resize(800, 400);
+    }
+    QString pdf(const TablePrintOptions& options)
+    {
+        report::ReportEngine engine(TablePrintTemplate(options, TablePrintColumns(*grid)));
+        engine.SetDataset("DATA", TablePrintDataset(*model, TablePrintColumns(*grid)));
+        const QString path = dir.filePath(QString("t%1.pdf").arg(++files));
+        engine.SavePdf(path);
+        return path;
+    }
+
+    testkit::TestDatabase database{db::Kind::SQLite};
+    std::unique_ptr<RowSet> rows;
+    std::unique_ptr<RowSetModel> model;
+    std::unique_ptr<DataGrid> grid;
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+}  // namespace
+
+TEST_F(TablePrintTest, TheGridsVisibleColumnsFillThePageWidth)
+{
+    const QList<TablePrintColumn> columns = TablePrintColumns(*grid);
+    ASSERT_EQ(columns.size(), 3);
+    EXPECT_EQ(columns[0].caption, "编码");
+    EXPECT_EQ(columns[1].caption, "药品 名称");
+    EXPECT_EQ(columns[2].caption, "金额");
+    EXPECT_TRUE(columns[2].number);
+    EXPECT_FALSE(columns[0].number);
+    EXPECT_EQ(columns[2].decimals, 2);
+
+    TablePrintOptions options;
+    options.Title = "库存表";
+    const report::ReportTemplate t = TablePrintTemplate(options, columns);
+    EXPECT_EQ(t.page.paper, "A4");
+    const report::Band* data = nullptr;
+    for (const auto& b : t.bands)
+        if (b.kind == report::BandKind::MasterData)
+            data = &b;
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->objects.size(), 3);
+    EXPECT_NEAR(data->objects.last().rect.right(), 210, 0.01) << "widths fitted to the paper";
+    EXPECT_NEAR(data->objects[1].rect.width() / data->objects[0].rect.width(), 3, 0.01) << "in the grid's proportions";
+    EXPECT_TRUE(data->objects[2].alignment & Qt::AlignRight);
+    EXPECT_TRUE(data->objects[0].alignment & Qt::AlignLeft);
+
+    EXPECT_EQ(TablePrintFooter(""), "第[PAGE#]页");
+    EXPECT_EQ(TablePrintFooter("制表日期：2026-12-26"), "制表日期：2026-12-26    第[PAGE#]页");
+}
+
+TEST_F(TablePrintTest, PagesRepeatTheColumnHeaderAndNumberThemselves)
+{
+    TablePrintOptions options;
+    options.Title = "库存表";
+    options.PageHeader = "一店";
+    options.FooterText = "制表日期：2026-12-26";
+    const QString path = pdf(options);
+    const QStringList pages = testkit::PdfPageTexts(path);
+    ASSERT_GE(pages.size(), 2);
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_TRUE(pages[p].contains("金额")) << "page " << p + 1;
+        const QRegularExpression footer(QString("制表日期：2026-12-26\\s+第%1页").arg(p + 1));
+        EXPECT_TRUE(pages[p].contains(footer)) << pages[p].toStdString();
+    }
+    EXPECT_TRUE(pages[0].contains("库存表"));
+    EXPECT_TRUE(pages[0].contains("一店"));
+    EXPECT_TRUE(pages[0].contains("品名1 "));
+    EXPECT_TRUE(pages[0].contains("2.50"));
+    EXPECT_FALSE(pages.join("").contains("1.50")) << "the hidden cost is not printed";
+    EXPECT_TRUE(pages.last().contains("300.00"));
+    EXPECT_TRUE(testkit::RunTool("pdfinfo", {path}).contains("(A4)"));
+}
+
+TEST_F(TablePrintTest, PaperCodesAndLandscape)
+{
+    TablePrintOptions a3;
+    a3.PaperSize = 8;
+    TablePrintOptions landscape;
+    landscape.Orientation = 1;
+    const QString portraitA4 = pdf(TablePrintOptions{});
+    const QString a3File = pdf(a3);
+    const QString landscapeFile = pdf(landscape);
+    EXPECT_TRUE(testkit::RunTool("pdfinfo", {a3File}).contains("(A3)"));
+    const QString info = testkit::RunTool("pdfinfo", {landscapeFile});
+    EXPECT_TRUE(info.contains("(A4)")) << info.toStdString();
+    static const QRegularExpression size("Page size:\\s+([\\d.]+) x ([\\d.]+)");
+    const auto m = size.match(info);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble()) << "landscape";
+    EXPECT_LT(testkit::PdfPageCount(a3File), testkit::PdfPageCount(portraitA4)) << "more lines on a longer page";
+    EXPECT_GT(testkit::PdfPageCount(landscapeFile), testkit::PdfPageCount(portraitA4)) << "fewer on a wide one";
+}
+
+TEST_F(TablePrintTest, ThePreviewShowsTheTable)
+{
+    int pages = 0;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(w);
+        ASSERT_NE(preview, nullptr);
+        pages = preview->model().pageCount();
+        preview->reject();
+    });
+    TablePrintOptions options;
+    options.Title = "库存表";
+    PrintPreviewDataSet(nullptr, options, *grid);
+    EXPECT_GE(pages, 2);
+}
