@@ -1,5 +1,8 @@
 #include "AdminWindows.h"
 
+#include "app/DMForm.h"
+#include "devices/CashDrawer.h"
+
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
 #include "app/WindowRegistry.h"
@@ -10,4 +13,12 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Option(owner); });
     WindowRegistry::Register(QStringLiteral("TFormZT_QY"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_QY(owner); });
+    // "测试钱箱" opens the drawer with the values the window shows, saved or not.
+    TFormZT_Option::TestCashDrawer = [](QWidget* owner, const QMap<QString, QString>& pos) {
+        DrawerSettings drawer;
+        drawer.QXFS = pos.value(QStringLiteral("QXFS"));
+        drawer.QXSTR = pos.value(QStringLiteral("QXSTR"));
+        drawer.QXBTL = pos.value(QStringLiteral("QXBTL"), drawer.QXBTL);
+        OpenCashDrawer(owner, drawer, DeviceSetupOf(*FormDM));
+    };
 }

@@ -2,6 +2,7 @@
 
 #include "app/DMForm.h"
 #include "lists/ListPaging.h"
+#include "print/TablePrint.h"
 #include "ui/DataGrid.h"
 #include "ui/ExcelExport.h"
 #include "ui/GridSetup.h"
@@ -484,7 +485,13 @@ void TCodeTableForm::Export()
     ExportDataSetToExcel(this, *model_, options);
 }
 
-void TCodeTableForm::Print() {}
+void TCodeTableForm::Print()
+{
+    TablePrintOptions options;
+    options.Title = windowTitle();
+    options.PaperSize = look_.printPaper;
+    PrintPreviewDataSet(this, options, *DBGridEh1);
+}
 
 void TCodeTableForm::closeEvent(QCloseEvent* event)
 {

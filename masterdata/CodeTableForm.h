@@ -32,6 +32,7 @@ struct CodeTableLook {
     bool greyDisabled = false;  // rows whose QY_FLAG is not "T" drawn grey
     int frozenColumns = 0;
     bool treeExtras = false;  // the medicines' uncategorised and command nodes
+    int printPaper = 9;       // Windows paper code of the list's print (9 A4, 8 A3)
 };
 
 // The grid's model: edits go through the code table (code check, pinyin).

@@ -48,6 +48,7 @@ CodeTableLook medicineLook()
     l.greyDisabled = true;
     l.frozenColumns = 4;
     l.treeExtras = true;
+    l.printPaper = 8;
     return l;
 }
 

@@ -499,7 +499,7 @@ TEST_P(PrintFormatWindowsTest, DesigningATicketLayoutOpensTheLayoutEditor)
 {
     RegisterTicketLayoutEditor();
     QString designed;
-    DesignTemplate = [&](QWidget*, Family, const QString& file) { designed = file; };
+    DesignTemplate = [&](QWidget*, Family, const QString& file, const report::ReportData*) { designed = file; };
     const QString layout = own(QStringLiteral("销售出库单")) + "xp.mvf";
     writeFile(layout, QByteArray("[Public]\r\nXPPort=LPT2\r\n"));
     QString editorCaption, port;
