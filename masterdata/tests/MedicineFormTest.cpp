@@ -2,12 +2,16 @@
 
 #include "app/DMForm.h"
 #include "ui/DataGrid.h"
+#include "Modal.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -266,6 +270,50 @@ TEST_P(MedicineFormTest, SideDataIsWrittenWithItsMedicineAndDeletedWithIt)
     again.DeleteRow();
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("该[药品]在["))) << prompter.last().text.toStdString();
     EXPECT_EQ(again.table().rows().count(), 2);
+}
+
+TEST_P(MedicineFormTest, TheSearchWaitsForEnterWhilePagedAndTheExportHoldsThePage)
+{
+    for (int i = 1; i <= 5; ++i)
+        medicine(QString("0102000%1").arg(i), "0102");
+    TFormZL_YP w(nullptr, *dm);
+    w.Edit_PageSize->setText("3");
+    Q_EMIT w.Edit_PageSize->editingFinished();
+    select(w, "0102");
+    ASSERT_EQ(w.table().recordCount(), 5);
+    w.ComboBox_FilterItems->setCurrentText(QStringLiteral("编码"));
+    w.Edit_FilterContent->setText("05");
+    EXPECT_EQ(w.table().recordCount(), 5) << "paged: typing alone does not requery";
+    Q_EMIT w.Edit_FilterContent->returnPressed();
+    EXPECT_EQ(codes(w), QStringList{"01020005"});
+    w.ComboBox_FilterItems->setCurrentText(QStringLiteral("名称"));
+    EXPECT_TRUE(w.Edit_FilterContent->text().isEmpty()) << "another field empties the text";
+
+    w.Edit_PageSize->setText("0");
+    Q_EMIT w.Edit_PageSize->editingFinished();
+    w.Edit_FilterContent->setText("0102000");
+    EXPECT_EQ(codes(w).size(), 5);
+    w.Edit_FilterContent->setText(QStringLiteral("药01020003"));
+    EXPECT_EQ(codes(w), QStringList{"01020003"}) << "unpaged: every change requeries";
+
+    // The export writes the rows listed, titled with the window's caption.
+    w.Edit_FilterContent->clear();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("list.xlsx");
+    testkit::onNextModal([&](QWidget* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    w.Export();
+    QProcess unzip;
+    unzip.start("unzip", {"-p", file, "xl/sharedStrings.xml"});
+    ASSERT_TRUE(unzip.waitForFinished(10000));
+    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(strings.contains(QStringLiteral("药品资料"))) << strings.left(300).toStdString();
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(strings.contains(QString("0102000%1").arg(i))) << i;
 }
 
 INSTANTIATE_BOTH_KINDS(MedicineFormTest);

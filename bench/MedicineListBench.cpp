@@ -1,0 +1,113 @@
+// The medicine window's list over 100,000 medicines, on each kind: pages of 100 read by key with
+// their counts (first, next, last, a category's), a "全部" search page, and the whole list
+// without paging (time and peak memory). Goals: < 20 ms a page; the whole list < 1 s, < 200 MB.
+// Run by hand: build/bin/bench_medicine_list (PostgreSQL through PHARMA_TEST_PG*).
+#include "AccountSetBuilder.h"
+#include "BenchDatabase.h"
+#include "MedicineForm.h"
+#include "PeakMemory.h"
+#include "lists/ListPaging.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace masterdata;
+
+namespace {
+
+struct Medicines : BenchDatabase {
+    explicit Medicines(db::Kind kind) : BenchDatabase(kind)
+    {
+        if (!ok)
+            return;
+        ok = false;
+        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
+        if (!b.CreateSystemTables())
+            return;
+        b.CopyCatalogue();
+        db::Transaction t(conn);
+        db::Query cat(conn, "INSERT INTO BM_YPLB (BM, MC, FL, CC, QY_FLAG) VALUES (:bm, :mc, '*', 0, 'T')");
+        for (int c = 10; c < 60; ++c)
+            cat.bind("bm", QString::number(c)).bind("mc", QStringLiteral("类别%1").arg(c)).exec();
+        db::Query ins(conn, "INSERT INTO BM_YP (BM, LB, MC, TYMC, GG, JP, LSJ, QY_FLAG) "
+                            "VALUES (:bm, :lb, :mc, :ty, :gg, :jp, :lsj, 'T')");
+        for (int i = 0; i < 100000; ++i) {
+            const QString lb = QString::number(10 + i % 50);
+            ins.bind("bm", lb + QString::number(100000 + i))
+                .bind("lb", lb)
+                .bind("mc", QStringLiteral("药品%1").arg(i))
+                .bind("ty", QStringLiteral("通用名%1").arg(i % 977))
+                .bind("gg", "10mg*24")
+                .bind("jp", QStringLiteral("YP%1").arg(i))
+                .bind("lsj", 1.5 + i % 100)
+                .exec();
+        }
+        t.commit();
+        if (kind == db::Kind::PostgreSQL)
+            conn.execute("ANALYZE BM_YP");
+        ok = true;
+    }
+};
+
+CodeTableHooks hooksFor(db::Connection& c)
+{
+    CodeTableHooks h;
+    h.nodeCondition = [&c](const QString& node) { return MedicineNodeCondition(c.dialect(), node); };
+    h.condition = [] { return SqlFilter{QStringLiteral("QY_FLAG='T' AND (BJ IS NULL OR BJ<>'*')"), {}}; };
+    return h;
+}
+
+void page(benchmark::State& state, db::Kind kind, const QString& node, int pageNo, const QString& search = {})
+{
+    Medicines& m = bench::shared<Medicines>(kind);
+    if (!m.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    CodeTable t(m.conn, MedicineDescription(), hooksFor(m.conn));
+    t.setPageSize(100);
+    if (!search.isEmpty())
+        t.setSearch(BuildDrugFilter(m.conn.dialect(), QStringLiteral("全部"), search));
+    t.selectNode(node);
+    const int target = pageNo < 0 ? t.pageCount() : pageNo;
+    for (auto _ : state) {
+        t.goToPage(target);
+        benchmark::DoNotOptimize(t.rows().count());
+    }
+    state.counters["rows"] = t.rows().count();
+    state.counters["records"] = t.recordCount();
+}
+
+void whole(benchmark::State& state, db::Kind kind)
+{
+    Medicines& m = bench::shared<Medicines>(kind);
+    if (!m.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    for (auto _ : state) {
+        CodeTable t(m.conn, MedicineDescription(), hooksFor(m.conn));
+        t.setPageSize(0);
+        t.selectNode("%");
+        benchmark::DoNotOptimize(t.rows().count());
+    }
+    state.counters["peak_kB"] = double(bench::peakKb());
+}
+
+#define PAGES(kindName, kind)                                                                               \
+    void BM_FirstPage##kindName(benchmark::State& s) { page(s, kind, "%", 1); }                            \
+    void BM_NextPage##kindName(benchmark::State& s) { page(s, kind, "%", 2); }                             \
+    void BM_LastPage##kindName(benchmark::State& s) { page(s, kind, "%", -1); }                            \
+    void BM_CategoryPage##kindName(benchmark::State& s) { page(s, kind, "37", 3); }                        \
+    void BM_SearchAllPage##kindName(benchmark::State& s) { page(s, kind, "%", 1, QStringLiteral("通用名12")); } \
+    void BM_WholeList##kindName(benchmark::State& s) { whole(s, kind); }                                   \
+    BENCHMARK(BM_FirstPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_NextPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);  \
+    BENCHMARK(BM_LastPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);  \
+    BENCHMARK(BM_CategoryPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_SearchAllPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_WholeList##kindName)->Unit(benchmark::kMillisecond)->Iterations(1)
+
+PAGES(SQLite, db::Kind::SQLite);
+PAGES(PostgreSQL, db::Kind::PostgreSQL);
+
+}  // namespace
