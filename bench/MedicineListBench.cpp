@@ -1,6 +1,7 @@
-// The medicine window's list over 100,000 medicines, on each kind: pages of 100 read by key with
-// their counts (first, next, last, a category's), a "全部" search page, and the whole list
-// without paging (time and peak memory). Goals: < 20 ms a page; the whole list < 1 s, < 200 MB.
+// The medicine window's list over 100,000 medicines, on each kind: pages of 100 — the first with
+// its count, the next and the last from the first by key, page 500 from the start with its count,
+// a category's first page and a "全部" search page with their counts — and the whole list without
+// paging (time and peak memory). Goals: < 20 ms a page; the whole list < 1 s, < 200 MB.
 // Run by hand: build/bin/bench_medicine_list (PostgreSQL through PHARMA_TEST_PG*).
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
@@ -56,7 +57,8 @@ CodeTableHooks hooksFor(db::Connection& c)
     return h;
 }
 
-void page(benchmark::State& state, db::Kind kind, const QString& node, int pageNo, const QString& search = {})
+// from: the page shown before each measured read (0: a fresh open of the node, counted).
+void page(benchmark::State& state, db::Kind kind, const QString& node, int from, int pageNo, const QString& search = {})
 {
     Medicines& m = bench::shared<Medicines>(kind);
     if (!m.ok) {
@@ -70,7 +72,14 @@ void page(benchmark::State& state, db::Kind kind, const QString& node, int pageN
     t.selectNode(node);
     const int target = pageNo < 0 ? t.pageCount() : pageNo;
     for (auto _ : state) {
-        t.goToPage(target);
+        if (from == 0) {
+            t.selectNode(node);  // the page with its count
+        } else {
+            state.PauseTiming();
+            t.goToPage(from);
+            state.ResumeTiming();
+            t.goToPage(target);
+        }
         benchmark::DoNotOptimize(t.rows().count());
     }
     state.counters["rows"] = t.rows().count();
@@ -93,18 +102,20 @@ void whole(benchmark::State& state, db::Kind kind)
     state.counters["peak_kB"] = double(bench::peakKb());
 }
 
-#define PAGES(kindName, kind)                                                                               \
-    void BM_FirstPage##kindName(benchmark::State& s) { page(s, kind, "%", 1); }                            \
-    void BM_NextPage##kindName(benchmark::State& s) { page(s, kind, "%", 2); }                             \
-    void BM_LastPage##kindName(benchmark::State& s) { page(s, kind, "%", -1); }                            \
-    void BM_CategoryPage##kindName(benchmark::State& s) { page(s, kind, "37", 3); }                        \
-    void BM_SearchAllPage##kindName(benchmark::State& s) { page(s, kind, "%", 1, QStringLiteral("通用名12")); } \
-    void BM_WholeList##kindName(benchmark::State& s) { whole(s, kind); }                                   \
-    BENCHMARK(BM_FirstPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_NextPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);  \
-    BENCHMARK(BM_LastPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);  \
-    BENCHMARK(BM_CategoryPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_SearchAllPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+#define PAGES(kindName, kind)                                                                                   \
+    void BM_FirstPageCounted##kindName(benchmark::State& s) { page(s, kind, "%", 0, 1); }                      \
+    void BM_NextPage##kindName(benchmark::State& s) { page(s, kind, "%", 1, 2); }                              \
+    void BM_LastPage##kindName(benchmark::State& s) { page(s, kind, "%", 1, -1); }                             \
+    void BM_FarPageCounted##kindName(benchmark::State& s) { page(s, kind, "%", 1, 500); }                      \
+    void BM_CategoryPageCounted##kindName(benchmark::State& s) { page(s, kind, "37", 0, 1); }                  \
+    void BM_SearchAllPageCounted##kindName(benchmark::State& s) { page(s, kind, "%", 0, 1, QStringLiteral("通用名12")); } \
+    void BM_WholeList##kindName(benchmark::State& s) { whole(s, kind); }                                       \
+    BENCHMARK(BM_FirstPageCounted##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_NextPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);         \
+    BENCHMARK(BM_LastPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);         \
+    BENCHMARK(BM_FarPageCounted##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);   \
+    BENCHMARK(BM_CategoryPageCounted##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_SearchAllPageCounted##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
     BENCHMARK(BM_WholeList##kindName)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 PAGES(SQLite, db::Kind::SQLite);

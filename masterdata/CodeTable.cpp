@@ -80,8 +80,7 @@ void CodeTable::reopen()
         rows_.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FL=:fl ORDER BY BM"),
                    {{QStringLiteral("fl"), node_}}, d_.table);
     } else if (d_.paging) {
-        OpenPagedQuery(rows_, d_.table, db::Name("BM"), QStringLiteral("*"), listCondition(), pageSize_,
-                       page_, pageCount_, recordCount_);
+        openPage(page_, true);
     } else {
         const SqlFilter where = listCondition();
         QString sql = QStringLiteral("SELECT * FROM ") + table;
@@ -94,10 +93,64 @@ void CodeTable::reopen()
     }
 }
 
-void CodeTable::goToPage(int page)
+void CodeTable::goToPage(int page, bool recount)
 {
-    page_ = std::max(1, pageCount_ > 0 ? std::min(page, pageCount_) : page);
+    page = std::max(1, pageCount_ > 0 ? std::min(page, pageCount_) : page);
+    if (d_.paging && pageSize_ > 0 && !recount && openPage(page, false)) {
+        deleted_.clear();
+        page_ = page;
+        return;
+    }
+    page_ = page;
     reopen();
+}
+
+bool CodeTable::openPage(int page, bool count)
+{
+    const SqlFilter where = listCondition();
+    const bool sameCondition = where.sql == readSql_ && where.params == readParams_ && pageCount_ > 0;
+    if (count || !sameCondition || pageSize_ <= 0) {
+        OpenPagedQuery(rows_, d_.table, db::Name("BM"), QStringLiteral("*"), where, pageSize_, page, pageCount_,
+                       recordCount_);
+    } else {
+        // Pages next to the one shown are read by key: no count, no reading of the pages before.
+        const db::Dialect& dialect = c_.dialect();
+        const QString table = d_.table.sql(dialect);
+        const QString cond = where.isEmpty() ? QString() : QLatin1Char('(') + where.sql + QStringLiteral(") AND ");
+        QList<QPair<QString, QVariant>> params = where.params;
+        QString sql;
+        const auto ascending = [&](const QString& keyTest) {
+            return QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + cond + keyTest +
+                   QStringLiteral(" ORDER BY BM") + dialect.limit(pageSize_);
+        };
+        const auto fromTheEnd = [&](const QString& keyTest, int rows) {
+            return QStringLiteral("SELECT * FROM (SELECT * FROM ") + table + QStringLiteral(" WHERE ") + cond + keyTest +
+                   QStringLiteral(" ORDER BY BM DESC") + dialect.limit(rows) + QStringLiteral(") T ORDER BY BM");
+        };
+        if (page == 1) {
+            sql = ascending(QStringLiteral("1=1"));
+        } else if (page == page_ && !firstKey_.isEmpty()) {
+            sql = ascending(QStringLiteral("BM>=:page_key"));
+            params.append({QStringLiteral("page_key"), firstKey_});
+        } else if (page == page_ + 1 && !lastKey_.isEmpty()) {
+            sql = ascending(QStringLiteral("BM>:page_key"));
+            params.append({QStringLiteral("page_key"), lastKey_});
+        } else if (page == page_ - 1 && !firstKey_.isEmpty()) {
+            sql = fromTheEnd(QStringLiteral("BM<:page_key"), pageSize_);
+            params.append({QStringLiteral("page_key"), firstKey_});
+        } else if (page == pageCount_) {
+            sql = fromTheEnd(QStringLiteral("1=1"), std::max(1, recordCount_ - (pageCount_ - 1) * pageSize_));
+        } else {
+            return false;
+        }
+        rows_.Open(sql, params, d_.table);
+    }
+    readSql_ = where.sql;
+    readParams_ = where.params;
+    const int n = rows_.count();
+    firstKey_ = n > 0 ? rows_.value(0, QStringLiteral("BM")).toString() : QString();
+    lastKey_ = n > 0 ? rows_.value(n - 1, QStringLiteral("BM")).toString() : QString();
+    return true;
 }
 
 void CodeTable::setLiveFilter(const QString& text)

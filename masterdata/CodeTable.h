@@ -100,7 +100,11 @@ public:
     int page() const { return page_; }
     int pageCount() const { return pageCount_; }
     int recordCount() const { return recordCount_; }
-    void goToPage(int page);  // kept within the pages, then reopens
+    // Kept within the pages, then reads that page. Under an unchanged condition the first, next,
+    // previous, same and last pages are read by key from the page shown, with the counts of the
+    // last full reopen; any other page, a changed condition or recount reads from the start and
+    // counts.
+    void goToPage(int page, bool recount = false);
 
     // Search: a chooser's condition (reopen to apply), or the live filter in memory over BM
     // (beginning), MC and JP (containing).
@@ -148,6 +152,12 @@ private:
     SqlFilter search_;
     QString lastCode_;
     QStringList deleted_;
+    // The page as read: its first and last key, and the condition it was read under.
+    QString firstKey_;
+    QString lastKey_;
+    QString readSql_;
+    QList<QPair<QString, QVariant>> readParams_;
+    bool openPage(int page, bool count);
 };
 
 }  // namespace masterdata

@@ -337,7 +337,7 @@ void TCodeTableForm::RefreshList(bool samePage)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     table_.setSearch(searchCondition());
-    table_.goToPage(samePage ? table_.page() : 1);
+    table_.goToPage(samePage ? table_.page() : 1, true);
     QApplication::restoreOverrideCursor();
     model_->refresh();
     listOpened();
@@ -371,7 +371,7 @@ void TCodeTableForm::pageSizeEdited()
         return;
     table_.setPageSize(ok ? size : 0);
     Edit_PageSize->setText(QString::number(table_.pageSize()));
-    table_.goToPage(1);
+    table_.goToPage(1, true);
     listOpened();
     showPager();
 }

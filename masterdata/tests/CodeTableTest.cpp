@@ -225,6 +225,34 @@ TEST_P(CodeTableTest, PagesAreReadByKeyWithTheForcedSize)
     EXPECT_EQ(t.rows().value(0, "BM").toString(), "010007");
     t.goToPage(9);
     EXPECT_EQ(t.page(), 3);
+    // Moving page by page (by key from the page shown) gives the same pages as reading from the start.
+    const auto firstOf = [&t] { return t.rows().count() ? t.rows().value(0, "BM").toString() : QString(); };
+    const struct {
+        int page;
+        const char* first;
+        int rows;
+    } walk[] = {{1, "010001", 3}, {2, "010004", 3}, {3, "010007", 1}, {2, "010004", 3},
+                {3, "010007", 1}, {1, "010001", 3}, {3, "010007", 1}, {3, "010007", 1}};
+    for (const auto& w : walk) {
+        t.goToPage(w.page);
+        EXPECT_EQ(t.page(), w.page);
+        EXPECT_EQ(firstOf(), w.first) << w.page;
+        EXPECT_EQ(t.rows().count(), w.rows) << w.page;
+        CodeTable fresh(conn(), medicines());
+        fresh.setPageSize(3);
+        fresh.selectNode("01", 1);
+        fresh.goToPage(w.page, true);
+        EXPECT_EQ(fresh.rows().value(0, "BM").toString(), w.first) << "from the start, page " << w.page;
+    }
+    // A medicine added meanwhile shows on the next page read; the counts with the next recount.
+    medicine("010003A", "01");
+    t.goToPage(1);
+    t.goToPage(2);
+    EXPECT_EQ(firstOf(), "010003A");
+    EXPECT_EQ(t.recordCount(), 7);
+    t.goToPage(2, true);
+    EXPECT_EQ(t.recordCount(), 8);
+
     t.setSearch(SqlFilter{"BM LIKE :s", {{"s", "%0002"}}});
     t.goToPage(1);
     EXPECT_EQ(t.recordCount(), 1);
