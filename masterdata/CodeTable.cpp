@@ -191,6 +191,8 @@ void CodeTable::setValue(int row, const QString& column, const QVariant& value)
 bool CodeTable::removeRow(int row, PendingMessage& refusal)
 {
     refusal = {};
+    if (h_.beforeRemove && !h_.beforeRemove(rows_, row, refusal))
+        return false;
     const QString code = rows_.value(row, QStringLiteral("BM")).toString();
     const db::Dialect& dialect = c_.dialect();
     if (d_.kind == CodeTableKind::Category) {
@@ -237,6 +239,10 @@ QString CodeTable::checkCategoryRow(int row) const
 CodeTable::SaveResult CodeTable::save()
 {
     SaveResult result;
+    if (h_.beforeSaveRow)
+        for (int row = 0; row < rows_.count(); ++row)
+            if (rows_.state(row) == RowSet::State::Inserted || rows_.state(row) == RowSet::State::Modified)
+                h_.beforeSaveRow(rows_, row);
     for (int row = 0; row < rows_.count(); ++row) {
         QString message;
         if (d_.kind == CodeTableKind::Category) {

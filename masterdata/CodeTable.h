@@ -65,6 +65,11 @@ struct CodeTableHooks {
     std::function<void(RowSet& rows, int row, int lastRow)> afterInsert;
     // A row's own check at a save: the label of the missing value, or empty.
     std::function<QString(const RowSet& rows, int row)> checkRow;
+    // Values a save derives from others, run on every new or changed row before the checks.
+    std::function<void(RowSet& rows, int row)> beforeSaveRow;
+    // A deletion's own check before the frame's: false refuses it (refusal may stay empty when the
+    // user has been told already).
+    std::function<bool(const RowSet& rows, int row, PendingMessage& refusal)> beforeRemove;
     // Run in the save's transaction after the rows are written: the codes deleted by this save.
     std::function<void(db::Connection& c, const QStringList& deletedCodes)> joinSave;
     // Item windows: the condition of a node ("%" = all); default: the category column begins

@@ -426,28 +426,9 @@ void TFormZL_YP::layoutChanged()
     }
 }
 
-bool TFormZL_YP::isCommandNode(QTreeWidgetItem* item) const
-{
-    const QString data = item ? item->data(0, Qt::UserRole).toString() : QString();
-    return data == kAddNewCode || data == kRefreshTreeView;
-}
-
 bool TFormZL_YP::nodeClicked(QTreeWidgetItem* item)
 {
-    const QString data = item->data(0, Qt::UserRole).toString();
-    if (data == kAddNewCode) {
-        if (MsgBox(this, QStringLiteral("您确信要新增类别吗?"), QStringLiteral("提示："),
-                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
-            ShowSingleChild(QStringLiteral("TFormZL_YPLB"), [this] { return new TFormZL_YPLB(dm().MainForm, dm()); });
-        return true;
-    }
-    if (data == kRefreshTreeView) {
-        if (MsgBox(this, QStringLiteral("您确信要刷新列表吗?"), QStringLiteral("提示："),
-                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
-            BuildTree();
-        return true;
-    }
-    return false;
+    return runCommandNode(item, QStringLiteral("TFormZL_YPLB"), [this] { return new TFormZL_YPLB(dm().MainForm, dm()); });
 }
 
 void TFormZL_YP::currentMoved(int row)
