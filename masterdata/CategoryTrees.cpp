@@ -46,36 +46,12 @@ CodeTableLook diseaseLook()
 
 }  // namespace
 
-CodeTableDescription CategoryDescription(const CategoryTable& t)
-{
-    CodeTableDescription d;
-    d.kind = CodeTableKind::Category;
-    d.table = t.table;
-    d.caption = t.caption;
-    d.componentName = t.componentName;
-    d.treeCaption = t.caption;
-    d.firstSuffix = QStringLiteral("01");
-    d.scope = QStringLiteral("fl");
-    d.itemTable = t.itemTable;
-    d.itemColumn = t.itemColumn;
-    d.itemInUseMessage = t.itemInUseMessage;
-    return d;
-}
-
 CodeTableDescription DiseaseDescription()
 {
-    CodeTableDescription d;
-    d.kind = CodeTableKind::Item;
-    d.table = db::Name("BM_JB");
+    CodeTableDescription d = ItemDescription(db::Name("BM_JB"), db::Name("BM_JBLB"), kDiseaseCategories,
+                                             QStringLiteral("01"), QStringLiteral("编码"));
     d.caption = QStringLiteral("疾病资料");
     d.componentName = QStringLiteral("FormZL_JB");
-    d.treeTable = db::Name("BM_JBLB");
-    d.treeCaption = kDiseaseCategories;
-    d.treeEnabledOnly = true;
-    d.categoryColumn = db::Name("LB");
-    d.firstSuffix = QStringLiteral("01");
-    d.scope = QStringLiteral("lb");
-    d.required = {{QStringLiteral("LB"), QStringLiteral("类别")}, {QStringLiteral("BM"), QStringLiteral("编码")}};
     d.inUseColumn = db::Name("JBBM");
     d.inUseCaption = QStringLiteral("疾病");
     d.filter = FilterKind::Live;

@@ -7,19 +7,6 @@
 
 namespace masterdata {
 
-// What tells one small category table from another.
-struct CategoryTable {
-    db::Name table;
-    QString caption;
-    QString componentName;
-    // The table whose rows, by code prefix, keep a category from being deleted (empty: children
-    // only), its category column and the message.
-    db::Name itemTable;
-    db::Name itemColumn;
-    QString itemInUseMessage;
-};
-
-CodeTableDescription CategoryDescription(const CategoryTable& t);
 // The disease window's description: diseases of the enabled disease categories.
 CodeTableDescription DiseaseDescription();
 

@@ -28,6 +28,38 @@ SqlFilter joined(const QList<SqlFilter>& parts)
 
 }  // namespace
 
+CodeTableDescription CategoryDescription(const CategoryTable& t)
+{
+    CodeTableDescription d;
+    d.kind = CodeTableKind::Category;
+    d.table = t.table;
+    d.caption = t.caption;
+    d.componentName = t.componentName;
+    d.treeCaption = t.caption;
+    d.firstSuffix = QStringLiteral("01");
+    d.scope = QStringLiteral("fl");
+    d.itemTable = t.itemTable;
+    d.itemColumn = t.itemColumn;
+    d.itemInUseMessage = t.itemInUseMessage;
+    return d;
+}
+
+CodeTableDescription ItemDescription(const db::Name& table, const db::Name& treeTable, const QString& treeCaption,
+                                     const QString& firstSuffix, const QString& codeLabel)
+{
+    CodeTableDescription d;
+    d.kind = CodeTableKind::Item;
+    d.table = table;
+    d.treeTable = treeTable;
+    d.treeCaption = treeCaption;
+    d.treeEnabledOnly = true;
+    d.categoryColumn = db::Name("LB");
+    d.firstSuffix = firstSuffix;
+    d.scope = QStringLiteral("lb");
+    d.required = {{QStringLiteral("LB"), QStringLiteral("类别")}, {QStringLiteral("BM"), codeLabel}};
+    return d;
+}
+
 CodeTable::CodeTable(db::Connection& c, CodeTableDescription description, CodeTableHooks hooks)
     : c_(c), d_(std::move(description)), h_(std::move(hooks)), rows_(c)
 {
@@ -118,8 +150,8 @@ int CodeTable::addRow(PendingMessage& refusal)
 {
     refusal = {};
     if (d_.kind == CodeTableKind::Item) {
-        const bool root = node_ == QLatin1String("%");
-        if (root) {
+        // The root, and the nodes of rows without a valid category ("??", "@@"), are no category.
+        if (node_ == QLatin1String("%") || node_ == QLatin1String("??") || node_ == QLatin1String("@@")) {
             refusal = warning(QStringLiteral("请先在左侧窗口中选择具体的[") + nodeText_ + QStringLiteral("]！"));
             return -1;
         }

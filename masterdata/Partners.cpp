@@ -65,17 +65,10 @@ int FirstPartnerKind(bool seeSuppliers, bool seeMembers)
 
 CodeTableDescription PartnerDescription()
 {
-    CodeTableDescription d;
-    d.kind = CodeTableKind::Item;
-    d.table = db::Name("BM_WLDW");
+    CodeTableDescription d = ItemDescription(db::Name("BM_WLDW"), db::Name("BM_DWLB"), QString(), QStringLiteral("0001"),
+                                             QStringLiteral("编码"));
     d.caption = QStringLiteral("往来单位");
     d.componentName = kSection;
-    d.treeTable = db::Name("BM_DWLB");
-    d.treeEnabledOnly = true;
-    d.categoryColumn = db::Name("LB");
-    d.firstSuffix = QStringLiteral("0001");
-    d.scope = QStringLiteral("lb");
-    d.required = {{QStringLiteral("LB"), QStringLiteral("类别")}, {QStringLiteral("BM"), QStringLiteral("编码")}};
     d.requiredMessage = QStringLiteral("当前行的[%1]还没有填呢！");
     d.filter = FilterKind::Chooser;
     d.paging = true;
@@ -152,14 +145,6 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     GetDefaultMemberLevel(dm.MainConnection, member_);
 
     CodeTableHooks& h = table().hooks();
-    h.beforeInsert = [this]() -> QString {
-        // The nodes of partners without a valid category are no category to add to.
-        const QString node = table().node();
-        if (node == QLatin1String("??") || node == QLatin1String("@@"))
-            return QStringLiteral("请先在左侧窗口中选择具体的[") + (tv->currentItem() ? tv->currentItem()->text(0) : node) +
-                   QStringLiteral("]！");
-        return {};
-    };
     h.afterInsert = [this](RowSet& rows, int row, int) {
         SetPartnerDefaults(rows, row, {kind_, this->dm().OperatorDept, this->dm().GetServerNow().date(), member_});
     };
@@ -320,7 +305,8 @@ QString TFormZL_WLDW::FilterDept() const
 
 void TFormZL_WLDW::RB1Click(int kind)
 {
-    if (kind == kind_ || kind < 1 || kind > 4)
+    // A kind the operator may not see is never chosen.
+    if (kind == kind_ || kind < 1 || kind > 4 || !RB[kind - 1]->isEnabled())
         return;
     if (!SaveFirst()) {
         RB[kind_ - 1]->setChecked(true);

@@ -1,5 +1,6 @@
 #include "Partners.h"
 
+#include "app/WindowRegistry.h"
 #include "ui/DataGrid.h"
 #include "WindowTest.h"
 
@@ -74,6 +75,45 @@ TEST_P(PartnersTest, TheFirstKindFollowsTheRights)
         EXPECT_EQ(w.tv->topLevelItem(0)->text(0), PartnerKindCaption(c.kind) + QStringLiteral("类别"));
         w.close();
     }
+}
+
+TEST_P(PartnersTest, TheTreeCommandsAskFirst)
+{
+    int made = 0;
+    WindowRegistry::Register("TFormZL_DWLB", [&made](QWidget*, const QStringList&) {
+        ++made;
+        return nullptr;
+    });
+    TFormZL_WLDW w(nullptr, *dm);
+    w.RB1Click(2);
+    EXPECT_EQ(w.Kind(), 2);
+    QTreeWidgetItem* add = node(w.tv, kAddNewCode);
+    ASSERT_NE(add, nullptr);
+    prompter.answerNo();
+    Q_EMIT w.tv->itemClicked(add, 0);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("您确信要新增类别吗?"));
+    EXPECT_EQ(made, 0);
+    prompter.answerYes();
+    Q_EMIT w.tv->itemClicked(add, 0);
+    EXPECT_EQ(made, 1) << "the category window is opened by its class name";
+    WindowRegistry::Unregister("TFormZL_DWLB");
+
+    category("203", "*", 2, QStringLiteral("三类"));
+    select(w, "202");
+    prompter.answerYes();
+    Q_EMIT w.tv->itemClicked(node(w.tv, kRefreshTreeView), 0);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("您确信要刷新列表吗?"));
+    EXPECT_EQ(w.tv->topLevelItem(0)->text(0), QStringLiteral("经销商类别"));
+    EXPECT_NE(node(w.tv, "203"), nullptr);
+    EXPECT_EQ(w.table().node(), "%") << "the rebuilt tree shows its root";
+
+    // A kind the operator may not see cannot be chosen.
+    clerk("");
+    TFormZL_WLDW c(nullptr, *dm);
+    c.RB1Click(1);
+    EXPECT_EQ(c.Kind(), 4);
+    c.close();
+    w.close();
 }
 
 TEST_P(PartnersTest, NewPartnersNeedALowestCategoryAndContinueItsCodes)
