@@ -28,6 +28,38 @@ SqlFilter joined(const QList<SqlFilter>& parts)
 
 }  // namespace
 
+CodeTableDescription CategoryDescription(const CategoryTable& t)
+{
+    CodeTableDescription d;
+    d.kind = CodeTableKind::Category;
+    d.table = t.table;
+    d.caption = t.caption;
+    d.componentName = t.componentName;
+    d.treeCaption = t.caption;
+    d.firstSuffix = QStringLiteral("01");
+    d.scope = QStringLiteral("fl");
+    d.itemTable = t.itemTable;
+    d.itemColumn = t.itemColumn;
+    d.itemInUseMessage = t.itemInUseMessage;
+    return d;
+}
+
+CodeTableDescription ItemDescription(const db::Name& table, const db::Name& treeTable, const QString& treeCaption,
+                                     const QString& firstSuffix, const QString& codeLabel)
+{
+    CodeTableDescription d;
+    d.kind = CodeTableKind::Item;
+    d.table = table;
+    d.treeTable = treeTable;
+    d.treeCaption = treeCaption;
+    d.treeEnabledOnly = true;
+    d.categoryColumn = db::Name("LB");
+    d.firstSuffix = firstSuffix;
+    d.scope = QStringLiteral("lb");
+    d.required = {{QStringLiteral("LB"), QStringLiteral("类别")}, {QStringLiteral("BM"), codeLabel}};
+    return d;
+}
+
 CodeTable::CodeTable(db::Connection& c, CodeTableDescription description, CodeTableHooks hooks)
     : c_(c), d_(std::move(description)), h_(std::move(hooks)), rows_(c)
 {
@@ -171,8 +203,8 @@ int CodeTable::addRow(PendingMessage& refusal)
 {
     refusal = {};
     if (d_.kind == CodeTableKind::Item) {
-        const bool root = node_ == QLatin1String("%");
-        if (root) {
+        // The root, and the nodes of rows without a valid category ("??", "@@"), are no category.
+        if (node_ == QLatin1String("%") || node_ == QLatin1String("??") || node_ == QLatin1String("@@")) {
             refusal = warning(QStringLiteral("请先在左侧窗口中选择具体的[") + nodeText_ + QStringLiteral("]！"));
             return -1;
         }
@@ -244,6 +276,8 @@ void CodeTable::setValue(int row, const QString& column, const QVariant& value)
 bool CodeTable::removeRow(int row, PendingMessage& refusal)
 {
     refusal = {};
+    if (h_.beforeRemove && !h_.beforeRemove(rows_, row, refusal))
+        return false;
     const QString code = rows_.value(row, QStringLiteral("BM")).toString();
     const db::Dialect& dialect = c_.dialect();
     if (d_.kind == CodeTableKind::Category) {
@@ -290,6 +324,10 @@ QString CodeTable::checkCategoryRow(int row) const
 CodeTable::SaveResult CodeTable::save()
 {
     SaveResult result;
+    if (h_.beforeSaveRow)
+        for (int row = 0; row < rows_.count(); ++row)
+            if (rows_.state(row) == RowSet::State::Inserted || rows_.state(row) == RowSet::State::Modified)
+                h_.beforeSaveRow(rows_, row);
     for (int row = 0; row < rows_.count(); ++row) {
         QString message;
         if (d_.kind == CodeTableKind::Category) {

@@ -58,6 +58,23 @@ struct CodeTableDescription {
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
 };
 
+// What tells one category table of BM, MC, FL, CC and QY_FLAG from another.
+struct CategoryTable {
+    db::Name table;
+    QString caption;  // also the tree's root
+    QString componentName;
+    // The table whose rows, by code prefix, keep a category from being deleted (empty: children
+    // only), its category column and the message.
+    db::Name itemTable;
+    db::Name itemColumn;
+    QString itemInUseMessage;
+};
+CodeTableDescription CategoryDescription(const CategoryTable& t);
+// An item window's rows filed by LB under the enabled categories of treeTable: codes are the
+// category's code and a numeric tail (scope "lb"); LB and BM (codeLabel) are required.
+CodeTableDescription ItemDescription(const db::Name& table, const db::Name& treeTable, const QString& treeCaption,
+                                     const QString& firstSuffix, const QString& codeLabel);
+
 struct CodeTableHooks {
     // A refusal of a new row beyond the frame's (empty: allowed).
     std::function<QString()> beforeInsert;
@@ -65,6 +82,11 @@ struct CodeTableHooks {
     std::function<void(RowSet& rows, int row, int lastRow)> afterInsert;
     // A row's own check at a save: the label of the missing value, or empty.
     std::function<QString(const RowSet& rows, int row)> checkRow;
+    // Values a save derives from others, run on every new or changed row before the checks.
+    std::function<void(RowSet& rows, int row)> beforeSaveRow;
+    // A deletion's own check before the frame's: false refuses it (refusal may stay empty when the
+    // user has been told already).
+    std::function<bool(const RowSet& rows, int row, PendingMessage& refusal)> beforeRemove;
     // Run in the save's transaction after the rows are written: the codes deleted by this save.
     std::function<void(db::Connection& c, const QStringList& deletedCodes)> joinSave;
     // Item windows: the condition of a node ("%" = all); default: the category column begins

@@ -97,7 +97,7 @@ bool CodeTableModel::setData(const QModelIndex& index, const QVariant& value, in
 
 TCodeTableForm::TCodeTableForm(QWidget* owner, TFormDM& dm, CodeTableDescription description, CodeTableLook look,
                                CodeTableHooks hooks)
-    : TChildForm(owner, description.componentName, description.caption),
+    : TChildForm(owner, description.componentName, description.caption, look.asTab),
       dm_(dm),
       table_(dm.MainConnection, std::move(description), std::move(hooks)),
       look_(std::move(look))
@@ -196,7 +196,7 @@ TCodeTableForm::TCodeTableForm(QWidget* owner, TFormDM& dm, CodeTableDescription
     connect(tbSave, &QPushButton::clicked, this, &TCodeTableForm::Save);
     connect(tbDC, &QPushButton::clicked, this, &TCodeTableForm::Export);
     connect(tbPrint, &QPushButton::clicked, this, &TCodeTableForm::Print);
-    connect(tbExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(tbExit, &QPushButton::clicked, this, [this] { look_.asTab ? close() : window()->close(); });
     if (tbBL)
         connect(tbBL, &QPushButton::clicked, this, [this] {
             OpenColumnStyleDialog(*DBGridEh1, table_.description().componentName, look_.extraCostColumns);
@@ -240,7 +240,7 @@ void TCodeTableForm::start()
     if (d.paging) {
         const int stored = dm_.IniDefault ? dm_.IniDefault->ReadInteger(d.componentName, QStringLiteral("PageSize"), 0) : 0;
         table_.setPageSize(
-            CodeTable::EffectivePageSize(stored, dm_.Settings.ForcePage, dm_.Settings.PageSize1));
+            CodeTable::EffectivePageSize(stored, dm_.Settings.ForcePage, dm_.Settings.*look_.forcedPageSize));
         Edit_PageSize->setText(QString::number(table_.pageSize()));
     }
     table_.reopen();
@@ -285,13 +285,17 @@ void TCodeTableForm::shapeGrid()
     layoutChanged();
 }
 
-void TCodeTableForm::BuildTree()
+void TCodeTableForm::fillTree()
 {
     const CodeTableDescription& d = table_.description();
-    const bool item = d.kind == CodeTableKind::Item;
+    BuildCategoryTree(dm_.MainConnection, tv, d.kind == CodeTableKind::Item ? QStringLiteral("%") : QStringLiteral("*"),
+                      d.treeCaption, QStringLiteral("*"), d.treeEnabledOnly, look_.treeExtras, d.treeTable);
+}
+
+void TCodeTableForm::BuildTree()
+{
     switching_ = true;
-    BuildCategoryTree(dm_.MainConnection, tv, item ? QStringLiteral("%") : QStringLiteral("*"), d.treeCaption,
-                      QStringLiteral("*"), d.treeEnabledOnly, look_.treeExtras, d.treeTable);
+    fillTree();
     switching_ = false;
     if (QTreeWidgetItem* root = tv->topLevelItem(0)) {
         root->setExpanded(true);
@@ -321,9 +325,34 @@ void TCodeTableForm::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* prev
     showPager();
 }
 
+bool TCodeTableForm::isCommandNode(QTreeWidgetItem* item) const
+{
+    const QString data = nodeData(item);
+    return data == kAddNewCode || data == kRefreshTreeView;
+}
+
+bool TCodeTableForm::runCommandNode(QTreeWidgetItem* item, const QString& categoryClass,
+                                    const std::function<QWidget*()>& make)
+{
+    const QString data = nodeData(item);
+    if (data == kAddNewCode) {
+        if (MsgBox(this, QStringLiteral("您确信要新增类别吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) ==
+            mb::IdYes)
+            ShowSingleChild(categoryClass, make);
+        return true;
+    }
+    if (data == kRefreshTreeView) {
+        if (MsgBox(this, QStringLiteral("您确信要刷新列表吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) ==
+            mb::IdYes)
+            BuildTree();
+        return true;
+    }
+    return false;
+}
+
 bool TCodeTableForm::SaveFirst()
 {
-    if (!table_.hasPendingUpdates())
+    if (!table_.hasPendingUpdates() || !mayAskToSave())
         return true;
     if (MsgBox(this, QStringLiteral("数据没有保存，现在保存吗？"), QStringLiteral("提示"), mb::YesNo | mb::IconQuestion) !=
         mb::IdYes)
@@ -511,7 +540,7 @@ void TCodeTableForm::closeEvent(QCloseEvent* event)
 void TCodeTableForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        look_.asTab ? close() : window()->close();
         return;
     }
     if (event->key() == Qt::Key_F1 && Edit_FilterContent) {

@@ -6,6 +6,7 @@
 #include "CodeTable.h"
 
 #include "app/ChildForm.h"
+#include "app/SystemSettings.h"
 #include "db/RowSet.h"
 
 class QComboBox;
@@ -33,6 +34,9 @@ struct CodeTableLook {
     int frozenColumns = 0;
     bool treeExtras = false;  // the medicines' uncategorised and command nodes
     int printPaper = 9;       // Windows paper code of the list's print (9 A4, 8 A3)
+    // The system option that caps the stored page size when ForcePage is set.
+    int SystemSettings::*forcedPageSize = &SystemSettings::PageSize1;
+    bool asTab = true;  // false: the frame is the body of a modal dialog
 };
 
 // The grid's model: edits go through the code table (code check, pinyin).
@@ -117,8 +121,15 @@ protected:
     virtual void saved() {}
     // A tree node was clicked (before the frame loads its children): true when handled.
     virtual bool nodeClicked(QTreeWidgetItem* item) { return false; }
-    // A node that is a command, not a list (the switch is not made).
-    virtual bool isCommandNode(QTreeWidgetItem* item) const { return false; }
+    // A node that is a command, not a list (the switch is not made): "新增类别" and "刷新列表".
+    virtual bool isCommandNode(QTreeWidgetItem* item) const;
+    // Runs a command node after its question: "新增类别" opens the category window of the class
+    // (made by make when none is open), "刷新列表" rebuilds the tree. False for other nodes.
+    bool runCommandNode(QTreeWidgetItem* item, const QString& categoryClass, const std::function<QWidget*()>& make);
+    // Fills the tree with its root selected (BuildTree switches the list to it afterwards).
+    virtual void fillTree();
+    // Whether pending changes may be offered for saving before a reload; false drops them.
+    virtual bool mayAskToSave() { return true; }
     // The grid's current row changed (also after a reopen): -1 when there is none.
     virtual void currentMoved(int row) {}
 

@@ -1,7 +1,10 @@
 #include "MasterDataWindows.h"
 
+#include "BusinessScopes.h"
+#include "CategoryTrees.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
+#include "Partners.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -12,4 +15,11 @@ void RegisterMasterDataWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZL_YP(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_YPLB"),
                              [](QWidget* owner, const QStringList&) { return new TFormZL_YPLB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_WLDW"), [](QWidget* owner, const QStringList&) { return new TFormZL_WLDW(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_Jyfw"), [](QWidget* owner, const QStringList&) { return new TFormZL_Jyfw(owner, *FormDM); });
+    masterdata::RegisterBusinessScopePicker();
+    WindowRegistry::Register(QStringLiteral("TFormZL_JBLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JBLB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_CFLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_CFLB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_KSLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_KSLB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_JB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JB(owner, *FormDM); });
 }

@@ -21,18 +21,8 @@ const char* const kPushed[] = {"FD_PFJ", "FD_LSJ", "FD_HYJ", "FD1", "FD2", "FD3"
 
 CodeTableDescription description()
 {
-    CodeTableDescription d;
-    d.kind = CodeTableKind::Category;
-    d.table = db::Name("BM_YPLB");
-    d.caption = QStringLiteral("药品类别");
-    d.componentName = QStringLiteral("FormZL_YPLB");
-    d.treeCaption = QStringLiteral("药品类别");
-    d.firstSuffix = QStringLiteral("01");
-    d.scope = QStringLiteral("fl");
-    d.itemTable = db::Name("BM_YP");
-    d.itemColumn = db::Name("LB");
-    d.itemInUseMessage = QStringLiteral("请先删除该药品类别所属的药品资料！");
-    return d;
+    return CategoryDescription({db::Name("BM_YPLB"), QStringLiteral("药品类别"), QStringLiteral("FormZL_YPLB"),
+                                db::Name("BM_YP"), db::Name("LB"), QStringLiteral("请先删除该药品类别所属的药品资料！")});
 }
 
 CodeTableLook look()

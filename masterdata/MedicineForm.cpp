@@ -64,18 +64,10 @@ QComboBox* listBox(QWidget* parent, const QStringList& items, bool editable)
 
 CodeTableDescription MedicineDescription()
 {
-    CodeTableDescription d;
-    d.kind = CodeTableKind::Item;
-    d.table = db::Name("BM_YP");
+    CodeTableDescription d = ItemDescription(db::Name("BM_YP"), db::Name("BM_YPLB"), QStringLiteral("药品类别"),
+                                             QStringLiteral("0001"), QStringLiteral("药品编码"));
     d.caption = QStringLiteral("药品资料");
     d.componentName = kSection;
-    d.treeTable = db::Name("BM_YPLB");
-    d.treeCaption = QStringLiteral("药品类别");
-    d.treeEnabledOnly = true;
-    d.categoryColumn = db::Name("LB");
-    d.firstSuffix = QStringLiteral("0001");
-    d.scope = QStringLiteral("lb");
-    d.required = {{QStringLiteral("LB"), QStringLiteral("类别")}, {QStringLiteral("BM"), QStringLiteral("药品编码")}};
     d.requiredMessage = QStringLiteral("当前行的[%1]还没有填呢！");
     d.inUseColumn = db::Name("YPBM");
     d.inUseCaption = QStringLiteral("药品");
@@ -133,14 +125,6 @@ TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
 {
     CodeTableHooks& h = table().hooks();
     h.afterInsert = MedicineDefaults;
-    h.beforeInsert = [this]() -> QString {
-        // The nodes of medicines without a valid category are no category to add to.
-        const QString node = table().node();
-        if (node == QLatin1String("??") || node == QLatin1String("@@"))
-            return QStringLiteral("请先在左侧窗口中选择具体的[") + (tv->currentItem() ? tv->currentItem()->text(0) : node) +
-                   QStringLiteral("]！");
-        return {};
-    };
     h.nodeCondition = [this](const QString& node) { return MedicineNodeCondition(this->dm().MainConnection.dialect(), node); };
     h.condition = [this]() {
         QStringList parts;
@@ -426,28 +410,9 @@ void TFormZL_YP::layoutChanged()
     }
 }
 
-bool TFormZL_YP::isCommandNode(QTreeWidgetItem* item) const
-{
-    const QString data = item ? item->data(0, Qt::UserRole).toString() : QString();
-    return data == kAddNewCode || data == kRefreshTreeView;
-}
-
 bool TFormZL_YP::nodeClicked(QTreeWidgetItem* item)
 {
-    const QString data = item->data(0, Qt::UserRole).toString();
-    if (data == kAddNewCode) {
-        if (MsgBox(this, QStringLiteral("您确信要新增类别吗?"), QStringLiteral("提示："),
-                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
-            ShowSingleChild(QStringLiteral("TFormZL_YPLB"), [this] { return new TFormZL_YPLB(dm().MainForm, dm()); });
-        return true;
-    }
-    if (data == kRefreshTreeView) {
-        if (MsgBox(this, QStringLiteral("您确信要刷新列表吗?"), QStringLiteral("提示："),
-                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
-            BuildTree();
-        return true;
-    }
-    return false;
+    return runCommandNode(item, QStringLiteral("TFormZL_YPLB"), [this] { return new TFormZL_YPLB(dm().MainForm, dm()); });
 }
 
 void TFormZL_YP::currentMoved(int row)

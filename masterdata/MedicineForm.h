@@ -58,7 +58,6 @@ protected:
     void listOpened() override;
     void layoutChanged() override;
     bool nodeClicked(QTreeWidgetItem* item) override;
-    bool isCommandNode(QTreeWidgetItem* item) const override;
     void currentMoved(int row) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -4,10 +4,13 @@
 
 #include <QCloseEvent>
 
-TChildForm::TChildForm(QWidget* owner, const QString& objectName, const QString& caption) : QWidget(owner)
+TChildForm::TChildForm(QWidget* owner, const QString& objectName, const QString& caption, bool asTab)
+    : QWidget(owner), asTab_(asTab)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
+    if (!asTab)
+        return;
     setAttribute(Qt::WA_DeleteOnClose);
     FormDM->PlaceChildForm(this, QStringLiteral("F"), QStringLiteral("H"));
     FormDM->CreateChildTab(this);
@@ -15,6 +18,7 @@ TChildForm::TChildForm(QWidget* owner, const QString& objectName, const QString&
 
 void TChildForm::closeEvent(QCloseEvent* event)
 {
-    FormDM->CloseChildTab(this);
+    if (asTab_)
+        FormDM->CloseChildTab(this);
     QWidget::closeEvent(event);
 }

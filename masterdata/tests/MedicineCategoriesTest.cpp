@@ -2,9 +2,7 @@
 
 #include "app/DMForm.h"
 #include "ui/DataGrid.h"
-#include "ProgramFolder.h"
-#include "ScriptedPrompter.h"
-#include "TestDatabase.h"
+#include "WindowTest.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -16,23 +14,8 @@ using masterdata::PushCategoryValues;
 
 namespace {
 
-class MedicineCategoriesTest : public testkit::BothKinds {
+class MedicineCategoriesTest : public testkit::WindowTest {
 protected:
-    MedicineCategoriesTest() : BothKinds(testkit::Contents::BaseData) {}
-    void prepare() override
-    {
-        dm = folder.makeDataModule();
-        dm->MainConnection.open(database().params());
-        dm->LoginName = "admin";
-        dm->OperatorCode = "admin";
-    }
-    void TearDown() override
-    {
-        if (dm)
-            dm->MainConnection.close();
-        dm.reset();
-        BothKinds::TearDown();
-    }
     void category(const QString& bm, const QString& fl, const QVariant& lsj = {}, const QVariant& pfj = {},
                   const QVariant& jfgz = {})
     {
@@ -49,21 +32,6 @@ protected:
     {
         return db::scalar(conn(), QString("SELECT %1 FROM BM_YP WHERE BM=:b").arg(column), {{"b", bm}});
     }
-    // The tree node whose data is code, found anywhere.
-    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code)
-    {
-        QList<QTreeWidgetItem*> todo;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            todo << tree->topLevelItem(i);
-        while (!todo.isEmpty()) {
-            QTreeWidgetItem* item = todo.takeFirst();
-            if (item->data(0, Qt::UserRole).toString() == code)
-                return item;
-            for (int i = 0; i < item->childCount(); ++i)
-                todo << item->child(i);
-        }
-        return nullptr;
-    }
     static void editCell(TFormZL_YPLB& w, int row, const char* column, const QVariant& value)
     {
         auto* model = w.DBGridEh1->view()->model();
@@ -71,9 +39,6 @@ protected:
         model->setData(model->index(row, c), value, Qt::EditRole);
     }
 
-    testkit::ProgramFolder folder;
-    std::unique_ptr<TFormDM> dm;
-    testkit::ScriptedPrompter prompter;
 };
 
 }  // namespace

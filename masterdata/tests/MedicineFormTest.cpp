@@ -3,9 +3,7 @@
 #include "app/DMForm.h"
 #include "ui/DataGrid.h"
 #include "Modal.h"
-#include "ProgramFolder.h"
-#include "ScriptedPrompter.h"
-#include "TestDatabase.h"
+#include "WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,25 +20,14 @@ using namespace masterdata;
 
 namespace {
 
-class MedicineFormTest : public testkit::BothKinds {
+class MedicineFormTest : public testkit::WindowTest {
 protected:
-    MedicineFormTest() : BothKinds(testkit::Contents::BaseData) {}
     void prepare() override
     {
-        dm = folder.makeDataModule();
-        dm->MainConnection.open(database().params());
-        dm->LoginName = "admin";
-        dm->OperatorCode = "admin";
+        WindowTest::prepare();
         category("01", "*", "西药");
         category("0102", "01", "片剂");
         category("02", "*", "中药");
-    }
-    void TearDown() override
-    {
-        if (dm)
-            dm->MainConnection.close();
-        dm.reset();
-        BothKinds::TearDown();
     }
     void category(const QString& bm, const QString& fl, const QString& mc)
     {
@@ -55,44 +42,6 @@ protected:
                  {{"b", bm}, {"l", lb}, {"m", QStringLiteral("药") + bm}, {"j", bj.isEmpty() ? QVariant() : QVariant(bj)},
                   {"q", qy}, {"c", cb}, {"y", yxqx}, {"x", jxqx}});
     }
-    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code)
-    {
-        QList<QTreeWidgetItem*> todo;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            todo << tree->topLevelItem(i);
-        while (!todo.isEmpty()) {
-            QTreeWidgetItem* item = todo.takeFirst();
-            if (item->data(0, Qt::UserRole).toString() == code)
-                return item;
-            for (int i = 0; i < item->childCount(); ++i)
-                todo << item->child(i);
-        }
-        return nullptr;
-    }
-    static QStringList codes(TFormZL_YP& w)
-    {
-        QStringList out;
-        for (int r = 0; r < w.table().rows().count(); ++r)
-            out << w.table().rows().value(r, "BM").toString();
-        return out;
-    }
-    // Clicks the way down to the node: a node's children are loaded when it is clicked.
-    void select(TFormZL_YP& w, const QString& code)
-    {
-        for (int n = 2; n < code.size() && !node(w.tv, code); n += 2)
-            if (QTreeWidgetItem* parent = node(w.tv, code.left(n))) {
-                w.tv->setCurrentItem(parent);
-                Q_EMIT w.tv->itemClicked(parent, 0);
-            }
-        QTreeWidgetItem* item = node(w.tv, code);
-        ASSERT_NE(item, nullptr) << code.toStdString();
-        w.tv->setCurrentItem(item);
-        Q_EMIT w.tv->itemClicked(item, 0);
-    }
-
-    testkit::ProgramFolder folder;
-    std::unique_ptr<TFormDM> dm;
-    testkit::ScriptedPrompter prompter;
 };
 
 }  // namespace

@@ -1,0 +1,57 @@
+// Business scopes (BM_JYFW): the vocabulary of what a partner or a department may trade, its
+// modal editor, and the picker that turns ticked scopes into one scope text. A scope text is the
+// ticked names in code order joined by "、"; a scope counts as chosen when its name occurs
+// anywhere in a text (so a text naming "XY" also ticks a scope "X").
+#pragma once
+
+#include "CodeTableForm.h"
+
+#include <QDialog>
+
+class DataGrid;
+class QPushButton;
+class RowSetModel;
+
+namespace masterdata {
+CodeTableDescription BusinessScopeDescription();
+// XZ of every scope: "T" when its name occurs in text, else "F" (in memory only).
+void TickScopes(RowSet& scopes, const QString& text);
+// The names of the ticked scopes in the order of the rows, joined by "、".
+QString ChosenScopeText(const RowSet& scopes);
+// Makes TFormChoiceJyfw the picker of the registry: argument "text" in, result "text" out.
+void RegisterBusinessScopePicker();
+}  // namespace masterdata
+
+// The scope editor, a modal dialog around the flat code-table frame.
+class TFormZL_Jyfw : public QDialog {
+    Q_OBJECT
+public:
+    TFormZL_Jyfw(QWidget* owner, TFormDM& dm);
+    masterdata::TCodeTableForm* form;
+
+protected:
+    // Closing goes through the frame's question about unsaved edits.
+    void done(int result) override;
+
+private:
+    bool closing_ = false;
+};
+
+// Ticks scopes; "确定[&O]" or a double click returns the ticked names and stays open while none is.
+class TFormChoiceJyfw : public QDialog {
+    Q_OBJECT
+public:
+    TFormChoiceJyfw(QWidget* owner, TFormDM& dm, const QString& currentText);
+
+    void tbChoiceClick();
+    RowSet& rows() { return rows_; }
+
+    QString ChosenText;
+    DataGrid* DBGridEh1;
+    QPushButton* tbChoice;
+    QPushButton* tbExit;
+
+private:
+    RowSet rows_;
+    RowSetModel* model_;
+};

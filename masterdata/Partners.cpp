@@ -1,0 +1,391 @@
+#include "Partners.h"
+#include "MedicineForm.h"
+
+#include "app/DMForm.h"
+#include "app/Rights.h"
+#include "app/WindowRegistry.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+namespace {
+
+const QString kSection = QStringLiteral("FormZL_WLDW");
+const QStringList kBalances = {"YUSYE", "YUFYE", "YINSYE", "YINFYE", "WLYE"};
+
+CodeTableLook partnerLook(const TFormDM& dm)
+{
+    CodeTableLook l;
+    l.operatorLayout = true;
+    l.shownColumns = {"BM",   "MC",   "DZ",   "DH",   "SJ", "EMAIL", "YUSYE", "YUFYE", "YINSYE",
+                      "YINFYE", "WLYE", "XYTS", "XYJE", "DJRQ", "JP",  "LB",    "QY_FLAG"};
+    // Only the administrator types balances; the net balance always follows the four.
+    l.readOnlyColumns = dm.IsAdmin() ? QStringList{"WLYE"} : kBalances;
+    l.forcedPageSize = &SystemSettings::PageSize3;
+    return l;
+}
+
+double number(const RowSet& rows, int row, const char* column)
+{
+    return rows.value(row, QString::fromLatin1(column)).toDouble();
+}
+
+}  // namespace
+
+QString PartnerKindCaption(int kind)
+{
+    static const QStringList captions = {"供货商", "经销商", "VIP会员", "普通客户"};
+    return kind >= 1 && kind <= 4 ? captions[kind - 1] : QString();
+}
+
+int FirstPartnerKind(bool seeSuppliers, bool seeMembers)
+{
+    if (seeSuppliers)
+        return 1;
+    return seeMembers ? 3 : 4;
+}
+
+CodeTableDescription PartnerDescription()
+{
+    CodeTableDescription d = ItemDescription(db::Name("BM_WLDW"), db::Name("BM_DWLB"), QString(), QStringLiteral("0001"),
+                                             QStringLiteral("编码"));
+    d.caption = QStringLiteral("往来单位");
+    d.componentName = kSection;
+    d.requiredMessage = QStringLiteral("当前行的[%1]还没有填呢！");
+    d.filter = FilterKind::Chooser;
+    d.paging = true;
+    d.pinyinColumns = {QStringLiteral("MC")};
+    return d;
+}
+
+void SetPartnerDefaults(RowSet& rows, int row, const PartnerDefaults& d)
+{
+    rows.setValue(row, QStringLiteral("DH"), QString(""));
+    rows.setValue(row, QStringLiteral("SJ"), QString(""));
+    rows.setValue(row, QStringLiteral("LLBM"), d.dept.isEmpty() ? QVariant() : QVariant(d.dept));
+    rows.setValue(row, QStringLiteral("DWLX"), d.kind);
+    rows.setValue(row, QStringLiteral("XYTS"), 360);
+    rows.setValue(row, QStringLiteral("DJRQ"), QDateTime(d.today, QTime(0, 0)));
+    if (d.kind == 3) {
+        const auto text = [](const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+        rows.setValue(row, QStringLiteral("HYJB"), text(d.member.levelCode));
+        rows.setValue(row, QStringLiteral("SYJG"), text(d.member.priceName));
+        rows.setValue(row, QStringLiteral("SYZK"), d.member.discount.isEmpty() ? QVariant() : QVariant(d.member.discount.toDouble()));
+        rows.setValue(row, QStringLiteral("SB_FLAG"), text(d.member.sbFlag));
+        rows.setValue(row, QStringLiteral("SJ_FLAG"), text(d.member.sjFlag));
+        return;
+    }
+    rows.setValue(row, QStringLiteral("SB_FLAG"), QStringLiteral("F"));
+    rows.setValue(row, QStringLiteral("SJ_FLAG"), QStringLiteral("F"));
+    if (d.kind == 4) {
+        rows.setValue(row, QStringLiteral("SYZK"), 100.0);
+        rows.setValue(row, QStringLiteral("SYJG"), QStringLiteral("零售价"));
+    }
+}
+
+int AppendImportedPartner(RowSet& rows, const QString& category, int kind)
+{
+    const int row = rows.Append();
+    if (category != QLatin1String("%"))
+        rows.setValue(row, QStringLiteral("LB"), category);
+    rows.setValue(row, QStringLiteral("DWLX"), kind);
+    rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+    return row;
+}
+
+void RecomputePartnerBalance(RowSet& rows, int row)
+{
+    const double net = RoundChecked(nullptr, 2, {},
+                                    number(rows, row, "YINSYE") - number(rows, row, "YUSYE") -
+                                        number(rows, row, "YINFYE") + number(rows, row, "YUFYE"));
+    const QVariant stored = rows.value(row, QStringLiteral("WLYE"));
+    if (stored.isNull() || std::abs(stored.toDouble() - net) >= 0.005)
+        rows.setValue(row, QStringLiteral("WLYE"), net);
+}
+
+SqlFilter PartnerCondition(const db::Dialect& d, int kind, const QString& dept, const SqlFilter& permitted)
+{
+    SqlFilter f{QStringLiteral("DWLX=:dwlx"), {{QStringLiteral("dwlx"), kind}}};
+    if (!dept.isEmpty() && dept != QLatin1String("%")) {
+        const db::TextCondition m = db::MatchText(d, db::Name("LLBM"), QStringLiteral("llbm"), dept, db::TextMatch::StartsWith);
+        f.sql += QStringLiteral(" AND ") + m.sql;
+        f.params.append({m.param, m.value});
+    } else if (kind != 1 && !permitted.isEmpty()) {
+        f.sql += QStringLiteral(" AND (") + permitted.sql + QLatin1Char(')');
+        f.params += permitted.params;
+    }
+    return f;
+}
+
+}  // namespace masterdata
+
+using namespace masterdata;
+
+TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
+    : TCodeTableForm(owner, dm, PartnerDescription(), partnerLook(dm)), depts_(dm.MainConnection)
+{
+    GetDefaultMemberLevel(dm.MainConnection, member_);
+
+    CodeTableHooks& h = table().hooks();
+    h.afterInsert = [this](RowSet& rows, int row, int) {
+        SetPartnerDefaults(rows, row, {kind_, this->dm().OperatorDept, this->dm().GetServerNow().date(), member_});
+    };
+    h.beforeSaveRow = RecomputePartnerBalance;
+    h.nodeCondition = [this](const QString& node) { return MedicineNodeCondition(this->dm().MainConnection.dialect(), node); };
+    h.condition = [this]() {
+        TFormDM& m = this->dm();
+        const SqlFilter permitted = m.Settings.LimitMembersToDepts ? GetDepartmentFilterSql(m, db::Name("LLBM"), QString())
+                                                                   : SqlFilter{};
+        return PartnerCondition(m.MainConnection.dialect(), kind_, FilterDept(), permitted);
+    };
+    h.beforeRemove = [this](const RowSet& rows, int row, PendingMessage& refusal) {
+        // Members go whatever uses them, with the right; other partners only while unused.
+        if (IsMemberKind(kind_))
+            return !CheckOtherRight(this->dm(), this, QStringLiteral("HY_Delete"));
+        const QString code = rows.value(row, QStringLiteral("BM")).toString();
+        return code.isEmpty() || !WarnIfCodeInUse(this->dm().MainConnection, db::Name("DWBM"), code,
+                                                  QStringLiteral("往来单位"), &refusal);
+    };
+
+    // Kinds, in the toolbar's row.
+    auto* kinds = new QHBoxLayout;
+    for (int k = 1; k <= 4; ++k) {
+        auto* rb = new QRadioButton(PartnerKindCaption(k), this);
+        rb->setObjectName(QStringLiteral("RB%1").arg(k));
+        RB << rb;
+        kinds->addWidget(rb);
+        connect(rb, &QRadioButton::clicked, this, [this, k] { RB1Click(k); });
+    }
+    const bool seeSuppliers = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_GHS"));
+    const bool seeMembers = !CheckOtherRight(dm, nullptr, QStringLiteral("HY_SEE"));
+    RB[0]->setEnabled(seeSuppliers);
+    RB[1]->setEnabled(seeMembers);
+    RB[2]->setEnabled(seeMembers);
+    kind_ = FirstPartnerKind(seeSuppliers, seeMembers);
+    RB[kind_ - 1]->setChecked(true);
+
+    tbImport = new QPushButton(QStringLiteral("导入[&I]"), this);
+    tbJP = new QPushButton(QStringLiteral("简拼[&J]"), this);
+    toolbar()->insertWidget(1, tbImport);
+    toolbar()->insertWidget(4, tbJP);
+    toolbar()->insertLayout(toolbar()->count() - 1, kinds);
+    // The side tools of the list come with the partner extras.
+    for (QPushButton* b : {tbImport, tbJP, tbDC, tbPrint, tbBL}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+    }
+
+    DBLookupComboboxEh_BM = new QComboBox(this);
+    DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
+    LoadDepartmentLookup(dm, depts_, false, true, QStringLiteral("ALL"));
+    for (int r = 0; r < depts_.count(); ++r)
+        DBLookupComboboxEh_BM->addItem(depts_.value(r, QStringLiteral("MC")).toString(), depts_.value(r, QStringLiteral("BM")));
+    filterBar()->insertWidget(0, new QLabel(QStringLiteral("部门："), this));
+    filterBar()->insertWidget(1, DBLookupComboboxEh_BM);
+    connect(DBLookupComboboxEh_BM, &QComboBox::currentIndexChanged, this, [this] { RefreshList(); });
+    FillPartnerSearchFields(ComboBox_FilterItems, 0);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("显示合计"), this);
+    CheckBox2 = new QCheckBox(QStringLiteral("显示更多属性"), this);
+    CheckBox1->setChecked(dm.IniDefault && dm.IniDefault->ReadBool(kSection, QStringLiteral("ShowSum"), false));
+    CheckBox2->setChecked(!dm.IniDefault || dm.IniDefault->ReadBool(kSection, QStringLiteral("MoreProperty"), true));
+    btInsuranceSync = new QPushButton(QStringLiteral("医保同步"), this);
+    btInsuranceSync->setEnabled(false);
+    btInsuranceSync->setVisible(dm.Settings.InsuranceVendor == QLatin1String("易联众"));
+    auto* options = new QHBoxLayout;
+    options->addWidget(CheckBox1);
+    options->addWidget(CheckBox2);
+    options->addWidget(btInsuranceSync);
+    options->addStretch();
+    bottom()->addLayout(options);
+    buildPages();
+    PC->setVisible(CheckBox2->isChecked());
+    connect(CheckBox2, &QCheckBox::toggled, PC, &QWidget::setVisible);
+
+    start();
+    showKindPages();
+}
+
+void TFormZL_WLDW::buildPages()
+{
+    PC = new QTabWidget(this);
+    PC->setObjectName(QStringLiteral("PC"));
+    const auto field = [this](QFormLayout* form, const QString& label, const QString& column) {
+        auto* e = new QLineEdit(form->parentWidget());
+        e->setObjectName(QStringLiteral("ed_") + column);
+        e->setReadOnly(true);
+        editors.insert(column, e);
+        form->addRow(label, e);
+    };
+    auto* company = new QWidget(PC);
+    auto* cf = new QFormLayout(company);
+    const QList<QPair<QString, QString>> companyFields = {
+        {"开户银行", "KHYH"}, {"银行帐号", "YHZH"}, {"税号", "NSBH"},   {"网址", "WEBSITE"}, {"所在部门", "LLBM"},
+        {"联络人", "LLR"},   {"联 系 人", "LXR"}, {"外码", "DWBH"}, {"经营范围", "JYFW"}};
+    for (const auto& [label, column] : companyFields)
+        field(cf, label, column);
+    auto* person = new QWidget(PC);
+    auto* pf = new QFormLayout(person);
+    const QList<QPair<QString, QString>> personFields = {{"性    别", "XB"},     {"生    日", "SR"},
+                                                         {"单位职业", "DWZY"}, {"身份证号", "SFZ"},
+                                                         {"所在部门", "LLBM_P"}, {"既往病史", "JWBS"}};
+    for (const auto& [label, column] : personFields)
+        field(pf, label, column);
+    auto* upgrade = new QCheckBox(QStringLiteral("根据累计积分的多少自动升级"), person);
+    auto* doubled = new QCheckBox(QStringLiteral("双倍积分"), person);
+    upgrade->setObjectName(QStringLiteral("cb_SJ_FLAG"));
+    doubled->setObjectName(QStringLiteral("cb_SB_FLAG"));
+    editors.insert(QStringLiteral("SJ_FLAG"), upgrade);
+    editors.insert(QStringLiteral("SB_FLAG"), doubled);
+    memberOnly_ = {upgrade, doubled};
+    pf->addRow(upgrade);
+    pf->addRow(doubled);
+    pf->addRow(new QLabel(QStringLiteral("阴历生日格式：年年月月日日,如19720710,720710或0710"), person));
+    pf->addRow(new QLabel(QStringLiteral("阳历生日格式：年年-月月-日日,如1972-07-10,72-07-10或07-10"), person));
+    auto* notes = new QPlainTextEdit(PC);
+    notes->setObjectName(QStringLiteral("memo_BZ"));
+    notes->setReadOnly(true);
+    editors.insert(QStringLiteral("BZ"), notes);
+    auto* help = new QPlainTextEdit(PC);
+    help->setReadOnly(true);
+    help->setPlainText(QStringLiteral(
+        "操作方法：\n"
+        "1. 用导航条上的[+]增加、[-]删除往来单位，修改后点[保存]。\n"
+        "2. 请先在[基础资料->单位类别]中设置好往来单位的类别。\n"
+        "3. 新增的往来单位属于左侧所选的最下一级类别；类别选错时可在[类别]列中改正。\n"
+        "4. 编码不能重复，只能由字母和数字组成，不能含有\"*\"、\"？\"、\"＃\"、\"[\"、\"]\"、\"'\"、\"！\"，"
+        "最长15位，最好以类别编码开头。\n"
+        "5. 简拼由名称自动生成。\n"
+        "6. 单位类型：1.供货商  2.经销商  3.VIP会员  4.普通客户。"));
+    companyPage_ = PC->addTab(company, QStringLiteral("企业详细信息"));
+    personPage_ = PC->addTab(person, QStringLiteral("VIP会员详细信息"));
+    PC->addTab(notes, QStringLiteral("备注信息"));
+    PC->addTab(help, QStringLiteral("操作方法"));
+    // The pages show the current partner; their editing comes with the partner extras.
+    company->setEnabled(false);
+    person->setEnabled(false);
+    notes->setEnabled(false);
+    bottom()->addWidget(PC);
+}
+
+void TFormZL_WLDW::showKindPages()
+{
+    const bool company = kind_ == 1 || kind_ == 2;
+    const QString caption = PartnerKindCaption(kind_) + QStringLiteral("详细信息");
+    PC->setTabVisible(companyPage_, company);
+    PC->setTabVisible(personPage_, !company);
+    PC->setTabText(company ? companyPage_ : personPage_, caption);
+    for (QWidget* w : memberOnly_)
+        w->setVisible(kind_ == 3);
+}
+
+QString TFormZL_WLDW::FilterDept() const
+{
+    const QVariant v = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentData() : QVariant();
+    return v.isValid() ? v.toString() : QStringLiteral("%");
+}
+
+void TFormZL_WLDW::RB1Click(int kind)
+{
+    // A kind the operator may not see is never chosen.
+    if (kind == kind_ || kind < 1 || kind > 4 || !RB[kind - 1]->isEnabled())
+        return;
+    if (!SaveFirst()) {
+        RB[kind_ - 1]->setChecked(true);
+        return;
+    }
+    // What was not saved is dropped with the old kind's list.
+    table().rows().CancelUpdates();
+    kind_ = kind;
+    RB[kind_ - 1]->setChecked(true);
+    showKindPages();
+    BuildTree();
+}
+
+int TFormZL_WLDW::AppendImportedRow()
+{
+    return AppendImportedPartner(table().rows(), table().node(), kind_);
+}
+
+void TFormZL_WLDW::fillTree()
+{
+    BuildPartnerCategoryTree(dm().MainConnection, tv, PartnerKindCaption(kind_) + QStringLiteral("类别"), kind_, 1);
+}
+
+bool TFormZL_WLDW::nodeClicked(QTreeWidgetItem* item)
+{
+    if (runCommandNode(item, QStringLiteral("TFormZL_DWLB"),
+                       [this] { return WindowRegistry::Create(QStringLiteral("TFormZL_DWLB"), dm().MainForm); }))
+        return true;
+    if (tv->currentItem() == item && item->parent())
+        LoadPartnerSubCategories(dm().MainConnection, true, tv, kind_, true, item->data(0, Qt::UserRole).toString());
+    return true;
+}
+
+bool TFormZL_WLDW::mayAskToSave()
+{
+    return !IsMemberKind(kind_) || !CheckOtherRight(dm(), nullptr, QStringLiteral("HY_BJ"));
+}
+
+bool TFormZL_WLDW::Save()
+{
+    if (IsMemberKind(kind_) && CheckOtherRight(dm(), this, QStringLiteral("HY_BJ")))
+        return false;
+    return TCodeTableForm::Save();
+}
+
+SqlFilter TFormZL_WLDW::searchCondition()
+{
+    return BuildPartnerFilter(dm().MainConnection.dialect(), ComboBox_FilterItems->currentText(),
+                              Edit_FilterContent->text(), {}, 0);
+}
+
+void TFormZL_WLDW::listOpened()
+{
+    if (CheckBox1 && CheckBox1->isChecked())
+        SetupGridFooter(*DBGridEh1, QStringLiteral("MC"), kBalances.join(u','));
+    else
+        DBGridEh1->setFooterVisible(false);
+}
+
+void TFormZL_WLDW::currentMoved(int row)
+{
+    const RowSet& rows = table().rows();
+    for (auto it = editors.begin(); it != editors.end(); ++it) {
+        const QString column = it.key() == QLatin1String("LLBM_P") ? QStringLiteral("LLBM") : it.key();
+        const QString text = row >= 0 ? rows.value(row, column).toString() : QString();
+        if (auto* e = qobject_cast<QLineEdit*>(it.value()))
+            e->setText(text);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(it.value()))
+            m->setPlainText(text);
+        else if (auto* c = qobject_cast<QCheckBox*>(it.value()))
+            c->setChecked(text == QLatin1String("T"));
+    }
+}
+
+void TFormZL_WLDW::closeEvent(QCloseEvent* event)
+{
+    TCodeTableForm::closeEvent(event);
+    if (event->isAccepted() && dm().IniDefault) {
+        dm().IniDefault->WriteBool(kSection, QStringLiteral("ShowSum"), CheckBox1->isChecked());
+        dm().IniDefault->WriteBool(kSection, QStringLiteral("MoreProperty"), CheckBox2->isChecked());
+    }
+}

@@ -1,0 +1,90 @@
+// Partners (BM_WLDW): suppliers, distributors, VIP members and ordinary customers in one table,
+// told apart by DWLX. The window keeps one kind at a time under its partner categories, with the
+// rights of the kind, the department limit of members and per-category codes.
+#pragma once
+
+#include "CodeTableForm.h"
+
+#include "lists/ListPaging.h"
+
+#include <QDate>
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabWidget;
+
+namespace masterdata {
+// Captions of the kinds 1..4 ("供货商", "经销商", "VIP会员", "普通客户").
+QString PartnerKindCaption(int kind);
+// Kinds 2 and 3 share the member rights (HY_SEE, HY_BJ, HY_Delete).
+inline bool IsMemberKind(int kind) { return kind == 2 || kind == 3; }
+// The kind a window opens on: suppliers when they may be seen, else members, else ordinary
+// customers (distributors are never first).
+int FirstPartnerKind(bool seeSuppliers, bool seeMembers);
+CodeTableDescription PartnerDescription();
+
+struct PartnerDefaults {
+    int kind = 4;
+    QString dept;      // the operator's department
+    QDate today;       // the database server's
+    MemberLevel member;  // the default member terms
+};
+// A new partner's values after the frame's code, category and QY_FLAG.
+void SetPartnerDefaults(RowSet& rows, int row, const PartnerDefaults& d);
+// A row imported from a sheet: only category (unless "%"), kind and QY_FLAG; the code is the sheet's.
+int AppendImportedPartner(RowSet& rows, const QString& category, int kind);
+// WLYE := YINSYE − YUSYE − YINFYE + YUFYE, the rule postings keep.
+void RecomputePartnerBalance(RowSet& rows, int row);
+// The list's condition besides node and search: the kind, and the department: a chosen one by code
+// prefix; "%" with permitted (the operator's departments, for kinds 2-4 when limited) or nothing.
+SqlFilter PartnerCondition(const db::Dialect& d, int kind, const QString& dept, const SqlFilter& permitted);
+}  // namespace masterdata
+
+class TFormZL_WLDW : public masterdata::TCodeTableForm {
+    Q_OBJECT
+public:
+    TFormZL_WLDW(QWidget* owner, TFormDM& dm);
+
+    bool Save() override;
+    int Kind() const { return kind_; }
+    // A kind button's click: asks about unsaved edits, then shows the kind from its root.
+    void RB1Click(int kind);
+    // The department the filter box shows ("%" = all).
+    QString FilterDept() const;
+    // Appends an imported row (the import dialog's target).
+    int AppendImportedRow();
+
+    QList<QRadioButton*> RB;  // 供货商, 经销商, VIP会员, 普通客户
+    QComboBox* DBLookupComboboxEh_BM;
+    QCheckBox* CheckBox1;  // 显示合计
+    QCheckBox* CheckBox2;  // 显示更多属性
+    QPushButton* tbImport;
+    QPushButton* tbJP;
+    QPushButton* btInsuranceSync;
+    QTabWidget* PC;
+    QHash<QString, QWidget*> editors;  // detail-page fields by column
+
+protected:
+    SqlFilter searchCondition() override;
+    void listOpened() override;
+    bool nodeClicked(QTreeWidgetItem* item) override;
+    void currentMoved(int row) override;
+    void fillTree() override;
+    bool mayAskToSave() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildPages();
+    void showKindPages();
+
+    int kind_ = 4;
+    RowSet depts_;
+    MemberLevel member_;
+    int companyPage_ = 0;
+    int personPage_ = 1;
+    QList<QWidget*> memberOnly_;
+};

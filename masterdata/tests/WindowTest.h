@@ -1,0 +1,75 @@
+// A data module on the test's account set, logged in as "admin", for tests that drive the
+// code-table windows offscreen, and the tree clicks those tests make.
+#pragma once
+
+#include "CodeTableForm.h"
+
+#include "app/DMForm.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+
+#include <QTreeWidget>
+
+namespace testkit {
+
+class WindowTest : public BothKinds {
+protected:
+    WindowTest() : BothKinds(Contents::BaseData) {}
+    void prepare() override
+    {
+        dm = folder.makeDataModule();
+        dm->MainConnection.open(database().params());
+        dm->LoginName = "admin";
+        dm->OperatorCode = "admin";
+    }
+    void TearDown() override
+    {
+        if (dm)
+            dm->MainConnection.close();
+        dm.reset();
+        BothKinds::TearDown();
+    }
+    // The node whose data is code (breadth first), or null.
+    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code)
+    {
+        QList<QTreeWidgetItem*> todo;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            todo << tree->topLevelItem(i);
+        while (!todo.isEmpty()) {
+            QTreeWidgetItem* item = todo.takeFirst();
+            if (item->data(0, Qt::UserRole).toString() == code)
+                return item;
+            for (int i = 0; i < item->childCount(); ++i)
+                todo << item->child(i);
+        }
+        return nullptr;
+    }
+    static QStringList codes(masterdata::TCodeTableForm& w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.table().rows().count(); ++r)
+            out << w.table().rows().value(r, "BM").toString();
+        return out;
+    }
+    // Selects and clicks the node, clicking first the ancestors (codes that begin it) the way
+    // down: a node's children are loaded when it is clicked.
+    static void select(masterdata::TCodeTableForm& w, const QString& code)
+    {
+        for (int n = 1; n < code.size() && !node(w.tv, code); ++n)
+            if (QTreeWidgetItem* parent = node(w.tv, code.left(n))) {
+                w.tv->setCurrentItem(parent);
+                Q_EMIT w.tv->itemClicked(parent, 0);
+            }
+        QTreeWidgetItem* item = node(w.tv, code);
+        ASSERT_NE(item, nullptr) << code.toStdString();
+        w.tv->setCurrentItem(item);
+        Q_EMIT w.tv->itemClicked(item, 0);
+    }
+
+    ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm;
+    ScriptedPrompter prompter;
+};
+
+}  // namespace testkit
