@@ -76,6 +76,10 @@ void CodeTable::reopen()
     const db::Dialect& dialect = c_.dialect();
     const QString table = d_.table.sql(dialect);
     deleted_.clear();
+    if (h_.open) {
+        h_.open(rows_, pageSize_, page_, pageCount_, recordCount_);
+        return;
+    }
     if (d_.kind == CodeTableKind::Category) {
         rows_.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FL=:fl ORDER BY BM"),
                    {{QStringLiteral("fl"), node_}}, d_.table);

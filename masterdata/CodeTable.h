@@ -72,6 +72,9 @@ struct CodeTableHooks {
     std::function<SqlFilter(const QString& node)> nodeCondition;
     // Further conditions of the list (rights, marketing class …), joined with " and ".
     std::function<SqlFilter()> condition;
+    // A reader of its own in place of the frame's (a join, a mode of one row): the page size and
+    // page in, the counts out.
+    std::function<void(RowSet& rows, int pageSize, int page, int& pageCount, int& recordCount)> open;
 };
 
 class CodeTable {

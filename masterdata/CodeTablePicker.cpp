@@ -1,0 +1,475 @@
+#include "CodeTablePicker.h"
+
+#include "app/DMForm.h"
+#include "base/IniFile.h"
+#include "lists/ListPaging.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+QString nodeData(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
+}  // namespace
+
+void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text)
+{
+    if (text.isEmpty()) {
+        rows.ClearFilter();
+        return;
+    }
+    rows.SetFilter([columns = field.columns, text](const RowSet& r, int row) {
+        for (const auto& [column, how] : columns)
+            if (r.columnIndex(column) >= 0 && db::TextMatches(r.value(row, column).toString(), text, how))
+                return true;
+        return false;
+    });
+}
+
+TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescription description,
+                                   QList<FilterField> filterFields)
+    : QDialog(owner), dm_(dm), table_(dm.MainConnection, std::move(description)), filterFields_(std::move(filterFields))
+{
+    const CodeTableDescription& d = table_.description();
+    setObjectName(d.componentName);
+    tbSave = new QPushButton(QStringLiteral("保存[&S]"), this);
+    tbChoice = new QPushButton(QStringLiteral("选中[&O]"), this);
+    tbJP = new QPushButton(QStringLiteral("简拼[&J]"), this);
+    tbExit = new QPushButton(QStringLiteral("退出[&E]"), this);
+    toolbar_ = new QHBoxLayout;
+    for (auto* b : {tbSave, tbChoice, tbJP, tbExit}) {
+        b->setAutoDefault(false);
+        toolbar_->addWidget(b);
+    }
+    toolbar_->addStretch();
+
+    auto* filterBar = new QHBoxLayout;
+    filterBar->addWidget(new QLabel(QStringLiteral("过滤："), this));
+    ComboBox_FilterItems = new QComboBox(this);
+    ComboBox_FilterItems->setObjectName(QStringLiteral("ComboBox_FilterItems"));
+    for (const FilterField& f : filterFields_)
+        ComboBox_FilterItems->addItem(f.caption);
+    filterBar->addWidget(ComboBox_FilterItems);
+    Edit_FilterContent = new QLineEdit(this);
+    Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
+    filterBar->addWidget(Edit_FilterContent, 1);
+    nvInsert = new QPushButton(QStringLiteral("+"), this);
+    nvInsert->setToolTip(QStringLiteral("增加"));
+    nvDelete = new QPushButton(QStringLiteral("-"), this);
+    nvDelete->setToolTip(QStringLiteral("删除"));
+    for (auto* b : {nvInsert, nvDelete}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(32);
+        filterBar->addWidget(b);
+    }
+    cbDoubleClick = new QCheckBox(QStringLiteral("双击选中"), this);
+    cbDoubleClick->setChecked(true);
+    filterBar->addWidget(cbDoubleClick);
+
+    DBGridEh1 = new DataGrid(this);
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addLayout(filterBar);
+    rightLayout->addWidget(DBGridEh1, 1);
+    if (d.paging) {
+        auto* pager = new QHBoxLayout;
+        pager->addWidget(new QLabel(QStringLiteral("每页显示行数："), this));
+        Edit_PageSize = new QLineEdit(this);
+        Edit_PageSize->setObjectName(QStringLiteral("Edit_PageSize"));
+        Edit_PageSize->setToolTip(QStringLiteral("值为[0]时不分页"));
+        Edit_PageSize->setFixedWidth(60);
+        pager->addWidget(Edit_PageSize);
+        btFirstPage = new QPushButton(QStringLiteral("首页"), this);
+        btPriorPage = new QPushButton(QStringLiteral("上页"), this);
+        btNextPage = new QPushButton(QStringLiteral("下页"), this);
+        btLastPage = new QPushButton(QStringLiteral("尾页"), this);
+        for (auto* b : {btFirstPage, btPriorPage, btNextPage, btLastPage}) {
+            b->setAutoDefault(false);
+            pager->addWidget(b);
+        }
+        lbPageTotal = new QLabel(this);
+        pager->addWidget(lbPageTotal);
+        pager->addStretch();
+        rightLayout->addLayout(pager);
+        connect(Edit_PageSize, &QLineEdit::editingFinished, this, [this] {
+            bool ok = false;
+            const int size = Edit_PageSize->text().trimmed().toInt(&ok);
+            if (!SaveFirst())
+                return;
+            table_.setPageSize(ok ? size : 0);
+            Edit_PageSize->setText(QString::number(table_.pageSize()));
+            toPage(1);
+        });
+        connect(btFirstPage, &QPushButton::clicked, this, [this] { toPage(1); });
+        connect(btPriorPage, &QPushButton::clicked, this, [this] { toPage(table_.page() - 1); });
+        connect(btNextPage, &QPushButton::clicked, this, [this] { toPage(table_.page() + 1); });
+        connect(btLastPage, &QPushButton::clicked, this, [this] { toPage(table_.pageCount()); });
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(toolbar_);
+    if (d.kind != CodeTableKind::Flat) {
+        tv = new QTreeWidget(this);
+        tv->setHeaderHidden(true);
+        auto* split = new QSplitter(Qt::Horizontal, this);
+        split->addWidget(tv);
+        split->addWidget(right);
+        split->setStretchFactor(1, 1);
+        layout->addWidget(split, 1);
+        connect(tv, &QTreeWidget::currentItemChanged, this, &TCodeTablePicker::nodeChanged);
+        connect(tv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+            const CodeTableDescription& d = table_.description();
+            if (item->parent() && item->childCount() == 0) {
+                LoadSubCategories(dm_.MainConnection, true, tv, nodeData(item), d.treeEnabledOnly, d.treeTable);
+                item->setExpanded(true);
+            }
+        });
+    } else {
+        layout->addWidget(right, 1);
+    }
+
+    connect(tbSave, &QPushButton::clicked, this, [this] { Save(); });
+    connect(tbChoice, &QPushButton::clicked, this, &TCodeTablePicker::Choose);
+    connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tbJP, &QPushButton::clicked, this, &TCodeTablePicker::RegenerateInitials);
+    connect(nvInsert, &QPushButton::clicked, this, &TCodeTablePicker::AddRow);
+    connect(nvDelete, &QPushButton::clicked, this, &TCodeTablePicker::DeleteRow);
+    connect(Edit_FilterContent, &QLineEdit::textChanged, this, &TCodeTablePicker::filterTextChanged);
+    connect(ComboBox_FilterItems, &QComboBox::currentIndexChanged, this, [this] {
+        Edit_FilterContent->clear();
+        filterTextChanged(QString());
+    });
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (cbDoubleClick->isChecked())
+            Choose();
+    });
+    Edit_FilterContent->installEventFilter(this);
+}
+
+void TCodeTablePicker::start(const QString& initialText)
+{
+    const CodeTableDescription& d = table_.description();
+    if (d.paging) {
+        const int stored = dm_.IniDefault ? dm_.IniDefault->ReadInteger(pagingSection, QStringLiteral("PageSize"), 0) : 0;
+        table_.setPageSize(CodeTable::EffectivePageSize(stored, dm_.Settings.ForcePage, pageCap));
+        Edit_PageSize->setText(QString::number(table_.pageSize()));
+    }
+    table_.setSearch(searchCondition());
+    table_.reopen();
+    model_ = makeModel();
+    if (const int i = table_.rows().columnIndex(QStringLiteral("QY_FLAG")); i >= 0)
+        model_->setCheckColumn(i, true);
+    DBGridEh1->setModel(model_);
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { currentMoved(current.isValid() ? current.row() : -1); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (table_.rows().count() > 0)
+            setCurrentRow(0);
+    });
+    // Every child's keys pass here first: "+" belongs to the window.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    if (tv) {
+        switching_ = true;
+        BuildCategoryTree(dm_.MainConnection, tv, treeRootCode, treeRootText, QStringLiteral("*"), d.treeEnabledOnly,
+                          false, d.treeTable);
+        switching_ = false;
+        if (QTreeWidgetItem* root = tv->topLevelItem(0)) {
+            root->setExpanded(true);
+            tv->setCurrentItem(root);
+            nodeChanged(root, nullptr);
+        }
+    }
+    listOpened();
+    showPager();
+    Edit_FilterContent->setText(initialText.trimmed());
+    if (table_.rows().count() > 0)
+        setCurrentRow(0);
+}
+
+void TCodeTablePicker::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    if (switching_ || !current)
+        return;
+    if (!SaveFirst()) {
+        switching_ = true;
+        tv->setCurrentItem(previous);
+        switching_ = false;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    table_.setSearch(searchCondition());
+    table_.selectNode(nodeData(current), 0, current->text(0));
+    QApplication::restoreOverrideCursor();
+    // The live filter outlives the reopen.
+    if (table_.description().filter == FilterKind::Live)
+        filterTextChanged(Edit_FilterContent->text());
+    model_->refresh();
+    listOpened();
+    showPager();
+}
+
+bool TCodeTablePicker::SaveFirst()
+{
+    if (!table_.hasPendingUpdates())
+        return true;
+    if (MsgBox(this, QStringLiteral("数据没有保存，现在保存吗？"), QStringLiteral("提示"), mb::YesNo | mb::IconQuestion) !=
+        mb::IdYes)
+        return true;
+    return Save();
+}
+
+void TCodeTablePicker::RefreshList()
+{
+    if (!SaveFirst())
+        return;
+    toPage(1);
+}
+
+void TCodeTablePicker::toPage(int page)
+{
+    if (!model_)
+        return;
+    if (!SaveFirst())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    table_.setSearch(searchCondition());
+    table_.goToPage(page);
+    QApplication::restoreOverrideCursor();
+    model_->refresh();
+    listOpened();
+    showPager();
+}
+
+void TCodeTablePicker::showPager()
+{
+    if (lbPageTotal)
+        UpdatePager(btFirstPage, btPriorPage, btNextPage, btLastPage, lbPageTotal, table_.pageSize(), table_.page(),
+                    table_.pageCount(), table_.recordCount());
+}
+
+void TCodeTablePicker::filterTextChanged(const QString& text)
+{
+    if (!model_)
+        return;
+    if (table_.description().filter == FilterKind::Live) {
+        const int kind = std::max(0, ComboBox_FilterItems->currentIndex());
+        if (kind < filterFields_.size())
+            ApplyLiveFilter(table_.rows(), filterFields_[kind], text);
+        model_->refresh();
+        return;
+    }
+    // With paging the search waits for Enter.
+    if (table_.pageSize() == 0)
+        RefreshList();
+}
+
+void TCodeTablePicker::filterEntered()
+{
+    if (table_.description().filter == FilterKind::Chooser && table_.pageSize() > 0) {
+        RefreshList();
+        return;
+    }
+    if (Edit_FilterContent->text().isEmpty())
+        focusNextChild();
+    else
+        Choose();
+}
+
+int TCodeTablePicker::currentRow() const
+{
+    const int row = DBGridEh1->view()->currentIndex().row();
+    return row >= 0 ? row : (table_.rows().count() > 0 ? 0 : -1);
+}
+
+void TCodeTablePicker::setCurrentRow(int row)
+{
+    const int n = table_.rows().count();
+    if (n == 0 || !model_)
+        return;
+    row = std::clamp(row, 0, n - 1);
+    int column = DBGridEh1->view()->currentIndex().column();
+    if (column < 0)
+        column = std::max(0, DBGridEh1->columnOf(QStringLiteral("BM")));
+    DBGridEh1->view()->setCurrentIndex(model_->index(row, column));
+}
+
+void TCodeTablePicker::AddRow()
+{
+    PendingMessage refusal;
+    const int row = table_.addRow(refusal);
+    if (row < 0) {
+        MsgBox(this, refusal);
+        return;
+    }
+    model_->refresh();
+    setCurrentRow(row);
+}
+
+void TCodeTablePicker::DeleteRow()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    PendingMessage refusal;
+    if (!table_.removeRow(row, refusal)) {
+        MsgBox(this, refusal);
+        return;
+    }
+    model_->refresh();
+    setCurrentRow(row);
+}
+
+bool TCodeTablePicker::Save(bool silent)
+{
+    if (!mayWrite())
+        return false;
+    const int position = currentRow();
+    const quint64 serial = position >= 0 ? table_.rows().rowSerial(position) : 0;
+    const CodeTable::SaveResult result = table_.save();
+    model_->refresh();
+    if (!result.saved) {
+        if (result.row >= 0) {
+            setCurrentRow(result.row);
+            MsgBox(this, result.message, kHint, mb::Ok | mb::IconWarning);
+        } else {
+            setCurrentRow(position);
+            MsgBoxWithReason(this, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
+        }
+        return false;
+    }
+    // Back on the row that was current (a save keeps the rows, not always their places).
+    for (int r = 0; r < table_.rows().count(); ++r)
+        if (table_.rows().rowSerial(r) == serial)
+            setCurrentRow(r);
+    if (!silent)
+        MsgBox(this, result.message, kHint, mb::Ok);
+    return true;
+}
+
+CodeTableModel* TCodeTablePicker::makeModel() { return new CodeTableModel(table_, this, true); }
+
+bool TCodeTablePicker::RegenerateInitials()
+{
+    if (!mayWrite())
+        return false;
+    if (MsgBox(this, QStringLiteral("您确信要重新生成简拼吗？"), QStringLiteral("提示"),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return false;
+    // Through the frame's setter (initials cut to the column) and its save (right and checks).
+    RowSet& rows = table_.rows();
+    const QStringList& sources = table_.description().pinyinColumns;
+    for (int r = rows.count() - 1; r >= 0 && !sources.isEmpty(); --r)
+        table_.setValue(r, sources.first(), rows.value(r, sources.first()));
+    const CodeTable::SaveResult result = table_.save();
+    model_->refresh();
+    if (!result.saved) {
+        if (result.row >= 0) {
+            setCurrentRow(result.row);
+            MsgBox(this, result.message, kHint, mb::Ok | mb::IconWarning);
+        } else {
+            MsgBoxWithReason(this, QStringLiteral("生成简拼失败！"), result.reason, kHint, mb::Ok | mb::IconWarning);
+        }
+        return false;
+    }
+    MsgBox(this, QStringLiteral("生成简拼成功！"), kHint, mb::Ok);
+    return true;
+}
+
+bool TCodeTablePicker::takeRow(int row)
+{
+    if (row < 0)
+        return false;
+    ChosenCode = table_.rows().value(row, QStringLiteral("BM")).toString();
+    ChosenName = table_.rows().value(row, QStringLiteral("MC")).toString();
+    return !ChosenCode.isEmpty();
+}
+
+void TCodeTablePicker::Choose()
+{
+    RowSet& rows = table_.rows();
+    const int row = currentRow();
+    if (row < 0) {
+        if (takeRow(-1))
+            accept();
+        return;
+    }
+    if (rows.state(row) != RowSet::State::Unchanged) {
+        // The row is not stored as shown: store it first, or stay.
+        const quint64 serial = rows.rowSerial(row);
+        if (!Save(true))
+            return;
+        for (int r = 0; r < rows.count(); ++r)
+            if (rows.rowSerial(r) == serial) {
+                setCurrentRow(r);
+                if (takeRow(r))
+                    accept();
+                return;
+            }
+        return;
+    }
+    if (takeRow(row))
+        accept();
+}
+
+void TCodeTablePicker::done(int result)
+{
+    if (table_.hasPendingUpdates() &&
+        MsgBox(this, closeQuestion, QStringLiteral("提示"), mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
+            mb::IdYes)
+        return;
+    if (table_.description().paging && dm_.IniDefault && !pagingSection.isEmpty())
+        dm_.IniDefault->WriteInteger(pagingSection, QStringLiteral("PageSize"), table_.pageSize());
+    QDialog::done(result);
+}
+
+bool TCodeTablePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Plus) {
+        Choose();
+        return true;
+    }
+    if (watched == Edit_FilterContent) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            filterEntered();
+            return true;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            setCurrentRow(currentRow() + (key->key() == Qt::Key_Up ? -1 : 1));
+            return true;
+        }
+    }
+    if (key->key() == Qt::Key_F1) {
+        Edit_FilterContent->setFocus();
+        return true;
+    }
+    if (key->key() == Qt::Key_F2) {
+        DBGridEh1->view()->setFocus();
+        return true;
+    }
+    if (key->key() == Qt::Key_F3 && tv) {
+        tv->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace masterdata
