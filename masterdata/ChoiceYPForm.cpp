@@ -422,7 +422,7 @@ bool TFormChoiceYP::edit(int row, const QString& column, const QVariant& value)
     RowSet& rows = table().rows();
     const QString c = column.toUpper();
     const QString text = value.toString();
-    const auto set = [&](const QString& col, const QString& v) { rows.setValue(row, col, FitColumn(rows, col, v)); };
+    const auto set = [&](const QString& col, const QString& v) { rows.setValue(row, col, table().fit(col, v)); };
     if (c == QLatin1String("JJ")) {
         if (!rows.TrySetValue(row, rows.columnIndex(column), value))
             return false;
@@ -463,7 +463,7 @@ bool TFormChoiceYP::edit(int row, const QString& column, const QVariant& value)
                                                             {"JLDW", info.unit}};
             for (const auto& [col, v] : answered)
                 if (rows.value(row, QLatin1String(col)).toString().isEmpty() && !v.isEmpty())
-                    table().setValue(row, QLatin1String(col), FitColumn(rows, QLatin1String(col), v));
+                    table().setValue(row, QLatin1String(col), table().fit(QLatin1String(col), v));
         }
         return true;
     }
@@ -485,8 +485,8 @@ void TFormChoiceYP::LookUp(int row, const QString& column, const QString& text)
     const bool form = column.compare(QLatin1String("JXMC"), Qt::CaseInsensitive) == 0;
     const auto take = [&](const QString& code, const QString& name) {
         if (form)
-            rows.setValue(row, QStringLiteral("JXBM"), FitColumn(rows, QStringLiteral("JXBM"), code));
-        rows.setValue(row, column, FitColumn(rows, column, name));
+            rows.setValue(row, QStringLiteral("JXBM"), table().fit(QStringLiteral("JXBM"), code));
+        rows.setValue(row, column, table().fit(column, name));
     };
     if (text.isEmpty()) {
         take(QString(), QString());
@@ -512,7 +512,7 @@ void TFormChoiceYP::LookUp(int row, const QString& column, const QString& text)
 void TFormChoiceYP::SetUpstreamCode(int row, const QString& spid)
 {
     RowSet& rows = table().rows();
-    rows.setValue(row, QStringLiteral("SKBM"), FitColumn(rows, QStringLiteral("SKBM"), spid));
+    rows.setValue(row, QStringLiteral("SKBM"), table().fit(QStringLiteral("SKBM"), spid));
     // Linked by the save, in its transaction, under the code the row is saved with.
     if (!spid.isEmpty())
         upstream_.insert(rows.rowSerial(row), spid);
@@ -542,7 +542,7 @@ void TFormChoiceYP::PasteRow()
     RowSet& rows = table().rows();
     for (auto it = copied_.constBegin(); it != copied_.constEnd(); ++it) {
         const QVariant& v = it.value();
-        rows.setValue(row, it.key(), v.typeId() == QMetaType::QString ? QVariant(FitColumn(rows, it.key(), v.toString())) : v);
+        rows.setValue(row, it.key(), v.typeId() == QMetaType::QString ? QVariant(table().fit(it.key(), v.toString())) : v);
     }
     model()->refresh();
 }

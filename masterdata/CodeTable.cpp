@@ -185,11 +185,27 @@ void CodeTable::setValue(int row, const QString& column, const QVariant& value)
     QString text;
     for (const QString& c : d_.pinyinColumns)
         text += rows_.value(row, c).toString();
-    QString initials = PinyinInitials(text);
     // The column's width holds: a long name's initials are cut, not refused.
-    if (const int width = rows_.columns()[jp].KD; width > 0)
-        initials.truncate(width);
-    rows_.setValue(row, jp, initials);
+    rows_.setValue(row, jp, fit(QStringLiteral("JP"), PinyinInitials(text)));
+}
+
+int CodeTable::width(const QString& column) const
+{
+    if (!widths_) {
+        widths_.emplace();
+        db::Query q(c_, QStringLiteral("SELECT MC, KD, LX FROM GG_TB_MX WHERE upper(TableName)=upper(:t)"));
+        q.bind(QStringLiteral("t"), d_.table.text()).exec();
+        while (q.next())
+            if (q.value(2).toString() == QLatin1String("varchar") && q.value(1).toInt() > 0)
+                widths_->insert(q.value(0).toString().toUpper(), q.value(1).toInt());
+    }
+    return widths_->value(column.toUpper(), 0);
+}
+
+QString CodeTable::fit(const QString& column, const QString& text) const
+{
+    const int w = width(column);
+    return w > 0 && text.size() > w ? text.left(w) : text;
 }
 
 bool CodeTable::removeRow(int row, PendingMessage& refusal)

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QHash>
 #include <functional>
+#include <optional>
 
 namespace masterdata {
 
@@ -119,6 +121,10 @@ public:
     bool setCode(int row, const QString& text, PendingMessage& refusal);
     // A value edited in the list; a pinyin column also rewrites JP.
     void setValue(int row, const QString& column, const QVariant& value);
+    // The width of a text column in the set's catalogue (GG_TB_MX.KD; 0: none known), and a text
+    // cut to it: what is written must fit the column on both kinds.
+    int width(const QString& column) const;
+    QString fit(const QString& column, const QString& text) const;
     // Runs the delete checks; the row stays pending deleted until the save. False with the refusal.
     bool removeRow(int row, PendingMessage& refusal);
 
@@ -151,6 +157,7 @@ private:
     SqlFilter search_;
     QString lastCode_;
     QStringList deleted_;
+    mutable std::optional<QHash<QString, int>> widths_;
 };
 
 }  // namespace masterdata

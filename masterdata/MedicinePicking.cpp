@@ -184,11 +184,5 @@ QString TraceCodeToStore(const QString& text)
     return text.contains(u',') ? text : text.left(7);
 }
 
-QString FitColumn(const RowSet& rows, const QString& column, const QString& text)
-{
-    const int i = rows.columnIndex(column);
-    const int width = i >= 0 ? rows.columns()[i].KD : 0;
-    return width > 0 && text.size() > width ? text.left(width) : text;
-}
 
 }  // namespace masterdata

@@ -72,7 +72,5 @@ QString BatchRefusal(const RowSet& rows, int row, const QString& docKind, const 
 // ---- Medicines edited in a picker -------------------------------------------------------------
 // A trace code with a comma is kept whole; otherwise its first 7 characters.
 QString TraceCodeToStore(const QString& text);
-// A text cut to the width the set's catalogue gives the column (unlimited when none).
-QString FitColumn(const RowSet& rows, const QString& column, const QString& text);
 
 }  // namespace masterdata
