@@ -87,25 +87,14 @@ TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescrip
     rightLayout->addLayout(filterBar);
     rightLayout->addWidget(DBGridEh1, 1);
     if (d.paging) {
-        auto* pager = new QHBoxLayout;
-        pager->addWidget(new QLabel(QStringLiteral("每页显示行数："), this));
-        Edit_PageSize = new QLineEdit(this);
-        Edit_PageSize->setObjectName(QStringLiteral("Edit_PageSize"));
-        Edit_PageSize->setToolTip(QStringLiteral("值为[0]时不分页"));
-        Edit_PageSize->setFixedWidth(60);
-        pager->addWidget(Edit_PageSize);
-        btFirstPage = new QPushButton(QStringLiteral("首页"), this);
-        btPriorPage = new QPushButton(QStringLiteral("上页"), this);
-        btNextPage = new QPushButton(QStringLiteral("下页"), this);
-        btLastPage = new QPushButton(QStringLiteral("尾页"), this);
-        for (auto* b : {btFirstPage, btPriorPage, btNextPage, btLastPage}) {
-            b->setAutoDefault(false);
-            pager->addWidget(b);
-        }
-        lbPageTotal = new QLabel(this);
-        pager->addWidget(lbPageTotal);
-        pager->addStretch();
-        rightLayout->addLayout(pager);
+        const CodeTablePager pager = CodeTablePager::Make(this);
+        Edit_PageSize = pager.size;
+        btFirstPage = pager.first;
+        btPriorPage = pager.prior;
+        btNextPage = pager.next;
+        btLastPage = pager.last;
+        lbPageTotal = pager.total;
+        rightLayout->addLayout(pager.layout);
         connect(Edit_PageSize, &QLineEdit::editingFinished, this, [this] {
             bool ok = false;
             const int size = Edit_PageSize->text().trimmed().toInt(&ok);
@@ -226,12 +215,7 @@ void TCodeTablePicker::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* pr
 
 bool TCodeTablePicker::SaveFirst()
 {
-    if (!table_.hasPendingUpdates())
-        return true;
-    if (MsgBox(this, QStringLiteral("数据没有保存，现在保存吗？"), QStringLiteral("提示"), mb::YesNo | mb::IconQuestion) !=
-        mb::IdYes)
-        return true;
-    return Save();
+    return AskSaveFirst(this, table_, [this] { return Save(); });
 }
 
 void TCodeTablePicker::RefreshList()
@@ -258,9 +242,7 @@ void TCodeTablePicker::toPage(int page)
 
 void TCodeTablePicker::showPager()
 {
-    if (lbPageTotal)
-        UpdatePager(btFirstPage, btPriorPage, btNextPage, btLastPage, lbPageTotal, table_.pageSize(), table_.page(),
-                    table_.pageCount(), table_.recordCount());
+    CodeTablePager{Edit_PageSize, btFirstPage, btPriorPage, btNextPage, btLastPage, lbPageTotal, nullptr}.show(table_);
 }
 
 void TCodeTablePicker::filterTextChanged(const QString& text)
@@ -291,75 +273,17 @@ void TCodeTablePicker::filterEntered()
         Choose();
 }
 
-int TCodeTablePicker::currentRow() const
-{
-    const int row = DBGridEh1->view()->currentIndex().row();
-    return row >= 0 ? row : (table_.rows().count() > 0 ? 0 : -1);
-}
+int TCodeTablePicker::currentRow() const { return CurrentTableRow(*DBGridEh1, table_); }
 
-void TCodeTablePicker::setCurrentRow(int row)
-{
-    const int n = table_.rows().count();
-    if (n == 0 || !model_)
-        return;
-    row = std::clamp(row, 0, n - 1);
-    int column = DBGridEh1->view()->currentIndex().column();
-    if (column < 0)
-        column = std::max(0, DBGridEh1->columnOf(QStringLiteral("BM")));
-    DBGridEh1->view()->setCurrentIndex(model_->index(row, column));
-}
+void TCodeTablePicker::setCurrentRow(int row) { SetCurrentTableRow(*DBGridEh1, table_, row); }
 
-void TCodeTablePicker::AddRow()
-{
-    PendingMessage refusal;
-    const int row = table_.addRow(refusal);
-    if (row < 0) {
-        MsgBox(this, refusal);
-        return;
-    }
-    model_->refresh();
-    setCurrentRow(row);
-}
+void TCodeTablePicker::AddRow() { AddTableRow(this, *DBGridEh1, table_); }
 
-void TCodeTablePicker::DeleteRow()
-{
-    const int row = currentRow();
-    if (row < 0)
-        return;
-    PendingMessage refusal;
-    if (!table_.removeRow(row, refusal)) {
-        MsgBox(this, refusal);
-        return;
-    }
-    model_->refresh();
-    setCurrentRow(row);
-}
+void TCodeTablePicker::DeleteRow() { DeleteTableRow(this, *DBGridEh1, table_); }
 
 bool TCodeTablePicker::Save(bool silent)
 {
-    if (!mayWrite())
-        return false;
-    const int position = currentRow();
-    const quint64 serial = position >= 0 ? table_.rows().rowSerial(position) : 0;
-    const CodeTable::SaveResult result = table_.save();
-    model_->refresh();
-    if (!result.saved) {
-        if (result.row >= 0) {
-            setCurrentRow(result.row);
-            MsgBox(this, result.message, kHint, mb::Ok | mb::IconWarning);
-        } else {
-            setCurrentRow(position);
-            MsgBoxWithReason(this, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
-        }
-        return false;
-    }
-    // Back on the row that was current (a save keeps the rows, not always their places).
-    for (int r = 0; r < table_.rows().count(); ++r)
-        if (table_.rows().rowSerial(r) == serial)
-            setCurrentRow(r);
-    if (!silent)
-        MsgBox(this, result.message, kHint, mb::Ok);
-    return true;
+    return mayWrite() && SaveTable(this, *DBGridEh1, table_, silent);
 }
 
 CodeTableModel* TCodeTablePicker::makeModel() { return new CodeTableModel(table_, this, true); }
