@@ -104,18 +104,24 @@ void CodeTable::goToPage(int page)
     reopen();
 }
 
-void CodeTable::setLiveFilter(const QString& text)
+void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text)
 {
     if (text.isEmpty()) {
-        rows_.ClearFilter();
+        rows.ClearFilter();
         return;
     }
-    rows_.SetFilter([text](const RowSet& r, int row) {
-        return db::TextMatches(r.value(row, QStringLiteral("BM")).toString(), text, db::TextMatch::StartsWith) ||
-               db::TextMatches(r.value(row, QStringLiteral("MC")).toString(), text) ||
-               (r.columnIndex(QStringLiteral("JP")) >= 0 &&
-                db::TextMatches(r.value(row, QStringLiteral("JP")).toString(), text));
+    rows.SetFilter([columns = field.columns, text](const RowSet& r, int row) {
+        for (const auto& [column, how] : columns)
+            if (r.columnIndex(column) >= 0 && db::TextMatches(r.value(row, column).toString(), text, how))
+                return true;
+        return false;
     });
+}
+
+void CodeTable::setLiveFilter(const QString& text)
+{
+    using M = db::TextMatch;
+    ApplyLiveFilter(rows_, {QString(), {{"BM", M::StartsWith}, {"MC", M::Contains}, {"JP", M::Contains}}}, text);
 }
 
 int CodeTable::addRow(PendingMessage& refusal)

@@ -60,6 +60,15 @@ struct CodeTableDescription {
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
 };
 
+// One entry of a filter-kind box: which columns a text is looked for in (live filters).
+struct FilterField {
+    QString caption;
+    QList<QPair<QString, db::TextMatch>> columns;
+};
+
+// The live filter over rows in memory: a row passes when any of the kind's columns matches.
+void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text);
+
 struct CodeTableHooks {
     // A refusal of a new row beyond the frame's (empty: allowed).
     std::function<QString()> beforeInsert;

@@ -26,20 +26,6 @@ const QString kHint = QStringLiteral("提示：");
 QString nodeData(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
 }  // namespace
 
-void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text)
-{
-    if (text.isEmpty()) {
-        rows.ClearFilter();
-        return;
-    }
-    rows.SetFilter([columns = field.columns, text](const RowSet& r, int row) {
-        for (const auto& [column, how] : columns)
-            if (r.columnIndex(column) >= 0 && db::TextMatches(r.value(row, column).toString(), text, how))
-                return true;
-        return false;
-    });
-}
-
 TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescription description,
                                    QList<FilterField> filterFields)
     : QDialog(owner), dm_(dm), table_(dm.MainConnection, std::move(description)), filterFields_(std::move(filterFields))

@@ -24,15 +24,6 @@ class TFormDM;
 
 namespace masterdata {
 
-// One entry of the filter-kind box: which columns a text is looked for in (live filters).
-struct FilterField {
-    QString caption;
-    QList<QPair<QString, db::TextMatch>> columns;
-};
-
-// The live filter over rows in memory: a row passes when any of the kind's columns matches.
-void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text);
-
 class TCodeTablePicker : public QDialog {
     Q_OBJECT
 public:

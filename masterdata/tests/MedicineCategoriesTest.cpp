@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "TreeNodes.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <QTreeWidget>
 
 using masterdata::PushCategoryValues;
+
+using testnodes::node;
 
 namespace {
 
@@ -48,21 +51,6 @@ protected:
     QVariant field(const QString& bm, const char* column)
     {
         return db::scalar(conn(), QString("SELECT %1 FROM BM_YP WHERE BM=:b").arg(column), {{"b", bm}});
-    }
-    // The tree node whose data is code, found anywhere.
-    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code)
-    {
-        QList<QTreeWidgetItem*> todo;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            todo << tree->topLevelItem(i);
-        while (!todo.isEmpty()) {
-            QTreeWidgetItem* item = todo.takeFirst();
-            if (item->data(0, Qt::UserRole).toString() == code)
-                return item;
-            for (int i = 0; i < item->childCount(); ++i)
-                todo << item->child(i);
-        }
-        return nullptr;
     }
     static void editCell(TFormZL_YPLB& w, int row, const char* column, const QVariant& value)
     {

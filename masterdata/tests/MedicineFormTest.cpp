@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "TreeNodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 
 using namespace masterdata;
+using testnodes::node;
 
 namespace {
 
@@ -51,20 +53,6 @@ protected:
                  {{"b", bm}, {"l", lb}, {"m", QStringLiteral("药") + bm}, {"j", bj.isEmpty() ? QVariant() : QVariant(bj)},
                   {"q", qy}, {"c", cb}, {"y", yxqx}, {"x", jxqx}});
     }
-    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code)
-    {
-        QList<QTreeWidgetItem*> todo;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            todo << tree->topLevelItem(i);
-        while (!todo.isEmpty()) {
-            QTreeWidgetItem* item = todo.takeFirst();
-            if (item->data(0, Qt::UserRole).toString() == code)
-                return item;
-            for (int i = 0; i < item->childCount(); ++i)
-                todo << item->child(i);
-        }
-        return nullptr;
-    }
     static QStringList codes(TFormZL_YP& w)
     {
         QStringList out;
@@ -75,15 +63,9 @@ protected:
     // Clicks the way down to the node: a node's children are loaded when it is clicked.
     void select(TFormZL_YP& w, const QString& code)
     {
-        for (int n = 2; n < code.size() && !node(w.tv, code); n += 2)
-            if (QTreeWidgetItem* parent = node(w.tv, code.left(n))) {
-                w.tv->setCurrentItem(parent);
-                Q_EMIT w.tv->itemClicked(parent, 0);
-            }
-        QTreeWidgetItem* item = node(w.tv, code);
-        ASSERT_NE(item, nullptr) << code.toStdString();
-        w.tv->setCurrentItem(item);
-        Q_EMIT w.tv->itemClicked(item, 0);
+        ASSERT_NE(node(w.tv, code.left(2)), nullptr) << code.toStdString();
+        testnodes::select(w.tv, code);
+        ASSERT_EQ(w.tv->currentItem(), node(w.tv, code)) << code.toStdString();
     }
 
     testkit::ProgramFolder folder;

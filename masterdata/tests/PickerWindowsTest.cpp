@@ -16,6 +16,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "TreeNodes.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include <QTreeWidget>
 
 using namespace masterdata;
+using testnodes::node;
+using testnodes::select;
 using testkit::onNextModal;
 
 namespace {
@@ -72,33 +75,6 @@ protected:
         for (int r = 0; r < rows.count(); ++r)
             out << rows.value(r, column).toString();
         return out;
-    }
-    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code)
-    {
-        QList<QTreeWidgetItem*> todo;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            todo << tree->topLevelItem(i);
-        while (!todo.isEmpty()) {
-            QTreeWidgetItem* item = todo.takeFirst();
-            if (item->data(0, Qt::UserRole).toString() == code)
-                return item;
-            for (int i = 0; i < item->childCount(); ++i)
-                todo << item->child(i);
-        }
-        return nullptr;
-    }
-    // Clicks down to the node (children load on a click).
-    static void select(QTreeWidget* tv, const QString& code)
-    {
-        for (int n = 2; n < code.size(); n += 2)
-            if (QTreeWidgetItem* parent = node(tv, code.left(n))) {
-                tv->setCurrentItem(parent);
-                Q_EMIT tv->itemClicked(parent, 0);
-            }
-        if (QTreeWidgetItem* item = node(tv, code)) {
-            tv->setCurrentItem(item);
-            Q_EMIT tv->itemClicked(item, 0);
-        }
     }
     static void edit(TCodeTablePicker& w, int row, const QString& column, const QVariant& value)
     {
