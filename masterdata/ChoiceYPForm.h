@@ -14,10 +14,6 @@ namespace masterdata {
 
 class MedicineEditModel;
 
-// The columns the picker lists and writes; a medicine added here leaves every other column of
-// BM_YP at its default.
-const QStringList& MedicinePickerColumns();
-
 // A look-up column's typed text: the rows of table whose code is the text or whose name or
 // initials contain it.
 QList<QPair<QString, QString>> LookUpCodes(db::Connection& c, const db::Name& table, const QString& text);

@@ -14,6 +14,17 @@ void add(SqlFilter& f, const QString& sql, const QList<QPair<QString, QVariant>>
 
 }  // namespace
 
+const QStringList& MedicinePickerColumns()
+{
+    static const QStringList columns{"BM",      "TM",      "gtin",    "MC",      "TYMC",    "GG",     "JXBM",   "JXMC",
+                                     "CDMC",    "SCCJ",    "PZWH",    "YXQX",    "JXQX",    "JLDW",   "MJSL",   "MIN_KC",
+                                     "MAX_KC",  "RT",      "JJ",      "PFJ",     "LSJ",     "HYJ",    "P1",     "P2",
+                                     "P3",      "P4",      "P5",      "ZDJ",     "YXFL",    "YWLX",   "SKBM",   "JG_FLAG",
+                                     "YB_FLAG", "SY_FLAG", "ZP_FLAG", "DZ_FLAG", "JF_FLAG", "CB_FLAG", "HWBH",   "JP",
+                                     "LB",      "QY_FLAG", "GZJ"};
+    return columns;
+}
+
 SqlFilter MedicineListCondition(const db::Dialect& d, const MedicineListOptions& o)
 {
     SqlFilter f;

@@ -26,6 +26,9 @@ struct MedicineListOptions {
     bool stoppedOnly = false;                // only medicines with a batch under stop-sale
     QString searchCaption, searchText;       // BuildDrugFilter's field and text
 };
+// The columns the medicine picker lists and writes; a medicine added there leaves every other
+// column of BM_YP at its default.
+const QStringList& MedicinePickerColumns();
 // The list's condition over BM_YP (no alias): enabled medicines of the category and below.
 SqlFilter MedicineListCondition(const db::Dialect& d, const MedicineListOptions& o);
 // The add-a-medicine mode: only the medicine with the highest code under that condition.
