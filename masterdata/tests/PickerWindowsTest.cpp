@@ -396,6 +396,25 @@ TEST_P(PickerWindowsTest, TheMedicinePickerEditsTheCatalogueUnderItsRules)
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YP"), 1);
 }
 
+TEST_P(PickerWindowsTest, AFailedSaveBeforeASwitchStaysWithItsEdits)
+{
+    category("BM_YPLB", "01", "*", QStringLiteral("西药"));
+    category("BM_YPLB", "02", "*", QStringLiteral("中药"));
+    medicine("01001", "01");
+    QStringList codes;
+    TFormChoiceYP w(nullptr, *dm, "", false, false, codes);
+    select(w.tv, "01");
+    edit(w, 0, "GG", "5ml");
+    db::exec(conn(), "UPDATE BM_YP SET GG='x' WHERE BM='01001'");  // changed elsewhere: the save fails
+    prompter.answerYes();
+    select(w.tv, "02");
+    EXPECT_EQ(prompter.texts().first(), QStringLiteral("数据没有保存，现在保存吗？"));
+    EXPECT_EQ(prompter.last().text.left(5), QStringLiteral("保存失败！"));
+    EXPECT_EQ(w.table().node(), "01") << "stays on the node";
+    EXPECT_EQ(w.table().rows().value(0, "GG").toString(), "5ml") << "edits kept";
+    EXPECT_TRUE(w.table().hasPendingUpdates());
+}
+
 TEST_P(PickerWindowsTest, TheStockAwarePickerIsReadOnlyAndFollowsTheDocument)
 {
     category("BM_YPLB", "01", "*", QStringLiteral("西药"));
