@@ -1,14 +1,26 @@
-// The medicine picker's pinyin search over 100,000 medicines, on each kind (median of repeats).
-// Run by hand: build/bin/bench_drug_search (PostgreSQL through PHARMA_TEST_PG*).
+// The medicine pickers' search on each kind (median of repeats): the medicine picker's page of 50
+// and its count for a typed fragment under "简拼" and "全部", and the stock-aware picker's page
+// over the stock rows. Medicines carry realistic texts (names, generic names, makers, barcodes,
+// approval numbers). Run by hand: build/bin/bench_drug_search (PostgreSQL through
+// PHARMA_TEST_PG*); PHARMA_BENCH_MEDICINES sets the number of medicines (100,000 by default),
+// stock rows are one and a half times as many.
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
+#include "MedicinePicking.h"
 #include "lists/ListPaging.h"
+#include "lists/Pinyin.h"
 #include "db/RowSet.h"
 
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
 namespace {
+
+int medicineCount()
+{
+    const int n = qEnvironmentVariableIntValue("PHARMA_BENCH_MEDICINES");
+    return n > 0 ? n : 100000;
+}
 
 struct Medicines : BenchDatabase {
     explicit Medicines(db::Kind kind) : BenchDatabase(kind)
@@ -19,42 +31,121 @@ struct Medicines : BenchDatabase {
         AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
         if (!b.CreateSystemTables())
             return;
+        static const QStringList stems{"阿莫西林", "头孢克肟", "布洛芬", "对乙酰氨基酚", "板蓝根", "连花清瘟", "复方甘草",
+                                       "氯雷他定", "奥美拉唑", "阿奇霉素", "维生素C", "六味地黄", "藿香正气", "感冒灵",
+                                       "蒙脱石", "硝苯地平", "二甲双胍", "阿司匹林", "银黄", "双黄连"};
+        static const QStringList forms{"胶囊", "片", "颗粒", "口服液", "分散片", "缓释片", "注射液", "丸"};
+        static const QStringList makers{"华北制药股份有限公司", "石药集团欧意药业有限公司", "哈药集团制药总厂",
+                                        "修正药业集团股份有限公司", "云南白药集团股份有限公司", "广州白云山制药总厂"};
         QRandomGenerator rng(7);
+        const int n = medicineCount();
         db::Transaction t(conn);
-        db::Query ins(conn, "INSERT INTO BM_YP (BM, MC, JP) VALUES (:bm, :mc, :jp)");
-        for (int i = 0; i < 100000; ++i) {
-            QString jp;
-            for (int k = 0; k < 6; ++k)
-                jp += QChar(u'A' + int(rng.bounded(26)));
-            ins.bind("bm", QString::number(100000 + i)).bind("mc", "medicine " + jp).bind("jp", jp).exec();
+        db::Query ins(conn,
+                      "INSERT INTO BM_YP (BM, TM, MC, TYMC, GG, SCCJ, PZWH, JP, LB, QY_FLAG) "
+                      "VALUES (:bm, :tm, :mc, :tymc, :gg, :sccj, :pzwh, :jp, :lb, 'T')");
+        db::Query stock(conn, "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KYSL) VALUES ('01', :ck, :yp, :ph, :rk, :sl)");
+        for (int i = 0; i < n; ++i) {
+            const QString name = stems[int(rng.bounded(qint64(stems.size())))] + forms[int(rng.bounded(qint64(forms.size())))];
+            const QString code = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+            ins.bind("bm", code)
+                .bind("tm", QStringLiteral("69%1").arg(rng.bounded(100000000000LL), 11, 10, QLatin1Char('0')))
+                .bind("mc", name)
+                .bind("tymc", name)
+                .bind("gg", QStringLiteral("%1mg*%2粒").arg(1 + rng.bounded(500)).arg(6 + rng.bounded(30)))
+                .bind("sccj", makers[int(rng.bounded(qint64(makers.size())))])
+                .bind("pzwh", QStringLiteral("国药准字H%1").arg(rng.bounded(100000000), 8, 10, QLatin1Char('0')))
+                .bind("jp", PinyinInitials(name))
+                .bind("lb", QStringLiteral("01%1").arg(rng.bounded(20), 2, 10, QLatin1Char('0')))
+                .exec();
+            // One and a half stock rows a medicine on average, over two warehouses.
+            for (int k = 0; k < 1 + int(i % 2 == 0); ++k)
+                stock.bind("ck", QStringLiteral("0%1").arg(k + 1))
+                    .bind("yp", code)
+                    .bind("ph", QStringLiteral("P%1").arg(i))
+                    .bind("rk", QStringLiteral("R%1").arg(i))
+                    .bind("sl", double(rng.bounded(50)))
+                    .exec();
         }
         t.commit();
-        if (kind == db::Kind::PostgreSQL)
+        if (kind == db::Kind::PostgreSQL) {
             conn.execute("ANALYZE BM_YP");
+            conn.execute("ANALYZE KC_KCDTB");
+        }
         ok = true;
     }
 };
 
-void search(benchmark::State& state, db::Kind kind)
+Medicines* open(benchmark::State& state, db::Kind kind)
 {
     Medicines& m = bench::shared<Medicines>(kind);
     if (!m.ok) {
         state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-        return;
+        return nullptr;
     }
-    const SqlFilter f = BuildDrugFilter(m.conn.dialect(), QStringLiteral("简拼"), QStringLiteral("AMX"), "Y");
-    for (auto _ : state) {
-        RowSet rows(m.conn);
-        QList<QPair<QString, QVariant>> params = f.params;
-        rows.Open("SELECT Y.BM, Y.MC, Y.JP FROM BM_YP Y WHERE " + f.sql + " ORDER BY Y.BM" + m.conn.dialect().limit(100),
-                  params);
-        benchmark::DoNotOptimize(rows.count());
-    }
+    return &m;
 }
 
-void BM_PinyinSearchSQLite(benchmark::State& s) { search(s, db::Kind::SQLite); }
-void BM_PinyinSearchPostgreSQL(benchmark::State& s) { search(s, db::Kind::PostgreSQL); }
-BENCHMARK(BM_PinyinSearchSQLite)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PinyinSearchPostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+// The medicine picker's first page of 50 and its count, as the window opens them.
+void pickerPage(benchmark::State& state, db::Kind kind, const QString& caption, const QString& text)
+{
+    Medicines* m = open(state, kind);
+    if (!m)
+        return;
+    masterdata::MedicineListOptions o;
+    o.searchCaption = caption;
+    o.searchText = text;
+    const SqlFilter where = masterdata::MedicineListCondition(m->conn.dialect(), o);
+    int pages = 0, records = 0;
+    for (auto _ : state) {
+        RowSet rows(m->conn);
+        OpenPagedQuery(rows, db::Name("BM_YP"), db::Name("BM"), masterdata::MedicinePickerColumns().join(u','), where, 50,
+                       1, pages, records);
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["rows"] = records;
+}
+
+// The stock-aware picker's first page of 50 and its count for a sale.
+void stockPage(benchmark::State& state, db::Kind kind, const QString& text)
+{
+    Medicines* m = open(state, kind);
+    if (!m)
+        return;
+    masterdata::StockListOptions o;
+    o.dept = QStringLiteral("01");
+    o.docKind = QStringLiteral("XSD");
+    o.searchCaption = QStringLiteral("简拼");
+    o.searchText = text;
+    int pages = 0, records = 0;
+    for (auto _ : state) {
+        RowSet rows(m->conn);
+        masterdata::OpenStockPage(rows, o, 50, 1, pages, records);
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["rows"] = records;
+}
+
+void BM_PickerInitials3SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQLite, QStringLiteral("简拼"), "AMX"); }
+void BM_PickerInitials3PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind::PostgreSQL, QStringLiteral("简拼"), "AMX"); }
+void BM_PickerAll3SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQLite, QStringLiteral("全部"), "AMX"); }
+void BM_PickerAll3PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind::PostgreSQL, QStringLiteral("全部"), "AMX"); }
+void BM_PickerInitials2SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQLite, QStringLiteral("简拼"), "AM"); }
+void BM_PickerInitials2PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind::PostgreSQL, QStringLiteral("简拼"), "AM"); }
+void BM_PickerInitials1SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQLite, QStringLiteral("简拼"), "A"); }
+void BM_PickerInitials1PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind::PostgreSQL, QStringLiteral("简拼"), "A"); }
+void BM_StockPickerSQLite(benchmark::State& s) { stockPage(s, db::Kind::SQLite, "AMX"); }
+void BM_StockPickerPostgreSQL(benchmark::State& s) { stockPage(s, db::Kind::PostgreSQL, "AMX"); }
+
+#define PICKER_BENCH(f) BENCHMARK(f)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
+PICKER_BENCH(BM_PickerInitials3SQLite);
+PICKER_BENCH(BM_PickerInitials3PostgreSQL);
+PICKER_BENCH(BM_PickerAll3SQLite);
+PICKER_BENCH(BM_PickerAll3PostgreSQL);
+PICKER_BENCH(BM_PickerInitials2SQLite);
+PICKER_BENCH(BM_PickerInitials2PostgreSQL);
+PICKER_BENCH(BM_PickerInitials1SQLite);
+PICKER_BENCH(BM_PickerInitials1PostgreSQL);
+PICKER_BENCH(BM_StockPickerSQLite);
+PICKER_BENCH(BM_StockPickerPostgreSQL);
 
 }  // namespace

@@ -108,6 +108,10 @@ void CodeTable::reopen()
     const db::Dialect& dialect = c_.dialect();
     const QString table = d_.table.sql(dialect);
     deleted_.clear();
+    if (h_.open) {
+        h_.open(rows_, pageSize_, page_, pageCount_, recordCount_);
+        return;
+    }
     if (d_.kind == CodeTableKind::Category) {
         rows_.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FL=:fl ORDER BY BM"),
                    {{QStringLiteral("fl"), node_}}, d_.table);
@@ -128,7 +132,7 @@ void CodeTable::reopen()
 void CodeTable::goToPage(int page, bool recount)
 {
     page = std::max(1, pageCount_ > 0 ? std::min(page, pageCount_) : page);
-    if (d_.paging && pageSize_ > 0 && !recount && openPage(page, false)) {
+    if (d_.paging && pageSize_ > 0 && !recount && !h_.open && openPage(page, false)) {
         deleted_.clear();
         page_ = page;
         return;
@@ -185,18 +189,24 @@ bool CodeTable::openPage(int page, bool count)
     return true;
 }
 
-void CodeTable::setLiveFilter(const QString& text)
+void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text)
 {
     if (text.isEmpty()) {
-        rows_.ClearFilter();
+        rows.ClearFilter();
         return;
     }
-    rows_.SetFilter([text](const RowSet& r, int row) {
-        return db::TextMatches(r.value(row, QStringLiteral("BM")).toString(), text, db::TextMatch::StartsWith) ||
-               db::TextMatches(r.value(row, QStringLiteral("MC")).toString(), text) ||
-               (r.columnIndex(QStringLiteral("JP")) >= 0 &&
-                db::TextMatches(r.value(row, QStringLiteral("JP")).toString(), text));
+    rows.SetFilter([columns = field.columns, text](const RowSet& r, int row) {
+        for (const auto& [column, how] : columns)
+            if (r.columnIndex(column) >= 0 && db::TextMatches(r.value(row, column).toString(), text, how))
+                return true;
+        return false;
     });
+}
+
+void CodeTable::setLiveFilter(const QString& text)
+{
+    using M = db::TextMatch;
+    ApplyLiveFilter(rows_, {QString(), {{"BM", M::StartsWith}, {"MC", M::Contains}, {"JP", M::Contains}}}, text);
 }
 
 int CodeTable::addRow(PendingMessage& refusal)
@@ -266,11 +276,27 @@ void CodeTable::setValue(int row, const QString& column, const QVariant& value)
     QString text;
     for (const QString& c : d_.pinyinColumns)
         text += rows_.value(row, c).toString();
-    QString initials = PinyinInitials(text);
     // The column's width holds: a long name's initials are cut, not refused.
-    if (const int width = rows_.columns()[jp].KD; width > 0)
-        initials.truncate(width);
-    rows_.setValue(row, jp, initials);
+    rows_.setValue(row, jp, fit(QStringLiteral("JP"), PinyinInitials(text)));
+}
+
+int CodeTable::width(const QString& column) const
+{
+    if (!widths_) {
+        widths_.emplace();
+        db::Query q(c_, QStringLiteral("SELECT MC, KD, LX FROM GG_TB_MX WHERE upper(TableName)=upper(:t)"));
+        q.bind(QStringLiteral("t"), d_.table.text()).exec();
+        while (q.next())
+            if (q.value(2).toString() == QLatin1String("varchar") && q.value(1).toInt() > 0)
+                widths_->insert(q.value(0).toString().toUpper(), q.value(1).toInt());
+    }
+    return widths_->value(column.toUpper(), 0);
+}
+
+QString CodeTable::fit(const QString& column, const QString& text) const
+{
+    const int w = width(column);
+    return w > 0 && text.size() > w ? text.left(w) : text;
 }
 
 bool CodeTable::removeRow(int row, PendingMessage& refusal)

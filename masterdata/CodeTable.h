@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QHash>
 #include <functional>
+#include <optional>
 
 namespace masterdata {
 
@@ -75,6 +77,15 @@ CodeTableDescription CategoryDescription(const CategoryTable& t);
 CodeTableDescription ItemDescription(const db::Name& table, const db::Name& treeTable, const QString& treeCaption,
                                      const QString& firstSuffix, const QString& codeLabel);
 
+// One entry of a filter-kind box: which columns a text is looked for in (live filters).
+struct FilterField {
+    QString caption;
+    QList<QPair<QString, db::TextMatch>> columns;
+};
+
+// The live filter over rows in memory: a row passes when any of the kind's columns matches.
+void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text);
+
 struct CodeTableHooks {
     // A refusal of a new row beyond the frame's (empty: allowed).
     std::function<QString()> beforeInsert;
@@ -94,6 +105,9 @@ struct CodeTableHooks {
     std::function<SqlFilter(const QString& node)> nodeCondition;
     // Further conditions of the list (rights, marketing class …), joined with " and ".
     std::function<SqlFilter()> condition;
+    // A reader of its own in place of the frame's (a join, a mode of one row): the page size and
+    // page in, the counts out.
+    std::function<void(RowSet& rows, int pageSize, int page, int& pageCount, int& recordCount)> open;
 };
 
 class CodeTable {
@@ -142,6 +156,10 @@ public:
     bool setCode(int row, const QString& text, PendingMessage& refusal);
     // A value edited in the list; a pinyin column also rewrites JP.
     void setValue(int row, const QString& column, const QVariant& value);
+    // The width of a text column in the set's catalogue (GG_TB_MX.KD; 0: none known), and a text
+    // cut to it: what is written must fit the column on both kinds.
+    int width(const QString& column) const;
+    QString fit(const QString& column, const QString& text) const;
     // Runs the delete checks; the row stays pending deleted until the save. False with the refusal.
     bool removeRow(int row, PendingMessage& refusal);
 
@@ -180,6 +198,8 @@ private:
     QString readSql_;
     QList<QPair<QString, QVariant>> readParams_;
     bool openPage(int page, bool count);
+
+    mutable std::optional<QHash<QString, int>> widths_;
 };
 
 }  // namespace masterdata

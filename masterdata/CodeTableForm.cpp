@@ -93,6 +93,120 @@ bool CodeTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return RowSetModel::setData(index, value, role);
 }
 
+// ---- what both code-table windows do
+
+CodeTablePager CodeTablePager::Make(QWidget* parent)
+{
+    CodeTablePager p;
+    p.layout = new QHBoxLayout;
+    p.layout->addWidget(new QLabel(QStringLiteral("每页显示行数："), parent));
+    p.size = new QLineEdit(parent);
+    p.size->setObjectName(QStringLiteral("Edit_PageSize"));
+    p.size->setToolTip(QStringLiteral("值为[0]时不分页"));
+    p.size->setFixedWidth(60);
+    p.layout->addWidget(p.size);
+    p.first = new QPushButton(QStringLiteral("首页"), parent);
+    p.prior = new QPushButton(QStringLiteral("上页"), parent);
+    p.next = new QPushButton(QStringLiteral("下页"), parent);
+    p.last = new QPushButton(QStringLiteral("尾页"), parent);
+    for (auto* b : {p.first, p.prior, p.next, p.last}) {
+        b->setAutoDefault(false);
+        p.layout->addWidget(b);
+    }
+    p.total = new QLabel(parent);
+    p.total->setObjectName(QStringLiteral("lbPageTotal"));
+    p.layout->addWidget(p.total);
+    p.layout->addStretch();
+    return p;
+}
+
+void CodeTablePager::show(const CodeTable& table) const
+{
+    if (total)
+        UpdatePager(first, prior, next, last, total, table.pageSize(), table.page(), table.pageCount(),
+                    table.recordCount());
+}
+
+int CurrentTableRow(const DataGrid& grid, const CodeTable& table)
+{
+    const int row = grid.view()->currentIndex().row();
+    return row >= 0 ? row : (table.rows().count() > 0 ? 0 : -1);
+}
+
+void SetCurrentTableRow(DataGrid& grid, const CodeTable& table, int row)
+{
+    const int n = table.rows().count();
+    if (n == 0 || !grid.model())
+        return;
+    row = std::clamp(row, 0, n - 1);
+    int column = grid.view()->currentIndex().column();
+    if (column < 0)
+        column = std::max(0, grid.columnOf(QStringLiteral("BM")));
+    grid.view()->setCurrentIndex(grid.model()->index(row, column));
+}
+
+void AddTableRow(QWidget* owner, DataGrid& grid, CodeTable& table)
+{
+    PendingMessage refusal;
+    const int row = table.addRow(refusal);
+    if (row < 0) {
+        MsgBox(owner, refusal);
+        return;
+    }
+    grid.model()->refresh();
+    SetCurrentTableRow(grid, table, row);
+}
+
+void DeleteTableRow(QWidget* owner, DataGrid& grid, CodeTable& table)
+{
+    const int row = CurrentTableRow(grid, table);
+    if (row < 0)
+        return;
+    PendingMessage refusal;
+    if (!table.removeRow(row, refusal)) {
+        MsgBox(owner, refusal);
+        return;
+    }
+    grid.model()->refresh();
+    SetCurrentTableRow(grid, table, row);
+}
+
+bool SaveTable(QWidget* owner, DataGrid& grid, CodeTable& table, bool silent)
+{
+    RowSet& rows = table.rows();
+    const int position = CurrentTableRow(grid, table);
+    const quint64 serial = position >= 0 ? rows.rowSerial(position) : 0;
+    const CodeTable::SaveResult result = table.save();
+    grid.model()->refresh();
+    if (!result.saved) {
+        if (result.row >= 0) {
+            SetCurrentTableRow(grid, table, result.row);
+            MsgBox(owner, result.message, kHint, mb::Ok | mb::IconWarning);
+        } else {
+            SetCurrentTableRow(grid, table, position);
+            MsgBoxWithReason(owner, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
+        }
+        return false;
+    }
+    // Back on the row that was current.
+    for (int r = 0; r < rows.count(); ++r)
+        if (rows.rowSerial(r) == serial)
+            SetCurrentTableRow(grid, table, r);
+    if (!silent)
+        MsgBox(owner, result.message, kHint, mb::Ok);
+    return true;
+}
+
+bool AskSaveFirst(QWidget* owner, const CodeTable& table, const std::function<bool()>& save)
+{
+    if (!table.hasPendingUpdates())
+        return true;
+    if (MsgBox(owner, QStringLiteral("数据没有保存，现在保存吗？"), QStringLiteral("提示"), mb::YesNo | mb::IconQuestion) !=
+        mb::IdYes)
+        return true;
+    return save();
+}
+
 // ---- window
 
 TCodeTableForm::TCodeTableForm(QWidget* owner, TFormDM& dm, CodeTableDescription description, CodeTableLook look,
@@ -152,24 +266,14 @@ TCodeTableForm::TCodeTableForm(QWidget* owner, TFormDM& dm, CodeTableDescription
     rightLayout->addWidget(DBGridEh1, 1);
     bottom_ = new QVBoxLayout;
     if (d.paging) {
-        auto* pager = new QHBoxLayout;
-        pager->addWidget(new QLabel(QStringLiteral("每页显示行数："), this));
-        Edit_PageSize = new QLineEdit(this);
-        Edit_PageSize->setObjectName(QStringLiteral("Edit_PageSize"));
-        Edit_PageSize->setToolTip(QStringLiteral("值为[0]时不分页"));
-        Edit_PageSize->setFixedWidth(60);
-        pager->addWidget(Edit_PageSize);
-        btFirstPage = new QPushButton(QStringLiteral("首页"), this);
-        btPriorPage = new QPushButton(QStringLiteral("上页"), this);
-        btNextPage = new QPushButton(QStringLiteral("下页"), this);
-        btLastPage = new QPushButton(QStringLiteral("尾页"), this);
-        for (auto* b : {btFirstPage, btPriorPage, btNextPage, btLastPage})
-            pager->addWidget(b);
-        lbPageTotal = new QLabel(this);
-        lbPageTotal->setObjectName(QStringLiteral("lbPageTotal"));
-        pager->addWidget(lbPageTotal);
-        pager->addStretch();
-        bottom_->addLayout(pager);
+        const CodeTablePager pager = CodeTablePager::Make(this);
+        Edit_PageSize = pager.size;
+        btFirstPage = pager.first;
+        btPriorPage = pager.prior;
+        btNextPage = pager.next;
+        btLastPage = pager.last;
+        lbPageTotal = pager.total;
+        bottom_->addLayout(pager.layout);
     }
     rightLayout->addLayout(bottom_);
 
@@ -352,12 +456,9 @@ bool TCodeTableForm::runCommandNode(QTreeWidgetItem* item, const QString& catego
 
 bool TCodeTableForm::SaveFirst()
 {
-    if (!table_.hasPendingUpdates() || !mayAskToSave())
+    if (!mayAskToSave())
         return true;
-    if (MsgBox(this, QStringLiteral("数据没有保存，现在保存吗？"), QStringLiteral("提示"), mb::YesNo | mb::IconQuestion) !=
-        mb::IdYes)
-        return true;
-    return Save();
+    return AskSaveFirst(this, table_, [this] { return Save(); });
 }
 
 void TCodeTableForm::RefreshList(bool samePage)
@@ -378,9 +479,7 @@ void TCodeTableForm::showPager()
     if (!model_)
         return;
     model_->refresh();
-    if (lbPageTotal)
-        UpdatePager(btFirstPage, btPriorPage, btNextPage, btLastPage, lbPageTotal, table_.pageSize(), table_.page(),
-                    table_.pageCount(), table_.recordCount());
+    CodeTablePager{Edit_PageSize, btFirstPage, btPriorPage, btNextPage, btLastPage, lbPageTotal, nullptr}.show(table_);
 }
 
 void TCodeTableForm::toPage(int page)
@@ -427,68 +526,18 @@ void TCodeTableForm::filterEntered()
     focusNextChild();
 }
 
-int TCodeTableForm::currentRow() const
-{
-    const int row = DBGridEh1->view()->currentIndex().row();
-    return row >= 0 ? row : (table_.rows().count() > 0 ? 0 : -1);
-}
+int TCodeTableForm::currentRow() const { return CurrentTableRow(*DBGridEh1, table_); }
 
-void TCodeTableForm::setCurrentRow(int row)
-{
-    const int n = table_.rows().count();
-    if (n == 0)
-        return;
-    row = std::clamp(row, 0, n - 1);
-    int column = DBGridEh1->view()->currentIndex().column();
-    if (column < 0)
-        column = std::max(0, DBGridEh1->columnOf(QStringLiteral("BM")));
-    DBGridEh1->view()->setCurrentIndex(model_->index(row, column));
-}
+void TCodeTableForm::setCurrentRow(int row) { SetCurrentTableRow(*DBGridEh1, table_, row); }
 
-void TCodeTableForm::AddRow()
-{
-    PendingMessage refusal;
-    const int row = table_.addRow(refusal);
-    if (row < 0) {
-        MsgBox(this, refusal);
-        return;
-    }
-    model_->refresh();
-    setCurrentRow(row);
-}
+void TCodeTableForm::AddRow() { AddTableRow(this, *DBGridEh1, table_); }
 
-void TCodeTableForm::DeleteRow()
-{
-    const int row = currentRow();
-    if (row < 0)
-        return;
-    PendingMessage refusal;
-    if (!table_.removeRow(row, refusal)) {
-        MsgBox(this, refusal);
-        return;
-    }
-    model_->refresh();
-    setCurrentRow(row);
-}
+void TCodeTableForm::DeleteRow() { DeleteTableRow(this, *DBGridEh1, table_); }
 
 bool TCodeTableForm::Save()
 {
-    const int position = currentRow();
-    setEnabled(false);
-    const CodeTable::SaveResult result = table_.save();
-    setEnabled(true);
-    model_->refresh();
-    if (!result.saved) {
-        if (result.row >= 0) {
-            setCurrentRow(result.row);
-            MsgBox(this, result.message, kHint, mb::Ok | mb::IconWarning);
-        } else {
-            setCurrentRow(position);
-            MsgBoxWithReason(this, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
-        }
+    if (!SaveTable(this, *DBGridEh1, table_, true))
         return false;
-    }
-    setCurrentRow(position);
     const CodeTableDescription& d = table_.description();
     if (d.kind == CodeTableKind::Category && tv && tv->currentItem()) {
         // The tree shows the saved children of the node.
@@ -497,7 +546,7 @@ bool TCodeTableForm::Save()
         switching_ = false;
     }
     saved();
-    MsgBox(this, result.message, kHint, mb::Ok);
+    MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
     return true;
 }
 

@@ -39,6 +39,32 @@ struct CodeTableLook {
     bool asTab = true;  // false: the frame is the body of a modal dialog
 };
 
+// The pager under a paged list: page size box, first/prior/next/last and the count label.
+struct CodeTablePager {
+    QLineEdit* size = nullptr;
+    QPushButton* first = nullptr;
+    QPushButton* prior = nullptr;
+    QPushButton* next = nullptr;
+    QPushButton* last = nullptr;
+    QLabel* total = nullptr;
+    QHBoxLayout* layout = nullptr;
+    static CodeTablePager Make(QWidget* parent);
+    void show(const CodeTable& table) const;
+};
+
+// What the code-table windows (the tab window and the modal picker) do alike over their grid.
+// The current row (the first when the grid has none, -1 for an empty list).
+int CurrentTableRow(const DataGrid& grid, const CodeTable& table);
+void SetCurrentTableRow(DataGrid& grid, const CodeTable& table, int row);
+// The toolbar's add and delete: the refusal shown, or the grid on the row.
+void AddTableRow(QWidget* owner, DataGrid& grid, CodeTable& table);
+void DeleteTableRow(QWidget* owner, DataGrid& grid, CodeTable& table);
+// The save with its messages ("保存成功！" only when not silent), the grid on the failing row or
+// back on the row that was current. True when saved.
+bool SaveTable(QWidget* owner, DataGrid& grid, CodeTable& table, bool silent = false);
+// "数据没有保存，现在保存吗？": Yes runs save; false when that save failed (the caller stays).
+bool AskSaveFirst(QWidget* owner, const CodeTable& table, const std::function<bool()>& save);
+
 // The grid's model: edits go through the code table (code check, pinyin).
 class CodeTableModel : public RowSetModel {
     Q_OBJECT

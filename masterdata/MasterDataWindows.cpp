@@ -5,6 +5,7 @@
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
 #include "Partners.h"
+#include "PickerWindows.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -22,4 +23,5 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_CFLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_CFLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_KSLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_KSLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_JB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JB(owner, *FormDM); });
+    RegisterPickerWindows();
 }

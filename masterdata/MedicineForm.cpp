@@ -92,11 +92,16 @@ void MedicineDefaults(RowSet& rows, int row, int lastRow)
         warning = QStringLiteral("30");
     if (costing.isEmpty())
         costing = QStringLiteral("A");
-    rows.setValue(row, QStringLiteral("CB_FLAG"), costing);
+    // A list of fewer columns (the medicine picker's) sets those it has.
+    const auto set = [&rows, row](const QString& column, const QVariant& value) {
+        if (rows.columnIndex(column) >= 0)
+            rows.setValue(row, column, value);
+    };
+    set(QStringLiteral("CB_FLAG"), costing);
     for (const char* flag : {"ZP_FLAG", "YB_FLAG", "JG_FLAG", "CL_FLAG"})
-        rows.setValue(row, QString::fromLatin1(flag), QStringLiteral("F"));
+        set(QString::fromLatin1(flag), QStringLiteral("F"));
     for (const char* flag : {"SY_FLAG", "DZ_FLAG", "JF_FLAG", "QY_FLAG"})
-        rows.setValue(row, QString::fromLatin1(flag), QStringLiteral("T"));
+        set(QString::fromLatin1(flag), QStringLiteral("T"));
     // Only batch-costed medicines take expiry dates, so only they copy the shelf life.
     if (costing == QLatin1String("A")) {
         rows.setValue(row, QStringLiteral("YXQX"), shelf.toInt());

@@ -538,10 +538,12 @@ QString GetAccountCodeByName(db::Connection& c, const QString& roleName)
     return db::scalar(c, "select KMBM from GG_KM where " + m.sql + " order by ID", {{m.param, m.value}}).toString();
 }
 
-bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate)
+bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate,
+                       int& row)
 {
     Pickers::Request request;
     request.rows = &batches;
+    request.row = &row;
     request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DocKind"), docKind},
                     {QStringLiteral("ShowTotals"), showTotals}, {QStringLiteral("DocDate"), docDate}};
     Pickers::Run(QStringLiteral("TFormChoiceSCPH"), request);

@@ -30,6 +30,7 @@ struct Request {
     QVariantMap args;
     QStringList* codes = nullptr;
     RowSet* rows = nullptr;  // the several-match lists work over the caller's rows
+    int* row = nullptr;      // and the row they stand on, in and out (a row set has no cursor)
 };
 
 class Picker {
@@ -122,7 +123,9 @@ QString GetAccountCodeByName(db::Connection& c, const QString& roleName);
 
 // Pickers that work on the caller's own rows and return nothing: the caller reads the rows after.
 // Always false for the batch assignment (as its callers expect); nothing happens without the window.
-bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate);
+// row: the batch the list stands on, in and out (the one chosen after OK).
+bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate,
+                       int& row);
 void SearchDrug(QWidget* owner, RowSet& lines, int mode);
 void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode);
 // The distinct non-empty values of one column of one table into a combo box ("全部" first when

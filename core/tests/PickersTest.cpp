@@ -470,10 +470,11 @@ TEST(PickerWindows, RowPickersAndDistinctValues)
         };
         return std::make_unique<P>(shown, r.rows);
     });
-    EXPECT_FALSE(AssignLineBatches(nullptr, rows, "XSD", true, QDateTime::currentDateTime()));
+    int row = 0;
+    EXPECT_FALSE(AssignLineBatches(nullptr, rows, "XSD", true, QDateTime::currentDateTime(), row));
     EXPECT_EQ(shown, 1);
     Pickers::Unregister("TFormChoiceSCPH");
-    EXPECT_FALSE(AssignLineBatches(nullptr, rows, "XSD", true, QDateTime::currentDateTime()));
+    EXPECT_FALSE(AssignLineBatches(nullptr, rows, "XSD", true, QDateTime::currentDateTime(), row));
     ShowDrugPicture(nullptr, "", "01");  // nothing without a code, and nothing without the window
     SearchDrug(nullptr, rows, 0);
 }

@@ -1,0 +1,96 @@
+#include "PickerWindows.h"
+
+#include "ChoiceCodeForm.h"
+#include "ChoiceSCCJForm.h"
+#include "ChoiceSCPHForm.h"
+#include "ChoiceSkCodeForm.h"
+#include "ChoiceYPForm.h"
+#include "ChoiceYP_KCForm.h"
+
+#include "app/DMForm.h"
+#include "lists/Pickers.h"
+#include "ui/BLL_2.h"
+
+#include <memory>
+
+namespace {
+
+// A modal dialog as a registered picker: OK when it was accepted, its result read after.
+template <class W>
+class DialogPicker : public Pickers::Picker {
+public:
+    using Read = std::function<QVariantMap(const W&)>;
+    DialogPicker(std::unique_ptr<W> window, Read read = {}) : w_(std::move(window)), read_(std::move(read)) {}
+    bool Run() override { return w_->exec() == QDialog::Accepted; }
+    QVariantMap Result() const override { return read_ ? read_(*w_) : QVariantMap{}; }
+
+private:
+    std::unique_ptr<W> w_;
+    Read read_;
+};
+
+template <class W>
+std::unique_ptr<Pickers::Picker> picker(W* window, typename DialogPicker<W>::Read read = {})
+{
+    return std::make_unique<DialogPicker<W>>(std::unique_ptr<W>(window), std::move(read));
+}
+
+QString arg(const Pickers::Request& r, const char* key) { return r.args.value(QLatin1String(key)).toString(); }
+
+template <class W>
+QVariantMap codeAndName(const W& w)
+{
+    return {{QStringLiteral("BM"), w.ChosenCode}, {QStringLiteral("MC"), w.ChosenName}};
+}
+
+}  // namespace
+
+void RegisterPickerWindows()
+{
+    Pickers::Register(QStringLiteral("TFormChoiceCode"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        try {
+            return picker(new TFormChoiceCode(owner, *FormDM, arg(r, "Caption"), arg(r, "TableName"), arg(r, "SearchText")),
+                          codeAndName<TFormChoiceCode>);
+        } catch (const db::DbError& e) {
+            // A table outside the catalogue is no code table.
+            MsgBox(owner, e.message(), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+            return nullptr;
+        }
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceSCCJ"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceSCCJ(owner, *FormDM, arg(r, "SearchText")), codeAndName<TFormChoiceSCCJ>);
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceSkCode"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceSkCode(owner, *FormDM, arg(r, "InitialText")),
+                      [](const TFormChoiceSkCode& w) { return QVariantMap{{QStringLiteral("spid"), w.ChosenCode}}; });
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceYP"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceYP(owner, *FormDM, arg(r, "Option1"), r.args.value("Single").toBool(),
+                                        r.args.value("Option2").toBool(), *r.codes));
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceYP_KC"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceYP_KC(owner, *FormDM, arg(r, "Dept"), arg(r, "Warehouse"), arg(r, "PriceColumn"),
+                                           arg(r, "DocKind"), arg(r, "Single"), *r.codes));
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceSCPH"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        const QDateTime date = r.args.value("DocDate").toDateTime();
+        const bool totals = r.args.value("ShowTotals").toBool();
+        if (r.rows) {
+            // The caller's batches: the chosen row goes back through its row.
+            auto* w = new TFormChoiceSCPH(owner, *FormDM, *r.rows, r.row ? *r.row : 0, arg(r, "DocKind"), date, totals);
+            int* row = r.row;
+            QObject::connect(w, &QDialog::accepted, w, [w, row] {
+                if (row)
+                    *row = w->currentRow();
+            });
+            return picker(w);
+        }
+        return picker(new TFormChoiceSCPH(owner, *FormDM, arg(r, "DeptCode"), arg(r, "CKBM"), arg(r, "DrugCode"),
+                                          arg(r, "DocKind"), date, totals),
+                      [](const TFormChoiceSCPH& w) {
+                          return QVariantMap{{"SCPH", w.SCPH}, {"RKPH", w.RKPH}, {"SCRQ", w.SCRQ}, {"YXQZ", w.YXQZ},
+                                             {"CKBM", w.CKBM}, {"CKMC", w.CKMC}, {"HWBH", w.HWBH}, {"DWBM", w.DWBM},
+                                             {"DWMC", w.DWMC}, {"KYSL", w.KYSL}, {"CBJJ", w.CBJJ}};
+                      });
+    });
+}
