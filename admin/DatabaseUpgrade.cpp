@@ -4,6 +4,10 @@
 #include "UserManagerForm.h"
 #include "app/DMForm.h"
 #include "base/DataUtils.h"
+#include "docs/DocumentHelpers.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QMap>
 #include <QRegularExpression>
@@ -453,6 +457,17 @@ QStringList BuiltInScripts()
     };
 }
 
+bool UnpackNavigator(const QString& programFolder)
+{
+    const QDir folder(programFolder);
+    const QString zip = folder.filePath(QStringLiteral("temp.zip"));
+    if (!SaveResourceToFile(QStringLiteral("MyRes"), QStringLiteral("Navigator"), zip))
+        return false;
+    const bool ok = UnzipFile(zip, folder.filePath(QStringLiteral("Navigator")));
+    QFile::remove(zip);  // a file that stays is harmless
+    return ok;
+}
+
 QString ReadVersion(db::Connection& set)
 {
     try {
@@ -518,6 +533,9 @@ Result Run(Context& ctx, const QStringList& scripts)
                 r.failedLines << QStringLiteral("脚本%1第%2行：%3：%4").arg(s + 1).arg(line.line).arg(line.sql, error);
         }
     }
+
+    if (!ctx.programFolder.isEmpty())
+        UnpackNavigator(ctx.programFolder);
 
     const auto runStep = [&](int number, const QString& name, const std::function<void()>& work, const QString& tag) {
         try {

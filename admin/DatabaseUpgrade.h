@@ -43,6 +43,8 @@ struct Context {
     // Tests: runs inside each step's transaction just before its commit, with the step's number
     // (0 = catalogue step); a throw makes the step fail.
     std::function<void(int step)> beforeCommit;
+    // Where the navigator pages are unpacked ("Navigator" inside it); empty: not done.
+    QString programFolder;
 };
 
 struct Result {
@@ -57,6 +59,9 @@ struct Result {
     QString message() const;
 };
 
+// The navigator pages (the resource MyRes/Navigator, a ZIP archive) unpacked into
+// <programFolder>/Navigator through temp.zip. False when there is no such resource or it fails.
+bool UnpackNavigator(const QString& programFolder);
 // The version stamped in the set (empty for null or a missing row).
 QString ReadVersion(db::Connection& set);
 // The whole run. Writes one GG_LOG row. Never throws for a database failure: the result tells.

@@ -2,6 +2,15 @@
 #include "AccountSetMaintenance.h"
 #include "DatabaseUpgrade.h"
 #include "TestDatabase.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "ZT_UpdateDBForm.h"
+#include "app/DMForm.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -89,7 +98,7 @@ protected:
 
     Result run(const QStringList& scripts = {}, std::function<void(int)> hook = {})
     {
-        Context ctx{conn(), zt_.isOpen() ? &zt_ : nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", std::move(hook)};
+        Context ctx{conn(), zt_.isOpen() ? &zt_ : nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", std::move(hook), {}};
         return DatabaseUpgrade::Run(ctx, scripts);
     }
 
@@ -148,7 +157,7 @@ protected:
     UpgradeGates() : BothKinds(testkit::Contents::BaseData) {}
     Result run(std::function<void(int)> hook = {})
     {
-        Context ctx{conn(), nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", std::move(hook)};
+        Context ctx{conn(), nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", std::move(hook), {}};
         return DatabaseUpgrade::Run(ctx, {});
     }
 };
@@ -216,12 +225,44 @@ TEST_P(UpgradeGates, ScriptLinesFailAloneAndAreListed)
         "insert into no_such_table values (1)\n"
         "-- insert into GG_QX (BM,MC,ZJF) values ('X2','b','K2')\n"
         "insert into dbo.GG_QX (BM,MC,ZJF) values ('X3','c','K3')\n";
-    Context ctx{conn(), nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", {}};
+    Context ctx{conn(), nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", {}, {}};
     const Result s = DatabaseUpgrade::Run(ctx, {script});
     EXPECT_TRUE(s.ok);
     ASSERT_EQ(s.failedLines.size(), 1);
     EXPECT_TRUE(s.failedLines[0].contains("第3行")) << s.failedLines[0].toStdString();
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_QX WHERE ZJF IN ('K1','K2','K3')").toInt(), 2);
+}
+
+TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
+{
+    testkit::ProgramFolder folder;
+    auto dm = folder.makeDataModule();
+    dm->MainConnection.open(database().params());
+    testkit::ScriptedPrompter prompter;
+    const struct {
+        int mode;
+        const char* login;
+        bool editable;
+    } cases[] = {{1, "admin", false}, {2, "zhang", false}, {2, "ADMIN", true}};
+    for (const auto& c : cases) {
+        dm->LoginName = c.login;
+        TFormZT_UpdateDB w(nullptr, c.mode, *dm);
+        SCOPED_TRACE(c.login);
+        EXPECT_EQ(w.btOpen->isEnabled(), c.editable);
+        EXPECT_EQ(w.cbShowScript->isEnabled(), c.editable);
+        EXPECT_EQ(!w.Memo[0]->isReadOnly(), c.editable);
+    }
+    dm->LoginName = "admin";
+    TFormZT_UpdateDB w(nullptr, 2, *dm);
+    w.btStart->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.texts()[0], "账套升级成功！");
+    EXPECT_TRUE(w.lastResult().ok);
+    // The navigator pages were unpacked and the archive removed.
+    EXPECT_TRUE(QFileInfo::exists(folder.file("Navigator/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(folder.file("Navigator/img/a.txt")));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("temp.zip")));
+    dm->MainConnection.close();
 }
 
 INSTANTIATE_BOTH_KINDS(Upgrade);
