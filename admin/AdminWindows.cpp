@@ -4,6 +4,7 @@
 #include "devices/CashDrawer.h"
 
 #include "SetupQxForm.h"
+#include "ZT_BackupForm.h"
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
 #include "ZT_UpdateDBForm.h"
@@ -17,6 +18,10 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_QY(owner); });
     WindowRegistry::Register(QStringLiteral("TFormSetupQX"),
                              [](QWidget* owner, const QStringList&) { return new TFormSetupQX(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_Backup"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_Backup(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_Restore"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_Restore(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_UpdateDB"), [](QWidget* owner, const QStringList& args) {
         return new TFormZT_UpdateDB(owner, args.value(0, QStringLiteral("2")).toInt(), *FormDM);
     });
