@@ -1,6 +1,7 @@
 #include "BackupRestore.h"
 
 #include "AccountSetMaintenance.h"
+#include "UserManagerForm.h"
 #include "app/AccountSetFiles.h"
 
 #include <QDir>
@@ -103,14 +104,9 @@ void checkSet(db::Connection& c)
         if (verdict != QLatin1String("ok"))
             throw db::DbError(QStringLiteral("备份文件已损坏：") + verdict);
     }
-    for (const char* table : {"GG_XTBL", "GG_TB_ZB"}) {
-        const QString sql = c.kind() == db::Kind::PostgreSQL
-                                ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema=current_schema() AND "
-                                                 "lower(table_name)=lower(:t)")
-                                : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(:t)");
-        if (!db::scalar(c, sql, {{QStringLiteral("t"), QString::fromLatin1(table)}}).isValid())
+    for (const char* table : {"GG_XTBL", "GG_TB_ZB"})
+        if (!AccountSetMaintenance::TableExists(c, QString::fromLatin1(table)))
             throw db::DbError(QStringLiteral("备份文件不是账套的备份(缺少") + QString::fromLatin1(table) + u')');
-    }
 }
 
 QString restoreFile(db::Connection& set, const QString& backupFile, const RestoreSteps& steps)
@@ -162,6 +158,11 @@ QString restoreServer(db::Connection& set, const QString& backupFile, const Rest
         server.open(serverParams);
         build = AccountSetMaintenance::FreeDatabaseName(server, target, QStringLiteral("_r"));
         AccountSetMaintenance::CreateDatabase(server, build);
+        // A set with an owner group stays the group's, so its logins keep making tables in it.
+        const QString group = DatabaseLogins::OwnerGroup(target);
+        if (DatabaseLogins::IsValidRoleName(group) &&
+            db::scalar(server, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname=:g"), {{QStringLiteral("g"), group}}).isValid())
+            server.execute(QStringLiteral("ALTER DATABASE \"") + build + QStringLiteral("\" OWNER TO \"") + group + u'"');
         runTool(QStringLiteral("pg_restore"), params,
                 {QStringLiteral("--exit-on-error"), QStringLiteral("-d"), build, backupFile});
         db::ConnectParams buildParams = params;

@@ -1,6 +1,7 @@
 #include "DatabaseUpgrade.h"
 
 #include "AccountSetBuilder.h"
+#include "AccountSetMaintenance.h"
 #include "UserManagerForm.h"
 #include "app/DMForm.h"
 #include "base/DataUtils.h"
@@ -28,10 +29,7 @@ bool isPg(const db::Connection& c) { return c.kind() == db::Kind::PostgreSQL; }
 
 bool tableExists(db::Connection& c, const QString& table)
 {
-    const QString sql = isPg(c) ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema=current_schema() "
-                                                 "AND lower(table_name)=lower(:t)")
-                                : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(:t)");
-    return db::scalar(c, sql, {{QStringLiteral("t"), table}}).isValid();
+    return AccountSetMaintenance::TableExists(c, table);
 }
 
 // The table's columns by upper-case name.

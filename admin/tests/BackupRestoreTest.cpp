@@ -1,5 +1,6 @@
 #include "BackupRestore.h"
 #include "TestDatabase.h"
+#include "UserManagerForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,20 @@ TEST_P(BackupRestoreTest, DeletingLoggedBackupsRemovesFilesOnlyInTheirFolders)
     EXPECT_FALSE(QFileInfo::exists(inFolder));
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_LOG_BF").toInt(), 0);
+}
+
+TEST_P(BackupRestoreTest, RestoredServerSetStaysItsOwnerGroups)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "owner groups are roles of a server";
+    const QString database = conn().params().database;
+    DatabaseLogins::CreateLogin(conn(), database.left(40) + "_bak", "Pw-0123456789");
+    BackupSet(conn(), target);
+    const QString error = RestoreSet(conn(), target);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString group = DatabaseLogins::OwnerGroup(database);
+    EXPECT_EQ(db::scalar(conn(), "SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname=current_database()").toString(), group);
+    EXPECT_EQ(db::scalar(conn(), "SELECT tableowner FROM pg_tables WHERE tablename='bm_qxz'").toString(), group);
 }
 
 INSTANTIATE_BOTH_KINDS(BackupRestoreTest);

@@ -1,6 +1,7 @@
 #include "AccountSetBuilder.h"
 #include "AccountSetMaintenance.h"
 #include "DatabaseUpgrade.h"
+#include "UserManagerForm.h"
 #include "TestDatabase.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
@@ -231,6 +232,19 @@ TEST_P(UpgradeGates, ScriptLinesFailAloneAndAreListed)
     ASSERT_EQ(s.failedLines.size(), 1);
     EXPECT_TRUE(s.failedLines[0].contains("第3行")) << s.failedLines[0].toStdString();
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_QX WHERE ZJF IN ('K1','K2','K3')").toInt(), 2);
+}
+
+TEST_P(UpgradeGates, ServerSetTablesAreMadeAsTheOwnerGroup)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "owner groups are roles of a server";
+    const QString database = conn().params().database;
+    DatabaseLogins::CreateLogin(conn(), database.left(40) + "_upg", "Pw-0123456789");
+    conn().execute("DROP TABLE GG_LOG_BF");
+    const Result r = run();
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT tableowner FROM pg_tables WHERE tablename='gg_log_bf'").toString(),
+              DatabaseLogins::OwnerGroup(database));
 }
 
 TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
