@@ -146,7 +146,18 @@ TEST_P(RightsEditor, SavedEmployeeLogsInToExactlyTheGrantedItems)
         ASSERT_EQ(prompter.count(), 1);
         EXPECT_EQ(prompter.texts()[0], "保存成功！");
     }
+    // In the wholesale mode the front desk is not offered, and its stored keys go at the next save.
+    db::exec(conn(), "UPDATE BM_YG SET QX_CD=QX_CD || ',''POS'',''QT_XS''' WHERE BM='0003'");
+    dm->WholesaleMode = true;
+    {
+        TFormSetupQX w(main.get(), *dm);
+        chooseEmployee(w, "0003");
+        EXPECT_EQ(w.MyTreeView1->Find("POS"), nullptr);
+        w.tbSaveClick();
+    }
+    dm->WholesaleMode = false;
     const QString menus = stored("QX_CD", "0003");
+    EXPECT_FALSE(RightsContain(menus, "POS") || RightsContain(menus, "QT_XS"));
     EXPECT_TRUE(RightsContain(menus, "XT") && RightsContain(menus, "XT_QX"));
     EXPECT_EQ(stored("QX_BM", "0003"), "'01','0101'");
     EXPECT_EQ(ParseRights(stored("QX_DJ", "0003")).size(), 7);
