@@ -3,6 +3,7 @@
 #include "base/DateTimeUtils.h"
 
 #include <QRegularExpression>
+#include <memory>
 
 namespace {
 
@@ -93,32 +94,38 @@ QString AccountSetBuilder::BuildCreateTableSql(const QString& table) const
     return BuildCreateTableSql(catalogue_, table, target_.kind());
 }
 
+QString AccountSetBuilder::BuildColumnSql(const Catalogue& catalogue, const QString& table, const CatalogueColumn& c,
+                                          db::Kind kind)
+{
+    const db::Dialect d(kind);
+    const QList<CatalogueColumn> cols = catalogue.columns(table);
+    QString sql = catalogue.nameOf(table, c.MC).sql(d) + u' ' + columnType(cols, c, kind);
+    if (c.nullable()) {
+        if (kind == db::Kind::PostgreSQL && isIdentity(c))
+            ;  // an identity column is never null on PostgreSQL
+        else if (c.MR.isEmpty())
+            sql += QStringLiteral(" null");
+        else if (c.MR == QLatin1String("@@datetime"))
+            sql += QStringLiteral(" default ") + (kind == db::Kind::PostgreSQL ? d.now() : sqliteNow());
+        else
+            sql += u' ' + c.MR;
+    } else if (!(kind == db::Kind::SQLite && isIdentity(c) && !identityIsRowId(cols, c))) {
+        // SQLite numbers a composite-key identity from a trigger, which needs a null to start from.
+        sql += QStringLiteral(" not null");
+    }
+    return sql;
+}
+
 QString AccountSetBuilder::BuildCreateTableSql(const Catalogue& catalogue, const QString& table, db::Kind kind)
 {
     const db::Dialect d(kind);
     const db::Name name = catalogue.nameOf(table);
-    const QList<CatalogueColumn> cols = catalogue.columns(table);
     QString sql = QStringLiteral("create table ") + name.sql(d) + u'(';
     QStringList keys;
-    for (const CatalogueColumn& c : cols) {
-        const QString n = catalogue.nameOf(table, c.MC).sql(d);
-        sql += n + u' ' + columnType(cols, c, kind);
-        if (c.nullable()) {
-            if (kind == db::Kind::PostgreSQL && isIdentity(c))
-                ;  // an identity column is never null on PostgreSQL
-            else if (c.MR.isEmpty())
-                sql += QStringLiteral(" null");
-            else if (c.MR == QLatin1String("@@datetime"))
-                sql += QStringLiteral(" default ") + (kind == db::Kind::PostgreSQL ? d.now() : sqliteNow());
-            else
-                sql += u' ' + c.MR;
-        } else {
-            // SQLite numbers a composite-key identity from a trigger, which needs a null to start from.
-            if (!(kind == db::Kind::SQLite && isIdentity(c) && !identityIsRowId(cols, c)))
-                sql += QStringLiteral(" not null");
-            keys << n;
-        }
-        sql += u',';
+    for (const CatalogueColumn& c : catalogue.columns(table)) {
+        sql += BuildColumnSql(catalogue, table, c, kind) + u',';
+        if (!c.nullable())
+            keys << catalogue.nameOf(table, c.MC).sql(d);
     }
     sql += QStringLiteral("constraint ") + name.text() + QStringLiteral("_INDEX PRIMARY KEY(") + keys.join(u',') +
            QStringLiteral("))");
@@ -270,7 +277,7 @@ QVariant typedValue(const CatalogueColumn& c, const QVariant& raw)
 
 }  // namespace
 
-void AccountSetBuilder::loadTable(const QString& table, const TsvTable& rows)
+void AccountSetBuilder::loadTable(const QString& table, const TsvTable& rows, bool onlyMissing)
 {
     const db::Dialect& d = target_.dialect();
     QList<int> fileColumns;
@@ -291,7 +298,32 @@ void AccountSetBuilder::loadTable(const QString& table, const TsvTable& rows)
     const db::Name name = catalogue_.nameOf(table);
     db::Query ins(target_, QStringLiteral("INSERT INTO ") + name.sql(d) + QStringLiteral(" (") + names.join(u',') +
                                QStringLiteral(") VALUES (") + params.join(u',') + u')');
+    // A row whose key is there already stays as the set has it.
+    QStringList keyTests;
+    QList<int> keyColumns;
+    for (int k = 0; k < targets.size(); ++k) {
+        if (targets[k].nullable())
+            continue;
+        keyColumns << k;
+        keyTests << names[k] + QStringLiteral("=:k") + QString::number(k);
+    }
+    std::unique_ptr<db::Query> present;
+    if (onlyMissing) {
+        int keys = 0;
+        for (const CatalogueColumn& c : catalogue_.columns(table))
+            keys += c.nullable() ? 0 : 1;
+        if (keyColumns.isEmpty() || keyColumns.size() != keys)
+            return;  // rows that cannot be told apart by their key are not added twice
+        present = std::make_unique<db::Query>(target_, QStringLiteral("SELECT 1 FROM ") + name.sql(d) + QStringLiteral(" WHERE ") +
+                                                          keyTests.join(QStringLiteral(" AND ")));
+    }
     for (const QList<QVariant>& row : rows.rows) {
+        if (present) {
+            for (int k : keyColumns)
+                present->bind(QStringLiteral(":k") + QString::number(k), typedValue(targets[k], row.value(fileColumns[k])));
+            if (present->exec().next())
+                continue;
+        }
         for (int k = 0; k < targets.size(); ++k)
             ins.bind(params[k], typedValue(targets[k], row.value(fileColumns[k])));
         ins.exec();
@@ -324,7 +356,7 @@ bool AccountSetBuilder::LoadBaseData(bool demonstration)
         if (!rows)
             continue;
         try {
-            loadTable(name, *rows);
+            loadTable(name, *rows, false);
         } catch (const db::DbError& e) {
             if (!ask_(QStringLiteral("导入") + name + QStringLiteral("失败！原因：") + e.message() + QStringLiteral("。继续吗？")))
                 return false;
@@ -332,6 +364,12 @@ bool AccountSetBuilder::LoadBaseData(bool demonstration)
     }
     CopyCatalogue();
     return true;
+}
+
+void AccountSetBuilder::LoadTableBaseData(const QString& table, bool onlyMissing)
+{
+    if (const std::optional<TsvTable> rows = baseData_.baseData(table))
+        loadTable(table, *rows, onlyMissing);
 }
 
 void AccountSetBuilder::CopyCatalogue()

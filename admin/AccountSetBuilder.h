@@ -30,10 +30,16 @@ public:
     // Loads the shipped base data (a production set skips the medicine and partner code tables),
     // then copies the catalogue. False when the user stopped at a failed table.
     bool LoadBaseData(bool demonstration);
+    // Loads the shipped rows of one table; with onlyMissing only rows whose key the table lacks.
+    // Throws db::DbError.
+    void LoadTableBaseData(const QString& table, bool onlyMissing);
     // Copies every catalogue row into GG_TB_ZB and GG_TB_MX, in one transaction.
     void CopyCatalogue();
 
     static QString BuildCreateTableSql(const Catalogue& catalogue, const QString& table, db::Kind kind);
+    // One column's clause of the create statement: name, type, null, default or not null.
+    static QString BuildColumnSql(const Catalogue& catalogue, const QString& table, const CatalogueColumn& column,
+                                  db::Kind kind);
     // SQLite only: triggers that keep numbers to their column's scale, date-times in the text
     // form "yyyy-mm-dd hh:nn:ss" and number identity columns that are not the sole key.
     static QStringList BuildSupportSql(const Catalogue& catalogue, const QString& table, db::Kind kind);
@@ -45,7 +51,7 @@ public:
 
 private:
     bool createTable(const QString& table);
-    void loadTable(const QString& table, const TsvTable& rows);
+    void loadTable(const QString& table, const TsvTable& rows, bool onlyMissing);
 
     db::Connection& target_;
     Catalogue catalogue_;  // copies share their data

@@ -42,6 +42,15 @@ ExclusiveFile::ExclusiveFile(const QString& fileName)
     connection_.execute(QStringLiteral("COMMIT"));
 }
 
+bool TableExists(db::Connection& set, const QString& table)
+{
+    const QString sql = set.kind() == db::Kind::PostgreSQL
+                            ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema=current_schema() "
+                                             "AND lower(table_name)=lower(:t)")
+                            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(:t)");
+    return db::scalar(set, sql, {{QStringLiteral("t"), table}}).isValid();
+}
+
 void RemoveSetFile(const QString& file)
 {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})

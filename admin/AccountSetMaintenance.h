@@ -27,6 +27,9 @@ private:
     db::Connection connection_;
 };
 
+// True when the set has the table (any letter case), on either kind.
+bool TableExists(db::Connection& set, const QString& table);
+
 // Removes a set file with its logs.
 void RemoveSetFile(const QString& file);
 // Puts a finished set file in the place of an existing one, which is held exclusively meanwhile.

@@ -3,8 +3,11 @@
 #include "app/DMForm.h"
 #include "devices/CashDrawer.h"
 
+#include "SetupQxForm.h"
+#include "ZT_BackupForm.h"
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
+#include "ZT_UpdateDBForm.h"
 #include "app/WindowRegistry.h"
 
 void RegisterAdminWindows()
@@ -13,6 +16,15 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Option(owner); });
     WindowRegistry::Register(QStringLiteral("TFormZT_QY"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_QY(owner); });
+    WindowRegistry::Register(QStringLiteral("TFormSetupQX"),
+                             [](QWidget* owner, const QStringList&) { return new TFormSetupQX(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_Backup"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_Backup(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_Restore"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_Restore(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_UpdateDB"), [](QWidget* owner, const QStringList& args) {
+        return new TFormZT_UpdateDB(owner, args.value(0, QStringLiteral("2")).toInt(), *FormDM);
+    });
     // "测试钱箱" opens the drawer with the values the window shows, saved or not.
     TFormZT_Option::TestCashDrawer = [](QWidget* owner, const QMap<QString, QString>& pos) {
         DrawerSettings drawer;

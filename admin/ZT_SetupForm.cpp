@@ -4,6 +4,7 @@
 #include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
 #include "UserManagerForm.h"
+#include "ZT_UpdateDBForm.h"
 #include "ui/BLL_2.h"
 #include "app/DMForm.h"
 #include "app/Login.h"
@@ -304,9 +305,12 @@ TFormZT_Setup::TFormZT_Setup(QWidget* parent) : QDialog(parent), list_(FormDM->Z
     btCreate = new QPushButton(QStringLiteral("创建正式数据库"), this);
     btCreateDemo = new QPushButton(QStringLiteral("创建演示数据库"), this);
     btPublic = new QPushButton(QStringLiteral("压缩修复数据库"), this);
+    btUpdateDB = new QPushButton(QStringLiteral("升级数据库"), this);
+    btUpdateDB->setObjectName(QStringLiteral("btUpdateDB"));
     buttons->addWidget(btCreate);
     buttons->addWidget(btCreateDemo);
     buttons->addWidget(btPublic);
+    buttons->addWidget(btUpdateDB);
     buttons->addStretch();
     top->addLayout(buttons);
 
@@ -322,6 +326,7 @@ TFormZT_Setup::TFormZT_Setup(QWidget* parent) : QDialog(parent), list_(FormDM->Z
     connect(btPublic, &QPushButton::clicked, this, &TFormZT_Setup::btPublicClick);
     connect(spBrowse, &QPushButton::clicked, this, &TFormZT_Setup::spBrowseClick);
     connect(btUserManager, &QPushButton::clicked, this, &TFormZT_Setup::btUserManagerClick);
+    connect(btUpdateDB, &QPushButton::clicked, this, &TFormZT_Setup::btUpdateDBClick);
     for (QLineEdit* e : {DBEdit_ZTMC, DBEdit_DBName1, DBEdit_ServerName, DBEdit_DBName2, DBEdit_UserID})
         connect(e, &QLineEdit::editingFinished, this, [this, e] { editFinished(e); });
     connect(Edit_UserPass, &QLineEdit::editingFinished, this, &TFormZT_Setup::passwordFinished);
@@ -487,6 +492,20 @@ void TFormZT_Setup::btDeleteClick()
     selectRow(std::min(i, list_.count() - 1));
     if (list_.count() == 0)
         currentChanged();
+}
+
+void TFormZT_Setup::btUpdateDBClick()
+{
+    if (currentRow() < 0)
+        return;
+    if (page_ == 1 ? !ConnectSqlServer(1) : !ConnectAccess(true))
+        return;
+    FormDM->DBType = page_;
+    {
+        TFormZT_UpdateDB window(this, 1, *FormDM);
+        window.exec();
+    }
+    FormDM->MainConnection.close();
 }
 
 void TFormZT_Setup::btUserManagerClick()

@@ -62,6 +62,8 @@ public:
     void btInsertClick();
     void btDeleteClick();
     void btUserManagerClick();
+    // "升级数据库": the upgrade window (mode 1) on the chosen row's set.
+    void btUpdateDBClick();
 
     AccountSetList& list() { return list_; }
 
@@ -92,6 +94,7 @@ public:
     QPushButton* btCreate;
     QPushButton* btCreateDemo;
     QPushButton* btPublic;
+    QPushButton* btUpdateDB;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

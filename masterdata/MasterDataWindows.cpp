@@ -6,6 +6,7 @@
 #include "MedicineForm.h"
 #include "Partners.h"
 #include "PickerWindows.h"
+#include "PermissionGroups.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -24,4 +25,5 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_KSLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_KSLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_JB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JB(owner, *FormDM); });
     RegisterPickerWindows();
+    WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }

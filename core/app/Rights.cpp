@@ -67,6 +67,19 @@ QStringList ParseRights(const QString& text)
     return items;
 }
 
+QString BuildRightsText(const QStringList& keys)
+{
+    QStringList items;
+    QStringList seen;
+    for (const QString& key : keys) {
+        if (key.isEmpty() || seen.contains(key))
+            continue;
+        seen << key;
+        items << u'\'' + QString(key).replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+    return items.join(u',');
+}
+
 bool RightsContain(const QString& text, const QString& item)
 {
     return ParseRights(text).contains(item);

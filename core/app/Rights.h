@@ -18,6 +18,9 @@ class TFormDM;
 // items allowed. Whatever cannot be read as such an item (no quotes, an unterminated quote, junk
 // after the closing quote) is skipped.
 QStringList ParseRights(const QString& text);
+// The rights text of the keys, in their order: each key quoted (an apostrophe doubled), joined by
+// "," with no blanks; empty keys and repeats are left out. ParseRights reads it back.
+QString BuildRightsText(const QStringList& keys);
 // True when item is one whole item of the text (exact, case-sensitive).
 bool RightsContain(const QString& text, const QString& item);
 

@@ -1,0 +1,53 @@
+// Backups of an account set and their restore, without windows (the year-end and the nightly
+// backup use them too). What they promise:
+// - a backup is written to a temporary file and renamed over the target only when complete, so a
+//   same-named older backup survives a failed one; then it is logged in GG_LOG_BF;
+// - a restore touches the set only once the restored copy is complete and checked (file sets: a
+//   copy beside the set, replaced in one rename; server sets: a database under a free name, swapped
+//   in as a rebuilt set is), and is refused while other sessions use a server set;
+// - the connection given is open on the set again when either returns, whatever happened.
+// File sets are copied with SQLite's online backup API, server sets with pg_dump -Fc and
+// pg_restore; their passwords come from the PostgreSQL password file, never a command line.
+#pragma once
+
+#include "db/Db.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace BackupRestore {
+
+// "<set>(yyyymmddhhnn).bak" of the server's time.
+QString BackupFileName(const QString& setName, const QDateTime& serverNow);
+// <program>/backup
+QString DefaultFolder(const QString& programFolder);
+
+enum class FileKind { Unknown, SQLite, PostgreSQL };
+// What the file holds, by its first bytes.
+FileKind KindOfFile(const QString& file);
+
+// Copies the set of the connection into `target`. Throws db::DbError with the reason.
+void BackupSet(db::Connection& set, const QString& target);
+// Appends the backup's row (workstation time, file, machine, operator).
+void LogBackup(db::Connection& set, const QString& file, const QString& machine, const QString& operatorCode);
+
+struct RestoreSteps {
+    // The final replacement of a file set (ReplaceSetFile unless set): the error text or empty.
+    std::function<QString(const QString& copy, const QString& set)> replaceFile;
+    // The swap of a server set (ReplaceServerDatabase unless set): the error text or empty.
+    std::function<QString(db::Connection& server, const QString& build, const QString& target)> replaceDatabase;
+};
+// Puts the backup in the place of the connection's set. Returns the error text, empty on success.
+QString RestoreSet(db::Connection& set, const QString& backupFile, const RestoreSteps& steps = {});
+
+// Deletes logged backups (rows of GG_LOG_BF by time and file) and their files, a file only when it
+// lies inside one of the folders; returns the files that were kept for that reason.
+struct LoggedBackup {
+    QDateTime time;
+    QString file;
+};
+QStringList DeleteLoggedBackups(db::Connection& set, const QList<LoggedBackup>& backups, const QStringList& folders);
+
+}  // namespace BackupRestore

@@ -1,0 +1,310 @@
+#include "AccountSetBuilder.h"
+#include "AccountSetMaintenance.h"
+#include "DatabaseUpgrade.h"
+#include "UserManagerForm.h"
+#include "TestDatabase.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "ZT_UpdateDBForm.h"
+#include "app/DMForm.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace DatabaseUpgrade;
+
+namespace {
+
+// The catalogue of the first account sets, frozen (admin/tests/firstwave). Its own sets lacked
+// none of today's columns, so the fixture takes a few away to stand for older ones: a numeric
+// column, the width of a name, a key column.
+Catalogue firstWave()
+{
+    QStringList folders;
+    for (const QString& f : QDir(QStringLiteral(":/firstwave")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        folders << QStringLiteral(":/firstwave/") + f;
+    const Catalogue frozen = Catalogue::fromFolders(folders);
+    Catalogue older;
+    for (const CatalogueTable& t : frozen.tables())
+        older.addTable(t);
+    for (CatalogueColumn c : frozen.allColumns()) {
+        if (c.TableName == QLatin1String("BM_YG") && c.MC == QLatin1String("CSJE"))
+            continue;
+        if (c.TableName == QLatin1String("JG_JGDTB") && c.MC == QLatin1String("NB"))
+            continue;
+        if (c.TableName == QLatin1String("BM_YG") && c.MC == QLatin1String("MC"))
+            c.KD = 8;
+        older.addColumn(c);
+    }
+    for (const QString& t : frozen.baseDataTables())
+        older.setBaseData(t, *frozen.baseData(t));
+    return older;
+}
+
+// What the schema and the rows of a set are, to see that a run changed nothing.
+QString fingerprint(db::Connection& c, const Catalogue& cat)
+{
+    QStringList out;
+    for (const CatalogueTable& t : cat.tables()) {
+        if (!t.used())
+            continue;
+        const QSqlRecord r = c.database().record(c.kind() == db::Kind::PostgreSQL ? t.TableName.toLower() : t.TableName);
+        QStringList cols;
+        for (int i = 0; i < r.count(); ++i)
+            cols << r.fieldName(i).toUpper() + u':' + QString::number(r.field(i).length());
+        cols.sort();
+        const QString rows = r.isEmpty() ? QStringLiteral("-")
+                                         : db::scalar(c, QStringLiteral("SELECT count(*) FROM ") + cat.nameOf(t.TableName).sql(c.dialect()))
+                                               .toString();
+        out << t.TableName + u'(' + cols.join(u',') + u')' + rows;
+    }
+    return out.join(u'\n');
+}
+
+QStringList columnNames(db::Connection& c, const QString& table)
+{
+    const QSqlRecord r = c.database().record(c.kind() == db::Kind::PostgreSQL ? table.toLower() : table);
+    QStringList names;
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i).toUpper();
+    return names;
+}
+
+class Upgrade : public testkit::BothKinds {
+protected:
+    // A set built from the frozen catalogue with rows of its own, and a list file carrying that catalogue.
+    void buildFirstWaveSet()
+    {
+        const Catalogue old = firstWave();
+        AccountSetBuilder b(conn(), old, [](const QString& q) -> bool { throw db::DbError(q); });
+        b.setBaseDataSource(old);
+        ASSERT_TRUE(b.CreateSystemTables());
+        ASSERT_TRUE(b.LoadBaseData(false));
+        db::exec(conn(), "INSERT INTO BM_YG (BM, MC, QX_CD) VALUES ('0001', 'Zhang', '''XT_QX''')");
+        db::exec(conn(), "INSERT INTO JG_JGDTB (DJLX, DJID, UID, CODE, YPBM) VALUES ('XSD', 'X1', 'U1', 'C1', 'Y1')");
+        db::exec(conn(), "DELETE FROM GG_QX WHERE ZJF='YPBMTZ'");
+        ztFile_ = ztDir_.filePath("zt.db");
+        zt_.open(AccountSetFiles::FileParams(ztFile_));
+        AccountSetMaintenance::CreateZtDatabase(zt_, old);
+    }
+
+    Result run(const QStringList& scripts = {}, std::function<void(int)> hook = {})
+    {
+        Context ctx{conn(), zt_.isOpen() ? &zt_ : nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", std::move(hook), {}};
+        return DatabaseUpgrade::Run(ctx, scripts);
+    }
+
+    QTemporaryDir ztDir_;
+    QString ztFile_;
+    db::Connection zt_;
+};
+
+TEST_P(Upgrade, FirstWaveSetReachesTheCatalogueKeepingItsRows)
+{
+    buildFirstWaveSet();
+    const Catalogue& now = Catalogue::builtIn();
+    const Result r = run(BuiltInScripts());
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_EQ(r.stepsRun, QStringList{"数据表目录"});  // born "Ver26.0813": only the catalogue step
+    EXPECT_EQ(r.versionAfter, TargetVersion());
+
+    for (const CatalogueTable& t : now.tables()) {
+        if (!t.used())
+            continue;
+        QStringList want;
+        for (const CatalogueColumn& c : now.columns(t.TableName))
+            want << c.MC.toUpper();
+        QStringList have = columnNames(conn(), t.TableName);
+        for (const QString& w : want)
+            EXPECT_TRUE(have.contains(w)) << t.TableName.toStdString() << "." << w.toStdString();
+    }
+    // The rows stayed; the added numeric rounds to its scale; the widened name takes its width.
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_YG WHERE BM='0001'").toString(), "Zhang");
+    EXPECT_EQ(db::scalar(conn(), "SELECT QX_CD FROM BM_YG WHERE BM='0001'").toString(), "'XT_QX'");
+    db::exec(conn(), "UPDATE BM_YG SET CSJE=1.2345, MC='一二三四五六七八九十' WHERE BM='0001'");
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT CSJE FROM BM_YG WHERE BM='0001'").toDouble(), 1.23);
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_YG WHERE BM='0001'").toString(), "一二三四五六七八九十");
+    // The trace code got its number as a key column: a second code line of the same code may follow.
+    EXPECT_EQ(db::scalar(conn(), "SELECT NB FROM JG_JGDTB WHERE CODE='C1'").toInt(), 0);
+    db::exec(conn(), "INSERT INTO JG_JGDTB (DJLX, DJID, UID, CODE, NB) VALUES ('XSD', 'X1', 'U1', 'C1', 1)");
+    EXPECT_THROW(db::exec(conn(), "INSERT INTO JG_JGDTB (DJLX, DJID, UID, CODE, NB) VALUES ('XSD', 'X1', 'U1', 'C1', 1)"), db::DbError);
+    // Base rows by key, new tables with theirs, the catalogue copies of the set and of the list.
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM GG_QX WHERE ZJF='YPBMTZ'").toString(), "编辑药品编码权");
+    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_TB_MX").toInt(), now.allColumns().size());
+    EXPECT_EQ(db::scalar(zt_, "SELECT count(*) FROM TB_MX").toInt(), now.allColumns().size());
+    EXPECT_TRUE(columnNames(conn(), "GG_LOG_BF").contains("BF_FILE"));
+    EXPECT_GE(db::scalar(conn(), "SELECT count(*) FROM GG_LOG WHERE CONTENT LIKE '账套升级成功%'").toInt(), 1);
+
+    // A second run changes nothing.
+    const QString before = fingerprint(conn(), now);
+    const Result again = run(BuiltInScripts());
+    ASSERT_TRUE(again.ok) << again.message().toStdString();
+    db::exec(conn(), "DELETE FROM GG_LOG");
+    EXPECT_EQ(fingerprint(conn(), now).replace(QRegularExpression("GG_LOG\\([^)]*\\)\\d+"), ""),
+              QString(before).replace(QRegularExpression("GG_LOG\\([^)]*\\)\\d+"), ""));
+}
+
+class UpgradeGates : public testkit::BothKinds {
+protected:
+    UpgradeGates() : BothKinds(testkit::Contents::BaseData) {}
+    Result run(std::function<void(int)> hook = {})
+    {
+        Context ctx{conn(), nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", std::move(hook), {}};
+        return DatabaseUpgrade::Run(ctx, {});
+    }
+};
+
+TEST_P(UpgradeGates, VersionDecidesTheSteps)
+{
+    const struct {
+        QVariant stamped;
+        QStringList steps;
+        bool ok;
+        QString after;
+    } cases[] = {
+        {QVariant(), {"Ver18.0517", "Ver19.1029", "Ver20.0423", "Ver21.1023", "Ver25.0501", "Ver25.0915", "数据表目录"}, true, "Ver26.0813"},
+        {"Ver25.0501", {"Ver25.0915", "数据表目录"}, true, "Ver26.0813"},
+        {"Ver26.0813", {"数据表目录"}, true, "Ver26.0813"},
+        {"Ver27.0101", {}, false, "Ver27.0101"},  // newer: refused, not stamped back
+    };
+    for (const auto& c : cases) {
+        db::exec(conn(), "UPDATE GG_XTBL SET SoftVersion=:v", {{"v", c.stamped}});
+        const Result r = run();
+        SCOPED_TRACE(c.stamped.toString().toStdString());
+        EXPECT_EQ(r.ok, c.ok) << r.message().toStdString();
+        EXPECT_EQ(r.stepsRun, c.steps);
+        EXPECT_EQ(ReadVersion(conn()), c.after);
+    }
+}
+
+TEST_P(UpgradeGates, FailingStepRollsBackAndKeepsTheLastStamp)
+{
+    db::exec(conn(), "UPDATE GG_XTBL SET SoftVersion=NULL");
+    conn().execute("DROP TABLE GG_LOG_BF");
+    const Result r = run([](int step) {
+        if (step == 0)
+            throw db::DbError("forced");
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedStep, "数据表目录");
+    EXPECT_TRUE(r.message().startsWith("账套升级失败！")) << r.message().toStdString();
+    EXPECT_TRUE(r.message().contains("forced"));
+    EXPECT_EQ(ReadVersion(conn()), "Ver25.0915");  // the version steps stayed done
+    EXPECT_TRUE(columnNames(conn(), "GG_LOG_BF").isEmpty());  // the catalogue step's table is gone with it
+    EXPECT_GE(db::scalar(conn(), "SELECT count(*) FROM GG_LOG WHERE CONTENT LIKE '账套升级失败%'").toInt(), 1);
+}
+
+TEST_P(UpgradeGates, StockTableGetsItsBatchesFilledThenItsKey)
+{
+    db::exec(conn(), "UPDATE GG_XTBL SET SoftVersion='Ver25.0501'");
+    db::exec(conn(), "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL) VALUES ('01', '01', 'Y1', 'P1', '', 5)");
+    const Result r = run();
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT RKPH FROM KC_KCDTB").toString(), "Y1-P1");
+    // A second run leaves the filled batch alone.
+    db::exec(conn(), "UPDATE GG_XTBL SET SoftVersion='Ver25.0501'");
+    ASSERT_TRUE(run().ok);
+    EXPECT_EQ(db::scalar(conn(), "SELECT RKPH FROM KC_KCDTB").toString(), "Y1-P1");
+    EXPECT_THROW(db::exec(conn(), "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH) VALUES ('01', '01', 'Y1', 'P1', 'Y1-P1')"),
+                 db::DbError);
+}
+
+TEST_P(UpgradeGates, ScriptLinesFailAloneAndAreListed)
+{
+    const QString script =
+        "[DB]\n"
+        "insert into GG_QX (BM,MC,ZJF) values ('X1','a','K1')\n"
+        "insert into no_such_table values (1)\n"
+        "-- insert into GG_QX (BM,MC,ZJF) values ('X2','b','K2')\n"
+        "insert into dbo.GG_QX (BM,MC,ZJF) values ('X3','c','K3')\n";
+    Context ctx{conn(), nullptr, Catalogue::builtIn(), "0000", "admin", "PC1", {}, {}};
+    const Result s = DatabaseUpgrade::Run(ctx, {script});
+    EXPECT_TRUE(s.ok);
+    ASSERT_EQ(s.failedLines.size(), 1);
+    EXPECT_TRUE(s.failedLines[0].contains("第3行")) << s.failedLines[0].toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_QX WHERE ZJF IN ('K1','K2','K3')").toInt(), 2);
+}
+
+TEST_P(UpgradeGates, ServerSetTablesAreMadeAsTheOwnerGroup)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "owner groups are roles of a server";
+    const QString database = conn().params().database;
+    DatabaseLogins::CreateLogin(conn(), database.left(40) + "_upg", "Pw-0123456789");
+    conn().execute("DROP TABLE GG_LOG_BF");
+    const Result r = run();
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT tableowner FROM pg_tables WHERE tablename='gg_log_bf'").toString(),
+              DatabaseLogins::OwnerGroup(database));
+}
+
+TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
+{
+    testkit::ProgramFolder folder;
+    auto dm = folder.makeDataModule();
+    dm->MainConnection.open(database().params());
+    testkit::ScriptedPrompter prompter;
+    const struct {
+        int mode;
+        const char* login;
+        bool editable;
+    } cases[] = {{1, "admin", false}, {2, "zhang", false}, {2, "ADMIN", true}};
+    for (const auto& c : cases) {
+        dm->LoginName = c.login;
+        TFormZT_UpdateDB w(nullptr, c.mode, *dm);
+        SCOPED_TRACE(c.login);
+        EXPECT_EQ(w.btOpen->isEnabled(), c.editable);
+        EXPECT_EQ(w.cbShowScript->isEnabled(), c.editable);
+        EXPECT_EQ(!w.Memo[0]->isReadOnly(), c.editable);
+    }
+    dm->LoginName = "admin";
+    TFormZT_UpdateDB w(nullptr, 2, *dm);
+    w.btStart->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.texts()[0], "账套升级成功！");
+    EXPECT_TRUE(w.lastResult().ok);
+    // The navigator pages were unpacked and the archive removed.
+    EXPECT_TRUE(QFileInfo::exists(folder.file("Navigator/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(folder.file("Navigator/img/a.txt")));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("temp.zip")));
+    dm->MainConnection.close();
+}
+
+INSTANTIATE_BOTH_KINDS(Upgrade);
+INSTANTIATE_BOTH_KINDS(UpgradeGates);
+
+TEST(UpgradeScript, LinesSectionsAndPrefixes)
+{
+    Section section = Section::ZT;
+    const QList<ScriptLine> first = ParseScript("update TB_ZB set IsEnd='T'\n\n// note\n[DB]\nCREATE TABLE DBO.T(a int) -- dbo.x\n", section);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].section, Section::ZT);  // before any section line: the list file
+    EXPECT_EQ(first[0].line, 1);
+    EXPECT_EQ(first[1].section, Section::DB);
+    EXPECT_EQ(first[1].sql, "CREATE TABLE T(a int) -- dbo.x");  // the first "dbo." only, any case
+    EXPECT_EQ(first[1].line, 5);
+    // The section carries into the next script.
+    const QList<ScriptLine> second = ParseScript("select 1\n[zt]\nselect 2", section);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(second[0].section, Section::DB);
+    EXPECT_EQ(second[1].section, Section::ZT);
+}
+
+TEST(UpgradeScript, TagsCompareAsTexts)
+{
+    EXPECT_TRUE(VersionBefore("", "Ver18.0517"));
+    EXPECT_TRUE(VersionBefore("Ver25.0501", "Ver25.0915"));
+    EXPECT_FALSE(VersionBefore("Ver25.0915", "Ver25.0915"));
+    EXPECT_FALSE(VersionBefore("Ver27.0101", "Ver26.0813"));
+}
+
+}  // namespace

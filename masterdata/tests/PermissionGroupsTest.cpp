@@ -1,0 +1,93 @@
+#include "PermissionGroups.h"
+
+#include "app/DMForm.h"
+#include "db/RowSet.h"
+#include "ui/BLL_2.h"
+#include "ProgramFolder.h"
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+
+#include <QPushButton>
+
+namespace {
+
+class PermissionGroupsTest : public testkit::BothKinds {
+protected:
+    PermissionGroupsTest() : BothKinds(testkit::Contents::BaseData) {}
+    void prepare() override
+    {
+        dm = folder.makeDataModule();
+        dm->MainConnection.open(database().params());
+        dm->LoginName = "admin";
+    }
+    void TearDown() override
+    {
+        if (dm)
+            dm->MainConnection.close();
+        dm.reset();
+        BothKinds::TearDown();
+    }
+    void group(const QString& bm, const QString& flag = "T")
+    {
+        db::exec(conn(), "INSERT INTO BM_QXZ (BM, MC, QY_FLAG, QX_CD) VALUES (:b, :m, :f, '''XT_QX''')",
+                 {{"b", bm}, {"m", QStringLiteral("组") + bm}, {"f", flag}});
+    }
+
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm;
+    testkit::ScriptedPrompter prompter;
+};
+
+TEST_P(PermissionGroupsTest, NewGroupsAreNumberedAndEnabled)
+{
+    const struct {
+        QStringList existing;
+        QString next;
+    } cases[] = {{{}, "01"}, {{"01", "02"}, "03"}, {{"AB"}, ""}};
+    for (const auto& c : cases) {
+        db::exec(conn(), "DELETE FROM BM_QXZ");
+        for (const QString& g : c.existing)
+            group(g);
+        TFormZL_QXZ w(nullptr, *dm);
+        SCOPED_TRACE(c.next.toStdString());
+        w.nvInsert->click();
+        const RowSet& rows = w.table().rows();
+        const int row = rows.count() - 1;
+        EXPECT_EQ(rows.value(row, "BM").toString(), c.next);
+        EXPECT_EQ(rows.value(row, "QY_FLAG").toString(), "T");
+        if (c.next.isEmpty()) {
+            // A row without a code stops the save there, and nothing is written.
+            prompter.clear();
+            EXPECT_FALSE(w.Save());
+            ASSERT_GE(prompter.count(), 1);
+            EXPECT_EQ(prompter.texts().last(), "当前行[编码]还没有填呢！");
+            EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM BM_QXZ").toInt(), 1);
+        } else {
+            w.table().setValue(row, "MC", QStringLiteral("新组"));
+            EXPECT_TRUE(w.Save());
+            EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_QXZ WHERE BM=:b", {{"b", c.next}}).toString(), QStringLiteral("新组"));
+        }
+        w.table().rows().CancelUpdates();
+        prompter.clear();
+    }
+}
+
+TEST_P(PermissionGroupsTest, TypedCodeOfASavedGroupIsRefusedAndDeletingLeavesMembers)
+{
+    group("01");
+    group("02");
+    db::exec(conn(), "INSERT INTO BM_YG (BM, MC, QXZ) VALUES ('0001', 'A', '02')");
+    TFormZL_QXZ w(nullptr, *dm);
+    PendingMessage refusal;
+    EXPECT_FALSE(w.table().setCode(1, "01", refusal));
+    EXPECT_EQ(refusal.text, "该编码已存在!");
+    EXPECT_EQ(w.table().rows().value(1, "BM").toString(), "02");
+    ASSERT_TRUE(w.table().removeRow(1, refusal));
+    EXPECT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM BM_QXZ").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "SELECT QXZ FROM BM_YG WHERE BM='0001'").toString(), "02");
+}
+
+INSTANTIATE_BOTH_KINDS(PermissionGroupsTest);
+
+}  // namespace
