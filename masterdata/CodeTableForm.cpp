@@ -504,26 +504,38 @@ void TCodeTableForm::pageSizeEdited()
     showPager();
 }
 
+void FilterTextChanged(const CodeTable& table, const std::function<void()>& applyLive,
+                       const std::function<void()>& refresh)
+{
+    if (table.description().filter == FilterKind::Live)
+        applyLive();
+    else if (table.pageSize() == 0)  // with paging the search waits for Enter
+        refresh();
+}
+
+bool FilterEntered(const CodeTable& table, const std::function<void()>& refresh)
+{
+    if (table.description().filter != FilterKind::Chooser || table.pageSize() <= 0)
+        return false;
+    refresh();
+    return true;
+}
+
 void TCodeTableForm::filterTextChanged(const QString& text)
 {
-    const CodeTableDescription& d = table_.description();
-    if (d.filter == FilterKind::Live) {
-        table_.setLiveFilter(text);
-        model_->refresh();
-        return;
-    }
-    // With paging the search waits for Enter.
-    if (table_.pageSize() == 0)
-        RefreshList();
+    FilterTextChanged(
+        table_,
+        [&] {
+            table_.setLiveFilter(text);
+            model_->refresh();
+        },
+        [this] { RefreshList(); });
 }
 
 void TCodeTableForm::filterEntered()
 {
-    if (table_.description().filter == FilterKind::Chooser && table_.pageSize() > 0) {
-        RefreshList();
-        return;
-    }
-    focusNextChild();
+    if (!FilterEntered(table_, [this] { RefreshList(); }))
+        focusNextChild();
 }
 
 int TCodeTableForm::currentRow() const { return CurrentTableRow(*DBGridEh1, table_); }

@@ -64,6 +64,12 @@ void DeleteTableRow(QWidget* owner, DataGrid& grid, CodeTable& table);
 bool SaveTable(QWidget* owner, DataGrid& grid, CodeTable& table, bool silent = false);
 // "数据没有保存，现在保存吗？": Yes runs save; false when that save failed (the caller stays).
 bool AskSaveFirst(QWidget* owner, const CodeTable& table, const std::function<bool()>& save);
+// A change of the filter text: a live filter applies at once (applyLive), a chooser's search
+// requeries (refresh) only while the list is not paged.
+void FilterTextChanged(const CodeTable& table, const std::function<void()>& applyLive,
+                       const std::function<void()>& refresh);
+// Enter in the filter box: a paged chooser's search requeries (true); otherwise false.
+bool FilterEntered(const CodeTable& table, const std::function<void()>& refresh);
 
 // The grid's model: edits go through the code table (code check, pinyin).
 class CodeTableModel : public RowSetModel {

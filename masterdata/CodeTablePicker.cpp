@@ -235,24 +235,21 @@ void TCodeTablePicker::filterTextChanged(const QString& text)
 {
     if (!model_)
         return;
-    if (table_.description().filter == FilterKind::Live) {
-        const int kind = std::max(0, ComboBox_FilterItems->currentIndex());
-        if (kind < filterFields_.size())
-            ApplyLiveFilter(table_.rows(), filterFields_[kind], text);
-        model_->refresh();
-        return;
-    }
-    // With paging the search waits for Enter.
-    if (table_.pageSize() == 0)
-        RefreshList();
+    FilterTextChanged(
+        table_,
+        [&] {
+            const int kind = std::max(0, ComboBox_FilterItems->currentIndex());
+            if (kind < filterFields_.size())
+                ApplyLiveFilter(table_.rows(), filterFields_[kind], text);
+            model_->refresh();
+        },
+        [this] { RefreshList(); });
 }
 
 void TCodeTablePicker::filterEntered()
 {
-    if (table_.description().filter == FilterKind::Chooser && table_.pageSize() > 0) {
-        RefreshList();
+    if (FilterEntered(table_, [this] { RefreshList(); }))
         return;
-    }
     if (Edit_FilterContent->text().isEmpty())
         focusNextChild();
     else
