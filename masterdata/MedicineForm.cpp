@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -367,13 +368,22 @@ void TFormZL_YP::buildPages()
                             PC);
     help->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    const int marginsPage = PC->addTab(margins, QStringLiteral("价格生成幅度(%)"));
-    const int commissionPage = PC->addTab(commission, QStringLiteral("提成率(额)"));
-    const int gspPage = PC->addTab(gsp, QStringLiteral("GSP属性"));
-    PC->addTab(trace, QStringLiteral("追溯码"));
+    // The pages scroll, so the list keeps most of the window.
+    const auto scrolled = [this](QWidget* page) {
+        auto* area = new QScrollArea(PC);
+        area->setWidget(page);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        return area;
+    };
+    const int marginsPage = PC->addTab(scrolled(margins), QStringLiteral("价格生成幅度(%)"));
+    const int commissionPage = PC->addTab(scrolled(commission), QStringLiteral("提成率(额)"));
+    const int gspPage = PC->addTab(scrolled(gsp), QStringLiteral("GSP属性"));
+    PC->addTab(scrolled(trace), QStringLiteral("追溯码"));
     PC->addTab(uses, QStringLiteral("功能主治"));
-    PC->addTab(more, QStringLiteral("增强属性"));
+    PC->addTab(scrolled(more), QStringLiteral("增强属性"));
     PC->addTab(help, QStringLiteral("操作方法"));
+    PC->setMaximumHeight(260);
     const auto hasRight = [this](const char* key) {
         return dm().IsAdmin() || dm().OtherRights.contains(QLatin1Char('\'') + QLatin1String(key) + QLatin1Char('\''));
     };

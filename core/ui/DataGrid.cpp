@@ -96,9 +96,12 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::sortByColumn);
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
         footer_->setColumnWidth(i, w);
-        if (i < frozen_)
+        if (frozen_ > 0 && !frozenView_->isColumnHidden(i)) {
             frozenView_->setColumnWidth(i, w);
+            placeFrozen();
+        }
     });
+    view_->installEventFilter(this);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(), &QScrollBar::setValue);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
 }
@@ -154,18 +157,37 @@ void DataGrid::setFrozenColumns(int count)
         frozenView_->hide();
         return;
     }
-    int width = 0;
+    // The first so many columns shown are frozen; hidden ones do not count.
+    int shown = 0;
     for (int i = 0; i < columns_.size(); ++i) {
-        const bool inFrozen = i < frozen_;
-        frozenView_->setColumnHidden(i, !inFrozen || !columns_[i].visible);
-        if (inFrozen && columns_[i].visible) {
-            frozenView_->setColumnWidth(i, columns_[i].width);
-            width += columns_[i].width;
-        }
+        const bool inFrozen = columns_[i].visible && shown < frozen_;
+        if (inFrozen)
+            ++shown;
+        frozenView_->setColumnHidden(i, !inFrozen);
+        if (inFrozen)
+            frozenView_->setColumnWidth(i, view_->columnWidth(i) > 0 ? view_->columnWidth(i) : columns_[i].width);
     }
+    placeFrozen();
+    frozenView_->show();
+}
+
+void DataGrid::placeFrozen()
+{
+    int width = 0;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (!frozenView_->isColumnHidden(i))
+            width += frozenView_->columnWidth(i);
+    // Its header as high as the grid's (two-line titles), so the rows line up.
+    frozenView_->horizontalHeader()->setFixedHeight(view_->horizontalHeader()->height());
     frozenView_->setGeometry(view_->verticalHeader()->width() + view_->frameWidth(), view_->frameWidth(), width,
                              view_->viewport()->height() + view_->horizontalHeader()->height());
-    frozenView_->show();
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_ && event->type() == QEvent::Resize && frozen_ > 0 && frozenView_->isVisible())
+        placeFrozen();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString DataGrid::formatted(int column, const QVariant& value) const

@@ -57,8 +57,12 @@ public:
     QTableView* view() const { return view_; }
     QTableView* footerView() const { return footer_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString formatted(int column, const QVariant& value) const;
+    void placeFrozen();
     class Delegate;
 
     QTableView* view_;
