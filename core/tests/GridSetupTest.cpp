@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace {
@@ -192,3 +193,33 @@ TEST(GridSetupControls, ControlsEnabledByTag)
 }
 
 INSTANTIATE_BOTH_KINDS(GridSetupTest);
+
+// Frozen columns are the first ones shown (a hidden one does not count), and their rows line up
+// with the grid's under a two-line title.
+TEST(DataGridFrozen, TheFirstShownColumnsAreFrozenUnderAHeaderAsHighAsTheGrids)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B", "C", "D"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    rows.setValue(rows.Append(), "A", "x");
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[1].visible = false;
+    grid.columns()[2].title = "Top|Sub";
+    grid.applyColumns();
+    grid.setFrozenColumns(2);
+    grid.resize(600, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    auto* frozen = grid.findChild<QTableView*>("GridFrozen");
+    ASSERT_NE(frozen, nullptr);
+    QList<int> shown;
+    for (int i = 0; i < 4; ++i)
+        if (!frozen->isColumnHidden(i))
+            shown << i;
+    EXPECT_EQ(shown, (QList<int>{0, 2})) << "A and C: B is hidden";
+    EXPECT_EQ(frozen->horizontalHeader()->height(), grid.view()->horizontalHeader()->height());
+    EXPECT_EQ(frozen->height(), grid.view()->viewport()->height() + grid.view()->horizontalHeader()->height());
+}

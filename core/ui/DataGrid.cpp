@@ -102,6 +102,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
         }
     });
     view_->installEventFilter(this);
+    // The header grows with two-line titles once it is laid out.
+    connect(view_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] {
+        if (frozen_ > 0)
+            placeFrozen();
+    });
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(), &QScrollBar::setValue);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
 }
@@ -185,7 +190,7 @@ void DataGrid::placeFrozen()
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ && event->type() == QEvent::Resize && frozen_ > 0 && frozenView_->isVisible())
+    if (watched == view_ && frozen_ > 0 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeFrozen();
     return QWidget::eventFilter(watched, event);
 }
