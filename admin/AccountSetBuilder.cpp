@@ -61,6 +61,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_BM_SP_HH   on BM_SP(HH)"),
         QStringLiteral("Create index INDEX_BM_YP_TM   on BM_YP(TM)"),
         QStringLiteral("Create index INDEX_BM_YP_ID   on BM_YP(ID)"),
+        // Lists count their enabled, visible medicines by category from this index alone; led by
+        // the code, it keeps pages read in code order.
+        QStringLiteral("Create index INDEX_BM_YP_LIST on BM_YP(BM, QY_FLAG, BJ, LB)"),
         QStringLiteral("Create index INDEX_BM_SP_TM   on BM_SP(TM)"),
         QStringLiteral("Create index INDEX_BM_CP_TM   on BM_CP(TM)"),
         QStringLiteral("Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)"),
@@ -219,11 +222,18 @@ bool AccountSetBuilder::CreateSystemTables()
         }
         return true;
     };
-    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\((\\w+)\\)"),
+    // "on TABLE(COL1, COL2 …)": every column must be built for the index to be made.
+    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\(([\\w\\s,]+)\\)"),
                                             QRegularExpression::CaseInsensitiveOption);
     for (const QString& index : FixedIndexes()) {
         const QRegularExpressionMatch m = onTable.match(index);
-        if (!optional(m.captured(1), index, m.captured(2)))
+        const QStringList columns = m.captured(2).split(u',', Qt::SkipEmptyParts);
+        bool built = !columns.isEmpty();
+        for (const QString& column : columns)
+            built = built && catalogue_.column(m.captured(1), column.trimmed()) != nullptr;
+        if (!built)
+            continue;
+        if (!optional(m.captured(1), index))
             return false;
     }
     if (extraColumns_ > 0) {

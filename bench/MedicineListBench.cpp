@@ -43,8 +43,9 @@ struct Medicines : BenchDatabase {
                 .exec();
         }
         t.commit();
+        // As a live server's autovacuum leaves it.
         if (kind == db::Kind::PostgreSQL)
-            conn.execute("ANALYZE BM_YP");
+            conn.execute("VACUUM ANALYZE BM_YP");
         ok = true;
     }
 };

@@ -92,8 +92,7 @@ SqlFilter CodeTable::listCondition() const
         if (h_.nodeCondition) {
             parts << h_.nodeCondition(node_);
         } else if (node_ != QLatin1String("%")) {
-            const db::TextCondition m = db::MatchText(c_.dialect(), d_.categoryColumn, QStringLiteral("node"),
-                                                      node_, db::TextMatch::StartsWith);
+            const db::TextCondition m = db::MatchCodePrefix(c_.dialect(), d_.categoryColumn, QStringLiteral("node"), node_);
             parts << SqlFilter{m.sql, {{m.param, m.value}}};
         }
     }

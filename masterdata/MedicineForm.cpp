@@ -118,7 +118,7 @@ SqlFilter MedicineNodeCondition(const db::Dialect& d, const QString& node)
         return {QStringLiteral("LB IS NULL OR LB=:lb_none"), {{QStringLiteral("lb_none"), QStringLiteral("")}}};
     if (node == QLatin1String("@@"))
         return {QStringLiteral("LB=:lb_pct"), {{QStringLiteral("lb_pct"), QStringLiteral("%")}}};
-    const db::TextCondition m = db::MatchText(d, db::Name("LB"), QStringLiteral("node"), node, db::TextMatch::StartsWith);
+    const db::TextCondition m = db::MatchCodePrefix(d, db::Name("LB"), QStringLiteral("node"), node);
     return {m.sql, {{m.param, m.value}}};
 }
 

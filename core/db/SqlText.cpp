@@ -142,6 +142,17 @@ TextCondition MatchText(const Dialect& d, const Name& column, const QString& par
     return out;
 }
 
+TextCondition MatchCodePrefix(const Dialect& d, const Name& column, const QString& param, const QString& code)
+{
+    TextCondition out;
+    out.param = param.startsWith(u':') ? param.mid(1) : param;
+    out.value = escapeLike(code) + u'%';
+    // SQLite's LIKE folds A-Z itself; PostgreSQL's ILIKE on codes (ASCII) does the same.
+    out.sql = column.sql(d) + (d.kind() == Kind::PostgreSQL ? QStringLiteral(" ILIKE :") : QStringLiteral(" LIKE :")) +
+              out.param + QStringLiteral(" ESCAPE '\\'");
+    return out;
+}
+
 bool TextMatches(const QString& value, const QString& text, TextMatch how)
 {
     const QString v = foldAscii(value), t = foldAscii(text);

@@ -232,6 +232,19 @@ TEST_P(DbTest, DialectPieces)
     insert(conn(), "Ibuprofen");
     const db::TextCondition amox = db::MatchText(d, "ID", "p", "AMOX", db::TextMatch::StartsWith);
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T WHERE " + amox.sql, {{amox.param, amox.value}}).toInt(), 2);
+    // Code prefixes: the same answers on both kinds, wildcards in the code taken as characters.
+    insert(conn(), "01%X");
+    insert(conn(), "01_Y");
+    insert(conn(), "0123");
+    const struct {
+        const char* code;
+        int count;
+    } prefixes[] = {{"amox", 2}, {"AMOXIC", 1}, {"01%", 1}, {"01_", 1}, {"01", 3}, {"", 6}, {"x", 0}};
+    for (const auto& p : prefixes) {
+        const db::TextCondition c = db::MatchCodePrefix(d, "ID", "c", QString::fromUtf8(p.code));
+        EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T WHERE " + c.sql, {{c.param, c.value}}).toInt(), p.count)
+            << p.code;
+    }
     Query lim(conn(), "SELECT ID FROM KC_T ORDER BY ID" + d.limit(1));
     lim.exec();
     int rows = 0;

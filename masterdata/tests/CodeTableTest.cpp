@@ -211,6 +211,9 @@ TEST_P(CodeTableTest, PagesAreReadByKeyWithTheForcedSize)
     for (const auto& s : sizes)
         EXPECT_EQ(CodeTable::EffectivePageSize(s.stored, s.force, 100), s.expected) << s.stored << " " << s.force;
 
+    // A new set has the list's index of several columns (a second create of it fails).
+    EXPECT_THROW(conn().execute("Create index INDEX_BM_YP_LIST on BM_YP(BM, QY_FLAG, BJ, LB)"), db::DbError);
+
     category("01", "*");
     for (int i = 1; i <= 7; ++i)
         medicine(QString("01%1").arg(i, 4, 10, QChar('0')), "01");
