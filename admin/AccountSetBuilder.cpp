@@ -53,6 +53,22 @@ AccountSetBuilder::AccountSetBuilder(db::Connection& target, const Catalogue& ca
 {
 }
 
+bool AccountSetBuilder::FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table)
+{
+    // "on TABLE(COL1, COL2 …)"
+    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\(([\\w\\s,]+)\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = onTable.match(indexSql);
+    const QStringList columns = m.captured(2).split(u',', Qt::SkipEmptyParts);
+    const CatalogueTable* t = catalogue.table(m.captured(1));
+    bool built = t && t->used() && !columns.isEmpty();
+    for (const QString& column : columns)
+        built = built && catalogue.column(m.captured(1), column.trimmed()) != nullptr;
+    if (table)
+        *table = m.captured(1);
+    return built;
+}
+
 const QStringList& AccountSetBuilder::FixedIndexes()
 {
     static const QStringList list = {
@@ -222,18 +238,9 @@ bool AccountSetBuilder::CreateSystemTables()
         }
         return true;
     };
-    // "on TABLE(COL1, COL2 …)": every column must be built for the index to be made.
-    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\(([\\w\\s,]+)\\)"),
-                                            QRegularExpression::CaseInsensitiveOption);
     for (const QString& index : FixedIndexes()) {
-        const QRegularExpressionMatch m = onTable.match(index);
-        const QStringList columns = m.captured(2).split(u',', Qt::SkipEmptyParts);
-        bool built = !columns.isEmpty();
-        for (const QString& column : columns)
-            built = built && catalogue_.column(m.captured(1), column.trimmed()) != nullptr;
-        if (!built)
-            continue;
-        if (!optional(m.captured(1), index))
+        QString table;
+        if (FixedIndexBuilt(catalogue_, index, &table) && !optional(table, index))
             return false;
     }
     if (extraColumns_ > 0) {

@@ -45,6 +45,8 @@ public:
     static QStringList BuildSupportSql(const Catalogue& catalogue, const QString& table, db::Kind kind);
 
     static const QStringList& FixedIndexes();
+    // True when the catalogue builds the index's table and every one of its columns.
+    static bool FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table = nullptr);
     static const QStringList& ExtraColumnTables();
     // Code tables whose shipped rows only a demonstration set receives.
     static const QStringList& DemonstrationOnlyTables();

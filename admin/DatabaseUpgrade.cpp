@@ -492,12 +492,9 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
             continue;
         upgradeTable(set, catalogue, builder, t.TableName);
     }
-    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\((\\w+)\\)"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression head(QStringLiteral("^\\s*create\\s+index\\s+"), QRegularExpression::CaseInsensitiveOption);
     for (QString index : AccountSetBuilder::FixedIndexes()) {
-        const QRegularExpressionMatch m = onTable.match(index);
-        const CatalogueTable* t = catalogue.table(m.captured(1));
-        if (!t || !t->used() || !catalogue.column(m.captured(1), m.captured(2)))
+        if (!AccountSetBuilder::FixedIndexBuilt(catalogue, index))
             continue;
         index.replace(head, QStringLiteral("CREATE INDEX IF NOT EXISTS "));
         set.execute(index);

@@ -142,6 +142,8 @@ TEST_P(Upgrade, FirstWaveSetReachesTheCatalogueKeepingItsRows)
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_TB_MX").toInt(), now.allColumns().size());
     EXPECT_EQ(db::scalar(zt_, "SELECT count(*) FROM TB_MX").toInt(), now.allColumns().size());
     EXPECT_TRUE(columnNames(conn(), "GG_LOG_BF").contains("BF_FILE"));
+    // Fixed indexes of several columns are made too (a second create of one fails).
+    EXPECT_THROW(conn().execute("Create index INDEX_BM_YP_LIST on BM_YP(BM, QY_FLAG, BJ, LB)"), db::DbError);
     EXPECT_GE(db::scalar(conn(), "SELECT count(*) FROM GG_LOG WHERE CONTENT LIKE '账套升级成功%'").toInt(), 1);
 
     // A second run changes nothing.
