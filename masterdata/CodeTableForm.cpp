@@ -542,7 +542,7 @@ bool TCodeTableForm::Save()
     if (d.kind == CodeTableKind::Category && tv && tv->currentItem()) {
         // The tree shows the saved children of the node.
         switching_ = true;
-        LoadSubCategories(dm_.MainConnection, false, tv, table_.node(), d.treeEnabledOnly, d.treeTable);
+        reloadChildren();
         switching_ = false;
     }
     saved();
@@ -550,10 +550,16 @@ bool TCodeTableForm::Save()
     return true;
 }
 
+void TCodeTableForm::reloadChildren()
+{
+    const CodeTableDescription& d = table_.description();
+    LoadSubCategories(dm_.MainConnection, false, tv, table_.node(), d.treeEnabledOnly, d.treeTable);
+}
+
 void TCodeTableForm::Export()
 {
     ExcelExportOptions options;
-    options.Title = windowTitle();
+    options.Title = listTitle();
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
     options.Columns = VisibleColumns(*DBGridEh1->view());
@@ -566,7 +572,7 @@ void TCodeTableForm::Export()
 void TCodeTableForm::Print()
 {
     TablePrintOptions options;
-    options.Title = windowTitle();
+    options.Title = listTitle();
     options.PaperSize = look_.printPaper;
     PrintPreviewDataSet(this, options, *DBGridEh1);
 }

@@ -145,6 +145,10 @@ protected:
     virtual void layoutChanged() {}
     // After a successful save.
     virtual void saved() {}
+    // The title of the list's export and print (default: the caption).
+    virtual QString listTitle() const { return windowTitle(); }
+    // Category windows after a save: the selected node's children read again from the table.
+    virtual void reloadChildren();
     // A tree node was clicked (before the frame loads its children): true when handled.
     virtual bool nodeClicked(QTreeWidgetItem* item) { return false; }
     // A node that is a command, not a list (the switch is not made): "新增类别" and "刷新列表".

@@ -135,6 +135,26 @@ SqlFilter PartnerCondition(const db::Dialect& d, int kind, const QString& dept, 
     return f;
 }
 
+void InstallPartnerHooks(CodeTableHooks& h, TFormDM& dm, QWidget* owner, const PartnerRules& rules)
+{
+    h.afterInsert = [&dm, rules](RowSet& rows, int row, int) {
+        SetPartnerDefaults(rows, row, {rules.kind(), dm.OperatorDept, rules.today(), rules.member ? *rules.member : MemberLevel{}});
+    };
+    h.condition = [&dm, rules]() {
+        const SqlFilter permitted = dm.Settings.LimitMembersToDepts ? GetDepartmentFilterSql(dm, db::Name("LLBM"), QString())
+                                                                    : SqlFilter{};
+        return PartnerCondition(dm.MainConnection.dialect(), rules.kind(), rules.dept(), permitted);
+    };
+    h.beforeRemove = [&dm, owner, rules](const RowSet& rows, int row, PendingMessage& refusal) {
+        // Members go whatever uses them, with the right; other partners only while unused.
+        if (IsMemberKind(rules.kind()))
+            return !CheckOtherRight(dm, owner, QStringLiteral("HY_Delete"));
+        const QString code = rows.value(row, QStringLiteral("BM")).toString();
+        return code.isEmpty() ||
+               !WarnIfCodeInUse(dm.MainConnection, db::Name("DWBM"), code, QStringLiteral("往来单位"), &refusal);
+    };
+}
+
 }  // namespace masterdata
 
 using namespace masterdata;
@@ -145,25 +165,11 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     GetDefaultMemberLevel(dm.MainConnection, member_);
 
     CodeTableHooks& h = table().hooks();
-    h.afterInsert = [this](RowSet& rows, int row, int) {
-        SetPartnerDefaults(rows, row, {kind_, this->dm().OperatorDept, this->dm().GetServerNow().date(), member_});
-    };
+    InstallPartnerHooks(h, dm, this,
+                        {[this] { return kind_; }, [this] { return FilterDept(); },
+                         [this] { return this->dm().GetServerNow().date(); }, &member_});
     h.beforeSaveRow = RecomputePartnerBalance;
     h.nodeCondition = [this](const QString& node) { return MedicineNodeCondition(this->dm().MainConnection.dialect(), node); };
-    h.condition = [this]() {
-        TFormDM& m = this->dm();
-        const SqlFilter permitted = m.Settings.LimitMembersToDepts ? GetDepartmentFilterSql(m, db::Name("LLBM"), QString())
-                                                                   : SqlFilter{};
-        return PartnerCondition(m.MainConnection.dialect(), kind_, FilterDept(), permitted);
-    };
-    h.beforeRemove = [this](const RowSet& rows, int row, PendingMessage& refusal) {
-        // Members go whatever uses them, with the right; other partners only while unused.
-        if (IsMemberKind(kind_))
-            return !CheckOtherRight(this->dm(), this, QStringLiteral("HY_Delete"));
-        const QString code = rows.value(row, QStringLiteral("BM")).toString();
-        return code.isEmpty() || !WarnIfCodeInUse(this->dm().MainConnection, db::Name("DWBM"), code,
-                                                  QStringLiteral("往来单位"), &refusal);
-    };
 
     // Kinds, in the toolbar's row.
     auto* kinds = new QHBoxLayout;

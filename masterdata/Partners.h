@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -42,6 +43,16 @@ void RecomputePartnerBalance(RowSet& rows, int row);
 // The list's condition besides node and search: the kind, and the department: a chosen one by code
 // prefix; "%" with permitted (the operator's departments, for kinds 2-4 when limited) or nothing.
 SqlFilter PartnerCondition(const db::Dialect& d, int kind, const QString& dept, const SqlFilter& permitted);
+// The rules the partners window and the partner picker share: a new row's defaults by kind, the
+// kind and department condition (kind() and dept() as shown now) and the deletion rule (members
+// with HY_Delete whatever uses them, others only while no DWBM column holds the code).
+struct PartnerRules {
+    std::function<int()> kind;
+    std::function<QString()> dept;
+    std::function<QDate()> today;
+    const MemberLevel* member = nullptr;
+};
+void InstallPartnerHooks(CodeTableHooks& h, TFormDM& dm, QWidget* owner, const PartnerRules& rules);
 }  // namespace masterdata
 
 class TFormZL_WLDW : public masterdata::TCodeTableForm {
