@@ -87,7 +87,7 @@ TraceCodeEntry::TraceCodeEntry(const TFormDM& dm, Direction direction, const QSt
             rkph_ = uid_;
     }
     const QString uid = uid_;
-    codes_.SetFilter([uid](const RowSet& r, int row) { return r.value(row, kUid).toString() == uid; });
+    codes_.SetFilter([uid](const RowSet& r, int row) { return r.value(row, kUid).toString() == uid; }, false);
 }
 
 int TraceCodeEntry::count() const { return closed_ ? 0 : codes_.count(); }

@@ -336,8 +336,9 @@ TEST_P(ChoiceWldwTest, TheMatchListTakesARowOrCancels)
         int row = -1;
         EXPECT_EQ(PickFromPartnerMatches(*dm, rows, row), c.cancelled);
         ASSERT_EQ(rows.count(), 1);
-        if (!c.cancelled)
+        if (!c.cancelled) {
             EXPECT_EQ(rows.value(0, "BM").toString(), "1010002") << "reread as the chosen row's partner";
+        }
     }
 }
 
