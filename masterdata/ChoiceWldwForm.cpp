@@ -175,29 +175,14 @@ TFormChoiceWldw::TFormChoiceWldw(QWidget* owner, TFormDM& dm, const QString& kin
 
 void TFormChoiceWldw::RB1Click(int kind)
 {
-    // A kind the operator may not see is never chosen.
-    if (kind == kind_ || kind < 1 || kind > 4 || !RB[kind - 1]->isEnabled()) {
-        if (kind_ > 0)
-            RB[kind_ - 1]->setChecked(true);
+    // A failed save keeps kind, category, page and edits.
+    if (!SwitchPartnerKind(RB, kind_, kind, table().rows(), [this] { return SaveFirst(); }))
         return;
-    }
-    if (!SaveFirst()) {
-        // The save the user asked for failed: kind, category, page and edits stay.
-        RB[kind_ - 1]->setChecked(true);
-        return;
-    }
-    table().rows().CancelUpdates();
-    kind_ = kind;
-    RB[kind_ - 1]->setChecked(true);
     BuildTree();
     showPersonalColumns();
 }
 
-QString TFormChoiceWldw::FilterDept() const
-{
-    const QVariant v = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentData() : QVariant();
-    return v.isValid() ? v.toString() : QStringLiteral("%");
-}
+QString TFormChoiceWldw::FilterDept() const { return ChosenDepartment(DBLookupComboboxEh_BM); }
 
 bool TFormChoiceWldw::mayAskToSave()
 {

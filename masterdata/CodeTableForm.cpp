@@ -127,6 +127,19 @@ void CodeTablePager::show(const CodeTable& table) const
                     table.recordCount());
 }
 
+void ShowGridColumns(DataGrid& grid, const QList<QPair<QString, QString>>& shown, bool readOnly)
+{
+    for (GridColumn& c : grid.columns()) {
+        c.visible = false;
+        c.readOnly = c.readOnly || readOnly;
+        for (const auto& [field, title] : shown)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
+                c.title = title;
+                c.visible = true;
+            }
+    }
+}
+
 int CurrentTableRow(const DataGrid& grid, const CodeTable& table)
 {
     const int row = grid.view()->currentIndex().row();

@@ -65,6 +65,10 @@ bool SaveTable(QWidget* owner, DataGrid& grid, CodeTable& table, bool silent = f
 // "数据没有保存，现在保存吗？": Yes runs save; false when that save failed (the caller stays).
 bool AskSaveFirst(QWidget* owner, const CodeTable& table, const std::function<bool()>& save);
 
+// Shows only the listed columns of the grid, titled as given (read-only when asked); the caller
+// applies the columns.
+void ShowGridColumns(DataGrid& grid, const QList<QPair<QString, QString>>& shown, bool readOnly);
+
 // The grid's model: edits go through the code table (code check, pinyin).
 class CodeTableModel : public RowSetModel {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "InputJGBM1Form.h"
 
+#include "CodeTableForm.h"
+
 #include "app/DMForm.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
@@ -220,17 +222,8 @@ TTraceCodeWindow::TTraceCodeWindow(QWidget* owner, TFormDM& dm, TraceCodeEntry::
     DBGridEh1 = new DataGrid(this);
     model_ = new CodesModel(codes, this);
     DBGridEh1->setModel(model_);
-    static const QList<QPair<QString, QString>> shown{
-        {"CODE", QStringLiteral("追溯码")}, {"SJ", QStringLiteral("扫描时间")}, {"CZY", QStringLiteral("操作员")}};
-    for (GridColumn& c : DBGridEh1->columns()) {
-        c.visible = false;
-        c.readOnly = true;
-        for (const auto& [field, title] : shown)
-            if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
-                c.title = title;
-                c.visible = true;
-            }
-    }
+    masterdata::ShowGridColumns(
+        *DBGridEh1, {{"CODE", QStringLiteral("追溯码")}, {"SJ", QStringLiteral("扫描时间")}, {"CZY", QStringLiteral("操作员")}}, true);
     DBGridEh1->applyColumns();
     lbCount = new QLabel(this);
     lbCount->setObjectName(QStringLiteral("lbCount"));

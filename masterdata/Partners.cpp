@@ -155,6 +155,30 @@ void InstallPartnerHooks(CodeTableHooks& h, TFormDM& dm, QWidget* owner, const P
     };
 }
 
+bool SwitchPartnerKind(QList<QRadioButton*>& buttons, int& kind, int to, RowSet& rows, const std::function<bool()>& saveFirst)
+{
+    const auto showKind = [&] {
+        if (kind >= 1 && kind <= buttons.size())
+            buttons[kind - 1]->setChecked(true);
+    };
+    // A kind the operator may not see is never chosen.
+    if (to == kind || to < 1 || to > buttons.size() || !buttons[to - 1]->isEnabled() || !saveFirst()) {
+        showKind();
+        return false;
+    }
+    // What was not saved is dropped with the old kind's list.
+    rows.CancelUpdates();
+    kind = to;
+    showKind();
+    return true;
+}
+
+QString ChosenDepartment(const QComboBox* box)
+{
+    const QVariant v = box ? box->currentData() : QVariant();
+    return v.isValid() ? v.toString() : QStringLiteral("%");
+}
+
 }  // namespace masterdata
 
 using namespace masterdata;
@@ -303,25 +327,12 @@ void TFormZL_WLDW::showKindPages()
         w->setVisible(kind_ == 3);
 }
 
-QString TFormZL_WLDW::FilterDept() const
-{
-    const QVariant v = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentData() : QVariant();
-    return v.isValid() ? v.toString() : QStringLiteral("%");
-}
+QString TFormZL_WLDW::FilterDept() const { return ChosenDepartment(DBLookupComboboxEh_BM); }
 
 void TFormZL_WLDW::RB1Click(int kind)
 {
-    // A kind the operator may not see is never chosen.
-    if (kind == kind_ || kind < 1 || kind > 4 || !RB[kind - 1]->isEnabled())
+    if (!SwitchPartnerKind(RB, kind_, kind, table().rows(), [this] { return SaveFirst(); }))
         return;
-    if (!SaveFirst()) {
-        RB[kind_ - 1]->setChecked(true);
-        return;
-    }
-    // What was not saved is dropped with the old kind's list.
-    table().rows().CancelUpdates();
-    kind_ = kind;
-    RB[kind_ - 1]->setChecked(true);
     showKindPages();
     BuildTree();
 }

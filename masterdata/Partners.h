@@ -53,6 +53,11 @@ struct PartnerRules {
     const MemberLevel* member = nullptr;
 };
 void InstallPartnerHooks(CodeTableHooks& h, TFormDM& dm, QWidget* owner, const PartnerRules& rules);
+// A kind button's step: a kind the operator may see, after the save question (a failed save keeps
+// the old kind and its edits); the edits of the old kind are dropped. True when kind changed.
+bool SwitchPartnerKind(QList<QRadioButton*>& buttons, int& kind, int to, RowSet& rows, const std::function<bool()>& saveFirst);
+// The department box's code ("%" = all).
+QString ChosenDepartment(const QComboBox* box);
 }  // namespace masterdata
 
 class TFormZL_WLDW : public masterdata::TCodeTableForm {
