@@ -105,22 +105,11 @@ TFormChoiceWldw::TFormChoiceWldw(QWidget* owner, TFormDM& dm, const QString& kin
         RefreshList();
     });
 
-    auto* kinds = new QHBoxLayout;
-    for (int k = 1; k <= 4; ++k) {
-        auto* rb = new QRadioButton(PartnerKindCaption(k), this);
-        rb->setObjectName(QStringLiteral("RB%1").arg(k));
-        RB << rb;
-        kinds->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this, k] { RB1Click(k); });
-    }
+    const PartnerKindButtons buttons = MakePartnerKindButtons(this, dm, RB, [this](int k) { RB1Click(k); });
+    QHBoxLayout* kinds = buttons.layout;
     kinds->addWidget(new QLabel(QStringLiteral("部门："), this));
     kinds->addWidget(DBLookupComboboxEh_BM);
-    const bool seeSuppliers = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_GHS"));
-    const bool seeMembers = !CheckOtherRight(dm, nullptr, QStringLiteral("HY_SEE"));
-    RB[0]->setEnabled(seeSuppliers);
-    RB[1]->setEnabled(seeMembers);
-    RB[2]->setEnabled(seeMembers);
-    kind_ = PickerPartnerKind(kindText, seeSuppliers, seeMembers);
+    kind_ = PickerPartnerKind(kindText, buttons.seeSuppliers, buttons.seeMembers);
     if (kind_ > 0)
         RB[kind_ - 1]->setChecked(true);
     toolbar()->insertLayout(toolbar()->count() - 1, kinds);

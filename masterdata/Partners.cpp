@@ -155,6 +155,25 @@ void InstallPartnerHooks(CodeTableHooks& h, TFormDM& dm, QWidget* owner, const P
     };
 }
 
+PartnerKindButtons MakePartnerKindButtons(QWidget* parent, TFormDM& dm, QList<QRadioButton*>& buttons,
+                                          const std::function<void(int)>& click)
+{
+    auto* layout = new QHBoxLayout;
+    for (int k = 1; k <= 4; ++k) {
+        auto* rb = new QRadioButton(PartnerKindCaption(k), parent);
+        rb->setObjectName(QStringLiteral("RB%1").arg(k));
+        buttons << rb;
+        layout->addWidget(rb);
+        QObject::connect(rb, &QRadioButton::clicked, parent, [click, k] { click(k); });
+    }
+    const bool seeSuppliers = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_GHS"));
+    const bool seeMembers = !CheckOtherRight(dm, nullptr, QStringLiteral("HY_SEE"));
+    buttons[0]->setEnabled(seeSuppliers);
+    buttons[1]->setEnabled(seeMembers);
+    buttons[2]->setEnabled(seeMembers);
+    return {layout, seeSuppliers, seeMembers};
+}
+
 bool SwitchPartnerKind(QList<QRadioButton*>& buttons, int& kind, int to, RowSet& rows, const std::function<bool()>& saveFirst)
 {
     const auto showKind = [&] {
@@ -196,20 +215,9 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     h.nodeCondition = [this](const QString& node) { return MedicineNodeCondition(this->dm().MainConnection.dialect(), node); };
 
     // Kinds, in the toolbar's row.
-    auto* kinds = new QHBoxLayout;
-    for (int k = 1; k <= 4; ++k) {
-        auto* rb = new QRadioButton(PartnerKindCaption(k), this);
-        rb->setObjectName(QStringLiteral("RB%1").arg(k));
-        RB << rb;
-        kinds->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this, k] { RB1Click(k); });
-    }
-    const bool seeSuppliers = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_GHS"));
-    const bool seeMembers = !CheckOtherRight(dm, nullptr, QStringLiteral("HY_SEE"));
-    RB[0]->setEnabled(seeSuppliers);
-    RB[1]->setEnabled(seeMembers);
-    RB[2]->setEnabled(seeMembers);
-    kind_ = FirstPartnerKind(seeSuppliers, seeMembers);
+    const PartnerKindButtons buttons = MakePartnerKindButtons(this, dm, RB, [this](int k) { RB1Click(k); });
+    QHBoxLayout* kinds = buttons.layout;
+    kind_ = FirstPartnerKind(buttons.seeSuppliers, buttons.seeMembers);
     RB[kind_ - 1]->setChecked(true);
 
     tbImport = new QPushButton(QStringLiteral("导入[&I]"), this);

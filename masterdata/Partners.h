@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -53,6 +54,14 @@ struct PartnerRules {
     const MemberLevel* member = nullptr;
 };
 void InstallPartnerHooks(CodeTableHooks& h, TFormDM& dm, QWidget* owner, const PartnerRules& rules);
+// The four kind buttons in a row, each calling click with its kind, enabled by the rights (tested
+// without a message): SEE_GHS for suppliers, HY_SEE for distributors and VIP members.
+struct PartnerKindButtons {
+    QHBoxLayout* layout;
+    bool seeSuppliers, seeMembers;
+};
+PartnerKindButtons MakePartnerKindButtons(QWidget* parent, TFormDM& dm, QList<QRadioButton*>& buttons,
+                                          const std::function<void(int)>& click);
 // A kind button's step: a kind the operator may see, after the save question (a failed save keeps
 // the old kind and its edits); the edits of the old kind are dropped. True when kind changed.
 bool SwitchPartnerKind(QList<QRadioButton*>& buttons, int& kind, int to, RowSet& rows, const std::function<bool()>& saveFirst);
