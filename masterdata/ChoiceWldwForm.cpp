@@ -183,8 +183,6 @@ bool TFormChoiceWldw::mayWrite()
     return !IsMemberKind(kind_) || !CheckOtherRight(dm(), this, QStringLiteral("HY_BJ"));
 }
 
-bool TFormChoiceWldw::Save(bool silent) { return TCodeTablePicker::Save(silent); }
-
 SqlFilter TFormChoiceWldw::searchCondition()
 {
     return BuildPartnerFilter(dm().MainConnection.dialect(), ComboBox_FilterItems->currentText(),

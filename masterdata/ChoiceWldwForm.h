@@ -25,7 +25,6 @@ class TFormChoiceWldw : public masterdata::TCodeTablePicker {
 public:
     TFormChoiceWldw(QWidget* owner, TFormDM& dm, const QString& kindText);
 
-    bool Save(bool silent = false) override;
     int Kind() const { return kind_; }
     // A kind button's click: asks about unsaved edits (a failed save keeps everything), then
     // shows the kind from its root.
