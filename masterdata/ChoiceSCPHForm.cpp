@@ -1,4 +1,5 @@
 #include "ChoiceSCPHForm.h"
+#include "CodeTableForm.h"
 
 #include "MedicinePicking.h"
 
@@ -86,15 +87,9 @@ void TFormChoiceSCPH::build(bool showQuantity)
     static const QList<QPair<QString, QString>> shown{{"CKMC", QStringLiteral("仓库")},     {"RKPH", QStringLiteral("入库批号")},
                                                       {"SCPH", QStringLiteral("生产批号")}, {"SCRQ", QStringLiteral("生产日期")},
                                                       {"YXQZ", QStringLiteral("有效期至")}, {"KYSL", QStringLiteral("数量")}};
-    for (GridColumn& c : DBGridEh1->columns()) {
-        c.visible = false;
-        c.readOnly = true;
-        for (const auto& [field, title] : shown)
-            if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
-                c.title = title;
-                c.visible = showQuantity || field != QLatin1String("KYSL");
-            }
-    }
+    masterdata::ShowGridColumns(*DBGridEh1, shown, true);
+    if (const int quantity = DBGridEh1->columnOf(QStringLiteral("KYSL")); quantity >= 0 && !showQuantity)
+        DBGridEh1->columns()[quantity].visible = false;
     for (const char* date : {"SCRQ", "YXQZ"})
         if (const int i = rows_->columnIndex(QLatin1String(date)); i >= 0) {
             RowSet::Column::Display d = rows_->columns()[i].display;

@@ -112,8 +112,12 @@ void CodeTable::reopen()
         return;
     }
     if (d_.kind == CodeTableKind::Category) {
-        rows_.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FL=:fl ORDER BY BM"),
-                   {{QStringLiteral("fl"), node_}}, d_.table);
+        const SqlFilter more = h_.condition ? h_.condition() : SqlFilter{};
+        QList<QPair<QString, QVariant>> params{{QStringLiteral("fl"), node_}};
+        params += more.params;
+        rows_.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FL=:fl") +
+                       (more.isEmpty() ? QString() : QStringLiteral(" AND ") + more.sql) + QStringLiteral(" ORDER BY BM"),
+                   params, d_.table);
     } else if (d_.paging) {
         openPage(page_, true);
     } else {
@@ -236,8 +240,9 @@ int CodeTable::addRow(PendingMessage& refusal)
     const int lastRow = rows_.count() - 1;
     lastCode_ = lastRow >= 0 ? rows_.value(lastRow, QStringLiteral("BM")).toString() : QString();
     QString code = lastCode_;
-    const QString prefix = d_.kind == CodeTableKind::Flat ? QString() : node_;
-    NextCode(c_, code, prefix, d_.firstSuffix, d_.table, d_.scope);
+    const auto [prefix, scope] = h_.codeStart ? h_.codeStart(node_)
+                                              : QPair<QString, QString>(d_.kind == CodeTableKind::Flat ? QString() : node_, d_.scope);
+    NextCode(c_, code, prefix, d_.firstSuffix, d_.table, scope);
 
     const int row = rows_.Append();
     rows_.setValue(row, QStringLiteral("BM"), code);
@@ -357,7 +362,9 @@ CodeTable::SaveResult CodeTable::save()
         QString message;
         if (d_.kind == CodeTableKind::Category) {
             message = checkCategoryRow(row);
-            if (message.isEmpty() && rows_.value(row, QStringLiteral("CC")).toInt() != level_)
+            const QVariant cc = rows_.value(row, QStringLiteral("CC"));
+            // An empty level is no level 0: top-level rows get theirs written too.
+            if (message.isEmpty() && (cc.isNull() || cc.toInt() != level_))
                 rows_.setValue(row, QStringLiteral("CC"), level_);
         } else {
             QString label;

@@ -105,6 +105,9 @@ struct CodeTableHooks {
     std::function<SqlFilter(const QString& node)> nodeCondition;
     // Further conditions of the list (rights, marketing class …), joined with " and ".
     std::function<SqlFilter()> condition;
+    // A new code's prefix and NextCode scope for the node (default: the node and the description's
+    // scope; flat tables no prefix).
+    std::function<QPair<QString, QString>(const QString& node)> codeStart;
     // A reader of its own in place of the frame's (a join, a mode of one row): the page size and
     // page in, the counts out.
     std::function<void(RowSet& rows, int pageSize, int page, int& pageCount, int& recordCount)> open;

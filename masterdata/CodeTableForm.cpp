@@ -127,6 +127,19 @@ void CodeTablePager::show(const CodeTable& table) const
                     table.recordCount());
 }
 
+void ShowGridColumns(DataGrid& grid, const QList<QPair<QString, QString>>& shown, bool readOnly)
+{
+    for (GridColumn& c : grid.columns()) {
+        c.visible = false;
+        c.readOnly = c.readOnly || readOnly;
+        for (const auto& [field, title] : shown)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
+                c.title = title;
+                c.visible = true;
+            }
+    }
+}
+
 int CurrentTableRow(const DataGrid& grid, const CodeTable& table)
 {
     const int row = grid.view()->currentIndex().row();
@@ -554,7 +567,7 @@ bool TCodeTableForm::Save()
     if (d.kind == CodeTableKind::Category && tv && tv->currentItem()) {
         // The tree shows the saved children of the node.
         switching_ = true;
-        LoadSubCategories(dm_.MainConnection, false, tv, table_.node(), d.treeEnabledOnly, d.treeTable);
+        reloadChildren();
         switching_ = false;
     }
     saved();
@@ -562,10 +575,16 @@ bool TCodeTableForm::Save()
     return true;
 }
 
+void TCodeTableForm::reloadChildren()
+{
+    const CodeTableDescription& d = table_.description();
+    LoadSubCategories(dm_.MainConnection, false, tv, table_.node(), d.treeEnabledOnly, d.treeTable);
+}
+
 void TCodeTableForm::Export()
 {
     ExcelExportOptions options;
-    options.Title = windowTitle();
+    options.Title = listTitle();
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
     options.Columns = VisibleColumns(*DBGridEh1->view());
@@ -578,7 +597,7 @@ void TCodeTableForm::Export()
 void TCodeTableForm::Print()
 {
     TablePrintOptions options;
-    options.Title = windowTitle();
+    options.Title = listTitle();
     options.PaperSize = look_.printPaper;
     PrintPreviewDataSet(this, options, *DBGridEh1);
 }

@@ -71,6 +71,10 @@ void FilterTextChanged(const CodeTable& table, const std::function<void()>& appl
 // Enter in the filter box: a paged chooser's search requeries (true); otherwise false.
 bool FilterEntered(const CodeTable& table, const std::function<void()>& refresh);
 
+// Shows only the listed columns of the grid, titled as given (read-only when asked); the caller
+// applies the columns.
+void ShowGridColumns(DataGrid& grid, const QList<QPair<QString, QString>>& shown, bool readOnly);
+
 // The grid's model: edits go through the code table (code check, pinyin).
 class CodeTableModel : public RowSetModel {
     Q_OBJECT
@@ -151,6 +155,10 @@ protected:
     virtual void layoutChanged() {}
     // After a successful save.
     virtual void saved() {}
+    // The title of the list's export and print (default: the caption).
+    virtual QString listTitle() const { return windowTitle(); }
+    // Category windows after a save: the selected node's children read again from the table.
+    virtual void reloadChildren();
     // A tree node was clicked (before the frame loads its children): true when handled.
     virtual bool nodeClicked(QTreeWidgetItem* item) { return false; }
     // A node that is a command, not a list (the switch is not made): "新增类别" and "刷新列表".

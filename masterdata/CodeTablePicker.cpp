@@ -108,9 +108,8 @@ TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescrip
         layout->addWidget(split, 1);
         connect(tv, &QTreeWidget::currentItemChanged, this, &TCodeTablePicker::nodeChanged);
         connect(tv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-            const CodeTableDescription& d = table_.description();
             if (item->parent() && item->childCount() == 0) {
-                LoadSubCategories(dm_.MainConnection, true, tv, nodeData(item), d.treeEnabledOnly, d.treeTable);
+                loadChildren(item);
                 item->setExpanded(true);
             }
         });
@@ -159,17 +158,8 @@ void TCodeTablePicker::start(const QString& initialText)
     // Every child's keys pass here first: "+" belongs to the window.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    if (tv) {
-        switching_ = true;
-        BuildCategoryTree(dm_.MainConnection, tv, treeRootCode, treeRootText, QStringLiteral("*"), d.treeEnabledOnly,
-                          false, d.treeTable);
-        switching_ = false;
-        if (QTreeWidgetItem* root = tv->topLevelItem(0)) {
-            root->setExpanded(true);
-            tv->setCurrentItem(root);
-            nodeChanged(root, nullptr);
-        }
-    }
+    if (tv)
+        BuildTree();
     listOpened();
     showPager();
     Edit_FilterContent->setText(initialText.trimmed());
@@ -199,8 +189,35 @@ void TCodeTablePicker::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* pr
     showPager();
 }
 
+void TCodeTablePicker::fillTree()
+{
+    const CodeTableDescription& d = table_.description();
+    BuildCategoryTree(dm_.MainConnection, tv, treeRootCode, treeRootText, QStringLiteral("*"), d.treeEnabledOnly, false,
+                      d.treeTable);
+}
+
+void TCodeTablePicker::loadChildren(QTreeWidgetItem* item)
+{
+    const CodeTableDescription& d = table_.description();
+    LoadSubCategories(dm_.MainConnection, true, tv, nodeData(item), d.treeEnabledOnly, d.treeTable);
+}
+
+void TCodeTablePicker::BuildTree()
+{
+    switching_ = true;
+    fillTree();
+    switching_ = false;
+    if (QTreeWidgetItem* root = tv->topLevelItem(0)) {
+        root->setExpanded(true);
+        tv->setCurrentItem(root);
+        nodeChanged(root, nullptr);
+    }
+}
+
 bool TCodeTablePicker::SaveFirst()
 {
+    if (!mayAskToSave())
+        return true;
     return AskSaveFirst(this, table_, [this] { return Save(); });
 }
 

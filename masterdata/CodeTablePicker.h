@@ -47,6 +47,8 @@ public:
     // Asks to save first (Yes saves); false when the save failed and the caller should stay.
     bool SaveFirst();
     void RefreshList();
+    // Rebuilds the tree (fillTree) and shows the list of its root.
+    void BuildTree();
 
     int currentRow() const;
     void setCurrentRow(int row);
@@ -86,6 +88,11 @@ protected:
     virtual SqlFilter searchCondition() { return {}; }
     virtual void listOpened() {}
     virtual void currentMoved(int /*row*/) {}
+    // The tree of the window's categories, and a clicked node's children.
+    virtual void fillTree();
+    virtual void loadChildren(QTreeWidgetItem* item);
+    // Whether pending edits are offered for saving before a reload; false drops them.
+    virtual bool mayAskToSave() { return true; }
     // The page size's settings section (empty: no paging) and the cap when ForcePage is on.
     QString pagingSection;
     int pageCap = 0;

@@ -4,6 +4,7 @@
 #include "CategoryTrees.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
+#include "PartnerCategories.h"
 #include "Partners.h"
 #include "PickerWindows.h"
 #include "PermissionGroups.h"
@@ -24,6 +25,7 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_CFLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_CFLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_KSLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_KSLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_JB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_DWLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_DWLB(owner, *FormDM); });
     RegisterPickerWindows();
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }

@@ -135,6 +135,69 @@ SqlFilter PartnerCondition(const db::Dialect& d, int kind, const QString& dept, 
     return f;
 }
 
+void InstallPartnerHooks(CodeTableHooks& h, TFormDM& dm, QWidget* owner, const PartnerRules& rules)
+{
+    h.afterInsert = [&dm, rules](RowSet& rows, int row, int) {
+        SetPartnerDefaults(rows, row, {rules.kind(), dm.OperatorDept, rules.today(), rules.member ? *rules.member : MemberLevel{}});
+    };
+    h.condition = [&dm, rules]() {
+        const SqlFilter permitted = dm.Settings.LimitMembersToDepts ? GetDepartmentFilterSql(dm, db::Name("LLBM"), QString())
+                                                                    : SqlFilter{};
+        return PartnerCondition(dm.MainConnection.dialect(), rules.kind(), rules.dept(), permitted);
+    };
+    h.beforeRemove = [&dm, owner, rules](const RowSet& rows, int row, PendingMessage& refusal) {
+        // Members go whatever uses them, with the right; other partners only while unused.
+        if (IsMemberKind(rules.kind()))
+            return !CheckOtherRight(dm, owner, QStringLiteral("HY_Delete"));
+        const QString code = rows.value(row, QStringLiteral("BM")).toString();
+        return code.isEmpty() ||
+               !WarnIfCodeInUse(dm.MainConnection, db::Name("DWBM"), code, QStringLiteral("往来单位"), &refusal);
+    };
+}
+
+PartnerKindButtons MakePartnerKindButtons(QWidget* parent, TFormDM& dm, QList<QRadioButton*>& buttons,
+                                          const std::function<void(int)>& click)
+{
+    auto* layout = new QHBoxLayout;
+    for (int k = 1; k <= 4; ++k) {
+        auto* rb = new QRadioButton(PartnerKindCaption(k), parent);
+        rb->setObjectName(QStringLiteral("RB%1").arg(k));
+        buttons << rb;
+        layout->addWidget(rb);
+        QObject::connect(rb, &QRadioButton::clicked, parent, [click, k] { click(k); });
+    }
+    const bool seeSuppliers = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_GHS"));
+    const bool seeMembers = !CheckOtherRight(dm, nullptr, QStringLiteral("HY_SEE"));
+    buttons[0]->setEnabled(seeSuppliers);
+    buttons[1]->setEnabled(seeMembers);
+    buttons[2]->setEnabled(seeMembers);
+    return {layout, seeSuppliers, seeMembers};
+}
+
+bool SwitchPartnerKind(QList<QRadioButton*>& buttons, int& kind, int to, RowSet& rows, const std::function<bool()>& saveFirst)
+{
+    const auto showKind = [&] {
+        if (kind >= 1 && kind <= buttons.size())
+            buttons[kind - 1]->setChecked(true);
+    };
+    // A kind the operator may not see is never chosen.
+    if (to == kind || to < 1 || to > buttons.size() || !buttons[to - 1]->isEnabled() || !saveFirst()) {
+        showKind();
+        return false;
+    }
+    // What was not saved is dropped with the old kind's list.
+    rows.CancelUpdates();
+    kind = to;
+    showKind();
+    return true;
+}
+
+QString ChosenDepartment(const QComboBox* box)
+{
+    const QVariant v = box ? box->currentData() : QVariant();
+    return v.isValid() ? v.toString() : QStringLiteral("%");
+}
+
 }  // namespace masterdata
 
 using namespace masterdata;
@@ -145,41 +208,16 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     GetDefaultMemberLevel(dm.MainConnection, member_);
 
     CodeTableHooks& h = table().hooks();
-    h.afterInsert = [this](RowSet& rows, int row, int) {
-        SetPartnerDefaults(rows, row, {kind_, this->dm().OperatorDept, this->dm().GetServerNow().date(), member_});
-    };
+    InstallPartnerHooks(h, dm, this,
+                        {[this] { return kind_; }, [this] { return FilterDept(); },
+                         [this] { return this->dm().GetServerNow().date(); }, &member_});
     h.beforeSaveRow = RecomputePartnerBalance;
     h.nodeCondition = [this](const QString& node) { return MedicineNodeCondition(this->dm().MainConnection.dialect(), node); };
-    h.condition = [this]() {
-        TFormDM& m = this->dm();
-        const SqlFilter permitted = m.Settings.LimitMembersToDepts ? GetDepartmentFilterSql(m, db::Name("LLBM"), QString())
-                                                                   : SqlFilter{};
-        return PartnerCondition(m.MainConnection.dialect(), kind_, FilterDept(), permitted);
-    };
-    h.beforeRemove = [this](const RowSet& rows, int row, PendingMessage& refusal) {
-        // Members go whatever uses them, with the right; other partners only while unused.
-        if (IsMemberKind(kind_))
-            return !CheckOtherRight(this->dm(), this, QStringLiteral("HY_Delete"));
-        const QString code = rows.value(row, QStringLiteral("BM")).toString();
-        return code.isEmpty() || !WarnIfCodeInUse(this->dm().MainConnection, db::Name("DWBM"), code,
-                                                  QStringLiteral("往来单位"), &refusal);
-    };
 
     // Kinds, in the toolbar's row.
-    auto* kinds = new QHBoxLayout;
-    for (int k = 1; k <= 4; ++k) {
-        auto* rb = new QRadioButton(PartnerKindCaption(k), this);
-        rb->setObjectName(QStringLiteral("RB%1").arg(k));
-        RB << rb;
-        kinds->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this, k] { RB1Click(k); });
-    }
-    const bool seeSuppliers = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_GHS"));
-    const bool seeMembers = !CheckOtherRight(dm, nullptr, QStringLiteral("HY_SEE"));
-    RB[0]->setEnabled(seeSuppliers);
-    RB[1]->setEnabled(seeMembers);
-    RB[2]->setEnabled(seeMembers);
-    kind_ = FirstPartnerKind(seeSuppliers, seeMembers);
+    const PartnerKindButtons buttons = MakePartnerKindButtons(this, dm, RB, [this](int k) { RB1Click(k); });
+    QHBoxLayout* kinds = buttons.layout;
+    kind_ = FirstPartnerKind(buttons.seeSuppliers, buttons.seeMembers);
     RB[kind_ - 1]->setChecked(true);
 
     tbImport = new QPushButton(QStringLiteral("导入[&I]"), this);
@@ -297,25 +335,12 @@ void TFormZL_WLDW::showKindPages()
         w->setVisible(kind_ == 3);
 }
 
-QString TFormZL_WLDW::FilterDept() const
-{
-    const QVariant v = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentData() : QVariant();
-    return v.isValid() ? v.toString() : QStringLiteral("%");
-}
+QString TFormZL_WLDW::FilterDept() const { return ChosenDepartment(DBLookupComboboxEh_BM); }
 
 void TFormZL_WLDW::RB1Click(int kind)
 {
-    // A kind the operator may not see is never chosen.
-    if (kind == kind_ || kind < 1 || kind > 4 || !RB[kind - 1]->isEnabled())
+    if (!SwitchPartnerKind(RB, kind_, kind, table().rows(), [this] { return SaveFirst(); }))
         return;
-    if (!SaveFirst()) {
-        RB[kind_ - 1]->setChecked(true);
-        return;
-    }
-    // What was not saved is dropped with the old kind's list.
-    table().rows().CancelUpdates();
-    kind_ = kind;
-    RB[kind_ - 1]->setChecked(true);
     showKindPages();
     BuildTree();
 }

@@ -9,9 +9,11 @@
 
 #include <QDate>
 #include <QHash>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -42,6 +44,29 @@ void RecomputePartnerBalance(RowSet& rows, int row);
 // The list's condition besides node and search: the kind, and the department: a chosen one by code
 // prefix; "%" with permitted (the operator's departments, for kinds 2-4 when limited) or nothing.
 SqlFilter PartnerCondition(const db::Dialect& d, int kind, const QString& dept, const SqlFilter& permitted);
+// The rules the partners window and the partner picker share: a new row's defaults by kind, the
+// kind and department condition (kind() and dept() as shown now) and the deletion rule (members
+// with HY_Delete whatever uses them, others only while no DWBM column holds the code).
+struct PartnerRules {
+    std::function<int()> kind;
+    std::function<QString()> dept;
+    std::function<QDate()> today;
+    const MemberLevel* member = nullptr;
+};
+void InstallPartnerHooks(CodeTableHooks& h, TFormDM& dm, QWidget* owner, const PartnerRules& rules);
+// The four kind buttons in a row, each calling click with its kind, enabled by the rights (tested
+// without a message): SEE_GHS for suppliers, HY_SEE for distributors and VIP members.
+struct PartnerKindButtons {
+    QHBoxLayout* layout;
+    bool seeSuppliers, seeMembers;
+};
+PartnerKindButtons MakePartnerKindButtons(QWidget* parent, TFormDM& dm, QList<QRadioButton*>& buttons,
+                                          const std::function<void(int)>& click);
+// A kind button's step: a kind the operator may see, after the save question (a failed save keeps
+// the old kind and its edits); the edits of the old kind are dropped. True when kind changed.
+bool SwitchPartnerKind(QList<QRadioButton*>& buttons, int& kind, int to, RowSet& rows, const std::function<bool()>& saveFirst);
+// The department box's code ("%" = all).
+QString ChosenDepartment(const QComboBox* box);
 }  // namespace masterdata
 
 class TFormZL_WLDW : public masterdata::TCodeTableForm {

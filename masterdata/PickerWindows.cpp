@@ -2,10 +2,12 @@
 
 #include "ChoiceCodeForm.h"
 #include "ChoiceSCCJForm.h"
+#include "ChoiceWldwForm.h"
 #include "ChoiceSCPHForm.h"
 #include "ChoiceSkCodeForm.h"
 #include "ChoiceYPForm.h"
 #include "ChoiceYP_KCForm.h"
+#include "ShowWLDWForm.h"
 
 #include "app/DMForm.h"
 #include "lists/Pickers.h"
@@ -71,6 +73,15 @@ void RegisterPickerWindows()
     Pickers::Register(QStringLiteral("TFormChoiceYP_KC"), [](QWidget* owner, Pickers::Request& r) {
         return picker(new TFormChoiceYP_KC(owner, *FormDM, arg(r, "Dept"), arg(r, "Warehouse"), arg(r, "PriceColumn"),
                                            arg(r, "DocKind"), arg(r, "Single"), *r.codes));
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceWldw"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceWldw(owner, *FormDM, arg(r, "Kind")), codeAndName<TFormChoiceWldw>);
+    });
+    Pickers::Register(QStringLiteral("TFormShowWLDW"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        if (!r.rows)
+            return nullptr;
+        return picker(new TFormShowWLDW(owner, *r.rows, r.row ? *r.row : 0, arg(r, "Caption")),
+                      [](const TFormShowWLDW& w) { return QVariantMap{{QStringLiteral("Row"), w.currentRow()}}; });
     });
     Pickers::Register(QStringLiteral("TFormChoiceSCPH"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
         const QDateTime date = r.args.value("DocDate").toDateTime();

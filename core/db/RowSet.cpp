@@ -580,9 +580,10 @@ int RowSet::FindByOriginalKey(const QVariantList& key) const
     return -1;
 }
 
-void RowSet::SetFilter(std::function<bool(const RowSet&, int)> accept)
+void RowSet::SetFilter(std::function<bool(const RowSet&, int)> accept, bool keepNew)
 {
     filter_ = std::move(accept);
+    filterKeepsNew_ = keepNew;
     rebuildVisible();
 }
 
@@ -605,7 +606,7 @@ void RowSet::rebuildVisible()
         QVector<int> kept;
         for (int i : all) {
             visible_ = {i};
-            if (rows_[i].state == State::Inserted || filter_(*this, 0))
+            if ((filterKeepsNew_ && rows_[i].state == State::Inserted) || filter_(*this, 0))
                 kept << i;
         }
         visible_ = kept;

@@ -108,7 +108,8 @@ public:
     // The row (among those shown) whose key, as read from the database, is the given one; -1 when none.
     int FindByOriginalKey(const QVariantList& key) const;
 
-    void SetFilter(std::function<bool(const RowSet&, int row)> accept);
+    // New rows pass unless keepNew is false (a filter that must hold for every row shown).
+    void SetFilter(std::function<bool(const RowSet&, int row)> accept, bool keepNew = true);
     void ClearFilter() { SetFilter({}); }
     void Sort(const QString& column, Qt::SortOrder order);
 
@@ -143,6 +144,7 @@ private:
     QVector<Row> rows_;
     QVector<int> visible_;
     std::function<bool(const RowSet&, int)> filter_;
+    bool filterKeepsNew_ = true;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QVector<int> stored_;  // the columns the table's catalogue knows, read back after an insert

@@ -1,4 +1,5 @@
 #include "docs/DocumentHelpers.h"
+#include "db/RowSet.h"
 
 #include <minizip/unzip.h>
 
@@ -279,22 +280,22 @@ QString TraceLineUID(int lineNo, const QTime& at)
     return QString::number(lineNo) + at.toString(QStringLiteral("hhmmsszzz"));
 }
 
-bool AddTraceCodeRow(const TFormDM& dm, QVariantMap& line, QList<QVariantMap>& codes, const QString& djlx,
-                     const QString& djid, const QString& bmbm, const QString& code, const QString& zt)
+namespace {
+
+// The line's UID, given when it has none.
+QString lineUid(QVariantMap& line)
 {
-    if (code.isEmpty())
-        return false;
     QString uid = textOf(line, QStringLiteral("UID"));
     if (uid.isEmpty()) {
         uid = TraceLineUID(fieldOf(line, QStringLiteral("NB")).toInt(), QTime::currentTime());
         setField(line, QStringLiteral("UID"), uid);
     }
-    // The count + 1 of the rows, but never an NB that a remaining row still carries.
-    int nb = int(codes.size());
-    for (const QVariantMap& r : codes)
-        nb = qMax(nb, fieldOf(r, QStringLiteral("NB")).toInt());
-    ++nb;
+    return uid;
+}
 
+QVariantMap traceCodeRow(const TFormDM& dm, const QVariantMap& line, const QString& uid, int nb, const QString& djlx,
+                         const QString& djid, const QString& bmbm, const QString& code, const QString& zt)
+{
     QVariantMap row;
     row.insert(QStringLiteral("DJLX"), djlx);
     row.insert(QStringLiteral("DJID"), djid);
@@ -310,8 +311,43 @@ bool AddTraceCodeRow(const TFormDM& dm, QVariantMap& line, QList<QVariantMap>& c
     row.insert(QStringLiteral("SJ"), QDateTime::currentDateTime());
     row.insert(QStringLiteral("CZY"), dm.OperatorName);
     row.insert(QStringLiteral("Upload"), 0);
-    codes.append(row);
+    return row;
+}
+
+}  // namespace
+
+bool AddTraceCodeRow(const TFormDM& dm, QVariantMap& line, QList<QVariantMap>& codes, const QString& djlx,
+                     const QString& djid, const QString& bmbm, const QString& code, const QString& zt)
+{
+    if (code.isEmpty())
+        return false;
+    const QString uid = lineUid(line);
+    // The count + 1 of the rows, but never an NB that a remaining row still carries.
+    int nb = int(codes.size());
+    for (const QVariantMap& r : codes)
+        nb = qMax(nb, fieldOf(r, QStringLiteral("NB")).toInt());
+    codes.append(traceCodeRow(dm, line, uid, nb + 1, djlx, djid, bmbm, code, zt));
     return true;
+}
+
+int AddTraceCodeRow(const TFormDM& dm, QVariantMap& line, RowSet& codes, const QString& djlx, const QString& djid,
+                    const QString& bmbm, const QString& code, const QString& zt)
+{
+    if (code.isEmpty())
+        return -1;
+    const QString uid = lineUid(line);
+    int held = 0, nb = 0;
+    for (int r = 0; r < codes.count(); ++r)
+        if (codes.value(r, QStringLiteral("UID")).toString() == uid) {
+            ++held;
+            nb = qMax(nb, codes.value(r, QStringLiteral("NB")).toInt());
+        }
+    const QVariantMap values = traceCodeRow(dm, line, uid, qMax(held, nb) + 1, djlx, djid, bmbm, code, zt);
+    const int row = codes.Append();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (codes.columnIndex(it.key()) >= 0)
+            codes.setValue(row, it.key(), it.value());
+    return row;
 }
 
 QList<QVariantMap> DeleteLineTraceCodes(const QVariantMap& line, QList<QVariantMap>& codes)

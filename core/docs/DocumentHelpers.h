@@ -11,6 +11,8 @@
 // where a routine says so.
 #pragma once
 
+class RowSet;
+
 #include "app/Rights.h"  // SqlFilter
 
 #include <QDate>
@@ -52,6 +54,10 @@ QString TraceLineUID(int lineNo, const QTime& at);
 // An empty code does nothing and returns false.
 bool AddTraceCodeRow(const TFormDM& dm, QVariantMap& line, QList<QVariantMap>& codes, const QString& djlx,
                      const QString& djid, const QString& bmbm, const QString& code, const QString& zt);
+// The same over the document's JG_JGDTB row set: the line's codes are the rows of its UID (NB one
+// above the highest of those); the new row's index is returned, -1 for an empty code.
+int AddTraceCodeRow(const TFormDM& dm, QVariantMap& line, RowSet& codes, const QString& djlx, const QString& djid,
+                    const QString& bmbm, const QString& code, const QString& zt);
 // Removes every code of the line (same UID) and returns the removed rows, so the caller can delete
 // the stored ones; a line without UID removes nothing.
 QList<QVariantMap> DeleteLineTraceCodes(const QVariantMap& line, QList<QVariantMap>& codes);

@@ -542,7 +542,9 @@ std::optional<QJsonValue> GetTraceUpoutDetail(QWidget* owner, const QString& bil
 bool GetTraceBatchInfo(QWidget* owner, const QString& code, QString& batchNo, QString& produceDate, QString& expiryDate)
 {
     const auto data = traceDrugData(owner, code);
-    if (!data)
+    // Only an answer that carries the three as text counts: anything else would pass for an empty batch.
+    if (!data || !data->value(QStringLiteral("batch_no")).isString() || !data->value(QStringLiteral("produce_date")).isString() ||
+        !data->value(QStringLiteral("expiry_date")).isString())
         return false;
     batchNo = valueText(data->value(QStringLiteral("batch_no")));
     produceDate = valueText(data->value(QStringLiteral("produce_date")));

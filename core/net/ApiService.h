@@ -99,7 +99,8 @@ QString GetTraceEnterpriseId(QWidget* owner, const QString& partnerName);
 std::optional<QJsonValue> GetTraceUpoutBills(QWidget* owner, const QString& supplierId, const QDate& beginDate,
                                              const QDate& endDate);
 std::optional<QJsonValue> GetTraceUpoutDetail(QWidget* owner, const QString& billCode, const QString& supplierId);
-// False without a call when [Public] Alihealth_EntId is empty.
+// False without a call when [Public] Alihealth_EntId is empty, and when the answer's data lacks any of
+// the three as text.
 bool GetTraceBatchInfo(QWidget* owner, const QString& code, QString& batchNo, QString& produceDate, QString& expiryDate);
 struct TraceDrugInfo {
     QString name, genericName, spec, form, producer, approvalNo, unit;
