@@ -339,7 +339,7 @@ void TFormZL_YP::buildPages()
     af->addLayout(supplier);
     connect(pick, &QPushButton::clicked, this, [this, ghs, ghsmc] {
         QString code = ghs->text(), name;
-        if (!PickPartner(code, name, QStringLiteral("1")))
+        if (!PickPartner(code, name, QStringLiteral("GHS")))
             return;
         ghs->setText(code);
         ghsmc->setText(name);
