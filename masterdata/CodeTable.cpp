@@ -221,7 +221,12 @@ int CodeTable::addRow(PendingMessage& refusal)
         QString sql = QStringLiteral("SELECT 1 FROM ") + d_.treeTable.sql(c_.dialect()) + QStringLiteral(" WHERE FL=:fl");
         if (d_.treeEnabledOnly)
             sql += QStringLiteral(" AND QY_FLAG='T'");
-        if (db::scalar(c_, sql + c_.dialect().limit(1), {{QStringLiteral("fl"), node_}}).isValid()) {
+        QList<QPair<QString, QVariant>> params{{QStringLiteral("fl"), node_}};
+        if (!d_.treeCondition.isEmpty()) {
+            sql += QStringLiteral(" AND (") + d_.treeCondition.sql + QLatin1Char(')');
+            params += d_.treeCondition.params;
+        }
+        if (db::scalar(c_, sql + c_.dialect().limit(1), params).isValid()) {
             refusal = warning(QStringLiteral("请先在左侧窗口中选择[") + nodeText_ + QStringLiteral("]的最下一级类别！"));
             return -1;
         }
@@ -358,6 +363,8 @@ CodeTable::SaveResult CodeTable::save()
         QString message;
         if (d_.kind == CodeTableKind::Category) {
             message = checkCategoryRow(row);
+            if (message.isEmpty() && h_.rowMessage)
+                message = h_.rowMessage(rows_, row);
             if (message.isEmpty() && rows_.value(row, QStringLiteral("CC")).toInt() != level_)
                 rows_.setValue(row, QStringLiteral("CC"), level_);
         } else {

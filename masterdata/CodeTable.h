@@ -36,6 +36,9 @@ struct CodeTableDescription {
     db::Name treeTable;
     QString treeCaption;
     bool treeEnabledOnly = false;
+    // Which rows of the tree table are nodes at all (rights, types): the tree, its children and
+    // the item window's leaf check all see only these.
+    SqlFilter treeCondition;
     db::Name categoryColumn;  // item windows: where a row keeps its category code ("LB")
     // Next code: the first suffix and NextCode's scope ("fl", "lb" …; empty for flat tables).
     QString firstSuffix = QStringLiteral("01");
@@ -93,6 +96,9 @@ struct CodeTableHooks {
     std::function<void(RowSet& rows, int row, int lastRow)> afterInsert;
     // A row's own check at a save: the label of the missing value, or empty.
     std::function<QString(const RowSet& rows, int row)> checkRow;
+    // Category windows: a row's own check at a save, the whole message or empty; the frame's code
+    // checks are reported over it.
+    std::function<QString(const RowSet& rows, int row)> rowMessage;
     // Values a save derives from others, run on every new or changed row before the checks.
     std::function<void(RowSet& rows, int row)> beforeSaveRow;
     // A deletion's own check before the frame's: false refuses it (refusal may stay empty when the

@@ -2,6 +2,8 @@
 
 #include "BusinessScopes.h"
 #include "CategoryTrees.h"
+#include "Departments.h"
+#include "Warehouses.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
 #include "Partners.h"
@@ -23,5 +25,7 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_CFLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_CFLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_KSLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_KSLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_JB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_BM"), [](QWidget* owner, const QStringList&) { return new TFormZL_BM(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_CK"), [](QWidget* owner, const QStringList&) { return new TFormZL_CK(owner, *FormDM); });
     RegisterPickerWindows();
 }
