@@ -4,6 +4,7 @@
 #include "CategoryTrees.h"
 #include "Departments.h"
 #include "Warehouses.h"
+#include "PaymentMethods.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
 #include "Partners.h"
@@ -27,5 +28,6 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_JB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_BM"), [](QWidget* owner, const QStringList&) { return new TFormZL_BM(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_CK"), [](QWidget* owner, const QStringList&) { return new TFormZL_CK(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_JSFS"), [](QWidget* owner, const QStringList&) { return new TFormZL_JSFS(owner, *FormDM); });
     RegisterPickerWindows();
 }
