@@ -107,19 +107,20 @@ void CodeTable::reopen()
 {
     const db::Dialect& dialect = c_.dialect();
     const QString table = d_.table.sql(dialect);
+    const QString select = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ");
     deleted_.clear();
     if (h_.open) {
         h_.open(rows_, pageSize_, page_, pageCount_, recordCount_);
         return;
     }
     if (d_.kind == CodeTableKind::Category) {
-        rows_.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FL=:fl ORDER BY BM"),
+        rows_.Open(select + table + QStringLiteral(" WHERE FL=:fl ORDER BY BM"),
                    {{QStringLiteral("fl"), node_}}, d_.table);
     } else if (d_.paging) {
         openPage(page_, true);
     } else {
         const SqlFilter where = listCondition();
-        QString sql = QStringLiteral("SELECT * FROM ") + table;
+        QString sql = select + table;
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.sql;
         sql += d_.kind == CodeTableKind::Item
@@ -146,7 +147,7 @@ bool CodeTable::openPage(int page, bool count)
     const SqlFilter where = listCondition();
     const bool sameCondition = where.sql == readSql_ && where.params == readParams_ && pageCount_ > 0;
     if (count || !sameCondition || pageSize_ <= 0) {
-        OpenPagedQuery(rows_, d_.table, db::Name("BM"), QStringLiteral("*"), where, pageSize_, page, pageCount_,
+        OpenPagedQuery(rows_, d_.table, db::Name("BM"), selectList(), where, pageSize_, page, pageCount_,
                        recordCount_);
     } else {
         // Pages next to the one shown are read by key: no count, no reading of the pages before.
@@ -155,12 +156,13 @@ bool CodeTable::openPage(int page, bool count)
         const QString cond = where.isEmpty() ? QString() : QLatin1Char('(') + where.sql + QStringLiteral(") AND ");
         QList<QPair<QString, QVariant>> params = where.params;
         QString sql;
+        const QString select = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ");
         const auto ascending = [&](const QString& keyTest) {
-            return QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + cond + keyTest +
+            return select + table + QStringLiteral(" WHERE ") + cond + keyTest +
                    QStringLiteral(" ORDER BY BM") + dialect.limit(pageSize_);
         };
         const auto fromTheEnd = [&](const QString& keyTest, int rows) {
-            return QStringLiteral("SELECT * FROM (SELECT * FROM ") + table + QStringLiteral(" WHERE ") + cond + keyTest +
+            return QStringLiteral("SELECT * FROM (") + select + table + QStringLiteral(" WHERE ") + cond + keyTest +
                    QStringLiteral(" ORDER BY BM DESC") + dialect.limit(rows) + QStringLiteral(") T ORDER BY BM");
         };
         if (page == 1) {
@@ -206,7 +208,20 @@ void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text
 void CodeTable::setLiveFilter(const QString& text)
 {
     using M = db::TextMatch;
-    ApplyLiveFilter(rows_, {QString(), {{"BM", M::StartsWith}, {"MC", M::Contains}, {"JP", M::Contains}}}, text);
+    if (!d_.liveFilterColumns.isEmpty())
+        ApplyLiveFilter(rows_, {QString(), d_.liveFilterColumns}, text);
+    else
+        ApplyLiveFilter(rows_, {QString(), {{"BM", M::StartsWith}, {"MC", M::Contains}, {"JP", M::Contains}}}, text);
+}
+
+QString CodeTable::selectList() const
+{
+    if (d_.columns.isEmpty())
+        return QStringLiteral("*");
+    QStringList names;
+    for (const QString& c : d_.columns)
+        names << db::Name::column(c_, d_.table, c).sql(c_.dialect());
+    return names.join(QStringLiteral(", "));
 }
 
 int CodeTable::addRow(PendingMessage& refusal)
@@ -275,14 +290,14 @@ void CodeTable::setValue(int row, const QString& column, const QVariant& value)
     rows_.setValue(row, column, value);
     if (!d_.pinyinColumns.contains(column, Qt::CaseInsensitive))
         return;
-    const int jp = rows_.columnIndex(QStringLiteral("JP"));
+    const int jp = rows_.columnIndex(d_.pinyinTarget);
     if (jp < 0)
         return;
     QString text;
     for (const QString& c : d_.pinyinColumns)
         text += rows_.value(row, c).toString();
     // The column's width holds: a long name's initials are cut, not refused.
-    rows_.setValue(row, jp, fit(QStringLiteral("JP"), PinyinInitials(text)));
+    rows_.setValue(row, jp, fit(d_.pinyinTarget, PinyinInitials(text)));
 }
 
 int CodeTable::width(const QString& column) const

@@ -58,8 +58,14 @@ struct CodeTableDescription {
     QString itemInUseMessage;
     FilterKind filter = FilterKind::None;
     bool paging = false;
-    // Columns whose change rewrites JP with the initials of their texts, in order (empty: none).
+    // Columns whose change rewrites JP (or pinyinTarget) with the initials of their texts, in
+    // order (empty: none).
     QStringList pinyinColumns;
+    QString pinyinTarget = QStringLiteral("JP");
+    // The live filter's columns (empty: BM from its start, MC and JP anywhere).
+    QList<QPair<QString, db::TextMatch>> liveFilterColumns;
+    // The columns read (empty: all); what is not read is neither shown nor written.
+    QStringList columns;
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
 };
 
@@ -182,6 +188,7 @@ public:
 
 private:
     QString checkCategoryRow(int row) const;
+    QString selectList() const;
     SqlFilter listCondition() const;
 
     db::Connection& c_;

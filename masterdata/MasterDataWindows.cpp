@@ -5,6 +5,7 @@
 #include "Departments.h"
 #include "Warehouses.h"
 #include "PaymentMethods.h"
+#include "Staff.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
 #include "Partners.h"
@@ -29,5 +30,6 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_BM"), [](QWidget* owner, const QStringList&) { return new TFormZL_BM(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_CK"), [](QWidget* owner, const QStringList&) { return new TFormZL_CK(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_JSFS"), [](QWidget* owner, const QStringList&) { return new TFormZL_JSFS(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_YG"), [](QWidget* owner, const QStringList&) { return new TFormZL_YG(owner, *FormDM); });
     RegisterPickerWindows();
 }

@@ -25,6 +25,10 @@ public:
                                   const QString& /*name*/) {}
     virtual void ChangeDepartment(QWidget* /*owner*/, const QString& /*code*/, const QString& /*classCode*/,
                                   const QString& /*name*/) {}
+    // The 万达 vendor's filing of the enabled prescription-review pharmacists (YS001); the module
+    // reports the outcome.
+    virtual bool OffersPharmacistFiling() const { return false; }
+    virtual void FilePharmacists(QWidget* /*owner*/) {}
 };
 
 namespace InsuranceModules {
