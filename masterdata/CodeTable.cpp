@@ -362,8 +362,9 @@ QString CodeTable::checkCategoryRow(int row) const
         return QStringLiteral("当前行[编码]不能为[*]！");
     if (code.isEmpty())
         return QStringLiteral("当前行[编码]还没有填呢！");
-    if (node_ != QLatin1String("*") && !code.startsWith(node_))
-        return QStringLiteral("当前行[编码]的前%1位必须是[%2]！").arg(node_.size()).arg(node_);
+    const QString prefix = h_.nodePrefix ? h_.nodePrefix() : node_;
+    if (prefix != QLatin1String("*") && !code.startsWith(prefix))
+        return QStringLiteral("当前行[编码]的前%1位必须是[%2]！").arg(prefix.size()).arg(prefix);
     return {};
 }
 
@@ -380,7 +381,9 @@ CodeTable::SaveResult CodeTable::save()
             message = checkCategoryRow(row);
             if (message.isEmpty() && h_.rowMessage)
                 message = h_.rowMessage(rows_, row);
-            if (message.isEmpty() && rows_.value(row, QStringLiteral("CC")).toInt() != level_)
+            const QVariant level = rows_.value(row, QStringLiteral("CC"));
+            if (message.isEmpty() && rows_.columnIndex(QStringLiteral("CC")) >= 0 &&
+                (level.isNull() || level.toInt() != level_))
                 rows_.setValue(row, QStringLiteral("CC"), level_);
         } else {
             QString label;

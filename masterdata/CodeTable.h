@@ -105,6 +105,9 @@ struct CodeTableHooks {
     // Category windows: a row's own check at a save, the whole message or empty; the frame's code
     // checks are reported over it.
     std::function<QString(const RowSet& rows, int row)> rowMessage;
+    // Category windows whose rows link to their parent by something else than its code (accounts
+    // by ID): the code a child's code must begin with (default: the node).
+    std::function<QString()> nodePrefix;
     // Values a save derives from others, run on every new or changed row before the checks.
     std::function<void(RowSet& rows, int row)> beforeSaveRow;
     // A deletion's own check before the frame's: false refuses it (refusal may stay empty when the

@@ -6,6 +6,7 @@
 #include "Warehouses.h"
 #include "PaymentMethods.h"
 #include "Staff.h"
+#include "Accounts.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
 #include "Partners.h"
@@ -31,5 +32,6 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_CK"), [](QWidget* owner, const QStringList&) { return new TFormZL_CK(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_JSFS"), [](QWidget* owner, const QStringList&) { return new TFormZL_JSFS(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_YG"), [](QWidget* owner, const QStringList&) { return new TFormZL_YG(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_KM"), [](QWidget* owner, const QStringList&) { return new TFormZL_KM(owner, *FormDM); });
     RegisterPickerWindows();
 }

@@ -157,6 +157,7 @@ TEST_P(DepartmentsTest, CodesNewRowsClosedClinicSectionsAndDeletion)
     w.DeleteRow();
     ASSERT_TRUE(w.Save());
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_BM").toInt(), 3);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_BM WHERE CC IS NULL").toInt(), 0) << "the top is level 0";
     w.close();
 }
 
