@@ -132,6 +132,31 @@ CodeTableHooks DepartmentHooks(CodeTable& table)
     return h;
 }
 
+CodeTableDescription DepartmentItemsDescription(const TFormDM& dm, const db::Name& table, const QString& caption,
+                                                const QString& componentName)
+{
+    CodeTableDescription d;
+    d.kind = CodeTableKind::Item;
+    d.table = table;
+    d.caption = caption;
+    d.componentName = componentName;
+    d.treeTable = db::Name("BM_BM");
+    d.treeCaption = QStringLiteral("部门");
+    d.treeEnabledOnly = true;
+    d.treeCondition = GetDepartmentFilterSql(dm, db::Name("BM"), QString(), QStringLiteral("tree_dept"));
+    d.categoryColumn = db::Name("BMBM");
+    d.firstSuffix = QStringLiteral("01");
+    d.scope = QStringLiteral("bmbm");
+    return d;
+}
+
+SqlFilter PermittedDepartmentItems(const TFormDM& dm)
+{
+    SqlFilter f = GetDepartmentFilterSql(dm, db::Name("BMBM"), QString());
+    f.sql = f.sql.trimmed();
+    return f;
+}
+
 }  // namespace masterdata
 
 TFormZL_BM::TFormZL_BM(QWidget* owner, TFormDM& dm)

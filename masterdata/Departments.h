@@ -15,6 +15,12 @@ QString DepartmentType(db::Connection& c, const QString& code);
 // deletion's child check, and the closed list below a clinic section.
 CodeTableDescription DepartmentDescription();
 CodeTableHooks DepartmentHooks(CodeTable& table);
+// An item window of rows filed by BMBM under the enabled departments the operator may see
+// (warehouses, staff): codes are the department's code and "01" on; and the list's condition,
+// the operator's departments.
+CodeTableDescription DepartmentItemsDescription(const TFormDM& dm, const db::Name& table, const QString& caption,
+                                                const QString& componentName);
+SqlFilter PermittedDepartmentItems(const TFormDM& dm);
 
 }  // namespace masterdata
 

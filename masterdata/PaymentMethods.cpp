@@ -103,8 +103,12 @@ void TFormZL_JSFS::accountCodeChosen(int row)
             chain = accounts_.value(r, QStringLiteral("ID")).toString().split(u',');
             fullName = accounts_.value(r, QStringLiteral("QC")).toString();
         }
-    if (chain.isEmpty())
-        return;
+    if (!chain.isEmpty())
+        applyAccount(row, chain, fullName);
+}
+
+void TFormZL_JSFS::applyAccount(int row, const QStringList& chain, const QString& fullName)
+{
     picking_ = true;
     masterdata::SetPaymentAccount(table().rows(), row, chain, fullName);
     DBGridEh1->model()->refresh();
@@ -117,11 +121,6 @@ void TFormZL_JSFS::PickDefaultAccount()
     const int row = currentRow();
     QStringList chain;
     QString fullName, auxKind;
-    if (row < 0 || !PickAccountFromList(QStringLiteral("1"), chain, fullName, auxKind))
-        return;
-    picking_ = true;
-    masterdata::SetPaymentAccount(table().rows(), row, chain, fullName);
-    DBGridEh1->model()->refresh();
-    picking_ = false;
-    setCurrentRow(row);
+    if (row >= 0 && PickAccountFromList(QStringLiteral("1"), chain, fullName, auxKind))
+        applyAccount(row, chain, fullName);
 }

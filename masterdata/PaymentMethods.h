@@ -29,6 +29,7 @@ protected:
     void layoutChanged() override;
 
 private:
+    void applyAccount(int row, const QStringList& chain, const QString& fullName);
     RowSet accounts_;
     bool picking_ = false;
 };

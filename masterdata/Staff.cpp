@@ -1,5 +1,7 @@
 #include "Staff.h"
 
+#include "Departments.h"
+
 #include "app/DMForm.h"
 #include "app/InsuranceModules.h"
 #include "app/MainForm.h"
@@ -58,18 +60,8 @@ bool HasPost(const QString& gw, const QString& post) { return gw.contains(PostNa
 
 CodeTableDescription StaffDescription(const TFormDM& dm)
 {
-    CodeTableDescription d;
-    d.kind = CodeTableKind::Item;
-    d.table = db::Name("BM_YG");
-    d.caption = QStringLiteral("员工资料");
-    d.componentName = QStringLiteral("FormZL_YG");
-    d.treeTable = db::Name("BM_BM");
-    d.treeCaption = QStringLiteral("部门");
-    d.treeEnabledOnly = true;
-    d.treeCondition = GetDepartmentFilterSql(dm, db::Name("BM"), QString(), QStringLiteral("tree_dept"));
-    d.categoryColumn = db::Name("BMBM");
-    d.firstSuffix = QStringLiteral("01");
-    d.scope = QStringLiteral("bmbm");
+    CodeTableDescription d =
+        DepartmentItemsDescription(dm, db::Name("BM_YG"), QStringLiteral("员工资料"), QStringLiteral("FormZL_YG"));
     d.defaults = {{QStringLiteral("PrintFormatDJ"), QStringLiteral("2")},
                   {QStringLiteral("PrintFormatBB"), QStringLiteral("2")},
                   {QStringLiteral("PrintFormatGSP"), QStringLiteral("2")}};
@@ -112,11 +104,7 @@ TFormZL_YG::TFormZL_YG(QWidget* owner, TFormDM& dm)
     : TCodeTableForm(owner, dm, masterdata::StaffDescription(dm), masterdata::staffLook(dm))
 {
     masterdata::CodeTable* t = &table();
-    t->hooks().condition = [&dm]() {
-        SqlFilter f = GetDepartmentFilterSql(dm, db::Name("BMBM"), QString());
-        f.sql = f.sql.trimmed();
-        return f;
-    };
+    t->hooks().condition = [&dm] { return masterdata::PermittedDepartmentItems(dm); };
     // Checked with the rows written, so two workstations cannot both take one name.
     t->hooks().joinSave = [t](db::Connection& c, const QStringList&) {
         const RowSet& rows = t->rows();

@@ -1,5 +1,7 @@
 #include "Warehouses.h"
 
+#include "Departments.h"
+
 #include "app/DMForm.h"
 #include "ui/DataGrid.h"
 
@@ -20,22 +22,12 @@ CodeTableLook warehouseLook()
 
 CodeTableDescription WarehouseDescription(const TFormDM& dm)
 {
-    CodeTableDescription d;
-    d.kind = CodeTableKind::Item;
-    d.table = db::Name("BM_CK");
-    d.caption = QStringLiteral("仓库资料");
-    d.componentName = QStringLiteral("FormZL_CK");
-    d.treeTable = db::Name("BM_BM");
-    d.treeCaption = QStringLiteral("部门");
-    d.treeEnabledOnly = true;
+    CodeTableDescription d = DepartmentItemsDescription(dm, db::Name("BM_CK"), QStringLiteral("仓库资料"),
+                                                        QStringLiteral("FormZL_CK"));
     // A clinic section keeps no stock, so it has no warehouse and no node here.
-    d.treeCondition = GetDepartmentFilterSql(dm, db::Name("BM"), QString(), QStringLiteral("tree_dept"));
     d.treeCondition.sql = (d.treeCondition.isEmpty() ? QString() : d.treeCondition.sql + QStringLiteral(" AND")) +
                           QStringLiteral(" COALESCE(LX, '')<>:tree_lx");
     d.treeCondition.params.append({QStringLiteral("tree_lx"), QStringLiteral("科室")});
-    d.categoryColumn = db::Name("BMBM");
-    d.firstSuffix = QStringLiteral("01");
-    d.scope = QStringLiteral("bmbm");
     d.required = {{QStringLiteral("BM"), QStringLiteral("编码")}};
     return d;
 }
@@ -45,11 +37,7 @@ CodeTableDescription WarehouseDescription(const TFormDM& dm)
 TFormZL_CK::TFormZL_CK(QWidget* owner, TFormDM& dm)
     : TCodeTableForm(owner, dm, masterdata::WarehouseDescription(dm), masterdata::warehouseLook())
 {
-    table().hooks().condition = [&dm]() {
-        SqlFilter f = GetDepartmentFilterSql(dm, db::Name("BMBM"), QString());
-        f.sql = f.sql.trimmed();
-        return f;
-    };
+    table().hooks().condition = [&dm] { return masterdata::PermittedDepartmentItems(dm); };
     start();
 }
 
