@@ -45,6 +45,8 @@ TEST_P(PaymentMethodsTest, CodesFollowTextOrder)
         ASSERT_EQ(w.table().rows().count(), 1);
         EXPECT_EQ(w.table().rows().value(0, "BM").toString(), "1");
         EXPECT_EQ(w.table().rows().value(0, "LX").toInt(), 0);
+        EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("LX")].pickList.join(u','), "0,1,2,3,4,5,6,8,9")
+            << "never 7";
         w.table().rows().setValue(0, "LX", QVariant());
         w.table().rows().setValue(0, "BM", QVariant());
         EXPECT_FALSE(w.Save());

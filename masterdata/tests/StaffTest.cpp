@@ -2,6 +2,7 @@
 
 #include "WindowTest.h"
 
+#include "app/InsuranceModules.h"
 #include "app/Login.h"
 #include "ui/DataGrid.h"
 
@@ -12,6 +13,13 @@
 using namespace masterdata;
 
 namespace {
+
+struct FakeWondersModule : InsuranceModule {
+    static inline int filings = 0;
+    bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool OffersPharmacistFiling() const override { return true; }
+    void FilePharmacists(QWidget*) override { ++filings; }
+};
 
 class StaffTest : public testkit::WindowTest {
 protected:
@@ -122,15 +130,25 @@ TEST_P(StaffTest, PostsFilterAndTheDrawerAmount)
         EXPECT_EQ(shown, (QStringList{"0101", "0102", "0201"})) << "code from its start, name anywhere";
         w.Edit_FilterContent->clear();
         EXPECT_FALSE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("CSJE")].readOnly);
-        EXPECT_FALSE(w.btYBBA->isVisible());
+        EXPECT_TRUE(w.btYBBA->isHidden());
         w.close();
     }
     dm->LoginName = "clerk";
     dm->OperatorCode = "0101";
     dm->DeptRights = "'01'";
+    InsuranceModules::Register(QStringLiteral("万达"), [] { return std::make_unique<FakeWondersModule>(); });
+    dm->Settings.InsuranceVendor = QStringLiteral("万达");
+    dm->StartInsuranceModule();
     TFormZL_YG w(nullptr, *dm);
     EXPECT_TRUE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("CSJE")].readOnly);
+    EXPECT_FALSE(w.btYBBA->isHidden()) << "shown with the 万达 interface";
+    FakeWondersModule::filings = 0;
+    w.btYBBA->click();
+    EXPECT_EQ(FakeWondersModule::filings, 1);
     w.close();
+    dm->Settings.InsuranceVendor = QStringLiteral("无");
+    dm->StartInsuranceModule();
+    InsuranceModules::Unregister(QStringLiteral("万达"));
 }
 
 INSTANTIATE_BOTH_KINDS(StaffTest);
