@@ -106,6 +106,7 @@ void CodeTable::reopen()
 {
     const db::Dialect& dialect = c_.dialect();
     const QString table = d_.table.sql(dialect);
+    const QString select = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ");
     deleted_.clear();
     if (h_.open) {
         h_.open(rows_, pageSize_, page_, pageCount_, recordCount_);
@@ -115,14 +116,14 @@ void CodeTable::reopen()
         const SqlFilter more = h_.condition ? h_.condition() : SqlFilter{};
         QList<QPair<QString, QVariant>> params{{QStringLiteral("fl"), node_}};
         params += more.params;
-        rows_.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FL=:fl") +
+        rows_.Open(select + table + QStringLiteral(" WHERE FL=:fl") +
                        (more.isEmpty() ? QString() : QStringLiteral(" AND ") + more.sql) + QStringLiteral(" ORDER BY BM"),
                    params, d_.table);
     } else if (d_.paging) {
         openPage(page_, true);
     } else {
         const SqlFilter where = listCondition();
-        QString sql = QStringLiteral("SELECT * FROM ") + table;
+        QString sql = select + table;
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.sql;
         sql += d_.kind == CodeTableKind::Item
@@ -149,7 +150,7 @@ bool CodeTable::openPage(int page, bool count)
     const SqlFilter where = listCondition();
     const bool sameCondition = where.sql == readSql_ && where.params == readParams_ && pageCount_ > 0;
     if (count || !sameCondition || pageSize_ <= 0) {
-        OpenPagedQuery(rows_, d_.table, db::Name("BM"), QStringLiteral("*"), where, pageSize_, page, pageCount_,
+        OpenPagedQuery(rows_, d_.table, db::Name("BM"), selectList(), where, pageSize_, page, pageCount_,
                        recordCount_);
     } else {
         // Pages next to the one shown are read by key: no count, no reading of the pages before.
@@ -158,12 +159,13 @@ bool CodeTable::openPage(int page, bool count)
         const QString cond = where.isEmpty() ? QString() : QLatin1Char('(') + where.sql + QStringLiteral(") AND ");
         QList<QPair<QString, QVariant>> params = where.params;
         QString sql;
+        const QString select = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ");
         const auto ascending = [&](const QString& keyTest) {
-            return QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + cond + keyTest +
+            return select + table + QStringLiteral(" WHERE ") + cond + keyTest +
                    QStringLiteral(" ORDER BY BM") + dialect.limit(pageSize_);
         };
         const auto fromTheEnd = [&](const QString& keyTest, int rows) {
-            return QStringLiteral("SELECT * FROM (SELECT * FROM ") + table + QStringLiteral(" WHERE ") + cond + keyTest +
+            return QStringLiteral("SELECT * FROM (") + select + table + QStringLiteral(" WHERE ") + cond + keyTest +
                    QStringLiteral(" ORDER BY BM DESC") + dialect.limit(rows) + QStringLiteral(") T ORDER BY BM");
         };
         if (page == 1) {
@@ -209,7 +211,20 @@ void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text
 void CodeTable::setLiveFilter(const QString& text)
 {
     using M = db::TextMatch;
-    ApplyLiveFilter(rows_, {QString(), {{"BM", M::StartsWith}, {"MC", M::Contains}, {"JP", M::Contains}}}, text);
+    if (!d_.liveFilterColumns.isEmpty())
+        ApplyLiveFilter(rows_, {QString(), d_.liveFilterColumns}, text);
+    else
+        ApplyLiveFilter(rows_, {QString(), {{"BM", M::StartsWith}, {"MC", M::Contains}, {"JP", M::Contains}}}, text);
+}
+
+QString CodeTable::selectList() const
+{
+    if (d_.columns.isEmpty())
+        return QStringLiteral("*");
+    QStringList names;
+    for (const QString& c : d_.columns)
+        names << db::Name::column(c_, d_.table, c).sql(c_.dialect());
+    return names.join(QStringLiteral(", "));
 }
 
 int CodeTable::addRow(PendingMessage& refusal)
@@ -224,7 +239,12 @@ int CodeTable::addRow(PendingMessage& refusal)
         QString sql = QStringLiteral("SELECT 1 FROM ") + d_.treeTable.sql(c_.dialect()) + QStringLiteral(" WHERE FL=:fl");
         if (d_.treeEnabledOnly)
             sql += QStringLiteral(" AND QY_FLAG='T'");
-        if (db::scalar(c_, sql + c_.dialect().limit(1), {{QStringLiteral("fl"), node_}}).isValid()) {
+        QList<QPair<QString, QVariant>> params{{QStringLiteral("fl"), node_}};
+        if (!d_.treeCondition.isEmpty()) {
+            sql += QStringLiteral(" AND (") + d_.treeCondition.sql + QLatin1Char(')');
+            params += d_.treeCondition.params;
+        }
+        if (db::scalar(c_, sql + c_.dialect().limit(1), params).isValid()) {
             refusal = warning(QStringLiteral("请先在左侧窗口中选择[") + nodeText_ + QStringLiteral("]的最下一级类别！"));
             return -1;
         }
@@ -274,14 +294,14 @@ void CodeTable::setValue(int row, const QString& column, const QVariant& value)
     rows_.setValue(row, column, value);
     if (!d_.pinyinColumns.contains(column, Qt::CaseInsensitive))
         return;
-    const int jp = rows_.columnIndex(QStringLiteral("JP"));
+    const int jp = rows_.columnIndex(d_.pinyinTarget);
     if (jp < 0)
         return;
     QString text;
     for (const QString& c : d_.pinyinColumns)
         text += rows_.value(row, c).toString();
     // The column's width holds: a long name's initials are cut, not refused.
-    rows_.setValue(row, jp, fit(QStringLiteral("JP"), PinyinInitials(text)));
+    rows_.setValue(row, jp, fit(d_.pinyinTarget, PinyinInitials(text)));
 }
 
 int CodeTable::width(const QString& column) const
@@ -346,8 +366,9 @@ QString CodeTable::checkCategoryRow(int row) const
         return QStringLiteral("当前行[编码]不能为[*]！");
     if (code.isEmpty())
         return QStringLiteral("当前行[编码]还没有填呢！");
-    if (node_ != QLatin1String("*") && !code.startsWith(node_))
-        return QStringLiteral("当前行[编码]的前%1位必须是[%2]！").arg(node_.size()).arg(node_);
+    const QString prefix = h_.nodePrefix ? h_.nodePrefix() : node_;
+    if (prefix != QLatin1String("*") && !code.startsWith(prefix))
+        return QStringLiteral("当前行[编码]的前%1位必须是[%2]！").arg(prefix.size()).arg(prefix);
     return {};
 }
 
@@ -362,9 +383,11 @@ CodeTable::SaveResult CodeTable::save()
         QString message;
         if (d_.kind == CodeTableKind::Category) {
             message = checkCategoryRow(row);
-            const QVariant cc = rows_.value(row, QStringLiteral("CC"));
-            // An empty level is no level 0: top-level rows get theirs written too.
-            if (message.isEmpty() && (cc.isNull() || cc.toInt() != level_))
+            if (message.isEmpty() && h_.rowMessage)
+                message = h_.rowMessage(rows_, row);
+            const QVariant level = rows_.value(row, QStringLiteral("CC"));
+            if (message.isEmpty() && rows_.columnIndex(QStringLiteral("CC")) >= 0 &&
+                (level.isNull() || level.toInt() != level_))
                 rows_.setValue(row, QStringLiteral("CC"), level_);
         } else {
             QString label;

@@ -36,6 +36,9 @@ struct CodeTableDescription {
     db::Name treeTable;
     QString treeCaption;
     bool treeEnabledOnly = false;
+    // Which rows of the tree table are nodes at all (rights, types): the tree, its children and
+    // the item window's leaf check all see only these.
+    SqlFilter treeCondition;
     db::Name categoryColumn;  // item windows: where a row keeps its category code ("LB")
     // Next code: the first suffix and NextCode's scope ("fl", "lb" …; empty for flat tables).
     QString firstSuffix = QStringLiteral("01");
@@ -55,8 +58,14 @@ struct CodeTableDescription {
     QString itemInUseMessage;
     FilterKind filter = FilterKind::None;
     bool paging = false;
-    // Columns whose change rewrites JP with the initials of their texts, in order (empty: none).
+    // Columns whose change rewrites JP (or pinyinTarget) with the initials of their texts, in
+    // order (empty: none).
     QStringList pinyinColumns;
+    QString pinyinTarget = QStringLiteral("JP");
+    // The live filter's columns (empty: BM from its start, MC and JP anywhere).
+    QList<QPair<QString, db::TextMatch>> liveFilterColumns;
+    // The columns read (empty: all); what is not read is neither shown nor written.
+    QStringList columns;
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
 };
 
@@ -93,6 +102,12 @@ struct CodeTableHooks {
     std::function<void(RowSet& rows, int row, int lastRow)> afterInsert;
     // A row's own check at a save: the label of the missing value, or empty.
     std::function<QString(const RowSet& rows, int row)> checkRow;
+    // Category windows: a row's own check at a save, the whole message or empty; the frame's code
+    // checks are reported over it.
+    std::function<QString(const RowSet& rows, int row)> rowMessage;
+    // Category windows whose rows link to their parent by something else than its code (accounts
+    // by ID): the code a child's code must begin with (default: the node).
+    std::function<QString()> nodePrefix;
     // Values a save derives from others, run on every new or changed row before the checks.
     std::function<void(RowSet& rows, int row)> beforeSaveRow;
     // A deletion's own check before the frame's: false refuses it (refusal may stay empty when the
@@ -179,6 +194,7 @@ public:
 
 private:
     QString checkCategoryRow(int row) const;
+    QString selectList() const;
     SqlFilter listCondition() const;
 
     db::Connection& c_;

@@ -66,6 +66,10 @@ QVariant CodeTableModel::data(const QModelIndex& index, int role) const
     if (grey_ && role == Qt::ForegroundRole && index.isValid() &&
         table_.rows().value(index.row(), QStringLiteral("QY_FLAG")).toString() != QLatin1String("T"))
         return QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    if (role == Qt::DisplayRole && index.isValid() && secret_.contains(index.column())) {
+        const QString value = RowSetModel::data(index, Qt::EditRole).toString();
+        return value.isEmpty() ? QString() : QString(8, QChar(u'*'));
+    }
     return RowSetModel::data(index, role);
 }
 
@@ -345,7 +349,8 @@ TCodeTableForm::TCodeTableForm(QWidget* owner, TFormDM& dm, CodeTableDescription
                 return;
             const CodeTableDescription& d = table_.description();
             if (tv->currentItem() == item && item->parent())
-                LoadSubCategories(dm_.MainConnection, true, tv, nodeData(item), d.treeEnabledOnly, d.treeTable);
+                LoadSubCategories(dm_.MainConnection, true, tv, nodeData(item), d.treeEnabledOnly, d.treeTable,
+                                  d.treeCondition);
         });
     }
     DBGridEh1->view()->installEventFilter(this);
@@ -365,6 +370,9 @@ void TCodeTableForm::start()
     for (const QString& c : look_.checkColumns)
         if (const int i = table_.rows().columnIndex(c); i >= 0)
             model_->setCheckColumn(i, true);
+    for (const QString& c : look_.secretColumns)
+        if (const int i = table_.rows().columnIndex(c); i >= 0)
+            model_->setSecretColumn(i);
     DBGridEh1->setModel(model_);
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { currentMoved(current.isValid() ? current.row() : -1); });
@@ -406,7 +414,8 @@ void TCodeTableForm::fillTree()
 {
     const CodeTableDescription& d = table_.description();
     BuildCategoryTree(dm_.MainConnection, tv, d.kind == CodeTableKind::Item ? QStringLiteral("%") : QStringLiteral("*"),
-                      d.treeCaption, QStringLiteral("*"), d.treeEnabledOnly, look_.treeExtras, d.treeTable);
+                      d.treeCaption, QStringLiteral("*"), d.treeEnabledOnly, look_.treeExtras, d.treeTable,
+                      d.treeCondition);
 }
 
 void TCodeTableForm::BuildTree()
@@ -588,6 +597,7 @@ void TCodeTableForm::Export()
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
     options.Columns = VisibleColumns(*DBGridEh1->view());
+    options.Columns->removeIf([this](int c) { return model_->isSecretColumn(c); });
     for (int i = 0; i < DBGridEh1->columns().size(); ++i)
         if (DBGridEh1->columns()[i].decimals >= 0)
             options.Decimals.insert(i, DBGridEh1->columns()[i].decimals);
@@ -599,7 +609,9 @@ void TCodeTableForm::Print()
     TablePrintOptions options;
     options.Title = listTitle();
     options.PaperSize = look_.printPaper;
-    PrintPreviewDataSet(this, options, *DBGridEh1);
+    QList<TablePrintColumn> columns = TablePrintColumns(*DBGridEh1);
+    columns.removeIf([this](const TablePrintColumn& c) { return model_->isSecretColumn(c.column); });
+    PrintPreviewDataSet(this, options, *model_, columns);
 }
 
 void TCodeTableForm::closeEvent(QCloseEvent* event)

@@ -30,6 +30,8 @@ struct CodeTableLook {
     QStringList shownColumns;  // columns visible at first (empty: all but FL and CC)
     QStringList checkColumns{QStringLiteral("QY_FLAG")};  // "T"/"F" shown as check boxes
     QStringList readOnlyColumns;
+    // Shown masked in the grid and left out of export and print (the stored value as typed).
+    QStringList secretColumns;
     bool greyDisabled = false;  // rows whose QY_FLAG is not "T" drawn grey
     int frozenColumns = 0;
     bool treeExtras = false;  // the medicines' uncategorised and command nodes
@@ -80,6 +82,8 @@ class CodeTableModel : public RowSetModel {
     Q_OBJECT
 public:
     CodeTableModel(CodeTable& table, QWidget* owner, bool greyDisabled);
+    void setSecretColumn(int column) { secret_ << column; }
+    bool isSecretColumn(int column) const { return secret_.contains(column); }
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
@@ -87,6 +91,7 @@ private:
     CodeTable& table_;
     QWidget* owner_;
     bool grey_;
+    QList<int> secret_;
 };
 
 class TCodeTableForm : public TChildForm {

@@ -2,6 +2,11 @@
 
 #include "BusinessScopes.h"
 #include "CategoryTrees.h"
+#include "Departments.h"
+#include "Warehouses.h"
+#include "PaymentMethods.h"
+#include "Staff.h"
+#include "Accounts.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
 #include "PartnerCategories.h"
@@ -26,6 +31,11 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_KSLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_KSLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_JB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_DWLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_DWLB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_BM"), [](QWidget* owner, const QStringList&) { return new TFormZL_BM(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_CK"), [](QWidget* owner, const QStringList&) { return new TFormZL_CK(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_JSFS"), [](QWidget* owner, const QStringList&) { return new TFormZL_JSFS(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_YG"), [](QWidget* owner, const QStringList&) { return new TFormZL_YG(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_KM"), [](QWidget* owner, const QStringList&) { return new TFormZL_KM(owner, *FormDM); });
     RegisterPickerWindows();
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }

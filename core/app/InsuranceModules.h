@@ -18,6 +18,17 @@ public:
     virtual bool OffersInstitutionQuery() const { return false; }
     virtual void ShowInstitutionInfo(QWidget* /*owner*/, const QString& /*kind*/, const QString& /*code*/,
                                      const QString& /*name*/) {}
+    // The national platform's registration (3401) and change (3402) of a medical department of the
+    // institution, from the department's code, class and name; the module tells the outcome.
+    virtual bool OffersDepartmentUpload() const { return false; }
+    virtual void UploadDepartment(QWidget* /*owner*/, const QString& /*code*/, const QString& /*classCode*/,
+                                  const QString& /*name*/) {}
+    virtual void ChangeDepartment(QWidget* /*owner*/, const QString& /*code*/, const QString& /*classCode*/,
+                                  const QString& /*name*/) {}
+    // The 万达 vendor's filing of the enabled prescription-review pharmacists (YS001); the module
+    // reports the outcome.
+    virtual bool OffersPharmacistFiling() const { return false; }
+    virtual void FilePharmacists(QWidget* /*owner*/) {}
 };
 
 namespace InsuranceModules {

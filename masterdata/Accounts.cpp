@@ -1,0 +1,356 @@
+#include "Accounts.h"
+
+#include "app/DMForm.h"
+#include "ui/DataGrid.h"
+#include "ui/MsgUtils.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+namespace {
+
+const QString kHint = QStringLiteral("提示：");
+const QStringList kClassNames{QStringLiteral("资产类"), QStringLiteral("负债类"), QStringLiteral("权益类"),
+                              QStringLiteral("成本类"), QStringLiteral("损益类")};
+const QStringList kClassSides{QStringLiteral("借"), QStringLiteral("贷"), QStringLiteral("贷"), QStringLiteral("借"),
+                              QStringLiteral("贷")};
+const QStringList kAuxiliary{QStringLiteral("FZ_DW"), QStringLiteral("FZ_BM"), QStringLiteral("FZ_YG")};
+
+CodeTableLook accountLook()
+{
+    CodeTableLook l;
+    l.shownColumns = {QStringLiteral("BM"),    QStringLiteral("MC"),    QStringLiteral("FX"),   QStringLiteral("LX"),
+                      QStringLiteral("FZ_DW"), QStringLiteral("FZ_BM"), QStringLiteral("FZ_YG"), QStringLiteral("QY_FLAG")};
+    l.checkColumns = {QStringLiteral("FZ_DW"), QStringLiteral("FZ_BM"), QStringLiteral("FZ_YG"), QStringLiteral("QY_FLAG")};
+    return l;
+}
+
+CodeTableDescription accountDescription()
+{
+    CodeTableDescription d = CategoryDescription({db::Name("BM_KM"), QStringLiteral("会计科目"),
+                                                  QStringLiteral("FormZL_KM"), {}, {}, {}});
+    d.firstSuffix = QStringLiteral("001");
+    d.defaults = {{QStringLiteral("FZ_DW"), QStringLiteral("F")},
+                  {QStringLiteral("FZ_BM"), QStringLiteral("F")},
+                  {QStringLiteral("FZ_YG"), QStringLiteral("F")}};
+    return d;
+}
+
+bool used(db::Connection& c, const QString& sql, const QList<QPair<QString, QVariant>>& params)
+{
+    return db::scalar(c, sql + c.dialect().limit(1), params).isValid();
+}
+
+}  // namespace
+
+void EnsureAccountClasses(db::Connection& c)
+{
+    db::Transaction t(c);
+    for (int i = 0; i < 5; ++i) {
+        const QString digit = QString::number(i + 1);
+        if (used(c, QStringLiteral("SELECT 1 FROM BM_KM WHERE ID=:id"), {{QStringLiteral("id"), digit}}))
+            continue;
+        db::exec(c,
+                 QStringLiteral("INSERT INTO BM_KM (ID, BM, MC, FL, FX, QY_FLAG) VALUES (:id, :id, :mc, '*', :fx, 'T')"),
+                 {{QStringLiteral("id"), digit},
+                  {QStringLiteral("mc"), QStringLiteral("<<") + kClassNames[i] + QStringLiteral(">>")},
+                  {QStringLiteral("fx"), kClassSides[i]}});
+    }
+    t.commit();
+}
+
+bool IsClassDigitRun(const QString& code)
+{
+    return !code.isEmpty() && QStringLiteral("12345").contains(code);
+}
+
+QString AccountBlocksDelete(db::Connection& c, const QString& id, const QString& code)
+{
+    const QList<QPair<QString, QVariant>> byId{{QStringLiteral("id"), id}};
+    const QList<QPair<QString, QVariant>> byCode{{QStringLiteral("bm"), code}};
+    if (used(c, QStringLiteral("SELECT 1 FROM QCKMD_MX WHERE KMID=:id"), byId))
+        return QStringLiteral("当前科目在[期初科目余额单]中已使用，不能删除！");
+    if (used(c, QStringLiteral("SELECT 1 FROM BM_JSFS WHERE KMBM=:bm OR KM1BM=:bm OR KM2BM=:bm OR KM3BM=:bm"), byCode))
+        return QStringLiteral("当前科目在[结算方式]中已使用，不能删除！");
+    if (used(c, QStringLiteral("SELECT 1 FROM GG_KM WHERE KMBM=:bm"), byCode))
+        return QStringLiteral("当前科目在[科目设置]中已使用，不能删除！");
+    if (used(c, QStringLiteral("SELECT 1 FROM BM_KM WHERE FL=:id"), byId))
+        return QStringLiteral("请先删除当前科目所属的子科目(明细科目)！");
+    return {};
+}
+
+}  // namespace masterdata
+
+using masterdata::kAuxiliary;
+using masterdata::kHint;
+
+TFormZL_KM::TFormZL_KM(QWidget* owner, TFormDM& dm)
+    : TCodeTableForm(owner, dm, masterdata::accountDescription(), masterdata::accountLook())
+{
+    masterdata::EnsureAccountClasses(dm.MainConnection);
+    masterdata::CodeTableHooks& h = table().hooks();
+    h.nodePrefix = [this] { return parent().code; };
+    h.beforeInsert = [this]() -> QString {
+        if (parent().level >= 3)
+            return QStringLiteral("科目编码不能超过三级！");
+        return {};
+    };
+    // Codes run on below the parent's code, by its children and the rows listed.
+    h.afterInsert = [this](RowSet& rows, int row, int) {
+        const Parent p = parent();
+        QString max = db::scalar(table().connection(), QStringLiteral("SELECT max(BM) FROM BM_KM WHERE FL=:fl"),
+                                 {{QStringLiteral("fl"), p.id}})
+                          .toString();
+        for (int r = 0; r < rows.count(); ++r)
+            if (r != row && rows.value(r, QStringLiteral("BM")).toString() > max)
+                max = rows.value(r, QStringLiteral("BM")).toString();
+        QString code = p.code + QStringLiteral("001");
+        if (max.startsWith(p.code) && max.size() > p.code.size()) {
+            const QString tail = max.mid(p.code.size());
+            bool ok = false;
+            const qlonglong n = tail.toLongLong(&ok);
+            code = ok ? p.code + QString::number(n + 1).rightJustified(tail.size(), u'0') : QString();
+        }
+        rows.setValue(row, QStringLiteral("BM"), code);
+        rows.setValue(row, QStringLiteral("FL"), p.id);
+        rows.setValue(row, QStringLiteral("FX"), p.side);
+    };
+    // The rules in their order; the frame's code checks are told over these.
+    h.rowMessage = [](const RowSet& rows, int row) {
+        QString message;
+        if (rows.value(row, QStringLiteral("FX")).toString().isEmpty())
+            message = QStringLiteral("当前行[余额方向]还没有填呢！");
+        const QString code = rows.value(row, QStringLiteral("BM")).toString();
+        if (masterdata::IsClassDigitRun(code))
+            message = QStringLiteral("当前行[编码]不能为[") + code + QStringLiteral("]！");
+        return message;
+    };
+    h.beforeSaveRow = [this](RowSet& rows, int row) {
+        const Parent p = parent();
+        const QString code = rows.value(row, QStringLiteral("BM")).toString();
+        const QString name = rows.value(row, QStringLiteral("MC")).toString();
+        const bool top = p.level == 0;
+        rows.setValue(row, QStringLiteral("ID"), top ? code : p.id + u',' + code);
+        rows.setValue(row, QStringLiteral("QC"),
+                      table().fit(QStringLiteral("QC"), top ? name : p.fullName + QStringLiteral(" - ") + name));
+        rows.setValue(row, QStringLiteral("FL"), p.id);
+    };
+    h.beforeRemove = [this](const RowSet& rows, int row, PendingMessage& refusal) {
+        if (busy_)
+            return true;
+        const QString why = masterdata::AccountBlocksDelete(table().connection(), rows.value(row, QStringLiteral("ID")).toString(),
+                                                            rows.value(row, QStringLiteral("BM")).toString());
+        if (why.isEmpty())
+            return true;
+        refusal = PendingMessage{why, kHint, mb::Ok | mb::IconWarning};
+        return false;
+    };
+
+    TabControl1 = new QTabBar(this);
+    for (const QString& name : masterdata::kClassNames)
+        TabControl1->addTab(QStringLiteral("&%1.").arg(TabControl1->count() + 1) + name);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertWidget(1, TabControl1);
+    connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { setClass(index); });
+
+    auto* menu = new QMenu(this);
+    const QList<QPair<QString, QString>> extractions{{QStringLiteral("提取供货商(&G)"), QStringLiteral("供货商")},
+                                                     {QStringLiteral("提取客户(&K)"), QStringLiteral("客户")},
+                                                     {QStringLiteral("提取部门(&B)"), QStringLiteral("部门")},
+                                                     {QStringLiteral("提取员工(&Y)"), QStringLiteral("员工")}};
+    for (const auto& [caption, kind] : extractions)
+        connect(menu->addAction(caption), &QAction::triggered, this, [this, kind] { ExtractSubAccounts(kind); });
+    connect(menu->addAction(QStringLiteral("清空科目(&Q)")), &QAction::triggered, this, &TFormZL_KM::ClearAccounts);
+    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    start();
+    connect(DBGridEh1->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from) { auxiliaryChanged(from.row(), from.column()); });
+}
+
+TFormZL_KM::Parent TFormZL_KM::parent()
+{
+    Parent p;
+    p.id = table().node();
+    db::Query q(table().connection(),
+                QStringLiteral("SELECT BM, QC, FX FROM BM_KM WHERE ID=:id"));
+    q.bind(QStringLiteral("id"), p.id).exec();
+    if (q.next()) {
+        p.code = q.value(0).toString();
+        p.fullName = q.value(1).toString();
+        p.side = q.value(2).toString();
+    }
+    p.level = table().level();
+    return p;
+}
+
+void TFormZL_KM::setClass(int index)
+{
+    Q_UNUSED(index);
+    if (SaveFirst())
+        BuildTree();
+}
+
+void TFormZL_KM::fillTree()
+{
+    tv->clear();
+    const int index = std::max(0, TabControl1 ? TabControl1->currentIndex() : 0);
+    auto* root = new QTreeWidgetItem(tv, {QStringLiteral("全部(") + masterdata::kClassNames[index] + u')'});
+    root->setData(0, Qt::UserRole, QString::number(index + 1));
+    loadChildren(root);
+    tv->setCurrentItem(root);
+}
+
+void TFormZL_KM::loadChildren(QTreeWidgetItem* item)
+{
+    qDeleteAll(item->takeChildren());
+    db::Query q(table().connection(), QStringLiteral("SELECT BM, MC, ID FROM BM_KM WHERE FL=:fl ORDER BY BM"));
+    q.bind(QStringLiteral("fl"), item->data(0, Qt::UserRole).toString()).exec();
+    while (q.next()) {
+        auto* child = new QTreeWidgetItem(item, {q.value(0).toString() + u'.' + q.value(1).toString()});
+        child->setData(0, Qt::UserRole, q.value(2).toString());
+    }
+    item->setExpanded(true);
+}
+
+bool TFormZL_KM::nodeClicked(QTreeWidgetItem* item)
+{
+    if (item && item->childCount() == 0)
+        loadChildren(item);
+    return true;
+}
+
+void TFormZL_KM::saved()
+{
+    if (QTreeWidgetItem* item = tv->currentItem())
+        loadChildren(item);
+}
+
+void TFormZL_KM::listOpened() { layoutChanged(); }
+
+void TFormZL_KM::layoutChanged()
+{
+    // The type is a first-level matter; third-level accounts keep no auxiliary kind.
+    const int level = table().level();
+    auto& columns = DBGridEh1->columns();
+    if (const int c = DBGridEh1->columnOf(QStringLiteral("LX")); c >= 0) {
+        columns[c].visible = level == 0;
+        columns[c].pickList = {QStringLiteral("流动资产"),   QStringLiteral("长期资产"),     QStringLiteral("流动负债"),
+                               QStringLiteral("长期负债"),   QStringLiteral("所有者权益"),   QStringLiteral("成本"),
+                               QStringLiteral("营业收入"),   QStringLiteral("营业成本及税金"), QStringLiteral("期间费用"),
+                               QStringLiteral("其它收益"),   QStringLiteral("其它损失"),     QStringLiteral("所得税"),
+                               QStringLiteral("其它类型")};
+    }
+    if (const int c = DBGridEh1->columnOf(QStringLiteral("FX")); c >= 0)
+        columns[c].pickList = {QStringLiteral("借"), QStringLiteral("贷")};
+    for (const QString& f : kAuxiliary)
+        if (const int c = DBGridEh1->columnOf(f); c >= 0)
+            columns[c].visible = level <= 1;
+    DBGridEh1->applyColumns();
+}
+
+void TFormZL_KM::auxiliaryChanged(int row, int column)
+{
+    RowSet& rows = table().rows();
+    if (busy_ || row < 0 || column < 0 || column >= rows.columns().size())
+        return;
+    const QString name = rows.columns()[column].name.toUpper();
+    if (!kAuxiliary.contains(name) || rows.value(row, name).toString() != QLatin1String("T"))
+        return;
+    busy_ = true;
+    for (const QString& other : kAuxiliary)
+        if (other != name)
+            rows.setValue(row, other, QStringLiteral("F"));
+    busy_ = false;
+    DBGridEh1->view()->viewport()->update();
+}
+
+void TFormZL_KM::ExtractSubAccounts(const QString& kind)
+{
+    struct Source {
+        QString kind, sql;
+    };
+    static const QList<Source> sources{
+        {QStringLiteral("供货商"), QStringLiteral("SELECT BM, MC FROM BM_WLDW WHERE DWLX=1")},
+        {QStringLiteral("客户"), QStringLiteral("SELECT BM, MC FROM BM_WLDW WHERE DWLX>1")},
+        {QStringLiteral("部门"), QStringLiteral("SELECT BM, MC FROM BM_BM WHERE 1=1")},
+        {QStringLiteral("员工"), QStringLiteral("SELECT BM, MC FROM BM_YG WHERE 1=1")}};
+    QString sql;
+    for (const Source& s : sources)
+        if (s.kind == kind)
+            sql = s.sql;
+    if (sql.isEmpty() ||
+        MsgBox(this, QStringLiteral("您确信要提取") + kind + QStringLiteral("吗?"), kHint,
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    const Parent p = parent();
+    if (p.level >= 3) {
+        MsgBox(this, QStringLiteral("科目编码不能超过三级！"), kHint, mb::Ok | mb::IconWarning);
+        return;
+    }
+    RowSet& rows = table().rows();
+    QSet<QString> listed;
+    for (int r = 0; r < rows.count(); ++r)
+        listed << rows.value(r, QStringLiteral("BM")).toString();
+    const int codeWidth = table().width(QStringLiteral("BM"));
+    const int idWidth = table().width(QStringLiteral("ID"));
+    int skipped = 0;
+    busy_ = true;
+    db::Query q(table().connection(), sql + QStringLiteral(" AND QY_FLAG=:qy ORDER BY BM"));
+    q.bind(QStringLiteral("qy"), QStringLiteral("T")).exec();
+    while (q.next()) {
+        const QString code = p.code + q.value(0).toString();
+        if (listed.contains(code))
+            continue;
+        // A code or chain the columns cannot hold is left out, and counted.
+        const int idSize = p.level == 0 ? code.size() : p.id.size() + 1 + code.size();
+        if ((codeWidth > 0 && code.size() > codeWidth) || (idWidth > 0 && idSize > idWidth)) {
+            ++skipped;
+            continue;
+        }
+        const int row = rows.Append();
+        rows.setValue(row, QStringLiteral("BM"), code);
+        rows.setValue(row, QStringLiteral("MC"), table().fit(QStringLiteral("MC"), q.value(1).toString()));
+        rows.setValue(row, QStringLiteral("FL"), p.id);
+        rows.setValue(row, QStringLiteral("FX"), p.side);
+        for (const QString& f : kAuxiliary)
+            rows.setValue(row, f, QStringLiteral("F"));
+        rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+        listed << code;
+    }
+    busy_ = false;
+    DBGridEh1->model()->refresh();
+    setCurrentRow(0);
+    if (skipped > 0)
+        MsgBox(this, QStringLiteral("有%1行的编码超过科目编码的长度，未提取！").arg(skipped), kHint, mb::Ok | mb::IconWarning);
+}
+
+void TFormZL_KM::ClearAccounts()
+{
+    if (MsgBox(this, QStringLiteral("您确信要清空科目吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
+        mb::IdYes)
+        return;
+    RowSet& rows = table().rows();
+    for (int r = 0; r < rows.count(); ++r) {
+        const QString why = masterdata::AccountBlocksDelete(table().connection(), rows.value(r, QStringLiteral("ID")).toString(),
+                                                            rows.value(r, QStringLiteral("BM")).toString());
+        if (!why.isEmpty()) {
+            setCurrentRow(r);
+            MsgBox(this, why, kHint, mb::Ok | mb::IconWarning);
+            return;
+        }
+    }
+    busy_ = true;
+    PendingMessage refusal;
+    while (rows.count() > 0)
+        table().removeRow(0, refusal);
+    busy_ = false;
+    DBGridEh1->model()->refresh();
+}

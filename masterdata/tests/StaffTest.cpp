@@ -1,0 +1,154 @@
+#include "Staff.h"
+
+#include "WindowTest.h"
+
+#include "app/InsuranceModules.h"
+#include "app/Login.h"
+#include "ui/DataGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+using namespace masterdata;
+
+namespace {
+
+struct FakeWondersModule : InsuranceModule {
+    static inline int filings = 0;
+    bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool OffersPharmacistFiling() const override { return true; }
+    void FilePharmacists(QWidget*) override { ++filings; }
+};
+
+class StaffTest : public testkit::WindowTest {
+protected:
+    void department(const QString& bm, const QString& fl, const QString& lx)
+    {
+        db::exec(conn(), "INSERT INTO BM_BM (BM, MC, FL, CC, LX, QY_FLAG) VALUES (:b, :m, :f, 0, :l, 'T')",
+                 {{"b", bm}, {"m", QStringLiteral("部") + bm}, {"f", fl}, {"l", lx}});
+    }
+    void employee(const QString& bm, const QString& mc, const QString& dlmc, const QString& bmbm, const QString& gw = {})
+    {
+        db::exec(conn(),
+                 "INSERT INTO BM_YG (BM, MC, DLMC, BMBM, GW, MM, QX_CD, QY_FLAG) VALUES (:b, :m, :d, :bm, :g, 'hash', "
+                 "'rights', 'T')",
+                 {{"b", bm}, {"m", mc}, {"d", dlmc}, {"bm", bmbm}, {"g", gw}});
+    }
+    void tick(TFormZL_YG& w, int item, bool on)
+    {
+        w.CheckListBox1->item(item)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+};
+
+}  // namespace
+
+TEST_P(StaffTest, NamesLoginNamesAndRequiredColumns)
+{
+    department("01", "*", QStringLiteral("总部"));
+    department("0101", "01", QStringLiteral("科室"));
+    employee("0199", QStringLiteral("王五"), "ww", "01");
+    TFormZL_YG w(nullptr, *dm);
+    EXPECT_LT(w.table().rows().columnIndex("MM"), 0) << "the password is never read";
+    EXPECT_LT(w.table().rows().columnIndex("Fingerprint"), 0);
+    EXPECT_LT(w.table().rows().columnIndex("QX_CD"), 0);
+    EXPECT_NE(node(w.tv, "01"), nullptr);
+    select(w, "0101");  // clinic sections have staff
+    w.AddRow();
+    ASSERT_EQ(w.table().rows().count(), 1);
+    EXPECT_EQ(w.table().rows().value(0, "BM").toString(), "010101");
+    EXPECT_EQ(w.table().rows().value(0, "PrintFormatDJ").toString(), "2");
+    EXPECT_EQ(w.table().rows().value(0, "PrintFormatGSP").toString(), "2");
+
+    // Without login name, then without code: the code is told.
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(prompter.last().text, QStringLiteral("当前行[登录名称]还没有填呢！"));
+    w.table().rows().setValue(0, "BM", QVariant());
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(prompter.last().text, QStringLiteral("当前行[编码]还没有填呢！"));
+    w.table().rows().setValue(0, "BM", "010101");
+
+    // The name rewrites the login name, also one typed by hand.
+    w.table().setValue(0, "MC", QStringLiteral("张三"));
+    EXPECT_EQ(w.table().rows().value(0, "DLMC").toString(), "ZS");
+    w.table().setValue(0, "DLMC", "zs1");
+    w.table().setValue(0, "MC", QStringLiteral("李四"));
+    EXPECT_EQ(w.table().rows().value(0, "DLMC").toString(), "LS");
+
+    // Login names lead to one employee: not "admin", not another's name or code.
+    for (const char* taken : {"admin", "ww", "0199"}) {
+        SCOPED_TRACE(taken);
+        w.table().setValue(0, "DLMC", QString(taken));
+        EXPECT_FALSE(w.Save());
+        EXPECT_EQ(prompter.last().text,
+                  QStringLiteral("保存失败！原因：登录名称[%1]已被其他员工使用，请换一个！").arg(taken));
+        EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_YG").toInt(), 1);
+    }
+    w.table().setValue(0, "DLMC", "LS");
+    ASSERT_TRUE(w.Save());
+    w.close();
+
+    // A new employee logs in with the empty password until it is changed.
+    LoginService login(*dm);
+    EXPECT_EQ(login.CheckOperator("LS", "x").result, LoginService::Check::WrongPassword);
+    EXPECT_EQ(login.CheckOperator("LS", "").result, LoginService::Check::Ok);
+    EXPECT_EQ(dm->OperatorCode, "010101");
+    EXPECT_EQ(db::scalar(conn(), "SELECT MM FROM BM_YG WHERE BM='0199'").toString(), "hash") << "untouched";
+}
+
+TEST_P(StaffTest, PostsFilterAndTheDrawerAmount)
+{
+    department("01", "*", QStringLiteral("总部"));
+    employee("0101", QStringLiteral("甲"), "a", "01", QStringLiteral("采购岗,验收岗"));
+    employee("0102", QStringLiteral("乙"), "b", "01");
+    employee("0201", QStringLiteral("丙01"), "c", "01");
+    employee("0202", QStringLiteral("丁"), "d", "01");
+    {
+        TFormZL_YG w(nullptr, *dm);
+        ASSERT_EQ(w.table().rows().count(), 4);
+        w.setCurrentRow(0);
+        EXPECT_EQ(w.lbPosts->text(), QStringLiteral("[甲]工作岗位："));
+        EXPECT_EQ(w.CheckListBox1->item(1)->checkState(), Qt::Checked);
+        EXPECT_EQ(w.CheckListBox1->item(3)->checkState(), Qt::Checked);
+        EXPECT_EQ(w.CheckListBox1->item(2)->checkState(), Qt::Unchecked);
+        w.setCurrentRow(1);
+        EXPECT_EQ(w.CheckListBox1->item(1)->checkState(), Qt::Unchecked) << "re-ticked on the row change";
+        tick(w, 3, true);
+        tick(w, 1, true);
+        EXPECT_EQ(w.table().rows().value(1, "GW").toString(), QStringLiteral("采购岗,验收岗")) << "list order";
+        w.setCurrentRow(0);
+        tick(w, 1, false);
+        tick(w, 3, false);
+        EXPECT_EQ(w.table().rows().value(0, "GW").toString(), QString());
+        ASSERT_TRUE(w.Save());
+        EXPECT_EQ(db::scalar(conn(), "SELECT GW FROM BM_YG WHERE BM='0102'").toString(), QStringLiteral("采购岗,验收岗"));
+
+        w.Edit_FilterContent->setText("01");
+        QStringList shown;
+        for (int r = 0; r < w.table().rows().count(); ++r)
+            shown << w.table().rows().value(r, "BM").toString();
+        EXPECT_EQ(shown, (QStringList{"0101", "0102", "0201"})) << "code from its start, name anywhere";
+        w.Edit_FilterContent->clear();
+        EXPECT_FALSE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("CSJE")].readOnly);
+        EXPECT_TRUE(w.btYBBA->isHidden());
+        w.close();
+    }
+    dm->LoginName = "clerk";
+    dm->OperatorCode = "0101";
+    dm->DeptRights = "'01'";
+    InsuranceModules::Register(QStringLiteral("万达"), [] { return std::make_unique<FakeWondersModule>(); });
+    dm->Settings.InsuranceVendor = QStringLiteral("万达");
+    dm->StartInsuranceModule();
+    TFormZL_YG w(nullptr, *dm);
+    EXPECT_TRUE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("CSJE")].readOnly);
+    EXPECT_FALSE(w.btYBBA->isHidden()) << "shown with the 万达 interface";
+    FakeWondersModule::filings = 0;
+    w.btYBBA->click();
+    EXPECT_EQ(FakeWondersModule::filings, 1);
+    w.close();
+    dm->Settings.InsuranceVendor = QStringLiteral("无");
+    dm->StartInsuranceModule();
+    InsuranceModules::Unregister(QStringLiteral("万达"));
+}
+
+INSTANTIATE_BOTH_KINDS(StaffTest);
