@@ -12,6 +12,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "DataModuleTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -301,9 +302,9 @@ namespace {
 
 // A data module logged in as a clerk whose documents print with own formats and whose reports
 // print with global ones; two listed document formats.
-class PrintFormatWindowsTest : public testkit::BothKinds {
+class PrintFormatWindowsTest : public testkit::DataModuleTest {
 protected:
-    PrintFormatWindowsTest() : BothKinds(testkit::Contents::SystemTables) {}
+    PrintFormatWindowsTest() : DataModuleTest(testkit::Contents::SystemTables, "clerk", "01") {}
     void prepare() override
     {
         db::exec(conn(), "INSERT INTO BM_YG (BM, PrintFormatDJ, PrintFormatBB) VALUES ('01', '1', '2')");
@@ -312,17 +313,7 @@ protected:
                  "VALUES (1, 'XSD', :a, '', 'x.frf', 'T', 7, 1, 'T'), (2, 'RKD', :b, '', 'r.frf', 'T', 0, 0, 'T'), "
                  "(3, 'CLD', :c, '', 'c.frf', 'T', 0, 0, 'F')",
                  {{"a", QStringLiteral("销售出库单")}, {"b", QStringLiteral("采购入库单")}, {"c", QStringLiteral("调价单")}});
-        dm = folder.makeDataModule();
-        dm->MainConnection.open(database().params());
-        dm->LoginName = "clerk";
-        dm->OperatorCode = "01";
-    }
-    void TearDown() override
-    {
-        if (dm)
-            dm->MainConnection.close();
-        dm.reset();
-        BothKinds::TearDown();
+        DataModuleTest::prepare();
     }
     QString own(const QString& fullName) const
     {
@@ -333,9 +324,6 @@ protected:
         return db::scalar(conn(), QString("SELECT %1 FROM GG_PZ WHERE ShortName=:s").arg(column), {{"s", shortName}});
     }
 
-    testkit::ProgramFolder folder;
-    std::unique_ptr<TFormDM> dm;
-    testkit::ScriptedPrompter prompter;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
+#include "DataModuleTest.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -393,25 +394,15 @@ TEST(DataModuleFileTime, KeepsTwoSecondsAndSaysNothingForAMissingFile)
 namespace {
 
 // Two workstations of one account set: the administrator's and a clerk's on global formats.
-class PrintFormatWalkTest : public testkit::BothKinds {
+class PrintFormatWalkTest : public testkit::DataModuleTest {
 protected:
-    PrintFormatWalkTest() : BothKinds(testkit::Contents::BaseData) {}
+    PrintFormatWalkTest() : DataModuleTest(testkit::Contents::BaseData, "cashier", "01") {}
     void prepare() override
     {
         db::exec(conn(), "INSERT INTO BM_YG (BM, PrintFormatDJ) VALUES ('01', '1'), ('02', '2')");
-        for (testkit::ProgramFolder* f : {&admin, &clerk})
+        for (testkit::ProgramFolder* f : {&folder, &clerk})
             ASSERT_EQ(PrintFormats::LayShippedFormats(f->path()), "");
-        dm = admin.makeDataModule();
-        dm->MainConnection.open(database().params());
-        dm->LoginName = "cashier";
-        dm->OperatorCode = "01";
-    }
-    void TearDown() override
-    {
-        if (dm)
-            dm->MainConnection.close();
-        dm.reset();
-        BothKinds::TearDown();
+        DataModuleTest::prepare();
     }
     static ReportData sale()
     {
@@ -427,10 +418,8 @@ protected:
                 }};
     }
 
-    testkit::ProgramFolder admin;
+    testkit::ProgramFolder& admin = folder;  // the administrator's workstation
     testkit::ProgramFolder clerk;
-    std::unique_ptr<TFormDM> dm;
-    ScriptedPrompter prompter;
 };
 
 }  // namespace

@@ -4,33 +4,15 @@
 
 #include "CodeTableForm.h"
 
-#include "app/DMForm.h"
-#include "ProgramFolder.h"
-#include "ScriptedPrompter.h"
-#include "TestDatabase.h"
+#include "DataModuleTest.h"
 #include "TreeNodes.h"
 
 #include <QTreeWidget>
 
 namespace testkit {
 
-class WindowTest : public BothKinds {
+class WindowTest : public DataModuleTest {
 protected:
-    WindowTest() : BothKinds(Contents::BaseData) {}
-    void prepare() override
-    {
-        dm = folder.makeDataModule();
-        dm->MainConnection.open(database().params());
-        dm->LoginName = "admin";
-        dm->OperatorCode = "admin";
-    }
-    void TearDown() override
-    {
-        if (dm)
-            dm->MainConnection.close();
-        dm.reset();
-        BothKinds::TearDown();
-    }
     static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code) { return testnodes::node(tree, code); }
     static QStringList codes(masterdata::TCodeTableForm& w)
     {
@@ -53,10 +35,6 @@ protected:
         w.tv->setCurrentItem(item);
         Q_EMIT w.tv->itemClicked(item, 0);
     }
-
-    ProgramFolder folder;
-    std::unique_ptr<TFormDM> dm;
-    ScriptedPrompter prompter;
 };
 
 }  // namespace testkit
