@@ -11,7 +11,7 @@ class DataGrid;
 class TFormDM;
 
 namespace masterdata {
-// Item number begins with the text, or name, dosage form or specification contain it.
+// Item number begins with the text, or name, dosage form or strength (GG) contain it.
 void FilterUpstreamItems(RowSet& rows, const QString& text);
 }  // namespace masterdata
 

@@ -133,6 +133,17 @@ void CodeTable::reopen()
     }
 }
 
+void CodeTable::setPageSize(int size)
+{
+    size = std::max(0, size);
+    if (size != pageSize_) {
+        readSql_.clear();
+        readParams_.clear();
+        pageCount_ = 0;
+    }
+    pageSize_ = size;
+}
+
 void CodeTable::goToPage(int page, bool recount)
 {
     page = std::max(1, pageCount_ > 0 ? std::min(page, pageCount_) : page);
@@ -258,8 +269,7 @@ int CodeTable::addRow(PendingMessage& refusal)
     }
     // The last row's code is the lower bound of the proposal, saved or not.
     const int lastRow = rows_.count() - 1;
-    lastCode_ = lastRow >= 0 ? rows_.value(lastRow, QStringLiteral("BM")).toString() : QString();
-    QString code = lastCode_;
+    QString code = lastRow >= 0 ? rows_.value(lastRow, QStringLiteral("BM")).toString() : QString();
     const auto [prefix, scope] = h_.codeStart ? h_.codeStart(node_)
                                               : QPair<QString, QString>(d_.kind == CodeTableKind::Flat ? QString() : node_, d_.scope);
     NextCode(c_, code, prefix, d_.firstSuffix, d_.table, scope);

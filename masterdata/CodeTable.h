@@ -149,7 +149,8 @@ public:
 
     // Paging (tables with paging): 0 reads every row. The stored size with the ForcePage rule.
     static int EffectivePageSize(int stored, bool forcePage, int pageSize1);
-    void setPageSize(int size) { pageSize_ = std::max(0, size); }
+    // A new size makes the next read count again.
+    void setPageSize(int size);
     int pageSize() const { return pageSize_; }
     int page() const { return page_; }
     int pageCount() const { return pageCount_; }
@@ -209,7 +210,6 @@ private:
     int pageCount_ = 0;
     int recordCount_ = 0;
     SqlFilter search_;
-    QString lastCode_;
     QStringList deleted_;
     // The page as read: its first and last key, and the condition it was read under.
     QString firstKey_;

@@ -124,6 +124,25 @@ CodeTablePager CodeTablePager::Make(QWidget* parent)
     return p;
 }
 
+void CodeTablePager::connectTo(QObject* context, CodeTable& table, std::function<bool()> saveFirst,
+                                std::function<void(int)> toPage) const
+{
+    QLineEdit* box = size;
+    QObject::connect(box, &QLineEdit::editingFinished, context, [box, &table, saveFirst, toPage] {
+        bool ok = false;
+        const int typed = box->text().trimmed().toInt(&ok);
+        if (!saveFirst())
+            return;
+        table.setPageSize(ok ? typed : 0);
+        box->setText(QString::number(table.pageSize()));
+        toPage(1);
+    });
+    QObject::connect(first, &QPushButton::clicked, context, [toPage] { toPage(1); });
+    QObject::connect(prior, &QPushButton::clicked, context, [&table, toPage] { toPage(table.page() - 1); });
+    QObject::connect(next, &QPushButton::clicked, context, [&table, toPage] { toPage(table.page() + 1); });
+    QObject::connect(last, &QPushButton::clicked, context, [&table, toPage] { toPage(table.pageCount()); });
+}
+
 void CodeTablePager::show(const CodeTable& table) const
 {
     if (total)
@@ -330,11 +349,8 @@ TCodeTableForm::TCodeTableForm(QWidget* owner, TFormDM& dm, CodeTableDescription
     connect(nvInsert, &QPushButton::clicked, this, &TCodeTableForm::AddRow);
     connect(nvDelete, &QPushButton::clicked, this, &TCodeTableForm::DeleteRow);
     if (d.paging) {
-        connect(Edit_PageSize, &QLineEdit::editingFinished, this, &TCodeTableForm::pageSizeEdited);
-        connect(btFirstPage, &QPushButton::clicked, this, [this] { toPage(1); });
-        connect(btPriorPage, &QPushButton::clicked, this, [this] { toPage(table_.page() - 1); });
-        connect(btNextPage, &QPushButton::clicked, this, [this] { toPage(table_.page() + 1); });
-        connect(btLastPage, &QPushButton::clicked, this, [this] { toPage(table_.pageCount()); });
+        CodeTablePager{Edit_PageSize, btFirstPage, btPriorPage, btNextPage, btLastPage, lbPageTotal, nullptr}.connectTo(
+            this, table_, [this] { return SaveFirst(); }, [this](int page) { toPage(page); });
     }
     if (Edit_FilterContent) {
         connect(Edit_FilterContent, &QLineEdit::textChanged, this, &TCodeTableForm::filterTextChanged);
@@ -509,19 +525,6 @@ void TCodeTableForm::toPage(int page)
     if (!SaveFirst())
         return;
     table_.goToPage(page);
-    listOpened();
-    showPager();
-}
-
-void TCodeTableForm::pageSizeEdited()
-{
-    bool ok = false;
-    const int size = Edit_PageSize->text().trimmed().toInt(&ok);
-    if (!SaveFirst())
-        return;
-    table_.setPageSize(ok ? size : 0);
-    Edit_PageSize->setText(QString::number(table_.pageSize()));
-    table_.goToPage(1, true);
     listOpened();
     showPager();
 }

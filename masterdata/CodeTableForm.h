@@ -52,6 +52,10 @@ struct CodeTablePager {
     QHBoxLayout* layout = nullptr;
     static CodeTablePager Make(QWidget* parent);
     void show(const CodeTable& table) const;
+    // The size box (a typed size, 0 when it is no number) and the four buttons go to a page
+    // through toPage once saveFirst lets them.
+    void connectTo(QObject* context, CodeTable& table, std::function<bool()> saveFirst,
+                   std::function<void(int)> toPage) const;
 };
 
 // What the code-table windows (the tab window and the modal picker) do alike over their grid.
@@ -186,7 +190,6 @@ private:
     void shapeGrid();
     void nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void showPager();
-    void pageSizeEdited();
     void toPage(int page);
     void filterTextChanged(const QString& text);
     void filterEntered();

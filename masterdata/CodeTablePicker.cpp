@@ -81,19 +81,7 @@ TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescrip
         btLastPage = pager.last;
         lbPageTotal = pager.total;
         rightLayout->addLayout(pager.layout);
-        connect(Edit_PageSize, &QLineEdit::editingFinished, this, [this] {
-            bool ok = false;
-            const int size = Edit_PageSize->text().trimmed().toInt(&ok);
-            if (!SaveFirst())
-                return;
-            table_.setPageSize(ok ? size : 0);
-            Edit_PageSize->setText(QString::number(table_.pageSize()));
-            toPage(1);
-        });
-        connect(btFirstPage, &QPushButton::clicked, this, [this] { toPage(1); });
-        connect(btPriorPage, &QPushButton::clicked, this, [this] { toPage(table_.page() - 1); });
-        connect(btNextPage, &QPushButton::clicked, this, [this] { toPage(table_.page() + 1); });
-        connect(btLastPage, &QPushButton::clicked, this, [this] { toPage(table_.pageCount()); });
+        pager.connectTo(this, table_, [this] { return SaveFirst(); }, [this](int page) { toPage(page); });
     }
 
     auto* layout = new QVBoxLayout(this);

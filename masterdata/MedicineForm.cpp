@@ -122,6 +122,31 @@ SqlFilter MedicineNodeCondition(const db::Dialect& d, const QString& node)
     return {m.sql, {{m.param, m.value}}};
 }
 
+void WriteMedicineSideRows(db::Connection& c, const RowSet& medicines, const QStringList& deletedCodes,
+                           const QHash<quint64, QVariantMap>& newSideRows)
+{
+    for (const QString& code : deletedCodes)
+        db::exec(c, QStringLiteral("DELETE FROM YP_FB WHERE YPBM=:c"), {{QStringLiteral("c"), code}});
+    for (int row = 0; row < medicines.count(); ++row) {
+        const auto it = newSideRows.constFind(medicines.rowSerial(row));
+        if (it == newSideRows.constEnd())
+            continue;
+        QStringList columns{QStringLiteral("YPBM")}, values{QStringLiteral(":ypbm")};
+        QList<QPair<QString, QVariant>> params{{QStringLiteral("ypbm"), medicines.value(row, QStringLiteral("BM"))}};
+        for (const QString& column : kSideColumns)
+            if (it->contains(column)) {
+                columns << column;
+                values << QLatin1Char(':') + column.toLower();
+                params.append({column.toLower(), it->value(column)});
+            }
+        db::exec(c, QStringLiteral("DELETE FROM YP_FB WHERE YPBM=:ypbm"), {params.first()});
+        db::exec(c,
+                 QStringLiteral("INSERT INTO YP_FB (") + columns.join(u',') + QStringLiteral(") VALUES (") +
+                     values.join(u',') + u')',
+                 params);
+    }
+}
+
 }  // namespace masterdata
 
 using namespace masterdata;
@@ -147,28 +172,7 @@ TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
         return f;
     };
     h.joinSave = [this](db::Connection& c, const QStringList& deleted) {
-        for (const QString& code : deleted)
-            db::exec(c, QStringLiteral("DELETE FROM YP_FB WHERE YPBM=:c"), {{QStringLiteral("c"), code}});
-        // Side data typed for medicines that were new is written with them.
-        RowSet& rows = table().rows();
-        for (int row = 0; row < rows.count(); ++row) {
-            const auto it = unsavedSide_.constFind(rows.rowSerial(row));
-            if (it == unsavedSide_.constEnd())
-                continue;
-            QStringList columns{QStringLiteral("YPBM")}, values{QStringLiteral(":ypbm")};
-            QList<QPair<QString, QVariant>> params{{QStringLiteral("ypbm"), rows.value(row, QStringLiteral("BM"))}};
-            for (const QString& column : kSideColumns)
-                if (it->contains(column)) {
-                    columns << column;
-                    values << QLatin1Char(':') + column.toLower();
-                    params.append({column.toLower(), it->value(column)});
-                }
-            db::exec(c, QStringLiteral("DELETE FROM YP_FB WHERE YPBM=:ypbm"), {params.first()});
-            db::exec(c,
-                     QStringLiteral("INSERT INTO YP_FB (") + columns.join(u',') + QStringLiteral(") VALUES (") +
-                         values.join(u',') + u')',
-                     params);
-        }
+        WriteMedicineSideRows(c, table().rows(), deleted, unsavedSide_);
     };
 
     tbImport = new QPushButton(QStringLiteral("导入[&I]"), this);

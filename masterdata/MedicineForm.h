@@ -23,6 +23,10 @@ void MedicineDefaults(RowSet& rows, int row, int lastRow);
 // The list condition of a tree node: "??" no category (null or empty), "@@" the category "%",
 // "%" every medicine, anything else the category code and those below it.
 SqlFilter MedicineNodeCondition(const db::Dialect& d, const QString& node);
+// In a save's transaction: the side rows (YP_FB) of the deleted medicines go; the side values
+// typed for medicines that were new (by RowSet::rowSerial) are written under their saved codes.
+void WriteMedicineSideRows(db::Connection& c, const RowSet& medicines, const QStringList& deletedCodes,
+                           const QHash<quint64, QVariantMap>& newSideRows);
 }  // namespace masterdata
 
 class TFormZL_YP : public masterdata::TCodeTableForm {

@@ -255,6 +255,11 @@ TEST_P(CodeTableTest, PagesAreReadByKeyWithTheForcedSize)
     EXPECT_EQ(t.recordCount(), 7);
     t.goToPage(2, true);
     EXPECT_EQ(t.recordCount(), 8);
+    // Another page size counts again: pages of 2 are 4.
+    t.setPageSize(2);
+    t.goToPage(1);
+    EXPECT_EQ(t.pageCount(), 4);
+    EXPECT_EQ(t.rows().count(), 2);
 
     t.setSearch(SqlFilter{"BM LIKE :s", {{"s", "%0002"}}});
     t.goToPage(1);
