@@ -1,17 +1,22 @@
 #include "PickerWindows.h"
 
 #include "ChoiceCodeForm.h"
+#include "ChoiceFzhsForm.h"
+#include "ChoiceJBForm.h"
+#include "ChoiceOrgForms.h"
 #include "ChoiceSCCJForm.h"
 #include "ChoiceWldwForm.h"
 #include "ChoiceSCPHForm.h"
 #include "ChoiceSkCodeForm.h"
 #include "ChoiceYPForm.h"
 #include "ChoiceYP_KCForm.h"
+#include "SearchYPForm.h"
 #include "ShowWLDWForm.h"
 
 #include "app/DMForm.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
 
 #include <memory>
 
@@ -77,11 +82,38 @@ void RegisterPickerWindows()
     Pickers::Register(QStringLiteral("TFormChoiceWldw"), [](QWidget* owner, Pickers::Request& r) {
         return picker(new TFormChoiceWldw(owner, *FormDM, arg(r, "Kind")), codeAndName<TFormChoiceWldw>);
     });
-    Pickers::Register(QStringLiteral("TFormShowWLDW"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
-        if (!r.rows)
+    // One match list for partners and medicines.
+    for (const QString& name : {QStringLiteral("TFormShowWLDW"), QStringLiteral("TFormShowYP")})
+        Pickers::Register(name, [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+            if (!r.rows)
+                return nullptr;
+            return picker(new TFormShowWLDW(owner, *r.rows, r.row ? *r.row : 0, arg(r, "Caption")),
+                          [](const TFormShowWLDW& w) { return QVariantMap{{QStringLiteral("Row"), w.currentRow()}}; });
+        });
+    Pickers::Register(QStringLiteral("TFormSearchYP"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        auto* grid = qobject_cast<DataGrid*>(r.args.value(QStringLiteral("Grid")).value<QObject*>());
+        if (!grid || !grid->model())
             return nullptr;
-        return picker(new TFormShowWLDW(owner, *r.rows, r.row ? *r.row : 0, arg(r, "Caption")),
-                      [](const TFormShowWLDW& w) { return QVariantMap{{QStringLiteral("Row"), w.currentRow()}}; });
+        return picker(new TFormSearchYP(owner, *FormDM, *grid, r.args.value(QStringLiteral("Mode")).toInt()));
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceBM"), [](QWidget* owner, Pickers::Request&) {
+        return picker(new TFormChoiceBM(owner, *FormDM), codeAndName<TFormChoiceBM>);
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceKSLB"), [](QWidget* owner, Pickers::Request&) {
+        return picker(new TFormChoiceKSLB(owner, *FormDM), codeAndName<TFormChoiceKSLB>);
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceCK"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceCK(owner, *FormDM, arg(r, "DeptCode")), codeAndName<TFormChoiceCK>);
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceYG"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceYG(owner, *FormDM, arg(r, "Caption"), arg(r, "DeptCode"), arg(r, "SearchText")),
+                      codeAndName<TFormChoiceYG>);
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceFzhs"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceFzhs(owner, *FormDM, arg(r, "Kind"), arg(r, "CurrentCode")), codeAndName<TFormChoiceFzhs>);
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceJB"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceJB(owner, *FormDM, arg(r, "SearchText")), codeAndName<TFormChoiceJB>);
     });
     Pickers::Register(QStringLiteral("TFormChoiceSCPH"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
         const QDateTime date = r.args.value("DocDate").toDateTime();

@@ -1,27 +1,19 @@
 // The match list: the caller's rows that matched a typed code or name, read-only, with the
 // columns the caller made visible; the user takes one (Enter, "+", double click, "选中(&O)") or
-// cancels (Esc). Partners and medicines use the same window.
+// cancels (Esc). Partners (TFormShowWLDW) and medicines (registered as TFormShowYP) use the same
+// window; the caller reads the chosen row.
 #pragma once
 
-#include <QDialog>
+#include "ListPickerForm.h"
 
-class DataGrid;
 class RowSet;
 
-class TFormShowWLDW : public QDialog {
+class TFormShowWLDW : public masterdata::TListPicker {
     Q_OBJECT
 public:
     TFormShowWLDW(QWidget* owner, RowSet& rows, int row, const QString& caption);
 
-    int currentRow() const;
-    void setCurrentRow(int row);
-
-    DataGrid* DBGridEh1;
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    RowSet& rows_;
+    bool takeRow(int row) override { return row >= 0; }
+    bool entersChoose(QObject*) const override { return true; }
 };

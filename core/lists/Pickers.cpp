@@ -2,6 +2,7 @@
 #include <QComboBox>
 
 #include "app/DMForm.h"
+#include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "base/IniFile.h"
 #include "app/Rights.h"
@@ -550,11 +551,11 @@ bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, 
     return false;
 }
 
-void SearchDrug(QWidget* owner, RowSet& lines, int mode)
+void SearchDrug(QWidget* owner, DataGrid& grid, int mode)
 {
     Pickers::Request request;
-    request.rows = &lines;
-    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("Mode"), mode}};
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("Mode"), mode},
+                    {QStringLiteral("Grid"), QVariant::fromValue<QObject*>(&grid)}};
     Pickers::Run(QStringLiteral("TFormSearchYP"), request);
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class DataGrid;
 class QComboBox;
 class QWidget;
 class RowSet;
@@ -126,7 +127,9 @@ QString GetAccountCodeByName(db::Connection& c, const QString& roleName);
 // row: the batch the list stands on, in and out (the one chosen after OK).
 bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate,
                        int& row);
-void SearchDrug(QWidget* owner, RowSet& lines, int mode);
+// Finds a medicine's lines in the caller's grid (mode 0), or scans into them (1 stock-taking,
+// 2 scan check): the grid's current line moves, and typed quantities go into its rows.
+void SearchDrug(QWidget* owner, DataGrid& grid, int mode);
 void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode);
 // The distinct non-empty values of one column of one table into a combo box ("全部" first when
 // withAll).

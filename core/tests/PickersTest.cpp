@@ -2,6 +2,7 @@
 #include "Catalogue.h"
 #include "app/DMForm.h"
 #include "lists/Pickers.h"
+#include "ui/DataGrid.h"
 #include "db/RowSet.h"
 #include "FakePickers.h"
 #include "TestDatabase.h"
@@ -476,5 +477,7 @@ TEST(PickerWindows, RowPickersAndDistinctValues)
     Pickers::Unregister("TFormChoiceSCPH");
     EXPECT_FALSE(AssignLineBatches(nullptr, rows, "XSD", true, QDateTime::currentDateTime(), row));
     ShowDrugPicture(nullptr, "", "01");  // nothing without a code, and nothing without the window
-    SearchDrug(nullptr, rows, 0);
+    DataGrid grid;
+    grid.setModel(new RowSetModel(rows, &grid));
+    SearchDrug(nullptr, grid, 0);
 }
