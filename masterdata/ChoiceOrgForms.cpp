@@ -67,7 +67,7 @@ TFormChoiceYG::TFormChoiceYG(QWidget* owner, TFormDM& dm, const QString& caption
       rows_(dm.MainConnection)
 {
     setObjectName(QStringLiteral("FormChoiceYG"));
-    QString sql = QStringLiteral("SELECT BM,MC,DLMC,BMBM FROM BM_YG WHERE QY_FLAG=:qy");
+    QString sql = QStringLiteral("SELECT BM,MC,DLMC FROM BM_YG WHERE QY_FLAG=:qy");
     QList<QPair<QString, QVariant>> params{{"qy", QStringLiteral("T")}};
     if (dm.Settings.Limit_YG && !deptCode.isEmpty()) {
         const db::TextCondition m =

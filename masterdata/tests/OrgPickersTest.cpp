@@ -159,6 +159,7 @@ TEST_P(OrgPickersTest, EmployeePickerReadsItsColumnsOnlySearchesAndChoosesWithEn
         TFormChoiceYG w(nullptr, *dm, QStringLiteral("员工"), "01", "an");
         EXPECT_EQ(listed(*w.DBGridEh1), (QStringList{"0001", "0003"})) << "the caller's text: any column contains it";
         EXPECT_EQ(shownFields(*w.DBGridEh1), (QStringList{"BM", "MC", "DLMC"}));
+        EXPECT_EQ(w.DBGridEh1->model()->rowSet().columns().size(), 3) << "only what is shown is read";
         for (const char* secret : {"MM", "Fingerprint", "QX_CD"})
             EXPECT_LT(w.DBGridEh1->model()->rowSet().columnIndex(secret), 0) << secret;
         w.ComboBox_FilterItems->setCurrentIndex(1);
