@@ -153,8 +153,9 @@ TEST_P(SearchYPTest, ScanningBindsTheFoundLineOnlyAndTheTypedCountLandsThere)
         EXPECT_FALSE(w.Edit_SL->isEnabled());
         EXPECT_TRUE(w.Edit_SCPH->text().isEmpty());
 
-        type(w, "Y2");
-        ASSERT_EQ(w.boundRow(), 1);
+        w.Edit_YPBM->setText("Y2");
+        QTest::keyClick(w.Edit_YPBM, Qt::Key_Return);
+        ASSERT_EQ(w.boundRow(), 1) << "Enter in the code box enters the medicine";
         EXPECT_EQ(current(), 1);
         EXPECT_EQ(w.Edit_SCPH->text(), "B1");
         w.Edit_SL->setText("7");
