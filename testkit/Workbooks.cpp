@@ -1,6 +1,7 @@
 #include "Workbooks.h"
 
 #include <QFile>
+#include <QStandardItemModel>
 #include <minizip/zip.h>
 
 namespace testkit {
@@ -57,6 +58,17 @@ bool WriteSimpleWorkbook(const QString& file, const QString& sheetName, const QL
                            {"xl/workbook.xml", book},
                            {"xl/_rels/workbook.xml.rels", bookRels},
                            {"xl/worksheets/sheet1.xml", SheetXml(data)}});
+}
+
+void AppendItemRow(QStandardItemModel& model, const QVariantList& values)
+{
+    QList<QStandardItem*> items;
+    for (const QVariant& v : values) {
+        auto* item = new QStandardItem;
+        item->setData(v, Qt::EditRole);
+        items << item;
+    }
+    model.appendRow(items);
 }
 
 }  // namespace testkit

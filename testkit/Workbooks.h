@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+class QStandardItemModel;
+
 namespace testkit {
 
 // A ZIP archive of the given parts (name, body), deflated.
@@ -18,5 +20,8 @@ QByteArray SheetXml(const QByteArray& rows);
 
 // A workbook of one sheet: texts as inline strings, numbers as numbers, nulls left out.
 bool WriteSimpleWorkbook(const QString& file, const QString& sheetName, const QList<QVariantList>& rows);
+
+// Appends one row of values (as their edit role) to a model that an export or a chart is given.
+void AppendItemRow(QStandardItemModel& model, const QVariantList& values);
 
 }  // namespace testkit

@@ -98,15 +98,8 @@ TEST_F(XlsxReaderTest, CellsOfAnExportedGridReadBackAsTheModelHoldsThem)
         {"0100", QStringLiteral("阿莫西林"), -3, QVariant(), QDate(1900, 3, 1), at.addDays(-40000), QDateTime(QDate(2030, 1, 1), QTime(8, 0))},
         {QVariant(), "x", 0, 0.5, QVariant(), QVariant(), QVariant()},
     };
-    for (const QVariantList& values : rows) {
-        QList<QStandardItem*> items;
-        for (const QVariant& v : values) {
-            auto* item = new QStandardItem;
-            item->setData(v, Qt::EditRole);
-            items << item;
-        }
-        model.appendRow(items);
-    }
+    for (const QVariantList& values : rows)
+        testkit::AppendItemRow(model, values);
     ExcelExportOptions options;
     options.Title = QStringLiteral("药品清单");
     options.Decimals = {{3, 4}};

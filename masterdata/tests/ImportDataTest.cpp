@@ -143,6 +143,23 @@ TEST_P(ImportDataTest, ANewKeyStartsFromTheVisibleColumnsUntickedAndASavedMappin
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_IMPORT").toInt(), 0);
 }
 
+TEST_P(ImportDataTest, AFailedSaveIsToldAfterTheRollbackAndKeepsTheEdits)
+{
+    Target t(conn());
+    TFormImportData w(nullptr, t.grid, "DHD", *dm);
+    map(w, "MC", "名称");
+    // Another workstation saved a mapping of the key meanwhile.
+    db::exec(conn(), "INSERT INTO GG_IMPORT (BBName, XH, ZD, XZ) VALUES ('DHD', 1, 'BM', 'F')");
+    w.tbSave->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_THAT(prompter.last().text.toStdString(), testing::StartsWith("保存失败！原因："));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(prompter.last().flags, mb::IconWarning);
+    EXPECT_EQ(stored(), 1);
+    EXPECT_TRUE(w.mapping().HasPendingUpdates());
+    EXPECT_EQ(column(w.mapping(), "XZ"), QStringList({"F", "T", "F", "F"}));
+}
+
 TEST_P(ImportDataTest, RowsAreAppendedTypedByTheTargetAndASecondImportAppendsNothing)
 {
     Target t(conn());
