@@ -115,4 +115,36 @@ TEST_P(PaymentMethodsTest, AccountChainIsRewrittenWholeAndMultiAccountClearsIt)
     Pickers::Unregister("TFormChoiceKM");
 }
 
+// The kind's name beside the kind follows it and never reaches BM_JSFS.
+TEST_P(PaymentMethodsTest, TheKindNameIsShownAndNeverWritten)
+{
+    method("1", 0);
+    method("2", 9);
+    TFormZL_JSFS w(nullptr, *dm);
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_EQ(rows.value(0, "LXMC").toString(), QStringLiteral("现金"));
+    EXPECT_EQ(rows.value(1, "LXMC").toString(), QStringLiteral("多帐户"));
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    const int lxmc = w.DBGridEh1->columnOf("LXMC");
+    ASSERT_GE(lxmc, 0);
+    EXPECT_EQ(w.DBGridEh1->columns()[lxmc].title, QStringLiteral("结算方式类型|名称"));
+    EXPECT_TRUE(w.DBGridEh1->columns()[lxmc].readOnly);
+    EXPECT_FALSE(w.DBGridEh1->view()->isColumnHidden(lxmc));
+
+    auto* model = w.DBGridEh1->model();
+    ASSERT_TRUE(model->setData(model->index(0, rows.columnIndex("LX")), "5", Qt::EditRole));
+    EXPECT_EQ(rows.value(0, "LXMC").toString(), QStringLiteral("支付宝支付"));
+    w.AddRow();
+    EXPECT_EQ(rows.value(2, "LXMC").toString(), QStringLiteral("现金")) << "the new row's kind 0";
+    ASSERT_TRUE(w.Save()) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT LX FROM BM_JSFS WHERE BM='1'").toInt(), 5);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_JSFS").toInt(), 3);
+    w.setCurrentRow(1);
+    w.DeleteRow();
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_JSFS").toInt(), 2);
+    w.close();
+}
+
 INSTANTIATE_BOTH_KINDS(PaymentMethodsTest);
