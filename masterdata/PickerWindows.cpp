@@ -1,6 +1,7 @@
 #include "PickerWindows.h"
 
 #include "ChoiceCodeForm.h"
+#include "ChoiceKMForm.h"
 #include "ChoiceSCCJForm.h"
 #include "ChoiceWldwForm.h"
 #include "ChoiceSCPHForm.h"
@@ -82,6 +83,13 @@ void RegisterPickerWindows()
             return nullptr;
         return picker(new TFormShowWLDW(owner, *r.rows, r.row ? *r.row : 0, arg(r, "Caption")),
                       [](const TFormShowWLDW& w) { return QVariantMap{{QStringLiteral("Row"), w.currentRow()}}; });
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceKM"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceKM(owner, *FormDM, arg(r, "AccountClass"), arg(r, "SearchText")),
+                      [](const TFormChoiceKM& w) {
+                          return QVariantMap{{"ID", w.ChosenID}, {"QC", w.ChosenFullName}, {"AuxKind", w.AuxKind},
+                                             {"FZ_DW", w.FZ_DW}, {"FZ_BM", w.FZ_BM}, {"FZ_YG", w.FZ_YG}};
+                      });
     });
     Pickers::Register(QStringLiteral("TFormChoiceSCPH"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
         const QDateTime date = r.args.value("DocDate").toDateTime();
