@@ -341,6 +341,29 @@ void ShapeAccountColumns(DataGrid& grid, int level)
     grid.applyColumns();
 }
 
+QTabBar* AddAccountClassTabs(QWidget* window)
+{
+    auto* tabs = new QTabBar(window);
+    for (const QString& name : AccountClassNames())
+        tabs->addTab(QStringLiteral("&%1.").arg(tabs->count() + 1) + name);
+    if (auto* box = qobject_cast<QVBoxLayout*>(window->layout()))
+        box->insertWidget(1, tabs);
+    return tabs;
+}
+
+void AddAccountListMenu(QWidget* owner, DataGrid& grid, const QList<QPair<QString, QString>>& fills,
+                        const std::function<void(const QString& kind)>& fill, const std::function<void()>& clear)
+{
+    auto* menu = new QMenu(owner);
+    for (const auto& [caption, kind] : fills)
+        QObject::connect(menu->addAction(caption), &QAction::triggered, owner, [fill, kind = kind] { fill(kind); });
+    QObject::connect(menu->addAction(QStringLiteral("清空科目(&Q)")), &QAction::triggered, owner, clear);
+    QTableView* view = grid.view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, owner,
+                     [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
+}
+
 void FillSubAccounts(QWidget* owner, AccountRules& rules, const QString& kind)
 {
     if (!AccountRules::IsFillSource(kind) ||
@@ -377,24 +400,14 @@ TFormZL_KM::TFormZL_KM(QWidget* owner, TFormDM& dm)
 {
     masterdata::EnsureAccountClasses(dm.MainConnection);
 
-    TabControl1 = new QTabBar(this);
-    for (const QString& name : masterdata::AccountClassNames())
-        TabControl1->addTab(QStringLiteral("&%1.").arg(TabControl1->count() + 1) + name);
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-        box->insertWidget(1, TabControl1);
+    TabControl1 = masterdata::AddAccountClassTabs(this);
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { setClass(index); });
-
-    auto* menu = new QMenu(this);
-    const QList<QPair<QString, QString>> extractions{{QStringLiteral("提取供货商(&G)"), QStringLiteral("供货商")},
-                                                     {QStringLiteral("提取客户(&K)"), QStringLiteral("客户")},
-                                                     {QStringLiteral("提取部门(&B)"), QStringLiteral("部门")},
-                                                     {QStringLiteral("提取员工(&Y)"), QStringLiteral("员工")}};
-    for (const auto& [caption, kind] : extractions)
-        connect(menu->addAction(caption), &QAction::triggered, this, [this, kind] { ExtractSubAccounts(kind); });
-    connect(menu->addAction(QStringLiteral("清空科目(&Q)")), &QAction::triggered, this, &TFormZL_KM::ClearAccounts);
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    masterdata::AddAccountListMenu(this, *DBGridEh1,
+                                   {{QStringLiteral("提取供货商(&G)"), QStringLiteral("供货商")},
+                                    {QStringLiteral("提取客户(&K)"), QStringLiteral("客户")},
+                                    {QStringLiteral("提取部门(&B)"), QStringLiteral("部门")},
+                                    {QStringLiteral("提取员工(&Y)"), QStringLiteral("员工")}},
+                                   [this](const QString& kind) { ExtractSubAccounts(kind); }, [this] { ClearAccounts(); });
     start();
     connect(DBGridEh1->model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from) {
         rules_.auxiliaryChanged(from.row(), from.column());

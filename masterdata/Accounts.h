@@ -74,6 +74,11 @@ QTreeWidgetItem* FillAccountTree(db::Connection& c, QTreeWidget* tree, int class
 void LoadAccountChildren(db::Connection& c, QTreeWidgetItem* item, bool keepExisting = false);
 // The type only for first-level accounts, no auxiliary flags from the third level on, pick lists.
 void ShapeAccountColumns(DataGrid& grid, int level);
+// The class tabs "&1.资产类" to "&5.损益类", put under the window's toolbar.
+QTabBar* AddAccountClassTabs(QWidget* window);
+// The list's pop-up: one "提取…" item per (caption, source) calling fill, then "清空科目(&Q)".
+void AddAccountListMenu(QWidget* owner, DataGrid& grid, const QList<QPair<QString, QString>>& fills,
+                        const std::function<void(const QString& kind)>& fill, const std::function<void()>& clear);
 // The windows' "提取…" (the question, the fill, what was skipped or refused told) and "清空科目"
 // (the question, the clearing, the refused row made current and its reason told; true when the
 // rows went).

@@ -24,15 +24,11 @@ TFormChoiceKM::TFormChoiceKM(QWidget* owner, TFormDM& dm, const QString& account
       rules_(table())
 {
     setWindowTitle(QStringLiteral("<<会计科目>>选择"));
-    TabControl1 = new QTabBar(this);
-    for (const QString& name : AccountClassNames())
-        TabControl1->addTab(QStringLiteral("&%1.").arg(TabControl1->count() + 1) + name);
+    TabControl1 = AddAccountClassTabs(this);
     bool ok = false;
     const int digit = accountClass.toInt(&ok);
     if (ok && digit >= 1 && digit <= 5)
         TabControl1->setCurrentIndex(digit - 1);
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-        box->insertWidget(1, TabControl1);
 
     // The accounts have no filter box: choosing is by the tree and the list.
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBox_FilterItems, Edit_FilterContent})
@@ -50,21 +46,18 @@ TFormChoiceKM::TFormChoiceKM(QWidget* owner, TFormDM& dm, const QString& account
     connect(tv, &QWidget::customContextMenuRequested, this,
             [this, treeMenu](const QPoint& at) { treeMenu->popup(tv->viewport()->mapToGlobal(at)); });
 
-    auto* listMenu = new QMenu(this);
-    const QList<QPair<QString, QString>> fills{{QStringLiteral("提取供货商(&G)"), QStringLiteral("供货商")},
-                                               {QStringLiteral("提取客户(&K)"), QStringLiteral("客户")},
-                                               {QStringLiteral("提取员工(&Y)"), QStringLiteral("员工")},
-                                               {QStringLiteral("提取仓库或库房(&C)"), QStringLiteral("仓库或库房")}};
-    for (const auto& [caption, kind] : fills)
-        connect(listMenu->addAction(caption), &QAction::triggered, this, [this, kind] { ExtractSubAccounts(kind); });
-    connect(listMenu->addAction(QStringLiteral("清空科目(&Q)")), &QAction::triggered, this, &TFormChoiceKM::ClearAccounts);
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this, listMenu](const QPoint& at) { listMenu->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    AddAccountListMenu(this, *DBGridEh1,
+                       {{QStringLiteral("提取供货商(&G)"), QStringLiteral("供货商")},
+                        {QStringLiteral("提取客户(&K)"), QStringLiteral("客户")},
+                        {QStringLiteral("提取员工(&Y)"), QStringLiteral("员工")},
+                        {QStringLiteral("提取仓库或库房(&C)"), QStringLiteral("仓库或库房")}},
+                       [this](const QString& kind) { ExtractSubAccounts(kind); }, [this] { ClearAccounts(); });
 
     // Choosing takes a stored account from the tree or the list, not the frame's saved row.
     disconnect(tbChoice, nullptr, this, nullptr);
     disconnect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, nullptr);
+    // The button keeps the focus where it was, so it chooses from the tree or the list as the keys do.
+    tbChoice->setFocusPolicy(Qt::NoFocus);
     connect(tbChoice, &QPushButton::clicked, this, [this] { ChooseAccount(tv->hasFocus()); });
     connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] {
         if (cbDoubleClick->isChecked())

@@ -71,17 +71,10 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
 
-    QPushButton* tbSave;
-    QPushButton* tbBL;
-    QPushButton* tbExit;
-    QPushButton* nvFirst;
-    QPushButton* nvPrior;
-    QPushButton* nvNext;
-    QPushButton* nvLast;
-    QPushButton* nvInsert;
-    QPushButton* nvDelete;
-    QPushButton* btAddAll;
-    QPushButton* btDeleteAll;
+    QPushButton *tbSave, *tbBL, *tbExit;
+    // The navigator (adds and deletes without a question) and the two bulk buttons.
+    QPushButton *nvFirst, *nvPrior, *nvNext, *nvLast, *nvInsert, *nvDelete;
+    QPushButton *btAddAll, *btDeleteAll;
     DataGrid* DBGridEh1;
 
 protected:
