@@ -145,15 +145,19 @@ TFormZL_InputPrice::TFormZL_InputPrice(QWidget* owner, TFormDM& dm, const QStrin
     setWindowTitle(QStringLiteral("分部门药品售价设置 - 品名:") + list_.drugName());
     model_ = new RowSetModel(list_.rows(), this);
     DBGridEh1->setModel(model_);
-    QStringList departments;
-    for (int r = 0; r < list_.departments().count(); ++r)
+    QStringList departments, names;
+    for (int r = 0; r < list_.departments().count(); ++r) {
         departments << list_.departments().value(r, QStringLiteral("BM")).toString();
+        names << list_.departments().value(r, QStringLiteral("MC")).toString().trimmed();
+    }
     for (GridColumn& c : DBGridEh1->columns()) {
         const QString f = c.field.toUpper();
         c.visible = f == QLatin1String("BMBM") || f == QLatin1String("BMMC") ||
                     masterdata::DeptPriceList::PriceColumns().contains(f);
-        if (f == QLatin1String("BMBM"))
+        if (f == QLatin1String("BMBM")) {
             c.pickList = departments;
+            c.pickNames = names;
+        }
         if (f == QLatin1String("BMMC"))
             c.readOnly = true;
         if (masterdata::DeptPriceList::PriceColumns().contains(f))

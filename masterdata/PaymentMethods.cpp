@@ -89,8 +89,12 @@ TFormZL_JSFS::TFormZL_JSFS(QWidget* owner, TFormDM& dm)
 void TFormZL_JSFS::layoutChanged()
 {
     auto& columns = DBGridEh1->columns();
-    if (const int lx = DBGridEh1->columnOf(QStringLiteral("LX")); lx >= 0)
+    if (const int lx = DBGridEh1->columnOf(QStringLiteral("LX")); lx >= 0) {
         columns[lx].pickList = GetPayKindCodes().split(u',');
+        columns[lx].pickNames.clear();
+        for (const QString& code : columns[lx].pickList)
+            columns[lx].pickNames << PayKindName(code);
+    }
     if (const int km = DBGridEh1->columnOf(QStringLiteral("KMBM")); km >= 0) {
         QStringList codes;
         for (int r = 0; r < accounts_.count(); ++r)

@@ -2,6 +2,7 @@
 
 #include "WindowTest.h"
 
+#include "docs/DocumentHelpers.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 
@@ -47,6 +48,8 @@ TEST_P(PaymentMethodsTest, CodesFollowTextOrder)
         EXPECT_EQ(w.table().rows().value(0, "LX").toInt(), 0);
         EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("LX")].pickList.join(u','), "0,1,2,3,4,5,6,8,9")
             << "never 7";
+        EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("LX")].pickNames.value(0), PayKindName("0"))
+            << "the list shows each kind's name beside its code";
         w.table().rows().setValue(0, "LX", QVariant());
         w.table().rows().setValue(0, "BM", QVariant());
         EXPECT_FALSE(w.Save());
