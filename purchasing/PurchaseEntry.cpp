@@ -2,6 +2,7 @@
 
 #include "app/DMForm.h"
 #include "app/SystemSettings.h"
+#include "base/DateTimeUtils.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
 #include "docs/Certificates.h"
@@ -189,9 +190,9 @@ bool PurchaseEntry::medicineAccepted(const RowSet& drug, int row)
         return false;
     }
     // A text that is no date is no expiry.
-    const QDate expiry = QDate::fromString(text(drug.value(row, QStringLiteral("PWXQ"))), QStringLiteral("yyyy-MM-dd"));
+    const auto expiry = DateTimeUtils::ParseDateTimeText(text(drug.value(row, QStringLiteral("PWXQ"))));
     const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
-    if (expiry.isValid() && expiry < today) {
+    if (expiry && expiry->date() < today) {
         warn(owner_, QStringLiteral("该药品批准文件的效期已过！"));
         return false;
     }
