@@ -111,9 +111,14 @@ void OpenBillForm(const QString& key, const QString& id, int action)
             return;
         }
         QWidget* window = nullptr;
-        for (QWidget* w : FormDM->ChildWindows())
-            if (QLatin1String(w->metaObject()->className()) == className)
+        for (QWidget* w : FormDM->ChildWindows()) {
+            // The registered name is the class's own, without the namespace it lives in.
+            QString name = QString::fromLatin1(w->metaObject()->className());
+            if (const int at = name.lastIndexOf(QLatin1String("::")); at >= 0)
+                name = name.mid(at + 2);
+            if (name == className)
                 window = w;
+        }
         if (!window)
             window = Create(className, FormDM->MainForm, {});
         if (!window)
