@@ -74,7 +74,13 @@ QString SkQuote(const QString& value)
 
 QString CallSkService(const QString& method, const QString& jsonText)
 {
-    return net::HttpPost(SkServerAddr + QStringLiteral("/webService/") + method, jsonText, QString());
+    net::HttpRequest r;
+    r.method = "POST";
+    r.url = SkServerAddr + QStringLiteral("/webService/") + method;
+    r.body = jsonText.toUtf8();
+    // The service wants no content type; an empty header keeps the transport from adding its own.
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray()));
+    return QString::fromUtf8(net::Send(r).body);
 }
 
 QString CallSkGetAll(const QJsonObject& request) { return CallSkService(QStringLiteral("GetAll"), render(request)); }
