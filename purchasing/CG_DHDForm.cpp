@@ -40,9 +40,6 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
         {"KCSL", "上游企业库存数量", false, false}, {"PFJ", "批发价", true, false}, {"LSJ", "零售价", true, false},
         {"HYJ", "会员价", true, false},     {"DWMC", "进价最低供货商", false, false}, {"BZ", "备注", true, true},
     };
-    QSet<QString> listed;
-    for (const Col& c : cols)
-        listed.insert(QString::fromLatin1(c.field));
     for (GridColumn& g : grid().columns()) {
         const QString f = g.field.toUpper();
         g.visible = false;
@@ -62,7 +59,6 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
                     f == QLatin1String("JS") || f == QLatin1String("SS") || f == QLatin1String("SE"))
                     g.footer = QStringLiteral("sum");
             }
-        (void)listed;
     }
     grid().applyColumns();
     grid().setFooterVisible(true);

@@ -115,13 +115,11 @@ void TPurchaseDocumentForm::Edit_DWBMExit()
     const QString typed = Edit_DWBM->text().trimmed();
     if (typed == text(doc_->headerValue(QStringLiteral("DWBM"))))
         return;
-    const QString dept = text(doc_->headerValue(QStringLiteral("BMBM")));
     if (entry_->EnterSupplier(typed, true) == PurchaseEntry::Outcome::Entered) {
         entry_->DepartmentChanged(departments_.get(), buyers_.get(), false);
         showHeader();
         return;
     }
-    (void)dept;
     // Not entered: the previous supplier stays, and the focus goes back to its code.
     Edit_DWBM->setText(text(doc_->headerValue(QStringLiteral("DWBM"))));
     Edit_DWBM->setFocus();

@@ -338,6 +338,10 @@ DocResult GoodsDocument::Unapprove(QWidget* owner)
 {
     if (!isOpen() || !approved())
         return {};
+    // Edits of an approved document (its note) are written first: the state change reads the
+    // header again afterwards.
+    if (HasPendingUpdates() && !Save(SaveMode::Approve, owner).ok)
+        return {};
     return setState(false, owner);
 }
 

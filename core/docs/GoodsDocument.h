@@ -141,6 +141,7 @@ public:
     DocResult Save(SaveMode mode, QWidget* owner);
     // Approve saves first (without its notice). The caller has checked the right.
     DocResult Approve(QWidget* owner);
+    // Unapprove writes pending edits (an approved document's note) first.
     DocResult Unapprove(QWidget* owner);
     // Refuses an approved document; the caller has asked the question and checked the right.
     DocResult Delete(QWidget* owner);

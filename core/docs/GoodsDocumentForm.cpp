@@ -10,7 +10,6 @@
 #include "ui/ExcelExport.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeyDefForm.h"
-#include "ui/MsgUtils.h"
 #include "print/PreviewForm.h"
 #include "print/ShippedFormats.h"
 
@@ -346,6 +345,7 @@ void TGoodsDocumentForm::btNotOKClick()
 {
     if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
         return;
+    writeHeader();
     doc_->Unapprove(this);
     refreshControls();
 }

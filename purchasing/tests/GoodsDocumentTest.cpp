@@ -237,12 +237,15 @@ TEST_P(GoodsDocumentTest, ApprovedDocumentsRefuseLineChangesAndDeletionButSaveTh
     EXPECT_EQ(prompter.texts(), QStringList({"该单已审核通过，不能删除！"}));
     EXPECT_EQ(stored("select count(*) from DHD_MX where ID=:id", "A1").toInt(), 1);
 
-    // Notices only while the data module shows them.
+    // Notices only while the data module shows them; a pending note is written with the change.
     prompter.clear();
     dm->ShowPostMessages = false;
+    d->setHeaderValue("BZ", "before unapproval");
     ASSERT_TRUE(d->Unapprove(nullptr).ok);
     EXPECT_EQ(prompter.count(), 0);
     EXPECT_EQ(stored("select SH from DHD_ZB where ID=:id", "A1"), "F");
+    EXPECT_EQ(stored("select BZ from DHD_ZB where ID=:id", "A1"), "before unapproval");
+    EXPECT_FALSE(d->HasPendingUpdates());
 
     // A deletion takes every row of the document.
     ASSERT_TRUE(d->Delete(nullptr).ok);

@@ -3,6 +3,8 @@
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "db/Db.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
 #include "print/ReportEngine.h"
 #include "ui/DataGrid.h"
 
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -231,6 +234,26 @@ TEST_P(PurchaseFrameTest, PagesOfSevenLinesCarryTheirSubtotal)
                 subtotals << i.text;
     // 1+…+7 on the first page, 8+9+10 on the second.
     EXPECT_EQ(subtotals, QStringList({"XJ=28 AR=7", "XJ=27 AR=7"}));
+}
+
+TEST_P(PurchaseFrameTest, PrintSavesThenPrintsItsPages)
+{
+    storeOrder("P2", 10);
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='DHD'");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("order.pdf");
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "P2");
+    w.Edit_BZ->setText("打印前改的");
+    w.tbPrintClick();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    EXPECT_EQ(db::scalar(conn(), "select BZ from DHD_ZB where ID='P2'").toString(), "打印前改的") << "saved first";
+    ASSERT_EQ(testkit::PdfPageCount(dir.filePath("order.pdf")), 2);
+    const QStringList pages = testkit::PdfPageTexts(dir.filePath("order.pdf"));
+    EXPECT_TRUE(pages.value(0).contains("采购订货单"));
+    EXPECT_TRUE(pages.value(1).contains("第2页")) << pages.value(1).toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(PurchaseFrameTest);
