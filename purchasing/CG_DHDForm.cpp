@@ -15,6 +15,7 @@ DocKind PurchaseOrderKind()
     k.quantityName = QStringLiteral("SL_DH");
     k.buyerLabel = QStringLiteral("采购人");
     k.posts = QStringLiteral("采购岗");
+    k.saveBeforeApproveRight = true;
     return k;
 }
 

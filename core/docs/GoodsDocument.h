@@ -68,6 +68,7 @@ struct DocKind {
     QString quantityName;      // what the line calculator gets for a change of SL ("SL_DH" or "SL")
     QString buyerLabel;        // the header's handling employee ("采购人")
     QString posts;             // posts offered for that employee ("采购岗")
+    bool saveBeforeApproveRight = false;  // the approve button saves before it checks the right
 
     // Defaults of a new header row (after ID, ZDR, SH, RQ).
     std::function<void(GoodsDocument&)> defaults;

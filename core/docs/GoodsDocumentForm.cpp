@@ -303,14 +303,19 @@ void TGoodsDocumentForm::tbDeleteClick()
     MsgBox(this, QStringLiteral("删除成功！"), kHint, mb::Ok);
 }
 
-void TGoodsDocumentForm::tbDCClick()
+bool TGoodsDocumentForm::saveForOutput(const QString& right)
 {
-    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Export")))
-        return;
+    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, right))
+        return false;
     writeHeader();
     const DocResult r = doc_->Save(GoodsDocument::SaveMode::Print, this);
     focusResult(r);
-    if (!r.ok)
+    return r.ok;
+}
+
+void TGoodsDocumentForm::tbDCClick()
+{
+    if (!saveForOutput(QStringLiteral("Export")))
         return;
     ExcelExportOptions options;
     options.Title = doc_->kind().caption;
@@ -322,21 +327,23 @@ void TGoodsDocumentForm::tbDCClick()
 
 void TGoodsDocumentForm::tbPrintClick()
 {
-    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Print")))
-        return;
-    writeHeader();
-    const DocResult r = doc_->Save(GoodsDocument::SaveMode::Print, this);
-    focusResult(r);
-    if (!r.ok)
-        return;
-    Print();
+    if (saveForOutput(QStringLiteral("Print")))
+        Print();
 }
 
 void TGoodsDocumentForm::btOKClick()
 {
-    if (!doc_->isOpen() || doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
+    if (!doc_->isOpen() || doc_->approved())
         return;
     writeHeader();
+    if (doc_->kind().saveBeforeApproveRight) {
+        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+        focusResult(saved);
+        if (!saved.ok)
+            return;
+    }
+    if (CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
+        return;
     focusResult(doc_->Approve(this));
     refreshControls();
 }

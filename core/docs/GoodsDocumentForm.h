@@ -124,6 +124,8 @@ protected:
 
 private:
     void numberChanged();
+    // The right, then the save of print and export; true when it succeeded.
+    bool saveForOutput(const QString& right);
     void focusResult(const DocResult& r);
     bool atLinesStart_ = false;
     bool numberDirty_ = false;

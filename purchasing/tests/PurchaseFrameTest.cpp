@@ -144,6 +144,34 @@ TEST_P(PurchaseFrameTest, HotKeysAndControlsFollowTheState)
     EXPECT_FALSE(w.grid().columns()[w.grid().columnOf("SL")].readOnly);
 }
 
+TEST_P(PurchaseFrameTest, TheOrderSavesBeforeItAsksForTheApprovalRight)
+{
+    storeOrder("R1", 1);
+    dm->LoginName = "zs";
+    dm->BillRights = "'DHD1','DHD2'";
+    dm->OtherRights = "'SEE_ALL_DJ','ChangeBillRQ'";
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "R1");
+    ASSERT_TRUE(w.document().isOpen());
+    EXPECT_TRUE(w.DateRQ->isEnabled()) << "ChangeBillRQ";
+    w.Edit_BZ->setText("审核前");
+    w.btOKClick();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[审核权]！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select BZ from DHD_ZB where ID='R1'").toString(), "审核前") << "saved first";
+    EXPECT_EQ(db::scalar(conn(), "select SH from DHD_ZB where ID='R1'").toString(), "F");
+
+    // Without ChangeBillRQ the date stays as it is; without Delete the document stays.
+    dm->OtherRights = "'SEE_ALL_DJ'";
+    open(w, "R2");
+    EXPECT_FALSE(w.DateRQ->isEnabled());
+    prompter.clear();
+    open(w, "R1");
+    w.tbDeleteClick();
+    EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[删除权]！"));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB where ID='R1'").toInt(), 1);
+}
+
 TEST_P(PurchaseFrameTest, SaveDeleteAndTheCloseQuestion)
 {
     TFormCG_DHD w(nullptr, *dm, false);
