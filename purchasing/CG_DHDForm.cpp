@@ -56,9 +56,6 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
                     g.ellipsis = true;
                     g.footer = QStringLiteral("合  计");
                 }
-                if (f == QLatin1String("SL") || f == QLatin1String("JE") || f == QLatin1String("HJ") ||
-                    f == QLatin1String("JS") || f == QLatin1String("SS") || f == QLatin1String("SE"))
-                    g.footer = QStringLiteral("sum");
             }
     }
     grid().applyColumns();

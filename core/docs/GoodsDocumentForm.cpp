@@ -253,6 +253,22 @@ void TGoodsDocumentForm::lineUpdated(int row)
         Q_EMIT model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
         inEdit_ = e;
     }
+    refreshFooters();
+}
+
+void TGoodsDocumentForm::refreshFooters()
+{
+    const RowSet& lines = doc_->lines();
+    for (const QString& field : sumColumns) {
+        const int g = grid_->columnOf(field);
+        if (g < 0)
+            continue;
+        double sum = 0;
+        for (int r = 0; r < lines.count(); ++r)
+            sum += lines.value(r, field).toDouble();
+        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
+        grid_->columns()[g].footer = FormatFloatText(12, decimals, false, sum);
+    }
     grid_->refreshFooter();
 }
 
@@ -260,7 +276,7 @@ void TGoodsDocumentForm::linesReset()
 {
     const int row = grid_->view()->currentIndex().row();
     model_->refresh();
-    grid_->refreshFooter();
+    refreshFooters();
     if (row >= 0 && row < model_->rowCount())
         grid_->view()->setCurrentIndex(model_->index(row, 0));
 }

@@ -120,7 +120,11 @@ protected:
     DataGrid* grid_;
     RowSetModel* model_;
     HotKeyFilter* hotKeys_;
-    QStringList editableColumns;  // blue titles, read-only while approved
+    // The footers that show the lines' sums (quantities with the quantity decimals, the rest with 2;
+    // a zero sum shows nothing).
+    QStringList sumColumns{QStringLiteral("SL"), QStringLiteral("JS"), QStringLiteral("SS"),
+                           QStringLiteral("JE"),  QStringLiteral("SE"), QStringLiteral("HJ")};
+    void refreshFooters();
 
 private:
     void numberChanged();

@@ -86,6 +86,11 @@ TEST_P(PurchaseFrameTest, NumberBoxLoadsNewAndStoredDocuments)
     EXPECT_FALSE(w.document().isNew());
     EXPECT_EQ(lines(w), 2);
     EXPECT_EQ(w.document().headerValue("ZHJ").toDouble(), 3) << "the totals of a loaded document";
+    auto footer = [&](const char* field) { return w.grid().footerText(w.grid().columnOf(field)); };
+    EXPECT_EQ(footer("SL"), "2");
+    EXPECT_EQ(footer("JE"), "3.00");
+    EXPECT_EQ(footer("SE"), "") << "a zero sum shows nothing";
+    EXPECT_EQ(footer("YPBM"), "合  计");
     EXPECT_TRUE(w.btOK->isEnabled());
     EXPECT_FALSE(w.btNotOK->isEnabled());
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
