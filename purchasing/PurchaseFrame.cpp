@@ -41,11 +41,9 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
     Edit_BZ = new QLineEdit;
     Edit_BZ->setObjectName(QStringLiteral("Edit_BZ"));
     addHeaderField(1, 0, QStringLiteral("供 货 商："), Edit_DWBM);
-    header()->addWidget(btTS, 1, 2);
-    btTS->setParent(headerPanel);
     btTS->setProperty("Tag", 5);
+    header()->addWidget(btTS, 1, 2);
     header()->addWidget(Edit_DWMC, 1, 3, 1, 3);
-    Edit_DWMC->setParent(headerPanel);
     addHeaderField(2, 0, QStringLiteral("部    门："), cbBM);
     addHeaderField(2, 1, doc_->kind().buyerLabel + QStringLiteral("："), cbYG);
     addHeaderField(3, 0, QStringLiteral("备注："), Edit_BZ, 0);

@@ -59,7 +59,7 @@ void GoodsDocument::openSets(const QString& id)
     for (int i = 0; i < kind_.sides.size(); ++i) {
         const DocSideTable& s = kind_.sides[i];
         sides_[i]->Open(QStringLiteral("select * from ") + s.table.sql(d) + QStringLiteral(" where ID=:ID") +
-                            (s.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + s.orderBy),
+                            (s.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + s.orderBy.sql(d)),
                         {{QStringLiteral("ID"), id}}, s.table);
     }
 }

@@ -8,7 +8,7 @@
 // at the same moment: the claim "SH from F to T" is the approval's first statement, and the one
 // that finds nothing to change posts nothing; a header is deleted only while not approved; a new
 // line's XH never repeats one of the document's; no message box is asked for while a transaction
-// is open (failures come back as a PendingMessage, shown by the caller after the rollback).
+// is open (an operation shows its refusal or failure only after its transaction ended).
 #pragma once
 
 #include "db/RowSet.h"
@@ -54,7 +54,7 @@ DocumentContext MakeDocumentContext(TFormDM& dm, QWidget* owner);
 // A side set of the document (rows of another table keyed by the document's ID).
 struct DocSideTable {
     db::Name table;
-    QString orderBy;  // a column of the table, from code ("XH")
+    db::Name orderBy;  // a column of the table ("XH"); empty: none
 };
 
 // A document kind: what differs between the goods documents.
