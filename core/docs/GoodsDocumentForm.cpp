@@ -433,7 +433,7 @@ bool TGoodsDocumentForm::RunCommand(int command)
         return true;
     case 409:
         if (open)
-            SearchDrug(this, doc_->lines(), 0);
+            SearchDrug(this, *grid_, 0);
         return true;
     default:
         break;
