@@ -59,15 +59,7 @@ PurchaseEntry::Outcome PurchaseEntry::EnterSupplier(const QString& code, bool ty
     RowSet matches(conn);
     matches.Open(sql, params);
     // A partner the operator may not see is no match, also when it is the only one.
-    const bool admin = dm_.IsAdmin();
-    const bool seeMembers = admin || HasOtherRight(dm_.OtherRights, QStringLiteral("HY_SEE"));
-    const bool seeSuppliers = admin || HasOtherRight(dm_.OtherRights, QStringLiteral("SEE_GHS"));
-    for (int i = matches.count() - 1; i >= 0; --i) {
-        const int kind = matches.value(i, QStringLiteral("DWLX")).toInt();
-        if ((!seeMembers && kind == 3) || (!seeSuppliers && kind == 1))
-            matches.Remove(i);
-    }
-    matches.MergeChangeLog();
+    DropHiddenPartners(dm_, matches);
     if (matches.count() == 0) {
         if (typed)
             warn(owner_, QStringLiteral("无符合条件的供货商！"));
