@@ -81,6 +81,17 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
         }
     }
     std::sort(stored_.begin(), stored_.end());
+    if (!table.isEmpty() && stored_.size() < columns_.size()) {
+        // A column the catalogue does not list is still written when the table has it (one added
+        // outside the catalogue); only joined and computed columns are shown and never written.
+        // PostgreSQL folds the unquoted names the builder uses; the driver looks names up as given.
+        const QString name = c_.kind() == db::Kind::PostgreSQL ? table.text().toLower() : table.text();
+        const QSqlRecord real = c_.database().record(name);
+        for (int i = 0; i < columns_.size(); ++i)
+            if (!std::binary_search(stored_.begin(), stored_.end(), i) && real.indexOf(columns_[i].name) >= 0)
+                stored_ << i;
+        std::sort(stored_.begin(), stored_.end());
+    }
     while (q.next()) {
         Row r = newRow();
         for (int i = 0; i < columns_.size(); ++i)

@@ -426,4 +426,22 @@ TEST_P(RowSetTest, JoinedAndComputedColumnsAreShownButNeverWritten)
     EXPECT_EQ(rows(), 2);
 }
 
+TEST_P(RowSetTest, ATableColumnTheCatalogueDoesNotListIsStillWritten)
+{
+    conn().execute("ALTER TABLE XS_T ADD COLUMN ZDY varchar(10)");
+    RowSet rs(conn());
+    rs.Open("SELECT XS_T.*, 'x' AS SHOWN FROM XS_T WHERE XS_T.ID='D1' ORDER BY XS_T.NB", {}, "XS_T");
+    rs.setValue(0, "ZDY", "mine");
+    EXPECT_TRUE(rs.HasPendingUpdates()) << "an edit of a column added outside the catalogue is pending";
+    rs.setValue(0, "SHOWN", "y");
+    const int added = rs.Append();
+    rs.setValue(added, "ID", "D1");
+    rs.setValue(added, "NB", 9);
+    rs.setValue(added, "ZDY", "new");
+    rs.setValue(added, "SHOWN", "z");
+    rs.ApplyUpdates();
+    EXPECT_EQ(db::scalar(conn(), "SELECT ZDY FROM XS_T WHERE NB=1").toString(), "mine");
+    EXPECT_EQ(db::scalar(conn(), "SELECT ZDY FROM XS_T WHERE NB=9").toString(), "new");
+}
+
 INSTANTIATE_BOTH_KINDS(RowSetTest);
