@@ -204,10 +204,14 @@ void RowSet::readRows(db::Query& q)
     QVector<QString> recent(n * kRecent);
     QVector<QVariant> values(n);
     QVarLengthArray<quint64, 2> held((n + 63) / 64);
+    const QSqlQuery& raw = q.raw();
     while (q.next()) {
         std::fill(held.begin(), held.end(), 0);
         int count = 0;
         for (int i = 0; i < n; ++i) {
+            // A driver gives one null per column: once it is known, a null is not even copied out.
+            if (nullRead[i] && raw.isNull(i))
+                continue;
             QVariant v = q.value(i);
             if (v.isNull()) {
                 if (!nullRead[i]) {
