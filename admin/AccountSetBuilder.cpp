@@ -62,8 +62,9 @@ bool AccountSetBuilder::FixedIndexBuilt(const Catalogue& catalogue, const QStrin
     const QStringList columns = m.captured(2).split(u',', Qt::SkipEmptyParts);
     const CatalogueTable* t = catalogue.table(m.captured(1));
     bool built = t && t->used() && !columns.isEmpty();
+    // A column may be followed by its collation.
     for (const QString& column : columns)
-        built = built && catalogue.column(m.captured(1), column.trimmed()) != nullptr;
+        built = built && catalogue.column(m.captured(1), column.trimmed().section(u' ', 0, 0)) != nullptr;
     if (table)
         *table = m.captured(1);
     return built;
@@ -87,6 +88,16 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)"),
         QStringLiteral("Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)"),
     };
+    return list;
+}
+
+QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
+{
+    QStringList list = FixedIndexes();
+    // A category and the ones below it are a range of codes in byte order (db::MatchCodePrefix);
+    // the server's own collation would not keep them together.
+    if (kind == db::Kind::PostgreSQL)
+        list << QStringLiteral("Create index INDEX_BM_YP_LB on BM_YP(LB COLLATE ucs_basic)");
     return list;
 }
 
@@ -238,7 +249,7 @@ bool AccountSetBuilder::CreateSystemTables()
         }
         return true;
     };
-    for (const QString& index : FixedIndexes()) {
+    for (const QString& index : FixedIndexes(target_.kind())) {
         QString table;
         if (FixedIndexBuilt(catalogue_, index, &table) && !optional(table, index))
             return false;

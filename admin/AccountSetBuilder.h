@@ -45,6 +45,8 @@ public:
     static QStringList BuildSupportSql(const Catalogue& catalogue, const QString& table, db::Kind kind);
 
     static const QStringList& FixedIndexes();
+    // The indexes built on a set of this kind: the shared ones, then the kind's own.
+    static QStringList FixedIndexes(db::Kind kind);
     // True when the catalogue builds the index's table and every one of its columns.
     static bool FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table = nullptr);
     static const QStringList& ExtraColumnTables();

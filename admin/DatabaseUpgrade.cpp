@@ -493,7 +493,7 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
         upgradeTable(set, catalogue, builder, t.TableName);
     }
     static const QRegularExpression head(QStringLiteral("^\\s*create\\s+index\\s+"), QRegularExpression::CaseInsensitiveOption);
-    for (QString index : AccountSetBuilder::FixedIndexes()) {
+    for (QString index : AccountSetBuilder::FixedIndexes(set.kind())) {
         if (!AccountSetBuilder::FixedIndexBuilt(catalogue, index))
             continue;
         index.replace(head, QStringLiteral("CREATE INDEX IF NOT EXISTS "));

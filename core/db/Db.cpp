@@ -182,6 +182,9 @@ void Connection::open(const ConnectParams& params)
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
+        // A whole list read in code order visits the table's pages out of order: with SQLite's
+        // 2 MB page cache each would be read from the file again.
+        execute(QStringLiteral("PRAGMA mmap_size=268435456"));
     } else {
         execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
         execute(QStringLiteral("SET client_min_messages TO WARNING"));
@@ -372,7 +375,18 @@ Query& Query::exec()
     return *this;
 }
 
-bool Query::next() { return query_->next(); }
+bool Query::next()
+{
+    if (query_->next())
+        return true;
+    // A result read as it streams in (PostgreSQL) can fail part-way; that is an error, not the end.
+    if (query_->lastError().isValid()) {
+        const DbError e = toError(query_->lastError());
+        connection_.reportError(e);
+        throw e;
+    }
+    return false;
+}
 
 QVariant Query::value(const QString& column) const
 {

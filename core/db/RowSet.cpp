@@ -6,6 +6,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -41,37 +42,142 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 }  // namespace
 
+// ---- a row's cells ----
+
+bool RowSet::Cells::isColumnNull(int column, const QVariant& value) const
+{
+    const QVariant& null = (*nulls_)[column];
+    return value.isNull() && value.metaType() == null.metaType();
+}
+
+RowSet::Cells::Cells(const QVector<QVariant>* nulls, const QVector<QVariant>& values) : nulls_(nulls), d_(new Data)
+{
+    const int n = int(values.size());
+    d_->size = n;
+    d_->held.resize((n + 63) / 64);
+    std::fill(d_->held.begin(), d_->held.end(), 0);
+    int kept = 0;
+    for (int c = 0; c < n; ++c)
+        if (!isColumnNull(c, values[c])) {
+            d_->held[c / 64] |= quint64(1) << (c % 64);
+            ++kept;
+        }
+    d_->values.reserve(kept);
+    for (int c = 0; c < n; ++c)
+        if (d_->held[c / 64] & (quint64(1) << (c % 64)))
+            d_->values.append(values[c]);
+}
+
+RowSet::Cells::Cells(const QVector<QVariant>* nulls, int size, const QVarLengthArray<quint64, 2>& held,
+                     QVariant* values, int count)
+    : nulls_(nulls), d_(new Data)
+{
+    d_->size = size;
+    d_->held = held;
+    d_->values.reserve(count);
+    for (int i = 0; i < count; ++i)
+        d_->values.append(std::move(values[i]));
+}
+
+int RowSet::Cells::slot(int column) const
+{
+    const Data& d = *d_;
+    int at = 0;
+    for (int w = 0; w < column / 64; ++w)
+        at += std::popcount(d.held[w]);
+    return at + std::popcount(d.held[column / 64] & ((quint64(1) << (column % 64)) - 1));
+}
+
+const QVariant& RowSet::Cells::operator[](int column) const
+{
+    const Data& d = *d_;
+    if (!(d.held[column / 64] & (quint64(1) << (column % 64))))
+        return (*nulls_)[column];
+    return d.values[slot(column)];
+}
+
+void RowSet::Cells::set(int column, const QVariant& value)
+{
+    const quint64 bit = quint64(1) << (column % 64);
+    const bool held = d_.constData()->held[column / 64] & bit;
+    const bool null = isColumnNull(column, value);
+    if (!held && null)
+        return;
+    const int at = slot(column);
+    if (held && null) {
+        d_->values.remove(at);
+        d_->held[column / 64] &= ~bit;
+    } else if (held) {
+        d_->values[at] = value;
+    } else {
+        d_->values.insert(at, value);
+        d_->held[column / 64] |= bit;
+    }
+}
+
+void RowSet::Cells::append(const QVariant& value)
+{
+    const int column = d_->size++;
+    if (column % 64 == 0)
+        d_->held.append(0);
+    set(column, value);
+}
+
 void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& params, const db::Name& table,
                   const QStringList& keyColumns)
 {
     Close();
     table_ = table;
-    db::Query q(c_, sql);
-    for (const auto& p : params)
-        q.bind(p.first, p.second);
-    q.exec();
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        columns_ << Column{rec.fieldName(i), guessType(rec.field(i)), 0, false};
-
-    // The set's own catalogue types the columns and names the key.
+    // The set's own catalogue types the columns and names the key; read before the rows, which
+    // then stream in with no other statement in between.
+    struct Catalogued {
+        QString name, LX;
+        int XSW;
+        QString allowNull;
+    };
+    QList<Catalogued> catalogue;
     if (!table.isEmpty()) {
         try {
             db::Query cat(c_, QStringLiteral("SELECT MC, LX, XSW, AllowNull FROM GG_TB_MX WHERE upper(TableName)=upper(:t)"));
             cat.bind(QStringLiteral("t"), table.text()).exec();
-            while (cat.next()) {
-                const int i = columnIndex(cat.value(0).toString());
-                if (i < 0)
-                    continue;
-                stored_ << i;
-                columns_[i].name = cat.value(0).toString();  // the catalogue's spelling on both kinds
-                columns_[i].LX = cat.value(1).toString();
-                columns_[i].XSW = cat.value(2).toInt();
-                const QString allowNull = cat.value(3).toString();
-                columns_[i].key = keyColumns.isEmpty() && !(allowNull.size() && QStringLiteral("TtYy").contains(allowNull.front()));
-            }
+            while (cat.next())
+                catalogue << Catalogued{cat.value(0).toString(), cat.value(1).toString(), cat.value(2).toInt(),
+                                        cat.value(3).toString()};
         } catch (const db::DbError&) {
             // A set without its catalogue copy keeps the driver's types.
+        }
+    }
+    db::Query q(c_, sql);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    // Read once, in order: PostgreSQL then sends the rows one by one instead of holding the whole
+    // result (a text per cell) beside the set. The cached statement gets its usual mode back.
+    QSqlQuery& raw = q.raw();
+    const bool forwardOnly = raw.isForwardOnly();
+    raw.setForwardOnly(true);
+    struct Restore {
+        QSqlQuery& q;
+        bool forwardOnly;
+        ~Restore()
+        {
+            q.finish();
+            q.setForwardOnly(forwardOnly);
+        }
+    } restore{raw, forwardOnly};
+    q.exec();
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        columns_ << Column{rec.fieldName(i), guessType(rec.field(i)), 0, false};
+    if (!table.isEmpty()) {
+        for (const Catalogued& k : catalogue) {
+            const int i = columnIndex(k.name);
+            if (i < 0)
+                continue;
+            stored_ << i;
+            columns_[i].name = k.name;  // the catalogue's spelling on both kinds
+            columns_[i].LX = k.LX;
+            columns_[i].XSW = k.XSW;
+            columns_[i].key = keyColumns.isEmpty() && !(k.allowNull.size() && QStringLiteral("TtYy").contains(k.allowNull.front()));
         }
         for (const QString& k : keyColumns) {
             const int i = columnIndex(k);
@@ -81,9 +187,11 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
         }
     }
     std::sort(stored_.begin(), stored_.end());
+    readRows(q);
     if (!table.isEmpty() && stored_.size() < columns_.size()) {
         // A column the catalogue does not list is still written when the table has it (one added
         // outside the catalogue); only joined and computed columns are shown and never written.
+        // Asked once the rows are read: PostgreSQL streams them on this connection.
         // PostgreSQL folds the unquoted names the builder uses; the driver looks names up as given.
         const QString name = c_.kind() == db::Kind::PostgreSQL ? table.text().toLower() : table.text();
         const QSqlRecord real = c_.database().record(name);
@@ -92,19 +200,63 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
                 stored_ << i;
         std::sort(stored_.begin(), stored_.end());
     }
-    while (q.next()) {
-        Row r = newRow();
-        for (int i = 0; i < columns_.size(); ++i)
-            r.original[i] = fromDatabase(i, q.value(i));
-        r.current = r.original;
-        rows_ << r;
-    }
     rebuildVisible();
+}
+
+void RowSet::readRows(db::Query& q)
+{
+    const int n = int(columns_.size());
+    nulls_.fill(QVariant(), n);
+    QVector<bool> nullRead(n, false), dates(n, false);
+    for (int i = 0; i < n; ++i)
+        dates[i] = columns_[i].LX == QLatin1String("datetime");
+    // Texts that repeat down a column (flags, categories, units) share one copy: a few recent
+    // ones of each column are kept by hash.
+    constexpr int kRecent = 64;
+    QVector<QString> recent(n * kRecent);
+    QVector<QVariant> values(n);
+    QVarLengthArray<quint64, 2> held((n + 63) / 64);
+    const QSqlQuery& raw = q.raw();
+    while (q.next()) {
+        std::fill(held.begin(), held.end(), 0);
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            // A driver gives one null per column: once it is known, a null is not even copied out.
+            if (nullRead[i] && raw.isNull(i))
+                continue;
+            QVariant v = q.value(i);
+            if (v.isNull()) {
+                if (!nullRead[i]) {
+                    nulls_[i] = v;
+                    nullRead[i] = true;
+                }
+                if (v.metaType() == nulls_[i].metaType())
+                    continue;  // the column's null: not stored
+            } else if (dates[i]) {
+                v = db::toDateTime(v);
+            } else if (v.typeId() == QMetaType::QString) {
+                const QString& text = *static_cast<const QString*>(v.constData());
+                QString& seen = recent[i * kRecent + int(qHash(text) % kRecent)];
+                if (seen == text && !seen.isNull())
+                    v = QVariant(seen);
+                else
+                    seen = text;
+            }
+            held[i / 64] |= quint64(1) << (i % 64);
+            values[count++] = std::move(v);
+        }
+        Row r;
+        r.original = Cells(&nulls_, n, held, values.data(), count);
+        r.current = r.original;
+        r.serial = ++nextSerial_;
+        rows_.append(std::move(r));
+    }
 }
 
 void RowSet::Close()
 {
     columns_.clear();
+    nulls_.clear();
     rows_.clear();
     visible_.clear();
     table_ = {};
@@ -118,8 +270,8 @@ void RowSet::Close()
 RowSet::Row RowSet::newRow()
 {
     Row r;
-    r.original.resize(columns_.size());
-    r.current.resize(columns_.size());
+    r.original = Cells(&nulls_, QVector<QVariant>(columns_.size()));
+    r.current = r.original;
     r.serial = ++nextSerial_;
     return r;
 }
@@ -178,12 +330,12 @@ QVariant RowSet::typed(int column, const QVariant& v) const
 void RowSet::setValue(int row, int column, const QVariant& value)
 {
     Row& r = rows_[visible_[row]];
-    r.current[column] = typed(column, value);
+    r.current.set(column, typed(column, value));
     if (!stores(column)) {
         // A shown value derived from the row changes nothing to save; on a row without changes
         // it is the row as read, so that cancelling edits keeps it.
         if (r.state == State::Unchanged)
-            r.original[column] = r.current[column];
+            r.original = r.current;
         return;
     }
     if (r.state == State::Unchanged)
@@ -333,7 +485,7 @@ void RowSet::writeRow(Row& r, QVector<Written>& written)
         for (const auto& p : params)
             q.bind(p.first, p.second);
         q.exec();
-        const QVector<QVariant> before = r.current;
+        const Cells before = r.current;
         if (!back.isEmpty()) {
             std::optional<db::Query> reread;
             db::Query* from = &q;
@@ -346,7 +498,7 @@ void RowSet::writeRow(Row& r, QVector<Written>& written)
             if (!from->next())
                 throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
             for (int k = 0; k < stored_.size(); ++k)
-                r.current[stored_[k]] = fromDatabase(stored_[k], from->value(k));
+                r.current.set(stored_[k], fromDatabase(stored_[k], from->value(k)));
         }
         written << Written{r.serial, r.state, r.current, before};
         return;
@@ -551,7 +703,7 @@ void RowSet::settle(const QVector<Written>& written, bool committed)
             if (w.state == State::Inserted)
                 for (int c = 0; c < r.current.size() && c < w.stored.size(); ++c)
                     if (sameValue(r.current[c], w.stored[c]))
-                        r.current[c] = w.before[c];
+                        r.current.set(c, w.before[c]);
             continue;
         }
         if (w.state == State::Deleted) {
@@ -712,6 +864,7 @@ void RowSet::AddColumn(const Column& column)
     if (columnIndex(column.name) >= 0)
         throw db::DbError(QStringLiteral("the row set has a column %1 already").arg(column.name));
     columns_ << column;
+    nulls_.append(QVariant());
     for (Row& r : rows_) {
         r.original.append(QVariant());
         r.current.append(QVariant());

@@ -21,8 +21,11 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -119,9 +122,38 @@ public:
     void Sort(const QString& column, Qt::SortOrder order);
 
 private:
+    // A row's values, kept lean: a cell that holds its column's null (as the driver reads it, see
+    // nulls_) is not stored, so a row of a wide, mostly empty table costs about its filled cells.
+    // Copies share their values until one of them is changed.
+    class Cells {
+    public:
+        Cells() = default;
+        // The values given, each against nulls (the set's null of each column, which outlives the cells).
+        Cells(const QVector<QVariant>* nulls, const QVector<QVariant>& values);
+        // Cells of a row read: held marks the columns whose values are given, in column order.
+        Cells(const QVector<QVariant>* nulls, int size, const QVarLengthArray<quint64, 2>& held, QVariant* values,
+              int count);
+        int size() const { return d_ ? d_->size : 0; }
+        const QVariant& operator[](int column) const;
+        QVariant value(int column) const { return column >= 0 && column < size() ? (*this)[column] : QVariant(); }
+        void set(int column, const QVariant& value);
+        void append(const QVariant& value);  // a cell of a new last column
+
+    private:
+        struct Data : QSharedData {
+            int size = 0;
+            QVarLengthArray<quint64, 2> held;  // a bit per column: its value is in values
+            QVector<QVariant> values;         // the held values in column order
+        };
+        bool isColumnNull(int column, const QVariant& value) const;
+        int slot(int column) const;  // index in values of a held column's value
+
+        const QVector<QVariant>* nulls_ = nullptr;
+        QSharedDataPointer<Data> d_;
+    };
     struct Row {
-        QVector<QVariant> original;
-        QVector<QVariant> current;
+        Cells original;
+        Cells current;
         State state = State::Unchanged;
         quint64 serial = 0;  // identifies the row across edits while a save awaits its transaction
     };
@@ -129,12 +161,13 @@ private:
     struct Written {
         quint64 serial;
         State state;
-        QVector<QVariant> stored;  // the values now in the database
-        QVector<QVariant> before;  // an inserted row's values before the database filled it in
+        Cells stored;  // the values now in the database
+        Cells before;  // an inserted row's values before the database filled it in
     };
     QVariant typed(int column, const QVariant& value) const;
     QVariant fromDatabase(int column, const QVariant& value) const;
     Row newRow();
+    void readRows(db::Query& q);
     void rebuildVisible();
     // Whether the column is one of the table's own (the catalogue's): only those are written and
     // compared at a save; a joined or computed column is shown and edited but never written.
@@ -149,6 +182,9 @@ private:
     db::Connection& c_;
     db::Name table_;
     QList<Column> columns_;
+    // Each column's null as the driver reads it (the first null read; an invalid QVariant until
+    // then): the value a cell of that column is not stored for.
+    QVector<QVariant> nulls_;
     QVector<Row> rows_;
     QVector<int> visible_;
     std::function<bool(const RowSet&, int)> filter_;

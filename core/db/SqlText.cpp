@@ -1,6 +1,7 @@
 #include "db/SqlText.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -146,6 +147,20 @@ TextCondition MatchCodePrefix(const Dialect& d, const Name& column, const QStrin
 {
     TextCondition out;
     out.param = param.startsWith(u':') ? param.mid(1) : param;
+    const bool caseless = !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar ch) {
+        return ch.unicode() < 0x80 && !ch.isLetter();
+    });
+    if (d.kind() == Kind::PostgreSQL && caseless) {
+        // A code without letters: the codes that begin with it are one range in byte order (up to
+        // the code with its last character raised by one), which an index on the column in that
+        // order serves; ILIKE would test every row through the locale.
+        const QString col = column.sql(d) + QStringLiteral(" COLLATE ucs_basic");
+        const QString p = u':' + out.param;
+        out.value = code;
+        out.sql = QStringLiteral("(%1 >= %2 AND %1 < overlay(%2 placing chr(ascii(right(%2, 1)) + 1) from length(%2)))")
+                      .arg(col, p);
+        return out;
+    }
     out.value = escapeLike(code) + u'%';
     // SQLite's LIKE folds A-Z itself; PostgreSQL's ILIKE on codes (ASCII) does the same.
     out.sql = column.sql(d) + (d.kind() == Kind::PostgreSQL ? QStringLiteral(" ILIKE :") : QStringLiteral(" LIKE :")) +

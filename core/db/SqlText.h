@@ -97,7 +97,8 @@ struct TextCondition {
 TextCondition MatchText(const Dialect& d, const Name& column, const QString& param, const QString& text,
                         TextMatch how = TextMatch::Contains);
 // A code and the codes below it (the column begins with code), for code columns: the column is
-// left bare so an index can serve it; A-Z match in either case on both kinds, as MatchText.
+// left bare so an index can serve it (on PostgreSQL a code without letters is a range in byte
+// order, COLLATE ucs_basic); A-Z match in either case on both kinds, as MatchText.
 TextCondition MatchCodePrefix(const Dialect& d, const Name& column, const QString& param, const QString& code);
 // The same test in memory, for rows already read.
 bool TextMatches(const QString& value, const QString& text, TextMatch how = TextMatch::Contains);

@@ -179,7 +179,8 @@ void OpenPagedQuery(RowSet& rows, const db::Name& table, const db::Name& keyFiel
 {
     const db::Dialect& d = rows.connection().dialect();
     const QString t = table.sql(d), key = keyField.sql(d);
-    QString sql = "SELECT " + selectList + " FROM " + t;
+    QString sql = pageSize > 0 ? "SELECT " + key : "SELECT " + selectList;
+    sql += " FROM " + t;
     QList<QPair<QString, QVariant>> params = where.params;
     if (!where.isEmpty())
         sql += " WHERE (" + where.sql + ")";
@@ -192,8 +193,13 @@ void OpenPagedQuery(RowSet& rows, const db::Name& table, const db::Name& keyFiel
         params = joined(params, inner.params);
     }
     sql += " ORDER BY " + key;
-    if (pageSize > 0)
-        sql += d.limit(pageSize);
+    if (pageSize > 0) {
+        // The page's keys first, then its rows: the keys can come from an index alone (the
+        // condition's columns beside the key), where reading whole rows in key order until a page
+        // is full would visit every row of the categories before.
+        sql = "SELECT " + selectList + " FROM " + t + " WHERE " + key + " IN (" + sql + d.limit(pageSize) +
+              ") ORDER BY " + key;
+    }
     rows.Open(sql, params, table);
     countRows(rows, table, where, pageSize, pageCount, recordCount);
 }

@@ -4,6 +4,7 @@
 #include "db/SqlText.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <chrono>
@@ -262,6 +263,35 @@ TEST_P(DbTest, DialectPieces)
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value("user").toString(), "admin");
     EXPECT_EQ(r.value("ORDER").toInt(), 3);
+}
+
+// A code prefix finds the same codes on both kinds and as a plain test of each code would: the
+// codes next to the range's ends (the last character raised, the character below, longer and
+// shorter codes, wildcards, letters in either case, non-ASCII) included.
+TEST_P(DbTest, CodePrefixesFindTheCodesThatBeginWithThem)
+{
+    const QStringList codes = {"01", "010", "0109", "019", "01:", "02", "0", "1", "019~", "01%X", "01_Y", "0/1",
+                               "A1", "a1x", "B1", QStringLiteral("中药01"), QStringLiteral("中药02"), "9", "99", "9:"};
+    for (const QString& c : codes)
+        insert(conn(), c);
+    db::exec(conn(), "INSERT INTO KC_T (ID, MC) VALUES ('null-code', NULL)");
+    const QStringList prefixes = {"01", "019", "0", "9", "01%", "01_", "0/", "a1", "A", QStringLiteral("中药"),
+                                  QStringLiteral("中药0"), "x", "~"};
+    for (const QString& p : prefixes) {
+        const db::TextCondition c = db::MatchCodePrefix(conn().dialect(), "MC", "c", p);
+        Query q(conn(), "SELECT MC FROM KC_T WHERE " + c.sql + " ORDER BY ID");
+        q.bind(c.param, c.value).exec();
+        QStringList found;
+        while (q.next())
+            found << q.value(0).toString();
+        QStringList want;
+        for (const QString& code : codes)
+            if (db::TextMatches(code, p, db::TextMatch::StartsWith))
+                want << code;
+        std::sort(want.begin(), want.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, want) << p.toStdString();
+    }
 }
 
 // What a lost session looks like from the posting's side: on PostgreSQL the server ends it; SQLite

@@ -444,4 +444,136 @@ TEST_P(RowSetTest, ATableColumnTheCatalogueDoesNotListIsStillWritten)
     EXPECT_EQ(db::scalar(conn(), "SELECT ZDY FROM XS_T WHERE NB=9").toString(), "new");
 }
 
+// A table wider than 64 columns, mostly empty as a medicine's row is: each cell reads back as the
+// driver gives it (null cells keep their type), and edits that fill or empty cells on either side
+// of the 64th column keep every other cell, in memory and once written.
+TEST_P(RowSetTest, AWideRowReadsAsTheDriverGivesItAndKeepsEveryEdit)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    constexpr int kColumns = 70;
+    QStringList defs{"ID varchar(10) NOT NULL PRIMARY KEY"};
+    for (int c = 1; c < kColumns; ++c)
+        defs << QString("C%1 %2").arg(c).arg(c % 3 == 0 ? (pg ? "numeric(12,2)" : "REAL") : c % 5 == 0 ? "integer" : "varchar(20)");
+    conn().execute("CREATE TABLE W_T (" + defs.join(", ") + ")");
+    // Which cells a row fills: row 1 the odd columns, row 2 every column, row 3 none but C63 and C64.
+    auto filled = [](int row, int c) { return row == 2 || (row == 1 && c % 2 == 1) || (row == 3 && (c == 63 || c == 64)); };
+    auto valueOf = [](int row, int c) -> QVariant {
+        if (c % 3 == 0)
+            return row * 100 + c + 0.25;
+        if (c % 5 == 0)
+            return row * 100 + c;
+        return c == 7 ? QString("") : QString("r%1c%2").arg(row).arg(c);  // C7: an empty text, not a null
+    };
+    for (int row = 1; row <= 3; ++row) {
+        QStringList cols{"ID"}, marks{":id"};
+        QList<QPair<QString, QVariant>> params{{"id", QString("W%1").arg(row)}};
+        for (int c = 1; c < kColumns; ++c)
+            if (filled(row, c)) {
+                cols << QString("C%1").arg(c);
+                marks << QString(":c%1").arg(c);
+                params.append({QString("c%1").arg(c), valueOf(row, c)});
+            }
+        db::exec(conn(), "INSERT INTO W_T (" + cols.join(',') + ") VALUES (" + marks.join(',') + ")", params);
+    }
+    const QString sql = "SELECT * FROM W_T ORDER BY ID";
+    auto expectAsTheDriver = [&](RowSet& rs, const char* when) {
+        db::Query q(conn(), sql);
+        q.exec();
+        for (int row = 0; row < rs.count(); ++row) {
+            ASSERT_TRUE(q.next()) << when;
+            for (int c = 0; c < kColumns; ++c) {
+                const QVariant want = q.value(c), got = rs.value(row, c);
+                EXPECT_EQ(got.isNull(), want.isNull()) << when << " row " << row << " column " << c;
+                EXPECT_EQ(got.typeId(), want.typeId()) << when << " row " << row << " column " << c;
+                EXPECT_EQ(got, want) << when << " row " << row << " column " << c;
+            }
+        }
+        EXPECT_FALSE(q.next()) << when;
+    };
+    RowSet rs(conn());
+    rs.Open(sql, {}, "W_T", {"ID"});
+    ASSERT_EQ(rs.count(), 3);
+    expectAsTheDriver(rs, "as read");
+    EXPECT_EQ(rs.value(0, "C7").toString(), "");
+    EXPECT_FALSE(rs.value(0, "C7").isNull());
+    EXPECT_TRUE(rs.value(0, "C2").isNull());
+
+    // Fill and empty cells around the 64th column, in rows that were full, half and nearly empty.
+    const struct {
+        int row, column;
+        QVariant value;
+    } edits[] = {{0, 2, "filled"}, {0, 63, QVariant()}, {0, 64, 64}, {1, 69, "last"}, {1, 1, QVariant()},
+                 {2, 63, QVariant()}, {2, 64, QVariant()}, {2, 65, 7}, {2, 66, 2}};
+    for (const auto& e : edits)
+        rs.setValue(e.row, e.column, e.value);
+    EXPECT_TRUE(rs.HasPendingUpdates());
+    auto expectEdited = [&](RowSet& set, const char* when) {
+        for (int row = 0; row < 3; ++row)
+            for (int c = 1; c < kColumns; ++c) {
+                QVariant want = filled(row + 1, c) ? valueOf(row + 1, c) : QVariant();
+                for (const auto& e : edits)
+                    if (e.row == row && e.column == c)
+                        want = e.value;
+                const QVariant got = set.value(row, c);
+                EXPECT_EQ(got.isNull(), want.isNull()) << when << " row " << row << " column " << c;
+                if (want.isNull())
+                    continue;
+                if (c % 3 == 0)
+                    EXPECT_DOUBLE_EQ(got.toDouble(), want.toDouble()) << when << " row " << row << " column " << c;
+                else
+                    EXPECT_EQ(got.toString(), want.toString()) << when << " row " << row << " column " << c;
+            }
+    };
+    expectEdited(rs, "edited");
+    rs.ApplyUpdates();
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    expectEdited(rs, "saved");
+    RowSet again(conn());
+    again.Open(sql, {}, "W_T", {"ID"});
+    expectEdited(again, "read again");
+    expectAsTheDriver(again, "read again");
+
+    // A cancelled edit brings back the value as read; a column added in memory is null in every row.
+    again.setValue(0, 3, 9.75);
+    again.CancelUpdates();
+    EXPECT_DOUBLE_EQ(again.value(0, 3).toDouble(), valueOf(1, 3).toDouble());
+    for (int n = 0; n < 60; ++n)
+        again.AddColumn(RowSet::Column{QString("X%1").arg(n), "varchar"});
+    EXPECT_TRUE(again.value(2, kColumns + 59).isNull());
+    again.setValue(2, kColumns + 59, "x");
+    EXPECT_EQ(again.value(2, kColumns + 59).toString(), "x");
+    expectEdited(again, "columns added");
+}
+
+// A read that fails part-way through its rows fails as a whole, and the statement read as a
+// stream serves a nested read of the same text afterwards.
+TEST_P(RowSetTest, AReadThatFailsPartWayThrowsAndTheStatementStaysUsable)
+{
+    conn().execute("CREATE TABLE N_T (N integer NOT NULL PRIMARY KEY)");
+    for (int n = 1; n <= 300; ++n)
+        db::exec(conn(), "INSERT INTO N_T (N) VALUES (:n)", {{"n", n}});
+    // Row 250 cannot be computed: a division by zero on PostgreSQL, an integer overflow on SQLite.
+    const QString failing = GetParam() == db::Kind::PostgreSQL
+                                ? "SELECT N, 1/(N-250) AS Q FROM N_T ORDER BY N"
+                                : "SELECT N, CASE WHEN N=250 THEN abs(-9223372036854775807-1) ELSE N END AS Q FROM N_T ORDER BY N";
+    RowSet rs(conn());
+    EXPECT_THROW(rs.Open(failing), db::DbError);
+
+    const QString sql = "SELECT N FROM N_T ORDER BY N";
+    rs.Open(sql);
+    EXPECT_EQ(rs.count(), 300);
+    int rows = 0;
+    db::Query outer(conn(), sql);
+    outer.exec();
+    while (outer.next()) {
+        ++rows;
+        if (rows == 1) {
+            db::Query inner(conn(), "SELECT COUNT(*) FROM N_T");
+            inner.exec();
+            ASSERT_TRUE(inner.next());
+        }
+    }
+    EXPECT_EQ(rows, 300);
+}
+
 INSTANTIATE_BOTH_KINDS(RowSetTest);
