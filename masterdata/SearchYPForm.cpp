@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QDoubleValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -53,6 +54,11 @@ TFormSearchYP::TFormSearchYP(QWidget* owner, TFormDM& dm, DataGrid& grid, int se
         Edit_SCPH->setReadOnly(true);
         lbSL = new QLabel(mode_ == 1 ? QStringLiteral("实盘数量(F2)：") : QStringLiteral("复核数量(F2)："), this);
         Edit_SL = new QLineEdit(this);
+        // A count takes digits only: a stray letter must never be stored as 0.
+        auto* numbers = new QDoubleValidator(0, 1e12, 4, Edit_SL);
+        numbers->setNotation(QDoubleValidator::StandardNotation);
+        numbers->setLocale(QLocale::c());
+        Edit_SL->setValidator(numbers);
         form->addWidget(lbSCPH, 1, 0);
         form->addWidget(Edit_SCPH, 1, 1);
         form->addWidget(lbSL, 2, 0);
@@ -211,7 +217,11 @@ void TFormSearchYP::storeQuantity()
         return;
     const int column = lines().columnIndex(quantityColumn_);
     const QString text = Edit_SL->text().trimmed();
-    const QVariant value = text.isEmpty() ? QVariant() : QVariant(text.toDouble());
+    bool number = false;
+    const double count = text.toDouble(&number);
+    if (!text.isEmpty() && !number)
+        return;
+    const QVariant value = text.isEmpty() ? QVariant() : QVariant(count);
     if (lines().value(row, column) != value)
         grid_.model()->setData(grid_.model()->index(row, column), value, Qt::EditRole);
 }

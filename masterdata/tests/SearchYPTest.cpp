@@ -3,6 +3,8 @@
 
 #include "WindowTest.h"
 
+#include <QValidator>
+
 #include "FakePickers.h"
 #include "Modal.h"
 #include "lists/Pickers.h"
@@ -158,9 +160,17 @@ TEST_P(SearchYPTest, ScanningBindsTheFoundLineOnlyAndTheTypedCountLandsThere)
         ASSERT_EQ(w.boundRow(), 1) << "Enter in the code box enters the medicine";
         EXPECT_EQ(current(), 1);
         EXPECT_EQ(w.Edit_SCPH->text(), "B1");
-        w.Edit_SL->setText("7");
+        w.Edit_SL->clear();
+        QTest::keyClicks(w.Edit_SL, QStringLiteral("7a"));
+        EXPECT_EQ(w.Edit_SL->text(), "7") << "letters are not taken";
+        QString wide = QStringLiteral("７");
+        int at = 0;
+        EXPECT_NE(w.Edit_SL->validator()->validate(wide, at), QValidator::Acceptable) << "nor full-width digits";
         QTest::keyClick(w.Edit_SL, Qt::Key_Return);
         EXPECT_EQ(lines().value(1, "SPSL").toDouble(), 7);
+        w.Edit_SL->setText("x");
+        QTest::keyClick(w.Edit_SL, Qt::Key_Return);
+        EXPECT_EQ(lines().value(1, "SPSL").toDouble(), 7) << "a text that is no number is never stored as 0";
         EXPECT_TRUE(lines().value(0, "SPSL").isNull());
         EXPECT_TRUE(lines().value(1, "FHSL").isNull());
 
