@@ -1,4 +1,5 @@
 #include "Db.h"
+#include "SearchIndex.h"
 
 #include <algorithm>
 #include <atomic>
@@ -186,6 +187,32 @@ void Connection::open(const ConnectParams& params)
         execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
         execute(QStringLiteral("SET client_min_messages TO WARNING"));
     }
+    refreshSearchTables();
+}
+
+void Connection::refreshSearchTables()
+{
+    dialect_.searchTables_.clear();
+    schemaChangedInTransaction_ = false;
+    if (kind() != Kind::SQLite || !isOpen())
+        return;
+    QSqlQuery q(database());
+    // A set whose tables cannot be read searches plainly, which finds the same rows.
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+        return;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        for (const SearchIndex& index : SearchIndexes())
+            if (index.name.text().compare(name, Qt::CaseInsensitive) == 0)
+                dialect_.searchTables_ << name;
+    }
+}
+
+void Connection::schemaChanged()
+{
+    dropStatements();
+    refreshSearchTables();
+    schemaChangedInTransaction_ = depth_ > 0;
 }
 
 void Connection::reopen()
@@ -232,6 +259,8 @@ void Connection::execute(const QString& sql)
         reportError(e);
         throw e;
     }
+    if (changesSchema(sql))
+        schemaChanged();
 }
 
 bool Connection::executeQuietly(const QString& sql)
@@ -270,6 +299,10 @@ void Connection::endOutermost(bool committed)
     // A statement that failed inside the transaction may have left its prepared form unusable.
     if (!committed && kind() == Kind::PostgreSQL)
         dropStatements();
+    // A rolled-back CREATE or DROP of a search table is undone on SQLite.
+    if (!committed && schemaChangedInTransaction_)
+        refreshSearchTables();
+    schemaChangedInTransaction_ = false;
     for (const auto& hook : hooks) {
         try {
             hook();
@@ -368,7 +401,7 @@ Query& Query::exec()
         throw e;
     }
     if (changesSchema(sql_))
-        connection_.dropStatements();
+        connection_.schemaChanged();
     return *this;
 }
 

@@ -123,6 +123,15 @@ QString Name::sql(const Dialect& d) const
 
 // ---- Text searches ----
 
+QString MatchedExpression(const Dialect& d, const Name& column)
+{
+    // PostgreSQL's LIKE keeps case and ILIKE folds as the server's locale does; translate() folds
+    // exactly A-Z, as SQLite's LIKE does by itself.
+    return d.kind() == Kind::PostgreSQL
+               ? QStringLiteral("translate(%1,'ABCDEFGHIJKLMNOPQRSTUVWXYZ','abcdefghijklmnopqrstuvwxyz')").arg(column.sql(d))
+               : column.sql(d);
+}
+
 TextCondition MatchText(const Dialect& d, const Name& column, const QString& param, const QString& text, TextMatch how)
 {
     TextCondition out;
@@ -131,14 +140,8 @@ TextCondition MatchText(const Dialect& d, const Name& column, const QString& par
     out.value = how == TextMatch::Contains     ? u'%' + escaped + u'%'
                 : how == TextMatch::StartsWith ? escaped + u'%'
                                                : u'%' + escaped;
-    // PostgreSQL's LIKE keeps case and ILIKE folds as the server's locale does; translate() folds
-    // exactly A-Z, as SQLite's LIKE does by itself.
-    const QString expr = d.kind() == Kind::PostgreSQL
-                             ? QStringLiteral("translate(%1,'ABCDEFGHIJKLMNOPQRSTUVWXYZ','abcdefghijklmnopqrstuvwxyz')")
-                                   .arg(column.sql(d))
-                             : column.sql(d);
     // One escape character on both kinds (PostgreSQL would take a backslash, SQLite none).
-    out.sql = expr + QStringLiteral(" LIKE :") + out.param + QStringLiteral(" ESCAPE '\\'");
+    out.sql = MatchedExpression(d, column) + QStringLiteral(" LIKE :") + out.param + QStringLiteral(" ESCAPE '\\'");
     return out;
 }
 

@@ -96,6 +96,9 @@ struct TextCondition {
 };
 TextCondition MatchText(const Dialect& d, const Name& column, const QString& param, const QString& text,
                         TextMatch how = TextMatch::Contains);
+// The expression MatchText tests for the column: a PostgreSQL index on exactly this expression
+// (db/SearchIndex.h) is one the planner can use for the search.
+QString MatchedExpression(const Dialect& d, const Name& column);
 // A code and the codes below it (the column begins with code), for code columns: the column is
 // left bare so an index can serve it; A-Z match in either case on both kinds, as MatchText.
 TextCondition MatchCodePrefix(const Dialect& d, const Name& column, const QString& param, const QString& code);
