@@ -11,8 +11,8 @@
 namespace db {
 
 // A search index over some text columns of one table. On PostgreSQL it is one pg_trgm GIN index
-// over MatchedExpression of each column, which the planner uses for MatchText's condition as it
-// stands. On SQLite it is an FTS5 trigram table over the columns (external content, linked by row
+// over MatchedExpression of each column (the column under the "C" collation), which the planner
+// uses for MatchText's condition as it stands. On SQLite it is an FTS5 trigram table over the columns (external content, linked by row
 // id) that triggers keep current; SearchNarrowing joins it to the search.
 struct SearchIndex {
     Name name;  // the PostgreSQL index; on SQLite the trigram table, and its triggers' prefix

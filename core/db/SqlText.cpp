@@ -125,11 +125,10 @@ QString Name::sql(const Dialect& d) const
 
 QString MatchedExpression(const Dialect& d, const Name& column)
 {
-    // PostgreSQL's LIKE keeps case and ILIKE folds as the server's locale does; translate() folds
-    // exactly A-Z, as SQLite's LIKE does by itself.
-    return d.kind() == Kind::PostgreSQL
-               ? QStringLiteral("translate(%1,'ABCDEFGHIJKLMNOPQRSTUVWXYZ','abcdefghijklmnopqrstuvwxyz')").arg(column.sql(d))
-               : column.sql(d);
+    // PostgreSQL's LIKE keeps case and ILIKE folds as the column's locale does; under the "C"
+    // collation ILIKE folds exactly A-Z, as SQLite's LIKE does by itself (and at a fraction of
+    // what translate() to lower case costs a row).
+    return d.kind() == Kind::PostgreSQL ? column.sql(d) + QStringLiteral(" COLLATE \"C\"") : column.sql(d);
 }
 
 TextCondition MatchText(const Dialect& d, const Name& column, const QString& param, const QString& text, TextMatch how)
@@ -141,7 +140,7 @@ TextCondition MatchText(const Dialect& d, const Name& column, const QString& par
                 : how == TextMatch::StartsWith ? escaped + u'%'
                                                : u'%' + escaped;
     // One escape character on both kinds (PostgreSQL would take a backslash, SQLite none).
-    out.sql = MatchedExpression(d, column) + QStringLiteral(" LIKE :") + out.param + QStringLiteral(" ESCAPE '\\'");
+    out.sql = MatchedExpression(d, column) + (d.kind() == Kind::PostgreSQL ? QStringLiteral(" ILIKE :") : QStringLiteral(" LIKE :")) + out.param + QStringLiteral(" ESCAPE '\\'");
     return out;
 }
 
