@@ -182,6 +182,9 @@ void Connection::open(const ConnectParams& params)
     } else if (params.kind == Kind::SQLite) {
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Searches visit thousands of medicine rows at random; a 2 MB page cache would read them
+        // from the file again each time. The cache grows only as far as pages are read.
+        execute(QStringLiteral("PRAGMA cache_size=-32768"));
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
     } else {
         execute(QStringLiteral("SET client_encoding TO 'UTF8'"));

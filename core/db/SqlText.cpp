@@ -139,8 +139,14 @@ TextCondition MatchText(const Dialect& d, const Name& column, const QString& par
     out.value = how == TextMatch::Contains     ? u'%' + escaped + u'%'
                 : how == TextMatch::StartsWith ? escaped + u'%'
                                                : u'%' + escaped;
+    // A trigram index cannot serve a search inside the column for fewer than three characters,
+    // yet a cached generic plan would scan it whole; such text is kept off the index.
+    const bool pg = d.kind() == Kind::PostgreSQL;
+    const QString tested = pg && how != TextMatch::StartsWith && text.toUcs4().size() < 3
+                               ? QStringLiteral("(") + column.sql(d) + QStringLiteral("||'') COLLATE \"C\"")
+                               : MatchedExpression(d, column);
     // One escape character on both kinds (PostgreSQL would take a backslash, SQLite none).
-    out.sql = MatchedExpression(d, column) + (d.kind() == Kind::PostgreSQL ? QStringLiteral(" ILIKE :") : QStringLiteral(" LIKE :")) + out.param + QStringLiteral(" ESCAPE '\\'");
+    out.sql = tested + (pg ? QStringLiteral(" ILIKE :") : QStringLiteral(" LIKE :")) + out.param + QStringLiteral(" ESCAPE '\\'");
     return out;
 }
 

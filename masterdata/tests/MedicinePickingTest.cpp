@@ -329,20 +329,23 @@ TEST_P(MedicineSearchTest, SearchesFindTheSameRowsWithTheSearchIndexAndWithout)
         EXPECT_FALSE(narrowed({"简拼", "AM"})) << "two letters search plainly";
         EXPECT_FALSE(narrowed({"全部", "药😀"})) << "two characters, though three UTF-16 units";
     } else {
-        // The planner takes the index for the very condition of the search.
+        // The planner takes the index for the very condition of the search, and never for fewer
+        // than three characters, which it cannot serve.
         conn().execute("SET enable_seqscan = off");
         conn().execute("SET enable_indexscan = off");
-        SqlFilter f = BuildDrugFilter(conn().dialect(), QStringLiteral("全部"), "AMX");
-        // EXPLAIN cannot be prepared: it runs unprepared, with the test's own values as literals.
-        for (const auto& p : f.params)
-            f.sql.replace(QRegularExpression(":" + p.first + "(?![A-Za-z0-9_])"),
-                          "'" + p.second.toString().replace("'", "''") + "'");
-        QSqlQuery q(conn().database());
-        ASSERT_TRUE(q.exec("EXPLAIN SELECT count(*) FROM BM_YP WHERE " + f.sql)) << q.lastError().text().toStdString();
-        QString plan;
-        while (q.next())
-            plan += q.value(0).toString() + u'\n';
-        EXPECT_TRUE(plan.contains("search_bm_yp", Qt::CaseInsensitive)) << plan.toStdString();
+        for (const QString& text : {QStringLiteral("AMX"), QStringLiteral("AM")}) {
+            SqlFilter f = BuildDrugFilter(conn().dialect(), QStringLiteral("全部"), text);
+            // EXPLAIN cannot be prepared: it runs unprepared, with the test's own values as literals.
+            for (const auto& p : f.params)
+                f.sql.replace(QRegularExpression(":" + p.first + "(?![A-Za-z0-9_])"),
+                              "'" + p.second.toString().replace("'", "''") + "'");
+            QSqlQuery q(conn().database());
+            ASSERT_TRUE(q.exec("EXPLAIN SELECT count(*) FROM BM_YP WHERE " + f.sql)) << q.lastError().text().toStdString();
+            QString plan;
+            while (q.next())
+                plan += q.value(0).toString() + u'\n';
+            EXPECT_EQ(plan.contains("search_bm_yp", Qt::CaseInsensitive), text.size() == 3) << plan.toStdString();
+        }
         conn().execute("RESET enable_seqscan");
         conn().execute("RESET enable_indexscan");
     }
