@@ -70,6 +70,15 @@ bool AccountSetBuilder::FixedIndexBuilt(const Catalogue& catalogue, const QStrin
     return built;
 }
 
+bool AccountSetBuilder::SearchIndexBuilt(const Catalogue& catalogue, const db::SearchIndex& index)
+{
+    const CatalogueTable* t = catalogue.table(index.table.text());
+    bool built = t && t->used();
+    for (const db::Name& column : index.columns)
+        built = built && catalogue.column(index.table.text(), column.text()) != nullptr;
+    return built;
+}
+
 const QStringList& AccountSetBuilder::FixedIndexes()
 {
     static const QStringList list = {
@@ -82,6 +91,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         // the code, it keeps pages read in code order.
         QStringLiteral("Create index INDEX_BM_YP_LIST on BM_YP(BM, QY_FLAG, BJ, LB)"),
         QStringLiteral("Create index INDEX_BM_SP_TM   on BM_SP(TM)"),
+        // The stock-aware picker sums a medicine's stock in a department (and warehouse) from
+        // this index alone, for the medicines of the page only.
+        QStringLiteral("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, KYSL)"),
         QStringLiteral("Create index INDEX_BM_CP_TM   on BM_CP(TM)"),
         QStringLiteral("Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)"),
         QStringLiteral("Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)"),
@@ -253,6 +265,15 @@ bool AccountSetBuilder::CreateSystemTables()
         QString table;
         if (FixedIndexBuilt(catalogue_, index, &table) && !optional(table, index))
             return false;
+    }
+    if (db::SearchIndexesPossible(target_)) {
+        for (const db::SearchIndex& index : db::SearchIndexes()) {
+            if (!SearchIndexBuilt(catalogue_, index))
+                continue;
+            for (const QString& sql : db::CreateSearchIndexSql(index, target_.kind()))
+                if (!optional(index.table.text(), sql))
+                    return false;
+        }
     }
     if (extraColumns_ > 0) {
         for (const QString& table : ExtraColumnTables()) {

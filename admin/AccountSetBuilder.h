@@ -5,6 +5,7 @@
 
 #include "Catalogue.h"
 #include "db/Db.h"
+#include "db/SearchIndex.h"
 
 #include <functional>
 
@@ -20,8 +21,8 @@ public:
     // Where the shipped base data comes from (the built-in catalogue unless set).
     void setBaseDataSource(const Catalogue& source) { baseData_ = source; }
 
-    // Drops and creates every catalogue table in use, then the fixed indexes and the extra
-    // columns. False when the user stopped at a failed table.
+    // Drops and creates every catalogue table in use, then the fixed indexes, the search indexes
+    // and the extra columns. False when the user stopped at a failed table.
     bool CreateSystemTables();
     // Creates the named tables only (the account-set list file's own tables).
     bool CreateTables(const QStringList& tableNames);
@@ -49,6 +50,9 @@ public:
     static QStringList FixedIndexes(db::Kind kind);
     // True when the catalogue builds the index's table and every one of its columns.
     static bool FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table = nullptr);
+    // True when the catalogue builds the search index's table and every one of its columns; such an
+    // index is made after the fixed ones (db/SearchIndex.h).
+    static bool SearchIndexBuilt(const Catalogue& catalogue, const db::SearchIndex& index);
     static const QStringList& ExtraColumnTables();
     // Code tables whose shipped rows only a demonstration set receives.
     static const QStringList& DemonstrationOnlyTables();

@@ -499,6 +499,15 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
         index.replace(head, QStringLiteral("CREATE INDEX IF NOT EXISTS "));
         set.execute(index);
     }
+    // Made again on SQLite each time: a table rebuilt above has new row ids.
+    if (db::SearchIndexesPossible(set)) {
+        for (const db::SearchIndex& index : db::SearchIndexes()) {
+            if (!AccountSetBuilder::SearchIndexBuilt(catalogue, index))
+                continue;
+            for (const QString& sql : db::CreateSearchIndexSql(index, set.kind()))
+                set.execute(sql);
+        }
+    }
     set.execute(QStringLiteral("DELETE FROM GG_TB_MX"));
     set.execute(QStringLiteral("DELETE FROM GG_TB_ZB"));
     InsertCatalogueRows(set, catalogue, CatalogueCopy::AccountSet);

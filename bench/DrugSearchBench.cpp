@@ -3,13 +3,15 @@
 // over the stock rows. Medicines carry realistic texts (names, generic names, makers, barcodes,
 // approval numbers). Run by hand: build/bin/bench_drug_search (PostgreSQL through
 // PHARMA_TEST_PG*); PHARMA_BENCH_MEDICINES sets the number of medicines (100,000 by default),
-// stock rows are one and a half times as many.
+// stock rows are one and a half times as many; PHARMA_BENCH_NO_SEARCH_INDEX measures a set without
+// the search index.
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
 #include "MedicinePicking.h"
 #include "lists/ListPaging.h"
 #include "lists/Pinyin.h"
 #include "db/RowSet.h"
+#include "db/SearchIndex.h"
 
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
@@ -31,6 +33,11 @@ struct Medicines : BenchDatabase {
         AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
         if (!b.CreateSystemTables())
             return;
+        // The search index is made over the rows afterwards, as the upgrade makes it for a set
+        // that has them (quicker than keeping it current row by row).
+        const db::SearchIndex& index = *db::SearchIndexOn(db::Name("BM_YP"));
+        for (const QString& sql : db::DropSearchIndexSql(index, kind))
+            conn.execute(sql);
         static const QStringList stems{"阿莫西林", "头孢克肟", "布洛芬", "对乙酰氨基酚", "板蓝根", "连花清瘟", "复方甘草",
                                        "氯雷他定", "奥美拉唑", "阿奇霉素", "维生素C", "六味地黄", "藿香正气", "感冒灵",
                                        "蒙脱石", "硝苯地平", "二甲双胍", "阿司匹林", "银黄", "双黄连"};
@@ -67,6 +74,9 @@ struct Medicines : BenchDatabase {
                     .exec();
         }
         t.commit();
+        if (!qEnvironmentVariableIsSet("PHARMA_BENCH_NO_SEARCH_INDEX"))
+            for (const QString& sql : db::CreateSearchIndexSql(index, kind))
+                conn.execute(sql);
         if (kind == db::Kind::PostgreSQL) {
             conn.execute("ANALYZE BM_YP");
             conn.execute("ANALYZE KC_KCDTB");
@@ -129,6 +139,8 @@ void BM_PickerInitials3SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQL
 void BM_PickerInitials3PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind::PostgreSQL, QStringLiteral("简拼"), "AMX"); }
 void BM_PickerAll3SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQLite, QStringLiteral("全部"), "AMX"); }
 void BM_PickerAll3PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind::PostgreSQL, QStringLiteral("全部"), "AMX"); }
+void BM_PickerAll2SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQLite, QStringLiteral("全部"), "AM"); }
+void BM_PickerAll2PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind::PostgreSQL, QStringLiteral("全部"), "AM"); }
 void BM_PickerInitials2SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQLite, QStringLiteral("简拼"), "AM"); }
 void BM_PickerInitials2PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind::PostgreSQL, QStringLiteral("简拼"), "AM"); }
 void BM_PickerInitials1SQLite(benchmark::State& s) { pickerPage(s, db::Kind::SQLite, QStringLiteral("简拼"), "A"); }
@@ -141,6 +153,8 @@ PICKER_BENCH(BM_PickerInitials3SQLite);
 PICKER_BENCH(BM_PickerInitials3PostgreSQL);
 PICKER_BENCH(BM_PickerAll3SQLite);
 PICKER_BENCH(BM_PickerAll3PostgreSQL);
+PICKER_BENCH(BM_PickerAll2SQLite);
+PICKER_BENCH(BM_PickerAll2PostgreSQL);
 PICKER_BENCH(BM_PickerInitials2SQLite);
 PICKER_BENCH(BM_PickerInitials2PostgreSQL);
 PICKER_BENCH(BM_PickerInitials1SQLite);

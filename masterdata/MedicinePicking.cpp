@@ -74,21 +74,39 @@ QString StockPriceColumn(const QString& priceField)
     return priceField.compare(QLatin1String("CBJJ"), Qt::CaseInsensitive) == 0 ? QStringLiteral("LSJ") : priceField;
 }
 
-SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, const QString& selectList,
-                             const SqlFilter& extra, bool ordered)
+namespace {
+
+// The stock rows of one medicine Y.BM that count: the department's (and warehouse's), and with
+// negative stock not allowed only those with stock available. Placeholders end in suffix.
+SqlFilter stockRowsOf(const StockListOptions& o, const QString& suffix)
+{
+    SqlFilter f{QStringLiteral("K.YPBM=Y.BM AND K.BMBM=:bmbm") + suffix, {{QStringLiteral("bmbm") + suffix, o.dept}}};
+    if (!o.warehouse.isEmpty())
+        add(f, QStringLiteral(" AND K.CKBM=:ckbm") + suffix, {{QStringLiteral("ckbm") + suffix, o.warehouse}});
+    if (!o.allowNegative)
+        add(f, QStringLiteral(" AND K.KYSL>0"));
+    return f;
+}
+
+}  // namespace
+
+SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, StockSelect what, const SqlFilter& extra,
+                             bool ordered)
 {
     SqlFilter f;
-    const bool all = o.allowNegative || o.docKind == QLatin1String("XDD") || o.docKind == QLatin1String("BHD");
-    add(f, selectList + QStringLiteral(" FROM BM_YP Y") + (all ? QStringLiteral(" LEFT JOIN") : QStringLiteral(" INNER JOIN")));
-    add(f, QStringLiteral(" (SELECT YPBM, SUM(KYSL) AS SL FROM KC_KCDTB WHERE BMBM=:bmbm"), {{QStringLiteral("bmbm"), o.dept}});
-    if (!o.warehouse.isEmpty())
-        add(f, QStringLiteral(" AND CKBM=:ckbm"), {{QStringLiteral("ckbm"), o.warehouse}});
-    if (!o.allowNegative)
-        add(f, QStringLiteral(" AND KYSL>0"));
+    // Per medicine through INDEX_KC_KCDTB_YPBM: only the medicines the other conditions leave are
+    // looked up, instead of summing every stock row of the department first.
+    if (what == StockSelect::Rows) {
+        const SqlFilter sum = stockRowsOf(o, QStringLiteral("_sl"));
+        add(f, QStringLiteral("SELECT Y.*, (SELECT SUM(K.KYSL) FROM KC_KCDTB K WHERE ") + sum.sql + QStringLiteral(") AS SL"),
+            sum.params);
+    } else {
+        add(f, what == StockSelect::Codes ? QStringLiteral("SELECT Y.BM") : QStringLiteral("SELECT COUNT(*)"));
+    }
     const db::TextCondition lb = db::MatchText(d, db::Name("Y.LB"), QStringLiteral("lb"),
                                                o.category == QLatin1String("%") ? QString() : o.category,
                                                db::TextMatch::StartsWith);
-    add(f, QStringLiteral(" GROUP BY YPBM) K ON Y.BM=K.YPBM WHERE ") + lb.sql, {{lb.param, lb.value}});
+    add(f, QStringLiteral(" FROM BM_YP Y WHERE ") + lb.sql, {{lb.param, lb.value}});
     if (o.lacksSeeAll)
         add(f, QStringLiteral(" AND (Y.BJ IS NULL OR Y.BJ<>'*')"));
     if (!o.marketingClass.isEmpty())
@@ -98,6 +116,12 @@ SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, co
         add(f, QStringLiteral(" AND (") + search.sql + u')', search.params);
     add(f, extra.sql, extra.params);
     add(f, QStringLiteral(" AND Y.QY_FLAG='T'"));
+    // Negative stock allowed, sales orders and replenishment requests list every enabled medicine.
+    const bool all = o.allowNegative || o.docKind == QLatin1String("XDD") || o.docKind == QLatin1String("BHD");
+    if (!all) {
+        const SqlFilter exists = stockRowsOf(o, QString());
+        add(f, QStringLiteral(" AND EXISTS (SELECT 1 FROM KC_KCDTB K WHERE ") + exists.sql + u')', exists.params);
+    }
     if (ordered)
         add(f, QStringLiteral(" ORDER BY Y.BM"));
     return f;
@@ -107,20 +131,19 @@ void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pa
 {
     db::Connection& c = rows.connection();
     const db::Dialect& d = c.dialect();
-    const QString all = QStringLiteral("SELECT Y.*, K.SL");
     SqlFilter statement;
     if (pageSize <= 0) {
-        statement = StockListStatement(d, o, all, {}, true);
+        statement = StockListStatement(d, o, StockSelect::Rows, {}, true);
     } else if (pageNo <= 1) {
-        statement = StockListStatement(d, o, all, {}, true);
+        statement = StockListStatement(d, o, StockSelect::Rows, {}, true);
         statement.sql += d.limit(pageSize);
     } else {
-        SqlFilter before = StockListStatement(d, o, QStringLiteral("SELECT Y.BM"), {}, true);
+        SqlFilter before = StockListStatement(d, o, StockSelect::Codes, {}, true);
         const QVariant last = db::scalar(c, QStringLiteral("SELECT MAX(BM) FROM (") + before.sql +
                                                 d.limit((pageNo - 1) * pageSize) + QStringLiteral(") T"),
                                          before.params);
-        statement = StockListStatement(d, o, all, {QStringLiteral(" AND Y.BM>:last"), {{QStringLiteral("last"), last.toString()}}},
-                                       true);
+        statement = StockListStatement(d, o, StockSelect::Rows,
+                                       {QStringLiteral(" AND Y.BM>:last"), {{QStringLiteral("last"), last.toString()}}}, true);
         statement.sql += d.limit(pageSize);
     }
     rows.Open(statement.sql, statement.params);
@@ -128,7 +151,7 @@ void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pa
         recordCount = 0;
         pageCount = 0;
     } else if (pageSize > 0) {
-        const SqlFilter count = StockListStatement(d, o, QStringLiteral("SELECT COUNT(*)"), {}, false);
+        const SqlFilter count = StockListStatement(d, o, StockSelect::Count, {}, false);
         recordCount = db::scalar(c, count.sql, count.params).toInt();
         pageCount = (recordCount + pageSize - 1) / pageSize;
     }

@@ -54,8 +54,11 @@ QString StockPriceColumn(const QString& priceField);
 // Medicines with their available quantity SL in the department (and warehouse): only those with
 // stock there, except with negative stock allowed or for sales orders and replenishment requests,
 // which list every enabled medicine (SL empty without stock rows).
-SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, const QString& selectList,
-                             const SqlFilter& extra, bool ordered);
+// The statement reads the rows (Y.* and SL), their codes or their count; extra goes after the
+// search (" AND ..." with its values).
+enum class StockSelect { Rows, Codes, Count };
+SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, StockSelect what, const SqlFilter& extra,
+                             bool ordered);
 // One page by keyset on Y.BM (page n starts after the greatest code of the rows before it); the
 // counts come from a count query only when paging and the page is not empty.
 void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pageNo, int& pageCount,

@@ -100,7 +100,10 @@ TEST_P(TestTemplate, BuiltOnceWhenManyAskAtOnce)
         p.file = got[0];
         db::Connection c;
         c.open(p);
-        EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM sqlite_master WHERE type='table'").toInt(), tables);
+        // Besides the catalogue's tables only the search index's trigram table and its own tables.
+        EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'SEARCH\\_%' ESCAPE '\\'")
+                      .toInt(),
+                  tables);
     } else {
         EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM pg_database WHERE datname LIKE :n", {{"n", name + "%"}}).toInt(), 1);
         EXPECT_EQ(got[0], name);

@@ -7,6 +7,8 @@
 #include "ScriptedPrompter.h"
 #include "ZT_UpdateDBForm.h"
 #include "app/DMForm.h"
+#include "db/SearchIndex.h"
+#include "lists/ListPaging.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -279,6 +281,30 @@ TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
     EXPECT_TRUE(QFileInfo::exists(folder.file("Navigator/img/a.txt")));
     EXPECT_FALSE(QFileInfo::exists(folder.file("temp.zip")));
     dm->MainConnection.close();
+}
+
+TEST_P(Upgrade, ASetWithoutTheSearchIndexGetsItAndFindsItsOldRows)
+{
+    buildFirstWaveSet();
+    for (const QString& sql : db::DropSearchIndexSql(*db::SearchIndexOn(db::Name("BM_YP")), conn().kind()))
+        conn().execute(sql);
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP, QY_FLAG) VALUES ('0001', '阿莫西林', 'AMXL', 'T')");
+    const auto hasIndex = [this] {
+        return conn().kind() == db::Kind::SQLite
+                   ? conn().dialect().hasSearchTable("SEARCH_BM_YP")
+                   : db::scalar(conn(), "SELECT count(*) FROM pg_indexes WHERE indexname='search_bm_yp'").toInt() == 1;
+    };
+    EXPECT_FALSE(hasIndex());
+    const Result r = run(BuiltInScripts());
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    EXPECT_TRUE(hasIndex());
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP, QY_FLAG) VALUES ('0002', '阿莫西林', 'amxl', 'T')");
+    const SqlFilter f = BuildDrugFilter(conn().dialect(), QStringLiteral("简拼"), "AMX");
+    if (conn().kind() == db::Kind::SQLite) {
+        EXPECT_TRUE(f.sql.contains("MATCH")) << f.sql.toStdString();
+    }
+    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM BM_YP WHERE " + f.sql, f.params).toInt(), 2)
+        << "a row from before the upgrade and one after";
 }
 
 INSTANTIATE_BOTH_KINDS(Upgrade);

@@ -1,4 +1,5 @@
 #include "Db.h"
+#include "SearchIndex.h"
 
 #include <algorithm>
 #include <atomic>
@@ -181,6 +182,9 @@ void Connection::open(const ConnectParams& params)
     } else if (params.kind == Kind::SQLite) {
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Searches visit thousands of medicine rows at random; a 2 MB page cache would read them
+        // from the file again each time. The cache grows only as far as pages are read.
+        execute(QStringLiteral("PRAGMA cache_size=-32768"));
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
         // A whole list read in code order visits the table's pages out of order: with SQLite's
         // 2 MB page cache each would be read from the file again.
@@ -189,6 +193,32 @@ void Connection::open(const ConnectParams& params)
         execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
         execute(QStringLiteral("SET client_min_messages TO WARNING"));
     }
+    refreshSearchTables();
+}
+
+void Connection::refreshSearchTables()
+{
+    dialect_.searchTables_.clear();
+    schemaChangedInTransaction_ = false;
+    if (kind() != Kind::SQLite || !isOpen())
+        return;
+    QSqlQuery q(database());
+    // A set whose tables cannot be read searches plainly, which finds the same rows.
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+        return;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        for (const SearchIndex& index : SearchIndexes())
+            if (index.name.text().compare(name, Qt::CaseInsensitive) == 0)
+                dialect_.searchTables_ << name;
+    }
+}
+
+void Connection::schemaChanged()
+{
+    dropStatements();
+    refreshSearchTables();
+    schemaChangedInTransaction_ = depth_ > 0;
 }
 
 void Connection::reopen()
@@ -235,6 +265,8 @@ void Connection::execute(const QString& sql)
         reportError(e);
         throw e;
     }
+    if (changesSchema(sql))
+        schemaChanged();
 }
 
 bool Connection::executeQuietly(const QString& sql)
@@ -273,6 +305,10 @@ void Connection::endOutermost(bool committed)
     // A statement that failed inside the transaction may have left its prepared form unusable.
     if (!committed && kind() == Kind::PostgreSQL)
         dropStatements();
+    // A rolled-back CREATE or DROP of a search table is undone on SQLite.
+    if (!committed && schemaChangedInTransaction_)
+        refreshSearchTables();
+    schemaChangedInTransaction_ = false;
     for (const auto& hook : hooks) {
         try {
             hook();
@@ -371,7 +407,7 @@ Query& Query::exec()
         throw e;
     }
     if (changesSchema(sql_))
-        connection_.dropStatements();
+        connection_.schemaChanged();
     return *this;
 }
 

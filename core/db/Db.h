@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QSet>
 #include <QVariant>
 #include <functional>
@@ -52,9 +53,14 @@ public:
     QString daysSince(const QString& expr) const;
     // The statement that opens a write transaction.
     QString beginWrite() const;
+    // True when the set has the SQLite trigram table of that name (db/SearchIndex.h). A connection's
+    // dialect knows the set's tables and keeps this current as statements create and drop them.
+    bool hasSearchTable(const QString& name) const { return searchTables_.contains(name, Qt::CaseInsensitive); }
 
 private:
+    friend class Connection;
     Kind kind_;
+    QStringList searchTables_;
 };
 
 struct ConnectParams {
@@ -122,6 +128,9 @@ private:
     void dropStatements();
     // Runs without reporting the error to the handler; false when it failed.
     bool executeQuietly(const QString& sql);
+    // Reads which search tables the set has into the dialect (SQLite).
+    void refreshSearchTables();
+    void schemaChanged();
     void refuseWhenBroken() const;
     // The outermost guard ended: hooks run, a loss waiting to be reported reaches the handler.
     void endOutermost(bool committed);
@@ -133,6 +142,7 @@ private:
     int depth_ = 0;
     bool rollbackOnly_ = false;
     bool broken_ = false;
+    bool schemaChangedInTransaction_ = false;  // the search tables are read again after a rollback
     std::unique_ptr<DbError> lostError_;
     quint64 generation_ = 0;
     std::vector<std::function<void()>> onCommit_;

@@ -124,6 +124,14 @@ QString Name::sql(const Dialect& d) const
 
 // ---- Text searches ----
 
+QString MatchedExpression(const Dialect& d, const Name& column)
+{
+    // PostgreSQL's LIKE keeps case and ILIKE folds as the column's locale does; under the "C"
+    // collation ILIKE folds exactly A-Z, as SQLite's LIKE does by itself (and at a fraction of
+    // what translate() to lower case costs a row).
+    return d.kind() == Kind::PostgreSQL ? column.sql(d) + QStringLiteral(" COLLATE \"C\"") : column.sql(d);
+}
+
 TextCondition MatchText(const Dialect& d, const Name& column, const QString& param, const QString& text, TextMatch how)
 {
     TextCondition out;
@@ -132,14 +140,14 @@ TextCondition MatchText(const Dialect& d, const Name& column, const QString& par
     out.value = how == TextMatch::Contains     ? u'%' + escaped + u'%'
                 : how == TextMatch::StartsWith ? escaped + u'%'
                                                : u'%' + escaped;
-    // PostgreSQL's LIKE keeps case and ILIKE folds as the server's locale does; translate() folds
-    // exactly A-Z, as SQLite's LIKE does by itself.
-    const QString expr = d.kind() == Kind::PostgreSQL
-                             ? QStringLiteral("translate(%1,'ABCDEFGHIJKLMNOPQRSTUVWXYZ','abcdefghijklmnopqrstuvwxyz')")
-                                   .arg(column.sql(d))
-                             : column.sql(d);
+    // A trigram index cannot serve a search inside the column for fewer than three characters,
+    // yet a cached generic plan would scan it whole; such text is kept off the index.
+    const bool pg = d.kind() == Kind::PostgreSQL;
+    const QString tested = pg && how != TextMatch::StartsWith && text.toUcs4().size() < 3
+                               ? QStringLiteral("(") + column.sql(d) + QStringLiteral("||'') COLLATE \"C\"")
+                               : MatchedExpression(d, column);
     // One escape character on both kinds (PostgreSQL would take a backslash, SQLite none).
-    out.sql = expr + QStringLiteral(" LIKE :") + out.param + QStringLiteral(" ESCAPE '\\'");
+    out.sql = tested + (pg ? QStringLiteral(" ILIKE :") : QStringLiteral(" LIKE :")) + out.param + QStringLiteral(" ESCAPE '\\'");
     return out;
 }
 

@@ -90,12 +90,15 @@ private:
 enum class TextMatch { Contains, StartsWith, EndsWith };
 
 struct TextCondition {
-    QString sql;    // "<column> LIKE :param ESCAPE '\'" (the column folded where the kind needs it)
+    QString sql;    // "<column> LIKE :param ESCAPE '\'" (ILIKE under the "C" collation on PostgreSQL)
     QString param;  // without the colon
     QString value;  // the pattern to bind
 };
 TextCondition MatchText(const Dialect& d, const Name& column, const QString& param, const QString& text,
                         TextMatch how = TextMatch::Contains);
+// The column as MatchText tests it (on PostgreSQL under the "C" collation): a PostgreSQL index on
+// exactly this (db/SearchIndex.h) is one the planner can use for the search.
+QString MatchedExpression(const Dialect& d, const Name& column);
 // A code and the codes below it (the column begins with code), for code columns: the column is
 // left bare so an index can serve it (on PostgreSQL a code without letters is a range in byte
 // order, COLLATE ucs_basic); A-Z match in either case on both kinds, as MatchText.

@@ -4,6 +4,7 @@
 #include "lists/Pinyin.h"
 #include "db/RowSet.h"
 #include "db/Db.h"
+#include "db/SearchIndex.h"
 #include "db/SqlText.h"
 
 #include <QAbstractButton>
@@ -289,10 +290,20 @@ SqlFilter BuildPartnerFilter(const db::Dialect& dialect, const QString& caption,
 SqlFilter BuildDrugFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
                           const db::Name& tableAlias)
 {
-    QList<db::Name> all;
-    for (const Field& f : drugFields())
+    QList<db::Name> all, searched;
+    for (const Field& f : drugFields()) {
         all << f.column;
-    return buildFilter(dialect, drugFields(), all, caption, text, tableAlias);
+        if (caption == QStringLiteral("全部") || f.caption == caption)
+            searched << f.column;
+    }
+    SqlFilter f = buildFilter(dialect, drugFields(), all, caption, text, tableAlias);
+    // The set's search index narrows the candidates; the plain condition still decides.
+    const db::TextCondition n = db::SearchNarrowing(dialect, db::Name("BM_YP"), searched, tableAlias, QStringLiteral("flt_ss"), text);
+    if (!f.isEmpty() && !n.sql.isEmpty()) {
+        f.sql = u'(' + f.sql + QStringLiteral(") AND ") + n.sql;
+        f.params.append({n.param, n.value});
+    }
+    return f;
 }
 
 QString BuildWhereClause(const QString& condition)

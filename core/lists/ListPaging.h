@@ -56,6 +56,8 @@ SqlFilter ContainsTextFilter(const db::Dialect& dialect, const QList<db::Name>& 
 // Empty text or an unknown caption: empty filter.
 SqlFilter BuildPartnerFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
                              const db::Name& tableAlias, int kind);
+// Medicines (BM_YP, or its alias): on a set with the search index (db/SearchIndex.h) the filter
+// also keeps to the index's candidates, which finds the same rows sooner.
 SqlFilter BuildDrugFilter(const db::Dialect& dialect, const QString& caption, const QString& text,
                           const db::Name& tableAlias = {});
 // The condition trimmed, a leading "and" (any case) dropped, then " where " + the rest.

@@ -296,8 +296,7 @@ TEST_P(QueryConditionStoreTest, DialogReturnsTheConditionAndKeepsItOnlyWithAutoS
         }));
         EXPECT_EQ(dialog.Condition.sql, conn().kind() == db::Kind::SQLite
                                             ? QString("Z.BMBM LIKE :cx1 ESCAPE '\\'")
-                                            : QString("translate(Z.BMBM,'ABCDEFGHIJKLMNOPQRSTUVWXYZ','abcdefghijklmnopqrstuvwxyz') "
-                                                      "LIKE :cx1 ESCAPE '\\'"));
+                                            : QString("Z.BMBM COLLATE \"C\" ILIKE :cx1 ESCAPE '\\'"));
         EXPECT_EQ(dialog.Condition.params.value(0).second.toString(), "01%");
         EXPECT_EQ(LoadSavedConditions(conn(), "op1", "XS_001").size(), keep ? 1 : 0);
         EXPECT_EQ(dm.IniDefault->ReadBool("CX_TJ", "AutoSave", !keep), keep);

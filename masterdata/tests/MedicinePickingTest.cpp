@@ -1,7 +1,13 @@
 #include "MedicinePicking.h"
 
+#include "db/SearchIndex.h"
 #include "lists/ListPaging.h"
 #include "TestDatabase.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace masterdata;
 
@@ -235,3 +241,189 @@ TEST_P(MedicinePickingTest, TraceCodesKeepACommaListWholeAndOtherwiseSevenCharac
 }
 
 INSTANTIATE_BOTH_KINDS(MedicinePickingTest);
+
+namespace {
+
+// Searches over medicines with awkward texts: what the rows in memory say is the truth
+// (db::TextMatches), and the search has to find it with the set's search index and without.
+class MedicineSearchTest : public MedicinePickingTest {
+protected:
+    struct Search {
+        const char* caption;
+        QString text;
+    };
+    void add(const QString& bm, const QVariant& mc, const QVariant& jp, const QVariant& tymc = {}, const QVariant& tm = {})
+    {
+        db::exec(conn(), "INSERT INTO BM_YP (BM, LB, MC, JP, TYMC, TM, QY_FLAG) VALUES (:b, '01', :m, :j, :t, :tm, 'T')",
+                 {{"b", bm}, {"m", mc}, {"j", jp}, {"t", tymc}, {"tm", tm}});
+    }
+    QStringList truth(const Search& s)
+    {
+        QStringList columns;
+        if (QString::fromUtf8(s.caption) == QStringLiteral("全部"))
+            columns = QStringList{"BM", "TM", "MC", "JP", "GG", "JXMC", "TYMC", "SCCJ", "PZWH", "HWBH"};
+        else
+            columns = QStringList{QString::fromUtf8(s.caption) == QStringLiteral("简拼") ? "JP" : "MC"};
+        RowSet all(conn());
+        all.Open("SELECT * FROM BM_YP ORDER BY BM");
+        QStringList out;
+        for (int r = 0; r < all.count(); ++r)
+            for (const QString& c : columns)
+                if (db::TextMatches(all.value(r, c).toString(), s.text)) {
+                    out << all.value(r, "BM").toString();
+                    break;
+                }
+        return out;
+    }
+    MedicineListOptions options(const Search& s)
+    {
+        MedicineListOptions o;
+        o.searchCaption = QString::fromUtf8(s.caption);
+        o.searchText = s.text;
+        return o;
+    }
+    // Every search finds what the rows say, through the medicine picker's condition and the
+    // stock-aware picker's (under its alias).
+    void expectTruth(const QList<Search>& searches, const char* when)
+    {
+        for (const Search& s : searches) {
+            const QStringList expected = truth(s);
+            EXPECT_EQ(listed(options(s)), expected) << when << ": " << s.caption << " " << s.text.toStdString();
+            StockListOptions o;
+            o.docKind = "XDD";
+            o.searchCaption = QString::fromUtf8(s.caption);
+            o.searchText = s.text;
+            RowSet rows(conn());
+            int pages = 0, records = 0;
+            OpenStockPage(rows, o, 0, 1, pages, records);
+            EXPECT_EQ(codes(rows, "BM"), expected) << when << " (stock-aware): " << s.caption << " " << s.text.toStdString();
+        }
+    }
+    bool narrowed(const Search& s) { return MedicineListCondition(conn().dialect(), options(s)).sql.contains("MATCH"); }
+};
+
+}  // namespace
+
+TEST_P(MedicineSearchTest, SearchesFindTheSameRowsWithTheSearchIndexAndWithout)
+{
+    add("0001", "阿莫西林胶囊", "AMXLJN", "阿莫西林");
+    add("0002", "amoxicillin", "amx");
+    add("0003", "Amx 50%_片", "AMX50");
+    add("0004", "布洛芬", "BLF", {}, "6901234567890");
+    add("0005", "含\\反斜杠", "HFXG");
+    add("0006", "Äpfel", "AP");
+    add("0007", {}, {}, "双黄连口服液");
+    add("0008", "50x_片", "50XP");
+    add("0009", "He said \"hi\"", "HSH");
+    add("0010", "药😀片", "YP");
+    const QList<Search> searches{
+        {"全部", "AMX"},  {"简拼", "amx"},   {"名称", "%_片"},  {"全部", "50%_"},     {"全部", "\\反斜"},
+        {"名称", "äpf"},  {"名称", "ÄPF"},   {"全部", "\"hi\""}, {"全部", "药😀"},      {"全部", "😀片"},
+        {"简拼", "A"},    {"简拼", "AM"},    {"全部", "AM"},    {"全部", "90123"},    {"全部", "口服液"},
+        {"名称", "西林胶"}, {"全部", "0001"}, {"简拼", "QQQ"},   {"全部", "AMXLJN_"},
+    };
+    if (conn().kind() == db::Kind::SQLite) {
+        ASSERT_TRUE(conn().dialect().hasSearchTable("SEARCH_BM_YP")) << "a new set has its search index";
+        EXPECT_TRUE(narrowed({"全部", "AMX"}));
+        EXPECT_TRUE(narrowed({"名称", "%_片"}));
+        EXPECT_FALSE(narrowed({"简拼", "AM"})) << "two letters search plainly";
+        EXPECT_FALSE(narrowed({"全部", "药😀"})) << "two characters, though three UTF-16 units";
+    } else {
+        // The planner takes the index for the very condition of the search, and never for fewer
+        // than three characters, which it cannot serve.
+        conn().execute("SET enable_seqscan = off");
+        conn().execute("SET enable_indexscan = off");
+        for (const QString& text : {QStringLiteral("AMX"), QStringLiteral("AM")}) {
+            SqlFilter f = BuildDrugFilter(conn().dialect(), QStringLiteral("全部"), text);
+            // EXPLAIN cannot be prepared: it runs unprepared, with the test's own values as literals.
+            for (const auto& p : f.params)
+                f.sql.replace(QRegularExpression(":" + p.first + "(?![A-Za-z0-9_])"),
+                              "'" + p.second.toString().replace("'", "''") + "'");
+            QSqlQuery q(conn().database());
+            ASSERT_TRUE(q.exec("EXPLAIN SELECT count(*) FROM BM_YP WHERE " + f.sql)) << q.lastError().text().toStdString();
+            QString plan;
+            while (q.next())
+                plan += q.value(0).toString() + u'\n';
+            EXPECT_EQ(plan.contains("search_bm_yp", Qt::CaseInsensitive), text.size() == 3) << plan.toStdString();
+        }
+        conn().execute("RESET enable_seqscan");
+        conn().execute("RESET enable_indexscan");
+    }
+    expectTruth(searches, "as inserted");
+
+    db::exec(conn(), "UPDATE BM_YP SET JP='QQAMXQQ' WHERE BM='0004'");
+    db::exec(conn(), "UPDATE BM_YP SET MC='nothing', JP='N' WHERE BM='0002'");
+    db::exec(conn(), "UPDATE BM_YP SET BM='0100' WHERE BM='0001'");
+    db::exec(conn(), "UPDATE BM_YP SET LSJ=9 WHERE BM='0003'");
+    db::exec(conn(), "DELETE FROM BM_YP WHERE BM='0008'");
+    add("0011", "QQQ%_片", "qqq");
+    expectTruth(searches, "after edits");
+
+    for (const QString& sql : db::DropSearchIndexSql(*db::SearchIndexOn("BM_YP"), conn().kind()))
+        conn().execute(sql);
+    EXPECT_FALSE(conn().dialect().hasSearchTable("SEARCH_BM_YP"));
+    EXPECT_FALSE(narrowed({"全部", "AMX"})) << "a set without the index searches plainly";
+    expectTruth(searches, "without the index");
+}
+
+TEST_P(MedicineSearchTest, AStockListHasTheRowsOfTheFormerJoin)
+{
+    db::Transaction t(conn());
+    QRandomGenerator rng(11);
+    for (int i = 0; i < 40; ++i) {
+        const QString code = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        add(code, i % 3 ? "阿莫西林" : "布洛芬", i % 3 ? "AMXL" : "BLF");
+        for (int k = 0, n = int(rng.bounded(4)); k < n; ++k)
+            stock(k % 2 ? "D1" : "D2", QStringLiteral("C%1").arg(rng.bounded(2)), code, QStringLiteral("P%1").arg(k),
+                  double(int(rng.bounded(5)) - 1));
+    }
+    t.commit();
+    auto quantities = [](const RowSet& rows) {
+        QStringList out;
+        for (int r = 0; r < rows.count(); ++r)
+            out << rows.value(r, "BM").toString() + u'=' +
+                       (rows.value(r, "SL").isNull() ? QString("-") : QString::number(rows.value(r, "SL").toDouble()));
+        return out;
+    };
+    // The statement as it was: every stock row of the department summed first, then joined.
+    auto former = [&](const StockListOptions& o) -> QStringList {
+        const bool all = o.allowNegative || o.docKind == "XDD" || o.docKind == "BHD";
+        QString sql = QStringLiteral("SELECT Y.BM, K.SL FROM BM_YP Y ") + (all ? "LEFT JOIN" : "INNER JOIN") +
+                      " (SELECT YPBM, SUM(KYSL) AS SL FROM KC_KCDTB WHERE BMBM=:bmbm";
+        QList<QPair<QString, QVariant>> params{{"bmbm", o.dept}};
+        if (!o.warehouse.isEmpty()) {
+            sql += " AND CKBM=:ckbm";
+            params.append({"ckbm", o.warehouse});
+        }
+        if (!o.allowNegative)
+            sql += " AND KYSL>0";
+        sql += " GROUP BY YPBM) K ON Y.BM=K.YPBM WHERE Y.QY_FLAG='T'";
+        if (!o.searchText.isEmpty())
+            sql += " AND Y.JP LIKE '%AMX%'";
+        RowSet rows(conn());
+        rows.Open(sql + " ORDER BY Y.BM", params);
+        return quantities(rows);
+    };
+    const QList<StockListOptions> cases{
+        with<StockListOptions>([](auto& o) { o.dept = "D1"; o.docKind = "XSD"; }),
+        with<StockListOptions>([](auto& o) { o.dept = "D2"; o.warehouse = "C1"; o.docKind = "XSD"; }),
+        with<StockListOptions>([](auto& o) { o.dept = "D1"; o.docKind = "XSD"; o.allowNegative = true; }),
+        with<StockListOptions>([](auto& o) { o.dept = "D1"; o.warehouse = "C0"; o.docKind = "XSD"; o.allowNegative = true; }),
+        with<StockListOptions>([](auto& o) { o.dept = "D2"; o.docKind = "XDD"; }),
+        with<StockListOptions>([](auto& o) { o.dept = "D1"; o.docKind = "XSD"; o.searchCaption = QStringLiteral("简拼"); o.searchText = "amx"; }),
+        with<StockListOptions>([](auto& o) { o.dept = "D1"; o.docKind = "BHD"; o.searchCaption = QStringLiteral("简拼"); o.searchText = "AMX"; }),
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        RowSet rows(conn());
+        int pages = 0, records = 0;
+        OpenStockPage(rows, cases[i], 0, 1, pages, records);
+        const QStringList expected = former(cases[i]);
+        EXPECT_EQ(quantities(rows), expected) << "case " << i;
+        ASSERT_GT(expected.size(), 2) << "case " << i;
+        OpenStockPage(rows, cases[i], 2, 2, pages, records);
+        EXPECT_EQ(quantities(rows), expected.mid(2, 2)) << "page 2 of 2 rows, case " << i;
+        EXPECT_EQ(records, expected.size()) << "case " << i;
+    }
+}
+
+INSTANTIATE_BOTH_KINDS(MedicineSearchTest);
