@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QTabWidget;
@@ -35,6 +36,16 @@ public:
     TFormZL_YP(QWidget* owner, TFormDM& dm);
 
     bool Save() override;
+    // "简拼[&J]": every listed medicine's initials from name and common name, then the save with
+    // its right and checks.
+    bool RegenerateInitials();
+    // "整行复制(&F)" / "整行粘贴(&N)": every value but the code, the row's own rules run as set.
+    void CopyRow();
+    void PasteRow();
+    // A package box left (0 small, 1 middle, 2 large).
+    void PackageBoxLeft(int box);
+    // A typed value of a field with a rule of its own; false: the plain setter takes it.
+    bool EnterField(int row, const QString& column, const QVariant& value);
 
     // Toolbar buttons whose tools come with later windows stay disabled.
     QPushButton* tbImport;
@@ -56,6 +67,9 @@ public:
     QPlainTextEdit* memoYT;
     QList<QRadioButton*> rbCosting;  // N, M, A
     QList<QPushButton*> sideButtons;  // "&1.药品售价设置" …
+    QLineEdit* LabeledEdit_XBZ;
+    QLineEdit* LabeledEdit_ZBZ;
+    QLineEdit* LabeledEdit_DBZ;
 
 protected:
     SqlFilter searchCondition() override;
@@ -81,4 +95,5 @@ private:
     QHash<quint64, QVariantMap> unsavedSide_;  // side values of medicines not saved yet
     int shownRow_ = -1;
     bool loading_ = false;
+    QVariantMap copied_;  // the row copy buffer
 };
