@@ -3,6 +3,7 @@
 #include "MedicineFields.h"
 #include "MedicineForm.h"
 #include "MedicinePicking.h"
+#include "SideDialogs.h"
 
 #include "app/DMForm.h"
 #include "app/Rights.h"
@@ -81,20 +82,6 @@ const Drill kDrills[] = {{u"采购记录(&J)", "TFormCX_RKJL", false},
                          {u"借出记录(&C)", "TFormKc104", false},
                          {u"借入记录(&R)", "TFormKc103", false},
                          {u"库存分布(&F)", "TFormKc006", true}};
-
-void showModal(QWidget* w)
-{
-    if (!w)
-        return;
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-        delete d;
-        return;
-    }
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-}
 
 }  // namespace
 
@@ -207,7 +194,7 @@ void TMedicinePicker::DrillDown(const QString& item)
                                           : QStringList{QStringLiteral("%"), QStringLiteral("全部"), QStringLiteral("%"),
                                                         QStringLiteral("全部"), code, name, QStringLiteral("%")};
         if (WindowRegistry::Has(QLatin1String(d.window)))
-            showModal(WindowRegistry::Create(QLatin1String(d.window), this, args));
+            RunModalWindow(WindowRegistry::Create(QLatin1String(d.window), this, args));
         return;
     }
 }

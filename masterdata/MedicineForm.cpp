@@ -1,9 +1,13 @@
 #include "MedicineForm.h"
 #include "MedicineCategories.h"
 #include "MedicineFields.h"
+#include "SideDialogs.h"
 
 #include "app/DMForm.h"
+#include "app/InsuranceModules.h"
 #include "app/Rights.h"
+#include "app/WindowRegistry.h"
+#include "net/ApiService.h"
 #include "docs/DocumentHelpers.h"
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"
@@ -29,6 +33,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace masterdata {
 
@@ -252,6 +258,179 @@ TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
     connect(sbCopy, &QPushButton::clicked, this, &TFormZL_YP::CopyRow);
     connect(sbPaste, &QPushButton::clicked, this, &TFormZL_YP::PasteRow);
     DBGridEh1->view()->setToolTip(QStringLiteral("Ctrl+C=> 复制 ；Ctrl+V=> 粘贴 "));
+    wireTools();
+}
+
+int masterdata::UploadProductPages(const std::function<bool(int, int, int&)>& upload, const std::function<void()>& pause)
+{
+    constexpr int kPageSize = 50;
+    int page = 0;
+    int total = 0;
+    do {
+        if (!upload(page, kPageSize, total))
+            return page;
+        ++page;
+        if (page * kPageSize < total && pause)
+            pause();
+    } while (page * kPageSize < total);
+    return page;
+}
+
+namespace {
+
+struct SideTool {
+    const char* right;   // GG_QX key (empty: none)
+    const char* window;  // WindowRegistry class (empty: not a window)
+    bool needsCode;
+};
+// In the order of the buttons of "增强属性".
+const SideTool kSideTools[] = {{"ZQ_YPSJ", "TFormZL_InputPrice", true},  {"ZQ_HWBH", "TFormZL_InputHWBH", true},
+                               {"ZQ_KCYJ", "TFormZL_InputKCYJ", true},   {"ZQ_KBXS", "TFormZL_InputKbxs", true},
+                               {"ZQ_YPTP", "", false},                   {"ZQ_YPDM", "TFormZL_InputYPDM", true},
+                               {"", "", false}};
+
+}  // namespace
+
+QString TFormZL_YP::currentCode() const
+{
+    const int row = currentRow();
+    return row >= 0 ? const_cast<TFormZL_YP*>(this)->table().rows().value(row, QStringLiteral("BM")).toString() : QString();
+}
+
+void TFormZL_YP::openTool(const QString& windowClass, const QStringList& args)
+{
+    if (WindowRegistry::Has(windowClass))
+        RunModalWindow(WindowRegistry::Create(windowClass, dm().MainForm, args));
+}
+
+void TFormZL_YP::wireTools()
+{
+    for (int i = 0; i < sideButtons.size() && i < int(std::size(kSideTools)); ++i) {
+        const SideTool& t = kSideTools[i];
+        if (*t.window)
+            sideButtons[i]->setEnabled(WindowRegistry::Has(QLatin1String(t.window)));
+        connect(sideButtons[i], &QPushButton::clicked, this, [this, i] { RunSideTool(i); });
+    }
+    sideButtons[4]->setEnabled(Pickers::Has(QStringLiteral("TFormShowPicture")));
+    InsuranceModule* insurance = dm().Insurance();
+    sideButtons[6]->setEnabled(insurance && insurance->OffersDrugCatalogue());
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (dm().Insurance() && dm().Insurance()->OffersCatalogueItem())
+            AddCatalogueItem();
+    });
+
+    // The toolbar's windows of other parts, by code (and name).
+    const struct {
+        QPushButton* button;
+        const char* window;
+        bool needsCode;
+    } tools[] = {{tbSplit, "TFormYPSplit", true},
+                 {tbAssemble, "TFormYPAssemble", true},
+                 {rbJC, "TFormCheckError", false},
+                 {spGHS, "TFormCX_GHS", false}};
+    for (const auto& t : tools) {
+        const QString window = QLatin1String(t.window);
+        t.button->setEnabled(WindowRegistry::Has(window));
+        const bool needsCode = t.needsCode;
+        connect(t.button, &QPushButton::clicked, this, [this, window, needsCode] {
+            const QString code = currentCode();
+            if (needsCode && code.isEmpty())
+                return;
+            QStringList args;
+            if (window == QLatin1String("TFormCX_GHS"))
+                args = {code, currentRow() >= 0 ? table().rows().value(currentRow(), QStringLiteral("MC")).toString() : QString()};
+            else if (needsCode)
+                args = {code};
+            openTool(window, args);
+        });
+    }
+    tbSync->setEnabled(true);
+    connect(tbSync, &QPushButton::clicked, this, &TFormZL_YP::SyncProducts);
+}
+
+void TFormZL_YP::RunSideTool(int index)
+{
+    if (index < 0 || index >= int(std::size(kSideTools)))
+        return;
+    const SideTool& t = kSideTools[index];
+    const int row = currentRow();
+    const QString code = currentCode();
+    if (t.needsCode && code.isEmpty())
+        return;
+    if (*t.right && CheckOtherRight(dm(), this, QLatin1String(t.right)))
+        return;
+    if (index == 4) {
+        ShowDrugPicture(this, code, QString());
+        return;
+    }
+    if (index == 6) {
+        if (InsuranceModule* insurance = dm().Insurance(); insurance && insurance->OffersDrugCatalogue())
+            insurance->DrugCatalogue(this, table().rows());
+        return;
+    }
+    const QString window = QLatin1String(t.window);
+    if (!WindowRegistry::Has(window))
+        return;
+    if (index >= 1 && index <= 3) {
+        // The side dialogs take the caller's medicine as shown, saved or not.
+        const SideMedicine m = SideMedicineOf(table().rows(), row);
+        openTool(window, {m.BM, m.MC, m.JLDW, m.HWBH, m.MIN_KC.toString(), m.MAX_KC.toString()});
+        return;
+    }
+    QWidget* w = WindowRegistry::Create(window, dm().MainForm, {code});
+    if (index == 5 && w) {
+        // The extra barcodes' main one becomes the medicine's barcode (a pending change).
+        auto* d = qobject_cast<QDialog*>(w);
+        if (d) {
+            d->exec();
+            const QString main = d->property("MainBarcode").toString();
+            delete d;
+            if (!main.isEmpty() && row >= 0 && row < table().rows().count()) {
+                table().rows().setValue(row, QStringLiteral("TM"), table().fit(QStringLiteral("TM"), main));
+                DBGridEh1->model()->refresh();
+                setCurrentRow(row);
+            }
+            return;
+        }
+    }
+    RunModalWindow(w);
+}
+
+void TFormZL_YP::AddCatalogueItem()
+{
+    const int row = currentRow();
+    InsuranceModule* insurance = dm().Insurance();
+    if (row < 0 || !insurance)
+        return;
+    if (MsgBox(this, QStringLiteral("您确信要新增三项目录吗?"), QStringLiteral("提示："),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    insurance->AddCatalogueItem(this, dm().GetServerNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), table().rows(), row);
+    MsgBox(this, QStringLiteral("三项目录新增完毕!"), QStringLiteral("提示"), mb::Ok | mb::IconWarning);
+}
+
+void TFormZL_YP::SyncProducts()
+{
+    if (MsgBox(this, QStringLiteral("您确信要把药品资料同步到在线问诊服务的软件中吗？"), QStringLiteral("提示："),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    int failedAt = -1;
+    const int pages = UploadProductPages(
+        [&failedAt](int page, int size, int& total) {
+            if (UploadProductsPage(page, size, total))
+                return true;
+            failedAt = page;
+            return false;
+        },
+        [] {
+            QEventLoop wait;
+            QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+            wait.exec();
+        });
+    Q_UNUSED(pages)
+    // A failed page has told its own story.
+    if (failedAt < 0)
+        MsgBox(this, QStringLiteral("同步完成！"), QStringLiteral("提示："), mb::Ok);
 }
 
 bool TFormZL_YP::EnterField(int row, const QString& column, const QVariant& value)
@@ -508,7 +687,7 @@ void TFormZL_YP::buildPages()
                                       "&5.药品图片设置", "&6.一品多码设置", "&7.医保备案(目录对照)"};
     for (const QString& caption : sideCaptions) {
         auto* b = new QPushButton(caption, more);
-        b->setEnabled(false);  // their dialogs come with the medicine tools
+        b->setAutoDefault(false);
         sideButtons << b;
         af->addWidget(b);
     }

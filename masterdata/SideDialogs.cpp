@@ -173,11 +173,26 @@ void OpenDrugMatches(db::Connection& c, RowSet& matches, const QString& text, bo
     matches.Open(sql + QStringLiteral(" ORDER BY LB,BM"), params);
 }
 
+void RunModalWindow(QWidget* w)
+{
+    if (!w)
+        return;
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+        delete d;
+        return;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+}
+
 void RegisterSideDialogs()
 {
     const auto medicineOf = [](const QStringList& args) {
+        const auto number = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text.toDouble()); };
         if (args.size() >= 6)
-            return SideMedicine{args[0], args[1], args[2], args[3], args[4], args[5]};
+            return SideMedicine{args[0], args[1], args[2], args[3], number(args[4]), number(args[5])};
         return StoredSideMedicine(FormDM->MainConnection, args.value(0));
     };
     WindowRegistry::Register(QStringLiteral("TFormZL_InputHWBH"), [medicineOf](QWidget* owner, const QStringList& args) {

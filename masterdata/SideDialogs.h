@@ -56,6 +56,7 @@ public:
     void AddRow() override;
 
     RowSet& warehouses() { return warehouses_; }
+    const masterdata::SideMedicine& medicine() const { return medicine_; }
     QCheckBox* CheckBox1;  // also the stock rows
     QComboBox* DBLookupComboboxEh_BM;
     QPushButton* btAddAll;
@@ -121,6 +122,9 @@ private:
 };
 
 namespace masterdata {
+// Shows a window made by WindowRegistry modally: a dialog is run and freed, any other window is
+// shown application-modal and frees itself when closed. Nothing for null.
+void RunModalWindow(QWidget* w);
 // The three dialogs in WindowRegistry under their class names; arguments: the medicine's code
 // (the stored medicine is read) or code, name, unit, location, lowest and highest stock.
 void RegisterSideDialogs();

@@ -1,15 +1,20 @@
 #include "MedicineFields.h"
 #include "MedicineForm.h"
+#include "SideDialogs.h"
 
 #include "WindowTest.h"
 
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "Modal.h"
+#include "app/InsuranceModules.h"
+#include "app/WindowRegistry.h"
 #include "net/Http.h"
 #include "ui/DataGrid.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace masterdata;
 using testkit::PickerScript;
@@ -254,6 +259,107 @@ TEST_P(MedicineFieldsTest, RegeneratingInitialsNeedsTheRightAndTheSavesChecks)
     EXPECT_FALSE(prompter.texts().contains(QStringLiteral("您确信要重新生成简拼吗？")));
     EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_YP WHERE BM='01001'").toString(), "OLD");
     limited->close();
+}
+
+TEST(MedicineToolsTest, TheUploadGoesPageByPageUntilTheTotal)
+{
+    const struct {
+        int total;
+        int failAt;  // -1: none
+        QList<int> calls;
+        int pauses;
+    } cases[] = {{120, -1, {0, 1, 2}, 2}, {120, 1, {0, 1}, 1}, {50, -1, {0}, 0}, {0, -1, {0}, 0}, {120, 0, {0}, 0}};
+    for (const auto& c : cases) {
+        QList<int> calls;
+        int pauses = 0;
+        const int sent = UploadProductPages(
+            [&](int page, int size, int& total) {
+                EXPECT_EQ(size, 50);
+                calls << page;
+                total = c.total;
+                return page != c.failAt;
+            },
+            [&] { ++pauses; });
+        EXPECT_EQ(calls, c.calls) << c.total << " " << c.failAt;
+        EXPECT_EQ(pauses, c.pauses) << c.total << " " << c.failAt;
+        EXPECT_EQ(sent, c.failAt < 0 ? int(c.calls.size()) : c.failAt);
+    }
+}
+
+namespace {
+struct CatalogueModule : InsuranceModule {
+    static inline int calls = 0;
+    static inline int rows = 0;
+    bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool OffersDrugCatalogue() const override { return true; }
+    void DrugCatalogue(QWidget*, RowSet& medicines) override
+    {
+        ++calls;
+        rows = medicines.count();
+    }
+};
+}  // namespace
+
+TEST_P(MedicineFieldsTest, ToolsOpenTheSideDialogsForTheShownMedicineAndWaitForTheirWindows)
+{
+    RegisterSideDialogs();
+    WindowRegistry::Unregister("TFormZL_InputPrice");
+    db::exec(conn(), "UPDATE BM_YP SET HWBH='A-1' WHERE BM='01001'");
+    {
+        auto w = window();
+        w->setCurrentRow(0);
+        EXPECT_FALSE(w->sideButtons[0]->isEnabled()) << "department prices are not registered";
+        EXPECT_FALSE(w->sideButtons[6]->isEnabled()) << "no insurance module";
+        EXPECT_TRUE(w->sideButtons[1]->isEnabled());
+        QString title, location;
+        testkit::onNextModal([&](QWidget* d) {
+            title = d->windowTitle();
+            if (auto* h = qobject_cast<TFormZL_InputHWBH*>(d))
+                location = h->medicine().HWBH;
+            static_cast<QDialog*>(d)->reject();
+        });
+        w->sideButtons[1]->click();
+        EXPECT_EQ(title, QStringLiteral("分仓库货位编号设置 - 品名:阿司匹林"));
+        EXPECT_EQ(location, "A-1");
+        for (int i : {2, 3}) {
+            testkit::onNextModal([&](QWidget* d) {
+                title = d->windowTitle();
+                static_cast<QDialog*>(d)->reject();
+            });
+            w->sideButtons[i]->click();
+            EXPECT_TRUE(title.endsWith(QStringLiteral("阿司匹林"))) << i;
+        }
+        // A new medicine without a code opens nothing.
+        const int row = newRow(*w);
+        w->table().rows().setValue(row, "BM", QVariant());
+        w->sideButtons[1]->click();
+        w->table().rows().CancelUpdates();
+        w->close();
+    }
+
+    // Once the price window and an insurance module are there, their buttons work.
+    QStringList priceArgs;
+    WindowRegistry::Register("TFormZL_InputPrice", [&](QWidget* owner, const QStringList& args) -> QWidget* {
+        priceArgs = args;
+        auto* d = new QDialog(owner);
+        QTimer::singleShot(0, d, &QDialog::reject);
+        return d;
+    });
+    InsuranceModules::Register("catalogue", [] { return std::make_unique<CatalogueModule>(); });
+    dm->Settings.InsuranceVendor = "catalogue";
+    dm->StartInsuranceModule();
+    auto w = window();
+    w->setCurrentRow(0);
+    ASSERT_TRUE(w->sideButtons[0]->isEnabled());
+    w->sideButtons[0]->click();
+    EXPECT_EQ(priceArgs, QStringList{"01001"});
+    ASSERT_TRUE(w->sideButtons[6]->isEnabled());
+    w->sideButtons[6]->click();
+    EXPECT_EQ(CatalogueModule::calls, 1);
+    EXPECT_EQ(CatalogueModule::rows, 1);
+    w->close();
+    WindowRegistry::Unregister("TFormZL_InputPrice");
+    InsuranceModules::Unregister("catalogue");
 }
 
 INSTANTIATE_BOTH_KINDS(MedicineFieldsTest);
