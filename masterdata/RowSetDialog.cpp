@@ -20,9 +20,9 @@ namespace {
 const QString kHint = QStringLiteral("提示：");
 
 // The grid's edits, then the dialog's rule for the column.
-class SideModel : public RowSetModel {
+class RowEditModel : public RowSetModel {
 public:
-    SideModel(RowSet& rows, QObject* parent, std::function<void(int, const QString&)> edited)
+    RowEditModel(RowSet& rows, QObject* parent, std::function<void(int, const QString&)> edited)
         : RowSetModel(rows, parent), edited_(std::move(edited))
     {
     }
@@ -55,7 +55,7 @@ TRowSetDialog::TRowSetDialog(QWidget* owner, TFormDM& dm, const QString& compone
     layout_->addLayout(buttons_);
     DBGridEh1 = new DataGrid(this);
     layout_->addWidget(DBGridEh1, 1);
-    model_ = new SideModel(rows_, this, [this](int row, const QString& column) { edited(row, column); });
+    model_ = new RowEditModel(rows_, this, [this](int row, const QString& column) { edited(row, column); });
 
     const struct {
         const char* text;
@@ -188,10 +188,62 @@ void TRowSetDialog::AddRow()
     setCurrentRow(row);
 }
 
+void TRowSetDialog::DeleteAll()
+{
+    for (int r = rows_.count() - 1; r >= 0; --r)
+        rows_.Remove(r);
+    refresh();
+}
+
+void TRowSetDialog::keyBy(const RowSet& lookup, const QString& codeColumn, const QString& nameColumn,
+                          const QString& lookupName)
+{
+    keyLookup_ = &lookup;
+    keyColumn_ = codeColumn;
+    keyNameColumn_ = nameColumn;
+    keyLookupName_ = lookupName;
+}
+
+void TRowSetDialog::SetKey(int row, const QString& code)
+{
+    if (!keyLookup_ || row < 0 || row >= rows_.count())
+        return;
+    if (rows_.value(row, keyColumn_).toString() != code)
+        rows_.setValue(row, keyColumn_, code);
+    QVariant name;
+    for (int r = 0; r < keyLookup_->count(); ++r)
+        if (keyLookup_->value(r, QStringLiteral("BM")).toString() == code) {
+            name = keyLookup_->value(r, keyLookupName_);
+            break;
+        }
+    rows_.setValue(row, keyNameColumn_, name);
+    Q_EMIT model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+}
+
+void TRowSetDialog::AddAll()
+{
+    if (!keyLookup_)
+        return;
+    for (int l = 0; l < keyLookup_->count(); ++l) {
+        const QString code = keyLookup_->value(l, QStringLiteral("BM")).toString();
+        bool listed = false;
+        for (int r = 0; r < rows_.count() && !listed; ++r)
+            listed = rows_.value(r, keyColumn_).toString() == code;
+        if (listed)
+            continue;
+        const int before = rows_.count();
+        AddRow();
+        if (rows_.count() > before)
+            SetKey(rows_.count() - 1, code);
+    }
+    refresh();
+    setCurrentRow(0);
+}
+
 void TRowSetDialog::edited(int row, const QString& column)
 {
-    Q_UNUSED(row)
-    Q_UNUSED(column)
+    if (keyLookup_ && column.compare(keyColumn_, Qt::CaseInsensitive) == 0)
+        SetKey(row, rows_.value(row, column).toString());
 }
 
 CodeTable::SaveResult SaveRows(db::Connection& c, const std::function<void()>& write)

@@ -29,6 +29,13 @@ public:
     virtual bool Save() = 0;
     virtual void AddRow();
     void DeleteRow();
+    // Every row removed (pending until the save).
+    void DeleteAll();
+    // Rows keyed by a lookup's code (warehouses, departments): the code set and the lookup's name
+    // copied (emptied for a code the lookup lacks); AddAll adds a row (AddRow) for each code no
+    // row has yet, then goes to the first row.
+    void SetKey(int row, const QString& code);
+    virtual void AddAll();
 
     DataGrid* DBGridEh1;
     QPushButton* btSave = nullptr;
@@ -39,6 +46,7 @@ protected:
     // editable read-only (the editable ones get blue titles).
     void showColumns(const QList<QPair<QString, QString>>& shown, const QStringList& editable);
     void refresh();
+    void keyBy(const RowSet& lookup, const QString& codeColumn, const QString& nameColumn, const QString& lookupName);
     // The save's outcome told ("保存成功！" or the failure); the grid on the failing row.
     bool tell(const CodeTable::SaveResult& result);
     // The close question while edits are pending: false keeps the dialog open.
@@ -55,6 +63,8 @@ protected:
 
 private:
     QString closeQuestion_;
+    const RowSet* keyLookup_ = nullptr;
+    QString keyColumn_, keyNameColumn_, keyLookupName_;
     bool closing_ = false;  // answered once for this close
 };
 

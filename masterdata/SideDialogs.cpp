@@ -39,23 +39,6 @@ CodeTable::SaveResult requireColumn(const RowSet& rows, const QString& column, c
     return r;
 }
 
-// The row of a lookup whose BM is the code (-1).
-int lookupRow(const RowSet& lookup, const QString& code)
-{
-    for (int r = 0; r < lookup.count(); ++r)
-        if (lookup.value(r, QStringLiteral("BM")).toString() == code)
-            return r;
-    return -1;
-}
-
-bool hasRowFor(const RowSet& rows, const QString& column, const QString& code)
-{
-    for (int r = 0; r < rows.count(); ++r)
-        if (rows.value(r, column).toString() == code)
-            return true;
-    return false;
-}
-
 QStringList codesOf(const RowSet& lookup)
 {
     QStringList out;
@@ -233,7 +216,7 @@ TFormZL_InputHWBH::TFormZL_InputHWBH(QWidget* owner, TFormDM& dm, const SideMedi
     layout_->addWidget(CheckBox1);
     CheckBox1->setChecked(dm.IniDefault && dm.IniDefault->ReadBool(objectName(), QStringLiteral("UpdateKCDTB"), false));
     connect(btAddAll, &QPushButton::clicked, this, &TFormZL_InputHWBH::AddAll);
-    connect(btDeleteAll, &QPushButton::clicked, this, &TFormZL_InputHWBH::DeleteAll);
+    connect(btDeleteAll, &QPushButton::clicked, this, &TRowSetDialog::DeleteAll);
     connect(btSave, &QPushButton::clicked, this, &TFormZL_InputHWBH::Save);
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -259,6 +242,7 @@ void TFormZL_InputHWBH::ChooseDepartment(const QString& code)
         DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(code));
     }
     LoadWarehouseLookup(warehouses_, code, QString());
+    keyBy(warehouses_, QStringLiteral("CKBM"), QStringLiteral("CKMC"), QStringLiteral("MC"));
     rows_.Open(QStringLiteral("SELECT * FROM YP_HWBH WHERE BMBM=:bm AND YPBM=:yp ORDER BY CKBM"),
                {{QStringLiteral("bm"), code}, {QStringLiteral("yp"), medicine_.BM}}, db::Name("YP_HWBH"));
     showColumns({{"CKBM", QStringLiteral("仓库|编码")}, {"CKMC", QStringLiteral("仓库|名称")}, {"HWBH", QStringLiteral("货位编号")}},
@@ -270,7 +254,7 @@ void TFormZL_InputHWBH::ChooseDepartment(const QString& code)
     // A department of one warehouse gets its row at once.
     if (!code.isEmpty() && rows_.count() == 0 && warehouses_.count() == 1) {
         AddRow();
-        SetWarehouse(0, warehouses_.value(0, QStringLiteral("BM")).toString());
+        SetKey(0, warehouses_.value(0, QStringLiteral("BM")).toString());
     }
     refresh();
 }
@@ -289,43 +273,13 @@ void TFormZL_InputHWBH::AddRow()
     setCurrentRow(row);
 }
 
-void TFormZL_InputHWBH::SetWarehouse(int row, const QString& code)
-{
-    rows_.setValue(row, QStringLiteral("CKBM"), code);
-    edited(row, QStringLiteral("CKBM"));
-    refresh();
-}
-
-void TFormZL_InputHWBH::edited(int row, const QString& column)
-{
-    if (column.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) != 0)
-        return;
-    const int w = lookupRow(warehouses_, rows_.value(row, QStringLiteral("CKBM")).toString());
-    rows_.setValue(row, QStringLiteral("CKMC"), w >= 0 ? warehouses_.value(w, QStringLiteral("MC")) : QVariant());
-}
-
 void TFormZL_InputHWBH::AddAll()
 {
     if (dept_.isEmpty()) {
         MsgBox(this, QStringLiteral("请先选择[部门]！"), kHint, mb::Ok);
         return;
     }
-    for (int w = 0; w < warehouses_.count(); ++w) {
-        const QString code = warehouses_.value(w, QStringLiteral("BM")).toString();
-        if (hasRowFor(rows_, QStringLiteral("CKBM"), code))
-            continue;
-        AddRow();
-        SetWarehouse(rows_.count() - 1, code);
-    }
-    refresh();
-    setCurrentRow(0);
-}
-
-void TFormZL_InputHWBH::DeleteAll()
-{
-    for (int r = rows_.count() - 1; r >= 0; --r)
-        rows_.Remove(r);
-    refresh();
+    TRowSetDialog::AddAll();
 }
 
 bool TFormZL_InputHWBH::Save()
@@ -360,12 +314,14 @@ TFormZL_InputKCYJ::TFormZL_InputKCYJ(QWidget* owner, TFormDM& dm, const SideMedi
         buttons_->addWidget(b);
     }
     buttons_->addStretch();
-    connect(btAddAll, &QPushButton::clicked, this, &TFormZL_InputKCYJ::AddAll);
-    connect(btDeleteAll, &QPushButton::clicked, this, &TFormZL_InputKCYJ::DeleteAll);
+    connect(btAddAll, &QPushButton::clicked, this, &TRowSetDialog::AddAll);
+    connect(btDeleteAll, &QPushButton::clicked, this, &TRowSetDialog::DeleteAll);
     connect(btSave, &QPushButton::clicked, this, &TFormZL_InputKCYJ::Save);
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
 
     LoadDepartmentLookup(dm, depts_, true, true, QString());
+    // The lookup's names are indented by level; the stored name is the plain one (MZ).
+    keyBy(depts_, QStringLiteral("BMBM"), QStringLiteral("BMMC"), QStringLiteral("MZ"));
     const SqlFilter mine = GetDepartmentFilterSql(dm, db::Name("BMBM"), QStringLiteral("AND"), QStringLiteral("kcyj"));
     QList<QPair<QString, QVariant>> params{{QStringLiteral("yp"), medicine_.BM}};
     params += mine.params;
@@ -397,42 +353,6 @@ void TFormZL_InputKCYJ::AddRow()
     rows_.setValue(row, QStringLiteral("MAX_KC"), medicine_.MAX_KC);
     refresh();
     setCurrentRow(row);
-}
-
-void TFormZL_InputKCYJ::SetDepartment(int row, const QString& code)
-{
-    rows_.setValue(row, QStringLiteral("BMBM"), code);
-    edited(row, QStringLiteral("BMBM"));
-    refresh();
-}
-
-void TFormZL_InputKCYJ::edited(int row, const QString& column)
-{
-    if (column.compare(QLatin1String("BMBM"), Qt::CaseInsensitive) != 0)
-        return;
-    // The lookup's names are indented by level; the stored name is the plain one.
-    const int d = lookupRow(depts_, rows_.value(row, QStringLiteral("BMBM")).toString());
-    rows_.setValue(row, QStringLiteral("BMMC"), d >= 0 ? depts_.value(d, QStringLiteral("MZ")) : QVariant());
-}
-
-void TFormZL_InputKCYJ::AddAll()
-{
-    for (int d = 0; d < depts_.count(); ++d) {
-        const QString code = depts_.value(d, QStringLiteral("BM")).toString();
-        if (hasRowFor(rows_, QStringLiteral("BMBM"), code))
-            continue;
-        AddRow();
-        SetDepartment(rows_.count() - 1, code);
-    }
-    refresh();
-    setCurrentRow(0);
-}
-
-void TFormZL_InputKCYJ::DeleteAll()
-{
-    for (int r = rows_.count() - 1; r >= 0; --r)
-        rows_.Remove(r);
-    refresh();
 }
 
 bool TFormZL_InputKCYJ::Save()
@@ -558,9 +478,7 @@ void TFormZL_InputKbxs::DeleteAll()
     if (MsgBox(this, QStringLiteral("您确信要删除捆绑销售设置吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
         mb::IdYes)
         return;
-    for (int r = rows_.count() - 1; r >= 0; --r)
-        rows_.Remove(r);
-    refresh();
+    TRowSetDialog::DeleteAll();
 }
 
 bool TFormZL_InputKbxs::Save()

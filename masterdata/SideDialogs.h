@@ -49,9 +49,7 @@ public:
     // The department (its code): its warehouses, then its rows.
     void ChooseDepartment(const QString& code);
     QString department() const { return dept_; }
-    void SetWarehouse(int row, const QString& code);
-    void AddAll();
-    void DeleteAll();
+    void AddAll() override;
     bool Save() override;
     void AddRow() override;
 
@@ -64,7 +62,6 @@ public:
 
 protected:
     void done(int result) override;
-    void edited(int row, const QString& column) override;
 
 private:
     masterdata::SideMedicine medicine_;
@@ -79,18 +76,12 @@ public:
     TFormZL_InputKCYJ(QWidget* owner, TFormDM& dm, const masterdata::SideMedicine& medicine);
     static TFormZL_InputKCYJ* CreateFor(QWidget* owner, TFormDM& dm, const masterdata::SideMedicine& medicine);
 
-    void SetDepartment(int row, const QString& code);
-    void AddAll();
-    void DeleteAll();
     bool Save() override;
     void AddRow() override;
     RowSet& departments() { return depts_; }
 
     QPushButton* btAddAll;
     QPushButton* btDeleteAll;
-
-protected:
-    void edited(int row, const QString& column) override;
 
 private:
     masterdata::SideMedicine medicine_;

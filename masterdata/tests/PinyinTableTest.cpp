@@ -3,14 +3,7 @@
 
 #include "WindowTest.h"
 
-#include "Modal.h"
 #include "lists/Pinyin.h"
-#include "ui/DataGrid.h"
-
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -67,19 +60,7 @@ TEST_P(PinyinTableTest, SavedRowsMakeTheNextInitials)
     }
 
     // The export is titled with the caption.
-    QTemporaryDir dir;
-    const QString file = dir.filePath("py.xlsx");
-    testkit::onNextModal([&](QWidget* d) {
-        auto* dialog = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(file);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    w.Export();
-    QProcess unzip;
-    unzip.start("unzip", {"-p", file, "xl/sharedStrings.xml"});
-    ASSERT_TRUE(unzip.waitForFinished(10000));
-    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QString strings = exportedStrings([&] { w.Export(); });
     EXPECT_TRUE(strings.contains(QStringLiteral("拼音首字")));
     EXPECT_TRUE(strings.contains(QStringLiteral("丂")));
     w.reject();

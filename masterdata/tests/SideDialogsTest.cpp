@@ -127,7 +127,7 @@ TEST_P(SideDialogsTest, LocationsProposeTheWarehousesAndPushOnlyTheirOwnStockRow
     w.CheckBox1->setChecked(true);
     w.rows().setValue(0, "HWBH", "F-6");
     w.AddRow();
-    w.SetWarehouse(1, "0102");
+    w.SetKey(1, "0102");
     db::exec(conn(), "UPDATE YP_HWBH SET HWBH='other' WHERE CKBM='0101'");  // another user's change
     prompter.clear();
     EXPECT_FALSE(w.Save());
