@@ -472,11 +472,7 @@ void TFormChoiceYP::CopyRow()
     const int row = currentRow();
     if (row < 0)
         return;
-    RowSet& rows = table().rows();
-    copied_.clear();
-    const int from = rows.columnIndex(QStringLiteral("TM"));
-    for (int i = std::max(0, from); i < rows.columns().size(); ++i)
-        copied_.insert(rows.columns()[i].name, rows.value(row, i));
+    copied_ = RowValuesButCode(table().rows(), row);
     sbPaste->setEnabled(true);
 }
 

@@ -60,6 +60,15 @@ QVariant MarginRate(const QVariant& retail, const QVariant& cost)
     return std::floor((lsj - jj) / lsj * 100 * 100 + 0.5 + 1e-9) / 100;
 }
 
+QVariantMap RowValuesButCode(const RowSet& rows, int row)
+{
+    QVariantMap out;
+    for (const RowSet::Column& c : rows.columns())
+        if (c.name.compare(QLatin1String("BM"), Qt::CaseInsensitive) != 0)
+            out.insert(c.name, rows.value(row, c.name));
+    return out;
+}
+
 void MedicineFieldRules::set(int row, const QString& column, const QVariant& value)
 {
     RowSet& rows = table_.rows();

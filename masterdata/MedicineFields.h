@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 class QWidget;
 class TFormDM;
@@ -21,6 +22,9 @@ QStringList PackageBoxes(const QString& gtin);
 QString JoinPackageCodes(const QStringList& boxes);
 // (LSJ - JJ) / LSJ x 100 to 2 places, halves up, negatives kept; null unless both are above 0.
 QVariant MarginRate(const QVariant& retail, const QVariant& cost);
+
+// What "整行复制" keeps of a medicine row: every value but the code.
+QVariantMap RowValuesButCode(const RowSet& rows, int row);
 
 class MedicineFieldRules {
 public:

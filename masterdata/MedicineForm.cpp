@@ -524,11 +524,7 @@ void TFormZL_YP::CopyRow()
     const int row = currentRow();
     if (row < 0)
         return;
-    RowSet& rows = table().rows();
-    copied_.clear();
-    for (const RowSet::Column& c : rows.columns())
-        if (c.name.compare(QLatin1String("BM"), Qt::CaseInsensitive) != 0)
-            copied_.insert(c.name, rows.value(row, c.name));
+    copied_ = RowValuesButCode(table().rows(), row);
     sbPaste->setEnabled(true);
 }
 
