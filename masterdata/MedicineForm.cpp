@@ -7,6 +7,7 @@
 #include "app/InsuranceModules.h"
 #include "app/Rights.h"
 #include "app/WindowRegistry.h"
+#include "base/DataUtils.h"
 #include "net/ApiService.h"
 #include "docs/DocumentHelpers.h"
 #include "lists/ListPaging.h"
@@ -452,6 +453,14 @@ bool TFormZL_YP::EnterField(int row, const QString& column, const QVariant& valu
         if (!rows.TrySetValue(row, rows.columnIndex(column), text.isEmpty() ? QVariant() : value))
             return true;
         rows.setValue(row, QStringLiteral("GZJ"), rows.value(row, column));
+    } else if (c == QLatin1String("SKBM")) {
+        // The wholesaler's item is linked at once, outside the save; a failure is not told.
+        rows.setValue(row, column, text.isEmpty() ? QVariant() : QVariant(table().fit(column, text)));
+        if (!text.isEmpty()) {
+            QString error;
+            TDataSetUtils::TryExecSql(dm().MainConnection, QStringLiteral("UPDATE SK_YPXX SET ypbm=:bm WHERE spid=:spid"), error,
+                                      {{QStringLiteral("bm"), rows.value(row, QStringLiteral("BM"))}, {QStringLiteral("spid"), text}});
+        }
     } else if (c == QLatin1String("TYMC")) {
         // Only a change of the name rebuilds the initials.
         rows.setValue(row, column, table().fit(column, text));

@@ -212,6 +212,12 @@ TEST_P(MedicineFieldsTest, TypedFieldsCheckDeriveAndLookUp)
     w->table().setValue(row, "MC", QStringLiteral("感冒"));
     EXPECT_EQ(value(*w, row, "JP"), "GML");
 
+    // The wholesaler's item is linked at once, before any save.
+    db::exec(conn(), "INSERT INTO SK_YPXX (spid, spmch) VALUES ('S1', 'x')");
+    EXPECT_TRUE(w->EnterField(row, "SKBM", "S1"));
+    EXPECT_EQ(value(*w, row, "SKBM"), "S1");
+    EXPECT_EQ(db::scalar(conn(), "SELECT ypbm FROM SK_YPXX WHERE spid='S1'").toString(), value(*w, row, "BM"));
+
     // Copy, then paste into a new row: the same medicine but the code.
     w->setCurrentRow(row);
     EXPECT_FALSE(w->sbPaste->isEnabled());
