@@ -110,6 +110,7 @@ void CodeTable::reopen()
     deleted_.clear();
     if (h_.open) {
         h_.open(rows_, pageSize_, page_, pageCount_, recordCount_);
+        addDisplayColumns();
         return;
     }
     if (d_.kind == CodeTableKind::Category) {
@@ -131,6 +132,33 @@ void CodeTable::reopen()
                    : QStringLiteral(" ORDER BY BM");
         rows_.Open(sql, where.params, d_.table);
     }
+    addDisplayColumns();
+}
+
+void CodeTable::addDisplayColumns()
+{
+    if (d_.displayColumns.isEmpty() || rows_.table().isEmpty())
+        return;
+    for (const DisplayColumn& c : d_.displayColumns)
+        if (rows_.columnIndex(c.name) < 0)
+            rows_.AddColumn({c.name, QStringLiteral("varchar")});
+    for (int r = 0; r < rows_.count(); ++r)
+        showDisplay(r);
+}
+
+void CodeTable::showDisplay(int row)
+{
+    for (const DisplayColumn& c : d_.displayColumns)
+        if (rows_.columnIndex(c.name) >= 0)
+            rows_.setValue(row, c.name, c.value(rows_, row));
+}
+
+const DisplayColumn* CodeTable::displayColumn(const QString& name) const
+{
+    for (const DisplayColumn& c : d_.displayColumns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
 }
 
 void CodeTable::setPageSize(int size)
@@ -150,6 +178,7 @@ void CodeTable::goToPage(int page, bool recount)
     if (d_.paging && pageSize_ > 0 && !recount && !h_.open && openPage(page, false)) {
         deleted_.clear();
         page_ = page;
+        addDisplayColumns();
         return;
     }
     page_ = page;
@@ -286,6 +315,7 @@ int CodeTable::addRow(PendingMessage& refusal)
         rows_.setValue(row, it.key(), it.value());
     if (h_.afterInsert)
         h_.afterInsert(rows_, row, lastRow);
+    showDisplay(row);
     return row;
 }
 
@@ -301,7 +331,13 @@ bool CodeTable::setCode(int row, const QString& text, PendingMessage& refusal)
 
 void CodeTable::setValue(int row, const QString& column, const QVariant& value)
 {
-    rows_.setValue(row, column, value);
+    if (const DisplayColumn* shown = displayColumn(column)) {
+        if (shown->edit)
+            shown->edit(rows_, row, value);
+    } else {
+        rows_.setValue(row, column, value);
+    }
+    showDisplay(row);
     if (!d_.pinyinColumns.contains(column, Qt::CaseInsensitive))
         return;
     const int jp = rows_.columnIndex(d_.pinyinTarget);

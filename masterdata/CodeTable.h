@@ -26,6 +26,15 @@ struct RequiredColumn {
     QString label;
 };
 
+// A column the list shows beside the table's own: its value derived from the row (a lookup's
+// name, a choice shown as a check box), set after every read and every edit of the row, never
+// written. An edit of it, where it takes one, goes into the table's own columns.
+struct DisplayColumn {
+    QString name;
+    std::function<QVariant(const RowSet& rows, int row)> value;
+    std::function<void(RowSet& rows, int row, const QVariant& value)> edit;  // empty: read-only
+};
+
 struct CodeTableDescription {
     CodeTableKind kind = CodeTableKind::Flat;
     db::Name table;
@@ -66,6 +75,7 @@ struct CodeTableDescription {
     QList<QPair<QString, db::TextMatch>> liveFilterColumns;
     // The columns read (empty: all); what is not read is neither shown nor written.
     QStringList columns;
+    QList<DisplayColumn> displayColumns;
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
 };
 
@@ -173,8 +183,10 @@ public:
     // A typed code: empty text is ignored; a code stored anywhere in the table is refused with
     // "该编码已存在!". True when the row took the code.
     bool setCode(int row, const QString& text, PendingMessage& refusal);
-    // A value edited in the list; a pinyin column also rewrites JP.
+    // A value edited in the list; a pinyin column also rewrites JP, a display column goes through
+    // its edit, and the row's display columns follow.
     void setValue(int row, const QString& column, const QVariant& value);
+    const DisplayColumn* displayColumn(const QString& name) const;
     // The width of a text column in the set's catalogue (GG_TB_MX.KD; 0: none known), and a text
     // cut to it: what is written must fit the column on both kinds.
     int width(const QString& column) const;
@@ -195,6 +207,8 @@ public:
 
 private:
     QString checkCategoryRow(int row) const;
+    void addDisplayColumns();
+    void showDisplay(int row);
     QString selectList() const;
     SqlFilter listCondition() const;
 

@@ -87,10 +87,16 @@ bool CodeTableModel::setData(const QModelIndex& index, const QVariant& value, in
             Q_EMIT dataChanged(index, index);
         return taken;
     }
-    if (role == Qt::EditRole && !table_.description().pinyinColumns.isEmpty()) {
-        if (beforeEdit && !beforeEdit(index.row(), index.column(), value))
+    // Edits that derive other values (initials, display columns) go through the table.
+    const CodeTableDescription& d = table_.description();
+    const bool shownTick = role == Qt::CheckStateRole && table_.displayColumn(column);
+    const QVariant v = shownTick ? QVariant(value.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F")) : value;
+    if (shownTick || (role == Qt::EditRole && (!d.pinyinColumns.isEmpty() || !d.displayColumns.isEmpty()))) {
+        if (beforeEdit && !beforeEdit(index.row(), index.column(), v))
             return false;
-        table_.setValue(index.row(), column, value);
+        table_.setValue(index.row(), column, v);
+        // The edited cell first, for a window that follows one column; then the row's derived values.
+        Q_EMIT dataChanged(index, index);
         Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
         return true;
     }
@@ -408,13 +414,16 @@ void TCodeTableForm::start()
 void TCodeTableForm::shapeGrid()
 {
     const CodeTableDescription& d = table_.description();
-    const auto titles = catalogueTitles(dm_.MainConnection, d.table);
+    auto titles = catalogueTitles(dm_.MainConnection, d.table);
+    for (auto it = look_.titles.begin(); it != look_.titles.end(); ++it)
+        titles.insert(it.key().toUpper(), it.value());
     for (GridColumn& c : DBGridEh1->columns()) {
         c.title = titles.value(c.field.toUpper(), c.field);
         const bool hiddenByKind = c.field.compare(QLatin1String("FL"), Qt::CaseInsensitive) == 0 ||
                                   c.field.compare(QLatin1String("CC"), Qt::CaseInsensitive) == 0;
         c.visible = look_.shownColumns.isEmpty() ? !hiddenByKind : look_.shownColumns.contains(c.field, Qt::CaseInsensitive);
-        c.readOnly = look_.readOnlyColumns.contains(c.field, Qt::CaseInsensitive);
+        const DisplayColumn* shown = table_.displayColumn(c.field);
+        c.readOnly = look_.readOnlyColumns.contains(c.field, Qt::CaseInsensitive) || (shown && !shown->edit);
     }
     if (look_.frozenColumns > 0)
         DBGridEh1->setFrozenColumns(look_.frozenColumns);

@@ -30,6 +30,7 @@ struct CodeTableLook {
     QStringList shownColumns;  // columns visible at first (empty: all but FL and CC)
     QStringList checkColumns{QStringLiteral("QY_FLAG")};  // "T"/"F" shown as check boxes
     QStringList readOnlyColumns;
+    QHash<QString, QString> titles;  // grid titles over the catalogue's ("Top|Sub"; display columns)
     // Shown masked in the grid and left out of export and print (the stored value as typed).
     QStringList secretColumns;
     bool greyDisabled = false;  // rows whose QY_FLAG is not "T" drawn grey

@@ -167,7 +167,11 @@ void TCodeTablePicker::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* pr
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     table_.setSearch(searchCondition());
-    table_.selectNode(nodeData(current), 0, current->text(0));
+    // The node's depth is the level of the rows listed under it (CC of a category table).
+    int depth = 0;
+    for (const QTreeWidgetItem* p = current->parent(); p; p = p->parent())
+        ++depth;
+    table_.selectNode(nodeData(current), depth, current->text(0));
     QApplication::restoreOverrideCursor();
     // The live filter outlives the reopen.
     if (table_.description().filter == FilterKind::Live)

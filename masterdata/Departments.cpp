@@ -4,6 +4,7 @@
 #include "app/InsuranceModules.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 #include "ui/MsgUtils.h"
 
 #include <QFormLayout>
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <memory>
+#include <optional>
 
 namespace masterdata {
 
@@ -59,7 +63,36 @@ CodeTableLook departmentLook()
     CodeTableLook l;
     l.operatorLayout = true;
     l.secretColumns = {QStringLiteral("app_secret")};
+    l.titles = {{QStringLiteral("LB"), QStringLiteral("科室类别|编码")}, {QStringLiteral("LBMC"), QStringLiteral("科室类别|名称")}};
     return l;
+}
+
+// LBMC: the name of the class LB, from the class list read once; a class met later (added
+// through the class picker) is read when met.
+DisplayColumn departmentClassName()
+{
+    auto names = std::make_shared<std::optional<QHash<QString, QString>>>();
+    return {QStringLiteral("LBMC"),
+            [names](const RowSet& rows, int row) -> QVariant {
+                db::Connection& c = rows.connection();
+                if (!*names) {
+                    names->emplace();
+                    db::Query q(c, QStringLiteral("SELECT BM, MC FROM BM_KSLB"));
+                    q.exec();
+                    while (q.next())
+                        (*names)->insert(q.value(0).toString(), q.value(1).toString());
+                }
+                const QString code = rows.value(row, QStringLiteral("LB")).toString();
+                if (code.isEmpty())
+                    return QString();
+                auto it = (*names)->find(code);
+                if (it == (*names)->end())
+                    it = (*names)->insert(code, db::scalar(c, QStringLiteral("SELECT MC FROM BM_KSLB WHERE BM=:bm"),
+                                                           {{QStringLiteral("bm"), code}})
+                                                    .toString());
+                return it.value();
+            },
+            {}};
 }
 
 }  // namespace
@@ -76,6 +109,7 @@ CodeTableDescription DepartmentDescription()
     CodeTableDescription d = CategoryDescription(
         {db::Name("BM_BM"), QStringLiteral("部门资料"), QStringLiteral("FormZL_BM"), {}, {}, {}});
     d.defaults = {{QStringLiteral("DBJ"), QStringLiteral("成本价")}};
+    d.displayColumns = {departmentClassName()};
     d.closeQuestion = QStringLiteral("数据没有保存，您确信要退出吗？");
     return d;
 }
@@ -179,8 +213,14 @@ TFormZL_BM::TFormZL_BM(QWidget* owner, TFormDM& dm)
         });
     }
     edJYFW = new QPlainTextEdit(page);
-    edJYFW->setReadOnly(true);
+    edJYFW->setObjectName(QStringLiteral("edJYFW"));
     edJYFW->setMaximumHeight(60);
+    edJYFW->setPlaceholderText(QStringLiteral("[Ctrl+Enter换行]"));
+    MemoEnterKeys(edJYFW);
+    connect(edJYFW, &QPlainTextEdit::textChanged, this, [this] {
+        if (const int row = currentRow(); row >= 0 && !showing_)
+            table().setValue(row, QStringLiteral("JYFW"), table().fit(QStringLiteral("JYFW"), edJYFW->toPlainText()));
+    });
     btChoiceJyfw = new QPushButton(QStringLiteral("经营范围..."), page);
     form->addRow(btChoiceJyfw, edJYFW);
     btChoiceLb = new QPushButton(QStringLiteral("科室类别..."), page);
@@ -235,6 +275,7 @@ void TFormZL_BM::currentMoved(int row)
         it.value()->setEnabled(row >= 0);
     }
     edJYFW->setPlainText(row >= 0 ? table().rows().value(row, QStringLiteral("JYFW")).toString() : QString());
+    edJYFW->setEnabled(row >= 0);
     showing_ = false;
 }
 

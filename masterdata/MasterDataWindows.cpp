@@ -7,6 +7,7 @@
 #include "PaymentMethods.h"
 #include "Staff.h"
 #include "Accounts.h"
+#include "InputPriceForm.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
 #include "PartnerCategories.h"
@@ -42,5 +43,6 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_DQ"), [](QWidget* owner, const QStringList&) { return new TFormZL_DQ(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_SCCJ"), [](QWidget* owner, const QStringList&) { return new TFormZL_SCCJ(owner, *FormDM); });
     masterdata::RegisterSideDialogs();
+    WindowRegistry::Register(QStringLiteral("TFormZL_InputPrice"), [](QWidget* owner, const QStringList& args) { return new TFormZL_InputPrice(owner, *FormDM, args.value(0)); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }

@@ -19,7 +19,10 @@ CodeTableLook paymentMethodLook()
     CodeTableLook l;
     l.operatorLayout = true;
     l.readOnlyColumns = {QStringLiteral("KMQC")};
-    l.shownColumns = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("LX"), QStringLiteral("QY_FLAG")};
+    l.shownColumns = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("LX"), QStringLiteral("LXMC"),
+                      QStringLiteral("QY_FLAG")};
+    l.titles = {{QStringLiteral("LX"), QStringLiteral("结算方式类型|编码")},
+                {QStringLiteral("LXMC"), QStringLiteral("结算方式类型|名称")}};
     return l;
 }
 
@@ -35,6 +38,12 @@ CodeTableDescription PaymentMethodDescription()
     d.firstSuffix = QStringLiteral("1");
     d.defaults = {{QStringLiteral("LX"), 0}};
     d.required = {{QStringLiteral("LX"), QStringLiteral("结算方式类型")}, {QStringLiteral("BM"), QStringLiteral("编码")}};
+    d.displayColumns = {{QStringLiteral("LXMC"),
+                         [](const RowSet& rows, int row) -> QVariant {
+                             const QVariant kind = rows.value(row, QStringLiteral("LX"));
+                             return kind.isNull() ? QString() : PayKindName(kind.toString());
+                         },
+                         {}}};
     return d;
 }
 
@@ -80,8 +89,12 @@ TFormZL_JSFS::TFormZL_JSFS(QWidget* owner, TFormDM& dm)
 void TFormZL_JSFS::layoutChanged()
 {
     auto& columns = DBGridEh1->columns();
-    if (const int lx = DBGridEh1->columnOf(QStringLiteral("LX")); lx >= 0)
+    if (const int lx = DBGridEh1->columnOf(QStringLiteral("LX")); lx >= 0) {
         columns[lx].pickList = GetPayKindCodes().split(u',');
+        columns[lx].pickNames.clear();
+        for (const QString& code : columns[lx].pickList)
+            columns[lx].pickNames << PayKindName(code);
+    }
     if (const int km = DBGridEh1->columnOf(QStringLiteral("KMBM")); km >= 0) {
         QStringList codes;
         for (int r = 0; r < accounts_.count(); ++r)

@@ -4,6 +4,7 @@
 #include "ChoiceFzhsForm.h"
 #include "ChoiceJBForm.h"
 #include "ChoiceOrgForms.h"
+#include "ChoiceKMForm.h"
 #include "ChoiceSCCJForm.h"
 #include "ChoiceWldwForm.h"
 #include "ChoiceSCPHForm.h"
@@ -114,6 +115,13 @@ void RegisterPickerWindows()
     });
     Pickers::Register(QStringLiteral("TFormChoiceJB"), [](QWidget* owner, Pickers::Request& r) {
         return picker(new TFormChoiceJB(owner, *FormDM, arg(r, "SearchText")), codeAndName<TFormChoiceJB>);
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceKM"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceKM(owner, *FormDM, arg(r, "AccountClass"), arg(r, "SearchText")),
+                      [](const TFormChoiceKM& w) {
+                          return QVariantMap{{"ID", w.ChosenID}, {"QC", w.ChosenFullName}, {"AuxKind", w.AuxKind},
+                                             {"FZ_DW", w.FZ_DW}, {"FZ_BM", w.FZ_BM}, {"FZ_YG", w.FZ_YG}};
+                      });
     });
     Pickers::Register(QStringLiteral("TFormChoiceSCPH"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
         const QDateTime date = r.args.value("DocDate").toDateTime();

@@ -12,9 +12,42 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace masterdata {
 
 namespace {
+
+// The print-format switches, each shown as two check boxes: own formats ("1") and global ("2").
+struct PrintFormatSwitch {
+    const char* column;
+    const char* title;
+};
+constexpr PrintFormatSwitch kPrintFormats[]{
+    {"PrintFormatDJ", "单据格式"}, {"PrintFormatBB", "业务报表格式"}, {"PrintFormatGSP", "GSP报表格式"}};
+const QString kOwnFormats = QStringLiteral("1");
+const QString kGlobalFormats = QStringLiteral("2");
+
+QString tickColumn(const char* column, const QString& choice) { return QString::fromLatin1(column) + u'_' + choice; }
+
+// Ticking one box of a pair makes its choice; clearing it makes the other.
+QList<DisplayColumn> printFormatTicks()
+{
+    QList<DisplayColumn> ticks;
+    for (const PrintFormatSwitch& f : kPrintFormats)
+        for (const QString& choice : {kOwnFormats, kGlobalFormats}) {
+            const QString column = QLatin1String(f.column);
+            const QString other = choice == kOwnFormats ? kGlobalFormats : kOwnFormats;
+            ticks.append({tickColumn(f.column, choice),
+                          [column, choice](const RowSet& rows, int row) -> QVariant {
+                              return rows.value(row, column).toString() == choice ? QStringLiteral("T") : QStringLiteral("F");
+                          },
+                          [column, choice, other](RowSet& rows, int row, const QVariant& ticked) {
+                              rows.setValue(row, column, ticked.toString() == QLatin1String("T") ? choice : other);
+                          }});
+        }
+    return ticks;
+}
 
 CodeTableLook staffLook(const TFormDM& dm)
 {
@@ -24,8 +57,14 @@ CodeTableLook staffLook(const TFormDM& dm)
                       QStringLiteral("DH"),  QStringLiteral("DZ"),   QStringLiteral("XL"),     QStringLiteral("ZC"),
                       QStringLiteral("GJBM"), QStringLiteral("SFZH"), QStringLiteral("SGSJ"),  QStringLiteral("GW"),
                       QStringLiteral("DLMC"), QStringLiteral("BMBM"), QStringLiteral("TCL_LR"), QStringLiteral("TCL_JE"),
-                      QStringLiteral("TCL_SL"), QStringLiteral("PrintFormatDJ"), QStringLiteral("PrintFormatBB"),
-                      QStringLiteral("PrintFormatGSP"), QStringLiteral("QY_FLAG")};
+                      QStringLiteral("TCL_SL")};
+    for (const PrintFormatSwitch& f : kPrintFormats)
+        for (const auto& [choice, caption] : {std::pair{kOwnFormats, "自定义"}, std::pair{kGlobalFormats, "全局"}}) {
+            l.shownColumns << tickColumn(f.column, choice);
+            l.checkColumns << tickColumn(f.column, choice);
+            l.titles.insert(tickColumn(f.column, choice), QString::fromUtf8(f.title) + u'|' + QString::fromUtf8(caption));
+        }
+    l.shownColumns << QStringLiteral("QY_FLAG");
     if (!dm.IsAdmin())
         l.readOnlyColumns = {QStringLiteral("CSJE")};
     return l;
@@ -71,6 +110,7 @@ CodeTableDescription StaffDescription(const TFormDM& dm)
     d.liveFilterColumns = {{"BM", M::StartsWith}, {"MC", M::Contains}, {"SR", M::Contains}, {"XB", M::Contains},
                            {"DZ", M::Contains},   {"DH", M::Contains}, {"ZC", M::Contains}, {"GW", M::Contains},
                            {"DLMC", M::Contains}};
+    d.displayColumns = printFormatTicks();
     d.pinyinColumns = {QStringLiteral("MC")};
     d.pinyinTarget = QStringLiteral("DLMC");
     // Password, fingerprint and rights stay out of the list, its export and its print.

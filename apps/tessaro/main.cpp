@@ -2,6 +2,7 @@
 #include "app/MainSequence.h"
 #include "AdminWindows.h"
 #include "MasterDataWindows.h"
+#include "PurchasingWindows.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     };
     RegisterAdminWindows();
     RegisterMasterDataWindows();
+    RegisterPurchasingWindows();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

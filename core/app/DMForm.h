@@ -109,6 +109,8 @@ public:
     QString ComputerIP = QStringLiteral("0.0.0.0");
     // The command number of the hot key matched by the last key press (0: none).
     int HotKeyCommand = 0;
+    // Approval notices of the document windows ("审核通过成功！"); off while approving in bulk.
+    bool ShowPostMessages = true;
     // The maker's contact data for the About window (installation values; empty hides it).
     QString VendorName;
     QString VendorAddress;

@@ -16,4 +16,17 @@ void Register(const QString& className, Factory factory);
 void Unregister(const QString& className);
 bool Has(const QString& className);
 QWidget* Create(const QString& className, QWidget* owner, const QStringList& args = {});
+
+// Document windows open one document by its number: the opener of a window class loads the
+// number into the window (its number box and exit handler), then for action 1 presses the
+// approve button, for 2 the unapprove button. A modal kind's opener gets the window null and
+// shows its own dialog.
+using BillOpener = std::function<void(QWidget* window, const QString& id, int action)>;
+void RegisterBillOpener(const QString& className, BillOpener opener);
+void UnregisterBillOpener(const QString& className);
+// Opens the window of the first kind whose entry ("DHD_ZB,采购订货单") contains key (a table, kind
+// code or document name) at the document id. The menu item's right is read from the stored
+// rights at the moment of the call; missing, the operator is told and nothing opens. A single
+// window is reused when open. Empty key or id, or a kind nobody registered: nothing happens.
+void OpenBillForm(const QString& key, const QString& id, int action);
 }  // namespace WindowRegistry

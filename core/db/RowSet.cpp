@@ -81,6 +81,17 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
         }
     }
     std::sort(stored_.begin(), stored_.end());
+    if (!table.isEmpty() && stored_.size() < columns_.size()) {
+        // A column the catalogue does not list is still written when the table has it (one added
+        // outside the catalogue); only joined and computed columns are shown and never written.
+        // PostgreSQL folds the unquoted names the builder uses; the driver looks names up as given.
+        const QString name = c_.kind() == db::Kind::PostgreSQL ? table.text().toLower() : table.text();
+        const QSqlRecord real = c_.database().record(name);
+        for (int i = 0; i < columns_.size(); ++i)
+            if (!std::binary_search(stored_.begin(), stored_.end(), i) && real.indexOf(columns_[i].name) >= 0)
+                stored_ << i;
+        std::sort(stored_.begin(), stored_.end());
+    }
     while (q.next()) {
         Row r = newRow();
         for (int i = 0; i < columns_.size(); ++i)
@@ -168,6 +179,13 @@ void RowSet::setValue(int row, int column, const QVariant& value)
 {
     Row& r = rows_[visible_[row]];
     r.current[column] = typed(column, value);
+    if (!stores(column)) {
+        // A shown value derived from the row changes nothing to save; on a row without changes
+        // it is the row as read, so that cancelling edits keeps it.
+        if (r.state == State::Unchanged)
+            r.original[column] = r.current[column];
+        return;
+    }
     if (r.state == State::Unchanged)
         r.state = State::Modified;
 }
@@ -224,15 +242,21 @@ void RowSet::Remove(int row)
 
 bool RowSet::HasPendingUpdates() const
 {
-    return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) {
+    return std::any_of(rows_.begin(), rows_.end(), [this](const Row& r) {
         if (r.state == State::Modified) {
             for (int i = 0; i < r.current.size(); ++i)
-                if (!sameValue(r.current[i], r.original[i]))
+                if (stores(i) && !sameValue(r.current[i], r.original[i]))
                     return true;
             return false;
         }
         return r.state != State::Unchanged;
     });
+}
+
+bool RowSet::stores(int column) const
+{
+    // A set whose table the catalogue does not know writes every column it read.
+    return stored_.isEmpty() || std::binary_search(stored_.begin(), stored_.end(), column);
 }
 
 QString RowSet::describeKey(const Row& r) const
@@ -250,7 +274,7 @@ QString RowSet::asRead(const Row& r, QList<QPair<QString, QVariant>>& params) co
     const db::Dialect& d = c_.dialect();
     QStringList where;
     for (int i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].LX == QLatin1String("image"))
+        if (columns_[i].LX == QLatin1String("image") || !stores(i))
             continue;
         const QString col = d.identifier(columns_[i].name);
         if (r.original[i].isNull()) {
@@ -287,7 +311,7 @@ void RowSet::writeRow(Row& r, QVector<Written>& written)
     if (r.state == State::Inserted) {
         QStringList cols, values, back;
         for (int i = 0; i < columns_.size(); ++i) {
-            if (r.current[i].isNull())
+            if (r.current[i].isNull() || !stores(i))
                 continue;  // the database's default (or numbering) applies
             cols << d.identifier(columns_[i].name);
             values << QStringLiteral(":v%1").arg(i);
@@ -330,7 +354,7 @@ void RowSet::writeRow(Row& r, QVector<Written>& written)
     written << Written{r.serial, r.state, r.current, {}};
     QStringList sets;
     for (int i = 0; i < columns_.size(); ++i) {
-        if (sameValue(r.current[i], r.original[i]))
+        if (!stores(i) || sameValue(r.current[i], r.original[i]))
             continue;
         sets << d.identifier(columns_[i].name) + QStringLiteral("=:v%1").arg(i);
         params << qMakePair(QStringLiteral("v%1").arg(i), r.current[i]);
@@ -374,13 +398,13 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
         Row& r = rows_[at];
         QVector<int> changed;
         for (int i = 0; i < columns_.size(); ++i)
-            if (!sameValue(r.current[i], r.original[i]))
+            if (stores(i) && !sameValue(r.current[i], r.original[i]))
                 changed << i;
         bool batch = !types.isEmpty() && !changed.isEmpty();
         for (int k : keys)
             batch = batch && !r.original[k].isNull();
         for (int i = 0; batch && i < columns_.size(); ++i)
-            batch = types.contains(columns_[i].name.toLower());
+            batch = !stores(i) || types.contains(columns_[i].name.toLower());
         if (batch) {
             groups[changed] << at;
             written << Written{r.serial, r.state, r.current, {}};
@@ -403,7 +427,7 @@ void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, c
     const db::Dialect& d = c_.dialect();
     QList<int> compared;
     for (int i = 0; i < columns_.size(); ++i)
-        if (columns_[i].LX != QLatin1String("image"))
+        if (columns_[i].LX != QLatin1String("image") && stores(i))
             compared << i;
     QStringList names{QStringLiteral("n")};
     for (int i : compared)

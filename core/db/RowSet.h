@@ -8,6 +8,9 @@
 // Filter and sort work in memory on the rows shown.
 // The table written back is a db::Name; the column names it writes come from the result's own
 // record and the table's column catalogue, and stay plain text inside the database layer.
+// Only the table's own columns, those its catalogue lists, are written, compared for a change by
+// another user and count as pending: a column the query joins or computes (a lookup's name) is
+// shown and may be refreshed in memory, and never reaches the table.
 #pragma once
 
 #include "db/Db.h"
@@ -64,8 +67,9 @@ public:
     const QList<Column>& columns() const { return columns_; }
     db::Connection& connection() const { return c_; }
     // A set built without a query: columns are added one by one (rows already held get a null in
-    // the new column). Such a set has no table; its rows stay in memory. Throws for an empty or
-    // repeated name.
+    // the new column). Such a set has no table; its rows stay in memory. Added to a set read from
+    // a catalogued table, a column is one shown beside the table's own and never written. Throws
+    // for an empty or repeated name.
     void AddColumn(const Column& column);
     void SetDisplay(int column, const Column::Display& display);
     int columnIndex(const QString& name) const;  // -1 when absent (case-insensitive)
@@ -75,6 +79,7 @@ public:
     int count() const { return int(visible_.size()); }
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& column) const;
+    // A column that is not the table's own (joined, computed, added) changes no row's state.
     void setValue(int row, const QString& column, const QVariant& value);
     void setValue(int row, int column, const QVariant& value);
     // As setValue, but a value the column cannot hold (a text that is no number or date for such a
@@ -131,6 +136,9 @@ private:
     QVariant fromDatabase(int column, const QVariant& value) const;
     Row newRow();
     void rebuildVisible();
+    // Whether the column is one of the table's own (the catalogue's): only those are written and
+    // compared at a save; a joined or computed column is shown and edited but never written.
+    bool stores(int column) const;
     QString describeKey(const Row& r) const;
     QString asRead(const Row& r, QList<QPair<QString, QVariant>>& params) const;
     void writeRow(Row& r, QVector<Written>& written);

@@ -264,22 +264,27 @@ bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColum
     return false;
 }
 
+void DropHiddenPartners(TFormDM& dm, RowSet& partners)
+{
+    const bool admin = dm.IsAdmin();
+    const bool seeMembers = admin || HasOtherRight(dm.OtherRights, QStringLiteral("HY_SEE"));
+    const bool seeSuppliers = admin || HasOtherRight(dm.OtherRights, QStringLiteral("SEE_GHS"));
+    for (int i = partners.count() - 1; i >= 0; --i) {
+        const int kind = partners.value(i, QStringLiteral("DWLX")).toInt();
+        if ((!seeMembers && kind == 3) || (!seeSuppliers && kind == 1))
+            partners.Remove(i);
+    }
+    // Only this copy loses rows: nothing of it is ever written.
+    partners.MergeChangeLog();
+}
+
 bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row)
 {
     if (matches.count() < 2)
         return false;
     if (!Pickers::Has(QStringLiteral("TFormShowWLDW")))
         return true;
-    const bool admin = dm.IsAdmin();
-    const bool seeMembers = admin || HasOtherRight(dm.OtherRights, QStringLiteral("HY_SEE"));
-    const bool seeSuppliers = admin || HasOtherRight(dm.OtherRights, QStringLiteral("SEE_GHS"));
-    for (int i = matches.count() - 1; i >= 0; --i) {
-        const int kind = matches.value(i, QStringLiteral("DWLX")).toInt();
-        if ((!seeMembers && kind == 3) || (!seeSuppliers && kind == 1))
-            matches.Remove(i);
-    }
-    // Only this copy loses rows: nothing of it is ever written.
-    matches.MergeChangeLog();
+    DropHiddenPartners(dm, matches);
     showOnly(matches, {"BM", "MC", "DZ", "DH", "SJ"});
     label(matches, "BM", QStringLiteral("编码"), 0);
     label(matches, "MC", QStringLiteral("名称"), 30);

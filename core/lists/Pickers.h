@@ -90,6 +90,9 @@ bool InputMemberCard(QString& memberCode, QString& cardNo);
 // rows when nothing was chosen.
 bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColumns, int& row);
 // Afterwards (picked or cancelled) the rows are reread as the one full partner of the current row.
+// Drops the partners the operator may not see (members without HY_SEE, suppliers without
+// SEE_GHS) from a read-only list of BM_WLDW rows.
+void DropHiddenPartners(TFormDM& dm, RowSet& partners);
 bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row);
 
 // Lookup loaders: read into the caller's rows (on its connection), never to be written back.

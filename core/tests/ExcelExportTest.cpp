@@ -3,6 +3,7 @@
 #include "ui/ExcelExport.h"
 #include "Modal.h"
 #include "ScriptedPrompter.h"
+#include "Workbooks.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -168,15 +169,8 @@ QStandardItemModel* SampleModel(QObject* parent)
          QTime(8, 15)},
         {QStringLiteral("阿莫西林"), "012", "skip", -3, QVariant(), 0.5, QDate(2024, 1, 1), at, at, QTime(0, 0)},
     };
-    for (const auto& values : rows) {
-        QList<QStandardItem*> items;
-        for (const QVariant& v : values) {
-            auto* item = new QStandardItem;
-            item->setData(v, Qt::EditRole);
-            items << item;
-        }
-        m->appendRow(items);
-    }
+    for (const auto& values : rows)
+        testkit::AppendItemRow(*m, values);
     return m;
 }
 
@@ -399,16 +393,7 @@ protected:
         add({"003", QStringLiteral("丙"), 3, 50.0, 30.0, 20.0, 45.0, 1});
         add({"", QStringLiteral("合计"), 6, 450.0, 290.0, 160.0, 375.0, 2});
     }
-    void add(const QList<QVariant>& values)
-    {
-        QList<QStandardItem*> items;
-        for (const QVariant& v : values) {
-            auto* item = new QStandardItem;
-            item->setData(v, Qt::EditRole);
-            items << item;
-        }
-        model.appendRow(items);
-    }
+    void add(const QList<QVariant>& values) { testkit::AppendItemRow(model, values); }
     static QList<QRadioButton*> buttons(QGroupBox* group) { return group->findChildren<QRadioButton*>(); }
     static QList<double> barValues(const TFormChart& f)
     {

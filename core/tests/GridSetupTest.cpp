@@ -173,6 +173,21 @@ TEST_P(GridSetupTest, TypedNumbersAreCheckedAndPickListsOffered)
     box->setCurrentIndex(1);
     g.view()->itemDelegate()->setModelData(box, model.get(), model->index(0, mc));
     EXPECT_EQ(rows->value(0, "MC").toString(), "y");
+
+    // Named choices: the list shows code and name, the cell keeps the code.
+    g.columns()[mc].pickList = QStringList{"0", "1"};
+    g.columns()[mc].pickNames = QStringList{QStringLiteral("现金"), QStringLiteral("银行存款")};
+    g.applyColumns();
+    std::unique_ptr<QWidget> named(g.view()->itemDelegate()->createEditor(g.view(), option, model->index(0, mc)));
+    box = qobject_cast<QComboBox*>(named.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->itemText(1), QStringLiteral("1 银行存款"));
+    rows->setValue(0, "MC", "1");
+    g.view()->itemDelegate()->setEditorData(box, model->index(0, mc));
+    EXPECT_EQ(box->currentIndex(), 1);
+    box->setCurrentIndex(0);
+    g.view()->itemDelegate()->setModelData(box, model.get(), model->index(0, mc));
+    EXPECT_EQ(rows->value(0, "MC").toString(), "0");
 }
 
 TEST(GridSetupControls, ControlsEnabledByTag)

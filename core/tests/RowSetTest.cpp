@@ -348,4 +348,100 @@ TEST_P(RowSetTest, ManyEditsAreWrittenAndEachRowIsStillChecked)
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT SL FROM XS_T WHERE ID='D2' AND NB=7").toDouble(), 2.7);
 }
 
+// A list that joins a lookup's name and computes a column shows them, edits them in memory and
+// saves through them: only the table's own columns are written and checked.
+TEST_P(RowSetTest, JoinedAndComputedColumnsAreShownButNeverWritten)
+{
+    db::exec(conn(), "INSERT INTO XS_I (MC) VALUES ('kind one')");
+    const QVariant kind = db::scalar(conn(), "SELECT ID FROM XS_I");
+    db::exec(conn(), "UPDATE XS_T SET ZP=:k", {{"k", kind.toString()}});
+    RowSet rs(conn());
+    auto open = [&] {
+        rs.Open("SELECT XS_T.*, XS_I.MC AS ZPMC, XS_T.SL * 2 AS SL2 FROM XS_T LEFT JOIN XS_I ON "
+                "CAST(XS_I.ID AS varchar(20))=XS_T.ZP WHERE XS_T.ID='D1' ORDER BY XS_T.NB",
+                {}, "XS_T");
+    };
+    open();
+    ASSERT_EQ(rs.count(), 3);
+    EXPECT_EQ(rs.value(0, "ZPMC").toString(), "kind one");
+    const int zpmc = rs.columnIndex("ZPMC");
+
+    // A refreshed name alone is nothing to save.
+    rs.setValue(0, zpmc, "renamed in memory");
+    EXPECT_EQ(rs.state(0), RowSet::State::Unchanged);
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    // A column added to the set is shown beside the table's and kept through a cancel.
+    rs.AddColumn({"NOTE", "varchar"});
+    rs.setValue(1, "NOTE", "shown only");
+    rs.setValue(2, "MC", "dropped");
+    rs.setValue(2, "NOTE", "on an edited row");
+    rs.CancelUpdates();
+    EXPECT_EQ(rs.value(1, "NOTE").toString(), "shown only");
+    EXPECT_TRUE(rs.value(2, "NOTE").isNull()) << "cancelled with the row's edits";
+    rs.setValue(2, "NOTE", "again");
+
+    // Edits of two rows (a batch on PostgreSQL), a delete and an insert, each carrying display values.
+    rs.setValue(0, "MC", "edited");
+    rs.setValue(1, "MC", "edited too");
+    rs.setValue(1, "SL2", 123);
+    rs.Remove(2);
+    const int added = rs.Append();
+    rs.setValue(added, "ID", "D1");
+    rs.setValue(added, "NB", 8);
+    rs.setValue(added, "ZPMC", "not stored");
+    rs.setValue(added, "SL2", 4);
+    rs.setValue(added, "NOTE", "new");
+    ASSERT_TRUE(rs.HasPendingUpdates());
+    rs.ApplyUpdates();
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    EXPECT_EQ(mc(1), "edited");
+    EXPECT_EQ(mc(2), "edited too");
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE NB=3").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE NB=8").toInt(), 1);
+    EXPECT_EQ(rs.value(0, zpmc).toString(), "renamed in memory") << "the shown name stays as refreshed";
+    EXPECT_EQ(rs.value(2, "ZPMC").toString(), "not stored");
+
+    // Saved again after the first save: the display columns never make a false concurrent change.
+    rs.setValue(0, "MC", "again");
+    rs.setValue(2, "MC", "the new one");
+    rs.ApplyUpdates();
+    EXPECT_EQ(mc(1), "again");
+    EXPECT_EQ(mc(8), "the new one");
+
+    // Another user's change of a stored column is still seen, whatever the display columns hold;
+    // the lookup's own table may change freely.
+    open();
+    rs.setValue(0, "MC", "mine");
+    rs.setValue(1, "MC", "mine too");
+    auto other = database().connect();
+    db::exec(*other, "UPDATE XS_I SET MC='kind renamed'");
+    expectRefused(rs, *other, "UPDATE XS_T SET SL=99 WHERE NB=2", "NB=2");
+    EXPECT_EQ(mc(1), "again");
+    open();
+    rs.setValue(0, "MC", "mine");
+    rs.Remove(1);
+    db::exec(*other, "UPDATE XS_I SET MC='kind renamed again'");
+    rs.ApplyUpdates();
+    EXPECT_EQ(mc(1), "mine");
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_P(RowSetTest, ATableColumnTheCatalogueDoesNotListIsStillWritten)
+{
+    conn().execute("ALTER TABLE XS_T ADD COLUMN ZDY varchar(10)");
+    RowSet rs(conn());
+    rs.Open("SELECT XS_T.*, 'x' AS SHOWN FROM XS_T WHERE XS_T.ID='D1' ORDER BY XS_T.NB", {}, "XS_T");
+    rs.setValue(0, "ZDY", "mine");
+    EXPECT_TRUE(rs.HasPendingUpdates()) << "an edit of a column added outside the catalogue is pending";
+    rs.setValue(0, "SHOWN", "y");
+    const int added = rs.Append();
+    rs.setValue(added, "ID", "D1");
+    rs.setValue(added, "NB", 9);
+    rs.setValue(added, "ZDY", "new");
+    rs.setValue(added, "SHOWN", "z");
+    rs.ApplyUpdates();
+    EXPECT_EQ(db::scalar(conn(), "SELECT ZDY FROM XS_T WHERE NB=1").toString(), "mine");
+    EXPECT_EQ(db::scalar(conn(), "SELECT ZDY FROM XS_T WHERE NB=9").toString(), "new");
+}
+
 INSTANTIATE_BOTH_KINDS(RowSetTest);

@@ -37,7 +37,10 @@ public:
             return nullptr;
         if (!c.pickList.isEmpty()) {
             auto* box = new QComboBox(parent);
-            box->addItems(c.pickList);
+            for (int i = 0; i < c.pickList.size(); ++i) {
+                const QString name = c.pickNames.value(i);
+                box->addItem(name.isEmpty() ? c.pickList[i] : c.pickList[i] + u' ' + name, c.pickList[i]);
+            }
             return box;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -45,7 +48,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            box->setCurrentText(index.data(Qt::EditRole).toString());
+            box->setCurrentIndex(box->findData(index.data(Qt::EditRole).toString()));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -53,7 +56,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, box->currentText(), Qt::EditRole);
+            if (box->currentIndex() >= 0)
+                model->setData(index, box->currentData(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);

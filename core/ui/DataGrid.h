@@ -25,6 +25,7 @@ struct GridColumn {
     int tag = 0;            // 1: never offered in the layout dialog
     QString footer;         // "sum" or a fixed text; empty for none
     QStringList pickList;   // fixed choices offered by the cell's editor
+    QStringList pickNames;  // optional: each choice's name, shown beside it; the cell keeps the choice
 };
 
 class DataGrid : public QWidget {

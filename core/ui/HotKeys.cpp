@@ -130,6 +130,12 @@ bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCom
     if (active->property("Tag").toInt() == 8 || qobject_cast<QAbstractItemView*>(active) ||
         qobject_cast<QTextEdit*>(active) || qobject_cast<QPlainTextEdit*>(active) || qobject_cast<QPushButton*>(active))
         return false;
+    FocusNextControl(window, active);
+    return true;
+}
+
+void FocusNextControl(QWidget* window, QWidget* active)
+{
     // The next control in tab order, as Tab would choose it.
     QWidget* next = active->nextInFocusChain();
     while (next && next != active &&
@@ -137,7 +143,38 @@ bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCom
         next = next->nextInFocusChain();
     if (next && next != active)
         next->setFocus(Qt::TabFocusReason);
-    return true;
+}
+
+namespace {
+
+class MemoKeys : public QObject {
+public:
+    explicit MemoKeys(QPlainTextEdit* memo) : QObject(memo), memo_(memo) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != memo_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (key->modifiers() & Qt::ControlModifier)
+            memo_->insertPlainText(QStringLiteral("\n"));
+        else
+            FocusNextControl(memo_->window(), memo_);
+        return true;
+    }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+}  // namespace
+
+void MemoEnterKeys(QPlainTextEdit* memo)
+{
+    memo->installEventFilter(new MemoKeys(memo));
 }
 
 void SimulateKeys(int vk1, int vk2, int vk3, int vk4)

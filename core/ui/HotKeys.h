@@ -10,6 +10,7 @@
 #include <Qt>
 
 class QKeyEvent;
+class QPlainTextEdit;
 class QWidget;
 
 struct HotKey {
@@ -58,6 +59,11 @@ private:
 // not a multi-line text and not marked to keep it (property "Tag" 8) moves the focus to the next
 // control. Returns true when the key is used up.
 bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCommand);
+// Moves the focus from active to the next control of window in tab order, as Tab would.
+void FocusNextControl(QWidget* window, QWidget* active);
+// A memo field that keeps the Enter rule: Enter moves to the next control, Ctrl+Enter starts a
+// new line.
+void MemoEnterKeys(QPlainTextEdit* memo);
 
 // Presses the given keys (virtual-key codes, 0 = none) in order, then releases them in the same
 // order, on the focused control, as if typed.

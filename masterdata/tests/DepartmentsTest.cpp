@@ -9,7 +9,11 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTableView>
+#include <QTest>
+
+#include <utility>
 
 using namespace masterdata;
 
@@ -227,6 +231,81 @@ TEST_P(DepartmentsTest, OperatorColumnsSecretAndTheNationalPlatform)
     dm->StartInsuranceModule();
     InsuranceModules::Unregister("national");
     InsuranceModules::Unregister("plain");
+}
+
+// The class name beside the class code is read with the list, follows the code as it is typed
+// or chosen, and never reaches BM_BM: new, changed and deleted rows save with it.
+TEST_P(DepartmentsTest, TheClassNameIsShownAndNeverWritten)
+{
+    for (const auto& [bm, mc] : {std::pair{"03", "内科"}, std::pair{"04", "外科"}})
+        db::exec(conn(), "INSERT INTO BM_KSLB (BM, MC, FL, CC, QY_FLAG) VALUES (:b, :m, '*', 0, 'T')",
+                 {{"b", bm}, {"m", QString::fromUtf8(mc)}});
+    department("01", "*", QStringLiteral("总部"));
+    department("0101", "01", QStringLiteral("自营"));
+    department("010101", "0101", QStringLiteral("科室"));
+    department("010102", "0101", QStringLiteral("科室"));
+    db::exec(conn(), "UPDATE BM_BM SET LB='03' WHERE FL='0101'");
+    TFormZL_BM w(nullptr, *dm);
+    select(w, "0101");
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(codes(w), (QStringList{"010101", "010102"}));
+    EXPECT_EQ(rows.value(0, "LBMC").toString(), QStringLiteral("内科"));
+    EXPECT_FALSE(w.table().hasPendingUpdates()) << "the names read are no edit";
+    const int lbmc = w.DBGridEh1->columnOf("LBMC");
+    ASSERT_GE(lbmc, 0);
+    EXPECT_EQ(w.DBGridEh1->columns()[lbmc].title, QStringLiteral("科室类别|名称"));
+    EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("LB")].title, QStringLiteral("科室类别|编码"));
+    EXPECT_TRUE(w.DBGridEh1->columns()[lbmc].readOnly);
+
+    // Typed in the grid, and on a new row.
+    auto* model = w.DBGridEh1->model();
+    const int lb = rows.columnIndex("LB");
+    ASSERT_TRUE(model->setData(model->index(0, lb), "04", Qt::EditRole));
+    EXPECT_EQ(rows.value(0, "LBMC").toString(), QStringLiteral("外科"));
+    ASSERT_TRUE(model->setData(model->index(0, lb), "99", Qt::EditRole));
+    EXPECT_EQ(rows.value(0, "LBMC").toString(), "") << "no such class";
+    ASSERT_TRUE(model->setData(model->index(0, lb), "04", Qt::EditRole));
+    w.AddRow();
+    ASSERT_EQ(rows.count(), 3);
+    ASSERT_TRUE(model->setData(model->index(2, lb), "03", Qt::EditRole));
+    EXPECT_EQ(rows.value(2, "LBMC").toString(), QStringLiteral("内科"));
+    w.setCurrentRow(1);
+    w.DeleteRow();
+    ASSERT_EQ(saveText(w), "");
+    EXPECT_EQ(db::scalar(conn(), "SELECT LB FROM BM_BM WHERE BM='010101'").toString(), "04");
+    EXPECT_EQ(db::scalar(conn(), "SELECT LB FROM BM_BM WHERE BM='010103'").toString(), "03");
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_BM WHERE BM='010102'").toInt(), 0);
+
+    // Saved again after the first save, and read back with the names.
+    ASSERT_TRUE(model->setData(model->index(1, rows.columnIndex("MC")), QStringLiteral("儿科"), Qt::EditRole));
+    ASSERT_EQ(saveText(w), "");
+    w.table().reopen();
+    EXPECT_EQ(rows.value(0, "LBMC").toString(), QStringLiteral("外科"));
+    EXPECT_EQ(rows.value(1, "LBMC").toString(), QStringLiteral("内科"));
+    w.close();
+}
+
+// The business scope is typed on the GSP page: Enter moves on as in every field, Ctrl+Enter
+// starts a new line.
+TEST_P(DepartmentsTest, TheScopeMemoTakesCtrlEnterAsANewLine)
+{
+    department("01", "*", QStringLiteral("总部"));
+    TFormZL_BM w(nullptr, *dm);
+    w.show();
+    root(w);
+    w.setCurrentRow(0);
+    w.edJYFW->setFocus();
+    QTest::keyClicks(w.edJYFW, "drugs");
+    QTest::keyClick(w.edJYFW, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(w.edJYFW, "devices");
+    EXPECT_EQ(w.focusWidget(), w.edJYFW);
+    QTest::keyClick(w.edJYFW, Qt::Key_Return);
+    EXPECT_NE(w.focusWidget(), w.edJYFW) << "Enter moves to the next control";
+    EXPECT_EQ(w.edJYFW->toPlainText(), "drugs\ndevices");
+    EXPECT_EQ(w.table().rows().value(0, "JYFW").toString(), "drugs\ndevices");
+    ASSERT_EQ(saveText(w), "");
+    EXPECT_EQ(db::scalar(conn(), "SELECT JYFW FROM BM_BM WHERE BM='01'").toString(), "drugs\ndevices");
+    w.close();
 }
 
 TEST_P(DepartmentsTest, WarehousesHangBelowPermittedStockDepartments)

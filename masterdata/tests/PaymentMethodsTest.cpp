@@ -2,6 +2,7 @@
 
 #include "WindowTest.h"
 
+#include "docs/DocumentHelpers.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 
@@ -47,6 +48,8 @@ TEST_P(PaymentMethodsTest, CodesFollowTextOrder)
         EXPECT_EQ(w.table().rows().value(0, "LX").toInt(), 0);
         EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("LX")].pickList.join(u','), "0,1,2,3,4,5,6,8,9")
             << "never 7";
+        EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("LX")].pickNames.value(0), PayKindName("0"))
+            << "the list shows each kind's name beside its code";
         w.table().rows().setValue(0, "LX", QVariant());
         w.table().rows().setValue(0, "BM", QVariant());
         EXPECT_FALSE(w.Save());
@@ -113,6 +116,38 @@ TEST_P(PaymentMethodsTest, AccountChainIsRewrittenWholeAndMultiAccountClearsIt)
     EXPECT_EQ(db::scalar(conn(), "SELECT KMBM FROM BM_JSFS WHERE BM='1'").toString(), "1002001");
     w.close();
     Pickers::Unregister("TFormChoiceKM");
+}
+
+// The kind's name beside the kind follows it and never reaches BM_JSFS.
+TEST_P(PaymentMethodsTest, TheKindNameIsShownAndNeverWritten)
+{
+    method("1", 0);
+    method("2", 9);
+    TFormZL_JSFS w(nullptr, *dm);
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_EQ(rows.value(0, "LXMC").toString(), QStringLiteral("现金"));
+    EXPECT_EQ(rows.value(1, "LXMC").toString(), QStringLiteral("多帐户"));
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    const int lxmc = w.DBGridEh1->columnOf("LXMC");
+    ASSERT_GE(lxmc, 0);
+    EXPECT_EQ(w.DBGridEh1->columns()[lxmc].title, QStringLiteral("结算方式类型|名称"));
+    EXPECT_TRUE(w.DBGridEh1->columns()[lxmc].readOnly);
+    EXPECT_FALSE(w.DBGridEh1->view()->isColumnHidden(lxmc));
+
+    auto* model = w.DBGridEh1->model();
+    ASSERT_TRUE(model->setData(model->index(0, rows.columnIndex("LX")), "5", Qt::EditRole));
+    EXPECT_EQ(rows.value(0, "LXMC").toString(), QStringLiteral("支付宝支付"));
+    w.AddRow();
+    EXPECT_EQ(rows.value(2, "LXMC").toString(), QStringLiteral("现金")) << "the new row's kind 0";
+    ASSERT_TRUE(w.Save()) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT LX FROM BM_JSFS WHERE BM='1'").toInt(), 5);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_JSFS").toInt(), 3);
+    w.setCurrentRow(1);
+    w.DeleteRow();
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_JSFS").toInt(), 2);
+    w.close();
 }
 
 INSTANTIATE_BOTH_KINDS(PaymentMethodsTest);

@@ -4,6 +4,8 @@
 
 #include "app/InsuranceModules.h"
 #include "app/Login.h"
+#include "app/MainForm.h"
+#include "app/WindowRegistry.h"
 #include "ui/DataGrid.h"
 
 #include <QLabel>
@@ -149,6 +151,100 @@ TEST_P(StaffTest, PostsFilterAndTheDrawerAmount)
     dm->Settings.InsuranceVendor = QStringLiteral("无");
     dm->StartInsuranceModule();
     InsuranceModules::Unregister(QStringLiteral("万达"));
+}
+
+// Each print-format switch shows as two check boxes, own ("1") and global ("2"); ticking one makes
+// its choice, clearing it the other; only the switch itself is stored.
+TEST_P(StaffTest, PrintFormatSwitchesArePairsOfTicks)
+{
+    department("01", "*", QStringLiteral("总部"));
+    employee("0101", QStringLiteral("甲"), "a", "01");
+    db::exec(conn(), "UPDATE BM_YG SET PrintFormatDJ='1', PrintFormatBB='2', PrintFormatGSP='9'");
+    TFormZL_YG w(nullptr, *dm);
+    select(w, "01");
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(rows.count(), 1);
+    auto ticked = [&](int row, const char* column) {
+        return w.DBGridEh1->model()->index(row, rows.columnIndex(column)).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    struct Shown {
+        const char* column;
+        bool own, global;
+    };
+    for (const Shown& c : {Shown{"PrintFormatDJ", true, false}, Shown{"PrintFormatBB", false, true},
+                           Shown{"PrintFormatGSP", false, false}}) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(ticked(0, (QString(c.column) + "_1").toLatin1()), c.own);
+        EXPECT_EQ(ticked(0, (QString(c.column) + "_2").toLatin1()), c.global);
+    }
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    const QStringList titles{QStringLiteral("单据格式|自定义"), QStringLiteral("单据格式|全局"),
+                             QStringLiteral("业务报表格式|自定义"), QStringLiteral("业务报表格式|全局"),
+                             QStringLiteral("GSP报表格式|自定义"), QStringLiteral("GSP报表格式|全局")};
+    QStringList shown;
+    for (const GridColumn& c : w.DBGridEh1->columns())
+        if (c.field.startsWith("PrintFormat") && !w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnOf(c.field)))
+            shown << c.title;
+    EXPECT_EQ(shown, titles) << "the pairs in place of the stored switches";
+
+    auto* model = w.DBGridEh1->model();
+    auto tick = [&](int row, const char* column, bool on) {
+        ASSERT_TRUE(model->setData(model->index(row, rows.columnIndex(column)), on ? Qt::Checked : Qt::Unchecked,
+                                   Qt::CheckStateRole));
+    };
+    tick(0, "PrintFormatDJ_2", true);
+    EXPECT_EQ(rows.value(0, "PrintFormatDJ").toString(), "2");
+    EXPECT_FALSE(ticked(0, "PrintFormatDJ_1"));
+    tick(0, "PrintFormatBB_2", false);
+    EXPECT_EQ(rows.value(0, "PrintFormatBB").toString(), "1");
+    EXPECT_TRUE(ticked(0, "PrintFormatBB_1"));
+    tick(0, "PrintFormatGSP_1", true);
+
+    // A new employee starts on the global formats.
+    w.AddRow();
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_TRUE(ticked(1, "PrintFormatDJ_2"));
+    EXPECT_FALSE(ticked(1, "PrintFormatDJ_1"));
+    w.table().setValue(1, "MC", QStringLiteral("乙"));
+    tick(1, "PrintFormatGSP_1", true);
+    ASSERT_TRUE(w.Save()) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT PrintFormatDJ || PrintFormatBB || PrintFormatGSP FROM BM_YG WHERE BM='0101'")
+                  .toString(),
+              "211");
+    EXPECT_EQ(db::scalar(conn(), "SELECT PrintFormatDJ || PrintFormatBB || PrintFormatGSP FROM BM_YG WHERE BM='0102'")
+                  .toString(),
+              "221");
+    w.close();
+}
+
+// "权限[&Q]" runs the menu command of the rights editor: the window is made once and brought
+// forward after, and nothing opens for an operator without that menu item.
+TEST_P(StaffTest, TheRightsButtonRunsTheRightsEditorsMenuCommand)
+{
+    int created = 0;
+    WindowRegistry::Register("TFormSetupQX", [&created](QWidget* owner, const QStringList&) {
+        ++created;
+        return new TChildForm(owner, "FormSetupQX", QStringLiteral("权限设置"));
+    });
+    {
+        auto main = std::make_unique<TFormMain>();
+        TFormZL_YG w(nullptr, *dm);
+        w.tbQX->click();
+        EXPECT_EQ(created, 1);
+        w.tbQX->click();
+        EXPECT_EQ(created, 1) << "brought forward, not made again";
+        w.close();
+    }
+    dm->LoginName = "clerk";
+    dm->MenuRights = "'ZL_YG'";
+    {
+        auto main = std::make_unique<TFormMain>();
+        TFormZL_YG w(nullptr, *dm);
+        w.tbQX->click();
+        EXPECT_EQ(created, 1) << "the item is not the operator's";
+        w.close();
+    }
+    WindowRegistry::Unregister("TFormSetupQX");
 }
 
 INSTANTIATE_BOTH_KINDS(StaffTest);

@@ -1,0 +1,463 @@
+#include "docs/GoodsDocument.h"
+
+#include "app/DMForm.h"
+#include "app/Rights.h"
+#include "docs/Balances.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/Rounding.h"
+
+#include <QSet>
+
+namespace {
+
+const QString kHint = QStringLiteral("提示：");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// The fields whose change recomputes the line from prices, discount, tax or amounts.
+bool isPriceField(const QString& f)
+{
+    static const QSet<QString> fields{"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "RT", "JE", "SE", "HJ"};
+    return fields.contains(f);
+}
+
+void warn(QWidget* owner, const QString& message) { MsgBox(owner, message, kHint, mb::IconWarning); }
+
+}  // namespace
+
+DocumentContext MakeDocumentContext(TFormDM& dm, QWidget* owner)
+{
+    DocumentContext c{dm.MainConnection, dm.OperatorName, dm.OperatorCode, dm.OperatorId, dm.MachineCode,
+                      dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate(),
+                      LineSettingsFrom(dm.Settings), {}, {}, {}, {}};
+    TFormDM* m = &dm;
+    c.billRightMissing = [m](const QString& kind, const QString& action) { return CheckBillRight(*m, kind, action); };
+    c.otherRightMissing = [m, owner](const QString& key) { return CheckOtherRight(*m, owner, key); };
+    c.stateChanged = [m](QWidget* w, const QVariantMap& header, const QString& kind) {
+        return BillStateChanged(*m, w, header, kind);
+    };
+    c.showPostMessages = [m] { return m->ShowPostMessages; };
+    return c;
+}
+
+GoodsDocument::GoodsDocument(DocumentContext context, DocKind kind)
+    : ctx_(std::move(context)), kind_(std::move(kind)), header_(std::make_unique<RowSet>(ctx_.connection)),
+      lines_(std::make_unique<RowSet>(ctx_.connection))
+{
+    for (int i = 0; i < kind_.sides.size(); ++i)
+        sides_.push_back(std::make_unique<RowSet>(ctx_.connection));
+    Close();
+}
+
+bool GoodsDocument::approved() const { return isOpen() && text(header_->value(0, QStringLiteral("SH"))) == QLatin1String("T"); }
+
+void GoodsDocument::openSets(const QString& id)
+{
+    const db::Dialect& d = ctx_.connection.dialect();
+    lines_->Open(QStringLiteral("select * from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:ID order by NB"),
+                 {{QStringLiteral("ID"), id}}, kind_.linesTable);
+    for (int i = 0; i < kind_.sides.size(); ++i) {
+        const DocSideTable& s = kind_.sides[i];
+        sides_[i]->Open(QStringLiteral("select * from ") + s.table.sql(d) + QStringLiteral(" where ID=:ID") +
+                            (s.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + s.orderBy.sql(d)),
+                        {{QStringLiteral("ID"), id}}, s.table);
+    }
+}
+
+void GoodsDocument::Close()
+{
+    header_->Close();
+    // The lines keep their columns (the grid's layout stands on them), with no rows.
+    bool empty = !lines_->columns().isEmpty() && lines_->count() == 0 && !lines_->HasPendingUpdates();
+    for (const auto& s : sides_)
+        empty = empty && !s->columns().isEmpty() && s->count() == 0 && !s->HasPendingUpdates();
+    if (!empty)
+        openSets(QString());
+    isNew_ = false;
+}
+
+GoodsDocument::LoadResult GoodsDocument::Load(const QString& id)
+{
+    Close();
+    currentId_ = id.trimmed();
+    if (currentId_.isEmpty())
+        return LoadResult::Nothing;
+    auto refuse = [this] {
+        Close();
+        currentId_.clear();
+        return LoadResult::Refused;
+    };
+    if (ctx_.billRightMissing && ctx_.billRightMissing(kind_.K, QStringLiteral("See")))
+        return refuse();
+    const db::Dialect& d = ctx_.connection.dialect();
+    header_->Open(QStringLiteral("select * from ") + kind_.headerTable.sql(d) + QStringLiteral(" where ID=:ID"),
+                  {{QStringLiteral("ID"), currentId_}}, kind_.headerTable);
+    if (header_->count() == 0) {
+        if (ctx_.billRightMissing && ctx_.billRightMissing(kind_.K, QStringLiteral("Add")))
+            return refuse();
+    } else if (text(header_->value(0, QStringLiteral("ZDR"))) != ctx_.operatorName && ctx_.otherRightMissing &&
+               ctx_.otherRightMissing(QStringLiteral("SEE_ALL_DJ"))) {
+        return refuse();
+    }
+    openSets(currentId_);
+    if (header_->count() == 0) {
+        isNew_ = true;
+        const bool calc = calcEnabled;
+        calcEnabled = false;
+        header_->Append();
+        setHeaderValue(QStringLiteral("ID"), currentId_);
+        setHeaderValue(QStringLiteral("ZDR"), ctx_.operatorName);
+        setHeaderValue(QStringLiteral("SH"), QStringLiteral("F"));
+        setHeaderValue(QStringLiteral("RQ"), QDateTime(ctx_.sessionDate, QTime(0, 0)));
+        calcEnabled = calc;
+        if (kind_.defaults)
+            kind_.defaults(*this);
+        AppendLine();
+        return LoadResult::Created;
+    }
+    isNew_ = false;
+    return LoadResult::Loaded;
+}
+
+GoodsDocument::LoadResult GoodsDocument::New()
+{
+    NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode, ctx_.sessionDate};
+    return Load(Numbering::NewBillNumber(n, kind_.K));
+}
+
+bool GoodsDocument::HasPendingUpdates() const
+{
+    if (header_->HasPendingUpdates() || lines_->HasPendingUpdates())
+        return true;
+    for (const auto& s : sides_)
+        if (s->HasPendingUpdates())
+            return true;
+    return false;
+}
+
+QVariant GoodsDocument::headerValue(const QString& column) const
+{
+    return isOpen() ? header_->value(0, column) : QVariant();
+}
+
+void GoodsDocument::setHeaderValue(const QString& column, const QVariant& value)
+{
+    if (isOpen() && header_->columnIndex(column) >= 0)
+        header_->setValue(0, column, value);
+}
+
+QVariantMap GoodsDocument::headerRecord() const
+{
+    QVariantMap m;
+    if (!isOpen())
+        return m;
+    for (int c = 0; c < header_->columns().size(); ++c)
+        m.insert(header_->columns()[c].name.toUpper(), header_->value(0, c));
+    return m;
+}
+
+int GoodsDocument::newLineKey() const
+{
+    QSet<int> used;
+    for (int r = 0; r < lines_->count(); ++r)
+        used.insert(lines_->value(r, QStringLiteral("XH")).toInt());
+    // The key is the time and the line count; a renumbered or sorted document can hold it already.
+    int n = lines_->count() + 1;
+    int key = Numbering::NewIntegerKey(n);
+    while (used.contains(key))
+        key = Numbering::NewIntegerKey(++n);
+    return key;
+}
+
+int GoodsDocument::InsertLine(int row)
+{
+    if (!isOpen() || approved())
+        return -1;
+    const int nb = lines_->count() + 1;
+    const int key = newLineKey();
+    const int r = lines_->Insert(row);
+    lines_->setValue(r, QStringLiteral("ID"), currentId_);
+    lines_->setValue(r, QStringLiteral("NB"), nb);
+    lines_->setValue(r, QStringLiteral("XH"), key);
+    return r;
+}
+
+bool GoodsDocument::RemoveLine(int row, QWidget* owner)
+{
+    if (!isOpen() || approved() || row < 0 || row >= lines_->count())
+        return false;
+    lines_->Remove(row);
+    Totals(owner);
+    return true;
+}
+
+void GoodsDocument::LineFieldChanged(int row, const QString& field, QWidget* owner)
+{
+    if (!calcEnabled || row < 0 || row >= lines_->count())
+        return;
+    const QString f = field.toUpper();
+    RowSetLineFields line(*lines_, row);
+    if (isPriceField(f)) {
+        CalcOrderLine(owner, f, line, calcEnabled, ctx_.lineSettings);
+        Totals(owner);
+    } else if (f == QLatin1String("SL")) {
+        CalcOrderLine(owner, kind_.quantityName.isEmpty() ? QStringLiteral("SL") : kind_.quantityName, line, calcEnabled,
+                      ctx_.lineSettings);
+        SyncPackageQuantity(QStringLiteral("SL"), line, ctx_.lineSettings.QtyDecimals, packageBusy_);
+        Totals(owner);
+    } else if (f == QLatin1String("JS") || f == QLatin1String("SS")) {
+        SyncPackageQuantity(f, line, ctx_.lineSettings.QtyDecimals, packageBusy_);
+        Totals(owner);
+    }
+}
+
+void GoodsDocument::Totals(QWidget* owner)
+{
+    if (!isOpen())
+        return;
+    struct Sum {
+        const char* line;
+        const char* total;
+        const char* label;
+    };
+    static const Sum sums[] = {{"SL", "ZSL", "总数量"}, {"JS", "ZJS", "总件数"}, {"SS", "ZSS", "总散数"},
+                               {"JE", "ZJE", "总金额"}, {"SE", "ZSE", "总税额"}, {"HJ", "ZHJ", "总合计"}};
+    for (const Sum& s : sums) {
+        const QString column = QString::fromLatin1(s.line);
+        if (lines_->columnIndex(column) < 0)
+            continue;
+        double total = 0;
+        for (int r = 0; r < lines_->count(); ++r)
+            total += lines_->value(r, column).toDouble();
+        const double rounded = RoundAmountChecked(owner, QString::fromUtf8(s.label), total);
+        const QString target = QString::fromLatin1(s.total);
+        if (header_->columnIndex(target) >= 0 && header_->value(0, target).toDouble() != rounded)
+            header_->setValue(0, target, rounded);
+    }
+}
+
+DocResult GoodsDocument::Check(QWidget* owner)
+{
+    DocResult fail;
+    if (!isOpen())
+        return fail;
+    struct Required {
+        const char* column;
+        QString label;
+    };
+    const Required required[] = {{"DWBM", QStringLiteral("供货商")},
+                                 {"BMBM", QStringLiteral("部门")},
+                                 {"JBRBM", kind_.buyerLabel}};
+    for (const Required& r : required) {
+        const QString column = QString::fromLatin1(r.column);
+        if (header_->columnIndex(column) >= 0 && WarnIfEmpty(owner, text(headerValue(column)), r.label)) {
+            fail.focusField = column;
+            return fail;
+        }
+    }
+    if (kind_.headerCheck) {
+        QString focus;
+        const PendingMessage m = kind_.headerCheck(*this, focus);
+        if (!m.isEmpty()) {
+            MsgBox(owner, m);
+            fail.focusField = focus;
+            return fail;
+        }
+    }
+    for (int r = 0; r < lines_->count();) {
+        if (text(lines_->value(r, QStringLiteral("YPBM"))).isEmpty()) {
+            lines_->Remove(r);
+            continue;
+        }
+        if (lines_->value(r, QStringLiteral("SL")).toDouble() <= 0) {
+            warn(owner, QStringLiteral("当前行的[") + kind_.quantityLabel + QStringLiteral("]还没有填写呢！"));
+            fail.focusRow = r;
+            return fail;
+        }
+        if (lines_->value(r, QStringLiteral("NB")).toInt() != r + 1)
+            lines_->setValue(r, QStringLiteral("NB"), r + 1);
+        if (kind_.lineCheck) {
+            const PendingMessage m = kind_.lineCheck(*this, r);
+            if (!m.isEmpty()) {
+                MsgBox(owner, m);
+                fail.focusRow = r;
+                return fail;
+            }
+        }
+        ++r;
+    }
+    if (lines_->count() == 0) {
+        warn(owner, QStringLiteral("还没有填写药品明细呢！"));
+        return fail;
+    }
+    return DocResult{true, {}, -1, false};
+}
+
+DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
+{
+    if (!isOpen())
+        return {};
+    const DocResult checked = Check(owner);
+    if (!checked.ok)
+        return checked;
+    QString error;
+    try {
+        db::Transaction t(ctx_.connection);
+        QList<RowSet*> sets{header_.get(), lines_.get()};
+        for (auto& s : sides_)
+            sets << s.get();
+        RowSet::ApplyUpdatesTogether(sets);
+        if (isNew_) {
+            NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode, ctx_.sessionDate};
+            Numbering::SaveBillNumber(n, kind_.K, currentId_);
+        }
+        t.commit();
+    } catch (const db::DbError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error.isEmpty()) {
+        MsgBoxWithReason(owner, QStringLiteral("保存失败！"), error, kHint, mb::IconWarning);
+        return {};
+    }
+    isNew_ = false;
+    if (mode == SaveMode::Button)
+        MsgBox(owner, QStringLiteral("保存成功！"), kHint, mb::Ok);
+    return DocResult{true, {}, -1, false};
+}
+
+DocResult GoodsDocument::Approve(QWidget* owner)
+{
+    if (!isOpen() || approved())
+        return {};
+    if (!Save(SaveMode::Approve, owner).ok)
+        return {};
+    return setState(true, owner);
+}
+
+DocResult GoodsDocument::Unapprove(QWidget* owner)
+{
+    if (!isOpen() || !approved())
+        return {};
+    // Edits of an approved document (its note) are written first: the state change reads the
+    // header again afterwards.
+    if (HasPendingUpdates() && !Save(SaveMode::Approve, owner).ok)
+        return {};
+    return setState(false, owner);
+}
+
+DocResult GoodsDocument::setState(bool approve, QWidget* owner)
+{
+    const QString operation = approve ? QStringLiteral("审核通过") : QStringLiteral("取消审核");
+    const QVariantMap before = headerRecord();
+    bool lost = false;
+    QString error;
+    try {
+        db::Transaction t(ctx_.connection);
+        // The claim comes first: of two workstations only one changes the row.
+        db::Query claim(ctx_.connection, QStringLiteral("update ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
+                                             QStringLiteral(" set SH=:to, SHR=:op where ID=:id and SH=:from"));
+        claim.bind(QStringLiteral("to"), approve ? QStringLiteral("T") : QStringLiteral("F"))
+            .bind(QStringLiteral("op"), ctx_.operatorName)
+            .bind(QStringLiteral("id"), currentId_)
+            .bind(QStringLiteral("from"), approve ? QStringLiteral("F") : QStringLiteral("T"))
+            .exec();
+        lost = claim.rowsAffected() != 1;
+        if (!lost) {
+            if (kind_.posting)
+                kind_.posting(*this, approve);
+            t.commit();
+        }
+    } catch (const PostingError& e) {
+        error = e.text();
+    } catch (const db::DbError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (lost) {
+        showStateChanged(before, operation, owner);
+        DocResult r;
+        r.stateChanged = true;
+        return r;
+    }
+    if (!error.isEmpty()) {
+        MsgBoxWithReason(owner, operation + QStringLiteral("失败！"), error, kHint, mb::IconWarning);
+        return {};
+    }
+    // The header as stored now (the posting may have changed more than SH and SHR), so a later
+    // save of the note matches the stored row.
+    header_->Open(QStringLiteral("select * from ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
+                      QStringLiteral(" where ID=:ID"),
+                  {{QStringLiteral("ID"), currentId_}}, kind_.headerTable);
+    if (kind_.afterCommit)
+        kind_.afterCommit(*this, approve);
+    if (!ctx_.showPostMessages || ctx_.showPostMessages())
+        MsgBox(owner, operation + QStringLiteral("成功！"), kHint, mb::Ok);
+    return DocResult{true, {}, -1, false};
+}
+
+void GoodsDocument::showStateChanged(const QVariantMap& header, const QString& operation, QWidget* owner)
+{
+    if (ctx_.stateChanged && ctx_.stateChanged(owner, header, kind_.K))
+        return;
+    // Gone meanwhile (or no re-reader): the operation's failure names the cause.
+    MsgBoxWithReason(owner, operation + QStringLiteral("失败！"), QStringLiteral("单据已被其他用户修改或删除。"), kHint,
+                     mb::IconWarning);
+}
+
+DocResult GoodsDocument::Delete(QWidget* owner)
+{
+    if (!isOpen())
+        return {};
+    if (WarnIf(owner, approved(), QStringLiteral("该单已审核通过，不能删除！")))
+        return {};
+    QString error;
+    bool lost = false;
+    try {
+        db::Transaction t(ctx_.connection);
+        const db::Dialect& d = ctx_.connection.dialect();
+        QList<db::Name> tables;
+        for (const DocSideTable& s : kind_.sides)
+            tables << s.table;
+        tables << kind_.linesTable;
+        for (const db::Name& table : tables) {
+            db::Query q(ctx_.connection, QStringLiteral("delete from ") + table.sql(d) + QStringLiteral(" where ID=:id"));
+            q.bind(QStringLiteral("id"), currentId_).exec();
+        }
+        // The header goes only while it is not approved; one approved meanwhile stays whole.
+        db::Query q(ctx_.connection,
+                    QStringLiteral("delete from ") + kind_.headerTable.sql(d) + QStringLiteral(" where ID=:id and SH=:sh"));
+        q.bind(QStringLiteral("id"), currentId_).bind(QStringLiteral("sh"), QStringLiteral("F")).exec();
+        lost = q.rowsAffected() != 1 && !isNew_;
+        if (!lost)
+            t.commit();
+    } catch (const db::DbError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (lost) {
+        showStateChanged(headerRecord(), QStringLiteral("删除"), owner);
+        DocResult r;
+        r.stateChanged = true;
+        return r;
+    }
+    if (!error.isEmpty()) {
+        MsgBoxWithReason(owner, QStringLiteral("删除失败！"), error, kHint, mb::IconWarning);
+        return {};
+    }
+    Close();
+    currentId_.clear();
+    return DocResult{true, {}, -1, false};
+}
+
+double RowSetLineFields::get(const QString& field) const
+{
+    const int c = rows_.columnIndex(field);
+    return c < 0 ? 0.0 : rows_.value(row_, c).toDouble();
+}
+
+void RowSetLineFields::set(const QString& field, double value)
+{
+    const int c = rows_.columnIndex(field);
+    if (c >= 0)
+        rows_.setValue(row_, c, value);
+}
+
+bool RowSetLineFields::has(const QString& field) const { return rows_.columnIndex(field) >= 0; }

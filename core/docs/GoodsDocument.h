@@ -1,0 +1,177 @@
+// The goods document: one header row, its lines and side sets (settlement lines …) held as row
+// sets, with the life cycle every goods document shares: new, load, save, approve, unapprove,
+// delete. It knows no window; a document kind (DocKind) gives its tables, labels and hooks, and
+// the window frame shows what the operations report.
+//
+// Promises: a save writes the header, the lines and the side sets in one transaction or nothing
+// (the edits stay); a document is approved (or unapproved) once, even when two workstations try
+// at the same moment: the claim "SH from F to T" is the approval's first statement, and the one
+// that finds nothing to change posts nothing; a header is deleted only while not approved; a new
+// line's XH never repeats one of the document's; no message box is asked for while a transaction
+// is open (an operation shows its refusal or failure only after its transaction ended).
+#pragma once
+
+#include "db/RowSet.h"
+#include "db/SqlText.h"
+#include "docs/LineAmounts.h"
+#include "docs/LineFields.h"
+#include "docs/Numbering.h"
+#include "ui/BLL_2.h"
+
+#include <QDate>
+#include <QVariantMap>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class GoodsDocument;
+class QWidget;
+class TFormDM;
+
+// What an operation may read of the login, without the data module.
+struct DocumentContext {
+    db::Connection& connection;
+    QString operatorName;
+    QString operatorCode;
+    QString operatorId;
+    QString machineCode;
+    QDate sessionDate;
+    LineSettings lineSettings;
+    // The rights: true when missing (the user was told, as CheckBillRight / CheckOtherRight do).
+    std::function<bool(const QString& kind, const QString& action)> billRightMissing;
+    std::function<bool(const QString& key)> otherRightMissing;
+    // Shown when the claim found the document changed: true after a message (BillStateChanged).
+    std::function<bool(QWidget* owner, const QVariantMap& header, const QString& kind)> stateChanged;
+    // Approval notices ("审核通过成功！") only while set (a bulk approval turns them off).
+    std::function<bool()> showPostMessages;
+};
+
+// The context of the data module's login (its connection, operator, day, rights).
+DocumentContext MakeDocumentContext(TFormDM& dm, QWidget* owner);
+
+// A side set of the document (rows of another table keyed by the document's ID).
+struct DocSideTable {
+    db::Name table;
+    db::Name orderBy;  // a column of the table ("XH"); empty: none
+};
+
+// A document kind: what differs between the goods documents.
+struct DocKind {
+    QString K;                 // kind code, also the rights' and numbering's kind ("DHD")
+    QString caption;           // window caption and print title ("采购订货单")
+    db::Name headerTable;      // K_ZB
+    db::Name linesTable;       // K_MX
+    QList<DocSideTable> sides; // written after the lines, deleted before them, in this order
+    QString quantityLabel;     // named by the zero-quantity refusal ("数量(必须大于零)")
+    QString quantityName;      // what the line calculator gets for a change of SL ("SL_DH" or "SL")
+    QString buyerLabel;        // the header's handling employee ("采购人")
+    QString posts;             // posts offered for that employee ("采购岗")
+    bool saveBeforeApproveRight = false;  // the approve button saves before it checks the right
+
+    // Defaults of a new header row (after ID, ZDR, SH, RQ).
+    std::function<void(GoodsDocument&)> defaults;
+    // The kind's own header check after the shared ones: a refusal, or an empty message.
+    std::function<PendingMessage(GoodsDocument&, QString& focusField)> headerCheck;
+    // The kind's own check of a line kept at save: a refusal, or an empty message.
+    std::function<PendingMessage(GoodsDocument&, int row)> lineCheck;
+    // Inside the approval's transaction, after the claim: the refusals that must be checked again
+    // there and the posting; a failure throws (PostingError, db::DbError).
+    std::function<void(GoodsDocument&, bool approve)> posting;
+    // After the approval committed.
+    std::function<void(GoodsDocument&, bool approve)> afterCommit;
+};
+
+// The result of an operation; its messages have been shown (after any transaction ended).
+struct DocResult {
+    bool ok = false;
+    QString focusField;         // a header column to focus
+    int focusRow = -1;          // a line to stand on
+    bool stateChanged = false;  // the claim found the document changed by another user
+};
+
+class GoodsDocument {
+public:
+    enum class SaveMode { Button, Approve, Print };
+    enum class LoadResult { Nothing, Refused, Loaded, Created };
+
+    GoodsDocument(DocumentContext context, DocKind kind);
+
+    const DocKind& kind() const { return kind_; }
+    DocumentContext& context() { return ctx_; }
+    RowSet& header() { return *header_; }
+    RowSet& lines() { return *lines_; }
+    RowSet& side(int i) { return *sides_[i]; }
+    int sideCount() const { return int(sides_.size()); }
+
+    QString currentId() const { return currentId_; }
+    bool isNew() const { return isNew_; }
+    bool isOpen() const { return header_->count() > 0; }
+    bool approved() const;
+    // The recalculation guard the line calculators take by reference; bulk fills turn it off.
+    bool calcEnabled = true;
+
+    // Loads the document of the number (the number box's exit): no row makes a new document with
+    // the Add right. A document of another maker needs SEE_ALL_DJ. Refused: nothing is open.
+    LoadResult Load(const QString& id);
+    // Draws a number of the operator's daily counter and loads it as a new document.
+    LoadResult New();
+    void Close();
+    bool HasPendingUpdates() const;
+
+    QVariant headerValue(const QString& column) const;
+    void setHeaderValue(const QString& column, const QVariant& value);
+    QVariantMap headerRecord() const;
+
+    // A new line before 'row' (at the end when row is past the last): ID, NB, a fresh XH; -1
+    // (refused silently) on an approved document.
+    int InsertLine(int row);
+    int AppendLine() { return InsertLine(lines_->count()); }
+    // False (refused silently) on an approved document; the totals follow.
+    bool RemoveLine(int row, QWidget* owner = nullptr);
+
+    // A change of a line field, as the grid's change handlers make it: the calculator (prices,
+    // amounts, quantities, packages) while calcEnabled, then the totals.
+    void LineFieldChanged(int row, const QString& field, QWidget* owner = nullptr);
+    // Sums the lines into ZSL … ZHJ (each through RoundAmountChecked).
+    void Totals(QWidget* owner = nullptr);
+
+    // The checks before saving; lines without medicine are dropped, NB renumbered.
+    DocResult Check(QWidget* owner);
+    DocResult Save(SaveMode mode, QWidget* owner);
+    // Approve saves first (without its notice). The caller has checked the right.
+    DocResult Approve(QWidget* owner);
+    // Unapprove writes pending edits (an approved document's note) first.
+    DocResult Unapprove(QWidget* owner);
+    // Refuses an approved document; the caller has asked the question and checked the right.
+    DocResult Delete(QWidget* owner);
+
+private:
+    void openSets(const QString& id);
+    DocResult setState(bool approve, QWidget* owner);
+    int newLineKey() const;
+    void showStateChanged(const QVariantMap& header, const QString& operation, QWidget* owner);
+
+    DocumentContext ctx_;
+    DocKind kind_;
+    std::unique_ptr<RowSet> header_;
+    std::unique_ptr<RowSet> lines_;
+    std::vector<std::unique_ptr<RowSet>> sides_;
+    QString currentId_;
+    bool isNew_ = false;
+    bool packageBusy_ = false;
+};
+
+// A line of a row set as the calculators see it (numeric fields; a missing one reads 0).
+class RowSetLineFields : public LineFields {
+public:
+    RowSetLineFields(RowSet& rows, int row) : rows_(rows), row_(row) {}
+    double get(const QString& field) const override;
+    void set(const QString& field, double value) override;
+    bool has(const QString& field) const override;
+
+private:
+    RowSet& rows_;
+    int row_;
+};

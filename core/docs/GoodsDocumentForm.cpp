@@ -1,0 +1,556 @@
+#include "docs/GoodsDocumentForm.h"
+
+#include "app/DMForm.h"
+#include "app/Rights.h"
+#include "docs/AdjacentBills.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/ExcelExport.h"
+#include "ui/GridSetup.h"
+#include "ui/HotKeyDefForm.h"
+#include "print/PreviewForm.h"
+#include "print/ShippedFormats.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+const QString kPriceColumns = QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]");
+}  // namespace
+
+TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, DocKind kind, bool asTab)
+    : TChildForm(owner, objectName, kind.caption, asTab), dm_(dm)
+{
+    doc_ = std::make_unique<GoodsDocument>(MakeDocumentContext(dm, this), std::move(kind));
+
+    auto* layout = new QVBoxLayout(this);
+    toolbar = new QToolBar(this);
+    auto action = [this](const char* name, const QString& text) {
+        QAction* a = toolbar->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    tbSave = action("tbSave", QStringLiteral("保存[&S]"));
+    tbADD = action("tbADD", QStringLiteral("新增[&A]"));
+    tbDelete = action("tbDelete", QStringLiteral("删除[&D]"));
+    tbDC = action("tbDC", QStringLiteral("导出[&O]"));
+    tbPrint = action("tbPrint", QStringLiteral("打印[&P]"));
+    tbSZBL = action("tbSZBL", QStringLiteral("表栏[&B]"));
+    tbHotKey = action("tbHotKey", QStringLiteral("热键[&H]"));
+    tbExit = action("tbExit", QStringLiteral("退出[&E]"));
+    connect(tbSave, &QAction::triggered, this, [this] { tbSaveClick(); });
+    connect(tbADD, &QAction::triggered, this, [this] { tbADDClick(); });
+    connect(tbDelete, &QAction::triggered, this, [this] { tbDeleteClick(); });
+    connect(tbDC, &QAction::triggered, this, [this] { tbDCClick(); });
+    connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
+    connect(tbSZBL, &QAction::triggered, this, [this] { OpenColumnStyleDialog(*grid_, doc_->kind().K, kPriceColumns); });
+    connect(tbHotKey, &QAction::triggered, this, [this] {
+        EditHotKeys(doc_->kind().K);
+        hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().K));
+    });
+    connect(tbExit, &QAction::triggered, this, [this] { close(); });
+    layout->addWidget(toolbar);
+
+    headerPanel = new QWidget(this);
+    headerLayout_ = new QGridLayout(headerPanel);
+    Edit_ID = new QLineEdit(headerPanel);
+    Edit_ID->setObjectName(QStringLiteral("Edit_ID"));
+    Edit_ID->setMaxLength(16);
+    DateRQ = new QDateEdit(headerPanel);
+    DateRQ->setObjectName(QStringLiteral("DateRQ"));
+    DateRQ->setCalendarPopup(true);
+    DateRQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateRQ->setProperty("Tag", 5);
+    btOK = new QPushButton(QStringLiteral("审核通过(&T)"), headerPanel);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btNotOK = new QPushButton(QStringLiteral("取消审核(&Q)"), headerPanel);
+    btNotOK->setObjectName(QStringLiteral("btNotOK"));
+    addHeaderField(0, 0, QStringLiteral("单号："), Edit_ID, 0);
+    addHeaderField(0, 1, QStringLiteral("日期："), DateRQ, 5);
+    headerLayout_->addWidget(btOK, 0, 6);
+    headerLayout_->addWidget(btNotOK, 0, 7);
+    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    connect(btNotOK, &QPushButton::clicked, this, [this] { btNotOKClick(); });
+    connect(Edit_ID, &QLineEdit::textChanged, this, [this] { numberChanged(); });
+    connect(Edit_ID, &QLineEdit::editingFinished, this, [this] { Edit_IDExit(); });
+    layout->addWidget(headerPanel);
+
+    navigator = new QToolBar(this);
+    auto nav = [this](const char* name, const QString& hint, std::function<void()> f) {
+        QAction* a = navigator->addAction(hint);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, std::move(f));
+    };
+    nav("navFirst", QStringLiteral("首行"), [this] { navFirstClick(); });
+    nav("navPrior", QStringLiteral("上行"), [this] { navMoveClick(-1); });
+    nav("navNext", QStringLiteral("下行"), [this] { navMoveClick(1); });
+    nav("navLast", QStringLiteral("尾行"), [this] { navLastClick(); });
+    nav("navInsert", QStringLiteral("增加"), [this] { navInsertClick(); });
+    nav("navDelete", QStringLiteral("删除"), [this] { navDeleteClick(); });
+    layout->addWidget(navigator);
+
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGridEh1"));
+    model_ = new RowSetModel(doc_->lines(), this);
+    model_->beforeEdit = [this](int row, int column, const QVariant& value) {
+        const QString field = doc_->lines().columns().value(column).name.toUpper();
+        if (doc_->approved())
+            return false;
+        return lineTextEntered(row, field, value);
+    };
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (inEdit_ || from != to)
+            return;
+        inEdit_ = true;
+        lineFieldChanged(from.row(), doc_->lines().columns().value(from.column()).name.toUpper());
+        inEdit_ = false;
+        lineUpdated(from.row());
+    });
+    grid_->setModel(model_);
+    grid_->view()->installEventFilter(this);
+    layout->addWidget(grid_, 1);
+    connect(grid_->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        ShowDrugPicture(this, doc_->lines().value(index.row(), QStringLiteral("YPBM")).toString(),
+                        doc_->headerValue(QStringLiteral("BMBM")).toString());
+    });
+
+    hotKeys_ = new HotKeyFilter(this, {});
+    connect(hotKeys_, &HotKeyFilter::triggered, this, [this](int command) { RunCommand(command); });
+}
+
+TGoodsDocumentForm::~TGoodsDocumentForm() = default;
+
+void TGoodsDocumentForm::start()
+{
+    SetFieldDisplayFormats(dm_.MainConnection, *grid_);
+    SetupGridColumns(dm_, *grid_, doc_->kind().K, kPriceColumns);
+    DateRQ->setDate(dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
+    hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().K));
+    refreshControls();
+}
+
+void TGoodsDocumentForm::addHeaderField(int row, int column, const QString& label, QWidget* control, int tag)
+{
+    control->setParent(headerPanel);
+    control->setProperty("Tag", tag);
+    auto* l = new QLabel(label, headerPanel);
+    l->setBuddy(control);
+    headerLayout_->addWidget(l, row, column * 2);
+    headerLayout_->addWidget(control, row, column * 2 + 1);
+}
+
+int TGoodsDocumentForm::currentLine() const
+{
+    const QModelIndex i = grid_->view()->currentIndex();
+    return i.isValid() ? i.row() : (doc_->lines().count() > 0 ? 0 : -1);
+}
+
+void TGoodsDocumentForm::setCurrentLine(int row, const QString& field)
+{
+    if (row < 0 || row >= doc_->lines().count())
+        return;
+    int column = field.isEmpty() ? std::max(0, grid_->view()->currentIndex().column()) : grid_->columnOf(field);
+    if (column < 0)
+        column = 0;
+    grid_->view()->setCurrentIndex(model_->index(row, column));
+    atLinesStart_ = false;
+}
+
+void TGoodsDocumentForm::numberChanged()
+{
+    doc_->Close();
+    numberDirty_ = true;
+    linesReset();
+}
+
+void TGoodsDocumentForm::Edit_IDExit()
+{
+    if (!numberDirty_)
+        return;
+    numberDirty_ = false;
+    const QString id = Edit_ID->text().trimmed();
+    if (id.isEmpty())
+        return;
+    const GoodsDocument::LoadResult r = doc_->Load(id);
+    if (r == GoodsDocument::LoadResult::Refused) {
+        Edit_ID->clear();
+        numberDirty_ = false;
+        refreshControls();
+        return;
+    }
+    documentLoaded(r);
+    linesReset();
+    if (r == GoodsDocument::LoadResult::Created)
+        setCurrentLine(0, QStringLiteral("YPBM"));
+    atLinesStart_ = true;
+    refreshControls();
+}
+
+void TGoodsDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
+{
+    if (result == GoodsDocument::LoadResult::Created) {
+        DateRQ->setDate(dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
+        return;
+    }
+    DateRQ->setDate(doc_->headerValue(QStringLiteral("RQ")).toDate());
+    if (doc_->lines().count() > 0)
+        doc_->Totals(this);
+}
+
+void TGoodsDocumentForm::writeHeader()
+{
+    const QDateTime stored = doc_->headerValue(QStringLiteral("RQ")).toDateTime();
+    if (!stored.isValid() || stored.date() != DateRQ->date())
+        doc_->setHeaderValue(QStringLiteral("RQ"), QDateTime(DateRQ->date(), QTime(0, 0)));
+}
+
+void TGoodsDocumentForm::refreshControls()
+{
+    const bool open = doc_->isOpen();
+    const bool approved = doc_->approved();
+    btOK->setEnabled(open && !approved);
+    btNotOK->setEnabled(open && approved);
+    SetControlsEnabled(headerPanel, !approved, 5);
+    if (!approved)
+        DateRQ->setEnabled(!CheckOtherRight(dm_, nullptr, QStringLiteral("ChangeBillRQ")));
+    SetEditableColumnsReadOnly(*grid_, approved);
+}
+
+bool TGoodsDocumentForm::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    const RowSet& lines = doc_->lines();
+    const int c = lines.columnIndex(field);
+    if (c < 0 || lines.columns()[c].LX != QLatin1String("numeric"))
+        return true;
+    const NumericFieldInfo info{grid_->columnOf(field) >= 0 ? grid_->columns()[grid_->columnOf(field)].title : field,
+                                lines.columns()[c].XSW};
+    const QString text = value.toString().trimmed();
+    if (field == QLatin1String("JS"))
+        return !ValidateDecimalText(this, info, text, QString()) && lines.value(row, QStringLiteral("MJSL")).toDouble() > 0;
+    return SetDecimalFieldText(this, info, text, QString()).has_value();
+}
+
+void TGoodsDocumentForm::lineFieldChanged(int row, const QString& field) { doc_->LineFieldChanged(row, field, this); }
+
+void TGoodsDocumentForm::lineUpdated(int row)
+{
+    if (row >= 0 && row < model_->rowCount()) {
+        const bool e = inEdit_;
+        inEdit_ = true;
+        Q_EMIT model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+        inEdit_ = e;
+    }
+    refreshFooters();
+}
+
+void TGoodsDocumentForm::refreshFooters()
+{
+    const RowSet& lines = doc_->lines();
+    for (const QString& field : sumColumns) {
+        const int g = grid_->columnOf(field);
+        if (g < 0)
+            continue;
+        double sum = 0;
+        for (int r = 0; r < lines.count(); ++r)
+            sum += lines.value(r, field).toDouble();
+        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
+        grid_->columns()[g].footer = FormatFloatText(12, decimals, false, sum);
+    }
+    grid_->refreshFooter();
+}
+
+void TGoodsDocumentForm::linesReset()
+{
+    const int row = grid_->view()->currentIndex().row();
+    model_->refresh();
+    refreshFooters();
+    if (row >= 0 && row < model_->rowCount())
+        grid_->view()->setCurrentIndex(model_->index(row, 0));
+}
+
+void TGoodsDocumentForm::focusResult(const DocResult& r)
+{
+    linesReset();
+    if (r.focusRow >= 0)
+        setCurrentLine(r.focusRow);
+}
+
+void TGoodsDocumentForm::tbSaveClick()
+{
+    if (!doc_->isOpen())
+        return;
+    writeHeader();
+    focusResult(doc_->Save(GoodsDocument::SaveMode::Button, this));
+}
+
+void TGoodsDocumentForm::tbADDClick()
+{
+    NumberingContext n{dm_.MainConnection, dm_.OperatorCode, dm_.OperatorId, dm_.MachineCode,
+                       dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()};
+    Edit_ID->setText(Numbering::NewBillNumber(n, doc_->kind().K));
+    Edit_IDExit();
+}
+
+void TGoodsDocumentForm::tbDeleteClick()
+{
+    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Delete")))
+        return;
+    if (!doc_->approved() && MsgBox(this, QStringLiteral("您确信要删除该单吗?"), kHint,
+                                    mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    if (!doc_->Delete(this).ok)
+        return;
+    Edit_ID->clear();
+    numberDirty_ = false;
+    refreshControls();
+    MsgBox(this, QStringLiteral("删除成功！"), kHint, mb::Ok);
+}
+
+bool TGoodsDocumentForm::saveForOutput(const QString& right)
+{
+    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, right))
+        return false;
+    writeHeader();
+    const DocResult r = doc_->Save(GoodsDocument::SaveMode::Print, this);
+    focusResult(r);
+    return r.ok;
+}
+
+void TGoodsDocumentForm::tbDCClick()
+{
+    if (!saveForOutput(QStringLiteral("Export")))
+        return;
+    ExcelExportOptions options;
+    options.Title = doc_->kind().caption;
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = VisibleColumns(*grid_->view());
+    ExportDataSetToExcel(this, *model_, options);
+}
+
+void TGoodsDocumentForm::tbPrintClick()
+{
+    if (saveForOutput(QStringLiteral("Print")))
+        Print();
+}
+
+void TGoodsDocumentForm::btOKClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    writeHeader();
+    if (doc_->kind().saveBeforeApproveRight) {
+        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+        focusResult(saved);
+        if (!saved.ok)
+            return;
+    }
+    if (CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
+        return;
+    focusResult(doc_->Approve(this));
+    refreshControls();
+}
+
+void TGoodsDocumentForm::btNotOKClick()
+{
+    if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
+        return;
+    writeHeader();
+    doc_->Unapprove(this);
+    refreshControls();
+}
+
+void TGoodsDocumentForm::navInsertClick()
+{
+    const int row = doc_->InsertLine(currentLine() < 0 ? 0 : currentLine() + 1);
+    if (row < 0)
+        return;
+    linesReset();
+    setCurrentLine(row, QStringLiteral("YPBM"));
+}
+
+void TGoodsDocumentForm::navDeleteClick()
+{
+    const int row = currentLine();
+    if (!doc_->RemoveLine(row, this))
+        return;
+    linesReset();
+    setCurrentLine(std::min(row, doc_->lines().count() - 1));
+}
+
+void TGoodsDocumentForm::navFirstClick()
+{
+    setCurrentLine(0);
+    atLinesStart_ = true;
+}
+
+void TGoodsDocumentForm::navMoveClick(int step) { setCurrentLine(std::max(0, currentLine() + step)); }
+
+void TGoodsDocumentForm::navLastClick() { setCurrentLine(doc_->lines().count() - 1); }
+
+void TGoodsDocumentForm::LoadAdjacent(const QString& direction)
+{
+    const QString id = FindAdjacentBill(dm_, doc_->kind().K, Edit_ID->text().trimmed(), direction);
+    if (id.isEmpty() || id == Edit_ID->text().trimmed())
+        return;
+    Edit_ID->setText(id);
+    Edit_IDExit();
+}
+
+bool TGoodsDocumentForm::RunCommand(int command)
+{
+    const bool open = doc_->isOpen();
+    switch (command) {
+    case 101:
+        Edit_ID->setFocus();
+        return true;
+    case 421:
+        OpenFormatSetup();
+        return true;
+    case 701:
+        LoadAdjacent(QStringLiteral("prior"));
+        return true;
+    case 702:
+        LoadAdjacent(QStringLiteral("next"));
+        return true;
+    case 404:
+        if (open && currentLine() >= 0)
+            ShowDrugPicture(this, doc_->lines().value(currentLine(), QStringLiteral("YPBM")).toString(),
+                            doc_->headerValue(QStringLiteral("BMBM")).toString());
+        return true;
+    case 409:
+        if (open)
+            SearchDrug(this, *grid_, 0);
+        return true;
+    default:
+        break;
+    }
+    if (doc_->approved())
+        return false;
+    switch (command) {
+    case 102:
+        DateRQ->setFocus();
+        return true;
+    case 361:
+        grid_->view()->setFocus();
+        setCurrentLine(std::max(0, currentLine()),
+                       grid_->columnOf(QStringLiteral("YPBM")) >= 0 && grid_->columns()[grid_->columnOf(QStringLiteral("YPBM"))].visible
+                           ? QStringLiteral("YPBM")
+                           : QStringLiteral("YPMC"));
+        return true;
+    case 501:
+        if (btOK->isEnabled())
+            btOKClick();
+        return true;
+    case 502:
+        if (btNotOK->isEnabled())
+            btNotOKClick();
+        return true;
+    case 801:
+        // Right after the lines were opened (or moved to the first) the key does nothing.
+        if (!atLinesStart_)
+            navDeleteClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TGoodsDocumentForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_->view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Lines come from the navigator and the entry routines, not from the grid's own keys.
+        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)))
+            return true;
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
+            key->key() == Qt::Key_PageDown)
+            atLinesStart_ = false;
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TGoodsDocumentForm::closeEvent(QCloseEvent* event)
+{
+    writeHeader();
+    if (doc_->isOpen() && !doc_->approved() && doc_->HasPendingUpdates() &&
+        MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), QStringLiteral("提示"),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes) {
+        event->ignore();
+        return;
+    }
+    doc_->Close();
+    TChildForm::closeEvent(event);
+}
+
+double TGoodsDocumentForm::PageSubtotal(int first, int last) const
+{
+    const RowSet& lines = doc_->lines();
+    double sum = 0;
+    for (int r = std::max(0, first); r <= last && r < lines.count(); ++r)
+        sum += lines.value(r, QStringLiteral("HJ")).toDouble();
+    return sum;
+}
+
+report::ReportData TGoodsDocumentForm::PrintData(const BillPrintValues& values) const
+{
+    report::ReportData data;
+    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(doc_->header(), 0));
+    data.datasets.insert(QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(doc_->lines()));
+    const report::VariableCallback bill = values.Callback();
+    const int perPage = rowsPerPage;
+    data.variables = [this, bill, perPage](const report::VariableRequest& r) -> std::optional<QVariant> {
+        if (r.name.compare(QLatin1String("AllRows"), Qt::CaseInsensitive) == 0)
+            return perPage;
+        if (r.name.compare(QLatin1String("CurrentXJ"), Qt::CaseInsensitive) == 0) {
+            // The page's own lines; before the engine knows them, the page's share by the count.
+            const int first = r.pageFirstRow >= 0 ? r.pageFirstRow : (r.page - 1) * perPage;
+            const int last = r.pageFirstRow >= 0 ? r.pageLastRow : first + perPage - 1;
+            return RoundChecked(nullptr, 2, QString(), PageSubtotal(first, last));
+        }
+        return bill(r);
+    };
+    return data;
+}
+
+ChosenFormat TGoodsDocumentForm::LoadPrintFormat()
+{
+    const QString k = doc_->kind().K;
+    ChosenFormat chosen = ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill, k,
+                                            PrintFormats::DefaultDocumentTemplate(doc_->kind().caption));
+    rowsPerPage = chosen.rowsPerPage() > 0 ? chosen.rowsPerPage() : 7;
+    return chosen;
+}
+
+void TGoodsDocumentForm::Print()
+{
+    const ChosenFormat chosen = LoadPrintFormat();
+    if (chosen.ticketLayout)
+        return;
+    const BillPrintValues values(BillPrintContextOf(dm_), doc_->header(), 0, &doc_->lines(), doc_->kind().caption,
+                                 doc_->headerValue(QStringLiteral("ZHJ")).toDouble());
+    const report::ReportData data = PrintData(values);
+    const bool preview = chosen.lookup.preview;
+    if (report::ShowReport(this, chosen.report, data.datasets, data.variables, preview, chosen.copies(), rowsPerPage) &&
+        !preview)
+        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
+}
+
+void TGoodsDocumentForm::OpenFormatSetup()
+{
+    if (OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), doc_->kind().K))
+        LoadPrintFormat();
+}

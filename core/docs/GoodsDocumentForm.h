@@ -1,0 +1,138 @@
+// The window frame of the goods documents: a child window over a GoodsDocument with the number
+// box, the toolbar, the approve buttons, the header panel (the kind's window adds its controls),
+// the lines navigator and grid, the shared hot-key commands and the close guard. The frame only
+// gathers input, calls the document and shows the outcome; every rule lives in the document.
+//
+// Control state: header controls whose property "Tag" is 5 or more, and the grid's editable
+// (blue) columns, are editable only while the document is not approved; the date box also needs
+// the other right "ChangeBillRQ".
+#pragma once
+
+#include "app/ChildForm.h"
+#include "docs/GoodsDocument.h"
+#include "print/BillPrintValues.h"
+#include "print/PrintFormatForms.h"
+#include "print/ReportEngine.h"
+#include "ui/HotKeys.h"
+
+#include <QStringList>
+#include <memory>
+
+class DataGrid;
+class QAction;
+class QDateEdit;
+class QFormLayout;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class RowSetModel;
+class TFormDM;
+
+class TGoodsDocumentForm : public TChildForm {
+    Q_OBJECT
+public:
+    // The kind's window calls start() at the end of its constructor.
+    TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, DocKind kind, bool asTab = true);
+    ~TGoodsDocumentForm() override;
+
+    GoodsDocument& document() { return *doc_; }
+    DataGrid& grid() { return *grid_; }
+    TFormDM& dm() { return dm_; }
+    int currentLine() const;
+    void setCurrentLine(int row, const QString& field = {});
+
+    // Handlers other code calls (the document opener: number into Edit_ID, then Edit_IDExit).
+    void Edit_IDExit();
+    void tbSaveClick();
+    void tbADDClick();
+    void tbDeleteClick();
+    void tbDCClick();
+    void tbPrintClick();
+    void btOKClick();
+    void btNotOKClick();
+    void navInsertClick();
+    void navDeleteClick();
+    void navFirstClick();
+    void navMoveClick(int step);
+    void navLastClick();
+    // A hot-key command; true when it was one of the frame's or the window's.
+    virtual bool RunCommand(int command);
+    // Commands 701 / 702: the number before or after the current one, loaded (empty: nothing).
+    void LoadAdjacent(const QString& direction);
+
+    QLineEdit* Edit_ID;
+    QDateEdit* DateRQ;
+    QPushButton* btOK;
+    QPushButton* btNotOK;
+    QAction* tbSave;
+    QAction* tbADD;
+    QAction* tbDelete;
+    QAction* tbDC;
+    QAction* tbPrint;
+    QAction* tbSZBL;
+    QAction* tbHotKey;
+    QAction* tbExit;
+    QToolBar* toolbar;
+    QWidget* headerPanel;   // the kind's window puts its controls here (header())
+    QToolBar* navigator;
+
+    // The rows per printed page (the format's AllRows, 7 when 0) and a page's HJ subtotal.
+    int rowsPerPage = 7;
+    // The HJ subtotal of the lines first … last (a printed page).
+    double PageSubtotal(int first, int last) const;
+    // What a print of the document gets: SQL_ZB, SQL_MX, and the variables "AllRows",
+    // "CurrentXJ" of the frame, then GetBillPrintValue's (values must outlive the report).
+    report::ReportData PrintData(const BillPrintValues& values) const;
+    // The print format's template (or the shipped default), rowsPerPage from its AllRows (7 when 0).
+    ChosenFormat LoadPrintFormat();
+    // Previews or prints (then "打印完成！"); the caller has saved.
+    void Print();
+    // Command 421: the own-format dialog, then the format again.
+    void OpenFormatSetup();
+
+protected:
+    // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
+    void start();
+    QGridLayout* header() { return headerLayout_; }
+    // Adds a labelled control to the header grid (row, column pair); tag 5 and more follow the state.
+    void addHeaderField(int row, int column, const QString& label, QWidget* control, int tag = 5);
+
+    // The kind's steps. After a load: put the header into the controls.
+    virtual void documentLoaded(GoodsDocument::LoadResult result);
+    // The header controls into the header row (before a save).
+    virtual void writeHeader();
+    virtual void refreshControls();
+    // A grid edit, before it is taken: false refuses it (the cell keeps its value). The frame
+    // checks decimal text (SetDecimalFieldText) and the JS rule.
+    virtual bool lineTextEntered(int row, const QString& field, const QVariant& value);
+    // After a grid edit was taken: the calculators and totals.
+    virtual void lineFieldChanged(int row, const QString& field);
+    // Refreshes the grid's row (after code wrote into it) and the footers.
+    void lineUpdated(int row);
+    void linesReset();
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TFormDM& dm_;
+    std::unique_ptr<GoodsDocument> doc_;
+    DataGrid* grid_;
+    RowSetModel* model_;
+    HotKeyFilter* hotKeys_;
+    // The footers that show the lines' sums (quantities with the quantity decimals, the rest with 2;
+    // a zero sum shows nothing).
+    QStringList sumColumns{QStringLiteral("SL"), QStringLiteral("JS"), QStringLiteral("SS"),
+                           QStringLiteral("JE"),  QStringLiteral("SE"), QStringLiteral("HJ")};
+    void refreshFooters();
+
+private:
+    void numberChanged();
+    // The right, then the save of print and export; true when it succeeded.
+    bool saveForOutput(const QString& right);
+    void focusResult(const DocResult& r);
+    bool atLinesStart_ = false;
+    bool numberDirty_ = false;
+    bool inEdit_ = false;
+    QGridLayout* headerLayout_;
+};

@@ -1,0 +1,66 @@
+// How the purchase documents (order, receipt, acceptance) fill their supplier, department, buyer
+// and lines: the supplier by code, initials or telephone, tested for its approvals; the
+// department's stock-holding department and business scope; a medicine by picker or typed code,
+// tested in order against the company's and the supplier's business scopes, its approval
+// document's expiry and its first-operation approval; then priced through the line calculator.
+// No window: the frame calls these with what the user typed and refreshes its controls after.
+// Every message is shown outside any transaction.
+#pragma once
+
+#include "docs/GoodsDocument.h"
+
+#include <QString>
+
+class QWidget;
+class RowSet;
+class TFormDM;
+
+namespace purchasing {
+
+class PurchaseEntry {
+public:
+    enum class Outcome { Nothing, NotFound, Cancelled, Refused, Entered };
+    enum class Mode { Exact = 1, Search = 2 };
+
+    PurchaseEntry(TFormDM& dm, GoodsDocument& doc, QWidget* owner) : dm_(dm), doc_(doc), owner_(owner) {}
+
+    // The supplier code's entry; typed false for the picker's code and a new document's default
+    // (then a code that matches nothing says nothing).
+    Outcome EnterSupplier(const QString& code, bool typed);
+    // The picker beside the supplier box: its chosen code entered as not typed.
+    Outcome PickSupplier();
+    // After BMBM changed: BMMC from the department list, the stock department, its scope, the
+    // buyer list (refilled into 'buyers' when given). clearBuyer: a change of the department
+    // clears JBRBM and JBRMC.
+    void DepartmentChanged(RowSet* departments, RowSet* buyers, bool clearBuyer);
+    // A buyer chosen in the buyer box: JBRMC from the staff row.
+    void BuyerChosen(const QString& code, const QString& name);
+
+    // A code entered into the line (typed: search mode; the picker's: exact mode).
+    Outcome EnterMedicine(int row, const QString& code, Mode mode);
+    // The medicine picker for the current line: each chosen code in exact mode, a new line before
+    // each further code. Only while not approved, with supplier and department.
+    Outcome PickMedicines(int row);
+
+    QString stockDept;
+    QString deptScope;
+    QString supplierScope;
+    QString posts = QStringLiteral("采购岗");
+
+private:
+    bool requireSupplierAndDept();
+    // The quality checks in order; false after the refusal's message.
+    bool medicineAccepted(const RowSet& drug, int row);
+    void fillLine(int row, const RowSet& drug, int drugRow);
+    void backToCodeCell(Mode mode);
+
+    TFormDM& dm_;
+    GoodsDocument& doc_;
+    QWidget* owner_;
+};
+
+// Whether a scope text admits a business category: an empty category or scope admits all; else
+// the category must occur in the scope text (a substring, as the scope is names joined by "、").
+bool ScopeAdmits(const QString& scope, const QString& category);
+
+}  // namespace purchasing

@@ -1,0 +1,55 @@
+// The purchase frame: the goods-document frame with the purchase header (supplier with its
+// picker button, department, buyer, note) and the purchase line entry. The order, receipt and
+// acceptance windows derive from it and give their kind.
+#pragma once
+
+#include "PurchaseEntry.h"
+
+#include "docs/GoodsDocumentForm.h"
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace purchasing {
+
+class TPurchaseDocumentForm : public TGoodsDocumentForm {
+    Q_OBJECT
+public:
+    TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, DocKind kind, bool asTab = true);
+    ~TPurchaseDocumentForm() override;
+
+    PurchaseEntry& entry() { return *entry_; }
+    bool RunCommand(int command) override;
+
+    // The supplier code's text entry, the picker button, the department and buyer boxes.
+    void Edit_DWBMExit();
+    void btTSClick();
+    void cbBMChange();
+    void cbYGChange();
+    // The medicine picker on the current line (command 402).
+    void PickMedicinesClick();
+
+    QLineEdit* Edit_DWBM;
+    QLineEdit* Edit_DWMC;
+    QToolButton* btTS;
+    QComboBox* cbBM;
+    QComboBox* cbYG;
+    QLineEdit* Edit_BZ;
+
+protected:
+    void documentLoaded(GoodsDocument::LoadResult result) override;
+    void writeHeader() override;
+    bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
+    // The header into the controls.
+    void showHeader();
+    void fillBuyers();
+
+    std::unique_ptr<PurchaseEntry> entry_;
+    std::unique_ptr<RowSet> departments_;  // SQL_BM_BM
+    std::unique_ptr<RowSet> buyers_;       // SQL_BM_YG
+};
+
+}  // namespace purchasing

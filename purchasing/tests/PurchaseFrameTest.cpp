@@ -1,0 +1,292 @@
+#include "CG_DHDForm.h"
+
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "db/Db.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
+#include "print/ReportEngine.h"
+#include "ui/DataGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using purchasing::TFormCG_DHD;
+
+class PurchaseFrameTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = "张三";
+        dm->OperatorCode = "E0";
+        dm->MachineCode = "01";
+        dm->SessionDate = QDate(2024, 5, 6);
+        dm->Settings.DEFAULT_GHS = "G1";
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('PD1', '采购部', '*', 0, '自营', 'T')");
+        db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E1', '王五', 'T', 'PD1', '采购岗')");
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('G1', '甲供货商', 1, 'T', 'PD1', 'E1')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, JJ, RT, SY_FLAG) values ('Y1', '阿莫西林', 'T', 10, 0, 'F')");
+    }
+    // A stored order of n lines, each of quantity 1 and total (HJ) i + 1.
+    void storeOrder(const QString& id, int n, const char* sh = "F")
+    {
+        db::Query h(conn(), "insert into DHD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, JBRBM, JBRMC, ZDR, SH) values "
+                            "(:id, '2024-05-06 00:00:00', 'G1', '甲供货商', 'PD1', '采购部', 'E1', '王五', '张三', :sh)");
+        h.bind("id", id).bind("sh", sh).exec();
+        for (int i = 0; i < n; ++i) {
+            db::Query l(conn(), "insert into DHD_MX (ID, XH, NB, YPBM, YPMC, SL, DJ, JE, HJ) values (:id, :xh, :nb, 'Y1', "
+                                "'阿莫西林', 1, :p, :p, :p)");
+            l.bind("id", id).bind("xh", 1000 + i).bind("nb", i + 1).bind("p", i + 1).exec();
+        }
+    }
+    void open(TFormCG_DHD& w, const QString& id)
+    {
+        w.Edit_ID->setText(id);
+        w.Edit_IDExit();
+    }
+    int lines(TFormCG_DHD& w) { return w.document().lines().count(); }
+    void key(TFormCG_DHD& w, int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w.grid().view(), Qt::Key(k), m); }
+};
+
+}  // namespace
+
+TEST_P(PurchaseFrameTest, NumberBoxLoadsNewAndStoredDocuments)
+{
+    storeOrder("S1", 2);
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "N1");
+    ASSERT_TRUE(w.document().isNew());
+    EXPECT_EQ(w.Edit_DWBM->text(), "G1") << "the default supplier, entered as the picker does";
+    EXPECT_EQ(w.document().headerValue("BMBM").toString(), "PD1");
+    EXPECT_EQ(w.document().headerValue("JBRMC").toString(), "王五");
+    EXPECT_EQ(w.cbBM->currentData().toString(), "PD1");
+    EXPECT_EQ(w.cbYG->currentData().toString(), "E1");
+    EXPECT_EQ(w.DateRQ->date(), QDate(2024, 5, 6));
+    EXPECT_EQ(lines(w), 1);
+
+    // Leaving the box unchanged does not load again; a change and a clear leave the window empty.
+    w.document().lines().setValue(0, "BZ", "kept");
+    w.Edit_IDExit();
+    EXPECT_EQ(w.document().lines().value(0, "BZ").toString(), "kept");
+    w.Edit_ID->setText("S1");
+    w.Edit_ID->clear();
+    w.Edit_IDExit();
+    EXPECT_FALSE(w.document().isOpen());
+
+    open(w, "S1");
+    EXPECT_FALSE(w.document().isNew());
+    EXPECT_EQ(lines(w), 2);
+    EXPECT_EQ(w.document().headerValue("ZHJ").toDouble(), 3) << "the totals of a loaded document";
+    auto footer = [&](const char* field) { return w.grid().footerText(w.grid().columnOf(field)); };
+    EXPECT_EQ(footer("SL"), "2");
+    EXPECT_EQ(footer("JE"), "3.00");
+    EXPECT_EQ(footer("SE"), "") << "a zero sum shows nothing";
+    EXPECT_EQ(footer("YPBM"), "合  计");
+    EXPECT_TRUE(w.btOK->isEnabled());
+    EXPECT_FALSE(w.btNotOK->isEnabled());
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
+TEST_P(PurchaseFrameTest, HotKeysAndControlsFollowTheState)
+{
+    storeOrder("H1", 3);
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "H1");
+
+    key(w, Qt::Key_F8);
+    EXPECT_EQ(lines(w), 3) << "801 right after loading does nothing";
+    key(w, Qt::Key_Insert);
+    key(w, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(lines(w), 3) << "Insert and Ctrl+Delete are swallowed";
+    w.setCurrentLine(1);
+    key(w, Qt::Key_F8);
+    EXPECT_EQ(lines(w), 2) << "801 on a line";
+    w.navFirstClick();
+    key(w, Qt::Key_F8);
+    EXPECT_EQ(lines(w), 2) << "moved to the first line, 801 does nothing again";
+    w.navInsertClick();
+    EXPECT_EQ(lines(w), 3);
+    w.document().lines().setValue(w.currentLine(), "YPBM", "Y1");
+    w.document().lines().setValue(w.currentLine(), "SL", 2);
+
+    key(w, Qt::Key_F9);  // 501
+    EXPECT_EQ(prompter.texts(), QStringList({"审核通过成功！"}));
+    ASSERT_TRUE(w.document().approved());
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_TRUE(w.btNotOK->isEnabled());
+    EXPECT_FALSE(w.Edit_DWBM->isEnabled());
+    EXPECT_FALSE(w.btTS->isEnabled());
+    EXPECT_FALSE(w.cbBM->isEnabled());
+    EXPECT_FALSE(w.DateRQ->isEnabled());
+    EXPECT_TRUE(w.Edit_BZ->isEnabled()) << "the note stays editable";
+    EXPECT_TRUE(w.grid().columns()[w.grid().columnOf("SL")].readOnly);
+
+    w.setCurrentLine(1);
+    key(w, Qt::Key_F8);
+    w.navInsertClick();
+    w.navDeleteClick();
+    EXPECT_EQ(lines(w), 3) << "an approved document takes no line changes";
+    key(w, Qt::Key_F9);
+    EXPECT_EQ(prompter.count(), 1) << "501 is inert once approved";
+
+    // 502 belongs to the commands of a document not approved, like 501: inert here too.
+    key(w, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(w.document().approved());
+    w.btNotOKClick();
+    EXPECT_EQ(prompter.texts().last(), "取消审核成功！");
+    EXPECT_FALSE(w.document().approved());
+    EXPECT_TRUE(w.Edit_DWBM->isEnabled());
+    EXPECT_FALSE(w.grid().columns()[w.grid().columnOf("SL")].readOnly);
+}
+
+TEST_P(PurchaseFrameTest, TheOrderSavesBeforeItAsksForTheApprovalRight)
+{
+    storeOrder("R1", 1);
+    dm->LoginName = "zs";
+    dm->BillRights = "'DHD1','DHD2'";
+    dm->OtherRights = "'SEE_ALL_DJ','ChangeBillRQ'";
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "R1");
+    ASSERT_TRUE(w.document().isOpen());
+    EXPECT_TRUE(w.DateRQ->isEnabled()) << "ChangeBillRQ";
+    w.Edit_BZ->setText("审核前");
+    w.btOKClick();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[审核权]！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select BZ from DHD_ZB where ID='R1'").toString(), "审核前") << "saved first";
+    EXPECT_EQ(db::scalar(conn(), "select SH from DHD_ZB where ID='R1'").toString(), "F");
+
+    // Without ChangeBillRQ the date stays as it is; without Delete the document stays.
+    dm->OtherRights = "'SEE_ALL_DJ'";
+    open(w, "R2");
+    EXPECT_FALSE(w.DateRQ->isEnabled());
+    prompter.clear();
+    open(w, "R1");
+    w.tbDeleteClick();
+    EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[删除权]！"));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB where ID='R1'").toInt(), 1);
+}
+
+TEST_P(PurchaseFrameTest, SaveDeleteAndTheCloseQuestion)
+{
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.tbADDClick();
+    const QString id = w.Edit_ID->text();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(w.document().isNew());
+    w.document().lines().setValue(0, "YPBM", "Y1");
+    w.document().lines().setValue(0, "SL", 3);
+    w.Edit_BZ->setText("急");
+    w.tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+    EXPECT_EQ(db::scalar(conn(), "select BZ from DHD_ZB").toString(), "急");
+    EXPECT_EQ(db::scalar(conn(), "select LSH from GG_LSH where DJLX='DHD'").toInt(), 1) << "the counter keeps the number";
+
+    // Unsaved changes: No keeps the window; Yes lets it close.
+    prompter.clear();
+    w.document().lines().setValue(0, "SL", 4);
+    prompter.answerNo();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(prompter.last().text, "数据还没有保存，您确信要退出吗？");
+    EXPECT_EQ(prompter.last().caption, "提示");
+
+    prompter.clear();
+    prompter.answerNo();
+    w.tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"您确信要删除该单吗?"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB").toInt(), 1);
+    prompter.answerYes();
+    w.tbDeleteClick();
+    EXPECT_EQ(prompter.texts().last(), "删除成功！");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB").toInt(), 0);
+    EXPECT_TRUE(w.Edit_ID->text().isEmpty());
+    prompter.clear();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(prompter.count(), 0);
+}
+
+TEST_P(PurchaseFrameTest, GridEntryPricesTheLineAndRefusesBadText)
+{
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "G1");
+    RowSetModel* model = w.grid().model();
+    const int code = w.document().lines().columnIndex("YPBM");
+    const int qty = w.document().lines().columnIndex("SL");
+    const int js = w.document().lines().columnIndex("JS");
+    ASSERT_TRUE(model->setData(model->index(0, qty), "2", Qt::EditRole));
+    EXPECT_FALSE(model->setData(model->index(0, code), "Y1", Qt::EditRole)) << "the entry writes the line, not the edit";
+    EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y1");
+    EXPECT_EQ(w.document().lines().value(0, "JE").toDouble(), 20);
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 20);
+    EXPECT_FALSE(model->setData(model->index(0, qty), "abc", Qt::EditRole));
+    EXPECT_EQ(w.document().lines().value(0, "SL").toDouble(), 2);
+    EXPECT_EQ(prompter.count(), 1) << "the text check told why";
+    prompter.clear();
+    EXPECT_FALSE(model->setData(model->index(0, js), "1", Qt::EditRole)) << "no package size: JS is ignored";
+    EXPECT_EQ(prompter.count(), 0);
+}
+
+TEST_P(PurchaseFrameTest, PagesOfSevenLinesCarryTheirSubtotal)
+{
+    storeOrder("P1", 10);
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "P1");
+    ChosenFormat chosen = w.LoadPrintFormat();
+    EXPECT_EQ(w.rowsPerPage, 7) << "AllRows 0 gives 7";
+    for (report::Band& b : chosen.report.bands)
+        if (b.kind == report::BandKind::PageFooter) {
+            report::ReportObject o;
+            o.rect = QRectF(0, 0, 60, 5);
+            o.text = "XJ=[CurrentXJ] AR=[AllRows]";
+            b.objects << o;
+        }
+    const BillPrintValues values(BillPrintContextOf(*dm), w.document().header(), 0, &w.document().lines(), "采购订货单",
+                                 w.document().headerValue("ZHJ").toDouble());
+    const report::ReportData data = w.PrintData(values);
+    report::ReportEngine engine(chosen.report);
+    for (auto it = data.datasets.begin(); it != data.datasets.end(); ++it)
+        engine.SetDataset(it.key(), it.value());
+    engine.SetVariables(data.variables);
+    engine.SetRowsPerPage(w.rowsPerPage);
+    engine.Prepare();
+    ASSERT_EQ(engine.pageCount(), 2);
+    QStringList subtotals;
+    for (const report::PreparedPage& p : engine.pages())
+        for (const report::PreparedItem& i : p.items)
+            if (i.text.startsWith("XJ="))
+                subtotals << i.text;
+    // 1+…+7 on the first page, 8+9+10 on the second.
+    EXPECT_EQ(subtotals, QStringList({"XJ=28 AR=7", "XJ=27 AR=7"}));
+}
+
+TEST_P(PurchaseFrameTest, PrintSavesThenPrintsItsPages)
+{
+    storeOrder("P2", 10);
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='DHD'");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("order.pdf");
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "P2");
+    w.Edit_BZ->setText("打印前改的");
+    w.tbPrintClick();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    EXPECT_EQ(db::scalar(conn(), "select BZ from DHD_ZB where ID='P2'").toString(), "打印前改的") << "saved first";
+    ASSERT_EQ(testkit::PdfPageCount(dir.filePath("order.pdf")), 2);
+    const QStringList pages = testkit::PdfPageTexts(dir.filePath("order.pdf"));
+    EXPECT_TRUE(pages.value(0).contains("采购订货单"));
+    EXPECT_TRUE(pages.value(1).contains("第2页")) << pages.value(1).toStdString();
+}
+
+INSTANTIATE_BOTH_KINDS(PurchaseFrameTest);
