@@ -1,6 +1,7 @@
 #include "Regions.h"
 
 #include "ChoiceSCCJForm.h"
+#include "ImportDataForm.h"
 
 #include "app/DMForm.h"
 #include "lists/ListPaging.h"
@@ -125,8 +126,7 @@ TFormZL_SCCJ::TFormZL_SCCJ(QWidget* owner, TFormDM& dm)
         b->setAutoDefault(false);
     toolbar()->insertWidget(1, tbImport);
     toolbar()->insertWidget(toolbar()->indexOf(tbPrint) + 1, tbJP);
-    // The Excel import window is not part of the program yet.
-    tbImport->setEnabled(false);
+    connect(tbImport, &QPushButton::clicked, this, &TFormZL_SCCJ::Import);
     connect(tbJP, &QPushButton::clicked, this, [this] {
         RegeneratePinyin(this, QStringLiteral("MC"), QStringLiteral("JP"), table().rows());
         DBGridEh1->model()->refresh();
@@ -160,3 +160,41 @@ void TFormZL_SCCJ::applyFilter()
 }
 
 void TFormZL_SCCJ::listOpened() { applyFilter(); }
+
+void TFormZL_SCCJ::Import()
+{
+    RowSet& rows = table().rows();
+    PendingMessage refusal;
+    // The refusals of a new row hold for imported ones: tried on a row that goes again at once.
+    const int probe = table().addRow(refusal);
+    if (probe < 0) {
+        MsgBox(this, refusal);
+        return;
+    }
+    rows.Remove(probe);
+    const int before = rows.count();
+    {
+        TFormImportData d(this, *DBGridEh1, QStringLiteral("FormZL_SCCJ"), dm());
+        d.exec();
+    }
+    // Each imported row is made again as a new row (code, region, flag) with the sheet's values
+    // over it; the name's setter builds the initials, an imported JP comes later and stays.
+    QList<QList<QPair<QString, QVariant>>> imported;
+    for (int r = rows.count() - 1; r >= before; --r) {
+        QList<QPair<QString, QVariant>> values;
+        for (const RowSet::Column& c : rows.columns())
+            if (!rows.value(r, c.name).isNull())
+                values.append({c.name, rows.value(r, c.name)});
+        imported.prepend(values);
+        rows.Remove(r);
+    }
+    for (const auto& values : imported) {
+        const int row = table().addRow(refusal);
+        if (row < 0)
+            break;
+        for (const auto& [column, value] : values)
+            table().setValue(row, column, value);
+    }
+    DBGridEh1->model()->refresh();
+    applyFilter();
+}

@@ -24,6 +24,11 @@ class TFormZL_SCCJ : public masterdata::TCodeTableForm {
 public:
     TFormZL_SCCJ(QWidget* owner, TFormDM& dm);
 
+    // "导入[&I]": the Excel import into the list (key "FormZL_SCCJ"), refused where a new row is;
+    // each imported row then gets a new row's code, region and flag where the sheet gave none,
+    // and its initials from the name. The rows stay pending until the save.
+    void Import();
+
     QPushButton* tbImport;
     QPushButton* tbJP;
 

@@ -1,6 +1,10 @@
 #include "Regions.h"
 
+#include "ImportDataForm.h"
 #include "WindowTest.h"
+
+#include "Workbooks.h"
+#include "ui/DataGrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,7 +108,7 @@ TEST_P(RegionsTest, ManufacturersFollowTheEnabledRegionsAndAreNumberedPerRegion)
     maker("002900", "001001");  // begins like region 002 but is filed elsewhere
     TFormZL_SCCJ w(nullptr, *dm);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("生产厂家"));
-    EXPECT_FALSE(w.tbImport->isEnabled());
+    EXPECT_TRUE(w.tbImport->isEnabled());
     EXPECT_EQ(codes(w).size(), 4) << "the root lists every manufacturer, a stopped region's too";
 
     w.AddRow();
@@ -173,6 +177,74 @@ TEST_P(RegionsTest, ManufacturerFilterIsLiveByTheChosenColumn)
     w.ComboBox_FilterItems->setCurrentText(QStringLiteral("全部"));
     EXPECT_TRUE(w.Edit_FilterContent->text().isEmpty()) << "a new column empties the text";
     EXPECT_EQ(codes(w).size(), 4);
+    w.close();
+}
+
+TEST_P(RegionsTest, ImportedManufacturersGetTheRulesOfNewOnes)
+{
+    region("001", "*");
+    region("001001", "001");
+    region("002", "*");
+    maker("002007", "002");
+    QTemporaryDir dir;
+    const QString book = dir.filePath("makers.xlsx");
+    ASSERT_TRUE(testkit::WriteSimpleWorkbook(book, "Sheet1",
+                                             {{"名称", "电话", "编码"},
+                                              {QStringLiteral("北京制药"), "123", QVariant()},
+                                              {QStringLiteral("上海厂"), QVariant(), "002050"}}));
+    TFormZL_SCCJ w(nullptr, *dm);
+    // Where no new row may go, no import goes either.
+    int opened = 0;
+    for (const char* at : {"", "001"}) {
+        if (*at)
+            select(w, at);
+        prompter.clear();
+        w.Import();
+        ASSERT_EQ(prompter.count(), 1) << at;
+        EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("请先在左侧窗口中选择"))) << at;
+        EXPECT_FALSE(w.table().hasPendingUpdates());
+    }
+
+    select(w, "002");
+    testkit::onNextModal([&](QWidget* d) {
+        auto* import = qobject_cast<TFormImportData*>(d);
+        ASSERT_NE(import, nullptr);
+        ++opened;
+        testkit::onNextModal([&](QWidget* f) {
+            auto* files = qobject_cast<QFileDialog*>(f);
+            ASSERT_NE(files, nullptr);
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(book);
+            static_cast<QDialog*>(files)->accept();
+        });
+        import->spBrowse->click();
+        RowSet& m = import->mapping();
+        const QList<QPair<QString, QString>> titles{{"MC", "名称"}, {"DH", "电话"}, {"BM", "编码"}};
+        for (int r = 0; r < m.count(); ++r)
+            for (const auto& [field, title] : titles)
+                if (m.value(r, "ZD").toString().compare(field, Qt::CaseInsensitive) == 0) {
+                    auto* model = import->mappingGrid()->model();
+                    model->setData(model->index(r, m.columnIndex("BL")), title, Qt::EditRole);
+                }
+        prompter.answerYes();
+        import->spImport->click();
+        import->reject();
+    });
+    w.Import();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(codes(w), (QStringList{"002007", "002008", "002050"})) << "a code where the sheet gives none";
+    RowSet& rows = w.table().rows();
+    EXPECT_EQ(rows.value(1, "MC").toString(), QStringLiteral("北京制药"));
+    EXPECT_EQ(rows.value(1, "DH").toString(), "123");
+    for (int r : {1, 2}) {
+        EXPECT_EQ(rows.value(r, "DQ").toString(), "002") << r;
+        EXPECT_EQ(rows.value(r, "QY_FLAG").toString(), "T") << r;
+        EXPECT_EQ(rows.state(r), RowSet::State::Inserted) << r;
+    }
+    EXPECT_EQ(rows.value(1, "JP").toString(), "BJZY");
+    EXPECT_EQ(rows.value(2, "JP").toString(), "SHC");
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_SCCJ").toInt(), 1) << "pending until the save";
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_SCCJ WHERE DQ='002'").toInt(), 3);
     w.close();
 }
 
