@@ -8,6 +8,7 @@
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -414,7 +416,33 @@ TFormZL_InputKbxs::TFormZL_InputKbxs(QWidget* owner, TFormDM& dm, const SideMedi
         EnterComponent(row, value.toString());
         return false;
     };
+    DBGridEh1->view()->installEventFilter(this);
     refresh();
+}
+
+bool TFormZL_InputKbxs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QTableView* view = DBGridEh1->view();
+            const QModelIndex at = view->currentIndex();
+            for (int c = at.column() + 1; c < model_->columnCount(); ++c)
+                if (!view->isColumnHidden(c)) {
+                    view->setCurrentIndex(model_->index(at.row(), c));
+                    break;
+                }
+            return true;
+        }
+    }
+    return TRowSetDialog::eventFilter(watched, event);
+}
+
+void TFormZL_InputKbxs::keyPressEvent(QKeyEvent* event)
+{
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    TRowSetDialog::keyPressEvent(event);
 }
 
 TFormZL_InputKbxs* TFormZL_InputKbxs::CreateFor(QWidget* owner, TFormDM& dm, const SideMedicine& medicine)

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 
 namespace masterdata {
@@ -105,6 +106,11 @@ public:
 
     QLabel* lbHint;
     QPushButton* btDelete;
+
+protected:
+    // Enter moves on: in the grid to the next column (as Tab), elsewhere to the next control.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     masterdata::SideMedicine medicine_;

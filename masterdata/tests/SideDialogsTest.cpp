@@ -6,6 +6,10 @@
 #include "base/IniFile.h"
 
 #include <QCheckBox>
+#include <QTableView>
+#include <QTest>
+
+#include "ui/DataGrid.h"
 
 using namespace masterdata;
 using testkit::PickerScript;
@@ -205,6 +209,12 @@ TEST_P(SideDialogsTest, BundleLinesAreLookedUpRenumberedAndFlagTheMedicine)
         for (int i = 0; i < 4; ++i)
             w.AddRow();
         EXPECT_EQ(column(w.rows(), "XH"), (QStringList{"1", "2", "3", "4"}));
+        // Enter in the grid moves on as Tab does.
+        QTableView* view = w.DBGridEh1->view();
+        const int kbbm = w.rows().columnIndex("KBBM");
+        view->setCurrentIndex(view->model()->index(0, kbbm));
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_EQ(view->currentIndex().column(), w.rows().columnIndex("KBMC"));
 
         // No match: told, the cell unchanged; several: the list.
         EXPECT_FALSE(w.EnterComponent(0, "nothing"));
