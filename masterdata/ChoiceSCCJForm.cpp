@@ -1,5 +1,7 @@
 #include "ChoiceSCCJForm.h"
 
+#include "Regions.h"
+
 #include "app/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -60,9 +62,7 @@ TFormChoiceSCCJ::TFormChoiceSCCJ(QWidget* owner, TFormDM& dm, const QString& sea
     setWindowTitle(QStringLiteral("<<生产厂家>>选择"));
     closeQuestion = table().description().closeQuestion;
     treeRootText = QStringLiteral("地区资料");
-    table().hooks().nodeCondition = [this](const QString& node) {
-        return ManufacturerRegionCondition(this->dm().MainConnection.dialect(), node);
-    };
+    InstallManufacturerHooks(table());
     auto* hotKeys = new QPushButton(QStringLiteral("热键[&H]"), this);
     auto* columns = new QPushButton(QStringLiteral("表栏[&B]"), this);
     toolbar()->insertWidget(3, hotKeys);

@@ -1,7 +1,9 @@
 #include "ChoiceYPForm.h"
 
+#include "MedicineFields.h"
 #include "MedicineForm.h"
 #include "MedicinePicking.h"
+#include "SideDialogs.h"
 
 #include "app/DMForm.h"
 #include "app/Rights.h"
@@ -80,20 +82,6 @@ const Drill kDrills[] = {{u"采购记录(&J)", "TFormCX_RKJL", false},
                          {u"借出记录(&C)", "TFormKc104", false},
                          {u"借入记录(&R)", "TFormKc103", false},
                          {u"库存分布(&F)", "TFormKc006", true}};
-
-void showModal(QWidget* w)
-{
-    if (!w)
-        return;
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-        delete d;
-        return;
-    }
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-}
 
 }  // namespace
 
@@ -206,7 +194,7 @@ void TMedicinePicker::DrillDown(const QString& item)
                                           : QStringList{QStringLiteral("%"), QStringLiteral("全部"), QStringLiteral("%"),
                                                         QStringLiteral("全部"), code, name, QStringLiteral("%")};
         if (WindowRegistry::Has(QLatin1String(d.window)))
-            showModal(WindowRegistry::Create(QLatin1String(d.window), this, args));
+            RunModalWindow(WindowRegistry::Create(QLatin1String(d.window), this, args));
         return;
     }
 }
@@ -411,7 +399,6 @@ bool TFormChoiceYP::edit(int row, const QString& column, const QVariant& value)
     RowSet& rows = table().rows();
     const QString c = column.toUpper();
     const QString text = value.toString();
-    const auto set = [&](const QString& col, const QString& v) { rows.setValue(row, col, table().fit(col, v)); };
     if (c == QLatin1String("JJ")) {
         if (!rows.TrySetValue(row, rows.columnIndex(column), value))
             return false;
@@ -419,41 +406,11 @@ bool TFormChoiceYP::edit(int row, const QString& column, const QVariant& value)
         return true;
     }
     if (c == QLatin1String("TM") || c == QLatin1String("PZWH")) {
-        if (!text.isEmpty()) {
-            QMap<QString, QVariant> values;
-            for (const RowSet::Column& col : rows.columns())
-                values.insert(col.name.toUpper(), rows.value(row, col.name));
-            const QString library = BarcodeLibraryPath(
-                dm().ProgramFolder, dm().IniDefault ? dm().IniDefault->ReadString(QStringLiteral("Public"),
-                                                                                  QStringLiteral("CodeBarStorage"), QString())
-                                                    : QString());
-            const bool found = c == QLatin1String("TM")
-                                   ? CheckBarcodeInLibrary(dm().MainConnection, values, db::Name("BM_YP"), text, library)
-                                   : CheckApprovalNoInLibrary(dm().MainConnection, values, db::Name("BM_YP"), text, library);
-            if (found)
-                for (const RowSet::Column& col : rows.columns())
-                    if (rows.value(row, col.name).toString().isEmpty() && !values.value(col.name.toUpper()).toString().isEmpty())
-                        set(col.name, values.value(col.name.toUpper()).toString());
-        }
-        // The typed value is stored whatever the checks said.
-        set(column, text);
+        MedicineFieldRules(dm(), table(), this).EnterBarcode(row, column, text);
         return true;
     }
     if (c == QLatin1String("GTIN")) {
-        set(column, TraceCodeToStore(text));
-        if (text.contains(u','))
-            return true;
-        rows.setValue(row, QStringLiteral("JG_FLAG"), text.isEmpty() ? QStringLiteral("F") : QStringLiteral("T"));
-        TraceDrugInfo info;
-        if (!text.isEmpty() && GetTraceDrugInfo(this, text, info)) {
-            const QPair<const char*, QString> answered[] = {{"MC", info.name},       {"TYMC", info.genericName},
-                                                            {"GG", info.spec},       {"JXMC", info.form},
-                                                            {"SCCJ", info.producer}, {"PZWH", info.approvalNo},
-                                                            {"JLDW", info.unit}};
-            for (const auto& [col, v] : answered)
-                if (rows.value(row, QLatin1String(col)).toString().isEmpty() && !v.isEmpty())
-                    table().setValue(row, QLatin1String(col), table().fit(QLatin1String(col), v));
-        }
+        MedicineFieldRules(dm(), table(), this).EnterGtin(row, text);
         return true;
     }
     if (c == QLatin1String("SKBM")) {
@@ -515,11 +472,7 @@ void TFormChoiceYP::CopyRow()
     const int row = currentRow();
     if (row < 0)
         return;
-    RowSet& rows = table().rows();
-    copied_.clear();
-    const int from = rows.columnIndex(QStringLiteral("TM"));
-    for (int i = std::max(0, from); i < rows.columns().size(); ++i)
-        copied_.insert(rows.columns()[i].name, rows.value(row, i));
+    copied_ = RowValuesButCode(table().rows(), row);
     sbPaste->setEnabled(true);
 }
 

@@ -346,8 +346,9 @@ void CodeTable::setValue(int row, const QString& column, const QVariant& value)
     QString text;
     for (const QString& c : d_.pinyinColumns)
         text += rows_.value(row, c).toString();
-    // The column's width holds: a long name's initials are cut, not refused.
-    rows_.setValue(row, jp, fit(d_.pinyinTarget, PinyinInitials(text)));
+    // The column's width holds: a long name's initials are cut, not refused. The set's GG_HZ
+    // gives the characters the built-in tables lack.
+    rows_.setValue(row, jp, fit(d_.pinyinTarget, PinyinInitials(text, &c_)));
 }
 
 int CodeTable::width(const QString& column) const

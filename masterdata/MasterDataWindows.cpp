@@ -14,6 +14,8 @@
 #include "Partners.h"
 #include "PickerWindows.h"
 #include "PermissionGroups.h"
+#include "Regions.h"
+#include "SideDialogs.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -38,6 +40,9 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_YG"), [](QWidget* owner, const QStringList&) { return new TFormZL_YG(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_KM"), [](QWidget* owner, const QStringList&) { return new TFormZL_KM(owner, *FormDM); });
     RegisterPickerWindows();
+    WindowRegistry::Register(QStringLiteral("TFormZL_DQ"), [](QWidget* owner, const QStringList&) { return new TFormZL_DQ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_SCCJ"), [](QWidget* owner, const QStringList&) { return new TFormZL_SCCJ(owner, *FormDM); });
+    masterdata::RegisterSideDialogs();
     WindowRegistry::Register(QStringLiteral("TFormZL_InputPrice"), [](QWidget* owner, const QStringList& args) { return new TFormZL_InputPrice(owner, *FormDM, args.value(0)); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }

@@ -1,11 +1,18 @@
 #include "MedicineForm.h"
 #include "MedicineCategories.h"
+#include "MedicineFields.h"
+#include "SideDialogs.h"
 
 #include "app/DMForm.h"
+#include "app/InsuranceModules.h"
 #include "app/Rights.h"
+#include "app/WindowRegistry.h"
+#include "base/DataUtils.h"
+#include "net/ApiService.h"
 #include "docs/DocumentHelpers.h"
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"
+#include "lists/Pinyin.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 
@@ -26,6 +33,9 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace masterdata {
 
@@ -231,6 +241,323 @@ TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
     // Without the right to change codes the code column is read-only.
     if (CheckOtherRight(dm, nullptr, QStringLiteral("YPBMTZ")))
         SetColumnsReadOnly(*DBGridEh1, QStringLiteral("[BM]"), true, QColor());
+
+    // Typed fields with rules of their own, after the numeric entry check.
+    RowSetModel* model = DBGridEh1->model();
+    model->beforeEdit = [this, numbers = model->beforeEdit](int row, int column, const QVariant& value) {
+        if (numbers && !numbers(row, column, value))
+            return false;
+        if (!EnterField(row, table().rows().columns()[column].name, value))
+            return true;
+        RowSetModel* m = DBGridEh1->model();
+        Q_EMIT m->dataChanged(m->index(row, 0), m->index(row, m->columnCount() - 1));
+        return false;
+    };
+    tbJP->setEnabled(true);
+    sbCopy->setEnabled(true);
+    connect(tbJP, &QPushButton::clicked, this, &TFormZL_YP::RegenerateInitials);
+    connect(sbCopy, &QPushButton::clicked, this, &TFormZL_YP::CopyRow);
+    connect(sbPaste, &QPushButton::clicked, this, &TFormZL_YP::PasteRow);
+    DBGridEh1->view()->setToolTip(QStringLiteral("Ctrl+C=> 复制 ；Ctrl+V=> 粘贴 "));
+    wireTools();
+}
+
+int masterdata::UploadProductPages(const std::function<bool(int, int, int&)>& upload, const std::function<void()>& pause)
+{
+    constexpr int kPageSize = 50;
+    int page = 0;
+    int total = 0;
+    do {
+        if (!upload(page, kPageSize, total))
+            return page;
+        ++page;
+        if (page * kPageSize < total && pause)
+            pause();
+    } while (page * kPageSize < total);
+    return page;
+}
+
+namespace {
+
+struct SideTool {
+    const char* right;   // GG_QX key (empty: none)
+    const char* window;  // WindowRegistry class (empty: not a window)
+    bool needsCode;
+};
+// In the order of the buttons of "增强属性".
+const SideTool kSideTools[] = {{"ZQ_YPSJ", "TFormZL_InputPrice", true},  {"ZQ_HWBH", "TFormZL_InputHWBH", true},
+                               {"ZQ_KCYJ", "TFormZL_InputKCYJ", true},   {"ZQ_KBXS", "TFormZL_InputKbxs", true},
+                               {"ZQ_YPTP", "", false},                   {"ZQ_YPDM", "TFormZL_InputYPDM", true},
+                               {"", "", false}};
+
+}  // namespace
+
+QString TFormZL_YP::currentCode() const
+{
+    const int row = currentRow();
+    return row >= 0 ? const_cast<TFormZL_YP*>(this)->table().rows().value(row, QStringLiteral("BM")).toString() : QString();
+}
+
+void TFormZL_YP::openTool(const QString& windowClass, const QStringList& args)
+{
+    if (WindowRegistry::Has(windowClass))
+        RunModalWindow(WindowRegistry::Create(windowClass, dm().MainForm, args));
+}
+
+void TFormZL_YP::wireTools()
+{
+    for (int i = 0; i < sideButtons.size() && i < int(std::size(kSideTools)); ++i) {
+        const SideTool& t = kSideTools[i];
+        if (*t.window)
+            sideButtons[i]->setEnabled(WindowRegistry::Has(QLatin1String(t.window)));
+        connect(sideButtons[i], &QPushButton::clicked, this, [this, i] { RunSideTool(i); });
+    }
+    sideButtons[4]->setEnabled(Pickers::Has(QStringLiteral("TFormShowPicture")));
+    InsuranceModule* insurance = dm().Insurance();
+    sideButtons[6]->setEnabled(insurance && insurance->OffersDrugCatalogue());
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (dm().Insurance() && dm().Insurance()->OffersCatalogueItem())
+            AddCatalogueItem();
+    });
+
+    // The toolbar's windows of other parts, by code (and name).
+    const struct {
+        QPushButton* button;
+        const char* window;
+        bool needsCode;
+    } tools[] = {{tbSplit, "TFormYPSplit", true},
+                 {tbAssemble, "TFormYPAssemble", true},
+                 {rbJC, "TFormCheckError", false},
+                 {spGHS, "TFormCX_GHS", false}};
+    for (const auto& t : tools) {
+        const QString window = QLatin1String(t.window);
+        t.button->setEnabled(WindowRegistry::Has(window));
+        const bool needsCode = t.needsCode;
+        connect(t.button, &QPushButton::clicked, this, [this, window, needsCode] {
+            const QString code = currentCode();
+            if (needsCode && code.isEmpty())
+                return;
+            QStringList args;
+            if (window == QLatin1String("TFormCX_GHS"))
+                args = {code, currentRow() >= 0 ? table().rows().value(currentRow(), QStringLiteral("MC")).toString() : QString()};
+            else if (needsCode)
+                args = {code};
+            openTool(window, args);
+        });
+    }
+    tbSync->setEnabled(true);
+    connect(tbSync, &QPushButton::clicked, this, &TFormZL_YP::SyncProducts);
+}
+
+void TFormZL_YP::RunSideTool(int index)
+{
+    if (index < 0 || index >= int(std::size(kSideTools)))
+        return;
+    const SideTool& t = kSideTools[index];
+    const int row = currentRow();
+    const QString code = currentCode();
+    if (t.needsCode && code.isEmpty())
+        return;
+    if (*t.right && CheckOtherRight(dm(), this, QLatin1String(t.right)))
+        return;
+    if (index == 4) {
+        ShowDrugPicture(this, code, QString());
+        return;
+    }
+    if (index == 6) {
+        if (InsuranceModule* insurance = dm().Insurance(); insurance && insurance->OffersDrugCatalogue())
+            insurance->DrugCatalogue(this, table().rows());
+        return;
+    }
+    const QString window = QLatin1String(t.window);
+    if (!WindowRegistry::Has(window))
+        return;
+    if (index >= 1 && index <= 3) {
+        // The side dialogs take the caller's medicine as shown, saved or not.
+        const SideMedicine m = SideMedicineOf(table().rows(), row);
+        openTool(window, {m.BM, m.MC, m.JLDW, m.HWBH, m.MIN_KC.toString(), m.MAX_KC.toString()});
+        return;
+    }
+    QWidget* w = WindowRegistry::Create(window, dm().MainForm, {code});
+    if (index == 5 && w) {
+        // The extra barcodes' main one becomes the medicine's barcode (a pending change).
+        auto* d = qobject_cast<QDialog*>(w);
+        if (d) {
+            d->exec();
+            const QString main = d->property("MainBarcode").toString();
+            delete d;
+            if (!main.isEmpty() && row >= 0 && row < table().rows().count()) {
+                table().rows().setValue(row, QStringLiteral("TM"), table().fit(QStringLiteral("TM"), main));
+                DBGridEh1->model()->refresh();
+                setCurrentRow(row);
+            }
+            return;
+        }
+    }
+    RunModalWindow(w);
+}
+
+void TFormZL_YP::AddCatalogueItem()
+{
+    const int row = currentRow();
+    InsuranceModule* insurance = dm().Insurance();
+    if (row < 0 || !insurance)
+        return;
+    if (MsgBox(this, QStringLiteral("您确信要新增三项目录吗?"), QStringLiteral("提示："),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    insurance->AddCatalogueItem(this, dm().GetServerNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), table().rows(), row);
+    MsgBox(this, QStringLiteral("三项目录新增完毕!"), QStringLiteral("提示"), mb::Ok | mb::IconWarning);
+}
+
+void TFormZL_YP::SyncProducts()
+{
+    if (MsgBox(this, QStringLiteral("您确信要把药品资料同步到在线问诊服务的软件中吗？"), QStringLiteral("提示："),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    int failedAt = -1;
+    const int pages = UploadProductPages(
+        [&failedAt](int page, int size, int& total) {
+            if (UploadProductsPage(page, size, total))
+                return true;
+            failedAt = page;
+            return false;
+        },
+        [] {
+            QEventLoop wait;
+            QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+            wait.exec();
+        });
+    Q_UNUSED(pages)
+    // A failed page has told its own story.
+    if (failedAt < 0)
+        MsgBox(this, QStringLiteral("同步完成！"), QStringLiteral("提示："), mb::Ok);
+}
+
+bool TFormZL_YP::EnterField(int row, const QString& column, const QVariant& value)
+{
+    RowSet& rows = table().rows();
+    if (row < 0 || row >= rows.count())
+        return false;
+    const QString c = column.toUpper();
+    const QString text = value.toString();
+    MedicineFieldRules rules(dm(), table(), this);
+    if (c == QLatin1String("TM") || c == QLatin1String("PZWH")) {
+        rules.EnterBarcode(row, column, text);
+    } else if (c == QLatin1String("GTIN")) {
+        rules.EnterGtin(row, text);
+    } else if (c == QLatin1String("DEVICE_ID")) {
+        rows.setValue(row, column, text.isEmpty() ? QVariant() : QVariant(table().fit(column, text.left(16))));
+    } else if (c == QLatin1String("JJ")) {
+        // The tracking price follows the purchase price.
+        if (!rows.TrySetValue(row, rows.columnIndex(column), text.isEmpty() ? QVariant() : value))
+            return true;
+        rows.setValue(row, QStringLiteral("GZJ"), rows.value(row, column));
+    } else if (c == QLatin1String("SKBM")) {
+        // The wholesaler's item is linked at once, outside the save; a failure is not told.
+        rows.setValue(row, column, text.isEmpty() ? QVariant() : QVariant(table().fit(column, text)));
+        if (!text.isEmpty()) {
+            QString error;
+            TDataSetUtils::TryExecSql(dm().MainConnection, QStringLiteral("UPDATE SK_YPXX SET ypbm=:bm WHERE spid=:spid"), error,
+                                      {{QStringLiteral("bm"), rows.value(row, QStringLiteral("BM"))}, {QStringLiteral("spid"), text}});
+        }
+    } else if (c == QLatin1String("TYMC")) {
+        // Only a change of the name rebuilds the initials.
+        rows.setValue(row, column, table().fit(column, text));
+    } else if (!rules.LookUp(row, column, text)) {
+        return false;
+    }
+    if (row == shownRow_)
+        showRow(row);
+    return true;
+}
+
+void TFormZL_YP::PackageBoxLeft(int box)
+{
+    const int row = currentRow();
+    if (row < 0 || loading_)
+        return;
+    QLineEdit* boxes[] = {LabeledEdit_XBZ, LabeledEdit_ZBZ, LabeledEdit_DBZ};
+    const QString left = boxes[box]->text();
+    QStringList texts;
+    for (QLineEdit* e : boxes) {
+        e->setText(e->text().left(7));
+        texts << e->text();
+    }
+    MedicineFieldRules(dm(), table(), this).ApplyPackageCodes(row, texts, left);
+    RowSetModel* m = DBGridEh1->model();
+    Q_EMIT m->dataChanged(m->index(row, 0), m->index(row, m->columnCount() - 1));
+    showRow(row);
+}
+
+bool TFormZL_YP::RegenerateInitials()
+{
+    if (CheckOtherRight(dm(), this, QStringLiteral("YPTZ")))
+        return false;
+    if (MsgBox(this, QStringLiteral("您确信要重新生成简拼吗？"), QStringLiteral("提示"),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return false;
+    RowSet& rows = table().rows();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    for (int r = rows.count() - 1; r >= 0; --r) {
+        const QString initials = table().fit(QStringLiteral("JP"),
+                                             PinyinInitials(rows.value(r, QStringLiteral("MC")).toString() +
+                                                                rows.value(r, QStringLiteral("TYMC")).toString(),
+                                                            &dm().MainConnection));
+        if (rows.value(r, QStringLiteral("JP")).toString() != initials)
+            rows.setValue(r, QStringLiteral("JP"), initials);
+    }
+    postSide();
+    const CodeTable::SaveResult result = table().save();
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    DBGridEh1->model()->refresh();
+    if (!result.saved) {
+        if (result.row >= 0) {
+            setCurrentRow(result.row);
+            MsgBox(this, result.message, QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        } else {
+            MsgBoxWithReason(this, QStringLiteral("生成简拼失败！"), result.reason, QStringLiteral("提示："),
+                             mb::Ok | mb::IconWarning);
+        }
+        return false;
+    }
+    unsavedSide_.clear();
+    MsgBox(this, QStringLiteral("生成简拼成功！"), QStringLiteral("提示："), mb::Ok);
+    return true;
+}
+
+void TFormZL_YP::CopyRow()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    copied_ = RowValuesButCode(table().rows(), row);
+    sbPaste->setEnabled(true);
+}
+
+void TFormZL_YP::PasteRow()
+{
+    const int row = currentRow();
+    if (row < 0 || copied_.isEmpty())
+        return;
+    RowSet& rows = table().rows();
+    // In the list's column order, through the setters: what a field derives is overwritten by
+    // the later copied fields, so the row ends as copied, with its own code.
+    for (const RowSet::Column& c : rows.columns()) {
+        const auto it = copied_.constFind(c.name);
+        if (it == copied_.constEnd())
+            continue;
+        table().setValue(row, c.name, *it);
+        if (c.name.compare(QLatin1String("JJ"), Qt::CaseInsensitive) == 0)
+            rows.setValue(row, QStringLiteral("GZJ"), *it);
+    }
+    for (const RowSet::Column& c : rows.columns())
+        if (const auto it = copied_.constFind(c.name); it != copied_.constEnd() && rows.value(row, c.name) != *it)
+            rows.setValue(row, c.name, *it);
+    DBGridEh1->model()->refresh();
+    setCurrentRow(row);
 }
 
 void TFormZL_YP::buildPages()
@@ -299,6 +626,17 @@ void TFormZL_YP::buildPages()
     // 追溯码: the package boxes are filled by the field rules of the medicine entry.
     auto* trace = new QWidget(PC);
     auto* tf = new QVBoxLayout(trace);
+    auto* boxes = new QFormLayout;
+    QLineEdit** packageBoxes[] = {&LabeledEdit_XBZ, &LabeledEdit_ZBZ, &LabeledEdit_DBZ};
+    const char* names[] = {"LabeledEdit_XBZ", "LabeledEdit_ZBZ", "LabeledEdit_DBZ"};
+    const char16_t* labels[] = {u"小包装药品标识码(&X)：", u"中包装药品标识码(&Z)：", u"大包装药品标识码(&D)："};
+    for (int i = 0; i < 3; ++i) {
+        *packageBoxes[i] = new QLineEdit(trace);
+        (*packageBoxes[i])->setObjectName(QLatin1String(names[i]));
+        boxes->addRow(QString::fromUtf16(labels[i]), *packageBoxes[i]);
+        connect(*packageBoxes[i], &QLineEdit::editingFinished, this, [this, i] { PackageBoxLeft(i); });
+    }
+    tf->addLayout(boxes);
     tf->addWidget(new QLabel(QStringLiteral("可直接扫描不同包装单位对应的追溯码，软件会自动截取前7位。"), trace));
     tf->addWidget(new QLabel(QStringLiteral("主要用于入库和出库时在扫描不同包装单位的追溯码后匹配药品资料。"), trace));
     tf->addStretch();
@@ -354,7 +692,7 @@ void TFormZL_YP::buildPages()
                                       "&5.药品图片设置", "&6.一品多码设置", "&7.医保备案(目录对照)"};
     for (const QString& caption : sideCaptions) {
         auto* b = new QPushButton(caption, more);
-        b->setEnabled(false);  // their dialogs come with the medicine tools
+        b->setAutoDefault(false);
         sideButtons << b;
         af->addWidget(b);
     }
@@ -438,6 +776,12 @@ void TFormZL_YP::currentMoved(int row)
 {
     openSide(row);
     showRow(row);
+    // The package boxes show the medicine's gtin, emptied first.
+    const QString code = row >= 0 ? table().rows().value(row, QStringLiteral("BM")).toString() : QString();
+    const QStringList boxes = PackageBoxes(code.isEmpty() ? QString() : table().rows().value(row, QStringLiteral("gtin")).toString());
+    LabeledEdit_XBZ->setText(boxes[0]);
+    LabeledEdit_ZBZ->setText(boxes[1]);
+    LabeledEdit_DBZ->setText(boxes[2]);
 }
 
 bool TFormZL_YP::postSide()
@@ -529,6 +873,12 @@ void TFormZL_YP::editorChanged(const QString& column, const QVariant& value)
     const int c = rows.columnIndex(column);
     if (c < 0 || rows.value(shownRow_, c).toString() == value.toString())
         return;
+    if (column == QLatin1String("GHSBM")) {
+        // A typed supplier is looked up (an empty text keeps the supplier).
+        EnterField(shownRow_, column, value);
+        showRow(shownRow_);
+        return;
+    }
     const QVariant stored = value.toString().isEmpty() ? QVariant() : value;
     if (!rows.TrySetValue(shownRow_, c, stored)) {
         MsgBox(this, QStringLiteral("[") + column + QStringLiteral("]的值[") + value.toString() + QStringLiteral("]不正确！"),

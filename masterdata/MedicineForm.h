@@ -7,9 +7,11 @@
 
 #include <QHash>
 #include <QVariantMap>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QTabWidget;
@@ -27,6 +29,10 @@ SqlFilter MedicineNodeCondition(const db::Dialect& d, const QString& node);
 // typed for medicines that were new (by RowSet::rowSerial) are written under their saved codes.
 void WriteMedicineSideRows(db::Connection& c, const RowSet& medicines, const QStringList& deletedCodes,
                            const QHash<quint64, QVariantMap>& newSideRows);
+// The online consultation service's upload, 50 medicines a page from page 0 while pages remain
+// by the total the service returns; pause runs between pages. The pages sent; a failed page ends it.
+int UploadProductPages(const std::function<bool(int page, int pageSize, int& total)>& upload,
+                       const std::function<void()>& pause);
 }  // namespace masterdata
 
 class TFormZL_YP : public masterdata::TCodeTableForm {
@@ -35,6 +41,23 @@ public:
     TFormZL_YP(QWidget* owner, TFormDM& dm);
 
     bool Save() override;
+    // "简拼[&J]": every listed medicine's initials from name and common name, then the save with
+    // its right and checks.
+    bool RegenerateInitials();
+    // "整行复制(&F)" / "整行粘贴(&N)": every value but the code, the row's own rules run as set.
+    void CopyRow();
+    void PasteRow();
+    // A package box left (0 small, 1 middle, 2 large).
+    void PackageBoxLeft(int box);
+    // The tools: the buttons of "增强属性" by index (0 prices … 6 insurance catalogue), the
+    // toolbar's. A window of another part opens through WindowRegistry; its button stays disabled
+    // while it is not registered.
+    void RunSideTool(int index);
+    void SyncProducts();
+    // The insurance module's three-item catalogue entry of the current medicine (哈工大).
+    void AddCatalogueItem();
+    // A typed value of a field with a rule of its own; false: the plain setter takes it.
+    bool EnterField(int row, const QString& column, const QVariant& value);
 
     // Toolbar buttons whose tools come with later windows stay disabled.
     QPushButton* tbImport;
@@ -56,6 +79,9 @@ public:
     QPlainTextEdit* memoYT;
     QList<QRadioButton*> rbCosting;  // N, M, A
     QList<QPushButton*> sideButtons;  // "&1.药品售价设置" …
+    QLineEdit* LabeledEdit_XBZ;
+    QLineEdit* LabeledEdit_ZBZ;
+    QLineEdit* LabeledEdit_DBZ;
 
 protected:
     SqlFilter searchCondition() override;
@@ -73,6 +99,10 @@ private:
     // save (a new one). False after a message when the write failed.
     bool postSide();
     void openSide(int row);
+    void wireTools();
+    // The current medicine's code, or empty (after nothing) for a row without one.
+    QString currentCode() const;
+    void openTool(const QString& windowClass, const QStringList& args);
 
     RowSet side_;                 // YP_FB of the medicine shown
     QString sideCode_;            // its code ("" when none is open)
@@ -81,4 +111,5 @@ private:
     QHash<quint64, QVariantMap> unsavedSide_;  // side values of medicines not saved yet
     int shownRow_ = -1;
     bool loading_ = false;
+    QVariantMap copied_;  // the row copy buffer
 };

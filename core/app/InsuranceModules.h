@@ -7,6 +7,7 @@
 #include <memory>
 
 class QWidget;
+class RowSet;
 
 class InsuranceModule {
 public:
@@ -29,6 +30,14 @@ public:
     // reports the outcome.
     virtual bool OffersPharmacistFiling() const { return false; }
     virtual void FilePharmacists(QWidget* /*owner*/) {}
+    // The medicine window's catalogue function ("&7.医保备案(目录对照)"): 万达 files the enabled
+    // medicines, 华倍 matches and 易联众 uploads those of the list, 哈工大 adds the matched ones to
+    // its three-item catalogue; the module reports the outcome.
+    virtual bool OffersDrugCatalogue() const { return false; }
+    virtual void DrugCatalogue(QWidget* /*owner*/, RowSet& /*medicines*/) {}
+    // 哈工大: the list's row as one three-item catalogue entry, dated with the server's time.
+    virtual bool OffersCatalogueItem() const { return false; }
+    virtual void AddCatalogueItem(QWidget* /*owner*/, const QString& /*when*/, RowSet& /*medicines*/, int /*row*/) {}
 };
 
 namespace InsuranceModules {

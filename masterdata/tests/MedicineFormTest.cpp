@@ -247,19 +247,7 @@ TEST_P(MedicineFormTest, TheSearchWaitsForEnterWhilePagedAndTheExportHoldsThePag
 
     // The export writes the rows listed, titled with the window's caption.
     w.Edit_FilterContent->clear();
-    QTemporaryDir dir;
-    const QString file = dir.filePath("list.xlsx");
-    testkit::onNextModal([&](QWidget* d) {
-        auto* dialog = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(file);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    w.Export();
-    QProcess unzip;
-    unzip.start("unzip", {"-p", file, "xl/sharedStrings.xml"});
-    ASSERT_TRUE(unzip.waitForFinished(10000));
-    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QString strings = exportedStrings([&] { w.Export(); });
     EXPECT_TRUE(strings.contains(QStringLiteral("药品资料"))) << strings.left(300).toStdString();
     for (int i = 1; i <= 5; ++i)
         EXPECT_TRUE(strings.contains(QString("0102000%1").arg(i))) << i;

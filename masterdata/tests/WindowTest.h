@@ -7,12 +7,38 @@
 #include "DataModuleTest.h"
 #include "TreeNodes.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include "Modal.h"
+
+#include <functional>
 
 namespace testkit {
 
 class WindowTest : public DataModuleTest {
 protected:
+    // The shared strings of the workbook an export writes, its file dialog answered with a file
+    // of a temporary folder.
+    static QString exportedStrings(const std::function<void()>& exportIt)
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("list.xlsx");
+        testkit::onNextModal([&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        exportIt();
+        QProcess unzip;
+        unzip.start("unzip", {"-p", file, "xl/sharedStrings.xml"});
+        EXPECT_TRUE(unzip.waitForFinished(10000));
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    }
     static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code) { return testnodes::node(tree, code); }
     static QStringList codes(masterdata::TCodeTableForm& w)
     {

@@ -1,0 +1,266 @@
+#include "RowSetDialog.h"
+
+#include "app/DMForm.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace masterdata {
+
+namespace {
+
+const QString kHint = QStringLiteral("提示：");
+
+// The grid's edits, then the dialog's rule for the column.
+class RowEditModel : public RowSetModel {
+public:
+    RowEditModel(RowSet& rows, QObject* parent, std::function<void(int, const QString&)> edited)
+        : RowSetModel(rows, parent), edited_(std::move(edited))
+    {
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!RowSetModel::setData(index, value, role))
+            return false;
+        if (role == Qt::EditRole && edited_) {
+            edited_(index.row(), rowSet().columns()[index.column()].name);
+            Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+        }
+        return true;
+    }
+
+private:
+    std::function<void(int, const QString&)> edited_;
+};
+
+}  // namespace
+
+TRowSetDialog::TRowSetDialog(QWidget* owner, TFormDM& dm, const QString& componentName, const QString& caption,
+                             const QString& closeQuestion)
+    : QDialog(owner), dm_(dm), rows_(dm.MainConnection), closeQuestion_(closeQuestion)
+{
+    setObjectName(componentName);
+    setWindowTitle(caption);
+    resize(720, 420);
+    layout_ = new QVBoxLayout(this);
+    buttons_ = new QHBoxLayout;
+    layout_->addLayout(buttons_);
+    DBGridEh1 = new DataGrid(this);
+    layout_->addWidget(DBGridEh1, 1);
+    model_ = new RowEditModel(rows_, this, [this](int row, const QString& column) { edited(row, column); });
+
+    const struct {
+        const char* text;
+        const char* hint;
+        std::function<void()> act;
+    } nav[] = {{"|<", "首行", [this] { setCurrentRow(0); }},
+               {"<", "上行", [this] { setCurrentRow(currentRow() - 1); }},
+               {">", "下行", [this] { setCurrentRow(currentRow() + 1); }},
+               {">|", "尾行", [this] { setCurrentRow(rows_.count() - 1); }},
+               {"+", "增加", [this] { AddRow(); }},
+               {"-", "删除", [this] { DeleteRow(); }}};
+    auto* navigator = new QHBoxLayout;
+    for (const auto& n : nav) {
+        auto* b = new QPushButton(QString::fromUtf8(n.text), this);
+        b->setToolTip(QString::fromUtf8(n.hint));
+        b->setFixedWidth(32);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, n.act);
+        navigator->addWidget(b);
+    }
+    navigator->addStretch();
+    layout_->insertLayout(1, navigator);
+}
+
+int TRowSetDialog::currentRow() const
+{
+    const QModelIndex at = DBGridEh1->view()->currentIndex();
+    return at.isValid() ? at.row() : (rows_.count() > 0 ? 0 : -1);
+}
+
+void TRowSetDialog::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rows_.count())
+        return;
+    const QModelIndex at = DBGridEh1->view()->currentIndex();
+    DBGridEh1->view()->setCurrentIndex(model_->index(row, at.isValid() ? at.column() : 0));
+}
+
+void TRowSetDialog::DeleteRow()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    rows_.Remove(row);
+    refresh();
+}
+
+void TRowSetDialog::showColumns(const QList<QPair<QString, QString>>& shown, const QStringList& editable)
+{
+    if (!DBGridEh1->model())
+        DBGridEh1->setModel(model_);
+    QList<GridColumn>& columns = DBGridEh1->columns();
+    QList<GridColumn> ordered;
+    for (const auto& [field, title] : shown)
+        for (const GridColumn& c : columns)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
+                GridColumn g = c;
+                g.title = title;
+                g.visible = true;
+                g.readOnly = !editable.contains(field, Qt::CaseInsensitive);
+                if (!g.readOnly)
+                    g.titleColor = Qt::blue;
+                ordered << g;
+            }
+    for (GridColumn& c : columns) {
+        const auto it = std::find_if(ordered.begin(), ordered.end(), [&](const GridColumn& g) { return g.field == c.field; });
+        if (it != ordered.end())
+            c = *it;
+        else
+            c.visible = false;
+    }
+    SetFieldDisplayFormats(dm_.MainConnection, *DBGridEh1);
+    DBGridEh1->applyColumns();
+    // The shown order as listed.
+    for (int i = 0; i < shown.size(); ++i) {
+        const int logical = DBGridEh1->columnOf(shown[i].first);
+        if (logical < 0)
+            continue;
+        QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+        header->moveSection(header->visualIndex(logical), i);
+    }
+}
+
+void TRowSetDialog::refresh()
+{
+    model_->refresh();
+    if (rows_.count() > 0 && !DBGridEh1->view()->currentIndex().isValid())
+        setCurrentRow(0);
+}
+
+bool TRowSetDialog::tell(const CodeTable::SaveResult& result)
+{
+    if (!result.saved) {
+        if (result.row >= 0) {
+            setCurrentRow(result.row);
+            MsgBox(this, result.message, kHint, mb::Ok | mb::IconWarning);
+        } else {
+            MsgBoxWithReason(this, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
+        }
+        refresh();
+        return false;
+    }
+    refresh();
+    MsgBox(this, result.message, kHint, mb::Ok);
+    return true;
+}
+
+bool TRowSetDialog::mayClose()
+{
+    if (closing_ || !rows_.HasPendingUpdates())
+        return true;
+    if (MsgBox(this, closeQuestion_, QStringLiteral("提示"), mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return false;
+    closing_ = true;
+    return true;
+}
+
+void TRowSetDialog::done(int result)
+{
+    if (!mayClose())
+        return;
+    QDialog::done(result);
+    closing_ = false;
+}
+
+void TRowSetDialog::AddRow()
+{
+    const int row = rows_.Append();
+    refresh();
+    setCurrentRow(row);
+}
+
+void TRowSetDialog::DeleteAll()
+{
+    for (int r = rows_.count() - 1; r >= 0; --r)
+        rows_.Remove(r);
+    refresh();
+}
+
+void TRowSetDialog::keyBy(const RowSet& lookup, const QString& codeColumn, const QString& nameColumn,
+                          const QString& lookupName)
+{
+    keyLookup_ = &lookup;
+    keyColumn_ = codeColumn;
+    keyNameColumn_ = nameColumn;
+    keyLookupName_ = lookupName;
+}
+
+void TRowSetDialog::SetKey(int row, const QString& code)
+{
+    if (!keyLookup_ || row < 0 || row >= rows_.count())
+        return;
+    if (rows_.value(row, keyColumn_).toString() != code)
+        rows_.setValue(row, keyColumn_, code);
+    QVariant name;
+    for (int r = 0; r < keyLookup_->count(); ++r)
+        if (keyLookup_->value(r, QStringLiteral("BM")).toString() == code) {
+            name = keyLookup_->value(r, keyLookupName_);
+            break;
+        }
+    rows_.setValue(row, keyNameColumn_, name);
+    Q_EMIT model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+}
+
+void TRowSetDialog::AddAll()
+{
+    if (!keyLookup_)
+        return;
+    for (int l = 0; l < keyLookup_->count(); ++l) {
+        const QString code = keyLookup_->value(l, QStringLiteral("BM")).toString();
+        bool listed = false;
+        for (int r = 0; r < rows_.count() && !listed; ++r)
+            listed = rows_.value(r, keyColumn_).toString() == code;
+        if (listed)
+            continue;
+        const int before = rows_.count();
+        AddRow();
+        if (rows_.count() > before)
+            SetKey(rows_.count() - 1, code);
+    }
+    refresh();
+    setCurrentRow(0);
+}
+
+void TRowSetDialog::edited(int row, const QString& column)
+{
+    if (keyLookup_ && column.compare(keyColumn_, Qt::CaseInsensitive) == 0)
+        SetKey(row, rows_.value(row, column).toString());
+}
+
+CodeTable::SaveResult SaveRows(db::Connection& c, const std::function<void()>& write)
+{
+    CodeTable::SaveResult r;
+    try {
+        db::Transaction t(c);
+        write();
+        t.commit();
+    } catch (const db::DbError& e) {
+        r.message = QStringLiteral("保存失败！");
+        r.reason = e.message();
+        return r;
+    }
+    r.saved = true;
+    r.message = QStringLiteral("保存成功！");
+    return r;
+}
+
+}  // namespace masterdata

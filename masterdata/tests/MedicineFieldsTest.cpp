@@ -1,0 +1,371 @@
+#include "MedicineFields.h"
+#include "MedicineForm.h"
+#include "SideDialogs.h"
+
+#include "WindowTest.h"
+
+#include "FakePickers.h"
+#include "FakeWebPeer.h"
+#include "Modal.h"
+#include "app/InsuranceModules.h"
+#include "app/WindowRegistry.h"
+#include "net/Http.h"
+#include "ui/DataGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace masterdata;
+using testkit::PickerScript;
+
+namespace {
+
+const QByteArray kIni = "[Install]\nCloudScheme=http://\nCloudDomain1=.line1.test\nCloudDomain2=.line2.test\n"
+                        "CloudDomain3=.line3.test\nCloudDomain4=line4.test\nCloudDomain5=.line5.test\n";
+
+class MedicineFieldsTest : public testkit::WindowTest {
+protected:
+    void prepare() override
+    {
+        folder.writeFile("Default.ini", kIni);
+        WindowTest::prepare();
+        db::exec(conn(), "INSERT INTO BM_YPLB (BM, MC, FL, CC, QY_FLAG) VALUES ('01', '西药', '*', 0, 'T')");
+        medicine("01001", QStringLiteral("阿司匹林"));
+    }
+    void medicine(const QString& bm, const QString& mc, const QString& tm = {})
+    {
+        db::exec(conn(), "INSERT INTO BM_YP (BM, LB, MC, TM, QY_FLAG, CB_FLAG) VALUES (:b, '01', :m, :t, 'T', 'A')",
+                 {{"b", bm}, {"m", mc}, {"t", tm.isEmpty() ? QVariant() : QVariant(tm)}});
+    }
+    // The window on category 01 with a new medicine as its current row.
+    std::unique_ptr<TFormZL_YP> window()
+    {
+        auto w = std::make_unique<TFormZL_YP>(nullptr, *dm);
+        select(*w, "01");
+        return w;
+    }
+    static int newRow(TFormZL_YP& w)
+    {
+        w.AddRow();
+        const int row = w.table().rows().count() - 1;
+        w.setCurrentRow(row);
+        return row;
+    }
+    static QString value(TFormZL_YP& w, int row, const char* column) { return w.table().rows().value(row, column).toString(); }
+};
+
+}  // namespace
+
+TEST(MedicineFieldRulesTest, MarginRateAndPackageCodes)
+{
+    const struct {
+        QVariant lsj, jj, mll;
+    } rates[] = {{10, 8, 20.0}, {8, 10, -25.0}, {10, 0, QVariant()}, {0, 8, QVariant()},
+                 {QVariant(), 8, QVariant()}, {3, 2, 33.33}, {8, 9.0125, -12.66}};
+    for (const auto& r : rates)
+        EXPECT_EQ(MarginRate(r.lsj, r.jj), r.mll) << r.lsj.toString().toStdString() << "/" << r.jj.toString().toStdString();
+
+    EXPECT_EQ(PackageBoxes("1234567,,7654321"), (QStringList{"1234567", "", "7654321"}));
+    EXPECT_EQ(PackageBoxes(""), (QStringList{"", "", ""}));
+    EXPECT_EQ(JoinPackageCodes({"12345678901234567890", "", ""}), "1234567,,");
+    EXPECT_EQ(JoinPackageCodes({"", "", ""}), "");
+    EXPECT_EQ(JoinPackageCodes({"", "abc", "1234567"}), ",abc,1234567");
+}
+
+TEST_P(MedicineFieldsTest, PackageCodesTakeSevenCharactersAndFillOnlyEmptyFieldsFromThePlatform)
+{
+    testkit::FakeWebPeer peer;
+    peer.route(QStringLiteral(".test"));
+    dm->Settings.Alihealth_EntId = "ali7";
+    peer.answerJson("/api/DrugTrace/GetDrugInfo",
+                    R"({"code":200,"data":{"prod_name":"平台药名","gene_name":"通用","spec":"0.1g*24","form":"片剂",)"
+                    R"("producer":"某药厂","approval_no":"国药准字H1","unit":"盒"}})");
+    const QString scan = "81234567890123456789";
+    auto w = window();
+    int row = newRow(*w);
+    w->LabeledEdit_XBZ->setText(scan);
+    w->PackageBoxLeft(0);
+    EXPECT_EQ(value(*w, row, "gtin"), "8123456,,");
+    EXPECT_EQ(w->LabeledEdit_XBZ->text(), "8123456");
+    EXPECT_EQ(value(*w, row, "JG_FLAG"), "T");
+    EXPECT_EQ(value(*w, row, "MC"), QStringLiteral("平台药名"));
+    EXPECT_EQ(value(*w, row, "JP"), QStringLiteral("PTYM")) << "the name's setter ran, before the common name came";
+    EXPECT_EQ(value(*w, row, "PZWH"), QStringLiteral("国药准字H1"));
+    ASSERT_EQ(peer.requests().size(), 1);
+
+    // A name already typed stays; a short code asks nobody.
+    row = newRow(*w);
+    w->table().setValue(row, "MC", QStringLiteral("自己的名字"));
+    w->LabeledEdit_ZBZ->setText(scan);
+    w->PackageBoxLeft(1);
+    EXPECT_EQ(value(*w, row, "gtin"), ",8123456,");
+    EXPECT_EQ(value(*w, row, "MC"), QStringLiteral("自己的名字"));
+    EXPECT_EQ(value(*w, row, "GG"), "0.1g*24");
+    w->LabeledEdit_DBZ->setText("7654321");
+    w->PackageBoxLeft(2);
+    EXPECT_EQ(value(*w, row, "gtin"), ",8123456,7654321");
+    EXPECT_EQ(peer.requests().size(), 2);
+
+    // All cleared: no codes, not traced.
+    w->LabeledEdit_ZBZ->clear();
+    w->LabeledEdit_DBZ->clear();
+    w->PackageBoxLeft(2);
+    EXPECT_TRUE(w->table().rows().value(row, "gtin").isNull());
+    EXPECT_EQ(value(*w, row, "JG_FLAG"), "F");
+
+    // Typed into the column: comma text as typed; otherwise 7 characters and the platform.
+    w->table().rows().setValue(row, "JG_FLAG", "F");
+    EXPECT_TRUE(w->EnterField(row, "gtin", "1234567,7654321"));
+    EXPECT_EQ(value(*w, row, "gtin"), "1234567,7654321");
+    EXPECT_EQ(value(*w, row, "JG_FLAG"), "F");
+    // No answer: only gtin and JG_FLAG change.
+    peer.answer("/api/DrugTrace/GetDrugInfo", {500, ""});
+    row = newRow(*w);
+    EXPECT_TRUE(w->EnterField(row, "gtin", scan));
+    EXPECT_EQ(value(*w, row, "gtin"), "8123456");
+    EXPECT_EQ(value(*w, row, "JG_FLAG"), "T");
+    EXPECT_TRUE(value(*w, row, "MC").isEmpty());
+
+    // Moving to another medicine refills the boxes from its gtin.
+    w->setCurrentRow(1);
+    EXPECT_EQ(w->LabeledEdit_XBZ->text(), "8123456");
+    EXPECT_TRUE(w->LabeledEdit_ZBZ->text().isEmpty());
+    w->setCurrentRow(2);
+    EXPECT_EQ(w->LabeledEdit_XBZ->text(), "1234567");
+    EXPECT_EQ(w->LabeledEdit_ZBZ->text(), "7654321");
+    w->table().rows().CancelUpdates();
+    w->close();
+}
+
+TEST_P(MedicineFieldsTest, TypedFieldsCheckDeriveAndLookUp)
+{
+    medicine("01002", QStringLiteral("布洛芬"), "6901234567892");
+    db::exec(conn(), "INSERT INTO BM_JX (BM, MC, JP) VALUES ('7', '片剂', 'PJ'), ('8', '胶囊', 'JN'), ('9', '软胶囊', 'RJN')");
+    db::exec(conn(), "INSERT INTO BM_CD (BM, MC, JP) VALUES ('1', '北京', 'BJ'), ('2', '南京', 'NJ')");
+    db::exec(conn(), "INSERT INTO BM_JLDW (BM, MC, JP) VALUES ('1', '盒', 'H')");
+    db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, JP, DWLX) VALUES ('G2', '乙供货商', 'YGHS', 1), ('G1', '甲供货商', 'JGHS', 1)");
+    PickerScript codes("TFormChoiceCode");
+    codes.result = {{"BM", "9"}, {"MC", QStringLiteral("软胶囊")}};
+    auto w = window();
+    const int row = newRow(*w);
+
+    // The barcode of another medicine: asked, and stored even after No.
+    prompter.answerNo();
+    EXPECT_TRUE(w->EnterField(row, "TM", "6901234567892"));
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("布洛芬(01002)"))) << prompter.last().text.toStdString();
+    EXPECT_EQ(value(*w, row, "TM"), "6901234567892");
+
+    struct Case {
+        const char* column;
+        const char* text;
+        const char* code;  // JXBM after (null: not looked at)
+        const char* name;  // the name column after
+        int pickerRuns;
+    } cases[] = {
+        {"JXBM", "7", "7", "片剂", 0},             // one: both fields
+        {"JXBM", "JN", "9", "软胶囊", 1},          // several: the picker
+        {"JXBM", "", "9", "", 1},                  // empty: the name goes, the code stays
+        {"JXBM", "zz", "9", "软胶囊", 2},          // none: the picker
+        {"CDMC", "bj", nullptr, "北京", 2},
+        {"CDMC", "上海", nullptr, "上海", 2},      // none: the text stays
+        {"CDMC", "", nullptr, "", 2},
+        {"JLDW", "h", nullptr, "盒", 2},
+        {"JLDW", "", nullptr, "盒", 2},            // empty: ignored
+        {"JLDW", "zz", nullptr, "软胶囊", 3},      // none: the picker
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        EXPECT_TRUE(w->EnterField(row, c.column, QString::fromUtf8(c.text)));
+        const char* nameColumn = QByteArray(c.column) == "JXBM" ? "JXMC" : c.column;
+        EXPECT_EQ(value(*w, row, nameColumn), QString::fromUtf8(c.name));
+        if (c.code) {
+            EXPECT_EQ(value(*w, row, "JXBM"), c.code);
+        }
+        EXPECT_EQ(codes.runs, c.pickerRuns);
+    }
+    // A cancelled picker leaves the field as it was.
+    codes.ok = false;
+    EXPECT_TRUE(w->EnterField(row, "JXBM", "JN"));
+    EXPECT_EQ(value(*w, row, "JXMC"), QStringLiteral("软胶囊"));
+
+    // The supplier: the lowest code of the matches; none empties it after the message.
+    EXPECT_TRUE(w->EnterField(row, "GHSBM", "GHS"));
+    EXPECT_EQ(value(*w, row, "GHSBM"), "G1");
+    EXPECT_EQ(value(*w, row, "GHSMC"), QStringLiteral("甲供货商"));
+    EXPECT_TRUE(w->EnterField(row, "GHSBM", ""));
+    EXPECT_EQ(value(*w, row, "GHSBM"), "G1") << "an empty text is ignored";
+    EXPECT_TRUE(w->EnterField(row, "GHSBM", "nobody"));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("无符合条件的供货商！"));
+    EXPECT_TRUE(value(*w, row, "GHSBM").isEmpty());
+    EXPECT_TRUE(value(*w, row, "GHSMC").isEmpty());
+
+    // Derived values: GZJ follows JJ; device_id 16; JP on MC only.
+    EXPECT_TRUE(w->EnterField(row, "JJ", "8.5"));
+    EXPECT_EQ(w->table().rows().value(row, "GZJ").toDouble(), 8.5);
+    EXPECT_TRUE(w->EnterField(row, "device_id", "12345678901234567890"));
+    EXPECT_EQ(value(*w, row, "device_id"), "1234567890123456");
+    w->table().setValue(row, "MC", QStringLiteral("感冒"));
+    EXPECT_EQ(value(*w, row, "JP"), "GM");
+    EXPECT_TRUE(w->EnterField(row, "TYMC", QStringLiteral("灵")));
+    EXPECT_EQ(value(*w, row, "JP"), "GM") << "the common name alone does not rebuild";
+    w->table().setValue(row, "MC", QStringLiteral("感冒"));
+    EXPECT_EQ(value(*w, row, "JP"), "GML");
+
+    // The wholesaler's item is linked at once, before any save.
+    db::exec(conn(), "INSERT INTO SK_YPXX (spid, spmch) VALUES ('S1', 'x')");
+    EXPECT_TRUE(w->EnterField(row, "SKBM", "S1"));
+    EXPECT_EQ(value(*w, row, "SKBM"), "S1");
+    EXPECT_EQ(db::scalar(conn(), "SELECT ypbm FROM SK_YPXX WHERE spid='S1'").toString(), value(*w, row, "BM"));
+
+    // Copy, then paste into a new row: the same medicine but the code.
+    w->setCurrentRow(row);
+    EXPECT_FALSE(w->sbPaste->isEnabled());
+    w->CopyRow();
+    EXPECT_TRUE(w->sbPaste->isEnabled());
+    const int second = newRow(*w);
+    const QString ownCode = value(*w, second, "BM");
+    w->PasteRow();
+    RowSet& rows = w->table().rows();
+    for (const RowSet::Column& c : rows.columns())
+        if (c.name.compare("BM", Qt::CaseInsensitive) != 0) {
+            EXPECT_EQ(rows.value(second, c.name), rows.value(row, c.name)) << c.name.toStdString();
+        }
+    EXPECT_EQ(value(*w, second, "BM"), ownCode);
+    rows.CancelUpdates();
+    w->close();
+}
+
+TEST_P(MedicineFieldsTest, RegeneratingInitialsNeedsTheRightAndTheSavesChecks)
+{
+    db::exec(conn(), "UPDATE BM_YP SET JP='OLD', TYMC='片' WHERE BM='01001'");
+    auto w = window();
+    // A pending row that fails the save's check stops the whole write.
+    const int row = newRow(*w);
+    w->table().rows().setValue(row, "LB", QVariant());
+    prompter.answerYes();
+    EXPECT_FALSE(w->RegenerateInitials());
+    EXPECT_EQ(prompter.last().text, QStringLiteral("当前行的[类别]还没有填呢！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_YP WHERE BM='01001'").toString(), "OLD");
+    w->table().rows().setValue(row, "LB", "01");
+    w->table().setValue(row, "MC", QStringLiteral("新药"));
+    prompter.answerYes();
+    ASSERT_TRUE(w->RegenerateInitials());
+    EXPECT_EQ(prompter.last().text, QStringLiteral("生成简拼成功！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_YP WHERE BM='01001'").toString(), "ASPLP") << "name and common name";
+    w->close();
+
+    // Without YPTZ nothing is asked or written.
+    dm->LoginName = "clerk";
+    dm->OtherRights.clear();
+    db::exec(conn(), "UPDATE BM_YP SET JP='OLD' WHERE BM='01001'");
+    auto limited = window();
+    prompter.clear();
+    EXPECT_FALSE(limited->RegenerateInitials());
+    EXPECT_FALSE(prompter.texts().contains(QStringLiteral("您确信要重新生成简拼吗？")));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_YP WHERE BM='01001'").toString(), "OLD");
+    limited->close();
+}
+
+TEST(MedicineToolsTest, TheUploadGoesPageByPageUntilTheTotal)
+{
+    const struct {
+        int total;
+        int failAt;  // -1: none
+        QList<int> calls;
+        int pauses;
+    } cases[] = {{120, -1, {0, 1, 2}, 2}, {120, 1, {0, 1}, 1}, {50, -1, {0}, 0}, {0, -1, {0}, 0}, {120, 0, {0}, 0}};
+    for (const auto& c : cases) {
+        QList<int> calls;
+        int pauses = 0;
+        const int sent = UploadProductPages(
+            [&](int page, int size, int& total) {
+                EXPECT_EQ(size, 50);
+                calls << page;
+                total = c.total;
+                return page != c.failAt;
+            },
+            [&] { ++pauses; });
+        EXPECT_EQ(calls, c.calls) << c.total << " " << c.failAt;
+        EXPECT_EQ(pauses, c.pauses) << c.total << " " << c.failAt;
+        EXPECT_EQ(sent, c.failAt < 0 ? int(c.calls.size()) : c.failAt);
+    }
+}
+
+namespace {
+struct CatalogueModule : InsuranceModule {
+    static inline int calls = 0;
+    static inline int rows = 0;
+    bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool OffersDrugCatalogue() const override { return true; }
+    void DrugCatalogue(QWidget*, RowSet& medicines) override
+    {
+        ++calls;
+        rows = medicines.count();
+    }
+};
+}  // namespace
+
+TEST_P(MedicineFieldsTest, ToolsOpenTheSideDialogsForTheShownMedicineAndWaitForTheirWindows)
+{
+    RegisterSideDialogs();
+    WindowRegistry::Unregister("TFormZL_InputPrice");
+    db::exec(conn(), "UPDATE BM_YP SET HWBH='A-1' WHERE BM='01001'");
+    {
+        auto w = window();
+        w->setCurrentRow(0);
+        EXPECT_FALSE(w->sideButtons[0]->isEnabled()) << "department prices are not registered";
+        EXPECT_FALSE(w->sideButtons[6]->isEnabled()) << "no insurance module";
+        EXPECT_TRUE(w->sideButtons[1]->isEnabled());
+        QString title, location;
+        testkit::onNextModal([&](QWidget* d) {
+            title = d->windowTitle();
+            if (auto* h = qobject_cast<TFormZL_InputHWBH*>(d))
+                location = h->medicine().HWBH;
+            static_cast<QDialog*>(d)->reject();
+        });
+        w->sideButtons[1]->click();
+        EXPECT_EQ(title, QStringLiteral("分仓库货位编号设置 - 品名:阿司匹林"));
+        EXPECT_EQ(location, "A-1");
+        for (int i : {2, 3}) {
+            testkit::onNextModal([&](QWidget* d) {
+                title = d->windowTitle();
+                static_cast<QDialog*>(d)->reject();
+            });
+            w->sideButtons[i]->click();
+            EXPECT_TRUE(title.endsWith(QStringLiteral("阿司匹林"))) << i;
+        }
+        // A new medicine without a code opens nothing.
+        const int row = newRow(*w);
+        w->table().rows().setValue(row, "BM", QVariant());
+        w->sideButtons[1]->click();
+        w->table().rows().CancelUpdates();
+        w->close();
+    }
+
+    // Once the price window and an insurance module are there, their buttons work.
+    QStringList priceArgs;
+    WindowRegistry::Register("TFormZL_InputPrice", [&](QWidget* owner, const QStringList& args) -> QWidget* {
+        priceArgs = args;
+        auto* d = new QDialog(owner);
+        QTimer::singleShot(0, d, &QDialog::reject);
+        return d;
+    });
+    InsuranceModules::Register("catalogue", [] { return std::make_unique<CatalogueModule>(); });
+    dm->Settings.InsuranceVendor = "catalogue";
+    dm->StartInsuranceModule();
+    auto w = window();
+    w->setCurrentRow(0);
+    ASSERT_TRUE(w->sideButtons[0]->isEnabled());
+    w->sideButtons[0]->click();
+    EXPECT_EQ(priceArgs, QStringList{"01001"});
+    ASSERT_TRUE(w->sideButtons[6]->isEnabled());
+    w->sideButtons[6]->click();
+    EXPECT_EQ(CatalogueModule::calls, 1);
+    EXPECT_EQ(CatalogueModule::rows, 1);
+    w->close();
+    WindowRegistry::Unregister("TFormZL_InputPrice");
+    InsuranceModules::Unregister("catalogue");
+}
+
+INSTANTIATE_BOTH_KINDS(MedicineFieldsTest);
