@@ -326,21 +326,21 @@ namespace {
 
 // Runs 'work' on n threads at once, each with its own connection inside its own transaction,
 // held open a moment after the posting so that the others meet it; the refusal texts.
-QStringList atOnce(testkit::TestDatabase& database, int n, const std::function<void(StockPostingContext&)>& work)
+QStringList atOnce(testkit::TestDatabase& database, int n, const std::function<void(StockPostingContext&, int)>& work)
 {
     std::latch ready(n);
     std::mutex m;
     QStringList outcomes;
     std::vector<std::thread> threads;
     for (int i = 0; i < n; ++i)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, i] {
             QString outcome;
             try {
                 auto c = database.connect();
                 ready.arrive_and_wait();
                 StockPostingContext ctx{*c, 2, false, false};
                 db::Transaction t(*c);
-                work(ctx);
+                work(ctx, i);
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 t.commit();
                 outcome = "posted";
@@ -360,27 +360,30 @@ QStringList atOnce(testkit::TestDatabase& database, int n, const std::function<v
 
 }  // namespace
 
-// Two tills sell the last box of a batch at the same moment: one posts, the other is told, and
-// its other line (posted before) is gone with it.
+// Two tills sell the last box of a batch at the same moment, each after a line of its own: one
+// posts, the other is told, and its own line (posted before) is gone with it.
 TEST_P(StockPostingTest, TwoTillsSellingTheLastBoxAtOnce)
 {
     seed("Y1", "B1", 1, 10, 10);
     seed("Y2", "B1", 10, 100, 10);
-    const QStringList outcomes = atOnce(database(), 2, [](StockPostingContext& ctx) {
+    seed("Y3", "B1", 10, 100, 10);
+    const QStringList outcomes = atOnce(database(), 2, [](StockPostingContext& ctx, int till) {
         const StockPolicy& sale = PolicyFor(StockKind::TillSale);
         const StockDocument doc{"LSD", "1", true};
-        PostStockLine(ctx, sale, doc, line("Y2", "B1", 1, 10));
+        PostStockLine(ctx, sale, doc, line(till == 0 ? "Y2" : "Y3", "B1", 1, 10));
         PostStockLine(ctx, sale, doc, line("Y1", "B1", 1, 10));
     });
     EXPECT_EQ(outcomes, QStringList({"posted", "落单后，当前行药品的可用库存数量(0)将为负数！"}));
     EXPECT_EQ(stock("Y1"), "0/0/0/10");
-    EXPECT_EQ(stock("Y2"), "9/9/90/10");
+    EXPECT_EQ(QStringList({stock("Y2"), stock("Y3")}).join(' ').count("9/9/90/10"), 1)
+        << "only the winner's own line stays";
+    EXPECT_EQ(QStringList({stock("Y2"), stock("Y3")}).join(' ').count("10/10/100/10"), 1);
 }
 
 // Four stock-ins of a batch never received before, approved at the same moment, all post.
 TEST_P(StockPostingTest, PostingsMakingTheSameNewRowAtOnce)
 {
-    const QStringList outcomes = atOnce(database(), 4, [](StockPostingContext& ctx) {
+    const QStringList outcomes = atOnce(database(), 4, [](StockPostingContext& ctx, int) {
         PostStockLine(ctx, PolicyFor(StockKind::StockIn), kApprove, line("Y1", "B1", 5, 50));
     });
     EXPECT_EQ(outcomes, QStringList(4, QString("posted")));
