@@ -1,5 +1,6 @@
 #include "StockPosting.h"
 
+#include "Catalogue.h"
 #include "TestDatabase.h"
 #include "docs/Balances.h"
 
@@ -392,3 +393,13 @@ TEST_P(StockPostingTest, PostingsMakingTheSameNewRowAtOnce)
 }
 
 INSTANTIATE_BOTH_KINDS(StockPostingTest);
+
+// The posting keeps quantities and values at 4 places in memory, as the catalogue stores them.
+TEST(StockPostingScale, IsTheCataloguesScale)
+{
+    for (const char* column : {"KCSL", "YDSL", "JCSL", "JRSL", "KYSL", "KCJE"}) {
+        const CatalogueColumn* c = Catalogue::builtIn().column("KC_KCDTB", column);
+        ASSERT_NE(c, nullptr) << column;
+        EXPECT_EQ(c->XSW, 4) << column;
+    }
+}
