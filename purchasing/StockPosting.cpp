@@ -1,0 +1,296 @@
+#include "StockPosting.h"
+
+#include "app/SystemSettings.h"
+#include "docs/Balances.h"
+#include "docs/Numbering.h"
+#include "docs/Rounding.h"
+#include "ui/BLL_2.h"
+
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+
+namespace purchasing {
+
+namespace {
+
+// The catalogue's scale of KC_KCDTB's quantities and KCJE: values are kept in memory as they will
+// be stored, so the checks and the average cost see what the next posting reads back.
+constexpr int kStockScale = 4;
+
+double toScale(double v)
+{
+    const double m = std::pow(10.0, kStockScale);
+    const double r = std::round(v * m) / m;
+    return r == 0 ? 0.0 : r;  // no negative zero
+}
+
+using C = StockColumn;
+using A = StockAmount;
+using R = ReceiptBatchSource;
+
+const QList<StockMove> kOwned = {{C::KCSL}, {C::KYSL}};
+
+StockPolicy policy(bool inbound, QList<StockMove> moves, const char* valueField, R batch, bool lock,
+                   bool cost, bool negative, QString negativeText = kAvailableOfLine, bool stopSale = false)
+{
+    StockPolicy p;
+    p.inbound = inbound;
+    p.moves = std::move(moves);
+    p.valueField = QString::fromLatin1(valueField);
+    p.movesValue = !p.valueField.isEmpty();
+    p.receiptBatch = batch;
+    p.lock = lock;
+    p.recomputeCost = cost;
+    p.negativeCheck = negative;
+    p.negativeText = std::move(negativeText);
+    p.stopSaleCheck = stopSale;
+    return p;
+}
+
+StockPolicy makePolicy(StockKind kind)
+{
+    switch (kind) {
+    case StockKind::StockIn:
+        return policy(true, kOwned, "JE", R::Rule, true, true, true);
+    case StockKind::PurchaseReturn:
+        return policy(false, kOwned, "JE", R::Line, true, true, true);
+    case StockKind::PriceCorrection:
+        return policy(true, {}, "JE", R::Rule, false, true, false);
+    case StockKind::OpeningStock:
+        // JCSL and JRSL by the line's own figures; KYSL only by the quantity.
+        return policy(true, {{C::KCSL}, {C::KYSL}, {C::JCSL, A::LentOut}, {C::JRSL, A::BorrowedIn}}, "JE", R::Rule,
+                      true, true, true);
+    case StockKind::SalesDelivery:
+        return policy(false, kOwned, "XSCB", R::Rule, true, true, true, kAvailableOfLine, true);
+    case StockKind::SalesReturn:
+        return policy(true, kOwned, "XSCB", R::Rule, true, true, true);
+    case StockKind::TillSale: {
+        StockPolicy p = policy(false, kOwned, "XSCB", R::Line, true, true, true, kAvailableAtTill, true);
+        p.operationInText = false;
+        return p;
+    }
+    case StockKind::TillReturn:
+        return policy(true, kOwned, "XSCB", R::Rule, true, true, false);
+    case StockKind::SalesOrder:
+        // Approval reserves: YDSL up, KYSL down.
+        return policy(false, {{C::YDSL, A::Quantity, -1}, {C::KYSL}}, "", R::None, false, false, false);
+    case StockKind::Loss:
+        return policy(false, kOwned, "JE", R::Line, true, true, true);
+    case StockKind::Overflow:
+        return policy(true, kOwned, "JE", R::Rule, true, true, true);
+    case StockKind::SplitSource:
+        return policy(false, kOwned, "JE", R::Line, false, true, true, kAvailableOfSplit);
+    case StockKind::SplitProduct:
+        return policy(true, kOwned, "JE", R::Line, false, true, true);
+    case StockKind::AssemblySource:
+        return policy(false, kOwned, "JE", R::Line, false, true, true);
+    case StockKind::AssemblyProduct:
+        return policy(true, kOwned, "JE", R::Line, false, true, true, kAvailableOfAssembled);
+    case StockKind::TransferOut:
+        return policy(false, kOwned, "DBCB", R::Rule, true, true, true, kAvailableOfSending, true);
+    case StockKind::TransferIn:
+        return policy(true, kOwned, "JE", R::Rule, true, true, true, kAvailableOfReceiving);
+    case StockKind::StockTaking:
+        return policy(true, kOwned, "JE", R::Rule, true, true, true);
+    case StockKind::CostAdjustment:
+        return policy(true, {}, "JE", R::Line, false, true, false);
+    case StockKind::OtherInboundBorrowing:
+        return policy(true, {{C::JRSL}, {C::KYSL}}, "", R::Rule, true, false, true);
+    case StockKind::OtherInboundReturn:
+        return policy(true, {{C::JCSL, A::Quantity, -1}, {C::KYSL}}, "", R::Rule, true, false, true);
+    case StockKind::OtherOutboundLending:
+        return policy(false, {{C::JCSL, A::Quantity, -1}, {C::KYSL}}, "", R::Line, true, false, true);
+    case StockKind::OtherOutboundReturn:
+        return policy(false, {{C::JRSL}, {C::KYSL}}, "", R::Line, true, false, true);
+    }
+    throw std::invalid_argument("unknown stock kind");
+}
+
+constexpr db::Name kColumnNames[] = {"KCSL", "KYSL", "YDSL", "JCSL", "JRSL"};
+
+const db::Name& nameOf(StockColumn c)
+{
+    return kColumnNames[int(c)];
+}
+
+// The quantities of a row as read (null as 0).
+struct RowFigures {
+    double q[std::size(kColumnNames)] = {};
+    double KCJE = 0;
+    double CBJJ = 0;
+    int ZT = 0;
+};
+
+const QString kKey = QStringLiteral(" where BMBM=:bmbm and CKBM=:ckbm and YPBM=:ypbm and SCPH=:scph and RKPH=:rkph");
+
+// A key column is never null: an absent batch is the empty text (a null QString binds as NULL).
+QString keyText(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+void bindKey(db::Query& q, const StockLine& line, const QString& rkph)
+{
+    q.bind(QStringLiteral("bmbm"), keyText(line.BMBM))
+        .bind(QStringLiteral("ckbm"), keyText(line.CKBM))
+        .bind(QStringLiteral("ypbm"), keyText(line.YPBM))
+        .bind(QStringLiteral("scph"), keyText(line.SCPH))
+        .bind(QStringLiteral("rkph"), keyText(rkph));
+}
+
+bool readRow(db::Connection& c, bool lock, const StockLine& line, const QString& rkph, RowFigures& out)
+{
+    db::Query q(c, QStringLiteral("select KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT from KC_KCDTB") + kKey +
+                       (lock ? c.dialect().forUpdate() : QString()));
+    bindKey(q, line, rkph);
+    q.exec();
+    if (!q.next())
+        return false;
+    for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
+        out.q[i] = q.value(int(i)).toDouble();
+    out.KCJE = q.value(5).toDouble();
+    out.CBJJ = q.value(6).toDouble();
+    out.ZT = q.value(7).toInt();
+    return true;
+}
+
+double amountOf(const StockLine& line, StockAmount a)
+{
+    switch (a) {
+    case StockAmount::Quantity:
+        return line.quantity;
+    case StockAmount::LentOut:
+        return line.lentOut;
+    case StockAmount::BorrowedIn:
+        return line.borrowedIn;
+    }
+    return 0;
+}
+
+bool isKeyOrMoved(const db::Name& column)
+{
+    static const QStringList reserved = {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "KCSL", "KYSL", "YDSL",
+                                         "JCSL", "JRSL", "KCJE", "CBJJ"};
+    return reserved.contains(column.text(), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+const StockPolicy& PolicyFor(StockKind kind)
+{
+    static const auto table = [] {
+        QList<StockPolicy> all;
+        for (int k = 0; k <= int(StockKind::OtherOutboundReturn); ++k)
+            all << makePolicy(StockKind(k));
+        return all;
+    }();
+    return table[int(kind)];
+}
+
+StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings)
+{
+    return StockPostingContext{connection, settings.PriceDecimals, settings.ALLOW_FKC, settings.RKPH_Auto};
+}
+
+QString StockDocument::operation() const
+{
+    return approve ? QStringLiteral("审核通过") : QStringLiteral("取消审核");
+}
+
+QString ReceiptBatchOf(const StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                       const StockLine& line)
+{
+    switch (policy.receiptBatch) {
+    case ReceiptBatchSource::Rule:
+        return Numbering::DefaultInboundBatchNo(doc.kind, doc.number, line.RKPH, line.CB, ctx.automaticReceiptBatches);
+    case ReceiptBatchSource::Line:
+        return line.RKPH;
+    case ReceiptBatchSource::None:
+        break;
+    }
+    return {};
+}
+
+StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                              const StockLine& line)
+{
+    StockPostResult result;
+    if (line.CB == QLatin1String("N"))
+        return result;
+    db::Connection& c = ctx.connection;
+    // Outside a transaction the row would be free again after the read, and two postings could
+    // both write quantities computed from the same old ones.
+    if (c.transactionDepth() == 0)
+        throw std::logic_error("PostStockLine needs the posting's open transaction");
+    for (const auto& [column, value] : line.columns)
+        if (isKeyOrMoved(column))
+            throw std::logic_error("PostStockLine: " + column.text().toStdString() + " is not a descriptive column");
+
+    result.RKPH = keyText(ReceiptBatchOf(ctx, policy, doc, line));
+    RowFigures row;
+    if (!readRow(c, policy.lock, line, result.RKPH, row)) {
+        // Another posting may be making the same row right now: the insert then gives way (on
+        // PostgreSQL after waiting for that one's end) and the read finds the row it made.
+        db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) "
+                                           "values (:bmbm, :ckbm, :ckmc, :ypbm, :scph, :rkph) on conflict do nothing"));
+        bindKey(insert, line, result.RKPH);
+        insert.bind(QStringLiteral("ckmc"), line.CKMC).exec();
+        result.created = insert.rowsAffected() == 1;
+        if (!readRow(c, policy.lock, line, result.RKPH, row))
+            throw db::DbError(QStringLiteral("KC_KCDTB: the stock row just made cannot be read"));
+    }
+    const int kyslIndex = int(StockColumn::KYSL);
+    const int kcslIndex = int(StockColumn::KCSL);
+    result.availableBefore = row.q[kyslIndex];
+    const int direction = (policy.inbound == doc.approve) ? 1 : -1;
+
+    // Only what leaves a stopped batch is refused: goods coming back into it are not a sale.
+    if (policy.stopSaleCheck && row.ZT == 1 && direction * line.quantity < 0)
+        throw PostingError(kStoppedFromSale);
+
+    QStringList sets;
+    QList<QPair<QString, QVariant>> params;
+    auto set = [&](const db::Name& column, const QVariant& value) {
+        const QString p = QStringLiteral("v%1").arg(params.size());
+        sets << column.sql(c.dialect()) + QStringLiteral("=:") + p;
+        params << qMakePair(p, value);
+    };
+    for (const StockMove& m : policy.moves) {
+        double& q = row.q[int(m.column)];
+        q = toScale(q + direction * m.sign * amountOf(line, m.amount));
+        set(nameOf(m.column), q);
+    }
+    if (policy.movesValue) {
+        row.KCJE = toScale(row.KCJE + direction * line.value);
+        set("KCJE", row.KCJE);
+    }
+    if (policy.recomputeCost && row.q[kcslIndex] > 0) {
+        PendingMessage outOfRange;
+        row.CBJJ = RoundChecked(nullptr, ctx.priceDecimals, QStringLiteral("成本均价"), row.KCJE / row.q[kcslIndex],
+                                &outOfRange);
+        // Committing 0 would price the batch at nothing for every later sale.
+        if (!outOfRange.isEmpty())
+            throw PostingError(outOfRange.text);
+        set("CBJJ", row.CBJJ);
+    }
+    if (policy.negativeCheck && !ctx.allowNegative && row.q[kyslIndex] < 0)
+        throw PostingError((policy.operationInText ? doc.operation() : QString()) + policy.negativeText +
+                           FloatToGeneralText(result.availableBefore) + QStringLiteral(")将为负数！"));
+    for (const auto& [column, value] : line.columns)
+        set(column, value);
+    result.posted = true;
+    if (sets.isEmpty())
+        return result;
+
+    db::Query update(c, QStringLiteral("update KC_KCDTB set ") + sets.join(u',') + kKey);
+    for (const auto& [name, value] : params)
+        update.bind(name, value);
+    bindKey(update, line, result.RKPH);
+    update.exec();
+    if (update.rowsAffected() != 1)
+        throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
+    return result;
+}
+
+}  // namespace purchasing

@@ -1,0 +1,152 @@
+// The stock posting step: the one way a posting document moves the stock rows of KC_KCDTB (one
+// row per department, warehouse, medicine, production batch and receipt batch). Every posting
+// document calls PostStockLine for each of its lines, inside its own posting transaction, with the
+// policy of its kind (which columns move, by what, how the receipt batch is found, whether the row
+// is locked, the average cost kept and the negative and stop-sale checks made).
+//
+// Promises: nothing runs outside the caller's open transaction; the row a line changes is read
+// for update (FOR UPDATE on PostgreSQL; on SQLite the write transaction itself, BEGIN IMMEDIATE,
+// keeps every other writer out) and written at once, so a later line reaching the same row sees
+// this one's change, and of two postings taking the last unit one waits and then finds it gone. A
+// missing row is made by an insert that gives way to one made at the same moment, so two
+// postings creating the same batch both succeed. A refusal (negative stock, a stopped batch, an
+// average cost out of range) throws PostingError with the text the caller shows after its
+// rollback; no message box is ever asked for. A line of cost method "N" touches nothing.
+#pragma once
+
+#include "db/Db.h"
+#include "db/SqlText.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+struct SystemSettings;
+
+namespace purchasing {
+
+// The quantity columns a posting may move.
+enum class StockColumn { KCSL, KYSL, YDSL, JCSL, JRSL };
+// What moves a column: the line's quantity, or the opening stock's own lent-out and borrowed-in
+// quantities.
+enum class StockAmount { Quantity, LentOut, BorrowedIn };
+
+struct StockMove {
+    StockColumn column;
+    StockAmount amount = StockAmount::Quantity;
+    int sign = 1;  // +1 with the posting's direction, -1 against it
+};
+
+// Where the receipt batch (RKPH) of the lookup comes from.
+enum class ReceiptBatchSource {
+    Rule,  // the line's own, else kind + number for "A" lines under RKPH_Auto (DefaultInboundBatchNo)
+    Line,  // the line's own, unchanged
+    None,  // always empty (reservation rows)
+};
+
+// The middle parts of the negative-stock text (operation name + part + quantity + ")将为负数！").
+inline const QString kAvailableOfLine = QStringLiteral("后，当前行药品的可用库存数量(");
+inline const QString kAvailableOfSplit = QStringLiteral("后，拆零药品的可用库存数量(");
+inline const QString kAvailableOfAssembled = QStringLiteral("后，组装药品的可用库存数量(");
+inline const QString kAvailableOfSending = QStringLiteral("后，调出仓库当前行药品的可用库存数量(");
+inline const QString kAvailableOfReceiving = QStringLiteral("后，调入仓库当前行药品的可用库存数量(");
+inline const QString kAvailableAtTill = QStringLiteral("落单后，当前行药品的可用库存数量(");
+inline const QString kStoppedFromSale = QStringLiteral("当前行的药品已经停售！");
+
+// How one kind of document (or one side of it) moves a stock row.
+struct StockPolicy {
+    bool inbound = true;          // approval adds (inbound) or subtracts (outbound); unapproval the reverse
+    QList<StockMove> moves;       // the quantity columns moved
+    bool movesValue = true;       // KCJE moves by the line's value
+    QString valueField;           // the line field the value is read from ("JE", "XSCB", "DBCB"); empty: none
+    ReceiptBatchSource receiptBatch = ReceiptBatchSource::Rule;
+    bool lock = true;             // read for update (PostgreSQL)
+    bool recomputeCost = true;    // CBJJ = KCJE / KCSL while KCSL stays above 0
+    bool negativeCheck = true;    // refused when KYSL ends below 0 (unless ALLOW_FKC)
+    QString negativeText = kAvailableOfLine;
+    bool operationInText = true;  // the negative text starts with the operation name
+    bool stopSaleCheck = false;   // a stopped row (ZT 1) refuses a line that takes stock out of it
+};
+
+// The posting documents of the system, and the sides of those that move two kinds of row.
+enum class StockKind {
+    StockIn,            // RKD
+    PurchaseReturn,     // THD
+    PriceCorrection,    // CJD
+    OpeningStock,       // QCKCD
+    SalesDelivery,      // XSD
+    SalesReturn,        // XTD
+    TillSale,
+    TillReturn,
+    SalesOrder,         // XDD, the reservation row
+    Loss,               // BSD
+    Overflow,           // BYD
+    SplitSource,        // CLD, the medicine split
+    SplitProduct,       // CLD, its pieces
+    AssemblySource,     // ASS, the parts
+    AssemblyProduct,    // ASS, the medicine assembled
+    TransferOut,        // DBD, the sending row
+    TransferIn,         // DBD and its acceptance, the receiving row
+    StockTaking,        // PDD
+    CostAdjustment,     // TZD
+    OtherInboundBorrowing,  // ORD type 0: borrowed in
+    OtherInboundReturn,     // ORD: goods lent out come back
+    OtherOutboundLending,   // OCD type 0: lent out
+    OtherOutboundReturn,    // OCD: goods borrowed in go back
+};
+const StockPolicy& PolicyFor(StockKind kind);
+
+// What the posting takes of the login.
+struct StockPostingContext {
+    db::Connection& connection;
+    int priceDecimals = 0;                 // decimals of CBJJ
+    bool allowNegative = false;            // ALLOW_FKC
+    bool automaticReceiptBatches = false;  // [Public] RKPH_Auto
+};
+StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings);
+
+// The document being posted.
+struct StockDocument {
+    QString kind;    // its kind code, for the receipt-batch rule ("RKD")
+    QString number;  // its number
+    bool approve = true;
+    // "审核通过" or "取消审核", the start of the refusals' text.
+    QString operation() const;
+};
+
+// One line as the posting sees it.
+struct StockLine {
+    QString BMBM;  // the document's stock department
+    QString CKBM;
+    QString CKMC;  // set on a new row only
+    QString YPBM;
+    QString SCPH;
+    QString RKPH;  // the line's own receipt batch
+    QString CB;    // cost method: "N" lines are skipped
+    double quantity = 0;
+    double value = 0;
+    double lentOut = 0;     // the opening stock's JCSL
+    double borrowedIn = 0;  // the opening stock's JRSL
+    // Descriptive columns the document copies onto the row (DWBM, RKRQ, YXQZ …): names of KC_KCDTB
+    // other than the key and the columns the posting moves.
+    QList<QPair<db::Name, QVariant>> columns;
+};
+
+struct StockPostResult {
+    bool posted = false;       // false: a line of cost method "N"
+    bool created = false;      // the row was made by this line
+    QString RKPH;              // the receipt batch of the row (the caller may keep it on the line)
+    double availableBefore = 0;  // KYSL as the line found it
+};
+
+// The receipt batch a line of the document reaches under the policy.
+QString ReceiptBatchOf(const StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                       const StockLine& line);
+
+// Posts one line onto its stock row. Throws PostingError for a refusal, db::DbError for a database
+// failure, std::logic_error when no transaction is open on the connection.
+StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                              const StockLine& line);
+
+}  // namespace purchasing

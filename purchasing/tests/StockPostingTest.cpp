@@ -1,0 +1,405 @@
+#include "StockPosting.h"
+
+#include "Catalogue.h"
+#include "TestDatabase.h"
+#include "docs/Balances.h"
+
+#include <chrono>
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <thread>
+
+using namespace purchasing;
+
+namespace {
+
+// A stock line of department 01, warehouse K1.
+StockLine line(const QString& ypbm, const QString& scph, double quantity, double value, const QString& cb = "A",
+               const QString& rkph = "")
+{
+    StockLine l;
+    l.BMBM = "01";
+    l.CKBM = "K1";
+    l.CKMC = "主库";
+    l.YPBM = ypbm;
+    l.SCPH = scph;
+    l.RKPH = rkph;
+    l.CB = cb;
+    l.quantity = quantity;
+    l.value = value;
+    return l;
+}
+
+const StockDocument kApprove{"RKD", "2405060001", true};
+const StockDocument kUnapprove{"RKD", "2405060001", false};
+
+class StockPostingTest : public testkit::BothKinds {
+protected:
+    StockPostingTest() : BothKinds(testkit::Contents::SystemTables) {}
+
+    StockPostingContext context(db::Connection& c) { return StockPostingContext{c, 2, false, false}; }
+
+    // A stock row as it stands: "KCSL/KYSL/KCJE/CBJJ" (and "/YDSL/JCSL/JRSL" when asked), or "none".
+    QString stock(const QString& ypbm, const QString& scph = "B1", const QString& rkph = "", bool all = false)
+    {
+        db::Query q(conn(), "select KCSL, KYSL, KCJE, CBJJ, YDSL, JCSL, JRSL from KC_KCDTB where BMBM='01' and "
+                            "CKBM='K1' and YPBM=:y and SCPH=:s and RKPH=:r");
+        q.bind("y", ypbm).bind("s", scph).bind("r", rkph).exec();
+        if (!q.next())
+            return "none";
+        QStringList parts;
+        for (int i = 0; i < (all ? 7 : 4); ++i)
+            parts << QString::number(q.value(i).toDouble());
+        return parts.join('/');
+    }
+    int rows() { return db::scalar(conn(), "select count(*) from KC_KCDTB").toInt(); }
+    void seed(const QString& ypbm, const QString& scph, double kcsl, double kcje, double cbjj, int zt = 0)
+    {
+        db::exec(conn(),
+                 "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, ZT) "
+                 "values ('01', 'K1', '主库', :y, :s, '', :q, :q, :je, :cb, :zt)",
+                 {{"y", ypbm}, {"s", scph}, {"q", kcsl}, {"je", kcje}, {"cb", cbjj}, {"zt", zt}});
+    }
+    // Posts the lines from the last to the first in one committed transaction; the refusal's text or "".
+    QString post(StockPostingContext ctx, const StockPolicy& policy, const StockDocument& doc,
+                 const QList<StockLine>& lines)
+    {
+        try {
+            db::Transaction t(ctx.connection);
+            for (int i = int(lines.size()) - 1; i >= 0; --i)
+                PostStockLine(ctx, policy, doc, lines[i]);
+            t.commit();
+        } catch (const PostingError& e) {
+            return e.text();
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST_P(StockPostingTest, ReceiptsCreateTheRowAndAddToIt)
+{
+    auto ctx = context(conn());
+    const StockPolicy& in = PolicyFor(StockKind::StockIn);
+    {
+        db::Transaction t(conn());
+        const StockPostResult skipped = PostStockLine(ctx, in, kApprove, line("Y0", "B1", 10, 100, "N"));
+        EXPECT_FALSE(skipped.posted);
+        EXPECT_EQ(rows(), 0) << "a line without costing never reaches the stock table";
+
+        StockLine first = line("Y1", "B1", 10, 100);
+        first.columns = {{db::Name("DWBM"), "G01"}, {db::Name("DWMC"), "某供应商"}, {db::Name("RKRQ"), QDate(2024, 5, 6)},
+                         {db::Name("YXQX"), 730}};
+        const StockPostResult made = PostStockLine(ctx, in, kApprove, first);
+        EXPECT_TRUE(made.posted);
+        EXPECT_TRUE(made.created);
+        EXPECT_EQ(made.availableBefore, 0);
+        EXPECT_EQ(stock("Y1"), "10/10/100/10");
+
+        // A second line of the same key sees the first one's change.
+        const StockPostResult again = PostStockLine(ctx, in, kApprove, line("Y1", "B1", 10, 120));
+        EXPECT_FALSE(again.created);
+        EXPECT_EQ(again.availableBefore, 10);
+        EXPECT_EQ(stock("Y1"), "20/20/220/11");
+
+        PostStockLine(ctx, in, kApprove, line("Y2", "B1", 3, 100));
+        t.commit();
+    }
+    EXPECT_EQ(stock("Y1"), "20/20/220/11");
+    EXPECT_EQ(stock("Y2"), "3/3/100/33.33") << "the average cost at the price decimals";
+    db::Query q(conn(), "select CKMC, DWBM, DWMC, RKRQ, YXQX, ZT from KC_KCDTB where YPBM='Y1'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "主库");
+    EXPECT_EQ(q.value(1).toString(), "G01");
+    EXPECT_EQ(q.value(2).toString(), "某供应商");
+    EXPECT_EQ(db::toDateTime(q.value(3)).date(), QDate(2024, 5, 6));
+    EXPECT_EQ(q.value(4).toInt(), 730);
+    EXPECT_EQ(q.value(5).toInt(), 0) << "columns the posting does not set keep their defaults";
+}
+
+TEST_P(StockPostingTest, AnIssueTakesFromItsOwnBatch)
+{
+    seed("Y1", "B1", 10, 100, 10);
+    seed("Y1", "B2", 5, 60, 12);
+    auto ctx = context(conn());
+    const StockPolicy& out = PolicyFor(StockKind::PurchaseReturn);
+    EXPECT_EQ(post(ctx, out, kApprove, {line("Y1", "B2", 4, 48)}), "");
+    EXPECT_EQ(stock("Y1", "B2"), "1/1/12/12");
+    EXPECT_EQ(stock("Y1", "B1"), "10/10/100/10");
+
+    // Emptied, the row keeps its last average cost, and whatever rest of value the amounts left.
+    EXPECT_EQ(post(ctx, out, kApprove, {line("Y1", "B2", 1, 12), line("Y1", "B1", 10, 90)}), "");
+    EXPECT_EQ(stock("Y1", "B2"), "0/0/0/12");
+    EXPECT_EQ(stock("Y1", "B1"), "0/0/10/10");
+    EXPECT_EQ(rows(), 2) << "a row that returns to 0 stays";
+}
+
+// Taking 5 out of a row with 3 available: refused with the text of the kind, and nothing of the
+// document stays (its other line had already posted); the kinds without the check go negative.
+TEST_P(StockPostingTest, NegativeStockIsRefusedAndNothingIsWritten)
+{
+    struct Case {
+        StockKind kind;
+        bool approve;
+        double available;
+        QString refusal;  // empty: posts
+    } cases[] = {
+        {StockKind::PurchaseReturn, true, 3, "审核通过后，当前行药品的可用库存数量(3)将为负数！"},
+        {StockKind::StockIn, false, 3, "取消审核后，当前行药品的可用库存数量(3)将为负数！"},
+        {StockKind::SalesDelivery, true, 2.5, "审核通过后，当前行药品的可用库存数量(2.5)将为负数！"},
+        {StockKind::TillSale, true, 3, "落单后，当前行药品的可用库存数量(3)将为负数！"},
+        {StockKind::TransferOut, true, 3, "审核通过后，调出仓库当前行药品的可用库存数量(3)将为负数！"},
+        {StockKind::SplitSource, true, 3, "审核通过后，拆零药品的可用库存数量(3)将为负数！"},
+        {StockKind::TillReturn, false, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.refusal.isEmpty() ? QString("no check") : c.refusal).toStdString());
+        db::exec(conn(), "delete from KC_KCDTB");
+        seed("Y1", "B1", c.available, c.available * 10, 10);
+        const QString before = stock("Y1");
+        auto ctx = context(conn());
+        const StockDocument doc{"XSD", "2405060009", c.approve};
+        const QString refusal =
+            post(ctx, PolicyFor(c.kind), doc, {line("Y1", "B1", 5, 50), line("Y2", "B1", -1, -10)});
+        EXPECT_EQ(refusal, c.refusal);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(stock("Y1"), before);
+            EXPECT_EQ(stock("Y2"), "none") << "the line posted before the refusal is rolled back";
+            ctx.allowNegative = true;
+            EXPECT_EQ(post(ctx, PolicyFor(c.kind), doc, {line("Y1", "B1", 5, 50)}), "") << "ALLOW_FKC";
+        }
+        EXPECT_EQ(stock("Y1"), QString("%1/%1/%2/10").arg(c.available - 5).arg(c.available * 10 - 50))
+            << "below 0 the average cost stays";
+    }
+}
+
+TEST_P(StockPostingTest, AStoppedBatchRefusesOnlyWhatLeavesIt)
+{
+    struct Case {
+        StockKind kind;
+        bool approve;
+        double quantity;
+        bool refused;
+    } cases[] = {
+        {StockKind::SalesDelivery, true, 1, true},
+        {StockKind::TillSale, true, 1, true},
+        {StockKind::TransferOut, true, 1, true},
+        {StockKind::SalesDelivery, false, 1, false},  // the unapproval brings it back
+        {StockKind::SalesDelivery, true, -1, false},  // a line taking goods back
+        {StockKind::PurchaseReturn, true, 1, false},  // no check for that kind
+        {StockKind::StockIn, true, 1, false},
+    };
+    seed("Y1", "B1", 10, 100, 10, 1);
+    auto ctx = context(conn());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const QString before = stock("Y1");
+        const QString refusal =
+            post(ctx, PolicyFor(c.kind), StockDocument{"XSD", "1", c.approve}, {line("Y1", "B1", c.quantity, 0)});
+        EXPECT_EQ(refusal, c.refused ? kStoppedFromSale : QString());
+        if (c.refused)
+            EXPECT_EQ(stock("Y1"), before);
+        else
+            EXPECT_NE(stock("Y1"), before);
+    }
+    EXPECT_EQ(db::scalar(conn(), "select ZT from KC_KCDTB").toInt(), 1) << "postings never change the stop";
+}
+
+TEST_P(StockPostingTest, TheReceiptBatchOfTheRow)
+{
+    struct Case {
+        StockKind kind;
+        QString cb, scph, ownBatch;
+        bool automatic;
+        QString expected;
+    } cases[] = {
+        {StockKind::StockIn, "A", "B1", "", true, "RKD2405060001"},
+        {StockKind::StockIn, "A", "B1", "", false, ""},
+        {StockKind::StockIn, "A", "B1", "R7", true, "R7"},
+        {StockKind::StockIn, "M", "", "", true, ""},
+        {StockKind::PurchaseReturn, "A", "B1", "", true, ""},  // the line's own batch, no rule
+        {StockKind::SalesOrder, "A", "B1", "R7", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 '%3' %4").arg(int(c.kind)).arg(c.cb, c.ownBatch).arg(int(c.automatic)).toStdString());
+        db::exec(conn(), "delete from KC_KCDTB");
+        auto ctx = context(conn());
+        ctx.automaticReceiptBatches = c.automatic;
+        ctx.allowNegative = true;
+        db::Transaction t(conn());
+        const StockPostResult r = PostStockLine(ctx, PolicyFor(c.kind), kApprove, line("Y1", c.scph, 2, 20, c.cb, c.ownBatch));
+        EXPECT_EQ(r.RKPH, c.expected);
+        EXPECT_EQ(r.RKPH, ReceiptBatchOf(ctx, PolicyFor(c.kind), kApprove, line("Y1", c.scph, 2, 20, c.cb, c.ownBatch)));
+        EXPECT_EQ(db::scalar(conn(), "select RKPH from KC_KCDTB where SCPH=:s", {{"s", c.scph}}).toString(), c.expected);
+        t.commit();
+    }
+
+    // Batch-less moving-average lines share the warehouse's one row.
+    db::exec(conn(), "delete from KC_KCDTB");
+    auto ctx = context(conn());
+    ctx.automaticReceiptBatches = true;
+    EXPECT_EQ(post(ctx, PolicyFor(StockKind::StockIn), kApprove, {line("Y1", "", 10, 100, "M"), line("Y1", "", 10, 120, "M")}),
+              "");
+    EXPECT_EQ(stock("Y1", ""), "20/20/220/11");
+    EXPECT_EQ(rows(), 1);
+}
+
+// What each kind moves on a row of 10 at 100 (a line of 2 at 30; the opening stock also lends 1 and
+// borrows 3): KCSL/KYSL/KCJE/CBJJ/YDSL/JCSL/JRSL.
+TEST_P(StockPostingTest, EachKindMovesItsColumns)
+{
+    struct Case {
+        StockKind kind;
+        bool approve;
+        QString expected;
+    } cases[] = {
+        {StockKind::StockIn, true, "12/12/130/10.83/0/0/0"},
+        {StockKind::SalesDelivery, true, "8/8/70/8.75/0/0/0"},
+        {StockKind::PriceCorrection, true, "10/10/130/13/0/0/0"},
+        {StockKind::CostAdjustment, false, "10/10/70/7/0/0/0"},
+        {StockKind::OpeningStock, true, "12/12/130/10.83/0/1/3"},
+        {StockKind::SalesOrder, true, "10/8/100/10/2/0/0"},
+        {StockKind::SalesOrder, false, "10/12/100/10/-2/0/0"},
+        {StockKind::OtherInboundBorrowing, true, "10/12/100/10/0/0/2"},
+        {StockKind::OtherInboundReturn, true, "10/12/100/10/0/-2/0"},
+        {StockKind::OtherOutboundLending, true, "10/8/100/10/0/2/0"},
+        {StockKind::OtherOutboundReturn, true, "10/8/100/10/0/0/-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(int(c.kind)).arg(int(c.approve)).toStdString());
+        db::exec(conn(), "delete from KC_KCDTB");
+        seed("Y1", "B1", 10, 100, 10);
+        StockLine l = line("Y1", "B1", 2, 30);
+        l.lentOut = 1;
+        l.borrowedIn = 3;
+        auto ctx = context(conn());
+        ctx.allowNegative = true;
+        EXPECT_EQ(post(ctx, PolicyFor(c.kind), StockDocument{"X", "1", c.approve}, {l}), "");
+        EXPECT_EQ(stock("Y1", "B1", "", true), c.expected);
+    }
+}
+
+TEST_P(StockPostingTest, AnAverageCostOutOfRangeStopsThePosting)
+{
+    auto ctx = context(conn());
+    const QString refusal = post(ctx, PolicyFor(StockKind::StockIn), kApprove, {line("Y1", "B1", 0.0001, 1e11)});
+    EXPECT_TRUE(refusal.startsWith("[成本均价]的值[")) << refusal.toStdString();
+    EXPECT_EQ(rows(), 0) << "nothing is committed at an average cost of 0";
+}
+
+// Unapproval gives back exactly what the approval brought, and approving again gives the same stock.
+TEST_P(StockPostingTest, UnapprovalRestoresTheRowsExactly)
+{
+    seed("Y1", "B1", 7, 70, 10);
+    auto ctx = context(conn());
+    ctx.automaticReceiptBatches = true;
+    const StockPolicy& in = PolicyFor(StockKind::StockIn);
+    const QList<StockLine> lines = {line("Y1", "B1", 3, 36, "A", "OLD"), line("Y1", "B1", 3, 36, "M"),
+                                    line("Y1", "B1", 2, 25, "M"), line("Y2", "B5", 4, 50)};
+    auto snapshot = [&] {
+        return QStringList{stock("Y1"), stock("Y1", "B1", "OLD"), stock("Y2", "B5", "RKD2405060001")}.join(' ');
+    };
+    ASSERT_EQ(post(ctx, in, kApprove, lines), "");
+    const QString approved = snapshot();
+    EXPECT_EQ(approved, "12/12/131/10.92 3/3/36/12 4/4/50/12.5");
+    ASSERT_EQ(post(ctx, in, kUnapprove, lines), "");
+    EXPECT_EQ(snapshot(), "7/7/70/10 0/0/0/12 0/0/0/12.5");
+    ASSERT_EQ(post(ctx, in, kApprove, lines), "");
+    EXPECT_EQ(snapshot(), approved);
+}
+
+TEST_P(StockPostingTest, OnlyInsideATransactionAndOnlyDescriptiveColumns)
+{
+    auto ctx = context(conn());
+    const StockPolicy& in = PolicyFor(StockKind::StockIn);
+    EXPECT_THROW(PostStockLine(ctx, in, kApprove, line("Y1", "B1", 1, 1)), std::logic_error);
+    db::Transaction t(conn());
+    StockLine l = line("Y1", "B1", 1, 1);
+    l.columns = {{db::Name("KCSL"), 5}};
+    EXPECT_THROW(PostStockLine(ctx, in, kApprove, l), std::logic_error);
+    EXPECT_EQ(rows(), 0);
+}
+
+namespace {
+
+// Runs 'work' on n threads at once, each with its own connection inside its own transaction,
+// held open a moment after the posting so that the others meet it; the refusal texts.
+QStringList atOnce(testkit::TestDatabase& database, int n, const std::function<void(StockPostingContext&, int)>& work)
+{
+    std::latch ready(n);
+    std::mutex m;
+    QStringList outcomes;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            QString outcome;
+            try {
+                auto c = database.connect();
+                ready.arrive_and_wait();
+                StockPostingContext ctx{*c, 2, false, false};
+                db::Transaction t(*c);
+                work(ctx, i);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                t.commit();
+                outcome = "posted";
+            } catch (const PostingError& e) {
+                outcome = e.text();
+            } catch (const std::exception& e) {
+                outcome = QString::fromUtf8(e.what());
+            }
+            std::lock_guard<std::mutex> lock(m);
+            outcomes << outcome;
+        });
+    for (auto& t : threads)
+        t.join();
+    outcomes.sort();
+    return outcomes;
+}
+
+}  // namespace
+
+// Two tills sell the last box of a batch at the same moment, each after a line of its own: one
+// posts, the other is told, and its own line (posted before) is gone with it.
+TEST_P(StockPostingTest, TwoTillsSellingTheLastBoxAtOnce)
+{
+    seed("Y1", "B1", 1, 10, 10);
+    seed("Y2", "B1", 10, 100, 10);
+    seed("Y3", "B1", 10, 100, 10);
+    const QStringList outcomes = atOnce(database(), 2, [](StockPostingContext& ctx, int till) {
+        const StockPolicy& sale = PolicyFor(StockKind::TillSale);
+        const StockDocument doc{"LSD", "1", true};
+        PostStockLine(ctx, sale, doc, line(till == 0 ? "Y2" : "Y3", "B1", 1, 10));
+        PostStockLine(ctx, sale, doc, line("Y1", "B1", 1, 10));
+    });
+    EXPECT_EQ(outcomes, QStringList({"posted", "落单后，当前行药品的可用库存数量(0)将为负数！"}));
+    EXPECT_EQ(stock("Y1"), "0/0/0/10");
+    EXPECT_EQ(QStringList({stock("Y2"), stock("Y3")}).join(' ').count("9/9/90/10"), 1)
+        << "only the winner's own line stays";
+    EXPECT_EQ(QStringList({stock("Y2"), stock("Y3")}).join(' ').count("10/10/100/10"), 1);
+}
+
+// Four stock-ins of a batch never received before, approved at the same moment, all post.
+TEST_P(StockPostingTest, PostingsMakingTheSameNewRowAtOnce)
+{
+    const QStringList outcomes = atOnce(database(), 4, [](StockPostingContext& ctx, int) {
+        PostStockLine(ctx, PolicyFor(StockKind::StockIn), kApprove, line("Y1", "B1", 5, 50));
+    });
+    EXPECT_EQ(outcomes, QStringList(4, QString("posted")));
+    EXPECT_EQ(stock("Y1"), "20/20/200/10");
+    EXPECT_EQ(rows(), 1);
+}
+
+INSTANTIATE_BOTH_KINDS(StockPostingTest);
+
+// The posting keeps quantities and values at 4 places in memory, as the catalogue stores them.
+TEST(StockPostingScale, IsTheCataloguesScale)
+{
+    for (const char* column : {"KCSL", "YDSL", "JCSL", "JRSL", "KYSL", "KCJE"}) {
+        const CatalogueColumn* c = Catalogue::builtIn().column("KC_KCDTB", column);
+        ASSERT_NE(c, nullptr) << column;
+        EXPECT_EQ(c->XSW, 4) << column;
+    }
+}
