@@ -25,12 +25,12 @@ public:
     bool RunCommand(int command) override;
 
     // The supplier code's text entry, the picker button, the department and buyer boxes.
-    void Edit_DWBMExit();
-    void btTSClick();
-    void cbBMChange();
+    virtual void Edit_DWBMExit();
+    virtual void btTSClick();
+    virtual void cbBMChange();
     void cbYGChange();
     // The medicine picker on the current line (command 402).
-    void PickMedicinesClick();
+    virtual void PickMedicinesClick();
 
     QLineEdit* Edit_DWBM;
     QLineEdit* Edit_DWMC;
