@@ -722,7 +722,8 @@ bool TFormCG_RKD::AddMedicineLine(const QString& code, int mode)
     const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
     if (lines.count() != before)
         linesReset();
-    if (!entered || filledLine_ < 0)
+    // A medicine added through the picker's add-new mode was entered by the inner call alone.
+    if (!entered || filledLine_ < 0 || entry_->addedNew)
         return false;
     if (filledLine_ != currentLine())
         setCurrentLine(filledLine_);

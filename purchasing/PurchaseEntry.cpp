@@ -246,6 +246,7 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
     const QString c = code.trimmed();
     if (c.isEmpty() || !doc_.isOpen() || doc_.approved() || row < -1 || row >= doc_.lines().count())
         return Outcome::Nothing;
+    addedNew = false;
     if (!requireSupplierAndDept())
         return Outcome::Refused;
     db::Connection& conn = dm_.MainConnection;
@@ -272,8 +273,11 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
         if (MsgBox(owner_, QStringLiteral("无符合条件的药品,您打算现在添加吗?"), kHint,
                    mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes) {
             QStringList codes{QStringLiteral("@@AddNewCode@@"), QStringLiteral("0")};
-            if (PickDrug(codes) && !codes.isEmpty())
-                return EnterMedicine(row, codes.first(), Mode::Exact, fromCell);
+            if (PickDrug(codes) && !codes.isEmpty()) {
+                const Outcome inner = EnterMedicine(row, codes.first(), Mode::Exact, fromCell);
+                addedNew = true;
+                return inner;
+            }
             return Outcome::Cancelled;
         }
         backToCodeCell(mode, fromCell);

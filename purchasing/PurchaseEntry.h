@@ -51,6 +51,8 @@ public:
     QString deptScope;
     QString supplierScope;
     QString posts = QStringLiteral("采购岗");
+    // The last EnterMedicine found nothing and entered the code chosen in the add-new picker.
+    bool addedNew = false;
     // A kind's own pricing of a filled line (the guard is still off; the hook turns it on). Without
     // one the price goes into the JJ_GZFS field with ZK 100.
     std::function<void(int row, const RowSet& drug, int drugRow)> priceLine;
