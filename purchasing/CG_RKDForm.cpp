@@ -69,46 +69,45 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
 
     // The lines' default layout before the operator's own: blue titles are the editable columns.
-    struct Col {
-        const char* field;
-        const char* title;
-        bool visible;
-        bool editable;
-    };
-    static const Col cols[] = {
-        {"NB", "序号", true, false},          {"YPBM", "药品编码", true, true},     {"YPTM", "药品条码", true, false},
-        {"YPMC", "药品名称", true, false},    {"YPGG", "规格", true, false},        {"JXMC", "剂型", true, false},
-        {"CDMC", "产地", true, false},        {"SCCJ", "生产厂家", true, false},    {"PZWH", "批准文号", false, false},
-        {"SSXK", "上市许可持有人", false, false}, {"SCPH", "生产批号", true, true}, {"SCRQ", "生产日期", true, true},
-        {"YXQZ", "有效期至", true, true},     {"JLDW", "单位", true, false},        {"SL", "数量", true, true},
-        {"YJ", "原价", false, true},          {"YJ_HS", "含税原价", false, true},   {"ZK", "折扣(%)", false, true},
-        {"DJ", "单价", true, true},           {"DJ_HS", "含税单价", false, true},   {"JE", "金额", true, true},
-        {"RT", "税率(%)", false, true},       {"SE", "税额", false, true},          {"HJ", "价税合计", false, true},
-        {"ZKJE", "折扣额", false, false},     {"PFJ", "批发价", false, true},       {"LSJ", "零售价", false, true},
-        {"HYJ", "会员价", false, true},       {"JS", "整件数", true, true},         {"SS", "散装数", true, true},
-        {"CKBM", "仓库编码", false, true},    {"CKMC", "仓库名称", false, false},   {"HWBH", "货位编号", true, true},
-        {"YXFL", "营销分类", true, true},     {"YBBM", "医保编码", false, false},   {"RKPH", "入库批号", false, true},
+    setDefaultColumns({
+        {"NB", "序号", true, false},
+        {"YPBM", "药品编码", true, true},
+        {"YPTM", "药品条码", true, false},
+        {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},
+        {"JXMC", "剂型", true, false},
+        {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false},
+        {"PZWH", "批准文号", false, false},
+        {"SSXK", "上市许可持有人", false, false},
+        {"SCPH", "生产批号", true, true},
+        {"SCRQ", "生产日期", true, true},
+        {"YXQZ", "有效期至", true, true},
+        {"JLDW", "单位", true, false},
+        {"SL", "数量", true, true},
+        {"YJ", "原价", false, true},
+        {"YJ_HS", "含税原价", false, true},
+        {"ZK", "折扣(%)", false, true},
+        {"DJ", "单价", true, true},
+        {"DJ_HS", "含税单价", false, true},
+        {"JE", "金额", true, true},
+        {"RT", "税率(%)", false, true},
+        {"SE", "税额", false, true},
+        {"HJ", "价税合计", false, true},
+        {"ZKJE", "折扣额", false, false},
+        {"PFJ", "批发价", false, true},
+        {"LSJ", "零售价", false, true},
+        {"HYJ", "会员价", false, true},
+        {"JS", "整件数", true, true},
+        {"SS", "散装数", true, true},
+        {"CKBM", "仓库编码", false, true},
+        {"CKMC", "仓库名称", false, false},
+        {"HWBH", "货位编号", true, true},
+        {"YXFL", "营销分类", true, true},
+        {"YBBM", "医保编码", false, false},
+        {"RKPH", "入库批号", false, true},
         {"BZ", "备注", true, true},
-    };
-    for (GridColumn& g : grid().columns()) {
-        const QString f = g.field.toUpper();
-        g.visible = false;
-        g.readOnly = true;
-        for (const Col& c : cols)
-            if (f == QLatin1String(c.field)) {
-                g.title = QString::fromUtf8(c.title);
-                g.visible = c.visible;
-                g.readOnly = !c.editable;
-                if (c.editable)
-                    g.titleColor = QColor(0, 0, 255);
-                if (f == QLatin1String("YPBM")) {
-                    g.ellipsis = true;
-                    g.footer = QStringLiteral("合  计");
-                }
-                if (f == QLatin1String("CKBM"))
-                    g.ellipsis = true;
-            }
-    }
+    }, {QStringLiteral("CKBM")});
     sumColumns = {QStringLiteral("SL"),   QStringLiteral("JE"),  QStringLiteral("SE"),  QStringLiteral("HJ"),
                   QStringLiteral("ZKJE"), QStringLiteral("PFJ"), QStringLiteral("LSJ"), QStringLiteral("HYJ"),
                   QStringLiteral("JS"),   QStringLiteral("SS")};
@@ -229,7 +228,6 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         Edit_TJ->setEnabled(false);
     }
     grid().applyColumns();
-    grid().setFooterVisible(true);
     methods_->Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy and LX in (0,1,9) order by BM"),
                    {{QStringLiteral("qy"), QStringLiteral("T")}});
     for (int r = 0; r < methods_->count(); ++r)
@@ -436,19 +434,7 @@ bool TFormCG_RKD::EnterSupplier(const QString& code, bool typed)
     return true;
 }
 
-void TFormCG_RKD::Edit_DWBMExit()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    const QString typed = Edit_DWBM->text().trimmed();
-    if (typed.isEmpty() || typed == text(doc_->headerValue(QStringLiteral("DWBM"))))
-        return;
-    if (EnterSupplier(typed, true))
-        return;
-    // Not entered: the header stays as it was, and the focus goes back to the supplier code.
-    Edit_DWBM->setText(text(doc_->headerValue(QStringLiteral("DWBM"))));
-    Edit_DWBM->setFocus();
-}
+bool TFormCG_RKD::supplierTyped(const QString& typed) { return EnterSupplier(typed, true); }
 
 void TFormCG_RKD::btTSClick()
 {

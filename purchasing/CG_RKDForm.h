@@ -61,7 +61,6 @@ public:
     // The medicine column's button: the picker (several codes), each entered as picked.
     void PickMedicinesClick() override;
 
-    void Edit_DWBMExit() override;
     void btTSClick() override;
     void cbBMChange() override;
     void btOKClick() override;
@@ -107,6 +106,7 @@ public:
     QMenu* PopupMenu1;
 
 protected:
+    bool supplierTyped(const QString& typed) override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
     void refreshControls() override;
