@@ -60,6 +60,8 @@ public:
     void btAssignJEClick();
     // The medicine column's button: the picker (several codes), each entered as picked.
     void PickMedicinesClick() override;
+    // The warehouse column's button: the stock department's warehouses.
+    void PickWarehouseClick();
 
     void btTSClick() override;
     void cbBMChange() override;

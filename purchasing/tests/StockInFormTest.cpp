@@ -304,6 +304,23 @@ TEST_P(StockInFormTest, PricesFromTheLastStockInAndFranchise)
     ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedCode));
     EXPECT_EQ(line(*w, 1, "DJ").toDouble(), 8) << "never delivered: GZJ";
 
+    // Ticking the box reprices the lines through the supplier entry.
+    w->CheckBox_Price1->setChecked(false);
+    open(*w, "N3");
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedCode));
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 10);
+    w->document().setHeaderValue("ZDZK", 90);
+    w->WholeDiscountChanged();
+    EXPECT_EQ(line(*w, 1, "ZK").toDouble(), 90);
+    w->CheckBox_Price1->setChecked(true);
+    w->CheckBoxPriceClick();
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 9.6) << "the earlier stock-in";
+    EXPECT_EQ(line(*w, 1, "DJ").toDouble(), 10) << "never delivered: the medicine's JJ";
+    EXPECT_EQ(line(*w, 1, "JE").toDouble(), 10);
+    EXPECT_EQ(w->document().headerValue("ZHJ").toDouble(),
+              line(*w, 0, "HJ").toDouble() + line(*w, 1, "HJ").toDouble());
+
     dm->Settings.IsFranchiseDept = true;
     open(*w, "N2");
     ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::PickedCode));
@@ -355,6 +372,15 @@ TEST_P(StockInFormTest, FieldCascadeAndTextRules)
     EXPECT_EQ(line(*w, 1, "CKBM").toString(), "K1") << "no condition: the last warehouse";
     type(*w, 1, "YXQZ", "2026-01-01");
     EXPECT_TRUE(line(*w, 1, "YXQZ").isNull()) << "no shelf life, no expiry";
+    testkit::PickerScript warehouses("TFormChoiceCK");
+    warehouses.result = {{"BM", "K2"}, {"MC", "阴凉库"}};
+    w->setCurrentLine(1);
+    w->PickWarehouseClick();
+    EXPECT_EQ(warehouses.args.value("DeptCode").toString(), "PD1");
+    EXPECT_EQ(line(*w, 1, "CKBM").toString(), "K2");
+    EXPECT_EQ(w->LastWarehouse, "K2");
+    type(*w, 1, "CKBM", "K9");
+    EXPECT_EQ(warehouses.runs, 2) << "an unknown code opens the picker";
     type(*w, 1, "YXFL", "处方药");
     EXPECT_EQ(db::scalar(conn(), "select YXFL from BM_YP where BM='Y2'").toString(), "处方药");
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
