@@ -209,7 +209,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     // Opening.
     dm.WriteSystemLog(QStringLiteral("进入[") + doc_->kind().caption + QLatin1Char(']'));
     readOptions();
-    skAvailable_ = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
+    SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
     {
         db::Query q(dm.MainConnection, QStringLiteral("select MC from BM_YXFL where QY_FLAG=:qy order by BM"));
         q.bind(QStringLiteral("qy"), QStringLiteral("T")).exec();

@@ -86,6 +86,8 @@ public:
     QString LastWarehouse;
     QString LastWarehouseName;
     double WholeDiscount = 100;
+    // A wholesaler service address is configured: its outbound bills may be a copy source.
+    bool SkServerAvailable = false;
     // Set by the allocation dialog while it lays the paid amount out over the settlement lines.
     bool allocating = false;
     // The approval (true) or unapproval of the open document, after the rights and refusals.
@@ -139,7 +141,6 @@ private:
     std::unique_ptr<RowSet> supplier_;    // SQL_BM_WLDW
     int filledLine_ = -1;
     bool hideCost_ = false;
-    bool skAvailable_ = false;
 };
 
 }  // namespace purchasing
