@@ -23,43 +23,38 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), PurchaseOrderKind(), asTab)
 {
     // The lines' default layout before the operator's own.
-    struct Col {
-        const char* field;
-        const char* title;
-        bool visible;
-        bool editable;
-    };
-    static const Col cols[] = {
-        {"NB", "序号", true, false},        {"YPBM", "药品编码", true, true},  {"YPTM", "药品条码", true, false},
-        {"YPMC", "药品名称", true, false},  {"YPGG", "规格", true, false},     {"JXMC", "剂型", true, false},
-        {"CDMC", "产地", true, false},      {"SCCJ", "生产厂家", true, false}, {"PZWH", "批准文号", false, false},
-        {"JLDW", "单位", true, false},      {"SL", "数量", true, true},        {"YJ", "原价", false, true},
-        {"YJ_HS", "含税原价", false, true}, {"ZK", "折扣(%)", false, true},    {"DJ", "单价", true, true},
-        {"DJ_HS", "含税单价", false, true}, {"JE", "金额", true, true},        {"RT", "税率(%)", false, true},
-        {"SE", "税额", false, true},        {"HJ", "价税合计", false, true},   {"JS", "整件数", true, true},
-        {"SS", "散装数", true, true},       {"YDSL", "已到货数量", false, false}, {"WDSL", "未到货数量", false, false},
-        {"KCSL", "上游企业库存数量", false, false}, {"PFJ", "批发价", true, false}, {"LSJ", "零售价", true, false},
-        {"HYJ", "会员价", true, false},     {"DWMC", "进价最低供货商", false, false}, {"BZ", "备注", true, true},
-    };
-    for (GridColumn& g : grid().columns()) {
-        const QString f = g.field.toUpper();
-        g.visible = false;
-        g.readOnly = true;
-        for (const Col& c : cols)
-            if (f == QLatin1String(c.field)) {
-                g.title = QString::fromUtf8(c.title);
-                g.visible = c.visible;
-                g.readOnly = !c.editable;
-                if (c.editable)
-                    g.titleColor = QColor(0, 0, 255);
-                if (f == QLatin1String("YPBM")) {
-                    g.ellipsis = true;
-                    g.footer = QStringLiteral("合  计");
-                }
-            }
-    }
-    grid().applyColumns();
-    grid().setFooterVisible(true);
+    setDefaultColumns({
+        {"NB", "序号", true, false},
+        {"YPBM", "药品编码", true, true},
+        {"YPTM", "药品条码", true, false},
+        {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},
+        {"JXMC", "剂型", true, false},
+        {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false},
+        {"PZWH", "批准文号", false, false},
+        {"JLDW", "单位", true, false},
+        {"SL", "数量", true, true},
+        {"YJ", "原价", false, true},
+        {"YJ_HS", "含税原价", false, true},
+        {"ZK", "折扣(%)", false, true},
+        {"DJ", "单价", true, true},
+        {"DJ_HS", "含税单价", false, true},
+        {"JE", "金额", true, true},
+        {"RT", "税率(%)", false, true},
+        {"SE", "税额", false, true},
+        {"HJ", "价税合计", false, true},
+        {"JS", "整件数", true, true},
+        {"SS", "散装数", true, true},
+        {"YDSL", "已到货数量", false, false},
+        {"WDSL", "未到货数量", false, false},
+        {"KCSL", "上游企业库存数量", false, false},
+        {"PFJ", "批发价", true, false},
+        {"LSJ", "零售价", true, false},
+        {"HYJ", "会员价", true, false},
+        {"DWMC", "进价最低供货商", false, false},
+        {"BZ", "备注", true, true},
+    });
     start();
 }
 

@@ -145,9 +145,9 @@ bool PurchaseEntry::requireSupplierAndDept()
            !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"));
 }
 
-void PurchaseEntry::backToCodeCell(Mode mode)
+void PurchaseEntry::backToCodeCell(Mode mode, bool fromCell)
 {
-    if (mode == Mode::Search)
+    if (fromCell && mode == Mode::Search)
         SimulateKeys(kVkShift, kVkTab);
 }
 
@@ -208,10 +208,14 @@ void PurchaseEntry::fillLine(int row, const RowSet& drug, int d)
     copy("CDMC", "CDMC");
     copy("SCCJ", "SCCJ");
     copy("PZWH", "PZWH");
+    copy("SSXK", "SSXK");
+    copy("YXFL", "YXFL");
+    copy("YBBM", "YBBM");
     copy("YXQX", "YXQX");
     copy("JLDW", "JLDW");
     copy("MJSL", "MJSL");
     copy("CB", "CB_FLAG");
+    copy("JG", "JG_FLAG");
     copy("PFJ", "PFJ");
     copy("LSJ", "LSJ");
     copy("HYJ", "HYJ");
@@ -221,6 +225,10 @@ void PurchaseEntry::fillLine(int row, const RowSet& drug, int d)
     lines.setValue(row, QStringLiteral("RT"), rt);
     lines.setValue(row, QStringLiteral("YJ"), QVariant());
     lines.setValue(row, QStringLiteral("YJ_HS"), QVariant());
+    if (priceLine) {
+        priceLine(row, drug, d);
+        return;
+    }
     // The purchase price goes into the field the pricing basis names; its change prices the line.
     const double gzj = drug.value(d, QStringLiteral("GZJ")).toDouble();
     const double price = gzj > 0 ? gzj : drug.value(d, QStringLiteral("JJ")).toDouble();
@@ -233,11 +241,12 @@ void PurchaseEntry::fillLine(int row, const RowSet& drug, int d)
     doc_.LineFieldChanged(row, field, owner_);
 }
 
-PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code, Mode mode)
+PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code, Mode mode, bool fromCell)
 {
     const QString c = code.trimmed();
-    if (c.isEmpty() || !doc_.isOpen() || doc_.approved() || row < 0 || row >= doc_.lines().count())
+    if (c.isEmpty() || !doc_.isOpen() || doc_.approved() || row < -1 || row >= doc_.lines().count())
         return Outcome::Nothing;
+    addedNew = false;
     if (!requireSupplierAndDept())
         return Outcome::Refused;
     db::Connection& conn = dm_.MainConnection;
@@ -245,6 +254,11 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
     QList<QPair<QString, QVariant>> params{{QStringLiteral("code"), c}, {QStringLiteral("qy"), QStringLiteral("T")}};
     if (mode == Mode::Exact) {
         sql += QStringLiteral("BM=:code");
+    } else if (mode == Mode::Trace) {
+        const db::TextCondition gtin = db::MatchText(conn.dialect(), db::Name("gtin"), QStringLiteral("gtin"), c.left(7));
+        sql += gtin.sql;
+        params.removeFirst();  // the code itself is not compared
+        params.append({gtin.param, gtin.value});
     } else {
         const db::TextCondition jp = db::MatchText(conn.dialect(), db::Name("JP"), QStringLiteral("jp"), c);
         const db::TextCondition pz = db::MatchText(conn.dialect(), db::Name("PZWH"), QStringLiteral("pz"), c);
@@ -259,22 +273,29 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
         if (MsgBox(owner_, QStringLiteral("无符合条件的药品,您打算现在添加吗?"), kHint,
                    mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes) {
             QStringList codes{QStringLiteral("@@AddNewCode@@"), QStringLiteral("0")};
-            if (PickDrug(codes) && !codes.isEmpty())
-                return EnterMedicine(row, codes.first(), Mode::Exact);
+            if (PickDrug(codes) && !codes.isEmpty()) {
+                const Outcome inner = EnterMedicine(row, codes.first(), Mode::Exact, fromCell);
+                addedNew = true;
+                return inner;
+            }
             return Outcome::Cancelled;
         }
-        backToCodeCell(mode);
+        backToCodeCell(mode, fromCell);
         return Outcome::NotFound;
     }
     int d = 0;
     if (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0) {
-        backToCodeCell(mode);
+        backToCodeCell(mode, fromCell);
         return Outcome::Cancelled;
     }
     if (!medicineAccepted(drugs, d)) {
-        backToCodeCell(mode);
+        backToCodeCell(mode, fromCell);
         return Outcome::Refused;
     }
+    if (row < 0)
+        row = doc_.AppendLine();
+    if (row < 0)
+        return Outcome::Nothing;
     fillLine(row, drugs, d);
     return Outcome::Entered;
 }

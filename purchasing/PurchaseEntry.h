@@ -10,6 +10,7 @@
 #include "docs/GoodsDocument.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 class RowSet;
@@ -20,7 +21,9 @@ namespace purchasing {
 class PurchaseEntry {
 public:
     enum class Outcome { Nothing, NotFound, Cancelled, Refused, Entered };
-    enum class Mode { Exact = 1, Search = 2 };
+    // Exact: the code; Search: barcode or code, initials or approval number containing the text;
+    // Trace: a drug trace code, by the medicine's gtin containing its first 7 characters.
+    enum class Mode { Exact = 1, Search = 2, Trace = 5 };
 
     PurchaseEntry(TFormDM& dm, GoodsDocument& doc, QWidget* owner) : dm_(dm), doc_(doc), owner_(owner) {}
 
@@ -36,8 +39,10 @@ public:
     // A buyer chosen in the buyer box: JBRMC from the staff row.
     void BuyerChosen(const QString& code, const QString& name);
 
-    // A code entered into the line (typed: search mode; the picker's: exact mode).
-    Outcome EnterMedicine(int row, const QString& code, Mode mode);
+    // A code entered into the line (typed: search mode; the picker's: exact mode). Row -1 appends
+    // a line once the medicine passed its checks. fromCell: typed into the code cell, whose
+    // refusals move the focus back (Shift+Tab).
+    Outcome EnterMedicine(int row, const QString& code, Mode mode, bool fromCell = true);
     // The medicine picker for the current line: each chosen code in exact mode, a new line before
     // each further code. Only while not approved, with supplier and department.
     Outcome PickMedicines(int row);
@@ -46,13 +51,18 @@ public:
     QString deptScope;
     QString supplierScope;
     QString posts = QStringLiteral("采购岗");
+    // The last EnterMedicine found nothing and entered the code chosen in the add-new picker.
+    bool addedNew = false;
+    // A kind's own pricing of a filled line (the guard is still off; the hook turns it on). Without
+    // one the price goes into the JJ_GZFS field with ZK 100.
+    std::function<void(int row, const RowSet& drug, int drugRow)> priceLine;
 
 private:
     bool requireSupplierAndDept();
     // The quality checks in order; false after the refusal's message.
     bool medicineAccepted(const RowSet& drug, int row);
     void fillLine(int row, const RowSet& drug, int drugRow);
-    void backToCodeCell(Mode mode);
+    void backToCodeCell(Mode mode, bool fromCell);
 
     TFormDM& dm_;
     GoodsDocument& doc_;

@@ -113,14 +113,44 @@ void TPurchaseDocumentForm::Edit_DWBMExit()
     const QString typed = Edit_DWBM->text().trimmed();
     if (typed == text(doc_->headerValue(QStringLiteral("DWBM"))))
         return;
-    if (entry_->EnterSupplier(typed, true) == PurchaseEntry::Outcome::Entered) {
-        entry_->DepartmentChanged(departments_.get(), buyers_.get(), false);
-        showHeader();
+    if (supplierTyped(typed))
         return;
-    }
     // Not entered: the previous supplier stays, and the focus goes back to its code.
     Edit_DWBM->setText(text(doc_->headerValue(QStringLiteral("DWBM"))));
     Edit_DWBM->setFocus();
+}
+
+bool TPurchaseDocumentForm::supplierTyped(const QString& typed)
+{
+    if (entry_->EnterSupplier(typed, true) != PurchaseEntry::Outcome::Entered)
+        return false;
+    entry_->DepartmentChanged(departments_.get(), buyers_.get(), false);
+    showHeader();
+    return true;
+}
+
+void TPurchaseDocumentForm::setDefaultColumns(std::initializer_list<DefaultColumn> columns,
+                                              const QStringList& ellipsisFields)
+{
+    for (GridColumn& g : grid().columns()) {
+        const QString f = g.field.toUpper();
+        g.visible = false;
+        g.readOnly = true;
+        for (const DefaultColumn& c : columns)
+            if (f == QLatin1String(c.field)) {
+                g.title = QString::fromUtf8(c.title);
+                g.visible = c.visible;
+                g.readOnly = !c.editable;
+                if (c.editable)
+                    g.titleColor = QColor(0, 0, 255);
+                if (f == QLatin1String("YPBM"))
+                    g.footer = QStringLiteral("合  计");
+                if (f == QLatin1String("YPBM") || ellipsisFields.contains(f))
+                    g.ellipsis = true;
+            }
+    }
+    grid().applyColumns();
+    grid().setFooterVisible(true);
 }
 
 void TPurchaseDocumentForm::btTSClick()

@@ -7,6 +7,8 @@
 
 #include "docs/GoodsDocumentForm.h"
 
+#include <QStringList>
+#include <initializer_list>
 #include <memory>
 
 class QComboBox;
@@ -25,12 +27,12 @@ public:
     bool RunCommand(int command) override;
 
     // The supplier code's text entry, the picker button, the department and buyer boxes.
-    void Edit_DWBMExit();
-    void btTSClick();
-    void cbBMChange();
+    virtual void Edit_DWBMExit();
+    virtual void btTSClick();
+    virtual void cbBMChange();
     void cbYGChange();
     // The medicine picker on the current line (command 402).
-    void PickMedicinesClick();
+    virtual void PickMedicinesClick();
 
     QLineEdit* Edit_DWBM;
     QLineEdit* Edit_DWMC;
@@ -39,7 +41,20 @@ public:
     QComboBox* cbYG;
     QLineEdit* Edit_BZ;
 
+    // A column of a kind's default line layout (before the operator's own).
+    struct DefaultColumn {
+        const char* field;
+        const char* title;
+        bool visible;
+        bool editable;  // a blue title; the others are read-only
+    };
+
 protected:
+    // Lays the lines out: the listed columns as given, every other one hidden and read-only; the
+    // medicine code and the extra ellipsis fields get their button, the code its footer label.
+    void setDefaultColumns(std::initializer_list<DefaultColumn> columns, const QStringList& ellipsisFields = {});
+    // Typed supplier text (not the current code): true when a supplier was entered.
+    virtual bool supplierTyped(const QString& typed);
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;

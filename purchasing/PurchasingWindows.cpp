@@ -1,6 +1,7 @@
 #include "PurchasingWindows.h"
 
 #include "CG_DHDForm.h"
+#include "CG_RKDForm.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -12,8 +13,10 @@ void RegisterPurchasingWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormCG_DHD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_DHD(owner, *FormDM); });
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_DHD"), [](QWidget* window, const QString& id, int action) {
-        auto* w = qobject_cast<purchasing::TFormCG_DHD*>(window);
+    WindowRegistry::Register(QStringLiteral("TFormCG_RKD"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_RKD(owner, *FormDM); });
+    auto opener = [](QWidget* window, const QString& id, int action) {
+        auto* w = qobject_cast<purchasing::TPurchaseDocumentForm*>(window);
         if (!w)
             return;
         w->Edit_ID->setText(id);
@@ -22,5 +25,7 @@ void RegisterPurchasingWindows()
             w->btOKClick();
         else if (action == 2)
             w->btNotOKClick();
-    });
+    };
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_DHD"), opener);
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_RKD"), opener);
 }

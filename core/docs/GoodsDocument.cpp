@@ -207,6 +207,9 @@ void GoodsDocument::LineFieldChanged(int row, const QString& field, QWidget* own
         Totals(owner);
     } else if (f == QLatin1String("JS") || f == QLatin1String("SS")) {
         SyncPackageQuantity(f, line, ctx_.lineSettings.QtyDecimals, packageBusy_);
+        // SL followed the packages: the amounts follow SL.
+        CalcOrderLine(owner, kind_.quantityName.isEmpty() ? QStringLiteral("SL") : kind_.quantityName, line, calcEnabled,
+                      ctx_.lineSettings);
         Totals(owner);
     }
 }

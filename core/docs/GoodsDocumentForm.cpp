@@ -382,9 +382,14 @@ void TGoodsDocumentForm::navInsertClick()
     setCurrentLine(row, QStringLiteral("YPBM"));
 }
 
+void TGoodsDocumentForm::lineRemoving(int) {}
+
 void TGoodsDocumentForm::navDeleteClick()
 {
     const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= doc_->lines().count())
+        return;
+    lineRemoving(row);
     if (!doc_->RemoveLine(row, this))
         return;
     linesReset();

@@ -50,8 +50,8 @@ public:
     void tbDeleteClick();
     void tbDCClick();
     void tbPrintClick();
-    void btOKClick();
-    void btNotOKClick();
+    virtual void btOKClick();
+    virtual void btNotOKClick();
     void navInsertClick();
     void navDeleteClick();
     void navFirstClick();
@@ -111,6 +111,8 @@ protected:
     virtual void lineFieldChanged(int row, const QString& field);
     // Refreshes the grid's row (after code wrote into it) and the footers.
     void lineUpdated(int row);
+    // Before the navigator (or command 801) removes a line: what the kind keeps beside it.
+    virtual void lineRemoving(int row);
     void linesReset();
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,7 +126,7 @@ protected:
     // a zero sum shows nothing).
     QStringList sumColumns{QStringLiteral("SL"), QStringLiteral("JS"), QStringLiteral("SS"),
                            QStringLiteral("JE"),  QStringLiteral("SE"), QStringLiteral("HJ")};
-    void refreshFooters();
+    virtual void refreshFooters();
 
 private:
     void numberChanged();

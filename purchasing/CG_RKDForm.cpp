@@ -1,0 +1,1099 @@
+#include "CG_RKDForm.h"
+
+#include "BLL_3.h"
+
+#include "app/DMForm.h"
+#include "app/Rights.h"
+#include "base/DateTimeUtils.h"
+#include "base/IniFile.h"
+#include "db/Db.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/LineAmounts.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "net/ApiService.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/InputQueryText.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+
+namespace purchasing {
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+const QString kSection = QStringLiteral("RKD");
+const QStringList kSalePrices{QStringLiteral("PFJ"), QStringLiteral("LSJ"), QStringLiteral("HYJ")};
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+void warn(QWidget* owner, const QString& message) { MsgBox(owner, message, kHint, mb::IconWarning); }
+
+double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
+
+QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
+}  // namespace
+
+DocKind StockInKind()
+{
+    DocKind k;
+    k.K = QStringLiteral("RKD");
+    k.caption = QStringLiteral("采购入库单");
+    k.headerTable = db::Name("RKD_ZB");
+    k.linesTable = db::Name("RKD_MX");
+    k.sides = {DocSideTable{db::Name("RKD_JS"), db::Name("XH")}};
+    k.quantityLabel = QStringLiteral("数量(必须大于零)");
+    k.quantityName = QStringLiteral("SL");
+    k.buyerLabel = QStringLiteral("入库人");
+    k.posts = QStringLiteral("库管岗");
+    return k;
+}
+
+TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab),
+      traceCodes_(std::make_unique<RowSet>(dm.MainConnection)), methods_(std::make_unique<RowSet>(dm.MainConnection)),
+      supplier_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
+
+    // The lines' default layout before the operator's own: blue titles are the editable columns.
+    setDefaultColumns({
+        {"NB", "序号", true, false},
+        {"YPBM", "药品编码", true, true},
+        {"YPTM", "药品条码", true, false},
+        {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},
+        {"JXMC", "剂型", true, false},
+        {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false},
+        {"PZWH", "批准文号", false, false},
+        {"SSXK", "上市许可持有人", false, false},
+        {"SCPH", "生产批号", true, true},
+        {"SCRQ", "生产日期", true, true},
+        {"YXQZ", "有效期至", true, true},
+        {"JLDW", "单位", true, false},
+        {"SL", "数量", true, true},
+        {"YJ", "原价", false, true},
+        {"YJ_HS", "含税原价", false, true},
+        {"ZK", "折扣(%)", false, true},
+        {"DJ", "单价", true, true},
+        {"DJ_HS", "含税单价", false, true},
+        {"JE", "金额", true, true},
+        {"RT", "税率(%)", false, true},
+        {"SE", "税额", false, true},
+        {"HJ", "价税合计", false, true},
+        {"ZKJE", "折扣额", false, false},
+        {"PFJ", "批发价", false, true},
+        {"LSJ", "零售价", false, true},
+        {"HYJ", "会员价", false, true},
+        {"JS", "整件数", true, true},
+        {"SS", "散装数", true, true},
+        {"CKBM", "仓库编码", false, true},
+        {"CKMC", "仓库名称", false, false},
+        {"HWBH", "货位编号", true, true},
+        {"YXFL", "营销分类", true, true},
+        {"YBBM", "医保编码", false, false},
+        {"RKPH", "入库批号", false, true},
+        {"BZ", "备注", true, true},
+    }, {QStringLiteral("CKBM")});
+    sumColumns = {QStringLiteral("SL"),   QStringLiteral("JE"),  QStringLiteral("SE"),  QStringLiteral("HJ"),
+                  QStringLiteral("ZKJE"), QStringLiteral("PFJ"), QStringLiteral("LSJ"), QStringLiteral("HYJ"),
+                  QStringLiteral("JS"),   QStringLiteral("SS")};
+
+    // Header: invoice, payment term, balances.
+    ComboBox_PJLX = new QComboBox;
+    ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
+    ComboBox_PJLX->addItems(GetInvoiceTypes().split(QLatin1Char(',')));
+    Edit_PJHM = new QLineEdit;
+    Edit_PJHM->setObjectName(QStringLiteral("Edit_PJHM"));
+    Edit_PJHM->setMaxLength(255);
+    cbQX = new QComboBox;
+    cbQX->setObjectName(QStringLiteral("DBComboBox_QX"));
+    cbQX->setEditable(true);
+    cbQX->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
+                    QStringLiteral("360")});
+    cbQX->setCurrentIndex(-1);
+    addHeaderField(2, 2, QStringLiteral("付款期限(天)："), cbQX, 9);
+    addHeaderField(3, 1, QStringLiteral("票据类型："), ComboBox_PJLX, 0);
+    addHeaderField(3, 2, QStringLiteral("票据号码："), Edit_PJHM, 0);
+    stYUFYE = new QLabel;
+    stYUFYE->setObjectName(QStringLiteral("stYUFYE"));
+    stYINFYE = new QLabel;
+    stYINFYE->setObjectName(QStringLiteral("stYINFYE"));
+    stYINSYE = new QLabel;
+    stYINSYE->setObjectName(QStringLiteral("stYINSYE"));
+    addHeaderField(4, 0, QStringLiteral("预付余额："), stYUFYE, 0);
+    addHeaderField(4, 1, QStringLiteral("应付余额："), stYINFYE, 0);
+    addHeaderField(4, 2, QStringLiteral("应收余额："), stYINSYE, 0);
+
+    // Price boxes and the settlement footer.
+    CheckBox_Price1 = new QCheckBox(QStringLiteral("使用当前供货商最近一次供货价格"));
+    CheckBox_Price1->setObjectName(QStringLiteral("CheckBox_Price1"));
+    CheckBox_Price2 = new QCheckBox(QStringLiteral("分部门填写售价"));
+    CheckBox_Price2->setObjectName(QStringLiteral("CheckBox_Price2"));
+    header()->addWidget(CheckBox_Price1, 5, 0, 1, 3);
+    header()->addWidget(CheckBox_Price2, 5, 3, 1, 2);
+    Edit_YF = new QLineEdit;
+    Edit_YF->setObjectName(QStringLiteral("DBEdit_YF"));
+    Edit_YF->setReadOnly(true);
+    Edit_XF = new QLineEdit;
+    Edit_XF->setObjectName(QStringLiteral("DBEdit_XF"));
+    Edit_TJ = new QLineEdit;
+    Edit_TJ->setObjectName(QStringLiteral("DBEdit_TJ"));
+    Edit_HJ = new QLineEdit;
+    Edit_HJ->setObjectName(QStringLiteral("DBEdit_HJ"));
+    Edit_HJ->setReadOnly(true);
+    cbJSFS = new QComboBox;
+    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
+    btAssignJE = new QPushButton(QStringLiteral("结算金额分配(&F)"));
+    btAssignJE->setObjectName(QStringLiteral("btAssignJE"));
+    addHeaderField(6, 0, QStringLiteral("应付："), Edit_YF, 0);
+    addHeaderField(6, 1, QStringLiteral("本次现付："), Edit_XF, 9);
+    addHeaderField(6, 2, QStringLiteral("调减："), Edit_TJ, 9);
+    addHeaderField(7, 0, QStringLiteral("总 合 计："), Edit_HJ, 0);
+    addHeaderField(7, 1, QStringLiteral("结算方式："), cbJSFS, 9);
+    header()->addWidget(btAssignJE, 7, 4);
+
+    // The copy sources register themselves on this menu; none is here yet.
+    auto* tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    PopupMenu1 = new QMenu(tbCK);
+    for (const char* item : {"采购订货单(&D)", "采购验收单(&D)", "采购入库单(&R)", "用友软件上游企业出库单(&Y)",
+                             "舵手软件上游企业出库单(&D)", "时空软件上游企业出库单(&S)", "码上放心上游企业出库单(&U)"})
+        PopupMenu1->addAction(QString::fromUtf8(item))->setEnabled(false);
+    tbCK->setMenu(PopupMenu1);
+    tbCK->setPopupMode(QToolButton::InstantPopup);
+    navigator->addWidget(tbCK);
+
+    connect(Edit_ID, &QLineEdit::textChanged, this, [this] { numberEdited(); });
+    connect(Edit_XF, &QLineEdit::editingFinished, this, [this] {
+        if (!doc_->isOpen() || doc_->approved() || hideCost_)
+            return;
+        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("本次现付"), 2}, Edit_XF->text(),
+                                           QStringLiteral("本次现付"));
+        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("XJS")).toDouble()) {
+            doc_->setHeaderValue(QStringLiteral("XJS"), *v);
+            PaidNowChanged();
+        }
+        showStockInHeader();
+    });
+    connect(Edit_TJ, &QLineEdit::editingFinished, this, [this] {
+        if (!doc_->isOpen() || doc_->approved() || Edit_TJ->isReadOnly())
+            return;
+        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("调减"), 2}, Edit_TJ->text(),
+                                           QStringLiteral("调减"));
+        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("TJE")).toDouble()) {
+            doc_->setHeaderValue(QStringLiteral("TJE"), *v);
+            AmountsToSettle();
+        }
+        showStockInHeader();
+    });
+    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
+    connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
+    connect(CheckBox_Price1, &QCheckBox::clicked, this, [this] { CheckBoxPriceClick(); });
+    connect(CheckBox_Price2, &QCheckBox::clicked, this, [this] { CheckBoxPriceClick(); });
+
+    // Opening.
+    dm.WriteSystemLog(QStringLiteral("进入[") + doc_->kind().caption + QLatin1Char(']'));
+    readOptions();
+    SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
+    {
+        db::Query q(dm.MainConnection, QStringLiteral("select MC from BM_YXFL where QY_FLAG=:qy order by BM"));
+        q.bind(QStringLiteral("qy"), QStringLiteral("T")).exec();
+        QStringList names;
+        while (q.next())
+            names << text(q.value(0));
+        const int g = grid().columnOf(QStringLiteral("YXFL"));
+        if (g >= 0)
+            grid().columns()[g].pickList = names;
+    }
+    hideCost_ = dm.Settings.HideCost;
+    if (CheckOtherRight(dm, nullptr, QStringLiteral("JETJ"))) {
+        Edit_TJ->setReadOnly(true);
+        Edit_TJ->setFocusPolicy(Qt::NoFocus);
+        Edit_TJ->setProperty("Tag", 0);
+        Edit_TJ->setEnabled(false);
+    }
+    grid().applyColumns();
+    methods_->Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy and LX in (0,1,9) order by BM"),
+                   {{QStringLiteral("qy"), QStringLiteral("T")}});
+    for (int r = 0; r < methods_->count(); ++r)
+        cbJSFS->addItem(text(methods_->value(r, QStringLiteral("BM"))) + QLatin1Char(' ') +
+                            text(methods_->value(r, QStringLiteral("MC"))),
+                        text(methods_->value(r, QStringLiteral("BM"))));
+    cbJSFS->setCurrentIndex(-1);
+    openTraceCodes(QString());
+    tbSave->setEnabled(false);
+    tbDelete->setEnabled(false);
+    start();
+    // After the operator's layout: rights that keep the sale prices read-only.
+    if (CheckOtherRight(dm, nullptr, QStringLiteral("SJTZ")) || dm.Settings.IsFranchiseDept)
+        SetColumnsReadOnly(grid(), QStringLiteral("PFJ,LSJ,HYJ"), true, QColor(Qt::black));
+}
+
+TFormCG_RKD::~TFormCG_RKD() = default;
+
+void TFormCG_RKD::readOptions()
+{
+    if (!dm_.IniDefault)
+        return;
+    const IniFile& ini = *dm_.IniDefault;
+    const int pjlx = ini.ReadInteger(kSection, QStringLiteral("PJLX"), 0);
+    ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
+    CheckBox_Price1->setChecked(ini.ReadBool(kSection, QStringLiteral("DJ1"), false));
+    CheckBox_Price2->setChecked(ini.ReadBool(kSection, QStringLiteral("DJ2"), false));
+    CheckBox_Price2->setEnabled(!dm_.Settings.JG_AUTO);
+    const QString gsp = QStringLiteral("GSP");
+    GenerateDHDDays = ini.ReadString(gsp, QStringLiteral("GenerateDHD_Days"), QStringLiteral("0"));
+    GenerateDHD = ini.ReadBool(gsp, QStringLiteral("GenerateDHD"), false);
+    GenerateSHD = ini.ReadBool(gsp, QStringLiteral("GenerateSHD"), false);
+    GenerateYSD = ini.ReadBool(gsp, QStringLiteral("GenerateYSD"), false);
+}
+
+void TFormCG_RKD::writeOptions()
+{
+    if (!dm_.IniDefault)
+        return;
+    dm_.IniDefault->WriteInteger(kSection, QStringLiteral("PJLX"), ComboBox_PJLX->currentIndex());
+    dm_.IniDefault->WriteBool(kSection, QStringLiteral("DJ1"), CheckBox_Price1->isChecked());
+    dm_.IniDefault->WriteBool(kSection, QStringLiteral("DJ2"), CheckBox_Price2->isChecked());
+}
+
+void TFormCG_RKD::closeEvent(QCloseEvent* event)
+{
+    TPurchaseDocumentForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    dm_.WriteSystemLog(QStringLiteral("退出[") + doc_->kind().caption + QLatin1Char(']'));
+    writeOptions();
+    traceCodes_->Close();
+    supplier_->Close();
+}
+
+void TFormCG_RKD::openTraceCodes(const QString& id)
+{
+    traceCodes_->Open(QStringLiteral("select * from JG_JGDTB where DJLX=:DJLX and DJID=:DJID"),
+                      {{QStringLiteral("DJLX"), doc_->kind().K}, {QStringLiteral("DJID"), id}}, db::Name("JG_JGDTB"));
+}
+
+void TFormCG_RKD::numberEdited()
+{
+    FromAcceptance = false;
+    SalePricesTyped = false;
+    stYUFYE->clear();
+    stYINFYE->clear();
+    stYINSYE->clear();
+    if (traceCodes_->count() > 0 || traceCodes_->HasPendingUpdates())
+        openTraceCodes(QString());
+}
+
+QVariantMap TFormCG_RKD::lineRecord(int row) const
+{
+    QVariantMap m;
+    const RowSet& lines = doc_->lines();
+    for (int c = 0; c < lines.columns().size(); ++c)
+        m.insert(lines.columns()[c].name.toUpper(), lines.value(row, c));
+    return m;
+}
+
+// ---- Loading and header ----
+
+void TFormCG_RKD::documentLoaded(GoodsDocument::LoadResult result)
+{
+    TGoodsDocumentForm::documentLoaded(result);
+    entry_->supplierScope.clear();
+    openTraceCodes(doc_->currentId());
+    supplier_->Close();
+    if (result == GoodsDocument::LoadResult::Created) {
+        WholeDiscount = 100;
+        const bool calc = doc_->calcEnabled;
+        doc_->calcEnabled = false;
+        doc_->setHeaderValue(QStringLiteral("ZDZK"), 100);
+        doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
+        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
+        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
+        doc_->calcEnabled = calc;
+        if (!EnterSupplier(dm_.Settings.DEFAULT_GHS, false))
+            departmentChanged(false, false);
+    } else {
+        const int pjlx = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt();
+        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
+        WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
+        const QString code = text(doc_->headerValue(QStringLiteral("DWBM")));
+        supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{QStringLiteral("bm"), code}});
+        if (supplier_->count() > 0)
+            entry_->supplierScope = text(supplier_->value(0, QStringLiteral("JYFW")));
+        ShowPartnerBalances();
+        departmentChanged(false, false);
+    }
+    if (doc_->lines().count() > 0)
+        CalcTotals();
+    showHeader();
+    showStockInHeader();
+}
+
+void TFormCG_RKD::showStockInHeader()
+{
+    const bool open = doc_->isOpen();
+    Edit_PJHM->setText(open ? text(doc_->headerValue(QStringLiteral("PJHM"))) : QString());
+    const QVariant qx = doc_->headerValue(QStringLiteral("FKQX"));
+    cbQX->setCurrentText(qx.isNull() ? QString() : QString::number(qx.toInt()));
+    // Without the cost right the amounts payable show nothing.
+    Edit_YF->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("YJS"))));
+    Edit_XF->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("XJS"))));
+    Edit_HJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
+    Edit_TJ->setText(amountText(doc_->headerValue(QStringLiteral("TJE"))));
+    cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
+}
+
+void TFormCG_RKD::writeHeader()
+{
+    TPurchaseDocumentForm::writeHeader();
+    if (!doc_->isOpen())
+        return;
+    auto put = [this](const char* column, const QVariant& value) {
+        const QString c = QString::fromLatin1(column);
+        if (doc_->headerValue(c) != value)
+            doc_->setHeaderValue(c, value);
+    };
+    put("PJLX", QString::number(std::max(0, ComboBox_PJLX->currentIndex())));
+    put("PJHM", Edit_PJHM->text());
+    if (!doc_->approved()) {
+        bool ok = false;
+        const int days = cbQX->currentText().trimmed().toInt(&ok);
+        if (ok && doc_->headerValue(QStringLiteral("FKQX")).toInt() != days)
+            doc_->setHeaderValue(QStringLiteral("FKQX"), days);
+    }
+}
+
+void TFormCG_RKD::refreshControls()
+{
+    TPurchaseDocumentForm::refreshControls();
+    btAssignJE->setEnabled(doc_->isOpen() && !doc_->approved());
+}
+
+bool TFormCG_RKD::EnterSupplier(const QString& code, bool typed)
+{
+    if (code.trimmed().isEmpty() || !doc_->isOpen())
+        return false;
+    const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
+    PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
+    if (outcome == PurchaseEntry::Outcome::NotFound && !typed) {
+        // A code the program chose that names nobody: the first supplier, else a made one.
+        QString first;
+        {
+            db::Query q(dm_.MainConnection, QStringLiteral("select BM from BM_WLDW where DWLX=:lx order by BM"));
+            q.bind(QStringLiteral("lx"), 1).exec();
+            if (q.next())
+                first = text(q.value(0));
+        }
+        if (first.isEmpty()) {
+            try {
+                db::Query q(dm_.MainConnection,
+                            QStringLiteral("insert into BM_WLDW (BM, MC, JP, LLBM, DWLX, QY_FLAG) values (:bm, :mc, :jp, "
+                                           ":llbm, :lx, :qy)"));
+                q.bind(QStringLiteral("bm"), QStringLiteral("10001"))
+                    .bind(QStringLiteral("mc"), QStringLiteral("我的供货商"))
+                    .bind(QStringLiteral("jp"), QStringLiteral("WDGHS"))
+                    .bind(QStringLiteral("llbm"), dm_.OperatorDept)
+                    .bind(QStringLiteral("lx"), 1)
+                    .bind(QStringLiteral("qy"), QStringLiteral("T"))
+                    .exec();
+            } catch (const db::DbError&) {
+                return false;
+            }
+            first = QStringLiteral("10001");
+        }
+        outcome = entry_->EnterSupplier(first, false);
+    }
+    if (outcome != PurchaseEntry::Outcome::Entered)
+        return false;
+    doc_->setHeaderValue(QStringLiteral("FKQX"), 30);
+    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
+                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
+    ShowPartnerBalances();
+    // The department's own change (warehouses refilled) before the handler of the supplier stays.
+    departmentChanged(text(doc_->headerValue(QStringLiteral("BMBM"))) != before, false);
+    if (CheckBox_Price1->isChecked() && doc_->lines().count() > 0)
+        repriceLines();
+    showHeader();
+    showStockInHeader();
+    return true;
+}
+
+bool TFormCG_RKD::supplierTyped(const QString& typed) { return EnterSupplier(typed, true); }
+
+void TFormCG_RKD::btTSClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    QString code, name;
+    if (PickPartner(code, name, QStringLiteral("GHS")))
+        EnterSupplier(code, false);
+}
+
+void TFormCG_RKD::ShowPartnerBalances()
+{
+    stYUFYE->clear();
+    stYINFYE->clear();
+    stYINSYE->clear();
+    if (hideCost_ || supplier_->count() == 0)
+        return;
+    auto show = [this](QLabel* label, const char* column) {
+        const QVariant v = supplier_->value(0, QString::fromLatin1(column));
+        if (v.toDouble() != 0)
+            label->setText(v.toString());
+    };
+    show(stYUFYE, "YUFYE");
+    show(stYINFYE, "YINFYE");
+    show(stYINSYE, "YINSYE");
+}
+
+void TFormCG_RKD::cbBMChange()
+{
+    if (!doc_->isOpen())
+        return;
+    const QString code = cbBM->currentData().toString();
+    if (code.isEmpty())
+        return;
+    if (!doc_->approved()) {
+        if (code == text(doc_->headerValue(QStringLiteral("BMBM"))))
+            return;
+        doc_->setHeaderValue(QStringLiteral("BMBM"), code);
+        departmentChanged(true, true);
+    } else {
+        // Viewing: the stock department and handlers of the chosen department, nothing written.
+        entry_->stockDept = code;
+        ResolveStockDepartment(dm_, entry_->stockDept);
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, entry_->stockDept, QString());
+    }
+    showHeader();
+}
+
+void TFormCG_RKD::departmentChanged(bool refill, bool clearHandler)
+{
+    entry_->DepartmentChanged(departments_.get(), buyers_.get(), clearHandler);
+    const QString stock = entry_->stockDept;
+    StockDeptName = stock.isEmpty() ? QString() : GetNameByCode(dm_.MainConnection, QStringLiteral("BM_BM"), stock);
+    DefaultWarehouse.clear();
+    DefaultWarehouseName.clear();
+    if (!stock.isEmpty())
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, stock, QString());
+    SetWarehouseColumnsVisible(grid(), true);
+    if (!refill)
+        return;
+    LastWarehouse.clear();
+    LastWarehouseName.clear();
+    RowSet& lines = doc_->lines();
+    QList<QVariantMap> maps;
+    for (int r = 0; r < lines.count(); ++r)
+        maps << lineRecord(r);
+    FillLinesWarehouse(dm_, maps, stock, DefaultWarehouse, DefaultWarehouseName);
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    for (int r = 0; r < lines.count(); ++r)
+        for (const char* column : {"CKBM", "CKMC", "HWBH"}) {
+            const QString c = QString::fromLatin1(column);
+            if (lines.value(r, c) != maps[r].value(c))
+                lines.setValue(r, c, maps[r].value(c));
+        }
+    doc_->calcEnabled = calc;
+    linesReset();
+}
+
+void TFormCG_RKD::WholeDiscountChanged()
+{
+    if (!doc_->isOpen())
+        return;
+    WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
+    RowSet& lines = doc_->lines();
+    if (lines.count() == 0)
+        return;
+    doc_->calcEnabled = false;
+    for (int r = 0; r < lines.count(); ++r) {
+        lines.setValue(r, QStringLiteral("ZK"), WholeDiscount);
+        RowSetLineFields line(lines, r);
+        CalcPurchaseLine(this, QStringLiteral("ZK"), line, 0, 0, 0, doc_->context().lineSettings);
+    }
+    doc_->calcEnabled = true;
+    CalcTotals();
+    linesReset();
+}
+
+void TFormCG_RKD::repriceLines()
+{
+    RowSet& lines = doc_->lines();
+    const int current = currentLine();
+    doc_->calcEnabled = false;
+    QString basis = dm_.Settings.JJ_GZFS.trimmed().toUpper();
+    if (basis.isEmpty() || lines.columnIndex(basis) < 0)
+        basis = QStringLiteral("DJ");
+    for (int r = 0; r < lines.count(); ++r) {
+        const QString drug = text(lines.value(r, QStringLiteral("YPBM")));
+        if (drug.isEmpty())
+            continue;
+        RowSetLineFields line(lines, r);
+        if (GetLastSupplierPrice(r) > 0) {
+            bool enabled = true;
+            CalcOrderLine(this, QStringLiteral("SL"), line, enabled, doc_->context().lineSettings);
+        } else {
+            lines.setValue(r, QStringLiteral("ZK"), WholeDiscount);
+            lines.setValue(r, basis, GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug));
+            CalcPurchaseLine(this, QStringLiteral("JJ"), line, 0, 0, 0, doc_->context().lineSettings);
+        }
+    }
+    doc_->calcEnabled = true;
+    CalcTotals();
+    linesReset();
+    setCurrentLine(current);
+}
+
+void TFormCG_RKD::CheckBoxPriceClick()
+{
+    if (doc_->isOpen() && !doc_->approved())
+        EnterSupplier(text(doc_->headerValue(QStringLiteral("DWBM"))), false);
+}
+
+// ---- Settlement ----
+
+void TFormCG_RKD::SettlementMethodChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = cbJSFS->currentData().toString();
+    int m = -1;
+    for (int r = 0; r < methods_->count(); ++r)
+        if (text(methods_->value(r, QStringLiteral("BM"))) == code)
+            m = r;
+    if (code.isEmpty() || m < 0)
+        return;
+    doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
+    doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
+    RowSet& js = settlementLines();
+    for (int r = js.count() - 1; r >= 0; --r)
+        js.Remove(r);
+    const bool several = methods_->value(m, QStringLiteral("LX")).toInt() == 9;
+    auto append = [&](int method) {
+        const int r = js.Append();
+        js.setValue(r, QStringLiteral("ID"), doc_->currentId());
+        js.setValue(r, QStringLiteral("XH"), r + 1);
+        for (const char* column : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
+            js.setValue(r, QString::fromLatin1(column), methods_->value(method, QString::fromLatin1(column)));
+    };
+    if (several) {
+        for (int r = 0; r < methods_->count(); ++r)
+            if (methods_->value(r, QStringLiteral("LX")).toInt() != 9)
+                append(r);
+    } else {
+        append(m);
+    }
+    btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
+    int current = 0;
+    if (several)
+        for (int r = 0; r < js.count(); ++r)
+            if (text(js.value(r, QStringLiteral("BM"))).compare(cbJSFS->currentText().trimmed(), Qt::CaseInsensitive) == 0)
+                current = r;
+    if (js.count() > 0)
+        js.setValue(current, QStringLiteral("JSJE"), doc_->headerValue(QStringLiteral("XJS")));
+    showStockInHeader();
+}
+
+void TFormCG_RKD::AmountsToSettle()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const double yjs = round2(doc_->headerValue(QStringLiteral("ZHJ")).toDouble() -
+                              doc_->headerValue(QStringLiteral("TJE")).toDouble());
+    const double xjs = doc_->headerValue(QStringLiteral("XJS")).toDouble();
+    auto put = [this](const char* column, double v) {
+        const QString c = QString::fromLatin1(column);
+        const QVariant old = doc_->headerValue(c);
+        if (old.isNull() || old.toDouble() != v)
+            doc_->setHeaderValue(c, v);
+    };
+    put("YJS", yjs);
+    put("WJS", round2(yjs - xjs));
+    put("EJS", xjs);
+}
+
+void TFormCG_RKD::PaidNowChanged()
+{
+    if (allocating || !doc_->isOpen())
+        return;
+    RowSet& js = settlementLines();
+    for (int r = js.count() - 1; r >= 0; --r) {
+        js.setValue(r, QStringLiteral("JSJE"), QVariant());
+        js.setValue(r, QStringLiteral("PH"), QVariant());
+    }
+    if (js.count() > 0)
+        js.setValue(0, QStringLiteral("JSJE"), doc_->headerValue(QStringLiteral("XJS")));
+    AmountsToSettle();
+}
+
+void TFormCG_RKD::btAssignJEClick()
+{
+    if (!doc_->isOpen())
+        return;
+    const QString code = cbJSFS->currentData().toString();
+    bool several = false;
+    for (int r = 0; r < methods_->count(); ++r)
+        several = several || (text(methods_->value(r, QStringLiteral("BM"))) == code &&
+                              methods_->value(r, QStringLiteral("LX")).toInt() == 9);
+    // The allocation dialog belongs to settlement; whatever it did, the focus goes to approval.
+    if (several && btOK->isEnabled())
+        btOK->setFocus();
+}
+
+void TFormCG_RKD::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商")) ||
+        WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")))
+        return;
+    QStringList codes;
+    if (!PickDrug(codes) || codes.isEmpty())
+        return;
+    for (int i = 0; i < codes.size(); ++i) {
+        if (!AddMedicineLine(codes[i], PickedCode) || i + 1 == codes.size())
+            break;
+        const int row = doc_->InsertLine(currentLine() + 1);
+        linesReset();
+        setCurrentLine(row, QStringLiteral("YPBM"));
+    }
+}
+
+// ---- Lines ----
+
+bool TFormCG_RKD::AddMedicineLine(const QString& code, int mode)
+{
+    if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty())
+        return false;
+    if (dm_.Settings.GspCheck && !FromAcceptance) {
+        warn(this, QStringLiteral("根据GSP要求，必须先验收才能入库！\r正确的操作方法是：点击[参考]，选择相应的[采购验收单]。"));
+        return false;
+    }
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商"))) {
+        Edit_DWBM->setFocus();
+        return false;
+    }
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    RowSet& lines = doc_->lines();
+    int row = currentLine();
+    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+        row = -1;
+    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
+    if (mode == PickedCode || mode == ScannedCode)
+        lookup = PurchaseEntry::Mode::Exact;
+    else if (mode == TraceCode)
+        lookup = PurchaseEntry::Mode::Trace;
+    const int before = lines.count();
+    filledLine_ = -1;
+    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
+    if (lines.count() != before)
+        linesReset();
+    // A medicine added through the picker's add-new mode was entered by the inner call alone.
+    if (!entered || filledLine_ < 0 || entry_->addedNew)
+        return false;
+    if (filledLine_ != currentLine())
+        setCurrentLine(filledLine_);
+    if (mode == TraceCode) {
+        QVariantMap line = lineRecord(filledLine_);
+        AddTraceCodeRow(dm_, line, *traceCodes_, doc_->kind().K, doc_->currentId(),
+                        text(doc_->headerValue(QStringLiteral("BMBM"))), code.trimmed(), QStringLiteral("1"));
+        if (text(lines.value(filledLine_, QStringLiteral("UID"))) != text(line.value(QStringLiteral("UID"))))
+            lines.setValue(filledLine_, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
+    }
+    lineUpdated(filledLine_);
+    return true;
+}
+
+void TFormCG_RKD::PickWarehouseClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    QString code, name;
+    if (!PickWarehouse(code, name, entry_->stockDept))
+        return;
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    lineFieldChanged(row, QStringLiteral("CKMC"));
+    lineUpdated(row);
+}
+
+void TFormCG_RKD::lineWarehouse(const QString& storageCondition, QString& code, QString& name)
+{
+    code = DefaultWarehouse;
+    name = DefaultWarehouseName;
+    if (!code.isEmpty())
+        return;
+    if (!entry_->stockDept.isEmpty())
+        GetDefaultWarehouse(dm_, code, name, entry_->stockDept, storageCondition);
+    if (code.isEmpty()) {
+        code = LastWarehouse;
+        name = LastWarehouseName;
+    }
+}
+
+void TFormCG_RKD::warehouseWritten(int row)
+{
+    RowSet& lines = doc_->lines();
+    const QString code = text(lines.value(row, QStringLiteral("CKBM")));
+    const QString name = text(lines.value(row, QStringLiteral("CKMC")));
+    if (!code.isEmpty())
+        LastWarehouse = code;
+    if (!name.isEmpty())
+        LastWarehouseName = name;
+}
+
+void TFormCG_RKD::completeLine(int row, const RowSet& drug, int d)
+{
+    filledLine_ = row;
+    RowSet& lines = doc_->lines();
+    for (const char* column : {"SCPH", "SCRQ", "YXQZ"})
+        lines.setValue(row, QString::fromLatin1(column), QVariant());
+    lines.setValue(row, QStringLiteral("SL"), 1);
+    lines.setValue(row, QStringLiteral("SS"), 1);
+    GetDepartmentPrices(row, drug.value(d, QStringLiteral("PFJ")).toDouble(), drug.value(d, QStringLiteral("LSJ")).toDouble(),
+                        drug.value(d, QStringLiteral("HYJ")).toDouble());
+    QString code, name;
+    lineWarehouse(text(drug.value(d, QStringLiteral("CCTJ"))), code, name);
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    warehouseWritten(row);
+    lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, text(drug.value(d, QStringLiteral("HWBH"))), 1));
+    if (dm_.Settings.IsFranchiseDept) {
+        // A franchise store does not see purchase prices: the line keeps what it has.
+        doc_->calcEnabled = true;
+        return;
+    }
+    if (CheckBox_Price1->isChecked() && GetLastSupplierPrice(row) > 0) {
+        doc_->calcEnabled = true;
+        RowSetLineFields line(lines, row);
+        CalcOrderLine(this, QStringLiteral("SL"), line, doc_->calcEnabled, doc_->context().lineSettings);
+        CalcTotals();
+        return;
+    }
+    const double gzj = drug.value(d, QStringLiteral("GZJ")).toDouble();
+    const double price = gzj != 0 ? gzj : drug.value(d, QStringLiteral("JJ")).toDouble();
+    lines.setValue(row, QStringLiteral("ZK"), WholeDiscount);
+    doc_->calcEnabled = true;
+    QString basis = dm_.Settings.JJ_GZFS.trimmed().toUpper();
+    if (basis.isEmpty() || lines.columnIndex(basis) < 0)
+        basis = QStringLiteral("DJ");
+    lines.setValue(row, basis, price);
+    lineFieldChanged(row, basis);
+}
+
+void TFormCG_RKD::GetDepartmentPrices(int row, double pfj, double lsj, double hyj)
+{
+    double prices[] = {pfj, lsj, hyj};
+    RowSet& lines = doc_->lines();
+    if (CheckBox_Price2->isChecked()) {
+        RowSet own(dm_.MainConnection);
+        own.Open(QStringLiteral("select PFJ, LSJ, HYJ from YP_PRICE where BMBM=:bm and YPBM=:yp"),
+                 {{QStringLiteral("bm"), entry_->stockDept}, {QStringLiteral("yp"), lines.value(row, QStringLiteral("YPBM"))}});
+        if (own.count() > 0)
+            for (int i = 0; i < 3; ++i)
+                prices[i] = own.value(0, kSalePrices[i]).toDouble();
+    }
+    for (int i = 0; i < 3; ++i)
+        lines.setValue(row, kSalePrices[i], prices[i]);
+}
+
+QString TFormCG_RKD::GetLineLocation(int row, const QString& current, int mode)
+{
+    const RowSet& lines = doc_->lines();
+    return GetStockLocation(dm_, entry_->stockDept, text(lines.value(row, QStringLiteral("CKBM"))),
+                            text(lines.value(row, QStringLiteral("YPBM"))), text(lines.value(row, QStringLiteral("SCPH"))),
+                            current, mode);
+}
+
+double TFormCG_RKD::GetLastSupplierPrice(int row)
+{
+    QVariantMap line = lineRecord(row);
+    const double price = LoadLastPurchasePrice(dm_, doc_->headerRecord(), line);
+    RowSet& lines = doc_->lines();
+    for (const char* column : {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "RT"}) {
+        const QString c = QString::fromLatin1(column);
+        if (lines.value(row, c) != line.value(c))
+            lines.setValue(row, c, line.value(c));
+    }
+    return price;
+}
+
+bool TFormCG_RKD::typedTraceCode(int row, const QString& code)
+{
+    for (int r = 0; r < traceCodes_->count(); ++r)
+        if (text(traceCodes_->value(r, QStringLiteral("CODE"))) == code) {
+            warn(this, QStringLiteral("该电子监管码重复(已扫过)！"));
+            return false;
+        }
+    setCurrentLine(row);
+    if (!AddMedicineLine(code, TraceCode))
+        return false;
+    QString batch, made, expires;
+    if (!GetTraceBatchInfo(this, code, batch, made, expires))
+        return true;
+    RowSet& lines = doc_->lines();
+    const auto madeOn = DateTimeUtils::ParseDateTimeText(made);
+    const auto expiresOn = DateTimeUtils::ParseDateTimeText(expires);
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    lines.setValue(filledLine_, QStringLiteral("SCPH"), batch);
+    lines.setValue(filledLine_, QStringLiteral("SCRQ"), madeOn ? QVariant(*madeOn) : QVariant());
+    lines.setValue(filledLine_, QStringLiteral("YXQZ"), expiresOn ? QVariant(*expiresOn) : QVariant());
+    doc_->calcEnabled = calc;
+    const int last = traceCodes_->count() - 1;
+    if (last >= 0)
+        traceCodes_->setValue(last, QStringLiteral("SCPH"), batch);
+    lineUpdated(filledLine_);
+    return true;
+}
+
+bool TFormCG_RKD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    RowSet& lines = doc_->lines();
+    const QString typed = value.toString().trimmed();
+    auto needsMedicine = [&](bool focus) {
+        if (!WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
+            return false;
+        if (focus)
+            setCurrentLine(row, QStringLiteral("YPBM"));
+        return true;
+    };
+    if (field == QLatin1String("YPBM")) {
+        if (typed.isEmpty())
+            return false;
+        if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
+            warn(this, QStringLiteral("该行已输入有[电子监管码]，不能再修改[药品编码]！"));
+            return false;
+        }
+        setCurrentLine(row);
+        if (typed.size() < 20)
+            AddMedicineLine(typed, TypedCode);
+        else
+            typedTraceCode(row, typed);
+        return false;
+    }
+    if (field == QLatin1String("SCPH")) {
+        if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+            return false;
+        lines.setValue(row, QStringLiteral("SCPH"), typed);
+        lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 3));
+        lineUpdated(row);
+        return false;
+    }
+    if (field == QLatin1String("YXQZ"))
+        return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
+    if (field == QLatin1String("CKBM")) {
+        if (typed.isEmpty() || needsMedicine(true))
+            return false;
+        RowSet found(dm_.MainConnection);
+        found.Open(QStringLiteral("select BM, MC from BM_CK where BMBM=:bm and QY_FLAG=:qy and BM=:ck"),
+                   {{QStringLiteral("bm"), entry_->stockDept}, {QStringLiteral("qy"), QStringLiteral("T")},
+                    {QStringLiteral("ck"), typed}});
+        QString code, name;
+        if (found.count() > 0) {
+            code = text(found.value(0, QStringLiteral("BM")));
+            name = text(found.value(0, QStringLiteral("MC")));
+        } else if (!PickWarehouse(code, name, entry_->stockDept)) {
+            return false;
+        }
+        lines.setValue(row, QStringLiteral("CKBM"), code);
+        lines.setValue(row, QStringLiteral("CKMC"), name);
+        lineFieldChanged(row, QStringLiteral("CKMC"));
+        lineUpdated(row);
+        return false;
+    }
+    if (field == QLatin1String("YXFL")) {
+        if (needsMedicine(false))
+            return false;
+        lines.setValue(row, QStringLiteral("YXFL"), typed);
+        QString ignored;
+        ExecSqlDirect(dm_, QStringLiteral("update BM_YP set YXFL=:fl where BM=:bm"), ignored,
+                      {{QStringLiteral("fl"), typed}, {QStringLiteral("bm"), lines.value(row, QStringLiteral("YPBM"))}});
+        lineUpdated(row);
+        return false;
+    }
+    const bool taken = TPurchaseDocumentForm::lineTextEntered(row, field, value);
+    if (taken && kSalePrices.contains(field))
+        SalePricesTyped = true;
+    return taken;
+}
+
+void TFormCG_RKD::lineFieldChanged(int row, const QString& field)
+{
+    RowSet& lines = doc_->lines();
+    if (field == QLatin1String("CKMC")) {
+        warehouseWritten(row);
+        if (doc_->calcEnabled)
+            lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 3));
+        return;
+    }
+    if (!doc_->calcEnabled)
+        return;
+    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
+        const ShelfLifeDates dates = SyncShelfLifeDates(
+            field, {lines.value(row, QStringLiteral("SCRQ")).toDate(), lines.value(row, QStringLiteral("YXQZ")).toDate()},
+            lines.value(row, QStringLiteral("YXQX")).toInt());
+        const bool calc = doc_->calcEnabled;
+        doc_->calcEnabled = false;
+        if (dates.SCRQ != lines.value(row, QStringLiteral("SCRQ")).toDate())
+            lines.setValue(row, QStringLiteral("SCRQ"), dates.SCRQ.isValid() ? QVariant(QDateTime(dates.SCRQ, QTime())) : QVariant());
+        if (dates.YXQZ != lines.value(row, QStringLiteral("YXQZ")).toDate())
+            lines.setValue(row, QStringLiteral("YXQZ"), dates.YXQZ.isValid() ? QVariant(QDateTime(dates.YXQZ, QTime())) : QVariant());
+        doc_->calcEnabled = calc;
+        return;
+    }
+    TPurchaseDocumentForm::lineFieldChanged(row, field);
+    CalcTotals();
+}
+
+void TFormCG_RKD::lineRemoving(int row)
+{
+    // The line's trace codes go with it.
+    const QString uid = text(doc_->lines().value(row, QStringLiteral("UID")));
+    if (uid.isEmpty())
+        return;
+    for (int r = traceCodes_->count() - 1; r >= 0; --r)
+        if (text(traceCodes_->value(r, QStringLiteral("UID"))) == uid)
+            traceCodes_->Remove(r);
+}
+
+void TFormCG_RKD::CalcTotals()
+{
+    if (!doc_->isOpen())
+        return;
+    doc_->Totals(this);
+    RowSet& lines = doc_->lines();
+    double discount = 0;
+    for (int r = 0; r < lines.count(); ++r) {
+        double zkje = round2(lines.value(r, QStringLiteral("SL")).toDouble() * lines.value(r, QStringLiteral("YJ")).toDouble()) -
+                      lines.value(r, QStringLiteral("JE")).toDouble();
+        zkje = round2(zkje);
+        const bool none = lines.value(r, QStringLiteral("ZK")).toDouble() == 100 || zkje <= 0;
+        const QVariant v = none ? QVariant() : QVariant(zkje);
+        if (lines.value(r, QStringLiteral("ZKJE")).isNull() != v.isNull() ||
+            lines.value(r, QStringLiteral("ZKJE")).toDouble() != v.toDouble())
+            lines.setValue(r, QStringLiteral("ZKJE"), v);
+        discount += v.toDouble();
+    }
+    const double zzk = RoundAmountChecked(this, QStringLiteral("总折扣"), discount);
+    if (doc_->headerValue(QStringLiteral("ZZK")).toDouble() != zzk)
+        doc_->setHeaderValue(QStringLiteral("ZZK"), zzk);
+    AmountsToSettle();
+    refreshFooters();
+    showStockInHeader();
+}
+
+void TFormCG_RKD::refreshFooters()
+{
+    const RowSet& lines = doc_->lines();
+    for (const QString& field : sumColumns) {
+        const int g = grid().columnOf(field);
+        if (g < 0)
+            continue;
+        const bool saleValue = kSalePrices.contains(field);
+        double sum = 0;
+        for (int r = 0; r < lines.count(); ++r) {
+            const double v = lines.value(r, field).toDouble();
+            sum += saleValue ? RoundChecked(nullptr, dm_.Settings.PriceDecimals, QString(),
+                                            v * lines.value(r, QStringLiteral("SL")).toDouble())
+                             : v;
+        }
+        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
+        grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
+    }
+    grid().refreshFooter();
+}
+
+// ---- Approval and hot keys ----
+
+void TFormCG_RKD::btOKClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
+        return;
+    if (AuditDocument)
+        AuditDocument(true);
+    refreshControls();
+}
+
+void TFormCG_RKD::btNotOKClick()
+{
+    if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
+        return;
+    if (WarnIf(this, !text(doc_->headerValue(QStringLiteral("PZH"))).isEmpty(),
+               QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！")))
+        return;
+    if (WarnIf(this, round2(doc_->headerValue(QStringLiteral("EJS")).toDouble()) !=
+                         round2(doc_->headerValue(QStringLiteral("XJS")).toDouble()),
+               QStringLiteral("该单已有其它相关结算记录，不能取消审核！")))
+        return;
+    if (AuditDocument)
+        AuditDocument(false);
+    refreshControls();
+}
+
+bool TFormCG_RKD::RunCommand(int command)
+{
+    if (doc_->isOpen() && !doc_->approved()) {
+        QWidget* focus = nullptr;
+        switch (command) {
+        case 161: focus = cbYG; break;
+        case 181: focus = cbQX; break;
+        case 191: focus = ComboBox_PJLX; break;
+        case 192: focus = Edit_PJHM; break;
+        case 311: focus = Edit_TJ; break;
+        case 322: focus = Edit_XF; break;
+        case 341: focus = cbJSFS; break;
+        case 352: focus = Edit_BZ; break;
+        default: break;
+        }
+        if (focus) {
+            focus->setFocus();
+            return true;
+        }
+        if (command == 402) {
+            grid().view()->setFocus();
+            PickMedicinesClick();
+            return true;
+        }
+        if (command == 406) {
+            QString value = text(doc_->headerValue(QStringLiteral("ZDZK")));
+            if (InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value)) {
+                bool ok = false;
+                const double n = value.trimmed().toDouble(&ok);
+                doc_->setHeaderValue(QStringLiteral("ZDZK"),
+                                     ok ? RoundAmountChecked(this, QStringLiteral("整单折扣"), n) : 100.0);
+                WholeDiscountChanged();
+            }
+            return true;
+        }
+    }
+    return TPurchaseDocumentForm::RunCommand(command);
+}
+
+}  // namespace purchasing

@@ -1,0 +1,146 @@
+// The purchase stock-in window (采购入库单, kind RKD over RKD_ZB, RKD_MX and the settlement lines
+// RKD_JS): the purchase frame with the stock-in's header (invoice, payment term, balances,
+// whole-document discount, settlement method and lines, amounts to settle), its line entry
+// (five entry modes, the GSP gate, warehouse, location, sale and purchase prices) and totals
+// (discount amounts, sale values). The trace codes of the lines are held beside the lines.
+//
+// Approval is a posting of stock; the window checks the rights and refusals and hands over to
+// AuditDocument, which the stock posting provides. Until then save and delete stay disabled.
+#pragma once
+
+#include "PurchaseFrame.h"
+
+#include "db/RowSet.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace purchasing {
+
+DocKind StockInKind();
+
+class TFormCG_RKD : public TPurchaseDocumentForm {
+    Q_OBJECT
+public:
+    TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    ~TFormCG_RKD() override;
+
+    // Entry modes of AddMedicineLine.
+    enum EntryMode { PickedCode = 1, TypedCode = 2, ScannedText = 3, ScannedCode = 4, TraceCode = 5 };
+    // Looks a medicine up, checks it and fills a line (the current one, or for the scanning modes
+    // an appended one when the current line has a medicine); true when a line was filled.
+    bool AddMedicineLine(const QString& text, int mode);
+    // The lines' discount amounts, the header totals, the amounts to settle and the footers.
+    void CalcTotals();
+    void GetDepartmentPrices(int row, double pfj, double lsj, double hyj);
+    QString GetLineLocation(int row, const QString& current, int mode);
+    // The supplier's last stock-in prices of the line's medicine copied into the line; the price
+    // of the pricing-basis field (0: none).
+    double GetLastSupplierPrice(int row);
+
+    // Supplier entry: typed text, or a code the program chose (the default supplier, the picker,
+    // the price boxes). True when a supplier was entered.
+    bool EnterSupplier(const QString& code, bool typed);
+    void ShowPartnerBalances();
+    // ZDZK changed: every line takes it as its discount.
+    void WholeDiscountChanged();
+    void SettlementMethodChosen();
+    // YJS, WJS, EJS from ZHJ, TJE and XJS (not while approved).
+    void AmountsToSettle();
+    // XJS changed: the whole amount onto the first settlement line.
+    void PaidNowChanged();
+    void CheckBoxPriceClick();
+    void btAssignJEClick();
+    // The medicine column's button: the picker (several codes), each entered as picked.
+    void PickMedicinesClick() override;
+    // The warehouse column's button: the stock department's warehouses.
+    void PickWarehouseClick();
+
+    void btTSClick() override;
+    void cbBMChange() override;
+    void btOKClick() override;
+    void btNotOKClick() override;
+    bool RunCommand(int command) override;
+
+    RowSet& settlementLines() { return doc_->side(0); }
+    RowSet& traceCodes() { return *traceCodes_; }
+    RowSet& methods() { return *methods_; }
+
+    // The window state the stock-in's routines share.
+    bool SalePricesTyped = false;
+    bool FromAcceptance = false;
+    bool GenerateDHD = false;
+    bool GenerateSHD = false;
+    bool GenerateYSD = false;
+    QString GenerateDHDDays = QStringLiteral("0");
+    QString StockDeptName;
+    QString DefaultWarehouse;
+    QString DefaultWarehouseName;
+    QString LastWarehouse;
+    QString LastWarehouseName;
+    double WholeDiscount = 100;
+    // A wholesaler service address is configured: its outbound bills may be a copy source.
+    bool SkServerAvailable = false;
+    // Set by the allocation dialog while it lays the paid amount out over the settlement lines.
+    bool allocating = false;
+    // The approval (true) or unapproval of the open document, after the rights and refusals.
+    std::function<void(bool approve)> AuditDocument;
+
+    QComboBox* ComboBox_PJLX;
+    QLineEdit* Edit_PJHM;
+    QComboBox* cbQX;
+    QLabel* stYUFYE;
+    QLabel* stYINFYE;
+    QLabel* stYINSYE;
+    QCheckBox* CheckBox_Price1;
+    QCheckBox* CheckBox_Price2;
+    QLineEdit* Edit_YF;   // YJS
+    QLineEdit* Edit_XF;   // XJS
+    QLineEdit* Edit_TJ;   // TJE
+    QLineEdit* Edit_HJ;   // ZHJ
+    QComboBox* cbJSFS;
+    QPushButton* btAssignJE;
+    QMenu* PopupMenu1;
+
+protected:
+    bool supplierTyped(const QString& typed) override;
+    void documentLoaded(GoodsDocument::LoadResult result) override;
+    void writeHeader() override;
+    void refreshControls() override;
+    bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
+    void lineFieldChanged(int row, const QString& field) override;
+    void lineRemoving(int row) override;
+    void refreshFooters() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void numberEdited();
+    // After BMBM changed or was loaded: stock department, scope, default warehouse, handlers;
+    // refill: every line gets the department's warehouse; clearHandler: JBRBM, JBRMC cleared.
+    void departmentChanged(bool refill, bool clearHandler);
+    void completeLine(int row, const RowSet& drug, int drugRow);
+    void lineWarehouse(const QString& storageCondition, QString& code, QString& name);
+    void warehouseWritten(int row);
+    void repriceLines();
+    void showStockInHeader();
+    void readOptions();
+    void writeOptions();
+    void openTraceCodes(const QString& id);
+    bool typedTraceCode(int row, const QString& code);
+    QVariantMap lineRecord(int row) const;
+
+    std::unique_ptr<RowSet> traceCodes_;  // SQL_JG_JGDTB
+    std::unique_ptr<RowSet> methods_;     // SQL_BM_JSFS
+    std::unique_ptr<RowSet> supplier_;    // SQL_BM_WLDW
+    int filledLine_ = -1;
+    bool hideCost_ = false;
+};
+
+}  // namespace purchasing

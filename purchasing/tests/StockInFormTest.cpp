@@ -1,0 +1,488 @@
+#include "CG_RKDForm.h"
+
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "Modal.h"
+#include "base/IniFile.h"
+#include "db/Db.h"
+#include "ui/DataGrid.h"
+#include "ui/InputQueryForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+using purchasing::TFormCG_RKD;
+
+// A stock-in window on a set with a stock department of two warehouses, a store with one,
+// suppliers and medicines.
+class StockInFormTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = "张三";
+        dm->OperatorCode = "E0";
+        dm->OperatorDept = "PD1";
+        dm->MachineCode = "01";
+        dm->SessionDate = QDate(2024, 5, 6);
+        dm->Settings.DEFAULT_GHS = "G1";
+        dm->Settings.JSFS = "01";
+        dm->Settings.PriceDecimals = 2;
+        dm->Settings.QtyDecimals = 0;
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values "
+                         "('PD1', '采购部', '*', 0, '自营', 'T', ''), ('PD2', '二店', '*', 0, '自营', 'T', '')");
+        db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'PD1', '库管岗'), "
+                         "('E1', '王五', 'T', 'PD2', '库管岗')");
+        db::exec(conn(), "insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('K1', '常温库', '常温', 'PD1', 'T'), "
+                         "('K2', '阴凉库', '阴凉', 'PD1', 'T'), ('K3', '二店库', '', 'PD2', 'T')");
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, JP, DH, DWLX, QY_FLAG, LLBM, LLR, JYFW, YUFYE, YINFYE, YINSYE) values "
+                         "('G1', '甲供货商', 'JGHS', '', 1, 'T', '', '', '', 0, 120.5, 0), "
+                         "('G2', '乙供货商', 'YGHS', '', 1, 'T', 'PD2', 'E1', '中成药', 0, 0, 0)");
+        db::exec(conn(), "insert into BM_YP (BM, MC, TM, JP, gtin, QY_FLAG, JJ, GZJ, RT, SY_FLAG, LB, CCTJ, MJSL, YXQX, "
+                         "CB_FLAG, JG_FLAG, PFJ, LSJ, HYJ, JYFL, PWXQ) values "
+                         "('Y1', '阿莫西林', '690001', 'AMXL', '8123456', 'T', 10, 0, 0, 'F', '01', '阴凉', 10, 360, 'A', "
+                         "'T', 12, 15, 14, '', ''), "
+                         "('Y2', '阿司匹林', '690002', 'ASPL', '', 'T', 10, 8, 13, 'F', '01', '', 0, 0, 'M', 'F', 9, 11, "
+                         "10, '化学药', ''), "
+                         "('Y3', '过期批文药', '690003', 'GQPW', '', 'T', 5, 0, 0, 'F', '01', '', 0, 0, 'N', 'F', 0, 0, 0, "
+                         "'', '2024-05-05')");
+        db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T'), ('02', '银行', 1, 'T'), "
+                         "('03', '支票', 1, 'T'), ('09', '多帐户', 9, 'T')");
+    }
+    std::unique_ptr<TFormCG_RKD> window()
+    {
+        auto w = std::make_unique<TFormCG_RKD>(nullptr, *dm, false);
+        return w;
+    }
+    void open(TFormCG_RKD& w, const QString& id)
+    {
+        w.Edit_ID->setText(id);
+        w.Edit_IDExit();
+    }
+    QVariant line(TFormCG_RKD& w, int row, const char* field) { return w.document().lines().value(row, field); }
+    QVariant head(TFormCG_RKD& w, const char* field) { return w.document().headerValue(field); }
+    // Types into a line cell as the grid does.
+    void type(TFormCG_RKD& w, int row, const char* field, const QString& text)
+    {
+        auto* model = w.grid().view()->model();
+        const int c = w.document().lines().columnIndex(field);
+        model->setData(model->index(row, c), text, Qt::EditRole);
+    }
+    void storeStockIn(const QString& id, const char* sh, const char* pzh, double xjs, double ejs)
+    {
+        db::Query h(conn(), "insert into RKD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, ZDR, SH, PZH, XJS, EJS, ZDZK, PJLX) "
+                            "values (:id, '2024-05-06 00:00:00', 'G1', '甲供货商', 'PD1', '采购部', '张三', :sh, :pzh, :x, "
+                            ":e, 100, '1')");
+        h.bind("id", id).bind("sh", sh).bind("pzh", pzh).bind("x", xjs).bind("e", ejs).exec();
+        db::Query l(conn(), "insert into RKD_MX (ID, NB, XH, YPBM, YPMC, SL, YJ, ZK, DJ, JE, HJ, PFJ) values "
+                            "(:id, 1, 11, 'Y1', '阿莫西林', 3, 12, 80, 9.6, 28.8, 28.8, 12)");
+        l.bind("id", id).exec();
+    }
+};
+
+}  // namespace
+
+TEST_P(StockInFormTest, NewAndStoredDocumentsAndTheRightsOfLoading)
+{
+    auto w = window();
+    open(*w, "N1");
+    ASSERT_TRUE(w->document().isNew());
+    EXPECT_EQ(head(*w, "ZDZK").toDouble(), 100);
+    EXPECT_EQ(head(*w, "JSFSBM").toString(), "01") << "the workstation's settlement method";
+    EXPECT_EQ(head(*w, "DWBM").toString(), "G1");
+    EXPECT_EQ(head(*w, "FKQX").toInt(), 30);
+    EXPECT_EQ(head(*w, "BMBM").toString(), "PD1") << "the operator's department";
+    EXPECT_EQ(w->stYINFYE->text(), "120.5");
+    EXPECT_EQ(w->stYUFYE->text(), "") << "a zero balance shows nothing";
+    EXPECT_EQ(w->document().lines().count(), 1);
+    EXPECT_FALSE(w->tbSave->isEnabled());
+    EXPECT_FALSE(w->tbDelete->isEnabled());
+
+    storeStockIn("S1", "F", "", 0, 0);
+    open(*w, "S1");
+    EXPECT_FALSE(w->document().isNew());
+    EXPECT_EQ(w->ComboBox_PJLX->currentIndex(), 1);
+    EXPECT_EQ(line(*w, 0, "ZKJE").toDouble(), 7.2) << "36 at list price less 28.80";
+    EXPECT_EQ(head(*w, "ZZK").toDouble(), 7.2);
+    EXPECT_EQ(w->grid().footerText(w->grid().columnOf("PFJ")), "36.00") << "the sale value, 3 x 12";
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    // Rights: a new number needs Add; another maker's document needs SEE_ALL_DJ.
+    struct Case {
+        const char* bill;
+        const char* other;
+        const char* id;
+        bool opens;
+    };
+    db::exec(conn(), "update RKD_ZB set ZDR='李四' where ID='S1'");
+    const Case cases[] = {{"'RKD1'", "", "N2", false},          {"'RKD1','RKD2'", "", "N2", true},
+                          {"'RKD1'", "", "S1", false},          {"'RKD1'", "'SEE_ALL_DJ'", "S1", true}};
+    dm->LoginName = "zs";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bill) + c.other + c.id);
+        dm->BillRights = c.bill;
+        dm->OtherRights = c.other;
+        prompter.clear();
+        w->Edit_ID->clear();
+        open(*w, c.id);
+        EXPECT_EQ(w->document().isOpen(), c.opens);
+        EXPECT_EQ(w->Edit_ID->text().isEmpty(), !c.opens);
+        EXPECT_EQ(prompter.count(), c.opens ? 0 : 1);
+    }
+}
+
+TEST_P(StockInFormTest, HotKeysDiscountAndOptions)
+{
+    auto w = window();
+    open(*w, "N1");
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 10);
+
+    // 406 asks for the discount; every line takes it once.
+    auto answer = [](const QString& text) {
+        testkit::onNextModal([text](QWidget* dialog) {
+            auto* q = qobject_cast<TFormInputQuery*>(dialog);
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(q->windowTitle(), "整单折扣");
+            q->Edit1->setText(text);
+            q->accept();
+        });
+    };
+    answer("80");
+    EXPECT_TRUE(w->RunCommand(406));
+    EXPECT_EQ(head(*w, "ZDZK").toDouble(), 80);
+    EXPECT_EQ(w->WholeDiscount, 80);
+    EXPECT_EQ(line(*w, 0, "ZK").toDouble(), 80);
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 8) << "DJ from YJ 10 at 80%";
+    answer("八十");
+    w->RunCommand(406);
+    EXPECT_EQ(head(*w, "ZDZK").toDouble(), 100) << "no number gives 100";
+
+    // Approved: the commands of editing are inert; the close guard does not ask.
+    storeStockIn("A1", "T", "", 0, 0);
+    open(*w, "A1");
+    ASSERT_TRUE(w->document().approved());
+    EXPECT_FALSE(w->RunCommand(406));
+    EXPECT_FALSE(w->RunCommand(322));
+    EXPECT_FALSE(w->RunCommand(801));
+    EXPECT_TRUE(w->RunCommand(101));
+    EXPECT_FALSE(w->Edit_XF->isEnabled());
+    EXPECT_TRUE(w->Edit_PJHM->isEnabled()) << "the invoice stays editable";
+    w->Edit_PJHM->setText("FP-1");
+    w->ComboBox_PJLX->setCurrentIndex(2);
+    w->CheckBox_Price1->setChecked(true);
+    prompter.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(prompter.count(), 0);
+
+    auto again = window();
+    EXPECT_EQ(again->ComboBox_PJLX->currentIndex(), 2) << "options survive reopening";
+    EXPECT_TRUE(again->CheckBox_Price1->isChecked());
+    EXPECT_FALSE(again->CheckBox_Price2->isChecked());
+}
+
+TEST_P(StockInFormTest, AddMedicineLineModesAndGates)
+{
+    testkit::PickerScript matches("TFormShowYP");
+    testkit::PickerScript drugs("TFormChoiceYP");
+    dm->Settings.RT = 17;
+    auto w = window();
+    open(*w, "N1");
+    RowSet& lines = w->document().lines();
+
+    struct Case {
+        const char* text;
+        int mode;
+        bool filled;        // the current line has a medicine before
+        bool ok;
+        int lines;          // afterwards
+        const char* drug;   // the last line's medicine
+    };
+    const Case cases[] = {
+        {"Y1", TFormCG_RKD::PickedCode, false, true, 1, "Y1"},
+        {"Y2", TFormCG_RKD::PickedCode, true, true, 1, "Y2"},    // replaces the current line's
+        {"690002", TFormCG_RKD::TypedCode, true, true, 1, "Y2"},
+        {"AMXL", TFormCG_RKD::ScannedText, false, true, 1, "Y1"},
+        {"AMXL", TFormCG_RKD::ScannedText, true, true, 2, "Y1"}, // appends
+        {"Y2", TFormCG_RKD::ScannedCode, true, true, 2, "Y2"},
+        {"81234560000000000001", TFormCG_RKD::TraceCode, true, true, 2, "Y1"},
+        {"Y3", TFormCG_RKD::PickedCode, false, false, 1, ""},    // approval document expired
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(c.mode) + (c.filled ? " filled" : ""));
+        open(*w, "C" + QString::number(++n));
+        w->setCurrentLine(0);
+        if (c.filled) {
+            ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+        }
+        prompter.clear();
+        EXPECT_EQ(w->AddMedicineLine(c.text, c.mode), c.ok);
+        EXPECT_EQ(lines.count(), c.lines);
+        EXPECT_EQ(lines.value(lines.count() - 1, "YPBM").toString(), c.drug);
+    }
+    EXPECT_EQ(prompter.texts(), QStringList({"该药品批准文件的效期已过！"}));
+
+    // A new line: one piece, the warehouse of its storage condition, the price from GZJ or JJ.
+    open(*w, "N9");
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::PickedCode));
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 1);
+    EXPECT_EQ(line(*w, 0, "SS").toDouble(), 1);
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 8) << "GZJ first";
+    EXPECT_EQ(line(*w, 0, "RT").toDouble(), 13);
+    EXPECT_EQ(line(*w, 0, "LSJ").toDouble(), 11);
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 10) << "JJ when GZJ is 0";
+    EXPECT_EQ(line(*w, 0, "RT").toDouble(), 17) << "RT 0 takes the set's rate";
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K2") << "the warehouse of its storage condition";
+    EXPECT_EQ(line(*w, 0, "JG").toString(), "T");
+
+    // Trace code: booked on the line; a second time it is a duplicate.
+    open(*w, "N10");
+    type(*w, 0, "YPBM", "81234560000000000001");
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+    ASSERT_EQ(w->traceCodes().count(), 1);
+    EXPECT_FALSE(line(*w, 0, "UID").toString().isEmpty());
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "") << "no platform answer: the batch stays empty";
+    prompter.clear();
+    w->navInsertClick();
+    type(*w, 1, "YPBM", "81234560000000000001");
+    EXPECT_EQ(prompter.texts(), QStringList({"该电子监管码重复(已扫过)！"}));
+    EXPECT_TRUE(line(*w, 1, "YPBM").toString().isEmpty());
+    prompter.clear();
+    type(*w, 0, "YPBM", "Y2");
+    EXPECT_EQ(prompter.texts(), QStringList({"该行已输入有[电子监管码]，不能再修改[药品编码]！"}));
+    w->setCurrentLine(0);
+    w->navDeleteClick();
+    EXPECT_EQ(w->traceCodes().count(), 0) << "a deleted line takes its codes along";
+
+    // No match: No ends, Yes opens the picker's add-new mode. Several: cancel ends.
+    open(*w, "N11");
+    prompter.answerNo();
+    EXPECT_FALSE(w->AddMedicineLine("XYZ", TFormCG_RKD::ScannedText));
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y2"}; };
+    prompter.answerYes();
+    EXPECT_FALSE(w->AddMedicineLine("XYZ", TFormCG_RKD::ScannedText)) << "the inner call filled the line";
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y2");
+    matches.ok = false;
+    EXPECT_FALSE(w->AddMedicineLine("A", TFormCG_RKD::TypedCode));
+    EXPECT_EQ(lines.count(), 1);
+
+    // Supplier scope: G2 deals in 中成药 only.
+    ASSERT_TRUE(w->EnterSupplier("G2", false));
+    prompter.clear();
+    EXPECT_FALSE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedCode));
+    EXPECT_EQ(prompter.texts(), QStringList({"该药品不属于当前供货商的经营范围！"}));
+
+    // GSP: nothing by hand until an acceptance is the reference.
+    dm->Settings.GspCheck = true;
+    prompter.clear();
+    EXPECT_FALSE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    EXPECT_TRUE(prompter.last().text.startsWith("根据GSP要求，必须先验收才能入库！"));
+    w->FromAcceptance = true;
+    dm->Settings.GspCheck = false;
+    EXPECT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+}
+
+TEST_P(StockInFormTest, PricesFromTheLastStockInAndFranchise)
+{
+    storeStockIn("OLD", "T", "", 0, 0);
+    auto w = window();
+    w->CheckBox_Price1->setChecked(true);
+    open(*w, "N1");
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    EXPECT_EQ(line(*w, 0, "YJ").toDouble(), 12);
+    EXPECT_EQ(line(*w, 0, "ZK").toDouble(), 80);
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 9.6);
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 9.6) << "one piece";
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedCode));
+    EXPECT_EQ(line(*w, 1, "DJ").toDouble(), 8) << "never delivered: GZJ";
+
+    // Ticking the box reprices the lines through the supplier entry.
+    w->CheckBox_Price1->setChecked(false);
+    open(*w, "N3");
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedCode));
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 10);
+    w->document().setHeaderValue("ZDZK", 90);
+    w->WholeDiscountChanged();
+    EXPECT_EQ(line(*w, 1, "ZK").toDouble(), 90);
+    w->CheckBox_Price1->setChecked(true);
+    w->CheckBoxPriceClick();
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 9.6) << "the earlier stock-in";
+    EXPECT_EQ(line(*w, 1, "DJ").toDouble(), 10) << "never delivered: the medicine's JJ";
+    EXPECT_EQ(line(*w, 1, "JE").toDouble(), 10);
+    EXPECT_EQ(w->document().headerValue("ZHJ").toDouble(),
+              line(*w, 0, "HJ").toDouble() + line(*w, 1, "HJ").toDouble());
+
+    dm->Settings.IsFranchiseDept = true;
+    open(*w, "N2");
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::PickedCode));
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 0) << "a franchise store sets no price";
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 0);
+}
+
+TEST_P(StockInFormTest, FieldCascadeAndTextRules)
+{
+    auto w = window();
+    open(*w, "N1");
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    type(*w, 0, "SL", "25");
+    EXPECT_EQ(line(*w, 0, "JS").toDouble(), 2);
+    EXPECT_EQ(line(*w, 0, "SS").toDouble(), 5);
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 250);
+    type(*w, 0, "JS", "3");
+    EXPECT_EQ(line(*w, 0, "SS").toDouble(), 0);
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 30);
+    EXPECT_EQ(head(*w, "ZHJ").toDouble(), 300);
+    EXPECT_EQ(head(*w, "YJS").toDouble(), 300);
+
+    // DJ with YJ 0 and ZK 80 gives YJ = DJ / 0.8; ZKJE follows.
+    w->document().lines().setValue(0, "YJ", 0);
+    w->document().lines().setValue(0, "ZK", 80);
+    type(*w, 0, "DJ", "8");
+    EXPECT_EQ(line(*w, 0, "YJ").toDouble(), 10);
+    EXPECT_EQ(line(*w, 0, "ZKJE").toDouble(), 60) << "30 x 10 less 240";
+    // JE typed changes only HJ.
+    type(*w, 0, "JE", "200");
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 8);
+    EXPECT_EQ(line(*w, 0, "HJ").toDouble(), 200 + line(*w, 0, "SE").toDouble());
+    // ZK 100: no discount amount.
+    type(*w, 0, "ZK", "100");
+    EXPECT_TRUE(line(*w, 0, "ZKJE").isNull());
+
+    // Shelf life 360 fills the expiry from the production date.
+    type(*w, 0, "SCRQ", "2024-01-01");
+    EXPECT_EQ(line(*w, 0, "YXQZ").toDate(), QDate(2024, 1, 1).addDays(360));
+    // A batch is taken on an "A" line only; a warehouse code is looked up in the stock department.
+    type(*w, 0, "SCPH", "B1");
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "B1");
+    type(*w, 0, "CKBM", "K1");
+    EXPECT_EQ(line(*w, 0, "CKMC").toString(), "常温库");
+    EXPECT_EQ(w->LastWarehouse, "K1");
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedCode));
+    type(*w, 1, "SCPH", "B2");
+    EXPECT_TRUE(line(*w, 1, "SCPH").toString().isEmpty()) << "an M line ignores a typed batch";
+    EXPECT_EQ(line(*w, 1, "CKBM").toString(), "K1") << "no condition: the last warehouse";
+    type(*w, 1, "YXQZ", "2026-01-01");
+    EXPECT_TRUE(line(*w, 1, "YXQZ").isNull()) << "no shelf life, no expiry";
+    testkit::PickerScript warehouses("TFormChoiceCK");
+    warehouses.result = {{"BM", "K2"}, {"MC", "阴凉库"}};
+    w->setCurrentLine(1);
+    w->PickWarehouseClick();
+    EXPECT_EQ(warehouses.args.value("DeptCode").toString(), "PD1");
+    EXPECT_EQ(line(*w, 1, "CKBM").toString(), "K2");
+    EXPECT_EQ(w->LastWarehouse, "K2");
+    type(*w, 1, "CKBM", "K9");
+    EXPECT_EQ(warehouses.runs, 2) << "an unknown code opens the picker";
+    type(*w, 1, "YXFL", "处方药");
+    EXPECT_EQ(db::scalar(conn(), "select YXFL from BM_YP where BM='Y2'").toString(), "处方药");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
+TEST_P(StockInFormTest, DepartmentChangeAndSupplierEntry)
+{
+    auto w = window();
+    open(*w, "N1");
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    EXPECT_EQ(w->DefaultWarehouse, "") << "two warehouses: no default";
+
+    // A supplier with its department and employee: the lines get that department's warehouse,
+    // and the handler is the supplier's employee after the change.
+    ASSERT_TRUE(w->EnterSupplier("G2", false));
+    EXPECT_EQ(head(*w, "BMBM").toString(), "PD2");
+    EXPECT_EQ(w->DefaultWarehouse, "K3");
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K3");
+    EXPECT_EQ(head(*w, "JBRBM").toString(), "E1");
+
+    // The department box clears the handler and refills the warehouses.
+    w->cbBM->setCurrentIndex(w->cbBM->findData("PD1"));
+    w->cbBMChange();
+    EXPECT_EQ(head(*w, "JBRBM").toString(), "");
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K2") << "its storage condition's warehouse";
+
+    // Typed text that matches nothing leaves the header as it was.
+    w->Edit_DWBM->setText("NOBODY");
+    w->Edit_DWBMExit();
+    EXPECT_EQ(prompter.texts(), QStringList({"无符合条件的供货商！"}));
+    EXPECT_EQ(head(*w, "DWBM").toString(), "G2");
+    EXPECT_EQ(head(*w, "BMBM").toString(), "PD1");
+
+    // A program code of nobody: the first supplier; without suppliers, a made one.
+    dm->Settings.DEFAULT_GHS = "NONE";
+    open(*w, "N2");
+    EXPECT_EQ(head(*w, "DWBM").toString(), "G1");
+    db::exec(conn(), "delete from BM_WLDW");
+    open(*w, "N3");
+    EXPECT_EQ(head(*w, "DWBM").toString(), "10001");
+    EXPECT_EQ(db::scalar(conn(), "select MC from BM_WLDW where BM='10001'").toString(), "我的供货商");
+}
+
+TEST_P(StockInFormTest, SettlementLinesAndAmounts)
+{
+    auto w = window();
+    open(*w, "N1");
+    RowSet& js = w->settlementLines();
+    auto choose = [&](const char* code) {
+        w->cbJSFS->setCurrentIndex(w->cbJSFS->findData(code));
+        w->SettlementMethodChosen();
+    };
+    choose("09");
+    ASSERT_EQ(js.count(), 3) << "one per other method";
+    EXPECT_EQ(js.value(2, "XH").toInt(), 3);
+    EXPECT_EQ(js.value(1, "BM").toString(), "02");
+    choose("02");
+    ASSERT_EQ(js.count(), 1);
+    EXPECT_EQ(head(*w, "JSFSMC").toString(), "银行");
+
+    // Paid now on two lines: all on the first.
+    choose("09");
+    w->document().setHeaderValue("ZHJ", 1000);
+    w->document().setHeaderValue("TJE", 10);
+    w->AmountsToSettle();
+    EXPECT_EQ(head(*w, "YJS").toDouble(), 990);
+    w->Edit_XF->setText("500");
+    Q_EMIT w->Edit_XF->editingFinished();
+    EXPECT_EQ(js.value(0, "JSJE").toDouble(), 500);
+    EXPECT_TRUE(js.value(1, "JSJE").isNull());
+    EXPECT_EQ(head(*w, "WJS").toDouble(), 490);
+    EXPECT_EQ(head(*w, "EJS").toDouble(), 500);
+
+    // While the allocation lays the amount out, a change leaves the lines alone.
+    w->allocating = true;
+    js.setValue(1, "JSJE", 200);
+    w->document().setHeaderValue("XJS", 300);
+    w->PaidNowChanged();
+    EXPECT_EQ(js.value(0, "JSJE").toDouble(), 500);
+    EXPECT_EQ(js.value(1, "JSJE").toDouble(), 200);
+}
+
+TEST_P(StockInFormTest, UnapprovalRefusals)
+{
+    storeStockIn("P1", "T", "记-1", 0, 0);
+    storeStockIn("P2", "T", "", 100, 150);
+    storeStockIn("P3", "T", "", 100, 100);
+    auto w = window();
+    int audits = 0;
+    w->AuditDocument = [&](bool approve) {
+        EXPECT_FALSE(approve);
+        ++audits;
+    };
+    open(*w, "P1");
+    w->btNotOKClick();
+    open(*w, "P2");
+    w->btNotOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"该单已记帐，取消审核前，请先反记帐(编制)！", "该单已有其它相关结算记录，不能取消审核！"}));
+    EXPECT_EQ(audits, 0);
+    open(*w, "P3");
+    w->btNotOKClick();
+    EXPECT_EQ(audits, 1);
+}
+
+INSTANTIATE_BOTH_KINDS(StockInFormTest);
