@@ -141,8 +141,11 @@ private:
     bool stores(int column) const;
     QString describeKey(const Row& r) const;
     QString asRead(const Row& r, QList<QPair<QString, QVariant>>& params) const;
-    void writeRow(Row& r, QVector<Written>& written);
+    // A row parked by writeMoves is found by its parking key instead of as read (checked there).
+    void writeRow(Row& r, QVector<Written>& written, const QVector<QVariant>* parkedAt = nullptr);
     void writeModified(const QVector<int>& rows, QVector<Written>& written);
+    void writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written);
+    QVector<QVariant> park(const Row& r, const QVector<int>& keys);
     void writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types);
     void settle(const QVector<Written>& written, bool committed);
 
