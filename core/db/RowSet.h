@@ -99,7 +99,8 @@ public:
     // Writes every pending change in one transaction (joining the caller's when there is one).
     // Throws ConcurrentChange or db::DbError; the pending changes then stay as they were. The
     // changes are merged when the outermost transaction commits; an inserted row then holds the
-    // values the database gave it (its generated key, defaults) as read and as current.
+    // values the database gave it (its generated key, defaults) as read and as current. Rows may
+    // take each other's keys (a swap, a renumbering): the save ends as if they moved one at a time.
     void ApplyUpdates();
     // A document's save: the sets (header first, then lines …), all on one connection, written in
     // one transaction (joining the caller's) in the order given. All or nothing: on any failure
