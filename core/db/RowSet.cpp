@@ -448,7 +448,7 @@ ConcurrentChange changedMeanwhile(const QString& key)
 
 }  // namespace
 
-void RowSet::writeRow(Row& r, QVector<Written>& written)
+void RowSet::writeRow(Row& r, QVector<Written>& written, const QVector<QVariant>* parkedAt)
 {
     const db::Dialect& d = c_.dialect();
     const QString t = table_.sql(d);
@@ -513,7 +513,19 @@ void RowSet::writeRow(Row& r, QVector<Written>& written)
     }
     if (sets.isEmpty())
         return;
-    const QString where = asRead(r, params);
+    QString where;
+    if (parkedAt) {
+        QStringList at;
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (!columns_[i].key)
+                continue;
+            at << d.identifier(columns_[i].name) + QStringLiteral("=:o%1").arg(i);
+            params << qMakePair(QStringLiteral("o%1").arg(i), (*parkedAt)[i]);
+        }
+        where = at.join(QStringLiteral(" AND "));
+    } else {
+        where = asRead(r, params);
+    }
     const int n = db::exec(c_, QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + sets.join(u',') +
                                    QStringLiteral(" WHERE ") + where,
                            params);
@@ -546,12 +558,17 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
             types.insert(q.value(0).toString().toLower(), {q.value(1).toString(), q.value(2).toString()});
     }
     QMap<QVector<int>, QVector<int>> groups;  // the columns a row changes -> such rows
+    QVector<int> moving;                      // rows that change their key
     for (int at : rows) {
         Row& r = rows_[at];
         QVector<int> changed;
         for (int i = 0; i < columns_.size(); ++i)
             if (stores(i) && !sameValue(r.current[i], r.original[i]))
                 changed << i;
+        if (std::any_of(keys.begin(), keys.end(), [&](int k) { return changed.contains(k); })) {
+            moving << at;
+            continue;
+        }
         bool batch = !types.isEmpty() && !changed.isEmpty();
         for (int k : keys)
             batch = batch && !r.original[k].isNull();
@@ -570,6 +587,127 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
         for (int from = 0; from < g.value().size(); from += step)
             writeBatch(g.value().mid(from, step), g.key(), types);
     }
+    writeMoves(moving, keys, written);
+}
+
+namespace {
+
+// A key as text, for finding which row holds a key: numbers by value, whatever type they were read as.
+QString keyText(const QVector<QVariant>& values, const QVector<int>& keys)
+{
+    QString text;
+    for (int k : keys) {
+        const QVariant& v = values[k];
+        if (v.isNull())
+            text += QChar(1);
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                 v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong)
+            text += QString::number(v.toDouble(), 'g', 17);
+        else if (v.typeId() == QMetaType::QDateTime)
+            text += v.toDateTime().toString(Qt::ISODateWithMs);
+        else
+            text += v.toString();
+        text += QChar(31);
+    }
+    return text;
+}
+
+}  // namespace
+
+void RowSet::writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written)
+{
+    // A row may take a key only once the row that held it has left it: each row waits for the
+    // one whose old key it takes, so the rows are written from the end of each such chain. A ring
+    // (a swap, a rotation) has no end: its first row is parked under a key no row holds, which
+    // frees its old key for the ring, and takes its own new key last.
+    QMultiHash<QString, int> holder;  // old key -> position in rows
+    for (int j = 0; j < rows.size(); ++j)
+        holder.insert(keyText(rows_[rows[j]].original, keys), j);
+    QVector<int> waitsFor(rows.size(), -1);
+    for (int j = 0; j < rows.size(); ++j) {
+        const Row& r = rows_[rows[j]];
+        for (int h : holder.values(keyText(r.current, keys)))
+            if (h != j && std::all_of(keys.begin(), keys.end(), [&](int k) {
+                    return sameValue(rows_[rows[h]].original[k], r.current[k]);
+                }))
+                waitsFor[j] = h;
+    }
+    enum : char { Waiting, OnPath, Done };
+    QVector<char> state(rows.size(), Waiting);
+    for (int s = 0; s < rows.size(); ++s) {
+        QVector<int> path;
+        int x = s;
+        while (x >= 0 && state[x] == Waiting) {
+            state[x] = OnPath;
+            path << x;
+            x = waitsFor[x];
+        }
+        // Two rows that take one key are no ring: the second write meets the key's unique index.
+        std::optional<QVector<QVariant>> parked;
+        const int ring = x >= 0 && state[x] == OnPath ? x : -1;
+        if (ring >= 0)
+            parked = park(rows_[rows[ring]], keys);
+        for (auto j = path.crbegin(); j != path.crend(); ++j) {
+            writeRow(rows_[rows[*j]], written, *j == ring ? &*parked : nullptr);
+            state[*j] = Done;
+        }
+    }
+}
+
+QVector<QVariant> RowSet::park(const Row& r, const QVector<int>& keys)
+{
+    // The parking key is the old key with one changing column set to a value no row of the table
+    // holds there: below the least number or date, or a short text found free.
+    const db::Dialect& d = c_.dialect();
+    const QString t = table_.sql(d);
+    const auto ordered = [this](int k) {
+        const QString& lx = columns_[k].LX;
+        return lx == QLatin1String("int") || lx == QLatin1String("identity") || lx == QLatin1String("numeric") ||
+               lx == QLatin1String("datetime");
+    };
+    int column = -1;
+    for (int k : keys) {
+        if (sameValue(r.current[k], r.original[k]))
+            continue;
+        if (column < 0 || ordered(k))
+            column = k;
+        if (ordered(k))
+            break;
+    }
+    const QString col = d.identifier(columns_[column].name);
+    const QString& lx = columns_[column].LX;
+    QVariant free;
+    if (!ordered(column)) {
+        // Short texts first, so that any column length takes them.
+        static const QString marks = QStringLiteral("~#!$&*+=?@^|");
+        for (qsizetype n = 0; free.isNull(); ++n) {
+            QString text;
+            for (qsizetype m = n; text.isEmpty() || m > 0; m /= marks.size())
+                text += marks[m % marks.size()];
+            if (db::scalar(c_, QStringLiteral("SELECT COUNT(*) FROM ") + t + QStringLiteral(" WHERE ") + col +
+                                   QStringLiteral("=:v"),
+                           {{QStringLiteral("v"), text}})
+                    .toInt() == 0)
+                free = text;
+        }
+    } else {
+        const QVariant least =
+            fromDatabase(column, db::scalar(c_, QStringLiteral("SELECT MIN(") + col + QStringLiteral(") FROM ") + t));
+        if (lx == QLatin1String("datetime"))
+            free = (least.isNull() ? QDateTime(QDate(2000, 1, 1), QTime(0, 0)) : least.toDateTime()).addDays(-1);
+        else if (lx == QLatin1String("numeric"))
+            free = std::floor(least.toDouble()) - 1;
+        else
+            free = least.toLongLong() - 1;
+    }
+    // Parking writes the row as read, so that is where it is checked; the move from the parking
+    // key later finds it by that key alone.
+    Row parked = r;
+    parked.current = r.original;
+    parked.current[column] = typed(column, free);
+    QVector<Written> unused;
+    writeRow(parked, unused);
+    return parked.current;
 }
 
 void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types)

@@ -102,7 +102,8 @@ public:
     // Writes every pending change in one transaction (joining the caller's when there is one).
     // Throws ConcurrentChange or db::DbError; the pending changes then stay as they were. The
     // changes are merged when the outermost transaction commits; an inserted row then holds the
-    // values the database gave it (its generated key, defaults) as read and as current.
+    // values the database gave it (its generated key, defaults) as read and as current. Rows may
+    // take each other's keys (a swap, a renumbering): the save ends as if they moved one at a time.
     void ApplyUpdates();
     // A document's save: the sets (header first, then lines …), all on one connection, written in
     // one transaction (joining the caller's) in the order given. All or nothing: on any failure
@@ -174,8 +175,11 @@ private:
     bool stores(int column) const;
     QString describeKey(const Row& r) const;
     QString asRead(const Row& r, QList<QPair<QString, QVariant>>& params) const;
-    void writeRow(Row& r, QVector<Written>& written);
+    // A row parked by writeMoves is found by its parking key instead of as read (checked there).
+    void writeRow(Row& r, QVector<Written>& written, const QVector<QVariant>* parkedAt = nullptr);
     void writeModified(const QVector<int>& rows, QVector<Written>& written);
+    void writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written);
+    QVector<QVariant> park(const Row& r, const QVector<int>& keys);
     void writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types);
     void settle(const QVector<Written>& written, bool committed);
 

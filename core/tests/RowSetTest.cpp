@@ -3,6 +3,8 @@
 #include "CatalogueRows.h"
 #include "TestDatabase.h"
 
+#include <functional>
+
 namespace {
 
 CatalogueColumn col(int xh, const QString& mc, const QString& lx, int kd, int xsw, bool key)
@@ -132,6 +134,154 @@ TEST_P(RowSetTest, AnEditedKeyIsWrittenByTheOriginalKey)
     EXPECT_EQ(mc(20), "line 2");
     EXPECT_EQ(mc(2), "");
     EXPECT_EQ(rs.FindByOriginalKey({"D1", 20}), 1);
+}
+
+namespace {
+
+// The lines of the documents K1 (a copy of D1's three lines) and K2 (one line), as "ID/NB/MC".
+QString documentsK(db::Connection& c)
+{
+    QStringList lines;
+    db::Query q(c, "SELECT ID, NB, MC FROM XS_T WHERE ID IN ('K1', 'K2') ORDER BY ID, NB");
+    q.exec();
+    while (q.next())
+        lines << q.value(0).toString() + u'/' + q.value(1).toString() + u'/' + q.value(2).toString();
+    return lines.join(", ");
+}
+
+void makeDocumentsK(db::Connection& c)
+{
+    db::exec(c, "DELETE FROM XS_T WHERE ID IN ('K1', 'K2')");
+    db::exec(c, "INSERT INTO XS_T (ID, NB, MC, SL, RQ, ZP) SELECT 'K1', NB, MC, SL, RQ, ZP FROM XS_T WHERE ID='D1'");
+    db::exec(c, "INSERT INTO XS_T (ID, NB, MC, SL) VALUES ('K2', 1, 'other', 0)");
+}
+
+void openDocumentsK(RowSet& rs, const QString& where = "1=1")
+{
+    rs.Open("SELECT * FROM XS_T WHERE ID IN ('K1', 'K2') AND " + where + " ORDER BY ID, NB", {}, "XS_T");
+}
+
+}  // namespace
+
+// Lines that take each other's keys in one save (a swap, a ring, a renumbering) are written as if
+// moved one at a time, whatever order the set holds them in.
+TEST_P(RowSetTest, LinesThatTakeEachOthersKeysAreSaved)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RowSet&)> edit;
+        QString expected;
+        bool fourLines = false;  // K1 has a fourth line
+    };
+    const auto renumberK1 = [](RowSet& rs) {
+        int nb = 0;
+        for (int r = 0; r < rs.count(); ++r)
+            if (rs.value(r, "ID").toString() == "K1")
+                rs.setValue(r, "NB", ++nb);
+    };
+    const QList<Case> cases = {
+        {"swap of two", [](RowSet& rs) { rs.setValue(0, "NB", 2); rs.setValue(1, "NB", 1); },
+         "K1/1/line 2, K1/2/line 1, K1/3/line 3, K2/1/other"},
+        {"rotation of three",
+         [](RowSet& rs) {
+             rs.setValue(0, "NB", 2);
+             rs.setValue(1, "NB", 3);
+             rs.setValue(2, "NB", 1);
+         },
+         "K1/1/line 3, K1/2/line 1, K1/3/line 2, K2/1/other"},
+        {"renumbered after deleting a middle line and a sort",
+         [&](RowSet& rs) {
+             rs.Remove(1);
+             rs.Sort("MC", Qt::DescendingOrder);
+             renumberK1(rs);
+             const int a = rs.Append();
+             rs.setValue(a, "ID", "K1");
+             rs.setValue(a, "NB", 4);
+             rs.setValue(a, "MC", "new");
+         },
+         "K1/1/line 4, K1/2/line 3, K1/3/line 1, K1/4/new, K2/1/other", true},
+        {"renumbered after a sort",
+         [&](RowSet& rs) {
+             rs.setValue(0, "MC", "c");
+             rs.setValue(1, "MC", "a");
+             rs.setValue(2, "MC", "b");
+             rs.Sort("MC", Qt::AscendingOrder);
+             renumberK1(rs);
+         },
+         "K1/1/a, K1/2/b, K1/3/c, K2/1/other"},
+        {"shifted down for a new first line",
+         [&](RowSet& rs) {
+             const int a = rs.Insert(0);
+             rs.setValue(a, "ID", "K1");
+             rs.setValue(a, "MC", "new");
+             renumberK1(rs);
+         },
+         "K1/1/new, K1/2/line 1, K1/3/line 2, K1/4/line 3, K2/1/other"},
+        {"text keys swapped", [](RowSet& rs) { rs.setValue(0, "ID", "K2"); rs.setValue(3, "ID", "K1"); },
+         "K1/1/other, K1/2/line 2, K1/3/line 3, K2/1/line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeDocumentsK(conn());
+        if (c.fourLines)
+            db::exec(conn(), "INSERT INTO XS_T (ID, NB, MC, SL) VALUES ('K1', 4, 'line 4', 6)");
+        RowSet rs(conn());
+        openDocumentsK(rs);
+        c.edit(rs);
+        try {
+            rs.ApplyUpdates();
+        } catch (const db::DbError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(documentsK(conn()), c.expected);
+        EXPECT_FALSE(rs.HasPendingUpdates());
+        // The keys as written are the keys as read: the set saves again.
+        for (int r = 0; r < rs.count(); ++r)
+            rs.setValue(r, "SL", 9);
+        ASSERT_NO_THROW(rs.ApplyUpdates());
+        EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE SL=9").toInt(), c.expected.count(u'/') / 2);
+    }
+}
+
+// Moving keys around does not lift the checks: a key another row outside the save holds, or a
+// change another user made to one of the moving rows, refuses the save with nothing written.
+TEST_P(RowSetTest, MovingKeysStillRefusesCollisionsAndConcurrentChanges)
+{
+    makeDocumentsK(conn());
+    const QString before = documentsK(conn());
+    {
+        RowSet rs(conn());
+        openDocumentsK(rs, "NB <= 2");  // K1's third line stays outside the set
+        rs.setValue(0, "NB", 2);
+        rs.setValue(1, "NB", 1);
+        rs.setValue(2, "ID", "K1");
+        rs.setValue(2, "NB", 3);
+        EXPECT_THROW(rs.ApplyUpdates(), db::DbError);
+        EXPECT_EQ(documentsK(conn()), before);
+        EXPECT_TRUE(rs.HasPendingUpdates());
+        EXPECT_EQ(rs.value(0, "NB").toInt(), 2);
+        rs.setValue(2, "NB", 4);
+        rs.ApplyUpdates();
+        EXPECT_EQ(documentsK(conn()), "K1/1/line 2, K1/2/line 1, K1/3/line 3, K1/4/other");
+    }
+    auto other = database().connect();
+    for (const char* change : {"UPDATE XS_T SET SL=99 WHERE ID='K1' AND NB=1", "UPDATE XS_T SET SL=99 WHERE ID='K1' AND NB=2",
+                               "DELETE FROM XS_T WHERE ID='K1' AND NB=2"}) {
+        SCOPED_TRACE(change);
+        makeDocumentsK(conn());
+        RowSet rs(conn());
+        openDocumentsK(rs);
+        rs.setValue(0, "NB", 2);
+        rs.setValue(1, "NB", 1);
+        rs.setValue(2, "MC", "edited");
+        const QString named = QString(change).right(4);
+        expectRefused(rs, *other, change, named);
+        const QString changed = documentsK(conn());
+        EXPECT_TRUE(changed == before || changed == "K1/1/line 1, K1/3/line 3, K2/1/other") << changed.toStdString();
+        EXPECT_TRUE(rs.HasPendingUpdates());
+        EXPECT_EQ(rs.value(0, "NB").toInt(), 2);
+    }
 }
 
 TEST_P(RowSetTest, AConcurrentChangeRefusesTheWholeBatch)

@@ -151,6 +151,38 @@ TEST_P(GoodsDocumentTest, SavesTwiceAfterDeletingAndSortingAndReadsBackTheSame)
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
 }
 
+// The lines are keyed by their position NB: a deletion and a sort in one save move the remaining
+// lines onto each other's positions, and each line keeps its identifier XH.
+TEST_P(GoodsDocumentTest, LinesKeyedByPositionSaveAfterADeletionAndASort)
+{
+    auto d = filled("R1", {{"A1", 1, 1}, {"B2", 2, 1}, {"C3", 3, 1}, {"D4", 4, 1}});
+    ASSERT_TRUE(d->Save(GoodsDocument::SaveMode::Approve, nullptr).ok);
+    QHash<QString, int> xh;
+    for (int r = 0; r < d->lines().count(); ++r)
+        xh.insert(d->lines().value(r, "YPBM").toString(), d->lines().value(r, "XH").toInt());
+
+    ASSERT_TRUE(d->RemoveLine(1));
+    d->lines().Sort("YPBM", Qt::DescendingOrder);
+    ASSERT_TRUE(d->Save(GoodsDocument::SaveMode::Approve, nullptr).ok);
+    EXPECT_EQ(storedLines("R1"), QStringList({"1:D4:4:4", "2:C3:3:3", "3:A1:1:1"}));
+    for (const QString& code : {QString("A1"), QString("C3"), QString("D4")})
+        EXPECT_EQ(db::scalar(conn(), "select XH from DHD_MX where ID='R1' and YPBM=:c", {{"c", code}}).toInt(),
+                  xh.value(code))
+            << code.toStdString();
+
+    // Loaded again, a new first line pushes every line down one position.
+    auto again = document();
+    ASSERT_EQ(again->Load("R1"), LoadResult::Loaded);
+    ASSERT_EQ(again->InsertLine(0), 0);
+    again->lines().setValue(0, "YPBM", "E5");
+    again->lines().setValue(0, "SL", 5);
+    again->lines().setValue(0, "DJ", 1);
+    again->LineFieldChanged(0, "DJ");
+    ASSERT_TRUE(again->Save(GoodsDocument::SaveMode::Approve, nullptr).ok);
+    EXPECT_EQ(storedLines("R1"), QStringList({"1:E5:5:5", "2:D4:4:4", "3:C3:3:3", "4:A1:1:1"}));
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
 TEST_P(GoodsDocumentTest, ChecksStopOnTheLineAndWriteNothing)
 {
     struct Case {
