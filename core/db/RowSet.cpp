@@ -448,7 +448,7 @@ ConcurrentChange changedMeanwhile(const QString& key)
 
 }  // namespace
 
-void RowSet::writeRow(Row& r, QVector<Written>& written, const QVector<QVariant>* parkedAt)
+void RowSet::writeRow(Row& r, QVector<Written>& written, const Cells* parkedAt)
 {
     const db::Dialect& d = c_.dialect();
     const QString t = table_.sql(d);
@@ -593,7 +593,8 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
 namespace {
 
 // A key as text, for finding which row holds a key: numbers by value, whatever type they were read as.
-QString keyText(const QVector<QVariant>& values, const QVector<int>& keys)
+template <class Values>
+QString keyText(const Values& values, const QVector<int>& keys)
 {
     QString text;
     for (int k : keys) {
@@ -643,7 +644,7 @@ void RowSet::writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVec
             x = waitsFor[x];
         }
         // Two rows that take one key are no ring: the second write meets the key's unique index.
-        std::optional<QVector<QVariant>> parked;
+        std::optional<Cells> parked;
         const int ring = x >= 0 && state[x] == OnPath ? x : -1;
         if (ring >= 0)
             parked = park(rows_[rows[ring]], keys);
@@ -654,7 +655,7 @@ void RowSet::writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVec
     }
 }
 
-QVector<QVariant> RowSet::park(const Row& r, const QVector<int>& keys)
+RowSet::Cells RowSet::park(const Row& r, const QVector<int>& keys)
 {
     // The parking key is the old key with one changing column set to a value no row of the table
     // holds there: below the least number or date, or a short text found free.
@@ -704,7 +705,7 @@ QVector<QVariant> RowSet::park(const Row& r, const QVector<int>& keys)
     // key later finds it by that key alone.
     Row parked = r;
     parked.current = r.original;
-    parked.current[column] = typed(column, free);
+    parked.current.set(column, typed(column, free));
     QVector<Written> unused;
     writeRow(parked, unused);
     return parked.current;

@@ -176,10 +176,10 @@ private:
     QString describeKey(const Row& r) const;
     QString asRead(const Row& r, QList<QPair<QString, QVariant>>& params) const;
     // A row parked by writeMoves is found by its parking key instead of as read (checked there).
-    void writeRow(Row& r, QVector<Written>& written, const QVector<QVariant>* parkedAt = nullptr);
+    void writeRow(Row& r, QVector<Written>& written, const Cells* parkedAt = nullptr);
     void writeModified(const QVector<int>& rows, QVector<Written>& written);
     void writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written);
-    QVector<QVariant> park(const Row& r, const QVector<int>& keys);
+    Cells park(const Row& r, const QVector<int>& keys);
     void writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types);
     void settle(const QVector<Written>& written, bool committed);
 
