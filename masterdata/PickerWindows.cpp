@@ -11,6 +11,7 @@
 #include "ChoiceSkCodeForm.h"
 #include "ChoiceYPForm.h"
 #include "ChoiceYP_KCForm.h"
+#include "InputJGBM1Form.h"
 #include "SearchYPForm.h"
 #include "ShowWLDWForm.h"
 
@@ -96,6 +97,16 @@ void RegisterPickerWindows()
         if (!grid || !grid->model())
             return nullptr;
         return picker(new TFormSearchYP(owner, *FormDM, *grid, r.args.value(QStringLiteral("Mode")).toInt()));
+    });
+    // The caller's line and trace codes, edited in place; the calling window owns the dialog.
+    Pickers::Register(QStringLiteral("TFormInputJGBM1"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        if (!r.rows || !r.record)
+            return nullptr;
+        if (auto* caller = qobject_cast<QWidget*>(r.args.value(QStringLiteral("owner")).value<QObject*>()))
+            owner = caller;
+        return picker(new TFormInputJGBM1(owner, *FormDM, r.args.value(QStringLiteral("Header")).toMap(), *r.record, *r.rows,
+                                          arg(r, "DocKind"), arg(r, "Business"),
+                                          r.args.value(QStringLiteral("UsedUids")).toStringList()));
     });
     Pickers::Register(QStringLiteral("TFormChoiceBM"), [](QWidget* owner, Pickers::Request&) {
         return picker(new TFormChoiceBM(owner, *FormDM), codeAndName<TFormChoiceBM>);

@@ -743,6 +743,52 @@ void TFormCG_RKD::PickWarehouseClick()
     lineUpdated(row);
 }
 
+void TFormCG_RKD::TraceCodesClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (text(lines.value(row, QStringLiteral("JG"))) != QLatin1String("T"))
+        return;
+    for (const auto& [field, label] : {std::pair{"YPBM", "药品编码"}, std::pair{"SCPH", "生产批号"}})
+        if (WarnIfEmpty(this, text(lines.value(row, QString::fromLatin1(field))), QString::fromUtf8(label))) {
+            setCurrentLine(row, QString::fromLatin1(field));
+            return;
+        }
+    QStringList used;
+    for (int r = 0; r < lines.count(); ++r) {
+        const QString uid = text(lines.value(r, QStringLiteral("UID")));
+        if (r != row && !uid.isEmpty())
+            used << uid;
+    }
+    const QVariantMap before = lineRecord(row);
+    QVariantMap line = before;
+    EnterTraceCodes(this, doc_->headerRecord(), line, *traceCodes_, doc_->kind().K, QStringLiteral("PurchaseWareHouseIn"),
+                    used);
+    // Every close of the window writes the line (the codes it booked stay booked): what it changed
+    // comes into the line, compared by day as the window keeps dates, an empty text as null.
+    const auto shown = [](const QVariant& v) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return text(v);
+    };
+    bool quantity = false;
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    for (auto it = line.cbegin(); it != line.cend(); ++it) {
+        const QString value = shown(it.value());
+        if (value == shown(before.value(it.key())) || lines.columnIndex(it.key()) < 0)
+            continue;
+        lines.setValue(row, it.key(), value.isEmpty() ? QVariant() : it.value());
+        quantity = quantity || it.key() == doc_->kind().quantityName;
+    }
+    doc_->calcEnabled = calc;
+    if (quantity)
+        lineFieldChanged(row, doc_->kind().quantityName);
+    lineUpdated(row);
+}
+
 void TFormCG_RKD::lineWarehouse(const QString& storageCondition, QString& code, QString& name)
 {
     code = DefaultWarehouse;
@@ -1079,6 +1125,12 @@ bool TFormCG_RKD::RunCommand(int command)
         if (command == 402) {
             grid().view()->setFocus();
             PickMedicinesClick();
+            return true;
+        }
+        if (command == 405) {
+            grid().view()->setFocus();
+            setCurrentLine(currentLine(), doc_->kind().quantityName);
+            TraceCodesClick();
             return true;
         }
         if (command == 406) {

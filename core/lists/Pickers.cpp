@@ -564,6 +564,18 @@ void SearchDrug(QWidget* owner, DataGrid& grid, int mode)
     Pickers::Run(QStringLiteral("TFormSearchYP"), request);
 }
 
+bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
+                     const QString& business, const QStringList& usedUids)
+{
+    Pickers::Request request;
+    request.rows = &codes;
+    request.record = &line;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("Header"), header},
+                    {QStringLiteral("DocKind"), docKind}, {QStringLiteral("Business"), business},
+                    {QStringLiteral("UsedUids"), usedUids}};
+    return Pickers::Run(QStringLiteral("TFormInputJGBM1"), request);
+}
+
 void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode)
 {
     if (drugCode.isEmpty())

@@ -32,6 +32,7 @@ struct Request {
     QStringList* codes = nullptr;
     RowSet* rows = nullptr;  // the several-match lists work over the caller's rows
     int* row = nullptr;      // and the row they stand on, in and out (a row set has no cursor)
+    QVariantMap* record = nullptr;  // a record the picker edits in place (a document line)
 };
 
 class Picker {
@@ -134,6 +135,13 @@ bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, 
 // 2 scan check): the grid's current line moves, and typed quantities go into its rows.
 void SearchDrug(QWidget* owner, DataGrid& grid, int mode);
 void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode);
+// The trace codes of one incoming line (TFormInputJGBM1) over the document's JG_JGDTB rows; header:
+// ID, BMBM, SH; line: NB, UID, YPBM, RKPH, SCPH, SCRQ, YXQZ; usedUids: those of the other lines.
+// Codes are added to and removed from 'codes' as they are scanned, and every close writes the line
+// (UID and RKPH; with codes also the count as quantity and the batch), so the caller copies the line
+// back whatever the answer. True when closed with OK; without the window nothing changes.
+bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
+                     const QString& business, const QStringList& usedUids = {});
 // The distinct non-empty values of one column of one table into a combo box ("全部" first when
 // withAll).
 void FillDistinctValues(db::Connection& c, const db::Name& table, const db::Name& column, QComboBox* combo,

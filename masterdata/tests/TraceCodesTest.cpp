@@ -1,11 +1,14 @@
 #include "InputJGBM1Form.h"
 #include "InputJGBM2Form.h"
+#include "PickerWindows.h"
 
 #include "app/DMForm.h"
 #include "db/RowSet.h"
+#include "lists/Pickers.h"
 #include "net/Http.h"
 #include "ui/DataGrid.h"
 #include "FakeWebPeer.h"
+#include "Modal.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -290,6 +293,53 @@ TEST_P(TraceCodesTest, ThePlatformAnswersOnlyWithTextAndAnEnterpriseId)
     EXPECT_EQ(e.scan(code(5), lookup), QString());
     EXPECT_EQ(e.count(), 1);
     e.close();
+}
+
+TEST_P(TraceCodesTest, TheIncomingWindowOpensThroughThePickerDoorAndWritesTheLineOnEveryClose)
+{
+    RegisterPickerWindows();
+    line["SCPH"] = "B1";
+    QString title;
+    QStringList shown;
+    testkit::onNextModal([&](QWidget* dialog) {
+        auto* w = qobject_cast<TFormInputJGBM1*>(dialog);
+        ASSERT_NE(w, nullptr);
+        title = w->windowTitle();
+        for (int i = 1; i <= 2; ++i) {
+            w->Edit_DrugCode->setText(code(i));
+            w->ScanEntered();
+        }
+        shown << w->lbCount->text();
+        w->btOK->click();
+    });
+    EXPECT_TRUE(EnterTraceCodes(nullptr, header, line, *codes, kind, "PurchaseWareHouseIn"));
+    EXPECT_EQ(title, QStringLiteral("[追溯码]输入窗口"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("    共2记录")});
+    EXPECT_EQ(line["SL"].toInt(), 2) << "the count is the quantity";
+    EXPECT_EQ(line["SCPH"].toString(), "B1");
+    const QString uid = line["UID"].toString();
+    EXPECT_TRUE(uid.startsWith("3")) << "the line's NB leads its UID";
+    ASSERT_EQ(listed(), (QStringList{code(1), code(2)}));
+    EXPECT_EQ(codes->value(0, "UID").toString(), uid);
+
+    // Cancelled after a third code: false, yet the code stays booked and the line counts it.
+    testkit::onNextModal([&](QWidget* dialog) {
+        auto* w = qobject_cast<TFormInputJGBM1*>(dialog);
+        ASSERT_NE(w, nullptr);
+        w->Edit_DrugCode->setText(code(3));
+        w->ScanEntered();
+        w->reject();
+    });
+    EXPECT_FALSE(EnterTraceCodes(nullptr, header, line, *codes, kind, "PurchaseWareHouseIn"));
+    EXPECT_EQ(line["SL"].toInt(), 3);
+    EXPECT_EQ(line["UID"].toString(), uid) << "the line keeps its UID";
+    EXPECT_EQ(codes->count(), 3);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    Pickers::Unregister("TFormInputJGBM1");
+    const QVariantMap kept = line;
+    EXPECT_FALSE(EnterTraceCodes(nullptr, header, line, *codes, kind, "PurchaseWareHouseIn"));
+    EXPECT_EQ(line, kept) << "without the window nothing changes";
 }
 
 INSTANTIATE_BOTH_KINDS(TraceCodesTest);

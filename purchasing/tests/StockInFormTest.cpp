@@ -5,6 +5,7 @@
 #include "Modal.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
+#include "docs/DocumentHelpers.h"
 #include "ui/DataGrid.h"
 #include "ui/InputQueryForm.h"
 
@@ -483,6 +484,98 @@ TEST_P(StockInFormTest, UnapprovalRefusals)
     open(*w, "P3");
     w->btNotOKClick();
     EXPECT_EQ(audits, 1);
+}
+
+TEST_P(StockInFormTest, TraceCodesOfTheCurrentLineThroughTheTraceWindow)
+{
+    // The trace window as the registry gives it: books two codes and writes the line, as the real
+    // one does when it closes.
+    testkit::PickerScript traces("TFormInputJGBM1");
+    QVariantMap given;
+    int givenRows = -1;
+    traces.act = [&](Pickers::Request& r) {
+        ASSERT_TRUE(r.record && r.rows);
+        given = *r.record;
+        givenRows = r.rows->count();
+        if (!traces.ok)
+            return;
+        QVariantMap& line = *r.record;
+        for (const char* code : {"81234560000000000001", "81234560000000000002"})
+            AddTraceCodeRow(*dm, line, *r.rows, "RKD", r.args.value("Header").toMap().value("ID").toString(), "PD1", code,
+                            "1");
+        line["SL"] = 2;
+        line["SCRQ"] = "2024-01-01";
+        line["YXQZ"] = "2026-01-01";
+    };
+    auto w = window();
+    open(*w, "N1");
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::PickedCode));
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::ScannedCode));
+    ASSERT_EQ(w->document().lines().count(), 2);
+
+    // A line without trace codes opens nothing; one without a batch is told so.
+    w->setCurrentLine(0);
+    EXPECT_TRUE(w->RunCommand(405));
+    w->setCurrentLine(1);
+    EXPECT_TRUE(w->RunCommand(405));
+    EXPECT_EQ(traces.runs, 0);
+    EXPECT_EQ(prompter.texts(), QStringList({"请先填写[生产批号]！"}));
+    EXPECT_EQ(w->grid().view()->currentIndex().column(), w->grid().columnOf("SCPH"));
+
+    // Cancelled: nothing changes.
+    type(*w, 1, "SCPH", "B1");
+    traces.ok = false;
+    const double amount = line(*w, 1, "JE").toDouble();
+    EXPECT_TRUE(w->RunCommand(405));
+    EXPECT_EQ(traces.runs, 1);
+    EXPECT_EQ(w->grid().view()->currentIndex().column(), w->grid().columnOf("SL")) << "the grid on the quantity";
+    EXPECT_EQ(given.value("NB").toInt(), 2);
+    EXPECT_EQ(given.value("SCPH").toString(), "B1");
+    EXPECT_EQ(traces.args.value("DocKind").toString(), "RKD");
+    EXPECT_EQ(traces.args.value("Business").toString(), "PurchaseWareHouseIn");
+    EXPECT_EQ(traces.args.value("Header").toMap().value("ID").toString(), "N1");
+    EXPECT_EQ(w->traceCodes().count(), 0);
+    EXPECT_EQ(line(*w, 1, "SL").toDouble(), 1);
+    EXPECT_TRUE(line(*w, 1, "UID").isNull());
+    EXPECT_EQ(line(*w, 1, "JE").toDouble(), amount);
+
+    // Confirmed: the codes are in the document's set, the line counts them and is priced for it.
+    traces.ok = true;
+    EXPECT_TRUE(w->RunCommand(405));
+    EXPECT_EQ(givenRows, 0);
+    ASSERT_EQ(w->traceCodes().count(), 2);
+    const QString uid = line(*w, 1, "UID").toString();
+    EXPECT_TRUE(uid.startsWith("2")) << "the line's NB leads its UID";
+    EXPECT_EQ(w->traceCodes().value(1, "UID").toString(), uid);
+    EXPECT_EQ(w->traceCodes().value(1, "DJID").toString(), "N1");
+    EXPECT_EQ(line(*w, 1, "SL").toDouble(), 2);
+    EXPECT_EQ(line(*w, 1, "JE").toDouble(), 2 * line(*w, 1, "DJ").toDouble());
+    EXPECT_EQ(line(*w, 1, "SCRQ").toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(line(*w, 1, "YXQZ").toDate(), QDate(2026, 1, 1)) << "the window's expiry, not the shelf life's";
+    EXPECT_EQ(head(*w, "ZSL").toDouble(), 3);
+    EXPECT_EQ(w->grid().footerText(w->grid().columnOf("SL")), "3");
+
+    // Another line's window is told the UIDs already in use.
+    w->setCurrentLine(0);
+    w->document().lines().setValue(0, "JG", "T");
+    w->document().lines().setValue(0, "SCPH", "B2");
+    traces.ok = false;
+    w->RunCommand(405);
+    EXPECT_EQ(traces.args.value("UsedUids").toStringList(), QStringList{uid});
+    EXPECT_EQ(prompter.count(), 1) << prompter.texts().join("|").toStdString();
+
+    // Approved: 405 is refused; the column's button only shows the codes.
+    storeStockIn("A1", "T", "", 0, 0);
+    db::exec(conn(), "update RKD_MX set JG='T', SCPH='B1', UID='1' where ID='A1'");
+    open(*w, "A1");
+    ASSERT_TRUE(w->document().approved());
+    const int runs = traces.runs;
+    EXPECT_FALSE(w->RunCommand(405));
+    EXPECT_EQ(traces.runs, runs);
+    w->setCurrentLine(0);
+    w->TraceCodesClick();
+    EXPECT_EQ(traces.runs, runs + 1);
+    EXPECT_EQ(traces.args.value("Header").toMap().value("SH").toString(), "T");
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
