@@ -29,7 +29,7 @@ public:
     void btTSClick();
     void cbBMChange();
     void cbYGChange();
-    // The medicine picker on the current line (command 402).
+    // The medicine picker on the current line (command 402, the code cell's "...").
     void PickMedicinesClick();
 
     QLineEdit* Edit_DWBM;
