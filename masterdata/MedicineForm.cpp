@@ -1,5 +1,6 @@
 #include "MedicineForm.h"
 #include "MedicineCategories.h"
+#include "ImportDataForm.h"
 #include "MedicineFields.h"
 #include "SideDialogs.h"
 
@@ -54,7 +55,8 @@ CodeTableLook medicineLook()
                       "SCCJ",    "PZWH",   "SSXK",    "YXQX",   "JXQX",    "JLDW",        "JJ",     "PFJ",
                       "LSJ",     "HYJ",    "ZDJ",     "ZGJ",    "YBBM",    "device_id",   "BZGG",   "package_qty",
                       "XGTS",    "XGSL",   "XDSL",    "YXFL",   "JYBLBJ",  "JG_FLAG",     "CL_FLAG", "SY_FLAG",
-                      "ZP_FLAG", "DZ_FLAG", "JF_FLAG", "HWBH",  "JP",      "LB",          "QY_FLAG"};
+                      "ZP_FLAG", "DZ_FLAG", "JF_FLAG", "HWBH",  "JP",      "LB",          "QY_FLAG", "MLL"};
+    l.titles = {{QStringLiteral("MLL"), QStringLiteral("毛利率(%)")}};
     l.checkColumns = {"YB_FLAG", "SY_FLAG", "ZP_FLAG", "DZ_FLAG", "JF_FLAG", "JG_FLAG", "CL_FLAG", "QY_FLAG"};
     l.greyDisabled = true;
     l.frozenColumns = 4;
@@ -62,6 +64,19 @@ CodeTableLook medicineLook()
     l.printPaper = 8;
     return l;
 }
+
+// The window's list also shows the margin rate, derived from the prices of the row and never stored.
+CodeTableDescription medicineWindowDescription()
+{
+    CodeTableDescription d = MedicineDescription();
+    d.displayColumns.append({QStringLiteral("MLL"), [](const RowSet& rows, int row) {
+                                 return MarginRate(rows.value(row, QStringLiteral("LSJ")), rows.value(row, QStringLiteral("JJ")));
+                             }, {}});
+    return d;
+}
+
+// The look-up columns' pickers and the wholesaler's item picker open from their "...".
+const QStringList kEllipsisColumns = {"JXBM", "CDMC", "SCCJ", "JLDW", "SKBM"};
 
 QComboBox* listBox(QWidget* parent, const QStringList& items, bool editable)
 {
@@ -162,7 +177,7 @@ void WriteMedicineSideRows(db::Connection& c, const RowSet& medicines, const QSt
 using namespace masterdata;
 
 TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
-    : TCodeTableForm(owner, dm, MedicineDescription(), medicineLook()), side_(dm.MainConnection)
+    : TCodeTableForm(owner, dm, medicineWindowDescription(), medicineLook()), side_(dm.MainConnection)
 {
     CodeTableHooks& h = table().hooks();
     h.afterInsert = MedicineDefaults;
@@ -254,10 +269,13 @@ TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
         return false;
     };
     tbJP->setEnabled(true);
+    tbImport->setEnabled(true);
     sbCopy->setEnabled(true);
+    connect(tbImport, &QPushButton::clicked, this, &TFormZL_YP::Import);
     connect(tbJP, &QPushButton::clicked, this, &TFormZL_YP::RegenerateInitials);
     connect(sbCopy, &QPushButton::clicked, this, &TFormZL_YP::CopyRow);
     connect(sbPaste, &QPushButton::clicked, this, &TFormZL_YP::PasteRow);
+    connect(DBGridEh1, &DataGrid::ellipsisClicked, this, &TFormZL_YP::EllipsisClick);
     DBGridEh1->view()->setToolTip(QStringLiteral("Ctrl+C=> 复制 ；Ctrl+V=> 粘贴 "));
     wireTools();
 }
@@ -452,7 +470,8 @@ bool TFormZL_YP::EnterField(int row, const QString& column, const QVariant& valu
         // The tracking price follows the purchase price.
         if (!rows.TrySetValue(row, rows.columnIndex(column), text.isEmpty() ? QVariant() : value))
             return true;
-        rows.setValue(row, QStringLiteral("GZJ"), rows.value(row, column));
+        // Through the table, so the margin rate follows too.
+        table().setValue(row, QStringLiteral("GZJ"), rows.value(row, column));
     } else if (c == QLatin1String("SKBM")) {
         // The wholesaler's item is linked at once, outside the save; a failure is not told.
         rows.setValue(row, column, text.isEmpty() ? QVariant() : QVariant(table().fit(column, text)));
@@ -470,6 +489,56 @@ bool TFormZL_YP::EnterField(int row, const QString& column, const QVariant& valu
     if (row == shownRow_)
         showRow(row);
     return true;
+}
+
+void TFormZL_YP::Import()
+{
+    RowSet& rows = table().rows();
+    const int before = rows.count();
+    {
+        TFormImportData d(this, *DBGridEh1, QStringLiteral("ZL_YP"), dm());
+        d.exec();
+    }
+    // Imported rows skip the new-row checks, codes and defaults: a real category selected fills
+    // an empty LB, an empty QY_FLAG is "T"; the save's checks decide the rest. Through the table,
+    // so initials (of a sheet without them) and the margin rate follow.
+    const QString node = table().node();
+    const bool category = !node.isEmpty() && node != QLatin1String("%") && node != QLatin1String("??") &&
+                          node != QLatin1String("@@");
+    for (int r = before; r < rows.count(); ++r) {
+        if (category && rows.value(r, QStringLiteral("LB")).toString().isEmpty())
+            table().setValue(r, QStringLiteral("LB"), node);
+        if (rows.value(r, QStringLiteral("QY_FLAG")).toString().isEmpty())
+            table().setValue(r, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+        if (rows.value(r, QStringLiteral("JP")).toString().isEmpty() && !rows.value(r, QStringLiteral("MC")).toString().isEmpty())
+            table().setValue(r, QStringLiteral("MC"), rows.value(r, QStringLiteral("MC")));
+    }
+    DBGridEh1->model()->refresh();
+    if (rows.count() > before)
+        setCurrentRow(before);
+}
+
+void TFormZL_YP::EllipsisClick(int row, const QString& field)
+{
+    RowSet& rows = table().rows();
+    if (row < 0 || row >= rows.count())
+        return;
+    if (field.compare(QLatin1String("SKBM"), Qt::CaseInsensitive) == 0) {
+        Pickers::Request request{{{QStringLiteral("InitialText"), rows.value(row, QStringLiteral("MC"))}}};
+        QVariantMap chosen;
+        if (!Pickers::Run(QStringLiteral("TFormChoiceSkCode"), request, &chosen))
+            return;
+        const QString spid = chosen.value(QStringLiteral("spid")).toString();
+        // The chosen item goes in as if typed, so it is linked at once.
+        if (!spid.isEmpty())
+            EnterField(row, QStringLiteral("SKBM"), spid);
+    } else {
+        MedicineFieldRules(dm(), table(), this).PickLookUp(row, field);
+        if (row == shownRow_)
+            showRow(row);
+    }
+    RowSetModel* m = DBGridEh1->model();
+    Q_EMIT m->dataChanged(m->index(row, 0), m->index(row, m->columnCount() - 1));
 }
 
 void TFormZL_YP::PackageBoxLeft(int box)
@@ -765,6 +834,12 @@ void TFormZL_YP::layoutChanged()
             DBGridEh1->columns()[c].pickList = {QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("N")};
         DBGridEh1->applyColumns();
     }
+    for (const QString& field : kEllipsisColumns)
+        if (const int c = DBGridEh1->columnOf(field); c >= 0)
+            DBGridEh1->columns()[c].ellipsis = true;
+    if (const int mll = DBGridEh1->columnOf(QStringLiteral("MLL")); mll >= 0)
+        DBGridEh1->columns()[mll].decimals = 2;
+    DBGridEh1->applyColumns();
 }
 
 bool TFormZL_YP::nodeClicked(QTreeWidgetItem* item)

@@ -47,6 +47,11 @@ public:
     // "整行复制(&F)" / "整行粘贴(&N)": every value but the code, the row's own rules run as set.
     void CopyRow();
     void PasteRow();
+    // "导入[&I]": TFormImportData (key "ZL_YP") appends to the list; pending until the save.
+    void Import();
+    // The "..." of a grid column: the look-up columns' pickers with an empty filter, the
+    // wholesaler's item picker for SKBM (its choice entered as typed).
+    void EllipsisClick(int row, const QString& field);
     // A package box left (0 small, 1 middle, 2 large).
     void PackageBoxLeft(int box);
     // The tools: the buttons of "增强属性" by index (0 prices … 6 insurance catalogue), the
@@ -59,7 +64,6 @@ public:
     // A typed value of a field with a rule of its own; false: the plain setter takes it.
     bool EnterField(int row, const QString& column, const QVariant& value);
 
-    // Toolbar buttons whose tools come with later windows stay disabled.
     QPushButton* tbImport;
     QPushButton* tbJP;
     QPushButton* tbSplit;

@@ -41,12 +41,22 @@ CodeTable::SaveResult requireColumn(const RowSet& rows, const QString& column, c
     return r;
 }
 
-QStringList codesOf(const RowSet& lookup)
+QStringList codesOf(const RowSet& lookup, const QString& column = QStringLiteral("BM"))
 {
     QStringList out;
     for (int r = 0; r < lookup.count(); ++r)
-        out << lookup.value(r, QStringLiteral("BM")).toString();
+        out << lookup.value(r, column).toString();
     return out;
+}
+
+// A key column's drop-down: the lookup's codes, each shown with its name.
+void offerCodes(DataGrid& grid, const QString& field, const RowSet& lookup, const QString& nameColumn)
+{
+    if (const int i = grid.columnOf(field); i >= 0) {
+        grid.columns()[i].pickList = codesOf(lookup);
+        grid.columns()[i].pickNames = codesOf(lookup, nameColumn);
+        grid.applyColumns();
+    }
 }
 
 }  // namespace
@@ -249,10 +259,7 @@ void TFormZL_InputHWBH::ChooseDepartment(const QString& code)
                {{QStringLiteral("bm"), code}, {QStringLiteral("yp"), medicine_.BM}}, db::Name("YP_HWBH"));
     showColumns({{"CKBM", QStringLiteral("仓库|编码")}, {"CKMC", QStringLiteral("仓库|名称")}, {"HWBH", QStringLiteral("货位编号")}},
                 {"CKBM", "HWBH"});
-    if (const int i = DBGridEh1->columnOf(QStringLiteral("CKBM")); i >= 0) {
-        DBGridEh1->columns()[i].pickList = codesOf(warehouses_);
-        DBGridEh1->applyColumns();
-    }
+    offerCodes(*DBGridEh1, QStringLiteral("CKBM"), warehouses_, QStringLiteral("MC"));
     // A department of one warehouse gets its row at once.
     if (!code.isEmpty() && rows_.count() == 0 && warehouses_.count() == 1) {
         AddRow();
@@ -334,10 +341,7 @@ TFormZL_InputKCYJ::TFormZL_InputKCYJ(QWidget* owner, TFormDM& dm, const SideMedi
                  {"MIN_KC", QStringLiteral("最低库存数量")},
                  {"MAX_KC", QStringLiteral("最高库存数量")}},
                 {"BMBM", "MIN_KC", "MAX_KC"});
-    if (const int i = DBGridEh1->columnOf(QStringLiteral("BMBM")); i >= 0) {
-        DBGridEh1->columns()[i].pickList = codesOf(depts_);
-        DBGridEh1->applyColumns();
-    }
+    offerCodes(*DBGridEh1, QStringLiteral("BMBM"), depts_, QStringLiteral("MZ"));
     SetBcdFieldsOnSetText(*DBGridEh1, this);
     refresh();
 }

@@ -59,6 +59,17 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
                           text(departments_->value(r, QStringLiteral("MZ"))),
                       text(departments_->value(r, QStringLiteral("BM"))));
     cbBM->setCurrentIndex(-1);
+
+    // The code cell's "..." opens the medicine picker on its line, as command 402 does; the
+    // window's own column setup keeps the flag.
+    if (const int code = grid_->columnOf(QStringLiteral("YPBM")); code >= 0) {
+        grid_->columns()[code].ellipsis = true;
+        grid_->applyColumns();
+    }
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0)
+            PickMedicinesClick();
+    });
 }
 
 TPurchaseDocumentForm::~TPurchaseDocumentForm() = default;
@@ -184,7 +195,6 @@ void TPurchaseDocumentForm::cbYGChange()
 
 void TPurchaseDocumentForm::PickMedicinesClick()
 {
-    setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPMC"));
     if (entry_->PickMedicines(currentLine()) != PurchaseEntry::Outcome::Nothing)
         linesReset();
 }
@@ -217,6 +227,7 @@ bool TPurchaseDocumentForm::RunCommand(int command)
             return true;
         case 402:
             grid_->view()->setFocus();
+            setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPMC"));
             PickMedicinesClick();
             return true;
         default:

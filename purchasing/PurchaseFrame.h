@@ -31,7 +31,7 @@ public:
     virtual void btTSClick();
     virtual void cbBMChange();
     void cbYGChange();
-    // The medicine picker on the current line (command 402).
+    // The medicine picker on the current line (command 402, the code cell's "...").
     virtual void PickMedicinesClick();
 
     QLineEdit* Edit_DWBM;

@@ -435,6 +435,7 @@ TFormPrintFormat_List::TFormPrintFormat_List(QWidget* owner, TFormDM& dm, Family
     connect(tbDesign, &QPushButton::clicked, this, &TFormPrintFormat_List::tbDesignClick);
     connect(tbExit, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] { tbDesignClick(); });
+    connect(DBGridEh1, &DataGrid::ellipsisClicked, this, [this] { FileNameButtonClick(); });
 }
 
 int TFormPrintFormat_List::currentRow() const

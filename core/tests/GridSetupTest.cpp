@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -237,4 +239,63 @@ TEST(DataGridFrozen, TheFirstShownColumnsAreFrozenUnderAHeaderAsHighAsTheGrids)
     EXPECT_EQ(shown, (QList<int>{0, 2})) << "A and C: B is hidden";
     EXPECT_EQ(frozen->horizontalHeader()->height(), grid.view()->horizontalHeader()->height());
     EXPECT_EQ(frozen->height(), grid.view()->viewport()->height() + grid.view()->horizontalHeader()->height());
+}
+
+// The "..." of an editable ellipsis column: a click makes the cell current and tells the window
+// row and field; an editor open on the cell is closed without taking its text; a read-only
+// column, or one without the flag, has no button and a click there is an ordinary click.
+TEST(DataGridEllipsis, AClickOnTheButtonTellsRowAndFieldAndAReadOnlyColumnHasNone)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B", "C"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    for (int i = 0; i < 3; ++i)
+        rows.setValue(rows.Append(), "A", QString::number(i));
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[0].ellipsis = true;
+    grid.columns()[1].ellipsis = true;
+    grid.columns()[1].readOnly = true;
+    grid.applyColumns();
+    grid.resize(600, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    QList<QPair<int, QString>> clicks;
+    QObject::connect(&grid, &DataGrid::ellipsisClicked, [&clicks](int row, const QString& field) { clicks.append({row, field}); });
+
+    const QRect button = grid.ellipsisRect(model.index(2, 0));
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(clicks, (QList<QPair<int, QString>>{{2, "A"}}));
+    EXPECT_EQ(grid.view()->currentIndex(), model.index(2, 0));
+
+    // Left of the button the cell is an ordinary cell.
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->visualRect(model.index(1, 0)).topLeft() + QPoint(2, 2));
+    EXPECT_EQ(clicks.size(), 1);
+
+    EXPECT_TRUE(grid.ellipsisRect(model.index(0, 1)).isEmpty()) << "read-only: no button";
+    EXPECT_TRUE(grid.ellipsisRect(model.index(0, 2)).isEmpty()) << "no flag: no button";
+    const QRect readOnly = grid.view()->visualRect(model.index(0, 1));
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(readOnly.right() - 3, readOnly.center().y()));
+    EXPECT_EQ(clicks.size(), 1);
+
+    // With the cell's editor open the button is in the editor; the typed text is not taken.
+    grid.view()->setCurrentIndex(model.index(0, 0));
+    grid.view()->edit(model.index(0, 0));
+    QCoreApplication::processEvents();
+    auto* editor = grid.view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText("typed");
+    auto* inEditor = editor->findChild<QToolButton*>("EllipsisButton");
+    ASSERT_NE(inEditor, nullptr);
+    EXPECT_EQ(inEditor->geometry().right(), editor->rect().right());
+    QTest::mouseClick(inEditor, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 2);
+    EXPECT_EQ(clicks.last(), (QPair<int, QString>{0, "A"}));
+    EXPECT_EQ(rows.value(0, "A").toString(), "0");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(grid.view()->viewport()->findChild<QLineEdit*>(), nullptr) << "the editor was closed";
 }

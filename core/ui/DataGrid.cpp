@@ -2,15 +2,33 @@
 
 #include "db/RowSet.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-// Shows numbers with their column's places and refuses edits of read-only columns.
+#include <algorithm>
+
+namespace {
+// The "..." at a cell's right edge, never wider than half the cell.
+QRect ButtonRect(const QRect& cell)
+{
+    const int width = std::min(18, cell.width() / 2);
+    return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+}
+}  // namespace
+
+// Shows numbers with their column's places, refuses edits of read-only columns and draws the
+// "..." of ellipsis columns beside the text (a real button inside an open editor).
 class DataGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -28,7 +46,57 @@ public:
                 option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         }
     }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!grid_->hasEllipsis(index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect button = ButtonRect(option.rect);
+        QStyleOptionViewItem text(option);
+        text.rect.setRight(button.left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionButton b;
+        b.rect = button;
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        b.palette = option.palette;
+        b.fontMetrics = option.fontMetrics;
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_PushButton, &b, painter, option.widget);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        if (auto* button = editor->findChild<QToolButton*>(QStringLiteral("EllipsisButton"), Qt::FindDirectChildrenOnly)) {
+            const QRect r = ButtonRect(editor->rect());
+            button->setGeometry(r);
+            if (auto* line = qobject_cast<QLineEdit*>(editor))
+                line->setTextMargins(0, 0, r.width(), 0);
+        }
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = makeEditor(parent, option, index);
+        if (editor && grid_->hasEllipsis(index.column())) {
+            // The button lives in the editor: clicking it keeps the focus there, so the typed
+            // text is not taken on the way.
+            auto* button = new QToolButton(editor);
+            button->setObjectName(QStringLiteral("EllipsisButton"));
+            button->setText(QStringLiteral("..."));
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setCursor(Qt::ArrowCursor);
+            DataGrid* grid = grid_;
+            auto* self = const_cast<Delegate*>(this);
+            const QPersistentModelIndex at(index);
+            connect(button, &QToolButton::clicked, grid, [grid, self, editor, at] {
+                Q_EMIT self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+                grid->clickEllipsis(at);
+            });
+        }
+        return editor;
+    }
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         if (index.column() >= grid_->columns_.size())
             return QStyledItemDelegate::createEditor(parent, option, index);
@@ -106,6 +174,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
         }
     });
     view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    frozenView_->viewport()->installEventFilter(this);
     // The header grows with two-line titles once it is laid out.
     connect(view_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] {
         if (frozen_ > 0)
@@ -192,10 +262,57 @@ void DataGrid::placeFrozen()
                              view_->viewport()->height() + view_->horizontalHeader()->height());
 }
 
+bool DataGrid::hasEllipsis(int column) const
+{
+    return column >= 0 && column < columns_.size() && columns_[column].ellipsis && !columns_[column].readOnly;
+}
+
+QRect DataGrid::ellipsisRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || !hasEllipsis(index.column()))
+        return {};
+    return ButtonRect(view_->visualRect(index));
+}
+
+bool DataGrid::pressEllipsis(QTableView* view, const QPoint& at)
+{
+    const QModelIndex index = view->indexAt(at);
+    if (!index.isValid() || !hasEllipsis(index.column()) || !ButtonRect(view->visualRect(index)).contains(at))
+        return false;
+    pressed_ = index;
+    return true;
+}
+
+void DataGrid::clickEllipsis(const QPersistentModelIndex& index)
+{
+    if (!index.isValid() || !hasEllipsis(index.column()))
+        return;
+    view_->setCurrentIndex(index);
+    Q_EMIT ellipsisClicked(index.row(), columns_[index.column()].field);
+}
+
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_ && frozen_ > 0 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeFrozen();
+    QTableView* view = watched == view_->viewport() ? view_ : watched == frozenView_->viewport() ? frozenView_ : nullptr;
+    if (view && model_) {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            // The view never sees a press on the button: no editor opens, no double click runs.
+            if (mouse->button() == Qt::LeftButton && pressEllipsis(view, mouse->position().toPoint()))
+                return true;
+        } else if (type == QEvent::MouseButtonRelease && pressed_.isValid()) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = pressed_;
+            pressed_ = QPersistentModelIndex();
+            if (!ButtonRect(view->visualRect(index)).contains(mouse->position().toPoint()) || !hasEllipsis(index.column()))
+                return true;
+            clickEllipsis(index);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QString>
 #include <QWidget>
@@ -21,7 +23,7 @@ struct GridColumn {
     bool readOnly = false;
     QColor titleColor;      // invalid: the default
     int decimals = -1;      // numbers: places shown; -1 leaves the value as it is
-    bool ellipsis = false;  // a button the window handles (pickers on quantity columns)
+    bool ellipsis = false;  // a "..." button in the cell while editable; clicks: DataGrid::ellipsisClicked
     int tag = 0;            // 1: never offered in the layout dialog
     QString footer;         // "sum" or a fixed text; empty for none
     QStringList pickList;   // fixed choices offered by the cell's editor
@@ -57,17 +59,30 @@ public:
 
     QTableView* view() const { return view_; }
     QTableView* footerView() const { return footer_; }
+    // Where a cell's "..." button is drawn (an empty rectangle: the cell has none), in the
+    // viewport of view(); an open editor carries its own "..." (a QToolButton "EllipsisButton").
+    QRect ellipsisRect(const QModelIndex& index) const;
+
+Q_SIGNALS:
+    // The "..." of an editable ellipsis column was clicked: the cell is current, an open editor
+    // was closed without taking its text, and the window runs the column's picker.
+    void ellipsisClicked(int row, const QString& field);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString formatted(int column, const QVariant& value) const;
+    bool hasEllipsis(int column) const;
+    // A press on a cell's button in either view; true when it was one.
+    bool pressEllipsis(QTableView* view, const QPoint& at);
+    void clickEllipsis(const QPersistentModelIndex& index);
     void placeFrozen();
     class Delegate;
 
     QTableView* view_;
     QTableView* frozenView_;
+    QPersistentModelIndex pressed_;  // a "..." pressed, clicked when released over it
     QTableView* footer_;
     QStandardItemModel* footerModel_;
     RowSetModel* model_ = nullptr;

@@ -7,6 +7,7 @@
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
 #include "Modal.h"
+#include "Workbooks.h"
 #include "app/InsuranceModules.h"
 #include "app/WindowRegistry.h"
 #include "net/Http.h"
@@ -14,6 +15,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace masterdata;
@@ -233,6 +236,109 @@ TEST_P(MedicineFieldsTest, TypedFieldsCheckDeriveAndLookUp)
         }
     EXPECT_EQ(value(*w, second, "BM"), ownCode);
     rows.CancelUpdates();
+    w->close();
+}
+
+// The grid's "..." of the look-up columns opens their pickers with an empty filter, SKBM's the
+// wholesaler's items by the name; the margin rate is a column of its own, shown, never stored.
+TEST_P(MedicineFieldsTest, ColumnButtonsOpenTheirPickersAndTheMarginRateIsShown)
+{
+    db::exec(conn(), "UPDATE BM_YP SET LSJ=10, JJ=8 WHERE BM='01001'");
+    db::exec(conn(), "INSERT INTO SK_YPXX (spid, spmch) VALUES ('S1', 'x')");
+    PickerScript codes("TFormChoiceCode");
+    codes.result = {{"BM", "7"}, {"MC", QStringLiteral("片剂")}};
+    PickerScript makers("TFormChoiceSCCJ");
+    makers.result = {{"BM", "001001"}, {"MC", QStringLiteral("华北制药")}};
+    PickerScript items("TFormChoiceSkCode");
+    items.result = {{"spid", "S1"}};
+    auto w = window();
+    w->resize(1400, 800);
+    w->show();
+    QCoreApplication::processEvents();
+    DataGrid& grid = *w->DBGridEh1;
+    RowSet& rows = w->table().rows();
+    ASSERT_EQ(value(*w, 0, "BM"), "01001");
+
+    // The margin rate: read-only, two places, following the prices; the row stays as read.
+    const int mll = grid.columnOf("MLL");
+    ASSERT_GE(mll, 0);
+    EXPECT_TRUE(grid.columns()[mll].readOnly);
+    EXPECT_EQ(grid.columns()[mll].decimals, 2);
+    EXPECT_EQ(grid.columns()[mll].title, QStringLiteral("毛利率(%)"));
+    EXPECT_DOUBLE_EQ(rows.value(0, "MLL").toDouble(), 20);
+    EXPECT_FALSE(rows.HasPendingUpdates());
+    EXPECT_TRUE(w->EnterField(0, "JJ", "12.5"));
+    EXPECT_DOUBLE_EQ(rows.value(0, "MLL").toDouble(), -25);
+    EXPECT_TRUE(w->EnterField(0, "JJ", "0"));
+    EXPECT_TRUE(rows.value(0, "MLL").isNull());
+
+    for (const char* field : {"JXBM", "CDMC", "SCCJ", "JLDW", "SKBM"})
+        EXPECT_TRUE(grid.columns()[grid.columnOf(field)].ellipsis) << field;
+    EXPECT_FALSE(grid.columns()[grid.columnOf("YBBM")].ellipsis) << "the insurance code's picker is not here";
+
+    // A real click on the dosage form's button: the picker with no filter, both fields.
+    const QModelIndex form = grid.model()->index(0, grid.columnOf("JXBM"));
+    grid.view()->scrollTo(form);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.ellipsisRect(form).center());
+    EXPECT_EQ(codes.runs, 1);
+    EXPECT_EQ(codes.args.value("Caption").toString(), QStringLiteral("剂型"));
+    EXPECT_TRUE(codes.args.value("SearchText").toString().isEmpty());
+    EXPECT_EQ(value(*w, 0, "JXBM"), "7");
+    EXPECT_EQ(value(*w, 0, "JXMC"), QStringLiteral("片剂"));
+
+    w->EllipsisClick(0, "SCCJ");
+    EXPECT_EQ(makers.runs, 1);
+    EXPECT_EQ(value(*w, 0, "SCCJ"), QStringLiteral("华北制药"));
+    codes.result = {{"BM", "1"}, {"MC", QStringLiteral("盒")}};
+    w->EllipsisClick(0, "JLDW");
+    EXPECT_EQ(codes.args.value("TableName").toString(), "BM_JLDW");
+    EXPECT_EQ(value(*w, 0, "JLDW"), QStringLiteral("盒"));
+    codes.ok = false;
+    w->EllipsisClick(0, "CDMC");
+    EXPECT_EQ(codes.runs, 3);
+    EXPECT_TRUE(value(*w, 0, "CDMC").isEmpty()) << "a cancelled picker changes nothing";
+
+    // The wholesaler's item: by the name, entered as typed, so linked at once.
+    w->EllipsisClick(0, "SKBM");
+    EXPECT_EQ(items.args.value("InitialText").toString(), QStringLiteral("阿司匹林"));
+    EXPECT_EQ(value(*w, 0, "SKBM"), "S1");
+    EXPECT_EQ(db::scalar(conn(), "SELECT ypbm FROM SK_YPXX WHERE spid='S1'").toString(), "01001");
+    rows.CancelUpdates();
+    w->close();
+}
+
+// "导入": the sheet's rows are pending medicines; a row without category takes the selected one,
+// every row is enabled, initials come from the name; the save writes them with its checks.
+TEST_P(MedicineFieldsTest, ImportAppendsPendingMedicinesUnderTheSelectedCategory)
+{
+    db::exec(conn(), "INSERT INTO BM_YPLB (BM, MC, FL, CC, QY_FLAG) VALUES ('02', '中药', '*', 0, 'T')");
+    QTemporaryDir dir;
+    const QString book = dir.filePath("medicines.xlsx");
+    ASSERT_TRUE(testkit::WriteSimpleWorkbook(book, "Sheet1",
+                                             {{"编码", "名称", "类别", "零售价", "进价"},
+                                              {"01009", QStringLiteral("感冒灵"), QVariant(), 10, 8},
+                                              {"02001", QStringLiteral("板蓝根"), "02", QVariant(), QVariant()}}));
+    auto w = window();
+    EXPECT_TRUE(w->tbImport->isEnabled());
+    EXPECT_EQ(importSheet(book, {{"BM", "编码"}, {"MC", "名称"}, {"LB", "类别"}, {"LSJ", "零售价"}, {"JJ", "进价"}},
+                          [&] { w->tbImport->click(); }),
+              1);
+    RowSet& rows = w->table().rows();
+    ASSERT_EQ(rows.count(), 3);
+    EXPECT_EQ(value(*w, 1, "BM"), "01009");
+    EXPECT_EQ(value(*w, 1, "LB"), "01") << "no category in the sheet: the selected one";
+    EXPECT_EQ(value(*w, 2, "LB"), "02") << "the sheet's category stays";
+    for (int r : {1, 2}) {
+        EXPECT_EQ(value(*w, r, "QY_FLAG"), "T") << r;
+        EXPECT_EQ(rows.state(r), RowSet::State::Inserted) << r;
+    }
+    EXPECT_EQ(value(*w, 1, "JP"), "GML");
+    EXPECT_DOUBLE_EQ(rows.value(1, "MLL").toDouble(), 20);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_YP").toInt(), 1) << "pending until the save";
+    ASSERT_TRUE(w->Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_YP WHERE QY_FLAG='T'").toInt(), 3);
+    EXPECT_EQ(db::scalar(conn(), "SELECT LB FROM BM_YP WHERE BM='01009'").toString(), "01");
     w->close();
 }
 

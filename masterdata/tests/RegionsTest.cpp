@@ -194,7 +194,6 @@ TEST_P(RegionsTest, ImportedManufacturersGetTheRulesOfNewOnes)
                                               {QStringLiteral("上海厂"), QVariant(), "002050"}}));
     TFormZL_SCCJ w(nullptr, *dm);
     // Where no new row may go, no import goes either.
-    int opened = 0;
     for (const char* at : {"", "001"}) {
         if (*at)
             select(w, at);
@@ -206,31 +205,7 @@ TEST_P(RegionsTest, ImportedManufacturersGetTheRulesOfNewOnes)
     }
 
     select(w, "002");
-    testkit::onNextModal([&](QWidget* d) {
-        auto* import = qobject_cast<TFormImportData*>(d);
-        ASSERT_NE(import, nullptr);
-        ++opened;
-        testkit::onNextModal([&](QWidget* f) {
-            auto* files = qobject_cast<QFileDialog*>(f);
-            ASSERT_NE(files, nullptr);
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(book);
-            static_cast<QDialog*>(files)->accept();
-        });
-        import->spBrowse->click();
-        RowSet& m = import->mapping();
-        const QList<QPair<QString, QString>> titles{{"MC", "名称"}, {"DH", "电话"}, {"BM", "编码"}};
-        for (int r = 0; r < m.count(); ++r)
-            for (const auto& [field, title] : titles)
-                if (m.value(r, "ZD").toString().compare(field, Qt::CaseInsensitive) == 0) {
-                    auto* model = import->mappingGrid()->model();
-                    model->setData(model->index(r, m.columnIndex("BL")), title, Qt::EditRole);
-                }
-        prompter.answerYes();
-        import->spImport->click();
-        import->reject();
-    });
-    w.Import();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(importSheet(book, {{"MC", "名称"}, {"DH", "电话"}, {"BM", "编码"}}, [&] { w.Import(); }), 1);
     EXPECT_EQ(codes(w), (QStringList{"002007", "002008", "002050"})) << "a code where the sheet gives none";
     RowSet& rows = w.table().rows();
     EXPECT_EQ(rows.value(1, "MC").toString(), QStringLiteral("北京制药"));

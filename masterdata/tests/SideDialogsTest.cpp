@@ -102,6 +102,10 @@ TEST_P(SideDialogsTest, LocationsProposeTheWarehousesAndPushOnlyTheirOwnStockRow
     w.rows().CancelUpdates();
 
     w.ChooseDepartment("01");
+    // The warehouse drop-down shows each code with its name.
+    const GridColumn& warehouse = w.DBGridEh1->columns()[w.DBGridEh1->columnOf("CKBM")];
+    EXPECT_EQ(warehouse.pickList, (QStringList{"0101", "0102"}));
+    EXPECT_EQ(warehouse.pickNames, (QStringList{QStringLiteral("一号库"), QStringLiteral("二号库")}));
     w.AddAll();
     w.AddAll();
     EXPECT_EQ(column(w.rows(), "CKBM"), (QStringList{"0101", "0102"})) << "each warehouse once";
@@ -167,6 +171,9 @@ TEST_P(SideDialogsTest, StockLimitsListOnlyPermittedDepartmentsAndAddEachOnce)
         w.AddAll();
         EXPECT_EQ(column(w.rows(), "BMBM"), (QStringList{"01", "02", "03"})) << "no clinic section, each once";
         EXPECT_EQ(column(w.rows(), "BMMC")[1], QStringLiteral("部02"));
+        const GridColumn& dept = w.DBGridEh1->columns()[w.DBGridEh1->columnOf("BMBM")];
+        EXPECT_EQ(dept.pickList, (QStringList{"01", "02", "03"}));
+        EXPECT_EQ(dept.pickNames, (QStringList{QStringLiteral("部01"), QStringLiteral("部02"), QStringLiteral("部03")}));
         EXPECT_EQ(w.rows().value(0, "MIN_KC").toDouble(), 5);
         EXPECT_EQ(w.rows().value(0, "MAX_KC").toDouble(), 50);
         w.AddRow();

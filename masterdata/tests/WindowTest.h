@@ -3,6 +3,8 @@
 #pragma once
 
 #include "CodeTableForm.h"
+#include "ImportDataForm.h"
+#include "ui/DataGrid.h"
 
 #include "DataModuleTest.h"
 #include "TreeNodes.h"
@@ -38,6 +40,37 @@ protected:
         unzip.start("unzip", {"-p", file, "xl/sharedStrings.xml"});
         EXPECT_TRUE(unzip.waitForFinished(10000));
         return QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+    // Runs start (a window's "导入"), which opens TFormImportData: the workbook is browsed, each
+    // field mapped onto its sheet title, the rows imported (the question answered Yes), the
+    // dialog closed. The number of import dialogs opened.
+    int importSheet(const QString& book, const QList<QPair<QString, QString>>& titles, const std::function<void()>& start)
+    {
+        int opened = 0;
+        testkit::onNextModal([&](QWidget* d) {
+            auto* import = qobject_cast<TFormImportData*>(d);
+            ASSERT_NE(import, nullptr);
+            ++opened;
+            testkit::onNextModal([&](QWidget* f) {
+                auto* files = qobject_cast<QFileDialog*>(f);
+                ASSERT_NE(files, nullptr);
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(book);
+                static_cast<QDialog*>(files)->accept();
+            });
+            import->spBrowse->click();
+            RowSet& m = import->mapping();
+            for (int r = 0; r < m.count(); ++r)
+                for (const auto& [field, title] : titles)
+                    if (m.value(r, "ZD").toString().compare(field, Qt::CaseInsensitive) == 0) {
+                        auto* model = import->mappingGrid()->model();
+                        model->setData(model->index(r, m.columnIndex("BL")), title, Qt::EditRole);
+                    }
+            prompter.answerYes();
+            import->spImport->click();
+            import->reject();
+        });
+        start();
+        return opened;
     }
     static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code) { return testnodes::node(tree, code); }
     static QStringList codes(masterdata::TCodeTableForm& w)

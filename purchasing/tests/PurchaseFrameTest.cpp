@@ -236,6 +236,36 @@ TEST_P(PurchaseFrameTest, GridEntryPricesTheLineAndRefusesBadText)
     EXPECT_EQ(prompter.count(), 0);
 }
 
+// The code cell's "...": the medicine picker with the supplier first, its code entered into the
+// clicked line; an approved document shows no button.
+TEST_P(PurchaseFrameTest, TheCodeCellsButtonPicksTheMedicineIntoItsLine)
+{
+    testkit::PickerScript drugs("TFormChoiceYP");
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y1"}; };
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.resize(1200, 600);
+    w.show();
+    open(w, "G1");
+    QCoreApplication::processEvents();
+    RowSetModel* model = w.grid().model();
+    const QModelIndex cell = model->index(0, w.document().lines().columnIndex("YPBM"));
+    const QRect button = w.grid().ellipsisRect(cell);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(w.grid().view()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(drugs.runs, 1);
+    EXPECT_EQ(drugs.args.value("Option1").toString(), "G1") << "the supplier comes first";
+    EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y1");
+    EXPECT_EQ(w.document().lines().value(0, "YPMC").toString(), QStringLiteral("阿莫西林"));
+
+    storeOrder("H2", 1, "T");
+    TFormCG_DHD approved(nullptr, *dm, false);
+    open(approved, "H2");
+    ASSERT_TRUE(approved.document().approved());
+    EXPECT_TRUE(approved.grid()
+                    .ellipsisRect(approved.grid().model()->index(0, approved.document().lines().columnIndex("YPBM")))
+                    .isEmpty());
+}
+
 TEST_P(PurchaseFrameTest, PagesOfSevenLinesCarryTheirSubtotal)
 {
     storeOrder("P1", 10);
