@@ -107,7 +107,14 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         {"YBBM", "医保编码", false, false},
         {"RKPH", "入库批号", false, true},
         {"BZ", "备注", true, true},
-    }, {QStringLiteral("CKBM")});
+    }, {QStringLiteral("CKBM"), QStringLiteral("SL")});
+    // The quantity cell's "..." opens the line's trace codes, the warehouse cell's the warehouse picker.
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
+            TraceCodesClick();
+        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
+            PickWarehouseClick();
+    });
     sumColumns = {QStringLiteral("SL"),   QStringLiteral("JE"),  QStringLiteral("SE"),  QStringLiteral("HJ"),
                   QStringLiteral("ZKJE"), QStringLiteral("PFJ"), QStringLiteral("LSJ"), QStringLiteral("HYJ"),
                   QStringLiteral("JS"),   QStringLiteral("SS")};

@@ -376,7 +376,7 @@ TEST_P(StockInFormTest, FieldCascadeAndTextRules)
     testkit::PickerScript warehouses("TFormChoiceCK");
     warehouses.result = {{"BM", "K2"}, {"MC", "阴凉库"}};
     w->setCurrentLine(1);
-    w->PickWarehouseClick();
+    Q_EMIT w->grid().ellipsisClicked(1, QStringLiteral("CKBM"));  // the warehouse cell's button
     EXPECT_EQ(warehouses.args.value("DeptCode").toString(), "PD1");
     EXPECT_EQ(line(*w, 1, "CKBM").toString(), "K2");
     EXPECT_EQ(w->LastWarehouse, "K2");
@@ -573,7 +573,7 @@ TEST_P(StockInFormTest, TraceCodesOfTheCurrentLineThroughTheTraceWindow)
     EXPECT_FALSE(w->RunCommand(405));
     EXPECT_EQ(traces.runs, runs);
     w->setCurrentLine(0);
-    w->TraceCodesClick();
+    Q_EMIT w->grid().ellipsisClicked(0, QStringLiteral("SL"));  // the quantity cell's button
     EXPECT_EQ(traces.runs, runs + 1);
     EXPECT_EQ(traces.args.value("Header").toMap().value("SH").toString(), "T");
 }
