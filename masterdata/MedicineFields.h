@@ -38,7 +38,7 @@ public:
     // A package box left: the joined codes into gtin and JG_FLAG; a scan longer than 7 characters
     // asks the platform with the whole text.
     void ApplyPackageCodes(int row, const QStringList& boxes, const QString& leftText);
-    // The platform's answer for a code fills the row's empty name, common name, specification,
+    // The platform's answer for a code fills the row's empty name, common name, package size,
     // form, producer, approval number and unit. False when it did not answer.
     bool FillFromPlatform(int row, const QString& code);
     // The medicine window's look-up columns (JXBM, CDMC, SCCJ, JLDW, GHSBM): false for others.
