@@ -332,6 +332,10 @@ void TFormCG_RKD::documentLoaded(GoodsDocument::LoadResult result)
         doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
         doc_->setHeaderValue(QStringLiteral("ZY"), QString());
         doc_->setHeaderValue(QStringLiteral("BZ"), QString());
+        // A new stock-in carries the server's date and time of day.
+        const QDateTime now = dm_.GetServerNow();
+        doc_->setHeaderValue(QStringLiteral("RQ"), now);
+        DateRQ->setDate(now.date());
         doc_->calcEnabled = calc;
         if (!EnterSupplier(dm_.Settings.DEFAULT_GHS, false))
             departmentChanged(false, false);

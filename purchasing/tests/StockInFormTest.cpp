@@ -98,6 +98,8 @@ TEST_P(StockInFormTest, NewAndStoredDocumentsAndTheRightsOfLoading)
     EXPECT_EQ(head(*w, "JSFSBM").toString(), "01") << "the workstation's settlement method";
     EXPECT_EQ(head(*w, "DWBM").toString(), "G1");
     EXPECT_EQ(head(*w, "FKQX").toInt(), 30);
+    const qint64 behind = head(*w, "RQ").toDateTime().secsTo(dm->GetServerNow());
+    EXPECT_TRUE(behind >= 0 && behind < 60) << "the server's date and time, not the day's start: " << behind;
     EXPECT_EQ(head(*w, "BMBM").toString(), "PD1") << "the operator's department";
     EXPECT_EQ(w->stYINFYE->text(), "120.5");
     EXPECT_EQ(w->stYUFYE->text(), "") << "a zero balance shows nothing";
