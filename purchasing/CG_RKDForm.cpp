@@ -663,8 +663,14 @@ void TFormCG_RKD::btAssignJEClick()
     for (int r = 0; r < methods_->count(); ++r)
         several = several || (text(methods_->value(r, QStringLiteral("BM"))) == code &&
                               methods_->value(r, QStringLiteral("LX")).toInt() == 9);
-    // The allocation dialog belongs to settlement; whatever it did, the focus goes to approval.
-    if (several && btOK->isEnabled())
+    if (!several)
+        return;
+    // The dialog lays out the settlement lines itself: the amount's own handler leaves them alone
+    // meanwhile. Whatever it did, the focus goes to approval.
+    allocating = true;
+    AssignSettlementAmounts(this, doc_->header(), settlementLines(), *methods_, QStringLiteral("RKD"), QString());
+    allocating = false;
+    if (btOK->isEnabled())
         btOK->setFocus();
 }
 

@@ -564,6 +564,16 @@ void SearchDrug(QWidget* owner, DataGrid& grid, int mode)
     Pickers::Run(QStringLiteral("TFormSearchYP"), request);
 }
 
+bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement, RowSet& methods, const QString& docKind,
+                             const QString& sourceId)
+{
+    Pickers::Request request;
+    request.sets = {&header, &settlement, &methods};
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DocKind"), docKind},
+                    {QStringLiteral("SourceID"), sourceId}};
+    return Pickers::Run(QStringLiteral("TFormAssignJE1"), request);
+}
+
 bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
                      const QString& business, const QStringList& usedUids)
 {

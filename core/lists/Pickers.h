@@ -33,6 +33,7 @@ struct Request {
     RowSet* rows = nullptr;  // the several-match lists work over the caller's rows
     int* row = nullptr;      // and the row they stand on, in and out (a row set has no cursor)
     QVariantMap* record = nullptr;  // a record the picker edits in place (a document line)
+    QList<RowSet*> sets;            // several of the caller's sets, in the order the window names them
 };
 
 class Picker {
@@ -140,6 +141,11 @@ void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& dep
 // Codes are added to and removed from 'codes' as they are scanned, and every close writes the line
 // (UID and RKPH; with codes also the count as quantity and the batch), so the caller copies the line
 // back whatever the answer. True when closed with OK; without the window nothing changes.
+// The allocation dialog over a document's settlement lines: header, settlement lines and the
+// settlement methods, the document kind and its source number. True when it closed with OK; false
+// also while no such dialog is registered.
+bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement, RowSet& methods, const QString& docKind,
+                             const QString& sourceId);
 bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
                      const QString& business, const QStringList& usedUids = {});
 // The distinct non-empty values of one column of one table into a combo box ("全部" first when

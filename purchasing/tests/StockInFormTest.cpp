@@ -464,6 +464,29 @@ TEST_P(StockInFormTest, SettlementLinesAndAmounts)
     w->PaidNowChanged();
     EXPECT_EQ(js.value(0, "JSJE").toDouble(), 500);
     EXPECT_EQ(js.value(1, "JSJE").toDouble(), 200);
+    w->allocating = false;
+
+    // The allocation dialog gets header, settlement lines and methods for several methods only,
+    // and lays the lines out undisturbed by the amount's own handler.
+    testkit::PickerScript allocation("TFormAssignJE1");
+    bool allocatingMeanwhile = false;
+    allocation.act = [&](Pickers::Request& r) {
+        allocatingMeanwhile = w->allocating;
+        ASSERT_EQ(r.sets.size(), 3);
+        EXPECT_EQ(r.sets[0], &w->document().header());
+        EXPECT_EQ(r.sets[1], &js);
+        EXPECT_EQ(r.sets[0]->value(0, "JSFSBM").toString(), "09");
+        r.sets[1]->setValue(1, "JSJE", 250);
+    };
+    w->btAssignJEClick();
+    EXPECT_EQ(allocation.runs, 1);
+    EXPECT_EQ(allocation.args.value("DocKind").toString(), "RKD");
+    EXPECT_TRUE(allocatingMeanwhile);
+    EXPECT_FALSE(w->allocating);
+    EXPECT_EQ(js.value(1, "JSJE").toDouble(), 250);
+    choose("02");
+    w->btAssignJEClick();
+    EXPECT_EQ(allocation.runs, 1) << "one method: nothing to allocate";
 }
 
 TEST_P(StockInFormTest, UnapprovalRefusals)
