@@ -33,7 +33,7 @@ struct Request {
     RowSet* rows = nullptr;  // the several-match lists work over the caller's rows
     int* row = nullptr;      // and the row they stand on, in and out (a row set has no cursor)
     QVariantMap* record = nullptr;  // a record the picker edits in place (a document line)
-    QList<RowSet*> sets;            // several of the caller's sets, in the order the window names them
+    QList<RowSet*> sets = {};       // several of the caller's sets, in the order the window names them
 };
 
 class Picker {
