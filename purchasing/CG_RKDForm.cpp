@@ -1,5 +1,7 @@
 #include "CG_RKDForm.h"
 
+#include "StockInSettlement.h"
+
 #include "BLL_3.h"
 
 #include "app/DMForm.h"
@@ -593,32 +595,9 @@ void TFormCG_RKD::SettlementMethodChosen()
         return;
     doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
     doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
-    RowSet& js = settlementLines();
-    for (int r = js.count() - 1; r >= 0; --r)
-        js.Remove(r);
-    const bool several = methods_->value(m, QStringLiteral("LX")).toInt() == 9;
-    auto append = [&](int method) {
-        const int r = js.Append();
-        js.setValue(r, QStringLiteral("ID"), doc_->currentId());
-        js.setValue(r, QStringLiteral("XH"), r + 1);
-        for (const char* column : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
-            js.setValue(r, QString::fromLatin1(column), methods_->value(method, QString::fromLatin1(column)));
-    };
-    if (several) {
-        for (int r = 0; r < methods_->count(); ++r)
-            if (methods_->value(r, QStringLiteral("LX")).toInt() != 9)
-                append(r);
-    } else {
-        append(m);
-    }
+    const bool several = purchasing::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
+                                                         cbJSFS->currentText(), doc_->headerValue(QStringLiteral("XJS")));
     btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
-    int current = 0;
-    if (several)
-        for (int r = 0; r < js.count(); ++r)
-            if (text(js.value(r, QStringLiteral("BM"))).compare(cbJSFS->currentText().trimmed(), Qt::CaseInsensitive) == 0)
-                current = r;
-    if (js.count() > 0)
-        js.setValue(current, QStringLiteral("JSJE"), doc_->headerValue(QStringLiteral("XJS")));
     showStockInHeader();
 }
 
@@ -626,31 +605,14 @@ void TFormCG_RKD::AmountsToSettle()
 {
     if (!doc_->isOpen() || doc_->approved())
         return;
-    const double yjs = round2(doc_->headerValue(QStringLiteral("ZHJ")).toDouble() -
-                              doc_->headerValue(QStringLiteral("TJE")).toDouble());
-    const double xjs = doc_->headerValue(QStringLiteral("XJS")).toDouble();
-    auto put = [this](const char* column, double v) {
-        const QString c = QString::fromLatin1(column);
-        const QVariant old = doc_->headerValue(c);
-        if (old.isNull() || old.toDouble() != v)
-            doc_->setHeaderValue(c, v);
-    };
-    put("YJS", yjs);
-    put("WJS", round2(yjs - xjs));
-    put("EJS", xjs);
+    purchasing::UpdateAmountsToSettle(*doc_);
 }
 
 void TFormCG_RKD::PaidNowChanged()
 {
     if (allocating || !doc_->isOpen())
         return;
-    RowSet& js = settlementLines();
-    for (int r = js.count() - 1; r >= 0; --r) {
-        js.setValue(r, QStringLiteral("JSJE"), QVariant());
-        js.setValue(r, QStringLiteral("PH"), QVariant());
-    }
-    if (js.count() > 0)
-        js.setValue(0, QStringLiteral("JSJE"), doc_->headerValue(QStringLiteral("XJS")));
+    purchasing::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
     AmountsToSettle();
 }
 

@@ -1,0 +1,75 @@
+#include "StockInSettlement.h"
+
+#include "db/RowSet.h"
+#include "docs/GoodsDocument.h"
+#include "docs/Rounding.h"
+
+namespace purchasing {
+
+namespace {
+
+constexpr int kMultiAccount = 9;
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
+
+}  // namespace
+
+bool FillSettlementLines(RowSet& lines, const RowSet& methods, int method, const QString& documentId,
+                         const QString& shownName, const QVariant& paidNow)
+{
+    for (int r = lines.count() - 1; r >= 0; --r)
+        lines.Remove(r);
+    const bool several = methods.value(method, QStringLiteral("LX")).toInt() == kMultiAccount;
+    auto append = [&](int m) {
+        const int r = lines.Append();
+        lines.setValue(r, QStringLiteral("ID"), documentId);
+        lines.setValue(r, QStringLiteral("XH"), r + 1);
+        for (const char* column : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
+            lines.setValue(r, QString::fromLatin1(column), methods.value(m, QString::fromLatin1(column)));
+    };
+    if (several) {
+        for (int r = 0; r < methods.count(); ++r)
+            if (methods.value(r, QStringLiteral("LX")).toInt() != kMultiAccount)
+                append(r);
+    } else {
+        append(method);
+    }
+    int current = 0;
+    if (several)
+        for (int r = 0; r < lines.count(); ++r)
+            if (text(lines.value(r, QStringLiteral("BM"))).compare(shownName.trimmed(), Qt::CaseInsensitive) == 0)
+                current = r;
+    if (lines.count() > 0)
+        lines.setValue(current, QStringLiteral("JSJE"), paidNow);
+    return several;
+}
+
+void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow)
+{
+    for (int r = lines.count() - 1; r >= 0; --r) {
+        lines.setValue(r, QStringLiteral("JSJE"), QVariant());
+        lines.setValue(r, QStringLiteral("PH"), QVariant());
+    }
+    if (lines.count() > 0)
+        lines.setValue(0, QStringLiteral("JSJE"), paidNow);
+}
+
+void UpdateAmountsToSettle(GoodsDocument& document)
+{
+    const double yjs = round2(document.headerValue(QStringLiteral("ZHJ")).toDouble() -
+                              document.headerValue(QStringLiteral("TJE")).toDouble());
+    const double xjs = document.headerValue(QStringLiteral("XJS")).toDouble();
+    auto put = [&document](const char* column, double v) {
+        const QString c = QString::fromLatin1(column);
+        const QVariant old = document.headerValue(c);
+        if (old.isNull() || old.toDouble() != v)
+            document.setHeaderValue(c, v);
+    };
+    put("YJS", yjs);
+    put("WJS", round2(yjs - xjs));
+    put("EJS", xjs);
+}
+
+}  // namespace purchasing

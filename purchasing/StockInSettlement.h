@@ -1,0 +1,27 @@
+#pragma once
+// The settlement lines and amounts of a purchase document, without a window: the lines a chosen
+// method gives, the amount paid now on them, and what is left to settle.
+
+#include <QString>
+#include <QVariant>
+
+class RowSet;
+class GoodsDocument;
+
+namespace purchasing {
+
+// Replaces the settlement lines by those of methods' row `method`: one line for a plain method,
+// one per other method for a multi-account one (kind 9), each with the method's account chain.
+// The amount paid now goes on the line named `shownName` (a multi-account's) or the first.
+// Returns whether the method is a multi-account one.
+bool FillSettlementLines(RowSet& lines, const RowSet& methods, int method, const QString& documentId,
+                         const QString& shownName, const QVariant& paidNow);
+
+// The amount paid now, all on the first line; the other lines emptied.
+void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow);
+
+// YJS (total less returns), WJS (left after paying now) and EJS (paid now) of the header, each
+// written only when it changes.
+void UpdateAmountsToSettle(GoodsDocument& document);
+
+}  // namespace purchasing
