@@ -171,3 +171,24 @@ TEST(CatalogueLint, TheListFilesCatalogueIsCheckedWhenLoaded)
         }
     }
 }
+
+// Two commands of one window bound to the same key: only the first would ever run.
+TEST(CatalogueLint, ShippedHotKeysAreUniqueWithinEachWindow)
+{
+    const std::optional<TsvTable> rows = Catalogue::builtIn().baseData(QStringLiteral("GG_KEY_HOT"));
+    ASSERT_TRUE(rows.has_value());
+    QMap<QString, QString> seen;  // range, modifiers, key -> XH
+    QStringList problems;
+    for (int r = 0; r < rows->rows.size(); ++r) {
+        if (rows->text(r, "KEY_VALUE").isEmpty())
+            continue;
+        for (const QString& range : rows->text(r, "RANGE").split(',', Qt::SkipEmptyParts)) {
+            const QString key = range + "/" + rows->text(r, "MOD_VALUE") + "/" + rows->text(r, "KEY_VALUE");
+            if (seen.contains(key))
+                problems << range + ": " + rows->text(r, "XH") + " and " + seen[key] + " share " + rows->text(r, "KEY_LIST");
+            seen.insert(key, rows->text(r, "XH"));
+        }
+    }
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}

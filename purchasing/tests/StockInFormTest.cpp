@@ -190,6 +190,35 @@ TEST_P(StockInFormTest, HotKeysDiscountAndOptions)
     EXPECT_FALSE(again->CheckBox_Price2->isChecked());
 }
 
+// The shipped keys of the stock-in reach their commands (the rows of its range in GG_KEY_HOT).
+TEST_P(StockInFormTest, ShippedKeysMoveTheFocus)
+{
+    auto w = window();
+    w->show();
+    open(*w, "N1");
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* target;
+    } cases[] = {
+        {Qt::Key_J, Qt::ControlModifier, w->cbYG},      {Qt::Key_Q, Qt::ControlModifier, w->cbQX},
+        {Qt::Key_L, Qt::ControlModifier, w->ComboBox_PJLX}, {Qt::Key_H, Qt::ControlModifier, w->Edit_PJHM},
+        {Qt::Key_K, Qt::ControlModifier, w->Edit_TJ},   {Qt::Key_E, Qt::ControlModifier, w->Edit_XF},
+        {Qt::Key_O, Qt::ControlModifier, w->cbJSFS},    {Qt::Key_W, Qt::ControlModifier, w->Edit_BZ},
+    };
+    int checked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target->objectName().toStdString());
+        if (!c.target->isEnabled())
+            continue;
+        ++checked;
+        w->grid().view()->setFocus();
+        QTest::keyClick(w->grid().view(), c.key, c.modifiers);
+        EXPECT_EQ(w->focusWidget(), c.target);
+    }
+    EXPECT_GE(checked, 7);
+}
+
 TEST_P(StockInFormTest, AddMedicineLineModesAndGates)
 {
     testkit::PickerScript matches("TFormShowYP");
