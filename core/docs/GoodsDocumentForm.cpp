@@ -329,12 +329,14 @@ bool TGoodsDocumentForm::saveForOutput(const QString& right)
     return r.ok;
 }
 
+QString TGoodsDocumentForm::exportTitle() const { return doc_->kind().caption; }
+
 void TGoodsDocumentForm::tbDCClick()
 {
     if (!saveForOutput(QStringLiteral("Export")))
         return;
     ExcelExportOptions options;
-    options.Title = doc_->kind().caption;
+    options.Title = exportTitle();
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
     options.Columns = VisibleColumns(*grid_->view());
@@ -546,7 +548,7 @@ void TGoodsDocumentForm::Print()
     if (chosen.ticketLayout)
         return;
     const BillPrintValues values(BillPrintContextOf(dm_), doc_->header(), 0, &doc_->lines(), doc_->kind().caption,
-                                 doc_->headerValue(QStringLiteral("ZHJ")).toDouble());
+                                 doc_->headerValue(doc_->kind().printTotal).toDouble());
     const report::ReportData data = PrintData(values);
     const bool preview = chosen.lookup.preview;
     if (report::ShowReport(this, chosen.report, data.datasets, data.variables, preview, chosen.copies(), rowsPerPage) &&

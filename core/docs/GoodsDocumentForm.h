@@ -111,6 +111,8 @@ protected:
     virtual void lineFieldChanged(int row, const QString& field);
     // Refreshes the grid's row (after code wrote into it) and the footers.
     void lineUpdated(int row);
+    // The title of the lines' export (the caption).
+    virtual QString exportTitle() const;
     // Before the navigator (or command 801) removes a line: what the kind keeps beside it.
     virtual void lineRemoving(int row);
     void linesReset();
