@@ -1,9 +1,11 @@
 #include "Acceptance.h"
 #include "CG_YSDForm.h"
+#include "PurchasingWindows.h"
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "app/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
@@ -15,6 +17,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
@@ -436,6 +440,33 @@ TEST_P(AcceptanceFormTest, DeletingTakesThePicturesFirstAndTheWindowOpensFromThe
     EXPECT_FALSE(w->btJSBGD->isEnabled()) << "no rejection report registered";
     for (QAction* a : w->PopupMenu1->actions())
         EXPECT_FALSE(a->isEnabled());
+}
+
+TEST_P(AcceptanceFormTest, TheOpenerLoadsTheNumberAndApproves)
+{
+    QTabBar tabs;
+    tabs.addTab("导航窗口");
+    QStackedWidget area;
+    dm->MainPageControl = &tabs;
+    dm->ChildArea = &area;
+    ASSERT_EQ(FormDM, dm.get());
+    RegisterPurchasingWindows();
+    EXPECT_TRUE(WindowRegistry::Has("TFormCG_YSD"));
+    storeAcceptance("A1", "F");
+    WindowRegistry::OpenBillForm("YSD", "A1", 1);
+    ASSERT_EQ(dm->ChildWindows().size(), 1);
+    auto* w = qobject_cast<TFormCG_YSD*>(dm->ChildWindows().first());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->document().currentId(), "A1");
+    EXPECT_EQ(prompter.texts(), QStringList({"审核通过成功！"}));
+    EXPECT_EQ(db::scalar(conn(), "select SH from YSD_ZB where ID='A1'").toString(), "T");
+    delete w;
+    for (const char* name : {"TFormCG_DHD", "TFormCG_RKD", "TFormCG_YSD"}) {
+        WindowRegistry::Unregister(name);
+        WindowRegistry::UnregisterBillOpener(name);
+    }
+    dm->MainPageControl = nullptr;
+    dm->ChildArea = nullptr;
 }
 
 }  // namespace
