@@ -194,6 +194,8 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
 
 TFormCG_YSD::~TFormCG_YSD() = default;
 
+QString TFormCG_YSD::pictureDepartment() const { return entry_->stockDept; }
+
 QString TFormCG_YSD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }
 
 void TFormCG_YSD::refreshControls()
@@ -463,11 +465,6 @@ bool TFormCG_YSD::RunCommand(int command)
         default:
             break;
         }
-    }
-    if (command == 404) {
-        if (open && currentLine() >= 0)
-            ShowDrugPicture(this, text(doc_->lines().value(currentLine(), QStringLiteral("YPBM"))), entry_->stockDept);
-        return true;
     }
     return TPurchaseDocumentForm::RunCommand(command);
 }

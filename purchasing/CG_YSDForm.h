@@ -56,6 +56,8 @@ protected:
     void lineFieldChanged(int row, const QString& field) override;
     void refreshFooters() override;
     QString exportTitle() const override;
+    // The stock department's (StockDept).
+    QString pictureDepartment() const override;
 
 private:
     // The GSP rule of hand entry: true after its message.

@@ -123,8 +123,7 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     grid_->view()->installEventFilter(this);
     layout->addWidget(grid_, 1);
     connect(grid_->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        ShowDrugPicture(this, doc_->lines().value(index.row(), QStringLiteral("YPBM")).toString(),
-                        doc_->headerValue(QStringLiteral("BMBM")).toString());
+        ShowDrugPicture(this, doc_->lines().value(index.row(), QStringLiteral("YPBM")).toString(), pictureDepartment());
     });
 
     hotKeys_ = new HotKeyFilter(this, {});
@@ -329,6 +328,8 @@ bool TGoodsDocumentForm::saveForOutput(const QString& right)
     return r.ok;
 }
 
+QString TGoodsDocumentForm::pictureDepartment() const { return doc_->headerValue(QStringLiteral("BMBM")).toString(); }
+
 QString TGoodsDocumentForm::exportTitle() const { return doc_->kind().caption; }
 
 void TGoodsDocumentForm::tbDCClick()
@@ -436,7 +437,7 @@ bool TGoodsDocumentForm::RunCommand(int command)
     case 404:
         if (open && currentLine() >= 0)
             ShowDrugPicture(this, doc_->lines().value(currentLine(), QStringLiteral("YPBM")).toString(),
-                            doc_->headerValue(QStringLiteral("BMBM")).toString());
+                            pictureDepartment());
         return true;
     case 409:
         if (open)

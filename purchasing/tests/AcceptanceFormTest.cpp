@@ -442,6 +442,27 @@ TEST_P(AcceptanceFormTest, DeletingTakesThePicturesFirstAndTheWindowOpensFromThe
         EXPECT_FALSE(a->isEnabled());
 }
 
+TEST_P(AcceptanceFormTest, PicturesShowTheStockOfTheStockDepartment)
+{
+    // A clinic section stands for its parent's stock.
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('PD3', '门诊科', 'PD1', 1, '科室', 'T', '')");
+    db::exec(conn(), "update BM_WLDW set LLBM='PD3' where BM='G2'");
+    testkit::PickerScript pictures("TFormShowPicture");
+    auto w = window();
+    open(*w, "N1");
+    w->Edit_DWBM->setText("G2");
+    w->Edit_DWBMExit();
+    ASSERT_EQ(head(*w, "BMBM").toString(), "PD3");
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_YSD::PickedCode));
+    Q_EMIT w->grid().view()->doubleClicked(w->grid().view()->model()->index(0, 0));
+    EXPECT_EQ(pictures.args.value("DrugCode").toString(), "Y2");
+    EXPECT_EQ(pictures.args.value("DeptCode").toString(), "PD1");
+    pictures.args.clear();
+    EXPECT_TRUE(w->RunCommand(404));
+    EXPECT_EQ(pictures.args.value("DeptCode").toString(), "PD1");
+    EXPECT_EQ(pictures.runs, 2);
+}
+
 TEST_P(AcceptanceFormTest, TheOpenerLoadsTheNumberAndApproves)
 {
     QTabBar tabs;
