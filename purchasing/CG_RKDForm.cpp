@@ -406,30 +406,9 @@ bool TFormCG_RKD::EnterSupplier(const QString& code, bool typed)
     PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
     if (outcome == PurchaseEntry::Outcome::NotFound && !typed) {
         // A code the program chose that names nobody: the first supplier, else a made one.
-        QString first;
-        {
-            db::Query q(dm_.MainConnection, QStringLiteral("select BM from BM_WLDW where DWLX=:lx order by BM"));
-            q.bind(QStringLiteral("lx"), 1).exec();
-            if (q.next())
-                first = text(q.value(0));
-        }
-        if (first.isEmpty()) {
-            try {
-                db::Query q(dm_.MainConnection,
-                            QStringLiteral("insert into BM_WLDW (BM, MC, JP, LLBM, DWLX, QY_FLAG) values (:bm, :mc, :jp, "
-                                           ":llbm, :lx, :qy)"));
-                q.bind(QStringLiteral("bm"), QStringLiteral("10001"))
-                    .bind(QStringLiteral("mc"), QStringLiteral("我的供货商"))
-                    .bind(QStringLiteral("jp"), QStringLiteral("WDGHS"))
-                    .bind(QStringLiteral("llbm"), dm_.OperatorDept)
-                    .bind(QStringLiteral("lx"), 1)
-                    .bind(QStringLiteral("qy"), QStringLiteral("T"))
-                    .exec();
-            } catch (const db::DbError&) {
-                return false;
-            }
-            first = QStringLiteral("10001");
-        }
+        const QString first = FallbackSupplier(dm_, dm_.OperatorDept);
+        if (first.isEmpty())
+            return false;
         outcome = entry_->EnterSupplier(first, false);
     }
     if (outcome != PurchaseEntry::Outcome::Entered)
@@ -646,13 +625,7 @@ void TFormCG_RKD::PickMedicinesClick()
     QStringList codes;
     if (!PickDrug(codes) || codes.isEmpty())
         return;
-    for (int i = 0; i < codes.size(); ++i) {
-        if (!AddMedicineLine(codes[i], PickedCode) || i + 1 == codes.size())
-            break;
-        const int row = doc_->InsertLine(currentLine() + 1);
-        linesReset();
-        setCurrentLine(row, QStringLiteral("YPBM"));
-    }
+    enterPickedCodes(codes, [this](const QString& code) { return AddMedicineLine(code, PickedCode); });
 }
 
 // ---- Lines ----
@@ -879,21 +852,11 @@ bool TFormCG_RKD::typedTraceCode(int row, const QString& code)
     setCurrentLine(row);
     if (!AddMedicineLine(code, TraceCode))
         return false;
-    QString batch, made, expires;
-    if (!GetTraceBatchInfo(this, code, batch, made, expires))
+    if (!takeTraceBatch(filledLine_, code))
         return true;
-    RowSet& lines = doc_->lines();
-    const auto madeOn = DateTimeUtils::ParseDateTimeText(made);
-    const auto expiresOn = DateTimeUtils::ParseDateTimeText(expires);
-    const bool calc = doc_->calcEnabled;
-    doc_->calcEnabled = false;
-    lines.setValue(filledLine_, QStringLiteral("SCPH"), batch);
-    lines.setValue(filledLine_, QStringLiteral("SCRQ"), madeOn ? QVariant(*madeOn) : QVariant());
-    lines.setValue(filledLine_, QStringLiteral("YXQZ"), expiresOn ? QVariant(*expiresOn) : QVariant());
-    doc_->calcEnabled = calc;
     const int last = traceCodes_->count() - 1;
     if (last >= 0)
-        traceCodes_->setValue(last, QStringLiteral("SCPH"), batch);
+        traceCodes_->setValue(last, QStringLiteral("SCPH"), doc_->lines().value(filledLine_, QStringLiteral("SCPH")));
     lineUpdated(filledLine_);
     return true;
 }
@@ -981,16 +944,7 @@ void TFormCG_RKD::lineFieldChanged(int row, const QString& field)
     if (!doc_->calcEnabled)
         return;
     if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
-        const ShelfLifeDates dates = SyncShelfLifeDates(
-            field, {lines.value(row, QStringLiteral("SCRQ")).toDate(), lines.value(row, QStringLiteral("YXQZ")).toDate()},
-            lines.value(row, QStringLiteral("YXQX")).toInt());
-        const bool calc = doc_->calcEnabled;
-        doc_->calcEnabled = false;
-        if (dates.SCRQ != lines.value(row, QStringLiteral("SCRQ")).toDate())
-            lines.setValue(row, QStringLiteral("SCRQ"), dates.SCRQ.isValid() ? QVariant(QDateTime(dates.SCRQ, QTime())) : QVariant());
-        if (dates.YXQZ != lines.value(row, QStringLiteral("YXQZ")).toDate())
-            lines.setValue(row, QStringLiteral("YXQZ"), dates.YXQZ.isValid() ? QVariant(QDateTime(dates.YXQZ, QTime())) : QVariant());
-        doc_->calcEnabled = calc;
+        syncShelfLifeDates(row, field);
         return;
     }
     TPurchaseDocumentForm::lineFieldChanged(row, field);

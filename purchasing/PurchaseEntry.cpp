@@ -30,6 +30,30 @@ CertificateCheck certificateCheck(TFormDM& dm, QWidget* owner)
 }
 }  // namespace
 
+QString FallbackSupplier(TFormDM& dm, const QString& department)
+{
+    {
+        db::Query q(dm.MainConnection, QStringLiteral("select BM from BM_WLDW where DWLX=:lx order by BM"));
+        q.bind(QStringLiteral("lx"), 1).exec();
+        if (q.next())
+            return text(q.value(0));
+    }
+    try {
+        db::Query q(dm.MainConnection, QStringLiteral("insert into BM_WLDW (BM, MC, JP, LLBM, DWLX, QY_FLAG) values (:bm, "
+                                                      ":mc, :jp, :llbm, :lx, :qy)"));
+        q.bind(QStringLiteral("bm"), QStringLiteral("10001"))
+            .bind(QStringLiteral("mc"), QStringLiteral("我的供货商"))
+            .bind(QStringLiteral("jp"), QStringLiteral("WDGHS"))
+            .bind(QStringLiteral("llbm"), department)
+            .bind(QStringLiteral("lx"), 1)
+            .bind(QStringLiteral("qy"), QStringLiteral("T"))
+            .exec();
+    } catch (const db::DbError&) {
+        return {};
+    }
+    return QStringLiteral("10001");
+}
+
 bool ScopeAdmits(const QString& scope, const QString& category)
 {
     return category.isEmpty() || scope.isEmpty() || scope.contains(category);
@@ -63,6 +87,17 @@ PurchaseEntry::Outcome PurchaseEntry::EnterSupplier(const QString& code, bool ty
     if (matches.count() == 0) {
         if (typed)
             warn(owner_, QStringLiteral("无符合条件的供货商！"));
+        if (!typed && supplierFallback) {
+            const QString first = FallbackSupplier(dm_, QString());
+            // The made or first supplier is not looked for again when it is not enabled.
+            if (!first.isEmpty() && first != c) {
+                const bool fallback = supplierFallback;
+                supplierFallback = false;
+                const Outcome o = EnterSupplier(first, false);
+                supplierFallback = fallback;
+                return o;
+            }
+        }
         return Outcome::NotFound;
     }
     int row = 0;
@@ -142,7 +177,8 @@ void PurchaseEntry::BuyerChosen(const QString& code, const QString& name)
 bool PurchaseEntry::requireSupplierAndDept()
 {
     return !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商")) &&
-           !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"));
+           (!departmentRequired ||
+            !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")));
 }
 
 void PurchaseEntry::backToCodeCell(Mode mode, bool fromCell)
@@ -225,6 +261,8 @@ void PurchaseEntry::fillLine(int row, const RowSet& drug, int d)
     lines.setValue(row, QStringLiteral("RT"), rt);
     lines.setValue(row, QStringLiteral("YJ"), QVariant());
     lines.setValue(row, QStringLiteral("YJ_HS"), QVariant());
+    if (fillExtra)
+        fillExtra(row, drug, d);
     if (priceLine) {
         priceLine(row, drug, d);
         return;

@@ -53,6 +53,13 @@ public:
     QString posts = QStringLiteral("采购岗");
     // The last EnterMedicine found nothing and entered the code chosen in the add-new picker.
     bool addedNew = false;
+    // A code the program chose (the default supplier, the picker's) that names nobody falls back
+    // on FallbackSupplier (the receipt and the acceptance).
+    bool supplierFallback = false;
+    // The medicine entry also needs the department (the acceptance asks only for the supplier).
+    bool departmentRequired = true;
+    // A kind's own columns of a filled line, before the price (the guard is off).
+    std::function<void(int row, const RowSet& drug, int drugRow)> fillExtra;
     // A kind's own pricing of a filled line (the guard is still off; the hook turns it on). Without
     // one the price goes into the JJ_GZFS field with ZK 100.
     std::function<void(int row, const RowSet& drug, int drugRow)> priceLine;
@@ -68,6 +75,11 @@ private:
     GoodsDocument& doc_;
     QWidget* owner_;
 };
+
+// The supplier a document falls back on when the program's code (the default supplier) names
+// nobody: the first supplier by code; without any, a made one ("10001" "我的供货商", its department
+// the given one). Empty when the made one could not be stored.
+QString FallbackSupplier(TFormDM& dm, const QString& department);
 
 // Whether a scope text admits a business category: an empty category or scope admits all; else
 // the category must occur in the scope text (a substring, as the scope is names joined by "、").

@@ -1,7 +1,10 @@
 #include "PurchaseFrame.h"
 
 #include "app/DMForm.h"
+#include "base/DateTimeUtils.h"
 #include "db/RowSet.h"
+#include "docs/Rounding.h"
+#include "net/ApiService.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 
@@ -209,6 +212,51 @@ bool TPurchaseDocumentForm::lineTextEntered(int row, const QString& field, const
         return false;
     }
     return TGoodsDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TPurchaseDocumentForm::syncShelfLifeDates(int row, const QString& field)
+{
+    if (!doc_->calcEnabled)
+        return;
+    RowSet& lines = doc_->lines();
+    const ShelfLifeDates dates = SyncShelfLifeDates(
+        field, {lines.value(row, QStringLiteral("SCRQ")).toDate(), lines.value(row, QStringLiteral("YXQZ")).toDate()},
+        lines.value(row, QStringLiteral("YXQX")).toInt());
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    if (dates.SCRQ != lines.value(row, QStringLiteral("SCRQ")).toDate())
+        lines.setValue(row, QStringLiteral("SCRQ"), dates.SCRQ.isValid() ? QVariant(QDateTime(dates.SCRQ, QTime())) : QVariant());
+    if (dates.YXQZ != lines.value(row, QStringLiteral("YXQZ")).toDate())
+        lines.setValue(row, QStringLiteral("YXQZ"), dates.YXQZ.isValid() ? QVariant(QDateTime(dates.YXQZ, QTime())) : QVariant());
+    doc_->calcEnabled = calc;
+}
+
+bool TPurchaseDocumentForm::takeTraceBatch(int row, const QString& code)
+{
+    QString batch, made, expires;
+    if (row < 0 || row >= doc_->lines().count() || !GetTraceBatchInfo(this, code, batch, made, expires))
+        return false;
+    RowSet& lines = doc_->lines();
+    const auto madeOn = DateTimeUtils::ParseDateTimeText(made);
+    const auto expiresOn = DateTimeUtils::ParseDateTimeText(expires);
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    lines.setValue(row, QStringLiteral("SCPH"), batch);
+    lines.setValue(row, QStringLiteral("SCRQ"), madeOn ? QVariant(*madeOn) : QVariant());
+    lines.setValue(row, QStringLiteral("YXQZ"), expiresOn ? QVariant(*expiresOn) : QVariant());
+    doc_->calcEnabled = calc;
+    return true;
+}
+
+void TPurchaseDocumentForm::enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter)
+{
+    for (int i = 0; i < codes.size(); ++i) {
+        if (!enter(codes[i]) || i + 1 == codes.size())
+            break;
+        const int row = doc_->InsertLine(currentLine() + 1);
+        linesReset();
+        setCurrentLine(row, QStringLiteral("YPBM"));
+    }
 }
 
 bool TPurchaseDocumentForm::RunCommand(int command)

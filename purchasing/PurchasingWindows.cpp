@@ -2,6 +2,7 @@
 
 #include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
+#include "CG_YSDForm.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -15,6 +16,8 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_DHD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_RKD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_RKD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG_YSD"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_YSD(owner, *FormDM); });
     auto opener = [](QWidget* window, const QString& id, int action) {
         auto* w = qobject_cast<purchasing::TPurchaseDocumentForm*>(window);
         if (!w)
@@ -28,4 +31,5 @@ void RegisterPurchasingWindows()
     };
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_DHD"), opener);
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_RKD"), opener);
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_YSD"), opener);
 }

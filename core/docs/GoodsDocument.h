@@ -69,11 +69,18 @@ struct DocKind {
     QString buyerLabel;        // the header's handling employee ("采购人")
     QString posts;             // posts offered for that employee ("采购岗")
     bool saveBeforeApproveRight = false;  // the approve button saves before it checks the right
+    // The shared line rule "SL above 0" at save; a kind that judges quantities in its lineCheck
+    // turns it off.
+    bool positiveQuantity = true;
+    // The header column a print gets as the window's total.
+    QString printTotal = QStringLiteral("ZHJ");
 
     // Defaults of a new header row (after ID, ZDR, SH, RQ).
     std::function<void(GoodsDocument&)> defaults;
     // The kind's own header check after the shared ones: a refusal, or an empty message.
     std::function<PendingMessage(GoodsDocument&, QString& focusField)> headerCheck;
+    // The values of a new line after its keys (ID, NB, XH).
+    std::function<void(GoodsDocument&, int row)> lineDefaults;
     // The kind's own check of a line kept at save: a refusal, or an empty message.
     std::function<PendingMessage(GoodsDocument&, int row)> lineCheck;
     // Inside the approval's transaction, after the claim: the refusals that must be checked again

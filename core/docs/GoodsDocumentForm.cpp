@@ -123,8 +123,7 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     grid_->view()->installEventFilter(this);
     layout->addWidget(grid_, 1);
     connect(grid_->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        ShowDrugPicture(this, doc_->lines().value(index.row(), QStringLiteral("YPBM")).toString(),
-                        doc_->headerValue(QStringLiteral("BMBM")).toString());
+        ShowDrugPicture(this, doc_->lines().value(index.row(), QStringLiteral("YPBM")).toString(), pictureDepartment());
     });
 
     hotKeys_ = new HotKeyFilter(this, {});
@@ -329,12 +328,16 @@ bool TGoodsDocumentForm::saveForOutput(const QString& right)
     return r.ok;
 }
 
+QString TGoodsDocumentForm::pictureDepartment() const { return doc_->headerValue(QStringLiteral("BMBM")).toString(); }
+
+QString TGoodsDocumentForm::exportTitle() const { return doc_->kind().caption; }
+
 void TGoodsDocumentForm::tbDCClick()
 {
     if (!saveForOutput(QStringLiteral("Export")))
         return;
     ExcelExportOptions options;
-    options.Title = doc_->kind().caption;
+    options.Title = exportTitle();
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
     options.Columns = VisibleColumns(*grid_->view());
@@ -434,7 +437,7 @@ bool TGoodsDocumentForm::RunCommand(int command)
     case 404:
         if (open && currentLine() >= 0)
             ShowDrugPicture(this, doc_->lines().value(currentLine(), QStringLiteral("YPBM")).toString(),
-                            doc_->headerValue(QStringLiteral("BMBM")).toString());
+                            pictureDepartment());
         return true;
     case 409:
         if (open)
@@ -546,7 +549,7 @@ void TGoodsDocumentForm::Print()
     if (chosen.ticketLayout)
         return;
     const BillPrintValues values(BillPrintContextOf(dm_), doc_->header(), 0, &doc_->lines(), doc_->kind().caption,
-                                 doc_->headerValue(QStringLiteral("ZHJ")).toDouble());
+                                 doc_->headerValue(doc_->kind().printTotal).toDouble());
     const report::ReportData data = PrintData(values);
     const bool preview = chosen.lookup.preview;
     if (report::ShowReport(this, chosen.report, data.datasets, data.variables, preview, chosen.copies(), rowsPerPage) &&

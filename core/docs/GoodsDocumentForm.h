@@ -111,6 +111,11 @@ protected:
     virtual void lineFieldChanged(int row, const QString& field);
     // Refreshes the grid's row (after code wrote into it) and the footers.
     void lineUpdated(int row);
+    // The title of the lines' export (the caption).
+    virtual QString exportTitle() const;
+    // The department whose stock the medicine picture shows (double click, command 404): the
+    // header's department.
+    virtual QString pictureDepartment() const;
     // Before the navigator (or command 801) removes a line: what the kind keeps beside it.
     virtual void lineRemoving(int row);
     void linesReset();

@@ -1,0 +1,38 @@
+#include "docs/ScanEntry.h"
+
+#include <gtest/gtest.h>
+
+TEST(ClassifyScanEntry, EachTextReadsOneWay)
+{
+    const struct {
+        QString text;
+        ScanEntryKind kind;
+        double number;
+        const char* kept;
+    } cases[] = {
+        {"", ScanEntryKind::Empty, 0, ""},
+        {"   ", ScanEntryKind::Empty, 0, ""},
+        {"+3", ScanEntryKind::Quantity, 3, "+3"},
+        {" +2.5 ", ScanEntryKind::Quantity, 2.5, "+2.5"},  // a quantity before a price
+        {"+-1", ScanEntryKind::Quantity, -1, "+-1"},
+        {"+", ScanEntryKind::Barcode, 0, "+"},
+        {"+1234567890123", ScanEntryKind::Barcode, 0, "+1234567890123"},  // 13 digits after "+" ...
+        {"+123456789012", ScanEntryKind::Quantity, 123456789012, "+123456789012"},  // ... 12 are a quantity
+        {"12.5", ScanEntryKind::Price, 12.5, "12.5"},
+        {"12", ScanEntryKind::Barcode, 0, "12"},  // no point: a code
+        {"1234567890.12", ScanEntryKind::Barcode, 0, "1234567890.12"},  // 13 characters
+        {"1.2.3", ScanEntryKind::Barcode, 0, "1.2.3"},
+        {"6901234567892", ScanEntryKind::Barcode, 0, "6901234567892"},
+        {"AMXL", ScanEntryKind::Barcode, 0, "AMXL"},
+        {"1234567890123456789", ScanEntryKind::Barcode, 0, "1234567890123456789"},
+        {"81234560000000000001", ScanEntryKind::TraceCode, 0, "81234560000000000001"},
+        {QStringLiteral("阿莫西林胶囊零点二五克十粒"), ScanEntryKind::TraceCode, 0, "阿莫西林胶囊零点二五克十粒"},  // 26 GBK bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const ScanEntry e = ClassifyScanEntry(c.text);
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.text, QString::fromUtf8(c.kept));
+    }
+}

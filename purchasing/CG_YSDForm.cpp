@@ -1,0 +1,472 @@
+#include "CG_YSDForm.h"
+
+#include "Acceptance.h"
+
+#include "app/DMForm.h"
+#include "app/Rights.h"
+#include "app/WindowRegistry.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/Rounding.h"
+#include "docs/ScanEntry.h"
+#include "lists/Pickers.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace purchasing {
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+const QString kRejectionReport = QStringLiteral("TFormGSP_YPJSBGD_Add");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble()); }
+}  // namespace
+
+TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_YSD"), AcceptanceKind(), asTab)
+{
+    entry_->departmentRequired = false;
+    entry_->supplierFallback = true;
+    // A filled line: no batch or dates yet, arrived today as one piece, all of it qualified.
+    entry_->fillExtra = [this](int row, const RowSet&, int) {
+        filledLine_ = row;
+        RowSet& lines = doc_->lines();
+        for (const char* column : {"SCPH", "SCRQ", "YXQZ"})
+            lines.setValue(row, QString::fromLatin1(column), QVariant());
+        lines.setValue(row, QStringLiteral("DHRQ"), QDateTime(DateRQ->date(), QTime(0, 0)));
+        lines.setValue(row, QStringLiteral("SL"), 1);
+        lines.setValue(row, QStringLiteral("SS"), 1);
+        ResetQualifiedQuantity(lines, row);
+        lines.setValue(row, QStringLiteral("ZK"), 100);
+    };
+
+    // The lines' default layout before the operator's own: blue titles are the editable columns.
+    setDefaultColumns({
+        {"NB", "序号", true, false},
+        {"YPBM", "药品编码", true, true},
+        {"YPTM", "药品条码", true, false},
+        {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},
+        {"JXMC", "剂型", true, false},
+        {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false},
+        {"PZWH", "批准文号", false, false},
+        {"SCPH", "生产批号", true, true},
+        {"SCRQ", "生产日期", true, true},
+        {"YXQZ", "有效期至", true, true},
+        {"JLDW", "单位", true, false},
+        {"DHRQ", "到货日期", true, true},
+        {"SL", "到货数量", true, true},
+        {"YJ", "原价", false, true},
+        {"YJ_HS", "含税原价", false, true},
+        {"ZK", "折扣(%)", false, true},
+        {"DJ", "单价", true, true},
+        {"DJ_HS", "含税单价", false, true},
+        {"JE", "金额", true, true},
+        {"RT", "税率(%)", false, true},
+        {"SE", "税额", false, true},
+        {"HJ", "价税合计", false, true},
+        {"JS", "整件数", true, true},
+        {"SS", "散装数", true, true},
+        {"PFJ", "批发价", true, true},
+        {"LSJ", "零售价", true, true},
+        {"HYJ", "会员价", true, true},
+    });
+    grid().view()->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
+
+    Edit_ZDR = new QLineEdit;
+    Edit_ZDR->setObjectName(QStringLiteral("Edit_ZDR"));
+    Edit_ZDR->setReadOnly(true);
+    Edit_SHR = new QLineEdit;
+    Edit_SHR->setObjectName(QStringLiteral("Edit_SHR"));
+    Edit_SHR->setReadOnly(true);
+    addHeaderField(3, 1, QStringLiteral("制单人："), Edit_ZDR, 0);
+    addHeaderField(3, 2, QStringLiteral("审核人："), Edit_SHR, 0);
+
+    // The copy sources and the import come with their own work; until then they are inert.
+    QAction* tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
+    tbImport->setObjectName(QStringLiteral("tbImport"));
+    tbImport->setEnabled(false);
+    auto* tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    PopupMenu1 = new QMenu(tbCK);
+    for (const char* item : {"采购订货单(&D)", "采购收货单(&S)", "时空软件上游企业出库单(&S)", "码上放心上游企业出库单(&U)"})
+        PopupMenu1->addAction(QString::fromUtf8(item))->setEnabled(false);
+    tbCK->setMenu(PopupMenu1);
+    tbCK->setPopupMode(QToolButton::InstantPopup);
+    navigator->addWidget(tbCK);
+
+    // The check panel beside the grid.
+    gbCheck = new QGroupBox(QStringLiteral("当前行药品验收情况："), this);
+    gbCheck->setObjectName(QStringLiteral("gbCheck"));
+    auto* form = new QFormLayout(gbCheck);
+    for (const AcceptanceCheck& c : AcceptanceChecks()) {
+        QWidget* box = nullptr;
+        if (!c.offered.isEmpty()) {
+            auto* combo = new QComboBox(gbCheck);
+            combo->setEditable(true);
+            combo->addItems(c.offered);
+            combo->lineEdit()->setMaxLength(10);
+            connect(combo, &QComboBox::activated, this, [this, column = c.column] { checkBoxEdited(column); });
+            connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+                    [this, column = c.column] { checkBoxEdited(column); });
+            box = combo;
+        } else {
+            auto* edit = new QLineEdit(gbCheck);
+            if (c.column == QLatin1String("YSR2"))
+                edit->setReadOnly(true);
+            else
+                connect(edit, &QLineEdit::editingFinished, this, [this, column = c.column] { checkBoxEdited(column); });
+            box = edit;
+        }
+        box->setObjectName(QStringLiteral("Check_") + c.column);
+        checkBoxes.insert(c.column, box);
+        form->addRow(c.label, box);
+    }
+    btSign = new QPushButton(QStringLiteral("签字"), gbCheck);
+    btSign->setObjectName(QStringLiteral("btSign"));
+    btPicture = new QPushButton(QStringLiteral("图片"), gbCheck);
+    btPicture->setObjectName(QStringLiteral("btPicture"));
+    auto* signRow = new QHBoxLayout;
+    signRow->addWidget(btSign);
+    signRow->addWidget(btPicture);
+    form->addRow(signRow);
+    // The signature and the pictures come with their own work.
+    btSign->setEnabled(false);
+    btPicture->setEnabled(false);
+
+    // Under the grid: the scanning box, the current medicine, the rejection report.
+    Edit_TM = new QLineEdit(this);
+    Edit_TM->setObjectName(QStringLiteral("Edit_TM"));
+    lbYPMC = new QLabel(this);
+    lbYPMC->setObjectName(QStringLiteral("lbYPMC"));
+    btJSBGD = new QPushButton(QStringLiteral("登记<<药品拒收报告单>>(&B)"), this);
+    btJSBGD->setObjectName(QStringLiteral("btJSBGD"));
+    auto* tmLabel = new QLabel(QStringLiteral("药品条码："), this);
+    tmLabel->setBuddy(Edit_TM);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(tmLabel);
+    bottom->addWidget(Edit_TM);
+    bottom->addWidget(lbYPMC, 1);
+    bottom->addWidget(btJSBGD);
+    if (auto* v = qobject_cast<QVBoxLayout*>(layout())) {
+        const int at = v->indexOf(&grid());
+        v->removeWidget(&grid());
+        auto* middle = new QHBoxLayout;
+        middle->addWidget(&grid(), 1);
+        middle->addWidget(gbCheck);
+        v->insertLayout(at, middle, 1);
+        v->insertLayout(at + 1, bottom);
+    }
+
+    connect(Edit_ID, &QLineEdit::textChanged, this, [this] { LinesFromSource = false; });
+    connect(Edit_TM, &QLineEdit::returnPressed, this, [this] { EntryBoxEnter(); });
+    connect(grid().view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentLine(); });
+    connect(btJSBGD, &QPushButton::clicked, this, [] {
+        // A new report, filled in there; nothing is handed over.
+        QWidget* w = WindowRegistry::Create(kRejectionReport, nullptr);
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->exec();
+        delete w;
+    });
+
+    start();
+}
+
+TFormCG_YSD::~TFormCG_YSD() = default;
+
+QString TFormCG_YSD::pictureDepartment() const { return entry_->stockDept; }
+
+QString TFormCG_YSD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }
+
+void TFormCG_YSD::refreshControls()
+{
+    TPurchaseDocumentForm::refreshControls();
+    const bool open = doc_->isOpen();
+    const bool editable = open && !doc_->approved();
+    for (QWidget* box : checkBoxes)
+        box->setEnabled(editable);
+    Edit_TM->setEnabled(open);
+    btJSBGD->setEnabled(WindowRegistry::Has(kRejectionReport));
+    Edit_ZDR->setText(text(doc_->headerValue(QStringLiteral("ZDR"))));
+    Edit_SHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
+    showCurrentLine();
+}
+
+void TFormCG_YSD::refreshFooters()
+{
+    TPurchaseDocumentForm::refreshFooters();
+    // Every refresh of the lines passes here: the panel follows the current line.
+    showCurrentLine();
+}
+
+void TFormCG_YSD::showCurrentLine()
+{
+    showing_ = true;
+    const int row = doc_->isOpen() ? currentLine() : -1;
+    const RowSet& lines = doc_->lines();
+    for (auto it = checkBoxes.cbegin(); it != checkBoxes.cend(); ++it) {
+        const QVariant v = row >= 0 ? lines.value(row, it.key()) : QVariant();
+        if (auto* combo = qobject_cast<QComboBox*>(it.value()))
+            combo->setCurrentText(text(v));
+        else if (auto* edit = qobject_cast<QLineEdit*>(it.value()))
+            edit->setText(lines.columnIndex(it.key()) >= 0 && lines.columns()[lines.columnIndex(it.key())].LX ==
+                                                                  QLatin1String("numeric")
+                              ? numberText(v)
+                              : text(v));
+    }
+    lbYPMC->setText(row >= 0 ? text(lines.value(row, QStringLiteral("YPMC"))) : QString());
+    showing_ = false;
+}
+
+void TFormCG_YSD::checkBoxEdited(const QString& column)
+{
+    const int row = currentLine();
+    if (showing_ || !doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    QWidget* box = checkBoxes.value(column);
+    QVariant value;
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        const QString typed = combo->currentText().left(10);
+        value = typed.isEmpty() ? QVariant() : QVariant(typed);
+        if (text(lines.value(row, column)) == typed)
+            return;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+        const QString typed = edit->text().trimmed();
+        if (!typed.isEmpty()) {
+            QString label;
+            for (const AcceptanceCheck& c : AcceptanceChecks())
+                if (c.column == column)
+                    label = c.label.chopped(1);
+            const auto v = SetDecimalFieldText(this, NumericFieldInfo{label, 2}, typed, label);
+            if (!v) {
+                showCurrentLine();
+                return;
+            }
+            value = *v;
+        }
+        const QVariant before = lines.value(row, column);
+        if (before.isNull() == value.isNull() && before.toDouble() == value.toDouble())
+            return;
+    }
+    lines.setValue(row, column, value);
+    lineUpdated(row);
+}
+
+bool TFormCG_YSD::gspRefuses()
+{
+    if (!dm_.Settings.GspCheck || LinesFromSource)
+        return false;
+    MsgBox(this,
+           QStringLiteral("根据GSP要求，必须先采购才能验收！\r正确的操作方法是：点击[参考]，选择相应的[采购订货单]或[采购收货单]。"),
+           kHint, mb::IconWarning);
+    return true;
+}
+
+bool TFormCG_YSD::AddMedicineLine(const QString& code, int mode)
+{
+    if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty() || gspRefuses())
+        return false;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商"))) {
+        Edit_DWBM->setFocus();
+        return false;
+    }
+    RowSet& lines = doc_->lines();
+    int row = currentLine();
+    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+        row = -1;
+    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
+    if (mode == PickedCode)
+        lookup = PurchaseEntry::Mode::Exact;
+    else if (mode == TraceCode)
+        lookup = PurchaseEntry::Mode::Trace;
+    const int before = lines.count();
+    filledLine_ = -1;
+    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
+    if (lines.count() != before)
+        linesReset();
+    if (!entered || filledLine_ < 0)
+        return false;
+    setCurrentLine(filledLine_);
+    lineUpdated(filledLine_);
+    return true;
+}
+
+bool TFormCG_YSD::enterTraceCode(int row, const QString& code)
+{
+    if (row >= 0)
+        setCurrentLine(row);
+    if (!AddMedicineLine(code, TraceCode))
+        return false;
+    if (takeTraceBatch(filledLine_, code))
+        lineUpdated(filledLine_);
+    return true;
+}
+
+void TFormCG_YSD::EntryBoxEnter()
+{
+    if (!doc_->isOpen())
+        return;
+    const ScanEntry e = ClassifyScanEntry(Edit_TM->text());
+    const int row = currentLine();
+    RowSet& lines = doc_->lines();
+    switch (e.kind) {
+    case ScanEntryKind::Empty:
+        Edit_TM->clear();
+        focusNextChild();
+        return;
+    case ScanEntryKind::Quantity:
+    case ScanEntryKind::Price:
+        if (row >= 0 && !doc_->approved()) {
+            const QString field = e.kind == ScanEntryKind::Quantity ? QStringLiteral("SL") : QStringLiteral("DJ");
+            lines.setValue(row, field, e.number);
+            lineFieldChanged(row, field);
+            lineUpdated(row);
+        }
+        break;
+    case ScanEntryKind::TraceCode:
+        enterTraceCode(row, e.text);
+        break;
+    case ScanEntryKind::Barcode: {
+        // An extra barcode of a medicine names its code; any other text is looked up as typed.
+        const QString drug = GetDrugCodeByBarcode(dm_, e.text);
+        if (drug.isEmpty())
+            AddMedicineLine(e.text, ScannedText);
+        else
+            AddMedicineLine(drug, ScannedCode);
+        break;
+    }
+    }
+    Edit_TM->clear();
+}
+
+void TFormCG_YSD::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || gspRefuses())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商"))) {
+        Edit_DWBM->setFocus();
+        return;
+    }
+    QStringList codes;
+    if (!PickDrug(codes) || codes.isEmpty())
+        return;
+    enterPickedCodes(codes, [this](const QString& code) { return AddMedicineLine(code, PickedCode); });
+}
+
+bool TFormCG_YSD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    if (field == QLatin1String("YPBM")) {
+        const QString typed = value.toString().trimmed();
+        if (typed.isEmpty())
+            return false;
+        setCurrentLine(row);
+        if (IsTraceCodeEntry(typed))
+            enterTraceCode(row, typed);
+        else
+            AddMedicineLine(typed, TypedCode);
+        // The code cell shows what the entry wrote, never the typed text.
+        return false;
+    }
+    if (!AcceptanceTypedTextTaken(doc_->lines(), row, field))
+        return false;
+    return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormCG_YSD::lineFieldChanged(int row, const QString& field)
+{
+    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
+        syncShelfLifeDates(row, field);
+        return;
+    }
+    TPurchaseDocumentForm::lineFieldChanged(row, field);
+    // The received quantity changed (also through the packages): all of it counts as qualified
+    // again, whatever the recalculation guard.
+    if (field == QLatin1String("SL") || field == QLatin1String("JS") || field == QLatin1String("SS"))
+        ResetQualifiedQuantity(doc_->lines(), row);
+}
+
+void TFormCG_YSD::reload()
+{
+    const QString id = doc_->currentId();
+    Edit_ID->clear();
+    Edit_ID->setText(id);
+    Edit_IDExit();
+}
+
+void TFormCG_YSD::btOKClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
+        return;
+    writeHeader();
+    const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+    linesReset();
+    if (saved.focusRow >= 0)
+        setCurrentLine(saved.focusRow);
+    if (!saved.ok)
+        return;
+    if (!doc_->Approve(this).ok)
+        reload();
+    refreshControls();
+}
+
+void TFormCG_YSD::btNotOKClick()
+{
+    if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
+        return;
+    writeHeader();
+    // The edits an approved acceptance keeps (its note) are written first; their failure is the save's.
+    if (doc_->HasPendingUpdates() && !doc_->Save(GoodsDocument::SaveMode::Approve, this).ok)
+        return;
+    if (!doc_->Unapprove(this).ok)
+        reload();
+    refreshControls();
+}
+
+bool TFormCG_YSD::RunCommand(int command)
+{
+    const bool open = doc_->isOpen();
+    if (open && !doc_->approved()) {
+        switch (command) {
+        case 161:
+            cbYG->setFocus();
+            return true;
+        case 352:
+            Edit_BZ->setFocus();
+            return true;
+        case 361:
+        case 402:
+            // Always on the code column, shown or not.
+            grid().view()->setFocus();
+            setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
+            if (command == 402)
+                PickMedicinesClick();
+            return true;
+        default:
+            break;
+        }
+    }
+    return TPurchaseDocumentForm::RunCommand(command);
+}
+
+}  // namespace purchasing
