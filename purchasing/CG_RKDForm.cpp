@@ -1,6 +1,7 @@
 #include "CG_RKDForm.h"
 
 #include "StockInSettlement.h"
+#include "StockInTotals.h"
 
 #include "BLL_3.h"
 
@@ -511,44 +512,21 @@ void TFormCG_RKD::WholeDiscountChanged()
     if (!doc_->isOpen())
         return;
     WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
-    RowSet& lines = doc_->lines();
-    if (lines.count() == 0)
+    if (!ApplyWholeDiscount(*doc_, this))
         return;
-    doc_->calcEnabled = false;
-    for (int r = 0; r < lines.count(); ++r) {
-        lines.setValue(r, QStringLiteral("ZK"), WholeDiscount);
-        RowSetLineFields line(lines, r);
-        CalcPurchaseLine(this, QStringLiteral("ZK"), line, 0, 0, 0, doc_->context().lineSettings);
-    }
-    doc_->calcEnabled = true;
-    CalcTotals();
+    refreshFooters();
+    showStockInHeader();
     linesReset();
 }
 
 void TFormCG_RKD::repriceLines()
 {
-    RowSet& lines = doc_->lines();
     const int current = currentLine();
-    doc_->calcEnabled = false;
-    QString basis = dm_.Settings.JJ_GZFS.trimmed().toUpper();
-    if (basis.isEmpty() || lines.columnIndex(basis) < 0)
-        basis = QStringLiteral("DJ");
-    for (int r = 0; r < lines.count(); ++r) {
-        const QString drug = text(lines.value(r, QStringLiteral("YPBM")));
-        if (drug.isEmpty())
-            continue;
-        RowSetLineFields line(lines, r);
-        if (GetLastSupplierPrice(r) > 0) {
-            bool enabled = true;
-            CalcOrderLine(this, QStringLiteral("SL"), line, enabled, doc_->context().lineSettings);
-        } else {
-            lines.setValue(r, QStringLiteral("ZK"), WholeDiscount);
-            lines.setValue(r, basis, GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug));
-            CalcPurchaseLine(this, QStringLiteral("JJ"), line, 0, 0, 0, doc_->context().lineSettings);
-        }
-    }
-    doc_->calcEnabled = true;
-    CalcTotals();
+    const SupplierPrices prices{[this](int row) { return GetLastSupplierPrice(row); },
+                                [this](const QString& drug) { return GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug); }};
+    RepriceForSupplier(*doc_, WholeDiscount, dm_.Settings.JJ_GZFS, prices, this);
+    refreshFooters();
+    showStockInHeader();
     linesReset();
     setCurrentLine(current);
 }
@@ -966,43 +944,18 @@ void TFormCG_RKD::CalcTotals()
 {
     if (!doc_->isOpen())
         return;
-    doc_->Totals(this);
-    RowSet& lines = doc_->lines();
-    double discount = 0;
-    for (int r = 0; r < lines.count(); ++r) {
-        double zkje = round2(lines.value(r, QStringLiteral("SL")).toDouble() * lines.value(r, QStringLiteral("YJ")).toDouble()) -
-                      lines.value(r, QStringLiteral("JE")).toDouble();
-        zkje = round2(zkje);
-        const bool none = lines.value(r, QStringLiteral("ZK")).toDouble() == 100 || zkje <= 0;
-        const QVariant v = none ? QVariant() : QVariant(zkje);
-        if (lines.value(r, QStringLiteral("ZKJE")).isNull() != v.isNull() ||
-            lines.value(r, QStringLiteral("ZKJE")).toDouble() != v.toDouble())
-            lines.setValue(r, QStringLiteral("ZKJE"), v);
-        discount += v.toDouble();
-    }
-    const double zzk = RoundAmountChecked(this, QStringLiteral("总折扣"), discount);
-    if (doc_->headerValue(QStringLiteral("ZZK")).toDouble() != zzk)
-        doc_->setHeaderValue(QStringLiteral("ZZK"), zzk);
-    AmountsToSettle();
+    CalcStockInTotals(*doc_, this);
     refreshFooters();
     showStockInHeader();
 }
 
 void TFormCG_RKD::refreshFooters()
 {
-    const RowSet& lines = doc_->lines();
     for (const QString& field : sumColumns) {
         const int g = grid().columnOf(field);
         if (g < 0)
             continue;
-        const bool saleValue = kSalePrices.contains(field);
-        double sum = 0;
-        for (int r = 0; r < lines.count(); ++r) {
-            const double v = lines.value(r, field).toDouble();
-            sum += saleValue ? RoundChecked(nullptr, dm_.Settings.PriceDecimals, QString(),
-                                            v * lines.value(r, QStringLiteral("SL")).toDouble())
-                             : v;
-        }
+        const double sum = FooterSum(doc_->lines(), field, dm_.Settings.PriceDecimals);
         const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
         grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
     }
