@@ -1,10 +1,156 @@
 #include "SalePrices.h"
 
+#include "db/SqlText.h"
+#include "docs/Balances.h"
+#include "docs/Rounding.h"
+#include "ui/BLL_2.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
 namespace purchasing {
 
-void UpdateSalePrices(db::Connection& /*connection*/, const SalePriceRules& /*rules*/, const QVariantMap& /*header*/,
-                      const QVariantMap& /*line*/, double /*price*/)
+namespace {
+
+// The sale prices of BM_YP and YP_PRICE are numeric(12,2): ten whole digits.
+constexpr int kPriceScale = 2;
+constexpr double kPriceLimit = 1e10;
+
+struct MarginPair {
+    db::Name margin;
+    db::Name price;
+    const char* label;
+};
+
+const std::array<MarginPair, 8>& marginPairs()
 {
+    static const std::array<MarginPair, 8> pairs{{{"FD_PFJ", "PFJ", "批发价"},
+                                                  {"FD_LSJ", "LSJ", "零售价"},
+                                                  {"FD_HYJ", "HYJ", "会员价"},
+                                                  {"FD1", "P1", "售价一"},
+                                                  {"FD2", "P2", "售价二"},
+                                                  {"FD3", "P3", "售价三"},
+                                                  {"FD4", "P4", "售价四"},
+                                                  {"FD5", "P5", "售价五"}}};
+    return pairs;
+}
+
+const std::array<db::Name, 3>& typedPriceColumns()
+{
+    static const std::array<db::Name, 3> columns{"PFJ", "LSJ", "HYJ"};
+    return columns;
+}
+
+// One UPDATE of the columns a step changed, nothing else.
+class ColumnWrites {
+public:
+    void set(const db::Name& column, const QVariant& value) { values_.append({column, value}); }
+
+    void update(db::Connection& c, const QString& code) const
+    {
+        QStringList sets;
+        for (qsizetype i = 0; i < values_.size(); ++i)
+            sets << values_[i].first.sql(c.dialect()) + QStringLiteral("=:v%1").arg(i);
+        db::Query q(c, QStringLiteral("update BM_YP set ") + sets.join(u',') + QStringLiteral(" where BM=:bm"));
+        for (qsizetype i = 0; i < values_.size(); ++i)
+            q.bind(QStringLiteral("v%1").arg(i), values_[i].second);
+        q.bind(QStringLiteral("bm"), code).exec();
+    }
+
+private:
+    QList<QPair<db::Name, QVariant>> values_;
+};
+
+// Whole days between the two dates, fractions cut off; nothing when either is missing or no date.
+std::optional<int> daysBetween(const QVariant& from, const QVariant& to)
+{
+    const QDateTime a = db::toDateTime(from);
+    const QDateTime b = db::toDateTime(to);
+    if (!a.isValid() || !b.isValid())
+        return std::nullopt;
+    // Counted on the wall clock: a change of summer time in between takes no hour off.
+    const qint64 ms = a.date().daysTo(b.date()) * qint64(86400000) + a.time().msecsTo(b.time());
+    return int(std::llabs(ms) / 86400000);
+}
+
+// The margin's price at the price decimals, then at the column's scale. A price too long for
+// its text or for the column stops the approval: committing 0 would sell the medicine for nothing.
+double derivedPrice(const MarginPair& pair, int priceDecimals, double value)
+{
+    const QString label = QString::fromUtf8(pair.label);
+    PendingMessage outOfRange;
+    double price = RoundChecked(nullptr, priceDecimals, label, value, &outOfRange);
+    if (outOfRange.isEmpty() && priceDecimals > kPriceScale)
+        price = RoundChecked(nullptr, kPriceScale, label, price, &outOfRange);
+    if (!outOfRange.isEmpty())
+        throw PostingError(outOfRange.text);
+    if (std::abs(price) >= kPriceLimit)
+        throw PostingError(QStringLiteral("[%1]的值[%2]超出允许范围！").arg(label, FloatToGeneralText(price)));
+    return price;
+}
+
+}  // namespace
+
+void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
+                      const QVariantMap& line, double price)
+{
+    const QString code = line.value(QStringLiteral("YPBM")).toString();
+    db::Query read(connection, QStringLiteral("select CB_FLAG, YXQX, FD_PFJ, FD_LSJ, FD_HYJ, FD1, FD2, FD3, FD4, FD5 "
+                                              "from BM_YP where BM=:bm") +
+                                   connection.dialect().forUpdate());
+    read.bind(QStringLiteral("bm"), code).exec();
+    if (!read.next())
+        return;
+    const QString costing = read.value(0).toString();
+    const int shelfLife = read.value(1).toInt();
+    std::array<double, 8> margins{};
+    for (int i = 0; i < 8; ++i)
+        margins[size_t(i)] = read.value(2 + i).toDouble();
+
+    ColumnWrites medicine;
+    if (costing == QLatin1String("A") && shelfLife > 0) {
+        if (const auto days = daysBetween(line.value(QStringLiteral("SCRQ")), line.value(QStringLiteral("YXQZ"))))
+            medicine.set("YXQX", *days);
+    }
+    if (price > 0) {
+        medicine.set("GZJ", price);
+        medicine.set("JJ", line.value(QStringLiteral("DJ")));
+    }
+    medicine.set("GHSBM", header.value(QStringLiteral("DWBM")));
+    medicine.set("GHSMC", header.value(QStringLiteral("DWMC")));
+
+    const bool toDepartment = !rules.automatic && rules.typedPrices && rules.departmentPrices;
+    if (rules.automatic) {
+        // No purchase price to go by: the sale prices stay as they were.
+        if (price > 0) {
+            for (size_t i = 0; i < margins.size(); ++i)
+                if (margins[i] != 0)
+                    medicine.set(marginPairs()[i].price,
+                                 derivedPrice(marginPairs()[i], rules.priceDecimals, (margins[i] / 100 + 1) * price));
+        }
+    } else if (rules.typedPrices && !toDepartment) {
+        for (const db::Name& column : typedPriceColumns())
+            medicine.set(column, line.value(column.text()));
+    }
+    medicine.update(connection, code);
+
+    if (!toDepartment)
+        return;
+    db::Query dept(connection, QStringLiteral("insert into YP_PRICE (BMBM, YPBM, BMMC, PFJ, LSJ, HYJ) "
+                                              "values (:bmbm, :ypbm, :bmmc, :pfj, :lsj, :hyj) "
+                                              "on conflict (BMBM, YPBM) do update set PFJ=excluded.PFJ, "
+                                              "LSJ=excluded.LSJ, HYJ=excluded.HYJ"));
+    dept.bind(QStringLiteral("bmbm"), rules.stockDept)
+        .bind(QStringLiteral("ypbm"), code)
+        .bind(QStringLiteral("bmmc"), rules.stockDeptName)
+        .bind(QStringLiteral("pfj"), line.value(QStringLiteral("PFJ")))
+        .bind(QStringLiteral("lsj"), line.value(QStringLiteral("LSJ")))
+        .bind(QStringLiteral("hyj"), line.value(QStringLiteral("HYJ")))
+        .exec();
 }
 
 }  // namespace purchasing
