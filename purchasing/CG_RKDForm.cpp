@@ -69,6 +69,8 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
       supplier_(std::make_unique<RowSet>(dm.MainConnection))
 {
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
+    entry_->fallbackSupplier = true;
+    entry_->madeSupplierInOperatorDept = true;
 
     // The lines' default layout before the operator's own: blue titles are the editable columns.
     setDefaultColumns({
@@ -403,35 +405,8 @@ bool TFormCG_RKD::EnterSupplier(const QString& code, bool typed)
     if (code.trimmed().isEmpty() || !doc_->isOpen())
         return false;
     const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
-    PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
-    if (outcome == PurchaseEntry::Outcome::NotFound && !typed) {
-        // A code the program chose that names nobody: the first supplier, else a made one.
-        QString first;
-        {
-            db::Query q(dm_.MainConnection, QStringLiteral("select BM from BM_WLDW where DWLX=:lx order by BM"));
-            q.bind(QStringLiteral("lx"), 1).exec();
-            if (q.next())
-                first = text(q.value(0));
-        }
-        if (first.isEmpty()) {
-            try {
-                db::Query q(dm_.MainConnection,
-                            QStringLiteral("insert into BM_WLDW (BM, MC, JP, LLBM, DWLX, QY_FLAG) values (:bm, :mc, :jp, "
-                                           ":llbm, :lx, :qy)"));
-                q.bind(QStringLiteral("bm"), QStringLiteral("10001"))
-                    .bind(QStringLiteral("mc"), QStringLiteral("我的供货商"))
-                    .bind(QStringLiteral("jp"), QStringLiteral("WDGHS"))
-                    .bind(QStringLiteral("llbm"), dm_.OperatorDept)
-                    .bind(QStringLiteral("lx"), 1)
-                    .bind(QStringLiteral("qy"), QStringLiteral("T"))
-                    .exec();
-            } catch (const db::DbError&) {
-                return false;
-            }
-            first = QStringLiteral("10001");
-        }
-        outcome = entry_->EnterSupplier(first, false);
-    }
+    // A code the program chose that names nobody gives way to the first or a made supplier.
+    const PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
     if (outcome != PurchaseEntry::Outcome::Entered)
         return false;
     doc_->setHeaderValue(QStringLiteral("FKQX"), 30);

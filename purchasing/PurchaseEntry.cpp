@@ -3,6 +3,7 @@
 #include "app/DMForm.h"
 #include "app/SystemSettings.h"
 #include "base/DateTimeUtils.h"
+#include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
 #include "docs/Certificates.h"
@@ -36,6 +37,45 @@ bool ScopeAdmits(const QString& scope, const QString& category)
 }
 
 PurchaseEntry::Outcome PurchaseEntry::EnterSupplier(const QString& code, bool typed)
+{
+    const Outcome outcome = enterSupplier(code, typed);
+    if (outcome != Outcome::NotFound || typed || !fallbackSupplier)
+        return outcome;
+    const QString fallback = fallbackSupplierCode();
+    return fallback.isEmpty() ? Outcome::Nothing : enterSupplier(fallback, false);
+}
+
+QString PurchaseEntry::fallbackSupplierCode()
+{
+    db::Connection& conn = dm_.MainConnection;
+    {
+        db::Query q(conn, QStringLiteral("select BM from BM_WLDW where DWLX=:lx order by BM"));
+        q.bind(QStringLiteral("lx"), 1).exec();
+        if (q.next())
+            return text(q.value(0));
+    }
+    const QString made = QStringLiteral("10001");
+    try {
+        db::Query q(conn, madeSupplierInOperatorDept
+                              ? QStringLiteral("insert into BM_WLDW (BM, MC, JP, DWLX, QY_FLAG, LLBM) values (:bm, :mc, "
+                                               ":jp, :lx, :qy, :llbm)")
+                              : QStringLiteral("insert into BM_WLDW (BM, MC, JP, DWLX, QY_FLAG) values (:bm, :mc, :jp, "
+                                               ":lx, :qy)"));
+        q.bind(QStringLiteral("bm"), made)
+            .bind(QStringLiteral("mc"), QStringLiteral("我的供货商"))
+            .bind(QStringLiteral("jp"), QStringLiteral("WDGHS"))
+            .bind(QStringLiteral("lx"), 1)
+            .bind(QStringLiteral("qy"), QStringLiteral("T"));
+        if (madeSupplierInOperatorDept)
+            q.bind(QStringLiteral("llbm"), dm_.OperatorDept);
+        q.exec();
+    } catch (const db::DbError&) {
+        return QString();
+    }
+    return made;
+}
+
+PurchaseEntry::Outcome PurchaseEntry::enterSupplier(const QString& code, bool typed)
 {
     const QString c = code.trimmed();
     if (c.isEmpty() || !doc_.isOpen())
