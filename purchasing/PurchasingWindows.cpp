@@ -2,6 +2,7 @@
 
 #include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
+#include "CG_SHDForm.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -13,6 +14,8 @@ void RegisterPurchasingWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormCG_DHD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_DHD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG_SHD"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_SHD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_RKD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_RKD(owner, *FormDM); });
     auto opener = [](QWidget* window, const QString& id, int action) {
@@ -27,5 +30,6 @@ void RegisterPurchasingWindows()
             w->btNotOKClick();
     };
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_DHD"), opener);
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_SHD"), opener);
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_RKD"), opener);
 }

@@ -272,7 +272,7 @@ DocResult GoodsDocument::Check(QWidget* owner)
             lines_->Remove(r);
             continue;
         }
-        if (lines_->value(r, QStringLiteral("SL")).toDouble() <= 0) {
+        if (kind_.positiveQuantity && lines_->value(r, QStringLiteral("SL")).toDouble() <= 0) {
             warn(owner, QStringLiteral("当前行的[") + kind_.quantityLabel + QStringLiteral("]还没有填写呢！"));
             fail.focusRow = r;
             return fail;

@@ -69,6 +69,9 @@ struct DocKind {
     QString buyerLabel;        // the header's handling employee ("采购人")
     QString posts;             // posts offered for that employee ("采购岗")
     bool saveBeforeApproveRight = false;  // the approve button saves before it checks the right
+    // Every kept line needs SL above 0 (quantityLabel names it); a kind whose lineCheck judges the
+    // quantity by its own rule turns this off.
+    bool positiveQuantity = true;
 
     // Defaults of a new header row (after ID, ZDR, SH, RQ).
     std::function<void(GoodsDocument&)> defaults;
