@@ -1,4 +1,5 @@
 #include "CG_SHDForm.h"
+#include "PurchasingWindows.h"
 
 #include "DataModuleTest.h"
 #include "Modal.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
 
 namespace {
 
@@ -374,6 +377,38 @@ TEST_P(ReceiptFormTest, RejectionReportAndCopySourcesWaitForTheirWindows)
     EXPECT_EQ(shown, "FormGSP_YPJSBGD_Add");
     EXPECT_TRUE(given.isEmpty()) << "a new report: no parent list";
     EXPECT_TRUE(made.isNull()) << "freed after it closed";
+}
+
+TEST_P(ReceiptFormTest, TheDocumentOpenerApprovesAndUnapprovesInTheOneWindow)
+{
+    QTabBar tabs;
+    tabs.addTab("导航窗口");
+    QStackedWidget area;
+    dm->MainPageControl = &tabs;
+    dm->ChildArea = &area;
+    ASSERT_EQ(FormDM, dm.get());
+    RegisterPurchasingWindows();
+    ASSERT_TRUE(WindowRegistry::Has("TFormCG_SHD"));
+    storeReceipt("S1", "F");
+
+    WindowRegistry::OpenBillForm("SHD_ZB,采购收货单", "S1", 1);
+    ASSERT_EQ(dm->ChildWindows().size(), 1);
+    auto* w = qobject_cast<TFormCG_SHD*>(dm->ChildWindows().first());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "采购收货单");
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stored("select SH from SHD_ZB where ID=:id", "S1").toString(), "T");
+    prompter.clear();
+    WindowRegistry::OpenBillForm("采购收货单", "S1", 2);
+    EXPECT_EQ(dm->ChildWindows().size(), 1);
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(stored("select SH from SHD_ZB where ID=:id", "S1").toString(), "F");
+
+    delete w;
+    WindowRegistry::Unregister("TFormCG_SHD");
+    WindowRegistry::UnregisterBillOpener("TFormCG_SHD");
+    dm->MainPageControl = nullptr;
+    dm->ChildArea = nullptr;
 }
 
 INSTANTIATE_BOTH_KINDS(ReceiptFormTest);
