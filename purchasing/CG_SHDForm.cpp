@@ -250,11 +250,13 @@ void TFormCG_SHD::writeHeader()
     putText("YSDW", Edit_YSDW->text());
     putText("YSGJ", cbYSGJ->currentText());
     putText("FHDD", Edit_FHDD->text());
-    putText("SHTX_JL", cbSHTX_JL->currentText());
+    // A stored result the boxes do not offer shows no choice and stays as it is.
+    for (auto [box, column] : {std::pair{cbSHTX_JL, "SHTX_JL"}, std::pair{cbYSGJ_JL, "YSGJ_JL"},
+                               std::pair{cbDHYP_JL, "DHYP_JL"}})
+        if (box->currentIndex() >= 0)
+            putText(column, box->currentText());
     putText("SHTX_BZ", Edit_SHTX_BZ->text());
-    putText("YSGJ_JL", cbYSGJ_JL->currentText());
     putText("YSGJ_BZ", Edit_YSGJ_BZ->text());
-    putText("DHYP_JL", cbDHYP_JL->currentText());
     putText("DHYP_BZ", Edit_DHYP_BZ->text());
     for (auto [box, column] : {std::pair{DateQYSJ, "QYSJ"}, std::pair{DateDHSJ, "DHSJ"}}) {
         const QString c = QString::fromLatin1(column);

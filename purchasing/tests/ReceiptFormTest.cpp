@@ -183,11 +183,17 @@ TEST_P(ReceiptFormTest, NewReceiptTransportAndChecksAreSavedAndShown)
     EXPECT_EQ(again->DateDHSJ->dateTime(), arrived);
     EXPECT_EQ(again->cbSHTX_JL->currentText(), "不相符");
     EXPECT_EQ(again->cbDHYP_JL->currentText(), "合格");
+    // A stored result the box does not offer stays as stored.
+    db::exec(conn(), "update SHD_ZB set YSGJ_JL='基本合格' where ID='S1'");
+    open(*again, "S0");
+    open(*again, "S1");
+    EXPECT_EQ(again->cbYSGJ_JL->currentIndex(), -1);
     // A cleared time is stored empty.
     again->DateDHSJ->setDateTime(again->DateDHSJ->minimumDateTime());
     prompter.clear();
     again->tbSaveClick();
     EXPECT_TRUE(stored("select DHSJ from SHD_ZB where ID=:id", "S1").isNull());
+    EXPECT_EQ(stored("select YSGJ_JL from SHD_ZB where ID=:id", "S1").toString(), "基本合格");
     // Closing writes the shown header again: nothing differs, so nothing asks.
     prompter.clear();
     EXPECT_TRUE(again->close());
