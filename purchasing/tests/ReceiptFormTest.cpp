@@ -1,6 +1,7 @@
 #include "CG_SHDForm.h"
 #include "PurchasingWindows.h"
 
+#include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "Modal.h"
 #include "app/WindowRegistry.h"
@@ -15,8 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTabBar>
 
 namespace {
 
@@ -387,11 +386,7 @@ TEST_P(ReceiptFormTest, RejectionReportAndCopySourcesWaitForTheirWindows)
 
 TEST_P(ReceiptFormTest, TheDocumentOpenerApprovesAndUnapprovesInTheOneWindow)
 {
-    QTabBar tabs;
-    tabs.addTab("导航窗口");
-    QStackedWidget area;
-    dm->MainPageControl = &tabs;
-    dm->ChildArea = &area;
+    testkit::ChildTabs tabs(*dm);
     ASSERT_EQ(FormDM, dm.get());
     RegisterPurchasingWindows();
     ASSERT_TRUE(WindowRegistry::Has("TFormCG_SHD"));
@@ -413,8 +408,6 @@ TEST_P(ReceiptFormTest, TheDocumentOpenerApprovesAndUnapprovesInTheOneWindow)
     delete w;
     WindowRegistry::Unregister("TFormCG_SHD");
     WindowRegistry::UnregisterBillOpener("TFormCG_SHD");
-    dm->MainPageControl = nullptr;
-    dm->ChildArea = nullptr;
 }
 
 INSTANTIATE_BOTH_KINDS(ReceiptFormTest);
