@@ -70,6 +70,8 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
       supplier_(std::make_unique<RowSet>(dm.MainConnection))
 {
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
+    entry_->fallbackSupplier = true;
+    entry_->madeSupplierInOperatorDept = true;
 
     // The lines' default layout before the operator's own: blue titles are the editable columns.
     setDefaultColumns({
@@ -404,14 +406,8 @@ bool TFormCG_RKD::EnterSupplier(const QString& code, bool typed)
     if (code.trimmed().isEmpty() || !doc_->isOpen())
         return false;
     const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
-    PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
-    if (outcome == PurchaseEntry::Outcome::NotFound && !typed) {
-        // A code the program chose that names nobody: the first supplier, else a made one.
-        const QString first = FallbackSupplier(dm_, dm_.OperatorDept);
-        if (first.isEmpty())
-            return false;
-        outcome = entry_->EnterSupplier(first, false);
-    }
+    // A code the program chose that names nobody gives way to the first or a made supplier.
+    const PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
     if (outcome != PurchaseEntry::Outcome::Entered)
         return false;
     doc_->setHeaderValue(QStringLiteral("FKQX"), 30);

@@ -44,7 +44,7 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_YSD"), AcceptanceKind(), asTab)
 {
     entry_->departmentRequired = false;
-    entry_->supplierFallback = true;
+    entry_->fallbackSupplier = true;
     // A filled line: no batch or dates yet, arrived today as one piece, all of it qualified.
     entry_->fillExtra = [this](int row, const RowSet&, int) {
         filledLine_ = row;

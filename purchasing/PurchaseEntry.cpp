@@ -3,6 +3,7 @@
 #include "app/DMForm.h"
 #include "app/SystemSettings.h"
 #include "base/DateTimeUtils.h"
+#include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
 #include "docs/Certificates.h"
@@ -61,6 +62,20 @@ bool ScopeAdmits(const QString& scope, const QString& category)
 
 PurchaseEntry::Outcome PurchaseEntry::EnterSupplier(const QString& code, bool typed)
 {
+    const Outcome outcome = enterSupplier(code, typed);
+    if (outcome != Outcome::NotFound || typed || !fallbackSupplier)
+        return outcome;
+    const QString fallback = fallbackSupplierCode();
+    return fallback.isEmpty() ? Outcome::Nothing : enterSupplier(fallback, false);
+}
+
+QString PurchaseEntry::fallbackSupplierCode()
+{
+    return FallbackSupplier(dm_, madeSupplierInOperatorDept ? dm_.OperatorDept : QString());
+}
+
+PurchaseEntry::Outcome PurchaseEntry::enterSupplier(const QString& code, bool typed)
+{
     const QString c = code.trimmed();
     if (c.isEmpty() || !doc_.isOpen())
         return Outcome::Nothing;
@@ -87,17 +102,6 @@ PurchaseEntry::Outcome PurchaseEntry::EnterSupplier(const QString& code, bool ty
     if (matches.count() == 0) {
         if (typed)
             warn(owner_, QStringLiteral("无符合条件的供货商！"));
-        if (!typed && supplierFallback) {
-            const QString first = FallbackSupplier(dm_, QString());
-            // The made or first supplier is not looked for again when it is not enabled.
-            if (!first.isEmpty() && first != c) {
-                const bool fallback = supplierFallback;
-                supplierFallback = false;
-                const Outcome o = EnterSupplier(first, false);
-                supplierFallback = fallback;
-                return o;
-            }
-        }
         return Outcome::NotFound;
     }
     int row = 0;

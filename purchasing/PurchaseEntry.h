@@ -28,7 +28,9 @@ public:
     PurchaseEntry(TFormDM& dm, GoodsDocument& doc, QWidget* owner) : dm_(dm), doc_(doc), owner_(owner) {}
 
     // The supplier code's entry; typed false for the picker's code and a new document's default
-    // (then a code that matches nothing says nothing).
+    // (then a code that matches nothing says nothing, and with fallbackSupplier gives way to the
+    // first supplier by code, else to the supplier "10001" "我的供货商" made for it; an insert
+    // that fails ends the entry silently with nothing entered).
     Outcome EnterSupplier(const QString& code, bool typed);
     // The picker beside the supplier box: its chosen code entered as not typed.
     Outcome PickSupplier();
@@ -51,11 +53,12 @@ public:
     QString deptScope;
     QString supplierScope;
     QString posts = QStringLiteral("采购岗");
+    // A chosen code that names nobody falls back to the first or a made supplier (above); the
+    // made one is filed under the operator's department when madeSupplierInOperatorDept.
+    bool fallbackSupplier = false;
+    bool madeSupplierInOperatorDept = false;
     // The last EnterMedicine found nothing and entered the code chosen in the add-new picker.
     bool addedNew = false;
-    // A code the program chose (the default supplier, the picker's) that names nobody falls back
-    // on FallbackSupplier (the receipt and the acceptance).
-    bool supplierFallback = false;
     // The medicine entry also needs the department (the acceptance asks only for the supplier).
     bool departmentRequired = true;
     // A kind's own columns of a filled line, before the price (the guard is off).
@@ -65,6 +68,9 @@ public:
     std::function<void(int row, const RowSet& drug, int drugRow)> priceLine;
 
 private:
+    Outcome enterSupplier(const QString& code, bool typed);
+    // The first supplier's code, or the one made when there is none; empty when the insert failed.
+    QString fallbackSupplierCode();
     bool requireSupplierAndDept();
     // The quality checks in order; false after the refusal's message.
     bool medicineAccepted(const RowSet& drug, int row);

@@ -3,6 +3,7 @@
 #include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
 #include "CG_YSDForm.h"
+#include "CG_SHDForm.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -14,6 +15,8 @@ void RegisterPurchasingWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormCG_DHD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_DHD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG_SHD"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_SHD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_RKD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_RKD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_YSD"),
@@ -30,6 +33,7 @@ void RegisterPurchasingWindows()
             w->btNotOKClick();
     };
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_DHD"), opener);
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_SHD"), opener);
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_RKD"), opener);
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_YSD"), opener);
 }

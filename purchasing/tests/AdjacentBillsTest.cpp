@@ -1,14 +1,13 @@
 #include "CG_DHDForm.h"
 #include "PurchasingWindows.h"
 
+#include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "app/WindowRegistry.h"
 #include "db/Db.h"
 #include "docs/AdjacentBills.h"
 
 #include <QLineEdit>
-#include <QStackedWidget>
-#include <QTabBar>
 
 namespace {
 
@@ -64,11 +63,7 @@ TEST_P(AdjacentBillsTest, WithoutStoredNeighboursTheOwnNumberingOfTodayIsStepped
 
 TEST_P(AdjacentBillsTest, OpenBillFormOpensOneWindowPerKindUnderTheMenuRight)
 {
-    QTabBar tabs;
-    tabs.addTab("导航窗口");
-    QStackedWidget area;
-    dm->MainPageControl = &tabs;
-    dm->ChildArea = &area;
+    testkit::ChildTabs tabs(*dm);
     ASSERT_EQ(FormDM, dm.get());
     RegisterPurchasingWindows();
     db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, QX_CD) values ('0107', '张三', 'T', '''XS_XSD''')");
@@ -108,8 +103,6 @@ TEST_P(AdjacentBillsTest, OpenBillFormOpensOneWindowPerKindUnderTheMenuRight)
     delete w;
     WindowRegistry::Unregister("TFormCG_DHD");
     WindowRegistry::UnregisterBillOpener("TFormCG_DHD");
-    dm->MainPageControl = nullptr;
-    dm->ChildArea = nullptr;
 }
 
 INSTANTIATE_BOTH_KINDS(AdjacentBillsTest);

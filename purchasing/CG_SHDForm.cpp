@@ -1,0 +1,332 @@
+#include "CG_SHDForm.h"
+
+#include "BLL_3.h"
+
+#include "app/DMForm.h"
+#include "app/Rights.h"
+#include "app/WindowRegistry.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace purchasing {
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+const QString kRejectionReport = QStringLiteral("TFormGSP_YPJSBGD_Add");
+// A time box at its least value shows nothing and stands for no time.
+const QDateTime kNoTime(QDate(1900, 1, 1), QTime(0, 0));
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QDateTimeEdit* timeBox(const char* name)
+{
+    auto* e = new QDateTimeEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    e->setMinimumDateTime(kNoTime);
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setCalendarPopup(true);
+    e->setDateTime(kNoTime);
+    return e;
+}
+
+QComboBox* choiceBox(const char* name, const QStringList& values)
+{
+    auto* c = new QComboBox;
+    c->setObjectName(QString::fromLatin1(name));
+    c->addItems(values);
+    return c;
+}
+}  // namespace
+
+QString MissingReceiptLineItem(const RowSet& lines, int row)
+{
+    const QString cb = text(lines.value(row, QStringLiteral("CB")));
+    QString item;
+    if (cb != QLatin1String("N") && lines.value(row, QStringLiteral("SL")).toDouble() == 0)
+        item = QStringLiteral("数量");
+    if (cb == QLatin1String("A") && text(lines.value(row, QStringLiteral("SCPH"))).isEmpty())
+        item = QStringLiteral("生产批号");
+    if (lines.value(row, QStringLiteral("YXQX")).toInt() > 0 && !lines.value(row, QStringLiteral("YXQZ")).toDate().isValid())
+        item = QStringLiteral("有效期至");
+    return item;
+}
+
+DocKind ReceiptKind()
+{
+    DocKind k;
+    k.K = QStringLiteral("SHD");
+    k.caption = QStringLiteral("采购收货单");
+    k.headerTable = db::Name("SHD_ZB");
+    k.linesTable = db::Name("SHD_MX");
+    k.quantityLabel = QStringLiteral("数量");
+    k.quantityName = QStringLiteral("SL");
+    k.buyerLabel = QStringLiteral("收货人");
+    k.posts = QStringLiteral("收货岗");
+    // A line not kept in stock may arrive with quantity 0: the line check judges the quantity.
+    k.positiveQuantity = false;
+    k.defaults = [](GoodsDocument& d) {
+        d.setHeaderValue(QStringLiteral("SHTX_JL"), QStringLiteral("相符"));
+        d.setHeaderValue(QStringLiteral("YSGJ_JL"), QStringLiteral("合格"));
+        d.setHeaderValue(QStringLiteral("DHYP_JL"), QStringLiteral("合格"));
+    };
+    k.lineCheck = [](GoodsDocument& d, int row) {
+        const QString item = MissingReceiptLineItem(d.lines(), row);
+        if (item.isEmpty())
+            return PendingMessage{};
+        return PendingMessage{QStringLiteral("当前行的[") + item + QStringLiteral("]还没有填写呢！"), kHint, mb::IconWarning};
+    };
+    return k;
+}
+
+TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_SHD"), ReceiptKind(), asTab)
+{
+    // The default supplier (or a picked code) that names nobody gives way to the first or a made one.
+    entry_->fallbackSupplier = true;
+
+    setDefaultColumns({
+        {"NB", "序号", true, false},
+        {"YPBM", "药品编码", true, true},
+        {"YPTM", "药品条码", true, false},
+        {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},
+        {"JXMC", "剂型", true, false},
+        {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false},
+        {"PZWH", "批准文号", false, false},
+        {"SCPH", "生产批号", true, true},
+        {"SCRQ", "生产日期", true, true},
+        {"YXQZ", "有效期至", true, true},
+        {"JLDW", "单位", true, false},
+        {"SL", "数量", true, true},
+        {"YJ", "原价", false, true},
+        {"YJ_HS", "含税原价", false, true},
+        {"ZK", "折扣(%)", false, true},
+        {"DJ", "单价", true, true},
+        {"DJ_HS", "含税单价", false, true},
+        {"JE", "金额", true, true},
+        {"RT", "税率(%)", false, true},
+        {"SE", "税额", false, true},
+        {"HJ", "价税合计", false, true},
+        {"JS", "整件数", true, true},
+        {"SS", "散装数", true, true},
+        {"QYWD", "起运温度", true, true},
+        {"DHWD", "到货温度", true, true},
+        {"PFJ", "批发价", true, true},
+        {"LSJ", "零售价", true, true},
+        {"HYJ", "会员价", true, true},
+        {"BZ", "备注", true, true},
+    });
+
+    for (QLabel* label : headerPanel->findChildren<QLabel*>())
+        if (label->buddy() == cbYG)
+            label->setText(QStringLiteral("收 货 人："));
+
+    // Transport: typed, following the state.
+    Edit_YSDW = new QLineEdit;
+    Edit_YSDW->setObjectName(QStringLiteral("Edit_YSDW"));
+    Edit_YSDW->setMaxLength(50);
+    cbYSGJ = choiceBox("cbYSGJ", {QStringLiteral("厢式货车"), QStringLiteral("保温箱"), QStringLiteral("冷藏箱"),
+                                  QStringLiteral("冷藏车")});
+    cbYSGJ->setEditable(true);
+    cbYSGJ->setCurrentIndex(-1);
+    Edit_FHDD = new QLineEdit;
+    Edit_FHDD->setObjectName(QStringLiteral("Edit_FHDD"));
+    Edit_FHDD->setMaxLength(50);
+    DateQYSJ = timeBox("DateQYSJ");
+    DateDHSJ = timeBox("DateDHSJ");
+    addHeaderField(2, 2, QStringLiteral("运输单位："), Edit_YSDW);
+    addHeaderField(3, 1, QStringLiteral("运输工具："), cbYSGJ);
+    addHeaderField(3, 2, QStringLiteral("发货地点："), Edit_FHDD);
+    addHeaderField(4, 0, QStringLiteral("起运时间："), DateQYSJ);
+    addHeaderField(4, 1, QStringLiteral("到货时间："), DateDHSJ);
+
+    // The receiving checks stay open on an approved receipt (no tag), as do the note and saving.
+    auto* bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("PanelBottom"));
+    auto* grid = new QGridLayout(bottom);
+    cbSHTX_JL = choiceBox("cbSHTX_JL", {QStringLiteral("相符"), QStringLiteral("不相符")});
+    cbYSGJ_JL = choiceBox("cbYSGJ_JL", {QStringLiteral("合格"), QStringLiteral("不合格")});
+    cbDHYP_JL = choiceBox("cbDHYP_JL", {QStringLiteral("合格"), QStringLiteral("不合格")});
+    Edit_SHTX_BZ = new QLineEdit;
+    Edit_SHTX_BZ->setObjectName(QStringLiteral("Edit_SHTX_BZ"));
+    Edit_YSGJ_BZ = new QLineEdit;
+    Edit_YSGJ_BZ->setObjectName(QStringLiteral("Edit_YSGJ_BZ"));
+    Edit_DHYP_BZ = new QLineEdit;
+    Edit_DHYP_BZ->setObjectName(QStringLiteral("Edit_DHYP_BZ"));
+    int row = 0;
+    for (auto [label, choice, note] : {std::tuple{"随货同行：", cbSHTX_JL, Edit_SHTX_BZ},
+                                       std::tuple{"运输工具：", cbYSGJ_JL, Edit_YSGJ_BZ},
+                                       std::tuple{"到货药品：", cbDHYP_JL, Edit_DHYP_BZ}}) {
+        note->setMaxLength(50);
+        grid->addWidget(new QLabel(QString::fromUtf8(label), bottom), row, 0);
+        grid->addWidget(choice, row, 1);
+        grid->addWidget(new QLabel(QStringLiteral("备注："), bottom), row, 2);
+        grid->addWidget(note, row, 3);
+        ++row;
+    }
+    btJSBG = new QPushButton(QStringLiteral("登记<<药品拒收报告单>>(&B)"), bottom);
+    btJSBG->setObjectName(QStringLiteral("btJSBG"));
+    btJSBG->setEnabled(WindowRegistry::Has(kRejectionReport));
+    grid->addWidget(btJSBG, 0, 4);
+    if (auto* v = qobject_cast<QVBoxLayout*>(layout()))
+        v->addWidget(bottom);
+    connect(btJSBG, &QPushButton::clicked, this, [this] { btJSBGClick(); });
+
+    // Import and the copy sources belong to their own functions; until they come, disabled.
+    tbImport = navigator->addAction(QStringLiteral("导入[&I]"));
+    tbImport->setObjectName(QStringLiteral("tbImport"));
+    tbImport->setEnabled(false);
+    auto* tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    PopupMenu1 = new QMenu(tbCK);
+    PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
+    PopupMenu1_SK_CKD = PopupMenu1->addAction(QStringLiteral("时空软件上游企业出库单(&S)"));
+    PopupMenu1_UP_CKD = PopupMenu1->addAction(QStringLiteral("码上放心上游企业出库单(&U)"));
+    for (QAction* a : PopupMenu1->actions())
+        a->setEnabled(false);
+    tbCK->setMenu(PopupMenu1);
+    tbCK->setPopupMode(QToolButton::InstantPopup);
+    navigator->addWidget(tbCK);
+
+    // The wholesaler's outbound bills need its address (the entry also waits for its copy source).
+    SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
+    PopupMenu1_SK_CKD->setEnabled(false);
+    start();
+}
+
+TFormCG_SHD::~TFormCG_SHD() = default;
+
+void TFormCG_SHD::documentLoaded(GoodsDocument::LoadResult result)
+{
+    TPurchaseDocumentForm::documentLoaded(result);
+    showReceiptHeader();
+}
+
+void TFormCG_SHD::showReceiptHeader()
+{
+    Edit_YSDW->setText(text(doc_->headerValue(QStringLiteral("YSDW"))));
+    cbYSGJ->setCurrentText(text(doc_->headerValue(QStringLiteral("YSGJ"))));
+    Edit_FHDD->setText(text(doc_->headerValue(QStringLiteral("FHDD"))));
+    for (auto [box, column] : {std::pair{DateQYSJ, "QYSJ"}, std::pair{DateDHSJ, "DHSJ"}}) {
+        const QDateTime t = doc_->headerValue(QString::fromLatin1(column)).toDateTime();
+        box->setDateTime(t.isValid() ? t : kNoTime);
+    }
+    for (auto [box, column] : {std::pair{cbSHTX_JL, "SHTX_JL"}, std::pair{cbYSGJ_JL, "YSGJ_JL"},
+                               std::pair{cbDHYP_JL, "DHYP_JL"}})
+        box->setCurrentIndex(box->findText(text(doc_->headerValue(QString::fromLatin1(column)))));
+    Edit_SHTX_BZ->setText(text(doc_->headerValue(QStringLiteral("SHTX_BZ"))));
+    Edit_YSGJ_BZ->setText(text(doc_->headerValue(QStringLiteral("YSGJ_BZ"))));
+    Edit_DHYP_BZ->setText(text(doc_->headerValue(QStringLiteral("DHYP_BZ"))));
+}
+
+void TFormCG_SHD::writeHeader()
+{
+    TPurchaseDocumentForm::writeHeader();
+    if (!doc_->isOpen())
+        return;
+    // Only what differs is written, so that an unchanged receipt has nothing pending.
+    const auto putText = [this](const char* column, const QString& value) {
+        const QString c = QString::fromLatin1(column);
+        const QString v = value.trimmed();
+        if (text(doc_->headerValue(c)) != v)
+            doc_->setHeaderValue(c, v.isEmpty() ? QVariant() : QVariant(v));
+    };
+    putText("YSDW", Edit_YSDW->text());
+    putText("YSGJ", cbYSGJ->currentText());
+    putText("FHDD", Edit_FHDD->text());
+    // A stored result the boxes do not offer shows no choice and stays as it is.
+    for (auto [box, column] : {std::pair{cbSHTX_JL, "SHTX_JL"}, std::pair{cbYSGJ_JL, "YSGJ_JL"},
+                               std::pair{cbDHYP_JL, "DHYP_JL"}})
+        if (box->currentIndex() >= 0)
+            putText(column, box->currentText());
+    putText("SHTX_BZ", Edit_SHTX_BZ->text());
+    putText("YSGJ_BZ", Edit_YSGJ_BZ->text());
+    putText("DHYP_BZ", Edit_DHYP_BZ->text());
+    for (auto [box, column] : {std::pair{DateQYSJ, "QYSJ"}, std::pair{DateDHSJ, "DHSJ"}}) {
+        const QString c = QString::fromLatin1(column);
+        const QDateTime shown = box->dateTime() == kNoTime ? QDateTime() : box->dateTime();
+        const QDateTime stored = doc_->headerValue(c).toDateTime();
+        if (stored.isValid() != shown.isValid() || (shown.isValid() && stored != shown))
+            doc_->setHeaderValue(c, shown.isValid() ? QVariant(shown) : QVariant());
+    }
+}
+
+void TFormCG_SHD::reload()
+{
+    const QString id = doc_->currentId();
+    Edit_ID->clear();
+    Edit_ID->setText(id);
+    Edit_IDExit();
+}
+
+void TFormCG_SHD::btOKClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
+        return;
+    // A failed save ends it here, edits kept; only a failed approval loads the receipt again.
+    writeHeader();
+    const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+    linesReset();
+    if (!saved.ok) {
+        setCurrentLine(saved.focusRow);
+        return;
+    }
+    if (!doc_->Approve(this).ok)
+        reload();
+    refreshControls();
+}
+
+void TFormCG_SHD::btNotOKClick()
+{
+    if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
+        return;
+    writeHeader();
+    if (doc_->HasPendingUpdates() && !doc_->Save(GoodsDocument::SaveMode::Approve, this).ok)
+        return;
+    if (!doc_->Unapprove(this).ok)
+        reload();
+    refreshControls();
+}
+
+void TFormCG_SHD::btJSBGClick()
+{
+    if (!WindowRegistry::Has(kRejectionReport))
+        return;
+    // A new report: no parent list.
+    std::unique_ptr<QWidget> w(WindowRegistry::Create(kRejectionReport, this));
+    if (auto* d = qobject_cast<QDialog*>(w.get()))
+        d->exec();
+}
+
+bool TFormCG_SHD::RunCommand(int command)
+{
+    if (doc_->isOpen() && !doc_->approved()) {
+        if (command == 161) {
+            cbYG->setFocus();
+            return true;
+        }
+        if (command == 352) {
+            Edit_BZ->setFocus();
+            return true;
+        }
+    }
+    return TPurchaseDocumentForm::RunCommand(command);
+}
+
+}  // namespace purchasing

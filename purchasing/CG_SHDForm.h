@@ -1,0 +1,74 @@
+// The purchase receipt window "采购收货单" (kind SHD over SHD_ZB, SHD_MX): the purchase frame with
+// the receipt's transport fields (carrier, means of transport, shipping place, departure and
+// arrival time), its three receiving checks with their notes and the receiver of the post
+// "收货岗". A receipt moves no stock and no money: approval and unapproval only claim the header
+// (SH and SHR), at any time for an operator with the right; a failed one loads the receipt again.
+#pragma once
+
+#include "PurchaseFrame.h"
+
+class QAction;
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class RowSet;
+
+namespace purchasing {
+
+// The receipt's kind: its tables, labels, receiver post, the defaults of the checks and the line
+// check (which replaces the positive-quantity rule).
+DocKind ReceiptKind();
+
+// What a receipt line still lacks, by three rules in this order, a later one overriding an
+// earlier: "数量" (a stocked line, CB not "N", with SL 0), "生产批号" (CB "A" without SCPH),
+// "有效期至" (YXQX above 0 without YXQZ). Empty when the line is complete; a negative quantity
+// passes.
+QString MissingReceiptLineItem(const RowSet& lines, int row);
+
+class TFormCG_SHD : public TPurchaseDocumentForm {
+    Q_OBJECT
+public:
+    TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    ~TFormCG_SHD() override;
+
+    void btOKClick() override;
+    void btNotOKClick() override;
+    bool RunCommand(int command) override;
+    // "登记<<药品拒收报告单>>(&B)": a new drug rejection report, modal; enabled once that window
+    // is registered.
+    void btJSBGClick();
+
+    // A wholesaler service address is configured: its outbound bills may be a copy source.
+    bool SkServerAvailable = false;
+
+    QLineEdit* Edit_YSDW;
+    QComboBox* cbYSGJ;
+    QLineEdit* Edit_FHDD;
+    QDateTimeEdit* DateQYSJ;
+    QDateTimeEdit* DateDHSJ;
+    QComboBox* cbSHTX_JL;
+    QLineEdit* Edit_SHTX_BZ;
+    QComboBox* cbYSGJ_JL;
+    QLineEdit* Edit_YSGJ_BZ;
+    QComboBox* cbDHYP_JL;
+    QLineEdit* Edit_DHYP_BZ;
+    QPushButton* btJSBG;
+    QAction* tbImport;
+    QMenu* PopupMenu1;
+    QAction* PopupMenu1_DHD;
+    QAction* PopupMenu1_SK_CKD;
+    QAction* PopupMenu1_UP_CKD;
+
+protected:
+    void documentLoaded(GoodsDocument::LoadResult result) override;
+    void writeHeader() override;
+
+private:
+    void showReceiptHeader();
+    // The receipt again from the database, as after the number box was changed and left.
+    void reload();
+};
+
+}  // namespace purchasing
