@@ -548,26 +548,8 @@ void TFormCG_RKD::WholeDiscountChanged()
 
 void TFormCG_RKD::repriceLines()
 {
-    RowSet& lines = doc_->lines();
     const int current = currentLine();
-    doc_->calcEnabled = false;
-    QString basis = dm_.Settings.JJ_GZFS.trimmed().toUpper();
-    if (basis.isEmpty() || lines.columnIndex(basis) < 0)
-        basis = QStringLiteral("DJ");
-    for (int r = 0; r < lines.count(); ++r) {
-        const QString drug = text(lines.value(r, QStringLiteral("YPBM")));
-        if (drug.isEmpty())
-            continue;
-        RowSetLineFields line(lines, r);
-        if (GetLastSupplierPrice(r) > 0) {
-            bool enabled = true;
-            CalcOrderLine(this, QStringLiteral("SL"), line, enabled, doc_->context().lineSettings);
-        } else {
-            lines.setValue(r, QStringLiteral("ZK"), WholeDiscount);
-            lines.setValue(r, basis, GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug));
-            CalcPurchaseLine(this, QStringLiteral("JJ"), line, 0, 0, 0, doc_->context().lineSettings);
-        }
-    }
+    RepriceFromLastPurchase(dm_, *doc_, WholeDiscount, this);
     doc_->calcEnabled = true;
     CalcTotals();
     linesReset();
@@ -856,18 +838,7 @@ QString TFormCG_RKD::GetLineLocation(int row, const QString& current, int mode)
                             current, mode);
 }
 
-double TFormCG_RKD::GetLastSupplierPrice(int row)
-{
-    QVariantMap line = lineRecord(row);
-    const double price = LoadLastPurchasePrice(dm_, doc_->headerRecord(), line);
-    RowSet& lines = doc_->lines();
-    for (const char* column : {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "RT"}) {
-        const QString c = QString::fromLatin1(column);
-        if (lines.value(row, c) != line.value(c))
-            lines.setValue(row, c, line.value(c));
-    }
-    return price;
-}
+double TFormCG_RKD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
 
 bool TFormCG_RKD::typedTraceCode(int row, const QString& code)
 {
