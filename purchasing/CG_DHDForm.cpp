@@ -611,20 +611,8 @@ bool TFormCG_DHD::RunCommand(int command)
 {
     if (ReviewMode)
         return false;
-    if (doc_->isOpen() && !doc_->approved()) {
-        QWidget* focus = nullptr;
-        switch (command) {
-        case 161: focus = cbYG; break;
-        case 315: focus = Edit_YJS; break;
-        case 341: focus = cbJSFS; break;
-        case 352: focus = Edit_BZ; break;
-        default: break;
-        }
-        if (focus) {
-            focus->setFocus();
-            return true;
-        }
-    }
+    if (focusCommand(command, {{161, cbYG}, {315, Edit_YJS}, {341, cbJSFS}, {352, Edit_BZ}}))
+        return true;
     return TPurchaseDocumentForm::RunCommand(command);
 }
 

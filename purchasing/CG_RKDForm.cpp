@@ -1055,23 +1055,10 @@ void TFormCG_RKD::btNotOKClick()
 
 bool TFormCG_RKD::RunCommand(int command)
 {
+    if (focusCommand(command, {{161, cbYG}, {181, cbQX}, {191, ComboBox_PJLX}, {192, Edit_PJHM}, {311, Edit_TJ},
+                               {322, Edit_XF}, {341, cbJSFS}, {352, Edit_BZ}}))
+        return true;
     if (doc_->isOpen() && !doc_->approved()) {
-        QWidget* focus = nullptr;
-        switch (command) {
-        case 161: focus = cbYG; break;
-        case 181: focus = cbQX; break;
-        case 191: focus = ComboBox_PJLX; break;
-        case 192: focus = Edit_PJHM; break;
-        case 311: focus = Edit_TJ; break;
-        case 322: focus = Edit_XF; break;
-        case 341: focus = cbJSFS; break;
-        case 352: focus = Edit_BZ; break;
-        default: break;
-        }
-        if (focus) {
-            focus->setFocus();
-            return true;
-        }
         if (command == 402) {
             grid().view()->setFocus();
             PickMedicinesClick();

@@ -211,6 +211,18 @@ bool TPurchaseDocumentForm::lineTextEntered(int row, const QString& field, const
     return TGoodsDocumentForm::lineTextEntered(row, field, value);
 }
 
+bool TPurchaseDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    for (const auto& [number, control] : controls)
+        if (number == command) {
+            control->setFocus();
+            return true;
+        }
+    return false;
+}
+
 bool TPurchaseDocumentForm::RunCommand(int command)
 {
     if (doc_->isOpen() && !doc_->approved()) {

@@ -3,8 +3,11 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "PdfText.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
+#include "print/CurrentPrinter.h"
+#include "print/ReportEngine.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -14,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <latch>
 #include <thread>
 
@@ -409,6 +414,18 @@ TEST_P(PurchaseOrderFormTest, GspCheckLeavesApprovalToTheReviewWindow)
     EXPECT_TRUE(review->btNotOK->isEnabled());
     EXPECT_FALSE(review->Edit_DHDD->isEnabled()) << "still a view after the approval";
     EXPECT_TRUE(review->btPZ->isEnabled());
+
+    // Its voucher button prints the order.
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='DHD'");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("review.pdf");
+    prompter.clear();
+    review->btPZ->click();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    EXPECT_EQ(testkit::PdfPageCount(dir.filePath("review.pdf")), 1);
+
     review->document().setHeaderValue("BZ", "unsaved");
     prompter.clear();
     EXPECT_TRUE(review->close());
