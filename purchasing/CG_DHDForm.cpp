@@ -244,13 +244,7 @@ void TFormCG_DHD::build()
     readOptions();
     SkServerAvailable = dm_.IniDefault && BLL_3::HasSkServerAddr(*dm_.IniDefault);
     hideCost_ = dm_.Settings.HideCost;
-    methods_->Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy and LX in (0,1) order by BM"),
-                   {{QStringLiteral("qy"), QStringLiteral("T")}});
-    for (int r = 0; r < methods_->count(); ++r)
-        cbJSFS->addItem(text(methods_->value(r, QStringLiteral("BM"))) + QLatin1Char(' ') +
-                            text(methods_->value(r, QStringLiteral("MC"))),
-                        text(methods_->value(r, QStringLiteral("BM"))));
-    cbJSFS->setCurrentIndex(-1);
+    openSettlementMethods(*methods_, cbJSFS, {0, 1});
     start();
 }
 

@@ -237,13 +237,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         Edit_TJ->setEnabled(false);
     }
     grid().applyColumns();
-    methods_->Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy and LX in (0,1,9) order by BM"),
-                   {{QStringLiteral("qy"), QStringLiteral("T")}});
-    for (int r = 0; r < methods_->count(); ++r)
-        cbJSFS->addItem(text(methods_->value(r, QStringLiteral("BM"))) + QLatin1Char(' ') +
-                            text(methods_->value(r, QStringLiteral("MC"))),
-                        text(methods_->value(r, QStringLiteral("BM"))));
-    cbJSFS->setCurrentIndex(-1);
+    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
     openTraceCodes(QString());
     tbSave->setEnabled(false);
     tbDelete->setEnabled(false);

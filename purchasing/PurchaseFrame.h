@@ -57,6 +57,9 @@ protected:
     // A kind's focus commands (while the document is open and not approved): the control of the
     // command gets the focus; true when the command was one of them.
     bool focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls);
+    // The enabled settlement methods of the kinds (BM_JSFS.LX) into the rows and the box ("code name",
+    // the code as data), none chosen.
+    void openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds);
     // Typed supplier text (not the current code): true when a supplier was entered.
     virtual bool supplierTyped(const QString& typed);
     void documentLoaded(GoodsDocument::LoadResult result) override;
