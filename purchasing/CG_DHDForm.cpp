@@ -378,6 +378,11 @@ void TFormCG_DHD::refreshFooters()
         Edit_ZHJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
 }
 
+QString TFormCG_DHD::exportTitle() const
+{
+    return dm_.Settings.DWMC + windowTitle() + QLatin1Char('-') + text(doc_->headerValue(QStringLiteral("DWMC")));
+}
+
 // ---- Supplier ----
 
 bool TFormCG_DHD::supplierTyped(const QString& typed)

@@ -44,6 +44,8 @@ public:
     void btJSLCClick();
     void btPZClick();
     void ShowPartnerBalances();
+    // The export's title: the company, the caption and the supplier.
+    QString exportTitle() const override;
 
     RowSet& settlementLines() { return doc_->side(0); }
     RowSet& methods() { return *methods_; }

@@ -334,12 +334,14 @@ void TGoodsDocumentForm::tbDCClick()
     if (!saveForOutput(QStringLiteral("Export")))
         return;
     ExcelExportOptions options;
-    options.Title = doc_->kind().caption;
+    options.Title = exportTitle();
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
     options.Columns = VisibleColumns(*grid_->view());
     ExportDataSetToExcel(this, *model_, options);
 }
+
+QString TGoodsDocumentForm::exportTitle() const { return doc_->kind().caption; }
 
 void TGoodsDocumentForm::tbPrintClick()
 {

@@ -127,6 +127,8 @@ protected:
     QStringList sumColumns{QStringLiteral("SL"), QStringLiteral("JS"), QStringLiteral("SS"),
                            QStringLiteral("JE"),  QStringLiteral("SE"), QStringLiteral("HJ")};
     virtual void refreshFooters();
+    // The title of the lines' Excel export (the caption unless the kind's window says otherwise).
+    virtual QString exportTitle() const;
 
 private:
     void numberChanged();

@@ -260,6 +260,8 @@ TEST_P(PurchaseOrderFormTest, SupplierExtrasAndPricingByTheLastPurchase)
     EXPECT_EQ(w->Edit_LXR->text(), "李经理");
     EXPECT_EQ(w->stYINFYE->text(), "120.50");
     EXPECT_EQ(w->stYINSYE->text(), "") << "zero shows nothing";
+    dm->Settings.DWMC = "康宁药店";
+    EXPECT_EQ(w->exportTitle(), "康宁药店采购订货单-甲供货商");
     EXPECT_EQ(head(*w, "JSFSBM").toString(), "01");
     EXPECT_EQ(w->settlementLines().count(), 1) << "the workstation's method makes the line";
 
