@@ -120,6 +120,29 @@ TEST_P(PurchaseOrderFormTest, ApprovalPostsThePrepaymentToTheSupplier)
     EXPECT_EQ(w->stYUFYE->text(), "600.00") << "the balances are shown again";
     EXPECT_TRUE(w->btNotOK->isEnabled());
 
+    // The settlement history and the voucher open once approved, and only when registered.
+    EXPECT_FALSE(w->btJSLC->isEnabled());
+    EXPECT_FALSE(w->btPZ->isEnabled());
+    {
+        testkit::PickerScript history("TFormCX_JSLC");
+        testkit::PickerScript voucher("TFormCX_JZPZ");
+        QString shownId;
+        history.act = [&](Pickers::Request& r) { shownId = r.record->value("ID").toString(); };
+        db::exec(conn(), "update DHD_ZB set PZH='记-7' where ID='D5'");
+        w->Edit_ID->clear();
+        open(*w, "D5");
+        ASSERT_TRUE(w->btJSLC->isEnabled());
+        w->btJSLC->click();
+        EXPECT_EQ(history.args.value("DocKind").toString(), "DHD");
+        EXPECT_EQ(shownId, "D5");
+        w->btPZ->click();
+        EXPECT_EQ(voucher.args.value("VoucherNumber").toString(), "记-7");
+        db::exec(conn(), "update DHD_ZB set PZH=null where ID='D5'");
+    }
+    w->Edit_ID->clear();
+    open(*w, "D5");
+    EXPECT_FALSE(w->btJSLC->isEnabled());
+
     prompter.clear();
     w->btNotOKClick();
     EXPECT_EQ(prompter.texts(), QStringList({"取消审核成功！"}));
