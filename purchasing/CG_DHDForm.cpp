@@ -277,7 +277,9 @@ void TFormCG_DHD::closeEvent(QCloseEvent* event)
     // Review asks nothing: the view holds nothing to keep.
     if (ReviewMode)
         doc_->Close();
+    closing_ = true;
     TPurchaseDocumentForm::closeEvent(event);
+    closing_ = false;
     if (!event->isAccepted())
         return;
     writeOptions();
@@ -343,16 +345,18 @@ void TFormCG_DHD::writeHeader()
         if (text(doc_->headerValue(c)) != value.trimmed())
             doc_->setHeaderValue(c, value);
     };
-    // The termination box stays editable once approved, as the note does.
-    put("ZZ", CheckBox_ZZ->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
+    // The termination box stays editable once approved, as the note does; an empty ZZ is "F".
+    if ((text(doc_->headerValue(QStringLiteral("ZZ"))) == QLatin1String("T")) != CheckBox_ZZ->isChecked())
+        doc_->setHeaderValue(QStringLiteral("ZZ"), CheckBox_ZZ->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
     if (doc_->approved())
         return;
     put("LXR", Edit_LXR->text());
     put("LXDH", Edit_LXDH->text());
     put("HTH", Edit_HTH->text());
     put("DHDD", Edit_DHDD->text());
+    // Written by saves; the close question looks only at what the user changed.
     const QDateTime stored = doc_->headerValue(QStringLiteral("JHRQ")).toDateTime();
-    if (!stored.isValid() || stored.date() != DateJHRQ->date())
+    if (!closing_ && (!stored.isValid() || stored.date() != DateJHRQ->date()))
         doc_->setHeaderValue(QStringLiteral("JHRQ"), QDateTime(DateJHRQ->date(), QTime(0, 0)));
 }
 

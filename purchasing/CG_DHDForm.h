@@ -107,6 +107,7 @@ private:
     std::unique_ptr<RowSet> methods_;   // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;  // SQL_BM_WLDW
     bool hideCost_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace purchasing

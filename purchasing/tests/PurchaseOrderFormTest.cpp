@@ -388,10 +388,20 @@ TEST_P(PurchaseOrderFormTest, ApprovedOrdersKeepNoteAndTerminationSavableAndOpti
     EXPECT_EQ(stored("select BZ from DHD_ZB where ID=:id", "Z1").toString(), "缺货终止");
     EXPECT_EQ(stored("select SH from DHD_ZB where ID=:id", "Z1").toString(), "T");
 
+    // A stored order without termination flag or delivery date closes without a question.
+    db::exec(conn(), "update DHD_ZB set ZZ=null, JHRQ=null where ID='Z1'");
+    w->Edit_ID->clear();
+    open(*w, "Z1");
+    db::exec(conn(), "update DHD_ZB set SH='F' where ID='Z1'");
+    w->Edit_ID->clear();
+    open(*w, "Z1");
+    ASSERT_FALSE(w->document().approved());
     w->CheckBox_DJ->setChecked(true);
     w->CheckBox_KCSL->setChecked(false);
     w->Edit_Days1->setText("45");
+    prompter.clear();
     EXPECT_TRUE(w->close());
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(dm->IniDefault->ReadString("DHD", "KCSL", ""), "0") << "written as a boolean";
     auto again = window();
     EXPECT_TRUE(again->CheckBox_DJ->isChecked());
