@@ -1,8 +1,44 @@
 #include "CG_DHDForm.h"
 
+#include "BLL_3.h"
+#include "PurchaseOrder.h"
+
+#include "app/DMForm.h"
+#include "app/Rights.h"
+#include "base/IniFile.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/LineAmounts.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace purchasing {
+
+namespace {
+const QString kSection = QStringLiteral("DHD");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
+}  // namespace
 
 DocKind PurchaseOrderKind()
 {
@@ -20,8 +56,46 @@ DocKind PurchaseOrderKind()
 }
 
 TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), PurchaseOrderKind(), asTab)
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), OrderDocumentKind(), asTab),
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
 {
+    build();
+}
+
+TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId)
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), OrderDocumentKind(), false),
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    ReviewMode = true;
+    build();
+    setWindowTitle(windowTitle() + QStringLiteral("审核 ( 单号: ") + reviewId + QStringLiteral(" )"));
+    // No hot keys in review: Enter still moves on.
+    hotKeys_->setKeys({});
+    Edit_ID->setText(reviewId);
+    Edit_IDExit();
+    // The read-only view: toolbars hidden, header locked, the bottom panel's boxes hidden.
+    toolbar->setProperty("Tag", 111);
+    navigator->setProperty("Tag", 111);
+    headerPanel->setProperty("Tag", 222);
+    bottomPanel->setProperty("Tag", 333);
+    SetFormViewOnly(dm, this);
+    btPZ->setText(QStringLiteral("打印凭证(&D)"));
+    refreshControls();
+}
+
+TFormCG_DHD* TFormCG_DHD::CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id)
+{
+    return new TFormCG_DHD(owner, dm, id);
+}
+
+TFormCG_DHD::~TFormCG_DHD() = default;
+
+void TFormCG_DHD::build()
+{
+    entry_->withAvailableStock = true;
+    entry_->showMatches = [this](RowSet& matches) { showMatches(matches); };
+    entry_->priceLine = [this](int row, const RowSet& drug, int d) { orderLine(row, drug, d); };
+
     // The lines' default layout before the operator's own.
     setDefaultColumns({
         {"NB", "序号", true, false},
@@ -55,7 +129,494 @@ TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
         {"DWMC", "进价最低供货商", false, false},
         {"BZ", "备注", true, true},
     });
+
+    // Header: contact, contract, arrival, delivery date, prepayment, balances.
+    auto edit = [](const char* name, int length) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        if (length > 0)
+            e->setMaxLength(length);
+        return e;
+    };
+    Edit_LXR = edit("DBEdit_LXR", 10);
+    Edit_LXDH = edit("DBEdit_LXDH", 20);
+    Edit_HTH = edit("DBEdit_HTH", 20);
+    Edit_DHDD = edit("DBEdit_DHDD", 50);
+    Edit_YJS = edit("DBEdit_YJS", 0);
+    Edit_ZHJ = edit("DBEdit_ZHJ", 0);
+    Edit_ZHJ->setReadOnly(true);
+    DateJHRQ = new QDateEdit;
+    DateJHRQ->setObjectName(QStringLiteral("DateJHRQ"));
+    DateJHRQ->setCalendarPopup(true);
+    DateJHRQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    cbJSFS = new QComboBox;
+    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
+    CheckBox_ZZ = new QCheckBox(QStringLiteral("整单终止"));
+    CheckBox_ZZ->setObjectName(QStringLiteral("DBCheckBox_ZZ"));
+    addHeaderField(2, 2, QStringLiteral("交货日期："), DateJHRQ);
+    addHeaderField(4, 0, QStringLiteral("联 系 人："), Edit_LXR);
+    addHeaderField(4, 1, QStringLiteral("联系电话："), Edit_LXDH);
+    addHeaderField(4, 2, QStringLiteral("合同编号："), Edit_HTH);
+    addHeaderField(5, 0, QStringLiteral("到货地点："), Edit_DHDD);
+    addHeaderField(5, 1, QStringLiteral("结算方式："), cbJSFS);
+    addHeaderField(5, 2, QStringLiteral("预付："), Edit_YJS);
+    addHeaderField(6, 0, QStringLiteral("总 合 计："), Edit_ZHJ, 0);
+    CheckBox_ZZ->setParent(headerPanel);
+    CheckBox_ZZ->setProperty("Tag", 0);
+    header()->addWidget(CheckBox_ZZ, 6, 2);
+    auto balance = [](const char* name, const QString& hint) {
+        auto* l = new QLabel;
+        l->setObjectName(QString::fromLatin1(name));
+        l->setToolTip(hint);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    stYUFYE = balance("stYUFYE", QStringLiteral("预付余额"));
+    stYINFYE = balance("stYINFYE", QStringLiteral("应付余额"));
+    stYINSYE = balance("stYINSYE", QStringLiteral("应收余额"));
+    addHeaderField(7, 0, QStringLiteral("预付余额："), stYUFYE, 0);
+    addHeaderField(7, 1, QStringLiteral("应付余额："), stYINFYE, 0);
+    addHeaderField(7, 2, QStringLiteral("应收余额："), stYINSYE, 0);
+
+    // The copy sources, the proposals and the import come with their own functions; until then
+    // they stay disabled.
+    auto* tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
+    tbImport->setObjectName(QStringLiteral("tbImport"));
+    tbImport->setEnabled(false);
+    for (const auto& [name, caption] : {std::pair{"tbCK", "参考[&K]"}, std::pair{"tbZNDH", "智能订货"}}) {
+        auto* b = new QToolButton(navigator);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setEnabled(false);
+        navigator->addWidget(b);
+    }
+
+    // The bottom panel: settlement history, voucher, wholesaler buttons and the window's boxes.
+    bottomPanel = new QWidget(this);
+    bottomPanel->setObjectName(QStringLiteral("PanelBottom"));
+    auto* bottom = new QHBoxLayout(bottomPanel);
+    auto button = [this, bottom](const char* name, const QString& caption, int tag) {
+        auto* b = new QPushButton(caption, bottomPanel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setProperty("Tag", tag);
+        bottom->addWidget(b);
+        return b;
+    };
+    btJSLC = button("btJSLC", QStringLiteral("结算历程(&H)"), 0);
+    btPZ = button("btPZ", QStringLiteral("调阅凭证(&L)"), 0);
+    btSkStock = button("btSkStock", QStringLiteral("标注上游企业库存信息"), 1);
+    btSkSubmit = button("btSkSubmit", QStringLiteral("向上游企业提交订货信息"), 1);
+    auto box = [this, bottom](const char* name, const QString& caption) {
+        auto* b = new QCheckBox(caption, bottomPanel);
+        b->setObjectName(QString::fromLatin1(name));
+        bottom->addWidget(b);
+        return b;
+    };
+    CheckBox_DJ = box("CheckBox_DJ", QStringLiteral("使用当前供货商最近一次供货价格"));
+    CheckBox_CGJL = box("CheckBox_CGJL", QStringLiteral("显示历史采购记录"));
+    CheckBox_KCSL = box("CheckBox_KCSL", QStringLiteral("分部门显示库存数量与销售数量"));
+    Edit_Days1 = new QLineEdit(bottomPanel);
+    Edit_Days1->setObjectName(QStringLiteral("Edit_Days1"));
+    bottom->addWidget(Edit_Days1);
+    bottom->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(bottomPanel);
+
+    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
+    connect(Edit_YJS, &QLineEdit::editingFinished, this, [this] { PrepaymentEntered(); });
+    connect(CheckBox_DJ, &QCheckBox::clicked, this, [this] { CheckBoxDJClick(); });
+    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
+    connect(btPZ, &QPushButton::clicked, this, [this] { btPZClick(); });
+    connect(btSkStock, &QPushButton::clicked, this, [this] {
+        if (MarkUpstreamStock)
+            MarkUpstreamStock();
+    });
+    connect(btSkSubmit, &QPushButton::clicked, this, [this] {
+        if (SubmitUpstreamOrder)
+            SubmitUpstreamOrder();
+    });
+    // Run after the frame's own handlers of these actions.
+    for (QAction* a : {tbSave, tbPrint, tbDC})
+        connect(a, &QAction::triggered, this, [this] { noteSaved(); });
+
+    // Creation.
+    const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
+    DateJHRQ->setDate(today.addDays(30));
+    readOptions();
+    SkServerAvailable = dm_.IniDefault && BLL_3::HasSkServerAddr(*dm_.IniDefault);
+    hideCost_ = dm_.Settings.HideCost;
+    openSettlementMethods(*methods_, cbJSFS, {0, 1});
     start();
+}
+
+void TFormCG_DHD::readOptions()
+{
+    if (!dm_.IniDefault)
+        return;
+    const IniFile& ini = *dm_.IniDefault;
+    DefaultArrivalPlace = ini.ReadString(kSection, QStringLiteral("DHDD"), QString());
+    Edit_Days1->setText(ini.ReadString(kSection, QStringLiteral("Days1"), QStringLiteral("30")));
+    CheckBox_DJ->setChecked(ini.ReadBool(kSection, QStringLiteral("DJ"), false));
+    CheckBox_CGJL->setChecked(ini.ReadBool(kSection, QStringLiteral("CGJL"), true));
+    CheckBox_KCSL->setChecked(ini.ReadBool(kSection, QStringLiteral("KCSL"), true));
+}
+
+void TFormCG_DHD::writeOptions()
+{
+    if (!dm_.IniDefault)
+        return;
+    IniFile& ini = *dm_.IniDefault;
+    ini.WriteString(kSection, QStringLiteral("DHDD"), DefaultArrivalPlace);
+    ini.WriteString(kSection, QStringLiteral("Days1"), Edit_Days1->text());
+    ini.WriteBool(kSection, QStringLiteral("DJ"), CheckBox_DJ->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("CGJL"), CheckBox_CGJL->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("KCSL"), CheckBox_KCSL->isChecked());
+}
+
+void TFormCG_DHD::closeEvent(QCloseEvent* event)
+{
+    // Review asks nothing: the view holds nothing to keep.
+    if (ReviewMode)
+        doc_->Close();
+    closing_ = true;
+    TPurchaseDocumentForm::closeEvent(event);
+    closing_ = false;
+    if (!event->isAccepted())
+        return;
+    writeOptions();
+    supplier_->Close();
+    methods_->Close();
+}
+
+// ---- Loading and header ----
+
+void TFormCG_DHD::documentLoaded(GoodsDocument::LoadResult result)
+{
+    TPurchaseDocumentForm::documentLoaded(result);
+    supplier_->Close();
+    if (result == GoodsDocument::LoadResult::Created) {
+        const bool calc = doc_->calcEnabled;
+        doc_->calcEnabled = false;
+        doc_->setHeaderValue(QStringLiteral("DHDD"), DefaultArrivalPlace);
+        doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
+        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
+        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
+        doc_->setHeaderValue(QStringLiteral("ZZ"), QStringLiteral("F"));
+        doc_->calcEnabled = calc;
+        // The workstation's method is chosen as if picked: it makes the settlement line.
+        const QString method = dm_.Settings.JSFS.trimmed();
+        for (int r = 0; r < methods_->count() && !method.isEmpty(); ++r)
+            if (text(methods_->value(r, QStringLiteral("BM"))) == method)
+                OrderMethodChosen(*doc_, *methods_, r);
+        // The default supplier was entered as the picker enters one.
+        if (!text(doc_->headerValue(QStringLiteral("DWBM"))).isEmpty())
+            supplierEntered();
+    } else if (doc_->isOpen()) {
+        const QDate delivery = doc_->headerValue(QStringLiteral("JHRQ")).toDate();
+        if (delivery.isValid())
+            DateJHRQ->setDate(delivery);
+        supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
+                        {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
+    }
+    showOrderHeader();
+}
+
+void TFormCG_DHD::showOrderHeader()
+{
+    const bool open = doc_->isOpen();
+    auto show = [this](QLineEdit* e, const char* column) { e->setText(text(doc_->headerValue(QString::fromLatin1(column)))); };
+    show(Edit_LXR, "LXR");
+    show(Edit_LXDH, "LXDH");
+    show(Edit_HTH, "HTH");
+    show(Edit_DHDD, "DHDD");
+    Edit_YJS->setText(amountText(doc_->headerValue(QStringLiteral("YJS"))));
+    // Without the cost right the total shows nothing.
+    Edit_ZHJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
+    cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
+    CheckBox_ZZ->setChecked(open && text(doc_->headerValue(QStringLiteral("ZZ"))) == QLatin1String("T"));
+}
+
+void TFormCG_DHD::writeHeader()
+{
+    TPurchaseDocumentForm::writeHeader();
+    if (!doc_->isOpen())
+        return;
+    auto put = [this](const char* column, const QString& value) {
+        const QString c = QString::fromLatin1(column);
+        if (text(doc_->headerValue(c)) != value.trimmed())
+            doc_->setHeaderValue(c, value);
+    };
+    // The termination box stays editable once approved, as the note does; an empty ZZ is "F".
+    if ((text(doc_->headerValue(QStringLiteral("ZZ"))) == QLatin1String("T")) != CheckBox_ZZ->isChecked())
+        doc_->setHeaderValue(QStringLiteral("ZZ"), CheckBox_ZZ->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
+    if (doc_->approved())
+        return;
+    put("LXR", Edit_LXR->text());
+    put("LXDH", Edit_LXDH->text());
+    put("HTH", Edit_HTH->text());
+    put("DHDD", Edit_DHDD->text());
+    // Written by saves; the close question looks only at what the user changed.
+    const QDateTime stored = doc_->headerValue(QStringLiteral("JHRQ")).toDateTime();
+    if (!closing_ && (!stored.isValid() || stored.date() != DateJHRQ->date()))
+        doc_->setHeaderValue(QStringLiteral("JHRQ"), QDateTime(DateJHRQ->date(), QTime(0, 0)));
+}
+
+void TFormCG_DHD::refreshControls()
+{
+    TPurchaseDocumentForm::refreshControls();
+    const bool approved = doc_->approved();
+    btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
+    btPZ->setEnabled(approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
+    btSkStock->setEnabled(SkServerAvailable);
+    btSkSubmit->setEnabled(SkServerAvailable);
+    // Under GSP orders are approved in the approval centre only.
+    if (dm_.Settings.GspCheck && !ReviewMode)
+        btOK->setEnabled(false);
+    if (ReviewMode)
+        SetControlsEnabled(headerPanel, false, 5);
+}
+
+void TFormCG_DHD::refreshFooters()
+{
+    TPurchaseDocumentForm::refreshFooters();
+    if (doc_->isOpen())
+        Edit_ZHJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
+}
+
+QString TFormCG_DHD::exportTitle() const
+{
+    return dm_.Settings.DWMC + windowTitle() + QLatin1Char('-') + text(doc_->headerValue(QStringLiteral("DWMC")));
+}
+
+// ---- Supplier ----
+
+bool TFormCG_DHD::supplierTyped(const QString& typed)
+{
+    if (!TPurchaseDocumentForm::supplierTyped(typed))
+        return false;
+    supplierEntered();
+    return true;
+}
+
+void TFormCG_DHD::btTSClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || entry_->PickSupplier() != PurchaseEntry::Outcome::Entered)
+        return;
+    entry_->DepartmentChanged(departments_.get(), buyers_.get(), false);
+    showHeader();
+    supplierEntered();
+}
+
+void TFormCG_DHD::CheckBoxDJClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (entry_->EnterSupplier(text(doc_->headerValue(QStringLiteral("DWBM"))), false) != PurchaseEntry::Outcome::Entered)
+        return;
+    entry_->DepartmentChanged(departments_.get(), buyers_.get(), false);
+    showHeader();
+    supplierEntered();
+}
+
+void TFormCG_DHD::supplierEntered()
+{
+    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
+                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
+    ShowPartnerBalances();
+    if (CheckBox_DJ->isChecked() && doc_->lines().count() > 0)
+        repriceLines();
+    showOrderHeader();
+}
+
+void TFormCG_DHD::ShowPartnerBalances()
+{
+    for (QLabel* l : {stYUFYE, stYINFYE, stYINSYE})
+        l->clear();
+    if (hideCost_ || supplier_->count() == 0)
+        return;
+    stYUFYE->setText(FormatFloatText(12, 2, false, supplier_->value(0, QStringLiteral("YUFYE")).toDouble()));
+    stYINFYE->setText(FormatFloatText(12, 2, false, supplier_->value(0, QStringLiteral("YINFYE")).toDouble()));
+    stYINSYE->setText(FormatFloatText(12, 2, false, supplier_->value(0, QStringLiteral("YINSYE")).toDouble()));
+}
+
+void TFormCG_DHD::repriceLines()
+{
+    const int current = currentLine();
+    RepriceFromLastPurchase(dm_, *doc_, 100, this);
+    doc_->calcEnabled = true;
+    doc_->Totals(this);
+    linesReset();
+    setCurrentLine(current);
+}
+
+// ---- Lines ----
+
+void TFormCG_DHD::orderLine(int row, const RowSet& drug, int d)
+{
+    RowSet& lines = doc_->lines();
+    lines.setValue(row, QStringLiteral("DWBM"), drug.value(d, QStringLiteral("GHSBM")));
+    lines.setValue(row, QStringLiteral("DWMC"), drug.value(d, QStringLiteral("GHSMC")));
+    lines.setValue(row, QStringLiteral("SL"), 1);
+    lines.setValue(row, QStringLiteral("SS"), 1);
+    lines.setValue(row, QStringLiteral("WDSL"), 1);
+    lines.setValue(row, QStringLiteral("YDSL"), QVariant());
+    if (CheckBox_DJ->isChecked() && ApplyLastPurchasePrice(dm_, *doc_, row) > 0) {
+        doc_->calcEnabled = true;
+        RowSetLineFields line(lines, row);
+        CalcOrderLine(this, QStringLiteral("SL"), line, doc_->calcEnabled, doc_->context().lineSettings);
+        doc_->Totals(this);
+        return;
+    }
+    entry_->PriceAtDefault(row, drug, d);
+}
+
+void TFormCG_DHD::showMatches(RowSet& matches)
+{
+    struct Shown {
+        const char* column;
+        const char16_t* caption;
+        int width;
+    };
+    static const Shown shown[] = {{"BM", u"药品编码", 10}, {"MC", u"药品名称", 30}, {"GG", u"规格", 10},
+                                  {"JXMC", u"剂型", 10},   {"CDMC", u"产地", 10},   {"SCCJ", u"生产厂家", 30},
+                                  {"JLDW", u"单位", 4},    {"SL", u"库存", 8},      {"JJ", u"进价", 8},
+                                  {"SKBM", u"时空编码", 12}};
+    for (int c = 0; c < int(matches.columns().size()); ++c) {
+        RowSet::Column::Display d = matches.columns()[c].display;
+        d.visible = false;
+        const QString name = matches.columns()[c].name.toUpper();
+        for (const Shown& s : shown)
+            if (name == QLatin1String(s.column)) {
+                d.caption = QString::fromUtf16(s.caption);
+                d.width = s.width;
+                // A franchise store sees no purchase price; the wholesaler's code only with its service.
+                d.visible = !(name == QLatin1String("JJ") && dm_.Settings.IsFranchiseDept) &&
+                            !(name == QLatin1String("SKBM") && !SkServerAvailable);
+            }
+        matches.SetDisplay(c, d);
+    }
+}
+
+// ---- Settlement ----
+
+void TFormCG_DHD::SettlementMethodChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = cbJSFS->currentData().toString();
+    for (int r = 0; r < methods_->count() && !code.isEmpty(); ++r)
+        if (text(methods_->value(r, QStringLiteral("BM"))) == code)
+            OrderMethodChosen(*doc_, *methods_, r);
+    showOrderHeader();
+}
+
+void TFormCG_DHD::PrepaymentEntered()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("预付"), 2}, Edit_YJS->text(), QStringLiteral("预付"));
+    if (v && (doc_->headerValue(QStringLiteral("YJS")).isNull() ||
+              v->toDouble() != doc_->headerValue(QStringLiteral("YJS")).toDouble())) {
+        doc_->setHeaderValue(QStringLiteral("YJS"), *v);
+        OrderPrepaymentChanged(*doc_);
+    }
+    showOrderHeader();
+}
+
+void TFormCG_DHD::btJSLCClick()
+{
+    if (!doc_->approved())
+        return;
+    QVariantMap header = doc_->headerRecord();
+    Pickers::Request request{{{QStringLiteral("DocKind"), doc_->kind().K}}};
+    request.record = &header;
+    Pickers::Run(QStringLiteral("TFormCX_JSLC"), request);
+}
+
+void TFormCG_DHD::btPZClick()
+{
+    if (ReviewMode) {
+        tbPrintClick();
+        return;
+    }
+    if (!doc_->approved())
+        return;
+    Pickers::Request request{{{QStringLiteral("VoucherNumber"), text(doc_->headerValue(QStringLiteral("PZH")))}}};
+    Pickers::Run(QStringLiteral("TFormCX_JZPZ"), request);
+}
+
+// ---- Saving and approval ----
+
+void TFormCG_DHD::noteSaved()
+{
+    if (doc_->isOpen() && !doc_->isNew() && !doc_->HasPendingUpdates())
+        DefaultArrivalPlace = text(doc_->headerValue(QStringLiteral("DHDD")));
+}
+
+void TFormCG_DHD::reload()
+{
+    const QString id = doc_->currentId();
+    Edit_ID->clear();
+    Edit_ID->setText(id);
+    Edit_IDExit();
+}
+
+void TFormCG_DHD::btOKClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || !btOK->isEnabled())
+        return;
+    writeHeader();
+    const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+    linesReset();
+    if (!saved.ok) {
+        if (saved.focusRow >= 0)
+            setCurrentLine(saved.focusRow);
+        else if (saved.focusField == QLatin1String("YJS"))
+            Edit_YJS->setFocus();
+        else if (saved.focusField == QLatin1String("JSFSBM"))
+            cbJSFS->setFocus();
+        return;
+    }
+    noteSaved();
+    if (CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
+        return;
+    if (!doc_->Approve(this).ok) {
+        reload();
+        return;
+    }
+    supplierEntered();
+    refreshControls();
+}
+
+void TFormCG_DHD::btNotOKClick()
+{
+    if (!doc_->isOpen() || !doc_->approved() || !btNotOK->isEnabled() ||
+        CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
+        return;
+    writeHeader();
+    // The stored order decides; the posting checks the same again inside its transaction.
+    const QString refusal = OrderUnapprovalRefusal(dm_.MainConnection, doc_->currentId());
+    if (WarnIf(this, !refusal.isEmpty(), refusal))
+        return;
+    if (doc_->HasPendingUpdates()) {
+        if (!doc_->Save(GoodsDocument::SaveMode::Approve, this).ok)
+            return;
+        noteSaved();
+    }
+    if (!doc_->Unapprove(this).ok) {
+        reload();
+        return;
+    }
+    supplierEntered();
+    refreshControls();
+}
+
+bool TFormCG_DHD::RunCommand(int command)
+{
+    if (ReviewMode)
+        return false;
+    if (focusCommand(command, {{161, cbYG}, {315, Edit_YJS}, {341, cbJSFS}, {352, Edit_BZ}}))
+        return true;
+    return TPurchaseDocumentForm::RunCommand(command);
 }
 
 }  // namespace purchasing

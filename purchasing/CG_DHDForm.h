@@ -1,7 +1,23 @@
-// The purchase order window "采购订货单" (kind DHD) on the purchase frame.
+// The purchase order window "采购订货单" (kind DHD over DHD_ZB, DHD_MX and the settlement line
+// DHD_JS) on the purchase frame: the supplier's contact, contract, arrival place and delivery
+// date, the prepayment with its settlement method, the supplier's balances, pricing by the
+// supplier's last price, the medicine search with the department's available stock, and a review
+// mode for the approval centre (CreateForCheck: a read-only view without tab, hot keys or close
+// question). The rules without window are in PurchaseOrder.h.
 #pragma once
 
 #include "PurchaseFrame.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
 
 namespace purchasing {
 
@@ -12,6 +28,86 @@ class TFormCG_DHD : public TPurchaseDocumentForm {
     Q_OBJECT
 public:
     TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    ~TFormCG_DHD() override;
+    // The approval centre's review window of one order, loaded at once; shown modally and freed
+    // by the caller.
+    static TFormCG_DHD* CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id);
+
+    void btOKClick() override;
+    void btNotOKClick() override;
+    void btTSClick() override;
+    bool RunCommand(int command) override;
+    void SettlementMethodChosen();
+    void PrepaymentEntered();
+    // The last-price box ticked or cleared: the current supplier entered again.
+    void CheckBoxDJClick();
+    void btJSLCClick();
+    void btPZClick();
+    void ShowPartnerBalances();
+    // The export's title: the company, the caption and the supplier.
+    QString exportTitle() const override;
+
+    RowSet& settlementLines() { return doc_->side(0); }
+    RowSet& methods() { return *methods_; }
+
+    bool ReviewMode = false;
+    QString DefaultArrivalPlace;
+    // A wholesaler service address is configured.
+    bool SkServerAvailable = false;
+    // The wholesaler functions of the two buttons (enabled with an address; nothing while unset).
+    std::function<void()> MarkUpstreamStock;
+    std::function<void()> SubmitUpstreamOrder;
+
+    QLineEdit* Edit_LXR;
+    QLineEdit* Edit_LXDH;
+    QLineEdit* Edit_HTH;
+    QLineEdit* Edit_DHDD;
+    QDateEdit* DateJHRQ;
+    QComboBox* cbJSFS;
+    QLineEdit* Edit_YJS;
+    QLineEdit* Edit_ZHJ;
+    QCheckBox* CheckBox_ZZ;
+    QLabel* stYUFYE;
+    QLabel* stYINFYE;
+    QLabel* stYINSYE;
+    QPushButton* btJSLC;
+    QPushButton* btPZ;
+    QPushButton* btSkStock;
+    QPushButton* btSkSubmit;
+    QCheckBox* CheckBox_DJ;
+    QCheckBox* CheckBox_CGJL;
+    QCheckBox* CheckBox_KCSL;
+    QLineEdit* Edit_Days1;
+    QWidget* bottomPanel;
+
+protected:
+    bool supplierTyped(const QString& typed) override;
+    void documentLoaded(GoodsDocument::LoadResult result) override;
+    void writeHeader() override;
+    void refreshControls() override;
+    void refreshFooters() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);
+    void build();
+    // After a supplier was entered: contact, balances, the lines repriced when the box is ticked.
+    void supplierEntered();
+    void orderLine(int row, const RowSet& drug, int drugRow);
+    void showMatches(RowSet& matches);
+    void repriceLines();
+    void showOrderHeader();
+    void readOptions();
+    void writeOptions();
+    // A save went through: the arrival place of the saved order becomes the default.
+    void noteSaved();
+    // After a failed posting: the stored order again (the number box as changed and left).
+    void reload();
+
+    std::unique_ptr<RowSet> methods_;   // SQL_BM_JSFS
+    std::unique_ptr<RowSet> supplier_;  // SQL_BM_WLDW
+    bool hideCost_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace purchasing

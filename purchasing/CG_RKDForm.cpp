@@ -240,13 +240,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         Edit_TJ->setEnabled(false);
     }
     grid().applyColumns();
-    methods_->Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy and LX in (0,1,9) order by BM"),
-                   {{QStringLiteral("qy"), QStringLiteral("T")}});
-    for (int r = 0; r < methods_->count(); ++r)
-        cbJSFS->addItem(text(methods_->value(r, QStringLiteral("BM"))) + QLatin1Char(' ') +
-                            text(methods_->value(r, QStringLiteral("MC"))),
-                        text(methods_->value(r, QStringLiteral("BM"))));
-    cbJSFS->setCurrentIndex(-1);
+    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
     openTraceCodes(QString());
     tbSave->setEnabled(false);
     tbDelete->setEnabled(false);
@@ -803,18 +797,7 @@ QString TFormCG_RKD::GetLineLocation(int row, const QString& current, int mode)
                             current, mode);
 }
 
-double TFormCG_RKD::GetLastSupplierPrice(int row)
-{
-    QVariantMap line = lineRecord(row);
-    const double price = LoadLastPurchasePrice(dm_, doc_->headerRecord(), line);
-    RowSet& lines = doc_->lines();
-    for (const char* column : {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "RT"}) {
-        const QString c = QString::fromLatin1(column);
-        if (lines.value(row, c) != line.value(c))
-            lines.setValue(row, c, line.value(c));
-    }
-    return price;
-}
+double TFormCG_RKD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
 
 bool TFormCG_RKD::typedTraceCode(int row, const QString& code)
 {
@@ -987,23 +970,10 @@ void TFormCG_RKD::btNotOKClick()
 
 bool TFormCG_RKD::RunCommand(int command)
 {
+    if (focusCommand(command, {{161, cbYG}, {181, cbQX}, {191, ComboBox_PJLX}, {192, Edit_PJHM}, {311, Edit_TJ},
+                               {322, Edit_XF}, {341, cbJSFS}, {352, Edit_BZ}}))
+        return true;
     if (doc_->isOpen() && !doc_->approved()) {
-        QWidget* focus = nullptr;
-        switch (command) {
-        case 161: focus = cbYG; break;
-        case 181: focus = cbQX; break;
-        case 191: focus = ComboBox_PJLX; break;
-        case 192: focus = Edit_PJHM; break;
-        case 311: focus = Edit_TJ; break;
-        case 322: focus = Edit_XF; break;
-        case 341: focus = cbJSFS; break;
-        case 352: focus = Edit_BZ; break;
-        default: break;
-        }
-        if (focus) {
-            focus->setFocus();
-            return true;
-        }
         if (command == 402) {
             grid().view()->setFocus();
             PickMedicinesClick();

@@ -1,5 +1,7 @@
 #include "PurchaseEntry.h"
 
+#include "StockInTotals.h"
+
 #include "app/DMForm.h"
 #include "app/SystemSettings.h"
 #include "base/DateTimeUtils.h"
@@ -8,6 +10,7 @@
 #include "db/SqlText.h"
 #include "docs/Certificates.h"
 #include "docs/DocumentHelpers.h"
+#include "docs/LineAmounts.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/HotKeys.h"
@@ -58,6 +61,31 @@ QString FallbackSupplier(TFormDM& dm, const QString& department)
 bool ScopeAdmits(const QString& scope, const QString& category)
 {
     return category.isEmpty() || scope.isEmpty() || scope.contains(category);
+}
+
+double ApplyLastPurchasePrice(TFormDM& dm, GoodsDocument& doc, int row)
+{
+    RowSet& lines = doc.lines();
+    QVariantMap line;
+    for (int c = 0; c < lines.columns().size(); ++c)
+        line.insert(lines.columns()[c].name.toUpper(), lines.value(row, c));
+    const double price = LoadLastPurchasePrice(dm, doc.headerRecord(), line);
+    for (const char* column : {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "RT"}) {
+        const QString c = QString::fromLatin1(column);
+        if (lines.value(row, c) != line.value(c))
+            lines.setValue(row, c, line.value(c));
+    }
+    return price;
+}
+
+void RepriceFromLastPurchase(TFormDM& dm, GoodsDocument& doc, double discount, QWidget* owner)
+{
+    doc.calcEnabled = false;
+    const SupplierPrices prices{[&](int row) { return ApplyLastPurchasePrice(dm, doc, row); },
+                                [&](const QString& drug) { return GetDrugFieldValue(dm, QStringLiteral("JJ"), drug); }};
+    for (int r = 0; r < doc.lines().count(); ++r)
+        if (!text(doc.lines().value(r, QStringLiteral("YPBM"))).isEmpty())
+            RepriceLineForSupplier(doc, r, discount, dm.Settings.JJ_GZFS, prices, owner);
 }
 
 PurchaseEntry::Outcome PurchaseEntry::EnterSupplier(const QString& code, bool typed)
@@ -271,6 +299,12 @@ void PurchaseEntry::fillLine(int row, const RowSet& drug, int d)
         priceLine(row, drug, d);
         return;
     }
+    PriceAtDefault(row, drug, d);
+}
+
+void PurchaseEntry::PriceAtDefault(int row, const RowSet& drug, int d)
+{
+    RowSet& lines = doc_.lines();
     // The purchase price goes into the field the pricing basis names; its change prices the line.
     const double gzj = drug.value(d, QStringLiteral("GZJ")).toDouble();
     const double price = gzj > 0 ? gzj : drug.value(d, QStringLiteral("JJ")).toDouble();
@@ -308,7 +342,15 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
         params.append({jp.param, jp.value});
         params.append({pz.param, pz.value});
     }
-    sql += QStringLiteral(") and QY_FLAG=:qy order by LB, BM");
+    sql += QStringLiteral(") and QY_FLAG=:qy");
+    if (withAvailableStock) {
+        sql = QStringLiteral("select Y.*, K.SL from (") + sql +
+              QStringLiteral(") Y left join (select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:stock group by YPBM) K "
+                             "on Y.BM=K.YPBM order by Y.LB, Y.BM");
+        params.append({QStringLiteral("stock"), stockDept});
+    } else {
+        sql += QStringLiteral(" order by LB, BM");
+    }
     RowSet drugs(conn);
     drugs.Open(sql, params);
     if (drugs.count() == 0) {
@@ -326,6 +368,8 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
         return Outcome::NotFound;
     }
     int d = 0;
+    if (showMatches && drugs.count() > 1)
+        showMatches(drugs);
     if (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0) {
         backToCodeCell(mode, fromCell);
         return Outcome::Cancelled;

@@ -66,6 +66,15 @@ public:
     // A kind's own pricing of a filled line (the guard is still off; the hook turns it on). Without
     // one the price goes into the JJ_GZFS field with ZK 100.
     std::function<void(int row, const RowSet& drug, int drugRow)> priceLine;
+    // The medicine query also brings the stock department's available stock (KC_KCDTB.KYSL
+    // summed) as SL.
+    bool withAvailableStock = false;
+    // A kind's own columns of the list of several matches, set before it opens.
+    std::function<void(RowSet& matches)> showMatches;
+
+    // The default price of a filled line: GZJ, else JJ, into the JJ_GZFS field with ZK 100; the
+    // field's change prices the line.
+    void PriceAtDefault(int row, const RowSet& drug, int drugRow);
 
 private:
     Outcome enterSupplier(const QString& code, bool typed);
@@ -86,6 +95,13 @@ private:
 // nobody: the first supplier by code; without any, a made one ("10001" "我的供货商", its department
 // the given one). Empty when the made one could not be stored.
 QString FallbackSupplier(TFormDM& dm, const QString& department);
+// The supplier's last stock-in prices of the line's medicine copied into the line
+// (LoadLastPurchasePrice); the price of the pricing basis, 0 (the line unchanged) when there is none.
+double ApplyLastPurchasePrice(TFormDM& dm, GoodsDocument& doc, int row);
+// Every line with a medicine repriced, with the guard off: from the supplier's last price (then
+// recomputed from SL), else the medicine's JJ in the pricing-basis field at the discount. The
+// caller puts the guard back and sums the totals.
+void RepriceFromLastPurchase(TFormDM& dm, GoodsDocument& doc, double discount, QWidget* owner);
 
 // Whether a scope text admits a business category: an empty category or scope admits all; else
 // the category must occur in the scope text (a substring, as the scope is names joined by "、").

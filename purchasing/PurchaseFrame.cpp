@@ -259,6 +259,36 @@ void TPurchaseDocumentForm::enterPickedCodes(const QStringList& codes, const std
     }
 }
 
+void TPurchaseDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds)
+{
+    QString in;
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("qy"), QStringLiteral("T")}};
+    for (const int kind : kinds) {
+        const QString name = QStringLiteral("lx%1").arg(params.size());
+        in += (in.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + name;
+        params.append({name, kind});
+    }
+    methods.Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy and LX in (") + in + QStringLiteral(") order by BM"),
+                 params);
+    box->clear();
+    for (int r = 0; r < methods.count(); ++r)
+        box->addItem(text(methods.value(r, QStringLiteral("BM"))) + QLatin1Char(' ') + text(methods.value(r, QStringLiteral("MC"))),
+                     text(methods.value(r, QStringLiteral("BM"))));
+    box->setCurrentIndex(-1);
+}
+
+bool TPurchaseDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    for (const auto& [number, control] : controls)
+        if (number == command) {
+            control->setFocus();
+            return true;
+        }
+    return false;
+}
+
 bool TPurchaseDocumentForm::RunCommand(int command)
 {
     if (doc_->isOpen() && !doc_->approved()) {

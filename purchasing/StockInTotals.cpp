@@ -85,23 +85,42 @@ bool ApplyWholeDiscount(GoodsDocument& document, QWidget* owner)
     return true;
 }
 
+namespace {
+QString priceBasisOf(const RowSet& lines, const QString& priceBasis)
+{
+    const QString basis = priceBasis.trimmed().toUpper();
+    return basis.isEmpty() || lines.columnIndex(basis) < 0 ? QStringLiteral("DJ") : basis;
+}
+
+void repriceLine(GoodsDocument& document, int r, RowSetLineFields& line, double wholeDiscount, const QString& basis,
+                 const SupplierPrices& prices, QWidget* owner)
+{
+    RowSet& lines = document.lines();
+    const LineSettings& settings = document.context().lineSettings;
+    if (prices.lastPrice(r) > 0) {
+        bool enabled = true;
+        CalcOrderLine(owner, QStringLiteral("SL"), line, enabled, settings);
+        return;
+    }
+    lines.setValue(r, QStringLiteral("ZK"), wholeDiscount);
+    lines.setValue(r, basis, prices.purchasePrice(text(lines.value(r, QStringLiteral("YPBM")))));
+    CalcPurchaseLine(owner, QStringLiteral("JJ"), line, 0, 0, 0, settings);
+}
+}  // namespace
+
+void RepriceLineForSupplier(GoodsDocument& document, int row, double wholeDiscount, const QString& priceBasis,
+                            const SupplierPrices& prices, QWidget* owner)
+{
+    RowSetLineFields line(document.lines(), row);
+    repriceLine(document, row, line, wholeDiscount, priceBasisOf(document.lines(), priceBasis), prices, owner);
+}
+
 void RepriceForSupplier(GoodsDocument& document, double wholeDiscount, const QString& priceBasis,
                         const SupplierPrices& prices, QWidget* owner)
 {
-    RowSet& lines = document.lines();
-    QString basis = priceBasis.trimmed().toUpper();
-    if (basis.isEmpty() || lines.columnIndex(basis) < 0)
-        basis = QStringLiteral("DJ");
-    const LineSettings& settings = document.context().lineSettings;
+    const QString basis = priceBasisOf(document.lines(), priceBasis);
     repriceEveryLine(document, [&](int r, RowSetLineFields& line) {
-        if (prices.lastPrice(r) > 0) {
-            bool enabled = true;
-            CalcOrderLine(owner, QStringLiteral("SL"), line, enabled, settings);
-            return;
-        }
-        lines.setValue(r, QStringLiteral("ZK"), wholeDiscount);
-        lines.setValue(r, basis, prices.purchasePrice(text(lines.value(r, QStringLiteral("YPBM")))));
-        CalcPurchaseLine(owner, QStringLiteral("JJ"), line, 0, 0, 0, settings);
+        repriceLine(document, r, line, wholeDiscount, basis, prices, owner);
     });
     CalcStockInTotals(document, owner);
 }

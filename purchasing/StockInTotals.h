@@ -42,5 +42,8 @@ struct SupplierPrices {
 // line column) and is recomputed from it (CalcPurchaseLine "JJ"). Then the totals.
 void RepriceForSupplier(GoodsDocument& document, double wholeDiscount, const QString& priceBasis,
                         const SupplierPrices& prices, QWidget* owner);
+// The same for one line; the caller holds the guard off and sums the totals.
+void RepriceLineForSupplier(GoodsDocument& document, int row, double wholeDiscount, const QString& priceBasis,
+                            const SupplierPrices& prices, QWidget* owner);
 
 }  // namespace purchasing

@@ -84,7 +84,7 @@ TEST_P(AdjacentBillsTest, OpenBillFormOpensOneWindowPerKindUnderTheMenuRight)
     EXPECT_EQ(w->document().currentId(), "A1");
 
     // Open again at another number: the same window; action 1 presses its approve button.
-    db::exec(conn(), "update DHD_ZB set DWBM='G1', BMBM='PD1', JBRBM='E1' where ID='A2'");
+    db::exec(conn(), "update DHD_ZB set DWBM='G1', BMBM='PD1', JBRBM='E1', JSFSBM='01' where ID='A2'");
     db::exec(conn(), "insert into DHD_MX (ID, XH, NB, YPBM, SL) values ('A2', 1, 1, 'Y1', 1)");
     prompter.clear();
     WindowRegistry::OpenBillForm("DHD_ZB", "A2", 1);

@@ -31,6 +31,8 @@ protected:
         dm->MachineCode = "01";
         dm->SessionDate = QDate(2024, 5, 6);
         dm->Settings.DEFAULT_GHS = "G1";
+        dm->Settings.JSFS = "01";
+        db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T')");
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('PD1', '采购部', '*', 0, '自营', 'T')");
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E1', '王五', 'T', 'PD1', '采购岗')");
         db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('G1', '甲供货商', 1, 'T', 'PD1', 'E1')");
@@ -39,8 +41,8 @@ protected:
     // A stored order of n lines, each of quantity 1 and total (HJ) i + 1.
     void storeOrder(const QString& id, int n, const char* sh = "F")
     {
-        db::Query h(conn(), "insert into DHD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, JBRBM, JBRMC, ZDR, SH) values "
-                            "(:id, '2024-05-06 00:00:00', 'G1', '甲供货商', 'PD1', '采购部', 'E1', '王五', '张三', :sh)");
+        db::Query h(conn(), "insert into DHD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, JBRBM, JBRMC, ZDR, SH, JSFSBM) values "
+                            "(:id, '2024-05-06 00:00:00', 'G1', '甲供货商', 'PD1', '采购部', 'E1', '王五', '张三', :sh, '01')");
         h.bind("id", id).bind("sh", sh).exec();
         for (int i = 0; i < n; ++i) {
             db::Query l(conn(), "insert into DHD_MX (ID, XH, NB, YPBM, YPMC, SL, DJ, JE, HJ) values (:id, :xh, :nb, 'Y1', "
@@ -223,9 +225,9 @@ TEST_P(PurchaseFrameTest, GridEntryPricesTheLineAndRefusesBadText)
     const int code = w.document().lines().columnIndex("YPBM");
     const int qty = w.document().lines().columnIndex("SL");
     const int js = w.document().lines().columnIndex("JS");
-    ASSERT_TRUE(model->setData(model->index(0, qty), "2", Qt::EditRole));
     EXPECT_FALSE(model->setData(model->index(0, code), "Y1", Qt::EditRole)) << "the entry writes the line, not the edit";
     EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y1");
+    ASSERT_TRUE(model->setData(model->index(0, qty), "2", Qt::EditRole));
     EXPECT_EQ(w.document().lines().value(0, "JE").toDouble(), 20);
     EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 20);
     EXPECT_FALSE(model->setData(model->index(0, qty), "abc", Qt::EditRole));

@@ -1,0 +1,117 @@
+#include "PurchaseOrder.h"
+
+#include "CG_DHDForm.h"
+#include "StockInSettlement.h"
+
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "docs/Balances.h"
+#include "docs/Rounding.h"
+#include "print/BillPrintValues.h"
+#include "ui/BLL_2.h"
+
+namespace purchasing {
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
+
+PendingMessage warning(const QString& text) { return PendingMessage{text, QStringLiteral("提示："), mb::IconWarning}; }
+
+}  // namespace
+
+DocKind OrderDocumentKind()
+{
+    DocKind k = PurchaseOrderKind();
+    k.sides = {DocSideTable{db::Name("DHD_JS"), db::Name("XH")}};
+    k.headerCheck = [](GoodsDocument& d, QString& focus) {
+        if (text(d.headerValue(QStringLiteral("JSFSBM"))).isEmpty()) {
+            focus = QStringLiteral("JSFSBM");
+            return warning(QStringLiteral("请先填写[结算方式]！"));
+        }
+        if (round2(d.headerValue(QStringLiteral("YJS")).toDouble()) > round2(d.headerValue(QStringLiteral("ZHJ")).toDouble())) {
+            focus = QStringLiteral("YJS");
+            return warning(QStringLiteral("[预付]不能大于[总合计]！"));
+        }
+        // The summary names the first line's medicine.
+        RowSet& lines = d.lines();
+        for (int r = 0; r < lines.count(); ++r)
+            if (!text(lines.value(r, QStringLiteral("YPBM"))).isEmpty()) {
+                FillBillSummary(d.context().connection, d.kind().K, d.header(), 0, text(lines.value(r, QStringLiteral("YPMC"))));
+                const QString zy = text(d.headerValue(QStringLiteral("ZY")));
+                if (zy.size() > 50)
+                    d.setHeaderValue(QStringLiteral("ZY"), zy.left(50));
+                break;
+            }
+        return PendingMessage{};
+    };
+    k.posting = [](GoodsDocument& d, bool approve) { PostOrderPrepayment(d, approve); };
+    return k;
+}
+
+QString OrderUnapprovalRefusal(db::Connection& c, const QString& id)
+{
+    db::Query h(c, QStringLiteral("select PZH, YJS, WJS from DHD_ZB where ID=:id"));
+    h.bind(QStringLiteral("id"), id).exec();
+    if (!h.next())
+        return {};
+    if (!text(h.value(0)).isEmpty())
+        return QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
+    if (round2(h.value(2).toDouble()) != round2(h.value(1).toDouble()))
+        return QStringLiteral("该单已有其它相关结算记录，不能取消审核！");
+    db::Query s(c, QStringLiteral("select ID from RKD_ZB where ID_DHD=:id order by ID"));
+    s.bind(QStringLiteral("id"), id).exec();
+    if (s.next())
+        return QStringLiteral("该单已被采购入库单(") + text(s.value(0)) + QStringLiteral(")引用，不能取消审核！");
+    return {};
+}
+
+void PostOrderPrepayment(GoodsDocument& order, bool approve)
+{
+    db::Connection& c = order.context().connection;
+    const QString id = order.currentId();
+    if (!approve) {
+        const QString refusal = OrderUnapprovalRefusal(c, id);
+        if (!refusal.isEmpty())
+            throw PostingError(refusal);
+    }
+    // The stored prepayment and supplier: the save before the approval wrote them.
+    db::Query h(c, QStringLiteral("select YJS, DWBM from DHD_ZB where ID=:id"));
+    h.bind(QStringLiteral("id"), id).exec();
+    if (!h.next())
+        throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
+    const double yjs = round2(h.value(0).toDouble());
+    const QString supplier = text(h.value(1));
+    db::Query w(c, QStringLiteral("update DHD_ZB set WJS=:wjs where ID=:id"));
+    w.bind(QStringLiteral("wjs"), yjs > 0 ? yjs : 0.0).bind(QStringLiteral("id"), id).exec();
+    if (yjs <= 0)
+        return;
+    std::optional<PartnerRow> partner = PartnerRow::Load(c, supplier);
+    if (!partner)
+        throw PostingError(QStringLiteral("供货商(") + supplier + QStringLiteral(")不存在！"));
+    AdjustPartnerBalance(*partner, QStringLiteral("YUFYE"), approve, yjs);
+    partner->Store(c);
+}
+
+void OrderMethodChosen(GoodsDocument& order, const RowSet& methods, int method)
+{
+    if (!order.isOpen() || order.approved() || method < 0 || method >= methods.count())
+        return;
+    const QString code = text(methods.value(method, QStringLiteral("BM")));
+    if (code.isEmpty())
+        return;
+    order.setHeaderValue(QStringLiteral("JSFSBM"), code);
+    order.setHeaderValue(QStringLiteral("JSFSMC"), text(methods.value(method, QStringLiteral("MC"))));
+    FillSettlementLines(order.side(0), methods, method, order.currentId(), code, order.headerValue(QStringLiteral("YJS")));
+}
+
+void OrderPrepaymentChanged(GoodsDocument& order)
+{
+    RowSet& lines = order.side(0);
+    if (lines.count() > 0)
+        lines.setValue(0, QStringLiteral("JSJE"), order.headerValue(QStringLiteral("YJS")));
+}
+
+}  // namespace purchasing
