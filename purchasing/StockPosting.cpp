@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace purchasing {
 
@@ -155,6 +157,37 @@ bool readRow(db::Connection& c, bool lock, const StockLine& line, const QString&
     return true;
 }
 
+// Reads the row, making it first when missing; true when this call made it.
+bool readOrCreate(db::Connection& c, bool lock, const StockLine& line, const QString& rkph, RowFigures& row)
+{
+    if (readRow(c, lock, line, rkph, row))
+        return false;
+    // Another posting may be making the same row right now: the insert then gives way (on
+    // PostgreSQL after waiting for that one's end) and the read finds the row it made.
+    db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) "
+                                       "values (:bmbm, :ckbm, :ckmc, :ypbm, :scph, :rkph) on conflict do nothing"));
+    bindKey(insert, line, rkph);
+    insert.bind(QStringLiteral("ckmc"), line.CKMC).exec();
+    const bool created = insert.rowsAffected() == 1;
+    if (!readRow(c, lock, line, rkph, row))
+        throw db::DbError(QStringLiteral("KC_KCDTB: the stock row just made cannot be read"));
+    return created;
+}
+
+void needTransaction(db::Connection& c, const char* who)
+{
+    // Outside a transaction the row would be free again after the read, and two postings could
+    // both write quantities computed from the same old ones.
+    if (c.transactionDepth() == 0)
+        throw std::logic_error(std::string(who) + " needs the posting's open transaction");
+}
+
+std::function<void(const StockLine&)>& lineHook()
+{
+    static std::function<void(const StockLine&)> hook;
+    return hook;
+}
+
 double amountOf(const StockLine& line, StockAmount a)
 {
     switch (a) {
@@ -219,27 +252,16 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     if (line.CB == QLatin1String("N"))
         return result;
     db::Connection& c = ctx.connection;
-    // Outside a transaction the row would be free again after the read, and two postings could
-    // both write quantities computed from the same old ones.
-    if (c.transactionDepth() == 0)
-        throw std::logic_error("PostStockLine needs the posting's open transaction");
+    needTransaction(c, "PostStockLine");
     for (const auto& [column, value] : line.columns)
         if (isKeyOrMoved(column))
             throw std::logic_error("PostStockLine: " + column.text().toStdString() + " is not a descriptive column");
+    if (lineHook())
+        lineHook()(line);
 
     result.RKPH = keyText(ReceiptBatchOf(ctx, policy, doc, line));
     RowFigures row;
-    if (!readRow(c, policy.lock, line, result.RKPH, row)) {
-        // Another posting may be making the same row right now: the insert then gives way (on
-        // PostgreSQL after waiting for that one's end) and the read finds the row it made.
-        db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) "
-                                           "values (:bmbm, :ckbm, :ckmc, :ypbm, :scph, :rkph) on conflict do nothing"));
-        bindKey(insert, line, result.RKPH);
-        insert.bind(QStringLiteral("ckmc"), line.CKMC).exec();
-        result.created = insert.rowsAffected() == 1;
-        if (!readRow(c, policy.lock, line, result.RKPH, row))
-            throw db::DbError(QStringLiteral("KC_KCDTB: the stock row just made cannot be read"));
-    }
+    result.created = readOrCreate(c, policy.lock, line, result.RKPH, row);
     const int kyslIndex = int(StockColumn::KYSL);
     const int kcslIndex = int(StockColumn::KCSL);
     result.availableBefore = row.q[kyslIndex];
@@ -292,5 +314,29 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
     return result;
 }
+
+void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                   const QList<StockLine>& lines)
+{
+    needTransaction(ctx.connection, "LockStockRows");
+    if (!policy.lock)
+        return;
+    using Key = std::tuple<QString, QString, QString, QString, QString>;
+    std::map<Key, QString> keys;  // in key order, with the warehouse name a new row gets
+    for (const StockLine& line : lines)
+        if (line.CB != QLatin1String("N"))
+            keys.emplace(Key{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
+                             keyText(ReceiptBatchOf(ctx, policy, doc, line))},
+                         line.CKMC);
+    for (const auto& [k, ckmc] : keys) {
+        StockLine line;
+        std::tie(line.BMBM, line.CKBM, line.YPBM, line.SCPH, line.RKPH) = k;
+        line.CKMC = ckmc;
+        RowFigures row;
+        readOrCreate(ctx.connection, true, line, line.RKPH, row);
+    }
+}
+
+void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
 
 }  // namespace purchasing

@@ -306,7 +306,7 @@ void TGoodsDocumentForm::tbADDClick()
 
 void TGoodsDocumentForm::tbDeleteClick()
 {
-    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Delete")))
+    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Delete")) || doc_->StateChanged(this))
         return;
     if (!doc_->approved() && MsgBox(this, QStringLiteral("您确信要删除该单吗?"), kHint,
                                     mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
