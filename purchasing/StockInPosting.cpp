@@ -9,6 +9,7 @@
 #include "docs/Rounding.h"
 #include "print/BillPrintValues.h"
 
+#include <QHash>
 #include <QSqlRecord>
 #include <algorithm>
 #include <set>
@@ -26,24 +27,52 @@ PendingMessage warning(const QString& text) { return PendingMessage{text, kHint,
 
 double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
 
-// The rows of a statement as maps by upper-case column name.
-QList<QVariantMap> readRows(db::Query& q)
-{
-    QList<QVariantMap> rows;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        QVariantMap m;
-        for (int i = 0; i < r.count(); ++i)
-            m.insert(r.fieldName(i).toUpper(), q.value(i));
-        rows << m;
-    }
-    return rows;
-}
+// The rows of a statement, by upper-case column name.
+struct StoredRows {
+    QHash<QString, int> index;
+    QList<QVariantList> rows;
 
-QString priceFieldOf(const StockInRules& rules, const QVariantMap& line)
+    explicit StoredRows(db::Query& q)
+    {
+        while (q.next()) {
+            if (index.isEmpty()) {
+                const QSqlRecord r = q.record();
+                for (int i = 0; i < r.count(); ++i)
+                    index.insert(r.fieldName(i).toUpper(), i);
+            }
+            QVariantList row;
+            row.reserve(index.size());
+            for (int i = 0; i < index.size(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+    }
+    int count() const { return int(rows.size()); }
+    bool has(const QString& column) const { return index.contains(column); }
+    QVariant value(int row, const QString& column) const
+    {
+        const int i = index.value(column, -1);
+        return i < 0 ? QVariant() : rows[row][i];
+    }
+    QVariantMap map(int row) const
+    {
+        QVariantMap m;
+        for (auto it = index.cbegin(); it != index.cend(); ++it)
+            m.insert(it.key(), rows[row][it.value()]);
+        return m;
+    }
+};
+
+// What the posting reads of the stored document: the stock, order and payable columns, and the
+// line fields the sale-price step and the purchase-price basis (JJ_GZFS) take.
+const QString kHeaderColumns = QStringLiteral("ID, RQ, DWBM, DWMC, BMBM, WJS, ID_DHD");
+const QString kLineColumns = QStringLiteral("NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, JE, SCRQ, YXQX, YXQZ, HWBH, BZ, "
+                                            "YJ, YJ_HS, ZK, DJ, DJ_HS, RT, PFJ, LSJ, HYJ");
+
+QString priceFieldOf(const StockInRules& rules, const StoredRows& lines)
 {
     const QString f = rules.purchasePriceField.trimmed().toUpper();
-    return f.isEmpty() || !line.contains(f) ? QStringLiteral("DJ") : f;
+    return f.isEmpty() || !lines.has(f) ? QStringLiteral("DJ") : f;
 }
 
 // The line check of a save: each later finding overwrites an earlier one.
@@ -181,15 +210,15 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
 {
     const db::Dialect& d = c.dialect();
     // The document as stored (the claim holds its header): never a window's copy.
-    db::Query h(c, QStringLiteral("select * from RKD_ZB where ID=:id"));
+    db::Query h(c, QStringLiteral("select ") + kHeaderColumns + QStringLiteral(" from RKD_ZB where ID=:id"));
     h.bind(QStringLiteral("id"), id).exec();
-    const QList<QVariantMap> headers = readRows(h);
-    if (headers.isEmpty())
+    const StoredRows headers(h);
+    if (headers.count() == 0)
         throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
-    const QVariantMap& header = headers.first();
-    db::Query l(c, QStringLiteral("select * from RKD_MX where ID=:id order by NB"));
+    const QVariantMap header = headers.map(0);
+    db::Query l(c, QStringLiteral("select ") + kLineColumns + QStringLiteral(" from RKD_MX where ID=:id order by NB"));
     l.bind(QStringLiteral("id"), id).exec();
-    const QList<QVariantMap> lines = readRows(l);
+    const StoredRows lines(l);
 
     StockPostingContext stock{c, rules.priceDecimals, rules.allowNegative, rules.automaticReceiptBatches};
     const StockPolicy& policy = PolicyFor(StockKind::StockIn);
@@ -199,17 +228,18 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
         dept = text(header.value(QStringLiteral("BMBM")));
 
     QList<StockLine> stockLines;
-    for (const QVariantMap& line : lines) {
+    for (int r = 0; r < lines.count(); ++r) {
+        auto line = [&](const QString& column) { return lines.value(r, column); };
         StockLine s;
         s.BMBM = dept;
-        s.CKBM = text(line.value(QStringLiteral("CKBM")));
-        s.CKMC = text(line.value(QStringLiteral("CKMC")));
-        s.YPBM = text(line.value(QStringLiteral("YPBM")));
-        s.SCPH = text(line.value(QStringLiteral("SCPH")));
-        s.RKPH = text(line.value(QStringLiteral("RKPH")));
-        s.CB = text(line.value(QStringLiteral("CB")));
-        s.quantity = line.value(QStringLiteral("SL")).toDouble();
-        s.value = line.value(QStringLiteral("JE")).toDouble();
+        s.CKBM = text(line(QStringLiteral("CKBM")));
+        s.CKMC = text(line(QStringLiteral("CKMC")));
+        s.YPBM = text(line(QStringLiteral("YPBM")));
+        s.SCPH = text(line(QStringLiteral("SCPH")));
+        s.RKPH = text(line(QStringLiteral("RKPH")));
+        s.CB = text(line(QStringLiteral("CB")));
+        s.quantity = line(QStringLiteral("SL")).toDouble();
+        s.value = line(QStringLiteral("JE")).toDouble();
         // Unapproval leaves the row's supplier, receipt and maintenance dates as they are.
         if (approve) {
             s.columns << qMakePair(db::Name("DWBM"), header.value(QStringLiteral("DWBM")))
@@ -218,19 +248,29 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
                       << qMakePair(db::Name("YHRQ"), header.value(QStringLiteral("RQ")));
         }
         for (const db::Name column : {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH"), db::Name("BZ")})
-            s.columns << qMakePair(column, line.value(column.text()));
+            s.columns << qMakePair(column, line(column.text()));
         stockLines << s;
     }
 
     // Locks in the one order every posting takes: stock rows, medicines, order lines, supplier.
     LockStockRows(stock, policy, doc, stockLines);
-    if (approve) {
+    if (approve && !d.forUpdate().isEmpty() && !stockLines.isEmpty()) {
+        // The sale-price step writes the medicines' rows: taken in code order, one statement.
         std::set<QString> medicines;
         for (const StockLine& s : stockLines)
             medicines.insert(s.YPBM);
+        QStringList names;
+        QList<QPair<QString, QVariant>> params;
         for (const QString& m : medicines) {
-            db::Query q(c, QStringLiteral("select BM from BM_YP where BM=:bm") + d.forUpdate());
-            q.bind(QStringLiteral("bm"), m).exec();
+            names << QStringLiteral(":m%1").arg(params.size());
+            params.append({QStringLiteral("m%1").arg(params.size()), m});
+        }
+        db::Query lock(c, QStringLiteral("select BM from BM_YP where BM in (") + names.join(u',') +
+                              QStringLiteral(") order by BM") + d.forUpdate());
+        for (const auto& [name, value] : params)
+            lock.bind(name, value);
+        lock.exec();
+        while (lock.next()) {
         }
     }
     struct OrderLine {
@@ -250,15 +290,15 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
     }
 
     SalePriceRules prices = rules.salePrices ? rules.salePrices() : SalePriceRules{};
-    for (int i = int(lines.size()) - 1; i >= 0; --i) {
-        const QVariantMap& line = lines[i];
+    const QString priceField = priceFieldOf(rules, lines);
+    for (int i = lines.count() - 1; i >= 0; --i) {
         const StockLine& s = stockLines[i];
         if (approve)
-            UpdateSalePrices(c, prices, header, line, line.value(priceFieldOf(rules, line)).toDouble());
+            UpdateSalePrices(c, prices, header, lines.map(i), lines.value(i, priceField).toDouble());
         if (s.CB == QLatin1String("N"))
             continue;
         const StockPostResult posted = PostStockLine(stock, policy, doc, s);
-        const int nb = line.value(QStringLiteral("NB")).toInt();
+        const int nb = lines.value(i, QStringLiteral("NB")).toInt();
         if (posted.RKPH != s.RKPH) {
             // The derived batch stays on the line: unapproval and the documents copied from this
             // one reach the same row whatever their workstation's own setting.

@@ -6,6 +6,8 @@
 #include "docs/Rounding.h"
 #include "ui/BLL_2.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -203,9 +205,9 @@ double amountOf(const StockLine& line, StockAmount a)
 
 bool isKeyOrMoved(const db::Name& column)
 {
-    static const QStringList reserved = {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "KCSL", "KYSL", "YDSL",
-                                         "JCSL", "JRSL", "KCJE", "CBJJ"};
-    return reserved.contains(column.text(), Qt::CaseInsensitive);
+    static const QSet<QString> reserved = {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "KCSL", "KYSL", "YDSL",
+                                           "JCSL", "JRSL", "KCJE", "CBJJ"};
+    return reserved.contains(column.text().toUpper());
 }
 
 }  // namespace
@@ -318,8 +320,11 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines)
 {
-    needTransaction(ctx.connection, "LockStockRows");
-    if (!policy.lock)
+    db::Connection& c = ctx.connection;
+    needTransaction(c, "LockStockRows");
+    // SQLite's write transaction (BEGIN IMMEDIATE) already keeps every other writer out, and the
+    // walk makes a missing row itself.
+    if (!policy.lock || c.dialect().forUpdate().isEmpty())
         return;
     using Key = std::tuple<QString, QString, QString, QString, QString>;
     std::map<Key, QString> keys;  // in key order, with the warehouse name a new row gets
@@ -328,12 +333,51 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
             keys.emplace(Key{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
                              keyText(ReceiptBatchOf(ctx, policy, doc, line))},
                          line.CKMC);
-    for (const auto& [k, ckmc] : keys) {
-        StockLine line;
-        std::tie(line.BMBM, line.CKBM, line.YPBM, line.SCPH, line.RKPH) = k;
-        line.CKMC = ckmc;
-        RowFigures row;
-        readOrCreate(ctx.connection, true, line, line.RKPH, row);
+    const std::vector<std::pair<Key, QString>> all(keys.begin(), keys.end());
+    // A few statements per document instead of one per row, within the drivers' parameter limits.
+    // Every missing row is made first, in key order (an insert waits only for rows another posting
+    // made in the same order), then all are read for update in the database's key order.
+    constexpr std::size_t kInsertChunk = 500;
+    for (std::size_t from = 0; from < all.size(); from += kInsertChunk) {
+        const std::size_t to = std::min(all.size(), from + kInsertChunk);
+        QStringList values;
+        for (std::size_t i = from; i < to; ++i)
+            values << QStringLiteral("(:b%1, :c%1, :n%1, :y%1, :s%1, :r%1)").arg(i - from);
+        db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values ") +
+                                values.join(u',') + QStringLiteral(" on conflict do nothing"));
+        for (std::size_t i = from; i < to; ++i) {
+            const QString n = QString::number(i - from);
+            const auto& [k, ckmc] = all[i];
+            insert.bind(QStringLiteral("b") + n, std::get<0>(k))
+                .bind(QStringLiteral("c") + n, std::get<1>(k))
+                .bind(QStringLiteral("n") + n, ckmc)
+                .bind(QStringLiteral("y") + n, std::get<2>(k))
+                .bind(QStringLiteral("s") + n, std::get<3>(k))
+                .bind(QStringLiteral("r") + n, std::get<4>(k));
+        }
+        insert.exec();
+    }
+    constexpr std::size_t kLockChunk = 10000;
+    for (std::size_t from = 0; from < all.size(); from += kLockChunk) {
+        const std::size_t to = std::min(all.size(), from + kLockChunk);
+        QStringList values;
+        for (std::size_t i = from; i < to; ++i)
+            values << QStringLiteral("(:b%1, :c%1, :y%1, :s%1, :r%1)").arg(i - from);
+        db::Query lock(c, QStringLiteral("select 1 from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in (") +
+                              values.join(u',') + QStringLiteral(") order by BMBM, CKBM, YPBM, SCPH, RKPH") +
+                              c.dialect().forUpdate());
+        for (std::size_t i = from; i < to; ++i) {
+            const QString n = QString::number(i - from);
+            const Key& k = all[i].first;
+            lock.bind(QStringLiteral("b") + n, std::get<0>(k))
+                .bind(QStringLiteral("c") + n, std::get<1>(k))
+                .bind(QStringLiteral("y") + n, std::get<2>(k))
+                .bind(QStringLiteral("s") + n, std::get<3>(k))
+                .bind(QStringLiteral("r") + n, std::get<4>(k));
+        }
+        lock.exec();
+        while (lock.next()) {
+        }
     }
 }
 

@@ -152,8 +152,9 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 
 // Reads for update every row the lines reach (making the missing ones), in key order, before a
 // document walks its lines: postings that share batches then queue in one order and never wait
-// for each other in a ring. Nothing for a policy without lock or for "N" lines. Needs the open
-// transaction (std::logic_error otherwise).
+// for each other in a ring. Nothing for a policy without lock, for "N" lines, or on SQLite (whose
+// write transaction holds every other writer off). Needs the open transaction (std::logic_error
+// otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
 
