@@ -369,7 +369,8 @@ void TGoodsDocumentForm::btNotOKClick()
     if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
         return;
     writeHeader();
-    doc_->Unapprove(this);
+    // The lines were read again as stored.
+    focusResult(doc_->Unapprove(this));
     refreshControls();
 }
 
