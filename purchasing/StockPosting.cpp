@@ -334,51 +334,39 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
                              keyText(ReceiptBatchOf(ctx, policy, doc, line))},
                          line.CKMC);
     const std::vector<std::pair<Key, QString>> all(keys.begin(), keys.end());
-    // A few statements per document instead of one per row, within the drivers' parameter limits.
+    // One statement per chunk of keys (within the drivers' parameter limits): head, a tuple of
+    // bound values per key (with the warehouse name a new row gets, when asked), tail.
+    auto overChunks = [&](std::size_t chunk, bool withName, const QString& head, const QString& tail) {
+        for (std::size_t from = 0; from < all.size(); from += chunk) {
+            const std::size_t to = std::min(all.size(), from + chunk);
+            QStringList values;
+            for (std::size_t i = from; i < to; ++i)
+                values << (withName ? QStringLiteral("(:b%1, :c%1, :n%1, :y%1, :s%1, :r%1)")
+                                    : QStringLiteral("(:b%1, :c%1, :y%1, :s%1, :r%1)"))
+                              .arg(i - from);
+            db::Query q(c, head + values.join(u',') + tail);
+            for (std::size_t i = from; i < to; ++i) {
+                const QString n = QString::number(i - from);
+                const auto& [k, ckmc] = all[i];
+                q.bind(QStringLiteral("b") + n, std::get<0>(k))
+                    .bind(QStringLiteral("c") + n, std::get<1>(k))
+                    .bind(QStringLiteral("y") + n, std::get<2>(k))
+                    .bind(QStringLiteral("s") + n, std::get<3>(k))
+                    .bind(QStringLiteral("r") + n, std::get<4>(k));
+                if (withName)
+                    q.bind(QStringLiteral("n") + n, ckmc);
+            }
+            q.exec();
+            while (q.next()) {
+            }
+        }
+    };
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.
-    constexpr std::size_t kInsertChunk = 500;
-    for (std::size_t from = 0; from < all.size(); from += kInsertChunk) {
-        const std::size_t to = std::min(all.size(), from + kInsertChunk);
-        QStringList values;
-        for (std::size_t i = from; i < to; ++i)
-            values << QStringLiteral("(:b%1, :c%1, :n%1, :y%1, :s%1, :r%1)").arg(i - from);
-        db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values ") +
-                                values.join(u',') + QStringLiteral(" on conflict do nothing"));
-        for (std::size_t i = from; i < to; ++i) {
-            const QString n = QString::number(i - from);
-            const auto& [k, ckmc] = all[i];
-            insert.bind(QStringLiteral("b") + n, std::get<0>(k))
-                .bind(QStringLiteral("c") + n, std::get<1>(k))
-                .bind(QStringLiteral("n") + n, ckmc)
-                .bind(QStringLiteral("y") + n, std::get<2>(k))
-                .bind(QStringLiteral("s") + n, std::get<3>(k))
-                .bind(QStringLiteral("r") + n, std::get<4>(k));
-        }
-        insert.exec();
-    }
-    constexpr std::size_t kLockChunk = 10000;
-    for (std::size_t from = 0; from < all.size(); from += kLockChunk) {
-        const std::size_t to = std::min(all.size(), from + kLockChunk);
-        QStringList values;
-        for (std::size_t i = from; i < to; ++i)
-            values << QStringLiteral("(:b%1, :c%1, :y%1, :s%1, :r%1)").arg(i - from);
-        db::Query lock(c, QStringLiteral("select 1 from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in (") +
-                              values.join(u',') + QStringLiteral(") order by BMBM, CKBM, YPBM, SCPH, RKPH") +
-                              c.dialect().forUpdate());
-        for (std::size_t i = from; i < to; ++i) {
-            const QString n = QString::number(i - from);
-            const Key& k = all[i].first;
-            lock.bind(QStringLiteral("b") + n, std::get<0>(k))
-                .bind(QStringLiteral("c") + n, std::get<1>(k))
-                .bind(QStringLiteral("y") + n, std::get<2>(k))
-                .bind(QStringLiteral("s") + n, std::get<3>(k))
-                .bind(QStringLiteral("r") + n, std::get<4>(k));
-        }
-        lock.exec();
-        while (lock.next()) {
-        }
-    }
+    overChunks(500, true, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values "),
+               QStringLiteral(" on conflict do nothing"));
+    overChunks(10000, false, QStringLiteral("select 1 from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in ("),
+               QStringLiteral(") order by BMBM, CKBM, YPBM, SCPH, RKPH") + c.dialect().forUpdate());
 }
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
