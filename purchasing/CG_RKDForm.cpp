@@ -1,5 +1,6 @@
 #include "CG_RKDForm.h"
 
+#include "StockInPosting.h"
 #include "StockInSettlement.h"
 #include "StockInTotals.h"
 
@@ -56,7 +57,11 @@ DocKind StockInKind()
     k.caption = QStringLiteral("采购入库单");
     k.headerTable = db::Name("RKD_ZB");
     k.linesTable = db::Name("RKD_MX");
-    k.sides = {DocSideTable{db::Name("RKD_JS"), db::Name("XH")}};
+    // Settlement lines, then the trace codes (JG_JGDTB rows of kind "RKD" and the number).
+    k.sides = {DocSideTable{db::Name("RKD_JS"), db::Name("XH"), {}, {}},
+               DocSideTable{db::Name("JG_JGDTB"), db::Name("NB"), db::Name("DJLX"), db::Name("DJID")}};
+    k.recheckState = true;
+    k.unapproveCondition = QStringLiteral(" and (PZH is null or PZH='') and coalesce(EJS,0)=coalesce(XJS,0)");
     k.quantityLabel = QStringLiteral("数量(必须大于零)");
     k.quantityName = QStringLiteral("SL");
     k.buyerLabel = QStringLiteral("入库人");
@@ -66,7 +71,7 @@ DocKind StockInKind()
 
 TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab),
-      traceCodes_(std::make_unique<RowSet>(dm.MainConnection)), methods_(std::make_unique<RowSet>(dm.MainConnection)),
+      methods_(std::make_unique<RowSet>(dm.MainConnection)),
       supplier_(std::make_unique<RowSet>(dm.MainConnection))
 {
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
@@ -241,9 +246,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     }
     grid().applyColumns();
     openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
-    openTraceCodes(QString());
-    tbSave->setEnabled(false);
-    tbDelete->setEnabled(false);
+    useStockInRules();
     start();
     // After the operator's layout: rights that keep the sale prices read-only.
     if (CheckOtherRight(dm, nullptr, QStringLiteral("SJTZ")) || dm.Settings.IsFranchiseDept)
@@ -285,14 +288,49 @@ void TFormCG_RKD::closeEvent(QCloseEvent* event)
         return;
     dm_.WriteSystemLog(QStringLiteral("退出[") + doc_->kind().caption + QLatin1Char(']'));
     writeOptions();
-    traceCodes_->Close();
     supplier_->Close();
 }
 
-void TFormCG_RKD::openTraceCodes(const QString& id)
+void TFormCG_RKD::useStockInRules()
 {
-    traceCodes_->Open(QStringLiteral("select * from JG_JGDTB where DJLX=:DJLX and DJID=:DJID"),
-                      {{QStringLiteral("DJLX"), doc_->kind().K}, {QStringLiteral("DJID"), id}}, db::Name("JG_JGDTB"));
+    StockInRules rules = MakeStockInRules(dm_.Settings);
+    TFormDM* dm = &dm_;
+    rules.insurance = [dm] { return dm->Insurance(); };
+    rules.stockDepartment = [this] { return entry_->stockDept; };
+    rules.salePrices = [this] {
+        SalePriceRules p;
+        p.automatic = dm_.Settings.JG_AUTO;
+        p.priceDecimals = dm_.Settings.PriceDecimals;
+        // The right is tested silently: the posting's transaction is open.
+        p.typedPrices = SalePricesTyped && !CheckOtherRight(dm_, nullptr, QStringLiteral("SJTZ"));
+        p.departmentPrices = CheckBox_Price2->isChecked();
+        p.stockDept = entry_->stockDept;
+        p.stockDeptName = StockDeptName;
+        return p;
+    };
+    rules.refresh = [this](GoodsDocument&, bool) {
+        refreshControls();
+        supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
+                        {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
+        ShowPartnerBalances();
+    };
+    rules.syncStore = [this](GoodsDocument& doc) { SyncStoreProducts(this, doc.lines(), entry_->stockDept); };
+    rules.owner = this;
+    UseStockInRules(doc_->kind(), std::move(rules));
+    AuditDocument = [this](bool approve) {
+        writeHeader();
+        const DocResult r = approve ? doc_->Approve(this) : doc_->Unapprove(this);
+        linesReset();
+        if (r.failed || r.stateChanged) {
+            // Nothing half-posted stays on screen: the document as stored.
+            const QString id = doc_->currentId();
+            Edit_ID->clear();
+            Edit_ID->setText(id);
+            Edit_IDExit();
+        } else if (r.focusRow >= 0) {
+            setCurrentLine(r.focusRow);
+        }
+    };
 }
 
 void TFormCG_RKD::numberEdited()
@@ -302,8 +340,6 @@ void TFormCG_RKD::numberEdited()
     stYUFYE->clear();
     stYINFYE->clear();
     stYINSYE->clear();
-    if (traceCodes_->count() > 0 || traceCodes_->HasPendingUpdates())
-        openTraceCodes(QString());
 }
 
 QVariantMap TFormCG_RKD::lineRecord(int row) const
@@ -321,7 +357,6 @@ void TFormCG_RKD::documentLoaded(GoodsDocument::LoadResult result)
 {
     TGoodsDocumentForm::documentLoaded(result);
     entry_->supplierScope.clear();
-    openTraceCodes(doc_->currentId());
     supplier_->Close();
     if (result == GoodsDocument::LoadResult::Created) {
         WholeDiscount = 100;
@@ -635,7 +670,7 @@ bool TFormCG_RKD::AddMedicineLine(const QString& code, int mode)
         setCurrentLine(filledLine_);
     if (mode == TraceCode) {
         QVariantMap line = lineRecord(filledLine_);
-        AddTraceCodeRow(dm_, line, *traceCodes_, doc_->kind().K, doc_->currentId(),
+        AddTraceCodeRow(dm_, line, traceCodes(), doc_->kind().K, doc_->currentId(),
                         text(doc_->headerValue(QStringLiteral("BMBM"))), code.trimmed(), QStringLiteral("1"));
         if (text(lines.value(filledLine_, QStringLiteral("UID"))) != text(line.value(QStringLiteral("UID"))))
             lines.setValue(filledLine_, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
@@ -684,7 +719,7 @@ void TFormCG_RKD::TraceCodesClick()
     }
     const QVariantMap before = lineRecord(row);
     QVariantMap line = before;
-    EnterTraceCodes(this, doc_->headerRecord(), line, *traceCodes_, doc_->kind().K, QStringLiteral("PurchaseWareHouseIn"),
+    EnterTraceCodes(this, doc_->headerRecord(), line, traceCodes(), doc_->kind().K, QStringLiteral("PurchaseWareHouseIn"),
                     used);
     // Every close of the window writes the line (the codes it booked stay booked): what it changed
     // comes into the line, compared by day as the window keeps dates, an empty text as null.
@@ -801,8 +836,8 @@ double TFormCG_RKD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePric
 
 bool TFormCG_RKD::typedTraceCode(int row, const QString& code)
 {
-    for (int r = 0; r < traceCodes_->count(); ++r)
-        if (text(traceCodes_->value(r, QStringLiteral("CODE"))) == code) {
+    for (int r = 0; r < traceCodes().count(); ++r)
+        if (text(traceCodes().value(r, QStringLiteral("CODE"))) == code) {
             warn(this, QStringLiteral("该电子监管码重复(已扫过)！"));
             return false;
         }
@@ -811,9 +846,9 @@ bool TFormCG_RKD::typedTraceCode(int row, const QString& code)
         return false;
     if (!takeTraceBatch(filledLine_, code))
         return true;
-    const int last = traceCodes_->count() - 1;
+    const int last = traceCodes().count() - 1;
     if (last >= 0)
-        traceCodes_->setValue(last, QStringLiteral("SCPH"), doc_->lines().value(filledLine_, QStringLiteral("SCPH")));
+        traceCodes().setValue(last, QStringLiteral("SCPH"), doc_->lines().value(filledLine_, QStringLiteral("SCPH")));
     lineUpdated(filledLine_);
     return true;
 }
@@ -914,9 +949,9 @@ void TFormCG_RKD::lineRemoving(int row)
     const QString uid = text(doc_->lines().value(row, QStringLiteral("UID")));
     if (uid.isEmpty())
         return;
-    for (int r = traceCodes_->count() - 1; r >= 0; --r)
-        if (text(traceCodes_->value(r, QStringLiteral("UID"))) == uid)
-            traceCodes_->Remove(r);
+    for (int r = traceCodes().count() - 1; r >= 0; --r)
+        if (text(traceCodes().value(r, QStringLiteral("UID"))) == uid)
+            traceCodes().Remove(r);
 }
 
 void TFormCG_RKD::CalcTotals()

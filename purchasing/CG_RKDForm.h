@@ -4,8 +4,9 @@
 // (five entry modes, the GSP gate, warehouse, location, sale and purchase prices) and totals
 // (discount amounts, sale values). The trace codes of the lines are held beside the lines.
 //
-// Approval is a posting of stock; the window checks the rights and refusals and hands over to
-// AuditDocument, which the stock posting provides. Until then save and delete stay disabled.
+// Save, delete and approval follow the stock-in's rules (StockInPosting.h); the window checks the
+// rights and the unapproval refusals, then AuditDocument approves or unapproves and reloads the
+// document when the posting failed.
 #pragma once
 
 #include "PurchaseFrame.h"
@@ -73,7 +74,7 @@ public:
     bool RunCommand(int command) override;
 
     RowSet& settlementLines() { return doc_->side(0); }
-    RowSet& traceCodes() { return *traceCodes_; }
+    RowSet& traceCodes() { return doc_->side(1); }
     RowSet& methods() { return *methods_; }
 
     // The window state the stock-in's routines share.
@@ -135,11 +136,11 @@ private:
     void showStockInHeader();
     void readOptions();
     void writeOptions();
-    void openTraceCodes(const QString& id);
+    // The stock-in's save checks, posting and after-commit steps on the document, and AuditDocument.
+    void useStockInRules();
     bool typedTraceCode(int row, const QString& code);
     QVariantMap lineRecord(int row) const;
 
-    std::unique_ptr<RowSet> traceCodes_;  // SQL_JG_JGDTB
     std::unique_ptr<RowSet> methods_;     // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;    // SQL_BM_WLDW
     int filledLine_ = -1;

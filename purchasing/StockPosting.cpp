@@ -6,9 +6,13 @@
 #include "docs/Rounding.h"
 #include "ui/BLL_2.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace purchasing {
 
@@ -155,6 +159,37 @@ bool readRow(db::Connection& c, bool lock, const StockLine& line, const QString&
     return true;
 }
 
+// Reads the row, making it first when missing; true when this call made it.
+bool readOrCreate(db::Connection& c, bool lock, const StockLine& line, const QString& rkph, RowFigures& row)
+{
+    if (readRow(c, lock, line, rkph, row))
+        return false;
+    // Another posting may be making the same row right now: the insert then gives way (on
+    // PostgreSQL after waiting for that one's end) and the read finds the row it made.
+    db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) "
+                                       "values (:bmbm, :ckbm, :ckmc, :ypbm, :scph, :rkph) on conflict do nothing"));
+    bindKey(insert, line, rkph);
+    insert.bind(QStringLiteral("ckmc"), line.CKMC).exec();
+    const bool created = insert.rowsAffected() == 1;
+    if (!readRow(c, lock, line, rkph, row))
+        throw db::DbError(QStringLiteral("KC_KCDTB: the stock row just made cannot be read"));
+    return created;
+}
+
+void needTransaction(db::Connection& c, const char* who)
+{
+    // Outside a transaction the row would be free again after the read, and two postings could
+    // both write quantities computed from the same old ones.
+    if (c.transactionDepth() == 0)
+        throw std::logic_error(std::string(who) + " needs the posting's open transaction");
+}
+
+std::function<void(const StockLine&)>& lineHook()
+{
+    static std::function<void(const StockLine&)> hook;
+    return hook;
+}
+
 double amountOf(const StockLine& line, StockAmount a)
 {
     switch (a) {
@@ -170,9 +205,9 @@ double amountOf(const StockLine& line, StockAmount a)
 
 bool isKeyOrMoved(const db::Name& column)
 {
-    static const QStringList reserved = {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "KCSL", "KYSL", "YDSL",
-                                         "JCSL", "JRSL", "KCJE", "CBJJ"};
-    return reserved.contains(column.text(), Qt::CaseInsensitive);
+    static const QSet<QString> reserved = {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "KCSL", "KYSL", "YDSL",
+                                           "JCSL", "JRSL", "KCJE", "CBJJ"};
+    return reserved.contains(column.text().toUpper());
 }
 
 }  // namespace
@@ -219,27 +254,16 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     if (line.CB == QLatin1String("N"))
         return result;
     db::Connection& c = ctx.connection;
-    // Outside a transaction the row would be free again after the read, and two postings could
-    // both write quantities computed from the same old ones.
-    if (c.transactionDepth() == 0)
-        throw std::logic_error("PostStockLine needs the posting's open transaction");
+    needTransaction(c, "PostStockLine");
     for (const auto& [column, value] : line.columns)
         if (isKeyOrMoved(column))
             throw std::logic_error("PostStockLine: " + column.text().toStdString() + " is not a descriptive column");
+    if (lineHook())
+        lineHook()(line);
 
     result.RKPH = keyText(ReceiptBatchOf(ctx, policy, doc, line));
     RowFigures row;
-    if (!readRow(c, policy.lock, line, result.RKPH, row)) {
-        // Another posting may be making the same row right now: the insert then gives way (on
-        // PostgreSQL after waiting for that one's end) and the read finds the row it made.
-        db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) "
-                                           "values (:bmbm, :ckbm, :ckmc, :ypbm, :scph, :rkph) on conflict do nothing"));
-        bindKey(insert, line, result.RKPH);
-        insert.bind(QStringLiteral("ckmc"), line.CKMC).exec();
-        result.created = insert.rowsAffected() == 1;
-        if (!readRow(c, policy.lock, line, result.RKPH, row))
-            throw db::DbError(QStringLiteral("KC_KCDTB: the stock row just made cannot be read"));
-    }
+    result.created = readOrCreate(c, policy.lock, line, result.RKPH, row);
     const int kyslIndex = int(StockColumn::KYSL);
     const int kcslIndex = int(StockColumn::KCSL);
     result.availableBefore = row.q[kyslIndex];
@@ -292,5 +316,59 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
     return result;
 }
+
+void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                   const QList<StockLine>& lines)
+{
+    db::Connection& c = ctx.connection;
+    needTransaction(c, "LockStockRows");
+    // SQLite's write transaction (BEGIN IMMEDIATE) already keeps every other writer out, and the
+    // walk makes a missing row itself.
+    if (!policy.lock || c.dialect().forUpdate().isEmpty())
+        return;
+    using Key = std::tuple<QString, QString, QString, QString, QString>;
+    std::map<Key, QString> keys;  // in key order, with the warehouse name a new row gets
+    for (const StockLine& line : lines)
+        if (line.CB != QLatin1String("N"))
+            keys.emplace(Key{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
+                             keyText(ReceiptBatchOf(ctx, policy, doc, line))},
+                         line.CKMC);
+    const std::vector<std::pair<Key, QString>> all(keys.begin(), keys.end());
+    // One statement per chunk of keys (within the drivers' parameter limits): head, a tuple of
+    // bound values per key (with the warehouse name a new row gets, when asked), tail.
+    auto overChunks = [&](std::size_t chunk, bool withName, const QString& head, const QString& tail) {
+        for (std::size_t from = 0; from < all.size(); from += chunk) {
+            const std::size_t to = std::min(all.size(), from + chunk);
+            QStringList values;
+            for (std::size_t i = from; i < to; ++i)
+                values << (withName ? QStringLiteral("(:b%1, :c%1, :n%1, :y%1, :s%1, :r%1)")
+                                    : QStringLiteral("(:b%1, :c%1, :y%1, :s%1, :r%1)"))
+                              .arg(i - from);
+            db::Query q(c, head + values.join(u',') + tail);
+            for (std::size_t i = from; i < to; ++i) {
+                const QString n = QString::number(i - from);
+                const auto& [k, ckmc] = all[i];
+                q.bind(QStringLiteral("b") + n, std::get<0>(k))
+                    .bind(QStringLiteral("c") + n, std::get<1>(k))
+                    .bind(QStringLiteral("y") + n, std::get<2>(k))
+                    .bind(QStringLiteral("s") + n, std::get<3>(k))
+                    .bind(QStringLiteral("r") + n, std::get<4>(k));
+                if (withName)
+                    q.bind(QStringLiteral("n") + n, ckmc);
+            }
+            q.exec();
+            while (q.next()) {
+            }
+        }
+    };
+    // Every missing row is made first, in key order (an insert waits only for rows another posting
+    // made in the same order), then all are read for update in the database's key order.
+    overChunks(500, true, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values "),
+               QStringLiteral(" on conflict do nothing"));
+    overChunks(10000, false, QStringLiteral("select 1 from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in ("),
+               QStringLiteral(") order by BMBM, CKBM, YPBM, SCPH, RKPH") + c.dialect().forUpdate());
+}
+
+void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
 
 }  // namespace purchasing

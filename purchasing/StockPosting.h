@@ -21,6 +21,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 struct SystemSettings;
 
@@ -148,5 +149,17 @@ QString ReceiptBatchOf(const StockPostingContext& ctx, const StockPolicy& policy
 // failure, std::logic_error when no transaction is open on the connection.
 StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                               const StockLine& line);
+
+// Reads for update every row the lines reach (making the missing ones), in key order, before a
+// document walks its lines: postings that share batches then queue in one order and never wait
+// for each other in a ring. Nothing for a policy without lock, for "N" lines, or on SQLite (whose
+// write transaction holds every other writer off). Needs the open transaction (std::logic_error
+// otherwise).
+void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                   const QList<StockLine>& lines);
+
+// Tests only: called by PostStockLine before it posts a line (a test halts or ends the process
+// there, between two lines of a posting). Empty by default.
+void SetStockLineHookForTests(std::function<void(const StockLine&)> hook);
 
 }  // namespace purchasing

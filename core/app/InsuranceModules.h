@@ -2,12 +2,26 @@
 // module registers itself under the vendor's name; "无" (and any unknown name) means none.
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QWidget;
 class RowSet;
+
+// One line of a posted document as the national platform's stock synchronisation takes it.
+struct BillStockLine {
+    QString YPBM;
+    QString YPMC;
+    QString SCPH;
+    QDate SCRQ;
+    QDate YXQZ;
+    QString UID;          // the line's trace-code key (its codes: kind, number and UID)
+    double quantity = 0;  // the line's SL
+    double price = 0;     // the line's purchase price
+};
 
 class InsuranceModule {
 public:
@@ -38,6 +52,19 @@ public:
     // 哈工大: the list's row as one three-item catalogue entry, dated with the server's time.
     virtual bool OffersCatalogueItem() const { return false; }
     virtual void AddCatalogueItem(QWidget* /*owner*/, const QString& /*when*/, RowSet& /*medicines*/, int /*row*/) {}
+    // 易联众: the stock-in sent before its approval's save ("YPJHXX"), never inside a transaction;
+    // true when the interface accepted it, false after the module told the user why not.
+    virtual bool SyncPurchaseReceipt(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/)
+    {
+        return false;
+    }
+    // 中国医疗保障信息平台: the stock a posted document moved ("syncstock"), after its commit; kind
+    // "RKD" with data type "1", "THD" with "6". The caller does not use the result.
+    virtual bool SyncBillStock(QWidget* /*owner*/, const QString& /*kind*/, const QString& /*number*/,
+                               const QString& /*dataType*/, const QList<BillStockLine>& /*lines*/)
+    {
+        return false;
+    }
 };
 
 namespace InsuranceModules {

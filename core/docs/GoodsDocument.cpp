@@ -5,6 +5,7 @@
 #include "docs/Balances.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
+#include "base/LogUtils.h"
 
 #include <QSet>
 
@@ -51,6 +52,19 @@ GoodsDocument::GoodsDocument(DocumentContext context, DocKind kind)
 
 bool GoodsDocument::approved() const { return isOpen() && text(header_->value(0, QStringLiteral("SH"))) == QLatin1String("T"); }
 
+namespace {
+
+// Which rows of a side table are the document's: by ID, or by kind and number.
+QString sideCondition(const DocSideTable& s, const db::Dialect& d)
+{
+    if (s.kindColumn.isEmpty())
+        return QStringLiteral(" where ID=:ID");
+    return QStringLiteral(" where ") + s.kindColumn.sql(d) + QStringLiteral("=:K and ") + s.numberColumn.sql(d) +
+           QStringLiteral("=:ID");
+}
+
+}  // namespace
+
 void GoodsDocument::openSets(const QString& id)
 {
     const db::Dialect& d = ctx_.connection.dialect();
@@ -58,9 +72,12 @@ void GoodsDocument::openSets(const QString& id)
                  {{QStringLiteral("ID"), id}}, kind_.linesTable);
     for (int i = 0; i < kind_.sides.size(); ++i) {
         const DocSideTable& s = kind_.sides[i];
-        sides_[i]->Open(QStringLiteral("select * from ") + s.table.sql(d) + QStringLiteral(" where ID=:ID") +
+        QList<QPair<QString, QVariant>> params{{QStringLiteral("ID"), id}};
+        if (!s.kindColumn.isEmpty())
+            params.append({QStringLiteral("K"), kind_.K});
+        sides_[i]->Open(QStringLiteral("select * from ") + s.table.sql(d) + sideCondition(s, d) +
                             (s.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + s.orderBy.sql(d)),
-                        {{QStringLiteral("ID"), id}}, s.table);
+                        params, s.table);
     }
 }
 
@@ -298,13 +315,32 @@ DocResult GoodsDocument::Check(QWidget* owner)
     return DocResult{true, {}, -1, false};
 }
 
+bool GoodsDocument::StateChanged(QWidget* owner)
+{
+    if (!kind_.recheckState || !isOpen() || isNew_ || !ctx_.stateChanged)
+        return false;
+    return ctx_.stateChanged(owner, headerRecord(), kind_.K);
+}
+
 DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
 {
     if (!isOpen())
         return {};
+    if (StateChanged(owner)) {
+        DocResult r;
+        r.stateChanged = true;
+        return r;
+    }
+    saveMode_ = mode;
+    if (kind_.prepareHeader)
+        kind_.prepareHeader(*this);
     const DocResult checked = Check(owner);
+    saveMode_ = SaveMode::Button;
     if (!checked.ok)
         return checked;
+    // Outside calls go before the transaction: none may run while it is open.
+    if (kind_.beforeWrite && !kind_.beforeWrite(*this, mode, owner))
+        return {};
     QString error;
     try {
         db::Transaction t(ctx_.connection);
@@ -334,8 +370,10 @@ DocResult GoodsDocument::Approve(QWidget* owner)
 {
     if (!isOpen() || approved())
         return {};
-    if (!Save(SaveMode::Approve, owner).ok)
-        return {};
+    // A save refused because another user changed the document tells so to the caller.
+    const DocResult saved = Save(SaveMode::Approve, owner);
+    if (!saved.ok)
+        return saved;
     return setState(true, owner);
 }
 
@@ -343,10 +381,17 @@ DocResult GoodsDocument::Unapprove(QWidget* owner)
 {
     if (!isOpen() || !approved())
         return {};
-    // Edits of an approved document (its note) are written first: the state change reads the
-    // header again afterwards.
-    if (HasPendingUpdates() && !Save(SaveMode::Approve, owner).ok)
-        return {};
+    // Edits of an approved document (its note) are written first, silently and without what an
+    // approval's save sends out: the state change reads the header again afterwards.
+    if (HasPendingUpdates()) {
+        const DocResult saved = Save(SaveMode::Print, owner);
+        if (!saved.ok)
+            return saved;
+    } else if (StateChanged(owner)) {
+        DocResult r;
+        r.stateChanged = true;
+        return r;
+    }
     return setState(false, owner);
 }
 
@@ -360,7 +405,8 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
         db::Transaction t(ctx_.connection);
         // The claim comes first: of two workstations only one changes the row.
         db::Query claim(ctx_.connection, QStringLiteral("update ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
-                                             QStringLiteral(" set SH=:to, SHR=:op where ID=:id and SH=:from"));
+                                             QStringLiteral(" set SH=:to, SHR=:op where ID=:id and SH=:from") +
+                                             (approve ? QString() : kind_.unapproveCondition));
         claim.bind(QStringLiteral("to"), approve ? QStringLiteral("T") : QStringLiteral("F"))
             .bind(QStringLiteral("op"), ctx_.operatorName)
             .bind(QStringLiteral("id"), currentId_)
@@ -378,22 +424,35 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
         error = QString::fromUtf8(e.what());
     }
     if (lost) {
-        showStateChanged(before, operation, owner);
+        const PendingMessage refusal = kind_.claimRefused ? kind_.claimRefused(*this, approve) : PendingMessage{};
+        if (!refusal.isEmpty())
+            MsgBox(owner, refusal);
+        else
+            showStateChanged(before, operation, owner);
         DocResult r;
         r.stateChanged = true;
         return r;
     }
     if (!error.isEmpty()) {
         MsgBoxWithReason(owner, operation + QStringLiteral("失败！"), error, kHint, mb::IconWarning);
-        return {};
+        DocResult r;
+        r.failed = true;
+        return r;
     }
-    // The header as stored now (the posting may have changed more than SH and SHR), so a later
-    // save of the note matches the stored row.
+    // The rows as stored now (the posting may have changed more than SH and SHR: a line's
+    // receipt batch, the trace codes' state), so a later save of the note matches them.
     header_->Open(QStringLiteral("select * from ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
                       QStringLiteral(" where ID=:ID"),
                   {{QStringLiteral("ID"), currentId_}}, kind_.headerTable);
-    if (kind_.afterCommit)
-        kind_.afterCommit(*this, approve);
+    openSets(currentId_);
+    if (kind_.afterCommit) {
+        try {
+            kind_.afterCommit(*this, approve);
+        } catch (const std::exception& e) {
+            // The posting stands; what failed after it is only recorded.
+            WriteDebugLog(operation + QStringLiteral("后处理失败"), QString::fromUtf8(e.what()));
+        }
+    }
     if (!ctx_.showPostMessages || ctx_.showPostMessages())
         MsgBox(owner, operation + QStringLiteral("成功！"), kHint, mb::Ok);
     return DocResult{true, {}, -1, false};
@@ -419,12 +478,17 @@ DocResult GoodsDocument::Delete(QWidget* owner)
     try {
         db::Transaction t(ctx_.connection);
         const db::Dialect& d = ctx_.connection.dialect();
-        QList<db::Name> tables;
-        for (const DocSideTable& s : kind_.sides)
-            tables << s.table;
-        tables << kind_.linesTable;
-        for (const db::Name& table : tables) {
-            db::Query q(ctx_.connection, QStringLiteral("delete from ") + table.sql(d) + QStringLiteral(" where ID=:id"));
+        for (int i = int(kind_.sides.size()) - 1; i >= 0; --i) {
+            const DocSideTable& s = kind_.sides[i];
+            db::Query q(ctx_.connection, QStringLiteral("delete from ") + s.table.sql(d) + sideCondition(s, d));
+            q.bind(QStringLiteral("ID"), currentId_);
+            if (!s.kindColumn.isEmpty())
+                q.bind(QStringLiteral("K"), kind_.K);
+            q.exec();
+        }
+        {
+            db::Query q(ctx_.connection,
+                        QStringLiteral("delete from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:id"));
             q.bind(QStringLiteral("id"), currentId_).exec();
         }
         // The header goes only while it is not approved; one approved meanwhile stays whole.

@@ -51,11 +51,19 @@ struct DocumentContext {
 // The context of the data module's login (its connection, operator, day, rights).
 DocumentContext MakeDocumentContext(TFormDM& dm, QWidget* owner);
 
-// A side set of the document (rows of another table keyed by the document's ID).
+// A side set of the document: rows of another table keyed by the document's ID, or by the kind
+// code and the number (kindColumn and numberColumn set: the trace codes, DJLX and DJID), since
+// tables that several kinds share tell their documents apart that way.
 struct DocSideTable {
     db::Name table;
     db::Name orderBy;  // a column of the table ("XH"); empty: none
+    db::Name kindColumn = {};
+    db::Name numberColumn = {};
 };
+
+// Why a document is saved: the save button (success announced), before its approval (the
+// stricter checks, and what a kind sends out before storing), before printing or export (silent).
+enum class DocSaveMode { Button, Approve, Print };
 
 // A document kind: what differs between the goods documents.
 struct DocKind {
@@ -63,7 +71,7 @@ struct DocKind {
     QString caption;           // window caption and print title ("采购订货单")
     db::Name headerTable;      // K_ZB
     db::Name linesTable;       // K_MX
-    QList<DocSideTable> sides; // written after the lines, deleted before them, in this order
+    QList<DocSideTable> sides; // written after the lines in this order, deleted before them in reverse
     QString quantityLabel;     // named by the zero-quantity refusal ("数量(必须大于零)")
     QString quantityName;      // what the line calculator gets for a change of SL ("SL_DH" or "SL")
     QString buyerLabel;        // the header's handling employee ("采购人")
@@ -74,20 +82,35 @@ struct DocKind {
     bool positiveQuantity = true;
     // The header column a print gets as the window's total.
     QString printTotal = QStringLiteral("ZHJ");
+    // A save, a deletion and an unapproval of a stored document first re-read its state
+    // (DocumentContext::stateChanged) and stop after that message when another user changed it.
+    bool recheckState = false;
+    // Added to the unapproval's claim (code constants only): what must still hold of the stored
+    // header for the unapproval to go on (" and PZH is null" …).
+    QString unapproveCondition;
 
     // Defaults of a new header row (after ID, ZDR, SH, RQ).
     std::function<void(GoodsDocument&)> defaults;
+    // Before a save's checks: header values derived from others (a due date from the term).
+    std::function<void(GoodsDocument&)> prepareHeader;
     // The kind's own header check after the shared ones: a refusal, or an empty message.
     std::function<PendingMessage(GoodsDocument&, QString& focusField)> headerCheck;
     // The values of a new line after its keys (ID, NB, XH).
     std::function<void(GoodsDocument&, int row)> lineDefaults;
-    // The kind's own check of a line kept at save: a refusal, or an empty message.
+    // The kind's own check of a line kept at save (GoodsDocument::saveMode tells why it saves): a
+    // refusal, or an empty message.
     std::function<PendingMessage(GoodsDocument&, int row)> lineCheck;
+    // After the checks and before the save's transaction: what must go out before the document is
+    // stored (an upload); false stops the save after the hook's own message.
+    std::function<bool(GoodsDocument&, DocSaveMode, QWidget* owner)> beforeWrite;
     // Inside the approval's transaction, after the claim: the refusals that must be checked again
     // there and the posting; a failure throws (PostingError, db::DbError).
     std::function<void(GoodsDocument&, bool approve)> posting;
-    // After the approval committed.
+    // After the approval committed; what it throws is logged and undoes nothing.
     std::function<void(GoodsDocument&, bool approve)> afterCommit;
+    // A lost claim: the refusal the stored document now earns (booked, settled …), or an empty
+    // message for the state-changed message.
+    std::function<PendingMessage(GoodsDocument&, bool approve)> claimRefused;
 };
 
 // The result of an operation; its messages have been shown (after any transaction ended).
@@ -96,16 +119,19 @@ struct DocResult {
     QString focusField;         // a header column to focus
     int focusRow = -1;          // a line to stand on
     bool stateChanged = false;  // the claim found the document changed by another user
+    bool failed = false;        // the approval's transaction rolled back (the shown rows may be stale)
 };
 
 class GoodsDocument {
 public:
-    enum class SaveMode { Button, Approve, Print };
+    using SaveMode = DocSaveMode;
     enum class LoadResult { Nothing, Refused, Loaded, Created };
 
     GoodsDocument(DocumentContext context, DocKind kind);
 
     const DocKind& kind() const { return kind_; }
+    // The window that shows the document fills the hooks that need its state.
+    DocKind& kind() { return kind_; }
     DocumentContext& context() { return ctx_; }
     RowSet& header() { return *header_; }
     RowSet& lines() { return *lines_; }
@@ -146,6 +172,11 @@ public:
 
     // The checks before saving; lines without medicine are dropped, NB renumbered.
     DocResult Check(QWidget* owner);
+    // The mode of the save whose checks run (Button outside a save).
+    SaveMode saveMode() const { return saveMode_; }
+    // With the kind's recheckState, a stored document is re-read: true after the message that
+    // another user changed it.
+    bool StateChanged(QWidget* owner);
     DocResult Save(SaveMode mode, QWidget* owner);
     // Approve saves first (without its notice). The caller has checked the right.
     DocResult Approve(QWidget* owner);
@@ -168,6 +199,7 @@ private:
     QString currentId_;
     bool isNew_ = false;
     bool packageBusy_ = false;
+    SaveMode saveMode_ = SaveMode::Button;
 };
 
 // A line of a row set as the calculators see it (numeric fields; a missing one reads 0).

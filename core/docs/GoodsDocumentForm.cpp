@@ -305,7 +305,7 @@ void TGoodsDocumentForm::tbADDClick()
 
 void TGoodsDocumentForm::tbDeleteClick()
 {
-    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Delete")))
+    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Delete")) || doc_->StateChanged(this))
         return;
     if (!doc_->approved() && MsgBox(this, QStringLiteral("您确信要删除该单吗?"), kHint,
                                     mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
@@ -372,7 +372,8 @@ void TGoodsDocumentForm::btNotOKClick()
     if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
         return;
     writeHeader();
-    doc_->Unapprove(this);
+    // The lines were read again as stored.
+    focusResult(doc_->Unapprove(this));
     refreshControls();
 }
 

@@ -1,5 +1,7 @@
 #include "CG_RKDForm.h"
 
+#include "app/InsuranceModules.h"
+
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "Modal.h"
@@ -104,8 +106,8 @@ TEST_P(StockInFormTest, NewAndStoredDocumentsAndTheRightsOfLoading)
     EXPECT_EQ(w->stYINFYE->text(), "120.5");
     EXPECT_EQ(w->stYUFYE->text(), "") << "a zero balance shows nothing";
     EXPECT_EQ(w->document().lines().count(), 1);
-    EXPECT_FALSE(w->tbSave->isEnabled());
-    EXPECT_FALSE(w->tbDelete->isEnabled());
+    EXPECT_TRUE(w->tbSave->isEnabled());
+    EXPECT_TRUE(w->tbDelete->isEnabled());
 
     storeStockIn("S1", "F", "", 0, 0);
     open(*w, "S1");
@@ -630,6 +632,79 @@ TEST_P(StockInFormTest, TraceCodesOfTheCurrentLineThroughTheTraceWindow)
     Q_EMIT w->grid().ellipsisClicked(0, QStringLiteral("SL"));  // the quantity cell's button
     EXPECT_EQ(traces.runs, runs + 1);
     EXPECT_EQ(traces.args.value("Header").toMap().value("SH").toString(), "T");
+}
+
+namespace {
+
+// The regional module: records the upload before the approval's save.
+struct RecordingRegionalModule : InsuranceModule {
+    bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool SyncPurchaseReceipt(QWidget*, const RowSet& header, const RowSet&) override
+    {
+        uploads << header.value(0, "ID").toString();
+        return true;
+    }
+    static inline QStringList uploads;
+};
+
+}  // namespace
+
+// The window saves, approves, unapproves and deletes through the stock-in's rules, with the
+// configured insurance module; a failed posting reloads the document as stored.
+TEST_P(StockInFormTest, SaveApproveUnapproveAndDelete)
+{
+    InsuranceModules::Register("易联众", [] { return std::make_unique<RecordingRegionalModule>(); });
+    RecordingRegionalModule::uploads.clear();
+    dm->Settings.InsuranceVendor = "易联众";
+    dm->StartInsuranceModule();
+    storeStockIn("W1", "F", "", 0, 0);
+    db::exec(conn(), "update RKD_ZB set JBRBM='E0', JSFSBM='01' where ID='W1'");
+    db::exec(conn(), "update RKD_MX set CB='M', CKBM='K1', CKMC='常温库' where ID='W1'");
+    auto stock = [this] {
+        db::Query q(conn(), "select BMBM, KCSL, KYSL, KCJE from KC_KCDTB where YPBM='Y1'");
+        q.exec();
+        return q.next() ? QString("%1:%2/%3/%4").arg(q.value(0).toString()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble()).arg(q.value(3).toDouble())
+                        : QString("none");
+    };
+    auto w = window();
+    open(*w, "W1");
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_TRUE(RecordingRegionalModule::uploads.isEmpty()) << "the upload belongs to the approval's save";
+
+    prompter.clear();
+    w->btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(RecordingRegionalModule::uploads, QStringList{"W1"});
+    EXPECT_TRUE(w->document().approved());
+    EXPECT_FALSE(w->btOK->isEnabled());
+    EXPECT_TRUE(w->btNotOK->isEnabled());
+    EXPECT_EQ(stock(), "PD1:3/3/28.8");
+
+    // Part was sold: the unapproval fails and the window shows the document as stored.
+    db::exec(conn(), "update KC_KCDTB set KCSL=1, KYSL=1 where YPBM='Y1'");
+    prompter.clear();
+    w->btNotOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核失败！原因：取消审核后，当前行药品的可用库存数量(1)将为负数！"});
+    EXPECT_TRUE(w->document().approved());
+    EXPECT_EQ(w->Edit_ID->text(), "W1");
+    EXPECT_EQ(w->document().lines().count(), 1);
+
+    db::exec(conn(), "update KC_KCDTB set KCSL=3, KYSL=3 where YPBM='Y1'");
+    prompter.clear();
+    w->btNotOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_FALSE(w->document().approved());
+    EXPECT_EQ(stock(), "PD1:0/0/0");
+
+    prompter.clear();
+    prompter.answerYes();
+    w->tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"您确信要删除该单吗?", "删除成功！"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB where ID='W1'").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where ID='W1'").toInt(), 0);
+    InsuranceModules::Unregister("易联众");
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
