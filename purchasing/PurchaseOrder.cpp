@@ -88,11 +88,7 @@ void PostOrderPrepayment(GoodsDocument& order, bool approve)
     w.bind(QStringLiteral("wjs"), yjs > 0 ? yjs : 0.0).bind(QStringLiteral("id"), id).exec();
     if (yjs <= 0)
         return;
-    std::optional<PartnerRow> partner = PartnerRow::Load(c, supplier);
-    if (!partner)
-        throw PostingError(QStringLiteral("供货商(") + supplier + QStringLiteral(")不存在！"));
-    AdjustPartnerBalance(*partner, QStringLiteral("YUFYE"), approve, yjs);
-    partner->Store(c);
+    PostPartnerBalance(c, supplier, QStringLiteral("供货商"), QStringLiteral("YUFYE"), approve, yjs);
 }
 
 void OrderMethodChosen(GoodsDocument& order, const RowSet& methods, int method)

@@ -325,12 +325,8 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
 
     const double open = header.value(QStringLiteral("WJS")).toDouble();
     const QString supplier = text(header.value(QStringLiteral("DWBM")));
-    if (open != 0 && !supplier.isEmpty()) {
-        if (std::optional<PartnerRow> partner = PartnerRow::Load(c, supplier)) {
-            AdjustPartnerBalance(*partner, QStringLiteral("YINFYE"), approve, open);
-            partner->Store(c);
-        }
-    }
+    // A supplier whose row is gone refuses the posting rather than lose the payable.
+    PostPartnerBalance(c, supplier, QStringLiteral("供货商"), QStringLiteral("YINFYE"), approve, open);
     if (rules.backFill)
         rules.backFill(c, id, approve);
 }

@@ -80,6 +80,18 @@ void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool
     recomputeNet(partner);
 }
 
+void PostPartnerBalance(db::Connection& c, const QString& code, const QString& partnerLabel,
+                        const QString& balanceField, bool add, double amount)
+{
+    if (amount == 0)
+        return;
+    std::optional<PartnerRow> partner = PartnerRow::Load(c, code);
+    if (!partner)
+        throw PostingError(partnerLabel + QStringLiteral("(") + code + QStringLiteral(")不存在！"));
+    AdjustPartnerBalance(*partner, balanceField, add, amount);
+    partner->Store(c);
+}
+
 void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHeader& h, bool add, int pointsDecimals,
                            const QDate& sessionDate)
 {

@@ -50,6 +50,11 @@ struct ConsumptionHeader {
 
 // Moves one balance (YINSYE, YUSYE, YINFYE, YUFYE) and recomputes WLYE. Amount 0 changes nothing.
 void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool add, double amount);
+// The same on the partner's row, read for update and stored, inside the posting's transaction. A
+// partner without a row refuses the posting (PostingError "供货商(code)不存在！" with its label):
+// the balance would otherwise be lost while the rest posts.
+void PostPartnerBalance(db::Connection& c, const QString& code, const QString& partnerLabel,
+                        const QString& balanceField, bool add, double amount);
 
 // Books a sale on a member (add) or takes it back. Only members (DWLX 3) are touched. Throws
 // PostingError when a redemption exceeds the remaining points or, when booking, a card payment

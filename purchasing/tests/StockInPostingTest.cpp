@@ -622,3 +622,17 @@ TEST_P(StockInPostingTest, AKilledPostingLeavesNothing)
 }
 
 INSTANTIATE_BOTH_KINDS(StockInPostingTest);
+
+// A supplier whose row is gone: the payable has nowhere to go, so nothing posts.
+TEST_P(StockInPostingTest, ASupplierWithoutARowRefusesThePosting)
+{
+    store("R1", {{"Y1", "A", "B1", 10, 100}});
+    db::exec(conn(), "update RKD_ZB set DWBM='G9' where ID='R1'");
+    const QString before = effects();
+    auto d = document();
+    ASSERT_EQ(d->Load("R1"), GoodsDocument::LoadResult::Loaded);
+    EXPECT_FALSE(d->Approve(nullptr).ok);
+    EXPECT_EQ(prompter.texts().join('|'), "审核通过失败！原因：供货商(G9)不存在！");
+    EXPECT_EQ(effects(), before);
+    EXPECT_EQ(sh("R1"), "F");
+}
