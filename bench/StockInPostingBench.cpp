@@ -5,7 +5,7 @@
 // and unapprove their own 50-line documents over the same medicines at once (postings per
 // second); each ends approved, and the stock must equal the sum of the lines. Run by hand:
 // build/bin/bench_stock_in (PostgreSQL through PHARMA_TEST_PG*). The sale-price step runs in the
-// approval as it does for users; the hand-written transaction has none.
+// approval as it does for users; the hand-written transaction makes its medicine changes too.
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
 #include "Catalogue.h"
@@ -93,6 +93,15 @@ void byHand(db::Connection& c, const QList<HandLine>& lines, const QString& id, 
     claim(c, id, approve);
     for (int i = int(lines.size()) - 1; i >= 0; --i) {
         const HandLine& l = lines[i];
+        if (approve) {
+            // The medicine learns its purchase price and last supplier.
+            db::Query m(c, QStringLiteral("select CB_FLAG, YXQX from BM_YP where BM=:bm") + lock);
+            m.bind("bm", l.YPBM).exec();
+            if (m.next()) {
+                db::Query u(c, "update BM_YP set GZJ=:p, JJ=:p2, GHSBM=:g, GHSMC=:gm where BM=:bm");
+                u.bind("p", l.JE / l.SL).bind("p2", l.JE / l.SL).bind("g", "G1").bind("gm", "甲供货商").bind("bm", l.YPBM).exec();
+            }
+        }
         auto key = [&](db::Query& q) { q.bind("b", "01").bind("c", "K1").bind("y", l.YPBM).bind("s", "B1").bind("r", ""); };
         const QString where = QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r");
         db::Query read(c, QStringLiteral("select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB") + where + lock);
