@@ -317,6 +317,7 @@ void TFormCG_DHD::documentLoaded(GoodsDocument::LoadResult result)
         supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
                         {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
     }
+    shownJHRQ_ = DateJHRQ->date();
     showOrderHeader();
 }
 
@@ -354,9 +355,9 @@ void TFormCG_DHD::writeHeader()
     put("LXDH", Edit_LXDH->text());
     put("HTH", Edit_HTH->text());
     put("DHDD", Edit_DHDD->text());
-    // Written by saves; the close question looks only at what the user changed.
+    // Written by saves; the close question looks only at what the user changed since loading.
     const QDateTime stored = doc_->headerValue(QStringLiteral("JHRQ")).toDateTime();
-    if (!closing_ && (!stored.isValid() || stored.date() != DateJHRQ->date()))
+    if (closing_ ? DateJHRQ->date() != shownJHRQ_ : (!stored.isValid() || stored.date() != DateJHRQ->date()))
         doc_->setHeaderValue(QStringLiteral("JHRQ"), QDateTime(DateJHRQ->date(), QTime(0, 0)));
 }
 
@@ -568,7 +569,9 @@ void TFormCG_DHD::btOKClick()
     const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
     linesReset();
     if (!saved.ok) {
-        if (saved.focusRow >= 0)
+        if (saved.stateChanged)
+            reload();  // approved by another user meanwhile: the order as stored
+        else if (saved.focusRow >= 0)
             setCurrentLine(saved.focusRow);
         else if (saved.focusField == QLatin1String("YJS"))
             Edit_YJS->setFocus();
@@ -598,8 +601,12 @@ void TFormCG_DHD::btNotOKClick()
     if (WarnIf(this, !refusal.isEmpty(), refusal))
         return;
     if (doc_->HasPendingUpdates()) {
-        if (!doc_->Save(GoodsDocument::SaveMode::Approve, this).ok)
+        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+        if (!saved.ok) {
+            if (saved.stateChanged)
+                reload();
             return;
+        }
         noteSaved();
     }
     if (!doc_->Unapprove(this).ok) {

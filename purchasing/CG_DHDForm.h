@@ -63,6 +63,7 @@ public:
     QLineEdit* Edit_HTH;
     QLineEdit* Edit_DHDD;
     QDateEdit* DateJHRQ;
+    QDate shownJHRQ_;  // the delivery date as the document was shown
     QComboBox* cbJSFS;
     QLineEdit* Edit_YJS;
     QLineEdit* Edit_ZHJ;

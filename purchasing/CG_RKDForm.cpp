@@ -61,7 +61,7 @@ DocKind StockInKind()
     k.sides = {DocSideTable{db::Name("RKD_JS"), db::Name("XH"), {}, {}},
                DocSideTable{db::Name("JG_JGDTB"), db::Name("NB"), db::Name("DJLX"), db::Name("DJID")}};
     k.recheckState = true;
-    k.unapproveCondition = QStringLiteral(" and (PZH is null or PZH='') and coalesce(EJS,0)=coalesce(XJS,0)");
+    k.unapproveCondition = QStringLiteral(" and (PZH is null or PZH='') and round(coalesce(EJS,0),2)=round(coalesce(XJS,0),2)");
     k.quantityLabel = QStringLiteral("数量(必须大于零)");
     k.quantityName = QStringLiteral("SL");
     k.buyerLabel = QStringLiteral("入库人");

@@ -279,12 +279,17 @@ void TFormCG_SHD::btOKClick()
 {
     if (!doc_->isOpen() || doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
         return;
-    // A failed save ends it here, edits kept; only a failed approval loads the receipt again.
+    // A refused save ends it here, edits kept; a receipt another user approved meanwhile (the
+    // save or the claim finds it) is loaded again.
     writeHeader();
     const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
     linesReset();
     if (!saved.ok) {
-        setCurrentLine(saved.focusRow);
+        if (saved.stateChanged)
+            reload();
+        else
+            setCurrentLine(saved.focusRow);
+        refreshControls();
         return;
     }
     if (!doc_->Approve(this).ok)
@@ -297,8 +302,16 @@ void TFormCG_SHD::btNotOKClick()
     if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
         return;
     writeHeader();
-    if (doc_->HasPendingUpdates() && !doc_->Save(GoodsDocument::SaveMode::Approve, this).ok)
-        return;
+    if (doc_->HasPendingUpdates()) {
+        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+        if (!saved.ok) {
+            if (saved.stateChanged) {
+                reload();
+                refreshControls();
+            }
+            return;
+        }
+    }
     if (!doc_->Unapprove(this).ok)
         reload();
     refreshControls();

@@ -423,8 +423,14 @@ void TFormCG_YSD::btOKClick()
     linesReset();
     if (saved.focusRow >= 0)
         setCurrentLine(saved.focusRow);
-    if (!saved.ok)
+    if (!saved.ok) {
+        // Approved by another user meanwhile: the acceptance as stored.
+        if (saved.stateChanged) {
+            reload();
+            refreshControls();
+        }
         return;
+    }
     if (!doc_->Approve(this).ok)
         reload();
     refreshControls();
@@ -436,8 +442,16 @@ void TFormCG_YSD::btNotOKClick()
         return;
     writeHeader();
     // The edits an approved acceptance keeps (its note) are written first; their failure is the save's.
-    if (doc_->HasPendingUpdates() && !doc_->Save(GoodsDocument::SaveMode::Approve, this).ok)
-        return;
+    if (doc_->HasPendingUpdates()) {
+        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+        if (!saved.ok) {
+            if (saved.stateChanged) {
+                reload();
+                refreshControls();
+            }
+            return;
+        }
+    }
     if (!doc_->Unapprove(this).ok)
         reload();
     refreshControls();

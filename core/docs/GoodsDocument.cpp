@@ -342,19 +342,42 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
     if (kind_.beforeWrite && !kind_.beforeWrite(*this, mode, owner))
         return {};
     QString error;
+    bool lost = false;
     try {
         db::Transaction t(ctx_.connection);
-        QList<RowSet*> sets{header_.get(), lines_.get()};
-        for (auto& s : sides_)
-            sets << s.get();
-        RowSet::ApplyUpdatesTogether(sets);
-        if (isNew_) {
-            NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode, ctx_.sessionDate};
-            Numbering::SaveBillNumber(n, kind_.K, currentId_);
+        // A stored document is held first, in its approval state as loaded: a save that only
+        // changes lines would otherwise land on a document another workstation approved (and
+        // posted from the lines as they were) meanwhile. It also puts the header first in the
+        // order every posting locks.
+        if (!isNew_) {
+            db::Query hold(ctx_.connection, QStringLiteral("update ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
+                                                QStringLiteral(" set SH=SH where ID=:id and SH=:sh"));
+            hold.bind(QStringLiteral("id"), currentId_)
+                .bind(QStringLiteral("sh"), approved() ? QStringLiteral("T") : QStringLiteral("F"))
+                .exec();
+            lost = hold.rowsAffected() != 1;
         }
-        t.commit();
+        if (!lost) {
+            QList<RowSet*> sets{header_.get(), lines_.get()};
+            for (auto& s : sides_)
+                sets << s.get();
+            RowSet::ApplyUpdatesTogether(sets);
+            if (isNew_) {
+                NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode,
+                                   ctx_.sessionDate};
+                Numbering::SaveBillNumber(n, kind_.K, currentId_);
+            }
+            t.commit();
+        }
     } catch (const db::DbError& e) {
         error = QString::fromUtf8(e.what());
+    }
+    if (lost) {
+        // Rolled back, the edits kept: the message names what changed.
+        showStateChanged(headerRecord(), QStringLiteral("保存"), owner);
+        DocResult r;
+        r.stateChanged = true;
+        return r;
     }
     if (!error.isEmpty()) {
         MsgBoxWithReason(owner, QStringLiteral("保存失败！"), error, kHint, mb::IconWarning);
@@ -478,24 +501,25 @@ DocResult GoodsDocument::Delete(QWidget* owner)
     try {
         db::Transaction t(ctx_.connection);
         const db::Dialect& d = ctx_.connection.dialect();
-        for (int i = int(kind_.sides.size()) - 1; i >= 0; --i) {
-            const DocSideTable& s = kind_.sides[i];
-            db::Query q(ctx_.connection, QStringLiteral("delete from ") + s.table.sql(d) + sideCondition(s, d));
-            q.bind(QStringLiteral("ID"), currentId_);
-            if (!s.kindColumn.isEmpty())
-                q.bind(QStringLiteral("K"), kind_.K);
-            q.exec();
-        }
-        {
-            db::Query q(ctx_.connection,
-                        QStringLiteral("delete from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:id"));
-            q.bind(QStringLiteral("id"), currentId_).exec();
-        }
-        // The header goes only while it is not approved; one approved meanwhile stays whole.
+        // The header first, as every posting takes it first; it goes only while not approved, and
+        // one approved meanwhile stays whole with its lines.
         db::Query q(ctx_.connection,
                     QStringLiteral("delete from ") + kind_.headerTable.sql(d) + QStringLiteral(" where ID=:id and SH=:sh"));
         q.bind(QStringLiteral("id"), currentId_).bind(QStringLiteral("sh"), QStringLiteral("F")).exec();
         lost = q.rowsAffected() != 1 && !isNew_;
+        if (!lost) {
+            for (int i = int(kind_.sides.size()) - 1; i >= 0; --i) {
+                const DocSideTable& s = kind_.sides[i];
+                db::Query side(ctx_.connection, QStringLiteral("delete from ") + s.table.sql(d) + sideCondition(s, d));
+                side.bind(QStringLiteral("ID"), currentId_);
+                if (!s.kindColumn.isEmpty())
+                    side.bind(QStringLiteral("K"), kind_.K);
+                side.exec();
+            }
+            db::Query lines(ctx_.connection,
+                            QStringLiteral("delete from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:id"));
+            lines.bind(QStringLiteral("id"), currentId_).exec();
+        }
         if (!lost)
             t.commit();
     } catch (const db::DbError& e) {

@@ -371,3 +371,23 @@ TEST_P(GoodsDocumentTest, ADeletionLosesToAnApprovalOfAnotherWorkstation)
 }
 
 INSTANTIATE_BOTH_KINDS(GoodsDocumentTest);
+
+// A save that changes only lines, made while another workstation approved the document: the
+// approved document keeps the lines it was posted from, and the edits stay for a reload.
+TEST_P(GoodsDocumentTest, ASaveLosesToAnApprovalOfAnotherWorkstation)
+{
+    auto d = filled("S1", {{"A1", 2, 1}});
+    ASSERT_TRUE(d->Save(GoodsDocument::SaveMode::Approve, nullptr).ok);
+    d->lines().setValue(0, "SL", 5);
+    d->LineFieldChanged(0, "SL");
+    auto other = database().connect();
+    db::exec(*other, "update DHD_ZB set SH='T' where ID='S1'");
+    prompter.clear();
+    const DocResult r = d->Save(GoodsDocument::SaveMode::Button, nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.stateChanged);
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, "当前单据的审核状态已经发生变化，不能再执行该操作，请重新打开单据或进入再试！");
+    EXPECT_EQ(storedLines("S1"), QStringList({"1:A1:2:2"})) << "the stored lines stay as approved";
+    EXPECT_TRUE(d->HasPendingUpdates());
+}

@@ -412,6 +412,14 @@ TEST_P(PurchaseOrderFormTest, ApprovedOrdersKeepNoteAndTerminationSavableAndOpti
     EXPECT_EQ(head(*again, "DHDD").toString(), "北门仓库");
     EXPECT_EQ(head(*again, "ZZ").toString(), "F");
     EXPECT_EQ(again->DateJHRQ->date(), QDate(2024, 6, 5)) << "the session date + 30";
+
+    // Only the delivery date changed: closing still asks.
+    again->Edit_ID->clear();
+    open(*again, "Z1");
+    again->DateJHRQ->setDate(QDate(2024, 7, 1));
+    prompter.clear();
+    again->close();
+    EXPECT_EQ(prompter.count(), 1) << "a changed delivery date is not lost without the question";
 }
 
 // Under GSP the order window never approves; the review window does, as a view without tab, hot
