@@ -5,6 +5,7 @@
 #include "app/DMForm.h"
 #include "app/Rights.h"
 #include "app/WindowRegistry.h"
+#include "docs/Rounding.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 
@@ -78,6 +79,7 @@ DocKind ReceiptKind()
     k.posts = QStringLiteral("收货岗");
     // A line not kept in stock may arrive with quantity 0: the line check judges the quantity.
     k.positiveQuantity = false;
+    k.printTotal = QStringLiteral("ZJE");
     k.defaults = [](GoodsDocument& d) {
         d.setHeaderValue(QStringLiteral("SHTX_JL"), QStringLiteral("相符"));
         d.setHeaderValue(QStringLiteral("YSGJ_JL"), QStringLiteral("合格"));
@@ -204,6 +206,25 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
 
+    // Cold-chain temperatures for all lines at once.
+    for (auto [box, name, hint, departure] :
+         {std::tuple{&Edit_QYWD, "Edit_QYWD", "起运温度", true}, std::tuple{&Edit_DHWD, "Edit_DHWD", "到货温度", false}}) {
+        auto* e = new QLineEdit(navigator);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setToolTip(QString::fromUtf8(hint));
+        e->setPlaceholderText(QString::fromUtf8(hint));
+        e->setMaximumWidth(90);
+        navigator->addWidget(e);
+        connect(e, &QLineEdit::editingFinished, this, [this, e, departure] { ApplyTemperature(e->text(), departure); });
+        *box = e;
+    }
+    // Another number: the temperatures and the copied lines belonged to the receipt before.
+    connect(Edit_ID, &QLineEdit::textChanged, this, [this] {
+        Edit_QYWD->clear();
+        Edit_DHWD->clear();
+        LinesFromSource = false;
+    });
+
     // The wholesaler's outbound bills need its address (the entry also waits for its copy source).
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
     PopupMenu1_SK_CKD->setEnabled(false);
@@ -265,6 +286,35 @@ void TFormCG_SHD::writeHeader()
         if (stored.isValid() != shown.isValid() || (shown.isValid() && stored != shown))
             doc_->setHeaderValue(c, shown.isValid() ? QVariant(shown) : QVariant());
     }
+}
+
+QString TFormCG_SHD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }
+
+void TFormCG_SHD::ApplyTemperature(const QString& typed, bool departure)
+{
+    const QString t = typed.trimmed();
+    if (!doc_->isOpen() || doc_->approved() || t.isEmpty())
+        return;
+    const QString label = departure ? QStringLiteral("起运温度") : QStringLiteral("到货温度");
+    const QString column = departure ? QStringLiteral("QYWD") : QStringLiteral("DHWD");
+    RowSet& lines = doc_->lines();
+    const int c = lines.columnIndex(column);
+    double value = 0;
+    bool taken = TryTextToFloat(this, t, label, value);
+    if (taken) {
+        // Stored as the column keeps it, so that both kinds of database hold the same value.
+        PendingMessage tooLong;
+        value = RoundChecked(this, c >= 0 ? lines.columns()[c].XSW : 2, label, value, &tooLong);
+        taken = tooLong.isEmpty();
+        MsgBox(this, tooLong);
+    }
+    if (!taken) {
+        (departure ? Edit_QYWD : Edit_DHWD)->setFocus();
+        return;
+    }
+    for (int r = lines.count() - 1; r >= 0; --r)
+        lines.setValue(r, column, value);
+    linesReset();
 }
 
 void TFormCG_SHD::reload()

@@ -3,6 +3,7 @@
 // arrival time), its three receiving checks with their notes and the receiver of the post
 // "收货岗". A receipt moves no stock and no money: approval and unapproval only claim the header
 // (SH and SHR), at any time for an operator with the right; a failed one loads the receipt again.
+// Its print's total is ZJE; the lines' export is titled with the company's name.
 #pragma once
 
 #include "PurchaseFrame.h"
@@ -39,6 +40,14 @@ public:
     // "登记<<药品拒收报告单>>(&B)": a new drug rejection report, modal; enabled once that window
     // is registered.
     void btJSBGClick();
+    // The toolbar's temperature boxes (left non-empty): the number into every line's QYWD
+    // (departure) or DHWD (arrival), only while the receipt is open and not approved; a text that
+    // is no number is refused and the focus goes back to its box.
+    void ApplyTemperature(const QString& text, bool departure);
+
+    // Lines were copied from a purchase order since the number box last changed; under GspCheck
+    // hand entry waits for it. Only that copy source sets it.
+    bool LinesFromSource = false;
 
     // A wholesaler service address is configured: its outbound bills may be a copy source.
     bool SkServerAvailable = false;
@@ -55,6 +64,8 @@ public:
     QComboBox* cbDHYP_JL;
     QLineEdit* Edit_DHYP_BZ;
     QPushButton* btJSBG;
+    QLineEdit* Edit_QYWD;  // "起运温度"
+    QLineEdit* Edit_DHWD;  // "到货温度"
     QAction* tbImport;
     QMenu* PopupMenu1;
     QAction* PopupMenu1_DHD;
@@ -64,6 +75,7 @@ public:
 protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
+    QString exportTitle() const override;
 
 private:
     void showReceiptHeader();

@@ -3,19 +3,25 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "FakePickers.h"
 #include "Modal.h"
+#include "PdfText.h"
 #include "app/WindowRegistry.h"
 #include "db/Db.h"
+#include "docs/AmountInWords.h"
+#include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -382,6 +388,120 @@ TEST_P(ReceiptFormTest, RejectionReportAndCopySourcesWaitForTheirWindows)
     EXPECT_EQ(shown, "FormGSP_YPJSBGD_Add");
     EXPECT_TRUE(given.isEmpty()) << "a new report: no parent list";
     EXPECT_TRUE(made.isNull()) << "freed after it closed";
+}
+
+TEST_P(ReceiptFormTest, TemperatureBoxesFillEveryLineAndAnotherNumberEmptiesThem)
+{
+    storeReceipt("S1", "F");
+    auto w = window();
+    open(*w, "S1");
+    RowSet& lines = w->document().lines();
+    const int added = w->document().AppendLine();
+    lines.setValue(added, "YPBM", "Y1");
+    const auto leave = [](QLineEdit* box, const QString& text) {
+        box->setText(text);
+        Q_EMIT box->editingFinished();
+    };
+
+    // Not a number: refused, no line changes.
+    leave(w->Edit_QYWD, "冷");
+    EXPECT_EQ(prompter.texts(), QStringList{"[起运温度]不是合法的小数！"});
+    EXPECT_TRUE(lines.value(0, "QYWD").isNull());
+    prompter.clear();
+    leave(w->Edit_DHWD, "4,5");
+    EXPECT_EQ(prompter.texts(), QStringList{"[到货温度]不是合法的小数！"});
+
+    // Every line gets the box's temperature, as the column keeps it.
+    prompter.clear();
+    leave(w->Edit_QYWD, "-2");
+    leave(w->Edit_DHWD, " 4.567 ");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(lines.count(), 2);
+    for (int r = 0; r < lines.count(); ++r) {
+        EXPECT_EQ(lines.value(r, "QYWD").toDouble(), -2) << r;
+        EXPECT_EQ(lines.value(r, "DHWD").toDouble(), 4.57) << r;
+    }
+    lines.setValue(added, "CB", "M");
+    lines.setValue(added, "SL", 1);
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from SHD_MX where ID='S1' and QYWD=-2 and DHWD=4.57").toInt(), 2);
+
+    // An empty box changes nothing.
+    leave(w->Edit_QYWD, "");
+    EXPECT_EQ(lines.value(1, "QYWD").toDouble(), -2);
+
+    // Another number empties both boxes and forgets the copied lines.
+    w->Edit_QYWD->setText("-2");
+    w->LinesFromSource = true;
+    open(*w, "S2");
+    EXPECT_TRUE(w->Edit_QYWD->text().isEmpty());
+    EXPECT_TRUE(w->Edit_DHWD->text().isEmpty());
+    EXPECT_FALSE(w->LinesFromSource);
+
+    // An approved receipt keeps its lines.
+    storeReceipt("S3", "T");
+    open(*w, "S3");
+    prompter.clear();
+    leave(w->Edit_DHWD, "6");
+    EXPECT_TRUE(w->document().lines().value(0, "DHWD").isNull());
+    EXPECT_FALSE(w->document().HasPendingUpdates());
+    EXPECT_EQ(prompter.count(), 0);
+}
+
+TEST_P(ReceiptFormTest, PrintTotalsTheAmountWithoutTaxAndTheExportNamesTheCompany)
+{
+    // A taxed line: the amount without tax (ZJE 24) differs from the total with tax (ZHJ 27.12).
+    storeReceipt("P1", "F");
+    db::exec(conn(), "update SHD_MX set RT=13, SE=3.12, HJ=27.12 where ID='P1'");
+    db::exec(conn(), "update SHD_ZB set ZSE=3.12, ZHJ=27.12 where ID='P1'");
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='SHD'");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("receipt.pdf");
+    auto w = window();
+    open(*w, "P1");
+    w->tbPrintClick();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    ASSERT_EQ(testkit::PdfPageCount(dir.filePath("receipt.pdf")), 1);
+    const QString page = testkit::PdfPageTexts(dir.filePath("receipt.pdf")).value(0);
+    EXPECT_TRUE(page.contains("采购收货单")) << page.toStdString();
+    EXPECT_TRUE(page.contains(AmountInChineseWords(24))) << page.toStdString();
+    EXPECT_FALSE(page.contains(AmountInChineseWords(27.12))) << page.toStdString();
+
+    // The export proposes the company's name and the caption as its title.
+    dm->Settings.DWMC = "康宁大药房";
+    QString proposed;
+    testkit::onNextModal([&](QWidget* dialog) {
+        if (auto* d = qobject_cast<QFileDialog*>(dialog))
+            proposed = d->selectedFiles().value(0);
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    w->tbDCClick();
+    EXPECT_TRUE(proposed.endsWith("康宁大药房采购收货单.xlsx")) << proposed.toStdString();
+}
+
+TEST_P(ReceiptFormTest, AFranchiseStoreSeesNoPurchasePriceInTheMatchList)
+{
+    dm->Settings.IsFranchiseDept = true;
+    testkit::PickerScript matchList("TFormShowYP");
+    bool priceShown = true;
+    int listed = 0;
+    matchList.act = [&](Pickers::Request& r) {
+        listed = r.rows->count();
+        const int jj = r.rows->columnIndex("JJ");
+        priceShown = jj >= 0 && r.rows->columns()[jj].display.visible;
+    };
+    matchList.result = {{"Row", 1}};
+    auto w = window();
+    open(*w, "S1");
+    ASSERT_EQ(w->entry().EnterMedicine(0, "A", purchasing::PurchaseEntry::Mode::Search),
+              purchasing::PurchaseEntry::Outcome::Entered);
+    EXPECT_EQ(matchList.runs, 1);
+    EXPECT_EQ(listed, 2);
+    EXPECT_FALSE(priceShown);
+    EXPECT_EQ(w->document().lines().value(0, "YPBM").toString(), "Y2");
 }
 
 TEST_P(ReceiptFormTest, TheDocumentOpenerApprovesAndUnapprovesInTheOneWindow)
