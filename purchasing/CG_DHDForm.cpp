@@ -553,14 +553,6 @@ void TFormCG_DHD::noteSaved()
         DefaultArrivalPlace = text(doc_->headerValue(QStringLiteral("DHDD")));
 }
 
-void TFormCG_DHD::reload()
-{
-    const QString id = doc_->currentId();
-    Edit_ID->clear();
-    Edit_ID->setText(id);
-    Edit_IDExit();
-}
-
 void TFormCG_DHD::btOKClick()
 {
     if (!doc_->isOpen() || doc_->approved() || !btOK->isEnabled())

@@ -103,7 +103,6 @@ private:
     // A save went through: the arrival place of the saved order becomes the default.
     void noteSaved();
     // After a failed posting: the stored order again (the number box as changed and left).
-    void reload();
 
     std::unique_ptr<RowSet> methods_;   // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;  // SQL_BM_WLDW

@@ -322,11 +322,7 @@ void TFormCG_RKD::useStockInRules()
         const DocResult r = approve ? doc_->Approve(this) : doc_->Unapprove(this);
         linesReset();
         if (r.failed || r.stateChanged) {
-            // Nothing half-posted stays on screen: the document as stored.
-            const QString id = doc_->currentId();
-            Edit_ID->clear();
-            Edit_ID->setText(id);
-            Edit_IDExit();
+            reload();  // nothing half-posted stays on screen
         } else if (r.focusRow >= 0) {
             setCurrentLine(r.focusRow);
         }

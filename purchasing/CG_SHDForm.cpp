@@ -317,55 +317,9 @@ void TFormCG_SHD::ApplyTemperature(const QString& typed, bool departure)
     linesReset();
 }
 
-void TFormCG_SHD::reload()
-{
-    const QString id = doc_->currentId();
-    Edit_ID->clear();
-    Edit_ID->setText(id);
-    Edit_IDExit();
-}
+void TFormCG_SHD::btOKClick() { approveFlagOnly(true); }
 
-void TFormCG_SHD::btOKClick()
-{
-    if (!doc_->isOpen() || doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
-        return;
-    // A refused save ends it here, edits kept; a receipt another user approved meanwhile (the
-    // save or the claim finds it) is loaded again.
-    writeHeader();
-    const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
-    linesReset();
-    if (!saved.ok) {
-        if (saved.stateChanged)
-            reload();
-        else
-            setCurrentLine(saved.focusRow);
-        refreshControls();
-        return;
-    }
-    if (!doc_->Approve(this).ok)
-        reload();
-    refreshControls();
-}
-
-void TFormCG_SHD::btNotOKClick()
-{
-    if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
-        return;
-    writeHeader();
-    if (doc_->HasPendingUpdates()) {
-        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
-        if (!saved.ok) {
-            if (saved.stateChanged) {
-                reload();
-                refreshControls();
-            }
-            return;
-        }
-    }
-    if (!doc_->Unapprove(this).ok)
-        reload();
-    refreshControls();
-}
+void TFormCG_SHD::btNotOKClick() { approveFlagOnly(false); }
 
 void TFormCG_SHD::btJSBGClick()
 {

@@ -80,7 +80,6 @@ protected:
 private:
     void showReceiptHeader();
     // The receipt again from the database, as after the number box was changed and left.
-    void reload();
 };
 
 }  // namespace purchasing

@@ -406,56 +406,9 @@ void TFormCG_YSD::lineFieldChanged(int row, const QString& field)
         ResetQualifiedQuantity(doc_->lines(), row);
 }
 
-void TFormCG_YSD::reload()
-{
-    const QString id = doc_->currentId();
-    Edit_ID->clear();
-    Edit_ID->setText(id);
-    Edit_IDExit();
-}
+void TFormCG_YSD::btOKClick() { approveFlagOnly(true); }
 
-void TFormCG_YSD::btOKClick()
-{
-    if (!doc_->isOpen() || doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
-        return;
-    writeHeader();
-    const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
-    linesReset();
-    if (saved.focusRow >= 0)
-        setCurrentLine(saved.focusRow);
-    if (!saved.ok) {
-        // Approved by another user meanwhile: the acceptance as stored.
-        if (saved.stateChanged) {
-            reload();
-            refreshControls();
-        }
-        return;
-    }
-    if (!doc_->Approve(this).ok)
-        reload();
-    refreshControls();
-}
-
-void TFormCG_YSD::btNotOKClick()
-{
-    if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
-        return;
-    writeHeader();
-    // The edits an approved acceptance keeps (its note) are written first; their failure is the save's.
-    if (doc_->HasPendingUpdates()) {
-        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
-        if (!saved.ok) {
-            if (saved.stateChanged) {
-                reload();
-                refreshControls();
-            }
-            return;
-        }
-    }
-    if (!doc_->Unapprove(this).ok)
-        reload();
-    refreshControls();
-}
+void TFormCG_YSD::btNotOKClick() { approveFlagOnly(false); }
 
 bool TFormCG_YSD::RunCommand(int command)
 {

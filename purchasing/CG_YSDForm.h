@@ -67,7 +67,6 @@ private:
     void showCurrentLine();
     void checkBoxEdited(const QString& column);
     // The document again from the database (after a failed approval or unapproval).
-    void reload();
 
     int filledLine_ = -1;
     bool showing_ = false;

@@ -1,6 +1,7 @@
 #include "PurchaseFrame.h"
 
 #include "app/DMForm.h"
+#include "app/Rights.h"
 #include "base/DateTimeUtils.h"
 #include "db/RowSet.h"
 #include "docs/Rounding.h"
@@ -313,6 +314,37 @@ bool TPurchaseDocumentForm::RunCommand(int command)
         }
     }
     return TGoodsDocumentForm::RunCommand(command);
+}
+
+void TPurchaseDocumentForm::reload()
+{
+    const QString id = doc_->currentId();
+    Edit_ID->clear();
+    Edit_ID->setText(id);
+    Edit_IDExit();
+}
+
+void TPurchaseDocumentForm::approveFlagOnly(bool approve)
+{
+    if (!doc_->isOpen() || doc_->approved() != !approve ||
+        CheckBillRight(dm_, doc_->kind().K, approve ? QStringLiteral("OK") : QStringLiteral("Not OK")))
+        return;
+    writeHeader();
+    if (approve || doc_->HasPendingUpdates()) {
+        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
+        linesReset();
+        if (!saved.ok) {
+            if (saved.stateChanged)
+                reload();
+            else if (saved.focusRow >= 0)
+                setCurrentLine(saved.focusRow);
+            refreshControls();
+            return;
+        }
+    }
+    if (!(approve ? doc_->Approve(this) : doc_->Unapprove(this)).ok)
+        reload();
+    refreshControls();
 }
 
 }  // namespace purchasing

@@ -52,6 +52,14 @@ public:
     };
 
 protected:
+    // The open document loaded again as stored (after a lost claim, a refused posting, or a save
+    // that found it approved by another user), so nothing stale stays on screen.
+    void reload();
+    // The approve (true) and unapprove buttons of a document whose approval only sets its flag
+    // (receipt, acceptance): the right; pending edits saved first (a refused save keeps them and
+    // stands on its line, one that finds the document changed loads it again); then the claim,
+    // whose loss loads it again.
+    void approveFlagOnly(bool approve);
     // Lays the lines out: the listed columns as given, every other one hidden and read-only; the
     // medicine code and the extra ellipsis fields get their button, the code its footer label.
     void setDefaultColumns(std::initializer_list<DefaultColumn> columns, const QStringList& ellipsisFields = {});
