@@ -84,8 +84,9 @@ void PostOrderPrepayment(GoodsDocument& order, bool approve)
         throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
     const double yjs = round2(h.value(0).toDouble());
     const QString supplier = text(h.value(1));
+    // WJS := YJS, as the unapproval compares them; only a prepayment above 0 moves the advance.
     db::Query w(c, QStringLiteral("update DHD_ZB set WJS=:wjs where ID=:id"));
-    w.bind(QStringLiteral("wjs"), yjs > 0 ? yjs : 0.0).bind(QStringLiteral("id"), id).exec();
+    w.bind(QStringLiteral("wjs"), yjs).bind(QStringLiteral("id"), id).exec();
     if (yjs <= 0)
         return;
     PostPartnerBalance(c, supplier, QStringLiteral("供货商"), QStringLiteral("YUFYE"), approve, yjs);

@@ -152,6 +152,21 @@ TEST_P(PurchaseOrderFormTest, ApprovalPostsThePrepaymentToTheSupplier)
     EXPECT_EQ(w->stYUFYE->text(), "100.00");
 }
 
+// A negative prepayment moves nothing, and the order stays one that can be unapproved.
+TEST_P(PurchaseOrderFormTest, ANegativePrepaymentCanBeUnapproved)
+{
+    auto w = window();
+    storedOrder(*w, "DN", 10, "-5");
+    w->btOKClick();
+    ASSERT_EQ(stored("select SH from DHD_ZB where ID=:id", "DN").toString(), "T");
+    EXPECT_EQ(advance(), 100);
+    prompter.clear();
+    w->btNotOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"取消审核成功！"}));
+    EXPECT_EQ(stored("select SH from DHD_ZB where ID=:id", "DN").toString(), "F");
+    EXPECT_EQ(advance(), 100);
+}
+
 // Unapproval is refused once the order is booked, partly settled or named by a stock-in; the
 // posting checks the same again inside its transaction, so a change made after the window looked
 // still refuses, and the window shows the stored order again.
