@@ -106,10 +106,16 @@ const QStringList& AccountSetBuilder::FixedIndexes()
 QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
 {
     QStringList list = FixedIndexes();
+    if (kind != db::Kind::PostgreSQL)
+        return list;
     // A category and the ones below it are a range of codes in byte order (db::MatchCodePrefix);
     // the server's own collation would not keep them together.
-    if (kind == db::Kind::PostgreSQL)
-        list << QStringLiteral("Create index INDEX_BM_YP_LB on BM_YP(LB COLLATE ucs_basic)");
+    list << QStringLiteral("Create index INDEX_BM_YP_LB on BM_YP(LB COLLATE ucs_basic)");
+    // The list counts its enabled, visible medicines from this small index alone (equal keys share
+    // one entry) instead of reading every row. Not on SQLite: there INDEX_BM_YP_LIST serves that
+    // count already, and its planner would take this one for a category's count too, then visit
+    // the rows one by one.
+    list << QStringLiteral("Create index INDEX_BM_YP_FLAGS on BM_YP(QY_FLAG, BJ)");
     return list;
 }
 

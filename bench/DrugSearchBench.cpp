@@ -1,10 +1,10 @@
 // The medicine pickers' search on each kind (median of repeats): the medicine picker's page of 50
 // and its count for a typed fragment under "简拼" and "全部", and the stock-aware picker's page
 // over the stock rows. Medicines carry realistic texts (names, generic names, makers, barcodes,
-// approval numbers). Run by hand: build/bin/bench_drug_search (PostgreSQL through
-// PHARMA_TEST_PG*); PHARMA_BENCH_MEDICINES sets the number of medicines (100,000 by default),
-// stock rows are one and a half times as many; PHARMA_BENCH_NO_SEARCH_INDEX measures a set without
-// the search index.
+// approval numbers) in a realistic spread (see names()). Run by hand: build/bin/bench_drug_search
+// (PostgreSQL through PHARMA_TEST_PG*); PHARMA_BENCH_MEDICINES sets the number of medicines
+// (100,000 by default), stock rows are one and a half times as many; PHARMA_BENCH_NO_SEARCH_INDEX
+// measures a set without the search index.
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
 #include "MedicinePicking.h"
@@ -24,6 +24,43 @@ int medicineCount()
     return n > 0 ? n : 100000;
 }
 
+// The medicines' names, drawn one by one. A real catalogue of 100,000 medicines holds thousands of
+// products, a common one (阿莫西林) in some hundred rows, so that three typed initials find 0.1–0.5 %
+// of the rows: a search must pick its few rows out of the whole table, where a handful of names
+// repeated would let it stop after the first thousand rows. So: in 5 % of the rows one of the
+// twenty common stems (0.25 % each), else one of 5,000 stems of two to four syllables drawn from
+// the syllables of drug names, then a dosage form. "AMX" then finds 0.27 % of the rows, "AM" 1 %
+// and "A" 13 %.
+class Names {
+public:
+    explicit Names(QRandomGenerator& rng) : rng_(rng)
+    {
+        static const QString syllables = QStringLiteral(
+            "阿莫西林头孢克肟布洛芬对乙酰氨基酚板蓝根连花清瘟复方甘草氯雷他定奥美拉唑奇霉素维生六味地黄藿香正气感冒灵"
+            "蒙脱石硝苯平二甲双胍司匹银羟丙哌嗪沙星诺氟左舒必利尼胺酸钠钙锌铁丹参益母当归川芎桂枝茯苓白术金");
+        for (int i = 0; i < 5000; ++i) {
+            QString stem;
+            for (int k = 2 + pick(3); k > 0; --k)
+                stem += syllables[pick(int(syllables.size()))];
+            stems_ << stem;
+        }
+    }
+    QString next()
+    {
+        static const QStringList common{"阿莫西林", "头孢克肟", "布洛芬", "对乙酰氨基酚", "板蓝根", "连花清瘟", "复方甘草",
+                                        "氯雷他定", "奥美拉唑", "阿奇霉素", "维生素C", "六味地黄", "藿香正气", "感冒灵",
+                                        "蒙脱石", "硝苯地平", "二甲双胍", "阿司匹林", "银黄", "双黄连"};
+        static const QStringList forms{"胶囊", "片", "颗粒", "口服液", "分散片", "缓释片", "注射液", "丸"};
+        const QString& stem = pick(100) < 5 ? common[pick(int(common.size()))] : stems_[pick(int(stems_.size()))];
+        return stem + forms[pick(int(forms.size()))];
+    }
+
+private:
+    int pick(int n) { return int(rng_.bounded(qint64(n))); }
+    QRandomGenerator& rng_;
+    QStringList stems_;
+};
+
 struct Medicines : BenchDatabase {
     explicit Medicines(db::Kind kind) : BenchDatabase(kind)
     {
@@ -38,13 +75,10 @@ struct Medicines : BenchDatabase {
         const db::SearchIndex& index = *db::SearchIndexOn(db::Name("BM_YP"));
         for (const QString& sql : db::DropSearchIndexSql(index, kind))
             conn.execute(sql);
-        static const QStringList stems{"阿莫西林", "头孢克肟", "布洛芬", "对乙酰氨基酚", "板蓝根", "连花清瘟", "复方甘草",
-                                       "氯雷他定", "奥美拉唑", "阿奇霉素", "维生素C", "六味地黄", "藿香正气", "感冒灵",
-                                       "蒙脱石", "硝苯地平", "二甲双胍", "阿司匹林", "银黄", "双黄连"};
-        static const QStringList forms{"胶囊", "片", "颗粒", "口服液", "分散片", "缓释片", "注射液", "丸"};
         static const QStringList makers{"华北制药股份有限公司", "石药集团欧意药业有限公司", "哈药集团制药总厂",
                                         "修正药业集团股份有限公司", "云南白药集团股份有限公司", "广州白云山制药总厂"};
         QRandomGenerator rng(7);
+        Names names(rng);
         const int n = medicineCount();
         db::Transaction t(conn);
         db::Query ins(conn,
@@ -52,7 +86,7 @@ struct Medicines : BenchDatabase {
                       "VALUES (:bm, :tm, :mc, :tymc, :gg, :sccj, :pzwh, :jp, :lb, 'T')");
         db::Query stock(conn, "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KYSL) VALUES ('01', :ck, :yp, :ph, :rk, :sl)");
         for (int i = 0; i < n; ++i) {
-            const QString name = stems[int(rng.bounded(qint64(stems.size())))] + forms[int(rng.bounded(qint64(forms.size())))];
+            const QString name = names.next();
             const QString code = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
             ins.bind("bm", code)
                 .bind("tm", QStringLiteral("69%1").arg(rng.bounded(100000000000LL), 11, 10, QLatin1Char('0')))

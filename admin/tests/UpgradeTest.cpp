@@ -307,6 +307,24 @@ TEST_P(Upgrade, ASetWithoutTheSearchIndexGetsItAndFindsItsOldRows)
         << "a row from before the upgrade and one after";
 }
 
+TEST_P(Upgrade, ASetWithoutTheListCountIndexGetsItOnTheServerOnly)
+{
+    buildFirstWaveSet();
+    const bool pg = conn().kind() == db::Kind::PostgreSQL;
+    const auto definition = [this, pg] {
+        return pg ? db::scalar(conn(), "SELECT indexdef FROM pg_indexes WHERE indexname='index_bm_yp_flags'").toString()
+                  : db::scalar(conn(), "SELECT sql FROM sqlite_master WHERE name='INDEX_BM_YP_FLAGS'").toString();
+    };
+    conn().execute("DROP INDEX IF EXISTS INDEX_BM_YP_FLAGS");
+    ASSERT_TRUE(definition().isEmpty());
+    const Result r = run(BuiltInScripts());
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    if (pg)
+        EXPECT_TRUE(definition().endsWith("(qy_flag, bj)")) << definition().toStdString();
+    else
+        EXPECT_TRUE(definition().isEmpty()) << "SQLite would take it for a category's count";
+}
+
 INSTANTIATE_BOTH_KINDS(Upgrade);
 INSTANTIATE_BOTH_KINDS(UpgradeGates);
 
