@@ -277,6 +277,24 @@ void TPurchaseDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* bo
     box->setCurrentIndex(-1);
 }
 
+void TPurchaseDocumentForm::showSettlementHistory()
+{
+    if (!doc_->approved())
+        return;
+    QVariantMap header = doc_->headerRecord();
+    Pickers::Request request{{{QStringLiteral("DocKind"), doc_->kind().K}}};
+    request.record = &header;
+    Pickers::Run(QStringLiteral("TFormCX_JSLC"), request);
+}
+
+void TPurchaseDocumentForm::showVoucher()
+{
+    if (!doc_->approved())
+        return;
+    Pickers::Request request{{{QStringLiteral("VoucherNumber"), text(doc_->headerValue(QStringLiteral("PZH")))}}};
+    Pickers::Run(QStringLiteral("TFormCX_JZPZ"), request);
+}
+
 bool TPurchaseDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)
 {
     if (!doc_->isOpen() || doc_->approved())

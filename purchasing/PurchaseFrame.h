@@ -78,6 +78,10 @@ protected:
     // current line), a new line inserted after the current one before each further code.
     void enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter);
     void fillBuyers();
+    // The side views of an approved document, through the window registry: its settlement
+    // history (TFormCX_JSLC) and its booked voucher (TFormCX_JZPZ, the header's PZH).
+    void showSettlementHistory();
+    void showVoucher();
 
     std::unique_ptr<PurchaseEntry> entry_;
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM
