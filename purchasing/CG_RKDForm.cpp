@@ -942,11 +942,8 @@ void TFormCG_RKD::Edit_CodebarEnter()
         break;
     }
     case ScanEntryKind::Barcode: {
-        const QString drug = GetDrugCodeByBarcode(dm_, e.text);
-        if (drug.isEmpty())
-            AddMedicineLine(e.text, ScannedText);
-        else
-            AddMedicineLine(drug, ScannedCode);
+        const auto [code, exact] = scannedMedicine(e.text);
+        AddMedicineLine(code, exact ? ScannedCode : ScannedText);
         break;
     }
     }

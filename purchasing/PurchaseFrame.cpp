@@ -3,6 +3,7 @@
 #include "app/DMForm.h"
 #include "base/DateTimeUtils.h"
 #include "db/RowSet.h"
+#include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "net/ApiService.h"
 #include "lists/Pickers.h"
@@ -293,6 +294,12 @@ void TPurchaseDocumentForm::showVoucher()
         return;
     Pickers::Request request{{{QStringLiteral("VoucherNumber"), text(doc_->headerValue(QStringLiteral("PZH")))}}};
     Pickers::Run(QStringLiteral("TFormCX_JZPZ"), request);
+}
+
+std::pair<QString, bool> TPurchaseDocumentForm::scannedMedicine(const QString& scanned)
+{
+    const QString drug = GetDrugCodeByBarcode(dm_, scanned);
+    return drug.isEmpty() ? std::pair{scanned, false} : std::pair{drug, true};
 }
 
 bool TPurchaseDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)

@@ -82,6 +82,9 @@ protected:
     // history (TFormCX_JSLC) and its booked voucher (TFormCX_JZPZ, the header's PZH).
     void showSettlementHistory();
     void showVoucher();
+    // How the scanning boxes look a scanned text up: the medicine of an extra barcode (YP_YPDM)
+    // by its code (true), anything else as typed (false).
+    std::pair<QString, bool> scannedMedicine(const QString& scanned);
 
     std::unique_ptr<PurchaseEntry> entry_;
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM

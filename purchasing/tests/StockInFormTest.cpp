@@ -2,6 +2,7 @@
 
 #include "app/InsuranceModules.h"
 
+#include "BillPages.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
@@ -12,7 +13,6 @@
 #include "docs/AmountInWords.h"
 #include "docs/DocumentHelpers.h"
 #include "print/CurrentPrinter.h"
-#include "print/ReportEngine.h"
 #include "ui/DataGrid.h"
 #include "ui/InputQueryForm.h"
 
@@ -819,11 +819,7 @@ TEST_P(StockInFormTest, TheScanningBoxReadsEachEntry)
 
     // The platform answers: its batch into the line and the code's row.
     testkit::FakeWebPeer peer;
-    peer.route(QStringLiteral(".test"));
-    dm->IniDefault->WriteString("Install", "CloudScheme", "http://");
-    for (int i = 1; i <= 5; ++i)
-        dm->IniDefault->WriteString("Install", QString("CloudDomain%1").arg(i), QString(".line%1.test").arg(i));
-    dm->Settings.Alihealth_EntId = "ali7";
+    useFakeCloud(peer);
     peer.answerJson("/api/DrugTrace/GetDrugInfo",
                     R"({"code":200,"data":{"batch_no":"P1","produce_date":"2024-01-01","expiry_date":"2026-01-01"}})");
     prompter.clear();
@@ -863,30 +859,10 @@ TEST_P(StockInFormTest, PrintsPagesWithSubtotalsAfterSaving)
     w->LoadPrintFormat();
     EXPECT_EQ(w->rowsPerPage, 5);
     db::exec(conn(), "update GG_PZ set AllRows=0 where ShortName='RKD'");
-    ChosenFormat chosen = w->LoadPrintFormat();
-    EXPECT_EQ(w->rowsPerPage, 7) << "AllRows 0 gives 7";
-    for (report::Band& b : chosen.report.bands)
-        if (b.kind == report::BandKind::PageFooter) {
-            report::ReportObject o;
-            o.rect = QRectF(0, 0, 60, 5);
-            o.text = "XJ=[CurrentXJ] AR=[AllRows]";
-            b.objects << o;
-        }
     const BillPrintValues values(BillPrintContextOf(*dm), w->document().header(), 0, &w->document().lines(), "采购入库单",
                                  50);
-    const report::ReportData data = w->PrintData(values);
-    report::ReportEngine engine(chosen.report);
-    for (auto it = data.datasets.begin(); it != data.datasets.end(); ++it)
-        engine.SetDataset(it.key(), it.value());
-    engine.SetVariables(data.variables);
-    engine.SetRowsPerPage(w->rowsPerPage);
-    engine.Prepare();
-    ASSERT_EQ(engine.pageCount(), 2);
-    QStringList subtotals;
-    for (const report::PreparedPage& p : engine.pages())
-        for (const report::PreparedItem& i : p.items)
-            if (i.text.startsWith("XJ="))
-                subtotals << i.text;
+    const QStringList subtotals = testkit::PageFooterTexts(*w, values, "XJ=[CurrentXJ] AR=[AllRows]");
+    EXPECT_EQ(w->rowsPerPage, 7) << "AllRows 0 gives 7";
     EXPECT_EQ(subtotals, QStringList({"XJ=28 AR=7", "XJ=27 AR=7"})) << "1+…+7, then 8+9+10";
 
     // Without the Print right: neither saved nor printed.
