@@ -523,15 +523,7 @@ void TFormCG_DHD::PrepaymentEntered()
     showOrderHeader();
 }
 
-void TFormCG_DHD::btJSLCClick()
-{
-    if (!doc_->approved())
-        return;
-    QVariantMap header = doc_->headerRecord();
-    Pickers::Request request{{{QStringLiteral("DocKind"), doc_->kind().K}}};
-    request.record = &header;
-    Pickers::Run(QStringLiteral("TFormCX_JSLC"), request);
-}
+void TFormCG_DHD::btJSLCClick() { showSettlementHistory(); }
 
 void TFormCG_DHD::btPZClick()
 {
@@ -539,10 +531,7 @@ void TFormCG_DHD::btPZClick()
         tbPrintClick();
         return;
     }
-    if (!doc_->approved())
-        return;
-    Pickers::Request request{{{QStringLiteral("VoucherNumber"), text(doc_->headerValue(QStringLiteral("PZH")))}}};
-    Pickers::Run(QStringLiteral("TFormCX_JZPZ"), request);
+    showVoucher();
 }
 
 // ---- Saving and approval ----

@@ -14,11 +14,13 @@
 #include "docs/DocumentHelpers.h"
 #include "docs/LineAmounts.h"
 #include "docs/Rounding.h"
+#include "docs/ScanEntry.h"
 #include "lists/Pickers.h"
 #include "net/ApiService.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
 #include "ui/InputQueryText.h"
 
 #include <QCheckBox>
@@ -66,6 +68,7 @@ DocKind StockInKind()
     k.quantityName = QStringLiteral("SL");
     k.buyerLabel = QStringLiteral("入库人");
     k.posts = QStringLiteral("库管岗");
+    k.printTotal = QStringLiteral("YJS");
     return k;
 }
 
@@ -183,6 +186,18 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     addHeaderField(7, 1, QStringLiteral("结算方式："), cbJSFS, 9);
     header()->addWidget(btAssignJE, 7, 4);
 
+    // The scanning box above the lines keeps its Enter (tag 8); the side views of an approved
+    // document beside it.
+    Edit_Codebar = new QLineEdit;
+    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    addHeaderField(8, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
+    btJSLC = new QPushButton(QStringLiteral("结算历程(&H)"));
+    btJSLC->setObjectName(QStringLiteral("btJSLC"));
+    btDYPZ = new QPushButton(QStringLiteral("调阅凭证(&L)"));
+    btDYPZ->setObjectName(QStringLiteral("btDYPZ"));
+    header()->addWidget(btJSLC, 8, 3);
+    header()->addWidget(btDYPZ, 8, 4);
+
     // The copy sources register themselves on this menu; none is here yet.
     auto* tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
@@ -220,6 +235,9 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     });
     connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
     connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarEnter(); });
+    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
+    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
     connect(CheckBox_Price1, &QCheckBox::clicked, this, [this] { CheckBoxPriceClick(); });
     connect(CheckBox_Price2, &QCheckBox::clicked, this, [this] { CheckBoxPriceClick(); });
 
@@ -424,7 +442,22 @@ void TFormCG_RKD::refreshControls()
 {
     TPurchaseDocumentForm::refreshControls();
     btAssignJE->setEnabled(doc_->isOpen() && !doc_->approved());
+    Edit_Codebar->setEnabled(doc_->isOpen() && !doc_->approved());
+    // Shown on approved documents, usable once their windows are registered.
+    const bool approved = doc_->isOpen() && doc_->approved();
+    btJSLC->setVisible(approved);
+    btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
+    btDYPZ->setVisible(approved);
+    btDYPZ->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JZPZ")));
 }
+
+QString TFormCG_RKD::exportTitle() const { return dm_.Settings.DWMC + windowTitle(); }
+
+QString TFormCG_RKD::pictureDepartment() const { return entry_->stockDept; }
+
+void TFormCG_RKD::btJSLCClick() { showSettlementHistory(); }
+
+void TFormCG_RKD::btDYPZClick() { showVoucher(); }
 
 bool TFormCG_RKD::EnterSupplier(const QString& code, bool typed)
 {
@@ -830,14 +863,15 @@ QString TFormCG_RKD::GetLineLocation(int row, const QString& current, int mode)
 
 double TFormCG_RKD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
 
-bool TFormCG_RKD::typedTraceCode(int row, const QString& code)
+bool TFormCG_RKD::typedTraceCode(int row, const QString& code, const QString& duplicate)
 {
     for (int r = 0; r < traceCodes().count(); ++r)
         if (text(traceCodes().value(r, QStringLiteral("CODE"))) == code) {
-            warn(this, QStringLiteral("该电子监管码重复(已扫过)！"));
+            warn(this, duplicate);
             return false;
         }
-    setCurrentLine(row);
+    if (row >= 0)
+        setCurrentLine(row);
     if (!AddMedicineLine(code, TraceCode))
         return false;
     if (!takeTraceBatch(filledLine_, code))
@@ -847,6 +881,69 @@ bool TFormCG_RKD::typedTraceCode(int row, const QString& code)
         traceCodes().setValue(last, QStringLiteral("SCPH"), doc_->lines().value(filledLine_, QStringLiteral("SCPH")));
     lineUpdated(filledLine_);
     return true;
+}
+
+void TFormCG_RKD::scannedValue(const QString& field, double value)
+{
+    if (doc_->approved())
+        return;
+    int row = currentLine();
+    if (row < 0) {
+        row = doc_->AppendLine();
+        linesReset();
+        setCurrentLine(row);
+    }
+    doc_->lines().setValue(row, field, value);
+    lineFieldChanged(row, field);
+    lineUpdated(row);
+}
+
+void TFormCG_RKD::Edit_CodebarEnter()
+{
+    if (!doc_->isOpen())
+        return;
+    ScanSteps steps;
+    steps.packageText = true;
+    for (int r = 0; r < methods_->count(); ++r)
+        steps.settlementCodes << text(methods_->value(r, QStringLiteral("BM")));
+    const ScanEntry e = ClassifyScanEntry(Edit_Codebar->text(), steps);
+    switch (e.kind) {
+    case ScanEntryKind::Empty:
+        Edit_Codebar->clear();
+        FocusNextControl(this, Edit_Codebar);
+        return;
+    case ScanEntryKind::Quantity:
+        scannedValue(QStringLiteral("SL"), e.number);
+        break;
+    case ScanEntryKind::Price:
+        // Whatever field the purchase price is kept in, a scanned price is the unit price.
+        scannedValue(QStringLiteral("DJ"), e.number);
+        break;
+    case ScanEntryKind::SettlementCode:
+        if (!doc_->approved()) {
+            cbJSFS->setCurrentIndex(cbJSFS->findData(steps.settlementCodes[e.codeRow]));
+            SettlementMethodChosen();
+        }
+        break;
+    case ScanEntryKind::TraceCode:
+        typedTraceCode(currentLine(), e.text, QStringLiteral("该追溯码重复(已扫过)！"));
+        break;
+    case ScanEntryKind::PackageText: {
+        // The approval number in the text names the medicine; else its start is searched.
+        const QString drug = GetDrugCodeByCodeText(dm_, e.text);
+        if (drug.isEmpty())
+            AddMedicineLine(e.text.left(15), ScannedText);
+        else
+            AddMedicineLine(drug, ScannedCode);
+        break;
+    }
+    case ScanEntryKind::Barcode: {
+        const auto [code, exact] = scannedMedicine(e.text);
+        AddMedicineLine(code, exact ? ScannedCode : ScannedText);
+        break;
+    }
+    }
+    Edit_Codebar->clear();
 }
 
 bool TFormCG_RKD::lineTextEntered(int row, const QString& field, const QVariant& value)
@@ -871,7 +968,7 @@ bool TFormCG_RKD::lineTextEntered(int row, const QString& field, const QVariant&
         if (typed.size() < 20)
             AddMedicineLine(typed, TypedCode);
         else
-            typedTraceCode(row, typed);
+            typedTraceCode(row, typed, QStringLiteral("该电子监管码重复(已扫过)！"));
         return false;
     }
     if (field == QLatin1String("SCPH")) {
@@ -1002,7 +1099,7 @@ void TFormCG_RKD::btNotOKClick()
 bool TFormCG_RKD::RunCommand(int command)
 {
     if (focusCommand(command, {{161, cbYG}, {181, cbQX}, {191, ComboBox_PJLX}, {192, Edit_PJHM}, {311, Edit_TJ},
-                               {322, Edit_XF}, {341, cbJSFS}, {352, Edit_BZ}}))
+                               {322, Edit_XF}, {341, cbJSFS}, {352, Edit_BZ}, {301, Edit_Codebar}}))
         return true;
     if (doc_->isOpen() && !doc_->approved()) {
         if (command == 402) {

@@ -66,12 +66,20 @@ public:
     // The quantity column's button (command 405): the current line's trace codes, entered in the
     // trace-code window (only viewed once approved); the line takes the count as its quantity.
     void TraceCodesClick();
+    // Enter in the scanning box: a quantity or price for the current line, a settlement method,
+    // a trace code, a package text or a barcode; the box is emptied after every entry.
+    void Edit_CodebarEnter();
+    void btJSLCClick();
+    void btDYPZClick();
 
     void btTSClick() override;
     void cbBMChange() override;
     void btOKClick() override;
     void btNotOKClick() override;
     bool RunCommand(int command) override;
+    // Export title: the company and the caption; the picture shows the stock department's stock.
+    QString exportTitle() const override;
+    QString pictureDepartment() const override;
 
     RowSet& settlementLines() { return doc_->side(0); }
     RowSet& traceCodes() { return doc_->side(1); }
@@ -111,6 +119,9 @@ public:
     QLineEdit* Edit_HJ;   // ZHJ
     QComboBox* cbJSFS;
     QPushButton* btAssignJE;
+    QLineEdit* Edit_Codebar;
+    QPushButton* btJSLC;
+    QPushButton* btDYPZ;
     QMenu* PopupMenu1;
 
 protected:
@@ -138,7 +149,11 @@ private:
     void writeOptions();
     // The stock-in's save checks, posting and after-commit steps on the document, and AuditDocument.
     void useStockInRules();
-    bool typedTraceCode(int row, const QString& code);
+    // A trace code typed into the code cell or scanned: not twice on the document (the given
+    // message), then a line of its medicine with the platform's batch.
+    bool typedTraceCode(int row, const QString& code, const QString& duplicate);
+    // A scanned quantity or price into the current line (a new one on an empty grid).
+    void scannedValue(const QString& field, double value);
     QVariantMap lineRecord(int row) const;
 
     std::unique_ptr<RowSet> methods_;     // SQL_BM_JSFS

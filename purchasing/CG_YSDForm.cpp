@@ -347,13 +347,11 @@ void TFormCG_YSD::EntryBoxEnter()
     case ScanEntryKind::TraceCode:
         enterTraceCode(row, e.text);
         break;
+    case ScanEntryKind::SettlementCode:  // not asked for here
+    case ScanEntryKind::PackageText:
     case ScanEntryKind::Barcode: {
-        // An extra barcode of a medicine names its code; any other text is looked up as typed.
-        const QString drug = GetDrugCodeByBarcode(dm_, e.text);
-        if (drug.isEmpty())
-            AddMedicineLine(e.text, ScannedText);
-        else
-            AddMedicineLine(drug, ScannedCode);
+        const auto [code, exact] = scannedMedicine(e.text);
+        AddMedicineLine(code, exact ? ScannedCode : ScannedText);
         break;
     }
     }

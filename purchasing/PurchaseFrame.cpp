@@ -4,6 +4,7 @@
 #include "app/Rights.h"
 #include "base/DateTimeUtils.h"
 #include "db/RowSet.h"
+#include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "net/ApiService.h"
 #include "lists/Pickers.h"
@@ -276,6 +277,30 @@ void TPurchaseDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* bo
         box->addItem(text(methods.value(r, QStringLiteral("BM"))) + QLatin1Char(' ') + text(methods.value(r, QStringLiteral("MC"))),
                      text(methods.value(r, QStringLiteral("BM"))));
     box->setCurrentIndex(-1);
+}
+
+void TPurchaseDocumentForm::showSettlementHistory()
+{
+    if (!doc_->approved())
+        return;
+    QVariantMap header = doc_->headerRecord();
+    Pickers::Request request{{{QStringLiteral("DocKind"), doc_->kind().K}}};
+    request.record = &header;
+    Pickers::Run(QStringLiteral("TFormCX_JSLC"), request);
+}
+
+void TPurchaseDocumentForm::showVoucher()
+{
+    if (!doc_->approved())
+        return;
+    Pickers::Request request{{{QStringLiteral("VoucherNumber"), text(doc_->headerValue(QStringLiteral("PZH")))}}};
+    Pickers::Run(QStringLiteral("TFormCX_JZPZ"), request);
+}
+
+std::pair<QString, bool> TPurchaseDocumentForm::scannedMedicine(const QString& scanned)
+{
+    const QString drug = GetDrugCodeByBarcode(dm_, scanned);
+    return drug.isEmpty() ? std::pair{scanned, false} : std::pair{drug, true};
 }
 
 bool TPurchaseDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)

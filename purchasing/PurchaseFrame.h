@@ -86,6 +86,13 @@ protected:
     // current line), a new line inserted after the current one before each further code.
     void enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter);
     void fillBuyers();
+    // The side views of an approved document, through the window registry: its settlement
+    // history (TFormCX_JSLC) and its booked voucher (TFormCX_JZPZ, the header's PZH).
+    void showSettlementHistory();
+    void showVoucher();
+    // How the scanning boxes look a scanned text up: the medicine of an extra barcode (YP_YPDM)
+    // by its code (true), anything else as typed (false).
+    std::pair<QString, bool> scannedMedicine(const QString& scanned);
 
     std::unique_ptr<PurchaseEntry> entry_;
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/DMForm.h"
+#include "base/IniFile.h"
+#include "FakeWebPeer.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -32,6 +34,17 @@ protected:
             dm->MainConnection.close();
         dm.reset();
         BothKinds::TearDown();
+    }
+    // The set's cloud lines (plain http, ".line1.test" … ".line5.test") routed to the fake peer, and
+    // the traceability platform's enterprise.
+    void useFakeCloud(FakeWebPeer& peer)
+    {
+        peer.route(QStringLiteral(".test"));
+        dm->IniDefault->WriteString(QStringLiteral("Install"), QStringLiteral("CloudScheme"), QStringLiteral("http://"));
+        for (int i = 1; i <= 5; ++i)
+            dm->IniDefault->WriteString(QStringLiteral("Install"), QStringLiteral("CloudDomain%1").arg(i),
+                                        QStringLiteral(".line%1.test").arg(i));
+        dm->Settings.Alihealth_EntId = QStringLiteral("ali7");
     }
 
     ProgramFolder folder;

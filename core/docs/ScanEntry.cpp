@@ -2,7 +2,7 @@
 
 #include "docs/Rounding.h"
 
-ScanEntry ClassifyScanEntry(const QString& text)
+ScanEntry ClassifyScanEntry(const QString& text, const ScanSteps& steps)
 {
     ScanEntry e;
     e.text = text.trimmed();
@@ -14,8 +14,12 @@ ScanEntry ClassifyScanEntry(const QString& text)
     } else if (IsPriceEntry(e.text)) {
         e.kind = ScanEntryKind::Price;
         e.number = StrToFloatDefault(e.text, 0);
+    } else if (!steps.settlementCodes.isEmpty() && IsShortCodeEntry(e.text, steps.settlementCodes, &e.codeRow)) {
+        e.kind = ScanEntryKind::SettlementCode;
     } else if (IsTraceCodeEntry(e.text)) {
         e.kind = ScanEntryKind::TraceCode;
+    } else if (steps.packageText && IsCompositeCodeEntry(e.text)) {
+        e.kind = ScanEntryKind::PackageText;
     } else {
         e.kind = ScanEntryKind::Barcode;
     }

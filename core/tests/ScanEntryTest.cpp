@@ -36,3 +36,34 @@ TEST(ClassifyScanEntry, EachTextReadsOneWay)
         EXPECT_EQ(e.text, QString::fromUtf8(c.kept));
     }
 }
+
+// The stock-in's box also knows the settlement methods and package texts, at their place in the
+// order; a box without those steps reads the same texts further on.
+TEST(ClassifyScanEntry, TheOptionalStepsTakeTheirPlaceInTheOrder)
+{
+    const ScanSteps stockIn{{"01", "02", "A"}, true};
+    const struct {
+        QString text;
+        ScanEntryKind withSteps;
+        int codeRow;
+        ScanEntryKind without;
+    } cases[] = {
+        {"02", ScanEntryKind::SettlementCode, 1, ScanEntryKind::Barcode},
+        {" a ", ScanEntryKind::SettlementCode, 2, ScanEntryKind::Barcode},  // any case
+        {"03", ScanEntryKind::Barcode, -1, ScanEntryKind::Barcode},         // not a method
+        {"+1", ScanEntryKind::Quantity, -1, ScanEntryKind::Quantity},       // a quantity comes first
+        {"1.", ScanEntryKind::Price, -1, ScanEntryKind::Price},             // so does a price
+        {"H1-2-国药准字H1-4", ScanEntryKind::PackageText, -1, ScanEntryKind::Barcode},  // 17 bytes
+        {"AB，CD，EFGHIJKL", ScanEntryKind::PackageText, -1, ScanEntryKind::Barcode},  // full-width commas
+        {"ABCDEFGHIJ-KLMN", ScanEntryKind::Barcode, -1, ScanEntryKind::Barcode},   // 15 characters
+        {"ABCDEFGHIJKLMNOP", ScanEntryKind::Barcode, -1, ScanEntryKind::Barcode},  // no separator
+        {"1234567890-1234567890", ScanEntryKind::TraceCode, -1, ScanEntryKind::TraceCode},  // a trace code first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const ScanEntry e = ClassifyScanEntry(c.text, stockIn);
+        EXPECT_EQ(e.kind, c.withSteps);
+        EXPECT_EQ(e.codeRow, c.codeRow);
+        EXPECT_EQ(ClassifyScanEntry(c.text).kind, c.without);
+    }
+}

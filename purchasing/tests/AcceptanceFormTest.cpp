@@ -245,11 +245,7 @@ TEST_P(AcceptanceFormTest, EntryModesTheFilledLineAndTheScanningBox)
 TEST_P(AcceptanceFormTest, TraceCodesTakeThePlatformsBatch)
 {
     testkit::FakeWebPeer peer;
-    peer.route(QStringLiteral(".test"));
-    dm->IniDefault->WriteString("Install", "CloudScheme", "http://");
-    for (int i = 1; i <= 5; ++i)
-        dm->IniDefault->WriteString("Install", QString("CloudDomain%1").arg(i), QString(".line%1.test").arg(i));
-    dm->Settings.Alihealth_EntId = "ali7";
+    useFakeCloud(peer);
     peer.answerJson("/api/DrugTrace/GetDrugInfo",
                     R"({"code":200,"data":{"batch_no":"P1","produce_date":"2024-01-01","expiry_date":"2026-01-01"}})");
     auto w = window();

@@ -1,5 +1,6 @@
 #include "CG_DHDForm.h"
 
+#include "BillPages.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "db/Db.h"
@@ -273,30 +274,10 @@ TEST_P(PurchaseFrameTest, PagesOfSevenLinesCarryTheirSubtotal)
     storeOrder("P1", 10);
     TFormCG_DHD w(nullptr, *dm, false);
     open(w, "P1");
-    ChosenFormat chosen = w.LoadPrintFormat();
-    EXPECT_EQ(w.rowsPerPage, 7) << "AllRows 0 gives 7";
-    for (report::Band& b : chosen.report.bands)
-        if (b.kind == report::BandKind::PageFooter) {
-            report::ReportObject o;
-            o.rect = QRectF(0, 0, 60, 5);
-            o.text = "XJ=[CurrentXJ] AR=[AllRows]";
-            b.objects << o;
-        }
     const BillPrintValues values(BillPrintContextOf(*dm), w.document().header(), 0, &w.document().lines(), "采购订货单",
                                  w.document().headerValue("ZHJ").toDouble());
-    const report::ReportData data = w.PrintData(values);
-    report::ReportEngine engine(chosen.report);
-    for (auto it = data.datasets.begin(); it != data.datasets.end(); ++it)
-        engine.SetDataset(it.key(), it.value());
-    engine.SetVariables(data.variables);
-    engine.SetRowsPerPage(w.rowsPerPage);
-    engine.Prepare();
-    ASSERT_EQ(engine.pageCount(), 2);
-    QStringList subtotals;
-    for (const report::PreparedPage& p : engine.pages())
-        for (const report::PreparedItem& i : p.items)
-            if (i.text.startsWith("XJ="))
-                subtotals << i.text;
+    const QStringList subtotals = testkit::PageFooterTexts(w, values, "XJ=[CurrentXJ] AR=[AllRows]");
+    EXPECT_EQ(w.rowsPerPage, 7) << "AllRows 0 gives 7";
     // 1+…+7 on the first page, 8+9+10 on the second.
     EXPECT_EQ(subtotals, QStringList({"XJ=28 AR=7", "XJ=27 AR=7"}));
 }

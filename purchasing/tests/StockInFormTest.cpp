@@ -2,12 +2,17 @@
 
 #include "app/InsuranceModules.h"
 
+#include "BillPages.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "FakeWebPeer.h"
 #include "Modal.h"
+#include "PdfText.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
+#include "docs/AmountInWords.h"
 #include "docs/DocumentHelpers.h"
+#include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
 #include "ui/InputQueryForm.h"
 
@@ -16,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -67,6 +73,25 @@ protected:
     {
         w.Edit_ID->setText(id);
         w.Edit_IDExit();
+    }
+    // An entry of the scanning box, ended by Enter.
+    void scan(TFormCG_RKD& w, const QString& text)
+    {
+        w.Edit_Codebar->setText(text);
+        QTest::keyClick(w.Edit_Codebar, Qt::Key_Return);
+    }
+    // A stored stock-in of n lines of Y1, line i (from 1) of one piece at i, so HJ is i.
+    void storeLines(const QString& id, const char* sh, int n)
+    {
+        db::Query h(conn(), "insert into RKD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, JBRBM, ZDR, SH, ZDZK, PJLX, JSFSBM, YJS, "
+                            "ZHJ) values (:id, '2024-05-06 00:00:00', 'G1', '甲供货商', 'PD1', '采购部', 'E0', '张三', :sh, "
+                            "100, '1', '01', 50, 55)");
+        h.bind("id", id).bind("sh", sh).exec();
+        for (int i = 1; i <= n; ++i) {
+            db::Query l(conn(), "insert into RKD_MX (ID, NB, XH, YPBM, YPMC, SL, YJ, ZK, DJ, JE, HJ, CB, CKBM, CKMC) values "
+                                "(:id, :nb, :xh, 'Y1', '阿莫西林', 1, :p, 100, :p, :p, :p, 'M', 'K1', '常温库')");
+            l.bind("id", id).bind("nb", i).bind("xh", 100 + i).bind("p", i).exec();
+        }
     }
     QVariant line(TFormCG_RKD& w, int row, const char* field) { return w.document().lines().value(row, field); }
     QVariant head(TFormCG_RKD& w, const char* field) { return w.document().headerValue(field); }
@@ -705,6 +730,208 @@ TEST_P(StockInFormTest, SaveApproveUnapproveAndDelete)
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB where ID='W1'").toInt(), 0);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where ID='W1'").toInt(), 0);
     InsuranceModules::Unregister("易联众");
+}
+
+// The scanning box: each entry read once, in order, and the box empty after it.
+TEST_P(StockInFormTest, TheScanningBoxReadsEachEntry)
+{
+    db::exec(conn(), "update BM_YP set PZWH='国药准字H1' where BM='Y2'");
+    db::exec(conn(), "update BM_YP set PZWH='H20230101-ABCDE' where BM='Y1'");
+    db::exec(conn(), "insert into YP_YPDM (YPBM, YPTM) values ('Y2', '770002')");
+    auto w = window();
+    w->show();
+    open(*w, "N1");
+    RowSet& lines = w->document().lines();
+    EXPECT_EQ(w->Edit_Codebar->property("Tag").toInt(), 8) << "the box keeps its Enter";
+
+    // Empty: the focus moves on.
+    w->Edit_Codebar->setFocus();
+    scan(*w, "  ");
+    EXPECT_NE(w->focusWidget(), w->Edit_Codebar);
+    EXPECT_TRUE(w->Edit_Codebar->text().isEmpty());
+
+    // A quantity on an empty grid starts a line without a medicine.
+    w->setCurrentLine(0);
+    w->navDeleteClick();
+    ASSERT_EQ(lines.count(), 0);
+    scan(*w, "+2");
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 2);
+    EXPECT_TRUE(line(*w, 0, "YPBM").toString().isEmpty());
+
+    struct Step {
+        const char* text;
+        int lines;          // afterwards
+        const char* drug;   // the current line's medicine
+        const char* field;  // and one of its fields ...
+        double value;       // ... with this value
+        const char* message;
+    };
+    const char* none = "无符合条件的药品,您打算现在添加吗?";
+    const Step steps[] = {
+        {"690001", 1, "Y1", "DJ", 10, ""},    // a barcode of BM_YP fills the empty line
+        {"+13", 1, "Y1", "JE", 130, ""},      // the quantity recomputes the line ...
+        {"+13", 1, "Y1", "JS", 1, ""},        // ... and its packages of 10
+        {"+x", 1, "Y1", "SL", 13, none},      // not a number: looked up, nothing found
+        {"8.50", 1, "Y1", "JE", 110.5, ""},   // a price goes to DJ
+        {"850", 1, "Y1", "DJ", 8.5, none},    // no point: a barcode
+        {"770002", 2, "Y2", "SL", 1, ""},     // a barcode of YP_YPDM only
+        {"H1-2-国药准字H1-4", 3, "Y2", "SL", 1, ""},   // a package text: its approval number
+        {"H20230101-ABCDE-X", 4, "Y1", "SL", 1, ""},  // three parts: its first 15 characters
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        prompter.clear();
+        scan(*w, QString::fromUtf8(s.text));
+        EXPECT_TRUE(w->Edit_Codebar->text().isEmpty());
+        EXPECT_EQ(lines.count(), s.lines);
+        const int row = w->currentLine();
+        EXPECT_EQ(line(*w, row, "YPBM").toString(), s.drug);
+        EXPECT_DOUBLE_EQ(line(*w, row, s.field).toDouble(), s.value);
+        EXPECT_EQ(prompter.texts().join("|"), QString::fromUtf8(s.message));
+    }
+    EXPECT_DOUBLE_EQ(head(*w, "ZSL").toDouble(), 13 + 1 + 1 + 1) << "the totals follow";
+
+    // A settlement-method code chooses the header's method.
+    scan(*w, "02");
+    EXPECT_EQ(head(*w, "JSFSBM").toString(), "02");
+    EXPECT_EQ(w->cbJSFS->currentData().toString(), "02");
+    EXPECT_EQ(w->settlementLines().value(0, "BM").toString(), "02");
+    EXPECT_EQ(lines.count(), 4);
+
+    // A trace code: the platform silent, the line keeps an empty batch and the code is booked.
+    prompter.clear();
+    scan(*w, "81234560000000000001");
+    ASSERT_EQ(lines.count(), 5);
+    EXPECT_EQ(line(*w, 4, "YPBM").toString(), "Y1");
+    EXPECT_TRUE(line(*w, 4, "SCPH").toString().isEmpty());
+    ASSERT_EQ(w->traceCodes().count(), 1);
+    EXPECT_EQ(w->traceCodes().value(0, "UID").toString(), line(*w, 4, "UID").toString());
+    EXPECT_TRUE(w->Edit_Codebar->text().isEmpty());
+    // Again: a duplicate.
+    prompter.clear();
+    scan(*w, "81234560000000000001");
+    EXPECT_EQ(prompter.texts(), QStringList{"该追溯码重复(已扫过)！"});
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    EXPECT_EQ(lines.count(), 5);
+    EXPECT_EQ(w->traceCodes().count(), 1);
+    EXPECT_TRUE(w->Edit_Codebar->text().isEmpty());
+
+    // The platform answers: its batch into the line and the code's row.
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    peer.answerJson("/api/DrugTrace/GetDrugInfo",
+                    R"({"code":200,"data":{"batch_no":"P1","produce_date":"2024-01-01","expiry_date":"2026-01-01"}})");
+    prompter.clear();
+    scan(*w, "81234560000000000002");
+    ASSERT_EQ(lines.count(), 6);
+    EXPECT_EQ(line(*w, 5, "SCPH").toString(), "P1");
+    EXPECT_EQ(line(*w, 5, "SCRQ").toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(line(*w, 5, "YXQZ").toDate(), QDate(2026, 1, 1));
+    ASSERT_EQ(w->traceCodes().count(), 2);
+    EXPECT_EQ(w->traceCodes().value(1, "SCPH").toString(), "P1");
+    EXPECT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    // Hot key 301 (Ctrl+T) finds the box; approved, the box is off.
+    w->grid().view()->setFocus();
+    QTest::keyClick(w->grid().view(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(w->focusWidget(), w->Edit_Codebar);
+    storeStockIn("A1", "T", "", 0, 0);
+    open(*w, "A1");
+    EXPECT_FALSE(w->Edit_Codebar->isEnabled());
+    w->Edit_Codebar->setText("+5");
+    w->Edit_CodebarEnter();
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 3);
+}
+
+// Printing: the format of "RKD" gives the rows per page, each page its subtotal; the print saves
+// first and needs the Print right.
+TEST_P(StockInFormTest, PrintsPagesWithSubtotalsAfterSaving)
+{
+    storeLines("P1", "T", 10);
+    auto w = window();
+    open(*w, "P1");
+    ASSERT_TRUE(w->document().approved());
+    EXPECT_EQ(w->document().kind().printTotal, "YJS");
+
+    db::exec(conn(), "update GG_PZ set AllRows=5 where ShortName='RKD'");
+    w->LoadPrintFormat();
+    EXPECT_EQ(w->rowsPerPage, 5);
+    db::exec(conn(), "update GG_PZ set AllRows=0 where ShortName='RKD'");
+    const BillPrintValues values(BillPrintContextOf(*dm), w->document().header(), 0, &w->document().lines(), "采购入库单",
+                                 50);
+    const QStringList subtotals = testkit::PageFooterTexts(*w, values, "XJ=[CurrentXJ] AR=[AllRows]");
+    EXPECT_EQ(w->rowsPerPage, 7) << "AllRows 0 gives 7";
+    EXPECT_EQ(subtotals, QStringList({"XJ=28 AR=7", "XJ=27 AR=7"})) << "1+…+7, then 8+9+10";
+
+    // Without the Print right: neither saved nor printed.
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='RKD'");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("stockin.pdf");
+    dm->LoginName = "zs";
+    dm->BillRights = "'RKD1','RKD2'";
+    dm->OtherRights = "'SEE_ALL_DJ'";
+    w->Edit_PJHM->setText("FP-1");
+    prompter.clear();
+    w->tbPrintClick();
+    EXPECT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[打印权]！")) << prompter.last().text.toStdString();
+    EXPECT_TRUE(db::scalar(conn(), "select PJHM from RKD_ZB where ID='P1'").toString().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("stockin.pdf")));
+
+    // With it: the approved document's invoice number is stored, then the pages are printed.
+    dm->BillRights = "'RKD1','RKD2','RKD5'";
+    prompter.clear();
+    w->tbPrintClick();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    EXPECT_EQ(db::scalar(conn(), "select PJHM from RKD_ZB where ID='P1'").toString(), "FP-1") << "saved first";
+    ASSERT_EQ(testkit::PdfPageCount(dir.filePath("stockin.pdf")), 2);
+    const QStringList pages = testkit::PdfPageTexts(dir.filePath("stockin.pdf"));
+    EXPECT_TRUE(pages.value(0).contains("采购入库单"));
+    EXPECT_TRUE(pages.value(1).contains(AmountInChineseWords(50))) << "the amount to pay in words: "
+                                                                  << pages.value(1).toStdString();
+}
+
+// Export title, picture department and the side views of an approved document.
+TEST_P(StockInFormTest, ExportTitlePictureAndSideViews)
+{
+    storeLines("A1", "T", 1);
+    db::exec(conn(), "update RKD_ZB set PZH='记-7' where ID='A1'");
+    dm->Settings.DWMC = "康宁药店";
+    {
+        auto w = window();
+        open(*w, "N1");
+        EXPECT_EQ(w->exportTitle(), "康宁药店采购入库单");
+        EXPECT_EQ(w->pictureDepartment(), "PD1");
+        EXPECT_TRUE(w->btJSLC->isHidden()) << "an open document shows no side views";
+        EXPECT_TRUE(w->btDYPZ->isHidden());
+        open(*w, "A1");
+        EXPECT_FALSE(w->btJSLC->isHidden());
+        EXPECT_FALSE(w->btJSLC->isEnabled()) << "its window is not registered";
+        EXPECT_FALSE(w->btDYPZ->isEnabled());
+    }
+    testkit::PickerScript history("TFormCX_JSLC");
+    testkit::PickerScript voucher("TFormCX_JZPZ");
+    QVariantMap given;
+    history.act = [&](Pickers::Request& r) {
+        ASSERT_TRUE(r.record);
+        given = *r.record;
+    };
+    auto w = window();
+    open(*w, "A1");
+    ASSERT_TRUE(w->btJSLC->isEnabled());
+    ASSERT_TRUE(w->btDYPZ->isEnabled());
+    w->btJSLC->click();
+    EXPECT_EQ(history.runs, 1);
+    EXPECT_EQ(history.args.value("DocKind").toString(), "RKD");
+    EXPECT_EQ(given.value("ID").toString(), "A1");
+    w->btDYPZ->click();
+    EXPECT_EQ(voucher.runs, 1);
+    EXPECT_EQ(voucher.args.value("VoucherNumber").toString(), "记-7");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
