@@ -143,30 +143,6 @@ bool TPurchaseDocumentForm::supplierTyped(const QString& typed)
     return true;
 }
 
-void TPurchaseDocumentForm::setDefaultColumns(std::initializer_list<DefaultColumn> columns,
-                                              const QStringList& ellipsisFields)
-{
-    for (GridColumn& g : grid().columns()) {
-        const QString f = g.field.toUpper();
-        g.visible = false;
-        g.readOnly = true;
-        for (const DefaultColumn& c : columns)
-            if (f == QLatin1String(c.field)) {
-                g.title = QString::fromUtf8(c.title);
-                g.visible = c.visible;
-                g.readOnly = !c.editable;
-                if (c.editable)
-                    g.titleColor = QColor(0, 0, 255);
-                if (f == QLatin1String("YPBM"))
-                    g.footer = QStringLiteral("合  计");
-                if (f == QLatin1String("YPBM") || ellipsisFields.contains(f))
-                    g.ellipsis = true;
-            }
-    }
-    grid().applyColumns();
-    grid().setFooterVisible(true);
-}
-
 void TPurchaseDocumentForm::btTSClick()
 {
     if (!doc_->isOpen() || doc_->approved())
@@ -275,18 +251,6 @@ void TPurchaseDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* bo
         box->addItem(text(methods.value(r, QStringLiteral("BM"))) + QLatin1Char(' ') + text(methods.value(r, QStringLiteral("MC"))),
                      text(methods.value(r, QStringLiteral("BM"))));
     box->setCurrentIndex(-1);
-}
-
-bool TPurchaseDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return false;
-    for (const auto& [number, control] : controls)
-        if (number == command) {
-            control->setFocus();
-            return true;
-        }
-    return false;
 }
 
 bool TPurchaseDocumentForm::RunCommand(int command)

@@ -43,21 +43,7 @@ public:
     QComboBox* cbYG;
     QLineEdit* Edit_BZ;
 
-    // A column of a kind's default line layout (before the operator's own).
-    struct DefaultColumn {
-        const char* field;
-        const char* title;
-        bool visible;
-        bool editable;  // a blue title; the others are read-only
-    };
-
 protected:
-    // Lays the lines out: the listed columns as given, every other one hidden and read-only; the
-    // medicine code and the extra ellipsis fields get their button, the code its footer label.
-    void setDefaultColumns(std::initializer_list<DefaultColumn> columns, const QStringList& ellipsisFields = {});
-    // A kind's focus commands (while the document is open and not approved): the control of the
-    // command gets the focus; true when the command was one of them.
-    bool focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls);
     // The enabled settlement methods of the kinds (BM_JSFS.LX) into the rows and the box ("code name",
     // the code as data), none chosen.
     void openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds);

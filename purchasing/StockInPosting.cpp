@@ -1,6 +1,7 @@
 #include "StockInPosting.h"
 
 #include "StockPosting.h"
+#include "StoredRows.h"
 
 #include "app/InsuranceModules.h"
 #include "app/SystemSettings.h"
@@ -9,8 +10,6 @@
 #include "docs/Rounding.h"
 #include "print/BillPrintValues.h"
 
-#include <QHash>
-#include <QSqlRecord>
 #include <algorithm>
 #include <set>
 
@@ -26,42 +25,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 PendingMessage warning(const QString& text) { return PendingMessage{text, kHint, mb::IconWarning}; }
 
 double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
-
-// The rows of a statement, by upper-case column name.
-struct StoredRows {
-    QHash<QString, int> index;
-    QList<QVariantList> rows;
-
-    explicit StoredRows(db::Query& q)
-    {
-        while (q.next()) {
-            if (index.isEmpty()) {
-                const QSqlRecord r = q.record();
-                for (int i = 0; i < r.count(); ++i)
-                    index.insert(r.fieldName(i).toUpper(), i);
-            }
-            QVariantList row;
-            row.reserve(index.size());
-            for (int i = 0; i < index.size(); ++i)
-                row << q.value(i);
-            rows << row;
-        }
-    }
-    int count() const { return int(rows.size()); }
-    bool has(const QString& column) const { return index.contains(column); }
-    QVariant value(int row, const QString& column) const
-    {
-        const int i = index.value(column, -1);
-        return i < 0 ? QVariant() : rows[row][i];
-    }
-    QVariantMap map(int row) const
-    {
-        QVariantMap m;
-        for (auto it = index.cbegin(); it != index.cend(); ++it)
-            m.insert(it.key(), rows[row][it.value()]);
-        return m;
-    }
-};
 
 // What the posting reads of the stored document: the stock, order and payable columns, and the
 // line fields the sale-price step and the purchase-price basis (JJ_GZFS) take.
@@ -254,24 +217,12 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
 
     // Locks in the one order every posting takes: stock rows, medicines, order lines, supplier.
     LockStockRows(stock, policy, doc, stockLines);
-    if (approve && !d.forUpdate().isEmpty() && !stockLines.isEmpty()) {
-        // The sale-price step writes the medicines' rows: taken in code order, one statement.
+    if (approve) {
+        // The sale-price step writes the medicines' rows.
         std::set<QString> medicines;
         for (const StockLine& s : stockLines)
             medicines.insert(s.YPBM);
-        QStringList names;
-        QList<QPair<QString, QVariant>> params;
-        for (const QString& m : medicines) {
-            names << QStringLiteral(":m%1").arg(params.size());
-            params.append({QStringLiteral("m%1").arg(params.size()), m});
-        }
-        db::Query lock(c, QStringLiteral("select BM from BM_YP where BM in (") + names.join(u',') +
-                              QStringLiteral(") order by BM") + d.forUpdate());
-        for (const auto& [name, value] : params)
-            lock.bind(name, value);
-        lock.exec();
-        while (lock.next()) {
-        }
+        LockMedicines(c, medicines);
     }
     struct OrderLine {
         int NB;

@@ -371,4 +371,24 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
 
+void LockMedicines(db::Connection& c, const std::set<QString>& codes)
+{
+    const db::Dialect& d = c.dialect();
+    if (codes.empty() || d.forUpdate().isEmpty())
+        return;
+    QStringList names;
+    QList<QPair<QString, QVariant>> params;
+    for (const QString& m : codes) {
+        names << QStringLiteral(":m%1").arg(params.size());
+        params.append({QStringLiteral("m%1").arg(params.size()), m});
+    }
+    db::Query lock(c, QStringLiteral("select BM from BM_YP where BM in (") + names.join(u',') +
+                          QStringLiteral(") order by BM") + d.forUpdate());
+    for (const auto& [name, value] : params)
+        lock.bind(name, value);
+    lock.exec();
+    while (lock.next()) {
+    }
+}
+
 }  // namespace purchasing

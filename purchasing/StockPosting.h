@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <set>
 
 struct SystemSettings;
 
@@ -157,6 +158,10 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 // otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
+
+// Reads the medicines' BM_YP rows for update in code order, one statement, after the stock rows:
+// the posting steps that write a medicine then queue like the stock rows. Nothing on SQLite.
+void LockMedicines(db::Connection& connection, const std::set<QString>& codes);
 
 // Tests only: called by PostStockLine before it posts a line (a test halts or ends the process
 // there, between two lines of a posting). Empty by default.

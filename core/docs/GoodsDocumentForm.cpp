@@ -168,6 +168,42 @@ void TGoodsDocumentForm::setCurrentLine(int row, const QString& field)
     atLinesStart_ = false;
 }
 
+void TGoodsDocumentForm::setDefaultColumns(std::initializer_list<DefaultColumn> columns,
+                                              const QStringList& ellipsisFields)
+{
+    for (GridColumn& g : grid_->columns()) {
+        const QString f = g.field.toUpper();
+        g.visible = false;
+        g.readOnly = true;
+        for (const DefaultColumn& c : columns)
+            if (f == QLatin1String(c.field)) {
+                g.title = QString::fromUtf8(c.title);
+                g.visible = c.visible;
+                g.readOnly = !c.editable;
+                if (c.editable)
+                    g.titleColor = QColor(0, 0, 255);
+                if (f == QLatin1String("YPBM"))
+                    g.footer = QStringLiteral("合  计");
+                if (f == QLatin1String("YPBM") || ellipsisFields.contains(f))
+                    g.ellipsis = true;
+            }
+    }
+    grid_->applyColumns();
+    grid_->setFooterVisible(true);
+}
+
+bool TGoodsDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    for (const auto& [number, control] : controls)
+        if (number == command) {
+            control->setFocus();
+            return true;
+        }
+    return false;
+}
+
 void TGoodsDocumentForm::numberChanged()
 {
     doc_->Close();

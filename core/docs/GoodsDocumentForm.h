@@ -16,6 +16,8 @@
 #include "ui/HotKeys.h"
 
 #include <QStringList>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 
 class DataGrid;
@@ -92,7 +94,21 @@ public:
     // Command 421: the own-format dialog, then the format again.
     void OpenFormatSetup();
 
+    // A column of a kind's default line layout (before the operator's own).
+    struct DefaultColumn {
+        const char* field;
+        const char* title;
+        bool visible;
+        bool editable;  // a blue title; the others are read-only
+    };
+
 protected:
+    // Lays the lines out: the listed columns as given, every other one hidden and read-only; the
+    // medicine code and the extra ellipsis fields get their button, the code its footer label.
+    void setDefaultColumns(std::initializer_list<DefaultColumn> columns, const QStringList& ellipsisFields = {});
+    // A kind's focus commands (while the document is open and not approved): the control of the
+    // command gets the focus; true when the command was one of them.
+    bool focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls);
     // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
     void start();
     QGridLayout* header() { return headerLayout_; }
