@@ -1,10 +1,15 @@
 #include "QC_KCDForm.h"
 
 #include "OpeningStock.h"
+#include "PurchaseEntry.h"
 
 #include "app/DMForm.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/Rounding.h"
 #include "lists/Pickers.h"
+#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
 
 #include <QAction>
@@ -16,6 +21,7 @@
 namespace purchasing {
 
 namespace {
+const QString kHint = QStringLiteral("提示：");
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 }  // namespace
 
@@ -23,6 +29,10 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
     : TGoodsDocumentForm(owner, dm, QStringLiteral("FormQC_KCD"), OpeningStockKind(), asTab),
       departments_(std::make_unique<RowSet>(dm.MainConnection))
 {
+    entry_ = std::make_unique<PurchaseEntry>(dm, *doc_, this);
+    entry_->supplierRequired = false;
+    entry_->qualityChecks = false;
+    entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
     OpeningStockRules rules = MakeOpeningStockRules(dm.Settings);
     TFormDM* module = &dm;
     rules.insurance = [module] { return module->Insurance(); };
@@ -64,9 +74,15 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
         {"CKBM", "仓库编码", false, true},
         {"CKMC", "仓库名称", false, false},
         {"HWBH", "货位编号", true, true},
-    });
+    }, {QStringLiteral("CKBM")});
     sumColumns = {QStringLiteral("SL"), QStringLiteral("JE"),   QStringLiteral("JS"),
                   QStringLiteral("SS"), QStringLiteral("JCSL"), QStringLiteral("JRSL")};
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0)
+            PickMedicinesClick();
+        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
+            PickWarehouseClick();
+    });
     grid_->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
 
     cbBM = new QComboBox;
@@ -107,6 +123,9 @@ void TFormQC_KCD::showHeader()
 void TFormQC_KCD::documentLoaded(GoodsDocument::LoadResult result)
 {
     TGoodsDocumentForm::documentLoaded(result);
+    LastWarehouse.clear();
+    LastWarehouseName.clear();
+    departmentChanged(false);
     showHeader();
 }
 
@@ -139,6 +158,268 @@ void TFormQC_KCD::cbBMChange()
     for (int r = 0; r < departments_->count(); ++r)
         if (text(departments_->value(r, QStringLiteral("BM"))) == code)
             doc_->setHeaderValue(QStringLiteral("BMMC"), departments_->value(r, QStringLiteral("MC")));
+    LastWarehouse.clear();
+    LastWarehouseName.clear();
+    departmentChanged(true);
+}
+
+void TFormQC_KCD::departmentChanged(bool refill)
+{
+    const QString dept = text(doc_->headerValue(QStringLiteral("BMBM")));
+    DefaultWarehouse.clear();
+    DefaultWarehouseName.clear();
+    if (!dept.isEmpty())
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, dept, QString());
+    // A department of one warehouse needs no warehouse columns.
+    SetWarehouseColumnsVisible(*grid_, DefaultWarehouse.isEmpty() || doc_->approved());
+    if (!refill || doc_->approved())
+        return;
+    RowSet& lines = doc_->lines();
+    QList<QVariantMap> rows;
+    for (int r = 0; r < lines.count(); ++r)
+        rows << QVariantMap{{QStringLiteral("YPBM"), lines.value(r, QStringLiteral("YPBM"))},
+                            {QStringLiteral("SCPH"), lines.value(r, QStringLiteral("SCPH"))}};
+    FillLinesWarehouse(dm_, rows, dept, DefaultWarehouse, DefaultWarehouseName);
+    for (int r = 0; r < lines.count(); ++r) {
+        if (text(lines.value(r, QStringLiteral("YPBM"))).isEmpty())
+            continue;
+        for (const char* column : {"CKBM", "CKMC", "HWBH"}) {
+            const QString c = QString::fromLatin1(column);
+            if (text(lines.value(r, c)) != text(rows[r].value(c)))
+                lines.setValue(r, c, rows[r].value(c));
+        }
+    }
+    linesReset();
+}
+
+bool TFormQC_KCD::requireDepartment()
+{
+    if (!WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")))
+        return true;
+    cbBM->setFocus();
+    return false;
+}
+
+void TFormQC_KCD::lineWarehouse(const QString& storageCondition, QString& code, QString& name)
+{
+    code = DefaultWarehouse;
+    name = DefaultWarehouseName;
+    if (!code.isEmpty())
+        return;
+    GetDefaultWarehouse(dm_, code, name, text(doc_->headerValue(QStringLiteral("BMBM"))), storageCondition);
+    if (code.isEmpty()) {
+        code = LastWarehouse;
+        name = LastWarehouseName;
+    }
+}
+
+void TFormQC_KCD::warehouseWritten(int row)
+{
+    const RowSet& lines = doc_->lines();
+    const QString code = text(lines.value(row, QStringLiteral("CKBM")));
+    const QString name = text(lines.value(row, QStringLiteral("CKMC")));
+    if (!code.isEmpty())
+        LastWarehouse = code;
+    if (!name.isEmpty())
+        LastWarehouseName = name;
+}
+
+QString TFormQC_KCD::GetLineLocation(int row, const QString& current, int mode)
+{
+    const RowSet& lines = doc_->lines();
+    return GetStockLocation(dm_, text(doc_->headerValue(QStringLiteral("BMBM"))), text(lines.value(row, QStringLiteral("CKBM"))),
+                            text(lines.value(row, QStringLiteral("YPBM"))), text(lines.value(row, QStringLiteral("SCPH"))),
+                            current, mode);
+}
+
+void TFormQC_KCD::completeLine(int row, const RowSet& drug, int d)
+{
+    // The recalculation is off while the entry fills the line.
+    filledLine_ = row;
+    RowSet& lines = doc_->lines();
+    for (const char* column : {"SCPH", "SCRQ", "YXQZ"})
+        lines.setValue(row, QString::fromLatin1(column), QVariant());
+    lines.setValue(row, QStringLiteral("SL"), 1);
+    lines.setValue(row, QStringLiteral("SS"), 1);
+    QString code, name;
+    lineWarehouse(text(drug.value(d, QStringLiteral("CCTJ"))), code, name);
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    warehouseWritten(row);
+    lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, text(drug.value(d, QStringLiteral("HWBH"))), 1));
+    doc_->calcEnabled = true;
+    lines.setValue(row, QStringLiteral("DJ"), drug.value(d, QStringLiteral("JJ")).toDouble());
+    lineFieldChanged(row, QStringLiteral("DJ"));
+}
+
+bool TFormQC_KCD::AddMedicineLine(const QString& code, int mode)
+{
+    if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty() || !requireDepartment())
+        return false;
+    RowSet& lines = doc_->lines();
+    int row = currentLine();
+    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+        row = -1;
+    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
+    if (mode == PickedCode || mode == ScannedCode)
+        lookup = PurchaseEntry::Mode::Exact;
+    else if (mode == TraceCode)
+        lookup = PurchaseEntry::Mode::Trace;
+    const int before = lines.count();
+    filledLine_ = -1;
+    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
+    if (lines.count() != before)
+        linesReset();
+    // A medicine added through the picker's add-new mode was entered by the inner call alone.
+    if (!entered || filledLine_ < 0 || entry_->addedNew)
+        return false;
+    if (filledLine_ != currentLine())
+        setCurrentLine(filledLine_);
+    if (mode == TraceCode) {
+        QVariantMap line{{QStringLiteral("NB"), lines.value(filledLine_, QStringLiteral("NB"))},
+                         {QStringLiteral("UID"), lines.value(filledLine_, QStringLiteral("UID"))},
+                         {QStringLiteral("YPBM"), lines.value(filledLine_, QStringLiteral("YPBM"))},
+                         {QStringLiteral("SCPH"), lines.value(filledLine_, QStringLiteral("SCPH"))},
+                         {QStringLiteral("RKPH"), lines.value(filledLine_, QStringLiteral("RKPH"))}};
+        AddTraceCodeRow(dm_, line, doc_->side(0), doc_->kind().K, doc_->currentId(),
+                        text(doc_->headerValue(QStringLiteral("BMBM"))), code.trimmed(), QStringLiteral("1"));
+        if (text(lines.value(filledLine_, QStringLiteral("UID"))) != text(line.value(QStringLiteral("UID"))))
+            lines.setValue(filledLine_, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
+    }
+    lineUpdated(filledLine_);
+    return true;
+}
+
+void TFormQC_KCD::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || !requireDepartment())
+        return;
+    const int before = doc_->lines().count();
+    entry_->PickMedicines(currentLine());
+    if (doc_->lines().count() != before)
+        linesReset();
+    refreshFooters();
+}
+
+void TFormQC_KCD::PickWarehouseClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    QString code, name;
+    if (!PickWarehouse(code, name, text(doc_->headerValue(QStringLiteral("BMBM")))))
+        return;
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    lineFieldChanged(row, QStringLiteral("CKMC"));
+    lineUpdated(row);
+}
+
+bool TFormQC_KCD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    RowSet& lines = doc_->lines();
+    const QString typed = value.toString().trimmed();
+    if (field == QLatin1String("YPBM")) {
+        // The typed text is never stored as it is: it names the medicine the line is filled with.
+        if (typed.isEmpty())
+            return false;
+        if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
+            MsgBox(this, QStringLiteral("该行已输入有[电子监管码]，不能再修改[药品编码]！"), kHint, mb::Ok);
+            return false;
+        }
+        setCurrentLine(row);
+        if (!IsTraceCodeEntry(typed)) {
+            AddMedicineLine(typed, TypedCode);
+            return false;
+        }
+        const RowSet& codes = doc_->side(0);
+        for (int r = 0; r < codes.count(); ++r)
+            if (text(codes.value(r, QStringLiteral("CODE"))) == typed) {
+                MsgBox(this, QStringLiteral("该电子监管码重复(已扫过)！"), kHint, mb::Ok);
+                return false;
+            }
+        AddMedicineLine(typed, TraceCode);
+        return false;
+    }
+    if (field == QLatin1String("SCPH")) {
+        // Only a batch-costed line keeps a batch; a scanned link gives its code part.
+        if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+            return false;
+        lines.setValue(row, QStringLiteral("SCPH"), ExtractCodeFromUrl(typed));
+        lineUpdated(row);
+        return false;
+    }
+    if (field == QLatin1String("YXQZ"))
+        return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
+    if (field == QLatin1String("CKBM")) {
+        if (typed.isEmpty())
+            return false;
+        if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+            setCurrentLine(row, QStringLiteral("YPBM"));
+            return false;
+        }
+        const QString dept = text(doc_->headerValue(QStringLiteral("BMBM")));
+        RowSet found(dm_.MainConnection);
+        found.Open(QStringLiteral("select BM, MC from BM_CK where BM=:ck and BMBM=:bm and QY_FLAG=:qy"),
+                   {{QStringLiteral("ck"), typed}, {QStringLiteral("bm"), dept}, {QStringLiteral("qy"), QStringLiteral("T")}});
+        QString code, name;
+        if (found.count() > 0) {
+            code = text(found.value(0, QStringLiteral("BM")));
+            name = text(found.value(0, QStringLiteral("MC")));
+        } else if (!PickWarehouse(code, name, dept)) {
+            return false;
+        }
+        lines.setValue(row, QStringLiteral("CKBM"), code);
+        lines.setValue(row, QStringLiteral("CKMC"), name);
+        lineFieldChanged(row, QStringLiteral("CKMC"));
+        lineUpdated(row);
+        return false;
+    }
+    return TGoodsDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormQC_KCD::lineFieldChanged(int row, const QString& field)
+{
+    RowSet& lines = doc_->lines();
+    if (field == QLatin1String("CKMC")) {
+        warehouseWritten(row);
+        if (doc_->calcEnabled)
+            lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 3));
+        return;
+    }
+    if (!doc_->calcEnabled)
+        return;
+    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
+        const ShelfLifeDates dates = SyncShelfLifeDates(
+            field, {db::toDateTime(lines.value(row, QStringLiteral("SCRQ"))).date(),
+                    db::toDateTime(lines.value(row, QStringLiteral("YXQZ"))).date()},
+            lines.value(row, QStringLiteral("YXQX")).toInt());
+        const QString other = field == QLatin1String("SCRQ") ? QStringLiteral("YXQZ") : QStringLiteral("SCRQ");
+        const QDate derived = field == QLatin1String("SCRQ") ? dates.YXQZ : dates.SCRQ;
+        if (derived.isValid() && db::toDateTime(lines.value(row, other)).date() != derived)
+            lines.setValue(row, other, QDateTime(derived, QTime(0, 0)));
+        return;
+    }
+    const bool quantity = field == QLatin1String("SL") || field == QLatin1String("DJ");
+    const bool packages = field == QLatin1String("JS") || field == QLatin1String("SS");
+    if (quantity || packages) {
+        // Packages and pieces follow the quantity (or it follows them), the amount follows both.
+        RowSetLineFields line(lines, row);
+        bool busy = false;
+        SyncPackageQuantity(quantity ? QStringLiteral("SL") : field, line, dm_.Settings.QtyDecimals, busy);
+        const double amount = RoundAmountChecked(this, QStringLiteral("金额"),
+                                                 line.get(QStringLiteral("SL")) * line.get(QStringLiteral("DJ")));
+        if (line.get(QStringLiteral("JE")) != amount)
+            lines.setValue(row, QStringLiteral("JE"), amount);
+    }
+    if (quantity || packages || field == QLatin1String("JE") || field == QLatin1String("JCSL") ||
+        field == QLatin1String("JRSL"))
+        doc_->Totals(this);
 }
 
 QString TFormQC_KCD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }
@@ -150,6 +431,11 @@ bool TFormQC_KCD::RunCommand(int command)
         return true;
     if (focusCommand(command, {{111, cbBM}, {352, Memo_BZ}}))
         return true;
+    if (command == 402 && doc_->isOpen() && !doc_->approved()) {
+        setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
+        PickMedicinesClick();
+        return true;
+    }
     return TGoodsDocumentForm::RunCommand(command);
 }
 

@@ -21,9 +21,27 @@ public:
     TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab = true);
     ~TFormQC_KCD() override;
 
-    // The department box chose a department: its code and name into the header.
+    // Entry modes of AddMedicineLine.
+    enum EntryMode { PickedCode = 1, TypedCode = 2, ScannedText = 3, ScannedCode = 4, TraceCode = 5 };
+    // Looks a medicine up and fills a line (modes 1, 2: the current one; the scanning modes: the
+    // current one when it has no medicine, else an appended one); true when a line was filled.
+    bool AddMedicineLine(const QString& text, int mode);
+    // The medicine column's button (command 402): the picker, the first code on the current line,
+    // a new line for each further one.
+    void PickMedicinesClick();
+    // The warehouse column's button: the header department's warehouses.
+    void PickWarehouseClick();
+    QString GetLineLocation(int row, const QString& current, int mode);
+
+    // The department box chose a department: its code and name into the header, the default
+    // warehouse found, and every line's warehouse and location refilled.
     void cbBMChange();
     bool RunCommand(int command) override;
+
+    QString DefaultWarehouse;
+    QString DefaultWarehouseName;
+    QString LastWarehouse;
+    QString LastWarehouseName;
 
     QComboBox* cbBM;
     QPlainTextEdit* Memo_BZ;
@@ -35,10 +53,22 @@ protected:
     void writeHeader() override;
     void refreshControls() override;
     QString exportTitle() const override;
+    bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
+    void lineFieldChanged(int row, const QString& field) override;
 
 private:
     void showHeader();
+    // The department's default warehouse and the warehouse columns; refill: every line again.
+    void departmentChanged(bool refill);
+    // The line-warehouse rule: the default warehouse, else the one of the storage condition, else
+    // the last one used.
+    void lineWarehouse(const QString& storageCondition, QString& code, QString& name);
+    void warehouseWritten(int row);
+    void completeLine(int row, const RowSet& drug, int drugRow);
+    bool requireDepartment();
     std::unique_ptr<RowSet> departments_;
+    std::unique_ptr<class PurchaseEntry> entry_;
+    int filledLine_ = -1;
 };
 
 }  // namespace purchasing

@@ -31,7 +31,28 @@ protected:
         dm->Settings.PriceDecimals = 2;
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D1', '门店', '*', 0, '自营', 'T'), "
                          "('D2', '二店', '*', 0, '自营', 'T')");
-        db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, YXQX, CB_FLAG) values ('Y2', '阿司匹林', 'T', 0, 'M')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, TM, JP, gtin, QY_FLAG, YXQX, CB_FLAG, JG_FLAG, JJ, MJSL, CCTJ) values "
+                         "('Y1', '阿莫西林', '690001', 'AMXL', '8123456', 'T', 360, 'A', 'T', 2.5, 10, '阴凉'), "
+                         "('Y2', '阿司匹林', '690002', 'ASPL', '', 'T', 0, 'M', 'F', 4, 0, '')");
+        // D1 has two warehouses, D2 one.
+        db::exec(conn(), "insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('K1', '常温库', '常温', 'D1', 'T'), "
+                         "('K2', '阴凉库', '阴凉', 'D1', 'T'), ('K3', '二店库', '', 'D2', 'T')");
+    }
+    // Types into a line cell as the grid does.
+    void type(TFormQC_KCD& w, int row, const char* field, const QString& text)
+    {
+        auto* model = w.grid().view()->model();
+        const int c = w.document().lines().columnIndex(field);
+        model->setData(model->index(row, c), text, Qt::EditRole);
+    }
+    QString line(TFormQC_KCD& w, int row, const QStringList& fields)
+    {
+        QStringList out;
+        for (const QString& f : fields) {
+            const QVariant v = w.document().lines().value(row, f);
+            out << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+        }
+        return out.join('/');
     }
     void open(TFormQC_KCD& w, const QString& id)
     {
@@ -144,6 +165,111 @@ TEST_P(OpeningStockFormTest, LoadingClosingAndTheOpener)
     QCoreApplication::sendEvent(w.grid().view(), &insert);
     EXPECT_EQ(w.document().lines().count(), 1);
     w.Memo_BZ->setPlainText("");
+}
+
+// The entry modes against the current line: typed and picked codes fill it (a medicine there is
+// replaced), the scanning modes fill it only while it has no medicine and append otherwise. A
+// filled line takes the medicine, one unit at the purchase price, the warehouse by the rule.
+TEST_P(OpeningStockFormTest, EntryModesAndTheLineTheyFill)
+{
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "E1");
+    const QStringList fields{"YPBM", "YPMC", "CB", "JG", "YXQX", "SL", "SS", "DJ", "JE", "CKBM", "CKMC"};
+    type(w, 0, "YPBM", "amxl");
+    EXPECT_EQ(line(w, 0, fields), "Y1/阿莫西林/A/T/360/1/1/2.5/2.5/K2/阴凉库") << "the warehouse of its storage condition";
+    EXPECT_EQ(w.document().headerValue("ZSL").toDouble(), 1);
+    type(w, 0, "YPBM", "Y2");
+    EXPECT_EQ(w.document().lines().count(), 1) << "a typed code replaces the line's medicine";
+    EXPECT_EQ(line(w, 0, fields), "Y2/阿司匹林/M/F/0/1/1/4/4/K2/阴凉库") << "no condition: the last warehouse used";
+
+    EXPECT_TRUE(w.AddMedicineLine("690001", TFormQC_KCD::ScannedText));
+    ASSERT_EQ(w.document().lines().count(), 2) << "a scan beside a filled line appends";
+    EXPECT_EQ(line(w, 1, {"YPBM", "NB"}), "Y1/2");
+    EXPECT_EQ(w.currentLine(), 1);
+    w.navInsertClick();
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_TRUE(w.AddMedicineLine("Y2", TFormQC_KCD::ScannedCode));
+    EXPECT_EQ(w.document().lines().count(), 3) << "an empty current line takes the scan";
+    EXPECT_EQ(line(w, 2, {"YPBM"}), "Y2");
+
+    // A code of no medicine: the question, No, nothing stored.
+    prompter.clear();
+    prompter.answerNo();
+    type(w, 2, "YPBM", "nothing");
+    EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的药品,您打算现在添加吗?"});
+    EXPECT_EQ(line(w, 2, {"YPBM"}), "Y2");
+
+    // Without a department nothing is entered.
+    w.document().setHeaderValue("BMBM", "");
+    prompter.clear();
+    EXPECT_FALSE(w.AddMedicineLine("Y1", TFormQC_KCD::PickedCode));
+    EXPECT_EQ(prompter.count(), 1);
+}
+
+// Batch text stays only on a batch-costed line (a scanned link gives its code part), an expiry
+// only with a shelf life; the quantity splits into packages and the amount follows; a trace code
+// typed into the code cell fills a line and is booked once.
+TEST_P(OpeningStockFormTest, BatchDatesQuantitiesAndTraceCodes)
+{
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "B1");
+    type(w, 0, "YPBM", "Y2");
+    type(w, 0, "SCPH", "B1");
+    EXPECT_EQ(line(w, 0, {"SCPH"}), "") << "no batch on a moving-average line";
+    type(w, 0, "YXQZ", "2026-01-01");
+    EXPECT_EQ(line(w, 0, {"YXQZ"}), "") << "no expiry without shelf life";
+
+    w.navInsertClick();
+    type(w, 1, "YPBM", "Y1");
+    type(w, 1, "SCPH", "https://m.example.cn/q?c=1&ph=B123");
+    EXPECT_EQ(line(w, 1, {"SCPH"}), "B123");
+    type(w, 1, "SL", "25");
+    EXPECT_EQ(line(w, 1, {"SL", "JS", "SS", "JE"}), "25/2/5/62.5");
+    type(w, 1, "JS", "3");
+    EXPECT_EQ(line(w, 1, {"SL", "JS", "SS", "JE"}), "30/3/0/75");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 79);
+    type(w, 1, "SCRQ", "2024-01-01");
+    EXPECT_EQ(db::toDateTime(w.document().lines().value(1, "YXQZ")).date(), QDate(2024, 12, 26)) << "360 days on";
+
+    const QString code = "81234561234567890123";
+    w.navInsertClick();
+    type(w, 2, "YPBM", code);
+    EXPECT_EQ(line(w, 2, {"YPBM"}), "Y1");
+    ASSERT_EQ(w.document().side(0).count(), 1);
+    EXPECT_EQ(w.document().side(0).value(0, "CODE").toString(), code);
+    EXPECT_FALSE(line(w, 2, {"UID"}).isEmpty());
+    prompter.clear();
+    w.navInsertClick();
+    type(w, 3, "YPBM", code);
+    EXPECT_EQ(prompter.texts(), QStringList{"该电子监管码重复(已扫过)！"});
+    EXPECT_EQ(w.document().side(0).count(), 1);
+    prompter.clear();
+    type(w, 2, "YPBM", "Y2");
+    EXPECT_EQ(prompter.texts(), QStringList{"该行已输入有[电子监管码]，不能再修改[药品编码]！"});
+}
+
+// A department of one warehouse hides the warehouse columns and gives every line that warehouse;
+// the change of department refills the lines.
+TEST_P(OpeningStockFormTest, DepartmentWarehouseRule)
+{
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "W1");
+    const int warehouse = w.grid().columnOf("CKBM");
+    ASSERT_GE(warehouse, 0);
+    type(w, 0, "YPBM", "Y1");
+    EXPECT_EQ(line(w, 0, {"CKBM"}), "K2");
+    w.cbBM->setCurrentIndex(w.cbBM->findData("D2"));
+    w.cbBMChange();
+    EXPECT_EQ(line(w, 0, {"CKBM", "CKMC"}), "K3/二店库");
+    EXPECT_FALSE(w.grid().columns()[warehouse].visible);
+    w.navInsertClick();
+    type(w, 1, "YPBM", "Y2");
+    EXPECT_EQ(line(w, 1, {"CKBM"}), "K3");
+    w.cbBM->setCurrentIndex(w.cbBM->findData("D1"));
+    w.cbBMChange();
+    EXPECT_TRUE(w.grid().columns()[warehouse].visible);
+    EXPECT_EQ(line(w, 0, {"CKBM"}), "K2") << "by storage condition";
+    EXPECT_EQ(line(w, 1, {"CKBM"}), "") << "none fits and the last one was forgotten";
 }
 
 INSTANTIATE_BOTH_KINDS(OpeningStockFormTest);
