@@ -81,11 +81,7 @@ DocKind OpeningStockKind()
 OpeningStockRules MakeOpeningStockRules(const SystemSettings& s)
 {
     OpeningStockRules r;
-    r.traceCodesRequired = s.JG_NEED;
-    r.priceDecimals = s.PriceDecimals;
-    r.allowNegative = s.ALLOW_FKC;
-    r.automaticReceiptBatches = s.RKPH_Auto;
-    r.insuranceVendor = s.InsuranceVendor;
+    static_cast<PostingSettings&>(r) = PostingSettingsOf(s);
     return r;
 }
 

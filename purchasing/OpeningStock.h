@@ -10,6 +10,8 @@
 // upload runs before the save's transaction, never inside.
 #pragma once
 
+#include "StockPosting.h"
+
 #include "docs/GoodsDocument.h"
 
 #include <functional>
@@ -23,12 +25,7 @@ namespace purchasing {
 DocKind OpeningStockKind();
 
 // What the opening stock's rules take of the login.
-struct OpeningStockRules {
-    bool traceCodesRequired = false;       // GG_XTBL JG_NEED
-    int priceDecimals = 0;                 // of CBJJ
-    bool allowNegative = false;            // ALLOW_FKC
-    bool automaticReceiptBatches = false;  // [Public] RKPH_Auto
-    QString insuranceVendor;               // [YB] InterfaceType
+struct OpeningStockRules : PostingSettings {
     std::function<InsuranceModule*()> insurance;  // the started module; null: none
 };
 

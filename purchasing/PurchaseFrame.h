@@ -54,12 +54,6 @@ protected:
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     // The header into the controls.
     void showHeader();
-    // A change of SCRQ or YXQZ while the guard is on: the other date from the shelf life when it
-    // is empty (SyncShelfLifeDates).
-    void syncShelfLifeDates(int row, const QString& field);
-    // The trace platform's batch of a code (GetTraceBatchInfo) into the line's SCPH, SCRQ and
-    // YXQZ; false when it did not answer (the line is unchanged).
-    bool takeTraceBatch(int row, const QString& code);
     // The codes a medicine picker returned: each entered by 'enter' (true when it filled the
     // current line), a new line inserted after the current one before each further code.
     void enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter);

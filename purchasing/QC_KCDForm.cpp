@@ -46,8 +46,12 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
         d.setHeaderValue(QStringLiteral("ZY"), QString());
         d.setHeaderValue(QStringLiteral("BZ"), QString());
     };
-    // The opening stock is not printed.
+    // The opening stock is not printed; it is imported.
     tbPrint->setVisible(false);
+    tbImport = new QAction(QStringLiteral("导入[&I]"), toolbar);
+    tbImport->setObjectName(QStringLiteral("tbImport"));
+    toolbar->insertAction(tbExit, tbImport);
+    connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
 
     setDefaultColumns({
         {"NB", "序号", true, false},
@@ -102,11 +106,7 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
     connect(cbBM, &QComboBox::activated, this, [this] { cbBMChange(); });
 
     LoadDepartmentLookup(dm, *departments_, true, true, QString());
-    for (int r = 0; r < departments_->count(); ++r)
-        cbBM->addItem(text(departments_->value(r, QStringLiteral("BM"))) + QLatin1Char(' ') +
-                          text(departments_->value(r, QStringLiteral("MZ"))),
-                      text(departments_->value(r, QStringLiteral("BM"))));
-    cbBM->setCurrentIndex(-1);
+    FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
     start();
 }
 
@@ -301,6 +301,72 @@ void TFormQC_KCD::PickMedicinesClick()
     refreshFooters();
 }
 
+void TFormQC_KCD::tbImportClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || !requireDepartment())
+        return;
+    RowSet& lines = doc_->lines();
+    const int before = lines.count();
+    doc_->calcEnabled = false;
+    ImportSheetRows(this, *grid_, doc_->kind().K);
+    if (lines.count() != before) {
+        for (int r = before; r < lines.count(); ++r)
+            doc_->AdoptLine(r);
+        for (int r = 0; r < lines.count(); ++r)
+            completeImportedLine(r);
+    }
+    doc_->calcEnabled = true;
+    if (lines.count() != before) {
+        doc_->Totals(this);
+        linesReset();
+    }
+}
+
+void TFormQC_KCD::completeImportedLine(int row)
+{
+    RowSet& lines = doc_->lines();
+    const QString code = text(lines.value(row, QStringLiteral("YPBM")));
+    const QString barcode = text(lines.value(row, QStringLiteral("YPTM")));
+    if (code.isEmpty() && barcode.isEmpty())
+        return;
+    // An imported medicine is taken whether enabled or not: the sheet is the shop's own stock.
+    RowSet drug(dm_.MainConnection);
+    if (!code.isEmpty())
+        drug.Open(QStringLiteral("select * from BM_YP where BM=:v"), {{QStringLiteral("v"), code}});
+    else
+        drug.Open(QStringLiteral("select * from BM_YP where TM=:v"), {{QStringLiteral("v"), barcode}});
+    const bool found = drug.count() > 0;
+    if (found) {
+        const std::pair<const char*, const char*> copies[] = {
+            {"YPBM", "BM"},     {"YPTM", "TM"},     {"YPMC", "MC"},     {"YPGG", "GG"}, {"JXMC", "JXMC"},
+            {"CDMC", "CDMC"},   {"SCCJ", "SCCJ"},   {"PZWH", "PZWH"},   {"YXQX", "YXQX"}, {"JLDW", "JLDW"},
+            {"MJSL", "MJSL"},   {"CB", "CB_FLAG"},  {"JG", "JG_FLAG"}};
+        for (const auto& [to, from] : copies) {
+            const QString field = QString::fromLatin1(to);
+            const QVariant current = lines.value(row, field);
+            if (current.isNull() || current.toString().trimmed().isEmpty())
+                lines.setValue(row, field, drug.value(0, QString::fromLatin1(from)));
+        }
+    }
+    if (text(lines.value(row, QStringLiteral("CKBM"))).isEmpty()) {
+        QString warehouse, name;
+        lineWarehouse(found ? text(drug.value(0, QStringLiteral("CCTJ"))) : QString(), warehouse, name);
+        lines.setValue(row, QStringLiteral("CKBM"), warehouse);
+        lines.setValue(row, QStringLiteral("CKMC"), name);
+        warehouseWritten(row);
+    }
+    if (text(lines.value(row, QStringLiteral("HWBH"))).isEmpty())
+        lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 1));
+    RowSetLineFields line(lines, row);
+    const double sl = line.get(QStringLiteral("SL"));
+    const double pieces = line.get(QStringLiteral("JS")) + line.get(QStringLiteral("SS"));
+    bool busy = false;
+    if (sl > 0 && pieces == 0)
+        SyncPackageQuantity(QStringLiteral("SL"), line, dm_.Settings.QtyDecimals, busy);
+    else if (sl == 0 && pieces > 0)
+        SyncPackageQuantity(QStringLiteral("SS"), line, dm_.Settings.QtyDecimals, busy);
+}
+
 void TFormQC_KCD::PickWarehouseClick()
 {
     const int row = currentLine();
@@ -343,7 +409,8 @@ bool TFormQC_KCD::lineTextEntered(int row, const QString& field, const QVariant&
                 MsgBox(this, QStringLiteral("该电子监管码重复(已扫过)！"), kHint, mb::Ok);
                 return false;
             }
-        AddMedicineLine(typed, TraceCode);
+        if (AddMedicineLine(typed, TraceCode))
+            takeTraceBatch(filledLine_, typed);
         return false;
     }
     if (field == QLatin1String("SCPH")) {
@@ -395,14 +462,7 @@ void TFormQC_KCD::lineFieldChanged(int row, const QString& field)
     if (!doc_->calcEnabled)
         return;
     if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
-        const ShelfLifeDates dates = SyncShelfLifeDates(
-            field, {db::toDateTime(lines.value(row, QStringLiteral("SCRQ"))).date(),
-                    db::toDateTime(lines.value(row, QStringLiteral("YXQZ"))).date()},
-            lines.value(row, QStringLiteral("YXQX")).toInt());
-        const QString other = field == QLatin1String("SCRQ") ? QStringLiteral("YXQZ") : QStringLiteral("SCRQ");
-        const QDate derived = field == QLatin1String("SCRQ") ? dates.YXQZ : dates.SCRQ;
-        if (derived.isValid() && db::toDateTime(lines.value(row, other)).date() != derived)
-            lines.setValue(row, other, QDateTime(derived, QTime(0, 0)));
+        syncShelfLifeDates(row, field);
         return;
     }
     const bool quantity = field == QLatin1String("SL") || field == QLatin1String("DJ");

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -29,6 +30,10 @@ public:
     // The medicine column's button (command 402): the picker, the first code on the current line,
     // a new line for each further one.
     void PickMedicinesClick();
+    // 导入: the Excel import dialog (key "QCKCD") appends lines; each line with a code or barcode
+    // is completed from the medicine, its warehouse and location, packages or quantity. The amounts
+    // stay as imported.
+    void tbImportClick();
     // The warehouse column's button: the header department's warehouses.
     void PickWarehouseClick();
     QString GetLineLocation(int row, const QString& current, int mode);
@@ -43,6 +48,7 @@ public:
     QString LastWarehouse;
     QString LastWarehouseName;
 
+    QAction* tbImport;
     QComboBox* cbBM;
     QPlainTextEdit* Memo_BZ;
     QLabel* stZDR;  // 制单人
@@ -66,6 +72,7 @@ private:
     void warehouseWritten(int row);
     void completeLine(int row, const RowSet& drug, int drugRow);
     bool requireDepartment();
+    void completeImportedLine(int row);
     std::unique_ptr<RowSet> departments_;
     std::unique_ptr<class PurchaseEntry> entry_;
     int filledLine_ = -1;

@@ -128,12 +128,8 @@ void afterCommit(const StockInRules& rules, GoodsDocument& doc, bool approve)
 StockInRules MakeStockInRules(const SystemSettings& s)
 {
     StockInRules r;
-    r.traceCodesRequired = s.JG_NEED;
-    r.priceDecimals = s.PriceDecimals;
-    r.allowNegative = s.ALLOW_FKC;
-    r.automaticReceiptBatches = s.RKPH_Auto;
+    static_cast<PostingSettings&>(r) = PostingSettingsOf(s);
     r.purchasePriceField = s.JJ_GZFS;
-    r.insuranceVendor = s.InsuranceVendor;
     return r;
 }
 

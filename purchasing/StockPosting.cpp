@@ -371,6 +371,17 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
 
+PostingSettings PostingSettingsOf(const SystemSettings& s)
+{
+    PostingSettings p;
+    p.traceCodesRequired = s.JG_NEED;
+    p.priceDecimals = s.PriceDecimals;
+    p.allowNegative = s.ALLOW_FKC;
+    p.automaticReceiptBatches = s.RKPH_Auto;
+    p.insuranceVendor = s.InsuranceVendor;
+    return p;
+}
+
 void LockMedicines(db::Connection& c, const std::set<QString>& codes)
 {
     const db::Dialect& d = c.dialect();

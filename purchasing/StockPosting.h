@@ -108,6 +108,16 @@ struct StockPostingContext {
 };
 StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings);
 
+// The settings a posting document's rules take of the login.
+struct PostingSettings {
+    bool traceCodesRequired = false;       // GG_XTBL JG_NEED
+    int priceDecimals = 0;                 // of CBJJ
+    bool allowNegative = false;            // ALLOW_FKC
+    bool automaticReceiptBatches = false;  // [Public] RKPH_Auto
+    QString insuranceVendor;               // [YB] InterfaceType
+};
+PostingSettings PostingSettingsOf(const SystemSettings& settings);
+
 // The document being posted.
 struct StockDocument {
     QString kind;    // its kind code, for the receipt-batch rule ("RKD")

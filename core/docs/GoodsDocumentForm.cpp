@@ -2,9 +2,11 @@
 
 #include "app/DMForm.h"
 #include "app/Rights.h"
+#include "base/DateTimeUtils.h"
 #include "docs/AdjacentBills.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
+#include "net/ApiService.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/ExcelExport.h"
@@ -202,6 +204,40 @@ bool TGoodsDocumentForm::focusCommand(int command, std::initializer_list<std::pa
             return true;
         }
     return false;
+}
+
+void TGoodsDocumentForm::syncShelfLifeDates(int row, const QString& field)
+{
+    if (!doc_->calcEnabled)
+        return;
+    RowSet& lines = doc_->lines();
+    const ShelfLifeDates dates = SyncShelfLifeDates(
+        field, {lines.value(row, QStringLiteral("SCRQ")).toDate(), lines.value(row, QStringLiteral("YXQZ")).toDate()},
+        lines.value(row, QStringLiteral("YXQX")).toInt());
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    if (dates.SCRQ != lines.value(row, QStringLiteral("SCRQ")).toDate())
+        lines.setValue(row, QStringLiteral("SCRQ"), dates.SCRQ.isValid() ? QVariant(QDateTime(dates.SCRQ, QTime())) : QVariant());
+    if (dates.YXQZ != lines.value(row, QStringLiteral("YXQZ")).toDate())
+        lines.setValue(row, QStringLiteral("YXQZ"), dates.YXQZ.isValid() ? QVariant(QDateTime(dates.YXQZ, QTime())) : QVariant());
+    doc_->calcEnabled = calc;
+}
+
+bool TGoodsDocumentForm::takeTraceBatch(int row, const QString& code)
+{
+    QString batch, made, expires;
+    if (row < 0 || row >= doc_->lines().count() || !GetTraceBatchInfo(this, code, batch, made, expires))
+        return false;
+    RowSet& lines = doc_->lines();
+    const auto madeOn = DateTimeUtils::ParseDateTimeText(made);
+    const auto expiresOn = DateTimeUtils::ParseDateTimeText(expires);
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    lines.setValue(row, QStringLiteral("SCPH"), batch);
+    lines.setValue(row, QStringLiteral("SCRQ"), madeOn ? QVariant(*madeOn) : QVariant());
+    lines.setValue(row, QStringLiteral("YXQZ"), expiresOn ? QVariant(*expiresOn) : QVariant());
+    doc_->calcEnabled = calc;
+    return true;
 }
 
 void TGoodsDocumentForm::numberChanged()

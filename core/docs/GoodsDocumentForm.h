@@ -109,6 +109,12 @@ protected:
     // A kind's focus commands (while the document is open and not approved): the control of the
     // command gets the focus; true when the command was one of them.
     bool focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls);
+    // A change of SCRQ or YXQZ while the guard is on: the other date from the shelf life when it
+    // is empty (SyncShelfLifeDates).
+    void syncShelfLifeDates(int row, const QString& field);
+    // The trace platform's batch of a code (GetTraceBatchInfo) into the line's SCPH, SCRQ and
+    // YXQZ; false when it did not answer (the line is unchanged).
+    bool takeTraceBatch(int row, const QString& code);
     // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
     void start();
     QGridLayout* header() { return headerLayout_; }

@@ -1,6 +1,8 @@
 #include "QC_KCDForm.h"
 
 #include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "db/RowSet.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
@@ -270,6 +272,56 @@ TEST_P(OpeningStockFormTest, DepartmentWarehouseRule)
     EXPECT_TRUE(w.grid().columns()[warehouse].visible);
     EXPECT_EQ(line(w, 0, {"CKBM"}), "K2") << "by storage condition";
     EXPECT_EQ(line(w, 1, {"CKBM"}), "") << "none fits and the last one was forgotten";
+}
+
+// The import: a sheet of no rows leaves the window as it was, the recalculation on; imported rows
+// get their keys and are completed from the medicine (by code, else by barcode), the warehouse
+// rule and the packages, while their amount stays as imported.
+TEST_P(OpeningStockFormTest, ImportCompletesTheAppendedLines)
+{
+    testkit::PickerScript dialog("TFormImportData");
+    QList<QVariantMap> sheet;
+    dialog.act = [&sheet](Pickers::Request& r) {
+        auto* grid = qobject_cast<DataGrid*>(r.args.value("Grid").value<QObject*>());
+        ASSERT_NE(grid, nullptr);
+        RowSet& rows = grid->model()->rowSet();
+        for (const QVariantMap& values : sheet) {
+            const int row = rows.Append();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                rows.setValue(row, it.key(), it.value());
+        }
+        grid->model()->refresh();
+    };
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "I1");
+    type(w, 0, "YPBM", "Y2");
+    const QString before = line(w, 0, {"YPBM", "SL", "DJ", "JE"});
+    w.tbImportClick();
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_EQ(dialog.args.value("Key").toString(), "QCKCD");
+    EXPECT_EQ(w.document().lines().count(), 1);
+    EXPECT_EQ(line(w, 0, {"YPBM", "SL", "DJ", "JE"}), before);
+    type(w, 0, "SL", "3");
+    EXPECT_EQ(line(w, 0, {"JE"}), "12") << "the recalculation is on again";
+
+    sheet = {{{"YPTM", "690001"}, {"SL", 25}, {"JE", 60}},
+             {{"YPBM", "Y2"}, {"YPMC", "表里的名称"}, {"JS", 0}, {"SS", 4}, {"CKBM", "K1"}, {"CKMC", "常温库"}}};
+    w.tbImportClick();
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_EQ(line(w, 1, {"YPBM", "YPMC", "CB", "JG", "MJSL", "CKBM", "SL", "JS", "SS", "JE"}),
+              "Y1/阿莫西林/A/T/10/K2/25/2/5/60");
+    EXPECT_EQ(line(w, 2, {"YPBM", "YPMC", "CKBM", "SL", "SS"}), "Y2/表里的名称/K1/4/4");
+    EXPECT_EQ(line(w, 2, {"ID", "NB"}), "I1/3");
+    EXPECT_NE(line(w, 1, {"XH"}), line(w, 2, {"XH"}));
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 72);
+    EXPECT_TRUE(w.document().calcEnabled);
+
+    // Without a department nothing is imported.
+    w.document().setHeaderValue("BMBM", "");
+    prompter.clear();
+    w.tbImportClick();
+    EXPECT_EQ(dialog.runs, 2);
+    EXPECT_EQ(prompter.count(), 1);
 }
 
 INSTANTIATE_BOTH_KINDS(OpeningStockFormTest);
