@@ -123,16 +123,7 @@ void PostOpeningStock(db::Connection& c, const OpeningStockRules& rules, const Q
     std::set<QString> medicines;
     for (int r = 0; r < lines.count(); ++r) {
         auto line = [&](const QString& column) { return lines.value(r, column); };
-        StockLine s;
-        s.BMBM = dept;
-        s.CKBM = text(line(QStringLiteral("CKBM")));
-        s.CKMC = text(line(QStringLiteral("CKMC")));
-        s.YPBM = text(line(QStringLiteral("YPBM")));
-        s.SCPH = text(line(QStringLiteral("SCPH")));
-        s.RKPH = text(line(QStringLiteral("RKPH")));
-        s.CB = text(line(QStringLiteral("CB")));
-        s.quantity = line(QStringLiteral("SL")).toDouble();
-        s.value = line(QStringLiteral("JE")).toDouble();
+        StockLine s = StoredStockLine(line, dept);
         s.lentOut = line(QStringLiteral("JCSL")).toDouble();
         s.borrowedIn = line(QStringLiteral("JRSL")).toDouble();
         for (const db::Name column : {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH")})
@@ -164,22 +155,10 @@ void PostOpeningStock(db::Connection& c, const OpeningStockRules& rules, const Q
         if (s.CB == QLatin1String("N"))
             continue;
         const StockPostResult posted = PostStockLine(stock, policy, doc, s);
-        if (posted.RKPH != s.RKPH) {
-            // The derived batch stays on the line: unapproval reaches the same row whatever the
-            // workstation's own setting says by then.
-            db::Query q(c, QStringLiteral("update QCKCD_MX set RKPH=:rkph where ID=:id and NB=:nb"));
-            q.bind(QStringLiteral("rkph"), posted.RKPH)
-                .bind(QStringLiteral("id"), id)
-                .bind(QStringLiteral("nb"), lines.value(i, QStringLiteral("NB")).toInt())
-                .exec();
-        }
+        KeepReceiptBatch(c, db::Name("QCKCD_MX"), id, lines.value(i, QStringLiteral("NB")).toInt(), s, posted);
     }
 
-    db::Query codes(c, QStringLiteral("update JG_JGDTB set SH=:sh where DJLX=:k and DJID=:id"));
-    codes.bind(QStringLiteral("sh"), approve ? QStringLiteral("T") : QStringLiteral("F"))
-        .bind(QStringLiteral("k"), kKind)
-        .bind(QStringLiteral("id"), id)
-        .exec();
+    SetTraceCodesState(c, kKind, id, approve);
 }
 
 }  // namespace purchasing

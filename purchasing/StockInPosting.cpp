@@ -189,16 +189,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
     QList<StockLine> stockLines;
     for (int r = 0; r < lines.count(); ++r) {
         auto line = [&](const QString& column) { return lines.value(r, column); };
-        StockLine s;
-        s.BMBM = dept;
-        s.CKBM = text(line(QStringLiteral("CKBM")));
-        s.CKMC = text(line(QStringLiteral("CKMC")));
-        s.YPBM = text(line(QStringLiteral("YPBM")));
-        s.SCPH = text(line(QStringLiteral("SCPH")));
-        s.RKPH = text(line(QStringLiteral("RKPH")));
-        s.CB = text(line(QStringLiteral("CB")));
-        s.quantity = line(QStringLiteral("SL")).toDouble();
-        s.value = line(QStringLiteral("JE")).toDouble();
+        StockLine s = StoredStockLine(line, dept);
         // Unapproval leaves the row's supplier, receipt and maintenance dates as they are.
         if (approve) {
             s.columns << qMakePair(db::Name("DWBM"), header.value(QStringLiteral("DWBM")))
@@ -246,12 +237,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
             continue;
         const StockPostResult posted = PostStockLine(stock, policy, doc, s);
         const int nb = lines.value(i, QStringLiteral("NB")).toInt();
-        if (posted.RKPH != s.RKPH) {
-            // The derived batch stays on the line: unapproval and the documents copied from this
-            // one reach the same row whatever their workstation's own setting.
-            db::Query q(c, QStringLiteral("update RKD_MX set RKPH=:rkph where ID=:id and NB=:nb"));
-            q.bind(QStringLiteral("rkph"), posted.RKPH).bind(QStringLiteral("id"), id).bind(QStringLiteral("nb"), nb).exec();
-        }
+        KeepReceiptBatch(c, db::Name("RKD_MX"), id, nb, s, posted);
         for (const OrderLine& o : orderLines) {
             if (o.YPBM.compare(s.YPBM, Qt::CaseInsensitive) != 0)
                 continue;
@@ -264,11 +250,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
         }
     }
 
-    db::Query codes(c, QStringLiteral("update JG_JGDTB set SH=:sh where DJLX=:k and DJID=:id"));
-    codes.bind(QStringLiteral("sh"), approve ? QStringLiteral("T") : QStringLiteral("F"))
-        .bind(QStringLiteral("k"), kKind)
-        .bind(QStringLiteral("id"), id)
-        .exec();
+    SetTraceCodesState(c, kKind, id, approve);
 
     const double open = header.value(QStringLiteral("WJS")).toDouble();
     const QString supplier = text(header.value(QStringLiteral("DWBM")));
