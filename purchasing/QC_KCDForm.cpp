@@ -78,7 +78,7 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
         {"CKBM", "仓库编码", false, true},
         {"CKMC", "仓库名称", false, false},
         {"HWBH", "货位编号", true, true},
-    }, {QStringLiteral("CKBM")});
+    }, {QStringLiteral("CKBM"), QStringLiteral("SL")});
     sumColumns = {QStringLiteral("SL"), QStringLiteral("JE"),   QStringLiteral("JS"),
                   QStringLiteral("SS"), QStringLiteral("JCSL"), QStringLiteral("JRSL")};
     connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
@@ -86,6 +86,8 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
             PickMedicinesClick();
         else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
             PickWarehouseClick();
+        else if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
+            TraceCodesClick();
     });
     grid_->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
 
@@ -367,6 +369,21 @@ void TFormQC_KCD::completeImportedLine(int row)
         SyncPackageQuantity(QStringLiteral("SS"), line, dm_.Settings.QtyDecimals, busy);
 }
 
+void TFormQC_KCD::TraceCodesClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (text(lines.value(row, QStringLiteral("JG"))) != QLatin1String("T"))
+        return;
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    enterLineTraceCodes(row, doc_->side(0), QStringLiteral("PurchaseWareHouseIn"));
+}
+
 void TFormQC_KCD::PickWarehouseClick()
 {
     const int row = currentLine();
@@ -491,6 +508,11 @@ bool TFormQC_KCD::RunCommand(int command)
         return true;
     if (focusCommand(command, {{111, cbBM}, {352, Memo_BZ}}))
         return true;
+    if (command == 405 && doc_->isOpen() && !doc_->approved()) {
+        setCurrentLine(std::max(0, currentLine()), QStringLiteral("SL"));
+        TraceCodesClick();
+        return true;
+    }
     if (command == 402 && doc_->isOpen() && !doc_->approved()) {
         setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
         PickMedicinesClick();

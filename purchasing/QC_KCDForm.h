@@ -34,6 +34,9 @@ public:
     // is completed from the medicine, its warehouse and location, packages or quantity. The amounts
     // stay as imported.
     void tbImportClick();
+    // The quantity column's button (command 405): the current line's trace codes in the
+    // trace-code window ("PurchaseWareHouseIn"; only viewed once approved).
+    void TraceCodesClick();
     // The warehouse column's button: the header department's warehouses.
     void PickWarehouseClick();
     QString GetLineLocation(int row, const QString& current, int mode);

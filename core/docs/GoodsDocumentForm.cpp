@@ -240,6 +240,49 @@ bool TGoodsDocumentForm::takeTraceBatch(int row, const QString& code)
     return true;
 }
 
+QVariantMap TGoodsDocumentForm::lineRecord(int row) const
+{
+    QVariantMap m;
+    const RowSet& lines = doc_->lines();
+    for (int c = 0; c < lines.columns().size(); ++c)
+        m.insert(lines.columns()[c].name.toUpper(), lines.value(row, c));
+    return m;
+}
+
+void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QString& business)
+{
+    RowSet& lines = doc_->lines();
+    QStringList used;
+    for (int r = 0; r < lines.count(); ++r) {
+        const QString uid = lines.value(r, QStringLiteral("UID")).toString().trimmed();
+        if (r != row && !uid.isEmpty())
+            used << uid;
+    }
+    const QVariantMap before = lineRecord(row);
+    QVariantMap line = before;
+    EnterTraceCodes(this, doc_->headerRecord(), line, codes, doc_->kind().K, business, used);
+    // Every close of the window writes the line (the codes it booked stay booked).
+    const auto shown = [](const QVariant& v) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    bool quantity = false;
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    for (auto it = line.cbegin(); it != line.cend(); ++it) {
+        const QString value = shown(it.value());
+        if (value == shown(before.value(it.key())) || lines.columnIndex(it.key()) < 0)
+            continue;
+        lines.setValue(row, it.key(), value.isEmpty() ? QVariant() : it.value());
+        quantity = quantity || it.key() == doc_->kind().quantityName;
+    }
+    doc_->calcEnabled = calc;
+    if (quantity)
+        lineFieldChanged(row, doc_->kind().quantityName);
+    lineUpdated(row);
+}
+
 void TGoodsDocumentForm::numberChanged()
 {
     doc_->Close();

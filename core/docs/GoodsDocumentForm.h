@@ -115,6 +115,12 @@ protected:
     // The trace platform's batch of a code (GetTraceBatchInfo) into the line's SCPH, SCRQ and
     // YXQZ; false when it did not answer (the line is unchanged).
     bool takeTraceBatch(int row, const QString& code);
+    // The line's trace codes in the trace-code window (EnterTraceCodes) over the side set 'codes'
+    // of the document, for the business named; what the window wrote into the line comes back
+    // (dates by day, an empty text as null), a changed quantity with the line's recalculation.
+    void enterLineTraceCodes(int row, RowSet& codes, const QString& business);
+    // The line as a record by upper-case column name.
+    QVariantMap lineRecord(int row) const;
     // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
     void start();
     QGridLayout* header() { return headerLayout_; }

@@ -4,6 +4,7 @@
 #include "FakePickers.h"
 #include "db/RowSet.h"
 #include "db/Db.h"
+#include "docs/DocumentHelpers.h"
 #include "ui/DataGrid.h"
 
 #include <QCloseEvent>
@@ -272,6 +273,35 @@ TEST_P(OpeningStockFormTest, DepartmentWarehouseRule)
     EXPECT_TRUE(w.grid().columns()[warehouse].visible);
     EXPECT_EQ(line(w, 0, {"CKBM"}), "K2") << "by storage condition";
     EXPECT_EQ(line(w, 1, {"CKBM"}), "") << "none fits and the last one was forgotten";
+}
+
+// Command 405 opens the trace-code window on a trace-managed line with a medicine; what it booked
+// and wrote into the line comes back, the quantity with packages and amount.
+TEST_P(OpeningStockFormTest, TraceCodesOfALineThroughTheTraceWindow)
+{
+    testkit::PickerScript traces("TFormInputJGBM1");
+    traces.act = [&](Pickers::Request& r) {
+        ASSERT_TRUE(r.record && r.rows);
+        QVariantMap& line = *r.record;
+        for (const char* code : {"81234560000000000001", "81234560000000000002"})
+            AddTraceCodeRow(*dm, line, *r.rows, "QCKCD", r.args.value("Header").toMap().value("ID").toString(), "D1", code,
+                            "1");
+        line["SL"] = 2;
+        line["SCPH"] = "B7";
+    };
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "T1");
+    type(w, 0, "YPBM", "Y2");
+    EXPECT_TRUE(w.RunCommand(405));
+    EXPECT_EQ(traces.runs, 0) << "Y2 is not trace-managed";
+    type(w, 0, "YPBM", "Y1");
+    EXPECT_TRUE(w.RunCommand(405));
+    ASSERT_EQ(traces.runs, 1);
+    EXPECT_EQ(traces.args.value("DocKind").toString(), "QCKCD");
+    EXPECT_EQ(traces.args.value("Business").toString(), "PurchaseWareHouseIn");
+    EXPECT_EQ(w.document().side(0).count(), 2);
+    EXPECT_EQ(line(w, 0, {"SL", "SS", "JE", "SCPH"}), "2/2/5/B7");
+    EXPECT_FALSE(line(w, 0, {"UID"}).isEmpty());
 }
 
 // The import: a sheet of no rows leaves the window as it was, the recalculation on; imported rows
