@@ -6,6 +6,7 @@
 #include "app/DMForm.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
+#include "docs/ScanEntry.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace purchasing {
@@ -103,8 +105,12 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
     stSHR->setObjectName(QStringLiteral("stSHR"));
     addHeaderField(1, 0, QStringLiteral("部    门："), cbBM);
     addHeaderField(2, 0, QStringLiteral("备注："), Memo_BZ, 0);
+    Edit_Codebar = new QLineEdit;
+    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
     addHeaderField(3, 0, QStringLiteral("制单人："), stZDR, 0);
     addHeaderField(3, 1, QStringLiteral("审核人："), stSHR, 0);
+    addHeaderField(4, 0, QStringLiteral("药品条码："), Edit_Codebar);
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarKeyPress(); });
     connect(cbBM, &QComboBox::activated, this, [this] { cbBMChange(); });
 
     LoadDepartmentLookup(dm, *departments_, true, true, QString());
@@ -301,6 +307,50 @@ void TFormQC_KCD::PickMedicinesClick()
     if (doc_->lines().count() != before)
         linesReset();
     refreshFooters();
+}
+
+void TFormQC_KCD::Edit_CodebarKeyPress()
+{
+    if (!doc_->isOpen())
+        return;
+    const ScanEntry e = ClassifyScanEntry(Edit_Codebar->text());
+    Edit_Codebar->clear();
+    const int row = currentLine();
+    RowSet& lines = doc_->lines();
+    switch (e.kind) {
+    case ScanEntryKind::Empty:
+        focusNextChild();
+        return;
+    case ScanEntryKind::Quantity:
+    case ScanEntryKind::Price:
+        if (row >= 0 && !doc_->approved()) {
+            const QString field = e.kind == ScanEntryKind::Quantity ? QStringLiteral("SL") : QStringLiteral("DJ");
+            lines.setValue(row, field, e.number);
+            lineFieldChanged(row, field);
+            lineUpdated(row);
+        }
+        return;
+    case ScanEntryKind::TraceCode: {
+        const RowSet& codes = doc_->side(0);
+        for (int r = 0; r < codes.count(); ++r)
+            if (text(codes.value(r, QStringLiteral("CODE"))) == e.text) {
+                MsgBox(this, QStringLiteral("该追溯码重复(已扫过)！"), kHint, mb::IconWarning);
+                return;
+            }
+        if (AddMedicineLine(e.text, TraceCode) && takeTraceBatch(filledLine_, e.text))
+            lineUpdated(filledLine_);
+        return;
+    }
+    case ScanEntryKind::Barcode: {
+        // An extra barcode of a medicine names its code; any other text is looked up as scanned.
+        const QString drug = GetDrugCodeByBarcode(dm_, e.text);
+        if (drug.isEmpty())
+            AddMedicineLine(e.text, ScannedText);
+        else
+            AddMedicineLine(drug, ScannedCode);
+        return;
+    }
+    }
 }
 
 void TFormQC_KCD::tbImportClick()
@@ -506,7 +556,7 @@ bool TFormQC_KCD::RunCommand(int command)
     // No hot key unapproves an opening stock.
     if (command == 502)
         return true;
-    if (focusCommand(command, {{111, cbBM}, {352, Memo_BZ}}))
+    if (focusCommand(command, {{111, cbBM}, {301, Edit_Codebar}, {352, Memo_BZ}}))
         return true;
     if (command == 405 && doc_->isOpen() && !doc_->approved()) {
         setCurrentLine(std::max(0, currentLine()), QStringLiteral("SL"));

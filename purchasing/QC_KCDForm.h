@@ -12,6 +12,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 
 namespace purchasing {
@@ -30,6 +31,10 @@ public:
     // The medicine column's button (command 402): the picker, the first code on the current line,
     // a new line for each further one.
     void PickMedicinesClick();
+    // Enter in the code box "药品条码：": nothing moves the focus on, "+n" the current line's
+    // quantity, a decimal number its unit cost, a trace code (once per document) or a barcode a
+    // line; the box is emptied after each entry.
+    void Edit_CodebarKeyPress();
     // 导入: the Excel import dialog (key "QCKCD") appends lines; each line with a code or barcode
     // is completed from the medicine, its warehouse and location, packages or quantity. The amounts
     // stay as imported.
@@ -53,6 +58,7 @@ public:
 
     QAction* tbImport;
     QComboBox* cbBM;
+    QLineEdit* Edit_Codebar;
     QPlainTextEdit* Memo_BZ;
     QLabel* stZDR;  // 制单人
     QLabel* stSHR;  // 审核人

@@ -304,6 +304,37 @@ TEST_P(OpeningStockFormTest, TraceCodesOfALineThroughTheTraceWindow)
     EXPECT_FALSE(line(w, 0, {"UID"}).isEmpty());
 }
 
+// The code box: "+3" is the current line's quantity, "12.5" its unit cost (each recomputing the
+// line), an extra barcode names its medicine, a trace code is taken once.
+TEST_P(OpeningStockFormTest, CodeBoxEntries)
+{
+    db::exec(conn(), "insert into YP_YPDM (YPBM, YPTM) values ('Y2', 'EXTRA2')");
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "C1");
+    auto enter = [&w](const QString& t) {
+        w.Edit_Codebar->setText(t);
+        w.Edit_CodebarKeyPress();
+    };
+    enter("690001");
+    EXPECT_EQ(line(w, 0, {"YPBM", "SL", "JE"}), "Y1/1/2.5");
+    enter("+3");
+    EXPECT_EQ(line(w, 0, {"SL", "SS", "JE"}), "3/3/7.5");
+    enter("12.5");
+    EXPECT_EQ(line(w, 0, {"DJ", "JE"}), "12.5/37.5");
+    enter("EXTRA2");
+    ASSERT_EQ(w.document().lines().count(), 2);
+    EXPECT_EQ(line(w, 1, {"YPBM"}), "Y2");
+    EXPECT_EQ(w.Edit_Codebar->text(), "");
+    const QString code = "81234569999999999999";
+    enter(code);
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_EQ(line(w, 2, {"YPBM"}), "Y1");
+    prompter.clear();
+    enter(code);
+    EXPECT_EQ(prompter.texts(), QStringList{"该追溯码重复(已扫过)！"});
+    EXPECT_EQ(w.document().lines().count(), 3);
+}
+
 // The import: a sheet of no rows leaves the window as it was, the recalculation on; imported rows
 // get their keys and are completed from the medicine (by code, else by barcode), the warehouse
 // rule and the packages, while their amount stays as imported.
