@@ -327,37 +327,13 @@ void TFormCG_YSD::EntryBoxEnter()
 {
     if (!doc_->isOpen())
         return;
-    const ScanEntry e = ClassifyScanEntry(Edit_TM->text());
     const int row = currentLine();
-    RowSet& lines = doc_->lines();
-    switch (e.kind) {
-    case ScanEntryKind::Empty:
-        Edit_TM->clear();
-        focusNextChild();
-        return;
-    case ScanEntryKind::Quantity:
-    case ScanEntryKind::Price:
-        if (row >= 0 && !doc_->approved()) {
-            const QString field = e.kind == ScanEntryKind::Quantity ? QStringLiteral("SL") : QStringLiteral("DJ");
-            lines.setValue(row, field, e.number);
-            lineFieldChanged(row, field);
-            lineUpdated(row);
-        }
-        break;
-    case ScanEntryKind::TraceCode:
-        enterTraceCode(row, e.text);
-        break;
-    case ScanEntryKind::Barcode: {
-        // An extra barcode of a medicine names its code; any other text is looked up as typed.
-        const QString drug = GetDrugCodeByBarcode(dm_, e.text);
-        if (drug.isEmpty())
-            AddMedicineLine(e.text, ScannedText);
-        else
-            AddMedicineLine(drug, ScannedCode);
-        break;
-    }
-    }
+    const bool entered = enterScan(
+        Edit_TM->text(), [this, row](const QString& code) { enterTraceCode(row, code); },
+        [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); });
     Edit_TM->clear();
+    if (!entered)
+        focusNextChild();
 }
 
 void TFormCG_YSD::PickMedicinesClick()

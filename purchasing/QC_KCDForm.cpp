@@ -6,7 +6,6 @@
 #include "app/DMForm.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
-#include "docs/ScanEntry.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -313,44 +312,23 @@ void TFormQC_KCD::Edit_CodebarKeyPress()
 {
     if (!doc_->isOpen())
         return;
-    const ScanEntry e = ClassifyScanEntry(Edit_Codebar->text());
+    const QString typed = Edit_Codebar->text();
     Edit_Codebar->clear();
-    const int row = currentLine();
-    RowSet& lines = doc_->lines();
-    switch (e.kind) {
-    case ScanEntryKind::Empty:
+    const bool entered = enterScan(
+        typed,
+        [this](const QString& code) {
+            const RowSet& codes = doc_->side(0);
+            for (int r = 0; r < codes.count(); ++r)
+                if (text(codes.value(r, QStringLiteral("CODE"))) == code) {
+                    MsgBox(this, QStringLiteral("该追溯码重复(已扫过)！"), kHint, mb::IconWarning);
+                    return;
+                }
+            if (AddMedicineLine(code, TraceCode) && takeTraceBatch(filledLine_, code))
+                lineUpdated(filledLine_);
+        },
+        [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); });
+    if (!entered)
         focusNextChild();
-        return;
-    case ScanEntryKind::Quantity:
-    case ScanEntryKind::Price:
-        if (row >= 0 && !doc_->approved()) {
-            const QString field = e.kind == ScanEntryKind::Quantity ? QStringLiteral("SL") : QStringLiteral("DJ");
-            lines.setValue(row, field, e.number);
-            lineFieldChanged(row, field);
-            lineUpdated(row);
-        }
-        return;
-    case ScanEntryKind::TraceCode: {
-        const RowSet& codes = doc_->side(0);
-        for (int r = 0; r < codes.count(); ++r)
-            if (text(codes.value(r, QStringLiteral("CODE"))) == e.text) {
-                MsgBox(this, QStringLiteral("该追溯码重复(已扫过)！"), kHint, mb::IconWarning);
-                return;
-            }
-        if (AddMedicineLine(e.text, TraceCode) && takeTraceBatch(filledLine_, e.text))
-            lineUpdated(filledLine_);
-        return;
-    }
-    case ScanEntryKind::Barcode: {
-        // An extra barcode of a medicine names its code; any other text is looked up as scanned.
-        const QString drug = GetDrugCodeByBarcode(dm_, e.text);
-        if (drug.isEmpty())
-            AddMedicineLine(e.text, ScannedText);
-        else
-            AddMedicineLine(drug, ScannedCode);
-        return;
-    }
-    }
 }
 
 void TFormQC_KCD::tbImportClick()

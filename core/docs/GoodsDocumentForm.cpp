@@ -4,7 +4,9 @@
 #include "app/Rights.h"
 #include "base/DateTimeUtils.h"
 #include "docs/AdjacentBills.h"
+#include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
+#include "docs/ScanEntry.h"
 #include "lists/Pickers.h"
 #include "net/ApiService.h"
 #include "ui/BLL_2.h"
@@ -237,6 +239,36 @@ bool TGoodsDocumentForm::takeTraceBatch(int row, const QString& code)
     lines.setValue(row, QStringLiteral("SCRQ"), madeOn ? QVariant(*madeOn) : QVariant());
     lines.setValue(row, QStringLiteral("YXQZ"), expiresOn ? QVariant(*expiresOn) : QVariant());
     doc_->calcEnabled = calc;
+    return true;
+}
+
+bool TGoodsDocumentForm::enterScan(const QString& typed, const std::function<void(const QString& code)>& traceCode,
+                                   const std::function<void(const QString& code, bool exact)>& medicine)
+{
+    const ScanEntry e = ClassifyScanEntry(typed);
+    const int row = currentLine();
+    switch (e.kind) {
+    case ScanEntryKind::Empty:
+        return false;
+    case ScanEntryKind::Quantity:
+    case ScanEntryKind::Price:
+        if (row >= 0 && !doc_->approved()) {
+            const QString field = e.kind == ScanEntryKind::Quantity ? QStringLiteral("SL") : QStringLiteral("DJ");
+            doc_->lines().setValue(row, field, e.number);
+            lineFieldChanged(row, field);
+            lineUpdated(row);
+        }
+        break;
+    case ScanEntryKind::TraceCode:
+        traceCode(e.text);
+        break;
+    case ScanEntryKind::Barcode: {
+        // An extra barcode of a medicine names its code; any other text is looked up as scanned.
+        const QString drug = GetDrugCodeByBarcode(dm_, e.text);
+        medicine(drug.isEmpty() ? e.text : drug, !drug.isEmpty());
+        break;
+    }
+    }
     return true;
 }
 

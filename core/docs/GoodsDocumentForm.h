@@ -16,6 +16,7 @@
 #include "ui/HotKeys.h"
 
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <memory>
@@ -119,6 +120,12 @@ protected:
     // of the document, for the business named; what the window wrote into the line comes back
     // (dates by day, an empty text as null), a changed quantity with the line's recalculation.
     void enterLineTraceCodes(int row, RowSet& codes, const QString& business);
+    // A scanning box's text (ClassifyScanEntry) entered as every box enters it: "+n" the current
+    // line's quantity and a decimal number its price (each recalculated, not once approved), a
+    // trace code through 'traceCode', an extra barcode (YP_YPDM) as its medicine's code and any
+    // other text as scanned through 'medicine' (exact: the code). False for an empty box.
+    bool enterScan(const QString& typed, const std::function<void(const QString& code)>& traceCode,
+                   const std::function<void(const QString& code, bool exact)>& medicine);
     // The line as a record by upper-case column name.
     QVariantMap lineRecord(int row) const;
     // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
