@@ -11,6 +11,7 @@
 #include "ChoiceSkCodeForm.h"
 #include "ChoiceYPForm.h"
 #include "ChoiceYP_KCForm.h"
+#include "ImportDataForm.h"
 #include "InputJGBM1Form.h"
 #include "SearchYPForm.h"
 #include "ShowWLDWForm.h"
@@ -107,6 +108,15 @@ void RegisterPickerWindows()
         return picker(new TFormInputJGBM1(owner, *FormDM, r.args.value(QStringLiteral("Header")).toMap(), *r.record, *r.rows,
                                           arg(r, "DocKind"), arg(r, "Business"),
                                           r.args.value(QStringLiteral("UsedUids")).toStringList()));
+    });
+    // Appends to the rows behind the caller's grid; the caller reads them after, whatever the answer.
+    Pickers::Register(QStringLiteral("TFormImportData"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        auto* grid = qobject_cast<DataGrid*>(r.args.value(QStringLiteral("Grid")).value<QObject*>());
+        if (!grid)
+            return nullptr;
+        if (auto* caller = qobject_cast<QWidget*>(r.args.value(QStringLiteral("owner")).value<QObject*>()))
+            owner = caller;
+        return picker(new TFormImportData(owner, *grid, arg(r, "Key"), *FormDM));
     });
     Pickers::Register(QStringLiteral("TFormChoiceBM"), [](QWidget* owner, Pickers::Request&) {
         return picker(new TFormChoiceBM(owner, *FormDM), codeAndName<TFormChoiceBM>);

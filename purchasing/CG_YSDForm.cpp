@@ -327,35 +327,13 @@ void TFormCG_YSD::EntryBoxEnter()
 {
     if (!doc_->isOpen())
         return;
-    const ScanEntry e = ClassifyScanEntry(Edit_TM->text());
     const int row = currentLine();
-    RowSet& lines = doc_->lines();
-    switch (e.kind) {
-    case ScanEntryKind::Empty:
-        Edit_TM->clear();
-        focusNextChild();
-        return;
-    case ScanEntryKind::Quantity:
-    case ScanEntryKind::Price:
-        if (row >= 0 && !doc_->approved()) {
-            const QString field = e.kind == ScanEntryKind::Quantity ? QStringLiteral("SL") : QStringLiteral("DJ");
-            lines.setValue(row, field, e.number);
-            lineFieldChanged(row, field);
-            lineUpdated(row);
-        }
-        break;
-    case ScanEntryKind::TraceCode:
-        enterTraceCode(row, e.text);
-        break;
-    case ScanEntryKind::SettlementCode:  // not asked for here
-    case ScanEntryKind::PackageText:
-    case ScanEntryKind::Barcode: {
-        const auto [code, exact] = scannedMedicine(e.text);
-        AddMedicineLine(code, exact ? ScannedCode : ScannedText);
-        break;
-    }
-    }
+    const bool entered = enterScan(
+        Edit_TM->text(), [this, row](const QString& code) { enterTraceCode(row, code); },
+        [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); });
     Edit_TM->clear();
+    if (!entered)
+        focusNextChild();
 }
 
 void TFormCG_YSD::PickMedicinesClick()

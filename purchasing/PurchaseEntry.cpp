@@ -208,7 +208,8 @@ void PurchaseEntry::BuyerChosen(const QString& code, const QString& name)
 
 bool PurchaseEntry::requireSupplierAndDept()
 {
-    return !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商")) &&
+    return (!supplierRequired ||
+            !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商"))) &&
            (!departmentRequired ||
             !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")));
 }
@@ -287,12 +288,14 @@ void PurchaseEntry::fillLine(int row, const RowSet& drug, int d)
     copy("PFJ", "PFJ");
     copy("LSJ", "LSJ");
     copy("HYJ", "HYJ");
-    double rt = drug.value(d, QStringLiteral("RT")).toDouble();
-    if (rt == 0 && dm_.Settings.RT > 0)
-        rt = dm_.Settings.RT;
-    lines.setValue(row, QStringLiteral("RT"), rt);
-    lines.setValue(row, QStringLiteral("YJ"), QVariant());
-    lines.setValue(row, QStringLiteral("YJ_HS"), QVariant());
+    if (lines.columnIndex(QStringLiteral("RT")) >= 0) {
+        double rt = drug.value(d, QStringLiteral("RT")).toDouble();
+        if (rt == 0 && dm_.Settings.RT > 0)
+            rt = dm_.Settings.RT;
+        lines.setValue(row, QStringLiteral("RT"), rt);
+        lines.setValue(row, QStringLiteral("YJ"), QVariant());
+        lines.setValue(row, QStringLiteral("YJ_HS"), QVariant());
+    }
     if (fillExtra)
         fillExtra(row, drug, d);
     if (priceLine) {
@@ -374,7 +377,7 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
         backToCodeCell(mode, fromCell);
         return Outcome::Cancelled;
     }
-    if (!medicineAccepted(drugs, d)) {
+    if (qualityChecks && !medicineAccepted(drugs, d)) {
         backToCodeCell(mode, fromCell);
         return Outcome::Refused;
     }

@@ -61,6 +61,10 @@ public:
     bool addedNew = false;
     // The medicine entry also needs the department (the acceptance asks only for the supplier).
     bool departmentRequired = true;
+    // A document without supplier (the opening stock) enters medicines without one, and without
+    // the business-scope, approval-document and first-operation tests of a purchase.
+    bool supplierRequired = true;
+    bool qualityChecks = true;
     // A kind's own columns of a filled line, before the price (the guard is off).
     std::function<void(int row, const RowSet& drug, int drugRow)> fillExtra;
     // A kind's own pricing of a filled line (the guard is still off; the hook turns it on). Without

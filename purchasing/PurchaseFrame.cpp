@@ -59,11 +59,7 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
     connect(cbYG, &QComboBox::activated, this, [this] { cbYGChange(); });
 
     LoadDepartmentLookup(dm, *departments_, true, true, QString());
-    for (int r = 0; r < departments_->count(); ++r)
-        cbBM->addItem(text(departments_->value(r, QStringLiteral("BM"))) + QLatin1Char(' ') +
-                          text(departments_->value(r, QStringLiteral("MZ"))),
-                      text(departments_->value(r, QStringLiteral("BM"))));
-    cbBM->setCurrentIndex(-1);
+    FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
 
     // The code cell's "..." opens the medicine picker on its line, as command 402 does; the
     // window's own column setup keeps the flag.
@@ -81,11 +77,7 @@ TPurchaseDocumentForm::~TPurchaseDocumentForm() = default;
 
 void TPurchaseDocumentForm::fillBuyers()
 {
-    cbYG->clear();
-    for (int r = 0; r < buyers_->count(); ++r)
-        cbYG->addItem(text(buyers_->value(r, QStringLiteral("BM"))) + QLatin1Char(' ') +
-                          text(buyers_->value(r, QStringLiteral("MC"))),
-                      text(buyers_->value(r, QStringLiteral("BM"))));
+    FillLookupBox(cbYG, *buyers_, QStringLiteral("BM"), QStringLiteral("MC"));
     cbYG->setCurrentIndex(cbYG->findData(text(doc_->headerValue(QStringLiteral("JBRBM")))));
 }
 
@@ -145,30 +137,6 @@ bool TPurchaseDocumentForm::supplierTyped(const QString& typed)
     return true;
 }
 
-void TPurchaseDocumentForm::setDefaultColumns(std::initializer_list<DefaultColumn> columns,
-                                              const QStringList& ellipsisFields)
-{
-    for (GridColumn& g : grid().columns()) {
-        const QString f = g.field.toUpper();
-        g.visible = false;
-        g.readOnly = true;
-        for (const DefaultColumn& c : columns)
-            if (f == QLatin1String(c.field)) {
-                g.title = QString::fromUtf8(c.title);
-                g.visible = c.visible;
-                g.readOnly = !c.editable;
-                if (c.editable)
-                    g.titleColor = QColor(0, 0, 255);
-                if (f == QLatin1String("YPBM"))
-                    g.footer = QStringLiteral("合  计");
-                if (f == QLatin1String("YPBM") || ellipsisFields.contains(f))
-                    g.ellipsis = true;
-            }
-    }
-    grid().applyColumns();
-    grid().setFooterVisible(true);
-}
-
 void TPurchaseDocumentForm::btTSClick()
 {
     if (!doc_->isOpen() || doc_->approved())
@@ -216,40 +184,6 @@ bool TPurchaseDocumentForm::lineTextEntered(int row, const QString& field, const
     return TGoodsDocumentForm::lineTextEntered(row, field, value);
 }
 
-void TPurchaseDocumentForm::syncShelfLifeDates(int row, const QString& field)
-{
-    if (!doc_->calcEnabled)
-        return;
-    RowSet& lines = doc_->lines();
-    const ShelfLifeDates dates = SyncShelfLifeDates(
-        field, {lines.value(row, QStringLiteral("SCRQ")).toDate(), lines.value(row, QStringLiteral("YXQZ")).toDate()},
-        lines.value(row, QStringLiteral("YXQX")).toInt());
-    const bool calc = doc_->calcEnabled;
-    doc_->calcEnabled = false;
-    if (dates.SCRQ != lines.value(row, QStringLiteral("SCRQ")).toDate())
-        lines.setValue(row, QStringLiteral("SCRQ"), dates.SCRQ.isValid() ? QVariant(QDateTime(dates.SCRQ, QTime())) : QVariant());
-    if (dates.YXQZ != lines.value(row, QStringLiteral("YXQZ")).toDate())
-        lines.setValue(row, QStringLiteral("YXQZ"), dates.YXQZ.isValid() ? QVariant(QDateTime(dates.YXQZ, QTime())) : QVariant());
-    doc_->calcEnabled = calc;
-}
-
-bool TPurchaseDocumentForm::takeTraceBatch(int row, const QString& code)
-{
-    QString batch, made, expires;
-    if (row < 0 || row >= doc_->lines().count() || !GetTraceBatchInfo(this, code, batch, made, expires))
-        return false;
-    RowSet& lines = doc_->lines();
-    const auto madeOn = DateTimeUtils::ParseDateTimeText(made);
-    const auto expiresOn = DateTimeUtils::ParseDateTimeText(expires);
-    const bool calc = doc_->calcEnabled;
-    doc_->calcEnabled = false;
-    lines.setValue(row, QStringLiteral("SCPH"), batch);
-    lines.setValue(row, QStringLiteral("SCRQ"), madeOn ? QVariant(*madeOn) : QVariant());
-    lines.setValue(row, QStringLiteral("YXQZ"), expiresOn ? QVariant(*expiresOn) : QVariant());
-    doc_->calcEnabled = calc;
-    return true;
-}
-
 void TPurchaseDocumentForm::enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter)
 {
     for (int i = 0; i < codes.size(); ++i) {
@@ -295,24 +229,6 @@ void TPurchaseDocumentForm::showVoucher()
         return;
     Pickers::Request request{{{QStringLiteral("VoucherNumber"), text(doc_->headerValue(QStringLiteral("PZH")))}}};
     Pickers::Run(QStringLiteral("TFormCX_JZPZ"), request);
-}
-
-std::pair<QString, bool> TPurchaseDocumentForm::scannedMedicine(const QString& scanned)
-{
-    const QString drug = GetDrugCodeByBarcode(dm_, scanned);
-    return drug.isEmpty() ? std::pair{scanned, false} : std::pair{drug, true};
-}
-
-bool TPurchaseDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return false;
-    for (const auto& [number, control] : controls)
-        if (number == command) {
-            control->setFocus();
-            return true;
-        }
-    return false;
 }
 
 bool TPurchaseDocumentForm::RunCommand(int command)

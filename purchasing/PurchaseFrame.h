@@ -43,14 +43,6 @@ public:
     QComboBox* cbYG;
     QLineEdit* Edit_BZ;
 
-    // A column of a kind's default line layout (before the operator's own).
-    struct DefaultColumn {
-        const char* field;
-        const char* title;
-        bool visible;
-        bool editable;  // a blue title; the others are read-only
-    };
-
 protected:
     // The open document loaded again as stored (after a lost claim, a refused posting, or a save
     // that found it approved by another user), so nothing stale stays on screen.
@@ -60,12 +52,6 @@ protected:
     // stands on its line, one that finds the document changed loads it again); then the claim,
     // whose loss loads it again.
     void approveFlagOnly(bool approve);
-    // Lays the lines out: the listed columns as given, every other one hidden and read-only; the
-    // medicine code and the extra ellipsis fields get their button, the code its footer label.
-    void setDefaultColumns(std::initializer_list<DefaultColumn> columns, const QStringList& ellipsisFields = {});
-    // A kind's focus commands (while the document is open and not approved): the control of the
-    // command gets the focus; true when the command was one of them.
-    bool focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls);
     // The enabled settlement methods of the kinds (BM_JSFS.LX) into the rows and the box ("code name",
     // the code as data), none chosen.
     void openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds);
@@ -76,12 +62,6 @@ protected:
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     // The header into the controls.
     void showHeader();
-    // A change of SCRQ or YXQZ while the guard is on: the other date from the shelf life when it
-    // is empty (SyncShelfLifeDates).
-    void syncShelfLifeDates(int row, const QString& field);
-    // The trace platform's batch of a code (GetTraceBatchInfo) into the line's SCPH, SCRQ and
-    // YXQZ; false when it did not answer (the line is unchanged).
-    bool takeTraceBatch(int row, const QString& code);
     // The codes a medicine picker returned: each entered by 'enter' (true when it filled the
     // current line), a new line inserted after the current one before each further code.
     void enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter);
@@ -90,9 +70,6 @@ protected:
     // history (TFormCX_JSLC) and its booked voucher (TFormCX_JZPZ, the header's PZH).
     void showSettlementHistory();
     void showVoucher();
-    // How the scanning boxes look a scanned text up: the medicine of an extra barcode (YP_YPDM)
-    // by its code (true), anything else as typed (false).
-    std::pair<QString, bool> scannedMedicine(const QString& scanned);
 
     std::unique_ptr<PurchaseEntry> entry_;
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM

@@ -4,6 +4,7 @@
 #include "CG_RKDForm.h"
 #include "CG_YSDForm.h"
 #include "CG_SHDForm.h"
+#include "QC_KCDForm.h"
 
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
@@ -21,8 +22,10 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_RKD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_YSD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_YSD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormQC_KCD"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormQC_KCD(owner, *FormDM); });
     auto opener = [](QWidget* window, const QString& id, int action) {
-        auto* w = qobject_cast<purchasing::TPurchaseDocumentForm*>(window);
+        auto* w = qobject_cast<TGoodsDocumentForm*>(window);
         if (!w)
             return;
         w->Edit_ID->setText(id);
@@ -36,4 +39,5 @@ void RegisterPurchasingWindows()
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_SHD"), opener);
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_RKD"), opener);
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_YSD"), opener);
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormQC_KCD"), opener);
 }

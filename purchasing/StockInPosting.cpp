@@ -1,6 +1,7 @@
 #include "StockInPosting.h"
 
 #include "StockPosting.h"
+#include "StoredRows.h"
 
 #include "app/InsuranceModules.h"
 #include "app/SystemSettings.h"
@@ -9,8 +10,6 @@
 #include "docs/Rounding.h"
 #include "print/BillPrintValues.h"
 
-#include <QHash>
-#include <QSqlRecord>
 #include <algorithm>
 #include <set>
 
@@ -26,42 +25,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 PendingMessage warning(const QString& text) { return PendingMessage{text, kHint, mb::IconWarning}; }
 
 double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
-
-// The rows of a statement, by upper-case column name.
-struct StoredRows {
-    QHash<QString, int> index;
-    QList<QVariantList> rows;
-
-    explicit StoredRows(db::Query& q)
-    {
-        while (q.next()) {
-            if (index.isEmpty()) {
-                const QSqlRecord r = q.record();
-                for (int i = 0; i < r.count(); ++i)
-                    index.insert(r.fieldName(i).toUpper(), i);
-            }
-            QVariantList row;
-            row.reserve(index.size());
-            for (int i = 0; i < index.size(); ++i)
-                row << q.value(i);
-            rows << row;
-        }
-    }
-    int count() const { return int(rows.size()); }
-    bool has(const QString& column) const { return index.contains(column); }
-    QVariant value(int row, const QString& column) const
-    {
-        const int i = index.value(column, -1);
-        return i < 0 ? QVariant() : rows[row][i];
-    }
-    QVariantMap map(int row) const
-    {
-        QVariantMap m;
-        for (auto it = index.cbegin(); it != index.cend(); ++it)
-            m.insert(it.key(), rows[row][it.value()]);
-        return m;
-    }
-};
 
 // What the posting reads of the stored document: the stock, order and payable columns, and the
 // line fields the sale-price step and the purchase-price basis (JJ_GZFS) take.
@@ -165,12 +128,8 @@ void afterCommit(const StockInRules& rules, GoodsDocument& doc, bool approve)
 StockInRules MakeStockInRules(const SystemSettings& s)
 {
     StockInRules r;
-    r.traceCodesRequired = s.JG_NEED;
-    r.priceDecimals = s.PriceDecimals;
-    r.allowNegative = s.ALLOW_FKC;
-    r.automaticReceiptBatches = s.RKPH_Auto;
+    static_cast<PostingSettings&>(r) = PostingSettingsOf(s);
     r.purchasePriceField = s.JJ_GZFS;
-    r.insuranceVendor = s.InsuranceVendor;
     return r;
 }
 
@@ -230,16 +189,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
     QList<StockLine> stockLines;
     for (int r = 0; r < lines.count(); ++r) {
         auto line = [&](const QString& column) { return lines.value(r, column); };
-        StockLine s;
-        s.BMBM = dept;
-        s.CKBM = text(line(QStringLiteral("CKBM")));
-        s.CKMC = text(line(QStringLiteral("CKMC")));
-        s.YPBM = text(line(QStringLiteral("YPBM")));
-        s.SCPH = text(line(QStringLiteral("SCPH")));
-        s.RKPH = text(line(QStringLiteral("RKPH")));
-        s.CB = text(line(QStringLiteral("CB")));
-        s.quantity = line(QStringLiteral("SL")).toDouble();
-        s.value = line(QStringLiteral("JE")).toDouble();
+        StockLine s = StoredStockLine(line, dept);
         // Unapproval leaves the row's supplier, receipt and maintenance dates as they are.
         if (approve) {
             s.columns << qMakePair(db::Name("DWBM"), header.value(QStringLiteral("DWBM")))
@@ -254,24 +204,12 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
 
     // Locks in the one order every posting takes: stock rows, medicines, order lines, supplier.
     LockStockRows(stock, policy, doc, stockLines);
-    if (approve && !d.forUpdate().isEmpty() && !stockLines.isEmpty()) {
-        // The sale-price step writes the medicines' rows: taken in code order, one statement.
+    if (approve) {
+        // The sale-price step writes the medicines' rows.
         std::set<QString> medicines;
         for (const StockLine& s : stockLines)
             medicines.insert(s.YPBM);
-        QStringList names;
-        QList<QPair<QString, QVariant>> params;
-        for (const QString& m : medicines) {
-            names << QStringLiteral(":m%1").arg(params.size());
-            params.append({QStringLiteral("m%1").arg(params.size()), m});
-        }
-        db::Query lock(c, QStringLiteral("select BM from BM_YP where BM in (") + names.join(u',') +
-                              QStringLiteral(") order by BM") + d.forUpdate());
-        for (const auto& [name, value] : params)
-            lock.bind(name, value);
-        lock.exec();
-        while (lock.next()) {
-        }
+        LockMedicines(c, medicines);
     }
     struct OrderLine {
         int NB;
@@ -299,12 +237,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
             continue;
         const StockPostResult posted = PostStockLine(stock, policy, doc, s);
         const int nb = lines.value(i, QStringLiteral("NB")).toInt();
-        if (posted.RKPH != s.RKPH) {
-            // The derived batch stays on the line: unapproval and the documents copied from this
-            // one reach the same row whatever their workstation's own setting.
-            db::Query q(c, QStringLiteral("update RKD_MX set RKPH=:rkph where ID=:id and NB=:nb"));
-            q.bind(QStringLiteral("rkph"), posted.RKPH).bind(QStringLiteral("id"), id).bind(QStringLiteral("nb"), nb).exec();
-        }
+        KeepReceiptBatch(c, db::Name("RKD_MX"), id, nb, s, posted);
         for (const OrderLine& o : orderLines) {
             if (o.YPBM.compare(s.YPBM, Qt::CaseInsensitive) != 0)
                 continue;
@@ -317,11 +250,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
         }
     }
 
-    db::Query codes(c, QStringLiteral("update JG_JGDTB set SH=:sh where DJLX=:k and DJID=:id"));
-    codes.bind(QStringLiteral("sh"), approve ? QStringLiteral("T") : QStringLiteral("F"))
-        .bind(QStringLiteral("k"), kKind)
-        .bind(QStringLiteral("id"), id)
-        .exec();
+    SetTraceCodesState(c, kKind, id, approve);
 
     const double open = header.value(QStringLiteral("WJS")).toDouble();
     const QString supplier = text(header.value(QStringLiteral("DWBM")));

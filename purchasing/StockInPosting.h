@@ -13,6 +13,7 @@
 #pragma once
 
 #include "SalePrices.h"
+#include "StockPosting.h"
 
 #include "docs/GoodsDocument.h"
 
@@ -29,13 +30,8 @@ inline const QString kRegionalVendor = QStringLiteral("易联众");
 inline const QString kNationalVendor = QStringLiteral("中国医疗保障信息平台");
 
 // What the stock-in's rules take of the login and of the window that shows the document.
-struct StockInRules {
-    bool traceCodesRequired = false;       // GG_XTBL JG_NEED
-    int priceDecimals = 0;                 // of CBJJ
-    bool allowNegative = false;            // ALLOW_FKC
-    bool automaticReceiptBatches = false;  // [Public] RKPH_Auto
+struct StockInRules : PostingSettings {
     QString purchasePriceField;            // GG_XTBL JJ_GZFS: the line field the sale-price step gets
-    QString insuranceVendor;               // [YB] InterfaceType
     std::function<InsuranceModule*()> insurance;  // the started module; null: none
     // The header department's stock department (a section's store); empty: the header's BMBM.
     std::function<QString()> stockDepartment;

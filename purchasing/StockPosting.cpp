@@ -371,4 +371,73 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
 
+PostingSettings PostingSettingsOf(const SystemSettings& s)
+{
+    PostingSettings p;
+    p.traceCodesRequired = s.JG_NEED;
+    p.priceDecimals = s.PriceDecimals;
+    p.allowNegative = s.ALLOW_FKC;
+    p.automaticReceiptBatches = s.RKPH_Auto;
+    p.insuranceVendor = s.InsuranceVendor;
+    return p;
+}
+
+StockLine StoredStockLine(const std::function<QVariant(const QString&)>& value, const QString& dept)
+{
+    auto text = [&](const char* column) {
+        const QVariant v = value(QString::fromLatin1(column));
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    StockLine s;
+    s.BMBM = dept;
+    s.CKBM = text("CKBM");
+    s.CKMC = text("CKMC");
+    s.YPBM = text("YPBM");
+    s.SCPH = text("SCPH");
+    s.RKPH = text("RKPH");
+    s.CB = text("CB");
+    s.quantity = value(QStringLiteral("SL")).toDouble();
+    s.value = value(QStringLiteral("JE")).toDouble();
+    return s;
+}
+
+void KeepReceiptBatch(db::Connection& c, const db::Name& linesTable, const QString& id, int nb, const StockLine& line,
+                      const StockPostResult& posted)
+{
+    if (!posted.posted || posted.RKPH == line.RKPH)
+        return;
+    db::Query q(c, QStringLiteral("update ") + linesTable.sql(c.dialect()) +
+                       QStringLiteral(" set RKPH=:rkph where ID=:id and NB=:nb"));
+    q.bind(QStringLiteral("rkph"), posted.RKPH).bind(QStringLiteral("id"), id).bind(QStringLiteral("nb"), nb).exec();
+}
+
+void SetTraceCodesState(db::Connection& c, const QString& kind, const QString& id, bool approve)
+{
+    db::Query q(c, QStringLiteral("update JG_JGDTB set SH=:sh where DJLX=:k and DJID=:id"));
+    q.bind(QStringLiteral("sh"), approve ? QStringLiteral("T") : QStringLiteral("F"))
+        .bind(QStringLiteral("k"), kind)
+        .bind(QStringLiteral("id"), id)
+        .exec();
+}
+
+void LockMedicines(db::Connection& c, const std::set<QString>& codes)
+{
+    const db::Dialect& d = c.dialect();
+    if (codes.empty() || d.forUpdate().isEmpty())
+        return;
+    QStringList names;
+    QList<QPair<QString, QVariant>> params;
+    for (const QString& m : codes) {
+        names << QStringLiteral(":m%1").arg(params.size());
+        params.append({QStringLiteral("m%1").arg(params.size()), m});
+    }
+    db::Query lock(c, QStringLiteral("select BM from BM_YP where BM in (") + names.join(u',') +
+                          QStringLiteral(") order by BM") + d.forUpdate());
+    for (const auto& [name, value] : params)
+        lock.bind(name, value);
+    lock.exec();
+    while (lock.next()) {
+    }
+}
+
 }  // namespace purchasing

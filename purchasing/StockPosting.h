@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <set>
 
 struct SystemSettings;
 
@@ -107,6 +108,16 @@ struct StockPostingContext {
 };
 StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings);
 
+// The settings a posting document's rules take of the login.
+struct PostingSettings {
+    bool traceCodesRequired = false;       // GG_XTBL JG_NEED
+    int priceDecimals = 0;                 // of CBJJ
+    bool allowNegative = false;            // ALLOW_FKC
+    bool automaticReceiptBatches = false;  // [Public] RKPH_Auto
+    QString insuranceVendor;               // [YB] InterfaceType
+};
+PostingSettings PostingSettingsOf(const SystemSettings& settings);
+
 // The document being posted.
 struct StockDocument {
     QString kind;    // its kind code, for the receipt-batch rule ("RKD")
@@ -157,6 +168,21 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 // otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
+
+// A stored document line as the posting sees it: CKBM, CKMC, YPBM, SCPH, RKPH, CB, SL and the
+// value JE read through 'value' (by upper-case column name), on the stock department 'dept'.
+StockLine StoredStockLine(const std::function<QVariant(const QString&)>& value, const QString& dept);
+// After a line was posted: a receipt batch the rule derived is written to the stored line (lines
+// table, document number, NB), so unapproval and the documents copied from it reach the same row
+// whatever their workstation's own setting says.
+void KeepReceiptBatch(db::Connection& connection, const db::Name& linesTable, const QString& id, int nb,
+                      const StockLine& line, const StockPostResult& posted);
+// The approval state of the document's trace codes (JG_JGDTB of the kind and number).
+void SetTraceCodesState(db::Connection& connection, const QString& kind, const QString& id, bool approve);
+
+// Reads the medicines' BM_YP rows for update in code order, one statement, after the stock rows:
+// the posting steps that write a medicine then queue like the stock rows. Nothing on SQLite.
+void LockMedicines(db::Connection& connection, const std::set<QString>& codes);
 
 // Tests only: called by PostStockLine before it posts a line (a test halts or ends the process
 // there, between two lines of a posting). Empty by default.

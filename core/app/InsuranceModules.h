@@ -58,6 +58,12 @@ public:
     {
         return false;
     }
+    // 易联众: the opening stock sent before a silent save (export, approval), never inside a
+    // transaction; true when the interface accepted it, false after the module told the user why not.
+    virtual bool SyncOpeningStock(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/)
+    {
+        return false;
+    }
     // 中国医疗保障信息平台: the stock a posted document moved ("syncstock"), after its commit; kind
     // "RKD" with data type "1", "THD" with "6". The caller does not use the result.
     virtual bool SyncBillStock(QWidget* /*owner*/, const QString& /*kind*/, const QString& /*number*/,

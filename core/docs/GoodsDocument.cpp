@@ -201,6 +201,16 @@ int GoodsDocument::InsertLine(int row)
     return r;
 }
 
+void GoodsDocument::AdoptLine(int row)
+{
+    if (!isOpen() || row < 0 || row >= lines_->count() || !lines_->value(row, QStringLiteral("XH")).isNull())
+        return;
+    const int key = newLineKey();
+    lines_->setValue(row, QStringLiteral("ID"), currentId_);
+    lines_->setValue(row, QStringLiteral("NB"), row + 1);
+    lines_->setValue(row, QStringLiteral("XH"), key);
+}
+
 bool GoodsDocument::RemoveLine(int row, QWidget* owner)
 {
     if (!isOpen() || approved() || row < 0 || row >= lines_->count())

@@ -161,6 +161,9 @@ public:
     // (refused silently) on an approved document.
     int InsertLine(int row);
     int AppendLine() { return InsertLine(lines_->count()); }
+    // A row appended to the lines by other means (an import) gets the keys InsertLine gives: ID,
+    // NB, a fresh XH. A row that has its XH keeps it.
+    void AdoptLine(int row);
     // False (refused silently) on an approved document; the totals follow.
     bool RemoveLine(int row, QWidget* owner = nullptr);
 

@@ -2,9 +2,13 @@
 
 #include "app/DMForm.h"
 #include "app/Rights.h"
+#include "base/DateTimeUtils.h"
 #include "docs/AdjacentBills.h"
+#include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
+#include "docs/ScanEntry.h"
 #include "lists/Pickers.h"
+#include "net/ApiService.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/ExcelExport.h"
@@ -166,6 +170,157 @@ void TGoodsDocumentForm::setCurrentLine(int row, const QString& field)
         column = 0;
     grid_->view()->setCurrentIndex(model_->index(row, column));
     atLinesStart_ = false;
+}
+
+void TGoodsDocumentForm::setDefaultColumns(std::initializer_list<DefaultColumn> columns,
+                                              const QStringList& ellipsisFields)
+{
+    for (GridColumn& g : grid_->columns()) {
+        const QString f = g.field.toUpper();
+        g.visible = false;
+        g.readOnly = true;
+        for (const DefaultColumn& c : columns)
+            if (f == QLatin1String(c.field)) {
+                g.title = QString::fromUtf8(c.title);
+                g.visible = c.visible;
+                g.readOnly = !c.editable;
+                if (c.editable)
+                    g.titleColor = QColor(0, 0, 255);
+                if (f == QLatin1String("YPBM"))
+                    g.footer = QStringLiteral("合  计");
+                if (f == QLatin1String("YPBM") || ellipsisFields.contains(f))
+                    g.ellipsis = true;
+            }
+    }
+    grid_->applyColumns();
+    grid_->setFooterVisible(true);
+}
+
+bool TGoodsDocumentForm::focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    for (const auto& [number, control] : controls)
+        if (number == command) {
+            control->setFocus();
+            return true;
+        }
+    return false;
+}
+
+void TGoodsDocumentForm::syncShelfLifeDates(int row, const QString& field)
+{
+    if (!doc_->calcEnabled)
+        return;
+    RowSet& lines = doc_->lines();
+    const ShelfLifeDates dates = SyncShelfLifeDates(
+        field, {lines.value(row, QStringLiteral("SCRQ")).toDate(), lines.value(row, QStringLiteral("YXQZ")).toDate()},
+        lines.value(row, QStringLiteral("YXQX")).toInt());
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    if (dates.SCRQ != lines.value(row, QStringLiteral("SCRQ")).toDate())
+        lines.setValue(row, QStringLiteral("SCRQ"), dates.SCRQ.isValid() ? QVariant(QDateTime(dates.SCRQ, QTime())) : QVariant());
+    if (dates.YXQZ != lines.value(row, QStringLiteral("YXQZ")).toDate())
+        lines.setValue(row, QStringLiteral("YXQZ"), dates.YXQZ.isValid() ? QVariant(QDateTime(dates.YXQZ, QTime())) : QVariant());
+    doc_->calcEnabled = calc;
+}
+
+bool TGoodsDocumentForm::takeTraceBatch(int row, const QString& code)
+{
+    QString batch, made, expires;
+    if (row < 0 || row >= doc_->lines().count() || !GetTraceBatchInfo(this, code, batch, made, expires))
+        return false;
+    RowSet& lines = doc_->lines();
+    const auto madeOn = DateTimeUtils::ParseDateTimeText(made);
+    const auto expiresOn = DateTimeUtils::ParseDateTimeText(expires);
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    lines.setValue(row, QStringLiteral("SCPH"), batch);
+    lines.setValue(row, QStringLiteral("SCRQ"), madeOn ? QVariant(*madeOn) : QVariant());
+    lines.setValue(row, QStringLiteral("YXQZ"), expiresOn ? QVariant(*expiresOn) : QVariant());
+    doc_->calcEnabled = calc;
+    return true;
+}
+
+bool TGoodsDocumentForm::enterScan(const QString& typed, const std::function<void(const QString& code)>& traceCode,
+                                   const std::function<void(const QString& code, bool exact)>& medicine)
+{
+    const ScanEntry e = ClassifyScanEntry(typed);
+    const int row = currentLine();
+    switch (e.kind) {
+    case ScanEntryKind::Empty:
+        return false;
+    case ScanEntryKind::Quantity:
+    case ScanEntryKind::Price:
+        if (row >= 0 && !doc_->approved()) {
+            const QString field = e.kind == ScanEntryKind::Quantity ? QStringLiteral("SL") : QStringLiteral("DJ");
+            doc_->lines().setValue(row, field, e.number);
+            lineFieldChanged(row, field);
+            lineUpdated(row);
+        }
+        break;
+    case ScanEntryKind::TraceCode:
+        traceCode(e.text);
+        break;
+    case ScanEntryKind::SettlementCode:  // steps a box asks for only through its own reading
+    case ScanEntryKind::PackageText:
+    case ScanEntryKind::Barcode: {
+        const auto [code, exact] = scannedMedicine(e.text);
+        medicine(code, exact);
+        break;
+    }
+    }
+    return true;
+}
+
+std::pair<QString, bool> TGoodsDocumentForm::scannedMedicine(const QString& scanned)
+{
+    // An extra barcode of a medicine names its code; any other text is looked up as scanned.
+    const QString drug = GetDrugCodeByBarcode(dm_, scanned);
+    return drug.isEmpty() ? std::pair{scanned, false} : std::pair{drug, true};
+}
+
+QVariantMap TGoodsDocumentForm::lineRecord(int row) const
+{
+    QVariantMap m;
+    const RowSet& lines = doc_->lines();
+    for (int c = 0; c < lines.columns().size(); ++c)
+        m.insert(lines.columns()[c].name.toUpper(), lines.value(row, c));
+    return m;
+}
+
+void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QString& business)
+{
+    RowSet& lines = doc_->lines();
+    QStringList used;
+    for (int r = 0; r < lines.count(); ++r) {
+        const QString uid = lines.value(r, QStringLiteral("UID")).toString().trimmed();
+        if (r != row && !uid.isEmpty())
+            used << uid;
+    }
+    const QVariantMap before = lineRecord(row);
+    QVariantMap line = before;
+    EnterTraceCodes(this, doc_->headerRecord(), line, codes, doc_->kind().K, business, used);
+    // Every close of the window writes the line (the codes it booked stay booked).
+    const auto shown = [](const QVariant& v) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    bool quantity = false;
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    for (auto it = line.cbegin(); it != line.cend(); ++it) {
+        const QString value = shown(it.value());
+        if (value == shown(before.value(it.key())) || lines.columnIndex(it.key()) < 0)
+            continue;
+        lines.setValue(row, it.key(), value.isEmpty() ? QVariant() : it.value());
+        quantity = quantity || it.key() == doc_->kind().quantityName;
+    }
+    doc_->calcEnabled = calc;
+    if (quantity)
+        lineFieldChanged(row, doc_->kind().quantityName);
+    lineUpdated(row);
 }
 
 void TGoodsDocumentForm::numberChanged()

@@ -16,6 +16,9 @@
 #include "ui/HotKeys.h"
 
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 
 class DataGrid;
@@ -92,7 +95,42 @@ public:
     // Command 421: the own-format dialog, then the format again.
     void OpenFormatSetup();
 
+    // A column of a kind's default line layout (before the operator's own).
+    struct DefaultColumn {
+        const char* field;
+        const char* title;
+        bool visible;
+        bool editable;  // a blue title; the others are read-only
+    };
+
 protected:
+    // Lays the lines out: the listed columns as given, every other one hidden and read-only; the
+    // medicine code and the extra ellipsis fields get their button, the code its footer label.
+    void setDefaultColumns(std::initializer_list<DefaultColumn> columns, const QStringList& ellipsisFields = {});
+    // A kind's focus commands (while the document is open and not approved): the control of the
+    // command gets the focus; true when the command was one of them.
+    bool focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls);
+    // A change of SCRQ or YXQZ while the guard is on: the other date from the shelf life when it
+    // is empty (SyncShelfLifeDates).
+    void syncShelfLifeDates(int row, const QString& field);
+    // The trace platform's batch of a code (GetTraceBatchInfo) into the line's SCPH, SCRQ and
+    // YXQZ; false when it did not answer (the line is unchanged).
+    bool takeTraceBatch(int row, const QString& code);
+    // The line's trace codes in the trace-code window (EnterTraceCodes) over the side set 'codes'
+    // of the document, for the business named; what the window wrote into the line comes back
+    // (dates by day, an empty text as null), a changed quantity with the line's recalculation.
+    void enterLineTraceCodes(int row, RowSet& codes, const QString& business);
+    // A scanning box's text (ClassifyScanEntry) entered as every box enters it: "+n" the current
+    // line's quantity and a decimal number its price (each recalculated, not once approved), a
+    // trace code through 'traceCode', an extra barcode (YP_YPDM) as its medicine's code and any
+    // other text as scanned through 'medicine' (exact: the code). False for an empty box.
+    bool enterScan(const QString& typed, const std::function<void(const QString& code)>& traceCode,
+                   const std::function<void(const QString& code, bool exact)>& medicine);
+    // How the scanning boxes look a scanned text up: the medicine of an extra barcode (YP_YPDM)
+    // by its code (true), anything else as typed (false).
+    std::pair<QString, bool> scannedMedicine(const QString& scanned);
+    // The line as a record by upper-case column name.
+    QVariantMap lineRecord(int row) const;
     // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
     void start();
     QGridLayout* header() { return headerLayout_; }

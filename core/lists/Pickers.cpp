@@ -586,6 +586,24 @@ bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& lin
     return Pickers::Run(QStringLiteral("TFormInputJGBM1"), request);
 }
 
+void FillLookupBox(QComboBox* box, const RowSet& rows, const QString& codeField, const QString& nameField)
+{
+    box->clear();
+    for (int r = 0; r < rows.count(); ++r) {
+        const QString code = rows.value(r, codeField).toString().trimmed();
+        box->addItem(code + QLatin1Char(' ') + rows.value(r, nameField).toString().trimmed(), code);
+    }
+    box->setCurrentIndex(-1);
+}
+
+void ImportSheetRows(QWidget* owner, DataGrid& grid, const QString& key)
+{
+    Pickers::Request request;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)},
+                    {QStringLiteral("Grid"), QVariant::fromValue<QObject*>(&grid)}, {QStringLiteral("Key"), key}};
+    Pickers::Run(QStringLiteral("TFormImportData"), request);
+}
+
 void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode)
 {
     if (drugCode.isEmpty())

@@ -148,6 +148,11 @@ bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement,
                              const QString& sourceId);
 bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
                      const QString& business, const QStringList& usedUids = {});
+// The Excel import dialog (TFormImportData) over the rows behind the caller's grid, with the
+// import key of its column mapping: the sheet's rows are appended there. Nothing without the dialog.
+void ImportSheetRows(QWidget* owner, DataGrid& grid, const QString& key);
+// A lookup's rows into a combo box as "code name" with the code as data, none chosen.
+void FillLookupBox(QComboBox* box, const RowSet& rows, const QString& codeField, const QString& nameField);
 // The distinct non-empty values of one column of one table into a combo box ("全部" first when
 // withAll).
 void FillDistinctValues(db::Connection& c, const db::Name& table, const db::Name& column, QComboBox* combo,

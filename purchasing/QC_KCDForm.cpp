@@ -1,0 +1,552 @@
+#include "QC_KCDForm.h"
+
+#include "OpeningStock.h"
+#include "PurchaseEntry.h"
+
+#include "app/DMForm.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace purchasing {
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+}  // namespace
+
+TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TGoodsDocumentForm(owner, dm, QStringLiteral("FormQC_KCD"), OpeningStockKind(), asTab),
+      departments_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    entry_ = std::make_unique<PurchaseEntry>(dm, *doc_, this);
+    entry_->supplierRequired = false;
+    entry_->qualityChecks = false;
+    entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
+    OpeningStockRules rules = MakeOpeningStockRules(dm.Settings);
+    TFormDM* module = &dm;
+    rules.insurance = [module] { return module->Insurance(); };
+    UseOpeningStockRules(doc_->kind(), std::move(rules));
+    doc_->kind().defaults = [this](GoodsDocument& d) {
+        const QString dept = dm_.OperatorDept;
+        d.setHeaderValue(QStringLiteral("BMBM"), dept);
+        for (int r = 0; r < departments_->count(); ++r)
+            if (text(departments_->value(r, QStringLiteral("BM"))) == dept)
+                d.setHeaderValue(QStringLiteral("BMMC"), departments_->value(r, QStringLiteral("MC")));
+        d.setHeaderValue(QStringLiteral("ZY"), QString());
+        d.setHeaderValue(QStringLiteral("BZ"), QString());
+    };
+    // The opening stock is not printed; it is imported.
+    tbPrint->setVisible(false);
+    tbImport = new QAction(QStringLiteral("导入[&I]"), toolbar);
+    tbImport->setObjectName(QStringLiteral("tbImport"));
+    toolbar->insertAction(tbExit, tbImport);
+    connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
+
+    setDefaultColumns({
+        {"NB", "序号", true, false},
+        {"YPBM", "药品编码", true, true},
+        {"YPTM", "药品条码", true, false},
+        {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},
+        {"JXMC", "剂型", true, false},
+        {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false},
+        {"PZWH", "批准文号", true, true},
+        {"SCPH", "生产批号", true, true},
+        {"RKPH", "入库批号", false, true},
+        {"SCRQ", "生产日期", true, true},
+        {"YXQZ", "有效期至", true, true},
+        {"JLDW", "单位", true, false},
+        {"SL", "数量", true, true},
+        {"JS", "整件数", true, true},
+        {"SS", "散装数", true, true},
+        {"DJ", "单价", true, true},
+        {"JE", "金额", true, true},
+        {"JCSL", "借出数量", false, true},
+        {"JRSL", "借入数量", false, true},
+        {"CKBM", "仓库编码", false, true},
+        {"CKMC", "仓库名称", false, false},
+        {"HWBH", "货位编号", true, true},
+    }, {QStringLiteral("CKBM"), QStringLiteral("SL")});
+    sumColumns = {QStringLiteral("SL"), QStringLiteral("JE"),   QStringLiteral("JS"),
+                  QStringLiteral("SS"), QStringLiteral("JCSL"), QStringLiteral("JRSL")};
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0)
+            PickMedicinesClick();
+        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
+            PickWarehouseClick();
+        else if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
+            TraceCodesClick();
+    });
+    grid_->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
+
+    cbBM = new QComboBox;
+    cbBM->setObjectName(QStringLiteral("cbBM"));
+    Memo_BZ = new QPlainTextEdit;
+    Memo_BZ->setObjectName(QStringLiteral("Memo_BZ"));
+    Memo_BZ->setMaximumHeight(48);
+    MemoEnterKeys(Memo_BZ);
+    stZDR = new QLabel;
+    stZDR->setObjectName(QStringLiteral("stZDR"));
+    stSHR = new QLabel;
+    stSHR->setObjectName(QStringLiteral("stSHR"));
+    addHeaderField(1, 0, QStringLiteral("部    门："), cbBM);
+    addHeaderField(2, 0, QStringLiteral("备注："), Memo_BZ, 0);
+    Edit_Codebar = new QLineEdit;
+    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    addHeaderField(3, 0, QStringLiteral("制单人："), stZDR, 0);
+    addHeaderField(3, 1, QStringLiteral("审核人："), stSHR, 0);
+    addHeaderField(4, 0, QStringLiteral("药品条码："), Edit_Codebar);
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarKeyPress(); });
+    connect(cbBM, &QComboBox::activated, this, [this] { cbBMChange(); });
+
+    LoadDepartmentLookup(dm, *departments_, true, true, QString());
+    FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
+    start();
+}
+
+TFormQC_KCD::~TFormQC_KCD() = default;
+
+void TFormQC_KCD::showHeader()
+{
+    cbBM->setCurrentIndex(cbBM->findData(text(doc_->headerValue(QStringLiteral("BMBM")))));
+    Memo_BZ->setPlainText(text(doc_->headerValue(QStringLiteral("BZ"))));
+    stZDR->setText(text(doc_->headerValue(QStringLiteral("ZDR"))));
+    stSHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
+}
+
+void TFormQC_KCD::documentLoaded(GoodsDocument::LoadResult result)
+{
+    TGoodsDocumentForm::documentLoaded(result);
+    LastWarehouse.clear();
+    LastWarehouseName.clear();
+    departmentChanged(false);
+    showHeader();
+}
+
+void TFormQC_KCD::writeHeader()
+{
+    TGoodsDocumentForm::writeHeader();
+    if (!doc_->isOpen())
+        return;
+    // Only real changes: an unchanged approved document must not look edited.
+    const QString note = Memo_BZ->toPlainText();
+    if (note != text(doc_->headerValue(QStringLiteral("BZ"))))
+        doc_->setHeaderValue(QStringLiteral("BZ"), note);
+}
+
+void TFormQC_KCD::refreshControls()
+{
+    TGoodsDocumentForm::refreshControls();
+    if (doc_->isOpen())
+        stSHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
+}
+
+void TFormQC_KCD::cbBMChange()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = cbBM->currentData().toString();
+    if (code == text(doc_->headerValue(QStringLiteral("BMBM"))))
+        return;
+    doc_->setHeaderValue(QStringLiteral("BMBM"), code);
+    for (int r = 0; r < departments_->count(); ++r)
+        if (text(departments_->value(r, QStringLiteral("BM"))) == code)
+            doc_->setHeaderValue(QStringLiteral("BMMC"), departments_->value(r, QStringLiteral("MC")));
+    LastWarehouse.clear();
+    LastWarehouseName.clear();
+    departmentChanged(true);
+}
+
+void TFormQC_KCD::departmentChanged(bool refill)
+{
+    const QString dept = text(doc_->headerValue(QStringLiteral("BMBM")));
+    DefaultWarehouse.clear();
+    DefaultWarehouseName.clear();
+    if (!dept.isEmpty())
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, dept, QString());
+    // A department of one warehouse needs no warehouse columns.
+    SetWarehouseColumnsVisible(*grid_, DefaultWarehouse.isEmpty() || doc_->approved());
+    if (!refill || doc_->approved())
+        return;
+    RowSet& lines = doc_->lines();
+    QList<QVariantMap> rows;
+    for (int r = 0; r < lines.count(); ++r)
+        rows << QVariantMap{{QStringLiteral("YPBM"), lines.value(r, QStringLiteral("YPBM"))},
+                            {QStringLiteral("SCPH"), lines.value(r, QStringLiteral("SCPH"))}};
+    FillLinesWarehouse(dm_, rows, dept, DefaultWarehouse, DefaultWarehouseName);
+    for (int r = 0; r < lines.count(); ++r) {
+        if (text(lines.value(r, QStringLiteral("YPBM"))).isEmpty())
+            continue;
+        for (const char* column : {"CKBM", "CKMC", "HWBH"}) {
+            const QString c = QString::fromLatin1(column);
+            if (text(lines.value(r, c)) != text(rows[r].value(c)))
+                lines.setValue(r, c, rows[r].value(c));
+        }
+    }
+    linesReset();
+}
+
+bool TFormQC_KCD::requireDepartment()
+{
+    if (!WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")))
+        return true;
+    cbBM->setFocus();
+    return false;
+}
+
+void TFormQC_KCD::lineWarehouse(const QString& storageCondition, QString& code, QString& name)
+{
+    code = DefaultWarehouse;
+    name = DefaultWarehouseName;
+    if (!code.isEmpty())
+        return;
+    GetDefaultWarehouse(dm_, code, name, text(doc_->headerValue(QStringLiteral("BMBM"))), storageCondition);
+    if (code.isEmpty()) {
+        code = LastWarehouse;
+        name = LastWarehouseName;
+    }
+}
+
+void TFormQC_KCD::warehouseWritten(int row)
+{
+    const RowSet& lines = doc_->lines();
+    const QString code = text(lines.value(row, QStringLiteral("CKBM")));
+    const QString name = text(lines.value(row, QStringLiteral("CKMC")));
+    if (!code.isEmpty())
+        LastWarehouse = code;
+    if (!name.isEmpty())
+        LastWarehouseName = name;
+}
+
+QString TFormQC_KCD::GetLineLocation(int row, const QString& current, int mode)
+{
+    const RowSet& lines = doc_->lines();
+    return GetStockLocation(dm_, text(doc_->headerValue(QStringLiteral("BMBM"))), text(lines.value(row, QStringLiteral("CKBM"))),
+                            text(lines.value(row, QStringLiteral("YPBM"))), text(lines.value(row, QStringLiteral("SCPH"))),
+                            current, mode);
+}
+
+void TFormQC_KCD::completeLine(int row, const RowSet& drug, int d)
+{
+    // The recalculation is off while the entry fills the line.
+    filledLine_ = row;
+    RowSet& lines = doc_->lines();
+    for (const char* column : {"SCPH", "SCRQ", "YXQZ"})
+        lines.setValue(row, QString::fromLatin1(column), QVariant());
+    lines.setValue(row, QStringLiteral("SL"), 1);
+    lines.setValue(row, QStringLiteral("SS"), 1);
+    QString code, name;
+    lineWarehouse(text(drug.value(d, QStringLiteral("CCTJ"))), code, name);
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    warehouseWritten(row);
+    lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, text(drug.value(d, QStringLiteral("HWBH"))), 1));
+    doc_->calcEnabled = true;
+    lines.setValue(row, QStringLiteral("DJ"), drug.value(d, QStringLiteral("JJ")).toDouble());
+    lineFieldChanged(row, QStringLiteral("DJ"));
+}
+
+bool TFormQC_KCD::AddMedicineLine(const QString& code, int mode)
+{
+    if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty() || !requireDepartment())
+        return false;
+    RowSet& lines = doc_->lines();
+    int row = currentLine();
+    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+        row = -1;
+    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
+    if (mode == PickedCode || mode == ScannedCode)
+        lookup = PurchaseEntry::Mode::Exact;
+    else if (mode == TraceCode)
+        lookup = PurchaseEntry::Mode::Trace;
+    const int before = lines.count();
+    filledLine_ = -1;
+    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
+    if (lines.count() != before)
+        linesReset();
+    // A medicine added through the picker's add-new mode was entered by the inner call alone.
+    if (!entered || filledLine_ < 0 || entry_->addedNew)
+        return false;
+    if (filledLine_ != currentLine())
+        setCurrentLine(filledLine_);
+    if (mode == TraceCode) {
+        QVariantMap line{{QStringLiteral("NB"), lines.value(filledLine_, QStringLiteral("NB"))},
+                         {QStringLiteral("UID"), lines.value(filledLine_, QStringLiteral("UID"))},
+                         {QStringLiteral("YPBM"), lines.value(filledLine_, QStringLiteral("YPBM"))},
+                         {QStringLiteral("SCPH"), lines.value(filledLine_, QStringLiteral("SCPH"))},
+                         {QStringLiteral("RKPH"), lines.value(filledLine_, QStringLiteral("RKPH"))}};
+        AddTraceCodeRow(dm_, line, doc_->side(0), doc_->kind().K, doc_->currentId(),
+                        text(doc_->headerValue(QStringLiteral("BMBM"))), code.trimmed(), QStringLiteral("1"));
+        if (text(lines.value(filledLine_, QStringLiteral("UID"))) != text(line.value(QStringLiteral("UID"))))
+            lines.setValue(filledLine_, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
+    }
+    lineUpdated(filledLine_);
+    return true;
+}
+
+void TFormQC_KCD::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || !requireDepartment())
+        return;
+    const int before = doc_->lines().count();
+    entry_->PickMedicines(currentLine());
+    if (doc_->lines().count() != before)
+        linesReset();
+    refreshFooters();
+}
+
+void TFormQC_KCD::Edit_CodebarKeyPress()
+{
+    if (!doc_->isOpen())
+        return;
+    const QString typed = Edit_Codebar->text();
+    Edit_Codebar->clear();
+    const bool entered = enterScan(
+        typed,
+        [this](const QString& code) {
+            const RowSet& codes = doc_->side(0);
+            for (int r = 0; r < codes.count(); ++r)
+                if (text(codes.value(r, QStringLiteral("CODE"))) == code) {
+                    MsgBox(this, QStringLiteral("该追溯码重复(已扫过)！"), kHint, mb::IconWarning);
+                    return;
+                }
+            if (AddMedicineLine(code, TraceCode) && takeTraceBatch(filledLine_, code))
+                lineUpdated(filledLine_);
+        },
+        [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); });
+    if (!entered)
+        focusNextChild();
+}
+
+void TFormQC_KCD::tbImportClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || !requireDepartment())
+        return;
+    RowSet& lines = doc_->lines();
+    const int before = lines.count();
+    doc_->calcEnabled = false;
+    ImportSheetRows(this, *grid_, doc_->kind().K);
+    if (lines.count() != before) {
+        for (int r = before; r < lines.count(); ++r)
+            doc_->AdoptLine(r);
+        for (int r = 0; r < lines.count(); ++r)
+            completeImportedLine(r);
+    }
+    doc_->calcEnabled = true;
+    if (lines.count() != before) {
+        doc_->Totals(this);
+        linesReset();
+    }
+}
+
+void TFormQC_KCD::completeImportedLine(int row)
+{
+    RowSet& lines = doc_->lines();
+    const QString code = text(lines.value(row, QStringLiteral("YPBM")));
+    const QString barcode = text(lines.value(row, QStringLiteral("YPTM")));
+    if (code.isEmpty() && barcode.isEmpty())
+        return;
+    // An imported medicine is taken whether enabled or not: the sheet is the shop's own stock.
+    RowSet drug(dm_.MainConnection);
+    if (!code.isEmpty())
+        drug.Open(QStringLiteral("select * from BM_YP where BM=:v"), {{QStringLiteral("v"), code}});
+    else
+        drug.Open(QStringLiteral("select * from BM_YP where TM=:v"), {{QStringLiteral("v"), barcode}});
+    const bool found = drug.count() > 0;
+    if (found) {
+        const std::pair<const char*, const char*> copies[] = {
+            {"YPBM", "BM"},     {"YPTM", "TM"},     {"YPMC", "MC"},     {"YPGG", "GG"}, {"JXMC", "JXMC"},
+            {"CDMC", "CDMC"},   {"SCCJ", "SCCJ"},   {"PZWH", "PZWH"},   {"YXQX", "YXQX"}, {"JLDW", "JLDW"},
+            {"MJSL", "MJSL"},   {"CB", "CB_FLAG"},  {"JG", "JG_FLAG"}};
+        for (const auto& [to, from] : copies) {
+            const QString field = QString::fromLatin1(to);
+            const QVariant current = lines.value(row, field);
+            if (current.isNull() || current.toString().trimmed().isEmpty())
+                lines.setValue(row, field, drug.value(0, QString::fromLatin1(from)));
+        }
+    }
+    if (text(lines.value(row, QStringLiteral("CKBM"))).isEmpty()) {
+        QString warehouse, name;
+        lineWarehouse(found ? text(drug.value(0, QStringLiteral("CCTJ"))) : QString(), warehouse, name);
+        lines.setValue(row, QStringLiteral("CKBM"), warehouse);
+        lines.setValue(row, QStringLiteral("CKMC"), name);
+        warehouseWritten(row);
+    }
+    if (text(lines.value(row, QStringLiteral("HWBH"))).isEmpty())
+        lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 1));
+    RowSetLineFields line(lines, row);
+    const double sl = line.get(QStringLiteral("SL"));
+    const double pieces = line.get(QStringLiteral("JS")) + line.get(QStringLiteral("SS"));
+    bool busy = false;
+    if (sl > 0 && pieces == 0)
+        SyncPackageQuantity(QStringLiteral("SL"), line, dm_.Settings.QtyDecimals, busy);
+    else if (sl == 0 && pieces > 0)
+        SyncPackageQuantity(QStringLiteral("SS"), line, dm_.Settings.QtyDecimals, busy);
+}
+
+void TFormQC_KCD::TraceCodesClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (text(lines.value(row, QStringLiteral("JG"))) != QLatin1String("T"))
+        return;
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    enterLineTraceCodes(row, doc_->side(0), QStringLiteral("PurchaseWareHouseIn"));
+}
+
+void TFormQC_KCD::PickWarehouseClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    QString code, name;
+    if (!PickWarehouse(code, name, text(doc_->headerValue(QStringLiteral("BMBM")))))
+        return;
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    lineFieldChanged(row, QStringLiteral("CKMC"));
+    lineUpdated(row);
+}
+
+bool TFormQC_KCD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    RowSet& lines = doc_->lines();
+    const QString typed = value.toString().trimmed();
+    if (field == QLatin1String("YPBM")) {
+        // The typed text is never stored as it is: it names the medicine the line is filled with.
+        if (typed.isEmpty())
+            return false;
+        if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
+            MsgBox(this, QStringLiteral("该行已输入有[电子监管码]，不能再修改[药品编码]！"), kHint, mb::Ok);
+            return false;
+        }
+        setCurrentLine(row);
+        if (!IsTraceCodeEntry(typed)) {
+            AddMedicineLine(typed, TypedCode);
+            return false;
+        }
+        const RowSet& codes = doc_->side(0);
+        for (int r = 0; r < codes.count(); ++r)
+            if (text(codes.value(r, QStringLiteral("CODE"))) == typed) {
+                MsgBox(this, QStringLiteral("该电子监管码重复(已扫过)！"), kHint, mb::Ok);
+                return false;
+            }
+        if (AddMedicineLine(typed, TraceCode))
+            takeTraceBatch(filledLine_, typed);
+        return false;
+    }
+    if (field == QLatin1String("SCPH")) {
+        // Only a batch-costed line keeps a batch; a scanned link gives its code part.
+        if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+            return false;
+        lines.setValue(row, QStringLiteral("SCPH"), ExtractCodeFromUrl(typed));
+        lineUpdated(row);
+        return false;
+    }
+    if (field == QLatin1String("YXQZ"))
+        return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
+    if (field == QLatin1String("CKBM")) {
+        if (typed.isEmpty())
+            return false;
+        if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+            setCurrentLine(row, QStringLiteral("YPBM"));
+            return false;
+        }
+        const QString dept = text(doc_->headerValue(QStringLiteral("BMBM")));
+        RowSet found(dm_.MainConnection);
+        found.Open(QStringLiteral("select BM, MC from BM_CK where BM=:ck and BMBM=:bm and QY_FLAG=:qy"),
+                   {{QStringLiteral("ck"), typed}, {QStringLiteral("bm"), dept}, {QStringLiteral("qy"), QStringLiteral("T")}});
+        QString code, name;
+        if (found.count() > 0) {
+            code = text(found.value(0, QStringLiteral("BM")));
+            name = text(found.value(0, QStringLiteral("MC")));
+        } else if (!PickWarehouse(code, name, dept)) {
+            return false;
+        }
+        lines.setValue(row, QStringLiteral("CKBM"), code);
+        lines.setValue(row, QStringLiteral("CKMC"), name);
+        lineFieldChanged(row, QStringLiteral("CKMC"));
+        lineUpdated(row);
+        return false;
+    }
+    return TGoodsDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormQC_KCD::lineFieldChanged(int row, const QString& field)
+{
+    RowSet& lines = doc_->lines();
+    if (field == QLatin1String("CKMC")) {
+        warehouseWritten(row);
+        if (doc_->calcEnabled)
+            lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 3));
+        return;
+    }
+    if (!doc_->calcEnabled)
+        return;
+    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
+        syncShelfLifeDates(row, field);
+        return;
+    }
+    const bool quantity = field == QLatin1String("SL") || field == QLatin1String("DJ");
+    const bool packages = field == QLatin1String("JS") || field == QLatin1String("SS");
+    if (quantity || packages) {
+        // Packages and pieces follow the quantity (or it follows them), the amount follows both.
+        RowSetLineFields line(lines, row);
+        bool busy = false;
+        SyncPackageQuantity(quantity ? QStringLiteral("SL") : field, line, dm_.Settings.QtyDecimals, busy);
+        const double amount = RoundAmountChecked(this, QStringLiteral("金额"),
+                                                 line.get(QStringLiteral("SL")) * line.get(QStringLiteral("DJ")));
+        if (line.get(QStringLiteral("JE")) != amount)
+            lines.setValue(row, QStringLiteral("JE"), amount);
+    }
+    if (quantity || packages || field == QLatin1String("JE") || field == QLatin1String("JCSL") ||
+        field == QLatin1String("JRSL"))
+        doc_->Totals(this);
+}
+
+QString TFormQC_KCD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }
+
+bool TFormQC_KCD::RunCommand(int command)
+{
+    // No hot key unapproves an opening stock.
+    if (command == 502)
+        return true;
+    if (focusCommand(command, {{111, cbBM}, {301, Edit_Codebar}, {352, Memo_BZ}}))
+        return true;
+    if (command == 405 && doc_->isOpen() && !doc_->approved()) {
+        setCurrentLine(std::max(0, currentLine()), QStringLiteral("SL"));
+        TraceCodesClick();
+        return true;
+    }
+    if (command == 402 && doc_->isOpen() && !doc_->approved()) {
+        setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
+        PickMedicinesClick();
+        return true;
+    }
+    return TGoodsDocumentForm::RunCommand(command);
+}
+
+}  // namespace purchasing

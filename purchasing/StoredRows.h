@@ -1,0 +1,51 @@
+// The rows of a statement held by upper-case column name: what a posting reads of a stored
+// document (header and lines) after its claim, instead of a window's copy.
+#pragma once
+
+#include "db/Db.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace purchasing {
+
+struct StoredRows {
+    QHash<QString, int> index;
+    QList<QVariantList> rows;
+
+    explicit StoredRows(db::Query& q)
+    {
+        while (q.next()) {
+            if (index.isEmpty()) {
+                const QSqlRecord r = q.record();
+                for (int i = 0; i < r.count(); ++i)
+                    index.insert(r.fieldName(i).toUpper(), i);
+            }
+            QVariantList row;
+            row.reserve(index.size());
+            for (int i = 0; i < index.size(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+    }
+    int count() const { return int(rows.size()); }
+    bool has(const QString& column) const { return index.contains(column); }
+    QVariant value(int row, const QString& column) const
+    {
+        const int i = index.value(column, -1);
+        return i < 0 ? QVariant() : rows[row][i];
+    }
+    QVariantMap map(int row) const
+    {
+        QVariantMap m;
+        for (auto it = index.cbegin(); it != index.cend(); ++it)
+            m.insert(it.key(), rows[row][it.value()]);
+        return m;
+    }
+};
+
+}  // namespace purchasing

@@ -1,0 +1,388 @@
+#include "QC_KCDForm.h"
+
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "db/RowSet.h"
+#include "db/Db.h"
+#include "docs/DocumentHelpers.h"
+#include "ui/DataGrid.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using purchasing::TFormQC_KCD;
+
+// An opening stock window on a set with two departments and a moving-average medicine.
+class OpeningStockFormTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = "张三";
+        dm->OperatorCode = "E0";
+        dm->OperatorDept = "D1";
+        dm->MachineCode = "01";
+        dm->SessionDate = QDate(2024, 1, 1);
+        dm->Settings.PriceDecimals = 2;
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D1', '门店', '*', 0, '自营', 'T'), "
+                         "('D2', '二店', '*', 0, '自营', 'T')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, TM, JP, gtin, QY_FLAG, YXQX, CB_FLAG, JG_FLAG, JJ, MJSL, CCTJ) values "
+                         "('Y1', '阿莫西林', '690001', 'AMXL', '8123456', 'T', 360, 'A', 'T', 2.5, 10, '阴凉'), "
+                         "('Y2', '阿司匹林', '690002', 'ASPL', '', 'T', 0, 'M', 'F', 4, 0, '')");
+        // D1 has two warehouses, D2 one.
+        db::exec(conn(), "insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('K1', '常温库', '常温', 'D1', 'T'), "
+                         "('K2', '阴凉库', '阴凉', 'D1', 'T'), ('K3', '二店库', '', 'D2', 'T')");
+    }
+    // Types into a line cell as the grid does.
+    void type(TFormQC_KCD& w, int row, const char* field, const QString& text)
+    {
+        auto* model = w.grid().view()->model();
+        const int c = w.document().lines().columnIndex(field);
+        model->setData(model->index(row, c), text, Qt::EditRole);
+    }
+    QString line(TFormQC_KCD& w, int row, const QStringList& fields)
+    {
+        QStringList out;
+        for (const QString& f : fields) {
+            const QVariant v = w.document().lines().value(row, f);
+            out << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+        }
+        return out.join('/');
+    }
+    void open(TFormQC_KCD& w, const QString& id)
+    {
+        w.Edit_ID->setText(id);
+        w.Edit_IDExit();
+    }
+    void fillLine(TFormQC_KCD& w, int row)
+    {
+        RowSet& l = w.document().lines();
+        l.setValue(row, "YPBM", "Y2");
+        l.setValue(row, "YPMC", "阿司匹林");
+        l.setValue(row, "CB", "M");
+        l.setValue(row, "CKBM", "K1");
+        l.setValue(row, "CKMC", "常温库");
+        l.setValue(row, "SL", 10);
+        l.setValue(row, "JE", 80);
+    }
+    QString stock()
+    {
+        db::Query q(conn(), "select BMBM, KCSL, KCJE from KC_KCDTB");
+        q.exec();
+        return q.next() ? QString("%1:%2/%3").arg(q.value(0).toString()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble())
+                        : QString("none");
+    }
+};
+
+}  // namespace
+
+// A new document takes the operator's department and one empty line; saved, approved and
+// unapproved through the window's buttons, whose states follow; the department box and the
+// editable columns lock while approved.
+TEST_P(OpeningStockFormTest, NewDocumentThroughItsLifeCycle)
+{
+    TFormQC_KCD w(nullptr, *dm, false);
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_FALSE(w.tbPrint->isVisible());
+    open(w, "Q1");
+    ASSERT_TRUE(w.document().isNew());
+    EXPECT_EQ(w.document().headerValue("BMBM").toString(), "D1");
+    EXPECT_EQ(w.document().headerValue("BMMC").toString(), "门店");
+    EXPECT_EQ(w.cbBM->currentData().toString(), "D1");
+    EXPECT_EQ(w.stZDR->text(), "张三");
+    EXPECT_EQ(w.document().lines().count(), 1);
+    EXPECT_TRUE(w.btOK->isEnabled());
+    EXPECT_FALSE(w.btNotOK->isEnabled());
+
+    // Another department, a note, a line.
+    w.cbBM->setCurrentIndex(w.cbBM->findData("D2"));
+    w.cbBMChange();
+    w.Memo_BZ->setPlainText("第一行\n第二行");
+    fillLine(w, 0);
+    w.tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select BMMC from QCKCD_ZB where ID='Q1'").toString(), "二店");
+    EXPECT_EQ(db::scalar(conn(), "select BZ from QCKCD_ZB where ID='Q1'").toString(), "第一行\n第二行");
+
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stock(), "D2:10/80");
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_TRUE(w.btNotOK->isEnabled());
+    EXPECT_FALSE(w.cbBM->isEnabled());
+    EXPECT_EQ(w.stSHR->text(), "张三");
+    EXPECT_FALSE(w.RunCommand(801) && w.document().lines().count() == 0) << "no line goes once approved";
+    EXPECT_EQ(w.document().lines().count(), 1);
+    EXPECT_TRUE(w.RunCommand(502)) << "the command is taken";
+    EXPECT_TRUE(w.document().approved()) << "and does not unapprove";
+
+    prompter.clear();
+    w.tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"该单已审核通过，不能删除！"});
+
+    prompter.clear();
+    w.btNotOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(stock(), "D2:0/0");
+    EXPECT_TRUE(w.cbBM->isEnabled());
+
+    prompter.clear();
+    prompter.answerYes();
+    w.tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"您确信要删除该单吗?", "删除成功！"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from QCKCD_ZB").toInt(), 0);
+    EXPECT_EQ(w.Edit_ID->text(), "");
+}
+
+// A stored document shows its footers; closing with unsaved edits asks, and No keeps the window.
+TEST_P(OpeningStockFormTest, LoadingClosingAndTheOpener)
+{
+    db::exec(conn(), "insert into QCKCD_ZB (ID, RQ, BMBM, BMMC, ZDR, SH) values ('S1', '2024-01-01 00:00:00', 'D1', "
+                     "'门店', '张三', 'F')");
+    db::exec(conn(), "insert into QCKCD_MX (ID, NB, XH, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, JE) values "
+                     "('S1', 1, 1, 'Y2', '阿司匹林', 'M', 'K1', '常温库', '', '', 4, 20)");
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "S1");
+    ASSERT_TRUE(w.document().isOpen());
+    EXPECT_FALSE(w.document().isNew());
+    EXPECT_EQ(w.grid().footerText(w.grid().columnOf("SL")), "4");
+
+    w.Memo_BZ->setPlainText("改");
+    prompter.answerNo();
+    QCloseEvent refused;
+    QCoreApplication::sendEvent(&w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_EQ(prompter.texts(), QStringList{"数据还没有保存，您确信要退出吗？"});
+
+    // The grid's own Insert key adds no line.
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.grid().view(), &insert);
+    EXPECT_EQ(w.document().lines().count(), 1);
+    w.Memo_BZ->setPlainText("");
+}
+
+// The entry modes against the current line: typed and picked codes fill it (a medicine there is
+// replaced), the scanning modes fill it only while it has no medicine and append otherwise. A
+// filled line takes the medicine, one unit at the purchase price, the warehouse by the rule.
+TEST_P(OpeningStockFormTest, EntryModesAndTheLineTheyFill)
+{
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "E1");
+    const QStringList fields{"YPBM", "YPMC", "CB", "JG", "YXQX", "SL", "SS", "DJ", "JE", "CKBM", "CKMC"};
+    type(w, 0, "YPBM", "amxl");
+    EXPECT_EQ(line(w, 0, fields), "Y1/阿莫西林/A/T/360/1/1/2.5/2.5/K2/阴凉库") << "the warehouse of its storage condition";
+    EXPECT_EQ(w.document().headerValue("ZSL").toDouble(), 1);
+    type(w, 0, "YPBM", "Y2");
+    EXPECT_EQ(w.document().lines().count(), 1) << "a typed code replaces the line's medicine";
+    EXPECT_EQ(line(w, 0, fields), "Y2/阿司匹林/M/F/0/1/1/4/4/K2/阴凉库") << "no condition: the last warehouse used";
+
+    EXPECT_TRUE(w.AddMedicineLine("690001", TFormQC_KCD::ScannedText));
+    ASSERT_EQ(w.document().lines().count(), 2) << "a scan beside a filled line appends";
+    EXPECT_EQ(line(w, 1, {"YPBM", "NB"}), "Y1/2");
+    EXPECT_EQ(w.currentLine(), 1);
+    w.navInsertClick();
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_TRUE(w.AddMedicineLine("Y2", TFormQC_KCD::ScannedCode));
+    EXPECT_EQ(w.document().lines().count(), 3) << "an empty current line takes the scan";
+    EXPECT_EQ(line(w, 2, {"YPBM"}), "Y2");
+
+    // A code of no medicine: the question, No, nothing stored.
+    prompter.clear();
+    prompter.answerNo();
+    type(w, 2, "YPBM", "nothing");
+    EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的药品,您打算现在添加吗?"});
+    EXPECT_EQ(line(w, 2, {"YPBM"}), "Y2");
+
+    // Without a department nothing is entered.
+    w.document().setHeaderValue("BMBM", "");
+    prompter.clear();
+    EXPECT_FALSE(w.AddMedicineLine("Y1", TFormQC_KCD::PickedCode));
+    EXPECT_EQ(prompter.count(), 1);
+}
+
+// Batch text stays only on a batch-costed line (a scanned link gives its code part), an expiry
+// only with a shelf life; the quantity splits into packages and the amount follows; a trace code
+// typed into the code cell fills a line and is booked once.
+TEST_P(OpeningStockFormTest, BatchDatesQuantitiesAndTraceCodes)
+{
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "B1");
+    type(w, 0, "YPBM", "Y2");
+    type(w, 0, "SCPH", "B1");
+    EXPECT_EQ(line(w, 0, {"SCPH"}), "") << "no batch on a moving-average line";
+    type(w, 0, "YXQZ", "2026-01-01");
+    EXPECT_EQ(line(w, 0, {"YXQZ"}), "") << "no expiry without shelf life";
+
+    w.navInsertClick();
+    type(w, 1, "YPBM", "Y1");
+    type(w, 1, "SCPH", "https://m.example.cn/q?c=1&ph=B123");
+    EXPECT_EQ(line(w, 1, {"SCPH"}), "B123");
+    type(w, 1, "SL", "25");
+    EXPECT_EQ(line(w, 1, {"SL", "JS", "SS", "JE"}), "25/2/5/62.5");
+    type(w, 1, "JS", "3");
+    EXPECT_EQ(line(w, 1, {"SL", "JS", "SS", "JE"}), "30/3/0/75");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 79);
+    type(w, 1, "SCRQ", "2024-01-01");
+    EXPECT_EQ(db::toDateTime(w.document().lines().value(1, "YXQZ")).date(), QDate(2024, 12, 26)) << "360 days on";
+
+    const QString code = "81234561234567890123";
+    w.navInsertClick();
+    type(w, 2, "YPBM", code);
+    EXPECT_EQ(line(w, 2, {"YPBM"}), "Y1");
+    ASSERT_EQ(w.document().side(0).count(), 1);
+    EXPECT_EQ(w.document().side(0).value(0, "CODE").toString(), code);
+    EXPECT_FALSE(line(w, 2, {"UID"}).isEmpty());
+    prompter.clear();
+    w.navInsertClick();
+    type(w, 3, "YPBM", code);
+    EXPECT_EQ(prompter.texts(), QStringList{"该电子监管码重复(已扫过)！"});
+    EXPECT_EQ(w.document().side(0).count(), 1);
+    prompter.clear();
+    type(w, 2, "YPBM", "Y2");
+    EXPECT_EQ(prompter.texts(), QStringList{"该行已输入有[电子监管码]，不能再修改[药品编码]！"});
+}
+
+// A department of one warehouse hides the warehouse columns and gives every line that warehouse;
+// the change of department refills the lines.
+TEST_P(OpeningStockFormTest, DepartmentWarehouseRule)
+{
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "W1");
+    const int warehouse = w.grid().columnOf("CKBM");
+    ASSERT_GE(warehouse, 0);
+    type(w, 0, "YPBM", "Y1");
+    EXPECT_EQ(line(w, 0, {"CKBM"}), "K2");
+    w.cbBM->setCurrentIndex(w.cbBM->findData("D2"));
+    w.cbBMChange();
+    EXPECT_EQ(line(w, 0, {"CKBM", "CKMC"}), "K3/二店库");
+    EXPECT_FALSE(w.grid().columns()[warehouse].visible);
+    w.navInsertClick();
+    type(w, 1, "YPBM", "Y2");
+    EXPECT_EQ(line(w, 1, {"CKBM"}), "K3");
+    w.cbBM->setCurrentIndex(w.cbBM->findData("D1"));
+    w.cbBMChange();
+    EXPECT_TRUE(w.grid().columns()[warehouse].visible);
+    EXPECT_EQ(line(w, 0, {"CKBM"}), "K2") << "by storage condition";
+    EXPECT_EQ(line(w, 1, {"CKBM"}), "") << "none fits and the last one was forgotten";
+}
+
+// Command 405 opens the trace-code window on a trace-managed line with a medicine; what it booked
+// and wrote into the line comes back, the quantity with packages and amount.
+TEST_P(OpeningStockFormTest, TraceCodesOfALineThroughTheTraceWindow)
+{
+    testkit::PickerScript traces("TFormInputJGBM1");
+    traces.act = [&](Pickers::Request& r) {
+        ASSERT_TRUE(r.record && r.rows);
+        QVariantMap& line = *r.record;
+        for (const char* code : {"81234560000000000001", "81234560000000000002"})
+            AddTraceCodeRow(*dm, line, *r.rows, "QCKCD", r.args.value("Header").toMap().value("ID").toString(), "D1", code,
+                            "1");
+        line["SL"] = 2;
+        line["SCPH"] = "B7";
+    };
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "T1");
+    type(w, 0, "YPBM", "Y2");
+    EXPECT_TRUE(w.RunCommand(405));
+    EXPECT_EQ(traces.runs, 0) << "Y2 is not trace-managed";
+    type(w, 0, "YPBM", "Y1");
+    EXPECT_TRUE(w.RunCommand(405));
+    ASSERT_EQ(traces.runs, 1);
+    EXPECT_EQ(traces.args.value("DocKind").toString(), "QCKCD");
+    EXPECT_EQ(traces.args.value("Business").toString(), "PurchaseWareHouseIn");
+    EXPECT_EQ(w.document().side(0).count(), 2);
+    EXPECT_EQ(line(w, 0, {"SL", "SS", "JE", "SCPH"}), "2/2/5/B7");
+    EXPECT_FALSE(line(w, 0, {"UID"}).isEmpty());
+}
+
+// The code box: "+3" is the current line's quantity, "12.5" its unit cost (each recomputing the
+// line), an extra barcode names its medicine, a trace code is taken once.
+TEST_P(OpeningStockFormTest, CodeBoxEntries)
+{
+    db::exec(conn(), "insert into YP_YPDM (YPBM, YPTM) values ('Y2', 'EXTRA2')");
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "C1");
+    auto enter = [&w](const QString& t) {
+        w.Edit_Codebar->setText(t);
+        w.Edit_CodebarKeyPress();
+    };
+    enter("690001");
+    EXPECT_EQ(line(w, 0, {"YPBM", "SL", "JE"}), "Y1/1/2.5");
+    enter("+3");
+    EXPECT_EQ(line(w, 0, {"SL", "SS", "JE"}), "3/3/7.5");
+    enter("12.5");
+    EXPECT_EQ(line(w, 0, {"DJ", "JE"}), "12.5/37.5");
+    enter("EXTRA2");
+    ASSERT_EQ(w.document().lines().count(), 2);
+    EXPECT_EQ(line(w, 1, {"YPBM"}), "Y2");
+    EXPECT_EQ(w.Edit_Codebar->text(), "");
+    const QString code = "81234569999999999999";
+    enter(code);
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_EQ(line(w, 2, {"YPBM"}), "Y1");
+    prompter.clear();
+    enter(code);
+    EXPECT_EQ(prompter.texts(), QStringList{"该追溯码重复(已扫过)！"});
+    EXPECT_EQ(w.document().lines().count(), 3);
+}
+
+// The import: a sheet of no rows leaves the window as it was, the recalculation on; imported rows
+// get their keys and are completed from the medicine (by code, else by barcode), the warehouse
+// rule and the packages, while their amount stays as imported.
+TEST_P(OpeningStockFormTest, ImportCompletesTheAppendedLines)
+{
+    testkit::PickerScript dialog("TFormImportData");
+    QList<QVariantMap> sheet;
+    dialog.act = [&sheet](Pickers::Request& r) {
+        auto* grid = qobject_cast<DataGrid*>(r.args.value("Grid").value<QObject*>());
+        ASSERT_NE(grid, nullptr);
+        RowSet& rows = grid->model()->rowSet();
+        for (const QVariantMap& values : sheet) {
+            const int row = rows.Append();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                rows.setValue(row, it.key(), it.value());
+        }
+        grid->model()->refresh();
+    };
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "I1");
+    type(w, 0, "YPBM", "Y2");
+    const QString before = line(w, 0, {"YPBM", "SL", "DJ", "JE"});
+    w.tbImportClick();
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_EQ(dialog.args.value("Key").toString(), "QCKCD");
+    EXPECT_EQ(w.document().lines().count(), 1);
+    EXPECT_EQ(line(w, 0, {"YPBM", "SL", "DJ", "JE"}), before);
+    type(w, 0, "SL", "3");
+    EXPECT_EQ(line(w, 0, {"JE"}), "12") << "the recalculation is on again";
+
+    sheet = {{{"YPTM", "690001"}, {"SL", 25}, {"JE", 60}},
+             {{"YPBM", "Y2"}, {"YPMC", "表里的名称"}, {"JS", 0}, {"SS", 4}, {"CKBM", "K1"}, {"CKMC", "常温库"}}};
+    w.tbImportClick();
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_EQ(line(w, 1, {"YPBM", "YPMC", "CB", "JG", "MJSL", "CKBM", "SL", "JS", "SS", "JE"}),
+              "Y1/阿莫西林/A/T/10/K2/25/2/5/60");
+    EXPECT_EQ(line(w, 2, {"YPBM", "YPMC", "CKBM", "SL", "SS"}), "Y2/表里的名称/K1/4/4");
+    EXPECT_EQ(line(w, 2, {"ID", "NB"}), "I1/3");
+    EXPECT_NE(line(w, 1, {"XH"}), line(w, 2, {"XH"}));
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 72);
+    EXPECT_TRUE(w.document().calcEnabled);
+
+    // Without a department nothing is imported.
+    w.document().setHeaderValue("BMBM", "");
+    prompter.clear();
+    w.tbImportClick();
+    EXPECT_EQ(dialog.runs, 2);
+    EXPECT_EQ(prompter.count(), 1);
+}
+
+INSTANTIATE_BOTH_KINDS(OpeningStockFormTest);
