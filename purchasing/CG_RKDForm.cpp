@@ -356,15 +356,6 @@ void TFormCG_RKD::numberEdited()
     stYINSYE->clear();
 }
 
-QVariantMap TFormCG_RKD::lineRecord(int row) const
-{
-    QVariantMap m;
-    const RowSet& lines = doc_->lines();
-    for (int c = 0; c < lines.columns().size(); ++c)
-        m.insert(lines.columns()[c].name.toUpper(), lines.value(row, c));
-    return m;
-}
-
 // ---- Loading and header ----
 
 void TFormCG_RKD::documentLoaded(GoodsDocument::LoadResult result)
@@ -740,37 +731,7 @@ void TFormCG_RKD::TraceCodesClick()
             setCurrentLine(row, QString::fromLatin1(field));
             return;
         }
-    QStringList used;
-    for (int r = 0; r < lines.count(); ++r) {
-        const QString uid = text(lines.value(r, QStringLiteral("UID")));
-        if (r != row && !uid.isEmpty())
-            used << uid;
-    }
-    const QVariantMap before = lineRecord(row);
-    QVariantMap line = before;
-    EnterTraceCodes(this, doc_->headerRecord(), line, traceCodes(), doc_->kind().K, QStringLiteral("PurchaseWareHouseIn"),
-                    used);
-    // Every close of the window writes the line (the codes it booked stay booked): what it changed
-    // comes into the line, compared by day as the window keeps dates, an empty text as null.
-    const auto shown = [](const QVariant& v) {
-        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        return text(v);
-    };
-    bool quantity = false;
-    const bool calc = doc_->calcEnabled;
-    doc_->calcEnabled = false;
-    for (auto it = line.cbegin(); it != line.cend(); ++it) {
-        const QString value = shown(it.value());
-        if (value == shown(before.value(it.key())) || lines.columnIndex(it.key()) < 0)
-            continue;
-        lines.setValue(row, it.key(), value.isEmpty() ? QVariant() : it.value());
-        quantity = quantity || it.key() == doc_->kind().quantityName;
-    }
-    doc_->calcEnabled = calc;
-    if (quantity)
-        lineFieldChanged(row, doc_->kind().quantityName);
-    lineUpdated(row);
+    enterLineTraceCodes(row, traceCodes(), QStringLiteral("PurchaseWareHouseIn"));
 }
 
 void TFormCG_RKD::lineWarehouse(const QString& storageCondition, QString& code, QString& name)

@@ -154,7 +154,6 @@ private:
     bool typedTraceCode(int row, const QString& code, const QString& duplicate);
     // A scanned quantity or price into the current line (a new one on an empty grid).
     void scannedValue(const QString& field, double value);
-    QVariantMap lineRecord(int row) const;
 
     std::unique_ptr<RowSet> methods_;     // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;    // SQL_BM_WLDW
