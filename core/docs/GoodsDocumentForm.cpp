@@ -420,7 +420,9 @@ void TGoodsDocumentForm::refreshFooters()
         double sum = 0;
         for (int r = 0; r < lines.count(); ++r)
             sum += lines.value(r, field).toDouble();
-        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
+        // Quantities (and the lent-out and borrowed-in ones) at the set's quantity decimals.
+        static const QStringList quantities{QStringLiteral("SL"), QStringLiteral("JCSL"), QStringLiteral("JRSL")};
+        const int decimals = quantities.contains(field) ? dm_.Settings.QtyDecimals : 2;
         grid_->columns()[g].footer = FormatFloatText(12, decimals, false, sum);
     }
     grid_->refreshFooter();

@@ -148,13 +148,16 @@ TEST_P(OpeningStockFormTest, LoadingClosingAndTheOpener)
 {
     db::exec(conn(), "insert into QCKCD_ZB (ID, RQ, BMBM, BMMC, ZDR, SH) values ('S1', '2024-01-01 00:00:00', 'D1', "
                      "'门店', '张三', 'F')");
-    db::exec(conn(), "insert into QCKCD_MX (ID, NB, XH, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, JE) values "
-                     "('S1', 1, 1, 'Y2', '阿司匹林', 'M', 'K1', '常温库', '', '', 4, 20)");
+    db::exec(conn(), "insert into QCKCD_MX (ID, NB, XH, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, JE, JCSL, JRSL) "
+                     "values ('S1', 1, 1, 'Y2', '阿司匹林', 'M', 'K1', '常温库', '', '', 4, 20, 1, 2)");
     TFormQC_KCD w(nullptr, *dm, false);
     open(w, "S1");
     ASSERT_TRUE(w.document().isOpen());
     EXPECT_FALSE(w.document().isNew());
     EXPECT_EQ(w.grid().footerText(w.grid().columnOf("SL")), "4");
+    // Lent-out and borrowed-in quantities are quantities: the set's quantity decimals.
+    EXPECT_EQ(w.grid().footerText(w.grid().columnOf("JCSL")), "1");
+    EXPECT_EQ(w.grid().footerText(w.grid().columnOf("JRSL")), "2");
 
     w.Memo_BZ->setPlainText("改");
     prompter.answerNo();
