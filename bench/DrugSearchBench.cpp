@@ -4,7 +4,7 @@
 // approval numbers) in a realistic spread (see names()). Run by hand: build/bin/bench_drug_search
 // (PostgreSQL through PHARMA_TEST_PG*); PHARMA_BENCH_MEDICINES sets the number of medicines
 // (100,000 by default), stock rows are one and a half times as many; PHARMA_BENCH_NO_SEARCH_INDEX
-// measures a set without the search index.
+// measures a set without the search index, PHARMA_BENCH_SCAN_TWICE the page and the count read apart.
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
 #include "MedicinePicking.h"
@@ -17,6 +17,12 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+// The pickers' keys read at once for the text, or none (the page by the key index, a count beside).
+int keysAtOnce(const QString& text)
+{
+    return qEnvironmentVariableIsSet("PHARMA_BENCH_SCAN_TWICE") ? 0 : SearchKeysAtOnce(text);
+}
 
 int medicineCount()
 {
@@ -143,7 +149,7 @@ void pickerPage(benchmark::State& state, db::Kind kind, const QString& caption, 
     for (auto _ : state) {
         RowSet rows(m->conn);
         OpenPagedQuery(rows, db::Name("BM_YP"), db::Name("BM"), masterdata::MedicinePickerColumns().join(u','), where, 50,
-                       1, pages, records);
+                       1, pages, records, keysAtOnce(text));
         benchmark::DoNotOptimize(records);
     }
     state.counters["rows"] = records;
@@ -163,7 +169,7 @@ void stockPage(benchmark::State& state, db::Kind kind, const QString& text)
     int pages = 0, records = 0;
     for (auto _ : state) {
         RowSet rows(m->conn);
-        masterdata::OpenStockPage(rows, o, 50, 1, pages, records);
+        masterdata::OpenStockPage(rows, o, 50, 1, pages, records, keysAtOnce(text));
         benchmark::DoNotOptimize(records);
     }
     state.counters["rows"] = records;

@@ -293,7 +293,7 @@ TFormChoiceYP::TFormChoiceYP(QWidget* owner, TFormDM& dm, const QString& supplie
             return;
         }
         OpenPagedQuery(rows, db::Name("BM_YP"), db::Name("BM"), select, MedicineListCondition(d, o), pageSize, page,
-                       pageCount, recordCount);
+                       pageCount, recordCount, SearchKeysAtOnce(o.searchText));
     };
     h.joinSave = [this](db::Connection& c, const QStringList& deleted) {
         for (const QString& code : deleted)

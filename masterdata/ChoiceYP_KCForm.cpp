@@ -5,6 +5,7 @@
 
 #include "app/DMForm.h"
 #include "app/Rights.h"
+#include "lists/ListPaging.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 
@@ -55,7 +56,7 @@ TFormChoiceYP_KC::TFormChoiceYP_KC(QWidget* owner, TFormDM& dm, const QString& d
         o.marketingClass = marketingClass();
         o.searchCaption = ComboBox_FilterItems->currentText();
         o.searchText = Edit_FilterContent->text();
-        OpenStockPage(rows, o, pageSize, page, pageCount, recordCount);
+        OpenStockPage(rows, o, pageSize, page, pageCount, recordCount, SearchKeysAtOnce(o.searchText));
     };
     start();
 

@@ -127,11 +127,26 @@ SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, St
     return f;
 }
 
-void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pageNo, int& pageCount, int& recordCount)
+void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pageNo, int& pageCount, int& recordCount,
+                   int keysAtOnce)
 {
     db::Connection& c = rows.connection();
     const db::Dialect& d = c.dialect();
     SqlFilter statement;
+    QVariantList keys;
+    if (pageSize > 0 && keysAtOnce > 0 &&
+        ReadKeysUpTo(c, StockListStatement(d, o, StockSelect::Codes, {}, false), keysAtOnce, keys)) {
+        // The page's medicines matched every condition already; their rows need only the sums.
+        StockListOptions rest = o;
+        rest.searchText.clear();
+        SqlFilter page = KeysIn(QStringLiteral("Y.BM"), keys, (std::max(pageNo, 1) - 1) * pageSize, pageSize);
+        page.sql = QStringLiteral(" AND ") + page.sql;
+        statement = StockListStatement(d, rest, StockSelect::Rows, page, true);
+        rows.Open(statement.sql, statement.params);
+        recordCount = rows.count() == 0 ? 0 : int(keys.size());
+        pageCount = (recordCount + pageSize - 1) / pageSize;
+        return;
+    }
     if (pageSize <= 0) {
         statement = StockListStatement(d, o, StockSelect::Rows, {}, true);
     } else if (pageNo <= 1) {

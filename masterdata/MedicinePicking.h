@@ -60,9 +60,10 @@ enum class StockSelect { Rows, Codes, Count };
 SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, StockSelect what, const SqlFilter& extra,
                              bool ordered);
 // One page by keyset on Y.BM (page n starts after the greatest code of the rows before it); the
-// counts come from a count query only when paging and the page is not empty.
+// counts come from a count query only when paging and the page is not empty. keysAtOnce as
+// OpenPagedQuery's: the codes of up to that many matching medicines read once serve both.
 void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pageNo, int& pageCount,
-                   int& recordCount);
+                   int& recordCount, int keysAtOnce = 0);
 
 // ---- Batch picker ---------------------------------------------------------------------------
 // The medicine's batches of the department (and warehouse) with available stock: earliest expiry

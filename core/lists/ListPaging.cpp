@@ -175,11 +175,58 @@ SqlFilter ContainsTextFilter(const db::Dialect& d, const QList<db::Name>& column
 
 // ---- Paging -------------------------------------------------------------------------------
 
+int SearchKeysAtOnce(const QString& text)
+{
+    // Up to some 20,000 short keys cost a few milliseconds to read; more and the page by the key
+    // index with a count beside it is as quick.
+    return text.toUcs4().size() >= 3 ? 20000 : 0;
+}
+
+bool ReadKeysUpTo(db::Connection& c, const SqlFilter& keysStatement, int limit, QVariantList& keys)
+{
+    keys.clear();
+    // Materialised, so that the planner reads the matches (by the search index) and sorts them
+    // rather than walking the key index in order and testing row after row.
+    db::Query q(c, QStringLiteral("WITH M AS MATERIALIZED (") + keysStatement.sql + QStringLiteral(") SELECT * FROM M ORDER BY 1") +
+                       c.dialect().limit(limit + 1));
+    keysStatement.bindTo(q);
+    q.exec();
+    while (q.next())
+        keys.append(q.value(0));
+    return keys.size() <= limit;
+}
+
+SqlFilter KeysIn(const QString& keySql, const QVariantList& keys, int from, int count)
+{
+    SqlFilter f;
+    QStringList names;
+    for (int i = from; i < std::min<qsizetype>(keys.size(), from + qsizetype(count)); ++i) {
+        const QString name = QStringLiteral("pk_%1").arg(i - from);
+        names << u':' + name;
+        f.params.append({name, keys[i]});
+    }
+    // No key: a list that matches nothing.
+    f.sql = names.isEmpty() ? QStringLiteral("1=0") : keySql + QStringLiteral(" IN (") + names.join(u',') + u')';
+    return f;
+}
+
 void OpenPagedQuery(RowSet& rows, const db::Name& table, const db::Name& keyField, const QString& selectList,
-                    const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount)
+                    const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount, int keysAtOnce)
 {
     const db::Dialect& d = rows.connection().dialect();
     const QString t = table.sql(d), key = keyField.sql(d);
+    if (pageSize > 0 && keysAtOnce > 0) {
+        QVariantList keys;
+        const SqlFilter matching{"SELECT " + key + " FROM " + t + (where.isEmpty() ? QString() : " WHERE (" + where.sql + ")"),
+                                 where.params};
+        if (ReadKeysUpTo(rows.connection(), matching, keysAtOnce, keys)) {
+            const SqlFilter page = KeysIn(key, keys, (std::max(pageNo, 1) - 1) * pageSize, pageSize);
+            rows.Open("SELECT " + selectList + " FROM " + t + " WHERE " + page.sql + " ORDER BY " + key, page.params, table);
+            recordCount = rows.count() == 0 ? 0 : int(keys.size());
+            pageCount = (recordCount + pageSize - 1) / pageSize;
+            return;
+        }
+    }
     QString sql = pageSize > 0 ? "SELECT " + key : "SELECT " + selectList;
     sql += " FROM " + t;
     QList<QPair<QString, QVariant>> params = where.params;

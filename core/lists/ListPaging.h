@@ -33,8 +33,21 @@ class Dialect;
 // rows. pageSize 0 reads every row and leaves the counts alone unless the result is empty. An
 // empty result sets both counts to 0; otherwise, when paging, they come from one count query.
 // selectList comes from code; every value of where is bound.
+// keysAtOnce above 0 (see SearchKeysAtOnce): the matching keys are first read once, in order;
+// when no more than keysAtOnce match, the page and the counts come from them (one scan of the
+// matches instead of one for the page and one for the count), otherwise it pages as above.
 void OpenPagedQuery(RowSet& rows, const db::Name& table, const db::Name& keyField, const QString& selectList,
-                    const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount);
+                    const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount,
+                    int keysAtOnce = 0);
+// How many matching keys a paged search reads at once for the typed text: a fragment of three
+// characters or more finds few rows, which the search index hands over in no key order, so they
+// are read and sorted once; shorter text finds many (0: page by the key index and count apart).
+int SearchKeysAtOnce(const QString& text);
+// The keys (the one column keysStatement selects, unique) in order, when no more than limit rows
+// match: true. Otherwise false, keys then holds the first limit+1.
+bool ReadKeysUpTo(db::Connection& c, const SqlFilter& keysStatement, int limit, QVariantList& keys);
+// "key IN (...)" over keys[from .. from+count) as bound values (placeholders pk_0, pk_1 ...).
+SqlFilter KeysIn(const QString& keySql, const QVariantList& keys, int from, int count);
 // The same by row offset; orderBy may be empty.
 void OpenPagedQueryOffset(RowSet& rows, const db::Name& table, const QString& orderBy, const QString& selectList,
                           const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount);

@@ -89,6 +89,42 @@ TEST_P(ListPagingDb, PagesByKeyAndCountsOnce)
                  db::DbError);
 }
 
+TEST_P(ListPagingDb, KeysReadAtOnceGiveThePagesAndCountsOfKeysetPaging)
+{
+    for (int i = 1; i <= 45; ++i)
+        drug(QStringLiteral("D%1").arg(1000 - i * 7, 4, 10, QChar('0')), i % 3 ? "阿莫西林" : "布洛芬", {}, i <= 30 ? "01" : "02");
+    const QList<SqlFilter> conditions{
+        {},
+        {"LB=:lb", {{"lb", "01"}}},
+        ContainsTextFilter(conn().dialect(), {"MC"}, "莫西林"),
+        {"MC=:mc", {{"mc", "none"}}},
+    };
+    // Keys enough for every match, and too few (then it pages by keyset after all).
+    for (int c = 0; c < conditions.size(); ++c)
+        for (const int keysAtOnce : {1000, 10})
+            for (const int pageNo : {1, 2, 3, 9}) {
+                RowSet plain(conn()), once(conn());
+                int pages = -1, records = -1, oncePages = -1, onceRecords = -1;
+                OpenPagedQuery(plain, "BM_YP", "BM", "BM, MC", conditions[c], 13, pageNo, pages, records);
+                OpenPagedQuery(once, "BM_YP", "BM", "BM, MC", conditions[c], 13, pageNo, oncePages, onceRecords, keysAtOnce);
+                const std::string where = "condition " + std::to_string(c) + ", keys " + std::to_string(keysAtOnce) +
+                                          ", page " + std::to_string(pageNo);
+                EXPECT_EQ(codes(once), codes(plain)) << where;
+                EXPECT_EQ(onceRecords, records) << where;
+                EXPECT_EQ(oncePages, pages) << where;
+                EXPECT_EQ(once.columnIndex("MC"), 1) << where;
+            }
+    QVariantList keys;
+    EXPECT_TRUE(ReadKeysUpTo(conn(), {"SELECT BM FROM BM_YP WHERE LB=:lb", {{"lb", "02"}}}, 15, keys));
+    EXPECT_EQ(keys.size(), 15);
+    EXPECT_EQ(keys.first().toString(), "D0685") << "in key order";
+    EXPECT_FALSE(ReadKeysUpTo(conn(), {"SELECT BM FROM BM_YP WHERE LB=:lb", {{"lb", "02"}}}, 14, keys));
+    EXPECT_EQ(keys.size(), 15) << "one more than the limit tells there are more";
+    EXPECT_EQ(SearchKeysAtOnce("AM"), 0);
+    EXPECT_EQ(SearchKeysAtOnce("药😀"), 0) << "two characters, though three UTF-16 units";
+    EXPECT_GT(SearchKeysAtOnce("AMX"), 0);
+}
+
 TEST(ListPagingPager, ButtonsAndLabel)
 {
     QPushButton first, prior, next, last;

@@ -297,6 +297,14 @@ protected:
             int pages = 0, records = 0;
             OpenStockPage(rows, o, 0, 1, pages, records);
             EXPECT_EQ(codes(rows, "BM"), expected) << when << " (stock-aware): " << s.caption << " " << s.text.toStdString();
+            // Page 2 of 1 row and the count, with the matching codes read at once as the pickers do.
+            OpenStockPage(rows, o, 1, 2, pages, records, SearchKeysAtOnce(s.text));
+            EXPECT_EQ(codes(rows, "BM"), expected.mid(1, 1)) << when << " (stock page): " << s.text.toStdString();
+            EXPECT_EQ(records, expected.size() > 1 ? expected.size() : 0) << when << " (stock page): " << s.text.toStdString();
+            OpenPagedQuery(rows, db::Name("BM_YP"), db::Name("BM"), "BM", MedicineListCondition(conn().dialect(), options(s)),
+                           1, 2, pages, records, SearchKeysAtOnce(s.text));
+            EXPECT_EQ(codes(rows, "BM"), expected.mid(1, 1)) << when << " (page): " << s.text.toStdString();
+            EXPECT_EQ(records, expected.size() > 1 ? expected.size() : 0) << when << " (page): " << s.text.toStdString();
         }
     }
     bool narrowed(const Search& s) { return MedicineListCondition(conn().dialect(), options(s)).sql.contains("MATCH"); }
@@ -420,9 +428,12 @@ TEST_P(MedicineSearchTest, AStockListHasTheRowsOfTheFormerJoin)
         const QStringList expected = former(cases[i]);
         EXPECT_EQ(quantities(rows), expected) << "case " << i;
         ASSERT_GT(expected.size(), 2) << "case " << i;
-        OpenStockPage(rows, cases[i], 2, 2, pages, records);
-        EXPECT_EQ(quantities(rows), expected.mid(2, 2)) << "page 2 of 2 rows, case " << i;
-        EXPECT_EQ(records, expected.size()) << "case " << i;
+        for (const int keysAtOnce : {0, 1000, 3}) {
+            OpenStockPage(rows, cases[i], 2, 2, pages, records, keysAtOnce);
+            EXPECT_EQ(quantities(rows), expected.mid(2, 2)) << "page 2 of 2 rows, case " << i << ", keys " << keysAtOnce;
+            EXPECT_EQ(records, expected.size()) << "case " << i << ", keys " << keysAtOnce;
+            EXPECT_EQ(pages, (expected.size() + 1) / 2) << "case " << i << ", keys " << keysAtOnce;
+        }
     }
 }
 
