@@ -5,6 +5,7 @@
 // Run by hand: build/bin/bench_opening_stock (PostgreSQL through PHARMA_TEST_PG*).
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
+#include "BenchPosting.h"
 #include "Catalogue.h"
 #include "OpeningStock.h"
 #include "app/SystemSettings.h"
@@ -48,18 +49,10 @@ struct OpeningSet : BenchDatabase {
     }
 };
 
-void claim(db::Connection& c, const QString& id, bool approve)
-{
-    db::Query q(c, QStringLiteral("update QCKCD_ZB set SH=:to, SHR=:op where ID=:id and SH=:from"));
-    q.bind("to", approve ? "T" : "F").bind("op", "张三").bind("id", id).bind("from", approve ? "F" : "T").exec();
-    if (q.rowsAffected() != 1)
-        throw db::DbError(QStringLiteral("claim lost"));
-}
-
 void posting(db::Connection& c, const purchasing::OpeningStockRules& rules, const QString& id, bool approve)
 {
     db::Transaction t(c);
-    claim(c, id, approve);
+    bench::claimDocument(c, "QCKCD_ZB", id, approve);
     purchasing::PostOpeningStock(c, rules, id, approve);
     t.commit();
 }
@@ -71,7 +64,7 @@ void byHand(db::Connection& c, const QStringList& medicines, const QString& id, 
     const QString lock = c.dialect().forUpdate();
     const QString where = QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r");
     db::Transaction t(c);
-    claim(c, id, approve);
+    bench::claimDocument(c, "QCKCD_ZB", id, approve);
     for (qsizetype i = medicines.size() - 1; i >= 0; --i) {
         auto key = [&](db::Query& q) {
             q.bind("b", "01").bind("c", "K1").bind("y", medicines[i]).bind("s", "B1").bind("r", "");

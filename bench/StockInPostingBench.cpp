@@ -8,6 +8,7 @@
 // approval as it does for users; the hand-written transaction makes its medicine changes too.
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
+#include "BenchPosting.h"
 #include "Catalogue.h"
 #include "StockInPosting.h"
 #include "app/SystemSettings.h"
@@ -62,18 +63,10 @@ struct StockInSet : BenchDatabase {
     }
 };
 
-void claim(db::Connection& c, const QString& id, bool approve)
-{
-    db::Query q(c, QStringLiteral("update RKD_ZB set SH=:to, SHR=:op where ID=:id and SH=:from"));
-    q.bind("to", approve ? "T" : "F").bind("op", "张三").bind("id", id).bind("from", approve ? "F" : "T").exec();
-    if (q.rowsAffected() != 1)
-        throw db::DbError(QStringLiteral("claim lost"));
-}
-
 void posting(db::Connection& c, const purchasing::StockInRules& rules, const QString& id, bool approve)
 {
     db::Transaction t(c);
-    claim(c, id, approve);
+    bench::claimDocument(c, "RKD_ZB", id, approve);
     purchasing::PostStockIn(c, rules, id, approve);
     t.commit();
 }
@@ -90,7 +83,7 @@ void byHand(db::Connection& c, const QList<HandLine>& lines, const QString& id, 
     const int sign = approve ? 1 : -1;
     const QString lock = c.dialect().forUpdate();
     db::Transaction t(c);
-    claim(c, id, approve);
+    bench::claimDocument(c, "RKD_ZB", id, approve);
     for (int i = int(lines.size()) - 1; i >= 0; --i) {
         const HandLine& l = lines[i];
         if (approve) {
