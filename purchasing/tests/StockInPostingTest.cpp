@@ -557,22 +557,22 @@ TEST_P(StockInPostingTest, InsuranceModulesHearOfTheStockIn)
 // document and the line to halt before; it approves and waits there to be killed.
 TEST(StockInPostingChild, ApprovesUntilKilled)
 {
-    const QStringList spec = QString::fromUtf8(qgetenv(kChildVariable)).split(u'|');
-    if (spec.size() != 9)
+    const QStringList given = QString::fromUtf8(qgetenv(kChildVariable)).split(u'|');
+    if (given.size() != 9)
         GTEST_SKIP() << "only as the child of AKilledPostingLeavesNothing";
     db::ConnectParams p;
-    p.kind = spec[0] == "pg" ? db::Kind::PostgreSQL : db::Kind::SQLite;
-    p.file = spec[1];
-    p.host = spec[2];
-    p.port = spec[3].toInt();
-    p.database = spec[4];
-    p.user = spec[5];
-    p.password = spec[6];
+    p.kind = given[0] == "pg" ? db::Kind::PostgreSQL : db::Kind::SQLite;
+    p.file = given[1];
+    p.host = given[2];
+    p.port = given[3].toInt();
+    p.database = given[4];
+    p.user = given[5];
+    p.password = given[6];
     db::Connection c;
     c.open(p);
     DocKind k = StockInKind();
     UseStockInRules(k, MakeStockInRules(SystemSettings{}));
-    const int haltAt = spec[8].toInt();
+    const int haltAt = given[8].toInt();
     int seen = 0;
     SetStockLineHookForTests([&](const StockLine&) {
         if (++seen < haltAt)
@@ -583,7 +583,7 @@ TEST(StockInPostingChild, ApprovesUntilKilled)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     });
     GoodsDocument d(quiet(c), k);
-    d.Load(spec[7]);
+    d.Load(given[7]);
     d.Approve(nullptr);
     SetStockLineHookForTests({});
     FAIL() << "the posting was not halted";
@@ -596,11 +596,11 @@ TEST_P(StockInPostingTest, AKilledPostingLeavesNothing)
     store("K1", {{"Y1", "A", "B1", 10, 100}, {"Y2", "M", "", 3, 30}, {"Y1", "A", "B2", 4, 40}});
     const QString before = effects();
     const db::ConnectParams& p = database().params();
-    const QStringList spec{p.kind == db::Kind::PostgreSQL ? "pg" : "sqlite", p.file, p.host, QString::number(p.port),
-                           p.database, p.user, p.password, "K1", "2"};
+    const QStringList given{p.kind == db::Kind::PostgreSQL ? "pg" : "sqlite", p.file, p.host, QString::number(p.port),
+                            p.database, p.user, p.password, "K1", "2"};
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildVariable, spec.join(u'|'));
+    env.insert(kChildVariable, given.join(u'|'));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StockInPostingChild.ApprovesUntilKilled"});
