@@ -669,32 +669,11 @@ bool TFormCG_RKD::AddMedicineLine(const QString& code, int mode)
         cbBM->setFocus();
         return false;
     }
-    RowSet& lines = doc_->lines();
-    int row = currentLine();
-    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
-        row = -1;
-    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
-    if (mode == PickedCode || mode == ScannedCode)
-        lookup = PurchaseEntry::Mode::Exact;
-    else if (mode == TraceCode)
-        lookup = PurchaseEntry::Mode::Trace;
-    const int before = lines.count();
-    filledLine_ = -1;
-    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
-    if (lines.count() != before)
-        linesReset();
     // A medicine added through the picker's add-new mode was entered by the inner call alone.
-    if (!entered || filledLine_ < 0 || entry_->addedNew)
+    if (!enterMedicineLine(code, mode) || entry_->addedNew)
         return false;
-    if (filledLine_ != currentLine())
-        setCurrentLine(filledLine_);
-    if (mode == TraceCode) {
-        QVariantMap line = lineRecord(filledLine_);
-        AddTraceCodeRow(dm_, line, traceCodes(), doc_->kind().K, doc_->currentId(),
-                        text(doc_->headerValue(QStringLiteral("BMBM"))), code.trimmed(), QStringLiteral("1"));
-        if (text(lines.value(filledLine_, QStringLiteral("UID"))) != text(line.value(QStringLiteral("UID"))))
-            lines.setValue(filledLine_, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
-    }
+    if (mode == TraceCode)
+        bookTraceCode(filledLine_, traceCodes(), code);
     lineUpdated(filledLine_);
     return true;
 }

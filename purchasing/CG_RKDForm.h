@@ -33,8 +33,6 @@ public:
     TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab = true);
     ~TFormCG_RKD() override;
 
-    // Entry modes of AddMedicineLine.
-    enum EntryMode { PickedCode = 1, TypedCode = 2, ScannedText = 3, ScannedCode = 4, TraceCode = 5 };
     // Looks a medicine up, checks it and fills a line (the current one, or for the scanning modes
     // an appended one when the current line has a medicine); true when a line was filled.
     bool AddMedicineLine(const QString& text, int mode);
@@ -157,7 +155,6 @@ private:
 
     std::unique_ptr<RowSet> methods_;     // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;    // SQL_BM_WLDW
-    int filledLine_ = -1;
     bool hideCost_ = false;
 };
 

@@ -291,21 +291,8 @@ bool TFormCG_YSD::AddMedicineLine(const QString& code, int mode)
         Edit_DWBM->setFocus();
         return false;
     }
-    RowSet& lines = doc_->lines();
-    int row = currentLine();
-    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
-        row = -1;
-    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
-    if (mode == PickedCode)
-        lookup = PurchaseEntry::Mode::Exact;
-    else if (mode == TraceCode)
-        lookup = PurchaseEntry::Mode::Trace;
-    const int before = lines.count();
-    filledLine_ = -1;
-    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
-    if (lines.count() != before)
-        linesReset();
-    if (!entered || filledLine_ < 0)
+    // The acceptance looks a scanned code up as a search, as it does typed text.
+    if (!enterMedicineLine(code, mode, false))
         return false;
     setCurrentLine(filledLine_);
     lineUpdated(filledLine_);

@@ -21,8 +21,6 @@ public:
     TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab = true);
     ~TFormCG_YSD() override;
 
-    // Entry modes of AddMedicineLine.
-    enum EntryMode { PickedCode = 1, TypedCode = 2, ScannedText = 3, ScannedCode = 4, TraceCode = 5 };
     // Looks a medicine up, checks it and fills a line (modes 1 and 2 the current one; 3 to 5 the
     // current one while it has no medicine, else a new one at the end); true when a line was filled.
     bool AddMedicineLine(const QString& text, int mode);
@@ -68,7 +66,6 @@ private:
     void checkBoxEdited(const QString& column);
     // The document again from the database (after a failed approval or unapproval).
 
-    int filledLine_ = -1;
     bool showing_ = false;
 };
 

@@ -288,4 +288,37 @@ void TPurchaseDocumentForm::approveFlagOnly(bool approve)
     refreshControls();
 }
 
+bool TPurchaseDocumentForm::enterMedicineLine(const QString& code, int mode, bool scannedCodeExact)
+{
+    RowSet& lines = doc_->lines();
+    int row = currentLine();
+    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+        row = -1;
+    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
+    if (mode == PickedCode || (mode == ScannedCode && scannedCodeExact))
+        lookup = PurchaseEntry::Mode::Exact;
+    else if (mode == TraceCode)
+        lookup = PurchaseEntry::Mode::Trace;
+    const int before = lines.count();
+    filledLine_ = -1;
+    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
+    if (lines.count() != before)
+        linesReset();
+    if (!entered || filledLine_ < 0)
+        return false;
+    if (filledLine_ != currentLine())
+        setCurrentLine(filledLine_);
+    return true;
+}
+
+void TPurchaseDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code)
+{
+    RowSet& lines = doc_->lines();
+    QVariantMap line = lineRecord(row);
+    AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(), text(doc_->headerValue(QStringLiteral("BMBM"))),
+                    code.trimmed(), QStringLiteral("1"));
+    if (text(lines.value(row, QStringLiteral("UID"))) != text(line.value(QStringLiteral("UID"))))
+        lines.setValue(row, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
+}
+
 }  // namespace purchasing
