@@ -127,6 +127,8 @@ TEST_P(DrillDownWindowsTest, TheDistributionFillsAtOnceAndTellsOnlyATypedTextWit
     QTest::keyClick(w.Edit_YPBM, Qt::Key_Return);
     EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的药品！"});
     EXPECT_EQ(prompter.last().caption, "提示：");
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible()) << "Esc closes";
 
     // Given by a caller, a code that names no medicine tells nothing.
     prompter.clear();

@@ -8,6 +8,16 @@
 
 namespace {
 
+// A list read for a department and warehouse by an operator: the administrator, or a clerk with the
+// departments given (and SEE_ALL_KC, which must not widen anything here).
+struct ScopeCase {
+    const char* name;
+    QString depts;  // empty: the administrator
+    const char* dept;
+    const char* warehouse;
+    QStringList expected;
+};
+
 // Departments 01, 0101 (below 01) and 02; stock rows and trace codes of the medicine Y1.
 class StockDrillDownsTest : public testkit::DataModuleTest {
 protected:
@@ -44,6 +54,13 @@ protected:
         dm->DeptRights = depts;
         dm->OtherRights = rights;
     }
+    void asOperatorOf(const ScopeCase& c)
+    {
+        if (c.depts.isEmpty())
+            dm->LoginName = "admin";
+        else
+            asClerk(c.depts, "'SEE_ALL_KC'");
+    }
     QStringList batchRows(const QString& dept, const QString& warehouse)
     {
         ResultTable t(conn());
@@ -77,28 +94,17 @@ TEST_P(StockDrillDownsTest, BatchDetailKeepsToTheDepartmentAndOrdersByWarehouseA
     stock("02", "01", "A", 5);
     stock("01", "01", "A", 9, "Y2");
 
-    struct Case {
-        const char* name;
-        QString depts;  // empty: the administrator
-        const char* dept;
-        const char* warehouse;
-        QStringList rows;
-    };
-    const QList<Case> cases = {
+    const QList<ScopeCase> cases = {
         {"01 is not 0101", {}, "01", "%", {"01/01/A", "01/01/B", "01/02/B"}},
         {"one warehouse", {}, "01", "02", {"01/02/B"}},
         {"all departments", {}, "%", "%", {"01/01/A", "01/01/B", "01/02/B", "0101/01/A", "02/01/A"}},
         {"all within the rights, SEE_ALL_KC or not", "'01','0101'", "%", "01", {"01/01/A", "01/01/B", "0101/01/A"}},
         {"a department outside the rights is still that one", "'01'", "02", "%", {"02/01/A"}},
     };
-    for (const Case& c : cases) {
+    for (const ScopeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.depts.isEmpty()) {
-            dm->LoginName = "admin";
-        } else {
-            asClerk(c.depts, "'SEE_ALL_KC'");
-        }
-        EXPECT_EQ(batchRows(c.dept, c.warehouse), c.rows);
+        asOperatorOf(c);
+        EXPECT_EQ(batchRows(c.dept, c.warehouse), c.expected);
     }
 }
 
@@ -185,27 +191,17 @@ TEST_P(StockDrillDownsTest, TraceCodesInStockAreTheBookedInLessTheBookedOut)
     code("C4", 1, "02", "01", 7);
     code("C5", 1, "01", "02", 8);
 
-    struct Case {
-        const char* name;
-        QString depts;  // empty: the administrator
-        const char* dept;
-        const char* warehouse;
-        QStringList codes;
-    };
-    const QList<Case> cases = {
+    const QList<ScopeCase> cases = {
         {"one department", {}, "01", "%", {"C2", "C3", "C5"}},
         {"a code without warehouse counts under any", {}, "01", "01", {"C2", "C3"}},
         {"every department", {}, "%", "%", {"C3", "C4", "C5"}},
         {"every department within the rights", "'01'", "%", "%", {"C2", "C3", "C5"}},
         {"none", {}, "0101", "%", {}},
     };
-    for (const Case& c : cases) {
+    for (const ScopeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.depts.isEmpty())
-            dm->LoginName = "admin";
-        else
-            asClerk(c.depts);
-        EXPECT_EQ(ReadTraceCodesInStock(*dm, c.dept, c.warehouse, "Y1"), c.codes);
+        asOperatorOf(c);
+        EXPECT_EQ(ReadTraceCodesInStock(*dm, c.dept, c.warehouse, "Y1"), c.expected);
     }
     EXPECT_EQ(TraceCodeListText({"C2", "C3"}), "C2\t\nC3\t\n共 2 个");
     EXPECT_EQ(TraceCodeListText({}), "共 0 个");
