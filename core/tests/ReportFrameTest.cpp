@@ -1,12 +1,16 @@
 #include "app/DMForm.h"
 #include "db/Db.h"
+#include "base/IniFile.h"
+#include "print/PreviewForm.h"
 #include "print/TablePrint.h"
+#include "print/TemplateStore.h"
 #include "report/PagedResult.h"
 #include "report/ReportForm.h"
 #include "report/ResultTable.h"
 #include "ui/DataGrid.h"
 #include "ui/XlsxReader.h"
 #include "DataModuleTest.h"
+#include "Modal.h"
 #include "PdfText.h"
 
 #include <QPushButton>
@@ -374,6 +378,50 @@ TEST_P(ReportFrameTest, APrintShowsTitleAndFooterAndNoCostColumnUnderHideCost)
         EXPECT_EQ(text.contains("7.777"), !hideCost);
         EXPECT_EQ(text.contains("均价"), !hideCost);
     }
+}
+
+TEST_P(ReportFrameTest, AChosenBusinessFormatPrintsWithTheReportsVariablesElseThePlainTable)
+{
+    db::exec(conn(), "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KYSL, KCJE, CBJJ) VALUES "
+                     "('01', '01', 'Y1', 'P', 'R', 1.5, 10.25, 1)");
+    dm->LoginName = "clerk";
+    dm->OperatorCode = "clerk";
+    db::exec(conn(), "INSERT INTO BM_YG (BM, MC, QY_FLAG, PrintFormatBB) VALUES ('clerk', '张三', 'T', '1')");
+    StockReport report(*dm);
+    report.frame->printKey = "KCTEST";
+    QTest::mouseClick(report.frame->btRun, Qt::LeftButton);
+    QStringList asked;
+    report.frame->printVariables = [&asked](const report::VariableRequest& r) -> std::optional<QVariant> {
+        asked << r.name;
+        if (r.name == "SHOP")
+            return QVariant(QStringLiteral("一店"));
+        return std::nullopt;
+    };
+    const auto printedPages = [&report] {
+        int pages = -1;
+        testkit::onNextModal([&pages](QWidget* w) {
+            auto* preview = qobject_cast<report::TFormReportPreview*>(w);
+            pages = preview ? preview->model().pageCount() : -1;
+            static_cast<QDialog*>(w)->reject();
+        });
+        QTest::mouseClick(report.frame->btPrint, Qt::LeftButton);
+        return pages;
+    };
+
+    // No format of the key chosen: the plain table print, which asks the report nothing.
+    EXPECT_EQ(printedPages(), 1);
+    EXPECT_TRUE(asked.isEmpty());
+
+    // The operator's own format of the key: its references go to the report's callback.
+    QTemporaryDir dir;
+    TablePrintOptions own;
+    own.Title = "[SHOP]";
+    const QString file = dir.filePath("own.frf");
+    report::TemplateStore::SaveFile(file, TablePrintTemplate(own, report.frame->printColumns()));
+    dm->IniPrintFormat->WriteString("KCTEST", "FileName", file);
+    dm->IniPrintFormat->WriteBool("KCTEST", "Preview", true);
+    EXPECT_EQ(printedPages(), 1);
+    EXPECT_TRUE(asked.contains("SHOP")) << asked.join(",").toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(ReportFrameTest);
