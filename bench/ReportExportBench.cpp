@@ -3,8 +3,7 @@
 // export of every row page by page (time and peak memory: the export holds a page, never the
 // result). Goals: a page < 50 ms; the export's memory does not grow with the rows.
 // Run by hand: build/bin/bench_report_export (PostgreSQL through PHARMA_TEST_PG*).
-#include "AccountSetBuilder.h"
-#include "BenchDatabase.h"
+#include "BenchAccountSet.h"
 #include "PeakMemory.h"
 #include "report/PagedResult.h"
 #include "ui/ExcelExport.h"
@@ -19,13 +18,9 @@ constexpr int kRows = 1000000;
 struct Stock : BenchDatabase {
     explicit Stock(db::Kind kind) : BenchDatabase(kind)
     {
+        ok = ok && BuildAccountSetTables(conn);
         if (!ok)
             return;
-        ok = false;
-        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
-        if (!b.CreateSystemTables())
-            return;
-        b.CopyCatalogue();
         db::Transaction t(conn);
         // Three departments, a quantity of seven values (ties), a unique medicine per row.
         db::exec(conn, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :rows) "
@@ -35,7 +30,6 @@ struct Stock : BenchDatabase {
         t.commit();
         if (kind == db::Kind::PostgreSQL)
             conn.execute("VACUUM ANALYZE KC_KCDTB");
-        ok = true;
     }
 };
 
