@@ -210,7 +210,7 @@ TEST_P(RefDocumentQueryTest, TransfersAreListedByTheSendingDepartment)
 {
     if (!catalogued("DBD_ZB"))
         GTEST_SKIP() << "DBD_ZB is not in the catalogue yet";
-    db::exec(conn(), "insert into DBD_ZB (ID, BMBM, DCBMBM, SH, RQ) values ('T1', '02', '0101', 'T', '2024-05-06 08:00:00'), "
+    db::exec(conn(), "insert into DBD_ZB (ID, DRBMBM, DCBMBM, SH, RQ) values ('T1', '02', '0101', 'T', '2024-05-06 08:00:00'), "
                      "('T2', '01', '02', 'T', '2024-05-06 09:00:00')");
     RefDocumentQuery q(*dm, request(RefSource::DBD, {}, RefPickMode::Plain, {{"ID", "单号"}}));
     RowSet rows(conn());
