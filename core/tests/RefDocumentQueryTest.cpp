@@ -41,9 +41,10 @@ protected:
             out << rows.value(r, "ID").toString();
         return out;
     }
+    // An operator with the department rights; a null text is the administrator.
     void operatorWithDepts(const QString& rights)
     {
-        dm->LoginName = "clerk";
+        dm->LoginName = rights.isNull() ? "admin" : "clerk";
         dm->DeptRights = rights;
     }
     bool catalogued(const QString& table)
@@ -92,12 +93,7 @@ TEST_P(RefDocumentQueryTest, ListsApprovedDocumentsOfTheDaysDepartmentAndPartner
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.rights.isNull()) {
-            dm->LoginName = "admin";
-            dm->DeptRights.clear();
-        } else {
-            operatorWithDepts(c.rights);
-        }
+        operatorWithDepts(c.rights);
         RefDocumentQuery q(*dm, request(RefSource::DHD, c.partner));
         RowSet rows(conn());
         q.OpenList(rows, {c.dept, c.limit, c.unreferenced, c.from, kToday});
@@ -125,12 +121,7 @@ TEST_P(RefDocumentQueryTest, NumberSearchDropsTheFiltersButKeepsRightsAndApprova
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.rights.isNull()) {
-            dm->LoginName = "admin";
-            dm->DeptRights.clear();
-        } else {
-            operatorWithDepts(c.rights);
-        }
+        operatorWithDepts(c.rights);
         RefDocumentQuery q(*dm, request(RefSource::DHD, "G2", RefPickMode::Unreferenced));
         RowSet rows(conn());
         q.OpenNumber(rows, c.number);
