@@ -1,4 +1,7 @@
+#include "Acceptance.h"
 #include "CG_RKDForm.h"
+#include "CG_SHDForm.h"
+#include "PurchaseOrder.h"
 
 #include "app/InsuranceModules.h"
 
@@ -1150,9 +1153,40 @@ TEST_P(StockInFormTest, TheOrderRoadEndsInStockAndSavedCopiesHideTheirSources)
 {
     db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, JJ, LB, CCTJ, MJSL, CB_FLAG, JG_FLAG, PFJ, LSJ, HYJ) values "
                      "('Y4', '维生素', 'T', 5, '01', '常温', 1, 'M', 'F', 6, 7, 8)");
-    storeOrder(conn(), "O1", "G1", {{"Y4", 10, 5}});
-    db::exec(conn(), "insert into SHD_ZB (ID, RQ, DWBM, BMBM, SH, YY) values ('R1', '2024-05-06 09:30:00', 'G1', 'PD1', 'T', 'F')");
-    storeAcceptance(conn(), "A1", "G1", 6);
+    // Order, receipt and acceptance entered and approved by hand.
+    auto byHand = [this](DocKind kind, const QString& id, const std::function<void(GoodsDocument&, RowSet&)>& fill) {
+        GoodsDocument d(MakeDocumentContext(*dm, nullptr), std::move(kind));
+        ASSERT_EQ(d.Load(id), GoodsDocument::LoadResult::Created);
+        d.setHeaderValue("DWBM", "G1");
+        d.setHeaderValue("DWMC", "甲供货商");
+        d.setHeaderValue("BMBM", "PD1");
+        d.setHeaderValue("JBRBM", "E0");
+        fill(d, d.lines());
+        prompter.clear();
+        EXPECT_TRUE(d.Approve(nullptr).ok) << id.toStdString() << " " << prompter.texts().join("/").toStdString();
+    };
+    byHand(purchasing::OrderDocumentKind(), "O1", [](GoodsDocument& d, RowSet& l) {
+        d.setHeaderValue("JSFSBM", "01");
+        l.setValue(0, "YPBM", "Y4");
+        l.setValue(0, "SL", 10);
+        l.setValue(0, "WDSL", 10);
+        l.setValue(0, "DJ", 5);
+        d.LineFieldChanged(0, "DJ");
+    });
+    auto receivedLine = [](GoodsDocument& d, RowSet& l) {
+        l.setValue(0, "YPBM", "Y1");
+        l.setValue(0, "CB", "A");
+        l.setValue(0, "SCPH", "B1");
+        l.setValue(0, "YXQZ", QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+        l.setValue(0, "SL", 6);
+        l.setValue(0, "DJ", 4);
+        d.LineFieldChanged(0, "DJ");
+    };
+    byHand(purchasing::ReceiptKind(), "R1", receivedLine);
+    byHand(purchasing::AcceptanceKind(), "A1", [&](GoodsDocument& d, RowSet& l) {
+        receivedLine(d, l);
+        l.setValue(0, "HGSL", 6);
+    });
     Pickers::Register("TFormCX_CKDJ", [this](QWidget*, Pickers::Request& r) {
         return std::make_unique<FirstUnreferenced>(*dm, r.args.value("Request").value<RefPickRequest>());
     });
@@ -1199,6 +1233,28 @@ TEST_P(StockInFormTest, TheOrderRoadEndsInStockAndSavedCopiesHideTheirSources)
     EXPECT_EQ(db::scalar(conn(), "select YY from DHD_ZB where ID='O1'").toString(), "T");
     EXPECT_EQ(db::scalar(conn(), "select YY from SHD_ZB where ID='R1'").toString(), "F");
     Pickers::Unregister("TFormCX_CKDJ");
+}
+
+TEST_P(StockInFormTest, ADatabaseErrorMidCopyKeepsTheLinesCopiedSoFarAndTellsIt)
+{
+    // The second line's location is looked up in a table that is gone.
+    storeOrder(conn(), "O1", "G1", {{"Y2", 2, 3}, {"Y1", 1, 3}});
+    conn().execute("drop table YP_HWBH");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "O1"}, {"CopyMark", true}};
+    auto w = window();
+    open(*w, "N1");
+    prompter.clear();
+    w->PopupMenu1_DHD->trigger();
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("读取参考单据失败！"))) << prompter.texts()[0].toStdString();
+    ASSERT_EQ(w->document().lines().count(), 2) << "the second line stopped at its location";
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y2");
+    EXPECT_EQ(line(*w, 1, "YPBM").toString(), "Y1");
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 6);
+    EXPECT_TRUE(w->document().HasPendingUpdates());
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB").toInt(), 0);
+    EXPECT_EQ(head(*w, "ZJE").toDouble(), 9) << "the totals of what is there";
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
