@@ -169,6 +169,14 @@ TEST_P(RefPickerTest, OpensWithTheCaptionDepartmentsTodayAndTheModesControls)
         w.tbHZ->click();
         EXPECT_EQ(listed(w), (QStringList{"D0", "D1", "D2", "D3"}));
     }
+    {
+        // A department the operator may not see is not offered: all the permitted ones instead.
+        dm->LoginName = "clerk";
+        dm->DeptRights = "'01'";
+        TFormCX_CKDJ w(nullptr, *dm, request(RefPickMode::Plain, "02"));
+        EXPECT_EQ(w.DBLookupComboboxEh_BM->currentData().toString(), "%");
+        EXPECT_EQ(listed(w), QStringList{"D1"});
+    }
 }
 
 TEST_P(RefPickerTest, TransfersAskForTheSendingDepartment)
@@ -251,8 +259,9 @@ TEST_P(RefPickerTest, ChoosesByButtonDoubleClickOrCtrlEnterAndNeverWhileTheListI
         QTest::keyClicks(w.Edit1, "D9");
         EXPECT_FALSE(w.listOpen());
         EXPECT_TRUE(listed(w).isEmpty());
-        w.tbChoice->click();
+        QTest::mouseClick(w.tbChoice, Qt::LeftButton);  // a click leaves the box as it is
         EXPECT_TRUE(w.isVisible()) << "nothing to choose";
+        EXPECT_FALSE(w.listOpen());
         QTest::keyClick(w.Edit1, Qt::Key_Return);  // Enter moves on, which leaves the box
         EXPECT_EQ(listed(w), QStringList{"D9"});
         w.tbChoice->click();
