@@ -4,6 +4,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/Rounding.h"
+#include "report/ResultTable.h"
 
 namespace reports {
 
@@ -171,14 +172,57 @@ void FillStockValues(RowSet& rows, int priceDecimals)
     }
 }
 
+QList<ResultColumn> StockSummaryColumns()
+{
+    struct Spec {
+        const char* field;
+        const char16_t* title;
+        int kind;  // 0 text, 1 number, 2 number at 3 places, 3 carried
+        bool cost;
+        int width;
+    };
+    static const Spec specs[] = {
+        {"BM", u"药品编码", 0, false, 90},   {"TM", u"药品条码", 0, false, 110},  {"MC", u"药品名称", 0, false, 160},
+        {"TYMC", u"通用名称", 0, false, 140}, {"GG", u"规格", 0, false, 90},        {"JXMC", u"剂型", 0, false, 60},
+        {"CDMC", u"产地", 0, false, 80},      {"SCCJ", u"生产厂家", 0, false, 160}, {"PZWH", u"批准文号", 0, false, 120},
+        {"SSXK", u"上市许可持有人", 0, false, 140}, {"JLDW", u"单位", 0, false, 40},
+        {"KCSL", u"库存数量", 1, false, 80},  {"YDSL", u"预订数量", 1, false, 80},  {"JCSL", u"借出数量", 1, false, 80},
+        {"JRSL", u"借入数量", 1, false, 80},  {"KYSL", u"可用数量", 1, false, 80},  {"CBJJ", u"成本均价", 2, true, 80},
+        {"PFJ", u"批发价", 1, false, 70},     {"LSJ", u"零售价", 1, false, 70},     {"HYJ", u"会员价", 1, false, 70},
+        {"KCJE", u"库存金额", 1, true, 90},   {"PFJE", u"批发金额", 1, false, 90},  {"LSJE", u"零售金额", 1, false, 90},
+        {"HYJE", u"会员金额", 1, false, 90},  {"MLL", u"毛利率(%)", 2, true, 70},  {"HWBH", u"货位编号", 0, false, 80},
+        {"JP", u"", 3, false, 0},             {"LB", u"", 3, false, 0},             {"CB_FLAG", u"", 3, false, 0},
+    };
+    QList<ResultColumn> out;
+    for (const Spec& s : specs) {
+        ResultColumn c;
+        c.field = QLatin1String(s.field);
+        c.title = QString::fromUtf16(s.title);
+        c.type = s.kind == 1 || s.kind == 2 ? QStringLiteral("numeric") : QStringLiteral("varchar");
+        c.decimals = s.kind == 2 ? 3 : -1;  // -1: the set's decimals of the field
+        c.cost = s.cost;
+        c.shown = s.kind != 3;
+        c.width = s.width;
+        out << c;
+    }
+    return out;
+}
+
+QStringList StockSummaryHiddenColumns()
+{
+    return {"TYMC", "PZWH", "SSXK", "YDSL", "JCSL", "JRSL", "KYSL", "PFJ", "LSJ", "HYJ"};
+}
+
 void ReadStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
-                      RowSet& rows)
+                      ResultTable& out)
 {
     const SqlFilter statement = StockSummaryStatement(c, rights, request);
-    rows.Open(statement.sql, statement.params);
-    for (const QString& name : kCalculatedColumns)
-        rows.AddColumn({name, QStringLiteral("numeric"), name == QLatin1String("CBJJ") ? rights.priceDecimals : 2});
-    FillStockValues(rows, rights.priceDecimals);
+    db::Query q(c, statement.sql);
+    statement.bindTo(q);
+    q.exec();
+    out.Clear();
+    out.AppendRows(q);
+    FillStockValues(out.rows(), rights.priceDecimals);
 }
 
 StockSummaryTotals SumStockSummary(const RowSet& rows)

@@ -12,8 +12,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class ResultTable;
 class RowSet;
 class TFormDM;
+struct ResultColumn;
 namespace db {
 class Connection;
 }
@@ -69,14 +71,17 @@ struct StockValues {
 // KCSL > 0; MLL = (LSJE − KCJE) / LSJE × 100 to 2 places, only when LSJE > 0. Halves go away
 // from zero, negatives too.
 StockValues ComputeStockValues(double KCSL, double KCJE, double PFJ, double LSJ, double HYJ, int priceDecimals);
-inline const QStringList kCalculatedColumns{QStringLiteral("PFJE"), QStringLiteral("LSJE"), QStringLiteral("HYJE"),
-                                            QStringLiteral("CBJJ"), QStringLiteral("MLL")};
-// Fills the calculated columns (which the rows must have) of every row.
+// Fills the calculated columns PFJE, LSJE, HYJE, CBJJ and MLL (which the rows must have) of every row.
 void FillStockValues(RowSet& rows, int priceDecimals);
 
-// Reads the summary into rows (opened on the statement) and adds the calculated columns.
+// The result's columns in the order shown: those of the statement with the calculated ones among
+// them; CBJJ, KCJE and MLL are cost columns; JP, LB and CB_FLAG are carried without a column.
+QList<ResultColumn> StockSummaryColumns();
+// The columns an operator's layout must ask for to see.
+QStringList StockSummaryHiddenColumns();
+// Replaces the rows of out (made with StockSummaryColumns) by the summary with its values.
 void ReadStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
-                      RowSet& rows);
+                      ResultTable& out);
 
 struct StockSummaryTotals {
     int count = 0;
