@@ -11,6 +11,11 @@
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "Modal.h"
+#include "print/CurrentPrinter.h"
+#include "print/PreviewForm.h"
+#include "print/TablePrint.h"
+#include "print/TemplateStore.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -19,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -356,6 +362,67 @@ TEST_P(StockSummaryWindowTest, StockPushes)
     choose(again.DBLookupComboboxEh_BM, "0101");
     again.btnSyncInsureClick();
     EXPECT_EQ(StockSyncModule::sent(), QStringList({"0101"}));
+}
+
+// The cost columns, MLL among them, stay out for an operator without the cost right.
+TEST_P(StockSummaryWindowTest, CostColumnsHiddenUnderHideCost)
+{
+    for (const bool hideCost : {false, true}) {
+        SCOPED_TRACE(hideCost ? "HideCost" : "sees costs");
+        dm->Settings.HideCost = hideCost;
+        open();
+        for (const char* field : {"CBJJ", "KCJE", "MLL"})
+            EXPECT_EQ(shown(field), !hideCost) << field;
+        EXPECT_TRUE(shown("LSJE"));
+    }
+}
+
+// Print: the plain A4 landscape table of the last summary, or the operator's format "KC001",
+// which asks the window for its values and, printed at once, ends with the notice.
+TEST_P(StockSummaryWindowTest, PrintPlainOrByTheFormat)
+{
+    TFormKc001& w = open();
+    choose(w.DBLookupComboboxEh_BM, "01");
+    w.tbHZ->click();
+    EXPECT_EQ(w.frame->printOptions.Title, "【总店】药品库存汇总表");
+    EXPECT_EQ(w.frame->printOptions.FooterText, "制表日期:2024-05-15");
+    EXPECT_EQ(w.frame->printOptions.PaperSize, 9);
+    EXPECT_NE(w.frame->printOptions.Orientation, 0);
+    int pages = -1;
+    testkit::onNextModal([&pages](QWidget* m) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+        pages = preview ? preview->model().pageCount() : -1;
+        static_cast<QDialog*>(m)->reject();
+    });
+    w.tbPrint->click();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(prompter.count(), 0);
+
+    dm->LoginName = "clerk";
+    dm->OperatorCode = "clerk";
+    db::exec(conn(), "INSERT INTO BM_YG (BM, MC, QY_FLAG, PrintFormatBB) VALUES ('clerk', '张三', 'T', '1')");
+    QTemporaryDir dir;
+    TablePrintOptions own;
+    own.Title = "[部门][零售合计]";
+    const QString file = dir.filePath("kc001.frf");
+    report::TemplateStore::SaveFile(file, TablePrintTemplate(own, w.frame->printColumns()));
+    dm->IniPrintFormat->WriteString("KC001", "FileName", file);
+    dm->IniPrintFormat->WriteBool("KC001", "Preview", false);
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("out.pdf");
+    QStringList asked;
+    const auto values = w.frame->printVariables;
+    w.frame->printVariables = [&asked, values](const report::VariableRequest& r) {
+        asked << r.name;
+        return values(r);
+    };
+    w.tbPrint->click();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.last().text, "打印完成！");
+    EXPECT_TRUE(QFile::exists(dir.filePath("out.pdf")));
+    EXPECT_TRUE(asked.contains("部门") && asked.contains("零售合计")) << asked.join(",").toStdString();
+    EXPECT_EQ(w.PrintFormatFile, file);
+    EXPECT_FALSE(w.PrintPreview);
 }
 
 INSTANTIATE_BOTH_KINDS(StockSummaryWindowTest);
