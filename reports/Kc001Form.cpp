@@ -357,7 +357,8 @@ void TFormKc001::DrillDown(const QString& item)
     for (const Drill& d : kDrills) {
         if (item != QLatin1String(d.item))
             continue;
-        if (d.args == Drill::Full && QLatin1String(d.item) == QLatin1String("RKJL") && dm_.Settings.HideCost)
+        // The purchase records show costs.
+        if (item == QLatin1String("RKJL") && dm_.Settings.HideCost)
             return;
         QStringList args;
         switch (d.args) {
