@@ -2,6 +2,7 @@
 #include <QComboBox>
 
 #include "app/DMForm.h"
+#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "base/IniFile.h"
@@ -317,6 +318,27 @@ bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row)
     matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
     row = 0;
     return cancelled;
+}
+
+bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound, QString& code,
+                       QString& name)
+{
+    code.clear();
+    name.clear();
+    RowSet matches(dm.MainConnection);
+    const db::TextCondition jp = db::MatchText(dm.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
+    matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql, {{"bm", text}, {jp.param, jp.value}});
+    if (matches.count() == 0) {
+        MsgBox(owner, notFound, QStringLiteral("提示："), mb::IconWarning);
+        return false;
+    }
+    int row = 0;
+    PickFromPartnerMatches(dm, matches, row);
+    if (matches.count() > 0) {
+        code = matches.value(0, QStringLiteral("BM")).toString();
+        name = matches.value(0, QStringLiteral("MC")).toString();
+    }
+    return true;
 }
 
 namespace {

@@ -101,6 +101,12 @@ bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColum
 // SEE_GHS) from a read-only list of BM_WLDW rows.
 void DropHiddenPartners(TFormDM& dm, RowSet& partners);
 bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row);
+// The partner a typed text names: those whose code is the text or whose initials JP contain it;
+// several go to PickFromPartnerMatches (a cancel keeps the list's current one). False after the
+// notice 'notFound' (caption "提示：") when none matches; code and name are then empty.
+// Database errors reach the caller.
+bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound, QString& code,
+                       QString& name);
 
 // Lookup loaders: read into the caller's rows (on its connection), never to be written back.
 // Mode "ALL" adds the row "%"/"全部" first.
