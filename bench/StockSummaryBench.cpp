@@ -1,11 +1,11 @@
-// The stock summary on each kind over 20,000 medicines in 50 categories, stocked in 10 departments
-// with 3 batches each (600,000 stock rows on PostgreSQL, a quarter of the medicines on SQLite):
+// The stock summary on each kind over the chain-sized set of bench/StockData.h (100,000 medicines,
+// 50 departments, the stock rows of 10 million document lines on PostgreSQL, 1 million on SQLite):
 // every department with display type 1 (the window's default), a category, one department with
-// its warehouse, display type 0, and the purge of empty rows when none is empty. The summary reads
-// its whole result (one row per medicine) with its values and footers. Goal: < 2 s each.
-// Run by hand: build/bin/bench_stock_summary (PostgreSQL through PHARMA_TEST_PG*).
-#include "AccountSetBuilder.h"
-#include "BenchDatabase.h"
+// its warehouse, display type 0, and the purge of empty rows (rolled back, so every run judges the
+// same rows). The summary reads its whole result (one row per medicine) with its values and
+// footers. Goal: < 2 s each. Run by hand: build/bin/bench_stock_summary (PostgreSQL through
+// PHARMA_TEST_PG*; PHARMA_BENCH_LINES sets the number of lines).
+#include "StockData.h"
 #include "StockSummary.h"
 #include "report/ResultTable.h"
 
@@ -15,57 +15,7 @@ using namespace reports;
 
 namespace {
 
-constexpr int kDepartments = 10;
-constexpr int kBatches = 3;
-
-struct StockSet : BenchDatabase {
-    explicit StockSet(db::Kind kind) : BenchDatabase(kind)
-    {
-        if (!ok)
-            return;
-        ok = false;
-        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
-        if (!b.CreateSystemTables())
-            return;
-        const int medicines = kind == db::Kind::PostgreSQL ? 20000 : 5000;
-        db::Transaction t(conn);
-        db::Query dept(conn, "INSERT INTO BM_BM (BM, MC, FL, CC, LX, QY_FLAG) VALUES (:bm, :bm, '*', 0, '自营', 'T')");
-        for (int d = 0; d < kDepartments; ++d)
-            dept.bind("bm", QStringLiteral("%1").arg(10 + d)).exec();
-        db::Query med(conn, "INSERT INTO BM_YP (BM, LB, MC, JP, PFJ, LSJ, HYJ, QY_FLAG) "
-                            "VALUES (:bm, :lb, :mc, :jp, :pfj, :lsj, :hyj, 'T')");
-        db::Query stock(conn, "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, ZT) "
-                              "VALUES (:bm, :ck, :yp, :ph, '', :sl, :kysl, :je, 0)");
-        for (int i = 0; i < medicines; ++i) {
-            const QString lb = QString::number(10 + i % 50);
-            const QString code = lb + QString::number(100000 + i);
-            med.bind("bm", code)
-                .bind("lb", lb)
-                .bind("mc", QStringLiteral("药品%1").arg(i))
-                .bind("jp", QStringLiteral("YP%1").arg(i))
-                .bind("pfj", 1.2 + i % 90)
-                .bind("lsj", 1.5 + i % 100)
-                .bind("hyj", 1.4 + i % 95)
-                .exec();
-            for (int d = 0; d < kDepartments; ++d)
-                for (int p = 0; p < kBatches; ++p) {
-                    const double sl = (i + d + p) % 7 == 0 ? 0 : 1 + (i + p) % 40;
-                    stock.bind("bm", QString::number(10 + d))
-                        .bind("ck", QString::number(10 + d) + "01")
-                        .bind("yp", code)
-                        .bind("ph", QStringLiteral("P%1").arg(p))
-                        .bind("sl", sl)
-                        .bind("kysl", sl)
-                        .bind("je", sl * 1.1 + 0.01)
-                        .exec();
-                }
-        }
-        t.commit();
-        if (kind == db::Kind::PostgreSQL)
-            conn.execute("VACUUM ANALYZE");
-        ok = true;
-    }
-};
+using StockSet = bench::StockData;
 
 void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& request)
 {
@@ -103,17 +53,16 @@ void purge(benchmark::State& state, db::Kind kind)
         return;
     }
     for (auto _ : state) {
-        // Every row holds a value, so each run judges them all and deletes nothing.
+        // Rolled back: each run judges the same rows.
         db::Transaction t(set.conn);
         benchmark::DoNotOptimize(PurgeEmptyStockRows(set.conn, {}));
-        t.commit();
     }
 }
 
 #define SUMMARY(kindName, kind)                                                                                      \
     void BM_AllDepartments##kindName(benchmark::State& s) { summary(s, kind, request("%", "%", 1, "%")); }          \
-    void BM_Category##kindName(benchmark::State& s) { summary(s, kind, request("%", "%", 1, "37")); }               \
-    void BM_DepartmentWarehouse##kindName(benchmark::State& s) { summary(s, kind, request("13", "1301", 1, "%")); } \
+    void BM_Category##kindName(benchmark::State& s) { summary(s, kind, request("%", "%", 1, "0107")); }               \
+    void BM_DepartmentWarehouse##kindName(benchmark::State& s) { summary(s, kind, request("13", "131", 1, "%")); } \
     void BM_AllMedicines##kindName(benchmark::State& s) { summary(s, kind, request("%", "%", 0, "%")); }            \
     void BM_Purge##kindName(benchmark::State& s) { purge(s, kind); }                                                \
     BENCHMARK(BM_AllDepartments##kindName)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true); \
