@@ -428,6 +428,43 @@ TEST_P(StockLedgerTest, BatchList)
     EXPECT_EQ(list("Y3", "A"), "全部/");
 }
 
+// Query conditions join every kind's statement of one union, each with its own placeholders, and
+// the per-kind sums before a key count the rows the query lists before it.
+TEST_P(StockLedgerTest, MovementQueryConditionsAndSums)
+{
+    purchase("R1", "2024-01-02", "Y1", 2, 4);
+    sale("X1", "2024-01-02", "Y1", 1, 2);
+    document("BYD", "Y1", "2024-01-03", {{"BMBM", "01"}, {"JBRMC", "张三"}},
+             {{{"YPBM", "Y1"}, {"SL", 5}, {"DJ", 1}, {"JE", 5}}});
+    report::ReportScope scope;
+    scope.from = QDate(2024, 1, 1);
+    scope.to = QDate(2024, 1, 31);
+    scope.medicine = "Y1";
+    scope.extra = {"Z.JBRMC = :who", {{":who", "张三"}}};
+    const report::MovementQuery q(conn(), *dm, [] {
+        QList<const report::MovementKind*> kinds;
+        for (const report::MovementKind& k : report::LedgerKinds())
+            kinds << &k;
+        return kinds;
+    }(), report::Valuation::Cost, scope);
+    QStringList ids;
+    for (const report::Movement& m : q.rowsAfter(std::nullopt))
+        ids << m.key.id;
+    EXPECT_EQ(ids.join(' '), "R1 Y1");
+
+    scope.extra = {};
+    const report::MovementQuery all(conn(), *dm, {report::LedgerKind(2), report::LedgerKind(7), report::LedgerKind(8)},
+                                    report::Valuation::Cost, scope);
+    const QList<report::Movement> rows = all.rowsAfter(std::nullopt);
+    ASSERT_EQ(rows.size(), 3);
+    const QMap<int, report::MovementSums> before = all.sumsBefore(rows[2].key);
+    EXPECT_EQ(before.keys(), (QList<int>{2, 8}));
+    EXPECT_EQ(before[2].inQty, 2);
+    EXPECT_EQ(before[8].outAmount, 2);
+    EXPECT_EQ(report::Total(all.sumsBefore(std::nullopt)).rows, 3);
+    EXPECT_EQ(all.rowsBefore(rows[2].key, 1).first().key, rows[1].key);
+}
+
 INSTANTIATE_BOTH_KINDS(StockLedgerTest);
 
 }  // namespace
