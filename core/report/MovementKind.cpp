@@ -12,7 +12,7 @@ const ValuedColumns* MovementKind::valued(Valuation v) const
 
 db::Name MovementKind::item(const db::Name& column) const
 {
-    return column.qualified(headerOnly() ? db::Name("Z") : db::Name("M"));
+    return column.isEmpty() ? column : column.qualified(headerOnly() ? db::Name("Z") : db::Name("M"));
 }
 
 namespace {

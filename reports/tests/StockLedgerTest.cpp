@@ -152,7 +152,7 @@ TEST_P(StockLedgerTest, EveryKindGivesItsRow)
     document("PDD", "P1", "2024-03-10", dept, {item("Y1", 2, 2, 4), item("Y1", -1, 2, -2), item("Y1", 0, 2, 0)});
     document("BSD", "S1", "2024-03-11", dept, {item("Y1", 1, 2, 2)});
     // A cost adjustment: its amount alone.
-    document("TZD", "Z1", "2024-03-15", dept, {item("Y1", 5, 1, 0.7)});
+    document("TZD", "Z1", "2024-03-15", dept, {{{"YPBM", "Y1"}, {"SCPH", "P1"}, {"JE", 0.7}}});
     // Neither an unapproved document nor another medicine's.
     QVariantMap open = dept;
     open.insert("SH", "F");
@@ -294,8 +294,9 @@ TEST_P(StockLedgerTest, OpeningYear)
         const StockLedgerResult r = run(request("Y1", c.from, to));
         EXPECT_EQ(r.message, c.message) << c.name;
         EXPECT_EQ(r.rows.isEmpty() ? QString() : num(r.rows.first().RKSL), c.openingTotal) << c.name;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(r.rows.isEmpty()) << c.name;
+        }
     }
 }
 
@@ -432,15 +433,16 @@ TEST_P(StockLedgerTest, BatchList)
 // the per-kind sums before a key count the rows the query lists before it.
 TEST_P(StockLedgerTest, MovementQueryConditionsAndSums)
 {
-    purchase("R1", "2024-01-02", "Y1", 2, 4);
+    document("RKD", "R1", "2024-01-02", {{"BMBM", "01"}, {"ZY", "甲"}},
+             {{{"YPBM", "Y1"}, {"SL", 2}, {"DJ", 2}, {"JE", 4}}});
     sale("X1", "2024-01-02", "Y1", 1, 2);
-    document("BYD", "Y1", "2024-01-03", {{"BMBM", "01"}, {"JBRMC", "张三"}},
+    document("BYD", "Y1", "2024-01-03", {{"BMBM", "01"}, {"ZY", "甲"}},
              {{{"YPBM", "Y1"}, {"SL", 5}, {"DJ", 1}, {"JE", 5}}});
     report::ReportScope scope;
     scope.from = QDate(2024, 1, 1);
     scope.to = QDate(2024, 1, 31);
     scope.medicine = "Y1";
-    scope.extra = {"Z.JBRMC = :who", {{":who", "张三"}}};
+    scope.extra = {"Z.ZY = :who", {{":who", "甲"}}};
     const report::MovementQuery q(conn(), *dm, [] {
         QList<const report::MovementKind*> kinds;
         for (const report::MovementKind& k : report::LedgerKinds())
