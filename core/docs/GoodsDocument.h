@@ -30,6 +30,10 @@ class GoodsDocument;
 class QWidget;
 class TFormDM;
 
+// How a line's medicine is looked up: by its code; by a search of the typed or scanned text
+// (barcode or code, initials or approval number containing it); by a drug trace code.
+enum class MedicineLookup { Exact = 1, Search = 2, Trace = 5 };
+
 // What an operation may read of the login, without the data module.
 struct DocumentContext {
     db::Connection& connection;
