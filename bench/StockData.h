@@ -51,7 +51,7 @@ private:
     QString series(qint64 n) const
     {
         if (pg())
-            return QStringLiteral("generate_series(1, %1) AS s(x)").arg(n);
+            return QStringLiteral("generate_series(CAST(1 AS bigint), %1) AS s(x)").arg(n);
         return QStringLiteral("(WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < %1) "
                               "SELECT x FROM r) s")
             .arg(n);
