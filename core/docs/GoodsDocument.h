@@ -16,6 +16,7 @@
 #include "docs/LineAmounts.h"
 #include "docs/LineFields.h"
 #include "docs/Numbering.h"
+#include "lists/RefDocumentQuery.h"
 #include "ui/BLL_2.h"
 
 #include <QDate>
@@ -177,6 +178,13 @@ public:
     // Sums the lines into ZSL … ZHJ (each through RoundAmountChecked).
     void Totals(QWidget* owner = nullptr);
 
+    // A source document this one was copied from in the unreferenced-only mode: the next save
+    // that commits sets its YY to 'T' in the save's own transaction. A failed save keeps the mark
+    // for the next one; closing or loading another document drops it, so an abandoned copy marks
+    // nothing. A pending mark counts as a pending change.
+    void addCopyMark(const RefCopyMark& mark);
+    const QList<RefCopyMark>& copyMarks() const { return copyMarks_; }
+
     // The checks before saving; lines without medicine are dropped, NB renumbered.
     DocResult Check(QWidget* owner);
     // The mode of the save whose checks run (Button outside a save).
@@ -207,6 +215,7 @@ private:
     bool isNew_ = false;
     bool packageBusy_ = false;
     SaveMode saveMode_ = SaveMode::Button;
+    QList<RefCopyMark> copyMarks_;
 };
 
 // A line of a row set as the calculators see it (numeric fields; a missing one reads 0).

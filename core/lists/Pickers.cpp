@@ -187,6 +187,23 @@ bool PickBatch(BatchChoice& b, const QString& deptCode, const QString& drugCode,
     return true;
 }
 
+RefPickResult PickReferenceDocument(QWidget* owner, const RefPickRequest& request)
+{
+    Pickers::Request r;
+    r.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)},
+              {QStringLiteral("Request"), QVariant::fromValue(request)}};
+    QVariantMap chosen;
+    RefPickResult result;
+    if (!Pickers::Run(QStringLiteral("TFormCX_CKDJ"), r, &chosen))
+        return result;
+    result.chosenId = text(chosen, "ID");
+    // The mark names the request's own source: a picker cannot point it at another table.
+    if (!result.chosenId.isEmpty() && chosen.value(QStringLiteral("CopyMark")).toBool() &&
+        request.mode == RefPickMode::Unreferenced)
+        result.copyMark = RefCopyMark{request.source, result.chosenId};
+    return result;
+}
+
 bool InputMemberCard(QString& memberCode, QString& cardNo)
 {
     Pickers::Request request;

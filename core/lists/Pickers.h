@@ -5,6 +5,7 @@
 
 #include "base/NamedRegistry.h"
 #include "db/SqlText.h"
+#include "lists/RefDocumentQuery.h"
 
 #include <QDateTime>
 #include <QString>
@@ -86,6 +87,10 @@ bool PickAccountFromList(const QString& accountClass, QStringList& idList, QStri
 bool PickBatch(BatchChoice& batch, const QString& deptCode, const QString& drugCode, const QString& docKind,
                const QDateTime& docDate, bool showTotals);
 bool InputMemberCard(QString& memberCode, QString& cardNo);
+// The reference-document picker (TFormCX_CKDJ): an approved document of the source to copy
+// from. Nothing chosen (or no picker registered): an empty chosenId. The copy mark, when there
+// is one, is for the caller's document to write in its save.
+RefPickResult PickReferenceDocument(QWidget* owner, const RefPickRequest& request);
 
 // Several-match lists: true = cancelled. False when the user picked a row (row = its index) or
 // when there were fewer than 2 rows (row = 0 for one, -1 for none). The drug list closes the
