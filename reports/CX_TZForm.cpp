@@ -7,6 +7,7 @@
 #include "report/ResultTable.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 #include "ui/MsgUtils.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -346,6 +348,14 @@ void TFormCX_TZ::tbHZClick()
     if (frame->model() && frame->model()->rowCount() > 0)
         DBGridEh2->view()->setCurrentIndex(frame->model()->index(0, 0));
     ProgressBar1->setValue(16);
+}
+
+void TFormCX_TZ::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on (after the search box has searched on it).
+    if (EnterToNextControl(this, focusWidget(), event->key(), dm_.HotKeyCommand))
+        return;
+    TReportForm::keyPressEvent(event);
 }
 
 void TFormCX_TZ::ledgerDoubleClicked(int row)

@@ -46,6 +46,7 @@ public:
 
 protected:
     void Run() override { tbHZClick(); }
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void departmentChanged();

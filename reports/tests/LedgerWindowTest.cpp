@@ -123,6 +123,29 @@ TEST_P(LedgerWindowTest, ShownForAMedicineItRunsAndOpensTheDocumentsOfItsRows)
     EXPECT_EQ(w->State().batch, "P1");
 }
 
+// The medicine list follows the typed text, or under ForcePage only Enter, which then moves on.
+TEST_P(LedgerWindowTest, TheMedicineSearchRunsAsTypedOrOnEnter)
+{
+    testkit::ChildTabs tabs(*dm);
+    for (const bool forcePage : {false, true}) {
+        SCOPED_TRACE(forcePage ? "ForcePage" : "as typed");
+        dm->Settings.ForcePage = forcePage;
+        auto w = std::make_unique<TFormCX_TZ>(nullptr, *dm);
+        w->show();
+        QAbstractItemModel* drugs = w->DBGridEh1->view()->model();
+        EXPECT_EQ(drugs->rowCount(), 2) << "an empty search lists them all";
+        w->ComboBox_FilterItems->setCurrentIndex(w->ComboBox_FilterItems->findText("编码"));
+        w->Edit_FilterContent->setFocus();
+        QTest::keyClicks(w->Edit_FilterContent, "Y12");
+        EXPECT_EQ(drugs->rowCount(), forcePage ? 2 : 1);
+        QTest::keyClick(w->Edit_FilterContent, Qt::Key_Return);
+        EXPECT_EQ(drugs->rowCount(), 1);
+        EXPECT_FALSE(w->Edit_FilterContent->hasFocus()) << "Enter moves on";
+        w->ComboBox_FilterItems->setCurrentIndex(w->ComboBox_FilterItems->findText("名称"));
+        EXPECT_TRUE(w->Edit_FilterContent->text().isEmpty()) << "another field clears the text";
+    }
+}
+
 TEST_P(LedgerWindowTest, ARangeAcrossYearsIsRefusedWithAnApprovedOpeningStock)
 {
     testkit::ChildTabs tabs(*dm);
