@@ -123,6 +123,27 @@ TEST_P(LedgerWindowTest, ShownForAMedicineItRunsAndOpensTheDocumentsOfItsRows)
     EXPECT_EQ(w->State().batch, "P1");
 }
 
+// Every kind's name opens its own document window (the name is the key OpenBillForm searches).
+TEST_P(LedgerWindowTest, EveryKindsNameOpensItsDocumentWindow)
+{
+    testkit::ChildTabs tabs(*dm);
+    const QMap<int, QString> windows = {
+        {1, "TFormQC_KCD"},  {2, "TFormCG_RKD"},  {3, "TFormKC_CLD"},  {4, "TFormKC_ZZD"},  {5, "TFormXS_THD"},
+        {6, "TFormKC_DBD"},  {7, "TFormKC_BYD"},  {8, "TFormXS_XSD"},  {9, "TFormCG_THD"},  {10, "TFormKC_PDD"},
+        {11, "TFormKC_BSD"}, {12, "TFormKC_CLD"}, {13, "TFormKC_ZZD"}, {14, "TFormKC_DBD"}, {15, "TFormKC_TZD"},
+    };
+    std::map<QString, std::unique_ptr<FakeDocumentWindow>> fakes;
+    for (const QString& w : windows)
+        if (!fakes.count(w))
+            fakes[w] = std::make_unique<FakeDocumentWindow>(w);
+    ASSERT_EQ(report::LedgerKinds().size(), windows.size());
+    for (const report::MovementKind& k : report::LedgerKinds())
+        WindowRegistry::OpenBillForm(k.name(), QString("N%1").arg(k.sort), 0);
+    for (auto it = windows.begin(); it != windows.end(); ++it)
+        EXPECT_TRUE(fakes[it.value()]->opened.contains(QString("N%1/0").arg(it.key())))
+            << it.key() << " " << it.value().toStdString() << ": " << fakes[it.value()]->opened.join(',').toStdString();
+}
+
 // The medicine list follows the typed text, or under ForcePage only Enter, which then moves on.
 TEST_P(LedgerWindowTest, TheMedicineSearchRunsAsTypedOrOnEnter)
 {
