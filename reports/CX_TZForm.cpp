@@ -146,15 +146,11 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner, TFormDM& dm)
     ProgressBar1->setRange(1, 16);
     ProgressBar1->setValue(1);
     QHBoxLayout* boxes = frame->boxes;
-    const auto labelled = [this, boxes](const char16_t* label, QWidget* w) {
-        boxes->addWidget(new QLabel(QString::fromUtf16(label), this));
-        boxes->addWidget(w);
-    };
-    labelled(u"部门：", DBLookupComboboxEh_BM);
-    labelled(u"仓库：", DBLookupComboboxEh_CK);
-    labelled(u"日期：", DateTimePicker1);
-    labelled(u"至", DateTimePicker2);
-    labelled(u"查找：", ComboBox_FilterItems);
+    frame->addBox(QStringLiteral("部门："), DBLookupComboboxEh_BM);
+    frame->addBox(QStringLiteral("仓库："), DBLookupComboboxEh_CK);
+    frame->addBox(QStringLiteral("日期："), DateTimePicker1);
+    frame->addBox(QStringLiteral("至"), DateTimePicker2);
+    frame->addBox(QStringLiteral("查找："), ComboBox_FilterItems);
     boxes->addWidget(Edit_FilterContent);
     boxes->addWidget(ProgressBar1);
     boxes->addStretch();
