@@ -52,18 +52,14 @@ TFormKc006::TFormKc006(QWidget* owner, TFormDM& dm, const QString& dept, const Q
     DBLookupComboboxEh_BM = new QComboBox(this);
     DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
     QHBoxLayout* boxes = frame->boxes;
-    const auto labelled = [this, boxes](const char16_t* label, QWidget* w) {
-        boxes->addWidget(new QLabel(QString::fromUtf16(label), this));
-        boxes->addWidget(w);
-    };
-    labelled(u"品名：", Edit_YPBM);
+    frame->addBox(QStringLiteral("品名："), Edit_YPBM);
     boxes->addWidget(btTS);
     boxes->addWidget(Edit_YPMC);
-    labelled(u"规格：", Edit_YPGG);
-    labelled(u"剂型：", Edit_JXMC);
-    labelled(u"厂家：", Edit_SCCJ);
-    labelled(u"单位：", Edit_JLDW);
-    labelled(u"部门：", DBLookupComboboxEh_BM);
+    frame->addBox(QStringLiteral("规格："), Edit_YPGG);
+    frame->addBox(QStringLiteral("剂型："), Edit_JXMC);
+    frame->addBox(QStringLiteral("厂家："), Edit_SCCJ);
+    frame->addBox(QStringLiteral("单位："), Edit_JLDW);
+    frame->addBox(QStringLiteral("部门："), DBLookupComboboxEh_BM);
 
     AllStockDenied = CheckOtherRight(dm, nullptr, QStringLiteral("SEE_ALL_KC"));
     LoadDepartmentLookup(dm, departments_, true, AllStockDenied, QStringLiteral("ALL"));

@@ -1,6 +1,7 @@
 #include "ReportWindows.h"
 
 #include "Kc001Form.h"
+#include "CX_TZForm.h"
 #include "Kc004Form.h"
 #include "Kc006Form.h"
 #include "Kc009Form.h"
@@ -11,6 +12,22 @@ void RegisterReportWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormKc001"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc001(owner, *FormDM); });
+    // The ledger is a tab of the main window, one at a time: the menu opens it bare; a report that
+    // opens it on one medicine (department, warehouse, from, to as "yyyy-MM-dd", code, batch)
+    // reuses the open one and runs it for that medicine.
+    WindowRegistry::Register(QStringLiteral("TFormCX_TZ"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        TFormCX_TZ* ledger = nullptr;
+        for (QWidget* w : FormDM->ChildWindows())
+            if (auto* open = qobject_cast<TFormCX_TZ*>(w))
+                ledger = open;
+        if (!ledger)
+            ledger = new TFormCX_TZ(owner, *FormDM);
+        if (a.size() >= 6) {
+            const auto date = [](const QString& text) { return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); };
+            ledger->ShowForMedicine(a[0], a[1], date(a[2]), date(a[3]), a[4], a[5]);
+        }
+        return ledger;
+    });
     // Arguments as CreateFor takes them after the owner.
     WindowRegistry::Register(QStringLiteral("TFormKc004"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormKc004::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3));

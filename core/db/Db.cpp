@@ -121,6 +121,19 @@ QString Dialect::daysSince(const QString& expr) const
                : QStringLiteral("CAST(julianday(date('now','localtime')) - julianday(date(%1)) AS INTEGER)").arg(expr);
 }
 
+QString Dialect::dateText(const QString& expr) const
+{
+    // SQLite keeps date-times as "yyyy-mm-dd hh:nn:ss" text (the set's triggers see to it).
+    return kind_ == Kind::PostgreSQL ? QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(expr)
+                                     : QStringLiteral("substr(%1, 1, 10)").arg(expr);
+}
+
+QString Dialect::bytewise(const QString& expr) const
+{
+    // SQLite compares text by its bytes unless told otherwise.
+    return kind_ == Kind::PostgreSQL ? QStringLiteral("(%1) COLLATE \"C\"").arg(expr) : expr;
+}
+
 QString Dialect::beginWrite() const
 {
     return kind_ == Kind::PostgreSQL ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");

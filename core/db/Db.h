@@ -51,6 +51,11 @@ public:
     static bool isReserved(const QString& name);
     // Whole days from a date-time expression to today.
     QString daysSince(const QString& expr) const;
+    // The date of a date-time expression as the text "yyyy-mm-dd".
+    QString dateText(const QString& expr) const;
+    // A text expression compared and ordered by its bytes (codes and numbers sort the same on both
+    // kinds, whatever the server's locale).
+    QString bytewise(const QString& expr) const;
     // The statement that opens a write transaction.
     QString beginWrite() const;
     // True when the set has the SQLite trigram table of that name (db/SearchIndex.h). A connection's

@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -67,6 +68,12 @@ void TReportView::addButton(QPushButton* button)
     button->setParent(this);
     button->setAutoDefault(false);
     toolbar_->insertWidget(toolbar_->indexOf(btExit), button);
+}
+
+void TReportView::addBox(const QString& label, QWidget* box)
+{
+    boxes->addWidget(new QLabel(label, this));
+    boxes->addWidget(box);
 }
 
 void TReportView::setModel(std::unique_ptr<RowSetModel> model)

@@ -39,6 +39,8 @@ public:
     QHBoxLayout* boxes;
     // A report's own button, placed before 退出.
     void addButton(QPushButton* button);
+    // A report's box with its label before it, in the row of boxes.
+    void addBox(const QString& label, QWidget* box);
 
     ResultTable& table() { return *table_; }
     TFormDM& dm() const { return dm_; }

@@ -1,0 +1,225 @@
+#include "report/MovementQuery.h"
+
+#include "db/Db.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace report {
+
+bool operator<(const MovementKey& a, const MovementKey& b)
+{
+    if (a.day != b.day)
+        return a.day < b.day;
+    if (a.sort != b.sort)
+        return a.sort < b.sort;
+    if (const int c = a.id.compare(b.id); c != 0)
+        return c < 0;
+    if (const int c = a.batch.compare(b.batch); c != 0)
+        return c < 0;
+    return a.line < b.line;
+}
+
+MovementSums& MovementSums::operator+=(const MovementSums& o)
+{
+    inQty += o.inQty;
+    inAmount += o.inAmount;
+    outQty += o.outQty;
+    outAmount += o.outAmount;
+    rows += o.rows;
+    return *this;
+}
+
+MovementSums Total(const QMap<int, MovementSums>& bySort)
+{
+    MovementSums t;
+    for (const MovementSums& s : bySort)
+        t += s;
+    return t;
+}
+
+namespace {
+const QString kNull = QStringLiteral("CAST(NULL AS NUMERIC)");
+const QString kOrder = QStringLiteral("T.MV_DAY, T.MV_SORT, T.MV_ID, T.MV_SCPH, T.MV_LINE");
+
+QString zeroIfMissing(const db::Dialect& d, const db::Name& column)
+{
+    return column.isEmpty() ? QStringLiteral("0") : QStringLiteral("COALESCE(%1, 0)").arg(column.sql(d));
+}
+
+// The six in/out columns of a kind: the side it moves on gets its values, the other stays null.
+QStringList sides(const db::Dialect& d, const MovementKind& k, const ValuedColumns& v)
+{
+    const QString q = zeroIfMissing(d, k.item(v.quantity)), p = zeroIfMissing(d, k.item(v.price)),
+                  a = zeroIfMissing(d, k.item(v.amount));
+    switch (k.direction) {
+    case Direction::In:
+        return {q, p, a, kNull, kNull, kNull};
+    case Direction::Out:
+        return {kNull, kNull, kNull, q, p, a};
+    case Direction::BySign: {
+        const QString in = QStringLiteral("CASE WHEN %1 > 0 THEN %2 END").arg(q);
+        const QString out = QStringLiteral("CASE WHEN %1 > 0 THEN NULL ELSE %2 END").arg(q);
+        return {in.arg(q), in.arg(p), in.arg(a), out.arg(u'-' + q), out.arg(p), out.arg(u'-' + a)};
+    }
+    case Direction::AmountOut:
+        return {kNull, kNull, kNull, kNull, kNull, a};
+    }
+    return {};
+}
+
+std::optional<double> number(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble() + 0.0;  // no -0
+}
+}  // namespace
+
+MovementQuery::MovementQuery(db::Connection& connection, const TFormDM& rights, QList<const MovementKind*> kinds,
+                             Valuation valuation, ReportScope scope)
+    : connection_(connection), rights_(rights), kinds_(std::move(kinds)), valuation_(valuation), scope_(std::move(scope))
+{
+}
+
+MovementQuery::Statement MovementQuery::movements() const
+{
+    const db::Dialect& d = connection_.dialect();
+    Statement out;
+    QStringList parts;
+    for (const MovementKind* k : kinds_) {
+        const ValuedColumns* v = k->valued(valuation_);
+        if (!v)
+            continue;
+        const QString p = QStringLiteral("k%1").arg(k->sort);
+        const QStringList six = sides(d, *k, *v);
+        const QString scph = QStringLiteral("COALESCE(%1, '')").arg(k->item("SCPH").sql(d));
+        QString sql =
+            QStringLiteral("select %1 as MV_DAY, CAST(:%2_sort AS INTEGER) as MV_SORT, %3 as MV_ID, %4 as MV_SCPH, "
+                           "%5 as MV_LINE, COALESCE(%6, '') as MV_RKPH, COALESCE(Z.ZY, '') as MV_ZY, ")
+                .arg(d.bytewise(d.dateText(QStringLiteral("Z.RQ"))), p, d.bytewise(QStringLiteral("Z.ID")), d.bytewise(scph),
+                     k->headerOnly() ? QStringLiteral("0") : zeroIfMissing(d, k->lineNumber.qualified("M")),
+                     k->item("RKPH").sql(d));
+        sql += QStringLiteral("COALESCE(%1, '') as MV_NAME, %2 as MV_JBR, ")
+                   .arg(k->summary.name.sql(d), k->handler.isEmpty() ? QStringLiteral("''")
+                                                                      : QStringLiteral("COALESCE(%1, '')").arg(k->handler.sql(d)));
+        sql += QStringLiteral("%1 as MV_IN_QTY, %2 as MV_IN_PRICE, %3 as MV_IN_AMT, %4 as MV_OUT_QTY, "
+                              "%5 as MV_OUT_PRICE, %6 as MV_OUT_AMT")
+                   .arg(six[0], six[1], six[2], six[3], six[4], six[5]);
+        sql += QStringLiteral(" from ") + k->header.sql(d) + QStringLiteral(" Z");
+        if (!k->headerOnly())
+            sql += QStringLiteral(" join ") + k->lines.sql(d) + QStringLiteral(" M on M.ID = Z.ID");
+        sql += QStringLiteral(" where Z.SH = :%1_sh").arg(p);
+        out.params.params.append({p + QStringLiteral("_sort"), k->sort});
+        out.params.params.append({p + QStringLiteral("_sh"), QStringLiteral("T")});
+        if (!k->extraColumn.isEmpty()) {
+            sql += QStringLiteral(" and %1 = :%2_extra").arg(k->extraColumn.sql(d), p);
+            out.params.params.append({p + QStringLiteral("_extra"), QString::fromUtf8(k->extraValue)});
+        }
+        const ScopeColumns columns{"Z.RQ", k->department, k->warehouse, k->item("YPBM"), k->item("RKPH"),
+                                   k->item("SCPH")};
+        const SqlFilter scope = scope_.condition(rights_, d, columns, p);
+        if (!scope.isEmpty()) {
+            sql += QStringLiteral(" and ") + scope.sql;
+            out.params.params += scope.params;
+        }
+        parts << sql;
+    }
+    if (parts.isEmpty())
+        throw db::DbError(QStringLiteral("no movement kind has the valuation asked for"));
+    out.sql = QStringLiteral("(") + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") T");
+    return out;
+}
+
+MovementQuery::Statement MovementQuery::keyed(const std::optional<MovementKey>& key, const char* op) const
+{
+    Statement s = movements();
+    s.sql = QStringLiteral(" from ") + s.sql;
+    if (key) {
+        s.sql += QStringLiteral(" where (%1) %2 (:mv_day, :mv_sort, :mv_id, :mv_scph, :mv_line)")
+                     .arg(kOrder, QString::fromLatin1(op));
+        s.params.params += QList<QPair<QString, QVariant>>{{QStringLiteral("mv_day"), key->day.toString(Qt::ISODate)},
+                                                          {QStringLiteral("mv_sort"), key->sort},
+                                                          {QStringLiteral("mv_id"), key->id},
+                                                          {QStringLiteral("mv_scph"), key->batch},
+                                                          {QStringLiteral("mv_line"), key->line}};
+    }
+    return s;
+}
+
+QList<Movement> MovementQuery::read(const QString& sql, const SqlFilter& params) const
+{
+    QList<Movement> rows;
+    db::Query q(connection_, sql);
+    params.bindTo(q);
+    q.exec();
+    while (q.next()) {
+        Movement m;
+        m.key.day = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
+        m.key.sort = q.value(1).toInt();
+        m.key.id = q.value(2).toString();
+        m.key.batch = q.value(3).toString();
+        m.key.line = q.value(4).toInt();
+        m.receiptBatch = q.value(5).toString();
+        const auto found = std::find_if(kinds_.begin(), kinds_.end(),
+                                        [&](const MovementKind* k) { return k->sort == m.key.sort; });
+        m.kind = found == kinds_.end() ? nullptr : *found;
+        if (m.kind)
+            m.summary = q.value(6).toString() + QString::fromUtf8(m.kind->summary.before) + q.value(7).toString() +
+                        QString::fromUtf8(m.kind->summary.after);
+        m.handler = q.value(8).toString();
+        m.inQty = number(q.value(9));
+        m.inPrice = number(q.value(10));
+        m.inAmount = number(q.value(11));
+        m.outQty = number(q.value(12));
+        m.outPrice = number(q.value(13));
+        m.outAmount = number(q.value(14));
+        rows.append(std::move(m));
+    }
+    return rows;
+}
+
+QList<Movement> MovementQuery::rowsAfter(const std::optional<MovementKey>& after, int limit) const
+{
+    const Statement s = keyed(after, ">");
+    QString sql = QStringLiteral("select T.*") + s.sql + QStringLiteral(" order by ") + kOrder;
+    if (limit > 0)
+        sql += connection_.dialect().limit(limit);
+    return read(sql, s.params);
+}
+
+QList<Movement> MovementQuery::rowsBefore(const std::optional<MovementKey>& before, int limit) const
+{
+    const Statement s = keyed(before, "<");
+    QString order = kOrder;
+    order.replace(QStringLiteral(","), QStringLiteral(" desc,"));
+    QString sql = QStringLiteral("select T.*") + s.sql + QStringLiteral(" order by ") + order + QStringLiteral(" desc");
+    if (limit > 0)
+        sql += connection_.dialect().limit(limit);
+    QList<Movement> rows = read(sql, s.params);
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+QMap<int, MovementSums> MovementQuery::sumsBefore(const std::optional<MovementKey>& before) const
+{
+    const Statement s = keyed(before, "<");
+    const QString sql = QStringLiteral("select T.MV_SORT, SUM(T.MV_IN_QTY), SUM(T.MV_IN_AMT), SUM(T.MV_OUT_QTY), "
+                                       "SUM(T.MV_OUT_AMT), COUNT(*)") +
+                        s.sql + QStringLiteral(" group by T.MV_SORT");
+    QMap<int, MovementSums> out;
+    db::Query q(connection_, sql);
+    s.params.bindTo(q);
+    q.exec();
+    while (q.next()) {
+        MovementSums& m = out[q.value(0).toInt()];
+        m.inQty = q.value(1).toDouble();
+        m.inAmount = q.value(2).toDouble();
+        m.outQty = q.value(3).toDouble();
+        m.outAmount = q.value(4).toDouble();
+        m.rows = q.value(5).toLongLong();
+    }
+    return out;
+}
+
+}  // namespace report

@@ -1,0 +1,254 @@
+#include "StockLedger.h"
+
+#include "db/Db.h"
+#include "docs/DocumentHelpers.h"  // SqlDateRange
+#include "report/ResultTable.h"  // RoundShown
+
+#include <QStringList>
+#include <algorithm>
+
+namespace reports {
+
+using report::Movement;
+using report::MovementKey;
+using report::MovementSums;
+
+namespace {
+constexpr int kOpeningSort = 0, kPeriodSort = 98, kClosingSort = 99;
+// The balance columns keep the ledger's four places; below that is the noise of adding doubles.
+constexpr int kBalanceDecimals = 4;
+
+QList<const report::MovementKind*> ledgerKinds()
+{
+    QList<const report::MovementKind*> kinds;
+    for (const report::MovementKind& k : report::LedgerKinds())
+        kinds << &k;
+    return kinds;
+}
+
+bool allBatches(const QString& receiptBatch) { return receiptBatch.isEmpty() || receiptBatch == kAllBatches; }
+
+double rounded(int decimals, double value) { return RoundShown(value, decimals); }
+
+std::optional<double> unlessZero(double value)
+{
+    return value == 0 ? std::nullopt : std::optional<double>(value);
+}
+
+// An approved opening stock dated in the year.
+bool openingStockInYear(db::Connection& c, int year)
+{
+    const SqlFilter range = SqlDateRange(QDate(year, 1, 1), QDate(year, 12, 31), QStringLiteral("year"));
+    SqlFilter f = range;
+    f.params.append({QStringLiteral("sh"), QStringLiteral("T")});
+    db::Query q(c, QStringLiteral("select 1 from QCKCD_ZB where SH = :sh and RQ between ") + range.sql +
+                       c.dialect().limit(1));
+    f.bindTo(q);
+    q.exec();
+    return q.next();
+}
+}  // namespace
+
+StockLedger::StockLedger(db::Connection& connection, const TFormDM& rights, const StockLedgerRequest& request,
+                         int priceDecimals)
+    : connection_(connection), request_(request), priceDecimals_(priceDecimals)
+{
+    if (openingStockInYear(connection, request.to.year())) {
+        accumulatedFrom_ = QDate(request.to.year(), 1, 1);
+        if (request.from.year() != request.to.year()) {
+            message_ = QStringLiteral("日期范围不能跨年度！");
+            return;
+        }
+    } else {
+        accumulatedFrom_ = QDate(1899, 1, 1);
+    }
+    report::ReportScope scope;
+    scope.department = request.department;
+    scope.departmentMatch = report::DepartmentMatch::Prefix;
+    scope.warehouse = request.warehouse;
+    scope.medicine = request.medicine;
+    if (!allBatches(request.receiptBatch)) {
+        scope.receiptBatch = request.receiptBatch;
+        scope.batch = request.batch;
+    }
+    scope.from = accumulatedFrom_;
+    scope.to = request.to;
+    all_.emplace(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
+    scope.from = request.from;
+    period_.emplace(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
+
+    openingSums_ = report::Total(all_->sumsBefore(openingKey()));
+    periodSums_ = report::Total(period_->sumsBefore(std::nullopt));
+    closingSums_ = openingSums_;
+    closingSums_ += periodSums_;
+}
+
+MovementKey StockLedger::openingKey() const { return {request_.from, kOpeningSort, {}, {}, 0}; }
+MovementKey StockLedger::closingKey(int sort) const { return {request_.to, sort, {}, {}, 0}; }
+
+qint64 StockLedger::rowCount() const { return message_.isEmpty() ? periodSums_.rows + 3 : 0; }
+
+LedgerRow StockLedger::total(const QString& caption, const QDate& day, int sort, const MovementSums& sums) const
+{
+    LedgerRow r;
+    r.SORT = sort;
+    r.RQ = day;
+    r.key = {day, sort, {}, {}, 0};
+    r.LX = QStringLiteral("【") + caption + QStringLiteral("】");
+    // Signed: a negative sum still moves the balance; only 0 is left blank.
+    r.RKSL = unlessZero(sums.inQty);
+    r.RKJE = unlessZero(sums.inAmount);
+    r.CKSL = unlessZero(sums.outQty);
+    r.CKJE = unlessZero(sums.outAmount);
+    if (sums.inQty > 0)
+        r.RKDJ = rounded(priceDecimals_, sums.inAmount / sums.inQty);
+    if (sums.outQty > 0)
+        r.CKDJ = rounded(priceDecimals_, sums.outAmount / sums.outQty);
+    return r;
+}
+
+LedgerRow StockLedger::movement(const Movement& m) const
+{
+    LedgerRow r;
+    r.SORT = m.key.sort;
+    r.RQ = m.key.day;
+    r.key = m.key;
+    r.LX = m.kind ? m.kind->name() : QString();
+    r.ID = m.key.id;
+    r.ZY = m.summary.left(98);
+    r.SCPH = m.key.batch;
+    r.JBRMC = m.handler;
+    r.RKSL = m.inQty;
+    r.RKDJ = m.inPrice;
+    r.RKJE = m.inAmount;
+    r.CKSL = m.outQty;
+    r.CKDJ = m.outPrice;
+    r.CKJE = m.outAmount;
+    return r;
+}
+
+void StockLedger::balance(QList<LedgerRow>& rows) const
+{
+    if (rows.isEmpty())
+        return;
+    MovementSums run;
+    const LedgerRow& first = rows.first();
+    if (first.SORT >= kPeriodSort)
+        run = closingSums_;
+    else if (first.SORT != kOpeningSort)
+        run = report::Total(all_->sumsBefore(first.key));
+    for (LedgerRow& r : rows) {
+        if (r.SORT < kPeriodSort) {
+            run.inQty += r.RKSL.value_or(0);
+            run.inAmount += r.RKJE.value_or(0);
+            run.outQty += r.CKSL.value_or(0);
+            run.outAmount += r.CKJE.value_or(0);
+        }
+        const double qty = rounded(kBalanceDecimals, run.inQty - run.outQty);
+        const double amount = rounded(kBalanceDecimals, run.inAmount - run.outAmount);
+        r.JCSL = unlessZero(qty);
+        r.JCJE = unlessZero(amount);
+        r.CBJJ = qty > 0.0001 ? std::optional<double>(rounded(priceDecimals_, amount / qty)) : std::nullopt;
+    }
+}
+
+QList<LedgerRow> StockLedger::pageAfter(const std::optional<MovementKey>& after, int size) const
+{
+    QList<LedgerRow> out;
+    if (!message_.isEmpty())
+        return out;
+    const auto room = [&] { return size <= 0 || out.size() < size; };
+    const auto follows = [&](const MovementKey& k) { return !after || *after < k; };
+    if (follows(openingKey()))
+        out << total(QStringLiteral("期初合计"), request_.from, kOpeningSort, openingSums_);
+    bool exhausted = true;
+    if (room() && follows(closingKey(kPeriodSort))) {
+        const int want = size <= 0 ? 0 : size - int(out.size());
+        const QList<Movement> moves = period_->rowsAfter(after, want);
+        for (const Movement& m : moves)
+            out << movement(m);
+        exhausted = want == 0 || moves.size() < want;
+    }
+    if (exhausted) {
+        if (room() && follows(closingKey(kPeriodSort)))
+            out << total(QStringLiteral("本期合计"), request_.to, kPeriodSort, periodSums_);
+        if (room() && follows(closingKey(kClosingSort)))
+            out << total(QStringLiteral("期未合计"), request_.to, kClosingSort, closingSums_);
+    }
+    balance(out);
+    return out;
+}
+
+QList<LedgerRow> StockLedger::lastPage(int size) const
+{
+    QList<LedgerRow> out;
+    if (!message_.isEmpty() || size <= 0)
+        return out;
+    out << total(QStringLiteral("期未合计"), request_.to, kClosingSort, closingSums_);
+    if (size > 1)
+        out.prepend(total(QStringLiteral("本期合计"), request_.to, kPeriodSort, periodSums_));
+    const int want = size - int(out.size());
+    if (want > 0) {
+        const QList<Movement> moves = period_->rowsBefore(std::nullopt, want);
+        for (auto m = moves.rbegin(); m != moves.rend(); ++m)
+            out.prepend(movement(*m));
+        if (moves.size() < want)
+            out.prepend(total(QStringLiteral("期初合计"), request_.from, kOpeningSort, openingSums_));
+    }
+    balance(out);
+    return out;
+}
+
+StockLedgerState StockLedger::state() const
+{
+    StockLedgerState s;
+    s.department = request_.department;
+    s.warehouse = request_.department == QLatin1String("%") ? QStringLiteral("%") : request_.warehouse;
+    s.medicine = request_.medicine;
+    if (!allBatches(request_.receiptBatch)) {
+        s.receiptBatch = request_.receiptBatch;
+        s.batch = request_.batch;
+    }
+    s.startText = request_.from.toString(Qt::ISODate);
+    s.endText = request_.to.toString(Qt::ISODate);
+    if (message_.isEmpty()) {
+        s.closingQuantity = rounded(kBalanceDecimals, closingSums_.inQty - closingSums_.outQty);
+        s.closingAmount = rounded(kBalanceDecimals, closingSums_.inAmount - closingSums_.outAmount);
+    }
+    return s;
+}
+
+StockLedgerResult StockLedger::run() const
+{
+    StockLedgerResult r;
+    r.message = message_;
+    r.rows = pageAfter(std::nullopt, 0);
+    r.state = state();
+    return r;
+}
+
+QList<LedgerBatch> LedgerBatches(db::Connection& connection, const QString& medicine, const QString& costMethod)
+{
+    QList<LedgerBatch> out;
+    if (costMethod != QLatin1String("M")) {
+        const db::Name tables[] = {"QCKCD_MX", "RKD_MX", "THD_MX", "DBD_MX", "BYD_MX", "PDD_MX", "XTD_MX", "XSD_MX"};
+        const db::Dialect& d = connection.dialect();
+        QStringList parts;
+        SqlFilter f;
+        for (const db::Name& t : tables) {
+            const QString p = QStringLiteral("yp%1").arg(parts.size());
+            parts << QStringLiteral("select COALESCE(RKPH, '') as RKPH, COALESCE(SCPH, '') as SCPH from %1 where YPBM = :%2")
+                         .arg(t.sql(d), p);
+            f.params.append({p, medicine});
+        }
+        db::Query q(connection, parts.join(QStringLiteral(" union ")) + QStringLiteral(" order by 1, 2"));
+        f.bindTo(q);
+        q.exec();
+        while (q.next())
+            out.append({q.value(0).toString(), q.value(1).toString()});
+    }
+    out.append({kAllBatches, QString()});
+    return out;
+}
+
+}  // namespace reports
