@@ -1,9 +1,15 @@
-// The stock reports on a chain-sized set (bench/StockData.h): the set's making, measured once.
-// Run by hand: build/bin/bench_stock_reports (PostgreSQL through PHARMA_TEST_PG*; PHARMA_BENCH_LINES
-// sets the number of document lines).
+// The stock reports on a chain-sized set (bench/StockData.h): the set's making, measured once, and
+// the stock ledger's first, middle and last page of 50 over the year for the medicine with 1 % of
+// the lines and for an average one (the ledger's totals read each time, as a window opening the
+// page would). Goal: < 2 s a page; peak memory flat from 1 to 10 million lines (run twice with
+// PHARMA_BENCH_LINES and compare peakMB). Run by hand: build/bin/bench_stock_reports (PostgreSQL
+// through PHARMA_TEST_PG*).
 #include "StockData.h"
 #include "PeakMemory.h"
+#include "StockLedger.h"
+#include "app/DMForm.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -40,6 +46,66 @@ void made(benchmark::State& state, db::Kind kind)
     state.counters["hotSalesLines"] = double(hot);
     state.counters["peakMB"] = double(bench::peakKb()) / 1024.0;
 }
+
+// The administrator's data module: every department counts.
+TFormDM& rights()
+{
+    static QTemporaryDir folder;
+    static TFormDM dm(folder.path());
+    dm.LoginName = QStringLiteral("admin");
+    return dm;
+}
+
+enum class Page { First, Middle, Last };
+
+void ledgerPage(benchmark::State& state, db::Kind kind, const QString& medicine, Page page)
+{
+    bench::StockData* d = open(state, kind);
+    if (!d)
+        return;
+    reports::StockLedgerRequest r;
+    r.medicine = medicine;
+    r.from = QDate(bench::StockData::Year(), 1, 1);
+    r.to = QDate(bench::StockData::Year(), 12, 31);
+    std::optional<report::MovementKey> middle;
+    qint64 rows = 0;
+    {
+        const reports::StockLedger ledger(d->conn, rights(), r, 2);
+        rows = ledger.rowCount();
+        if (page == Page::Middle) {
+            const QList<reports::LedgerRow> half = ledger.pageAfter(std::nullopt, int(rows / 2));
+            if (!half.isEmpty())
+                middle = half.last().key;
+        }
+    }
+    int shown = 0;
+    for (auto _ : state) {
+        const reports::StockLedger ledger(d->conn, rights(), r, 2);
+        const QList<reports::LedgerRow> got = page == Page::Last ? ledger.lastPage(50)
+                                              : page == Page::Middle ? ledger.pageAfter(middle, 50)
+                                                                     : ledger.pageAfter(std::nullopt, 50);
+        shown = int(got.size());
+        benchmark::DoNotOptimize(got);
+    }
+    state.counters["ledgerRows"] = double(rows);
+    state.counters["pageRows"] = shown;
+    state.counters["peakMB"] = double(bench::peakKb()) / 1024.0;
+}
+
+#define LEDGER_BENCH(name, kind, medicine, page)                                                                \
+    void BM_Ledger##name(benchmark::State& s) { ledgerPage(s, kind, bench::StockData::medicine(), Page::page); } \
+    BENCHMARK(BM_Ledger##name)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
+
+LEDGER_BENCH(HotFirstSQLite, db::Kind::SQLite, HotMedicine, First);
+LEDGER_BENCH(HotMiddleSQLite, db::Kind::SQLite, HotMedicine, Middle);
+LEDGER_BENCH(HotLastSQLite, db::Kind::SQLite, HotMedicine, Last);
+LEDGER_BENCH(AverageFirstSQLite, db::Kind::SQLite, AverageMedicine, First);
+LEDGER_BENCH(AverageLastSQLite, db::Kind::SQLite, AverageMedicine, Last);
+LEDGER_BENCH(HotFirstPostgreSQL, db::Kind::PostgreSQL, HotMedicine, First);
+LEDGER_BENCH(HotMiddlePostgreSQL, db::Kind::PostgreSQL, HotMedicine, Middle);
+LEDGER_BENCH(HotLastPostgreSQL, db::Kind::PostgreSQL, HotMedicine, Last);
+LEDGER_BENCH(AverageFirstPostgreSQL, db::Kind::PostgreSQL, AverageMedicine, First);
+LEDGER_BENCH(AverageLastPostgreSQL, db::Kind::PostgreSQL, AverageMedicine, Last);
 
 void BM_StockDataSQLite(benchmark::State& s) { made(s, db::Kind::SQLite); }
 void BM_StockDataPostgreSQL(benchmark::State& s) { made(s, db::Kind::PostgreSQL); }
