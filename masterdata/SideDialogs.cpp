@@ -170,16 +170,7 @@ void OpenDrugMatches(db::Connection& c, RowSet& matches, const QString& text, bo
 
 void RunModalWindow(QWidget* w)
 {
-    if (!w)
-        return;
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-        delete d;
-        return;
-    }
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
+    WindowRegistry::ShowModal(w);
 }
 
 void RegisterSideDialogs()

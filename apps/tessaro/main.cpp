@@ -3,6 +3,7 @@
 #include "AdminWindows.h"
 #include "MasterDataWindows.h"
 #include "PurchasingWindows.h"
+#include "ReportWindows.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     RegisterAdminWindows();
     RegisterMasterDataWindows();
     RegisterPurchasingWindows();
+    RegisterReportWindows();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

@@ -6,6 +6,7 @@
 #include "ui/BLL_2.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QWidget>
 
 namespace WindowRegistry {
@@ -139,6 +140,27 @@ QWidget* Create(const QString& className, QWidget* owner, const QStringList& arg
 {
     const Factory* f = registry().find(className);
     return f ? (*f)(owner, args) : nullptr;
+}
+
+void ShowModal(QWidget* window)
+{
+    if (!window)
+        return;
+    if (auto* d = qobject_cast<QDialog*>(window)) {
+        d->exec();
+        delete d;
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+}
+
+bool RunModal(const QString& className, QWidget* owner, const QStringList& args)
+{
+    QWidget* w = Create(className, owner, args);
+    ShowModal(w);
+    return w != nullptr;
 }
 
 }  // namespace WindowRegistry

@@ -16,6 +16,10 @@ void Register(const QString& className, Factory factory);
 void Unregister(const QString& className);
 bool Has(const QString& className);
 QWidget* Create(const QString& className, QWidget* owner, const QStringList& args = {});
+// A dialog is run and freed; another window is shown application-modal and freed when it closes.
+void ShowModal(QWidget* window);
+// Makes the window and shows it so; false when the class is not registered (nothing opens).
+bool RunModal(const QString& className, QWidget* owner, const QStringList& args = {});
 
 // Document windows open one document by its number: the opener of a window class loads the
 // number into the window (its number box and exit handler), then for action 1 presses the

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <xlsxwriter.h>
 
 namespace {
@@ -199,52 +200,93 @@ lxw_format* addFormat(lxw_workbook* book, const QByteArray& numFormat, bool bord
     return f;
 }
 
-QList<Column> planColumns(lxw_workbook* book, const QAbstractItemModel& model, const ExcelExportOptions& o)
+// What a sheet is written from: the columns' titles and kinds by position, the rows in batches.
+struct Source {
+    QStringList titles;
+    QHash<int, int> decimals;  // by position: number columns and their places
+    QSet<int> timeColumns;     // by position
+    std::function<QList<QVariantList>()> next;  // the next batch, values by position; empty at the end
+    // The first non-empty value of a column over all rows, when the source can tell (a model can);
+    // otherwise the first batch decides.
+    std::function<QVariant(int position)> firstValue;
+};
+
+QList<Column> planColumns(lxw_workbook* book, const Source& source, const QList<QVariantList>& first)
 {
-    QList<int> sources;
-    if (o.Columns) {
-        for (int c : *o.Columns)
-            if (c >= 0 && c < model.columnCount())
-                sources << c;
-    } else {
-        for (int c = 0; c < model.columnCount(); ++c)
-            sources << c;
-    }
-    const int rows = model.rowCount();
+    const bool empty = first.isEmpty();
     QList<Column> columns;
-    for (int source : sources) {
+    for (int i = 0; i < source.titles.size(); ++i) {
         Column c;
-        c.source = source;
-        if (o.Decimals.contains(source)) {
+        c.source = i;
+        if (source.decimals.contains(i)) {
             c.kind = Kind::Number;
-            c.decimals = std::clamp(o.Decimals.value(source), 0, kMaxDecimals);
+            c.decimals = std::clamp(source.decimals.value(i), 0, kMaxDecimals);
+        } else if (source.firstValue) {
+            const QVariant v = source.firstValue(i);
+            if (!isEmpty(v))
+                c.kind = kindOfValue(v);
         } else {
-            for (int r = 0; r < rows; ++r) {
-                const QVariant v = cellValue(model, r, source);
+            for (const QVariantList& row : first) {
+                const QVariant v = row.value(i);
                 if (!isEmpty(v)) {
                     c.kind = kindOfValue(v);
                     break;
                 }
             }
         }
-        c.showTime = o.TimeColumns.contains(source);
+        c.showTime = source.timeColumns.contains(i);
         c.numFormat = numberFormat(c);
         // Without records the format range of a column covers its title and the row below it.
-        c.title = rows == 0 ? addFormat(book, c.numFormat, true) : addFormat(book, {}, true);
-        c.cell = addFormat(book, c.numFormat, rows > 0);
+        c.title = empty ? addFormat(book, c.numFormat, true) : addFormat(book, {}, true);
+        c.cell = addFormat(book, c.numFormat, !empty);
         columns << c;
     }
     return columns;
 }
 
-lxw_error fillSheet(lxw_workbook* book, const QAbstractItemModel& model, const ExcelExportOptions& o)
+lxw_error writeRow(lxw_worksheet* sheet, lxw_row_t row, QList<Column>& columns, const QVariantList& values)
+{
+    lxw_error rc = LXW_NO_ERROR;
+    for (int i = 0; i < columns.size() && rc == LXW_NO_ERROR; ++i) {
+        Column& c = columns[i];
+        const QVariant v = values.value(c.source);
+        const auto col = lxw_col_t(i);
+        if (isEmpty(v)) {
+            rc = worksheet_write_blank(sheet, row, col, c.cell);
+            continue;
+        }
+        std::optional<double> number;
+        switch (c.kind) {
+        case Kind::Integer:
+        case Kind::Number:
+            number = numberOf(v);
+            break;
+        case Kind::Date:
+        case Kind::DateTime:
+        case Kind::Time:
+            number = dateSerial(v);
+            break;
+        case Kind::Text:
+            break;
+        }
+        if (number)
+            rc = worksheet_write_number(sheet, row, col, *number, c.cell);
+        else
+            rc = worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), c.cell);
+        c.width = std::max(c.width, textWidth(shownText(c, v, number)));
+    }
+    return rc;
+}
+
+// Rows are written strictly in order, as the constant-memory mode needs.
+lxw_error fillSheet(lxw_workbook* book, const Source& source, const ExcelExportOptions& o)
 {
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     if (!sheet)
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
-    QList<Column> columns = planColumns(book, model, o);
+    QList<QVariantList> batch = source.next ? source.next() : QList<QVariantList>();
+    QList<Column> columns = planColumns(book, source, batch);
     const int n = int(columns.size());
-    const int rows = model.rowCount();
 
     lxw_format* title = workbook_add_format(book);
     format_set_align(title, LXW_ALIGN_CENTER);
@@ -266,43 +308,22 @@ lxw_error fillSheet(lxw_workbook* book, const QAbstractItemModel& model, const E
 
     for (int i = 0; i < n && rc == LXW_NO_ERROR; ++i) {
         Column& c = columns[i];
-        const QString text = model.headerData(c.source, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString& text = source.titles[c.source];
         c.width = textWidth(text);
         rc = worksheet_write_string(sheet, 1, lxw_col_t(i), text.toUtf8().constData(), c.title);
-        if (rc == LXW_NO_ERROR && rows == 0)
-            rc = worksheet_write_blank(sheet, 2, lxw_col_t(i), c.cell);
     }
+    if (batch.isEmpty())
+        for (int i = 0; i < n && rc == LXW_NO_ERROR; ++i)
+            rc = worksheet_write_blank(sheet, 2, lxw_col_t(i), columns[i].cell);
 
-    for (int r = 0; r < rows && rc == LXW_NO_ERROR; ++r) {
-        const lxw_row_t row = lxw_row_t(r) + 2;
-        for (int i = 0; i < n && rc == LXW_NO_ERROR; ++i) {
-            Column& c = columns[i];
-            const QVariant v = cellValue(model, r, c.source);
-            const auto col = lxw_col_t(i);
-            if (isEmpty(v)) {
-                rc = worksheet_write_blank(sheet, row, col, c.cell);
-                continue;
-            }
-            std::optional<double> number;
-            switch (c.kind) {
-            case Kind::Integer:
-            case Kind::Number:
-                number = numberOf(v);
+    lxw_row_t row = 2;
+    while (!batch.isEmpty() && rc == LXW_NO_ERROR) {
+        for (const QVariantList& values : batch) {
+            rc = writeRow(sheet, row++, columns, values);
+            if (rc != LXW_NO_ERROR)
                 break;
-            case Kind::Date:
-            case Kind::DateTime:
-            case Kind::Time:
-                number = dateSerial(v);
-                break;
-            case Kind::Text:
-                break;
-            }
-            if (number)
-                rc = worksheet_write_number(sheet, row, col, *number, c.cell);
-            else
-                rc = worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), c.cell);
-            c.width = std::max(c.width, textWidth(shownText(c, v, number)));
         }
+        batch = rc == LXW_NO_ERROR && source.next ? source.next() : QList<QVariantList>();
     }
 
     for (int i = 0; i < n && rc == LXW_NO_ERROR; ++i) {
@@ -312,6 +333,58 @@ lxw_error fillSheet(lxw_workbook* book, const QAbstractItemModel& model, const E
         rc = worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), width, nullptr);
     }
     return rc;
+}
+
+// The workbook is made in a folder of its own and copied over the target only when complete, so a
+// failed export leaves no half-written file and an existing one untouched.
+bool writeBook(const Source& source, const ExcelExportOptions& options, bool constantMemory, const QString& fileName,
+               QString& error)
+{
+    error.clear();
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        error = work.errorString();
+        return false;
+    }
+    const QString scratch = work.filePath(QStringLiteral("book.xlsx"));
+    QByteArray tmpdir = QFile::encodeName(work.path());
+    lxw_workbook_options bookOptions{};
+    bookOptions.tmpdir = tmpdir.data();
+    bookOptions.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(scratch).constData(), &bookOptions);
+    if (!book) {
+        error = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+        return false;
+    }
+    const lxw_error filled = fillSheet(book, source, options);
+    const lxw_error closed = workbook_close(book);  // also frees the workbook
+    if (filled != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
+        error = QString::fromUtf8(lxw_strerror(filled != LXW_NO_ERROR ? filled : closed));
+        return false;
+    }
+
+    QFile in(scratch);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = out.errorString();
+        return false;
+    }
+    // Copied in pieces: a large workbook is never held whole.
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) < 0) {
+            error = out.errorString();
+            return false;
+        }
+    if (!out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
 }
 
 // Where the save dialog starts: the folder of the last export of this run.
@@ -346,44 +419,61 @@ QList<int> VisibleColumns(const QTableView& grid)
 bool WriteModelToXlsx(const QAbstractItemModel& model, const ExcelExportOptions& options, const QString& fileName,
                       QString& error)
 {
-    error.clear();
-    // The workbook is made in a folder of its own and copied over the target only when complete,
-    // so a failed export leaves no half-written file and an existing one untouched.
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        error = work.errorString();
-        return false;
+    QList<int> sources;
+    if (options.Columns) {
+        for (int c : *options.Columns)
+            if (c >= 0 && c < model.columnCount())
+                sources << c;
+    } else {
+        for (int c = 0; c < model.columnCount(); ++c)
+            sources << c;
     }
-    const QString scratch = work.filePath(QStringLiteral("book.xlsx"));
-    QByteArray tmpdir = QFile::encodeName(work.path());
-    lxw_workbook_options bookOptions{};
-    bookOptions.tmpdir = tmpdir.data();
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(scratch).constData(), &bookOptions);
-    if (!book) {
-        error = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-        return false;
+    Source source;
+    for (int i = 0; i < sources.size(); ++i) {
+        source.titles << model.headerData(sources[i], Qt::Horizontal, Qt::DisplayRole).toString();
+        if (options.Decimals.contains(sources[i]))
+            source.decimals.insert(i, options.Decimals.value(sources[i]));
+        if (options.TimeColumns.contains(sources[i]))
+            source.timeColumns.insert(i);
     }
-    const lxw_error filled = fillSheet(book, model, options);
-    const lxw_error closed = workbook_close(book);  // also frees the workbook
-    if (filled != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
-        error = QString::fromUtf8(lxw_strerror(filled != LXW_NO_ERROR ? filled : closed));
-        return false;
-    }
-
-    QFile in(scratch);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-        return false;
-    }
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    const int rows = model.rowCount();
+    source.firstValue = [&](int position) {
+        for (int r = 0; r < rows; ++r) {
+            const QVariant v = cellValue(model, r, sources[position]);
+            if (!isEmpty(v))
+                return v;
+        }
+        return QVariant();
+    };
+    int at = 0;
+    source.next = [&]() {
+        QList<QVariantList> batch;
+        for (const int end = std::min(rows, at + 1000); at < end; ++at) {
+            QVariantList values;
+            for (int c : sources)
+                values << cellValue(model, at, c);
+            batch << values;
+        }
+        return batch;
+    };
+    return writeBook(source, options, false, fileName, error);
 }
 
-bool ExportDataSetToExcel(QWidget* owner, const QAbstractItemModel& model, const ExcelExportOptions& options)
+bool WriteRowsToXlsx(const XlsxRows& rows, const ExcelExportOptions& options, const QString& fileName, QString& error)
+{
+    Source source;
+    source.titles = rows.titles;
+    source.decimals = options.Decimals;
+    source.timeColumns = options.TimeColumns;
+    source.next = rows.nextBatch;
+    return writeBook(source, options, true, fileName, error);
+}
+
+namespace {
+
+// Asks for the file, writes it through 'write' under a wait cursor and opens it.
+bool exportAsked(QWidget* owner, const ExcelExportOptions& options,
+                 const std::function<bool(const QString& fileName, QString& error)>& write)
 {
     QFileDialog dialog(owner, QStringLiteral("另存为"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -407,7 +497,7 @@ bool ExportDataSetToExcel(QWidget* owner, const QAbstractItemModel& model, const
     bool written = false;
     {
         WaitCursor wait;
-        written = WriteModelToXlsx(model, options, fileName, error);
+        written = write(fileName, error);
     }
     if (!written) {
         MsgBoxWithReason(owner, QStringLiteral("打开Excel失败！"), error, QStringLiteral("提示："), mb::IconWarning);
@@ -415,4 +505,20 @@ bool ExportDataSetToExcel(QWidget* owner, const QAbstractItemModel& model, const
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
     return true;
+}
+
+}  // namespace
+
+bool ExportDataSetToExcel(QWidget* owner, const QAbstractItemModel& model, const ExcelExportOptions& options)
+{
+    return exportAsked(owner, options, [&](const QString& fileName, QString& error) {
+        return WriteModelToXlsx(model, options, fileName, error);
+    });
+}
+
+bool ExportRowsToExcel(QWidget* owner, const XlsxRows& rows, const ExcelExportOptions& options)
+{
+    return exportAsked(owner, options, [&](const QString& fileName, QString& error) {
+        return WriteRowsToXlsx(rows, options, fileName, error);
+    });
 }

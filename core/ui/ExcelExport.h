@@ -6,6 +6,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
 #include <optional>
 
 class QAbstractItemModel;
@@ -35,6 +38,17 @@ QList<int> VisibleColumns(const QTableView& grid);
 bool WriteModelToXlsx(const QAbstractItemModel& model, const ExcelExportOptions& options, const QString& fileName,
                       QString& error);
 
+// Rows handed to the writer in order, a batch at a time (an empty batch ends them), so that a large
+// result is written without ever being held: the workbook is made in libxlsxwriter's
+// constant-memory mode. Options.Decimals and TimeColumns count the columns as written (0, 1, …);
+// Columns is not used; a column's kind follows its first non-empty value in the first batch.
+struct XlsxRows {
+    QStringList titles;                              // one per column written
+    std::function<QList<QVariantList>()> nextBatch;  // values in the titles' order
+};
+bool WriteRowsToXlsx(const XlsxRows& rows, const ExcelExportOptions& options, const QString& fileName, QString& error);
 // Asks for the file ("另存为", the title as proposed name, ".xlsx"), writes the workbook and opens it
 // with the desktop. False when the user cancelled or the writing failed (the user has then been told).
 bool ExportDataSetToExcel(QWidget* owner, const QAbstractItemModel& model, const ExcelExportOptions& options);
+// The same with the rows of a source.
+bool ExportRowsToExcel(QWidget* owner, const XlsxRows& rows, const ExcelExportOptions& options);

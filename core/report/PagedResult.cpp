@@ -1,0 +1,189 @@
+#include "report/PagedResult.h"
+
+#include "db/Db.h"
+#include "report/ResultTable.h"
+
+#include <QSqlRecord>
+#include <algorithm>
+
+PagedResult::PagedResult(db::Connection& connection, PagedQuery query) : c_(connection), query_(std::move(query))
+{
+    if (query_.keys.isEmpty())
+        throw db::DbError(QStringLiteral("a paged result needs its key columns"));
+    query_.pageSize = std::max(1, query_.pageSize);
+}
+
+void PagedResult::Open()
+{
+    const db::Dialect& d = c_.dialect();
+    QString sql = QStringLiteral("SELECT COUNT(*)");
+    for (int i = 0; i < query_.totals.size(); ++i)
+        sql += QStringLiteral(", SUM(%1) AS t_%2").arg(query_.totals[i].sql(d)).arg(i);
+    sql += QStringLiteral(" FROM (") + query_.select + QStringLiteral(") pr");
+    db::Query q(c_, sql);
+    for (const auto& [name, value] : query_.params)
+        q.bind(name, value);
+    q.exec();
+    totals_.clear();
+    count_ = 0;
+    if (q.next()) {
+        count_ = q.value(0).toInt();
+        for (int i = 0; i < query_.totals.size(); ++i)
+            totals_.insert(query_.totals[i].text().toUpper(), q.value(i + 1));
+    }
+    Restart();
+}
+
+void PagedResult::Restart()
+{
+    lastKey_.clear();
+    atEnd_ = false;
+    started_ = false;
+}
+
+QString PagedResult::orderBy(bool descending) const
+{
+    const db::Dialect& d = c_.dialect();
+    QStringList parts;
+    for (const db::Name& k : query_.keys)
+        parts << k.sql(d) + (descending ? QStringLiteral(" DESC") : QString());
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString PagedResult::after(bool before, QList<QPair<QString, QVariant>>& params, const QVariantList& key) const
+{
+    const db::Dialect& d = c_.dialect();
+    QStringList columns, values;
+    for (int i = 0; i < query_.keys.size(); ++i) {
+        columns << query_.keys[i].sql(d);
+        const QString name = QStringLiteral("ks_%1").arg(i);
+        values << u':' + name;
+        params.append({name, key.value(i)});
+    }
+    // A row value compares column by column, as the ORDER BY sorts (both kinds know it).
+    return QStringLiteral(" WHERE (") + columns.join(u',') + (before ? QStringLiteral(") < (") : QStringLiteral(") > (")) +
+           values.join(u',') + u')';
+}
+
+ResultPage PagedResult::read(const QString& sql, const QList<QPair<QString, QVariant>>& params, bool reversed)
+{
+    db::Query q(c_, sql);
+    for (const auto& [name, value] : params)
+        q.bind(name, value);
+    q.exec();
+    ResultPage page;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        page.fields << record.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row << q.value(i);
+        page.rows << row;
+    }
+    if (reversed)
+        std::reverse(page.rows.begin(), page.rows.end());
+    if (!page.rows.isEmpty()) {
+        // The key of the last row in key order, where the next page starts.
+        lastKey_.clear();
+        for (const db::Name& k : query_.keys) {
+            const int at = int(std::find_if(page.fields.cbegin(), page.fields.cend(),
+                                            [&k](const QString& f) { return f.compare(k.text(), Qt::CaseInsensitive) == 0; }) -
+                               page.fields.cbegin());
+            if (at >= page.fields.size())
+                throw db::DbError(QStringLiteral("the paged statement does not give its key column %1").arg(k.text()));
+            lastKey_ << page.rows.last().value(at);
+        }
+    }
+    started_ = true;
+    return page;
+}
+
+ResultPage PagedResult::ReadNext()
+{
+    if (atEnd_)
+        return {};
+    const QString from = QStringLiteral("SELECT * FROM (") + query_.select + QStringLiteral(") pr");
+    if (readsWhole()) {
+        atEnd_ = true;
+        return read(from + orderBy(false), query_.params, false);
+    }
+    QList<QPair<QString, QVariant>> params = query_.params;
+    QString sql = from;
+    if (started_)
+        sql += after(false, params, lastKey_);
+    sql += orderBy(false) + c_.dialect().limit(query_.pageSize);
+    ResultPage page = read(sql, params, false);
+    if (page.rows.size() < query_.pageSize)
+        atEnd_ = true;
+    return page;
+}
+
+ResultPage PagedResult::ReadLast()
+{
+    Restart();
+    if (readsWhole())
+        return ReadNext();
+    const int rest = count_ % query_.pageSize;
+    const int rows = rest == 0 ? query_.pageSize : rest;
+    const QString sql = QStringLiteral("SELECT * FROM (") + query_.select + QStringLiteral(") pr") + orderBy(true) +
+                        c_.dialect().limit(rows);
+    ResultPage page = read(sql, query_.params, true);
+    atEnd_ = true;
+    return page;
+}
+
+void PagedResult::ForEachPage(const std::function<void(const ResultPage&)>& take)
+{
+    Restart();
+    while (!atEnd_) {
+        const ResultPage page = ReadNext();
+        if (!page.rows.isEmpty())
+            take(page);
+    }
+}
+
+// ---- the grid's model
+
+PagedResultModel::PagedResultModel(ResultTable& table, PagedResult& result, QObject* parent)
+    : RowSetModel(table.rows(), parent), table_(table), result_(result)
+{
+}
+
+void PagedResultModel::Reload()
+{
+    beginResetModel();
+    table_.Clear();
+    result_.Restart();
+    const ResultPage page = result_.ReadNext();
+    table_.AppendRows(page.fields, page.rows);
+    endResetModel();
+}
+
+void PagedResultModel::ShowLast()
+{
+    beginResetModel();
+    table_.Clear();
+    const ResultPage page = result_.ReadLast();
+    table_.AppendRows(page.fields, page.rows);
+    endResetModel();
+}
+
+bool PagedResultModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !result_.atEnd();
+}
+
+void PagedResultModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || result_.atEnd())
+        return;
+    const ResultPage page = result_.ReadNext();
+    if (page.rows.isEmpty())
+        return;
+    const int from = table_.count();
+    beginInsertRows(QModelIndex(), from, from + int(page.rows.size()) - 1);
+    table_.AppendRows(page.fields, page.rows);
+    endInsertRows();
+}

@@ -1,0 +1,94 @@
+// A large result read in pages. The caller's statement (every value bound) is ordered by its key
+// columns, all ascending, the last of which breaks every tie, so each page starts right after the
+// last row of the one before (a keyset): no row is repeated or dropped however long the result is,
+// and no page costs more than its own rows. The count and the totals come from one aggregate
+// statement over the same rows; the last page is read by the reversed keyset. A result no larger
+// than readWholeUpTo is read at once. Works the same on SQLite and PostgreSQL.
+#pragma once
+
+#include "db/SqlText.h"
+#include "db/RowSet.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class ResultTable;
+namespace db {
+class Connection;
+}
+
+struct PagedQuery {
+    // The whole statement, without ORDER BY; its output columns include the keys and totals.
+    QString select;
+    QList<QPair<QString, QVariant>> params;
+    QList<db::Name> keys;    // output columns, ascending; the last one unique; none null
+    QList<db::Name> totals;  // output columns summed by the aggregate
+    int pageSize = 50;
+    int readWholeUpTo = 200;
+};
+
+// One page's rows, values in the order of 'fields' (the statement's output columns).
+struct ResultPage {
+    QStringList fields;
+    QList<QVariantList> rows;
+};
+
+class PagedResult {
+public:
+    PagedResult(db::Connection& connection, PagedQuery query);
+
+    // Runs the aggregate: the count and the totals, and starts again from the first row.
+    void Open();
+    int count() const { return count_; }
+    QVariant total(const QString& field) const { return totals_.value(field.toUpper()); }
+    bool readsWhole() const { return count_ <= query_.readWholeUpTo; }
+    const PagedQuery& query() const { return query_; }
+
+    // The next page after the rows read so far (the whole result when small); empty at the end.
+    ResultPage ReadNext();
+    bool atEnd() const { return atEnd_; }
+    // The rows after the last whole page (the last pageSize rows when the count divides), in
+    // ascending order; reading on from there finds nothing.
+    ResultPage ReadLast();
+    // Back to the first row (the count and totals stay).
+    void Restart();
+    // Every row from the first, a page at a time, each handed over and then dropped.
+    void ForEachPage(const std::function<void(const ResultPage&)>& take);
+
+private:
+    ResultPage read(const QString& sql, const QList<QPair<QString, QVariant>>& params, bool reversed);
+    QString orderBy(bool descending) const;
+    // "(k1, k2) > (:ks_0, :ks_1)" with the values of the last row read.
+    QString after(bool before, QList<QPair<QString, QVariant>>& params, const QVariantList& key) const;
+
+    db::Connection& c_;
+    PagedQuery query_;
+    int count_ = 0;
+    QHash<QString, QVariant> totals_;
+    QVariantList lastKey_;
+    bool atEnd_ = false;
+    bool started_ = false;
+};
+
+// The grid's model over a paged result: the rows read so far sit in a ResultTable; the view asks
+// for more as it nears the end (canFetchMore/fetchMore), one page each time.
+class PagedResultModel : public RowSetModel {
+    Q_OBJECT
+public:
+    PagedResultModel(ResultTable& table, PagedResult& result, QObject* parent = nullptr);
+    // Drops the rows held and reads the first page (the result opened).
+    void Reload();
+    // Shows the last page alone.
+    void ShowLast();
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    ResultTable& table_;
+    PagedResult& result_;
+};

@@ -1,0 +1,161 @@
+#include "report/ResultTable.h"
+
+#include "app/DMForm.h"
+#include "docs/Rounding.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+RowSet::Column rowSetColumn(const ResultColumn& c)
+{
+    RowSet::Column column;
+    column.name = c.field;
+    column.LX = c.type;
+    // Kept at least at four places, so that sums of shown values stay exact enough.
+    column.XSW = c.type == QLatin1String("numeric") ? std::max(c.decimals, 4) : 0;
+    column.display.caption = c.title;
+    column.display.visible = c.shown;
+    return column;
+}
+
+}  // namespace
+
+void ResultTable::AddColumn(const ResultColumn& column)
+{
+    rows_.AddColumn(rowSetColumn(column));
+    columns_ << column;
+}
+
+void ResultTable::AddColumns(const QList<ResultColumn>& columns)
+{
+    for (const ResultColumn& c : columns)
+        AddColumn(c);
+}
+
+const ResultColumn* ResultTable::column(const QString& field) const
+{
+    for (const ResultColumn& c : columns_)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QVariant ResultTable::cell(const ResultColumn& column, const QVariant& value) const
+{
+    if (column.dateFormat.isEmpty() || value.isNull())
+        return value;
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(column.dateFormat);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(column.dateFormat);
+    // A date-time read as text (SQLite keeps "yyyy-MM-dd hh:mm:ss").
+    const QDateTime dt = QDateTime::fromString(value.toString().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (dt.isValid())
+        return dt.toString(column.dateFormat);
+    const QDate d = QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? QVariant(d.toString(column.dateFormat)) : value;
+}
+
+int ResultTable::AppendRow(const QVariantMap& values)
+{
+    const int row = rows_.Append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (const ResultColumn* c = column(it.key()))
+            rows_.setValue(row, c->field, cell(*c, it.value()));
+    return row;
+}
+
+void ResultTable::AppendRows(const QStringList& fields, const QList<QVariantList>& values)
+{
+    QList<QPair<int, const ResultColumn*>> targets;  // value index → column
+    for (int i = 0; i < fields.size(); ++i)
+        if (const ResultColumn* c = column(fields[i]))
+            targets.append({i, c});
+    for (const QVariantList& v : values) {
+        const int row = rows_.Append();
+        for (const auto& [i, c] : targets)
+            rows_.setValue(row, c->field, cell(*c, v.value(i)));
+    }
+}
+
+int ResultTable::AppendRows(db::Query& query)
+{
+    const QSqlRecord record = query.record();
+    QList<QPair<int, const ResultColumn*>> targets;
+    for (int i = 0; i < record.count(); ++i)
+        if (const ResultColumn* c = column(record.fieldName(i)))
+            targets.append({i, c});
+    int appended = 0;
+    while (query.next()) {
+        const int row = rows_.Append();
+        for (const auto& [i, c] : targets)
+            rows_.setValue(row, c->field, cell(*c, query.value(i)));
+        ++appended;
+    }
+    return appended;
+}
+
+int ResultTable::AppendTotalsRow(const QVariantMap& values)
+{
+    const int row = AppendRow(values);
+    totals_.insert(rows_.rowSerial(row));
+    return row;
+}
+
+bool ResultTable::isTotalsRow(int row) const
+{
+    return row >= 0 && row < rows_.count() && totals_.contains(rows_.rowSerial(row));
+}
+
+void ResultTable::Clear()
+{
+    rows_.Close();
+    for (const ResultColumn& c : columns_)
+        rows_.AddColumn(rowSetColumn(c));
+    totals_.clear();
+}
+
+QString ResultTable::costFields() const
+{
+    QString out;
+    for (const ResultColumn& c : columns_)
+        if (c.cost)
+            out += u'[' + c.field + u']';
+    return out;
+}
+
+void ResultTable::ApplyTo(DataGrid& grid, TFormDM& dm, const QString& layoutKey) const
+{
+    auto gridColumn = [&grid](const QString& field) -> GridColumn* {
+        const int i = grid.columnOf(field);
+        return i >= 0 ? &grid.columns()[i] : nullptr;
+    };
+    for (const ResultColumn& c : columns_)
+        if (GridColumn* g = gridColumn(c.field)) {
+            g->title = c.title.isEmpty() ? c.field : c.title;
+            g->width = c.width;
+            g->visible = c.shown;
+            g->readOnly = true;
+            g->footer = c.footer;
+        }
+    SetupGridColumns(dm, grid, layoutKey, costFields());
+    // The layout may show a column again; a key column or a cost column under HideCost stays out.
+    for (const ResultColumn& c : columns_)
+        if (GridColumn* g = gridColumn(c.field)) {
+            if (c.decimals >= 0)
+                g->decimals = c.decimals;
+            if (!Visible(c, dm.Settings.HideCost))
+                g->visible = false;
+        }
+    grid.applyColumns();
+}
+
+double RoundShown(double value, int decimals)
+{
+    // The stored documents' rounding (halves away from zero), without its overflow message.
+    return RoundChecked(nullptr, decimals, QString(), value);
+}
