@@ -4,6 +4,7 @@
 #include "db/Db.h"
 #include "report/ResultTable.h"
 #include "DataModuleTest.h"
+#include "ReportTestData.h"
 
 #include <QVariantMap>
 
@@ -18,9 +19,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        db::exec(conn(), "DELETE FROM BM_BM");
-        db::exec(conn(), "INSERT INTO BM_BM (BM, MC, LX, QY_FLAG) VALUES ('01', '一店', '自营', 'T'), "
-                         "('0101', '一店分部', '自营', 'T'), ('02', '二店', '自营', 'T')");
+        testdata::InsertDepartments(conn());
         db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP, LB) VALUES ('Y1', '阿莫西林', 'AMXL', '01'), "
                          "('Y2', '阿司匹林', 'ASPL', '01')");
     }
