@@ -99,6 +99,25 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)"),
         QStringLiteral("Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)"),
         QStringLiteral("Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)"),
+        // The stock ledger and the record windows read one medicine's lines of every kind, then
+        // their headers by number.
+        QStringLiteral("Create index INDEX_QCKCD_MX_YPBM on QCKCD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_RKD_MX_YPBM on RKD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_THD_MX_YPBM on THD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_XSD_MX_YPBM on XSD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_XTD_MX_YPBM on XTD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_XDD_MX_YPBM on XDD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_DBD_MX_YPBM on DBD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_BYD_MX_YPBM on BYD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_BSD_MX_YPBM on BSD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_PDD_MX_YPBM on PDD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_TZD_MX_YPBM on TZD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_CLD_MX_YPBM on CLD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_ASS_MX_YPBM on ASS_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_ORD_MX_YPBM on ORD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_OCD_MX_YPBM on OCD_MX(YPBM, ID)"),
+        QStringLiteral("Create index INDEX_CLD_ZB_YPBM on CLD_ZB(YPBM)"),
+        QStringLiteral("Create index INDEX_ASS_ZB_YPBM on ASS_ZB(YPBM)"),
     };
     return list;
 }

@@ -745,21 +745,8 @@ void TFormZT_Option::partnerTyped(bool supplier)
     QString code, name;
     if (!typed.isEmpty()) {
         try {
-            RowSet matches(dm_.MainConnection);
-            const db::TextCondition jp = db::MatchText(dm_.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), typed);
-            matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql,
-                         {{"bm", typed}, {jp.param, jp.value}});
-            if (matches.count() == 0) {
-                MsgBox(this, supplier ? QStringLiteral("无符合条件的供货商！") : QStringLiteral("无符合条件的客户！"), kNotice,
-                       mb::IconWarning);
-            } else {
-                int row = 0;
-                PickFromPartnerMatches(dm_, matches, row);  // cancelled: the list's current row stays chosen
-                if (matches.count() > 0) {
-                    code = matches.value(0, QStringLiteral("BM")).toString();
-                    name = matches.value(0, QStringLiteral("MC")).toString();
-                }
-            }
+            FindPartnerByText(dm_, this, typed,
+                              supplier ? QStringLiteral("无符合条件的供货商！") : QStringLiteral("无符合条件的客户！"), code, name);
         } catch (const db::DbError& err) {
             MsgBoxWithReason(this, QStringLiteral("查询失败！"), err.message(), kNotice, mb::IconWarning);
             e->setText(shown);

@@ -1,5 +1,6 @@
 #include "PickerWindows.h"
 
+#include "CX_CKDJForm.h"
 #include "ChoiceCodeForm.h"
 #include "ChoiceFzhsForm.h"
 #include "ChoiceJBForm.h"
@@ -64,6 +65,20 @@ void RegisterPickerWindows()
         } catch (const db::DbError& e) {
             // A table outside the catalogue is no code table.
             MsgBox(owner, e.message(), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+            return nullptr;
+        }
+    });
+    // The caller's request whole; a column outside the source table is the caller's mistake, told.
+    Pickers::Register(QStringLiteral("TFormCX_CKDJ"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        if (auto* caller = qobject_cast<QWidget*>(r.args.value(QStringLiteral("owner")).value<QObject*>()))
+            owner = caller;
+        try {
+            return picker(new TFormCX_CKDJ(owner, *FormDM, r.args.value(QStringLiteral("Request")).value<RefPickRequest>()),
+                          [](const TFormCX_CKDJ& w) {
+                              return QVariantMap{{QStringLiteral("ID"), w.ChosenID}, {QStringLiteral("CopyMark"), w.CopyMark}};
+                          });
+        } catch (const std::exception& e) {
+            MsgBox(owner, QString::fromUtf8(e.what()), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
             return nullptr;
         }
     });

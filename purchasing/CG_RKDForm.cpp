@@ -5,6 +5,7 @@
 #include "StockInTotals.h"
 
 #include "BLL_3.h"
+#include "RefCopy.h"
 
 #include "app/DMForm.h"
 #include "app/Rights.h"
@@ -198,13 +199,21 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     header()->addWidget(btJSLC, 8, 3);
     header()->addWidget(btDYPZ, 8, 4);
 
-    // The copy sources register themselves on this menu; none is here yet.
+    // The system's own sources share one handler; the upstream ones stay disabled until they exist.
     auto* tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
     PopupMenu1 = new QMenu(tbCK);
-    for (const char* item : {"采购订货单(&D)", "采购验收单(&D)", "采购入库单(&R)", "用友软件上游企业出库单(&Y)",
-                             "舵手软件上游企业出库单(&D)", "时空软件上游企业出库单(&S)", "码上放心上游企业出库单(&U)"})
+    PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
+    PopupMenu1_DHD->setObjectName(QStringLiteral("PopupMenu1_DHD"));
+    PopupMenu1_YSD = PopupMenu1->addAction(QStringLiteral("采购验收单(&D)"));
+    PopupMenu1_YSD->setObjectName(QStringLiteral("PopupMenu1_YSD"));
+    PopupMenu1_RKD = PopupMenu1->addAction(QStringLiteral("采购入库单(&R)"));
+    PopupMenu1_RKD->setObjectName(QStringLiteral("PopupMenu1_RKD"));
+    for (QAction* item : {PopupMenu1_DHD, PopupMenu1_YSD, PopupMenu1_RKD})
+        connect(item, &QAction::triggered, this, [this, item] { PopupMenu1_DHDClick(item); });
+    for (const char* item : {"用友软件上游企业出库单(&Y)", "舵手软件上游企业出库单(&D)", "时空软件上游企业出库单(&S)",
+                             "码上放心上游企业出库单(&U)"})
         PopupMenu1->addAction(QString::fromUtf8(item))->setEnabled(false);
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
@@ -676,6 +685,83 @@ bool TFormCG_RKD::AddMedicineLine(const QString& code, int mode)
         bookTraceCode(filledLine_, traceCodes(), code);
     lineUpdated(filledLine_);
     return true;
+}
+
+void TFormCG_RKD::PopupMenu1_DHDClick(QAction* sender)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    const RefSource kind = sender == PopupMenu1_DHD ? RefSource::DHD : sender == PopupMenu1_YSD ? RefSource::YSD : RefSource::RKD;
+    const CopySource& source = StockInCopySource(kind);
+    writeHeader();
+    const RefPickResult chosen = PickReferenceDocument(
+        this, RefPickRequest{entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source.source,
+                             source.columns, source.mode});
+    const QString id = chosen.chosenId;
+    // The header effect holds also when nothing was chosen.
+    if (kind == RefSource::DHD)
+        doc_->setHeaderValue(QStringLiteral("ID_DHD"), id);
+    else if (kind == RefSource::YSD)
+        FromAcceptance = !id.isEmpty();
+    else
+        doc_->setHeaderValue(QStringLiteral("ID_DHD"), QString());
+    if (id.isEmpty())
+        return;
+    if (chosen.copyMark)
+        doc_->addCopyMark(*chosen.copyMark);
+    int copied = 0;
+    try {
+        QString code, name;
+        if (ReadSourceSupplier(dm_.MainConnection, source, id, code, name)) {
+            doc_->setHeaderValue(QStringLiteral("DWBM"), code);
+            doc_->setHeaderValue(QStringLiteral("DWMC"), name);
+            Edit_DWBM->setText(code);
+            Edit_DWMC->setText(name);
+        }
+        RowSet from(dm_.MainConnection);
+        ReadSourceLines(dm_.MainConnection, source, id, from);
+        int row = currentLine();
+        RowSet& lines = doc_->lines();
+        copied = CopySourceLines(this, *doc_, source, from, row, [&](int r, const RowSet& src, int s, const RowSet& drug) {
+            auto drugValue = [&drug](const char* column) {
+                return drug.count() > 0 ? drug.value(0, QLatin1String(column)) : QVariant();
+            };
+            if (source.salePricesFromLine) {
+                for (const QString& price : kSalePrices)
+                    lines.setValue(r, price, src.value(s, price));
+            } else {
+                GetDepartmentPrices(r, drugValue("PFJ").toDouble(), drugValue("LSJ").toDouble(), drugValue("HYJ").toDouble());
+            }
+            SalePricesTyped = true;
+            QString warehouse = DefaultWarehouse, warehouseName = DefaultWarehouseName;
+            if (warehouse.isEmpty()) {
+                GetDefaultWarehouse(dm_, warehouse, warehouseName, entry_->stockDept, text(drugValue("CCTJ")));
+                if (warehouse.isEmpty() && source.lendsWarehouse) {
+                    warehouse = text(src.value(s, QStringLiteral("CKBM")));
+                    warehouseName = text(src.value(s, QStringLiteral("CKMC")));
+                }
+            }
+            lines.setValue(r, QStringLiteral("CKBM"), warehouse);
+            lines.setValue(r, QStringLiteral("CKMC"), warehouseName);
+            lines.setValue(r, QStringLiteral("HWBH"), GetLineLocation(r, text(drugValue("HWBH")), 1));
+        });
+    } catch (const db::DbError& e) {
+        // What was copied stays, unsaved.
+        linesReset();
+        CalcTotals();
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    CalcTotals();
+    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
+                    {{QStringLiteral("bm"), doc_->headerValue(QStringLiteral("DWBM"))}});
 }
 
 void TFormCG_RKD::PickWarehouseClick()

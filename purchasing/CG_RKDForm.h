@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -69,6 +70,10 @@ public:
     void Edit_CodebarEnter();
     void btJSLCClick();
     void btDYPZClick();
+    // 参考: the supplier and lines of an approved order, acceptance or stock-in (by the menu item)
+    // chosen in the reference-document picker into the open, unapproved document; a chosen order
+    // or acceptance is marked copied by this document's save.
+    void PopupMenu1_DHDClick(QAction* sender);
 
     void btTSClick() override;
     void cbBMChange() override;
@@ -121,6 +126,9 @@ public:
     QPushButton* btJSLC;
     QPushButton* btDYPZ;
     QMenu* PopupMenu1;
+    QAction* PopupMenu1_DHD;
+    QAction* PopupMenu1_YSD;
+    QAction* PopupMenu1_RKD;
 
 protected:
     bool supplierTyped(const QString& typed) override;

@@ -295,7 +295,6 @@ bool TFormCG_YSD::AddMedicineLine(const QString& code, int mode)
     if (!enterMedicineLine(code, mode, false))
         return false;
     setCurrentLine(filledLine_);
-    lineUpdated(filledLine_);
     return true;
 }
 

@@ -23,7 +23,7 @@ public:
     enum class Outcome { Nothing, NotFound, Cancelled, Refused, Entered };
     // Exact: the code; Search: barcode or code, initials or approval number containing the text;
     // Trace: a drug trace code, by the medicine's gtin containing its first 7 characters.
-    enum class Mode { Exact = 1, Search = 2, Trace = 5 };
+    using Mode = MedicineLookup;
 
     PurchaseEntry(TFormDM& dm, GoodsDocument& doc, QWidget* owner) : dm_(dm), doc_(doc), owner_(owner) {}
 

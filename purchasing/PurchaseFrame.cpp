@@ -257,13 +257,7 @@ bool TPurchaseDocumentForm::RunCommand(int command)
     return TGoodsDocumentForm::RunCommand(command);
 }
 
-void TPurchaseDocumentForm::reload()
-{
-    const QString id = doc_->currentId();
-    Edit_ID->clear();
-    Edit_ID->setText(id);
-    Edit_IDExit();
-}
+void TPurchaseDocumentForm::reload() { OpenNumber(doc_->currentId()); }
 
 void TPurchaseDocumentForm::approveFlagOnly(bool approve)
 {
@@ -288,37 +282,9 @@ void TPurchaseDocumentForm::approveFlagOnly(bool approve)
     refreshControls();
 }
 
-bool TPurchaseDocumentForm::enterMedicineLine(const QString& code, int mode, bool scannedCodeExact)
+bool TPurchaseDocumentForm::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell)
 {
-    RowSet& lines = doc_->lines();
-    int row = currentLine();
-    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
-        row = -1;
-    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
-    if (mode == PickedCode || (mode == ScannedCode && scannedCodeExact))
-        lookup = PurchaseEntry::Mode::Exact;
-    else if (mode == TraceCode)
-        lookup = PurchaseEntry::Mode::Trace;
-    const int before = lines.count();
-    filledLine_ = -1;
-    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
-    if (lines.count() != before)
-        linesReset();
-    if (!entered || filledLine_ < 0)
-        return false;
-    if (filledLine_ != currentLine())
-        setCurrentLine(filledLine_);
-    return true;
-}
-
-void TPurchaseDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code)
-{
-    RowSet& lines = doc_->lines();
-    QVariantMap line = lineRecord(row);
-    AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(), text(doc_->headerValue(QStringLiteral("BMBM"))),
-                    code.trimmed(), QStringLiteral("1"));
-    if (text(lines.value(row, QStringLiteral("UID"))) != text(line.value(QStringLiteral("UID"))))
-        lines.setValue(row, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
+    return entry_->EnterMedicine(row, code, lookup, fromCell) == PurchaseEntry::Outcome::Entered;
 }
 
 }  // namespace purchasing

@@ -25,10 +25,6 @@ public:
     TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, DocKind kind, bool asTab = true);
     ~TPurchaseDocumentForm() override;
 
-    // How a document's AddMedicineLine came by the code: picked, typed, scanned text, a scanned
-    // code (an extra barcode's medicine), a trace code.
-    enum EntryMode { PickedCode = 1, TypedCode = 2, ScannedText = 3, ScannedCode = 4, TraceCode = 5 };
-
     PurchaseEntry& entry() { return *entry_; }
     bool RunCommand(int command) override;
 
@@ -56,15 +52,10 @@ protected:
     // stands on its line, one that finds the document changed loads it again); then the claim,
     // whose loss loads it again.
     void approveFlagOnly(bool approve);
-    // The steps every entry mode shares: the target line (the current one; the scanning modes
-    // append when it has a medicine), the look-up (exact for a picked code, and for a scanned code
-    // when scannedCodeExact; by trace code; else a search), the fill through the kind's priceLine,
-    // which sets filledLine_. True when a line was filled and stands current (entry().addedNew
-    // tells that the picker's add-new mode entered the medicine).
-    bool enterMedicineLine(const QString& code, int mode, bool scannedCodeExact = true);
-    // Books the trace code on the filled line in 'codes'; the line keeps the UID it gets.
-    void bookTraceCode(int row, RowSet& codes, const QString& code);
-    int filledLine_ = -1;  // the line the last fill wrote (priceLine sets it)
+    // The entry modes' look-up and fill: the purchase entry, whose fill goes through the kind's
+    // priceLine, which sets filledLine_ (entry().addedNew tells that the picker's add-new mode
+    // entered the medicine).
+    bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell) override;
     // The enabled settlement methods of the kinds (BM_JSFS.LX) into the rows and the box ("code name",
     // the code as data), none chosen.
     void openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds);

@@ -28,8 +28,7 @@ void RegisterPurchasingWindows()
         auto* w = qobject_cast<TGoodsDocumentForm*>(window);
         if (!w)
             return;
-        w->Edit_ID->setText(id);
-        w->Edit_IDExit();
+        w->OpenNumber(id);
         if (action == 1)
             w->btOKClick();
         else if (action == 2)

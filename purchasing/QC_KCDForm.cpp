@@ -263,38 +263,19 @@ bool TFormQC_KCD::AddMedicineLine(const QString& code, int mode)
 {
     if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty() || !requireDepartment())
         return false;
-    RowSet& lines = doc_->lines();
-    int row = currentLine();
-    if (mode >= ScannedText && row >= 0 && !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
-        row = -1;
-    PurchaseEntry::Mode lookup = PurchaseEntry::Mode::Search;
-    if (mode == PickedCode || mode == ScannedCode)
-        lookup = PurchaseEntry::Mode::Exact;
-    else if (mode == TraceCode)
-        lookup = PurchaseEntry::Mode::Trace;
-    const int before = lines.count();
-    filledLine_ = -1;
-    const bool entered = entry_->EnterMedicine(row, code, lookup, mode == TypedCode) == PurchaseEntry::Outcome::Entered;
-    if (lines.count() != before)
-        linesReset();
     // A medicine added through the picker's add-new mode was entered by the inner call alone.
-    if (!entered || filledLine_ < 0 || entry_->addedNew)
+    if (!enterMedicineLine(code, mode) || entry_->addedNew)
         return false;
-    if (filledLine_ != currentLine())
-        setCurrentLine(filledLine_);
     if (mode == TraceCode) {
-        QVariantMap line{{QStringLiteral("NB"), lines.value(filledLine_, QStringLiteral("NB"))},
-                         {QStringLiteral("UID"), lines.value(filledLine_, QStringLiteral("UID"))},
-                         {QStringLiteral("YPBM"), lines.value(filledLine_, QStringLiteral("YPBM"))},
-                         {QStringLiteral("SCPH"), lines.value(filledLine_, QStringLiteral("SCPH"))},
-                         {QStringLiteral("RKPH"), lines.value(filledLine_, QStringLiteral("RKPH"))}};
-        AddTraceCodeRow(dm_, line, doc_->side(0), doc_->kind().K, doc_->currentId(),
-                        text(doc_->headerValue(QStringLiteral("BMBM"))), code.trimmed(), QStringLiteral("1"));
-        if (text(lines.value(filledLine_, QStringLiteral("UID"))) != text(line.value(QStringLiteral("UID"))))
-            lines.setValue(filledLine_, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
+        bookTraceCode(filledLine_, doc_->side(0), code);
+        lineUpdated(filledLine_);
     }
-    lineUpdated(filledLine_);
     return true;
+}
+
+bool TFormQC_KCD::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell)
+{
+    return entry_->EnterMedicine(row, code, lookup, fromCell) == PurchaseEntry::Outcome::Entered;
 }
 
 void TFormQC_KCD::PickMedicinesClick()

@@ -23,8 +23,6 @@ public:
     TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab = true);
     ~TFormQC_KCD() override;
 
-    // Entry modes of AddMedicineLine.
-    enum EntryMode { PickedCode = 1, TypedCode = 2, ScannedText = 3, ScannedCode = 4, TraceCode = 5 };
     // Looks a medicine up and fills a line (modes 1, 2: the current one; the scanning modes: the
     // current one when it has no medicine, else an appended one); true when a line was filled.
     bool AddMedicineLine(const QString& text, int mode);
@@ -70,6 +68,8 @@ protected:
     QString exportTitle() const override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     void lineFieldChanged(int row, const QString& field) override;
+    // The entry modes' look-up and fill: the purchase entry without supplier.
+    bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell) override;
 
 private:
     void showHeader();
@@ -84,7 +84,6 @@ private:
     void completeImportedLine(int row);
     std::unique_ptr<RowSet> departments_;
     std::unique_ptr<class PurchaseEntry> entry_;
-    int filledLine_ = -1;
 };
 
 }  // namespace purchasing

@@ -1,14 +1,18 @@
 #include "ReportWindows.h"
 
 #include "CX_RKJLForm.h"
+#include "Kc001Form.h"
 #include "Kc004Form.h"
 #include "Kc006Form.h"
 #include "Kc009Form.h"
 #include "Kc103Form.h"
+#include "app/DMForm.h"
 #include "app/WindowRegistry.h"
 
 void RegisterReportWindows()
 {
+    WindowRegistry::Register(QStringLiteral("TFormKc001"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc001(owner, *FormDM); });
     // Arguments as CreateFor takes them after the owner.
     WindowRegistry::Register(QStringLiteral("TFormKc004"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormKc004::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3));

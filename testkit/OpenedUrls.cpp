@@ -2,18 +2,20 @@
 
 #include <QDesktopServices>
 
+#include <utility>
+
 namespace testkit {
 
-OpenedUrls::OpenedUrls()
+OpenedUrls::OpenedUrls(QStringList schemes) : schemes_(std::move(schemes))
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    for (const QString& scheme : schemes_)
+        QDesktopServices::setUrlHandler(scheme, this, "open");
 }
 
 OpenedUrls::~OpenedUrls()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    for (const QString& scheme : schemes_)
+        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 void OpenedUrls::open(const QUrl& url) { urls << url; }

@@ -71,6 +71,11 @@ public:
     {
         return false;
     }
+    // 中国医疗保障信息平台: the department's stock (its rows with KCSL above 0, per department,
+    // warehouse, medicine and batch) as a stock synchronisation; the module tells the outcome.
+    // Only modules that offer it override both; the stock summary's button follows the first.
+    virtual bool OffersStockSync() const { return false; }
+    virtual bool SyncStock(QWidget* /*owner*/, const QString& /*deptCode*/) { return false; }
 };
 
 namespace InsuranceModules {

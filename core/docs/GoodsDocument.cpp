@@ -83,6 +83,7 @@ void GoodsDocument::openSets(const QString& id)
 
 void GoodsDocument::Close()
 {
+    copyMarks_.clear();
     header_->Close();
     // The lines keep their columns (the grid's layout stands on them), with no rows.
     bool empty = !lines_->columns().isEmpty() && lines_->count() == 0 && !lines_->HasPendingUpdates();
@@ -142,9 +143,15 @@ GoodsDocument::LoadResult GoodsDocument::New()
     return Load(Numbering::NewBillNumber(n, kind_.K));
 }
 
+void GoodsDocument::addCopyMark(const RefCopyMark& mark)
+{
+    if (isOpen() && !mark.id.isEmpty() && !copyMarks_.contains(mark))
+        copyMarks_.append(mark);
+}
+
 bool GoodsDocument::HasPendingUpdates() const
 {
-    if (header_->HasPendingUpdates() || lines_->HasPendingUpdates())
+    if (header_->HasPendingUpdates() || lines_->HasPendingUpdates() || !copyMarks_.isEmpty())
         return true;
     for (const auto& s : sides_)
         if (s->HasPendingUpdates())
@@ -377,7 +384,15 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
                                    ctx_.sessionDate};
                 Numbering::SaveBillNumber(n, kind_.K, currentId_);
             }
+            // The sources copied from count as copied only together with the copy.
+            for (const RefCopyMark& m : copyMarks_) {
+                db::Query mark(ctx_.connection, QStringLiteral("update ") +
+                                                    RefSourceOf(m.source).table.sql(ctx_.connection.dialect()) +
+                                                    QStringLiteral(" set YY=:yy where ID=:id"));
+                mark.bind(QStringLiteral("yy"), QStringLiteral("T")).bind(QStringLiteral("id"), m.id).exec();
+            }
             t.commit();
+            copyMarks_.clear();
         }
     } catch (const db::DbError& e) {
         error = QString::fromUtf8(e.what());

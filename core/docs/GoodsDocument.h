@@ -16,6 +16,7 @@
 #include "docs/LineAmounts.h"
 #include "docs/LineFields.h"
 #include "docs/Numbering.h"
+#include "lists/RefDocumentQuery.h"
 #include "ui/BLL_2.h"
 
 #include <QDate>
@@ -29,6 +30,10 @@
 class GoodsDocument;
 class QWidget;
 class TFormDM;
+
+// How a line's medicine is looked up: by its code; by a search of the typed or scanned text
+// (barcode or code, initials or approval number containing it); by a drug trace code.
+enum class MedicineLookup { Exact = 1, Search = 2, Trace = 5 };
 
 // What an operation may read of the login, without the data module.
 struct DocumentContext {
@@ -173,6 +178,13 @@ public:
     // Sums the lines into ZSL … ZHJ (each through RoundAmountChecked).
     void Totals(QWidget* owner = nullptr);
 
+    // A source document this one was copied from in the unreferenced-only mode: the next save
+    // that commits sets its YY to 'T' in the save's own transaction. A failed save keeps the mark
+    // for the next one; closing or loading another document drops it, so an abandoned copy marks
+    // nothing. A pending mark counts as a pending change.
+    void addCopyMark(const RefCopyMark& mark);
+    const QList<RefCopyMark>& copyMarks() const { return copyMarks_; }
+
     // The checks before saving; lines without medicine are dropped, NB renumbered.
     DocResult Check(QWidget* owner);
     // The mode of the save whose checks run (Button outside a save).
@@ -203,6 +215,7 @@ private:
     bool isNew_ = false;
     bool packageBusy_ = false;
     SaveMode saveMode_ = SaveMode::Button;
+    QList<RefCopyMark> copyMarks_;
 };
 
 // A line of a row set as the calculators see it (numeric fields; a missing one reads 0).

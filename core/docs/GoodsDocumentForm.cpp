@@ -289,6 +289,42 @@ QVariantMap TGoodsDocumentForm::lineRecord(int row) const
     return m;
 }
 
+bool TGoodsDocumentForm::enterMedicineLine(const QString& code, int mode, bool scannedCodeExact)
+{
+    RowSet& lines = doc_->lines();
+    int row = currentLine();
+    if (mode >= ScannedText && row >= 0 && !lines.value(row, QStringLiteral("YPBM")).toString().trimmed().isEmpty())
+        row = -1;
+    MedicineLookup lookup = MedicineLookup::Search;
+    if (mode == PickedCode || (mode == ScannedCode && scannedCodeExact))
+        lookup = MedicineLookup::Exact;
+    else if (mode == TraceCode)
+        lookup = MedicineLookup::Trace;
+    const int before = lines.count();
+    filledLine_ = -1;
+    const bool entered = lookUpMedicine(row, code, lookup, mode == TypedCode);
+    if (lines.count() != before)
+        linesReset();
+    if (!entered || filledLine_ < 0)
+        return false;
+    if (filledLine_ != currentLine())
+        setCurrentLine(filledLine_);
+    lineUpdated(filledLine_);
+    return true;
+}
+
+bool TGoodsDocumentForm::lookUpMedicine(int, const QString&, MedicineLookup, bool) { return false; }
+
+void TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code)
+{
+    RowSet& lines = doc_->lines();
+    QVariantMap line = lineRecord(row);
+    AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(),
+                    doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed(), code.trimmed(), QStringLiteral("1"));
+    if (lines.value(row, QStringLiteral("UID")).toString().trimmed() != line.value(QStringLiteral("UID")).toString().trimmed())
+        lines.setValue(row, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
+}
+
 void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QString& business)
 {
     RowSet& lines = doc_->lines();
@@ -351,6 +387,16 @@ void TGoodsDocumentForm::Edit_IDExit()
         setCurrentLine(0, QStringLiteral("YPBM"));
     atLinesStart_ = true;
     refreshControls();
+}
+
+void TGoodsDocumentForm::OpenNumber(const QString& id)
+{
+    // The number shown already is a change all the same: the stored document is read again.
+    if (Edit_ID->text() == id)
+        numberChanged();
+    else
+        Edit_ID->setText(id);
+    Edit_IDExit();
 }
 
 void TGoodsDocumentForm::documentLoaded(GoodsDocument::LoadResult result)

@@ -46,8 +46,11 @@ public:
     int currentLine() const;
     void setCurrentLine(int row, const QString& field = {});
 
-    // Handlers other code calls (the document opener: number into Edit_ID, then Edit_IDExit).
+    // Handlers other code calls.
     void Edit_IDExit();
+    // The document opener's way in: the number into the box as a change, then the box's exit, so
+    // the stored document is read afresh even when it is the one shown (its unsaved edits dropped).
+    void OpenNumber(const QString& id);
     void tbSaveClick();
     void tbADDClick();
     void tbDeleteClick();
@@ -95,6 +98,10 @@ public:
     // Command 421: the own-format dialog, then the format again.
     void OpenFormatSetup();
 
+    // How a window's AddMedicineLine came by the code: picked, typed into the code cell, scanned
+    // text, a scanned code (an extra barcode's medicine), a trace code.
+    enum EntryMode { PickedCode = 1, TypedCode = 2, ScannedText = 3, ScannedCode = 4, TraceCode = 5 };
+
     // A column of a kind's default line layout (before the operator's own).
     struct DefaultColumn {
         const char* field;
@@ -131,6 +138,19 @@ protected:
     std::pair<QString, bool> scannedMedicine(const QString& scanned);
     // The line as a record by upper-case column name.
     QVariantMap lineRecord(int row) const;
+    // The steps every entry mode shares: the target line (the current one; the scanning modes
+    // append when it has a medicine), the look-up (exact for a picked code, and for a scanned code
+    // when scannedCodeExact; by trace code; else a search) and the fill, both by the window's
+    // lookUpMedicine. The filled line (filledLine_) then stands current and is shown with the
+    // footers, also when the picker's add-new mode entered its medicine. True when a line was filled.
+    bool enterMedicineLine(const QString& code, int mode, bool scannedCodeExact = true);
+    // The window's look-up and fill of a medicine into 'row' (-1: a line appended once one is
+    // found); fromCell: typed into the code cell. True when it filled a line, whose fill sets
+    // filledLine_. The frame's own finds nothing.
+    virtual bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell);
+    // Books the trace code on the line in 'codes'; the line keeps the UID it gets.
+    void bookTraceCode(int row, RowSet& codes, const QString& code);
+    int filledLine_ = -1;  // the line the last fill wrote
     // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
     void start();
     QGridLayout* header() { return headerLayout_; }

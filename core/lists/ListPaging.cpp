@@ -390,12 +390,15 @@ void SearchDrugs(RowSet& rows, const QString& caption, const QString& text, int 
             rows.ClearFilter();
             return;
         }
-        rows.SetFilter([cols, text](const RowSet& set, int row) {
-            for (const db::Name& col : cols)
-                if (set.columnIndex(col.text()) >= 0 && db::TextMatches(set.value(row, col.text()).toString(), text))
-                    return true;
-            return false;
-        });
+        // Every row is tested, also those appended in memory (a report's result is nothing else).
+        rows.SetFilter(
+            [cols, text](const RowSet& set, int row) {
+                for (const db::Name& col : cols)
+                    if (set.columnIndex(col.text()) >= 0 && db::TextMatches(set.value(row, col.text()).toString(), text))
+                        return true;
+                return false;
+            },
+            false);
         return;
     }
     const SqlFilter f = BuildDrugFilter(rows.connection().dialect(), caption, text, {});

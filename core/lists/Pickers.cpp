@@ -2,6 +2,7 @@
 #include <QComboBox>
 
 #include "app/DMForm.h"
+#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "base/IniFile.h"
@@ -187,6 +188,23 @@ bool PickBatch(BatchChoice& b, const QString& deptCode, const QString& drugCode,
     return true;
 }
 
+RefPickResult PickReferenceDocument(QWidget* owner, const RefPickRequest& request)
+{
+    Pickers::Request r;
+    r.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)},
+              {QStringLiteral("Request"), QVariant::fromValue(request)}};
+    QVariantMap chosen;
+    RefPickResult result;
+    if (!Pickers::Run(QStringLiteral("TFormCX_CKDJ"), r, &chosen))
+        return result;
+    result.chosenId = text(chosen, "ID");
+    // The mark names the request's own source: a picker cannot point it at another table.
+    if (!result.chosenId.isEmpty() && chosen.value(QStringLiteral("CopyMark")).toBool() &&
+        request.mode == RefPickMode::Unreferenced)
+        result.copyMark = RefCopyMark{request.source, result.chosenId};
+    return result;
+}
+
 bool InputMemberCard(QString& memberCode, QString& cardNo)
 {
     Pickers::Request request;
@@ -300,6 +318,27 @@ bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row)
     matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
     row = 0;
     return cancelled;
+}
+
+bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound, QString& code,
+                       QString& name)
+{
+    code.clear();
+    name.clear();
+    RowSet matches(dm.MainConnection);
+    const db::TextCondition jp = db::MatchText(dm.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
+    matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql, {{"bm", text}, {jp.param, jp.value}});
+    if (matches.count() == 0) {
+        MsgBox(owner, notFound, QStringLiteral("提示："), mb::IconWarning);
+        return false;
+    }
+    int row = 0;
+    PickFromPartnerMatches(dm, matches, row);
+    if (matches.count() > 0) {
+        code = matches.value(0, QStringLiteral("BM")).toString();
+        name = matches.value(0, QStringLiteral("MC")).toString();
+    }
+    return true;
 }
 
 namespace {

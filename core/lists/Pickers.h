@@ -5,6 +5,7 @@
 
 #include "base/NamedRegistry.h"
 #include "db/SqlText.h"
+#include "lists/RefDocumentQuery.h"
 
 #include <QDateTime>
 #include <QString>
@@ -86,6 +87,10 @@ bool PickAccountFromList(const QString& accountClass, QStringList& idList, QStri
 bool PickBatch(BatchChoice& batch, const QString& deptCode, const QString& drugCode, const QString& docKind,
                const QDateTime& docDate, bool showTotals);
 bool InputMemberCard(QString& memberCode, QString& cardNo);
+// The reference-document picker (TFormCX_CKDJ): an approved document of the source to copy
+// from. Nothing chosen (or no picker registered): an empty chosenId. The copy mark, when there
+// is one, is for the caller's document to write in its save.
+RefPickResult PickReferenceDocument(QWidget* owner, const RefPickRequest& request);
 
 // Several-match lists: true = cancelled. False when the user picked a row (row = its index) or
 // when there were fewer than 2 rows (row = 0 for one, -1 for none). The drug list closes the
@@ -96,6 +101,12 @@ bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColum
 // SEE_GHS) from a read-only list of BM_WLDW rows.
 void DropHiddenPartners(TFormDM& dm, RowSet& partners);
 bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row);
+// The partner a typed text names: those whose code is the text or whose initials JP contain it;
+// several go to PickFromPartnerMatches (a cancel keeps the list's current one). False after the
+// notice 'notFound' (caption "提示：") when none matches; code and name are then empty.
+// Database errors reach the caller.
+bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound, QString& code,
+                       QString& name);
 
 // Lookup loaders: read into the caller's rows (on its connection), never to be written back.
 // Mode "ALL" adds the row "%"/"全部" first.

@@ -4,6 +4,8 @@
 // and no page costs more than its own rows. The count and the totals come from one aggregate
 // statement over the same rows; the last page is read by the reversed keyset. A result no larger
 // than readWholeUpTo is read at once. Works the same on SQLite and PostgreSQL.
+// A page is cheap when an index orders the keys; SQLite then still sorts when the statement tests
+// a middle key column for equality (keep such a column out of the keys).
 #pragma once
 
 #include "db/SqlText.h"

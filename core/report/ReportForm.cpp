@@ -79,13 +79,14 @@ void TReportView::setModel(std::unique_ptr<RowSetModel> model)
 
 void TReportView::showTable()
 {
-    paged_.reset();
-    if (model_ && !dynamic_cast<PagedResultModel*>(model_.get())) {
+    if (model_ && !paged_) {
         model_->refresh();
         grid->refreshFooter();
         return;
     }
+    // The paged model goes before the result it reads.
     setModel(std::make_unique<RowSetModel>(table_->rows()));
+    paged_.reset();
 }
 
 void TReportView::showPaged(const PagedQuery& query)
@@ -93,9 +94,10 @@ void TReportView::showPaged(const PagedQuery& query)
     auto result = std::make_unique<PagedResult>(dm_.MainConnection, query);
     result->Open();
     auto model = std::make_unique<PagedResultModel>(*table_, *result);
-    paged_ = std::move(result);
-    model->Reload();
+    PagedResultModel* paged = model.get();
     setModel(std::move(model));
+    paged_ = std::move(result);  // after the model that read the previous one is gone
+    paged->Reload();
     QVariantMap totals;
     for (const db::Name& t : query.totals)
         totals.insert(t.text(), paged_->total(t.text()));

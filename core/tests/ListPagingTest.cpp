@@ -218,6 +218,12 @@ TEST_P(ListPagingDb, PartnersAndDrugsFound)
     EXPECT_EQ(codes(rows), QStringList({"B1"})) << "mode 1 filters what is held";
     SearchDrugs(rows, "条码", "", 1, false);
     EXPECT_EQ(rows.count(), 2);
+    // Rows a report appended in memory are filtered as well.
+    const int added = rows.Append();
+    rows.setValue(added, "BM", "N1");
+    rows.setValue(added, "MC", "new");
+    SearchDrugs(rows, "名称", "boric", 1, false);
+    EXPECT_EQ(codes(rows), QStringList({"B1", "B2"})) << "an appended row that does not match is hidden too";
 }
 
 TEST_P(ListPagingDb, NextCodeCases)

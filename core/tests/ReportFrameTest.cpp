@@ -9,10 +9,12 @@
 #include "report/ResultTable.h"
 #include "ui/DataGrid.h"
 #include "ui/XlsxReader.h"
+#include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "Modal.h"
 #include "PdfText.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -266,7 +268,8 @@ TEST_P(ReportFrameTest, TheGridFetchesPagesAsItScrollsAndJumpsToTheLast)
 // A report of the fixture's rows: 汇总 fills the table, the footers show the sums.
 class StockReport : public TReportForm {
 public:
-    StockReport(TFormDM& dm) : TReportForm(nullptr, dm, "FormStockReport", "库存测试表", false)
+    explicit StockReport(TFormDM& dm, bool asTab = false)
+        : TReportForm(nullptr, dm, "FormStockReport", "库存测试表", asTab)
     {
         frame->table().AddColumns(stockColumns());
         for (const char* f : {"KYSL", "KCJE"})
@@ -315,6 +318,19 @@ TEST_P(ReportFrameTest, TheToolbarRunsTheReportAndTheFooterShowsItsSums)
 
     QTest::mouseClick(report.frame->btExit, Qt::LeftButton);
     EXPECT_FALSE(report.isVisible());
+}
+
+TEST_P(ReportFrameTest, AsATabTheReportHasItsTabUntilItsExit)
+{
+    testkit::ChildTabs tabs(*dm);
+    ASSERT_EQ(FormDM, dm.get());
+    QPointer<StockReport> report = new StockReport(*dm, true);
+    EXPECT_EQ(tabs.tabs.count(), 2);
+    EXPECT_GE(tabs.area.indexOf(report.data()), 0);
+    QTest::mouseClick(report->frame->btExit, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(report.isNull()) << "freed when it closes";
+    EXPECT_EQ(tabs.tabs.count(), 1);
 }
 
 TEST_P(ReportFrameTest, APagedExportWritesEveryRowAndNoCostColumnUnderHideCost)

@@ -1,13 +1,22 @@
+#include "PurchasingWindows.h"
 #include "QC_KCDForm.h"
 
+#include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "Modal.h"
+#include "OpenedUrls.h"
+#include "app/WindowRegistry.h"
 #include "db/RowSet.h"
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"
 #include "ui/DataGrid.h"
+#include "ui/XlsxReader.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QComboBox>
@@ -15,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -73,6 +84,17 @@ protected:
         l.setValue(row, "SL", 10);
         l.setValue(row, "JE", 80);
     }
+    // A stored, unapproved document of department D1 with one moving-average line in K1.
+    void store(const QString& id, double sl, double je)
+    {
+        db::exec(conn(), "insert into QCKCD_ZB (ID, RQ, BMBM, BMMC, ZDR, SH, ZY) values (:id, '2024-01-01 00:00:00', 'D1', "
+                         "'门店', '张三', 'F', '期初库存[阿司匹林]')",
+                 {{"id", id}});
+        db::exec(conn(), "insert into QCKCD_MX (ID, NB, XH, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, DJ, JE) values "
+                         "(:id, 1, 1, 'Y2', '阿司匹林', 'M', 'K1', '常温库', '', '', :sl, :dj, :je)",
+                 {{"id", id}, {"sl", sl}, {"dj", je / sl}, {"je", je}});
+    }
+    QString footer(TFormQC_KCD& w, const char* field) { return w.grid().footerText(w.grid().columnOf(field)); }
     QString stock()
     {
         db::Query q(conn(), "select BMBM, KCSL, KCJE from KC_KCDTB");
@@ -386,6 +408,290 @@ TEST_P(OpeningStockFormTest, ImportCompletesTheAppendedLines)
     w.tbImportClick();
     EXPECT_EQ(dialog.runs, 2);
     EXPECT_EQ(prompter.count(), 1);
+}
+
+// The document opener (approval centre, lists) reaches the window through its entry "QCKCD_ZB,期初库存单":
+// one window, loaded afresh from the stored document each time, then approved or unapproved. Edits the
+// window held unsaved are dropped, not saved into the approval.
+TEST_P(OpeningStockFormTest, TheOpenerLoadsTheStoredDocumentAndActsInOneWindow)
+{
+    testkit::ChildTabs tabs(*dm);
+    ASSERT_EQ(FormDM, dm.get());
+    RegisterPurchasingWindows();
+    ASSERT_TRUE(WindowRegistry::Has("TFormQC_KCD"));
+    store("S1", 10, 80);
+
+    WindowRegistry::OpenBillForm("QCKCD_ZB,期初库存单", "S1", 0);
+    ASSERT_EQ(dm->ChildWindows().size(), 1);
+    auto* w = qobject_cast<TFormQC_KCD*>(dm->ChildWindows().first());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "期初药品库存单");
+    EXPECT_EQ(w->Edit_ID->text(), "S1");
+    EXPECT_FALSE(w->document().isNew());
+    EXPECT_EQ(footer(*w, "SL"), "10");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    // Unsaved in the window: a note and a line's quantity; stored meanwhile: another quantity.
+    w->Memo_BZ->setPlainText("未保存的备注");
+    type(*w, 0, "SL", "3");
+    db::exec(conn(), "update QCKCD_MX set SL=6, JE=48 where ID='S1'");
+    WindowRegistry::OpenBillForm("期初库存单", "S1", 1);
+    EXPECT_EQ(dm->ChildWindows().size(), 1);
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stock(), "D1:6/48") << "the stored lines are approved";
+    EXPECT_EQ(db::scalar(conn(), "select BZ from QCKCD_ZB where ID='S1'").toString(), "");
+    EXPECT_TRUE(w->document().approved());
+    EXPECT_EQ(line(*w, 0, {"SL"}), "6");
+    EXPECT_EQ(w->Memo_BZ->toPlainText(), "");
+
+    prompter.clear();
+    WindowRegistry::OpenBillForm("QCKCD", "S1", 2);
+    EXPECT_EQ(dm->ChildWindows().size(), 1);
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(stock(), "D1:0/0");
+    EXPECT_EQ(db::scalar(conn(), "select SH from QCKCD_ZB where ID='S1'").toString(), "F");
+
+    delete w;
+    for (const char* name : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD"}) {
+        WindowRegistry::Unregister(name);
+        WindowRegistry::UnregisterBillOpener(name);
+    }
+}
+
+// A code that names no medicine: Yes to the question opens the medicine picker in its add-new mode;
+// the medicine it stored fills the line the entry aimed at (the current one when typed, an appended
+// one when scanned beside a filled line), which stands current with its footers shown.
+TEST_P(OpeningStockFormTest, YesToTheQuestionAddsTheMedicineThroughThePickersAddNewMode)
+{
+    testkit::PickerScript drugs("TFormChoiceYP");
+    int made = 0;
+    drugs.act = [&](Pickers::Request& r) {
+        // What the add-new window does: stores the medicine and hands back its code.
+        const QString code = QString("N%1").arg(++made);
+        db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, YXQX, CB_FLAG, JG_FLAG, JJ, MJSL, CCTJ) values "
+                         "(:bm, '维生素C', 'T', 0, 'M', 'F', 3, 0, '常温')",
+                 {{"bm", code}});
+        *r.codes = QStringList{code};
+    };
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "A1");
+
+    struct Case {
+        const char* how;  // "cell": typed into the code cell of line 0; "box": the code box
+        const char* text;
+        int lines;        // afterwards
+        int row;          // the line filled
+        const char* quantityFooter;
+    };
+    const Case cases[] = {
+        {"cell", "没有的药", 1, 0, "1"},
+        {"box", "6999999", 2, 1, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.text);
+        prompter.clear();
+        prompter.answerYes();
+        if (QString(c.how) == "cell") {
+            type(w, 0, "YPBM", c.text);
+        } else {
+            w.Edit_Codebar->setText(c.text);
+            w.Edit_CodebarKeyPress();
+        }
+        EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的药品,您打算现在添加吗?"});
+        EXPECT_EQ(drugs.args.value("Option1").toString(), "@@AddNewCode@@");
+        EXPECT_TRUE(drugs.args.value("Single").toBool());
+        ASSERT_EQ(w.document().lines().count(), c.lines);
+        EXPECT_EQ(line(w, c.row, {"YPBM", "YPMC", "CB", "SL", "SS", "DJ", "JE", "CKBM"}),
+                  QString("N%1/维生素C/M/1/1/3/3/K1").arg(made));
+        EXPECT_EQ(w.currentLine(), c.row);
+        EXPECT_EQ(footer(w, "SL"), c.quantityFooter);
+    }
+    EXPECT_EQ(made, 2);
+
+    // The picker closed without a code: nothing is filled.
+    drugs.act = nullptr;
+    prompter.answerYes();
+    type(w, 1, "YPBM", "还是没有");
+    EXPECT_EQ(line(w, 1, {"YPBM"}), "N2");
+    EXPECT_EQ(drugs.runs, 3);
+}
+
+// Text that several medicines match goes to the match list (by category and code); the chosen one
+// fills the line the mode aims at, a cancel fills nothing.
+TEST_P(OpeningStockFormTest, SeveralMatchesAreChosenFromTheMatchList)
+{
+    testkit::PickerScript matches("TFormShowYP");
+    QStringList listed;
+    matches.act = [&](Pickers::Request& r) {
+        ASSERT_TRUE(r.rows);
+        listed.clear();
+        for (int i = 0; i < r.rows->count(); ++i)
+            listed << r.rows->value(i, "BM").toString();
+    };
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "M1");
+
+    struct Case {
+        const char* how;  // "cell" (line 0) or "box"
+        bool chosen;
+        int row;          // the list's row chosen
+        int lines;        // afterwards
+        const char* drugs;  // every line's medicine
+    };
+    const Case cases[] = {
+        {"cell", true, 1, 1, "Y2"},
+        {"cell", false, 0, 1, "Y2"},     // cancelled: the line keeps its medicine
+        {"box", true, 0, 2, "Y2,Y1"},    // a scan beside a filled line appends
+        {"box", false, 1, 2, "Y2,Y1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.chosen ? " chosen" : " cancelled"));
+        listed.clear();
+        matches.ok = c.chosen;
+        matches.result = {{"Row", c.row}};
+        prompter.clear();
+        if (QString(c.how) == "cell") {
+            type(w, 0, "YPBM", "a");
+        } else {
+            w.Edit_Codebar->setText("A");
+            w.Edit_CodebarKeyPress();
+        }
+        EXPECT_EQ(listed, (QStringList{"Y1", "Y2"}));
+        EXPECT_EQ(matches.args.value("Caption").toString(), "<<药品资料>>选择");
+        ASSERT_EQ(w.document().lines().count(), c.lines);
+        QStringList drugs;
+        for (int r = 0; r < c.lines; ++r)
+            drugs << w.document().lines().value(r, "YPBM").toString();
+        EXPECT_EQ(drugs.join(','), c.drugs);
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+    }
+    EXPECT_EQ(line(w, 1, {"YPBM", "SL", "DJ", "JE", "CKBM"}), "Y1/1/2.5/2.5/K2");
+    EXPECT_EQ(matches.runs, 4);
+}
+
+// The picker: the first code fills the current line, each further one a new line after it.
+TEST_P(OpeningStockFormTest, PickedCodesFillTheLineAndAppendTheRest)
+{
+    testkit::PickerScript drugs("TFormChoiceYP");
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y2", "Y1", "Y2"}; };
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "P1");
+    EXPECT_TRUE(w.RunCommand(402));
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_EQ(line(w, 0, {"YPBM", "NB"}) + "," + line(w, 1, {"YPBM", "NB"}) + "," + line(w, 2, {"YPBM", "NB"}),
+              "Y2/1,Y1/2,Y2/3");
+    EXPECT_EQ(footer(w, "SL"), "3");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 10.5);
+}
+
+namespace {
+// The fonts of a written workbook's styles, as "name size".
+QStringList WorkbookFonts(const QString& file)
+{
+    QTemporaryDir out;
+    if (!UnzipFile(file, out.path()))
+        return {};
+    QFile styles(QDir(out.path()).filePath("xl/styles.xml"));
+    if (!styles.open(QIODevice::ReadOnly))
+        return {};
+    QStringList fonts;
+    QString name, size;
+    for (QXmlStreamReader x(&styles); !x.atEnd();) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"font")
+            name.clear(), size.clear();
+        else if (x.isStartElement() && x.name() == u"sz")
+            size = x.attributes().value("val").toString();
+        else if (x.isStartElement() && x.name() == u"name")
+            name = x.attributes().value("val").toString();
+        else if (x.isEndElement() && x.name() == u"font")
+            fonts << name + " " + size;
+    }
+    return fonts;
+}
+}  // namespace
+
+// 导出: the right, a silent save, then the lines' visible columns under the company's name and the
+// caption in 黑体 18; the costs an operator may not see stay out. Without the right nothing is saved
+// or written.
+TEST_P(OpeningStockFormTest, ExportSavesSilentlyAndWritesTheVisibleColumns)
+{
+    testkit::OpenedUrls opened({"file"});
+    QTemporaryDir dir;
+    dm->Settings.DWMC = "康宁大药房";
+    store("X1", 10, 80);
+
+    struct Case {
+        const char* login;
+        const char* bills;
+        bool hideCost;
+        bool exported;
+    };
+    const Case cases[] = {
+        {"admin", "", false, true},
+        {"zs", "'QCKCD1','QCKCD4'", true, true},
+        {"zs", "'QCKCD1','QCKCD4'", false, true},
+        {"zs", "'QCKCD1','QCKCD2','QCKCD5'", false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.login) + " " + c.bills + (c.hideCost ? " costs hidden" : ""));
+        dm->LoginName = c.login;
+        dm->BillRights = c.bills;
+        dm->Settings.HideCost = c.hideCost;
+        TFormQC_KCD w(nullptr, *dm, false);
+        open(w, "X1");
+        ASSERT_TRUE(w.document().isOpen());
+        const QString note = QString("第%1次").arg(++n);
+        w.Memo_BZ->setPlainText(note);
+        const QString target = dir.filePath(QString("export%1.xlsx").arg(n));
+        QString proposed;
+        if (c.exported)
+            testkit::onNextModal([&](QWidget* d) {
+                auto* dialog = qobject_cast<QFileDialog*>(d);
+                ASSERT_NE(dialog, nullptr);
+                proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(target);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+        prompter.clear();
+        opened.urls.clear();
+        w.tbDCClick();
+        const QString stored = db::scalar(conn(), "select BZ from QCKCD_ZB where ID='X1'").toString();
+        if (!c.exported) {
+            ASSERT_EQ(prompter.count(), 1);
+            EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[导出权]！")) << prompter.last().text.toStdString();
+            EXPECT_NE(stored, note) << "nothing saved";
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_TRUE(opened.urls.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(prompter.count(), 0) << "a silent save: " << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(stored, note);
+        EXPECT_EQ(proposed, "康宁大药房期初药品库存单.xlsx");
+        EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(target)});
+
+        XlsxWorkbook book;
+        XlsxTable table;
+        QString error;
+        ASSERT_TRUE(book.Open(target, error)) << error.toStdString();
+        ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), table, error)) << error.toStdString();
+        EXPECT_EQ(table.Titles.value(0), "康宁大药房期初药品库存单");
+        ASSERT_EQ(table.Rows.size(), 2) << "the column titles and the line";
+        QStringList titles;
+        for (const QVariant& v : table.Rows[0])
+            titles << v.toString();
+        EXPECT_EQ(titles.contains("单价"), !c.hideCost) << titles.join(',').toStdString();
+        EXPECT_EQ(titles.contains("金额"), !c.hideCost);
+        EXPECT_FALSE(titles.contains("借出数量")) << "hidden by the default layout";
+        ASSERT_TRUE(titles.contains("药品编码") && titles.contains("数量"));
+        EXPECT_EQ(table.Rows[1].value(titles.indexOf("药品编码")).toString(), "Y2");
+        EXPECT_EQ(table.Rows[1].value(titles.indexOf("数量")).toDouble(), 10);
+        if (!c.hideCost) {
+            EXPECT_EQ(table.Rows[1].value(titles.indexOf("金额")).toDouble(), 80);
+        }
+        EXPECT_TRUE(WorkbookFonts(target).contains("黑体 18")) << WorkbookFonts(target).join('|').toStdString();
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(OpeningStockFormTest);

@@ -1,4 +1,7 @@
+#include "Acceptance.h"
 #include "CG_RKDForm.h"
+#include "CG_SHDForm.h"
+#include "PurchaseOrder.h"
 
 #include "app/InsuranceModules.h"
 
@@ -12,6 +15,7 @@
 #include "db/Db.h"
 #include "docs/AmountInWords.h"
 #include "docs/DocumentHelpers.h"
+#include "lists/RefDocumentQuery.h"
 #include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
 #include "ui/InputQueryForm.h"
@@ -932,6 +936,325 @@ TEST_P(StockInFormTest, ExportTitlePictureAndSideViews)
     EXPECT_EQ(voucher.runs, 1);
     EXPECT_EQ(voucher.args.value("VoucherNumber").toString(), "记-7");
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
+
+namespace {
+
+// A stored order (approved unless told) of the supplier: lines of medicine, undelivered quantity
+// and price, ten to a package.
+void storeOrder(db::Connection& c, const QString& id, const QString& supplier,
+                const QList<std::tuple<QString, double, double>>& lines, const QString& sh = "T")
+{
+    db::exec(c, "insert into DHD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, SH, YY) values (:id, '2024-05-06 09:00:00', :dw, "
+                "'订单供货商', 'PD1', '采购部', :sh, 'F')",
+             {{"id", id}, {"dw", supplier}, {"sh", sh}});
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto& [drug, open, price] = lines[i];
+        db::exec(c, "insert into DHD_MX (ID, XH, NB, YPBM, YPMC, JLDW, MJSL, SL, YDSL, WDSL, YJ, ZK, DJ, DJ_HS, RT, CB, "
+                    "PFJ, LSJ, HYJ) values (:id, :xh, :nb, :yp, '订单药', '盒', 10, :sl, 0, :wd, :p, 100, :p, :p, 0, 'M', 1, 2, 3)",
+                 {{"id", id}, {"xh", 100 + i}, {"nb", i + 1}, {"yp", drug}, {"sl", open + 1}, {"wd", open}, {"p", price}});
+    }
+}
+
+// A stored, approved acceptance of the supplier: one line of Y1, batch B1, its own sale prices.
+void storeAcceptance(db::Connection& c, const QString& id, const QString& supplier, double qualified)
+{
+    db::exec(c, "insert into YSD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, SH, YY) values (:id, '2024-05-06 10:00:00', :dw, "
+                "'验收供货商', 'PD1', '采购部', 'T', 'F')",
+             {{"id", id}, {"dw", supplier}});
+    db::exec(c, "insert into YSD_MX (ID, XH, NB, YPBM, YPMC, MJSL, SCPH, SCRQ, YXQZ, SL, HGSL, YJ, ZK, DJ, DJ_HS, RT, CB, "
+                "PFJ, LSJ, HYJ) values (:id, 1, 1, 'Y1', '阿莫西林', 10, 'B1', '2024-01-01 00:00:00', "
+                "'2027-01-01 00:00:00', :sl, :hg, 4, 100, 4, 4, 0, 'A', 20, 25, 22)",
+             {{"id", id}, {"sl", qualified + 1}, {"hg", qualified}});
+}
+
+QStringList column(RowSet& lines, const char* field)
+{
+    QStringList out;
+    for (int r = 0; r < lines.count(); ++r)
+        out << lines.value(r, field).toString();
+    return out;
+}
+
+}  // namespace
+
+TEST_P(StockInFormTest, CopiesAnOrderOrAStockInIntoTheOpenDocument)
+{
+    storeOrder(conn(), "O1", "G2", {{"Y1", 25, 2}, {"Y2", 0, 3}, {"Y1", 3, 2}});
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "O1"}, {"CopyMark", true}};
+    auto w = window();
+    open(*w, "N1");
+    RowSet& lines = w->document().lines();
+    w->PopupMenu1_DHD->trigger();
+    const RefPickRequest asked = picker.args.value("Request").value<RefPickRequest>();
+    EXPECT_EQ(asked.deptCode, "PD1");
+    EXPECT_EQ(asked.partnerCode, "G1");
+    EXPECT_EQ(asked.source, RefSource::DHD);
+    EXPECT_EQ(asked.mode, RefPickMode::Unreferenced);
+    EXPECT_EQ(asked.columns.value(15).field, "BZ");
+
+    EXPECT_EQ(column(lines, "NB"), (QStringList{"1", "2", "3"})) << "the empty first line is reused";
+    EXPECT_EQ(column(lines, "YPBM"), (QStringList{"Y1", "Y2", "Y1"}));
+    EXPECT_EQ(column(lines, "SL"), (QStringList{"25", "0", "3"})) << "the undelivered quantity";
+    EXPECT_EQ(column(lines, "JE"), (QStringList{"50", "0", "6"}));
+    EXPECT_EQ(line(*w, 0, "JS").toDouble(), 2);
+    EXPECT_EQ(line(*w, 0, "SS").toDouble(), 5);
+    EXPECT_EQ(line(*w, 0, "JG").toString(), "T") << "the medicine's JG_FLAG";
+    EXPECT_EQ(line(*w, 0, "PFJ").toDouble(), 12) << "an order's sale prices are the medicine's";
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K2") << "the storage condition's warehouse";
+    EXPECT_TRUE(line(*w, 0, "SCPH").isNull());
+    EXPECT_EQ(head(*w, "ID_DHD").toString(), "O1");
+    EXPECT_EQ(head(*w, "DWBM").toString(), "G2");
+    EXPECT_EQ(w->Edit_DWBM->text(), "G2");
+    EXPECT_EQ(head(*w, "ZJE").toDouble(), 56);
+    EXPECT_TRUE(w->SalePricesTyped);
+    EXPECT_EQ(w->document().copyMarks(), (QList<RefCopyMark>{{RefSource::DHD, "O1"}}));
+    EXPECT_EQ(db::scalar(conn(), "select YY from DHD_ZB where ID='O1'").toString(), "F") << "only the save marks it";
+
+    // Unmarked the second time: the lines come again after the others.
+    picker.result = {{"ID", "O1"}, {"CopyMark", false}};
+    w->PopupMenu1_DHD->trigger();
+    EXPECT_EQ(column(lines, "NB"), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(w->document().copyMarks().size(), 1);
+
+    // A stock-in source: its batches and warehouses, the order number emptied; then the order
+    // appends behind the two lines.
+    storeLines("S1", "T", 2);
+    db::exec(conn(), "update RKD_MX set YPBM='Y2', SCPH='P9', CKBM='K1', CKMC='常温库' where ID='S1' and NB=2");
+    open(*w, "N2");
+    w->document().setHeaderValue("ID_DHD", "OLD");
+    picker.result = {{"ID", "S1"}};
+    w->PopupMenu1_RKD->trigger();
+    EXPECT_EQ(picker.args.value("Request").value<RefPickRequest>().mode, RefPickMode::Plain);
+    EXPECT_EQ(head(*w, "ID_DHD").toString(), "");
+    EXPECT_EQ(column(lines, "CKBM"), (QStringList{"K2", "K1"})) << "Y2 has no condition: the source's warehouse";
+    EXPECT_EQ(line(*w, 1, "SCPH").toString(), "P9");
+    EXPECT_TRUE(w->document().copyMarks().isEmpty());
+    picker.result = {{"ID", "O1"}, {"CopyMark", true}};
+    w->PopupMenu1_DHD->trigger();
+    EXPECT_EQ(column(lines, "NB"), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(column(lines, "YPBM"), (QStringList{"Y1", "Y2", "Y1", "Y2", "Y1"}));
+    EXPECT_EQ(line(*w, 3, "CKBM").toString(), "") << "an order lends no warehouse";
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where ID='S1'").toInt(), 2);
+
+    // Cancelled: an order pick empties the order number.
+    picker.ok = false;
+    w->PopupMenu1_DHD->trigger();
+    EXPECT_EQ(head(*w, "ID_DHD").toString(), "");
+    EXPECT_EQ(lines.count(), 5);
+
+    // A department with one warehouse: every line takes it.
+    picker.ok = true;
+    picker.result = {{"ID", "S1"}};
+    open(*w, "N3");
+    w->cbBM->setCurrentIndex(w->cbBM->findData("PD2"));
+    w->cbBMChange();
+    w->PopupMenu1_RKD->trigger();
+    EXPECT_EQ(column(lines, "CKBM"), (QStringList{"K3", "K3"}));
+}
+
+TEST_P(StockInFormTest, AnAcceptanceBringsItsPricesAndOpensHandEntryUnderTheGspRule)
+{
+    storeAcceptance(conn(), "A1", "G2", 4);
+    storeOrder(conn(), "O1", "G1", {{"Y2", 2, 3}});
+    db::exec(conn(), "insert into YP_PRICE (BMBM, BMMC, YPBM, PFJ, LSJ, HYJ) values ('PD1', '采购部', 'Y1', 30, 31, 32), "
+                     "('PD1', '采购部', 'Y2', 40, 41, 42)");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    auto w = window();
+    open(*w, "N1");
+    dm->Settings.GspCheck = true;
+    w->CheckBox_Price2->setChecked(true);
+    const QString refused = QStringLiteral("根据GSP要求，必须先验收才能入库！\r正确的操作方法是：点击[参考]，选择相应的[采购验收单]。");
+    prompter.clear();
+    EXPECT_FALSE(w->AddMedicineLine("Y2", TFormCG_RKD::PickedCode));
+    EXPECT_EQ(prompter.texts(), QStringList{refused});
+
+    // An order copy neither needs nor opens it.
+    picker.result = {{"ID", "O1"}};
+    w->PopupMenu1_DHD->trigger();
+    EXPECT_EQ(line(*w, 0, "LSJ").toDouble(), 41) << "the department's price";
+    EXPECT_FALSE(w->FromAcceptance);
+
+    picker.result = {{"ID", "A1"}, {"CopyMark", true}};
+    w->PopupMenu1_YSD->trigger();
+    EXPECT_EQ(picker.args.value("Request").value<RefPickRequest>().source, RefSource::YSD);
+    EXPECT_TRUE(w->FromAcceptance);
+    ASSERT_EQ(w->document().lines().count(), 2);
+    EXPECT_EQ(line(*w, 1, "SL").toDouble(), 4) << "the qualified quantity";
+    EXPECT_EQ(line(*w, 1, "SCPH").toString(), "B1");
+    EXPECT_EQ(line(*w, 1, "YXQZ").toDate(), QDate(2027, 1, 1));
+    EXPECT_EQ(line(*w, 1, "PFJ").toDouble(), 20) << "the acceptance's own prices, ticked or not";
+    EXPECT_EQ(line(*w, 1, "LSJ").toDouble(), 25);
+    EXPECT_EQ(line(*w, 1, "HYJ").toDouble(), 22);
+    EXPECT_EQ(head(*w, "DWBM").toString(), "G2");
+    prompter.clear();
+    EXPECT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedText));
+    EXPECT_TRUE(prompter.texts().isEmpty());
+
+    // A cancelled acceptance pick closes hand entry again.
+    picker.ok = false;
+    w->PopupMenu1_YSD->trigger();
+    EXPECT_FALSE(w->FromAcceptance);
+    EXPECT_FALSE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedText));
+    EXPECT_EQ(prompter.texts(), QStringList{refused});
+}
+
+TEST_P(StockInFormTest, ApprovedOrDepartmentlessDocumentsCopyNothing)
+{
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "O1"}};
+    storeOrder(conn(), "O1", "G1", {{"Y1", 2, 3}});
+    storeLines("S1", "T", 1);
+    auto w = window();
+    open(*w, "S1");
+    w->PopupMenu1_DHD->trigger();
+    EXPECT_EQ(picker.runs, 0);
+    EXPECT_EQ(w->document().lines().count(), 1);
+
+    open(*w, "N1");
+    w->document().setHeaderValue("BMBM", QString());
+    prompter.clear();
+    w->PopupMenu1_YSD->trigger();
+    EXPECT_EQ(picker.runs, 0);
+    EXPECT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().value(0).contains(QStringLiteral("部门")));
+}
+
+namespace {
+
+// The picker's choice made by its statement without the window: the first unreferenced document
+// of any day in every department, marked as the ticked box marks it.
+class FirstUnreferenced : public Pickers::Picker {
+public:
+    FirstUnreferenced(TFormDM& dm, RefPickRequest request) : dm_(dm), request_(std::move(request)) {}
+    bool Run() override
+    {
+        RefDocumentQuery q(dm_, request_);
+        RowSet rows(dm_.MainConnection);
+        q.OpenList(rows, {"%", false, true, QDate(2000, 1, 1), QDate(2100, 1, 1)});
+        if (rows.count() == 0)
+            return false;
+        id_ = rows.value(0, "ID").toString();
+        return true;
+    }
+    QVariantMap Result() const override { return {{"ID", id_}, {"CopyMark", !id_.isEmpty()}}; }
+
+private:
+    TFormDM& dm_;
+    RefPickRequest request_;
+    QString id_;
+};
+
+}  // namespace
+
+TEST_P(StockInFormTest, TheOrderRoadEndsInStockAndSavedCopiesHideTheirSources)
+{
+    db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, JJ, LB, CCTJ, MJSL, CB_FLAG, JG_FLAG, PFJ, LSJ, HYJ) values "
+                     "('Y4', '维生素', 'T', 5, '01', '常温', 1, 'M', 'F', 6, 7, 8)");
+    // Order, receipt and acceptance entered and approved by hand.
+    auto byHand = [this](DocKind kind, const QString& id, const std::function<void(GoodsDocument&, RowSet&)>& fill) {
+        GoodsDocument d(MakeDocumentContext(*dm, nullptr), std::move(kind));
+        ASSERT_EQ(d.Load(id), GoodsDocument::LoadResult::Created);
+        d.setHeaderValue("DWBM", "G1");
+        d.setHeaderValue("DWMC", "甲供货商");
+        d.setHeaderValue("BMBM", "PD1");
+        d.setHeaderValue("JBRBM", "E0");
+        fill(d, d.lines());
+        prompter.clear();
+        EXPECT_TRUE(d.Approve(nullptr).ok) << id.toStdString() << " " << prompter.texts().join("/").toStdString();
+    };
+    byHand(purchasing::OrderDocumentKind(), "O1", [](GoodsDocument& d, RowSet& l) {
+        d.setHeaderValue("JSFSBM", "01");
+        l.setValue(0, "YPBM", "Y4");
+        l.setValue(0, "SL", 10);
+        l.setValue(0, "WDSL", 10);
+        l.setValue(0, "DJ", 5);
+        d.LineFieldChanged(0, "DJ");
+    });
+    auto receivedLine = [](GoodsDocument& d, RowSet& l) {
+        l.setValue(0, "YPBM", "Y1");
+        l.setValue(0, "CB", "A");
+        l.setValue(0, "SCPH", "B1");
+        l.setValue(0, "YXQZ", QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+        l.setValue(0, "SL", 6);
+        l.setValue(0, "DJ", 4);
+        d.LineFieldChanged(0, "DJ");
+    };
+    byHand(purchasing::ReceiptKind(), "R1", receivedLine);
+    byHand(purchasing::AcceptanceKind(), "A1", [&](GoodsDocument& d, RowSet& l) {
+        receivedLine(d, l);
+        l.setValue(0, "HGSL", 6);
+    });
+    Pickers::Register("TFormCX_CKDJ", [this](QWidget*, Pickers::Request& r) {
+        return std::make_unique<FirstUnreferenced>(*dm, r.args.value("Request").value<RefPickRequest>());
+    });
+    auto stock = [this](const char* drug) {
+        db::Query q(conn(), "select sum(KCSL) from KC_KCDTB where YPBM=:yp and BMBM='PD1'");
+        q.bind("yp", QString(drug)).exec();
+        return q.next() ? q.value(0).toDouble() : -1;
+    };
+    auto w = window();
+
+    // A copy never saved leaves its source offered.
+    open(*w, "N0");
+    w->PopupMenu1_YSD->trigger();
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+    open(*w, "N1");
+    EXPECT_TRUE(w->document().copyMarks().isEmpty());
+    w->PopupMenu1_YSD->trigger();
+    ASSERT_EQ(w->document().lines().count(), 1) << "A1 again";
+    prompter.clear();
+    w->tbSaveClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select YY from YSD_ZB where ID='A1'").toString(), "T");
+    prompter.clear();
+    w->btOKClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stock("Y1"), 6);
+
+    open(*w, "N2");
+    w->PopupMenu1_YSD->trigger();
+    EXPECT_TRUE(w->document().lines().value(0, "YPBM").toString().isEmpty()) << "A1 is no longer offered";
+    EXPECT_FALSE(w->FromAcceptance);
+    w->PopupMenu1_DHD->trigger();
+    ASSERT_EQ(line(*w, 0, "YPBM").toString(), "Y4");
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K1");
+    prompter.clear();
+    w->tbSaveClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    prompter.clear();
+    w->btOKClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stock("Y4"), 10);
+    EXPECT_EQ(db::scalar(conn(), "select YDSL from DHD_MX where ID='O1'").toDouble(), 10) << "arrived on the order";
+    EXPECT_EQ(db::scalar(conn(), "select WDSL from DHD_MX where ID='O1'").toDouble(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select YY from DHD_ZB where ID='O1'").toString(), "T");
+    EXPECT_EQ(db::scalar(conn(), "select YY from SHD_ZB where ID='R1'").toString(), "F");
+    Pickers::Unregister("TFormCX_CKDJ");
+}
+
+TEST_P(StockInFormTest, ADatabaseErrorMidCopyKeepsTheLinesCopiedSoFarAndTellsIt)
+{
+    // The second line's location is looked up in a table that is gone.
+    storeOrder(conn(), "O1", "G1", {{"Y2", 2, 3}, {"Y1", 1, 3}});
+    conn().execute("drop table YP_HWBH");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "O1"}, {"CopyMark", true}};
+    auto w = window();
+    open(*w, "N1");
+    prompter.clear();
+    w->PopupMenu1_DHD->trigger();
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("读取参考单据失败！"))) << prompter.texts()[0].toStdString();
+    ASSERT_EQ(w->document().lines().count(), 2) << "the second line stopped at its location";
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y2");
+    EXPECT_EQ(line(*w, 1, "YPBM").toString(), "Y1");
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 6);
+    EXPECT_TRUE(w->document().HasPendingUpdates());
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB").toInt(), 0);
+    EXPECT_EQ(head(*w, "ZJE").toDouble(), 9) << "the totals of what is there";
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);

@@ -1,0 +1,239 @@
+// A chain-sized account set for the stock reports' benchmarks: 100,000 medicines, 50 departments
+// with two warehouses each, approved documents of every stock-moving kind (mostly sales, ten lines
+// a document, dated over one year after an opening stock on 1 January) and the stock rows equal to
+// the sums of their movements. One medicine (HotMedicine) carries 1 % of the lines. Everything is
+// made by set-based statements, so 10 million lines load in minutes. PHARMA_BENCH_LINES sets the
+// number of lines (default 10 million on PostgreSQL, 1 million on SQLite).
+#pragma once
+
+#include "AccountSetBuilder.h"
+#include "BenchDatabase.h"
+
+#include <QStringList>
+
+namespace bench {
+
+struct StockData : BenchDatabase {
+    static constexpr int Medicines = 100000;
+    static constexpr int Departments = 50;
+    static constexpr int LinesPerDocument = 10;
+    static QString HotMedicine() { return QStringLiteral("00000000"); }
+    // A medicine with about the average number of lines.
+    static QString AverageMedicine() { return QStringLiteral("00012345"); }
+    static int Year() { return 2026; }
+
+    qint64 lines = 0;
+
+    explicit StockData(db::Kind kind) : BenchDatabase(kind)
+    {
+        if (!ok)
+            return;
+        ok = false;
+        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
+        if (!b.CreateSystemTables())
+            return;
+        const qint64 asked = qEnvironmentVariableIntValue("PHARMA_BENCH_LINES");
+        lines = asked > 0 ? asked : (kind == db::Kind::PostgreSQL ? 10000000 : 1000000);
+        fillMasterData();
+        fillDocuments();
+        fillStock();
+        if (kind == db::Kind::PostgreSQL)
+            conn.execute(QStringLiteral("VACUUM ANALYZE"));
+        else
+            conn.execute(QStringLiteral("ANALYZE"));
+        ok = true;
+    }
+
+private:
+    bool pg() const { return conn.dialect().kind() == db::Kind::PostgreSQL; }
+
+    // Rows numbered 1..n as "s.x".
+    QString series(qint64 n) const
+    {
+        if (pg())
+            return QStringLiteral("generate_series(CAST(1 AS bigint), %1) AS s(x)").arg(n);
+        return QStringLiteral("(WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < %1) "
+                              "SELECT x FROM r) s")
+            .arg(n);
+    }
+    // The integer expression as a text of w digits.
+    QString pad(const QString& e, int w) const
+    {
+        if (pg())
+            return QStringLiteral("lpad((%1)::text, %2, '0')").arg(e).arg(w);
+        return QStringLiteral("substr('%1' || (%2), -%3)").arg(QString(w, u'0'), e).arg(w);
+    }
+    // The year's first day at 08:00 plus the integer expression in days.
+    QString day(const QString& e) const
+    {
+        const QString start = QStringLiteral("%1-01-01 08:00:00").arg(Year());
+        if (pg())
+            return QStringLiteral("(timestamp '%1' + (%2) * interval '1 day')").arg(start, e);
+        return QStringLiteral("datetime('%1', '+' || (%2) || ' days')").arg(start, e);
+    }
+    void run(const QString& sql)
+    {
+        db::Transaction t(conn);
+        conn.execute(sql);
+        t.commit();
+    }
+
+    void fillMasterData()
+    {
+        run(QStringLiteral("INSERT INTO BM_BM (BM, MC, QY_FLAG) SELECT %1, '门店' || %1, 'T' FROM %2")
+                .arg(pad(QStringLiteral("s.x"), 2), series(Departments)));
+        run(QStringLiteral("INSERT INTO BM_CK (BM, MC, BMBM, QY_FLAG) SELECT %1 || w.k, '仓库' || w.k, %1, 'T' FROM %2, "
+                           "(SELECT '1' AS k UNION ALL SELECT '2') w")
+                .arg(pad(QStringLiteral("s.x"), 2), series(Departments)));
+        // Every tenth medicine at the moving average, the rest by batch.
+        run(QStringLiteral("INSERT INTO BM_YP (BM, TM, MC, GG, JLDW, LB, CB_FLAG, QY_FLAG, PFJ, LSJ, HYJ) "
+                           "SELECT %1, '69' || %1, '药品' || %1, '10mg*24', '盒', '01' || %2, "
+                           "CASE WHEN s.x % 10 = 0 THEN 'M' ELSE 'A' END, 'T', 12, 15, 14 FROM %3")
+                .arg(pad(QStringLiteral("s.x - 1"), 8), pad(QStringLiteral("s.x % 20"), 2), series(Medicines)));
+    }
+
+    // Line n's medicine: every hundredth the hot one, the rest spread over all.
+    QString medicine() const
+    {
+        return QStringLiteral("CASE WHEN s.x % 100 = 0 THEN '%1' ELSE %2 END")
+            .arg(HotMedicine(), pad(QStringLiteral("(s.x * 7919) % ") + QString::number(Medicines), 8));
+    }
+    // A document's department and warehouse; the receiving side of a transfer is the next department.
+    QString dept(const QString& doc, int shift = 0) const { return pad(QStringLiteral("(%1 + %2) % %3 + 1").arg(doc).arg(shift).arg(Departments), 2); }
+
+    void fillDocuments()
+    {
+        // Kind, share of the lines (per thousand), header's own columns, lines' own columns.
+        struct Spec {
+            QString kind;
+            int perMille;
+        };
+        const QList<Spec> kinds{{"QCKCD", 20}, {"RKD", 120}, {"XTD", 40}, {"DBD", 40}, {"BYD", 10}, {"XSD", 690},
+                                {"THD", 30},   {"PDD", 20},  {"BSD", 10}, {"TZD", 5},  {"CLD", 10}, {"ASS", 5}};
+        for (const Spec& k : kinds) {
+            const qint64 n = qMax<qint64>(LinesPerDocument, lines * k.perMille / 1000);
+            fillKind(k.kind, n);
+        }
+    }
+
+    void fillKind(const QString& kind, qint64 n)
+    {
+        const qint64 docs = n / LinesPerDocument;
+        const QString id = QStringLiteral("'%1' || %2").arg(kind).arg(pad(QStringLiteral("s.x"), 10));
+        const QString docOfLine = QStringLiteral("((s.x - 1) / %1 + 1)").arg(LinesPerDocument);
+        const QString lineId = QStringLiteral("'%1' || %2").arg(kind).arg(pad(docOfLine, 10));
+        const QString nb = QStringLiteral("((s.x - 1) % %1 + 1)").arg(LinesPerDocument);
+        // Opening stock on the year's first day, every other kind spread over the year in number order.
+        const QString date = kind == QLatin1String("QCKCD") ? day(QStringLiteral("0"))
+                                                            : day(QStringLiteral("1 + (s.x * 363) / %1").arg(docs));
+        const QString d = dept(QStringLiteral("s.x"));
+        const QString lineDept = dept(docOfLine);
+        const QString wh = d + QStringLiteral(" || '1'");
+        const QString lineWh = lineDept + QStringLiteral(" || '1'");
+        const QString batch = QStringLiteral("'B' || ((s.x * 7919) % 3)");
+        const QString receipt = QStringLiteral("'R' || ((s.x * 7919) % 3)");
+        const QString qty = QStringLiteral("(1 + s.x % 5)");
+        const QString price = QStringLiteral("(10 + s.x % 7)");
+        const QString common = QStringLiteral("%1, %2, %3, '门店' || %3, '摘要', '经办人', 'T'").arg(id, date, d);
+        const QString zb = kind + QStringLiteral("_ZB");
+        const QString mx = kind + QStringLiteral("_MX");
+
+        const auto is = [&](std::initializer_list<const char*> names) {
+            for (const char* n : names)
+                if (kind == QLatin1String(n))
+                    return true;
+            return false;
+        };
+        if (is({"DBD"})) {
+            run(QStringLiteral("INSERT INTO DBD_ZB (ID, RQ, DCBMBM, DCBMMC, DCCKBM, DRBMBM, DRBMMC, DRCKBM, YS, ZY, JBRMC, SH) "
+                               "SELECT %1, %2, %3, '门店' || %3, %3 || '1', %4, '门店' || %4, %4 || '1', 'T', '摘要', '经办人', 'T' "
+                               "FROM %5")
+                    .arg(id, date, d, dept(QStringLiteral("s.x"), 1), series(docs)));
+        } else if (is({"CLD", "ASS"})) {
+            // The header moves one medicine of its own (the split package, the assembled item).
+            run(QStringLiteral("INSERT INTO %1 (ID, RQ, BMBM, BMMC, ZY, JBRMC, SH, CKBM, YPBM, SCPH, RKPH, SL, DJ, JE) "
+                               "SELECT %2, %3, %4, %5, %6, %7, %6 * %7 FROM %8")
+                    .arg(zb, common, wh, medicine(), batch + QStringLiteral(", ") + receipt, qty, price, series(docs)));
+        } else {
+            QStringList cols{"ID", "RQ", "BMBM", "BMMC", "ZY", "JBRMC", "SH"};
+            QString values = common;
+            if (is({"QCKCD"})) {  // no handler on the opening stock
+                cols.removeAll(QStringLiteral("JBRMC"));
+                values = QStringLiteral("%1, %2, %3, '门店' || %3, '摘要', 'T'").arg(id, date, d);
+            }
+            if (is({"RKD", "XSD", "XTD", "THD"})) {
+                cols << "DWBM" << "DWMC";
+                values += QStringLiteral(", 'W01', '往来单位'");
+            }
+            if (is({"BYD", "PDD", "BSD", "TZD"})) {
+                cols << "CKBM";
+                values += QStringLiteral(", ") + wh;
+            }
+            run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(zb, cols.join(u','), values, series(docs)));
+        }
+
+        // Lines. Stock-taking lines count up and down; the adjustment moves an amount only.
+        QStringList cols{"ID", "NB", "YPBM", "SCPH", "RKPH"};
+        QStringList values{lineId, nb, medicine(), batch, receipt};
+        if (is({"TZD"})) {
+            cols << "JE";
+            values << price;
+        } else if (is({"PDD"})) {
+            cols << "SL" << "DJ" << "JE";
+            values << QStringLiteral("(s.x % 5 - 2)") << price << QStringLiteral("(s.x % 5 - 2) * ") + price;
+        } else {
+            cols << "SL" << "DJ" << "JE";
+            values << qty << price << qty + QStringLiteral(" * ") + price;
+        }
+        if (is({"XSD", "XTD"})) {
+            cols << "CBJJ" << "XSCB";
+            values << price << qty + QStringLiteral(" * ") + price;
+        }
+        if (is({"DBD"})) {
+            cols << "CBJJ" << "DBCB";
+            values << price << qty + QStringLiteral(" * ") + price;
+        }
+        if (is({"QCKCD", "RKD", "XSD", "XTD", "THD"})) {
+            cols << "CKBM";
+            values << lineWh;
+        }
+        run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(mx, cols.join(u','), values.join(u','), series(n)));
+    }
+
+    // The stock rows: every movement's signed quantity and value summed per row key.
+    void fillStock()
+    {
+        // Quantity and value of each movement, signed: line warehouse or header warehouse, the line's
+        // own value column, in (+) or out (-).
+        const auto lineWh = [](const char* kind, const char* value, const char* sign) {
+            return QStringLiteral("SELECT Z.BMBM, M.CKBM, M.YPBM, M.SCPH, M.RKPH, %3M.SL, %3M.%2 FROM %1_ZB Z "
+                                  "JOIN %1_MX M ON M.ID = Z.ID")
+                .arg(QLatin1String(kind), QLatin1String(value), QLatin1String(sign));
+        };
+        const auto headerWh = [](const char* kind, const char* sign) {
+            return QStringLiteral("SELECT Z.BMBM, Z.CKBM, M.YPBM, M.SCPH, M.RKPH, %2M.SL, %2M.JE FROM %1_ZB Z "
+                                  "JOIN %1_MX M ON M.ID = Z.ID")
+                .arg(QLatin1String(kind), QLatin1String(sign));
+        };
+        const QStringList parts{
+            QStringLiteral("SELECT Z.BMBM AS BMBM, M.CKBM AS CKBM, M.YPBM AS YPBM, M.SCPH AS SCPH, M.RKPH AS RKPH, "
+                           "M.SL AS SL, M.JE AS JE FROM QCKCD_ZB Z JOIN QCKCD_MX M ON M.ID = Z.ID"),
+            lineWh("RKD", "JE", ""), lineWh("XTD", "XSCB", ""), lineWh("XSD", "XSCB", "-"), lineWh("THD", "JE", "-"),
+            headerWh("BYD", ""), headerWh("PDD", ""), headerWh("BSD", "-"),
+            QStringLiteral("SELECT Z.BMBM, Z.CKBM, M.YPBM, M.SCPH, M.RKPH, 0, -M.JE FROM TZD_ZB Z JOIN TZD_MX M ON M.ID = Z.ID"),
+            QStringLiteral("SELECT Z.DRBMBM, Z.DRCKBM, M.YPBM, M.SCPH, M.RKPH, M.SL, M.JE FROM DBD_ZB Z JOIN DBD_MX M ON M.ID = Z.ID"),
+            QStringLiteral("SELECT Z.DCBMBM, Z.DCCKBM, M.YPBM, M.SCPH, M.RKPH, -M.SL, -M.DBCB FROM DBD_ZB Z JOIN DBD_MX M ON M.ID = Z.ID"),
+            QStringLiteral("SELECT BMBM, CKBM, YPBM, SCPH, RKPH, -SL, -JE FROM CLD_ZB"),
+            headerWh("CLD", ""),
+            QStringLiteral("SELECT BMBM, CKBM, YPBM, SCPH, RKPH, SL, JE FROM ASS_ZB"),
+            headerWh("ASS", "-"),
+        };
+        run(QStringLiteral("INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) "
+                           "SELECT BMBM, CKBM, YPBM, SCPH, RKPH, SUM(SL), SUM(SL), SUM(JE), "
+                           "CASE WHEN SUM(SL) > 0 THEN ROUND(SUM(JE) / SUM(SL), 4) ELSE 0 END "
+                           "FROM (%1) m GROUP BY BMBM, CKBM, YPBM, SCPH, RKPH")
+                .arg(parts.join(QStringLiteral(" UNION ALL "))));
+    }
+};
+
+}  // namespace bench

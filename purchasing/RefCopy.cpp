@@ -1,0 +1,130 @@
+#include "RefCopy.h"
+
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "docs/GoodsDocument.h"
+#include "docs/LineAmounts.h"
+#include "docs/Rounding.h"
+
+namespace purchasing {
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// The header columns the stock-in's pickers list (the window's declared fields).
+QList<RefColumn> headerColumns(const QString& handler, bool orderColumns)
+{
+    QList<RefColumn> c{{"ID", QStringLiteral("单据编号"), 16},
+                       {"RQ", QStringLiteral("单据日期"), 18},
+                       {"BMMC", QStringLiteral("部门"), 12},
+                       {"DWMC", QStringLiteral("供货商"), 20},
+                       {"ZSL", QStringLiteral("总数量"), 10, 2},
+                       {"ZJE", QStringLiteral("总金额"), 10, 2},
+                       {"ZSE", QStringLiteral("总税额"), 10, 2},
+                       {"ZHJ", QStringLiteral("总合计"), 10, 2},
+                       {"JBRMC", handler, 8}};
+    if (orderColumns)
+        c += QList<RefColumn>{{"DHDD", QStringLiteral("到货地点"), 16},
+                              {"LXR", QStringLiteral("联系人"), 8},
+                              {"LXDH", QStringLiteral("联系电话"), 12},
+                              {"HTH", QStringLiteral("合同号"), 12}};
+    c += QList<RefColumn>{{"ZDR", QStringLiteral("制单人"), 8}, {"SHR", QStringLiteral("审核人"), 8}, {"BZ", QStringLiteral("备注"), 20}};
+    return c;
+}
+
+// Taken from the source line as they stand; the batch ones only from sources that have one.
+const char* const kLineColumns[] = {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "YXQX", "JLDW",
+                                    "MJSL", "RT",   "YJ",   "YJ_HS", "ZK",  "DJ",   "DJ_HS", "CB"};
+const char* const kBatchColumns[] = {"SCPH", "SCRQ", "YXQZ"};
+
+void copyColumn(const RowSet& from, int s, RowSet& to, int row, const QString& column)
+{
+    if (from.columnIndex(column) >= 0 && to.columnIndex(column) >= 0)
+        to.setValue(row, column, from.value(s, column));
+}
+
+}  // namespace
+
+const CopySource& StockInCopySource(RefSource source)
+{
+    static const CopySource order{RefSource::DHD, db::Name("DHD_MX"), db::Name("WDSL"), RefPickMode::Unreferenced,
+                                  false, false, false, headerColumns(QStringLiteral("采购人"), true)};
+    static const CopySource acceptance{RefSource::YSD, db::Name("YSD_MX"), db::Name("HGSL"), RefPickMode::Unreferenced,
+                                       true, true, false, headerColumns(QStringLiteral("验收人"), false)};
+    static const CopySource stockIn{RefSource::RKD, db::Name("RKD_MX"), db::Name("SL"), RefPickMode::Plain,
+                                    true, false, true, headerColumns(QStringLiteral("入库人"), false)};
+    switch (source) {
+    case RefSource::DHD:
+        return order;
+    case RefSource::YSD:
+        return acceptance;
+    default:
+        return stockIn;
+    }
+}
+
+bool ReadSourceSupplier(db::Connection& c, const CopySource& source, const QString& id, QString& code, QString& name)
+{
+    db::Query q(c, QStringLiteral("select DWBM,DWMC from ") + RefSourceOf(source.source).table.sql(c.dialect()) +
+                       QStringLiteral(" where ID=:id"));
+    q.bind(QStringLiteral("id"), id).exec();
+    if (!q.next())
+        return false;
+    code = text(q.value(0));
+    name = text(q.value(1));
+    return true;
+}
+
+void ReadSourceLines(db::Connection& c, const CopySource& source, const QString& id, RowSet& lines)
+{
+    lines.Open(QStringLiteral("select * from ") + source.linesTable.sql(c.dialect()) + QStringLiteral(" where ID=:id order by NB"),
+               {{QStringLiteral("id"), id}}, source.linesTable);
+}
+
+int CopySourceLines(QWidget* owner, GoodsDocument& doc, const CopySource& source, const RowSet& from, int& row,
+                    const CopyLineStep& step)
+{
+    RowSet& lines = doc.lines();
+    const LineSettings& settings = doc.context().lineSettings;
+    struct GuardBack {
+        GoodsDocument& doc;
+        ~GuardBack() { doc.calcEnabled = true; }
+    } back{doc};
+    doc.calcEnabled = false;
+    const QString quantity = source.quantityColumn.text();
+    RowSet drug(doc.context().connection);
+    int copied = 0;
+    for (int s = 0; s < from.count(); ++s) {
+        if (row < 0 || row >= lines.count() || !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+            row = doc.AppendLine();
+        if (row < 0)
+            break;
+        for (const char* column : kLineColumns)
+            copyColumn(from, s, lines, row, QLatin1String(column));
+        if (source.copiesBatch)
+            for (const char* column : kBatchColumns)
+                copyColumn(from, s, lines, row, QLatin1String(column));
+        lines.setValue(row, QStringLiteral("SL"), from.value(s, quantity).toDouble());
+        // The copied prices stay; the amounts follow the quantity.
+        RowSetLineFields line(lines, row);
+        doc.calcEnabled = true;
+        CalcOrderLine(owner, QStringLiteral("SL"), line, doc.calcEnabled, settings);
+        doc.calcEnabled = false;
+        bool busy = false;
+        SyncPackageQuantity(QStringLiteral("SL"), line, settings.QtyDecimals, busy);
+        drug.Open(QStringLiteral("select SSXK,PFJ,LSJ,HYJ,CCTJ,HWBH,YXFL,YBBM,JG_FLAG from BM_YP where BM=:bm"),
+                  {{QStringLiteral("bm"), lines.value(row, QStringLiteral("YPBM"))}});
+        if (drug.count() > 0) {
+            for (const char* column : {"SSXK", "YXFL", "YBBM"})
+                copyColumn(drug, 0, lines, row, QLatin1String(column));
+            lines.setValue(row, QStringLiteral("JG"), drug.value(0, QStringLiteral("JG_FLAG")));
+        }
+        if (step)
+            step(row, from, s, drug);
+        ++copied;
+    }
+    return copied;
+}
+
+}  // namespace purchasing

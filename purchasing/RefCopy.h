@@ -1,0 +1,59 @@
+// Copying the lines of an approved source document (an order, an acceptance, a stock-in …) into
+// the open document, without a window: what differs between sources (CopySource), the reads of
+// the source's supplier and lines by its bound number, and the per-line copy with the line
+// recomputed from its quantity. What a window adds per line (sale prices, warehouse, location)
+// comes through a hook, so the purchase return and the price correction can use the same copy.
+#pragma once
+
+#include "db/SqlText.h"
+#include "lists/RefDocumentQuery.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class GoodsDocument;
+class QWidget;
+class RowSet;
+namespace db {
+class Connection;
+}
+
+namespace purchasing {
+
+struct CopySource {
+    RefSource source;         // the header table and the picker's kind name (RefSources)
+    db::Name linesTable;      // the source's lines ("DHD_MX")
+    db::Name quantityColumn;  // what the copy puts into SL ("WDSL", "HGSL", "SL")
+    RefPickMode mode;         // the picker's mode (4: unreferenced only, marked by the save)
+    bool copiesBatch;         // SCPH, SCRQ, YXQZ come along
+    bool salePricesFromLine;  // PFJ, LSJ, HYJ of the source line (else the document's own rule)
+    bool lendsWarehouse;      // its CKBM, CKMC stand in when no warehouse is found
+    QList<RefColumn> columns; // the picker's list
+};
+
+// The stock-in's three sources: orders (mode 4, the undelivered WDSL), acceptances (mode 4, the
+// qualified HGSL, batch and sale prices of the line) and earlier stock-ins (mode 0, SL, batch
+// and their warehouses).
+const CopySource& StockInCopySource(RefSource source);
+
+// The source header's supplier; false when no such document.
+bool ReadSourceSupplier(db::Connection& c, const CopySource& source, const QString& id, QString& code, QString& name);
+// The source's lines in NB order.
+void ReadSourceLines(db::Connection& c, const CopySource& source, const QString& id, RowSet& lines);
+
+// What the document's window does for each copied line after the shared steps: the line, the
+// source's lines and row, and the medicine (BM_YP: SSXK, PFJ, LSJ, HYJ, CCTJ, HWBH, YXFL, YBBM,
+// JG_FLAG; no row when unknown).
+using CopyLineStep = std::function<void(int row, const RowSet& sourceLines, int sourceRow, const RowSet& drug)>;
+
+// Copies every source line, in order, into the document with the recalculation guard off: the
+// empty current line first ('row' in and out: the line to fill next), else a line appended; the
+// line's columns from the source, SL from the quantity column, the amounts recomputed from SL,
+// packages, the medicine's SSXK, YXFL, YBBM and JG_FLAG as JG, then 'step'. The guard is back on
+// afterwards; a database error propagates with the lines copied so far kept, unsaved. The number
+// of lines copied.
+int CopySourceLines(QWidget* owner, GoodsDocument& doc, const CopySource& source, const RowSet& sourceLines, int& row,
+                    const CopyLineStep& step);
+
+}  // namespace purchasing

@@ -1,0 +1,521 @@
+#include "Kc001Form.h"
+
+#include "app/DMForm.h"
+#include "app/InsuranceModules.h"
+#include "app/Rights.h"
+#include "app/WindowRegistry.h"
+#include "base/DateHelpers.h"
+#include "base/IniFile.h"
+#include "db/Db.h"
+#include "docs/DocumentHelpers.h"
+#include "lists/ListPaging.h"
+#include "lists/Pickers.h"
+#include "net/ApiService.h"
+#include "print/PrintFormat.h"
+#include "print/PrintFormatForms.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
+#include "ui/MsgUtils.h"
+#include "ui/WaitCursor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace reports;
+
+namespace {
+
+const QString kHint = QStringLiteral("提示：");
+const QString kFormat = QStringLiteral("KC001");
+// The extra cost column of the operator's layout.
+const QString kExtraCost = QStringLiteral("[MLL]");
+
+struct Drill {
+    const char* item;
+    const char16_t* caption;
+    const char* window;
+    enum Args { Full, Reservation, DeptAndCode, Batches } args;
+};
+const Drill kDrills[] = {
+    {"RKJL", u"采购记录(&J)", "TFormCX_RKJL", Drill::Full},
+    {"YDJL", u"预订记录(&Y)", "TFormCX_YDJL", Drill::Reservation},
+    {"XSJL", u"销售记录(&X)", "TFormCX_XSJL", Drill::Full},
+    {"JCJL", u"借出记录(&C)", "TFormKc104", Drill::Full},
+    {"JRJL", u"借入记录(&R)", "TFormKc103", Drill::Full},
+    {"KCFB", u"库存分布(&F)", "TFormKc006", Drill::DeptAndCode},
+    {"PHMX", u"批号明细(&P)", "TFormKc004", Drill::Batches},
+    {"ZSMMX", u"库存追溯码", "TFormKc009", Drill::Batches},
+};
+
+QPushButton* button(QWidget* parent, const char16_t* text, const char* name)
+{
+    auto* b = new QPushButton(QString::fromUtf16(text), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* combo(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+// The code of a box filled with names as text and codes as data.
+QString code(const QComboBox* box) { return box->currentIndex() < 0 ? QStringLiteral("%") : box->currentData().toString(); }
+
+QString trimmedName(const RowSet& rows, const QString& code)
+{
+    for (int r = 0; r < rows.count(); ++r)
+        if (rows.value(r, QStringLiteral("BM")).toString() == code)
+            return rows.value(r, QStringLiteral("MC")).toString().trimmed();
+    return {};
+}
+
+void fillNames(QComboBox* box, const RowSet& rows)
+{
+    box->clear();
+    for (int r = 0; r < rows.count(); ++r)
+        box->addItem(rows.value(r, QStringLiteral("MC")).toString(), rows.value(r, QStringLiteral("BM")));
+}
+
+}  // namespace
+
+TFormKc001::TFormKc001(QWidget* owner, TFormDM& dm)
+    : TReportForm(owner, dm, QStringLiteral("FormKc001"), QStringLiteral("药品库存汇总表")),
+      dm_(dm), departments_(dm.MainConnection), warehouses_(dm.MainConnection)
+{
+    tbHZ = frame->btRun;
+    tbPrint = frame->btPrint;
+    tbDC = frame->btExport;
+    tbExit = frame->btExit;
+    tbTZ = button(this, u"台帐[&T]", "tbTZ");
+    tbBH = button(this, u"补货[&B]", "tbBH");
+    tbDelete = button(this, u"删除[&D]", "tbDelete");
+    tbPrintFormat = button(this, u"格式[&G]", "tbPrintFormat");
+    tbBL = button(this, u"表栏[&B]", "tbBL");
+    btnSyncStore = button(this, u"同步网店库存", "btnSyncStore");
+    btnSyncInsure = button(this, u"同步医保库存", "btnSyncInsure");
+    for (QPushButton* b : {tbTZ, tbBH, tbDelete, tbPrintFormat, tbBL, btnSyncStore, btnSyncInsure})
+        frame->addButton(b);
+    DBGridEh1 = frame->grid;
+
+    DBLookupComboboxEh_BM = combo(this, "DBLookupComboboxEh_BM");
+    DBLookupComboboxEh_CK = combo(this, "DBLookupComboboxEh_CK");
+    ComboBox1 = combo(this, "ComboBox1");
+    ComboBox_CCTJ = combo(this, "ComboBox_CCTJ");
+    ComboBox_YXFL = combo(this, "ComboBox_YXFL");
+    Edit_GHSBM = new QLineEdit(this);
+    Edit_GHSBM->setObjectName(QStringLiteral("Edit_GHSBM"));
+    btChoiceGHS = button(this, u"...", "btChoiceGHS");
+    stGHSMC = new QLabel(this);
+    stGHSMC->setObjectName(QStringLiteral("stGHSMC"));
+    ComboBox_FilterItems = combo(this, "ComboBox_FilterItems");
+    Edit_FilterContent = new QLineEdit(this);
+    Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
+    QHBoxLayout* boxes = frame->boxes;
+    const auto labelled = [this, boxes](const char16_t* label, QWidget* w) {
+        boxes->addWidget(new QLabel(QString::fromUtf16(label), this));
+        boxes->addWidget(w);
+    };
+    labelled(u"部门：", DBLookupComboboxEh_BM);
+    labelled(u"仓库：", DBLookupComboboxEh_CK);
+    labelled(u"显示类型：", ComboBox1);
+    labelled(u"存储条件：", ComboBox_CCTJ);
+    labelled(u"营销分类：", ComboBox_YXFL);
+    labelled(u"供 货 商：", Edit_GHSBM);
+    boxes->addWidget(btChoiceGHS);
+    boxes->addWidget(stGHSMC);
+    labelled(u"过滤：", ComboBox_FilterItems);
+    boxes->addWidget(Edit_FilterContent);
+    boxes->addStretch();
+
+    // The category tree beside the frame.
+    tv_lb = new QTreeWidget(this);
+    tv_lb->setObjectName(QStringLiteral("tv_lb"));
+    auto* split = new QSplitter(this);
+    layout()->removeWidget(frame);
+    split->addWidget(tv_lb);
+    split->addWidget(frame);
+    split->setStretchFactor(1, 1);
+    layout()->addWidget(split);
+
+    // 2. The operator's layout, with MLL among the cost columns; the empty result shows at once.
+    frame->layoutKey = objectName();
+    frame->table().AddColumns(StockSummaryColumns());
+    frame->showTable();
+    const int stored = db::scalar(dm.MainConnection,
+                                  QStringLiteral("SELECT COUNT(*) FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b"),
+                                  {{QStringLiteral("c"), dm.OperatorCode}, {QStringLiteral("b"), objectName()}})
+                           .toInt();
+    if (stored == 0) {
+        for (const QString& field : StockSummaryHiddenColumns())
+            if (const int i = DBGridEh1->columnOf(field); i >= 0)
+                DBGridEh1->columns()[i].visible = false;
+        DBGridEh1->applyColumns();
+    }
+    DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->view()->setToolTip(QStringLiteral("双击－显示药品图例(片)"));
+    frame->setFooters(StockSummaryFooters({}, dm.Settings.QtyDecimals));
+
+    // 3. The print format; 4. the stock right.
+    frame->printKey = kFormat;
+    frame->printOptions.PaperSize = 9;
+    frame->printOptions.Orientation = 1;
+    frame->printVariables = [this](const report::VariableRequest& r) { return PrintValue(r.name); };
+    loadPrintFormat();
+    AllStockDenied = CheckOtherRight(dm, nullptr, QStringLiteral("SEE_ALL_KC"));
+    rights_ = MakeStockSummaryRights(dm, AllStockDenied);
+
+    // 5. Departments; 6. the fixed lists.
+    LoadDepartmentLookup(dm, departments_, true, AllStockDenied, QStringLiteral("ALL"));
+    fillNames(DBLookupComboboxEh_BM, departments_);
+    ComboBox1->addItems(StockSummaryDisplayTypes());
+    ComboBox1->setCurrentIndex(1);
+    ComboBox_CCTJ->addItems({QStringLiteral("全部"), QStringLiteral("常温"), QStringLiteral("阴凉"), QStringLiteral("冷藏"),
+                             QStringLiteral("冷冻")});
+    FillClassComboForFilter(dm, ComboBox_YXFL, QStringLiteral("药品营销分类"));
+    ComboBox_YXFL->setCurrentIndex(0);
+    FillDrugSearchFields(ComboBox_FilterItems);
+    ComboBox_FilterItems->setCurrentIndex(0);
+
+    // 7. The category tree, filled without a summary.
+    BuildCategoryTree(dm.MainConnection, tv_lb, QStringLiteral("%"), QStringLiteral("药品类别"), QStringLiteral("*"), true,
+                      false, "BM_YPLB");
+
+    PopupMenu1 = new QMenu(this);
+    for (const Drill& d : kDrills) {
+        const QString item = QLatin1String(d.item);
+        QAction* a = PopupMenu1->addAction(QString::fromUtf16(d.caption), this, [this, item] { DrillDown(item); });
+        a->setObjectName(item);
+    }
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        for (const Drill& d : kDrills)
+            popupItem(QLatin1String(d.item))->setEnabled(WindowRegistry::Has(QLatin1String(d.window)));
+    });
+    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        ShowDrugPicture(this, frame->table().value(index.row(), QStringLiteral("BM")).toString(), QString());
+    });
+
+    InsuranceModule* module = dm.Insurance();
+    btnSyncInsure->setEnabled(module && module->OffersStockSync());
+
+    // The print: the frame's plain table or the format, with the notice after a direct print.
+    QObject::disconnect(tbPrint, nullptr, frame, nullptr);
+    connect(tbPrint, &QPushButton::clicked, this, &TFormKc001::tbPrintClick);
+    QObject::disconnect(tbDC, nullptr, frame, nullptr);
+    connect(tbDC, &QPushButton::clicked, this, [this] {
+        if (summarised_)
+            frame->Export();
+    });
+    connect(tbTZ, &QPushButton::clicked, this, &TFormKc001::tbTZClick);
+    connect(tbBH, &QPushButton::clicked, this, &TFormKc001::tbBHClick);
+    connect(tbDelete, &QPushButton::clicked, this, &TFormKc001::tbDeleteClick);
+    connect(tbPrintFormat, &QPushButton::clicked, this, &TFormKc001::tbPrintFormatClick);
+    connect(tbBL, &QPushButton::clicked, this, &TFormKc001::tbBLClick);
+    connect(btnSyncStore, &QPushButton::clicked, this, &TFormKc001::btnSyncStoreClick);
+    connect(btnSyncInsure, &QPushButton::clicked, this, &TFormKc001::btnSyncInsureClick);
+    connect(btChoiceGHS, &QPushButton::clicked, this, &TFormKc001::btChoiceGHSClick);
+    connect(Edit_GHSBM, &QLineEdit::textEdited, stGHSMC, &QLabel::clear);
+    connect(Edit_GHSBM, &QLineEdit::editingFinished, this, &TFormKc001::Edit_GHSBMExit);
+    connect(DBLookupComboboxEh_BM, &QComboBox::currentIndexChanged, this, &TFormKc001::departmentChanged);
+    connect(ComboBox_FilterItems, &QComboBox::currentIndexChanged, Edit_FilterContent, &QLineEdit::clear);
+    connect(Edit_FilterContent, &QLineEdit::textChanged, this, &TFormKc001::searchChanged);
+    connect(tv_lb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { nodeChanged(item); });
+    connect(tv_lb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (tv_lb->currentItem() == item && item->parent())
+            LoadSubCategories(dm_.MainConnection, true, tv_lb, item->data(0, Qt::UserRole).toString(), true, "BM_YPLB");
+    });
+    DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(QStringLiteral("%")));
+    departmentChanged();
+}
+
+void TFormKc001::keyPressEvent(QKeyEvent* event)
+{
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    TReportForm::keyPressEvent(event);
+}
+
+QAction* TFormKc001::popupItem(const QString& name) const { return PopupMenu1->findChild<QAction*>(name); }
+
+QString TFormKc001::deptKey() const { return code(DBLookupComboboxEh_BM); }
+
+void TFormKc001::departmentChanged()
+{
+    const QString dept = deptKey();
+    DBLookupComboboxEh_CK->clear();
+    if (dept == QLatin1String("%")) {
+        DBLookupComboboxEh_CK->addItem(QStringLiteral("全部"), QStringLiteral("%"));
+        DBLookupComboboxEh_CK->setEnabled(false);
+    } else {
+        LoadWarehouseLookup(warehouses_, dept, QStringLiteral("ALL"));
+        fillNames(DBLookupComboboxEh_CK, warehouses_);
+        DBLookupComboboxEh_CK->setEnabled(true);
+    }
+    DBLookupComboboxEh_CK->setCurrentIndex(DBLookupComboboxEh_CK->findData(QStringLiteral("%")));
+}
+
+void TFormKc001::nodeChanged(QTreeWidgetItem* item)
+{
+    if (!item || tv_lb->property("tag").toInt() == 1)
+        return;
+    CategoryCode = item->data(0, Qt::UserRole).toString();
+    Run();
+}
+
+StockSummaryRequest TFormKc001::request() const
+{
+    StockSummaryRequest r;
+    r.deptCode = deptKey();
+    r.deptName = trimmedName(departments_, r.deptCode);
+    r.warehouseCode = code(DBLookupComboboxEh_CK);
+    r.warehouseName = DBLookupComboboxEh_CK->currentText().trimmed();
+    r.displayType = ComboBox1->currentIndex();
+    r.categoryCode = CategoryCode.isEmpty() ? QStringLiteral("%") : CategoryCode;
+    if (ComboBox_YXFL->currentIndex() > 0)
+        r.salesClass = ComboBox_YXFL->currentText();
+    r.supplierCode = Edit_GHSBM->text().trimmed();
+    if (ComboBox_CCTJ->currentIndex() > 0)
+        r.storageCondition = ComboBox_CCTJ->currentText();
+    return r;
+}
+
+void TFormKc001::Run()
+{
+    WaitCursor busy;
+    const StockSummaryRequest r = request();
+    const StockSummaryScope scope = StockSummaryScopeOf(r);
+    DeptCode = scope.deptCode;
+    DeptName = scope.deptName;
+    WarehouseCode = scope.warehouseCode;
+    WarehouseName = scope.warehouseName;
+    ReportTitle = scope.title;
+    try {
+        ReadStockSummary(dm_.MainConnection, rights_, r, frame->table());
+    } catch (const db::DbError& e) {
+        // The driver's text, as the summary's failure; the result stays as it was read.
+        ShowErrorBox(this, e.message());
+        return;
+    }
+    // A search typed before stays on the new result.
+    SearchDrugs(frame->table().rows(), ComboBox_FilterItems->currentText(), Edit_FilterContent->text(), 1, false);
+    summarised_ = true;
+    const StockSummaryTotals totals = SumStockSummary(frame->table().rows());
+    TotalKCJE = totals.KCJE;
+    TotalPFJE = totals.PFJE;
+    TotalLSJE = totals.LSJE;
+    TotalHYJE = totals.HYJE;
+    frame->printOptions.Title = ReportTitle;
+    frame->printOptions.FooterText = QStringLiteral("制表日期:") + DateHelpers::FormatDateDash(QDateTime(dm_.SessionDate, {}));
+    frame->showTable();
+    frame->setFooters(StockSummaryFooters(totals, dm_.Settings.QtyDecimals));
+    if (frame->table().count() > 0)
+        DBGridEh1->view()->setCurrentIndex(frame->model()->index(0, 0));
+}
+
+void TFormKc001::searchChanged()
+{
+    if (!summarised_)
+        return;
+    // The footers keep the sums of the whole result.
+    SearchDrugs(frame->table().rows(), ComboBox_FilterItems->currentText(), Edit_FilterContent->text(), 1, false);
+    frame->showTable();
+}
+
+bool TFormKc001::takeCurrentRow()
+{
+    const int row = DBGridEh1->view()->currentIndex().row();
+    if (row < 0 || row >= frame->table().count())
+        return false;
+    CurrentYPBM = frame->table().value(row, QStringLiteral("BM")).toString();
+    CurrentMC = frame->table().value(row, QStringLiteral("MC")).toString();
+    return !CurrentYPBM.isEmpty();
+}
+
+void TFormKc001::DrillDown(const QString& item)
+{
+    if (!takeCurrentRow())
+        return;
+    for (const Drill& d : kDrills) {
+        if (item != QLatin1String(d.item))
+            continue;
+        // The purchase records show costs.
+        if (item == QLatin1String("RKJL") && dm_.Settings.HideCost)
+            return;
+        QStringList args;
+        switch (d.args) {
+        case Drill::Full:
+            args = {DeptCode, DeptName, WarehouseCode, WarehouseName, CurrentYPBM, CurrentMC, QStringLiteral("%")};
+            break;
+        case Drill::Reservation: args = {DeptCode, DeptName, CurrentYPBM, CurrentMC, QStringLiteral("%")}; break;
+        case Drill::DeptAndCode: args = {DeptCode, CurrentYPBM}; break;
+        case Drill::Batches: args = {DeptCode, WarehouseCode, CurrentYPBM, CurrentMC}; break;
+        }
+        WindowRegistry::RunModal(QLatin1String(d.window), dm_.MainForm, args);
+        return;
+    }
+}
+
+void TFormKc001::tbTZClick()
+{
+    if (!MenuItemPermitted(dm_, QStringLiteral("KC_TZ")))
+        return;
+    if (!takeCurrentRow())
+        return;
+    // The ledger's opener takes the scope, the month so far, the medicine and every batch; an open
+    // ledger is its own to reuse.
+    QDate from, to;
+    DateHelpers::PresetRange(QStringLiteral("本月"), dm_.SessionDate, from, to);
+    QWidget* w = WindowRegistry::Create(QStringLiteral("TFormCX_TZ"), dm_.MainForm,
+                                        {DeptCode, WarehouseCode, DateHelpers::FormatDateDash(QDateTime(from, {})),
+                                         DateHelpers::FormatDateDash(QDateTime(to, {})), CurrentYPBM, QStringLiteral("%")});
+    if (!w)
+        return;
+    w->show();
+    dm_.ActivateChildTab(w);
+    QApplication::processEvents();
+}
+
+void TFormKc001::tbBHClick()
+{
+    const QString key = QStringLiteral("ID_BHD");
+    const QString id = dm_.IniDefault->ReadString(QStringLiteral("XSD"), key, QString());
+    QWidget* w = WindowRegistry::Create(QStringLiteral("TFormXS_BHD"), this, {id, QString()});
+    auto* d = qobject_cast<QDialog*>(w);
+    if (!d) {
+        WindowRegistry::ShowModal(w);
+        return;
+    }
+    d->exec();
+    dm_.IniDefault->WriteString(QStringLiteral("XSD"), key, d->property("CurrentID").toString());
+    delete d;
+}
+
+void TFormKc001::tbDeleteClick()
+{
+    if (CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
+        return;
+    if (MsgBox(this, QStringLiteral("您确信要删除库存数量为零的药品吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
+        mb::IdYes)
+        return;
+    try {
+        PurgeEmptyStockRows(dm_.MainConnection, rights_.permittedDepts);
+    } catch (const db::DbError& e) {
+        ShowErrorBox(this, e.message());
+        return;
+    }
+    MsgBox(this, QStringLiteral("删除成功！"), kHint, mb::Ok | mb::IconInformation);
+}
+
+void TFormKc001::loadPrintFormat()
+{
+    const PrintFormats::Lookup look =
+        PrintFormats::LookUp(PrintFormats::ContextOf(dm_), PrintFormats::Family::Report, kFormat);
+    PrintFormatFile = look.fileName;
+    PrintPreview = look.preview;
+}
+
+void TFormKc001::tbPrintClick()
+{
+    if (!summarised_)
+        return;
+    loadPrintFormat();
+    if (PrintFormatFile.isEmpty()) {
+        frame->Print();
+        return;
+    }
+    const QList<TablePrintColumn> columns = frame->printColumns();
+    report::ReportData data;
+    data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*frame->model(), columns));
+    data.variables = frame->printVariables;
+    TablePrintOptions options = frame->printOptions;
+    if (PrintWithFormat(dm_, PrintFormats::Family::Report, kFormat, TablePrintTemplate(options, columns), data) &&
+        !PrintPreview)
+        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
+}
+
+void TFormKc001::tbPrintFormatClick()
+{
+    OpenPrintFormatSetup(dm_, QStringLiteral("BB"), kFormat);
+    loadPrintFormat();
+}
+
+void TFormKc001::tbBLClick()
+{
+    OpenColumnStyleDialog(*DBGridEh1, objectName(), kExtraCost);
+}
+
+std::optional<QVariant> TFormKc001::PrintValue(const QString& name) const
+{
+    if (name == u"部门")
+        return DBLookupComboboxEh_BM->currentText().trimmed();
+    if (name == u"仓库")
+        return DBLookupComboboxEh_CK->currentText();
+    if (name == u"截止日期")
+        return DateHelpers::FormatDateDash(QDateTime(dm_.SessionDate, {}));
+    const QPair<const char16_t*, double> totals[] = {
+        {u"库存合计", TotalKCJE}, {u"批发合计", TotalPFJE}, {u"零售合计", TotalLSJE}, {u"会员合计", TotalHYJE}};
+    for (const auto& [n, v] : totals)
+        if (name == QString::fromUtf16(n))
+            return v;
+    return std::nullopt;
+}
+
+void TFormKc001::btnSyncStoreClick()
+{
+    const QString dept = deptKey();
+    if (dept == QLatin1String("%")) {
+        MsgBox(this, QStringLiteral("请先选择部门！"), kHint, mb::Ok | mb::IconWarning);
+        return;
+    }
+    SyncAllStoreStock(this, dept);
+}
+
+void TFormKc001::btnSyncInsureClick()
+{
+    const QString dept = deptKey();
+    if (dept == QLatin1String("%")) {
+        MsgBox(this, QStringLiteral("请先选择部门！"), kHint, mb::Ok | mb::IconWarning);
+        return;
+    }
+    if (InsuranceModule* module = dm_.Insurance(); module && module->OffersStockSync())
+        module->SyncStock(this, dept);
+}
+
+void TFormKc001::Edit_GHSBMExit()
+{
+    const QString text = Edit_GHSBM->text().trimmed();
+    if (text.isEmpty() || !stGHSMC->text().isEmpty())
+        return;
+    QString c, name;
+    FindPartnerByText(dm_, this, text, QStringLiteral("无符合条件的供货商！"), c, name);
+    Edit_GHSBM->setText(c);
+    stGHSMC->setText(name);
+}
+
+void TFormKc001::btChoiceGHSClick()
+{
+    QString c, name;
+    if (!PickPartner(c, name, QStringLiteral("GHS")))
+        return;
+    Edit_GHSBM->setText(c);
+    stGHSMC->setText(name);
+}

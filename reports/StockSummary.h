@@ -1,0 +1,102 @@
+// The stock summary: the stock that KC_KCDTB holds now, summed per medicine over its batches and
+// over the chosen departments and warehouses, with its value at cost and at the wholesale, retail
+// and member prices and the margin at retail price; and the purge of empty stock rows.
+// The summing is one grouped statement joined with the medicines, every value bound. Nothing here
+// writes except the purge, which is one statement: a row a posting holds is judged after it.
+#pragma once
+
+#include "app/Rights.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class ResultTable;
+class RowSet;
+class TFormDM;
+struct ResultColumn;
+namespace db {
+class Connection;
+}
+
+namespace reports {
+
+// The display types of the summary, in the order of the window's list.
+QStringList StockSummaryDisplayTypes();
+
+// What the operator chose.
+struct StockSummaryRequest {
+    QString deptCode = QStringLiteral("%");  // "%": every department the scope allows
+    QString deptName;
+    QString warehouseCode = QStringLiteral("%");  // read only with a department
+    QString warehouseName;
+    int displayType = 1;                             // 0-7, see StockSummaryDisplayTypes
+    QString categoryCode = QStringLiteral("%");      // a category and those below it
+    QString salesClass;                              // BM_YP.YXFL; empty: every class
+    QString supplierCode;                            // BM_YP.GHSBM; empty: every supplier
+    QString storageCondition;                        // BM_YP.CCTJ; empty: every condition
+};
+
+// What the operator may see, fixed by the window when it opens.
+struct StockSummaryRights {
+    bool allStockDenied = false;   // lacks SEE_ALL_KC: "%" means only the permitted departments
+    bool hideMarked = false;       // lacks SEE_ALL_YP: medicines marked BJ "*" are left out
+    SqlFilter permittedDepts;      // the department condition on BMBM (GetDepartmentFilterSql, "and")
+    int priceDecimals = 2;         // CBJJ
+};
+StockSummaryRights MakeStockSummaryRights(TFormDM& dm, bool allStockDenied);
+
+// The scope after a summary: what the drill-downs and the ledger take.
+struct StockSummaryScope {
+    QString deptCode;
+    QString deptName;
+    QString warehouseCode;
+    QString warehouseName;
+    QString title;
+};
+StockSummaryScope StockSummaryScopeOf(const StockSummaryRequest& request);
+
+// The statement of the summary: one row per medicine with stock rows in scope, ordered by
+// category and code; columns BM, TM, MC, TYMC, GG, JXMC, CDMC, SCCJ, PZWH, SSXK, JLDW, KCSL,
+// YDSL, JCSL, JRSL, KYSL, PFJ, LSJ, HYJ, KCJE, HWBH, JP, LB, CB_FLAG.
+SqlFilter StockSummaryStatement(const db::Connection& c, const StockSummaryRights& rights,
+                                const StockSummaryRequest& request);
+
+// The calculated values of one row; an empty one (its condition failed) is null.
+struct StockValues {
+    QVariant PFJE, LSJE, HYJE, CBJJ, MLL;
+};
+// PFJE/LSJE/HYJE = price × KCSL to 2 places; CBJJ = KCJE / KCSL to priceDecimals, only when
+// KCSL > 0; MLL = (LSJE − KCJE) / LSJE × 100 to 2 places, only when LSJE > 0. Halves go away
+// from zero, negatives too.
+StockValues ComputeStockValues(double KCSL, double KCJE, double PFJ, double LSJ, double HYJ, int priceDecimals);
+// Fills the calculated columns PFJE, LSJE, HYJE, CBJJ and MLL (which the rows must have) of every row.
+void FillStockValues(RowSet& rows, int priceDecimals);
+
+// The result's columns in the order shown: those of the statement with the calculated ones among
+// them; CBJJ, KCJE and MLL are cost columns; JP, LB and CB_FLAG are carried without a column.
+QList<ResultColumn> StockSummaryColumns();
+// The columns an operator's layout must ask for to see.
+QStringList StockSummaryHiddenColumns();
+// Replaces the rows of out (made with StockSummaryColumns) by the summary with its values.
+void ReadStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
+                      ResultTable& out);
+
+struct StockSummaryTotals {
+    int count = 0;
+    double KCSL = 0, YDSL = 0, JCSL = 0, JRSL = 0, KYSL = 0;
+    double KCJE = 0, PFJE = 0, LSJE = 0, HYJE = 0;
+};
+// One pass over the rows shown.
+StockSummaryTotals SumStockSummary(const RowSet& rows);
+// The footer text by field: BM "合  计", MC "共[n]个品种", the quantities at qtyDecimals, the
+// amounts at 2; a sum of 0 is empty.
+QVariantMap StockSummaryFooters(const StockSummaryTotals& totals, int qtyDecimals);
+
+// Deletes, in one statement, every stock row without any quantity or value (KCSL, KYSL, YDSL,
+// JCSL, JRSL and KCJE all 0) in the departments of permittedDepts (all for an empty condition),
+// whatever else the window shows. The count deleted.
+int PurgeEmptyStockRows(db::Connection& c, const SqlFilter& permittedDepts);
+
+}  // namespace reports

@@ -1,0 +1,340 @@
+#include "StockSummary.h"
+
+#include "DataModuleTest.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "report/ResultTable.h"
+
+using namespace reports;
+
+namespace {
+
+// Departments 01 with 0101 and 0102 below it, 02, and the clinic section 0103; medicines in
+// categories 01 (0101 below it) and 02.
+class StockSummaryTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->Settings.PriceDecimals = 2;
+        dm->Settings.QtyDecimals = 2;
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('01', '总店', '*', 0, '自营', 'T'), "
+                         "('0101', '一店', '01', 1, '自营', 'T'), ('0102', '二店', '01', 1, '自营', 'T'), "
+                         "('0103', '内科', '01', 1, '科室', 'T'), ('02', '分店', '*', 0, '自营', 'T')");
+    }
+    struct Medicine {
+        const char* bm;
+        const char* lb = "01";
+        double pfj = 0, lsj = 0, hyj = 0;
+        const char* yxfl = nullptr;
+        const char* ghsbm = nullptr;
+        const char* cctj = nullptr;
+        const char* bj = nullptr;
+    };
+    void medicine(const Medicine& m)
+    {
+        auto opt = [](const char* s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
+        db::exec(conn(), "insert into BM_YP (BM, MC, LB, PFJ, LSJ, HYJ, YXFL, GHSBM, CCTJ, BJ, JP, QY_FLAG) values "
+                         "(:bm, :mc, :lb, :pfj, :lsj, :hyj, :yxfl, :ghsbm, :cctj, :bj, :jp, 'T')",
+                 {{"bm", m.bm}, {"mc", QString("药%1").arg(m.bm)}, {"lb", m.lb}, {"pfj", m.pfj}, {"lsj", m.lsj},
+                  {"hyj", m.hyj}, {"yxfl", opt(m.yxfl)}, {"ghsbm", opt(m.ghsbm)}, {"cctj", opt(m.cctj)},
+                  {"bj", opt(m.bj)}, {"jp", QString("Y%1").arg(m.bm)}});
+    }
+    void medicines(std::initializer_list<const char*> codes)
+    {
+        for (const char* c : codes)
+            medicine({c});
+    }
+    struct Stock {
+        const char* bmbm;
+        const char* ckbm;
+        const char* ypbm;
+        const char* scph;
+        double kcsl = 0, kysl = 0, kcje = 0, ydsl = 0, jcsl = 0, jrsl = 0;
+        int zt = 0;
+    };
+    void stock(const Stock& s)
+    {
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, YDSL, JCSL, JRSL, ZT) "
+                         "values (:bm, :ck, :yp, :ph, '', :kcsl, :kysl, :kcje, :ydsl, :jcsl, :jrsl, :zt)",
+                 {{"bm", s.bmbm}, {"ck", s.ckbm}, {"yp", s.ypbm}, {"ph", s.scph}, {"kcsl", s.kcsl}, {"kysl", s.kysl},
+                  {"kcje", s.kcje}, {"ydsl", s.ydsl}, {"jcsl", s.jcsl}, {"jrsl", s.jrsl}, {"zt", s.zt}});
+    }
+    // An operator who is not the administrator, with these departments and other rights.
+    void limitedOperator(const QString& depts, const QString& others = {})
+    {
+        dm->LoginName = "e1";
+        dm->OperatorCode = "E1";
+        dm->DeptRights = depts;
+        dm->OtherRights = others;
+    }
+    // The result as "BM KCSL" per row, in its order.
+    QString summary(const StockSummaryRequest& request, const StockSummaryRights& rights)
+    {
+        ResultTable rows(conn());
+        rows.AddColumns(StockSummaryColumns());
+        ReadStockSummary(conn(), rights, request, rows);
+        QStringList out;
+        for (int r = 0; r < rows.count(); ++r)
+            out << rows.value(r, "BM").toString() + " " + QString::number(rows.value(r, "KCSL").toDouble());
+        return out.join(", ");
+    }
+    QString summary(const StockSummaryRequest& request) { return summary(request, MakeStockSummaryRights(*dm, false)); }
+    QString stockRows()
+    {
+        QStringList out;
+        db::Query q(conn(), "select BMBM, YPBM, SCPH from KC_KCDTB order by BMBM, YPBM, SCPH");
+        q.exec();
+        while (q.next())
+            out << q.value(0).toString() + "/" + q.value(1).toString() + "/" + q.value(2).toString();
+        return out.join(" ");
+    }
+};
+
+}  // namespace
+
+// Which departments and warehouses a summary sums, and its title and scope.
+TEST_P(StockSummaryTest, ScopeByDepartmentWarehouseAndRights)
+{
+    medicines({"Y1"});
+    stock({"01", "K1", "Y1", "A", 1, 1, 1});
+    stock({"01", "K2", "Y1", "B", 2, 2, 2});
+    stock({"0101", "K1", "Y1", "A", 4, 4, 4});
+    stock({"0103", "K1", "Y1", "A", 8, 8, 8});
+    stock({"02", "K1", "Y1", "A", 16, 16, 16});
+
+    struct Case {
+        const char* name;
+        const char* dept;
+        const char* warehouse;
+        const char* login;       // "admin" or a limited operator with departments 01 and 02
+        const char* otherRights;
+        const char* expected;    // Y1's summed KCSL
+        const char* title;
+    };
+    const Case cases[] = {
+        {"01 takes the departments below it", "01", "%", "admin", "", "Y1 15", "【总店】药品库存汇总表"},
+        {"a warehouse of 01", "01", "K1", "admin", "", "Y1 13", "【总店】药品库存汇总表(一号库)"},
+        {"0101 alone", "0101", "%", "admin", "", "Y1 4", "【一店】药品库存汇总表"},
+        {"every department, clinic sections too", "%", "K2", "admin", "", "Y1 31", "药品库存汇总表"},
+        {"%: a limited operator with SEE_ALL_KC sees all", "%", "%", "e1", "'SEE_ALL_KC'", "Y1 31", "药品库存汇总表"},
+        {"%: without SEE_ALL_KC only the permitted ones", "%", "%", "e1", "", "Y1 19", "药品库存汇总表"},
+        {"a chosen department is not limited further", "01", "%", "e1", "", "Y1 15", "【总店】药品库存汇总表"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString(c.login) == "admin") {
+            dm->LoginName = "admin";
+            dm->DeptRights.clear();
+            dm->OtherRights.clear();
+        } else {
+            limitedOperator("'01','02'", c.otherRights);
+        }
+        const bool denied = CheckOtherRight(*dm, nullptr, "SEE_ALL_KC");
+        StockSummaryRequest r;
+        r.deptCode = c.dept;
+        r.deptName = QString(c.dept) == "01" ? "总店" : QString(c.dept) == "0101" ? "一店" : "全部";
+        r.warehouseCode = c.warehouse;
+        r.warehouseName = "一号库";
+        r.displayType = 0;
+        EXPECT_EQ(summary(r, MakeStockSummaryRights(*dm, denied)), c.expected);
+        const StockSummaryScope scope = StockSummaryScopeOf(r);
+        EXPECT_EQ(scope.title, c.title);
+        if (QString(c.dept) == "%") {
+            EXPECT_EQ(scope.warehouseCode, "%") << "the warehouse box is not read for every department";
+            EXPECT_EQ(scope.warehouseName, "全部");
+        } else {
+            EXPECT_EQ(scope.warehouseCode, c.warehouse);
+        }
+    }
+}
+
+// Each display type as a group filter over the summed rows (7: only stop-sale rows are summed).
+TEST_P(StockSummaryTest, DisplayTypes)
+{
+    medicines({"A", "B", "C", "D", "E", "F", "G", "H"});
+    stock({"01", "K1", "A", "1", 5, 5, 10});
+    stock({"01", "K1", "B", "1", 4, 0, 8, 3, 1});  // reserved and lent out: nothing available
+    stock({"01", "K1", "C", "1", 0, 0, 0});
+    stock({"01", "K1", "D", "1", -2, -2, -4});
+    stock({"01", "K1", "E", "1", 0, 0, 3});        // a value without quantity
+    stock({"01", "K1", "F", "1", 3, 3, 0});        // a quantity without value
+    stock({"01", "K1", "G", "1", 2, 2, 4, 0, 0, 0, 1});
+    stock({"01", "K1", "G", "2", 5, 5, 10});
+    // Quantities that cancel to nothing: a SQLite sum of binary fractions is not exactly 0.
+    stock({"01", "K1", "H", "1", 0.1, 0.1, 0});
+    stock({"01", "K1", "H", "2", 0.2, 0.2, 0});
+    stock({"01", "K1", "H", "3", -0.3, -0.3, 0});
+
+    const QStringList expected = {
+        "A 5, B 4, C 0, D -2, E 0, F 3, G 7, H 0",
+        "A 5, D -2, F 3, G 7",
+        "A 5, B 4, D -2, F 3, G 7",
+        "C 0, E 0, H 0",
+        "D -2",
+        "E 0",
+        "F 3",
+        "G 2",
+    };
+    ASSERT_EQ(StockSummaryDisplayTypes().size(), expected.size());
+    for (int type = 0; type < expected.size(); ++type) {
+        StockSummaryRequest r;
+        r.displayType = type;
+        EXPECT_EQ(summary(r), expected[type]) << "type " << type << " " << StockSummaryDisplayTypes()[type].toStdString();
+    }
+}
+
+// The medicine conditions, each alone, and the hidden mark for an operator without SEE_ALL_YP.
+TEST_P(StockSummaryTest, MedicineConditions)
+{
+    medicine({"M1", "01", 0, 0, 0, "处方", "G1", "常温"});
+    medicine({"M2", "0101", 0, 0, 0, "OTC", "G2", "阴凉"});
+    medicine({"M3", "02", 0, 0, 0, "处方", "G1", "阴凉", "*"});
+    medicine({"M4", "0201", 0, 0, 0, nullptr, nullptr, nullptr, ""});
+    for (const char* m : {"M1", "M2", "M3", "M4"})
+        stock({"01", "K1", m, "1", 1, 1, 1});
+    stock({"01", "K1", "M9", "1", 1, 1, 1});  // a stock row of no medicine is not listed
+
+    struct Case {
+        const char* name;
+        StockSummaryRequest request;
+        bool hideMarked;
+        const char* expected;
+    };
+    auto req = [](const char* lb, const char* yxfl, const char* ghs, const char* cctj) {
+        StockSummaryRequest r;
+        r.displayType = 0;
+        r.categoryCode = lb;
+        r.salesClass = yxfl;
+        r.supplierCode = ghs;
+        r.storageCondition = cctj;
+        return r;
+    };
+    const Case cases[] = {
+        {"nothing chosen, ordered by category then code", req("%", "", "", ""), false, "M1 1, M2 1, M3 1, M4 1"},
+        {"category 01 with 0101", req("01", "", "", ""), false, "M1 1, M2 1"},
+        {"category 0201", req("0201", "", "", ""), false, "M4 1"},
+        {"sales class", req("%", "处方", "", ""), false, "M1 1, M3 1"},
+        {"supplier", req("%", "", "G2", ""), false, "M2 1"},
+        {"storage condition", req("%", "", "", "阴凉"), false, "M2 1, M3 1"},
+        {"all together", req("0", "处方", "G1", "阴凉"), false, "M3 1"},
+        {"the marked medicine hidden", req("%", "", "", ""), true, "M1 1, M2 1, M4 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockSummaryRights rights;
+        rights.hideMarked = c.hideMarked;
+        EXPECT_EQ(summary(c.request, rights), c.expected);
+    }
+
+    // The mark follows the operator's right SEE_ALL_YP.
+    EXPECT_FALSE(MakeStockSummaryRights(*dm, false).hideMarked) << "the administrator sees everything";
+    limitedOperator("'01'");
+    EXPECT_TRUE(MakeStockSummaryRights(*dm, false).hideMarked);
+    limitedOperator("'01'", "'SEE_ALL_YP'");
+    EXPECT_FALSE(MakeStockSummaryRights(*dm, false).hideMarked);
+}
+
+// The calculated values: halves away from zero (negatives too), and the empty ones ("-").
+TEST(StockValuesTest, RoundingAndEmptyValues)
+{
+    struct Case {
+        const char* name;
+        double kcsl, kcje, pfj, lsj, hyj;
+        int priceDecimals;
+        const char* expected;  // PFJE LSJE HYJE CBJJ MLL
+    };
+    const Case cases[] = {
+        {"plain", 4, 6, 2, 3, 2.5, 2, "8 12 10 1.5 50"},
+        {"halves up", 1, 0.1, 1.235, 0.135, 1.5, 2, "1.24 0.14 1.5 0.1 28.57"},
+        {"negative stock: halves away from zero, no cost, no margin", -1, -1, 1.234, 1.235, 0.005, 2, "-1.23 -1.24 -0.01 - -"},
+        {"a negative product that rounds to nothing is 0", -1, 0, 0.004, 0, 0, 2, "0 0 0 - -"},
+        {"no retail price: no margin", 2, 3, 1, 0, 0, 2, "2 0 0 1.5 -"},
+        {"no stock: no cost", 0, 5, 1, 1, 1, 2, "0 0 0 - -"},
+        {"a loss", 2, 10, 0, 2, 0, 2, "0 4 0 5 -150"},
+        {"cost to the price places", 3, 10, 0, 0, 0, 2, "0 0 0 3.33 -"},
+        {"cost to four places", 3, 10, 0, 0, 0, 4, "0 0 0 3.3333 -"},
+    };
+    auto text = [](const QVariant& v) { return v.isNull() ? QString("-") : QString::number(v.toDouble(), 'g', 12); };
+    for (const Case& c : cases) {
+        const StockValues v = ComputeStockValues(c.kcsl, c.kcje, c.pfj, c.lsj, c.hyj, c.priceDecimals);
+        EXPECT_EQ(QStringList({text(v.PFJE), text(v.LSJE), text(v.HYJE), text(v.CBJJ), text(v.MLL)}).join(' '), c.expected)
+            << c.name;
+    }
+}
+
+// The values and footers of a read summary, and the footers of an empty one.
+TEST_P(StockSummaryTest, ValuesAndFooters)
+{
+    medicine({"P1", "01", 2, 3, 2.5});
+    medicine({"P2", "01", 1.234, 1.234, 0});
+    medicine({"P3", "01", 0, 0, 0});
+    stock({"01", "K1", "P1", "1", 4, 4, 6, 1});
+    stock({"01", "K1", "P2", "1", -1, -1, -2});
+    stock({"01", "K1", "P3", "1", 0, 0, 0});
+
+    ResultTable table(conn());
+    table.AddColumns(StockSummaryColumns());
+    StockSummaryRequest all;
+    all.displayType = 0;
+    ReadStockSummary(conn(), MakeStockSummaryRights(*dm, false), all, table);
+    RowSet& rows = table.rows();
+    ASSERT_EQ(rows.count(), 3);
+    auto cells = [&](int r) {
+        QStringList out;
+        for (const char* f : {"LSJE", "PFJE", "HYJE", "CBJJ", "MLL"})
+            out << (rows.value(r, f).isNull() ? QString("-") : QString::number(rows.value(r, f).toDouble()));
+        return out.join(' ');
+    };
+    EXPECT_EQ(cells(0), "12 8 10 1.5 50");
+    EXPECT_EQ(cells(1), "-1.23 -1.23 0 - -") << "negative stock";
+    EXPECT_EQ(cells(2), "0 0 0 - -") << "no stock, no retail price";
+
+    const QVariantMap footers = StockSummaryFooters(SumStockSummary(rows), 2);
+    EXPECT_EQ(footers.value("BM"), "合  计");
+    EXPECT_EQ(footers.value("MC"), "共[3]个品种");
+    EXPECT_EQ(footers.value("KCSL"), "3.00");
+    EXPECT_EQ(footers.value("YDSL"), "1.00");
+    EXPECT_EQ(footers.value("JCSL"), "") << "a sum of 0 is empty";
+    EXPECT_EQ(footers.value("KYSL"), "3.00");
+    EXPECT_EQ(footers.value("KCJE"), "4.00");
+    EXPECT_EQ(footers.value("LSJE"), "10.77");
+    EXPECT_EQ(footers.value("PFJE"), "6.77");
+    EXPECT_EQ(footers.value("HYJE"), "10.00");
+
+    StockSummaryRequest none;
+    none.deptCode = "02";
+    rows.ClearFilter();
+    ReadStockSummary(conn(), MakeStockSummaryRights(*dm, false), none, table);
+    const QVariantMap empty = StockSummaryFooters(SumStockSummary(rows), 2);
+    EXPECT_EQ(empty.value("MC"), "共[0]个品种");
+    for (const char* f : {"KCSL", "KYSL", "KCJE", "LSJE"})
+        EXPECT_EQ(empty.value(f), "") << f;
+}
+
+// The purge deletes only rows without any quantity or value, in the operator's departments.
+TEST_P(StockSummaryTest, PurgeKeepsEveryHeldQuantityAndOtherDepartments)
+{
+    medicines({"Y1"});
+    stock({"01", "K1", "Y1", "empty"});
+    stock({"01", "K1", "Y1", "lent"});
+    db::exec(conn(), "update KC_KCDTB set JCSL=2, JRSL=2 where SCPH='lent'");
+    stock({"01", "K1", "Y1", "reserved", 0, 0, 0, 1});
+    stock({"01", "K1", "Y1", "borrowed", 0, 0, 0, 0, 0, 3});
+    stock({"01", "K1", "Y1", "value", 0, 0, 0.5});
+    stock({"01", "K1", "Y1", "owned", 1, 1, 1});
+    stock({"01", "K1", "Y1", "owed", 0, -1, 0});
+    stock({"0101", "K1", "Y1", "empty"});
+    stock({"02", "K9", "Y1", "empty"});
+
+    limitedOperator("'01','0101'");
+    EXPECT_EQ(PurgeEmptyStockRows(conn(), MakeStockSummaryRights(*dm, true).permittedDepts), 2);
+    EXPECT_EQ(stockRows(), "01/Y1/borrowed 01/Y1/lent 01/Y1/owed 01/Y1/owned 01/Y1/reserved 01/Y1/value 02/Y1/empty")
+        << "another department stays for a limited operator";
+
+    dm->LoginName = "admin";
+    EXPECT_EQ(PurgeEmptyStockRows(conn(), MakeStockSummaryRights(*dm, false).permittedDepts), 1);
+    EXPECT_EQ(stockRows(), "01/Y1/borrowed 01/Y1/lent 01/Y1/owed 01/Y1/owned 01/Y1/reserved 01/Y1/value");
+}
+
+INSTANTIATE_BOTH_KINDS(StockSummaryTest);
