@@ -1,6 +1,7 @@
 #include "ReportWindows.h"
 
 #include "CX_RKJLForm.h"
+#include "CX_TZForm.h"
 #include "Kc001Form.h"
 #include "Kc004Form.h"
 #include "Kc006Form.h"
@@ -13,6 +14,10 @@ void RegisterReportWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormKc001"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc001(owner, *FormDM); });
+    // The ledger is a tab of the main window, opened from the menu.
+    WindowRegistry::Register(QStringLiteral("TFormCX_TZ"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormCX_TZ(owner, *FormDM);
+    });
     // Arguments as CreateFor takes them after the owner.
     WindowRegistry::Register(QStringLiteral("TFormKc004"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormKc004::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3));

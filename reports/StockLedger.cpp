@@ -2,7 +2,7 @@
 
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"  // SqlDateRange
-#include "docs/Rounding.h"
+#include "report/ResultTable.h"  // RoundShown
 
 #include <QStringList>
 #include <algorithm>
@@ -28,8 +28,7 @@ QList<const report::MovementKind*> ledgerKinds()
 
 bool allBatches(const QString& receiptBatch) { return receiptBatch.isEmpty() || receiptBatch == kAllBatches; }
 
-// Halves away from zero, negatives too.
-double rounded(int decimals, double value) { return RoundChecked(nullptr, decimals, QString(), value); }
+double rounded(int decimals, double value) { return RoundShown(value, decimals); }
 
 std::optional<double> unlessZero(double value)
 {

@@ -1,0 +1,73 @@
+// 药品进销存台帐: one medicine's stock ledger over a date range, narrowed by department, warehouse
+// and batch; a double click opens the row's document. The ledger itself is StockLedger's.
+#pragma once
+
+#include "StockLedger.h"
+
+#include "db/RowSet.h"
+#include "report/ReportForm.h"
+#include "report/ResultTable.h"
+
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QProgressBar;
+
+class TFormCX_TZ : public TReportForm {
+    Q_OBJECT
+public:
+    TFormCX_TZ(QWidget* owner, TFormDM& dm);
+    ~TFormCX_TZ() override;
+
+    // Presets the boxes for one medicine and runs the ledger: department and warehouse unless "%",
+    // the dates when valid, the medicine by its code, the batch entry of a production batch.
+    void ShowForMedicine(const QString& department, const QString& warehouse, const QDate& from, const QDate& to,
+                         const QString& drugCode, const QString& batch);
+
+    // The ledger's query (汇总).
+    void tbHZClick();
+    // What the last run was for and where it ended.
+    const reports::StockLedgerState& State() const { return state_; }
+    QString department() const;
+    QString warehouse() const;
+
+    QComboBox* DBLookupComboboxEh_BM;
+    QComboBox* DBLookupComboboxEh_CK;
+    QDateEdit* DateTimePicker1;
+    QDateEdit* DateTimePicker2;
+    QComboBox* ComboBox_FilterItems;
+    QLineEdit* Edit_FilterContent;
+    QProgressBar* ProgressBar1;
+    DataGrid* DBGridEh1;  // medicines
+    DataGrid* DBGridEh2;  // the ledger
+    DataGrid* DBGridEh3;  // batches
+
+protected:
+    void Run() override { tbHZClick(); }
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void departmentChanged();
+    void searchDrugs();
+    void currentDrugChanged();
+    void ledgerDoubleClicked(int row);
+    int currentDrug() const;
+    int currentBatch() const;
+
+    TFormDM& dm_;
+    RowSet departments_;
+    RowSet warehouses_;
+    RowSet drugs_;
+    ResultTable batches_;
+    std::unique_ptr<RowSetModel> drugModel_;
+    std::unique_ptr<RowSetModel> batchModel_;
+    reports::StockLedgerState state_;
+    QString shownDrug_;  // the medicine the batch list was made for
+};
+
+// The ledger's columns as the result table holds them (the cost ones flagged).
+QList<ResultColumn> StockLedgerColumns();
+// The rows into the table, total rows marked as such.
+void FillStockLedger(ResultTable& table, const QList<reports::LedgerRow>& rows);
