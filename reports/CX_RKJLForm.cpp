@@ -13,13 +13,13 @@
 
 namespace {
 
-RecordRequest requestOf(const QString& dept, const QString& warehouse, const QString& medicine, const QString& batch)
+RecordRequest requestOf(RecordKind kind, const RecordArguments& a)
 {
     RecordRequest r;
-    r.department = dept;
-    r.warehouse = warehouse;
-    r.medicine = medicine;
-    r.batch = batch;
+    r.department = a.deptCode;
+    r.warehouse = kind == RecordKind::Reservation ? QStringLiteral("%") : a.warehouseCode;
+    r.medicine = a.medicineCode;
+    r.batch = a.batch;
     return r;
 }
 
@@ -34,9 +34,11 @@ QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date)
 
 }  // namespace
 
-TDocumentRecordsForm::TDocumentRecordsForm(QWidget* owner, TFormDM& dm, RecordKind kind, const QString& objectName,
-                                           const RecordRequest& request, const QString& caption)
-    : TReportDialog(owner, dm, objectName, caption), dm_(dm), kind_(kind), request_(request)
+TDocumentRecordsForm::TDocumentRecordsForm(QWidget* owner, TFormDM& dm, RecordKind kind, const RecordArguments& args)
+    : TReportDialog(owner, dm, LookOf(kind).objectName,
+                    RecordsCaption(LookOf(kind).caption, args.deptName, args.warehouseName, args.medicineName, args.batch,
+                                   kind != RecordKind::Reservation)),
+      dm_(dm), kind_(kind), request_(requestOf(kind, args))
 {
     resize(960, 480);
     tbHZ = frame->btRun;
@@ -101,54 +103,26 @@ void TDocumentRecordsForm::ComboBox_sdChange()
 
 // ---- the three members
 
-TFormCX_RKJL::TFormCX_RKJL(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-                           const QString& warehouseCode, const QString& warehouseName, const QString& medicineCode,
-                           const QString& medicineName, const QString& batch)
-    : TDocumentRecordsForm(owner, dm, RecordKind::Purchase, QStringLiteral("FormCX_RKJL"),
-                           requestOf(deptCode, warehouseCode, medicineCode, batch),
-                           RecordsCaption(LookOf(RecordKind::Purchase).caption, deptName, warehouseName, medicineName,
-                                          batch))
-{
-}
-
 TFormCX_RKJL* TFormCX_RKJL::CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                       const QString& warehouseCode, const QString& warehouseName,
                                       const QString& medicineCode, const QString& medicineName, const QString& batch)
 {
-    return new TFormCX_RKJL(owner, *FormDM, deptCode, deptName, warehouseCode, warehouseName, medicineCode,
-                            medicineName, batch);
-}
-
-TFormCX_XSJL::TFormCX_XSJL(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-                           const QString& warehouseCode, const QString& warehouseName, const QString& medicineCode,
-                           const QString& medicineName, const QString& batch)
-    : TDocumentRecordsForm(owner, dm, RecordKind::Sales, QStringLiteral("FormCX_XSJL"),
-                           requestOf(deptCode, warehouseCode, medicineCode, batch),
-                           RecordsCaption(LookOf(RecordKind::Sales).caption, deptName, warehouseName, medicineName,
-                                          batch))
-{
+    return new TFormCX_RKJL(owner, *FormDM,
+                            {deptCode, deptName, warehouseCode, warehouseName, medicineCode, medicineName, batch});
 }
 
 TFormCX_XSJL* TFormCX_XSJL::CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                       const QString& warehouseCode, const QString& warehouseName,
                                       const QString& medicineCode, const QString& medicineName, const QString& batch)
 {
-    return new TFormCX_XSJL(owner, *FormDM, deptCode, deptName, warehouseCode, warehouseName, medicineCode,
-                            medicineName, batch);
-}
-
-TFormCX_YDJL::TFormCX_YDJL(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-                           const QString& medicineCode, const QString& medicineName, const QString& orderKey)
-    : TDocumentRecordsForm(owner, dm, RecordKind::Reservation, QStringLiteral("FormCX_YDJL"),
-                           requestOf(deptCode, QStringLiteral("%"), medicineCode, orderKey),
-                           RecordsCaption(LookOf(RecordKind::Reservation).caption, deptName, QString(), medicineName,
-                                          orderKey, false))
-{
+    return new TFormCX_XSJL(owner, *FormDM,
+                            {deptCode, deptName, warehouseCode, warehouseName, medicineCode, medicineName, batch});
 }
 
 TFormCX_YDJL* TFormCX_YDJL::CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                       const QString& medicineCode, const QString& medicineName,
                                       const QString& orderKey)
 {
-    return new TFormCX_YDJL(owner, *FormDM, deptCode, deptName, medicineCode, medicineName, orderKey);
+    return new TFormCX_YDJL(owner, *FormDM, {deptCode, deptName, QStringLiteral("%"), QString(), medicineCode,
+                                             medicineName, orderKey});
 }

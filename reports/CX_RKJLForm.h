@@ -15,8 +15,7 @@ class QLineEdit;
 class TDocumentRecordsForm : public TReportDialog {
     Q_OBJECT
 public:
-    TDocumentRecordsForm(QWidget* owner, TFormDM& dm, RecordKind kind, const QString& objectName,
-                         const RecordRequest& request, const QString& caption);
+    TDocumentRecordsForm(QWidget* owner, TFormDM& dm, RecordKind kind, const RecordArguments& args);
 
     RecordKind kind() const { return kind_; }
     const RecordRequest& request() const { return request_; }
@@ -49,9 +48,10 @@ private:
 class TFormCX_RKJL : public TDocumentRecordsForm {
     Q_OBJECT
 public:
-    TFormCX_RKJL(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-                 const QString& warehouseCode, const QString& warehouseName, const QString& medicineCode,
-                 const QString& medicineName, const QString& batch);
+    TFormCX_RKJL(QWidget* owner, TFormDM& dm, const RecordArguments& args)
+        : TDocumentRecordsForm(owner, dm, RecordKind::Purchase, args)
+    {
+    }
     static TFormCX_RKJL* CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                    const QString& warehouseCode, const QString& warehouseName,
                                    const QString& medicineCode, const QString& medicineName, const QString& batch);
@@ -60,9 +60,10 @@ public:
 class TFormCX_XSJL : public TDocumentRecordsForm {
     Q_OBJECT
 public:
-    TFormCX_XSJL(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-                 const QString& warehouseCode, const QString& warehouseName, const QString& medicineCode,
-                 const QString& medicineName, const QString& batch);
+    TFormCX_XSJL(QWidget* owner, TFormDM& dm, const RecordArguments& args)
+        : TDocumentRecordsForm(owner, dm, RecordKind::Sales, args)
+    {
+    }
     static TFormCX_XSJL* CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                    const QString& warehouseCode, const QString& warehouseName,
                                    const QString& medicineCode, const QString& medicineName, const QString& batch);
@@ -71,9 +72,11 @@ public:
 class TFormCX_YDJL : public TDocumentRecordsForm {
     Q_OBJECT
 public:
-    // orderKey: one order's number, or "%" for every open order.
-    TFormCX_YDJL(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-                 const QString& medicineCode, const QString& medicineName, const QString& orderKey);
+    // No warehouse; the batch is an order's number, or "%" for every open order.
+    TFormCX_YDJL(QWidget* owner, TFormDM& dm, const RecordArguments& args)
+        : TDocumentRecordsForm(owner, dm, RecordKind::Reservation, args)
+    {
+    }
     static TFormCX_YDJL* CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                    const QString& medicineCode, const QString& medicineName, const QString& orderKey);
 };

@@ -6,13 +6,10 @@
 #include <QPushButton>
 #include <QTableView>
 
-TLendingRecordsForm::TLendingRecordsForm(QWidget* owner, TFormDM& dm, LendingKind kind, const QString& objectName,
-                                         const QString& deptCode, const QString& deptName,
-                                         const QString& warehouseCode, const QString& warehouseName,
-                                         const QString& medicineCode, const QString& medicineName,
-                                         const QString& batch)
-    : TReportDialog(owner, dm, objectName,
-                    RecordsCaption(LendingCaption(kind), deptName, warehouseName, medicineName, batch)),
+TLendingRecordsForm::TLendingRecordsForm(QWidget* owner, TFormDM& dm, LendingKind kind, const RecordArguments& args)
+    : TReportDialog(owner, dm, kind == LendingKind::BorrowedIn ? QStringLiteral("FormKc103") : QStringLiteral("FormKc104"),
+                    RecordsCaption(LendingCaption(kind), args.deptName, args.warehouseName, args.medicineName,
+                                   args.batch)),
       kind_(kind)
 {
     resize(900, 420);
@@ -24,40 +21,24 @@ TLendingRecordsForm::TLendingRecordsForm(QWidget* owner, TFormDM& dm, LendingKin
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frame->printOptions = RecordsPrintOptions(windowTitle(), RecordsDay(dm));
     frame->table().AddColumns(LendingColumns(kind));
-    ReadLendingRecords(dm, frame->table(), kind, deptCode, warehouseCode, medicineCode, batch);
+    ReadLendingRecords(dm, frame->table(), kind, args.deptCode, args.warehouseCode, args.medicineCode, args.batch);
     frame->showTable();
     DBGridEh1->setFooterVisible(false);
     DBGridEh1->view()->setCurrentIndex(DBGridEh1->view()->model()->index(0, 0));
-}
-
-TFormKc103::TFormKc103(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-                       const QString& warehouseCode, const QString& warehouseName, const QString& medicineCode,
-                       const QString& medicineName, const QString& batch)
-    : TLendingRecordsForm(owner, dm, LendingKind::BorrowedIn, QStringLiteral("FormKc103"), deptCode, deptName,
-                          warehouseCode, warehouseName, medicineCode, medicineName, batch)
-{
 }
 
 TFormKc103* TFormKc103::CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                   const QString& warehouseCode, const QString& warehouseName,
                                   const QString& medicineCode, const QString& medicineName, const QString& batch)
 {
-    return new TFormKc103(owner, *FormDM, deptCode, deptName, warehouseCode, warehouseName, medicineCode, medicineName,
-                          batch);
-}
-
-TFormKc104::TFormKc104(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-                       const QString& warehouseCode, const QString& warehouseName, const QString& medicineCode,
-                       const QString& medicineName, const QString& batch)
-    : TLendingRecordsForm(owner, dm, LendingKind::LentOut, QStringLiteral("FormKc104"), deptCode, deptName,
-                          warehouseCode, warehouseName, medicineCode, medicineName, batch)
-{
+    return new TFormKc103(owner, *FormDM,
+                          {deptCode, deptName, warehouseCode, warehouseName, medicineCode, medicineName, batch});
 }
 
 TFormKc104* TFormKc104::CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                   const QString& warehouseCode, const QString& warehouseName,
                                   const QString& medicineCode, const QString& medicineName, const QString& batch)
 {
-    return new TFormKc104(owner, *FormDM, deptCode, deptName, warehouseCode, warehouseName, medicineCode, medicineName,
-                          batch);
+    return new TFormKc104(owner, *FormDM,
+                          {deptCode, deptName, warehouseCode, warehouseName, medicineCode, medicineName, batch});
 }

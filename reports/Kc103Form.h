@@ -9,10 +9,7 @@
 class TLendingRecordsForm : public TReportDialog {
     Q_OBJECT
 public:
-    TLendingRecordsForm(QWidget* owner, TFormDM& dm, LendingKind kind, const QString& objectName,
-                        const QString& deptCode, const QString& deptName, const QString& warehouseCode,
-                        const QString& warehouseName, const QString& medicineCode, const QString& medicineName,
-                        const QString& batch);
+    TLendingRecordsForm(QWidget* owner, TFormDM& dm, LendingKind kind, const RecordArguments& args);
 
     LendingKind kind() const { return kind_; }
     ResultTable& table() { return frame->table(); }
@@ -29,9 +26,10 @@ private:
 class TFormKc103 : public TLendingRecordsForm {
     Q_OBJECT
 public:
-    TFormKc103(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-               const QString& warehouseCode, const QString& warehouseName, const QString& medicineCode,
-               const QString& medicineName, const QString& batch);
+    TFormKc103(QWidget* owner, TFormDM& dm, const RecordArguments& args)
+        : TLendingRecordsForm(owner, dm, LendingKind::BorrowedIn, args)
+    {
+    }
     static TFormKc103* CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                  const QString& warehouseCode, const QString& warehouseName,
                                  const QString& medicineCode, const QString& medicineName, const QString& batch);
@@ -40,9 +38,10 @@ public:
 class TFormKc104 : public TLendingRecordsForm {
     Q_OBJECT
 public:
-    TFormKc104(QWidget* owner, TFormDM& dm, const QString& deptCode, const QString& deptName,
-               const QString& warehouseCode, const QString& warehouseName, const QString& medicineCode,
-               const QString& medicineName, const QString& batch);
+    TFormKc104(QWidget* owner, TFormDM& dm, const RecordArguments& args)
+        : TLendingRecordsForm(owner, dm, LendingKind::LentOut, args)
+    {
+    }
     static TFormKc104* CreateFor(QWidget* owner, const QString& deptCode, const QString& deptName,
                                  const QString& warehouseCode, const QString& warehouseName,
                                  const QString& medicineCode, const QString& medicineName, const QString& batch);

@@ -83,11 +83,11 @@ void runInto(TFormDM& dm, const QString& sql, const SqlFilter& condition,
 const RecordLook& LookOf(RecordKind kind)
 {
     static const RecordLook purchase{QStringLiteral("药品采购入库记录"), QStringLiteral("采购入库记录"),
-                                     QStringLiteral("过滤[供货商]：")};
+                                     QStringLiteral("过滤[供货商]："), QStringLiteral("FormCX_RKJL")};
     static const RecordLook sales{QStringLiteral("药品销售出库记录"), QStringLiteral("销售出库记录"),
-                                  QStringLiteral("过滤[客户]：")};
+                                  QStringLiteral("过滤[客户]："), QStringLiteral("FormCX_XSJL")};
     static const RecordLook reservation{QStringLiteral("药品预订记录"), QStringLiteral("预订记录"),
-                                        QStringLiteral("过滤[客户]：")};
+                                        QStringLiteral("过滤[客户]："), QStringLiteral("FormCX_YDJL")};
     switch (kind) {
     case RecordKind::Purchase:
         return purchase;

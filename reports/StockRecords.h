@@ -23,6 +23,7 @@ struct RecordLook {
     QString caption;      // the window's, before the bracketed arguments
     QString printTitle;   // print and export
     QString filterLabel;  // the partner filter's label
+    QString objectName;
 };
 const RecordLook& LookOf(RecordKind kind);
 
@@ -33,6 +34,13 @@ struct RecordRequest {
     // Purchase and sales: the line's production batch; reservation: the order number.
     QString batch = QStringLiteral("%");
     QDate from, to;  // whole days, both included
+};
+
+// What the record windows are opened with (CreateFor's arguments after the owner); "%" is every
+// department, warehouse or batch. The reservation records take no warehouse and an order number
+// for the batch.
+struct RecordArguments {
+    QString deptCode, deptName, warehouseCode, warehouseName, medicineCode, medicineName, batch;
 };
 
 QList<ResultColumn> RecordColumns(RecordKind kind);

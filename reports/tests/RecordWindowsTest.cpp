@@ -69,7 +69,7 @@ protected:
 
 TEST_P(RecordWindowsTest, TheRecordsFillAtOnceThePresetsSetDatesOnlyAndTheFilterHidesTheTotals)
 {
-    TFormCX_RKJL w(nullptr, *dm, "%", "全部", "%", "全部", "Y1", "阿莫西林", "%");
+    TFormCX_RKJL w(nullptr, *dm, {"%", "全部", "%", "全部", "Y1", "阿莫西林", "%"});
     EXPECT_EQ(w.windowTitle(), "药品采购入库记录[部门:全部][仓库:全部][品名:阿莫西林][批号:%]");
     EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 1, 1));
     EXPECT_EQ(w.DateTimePicker2->date(), QDate(2026, 6, 15));
@@ -114,21 +114,21 @@ TEST_P(RecordWindowsTest, TheRecordsFillAtOnceThePresetsSetDatesOnlyAndTheFilter
 
 TEST_P(RecordWindowsTest, TheMembersDifferInTitlesAndColumns)
 {
-    TFormCX_XSJL sales(nullptr, *dm, "01", "一店", "K1", "库一", "Y1", "阿莫西林", "P1");
+    TFormCX_XSJL sales(nullptr, *dm, {"01", "一店", "K1", "库一", "Y1", "阿莫西林", "P1"});
     EXPECT_EQ(sales.windowTitle(), "药品销售出库记录[部门:一店][仓库:库一][品名:阿莫西林][批号:P1]");
     EXPECT_EQ(sales.Label_Filter->text(), "过滤[客户]：");
     EXPECT_EQ(title(sales.DBGridEh1->view(), sales.DBGridEh1->columnOf("DWMC")), "客户");
     EXPECT_EQ(sales.request().warehouse, "K1");
     EXPECT_EQ(sales.table().count(), 1) << "only the totals row";
 
-    TFormCX_YDJL orders(nullptr, *dm, "01", "一店", "Y1", "阿莫西林", "%");
+    TFormCX_YDJL orders(nullptr, *dm, {"01", "一店", "%", "", "Y1", "阿莫西林", "%"});
     EXPECT_EQ(orders.windowTitle(), "药品预订记录[部门:一店][品名:阿莫西林][批号:%]");
     QTableView* view = orders.DBGridEh1->view();
     EXPECT_EQ(title(view, orders.DBGridEh1->columnOf("ID")), "订单号码");
     EXPECT_EQ(title(view, orders.DBGridEh1->columnOf("WFSL")), "未发货数量");
     EXPECT_LT(orders.DBGridEh1->columnOf("DJ"), 0);
 
-    TFormCX_RKJL purchases(nullptr, *dm, "%", "全部", "%", "全部", "Y1", "阿莫西林", "%");
+    TFormCX_RKJL purchases(nullptr, *dm, {"%", "全部", "%", "全部", "Y1", "阿莫西林", "%"});
     EXPECT_EQ(title(purchases.DBGridEh1->view(), purchases.DBGridEh1->columnOf("DWMC")), "供货商");
     EXPECT_EQ(purchases.DBGridEh1->columns()[purchases.DBGridEh1->columnOf("DJ")].decimals, 3);
     EXPECT_EQ(purchases.DBGridEh1->columns()[purchases.DBGridEh1->columnOf("JE")].decimals, 2);
@@ -149,13 +149,13 @@ TEST_P(RecordWindowsTest, ExportsCarryTheTitleTheRowsAndTheTotalsRow)
     };
     const QList<Case> cases = {
         {"purchases",
-         [&] { return new TFormCX_RKJL(nullptr, *dm, "%", "全部", "%", "全部", "Y1", "阿莫西林", "%"); },
+         [&] { return new TFormCX_RKJL(nullptr, *dm, {"%", "全部", "%", "全部", "Y1", "阿莫西林", "%"}); },
          "采购入库记录",
          {"单据日期", "单据号码", "部门", "供货商", "数量", "单价"},
          {"2026-06-15", "R3", "一店", "华北医药", 4.0, 1.5},
          3},
         {"borrowed",
-         [&] { return new TFormKc103(nullptr, *dm, "%", "全部", "%", "全部", "Y1", "阿莫西林", "%"); },
+         [&] { return new TFormKc103(nullptr, *dm, {"%", "全部", "%", "全部", "Y1", "阿莫西林", "%"}); },
          "药品借入记录[部门:全部][仓库:全部][品名:阿莫西林][批号:%]",
          {"单据日期", "单据类型", "单据编号", "往来单位", "借入数量", "归还数量", "尚未归还"},
          {QVariant(), kTotals, QVariant(), QVariant(), 5.0, 0.0, 5.0},
@@ -191,7 +191,7 @@ TEST_P(RecordWindowsTest, ExportsCarryTheTitleTheRowsAndTheTotalsRow)
 
 TEST_P(RecordWindowsTest, APrintIsTheTitledA4TableWithTheDateFooter)
 {
-    TFormCX_RKJL w(nullptr, *dm, "%", "全部", "%", "全部", "Y1", "阿莫西林", "%");
+    TFormCX_RKJL w(nullptr, *dm, {"%", "全部", "%", "全部", "Y1", "阿莫西林", "%"});
     w.resize(900, 400);
     const TablePrintOptions& options = w.frame->printOptions;
     EXPECT_EQ(options.PaperSize, 9);
@@ -209,7 +209,7 @@ TEST_P(RecordWindowsTest, APrintIsTheTitledA4TableWithTheDateFooter)
     EXPECT_TRUE(text.contains("R3"));
     EXPECT_TRUE(text.contains("合  计") || text.contains("合 计") || text.contains("合计"));
 
-    TFormKc104 lent(nullptr, *dm, "01", "一店", "%", "全部", "Y1", "阿莫西林", "%");
+    TFormKc104 lent(nullptr, *dm, {"01", "一店", "%", "全部", "Y1", "阿莫西林", "%"});
     EXPECT_EQ(lent.frame->printTitle(), "药品借出记录[部门:一店][仓库:全部][品名:阿莫西林][批号:%]");
     EXPECT_EQ(lent.frame->printOptions.FooterText, "制表日期：2026-06-15");
     EXPECT_EQ(lent.frame->printOptions.PaperSize, 9);
@@ -217,7 +217,7 @@ TEST_P(RecordWindowsTest, APrintIsTheTitledA4TableWithTheDateFooter)
 
 TEST_P(RecordWindowsTest, TheLendingWindowsShowTheTotalsRowFirstAndNoSourceColumn)
 {
-    TFormKc104 w(nullptr, *dm, "%", "全部", "%", "全部", "Y1", "阿莫西林", "%");
+    TFormKc104 w(nullptr, *dm, {"%", "全部", "%", "全部", "Y1", "阿莫西林", "%"});
     w.show();
     EXPECT_EQ(w.windowTitle(), "药品借出记录[部门:全部][仓库:全部][品名:阿莫西林][批号:%]");
     EXPECT_FALSE(w.frame->btRun->isVisible());
