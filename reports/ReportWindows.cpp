@@ -1,10 +1,12 @@
 #include "ReportWindows.h"
 
-#include "Kc001Form.h"
+#include "CX_RKJLForm.h"
 #include "CX_TZForm.h"
+#include "Kc001Form.h"
 #include "Kc004Form.h"
 #include "Kc006Form.h"
 #include "Kc009Form.h"
+#include "Kc103Form.h"
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
 
@@ -37,5 +39,24 @@ void RegisterReportWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormKc009"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormKc009::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormCX_RKJL"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormCX_RKJL::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5),
+                                       a.value(6));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormCX_XSJL"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormCX_XSJL::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5),
+                                       a.value(6));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormCX_YDJL"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormCX_YDJL::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3), a.value(4));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormKc103"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormKc103::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5),
+                                     a.value(6));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormKc104"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormKc104::CreateFor(owner, a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5),
+                                     a.value(6));
     });
 }

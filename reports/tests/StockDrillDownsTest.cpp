@@ -5,6 +5,7 @@
 #include "db/RowSet.h"
 #include "report/ResultTable.h"
 #include "DataModuleTest.h"
+#include "ReportTestData.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        db::exec(conn(), "DELETE FROM BM_BM");
-        db::exec(conn(), "INSERT INTO BM_BM (BM, MC, LX, QY_FLAG) VALUES ('01', '一店', '自营', 'T'), "
-                         "('0101', '一店分部', '自营', 'T'), ('02', '二店', '自营', 'T')");
+        testdata::InsertDepartments(conn());
         db::exec(conn(), "INSERT INTO BM_YP (BM, MC, GG, TM, JP, LB) VALUES ('Y1', '阿莫西林', '0.25g', '690001', 'AMXL', '01'), "
                          "('Y2', '阿司匹林', '0.1g', '690002', 'ASPL', '01')");
     }
