@@ -2,11 +2,13 @@
 // 50 departments, the stock rows of 10 million document lines on PostgreSQL, 1 million on SQLite):
 // every department with display type 1 (the window's default), a category, one department with
 // its warehouse, display type 0, and the purge of empty rows (rolled back, so every run judges the
-// same rows). The summary reads its whole result (one row per medicine) with its values and
-// footers. Goal: < 2 s each. Run by hand: build/bin/bench_stock_summary (PostgreSQL through
+// same rows). A summary is timed as the window shows it: the footers from one pass over the whole
+// result (keeping no row), then the first page of the paged result with its values; the rest is
+// read only as the grid scrolls. Goal: < 2 s each. Run by hand: build/bin/bench_stock_summary (PostgreSQL through
 // PHARMA_TEST_PG*; PHARMA_BENCH_LINES sets the number of lines).
 #include "StockData.h"
 #include "StockSummary.h"
+#include "report/PagedResult.h"
 #include "report/ResultTable.h"
 
 #include <benchmark/benchmark.h>
@@ -27,12 +29,21 @@ void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& 
     StockSummaryRights rights;
     ResultTable table(set.conn);
     table.AddColumns(StockSummaryColumns());
+    int count = 0;
     for (auto _ : state) {
-        ReadStockSummary(set.conn, rights, request, table);
-        const StockSummaryTotals totals = SumStockSummary(table.rows());
+        PagedQuery query = StockSummaryQuery(set.conn, rights, request);
+        const StockSummaryTotals totals = SumStockSummary(set.conn, query, rights.priceDecimals);
         benchmark::DoNotOptimize(StockSummaryFooters(totals, 2));
+        query.knownCount = totals.count;
+        PagedResult result(set.conn, query);
+        result.Open();
+        table.Clear();
+        const ResultPage page = result.ReadNext();
+        table.AppendRows(page.fields, page.rows);
+        count = totals.count;
     }
-    state.counters["rows"] = table.count();
+    state.counters["rows"] = count;
+    state.counters["page"] = table.count();
 }
 
 StockSummaryRequest request(const QString& dept, const QString& warehouse, int type, const QString& category)

@@ -158,16 +158,7 @@ TFormKc001::TFormKc001(QWidget* owner, TFormDM& dm)
     frame->layoutKey = objectName();
     frame->table().AddColumns(StockSummaryColumns());
     frame->showTable();
-    const int stored = db::scalar(dm.MainConnection,
-                                  QStringLiteral("SELECT COUNT(*) FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b"),
-                                  {{QStringLiteral("c"), dm.OperatorCode}, {QStringLiteral("b"), objectName()}})
-                           .toInt();
-    if (stored == 0) {
-        for (const QString& field : StockSummaryHiddenColumns())
-            if (const int i = DBGridEh1->columnOf(field); i >= 0)
-                DBGridEh1->columns()[i].visible = false;
-        DBGridEh1->applyColumns();
-    }
+    hideUnlaidColumns();
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->view()->setToolTip(QStringLiteral("双击－显示药品图例(片)"));
     frame->setFooters(StockSummaryFooters({}, dm.Settings.QtyDecimals));
@@ -247,6 +238,27 @@ TFormKc001::TFormKc001(QWidget* owner, TFormDM& dm)
     departmentChanged();
 }
 
+void TFormKc001::hideUnlaidColumns()
+{
+    const int stored = db::scalar(dm_.MainConnection,
+                                  QStringLiteral("SELECT COUNT(*) FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b"),
+                                  {{QStringLiteral("c"), dm_.OperatorCode}, {QStringLiteral("b"), objectName()}})
+                           .toInt();
+    if (stored != 0)
+        return;
+    for (const QString& field : StockSummaryHiddenColumns())
+        if (const int i = DBGridEh1->columnOf(field); i >= 0)
+            DBGridEh1->columns()[i].visible = false;
+    DBGridEh1->applyColumns();
+}
+
+void TFormKc001::showResult(const PagedQuery& query)
+{
+    // The grid's columns are laid anew over each result.
+    frame->showPaged(query);
+    hideUnlaidColumns();
+}
+
 void TFormKc001::keyPressEvent(QKeyEvent* event)
 {
     if (EnterToNextControl(this, focusWidget(), event->key(), 0))
@@ -308,36 +320,55 @@ void TFormKc001::Run()
     WarehouseCode = scope.warehouseCode;
     WarehouseName = scope.warehouseName;
     ReportTitle = scope.title;
+    StockSummaryTotals totals;
     try {
-        ReadStockSummary(dm_.MainConnection, rights_, r, frame->table());
+        // The footers from one pass over the whole result; the grid then reads it a page at a time.
+        totals = SumStockSummary(dm_.MainConnection, StockSummaryQuery(dm_.MainConnection, rights_, r),
+                                 rights_.priceDecimals);
+        lastRequest_ = r;
+        summaryCount_ = totals.count;
+        // A search typed before stays on the new result.
+        showResult(searched());
     } catch (const db::DbError& e) {
         // The driver's text, as the summary's failure; the result stays as it was read.
         ShowErrorBox(this, e.message());
         return;
     }
-    // A search typed before stays on the new result.
-    SearchDrugs(frame->table().rows(), ComboBox_FilterItems->currentText(), Edit_FilterContent->text(), 1, false);
     summarised_ = true;
-    const StockSummaryTotals totals = SumStockSummary(frame->table().rows());
     TotalKCJE = totals.KCJE;
     TotalPFJE = totals.PFJE;
     TotalLSJE = totals.LSJE;
     TotalHYJE = totals.HYJE;
+    footers_ = StockSummaryFooters(totals, dm_.Settings.QtyDecimals);
     frame->printOptions.Title = ReportTitle;
     frame->printOptions.FooterText = QStringLiteral("制表日期:") + DateHelpers::FormatDateDash(QDateTime(dm_.SessionDate, {}));
-    frame->showTable();
-    frame->setFooters(StockSummaryFooters(totals, dm_.Settings.QtyDecimals));
+    frame->setFooters(footers_);
     if (frame->table().count() > 0)
         DBGridEh1->view()->setCurrentIndex(frame->model()->index(0, 0));
+}
+
+PagedQuery TFormKc001::searched() const
+{
+    PagedQuery q = StockSummaryQuery(dm_.MainConnection, rights_, lastRequest_, ComboBox_FilterItems->currentText(),
+                                     Edit_FilterContent->text());
+    // Without a search the count is the summary's own.
+    if (Edit_FilterContent->text().isEmpty())
+        q.knownCount = summaryCount_;
+    return q;
 }
 
 void TFormKc001::searchChanged()
 {
     if (!summarised_)
         return;
-    // The footers keep the sums of the whole result.
-    SearchDrugs(frame->table().rows(), ComboBox_FilterItems->currentText(), Edit_FilterContent->text(), 1, false);
-    frame->showTable();
+    // The same summary with the search; the footers keep the sums of the whole result.
+    try {
+        showResult(searched());
+    } catch (const db::DbError& e) {
+        ShowErrorBox(this, e.message());
+        return;
+    }
+    frame->setFooters(footers_);
 }
 
 bool TFormKc001::takeCurrentRow()
@@ -442,6 +473,9 @@ void TFormKc001::tbPrintClick()
         frame->Print();
         return;
     }
+    // Every row is printed: the rest of the result is read first.
+    while (frame->model()->canFetchMore({}))
+        frame->model()->fetchMore({});
     const QList<TablePrintColumn> columns = frame->printColumns();
     report::ReportData data;
     data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*frame->model(), columns));

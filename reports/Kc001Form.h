@@ -89,10 +89,18 @@ private:
     reports::StockSummaryRequest request() const;
     // The current row's code and name into CurrentYPBM/CurrentMC; false without a row or code.
     bool takeCurrentRow();
+    // The summary's default hidden columns, unless the operator has a layout of them.
+    void hideUnlaidColumns();
+    void showResult(const PagedQuery& query);
+    // The last summary's query with the search typed now.
+    PagedQuery searched() const;
 
     TFormDM& dm_;
     RowSet departments_;
     RowSet warehouses_;
     reports::StockSummaryRights rights_;
     bool summarised_ = false;
+    reports::StockSummaryRequest lastRequest_;
+    int summaryCount_ = 0;
+    QVariantMap footers_;
 };

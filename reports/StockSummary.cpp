@@ -4,7 +4,10 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/Rounding.h"
+#include "lists/ListPaging.h"
 #include "report/ResultTable.h"
+
+#include <iterator>
 
 namespace reports {
 
@@ -40,11 +43,53 @@ void append(SqlFilter& to, const QString& sql, const QString& param, const QVari
 
 double number(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
+// The summed columns of the footers, in the order of addRow's values.
+const char* const kTotalled[] = {"KCSL", "YDSL", "JCSL", "JRSL", "KYSL", "KCJE", "PFJE", "LSJE", "HYJE"};
+
+void addRow(StockSummaryTotals& t, const double (&values)[std::size(kTotalled)])
+{
+    double* sums[] = {&t.KCSL, &t.YDSL, &t.JCSL, &t.JRSL, &t.KYSL, &t.KCJE, &t.PFJE, &t.LSJE, &t.HYJE};
+    for (size_t i = 0; i < std::size(kTotalled); ++i)
+        *sums[i] += values[i];
+    ++t.count;
+}
+
+// " ORDER BY LB, BM": the summary's keys, as the pages read it.
+QString orderOf(const db::Connection& c, const PagedQuery& summary)
+{
+    QStringList keys;
+    for (const db::Name& k : summary.keys)
+        keys << k.sql(c.dialect());
+    return QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+}
+
 // + 0.0: a negative product that rounds to 0 is 0, not -0.
 double rounded(int decimals, double v) { return RoundChecked(nullptr, decimals, QString(), v) + 0.0; }
 
 // A footer's sum at its places; what rounds to 0 (a sum of fractions that cancel) is empty.
 QString shown(int decimals, double sum) { return FormatFloatText(12, decimals, false, rounded(decimals, sum)); }
+
+int fieldOf(const QStringList& fields, const char* name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
+    throw db::DbError(QStringLiteral("the summary's page lacks %1").arg(QLatin1String(name)));
+}
+
+// A page read by the summary's statement gets the calculated columns, as FillStockValues fills them.
+void completeStockPage(ResultPage& page, int priceDecimals)
+{
+    const int kcsl = fieldOf(page.fields, "KCSL"), kcje = fieldOf(page.fields, "KCJE"), pfj = fieldOf(page.fields, "PFJ"),
+              lsj = fieldOf(page.fields, "LSJ"), hyj = fieldOf(page.fields, "HYJ");
+    page.fields << QStringLiteral("PFJE") << QStringLiteral("LSJE") << QStringLiteral("HYJE") << QStringLiteral("CBJJ")
+                << QStringLiteral("MLL");
+    for (QVariantList& row : page.rows) {
+        const StockValues v = ComputeStockValues(number(row.value(kcsl)), number(row.value(kcje)), number(row.value(pfj)),
+                                                 number(row.value(lsj)), number(row.value(hyj)), priceDecimals);
+        row << v.PFJE << v.LSJE << v.HYJE << v.CBJJ << v.MLL;
+    }
+}
 
 }  // namespace
 
@@ -89,8 +134,9 @@ StockSummaryScope StockSummaryScopeOf(const StockSummaryRequest& request)
     return s;
 }
 
-SqlFilter StockSummaryStatement(const db::Connection& c, const StockSummaryRights& rights,
-                                const StockSummaryRequest& request)
+PagedQuery StockSummaryQuery(const db::Connection& c, const StockSummaryRights& rights,
+                             const StockSummaryRequest& request, const QString& searchCaption,
+                             const QString& searchText)
 {
     const db::Dialect& d = c.dialect();
     // The stock part: the rows in scope, summed per medicine.
@@ -111,8 +157,8 @@ SqlFilter StockSummaryStatement(const db::Connection& c, const StockSummaryRight
     for (const char* column : kSummed)
         sums << sumOf(QLatin1String(column)) + QStringLiteral(" AS ") + QLatin1String(column);
     QString sql = QStringLiteral("SELECT Y.BM, Y.TM, Y.MC, Y.TYMC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, Y.PZWH, Y.SSXK, Y.JLDW, "
-                                 "K.KCSL, K.YDSL, K.JCSL, K.JRSL, K.KYSL, Y.PFJ, Y.LSJ, Y.HYJ, K.KCJE, Y.HWBH, Y.JP, Y.LB, "
-                                 "Y.CB_FLAG FROM (SELECT YPBM, ") +
+                                 "K.KCSL, K.YDSL, K.JCSL, K.JRSL, K.KYSL, Y.PFJ, Y.LSJ, Y.HYJ, K.KCJE, Y.HWBH, Y.JP, "
+                                 "COALESCE(Y.LB,'') AS LB, Y.CB_FLAG FROM (SELECT YPBM, ") +
                   sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM KC_KCDTB WHERE 1=1") + stock.sql +
                   QStringLiteral(" GROUP BY YPBM");
     if (const QString having = groupFilter(request.displayType); !having.isEmpty())
@@ -132,11 +178,19 @@ SqlFilter StockSummaryStatement(const db::Connection& c, const StockSummaryRight
         append(medicine, QStringLiteral("Y.CCTJ=:cctj"), QStringLiteral("cctj"), request.storageCondition);
     if (rights.hideMarked)
         append(medicine, QStringLiteral("(Y.BJ IS NULL OR Y.BJ<>:bj)"), QStringLiteral("bj"), QStringLiteral("*"));
+    // The search over the medicine's own columns, which the result carries unchanged.
+    if (const SqlFilter found = BuildDrugFilter(d, searchCaption, searchText, db::Name("Y")); !found.isEmpty()) {
+        medicine.sql += QStringLiteral(" AND (") + found.sql + u')';
+        medicine.params += found.params;
+    }
 
-    sql += QStringLiteral(") K INNER JOIN BM_YP Y ON Y.BM=K.YPBM WHERE 1=1") + medicine.sql +
-           QStringLiteral(" ORDER BY COALESCE(Y.LB,''), Y.BM");
-    SqlFilter out{sql, stock.params};
-    out.params += medicine.params;
+    sql += QStringLiteral(") K INNER JOIN BM_YP Y ON Y.BM=K.YPBM WHERE 1=1") + medicine.sql;
+    PagedQuery out;
+    out.select = sql;
+    out.params = stock.params + medicine.params;
+    out.keys = {db::Name("LB"), db::Name("BM")};
+    const int priceDecimals = rights.priceDecimals;
+    out.completePage = [priceDecimals](ResultPage& page) { completeStockPage(page, priceDecimals); };
     return out;
 }
 
@@ -216,9 +270,10 @@ QStringList StockSummaryHiddenColumns()
 void ReadStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
                       ResultTable& out)
 {
-    const SqlFilter statement = StockSummaryStatement(c, rights, request);
-    db::Query q(c, statement.sql);
-    statement.bindTo(q);
+    const PagedQuery summary = StockSummaryQuery(c, rights, request);
+    db::Query q(c, QStringLiteral("SELECT * FROM (") + summary.select + QStringLiteral(") pr") + orderOf(c, summary));
+    for (const auto& [name, value] : summary.params)
+        q.bind(name, value);
     q.exec();
     out.Clear();
     out.AppendRows(q);
@@ -228,16 +283,41 @@ void ReadStockSummary(db::Connection& c, const StockSummaryRights& rights, const
 StockSummaryTotals SumStockSummary(const RowSet& rows)
 {
     StockSummaryTotals t;
-    const QStringList names{"KCSL", "YDSL", "JCSL", "JRSL", "KYSL", "KCJE", "PFJE", "LSJE", "HYJE"};
-    double* sums[] = {&t.KCSL, &t.YDSL, &t.JCSL, &t.JRSL, &t.KYSL, &t.KCJE, &t.PFJE, &t.LSJE, &t.HYJE};
-    int columns[9];
-    for (int i = 0; i < 9; ++i)
-        columns[i] = rows.columnIndex(names[i]);
-    t.count = rows.count();
-    for (int r = 0; r < rows.count(); ++r)
+    int columns[std::size(kTotalled)];
+    for (size_t i = 0; i < std::size(kTotalled); ++i)
+        columns[i] = rows.columnIndex(QLatin1String(kTotalled[i]));
+    double values[std::size(kTotalled)];
+    for (int r = 0; r < rows.count(); ++r) {
+        for (size_t i = 0; i < std::size(kTotalled); ++i)
+            values[i] = columns[i] >= 0 ? number(rows.value(r, columns[i])) : 0.0;
+        addRow(t, values);
+    }
+    return t;
+}
+
+StockSummaryTotals SumStockSummary(db::Connection& c, const PagedQuery& summary, int priceDecimals)
+{
+    // Only what the sums need, in the order the rows are shown, so the sums add up alike.
+    db::Query q(c, QStringLiteral("SELECT KCSL, YDSL, JCSL, JRSL, KYSL, KCJE, PFJ, LSJ, HYJ FROM (") + summary.select +
+                       QStringLiteral(") pr") + orderOf(c, summary));
+    for (const auto& [name, value] : summary.params)
+        q.bind(name, value);
+    q.raw().setForwardOnly(true);
+    q.exec();
+    StockSummaryTotals t;
+    double values[std::size(kTotalled)];
+    while (q.next()) {
+        double in[9];
         for (int i = 0; i < 9; ++i)
-            if (columns[i] >= 0)
-                *sums[i] += number(rows.value(r, columns[i]));
+            in[i] = number(q.value(i));
+        const StockValues v = ComputeStockValues(in[0], in[5], in[6], in[7], in[8], priceDecimals);
+        for (int i = 0; i < 6; ++i)
+            values[i] = in[i];
+        values[6] = number(v.PFJE);
+        values[7] = number(v.LSJE);
+        values[8] = number(v.HYJE);
+        addRow(t, values);
+    }
     return t;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/Rights.h"
+#include "report/PagedResult.h"
 
 #include <QList>
 #include <QString>
@@ -57,12 +58,15 @@ struct StockSummaryScope {
 };
 StockSummaryScope StockSummaryScopeOf(const StockSummaryRequest& request);
 
-// The statement of the summary: one row per medicine with stock rows in scope, ordered by
-// category and code; columns BM, TM, MC, TYMC, GG, JXMC, CDMC, SCCJ, PZWH, SSXK, JLDW, KCSL,
-// YDSL, JCSL, JRSL, KYSL, PFJ, LSJ, HYJ, KCJE, HWBH, JP, LB, CB_FLAG.
-SqlFilter StockSummaryStatement(const db::Connection& c, const StockSummaryRights& rights,
-                                const StockSummaryRequest& request);
-
+// The summary as a paged result in the window's order (category, then code): one row per medicine
+// with stock rows in scope; columns BM, TM, MC, TYMC, GG, JXMC, CDMC, SCCJ, PZWH, SSXK, JLDW, KCSL,
+// YDSL, JCSL, JRSL, KYSL, PFJ, LSJ, HYJ, KCJE, HWBH, JP, LB (never null: "" without category),
+// CB_FLAG; the keys LB and BM. Each page gets its calculated values (FillStockValues' columns).
+// A search (the drug search's field caption and text, BuildDrugFilter) keeps the medicines it
+// finds; empty text keeps all.
+PagedQuery StockSummaryQuery(const db::Connection& c, const StockSummaryRights& rights,
+                             const StockSummaryRequest& request, const QString& searchCaption = {},
+                             const QString& searchText = {});
 // The calculated values of one row; an empty one (its condition failed) is null.
 struct StockValues {
     QVariant PFJE, LSJE, HYJE, CBJJ, MLL;
@@ -90,6 +94,9 @@ struct StockSummaryTotals {
 };
 // One pass over the rows shown.
 StockSummaryTotals SumStockSummary(const RowSet& rows);
+// One pass over the whole summary that keeps no row, in its order, each row's values rounded as
+// the rows show them: the same figures as SumStockSummary over the summary read whole.
+StockSummaryTotals SumStockSummary(db::Connection& c, const PagedQuery& summary, int priceDecimals);
 // The footer text by field: BM "合  计", MC "共[n]个品种", the quantities at qtyDecimals, the
 // amounts at 2; a sum of 0 is empty.
 QVariantMap StockSummaryFooters(const StockSummaryTotals& totals, int qtyDecimals);

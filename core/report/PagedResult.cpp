@@ -15,6 +15,12 @@ PagedResult::PagedResult(db::Connection& connection, PagedQuery query) : c_(conn
 
 void PagedResult::Open()
 {
+    totals_.clear();
+    if (query_.knownCount >= 0) {
+        count_ = query_.knownCount;
+        Restart();
+        return;
+    }
     const db::Dialect& d = c_.dialect();
     QString sql = QStringLiteral("SELECT COUNT(*)");
     for (int i = 0; i < query_.totals.size(); ++i)
@@ -97,6 +103,8 @@ ResultPage PagedResult::read(const QString& sql, const QList<QPair<QString, QVar
         }
     }
     started_ = true;
+    if (query_.completePage)
+        query_.completePage(page);
     return page;
 }
 

@@ -24,6 +24,8 @@ namespace db {
 class Connection;
 }
 
+struct ResultPage;
+
 struct PagedQuery {
     // The whole statement, without ORDER BY; its output columns include the keys and totals.
     QString select;
@@ -32,6 +34,11 @@ struct PagedQuery {
     QList<db::Name> totals;  // output columns summed by the aggregate
     int pageSize = 50;
     int readWholeUpTo = 200;
+    // >= 0: the count, which the caller already knows (from its own pass over the rows); Open then
+    // runs no aggregate and the totals stay empty.
+    int knownCount = -1;
+    // Values computed outside SQL: called on every page read, it may add fields to the page.
+    std::function<void(ResultPage&)> completePage;
 };
 
 // One page's rows, values in the order of 'fields' (the statement's output columns).

@@ -3,6 +3,8 @@
 #include "DataModuleTest.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "lists/ListPaging.h"
+#include "report/PagedResult.h"
 #include "report/ResultTable.h"
 
 using namespace reports;
@@ -310,6 +312,112 @@ TEST_P(StockSummaryTest, ValuesAndFooters)
     EXPECT_EQ(empty.value("MC"), "共[0]个品种");
     for (const char* f : {"KCSL", "KYSL", "KCJE", "LSJE"})
         EXPECT_EQ(empty.value(f), "") << f;
+}
+
+// Read a page at a time, the summary gives the rows, values and footers of the whole read; a
+// search in the statement finds the rows the search over the whole result finds.
+TEST_P(StockSummaryTest, PagesEqualTheWholeReadAndTheSearchTheSearchInMemory)
+{
+    medicine({"P1", "01", 2, 3.335, 2.5});
+    medicine({"P2", "0101", 1.234, 1.005, 0});
+    medicine({"P3", "02", 0.1, 0.7, 0.3});
+    medicine({"P4", "02", 1, 1, 1});
+    medicine({"P5", "01", 9.99, 12.345, 11});
+    medicine({"P6", "02", 0.015, 0.025, 0.035});
+    medicine({"P7", "01", 3, 3, 3});
+    db::exec(conn(), "update BM_YP set LB=null where BM in ('P4', 'P6')");
+    db::exec(conn(), "update BM_YP set GG='10mg*12', TM='6901' where BM='P5'");
+    stock({"01", "K1", "P1", "1", 4, 4, 6, 1});
+    stock({"0101", "K1", "P1", "2", 0.3, 0.3, 0.1});
+    stock({"01", "K1", "P2", "1", -1, -1, -2});
+    stock({"01", "K1", "P3", "1", 0.1, 0, 0.02});
+    stock({"01", "K1", "P3", "2", 0.2, 0.3, 0.04});
+    stock({"02", "K1", "P4", "1", 7, 6, 7, 0, 1, 2});
+    stock({"01", "K1", "P5", "1", 0.5, 0.5, 5.55});
+    stock({"01", "K1", "P6", "1", 333, 333, 1});
+    stock({"01", "K1", "P7", "1", 0, 0, 0});
+
+    const StockSummaryRights rights = MakeStockSummaryRights(*dm, false);
+    auto text = [](const ResultTable& t) {
+        QStringList out;
+        for (int r = 0; r < t.count(); ++r) {
+            QStringList cells;
+            for (const ResultColumn& c : t.columns())
+                cells << (t.value(r, c.field).isNull() ? QString("-") : t.value(r, c.field).toString());
+            out << cells.join('|');
+        }
+        return out.join('\n');
+    };
+    auto paged = [&](const PagedQuery& query, bool counted) {
+        PagedQuery q = query;
+        q.pageSize = 2;
+        q.readWholeUpTo = 0;
+        ResultTable t(conn());
+        t.AddColumns(StockSummaryColumns());
+        if (counted)
+            q.knownCount = SumStockSummary(conn(), query, rights.priceDecimals).count;
+        PagedResult result(conn(), q);
+        result.Open();
+        result.ForEachPage([&t](const ResultPage& page) { t.AppendRows(page.fields, page.rows); });
+        EXPECT_EQ(result.count(), t.count());
+        return text(t);
+    };
+
+    struct Case {
+        const char* name;
+        int displayType;
+        const char* category;
+        const char* dept;
+        int rows;
+    };
+    const Case cases[] = {
+        {"every medicine", 0, "%", "%", 7},
+        {"available quantity", 1, "%", "%", 6},
+        {"category 01 and below", 0, "01", "%", 4},
+        {"one department", 2, "%", "01", 5},
+        {"nothing", 0, "%", "0102", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockSummaryRequest request;
+        request.displayType = c.displayType;
+        request.categoryCode = c.category;
+        request.deptCode = c.dept;
+        ResultTable whole(conn());
+        whole.AddColumns(StockSummaryColumns());
+        ReadStockSummary(conn(), rights, request, whole);
+        ASSERT_EQ(whole.count(), c.rows);
+        const PagedQuery query = StockSummaryQuery(conn(), rights, request);
+        EXPECT_EQ(paged(query, false), text(whole));
+        EXPECT_EQ(paged(query, true), text(whole)) << "with the count known";
+        EXPECT_EQ(StockSummaryFooters(SumStockSummary(conn(), query, rights.priceDecimals), 2),
+                  StockSummaryFooters(SumStockSummary(whole.rows()), 2));
+    }
+
+    StockSummaryRequest all;
+    all.displayType = 0;
+    ResultTable whole(conn());
+    whole.AddColumns(StockSummaryColumns());
+    ReadStockSummary(conn(), rights, all, whole);
+    EXPECT_EQ(whole.value(0, "LB").toString(), "") << "no category sorts first";
+    const QPair<const char*, const char*> searches[] = {
+        {"全部", "p5"}, {"全部", "6901"}, {"简拼", "yp"}, {"名称", "药P"}, {"规格", "MG*"}, {"编码", "%"},
+        {"编码", "P_"}, {"货位编号", "x"}, {"全部", ""},
+    };
+    for (const auto& [caption, typed] : searches) {
+        SCOPED_TRACE(std::string(caption) + " " + typed);
+        SearchDrugs(whole.rows(), caption, typed, 1, false);
+        ResultTable found(conn());
+        found.AddColumns(StockSummaryColumns());
+        for (int r = 0; r < whole.count(); ++r) {
+            QVariantMap row;
+            for (const ResultColumn& c : whole.columns())
+                row.insert(c.field, whole.value(r, c.field));
+            found.AppendRow(row);
+        }
+        EXPECT_EQ(paged(StockSummaryQuery(conn(), rights, all, caption, typed), false), text(found));
+        whole.rows().ClearFilter();
+    }
 }
 
 // The purge deletes only rows without any quantity or value, in the operator's departments.

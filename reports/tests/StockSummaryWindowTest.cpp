@@ -7,6 +7,7 @@
 #include "db/Db.h"
 #include "report/ResultTable.h"
 #include "ui/DataGrid.h"
+#include "ui/XlsxReader.h"
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
@@ -362,6 +363,69 @@ TEST_P(StockSummaryWindowTest, StockPushes)
     choose(again.DBLookupComboboxEh_BM, "0101");
     again.btnSyncInsureClick();
     EXPECT_EQ(StockSyncModule::sent(), QStringList({"0101"}));
+}
+
+// A large summary: the first page at once with the footers of the whole result, more rows as the
+// grid asks; a search finds rows past the page read, the footers unchanged; the export writes
+// every row with its values; a print takes every row.
+TEST_P(StockSummaryWindowTest, ALargeSummaryIsReadAPageAtATime)
+{
+    const int many = 260;
+    db::exec(conn(), "delete from KC_KCDTB");
+    for (int n = 0; n < many; ++n) {
+        const QString bm = QString("M%1").arg(n, 3, 10, QChar('0'));
+        db::exec(conn(), "insert into BM_YP (BM, MC, LB, LSJ, JP, QY_FLAG) values (:bm, :mc, '02', 1.5, :jp, 'T')",
+                 {{"bm", bm}, {"mc", "药" + bm}, {"jp", "J" + bm}});
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE) values "
+                         "('01', 'K1', :bm, 'A', '', 2, 2, 1)",
+                 {{"bm", bm}});
+    }
+    TFormKc001& w = open();
+    w.tbHZ->click();
+    ASSERT_NE(w.frame->paged(), nullptr);
+    EXPECT_EQ(w.frame->table().count(), 50) << "the first page";
+    EXPECT_EQ(footer("MC"), "共[260]个品种");
+    EXPECT_EQ(footer("KCSL"), "520.00");
+    EXPECT_EQ(footer("LSJE"), "780.00");
+    EXPECT_DOUBLE_EQ(w.TotalKCJE, 260);
+    EXPECT_EQ(w.frame->table().value(49, "LSJE").toDouble(), 3.0) << "a page's values";
+    EXPECT_FALSE(shown("KYSL")) << "the default hidden columns stay hidden";
+    w.frame->model()->fetchMore({});
+    EXPECT_EQ(w.frame->table().count(), 100);
+
+    w.ComboBox_FilterItems->setCurrentIndex(w.ComboBox_FilterItems->findText("编码"));
+    w.Edit_FilterContent->setText("m25");
+    EXPECT_EQ(rows(), "M250 2, M251 2, M252 2, M253 2, M254 2, M255 2, M256 2, M257 2, M258 2, M259 2");
+    EXPECT_EQ(footer("MC"), "共[260]个品种") << "the footers stay as summed";
+    w.DBGridEh1->view()->setCurrentIndex(w.frame->model()->index(3, 0));
+    FakeWindows windows({"TFormKc006"});
+    w.DrillDown("KCFB");
+    EXPECT_EQ(windows.opened, QStringList({"TFormKc006(%,M253)"})) << "the drill-down takes the row found";
+    w.Edit_FilterContent->clear();
+    EXPECT_EQ(w.frame->table().count(), 50);
+
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(w.frame->WriteExport(dir.filePath("kc.xlsx"), error)) << error.toStdString();
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.Open(dir.filePath("kc.xlsx"), error)) << error.toStdString();
+    XlsxTable sheet;
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), sheet, error)) << error.toStdString();
+    ASSERT_EQ(sheet.Rows.size(), many + 1) << "the titles and every row";
+    const int lsje = int(sheet.Rows[0].indexOf(QVariant("零售金额")));
+    ASSERT_GE(lsje, 0);
+    EXPECT_EQ(sheet.Rows[many].value(lsje).toDouble(), 3.0) << "the last row's value";
+    EXPECT_EQ(w.frame->table().count(), 50) << "the grid stays where it was";
+
+    int pages = -1;
+    testkit::onNextModal([&pages](QWidget* m) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+        pages = preview ? preview->model().pageCount() : -1;
+        static_cast<QDialog*>(m)->reject();
+    });
+    w.tbPrint->click();
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(w.frame->table().count(), many) << "a print reads every row";
 }
 
 // The cost columns, MLL among them, stay out for an operator without the cost right.
