@@ -55,16 +55,40 @@ AccountSetBuilder::AccountSetBuilder(db::Connection& target, const Catalogue& ca
 
 bool AccountSetBuilder::FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table)
 {
-    // "on TABLE(COL1, COL2 …)"
-    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\(([\\w\\s,]+)\\)"),
+    // "on TABLE(COL1, COL2 …)"; a column may be followed by its collation, or be used in an
+    // expression in parentheses ("(COALESCE(COL,''))").
+    static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\((.+)\\)\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
+    // A name not called as a function, outside quotes.
+    static const QRegularExpression name(QStringLiteral("'[^']*'|\\b([A-Za-z_]\\w*)\\b(?!\\s*\\()"));
     const QRegularExpressionMatch m = onTable.match(indexSql);
-    const QStringList columns = m.captured(2).split(u',', Qt::SkipEmptyParts);
+    // The items, split at the commas outside parentheses.
+    QStringList columns;
+    int depth = 0;
+    QString item;
+    for (const QChar ch : m.captured(2)) {
+        depth += ch == u'(' ? 1 : ch == u')' ? -1 : 0;
+        if (ch == u',' && depth == 0) {
+            columns << item;
+            item.clear();
+        } else {
+            item += ch;
+        }
+    }
+    if (!item.trimmed().isEmpty())
+        columns << item;
     const CatalogueTable* t = catalogue.table(m.captured(1));
     bool built = t && t->used() && !columns.isEmpty();
-    // A column may be followed by its collation.
-    for (const QString& column : columns)
-        built = built && catalogue.column(m.captured(1), column.trimmed().section(u' ', 0, 0)) != nullptr;
+    for (const QString& column : columns) {
+        const QString item = column.trimmed();
+        if (!item.startsWith(u'(')) {
+            built = built && catalogue.column(m.captured(1), item.section(u' ', 0, 0)) != nullptr;
+            continue;
+        }
+        for (auto it = name.globalMatch(item); it.hasNext();)
+            if (const QString n = it.next().captured(1); !n.isEmpty())
+                built = built && catalogue.column(m.captured(1), n) != nullptr;
+    }
     if (table)
         *table = m.captured(1);
     return built;
@@ -91,6 +115,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         // the code, it keeps pages read in code order.
         QStringLiteral("Create index INDEX_BM_YP_LIST on BM_YP(BM, QY_FLAG, BJ, LB)"),
         QStringLiteral("Create index INDEX_BM_SP_TM   on BM_SP(TM)"),
+        // The stock summary reads its pages in category, then code order, a medicine without
+        // category first; each page walks this index and sums only its own medicines' stock.
+        QStringLiteral("Create index INDEX_BM_YP_LBBM on BM_YP((COALESCE(LB,'')), BM)"),
         // The stock-aware picker sums a medicine's stock in a department (and warehouse) from
         // this index alone, for the medicines of the page only.
         QStringLiteral("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, KYSL)"),

@@ -4,7 +4,7 @@
 // its warehouse, display type 0, and the purge of empty rows (rolled back, so every run judges the
 // same rows). A summary is timed as the window shows it: the footers from one pass over the whole
 // result (keeping no row), then the first page of the paged result with its values; the rest is
-// read only as the grid scrolls. Goal: < 2 s each. Run by hand: build/bin/bench_stock_summary (PostgreSQL through
+// read only as the grid scrolls (a page alone: the eleventh). Goal: < 2 s each. Run by hand: build/bin/bench_stock_summary (PostgreSQL through
 // PHARMA_TEST_PG*; PHARMA_BENCH_LINES sets the number of lines).
 #include "StockData.h"
 #include "StockSummary.h"
@@ -31,8 +31,8 @@ void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& 
     table.AddColumns(StockSummaryColumns());
     int count = 0;
     for (auto _ : state) {
+        const StockSummaryTotals totals = SumStockSummary(set.conn, rights, request);
         PagedQuery query = StockSummaryQuery(set.conn, rights, request);
-        const StockSummaryTotals totals = SumStockSummary(set.conn, query, rights.priceDecimals);
         benchmark::DoNotOptimize(StockSummaryFooters(totals, 2));
         query.knownCount = totals.count;
         PagedResult result(set.conn, query);
@@ -44,6 +44,30 @@ void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& 
     }
     state.counters["rows"] = count;
     state.counters["page"] = table.count();
+}
+
+// A page alone, as the grid reads it while scrolling: the page after the first ten.
+void page(benchmark::State& state, db::Kind kind, const StockSummaryRequest& request)
+{
+    StockSet& set = bench::shared<StockSet>(kind);
+    if (!set.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    StockSummaryRights rights;
+    PagedQuery query = StockSummaryQuery(set.conn, rights, request);
+    query.knownCount = 1000000;  // large: read by pages
+    PagedResult result(set.conn, query);
+    result.Open();
+    for (int i = 0; i < 10; ++i)
+        result.ReadNext();
+    const PagedResult tenth = result;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        PagedResult r = tenth;
+        rows = r.ReadNext().rows.size();
+    }
+    state.counters["page"] = double(rows);
 }
 
 StockSummaryRequest request(const QString& dept, const QString& warehouse, int type, const QString& category)
@@ -76,6 +100,8 @@ void purge(benchmark::State& state, db::Kind kind)
     void BM_DepartmentWarehouse##kindName(benchmark::State& s) { summary(s, kind, request("13", "131", 1, "%")); } \
     void BM_AllMedicines##kindName(benchmark::State& s) { summary(s, kind, request("%", "%", 0, "%")); }            \
     void BM_Purge##kindName(benchmark::State& s) { purge(s, kind); }                                                \
+    void BM_EleventhPage##kindName(benchmark::State& s) { page(s, kind, request("%", "%", 1, "%")); }               \
+    BENCHMARK(BM_EleventhPage##kindName)->Unit(benchmark::kMillisecond);                                             \
     BENCHMARK(BM_AllDepartments##kindName)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true); \
     BENCHMARK(BM_Category##kindName)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);       \
     BENCHMARK(BM_DepartmentWarehouse##kindName)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true); \

@@ -323,8 +323,7 @@ void TFormKc001::Run()
     StockSummaryTotals totals;
     try {
         // The footers from one pass over the whole result; the grid then reads it a page at a time.
-        totals = SumStockSummary(dm_.MainConnection, StockSummaryQuery(dm_.MainConnection, rights_, r),
-                                 rights_.priceDecimals);
+        totals = SumStockSummary(dm_.MainConnection, rights_, r);
         lastRequest_ = r;
         summaryCount_ = totals.count;
         // A search typed before stays on the new result.

@@ -7,6 +7,7 @@
 #include "lists/ListPaging.h"
 #include "report/ResultTable.h"
 
+#include <functional>
 #include <iterator>
 
 namespace reports {
@@ -19,11 +20,11 @@ const char* const kSummed[] = {"KCSL", "YDSL", "JCSL", "JRSL", "KYSL", "KCJE"};
 
 QString sumOf(const QString& column) { return QStringLiteral("ROUND(COALESCE(SUM(%1),0),4)").arg(column); }
 
-// The group filter of each display type (7 filters its rows instead: only stop-sale rows).
-QString groupFilter(int displayType)
+// The filter of each display type on the sums, given by name (7 filters its rows instead: only
+// stop-sale rows).
+QString displayFilter(int displayType, const std::function<QString(const QString&)>& sum)
 {
-    const QString kcsl = sumOf(QStringLiteral("KCSL")), kysl = sumOf(QStringLiteral("KYSL")),
-                  kcje = sumOf(QStringLiteral("KCJE"));
+    const QString kcsl = sum(QStringLiteral("KCSL")), kysl = sum(QStringLiteral("KYSL")), kcje = sum(QStringLiteral("KCJE"));
     switch (displayType) {
     case 1: return kysl + QStringLiteral("<>0");
     case 2: return kcsl + QStringLiteral("<>0");
@@ -52,15 +53,6 @@ void addRow(StockSummaryTotals& t, const double (&values)[std::size(kTotalled)])
     for (size_t i = 0; i < std::size(kTotalled); ++i)
         *sums[i] += values[i];
     ++t.count;
-}
-
-// " ORDER BY LB, BM": the summary's keys, as the pages read it.
-QString orderOf(const db::Connection& c, const PagedQuery& summary)
-{
-    QStringList keys;
-    for (const db::Name& k : summary.keys)
-        keys << k.sql(c.dialect());
-    return QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
 }
 
 // + 0.0: a negative product that rounds to 0 is 0, not -0.
@@ -134,12 +126,17 @@ StockSummaryScope StockSummaryScopeOf(const StockSummaryRequest& request)
     return s;
 }
 
-PagedQuery StockSummaryQuery(const db::Connection& c, const StockSummaryRights& rights,
-                             const StockSummaryRequest& request, const QString& searchCaption,
-                             const QString& searchText)
+namespace {
+
+// The summary's statement, either shape giving the same rows and columns. Grouped: the stock in
+// scope summed per medicine in one pass, then joined with the medicines; the fastest way to read
+// it all. Per medicine: the medicines in order, each with its sums from the stock index, so a
+// page reads only the medicines up to its end.
+PagedQuery summaryStatement(const db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
+                            const QString& searchCaption, const QString& searchText, bool perMedicine)
 {
     const db::Dialect& d = c.dialect();
-    // The stock part: the rows in scope, summed per medicine.
+    // The stock part: the rows in scope (columns of KC_KCDTB, unqualified).
     SqlFilter stock;
     if (request.deptCode == QLatin1String("%")) {
         if (rights.allStockDenied)
@@ -152,17 +149,6 @@ PagedQuery StockSummaryQuery(const db::Connection& c, const StockSummaryRights& 
     }
     if (request.displayType == 7)
         append(stock, QStringLiteral("ZT=:zt"), QStringLiteral("zt"), 1);
-
-    QStringList sums;
-    for (const char* column : kSummed)
-        sums << sumOf(QLatin1String(column)) + QStringLiteral(" AS ") + QLatin1String(column);
-    QString sql = QStringLiteral("SELECT Y.BM, Y.TM, Y.MC, Y.TYMC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, Y.PZWH, Y.SSXK, Y.JLDW, "
-                                 "K.KCSL, K.YDSL, K.JCSL, K.JRSL, K.KYSL, Y.PFJ, Y.LSJ, Y.HYJ, K.KCJE, Y.HWBH, Y.JP, "
-                                 "COALESCE(Y.LB,'') AS LB, Y.CB_FLAG FROM (SELECT YPBM, ") +
-                  sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM KC_KCDTB WHERE 1=1") + stock.sql +
-                  QStringLiteral(" GROUP BY YPBM");
-    if (const QString having = groupFilter(request.displayType); !having.isEmpty())
-        sql += QStringLiteral(" HAVING ") + having;
 
     // The medicine part.
     SqlFilter medicine;
@@ -184,7 +170,34 @@ PagedQuery StockSummaryQuery(const db::Connection& c, const StockSummaryRights& 
         medicine.params += found.params;
     }
 
-    sql += QStringLiteral(") K INNER JOIN BM_YP Y ON Y.BM=K.YPBM WHERE 1=1") + medicine.sql;
+    const QString head = QStringLiteral("SELECT Y.BM, Y.TM, Y.MC, Y.TYMC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, Y.PZWH, Y.SSXK, Y.JLDW, ");
+    const QString prices = QStringLiteral("Y.PFJ, Y.LSJ, Y.HYJ, ");
+    const QString tail = QStringLiteral("Y.HWBH, Y.JP, COALESCE(Y.LB,'') AS LB, Y.CB_FLAG");
+    QString sql;
+    if (perMedicine) {
+        // The inner statements' unqualified columns are the stock row's.
+        const auto sum = [&stock](const char* column) {
+            return QStringLiteral("(SELECT %1 FROM KC_KCDTB S WHERE S.YPBM=Y.BM").arg(sumOf(QLatin1String(column))) +
+                   stock.sql + QStringLiteral(") AS ") + QLatin1String(column);
+        };
+        sql = QStringLiteral("SELECT * FROM (") + head + sum("KCSL") + u',' + sum("YDSL") + u',' + sum("JCSL") + u',' +
+              sum("JRSL") + u',' + sum("KYSL") + u',' + prices + sum("KCJE") + u',' + tail +
+              QStringLiteral(" FROM BM_YP Y WHERE EXISTS (SELECT 1 FROM KC_KCDTB S WHERE S.YPBM=Y.BM") + stock.sql +
+              u')' + medicine.sql + QStringLiteral(") M");
+        if (const QString f = displayFilter(request.displayType, [](const QString& c) { return QStringLiteral("M.") + c; });
+            !f.isEmpty())
+            sql += QStringLiteral(" WHERE ") + f;
+    } else {
+        QStringList sums;
+        for (const char* column : kSummed)
+            sums << sumOf(QLatin1String(column)) + QStringLiteral(" AS ") + QLatin1String(column);
+        sql = head + QStringLiteral("K.KCSL, K.YDSL, K.JCSL, K.JRSL, K.KYSL, ") + prices + QStringLiteral("K.KCJE, ") + tail +
+              QStringLiteral(" FROM (SELECT YPBM, ") + sums.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM KC_KCDTB WHERE 1=1") + stock.sql + QStringLiteral(" GROUP BY YPBM");
+        if (const QString having = displayFilter(request.displayType, sumOf); !having.isEmpty())
+            sql += QStringLiteral(" HAVING ") + having;
+        sql += QStringLiteral(") K INNER JOIN BM_YP Y ON Y.BM=K.YPBM WHERE 1=1") + medicine.sql;
+    }
     PagedQuery out;
     out.select = sql;
     out.params = stock.params + medicine.params;
@@ -192,6 +205,25 @@ PagedQuery StockSummaryQuery(const db::Connection& c, const StockSummaryRights& 
     const int priceDecimals = rights.priceDecimals;
     out.completePage = [priceDecimals](ResultPage& page) { completeStockPage(page, priceDecimals); };
     return out;
+}
+
+// The grouped statement read whole in the summary's order, only these columns.
+QString wholeSql(const db::Connection& c, const PagedQuery& summary, const QString& columns)
+{
+    QStringList keys;
+    for (const db::Name& k : summary.keys)
+        keys << k.sql(c.dialect());
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM (") + summary.select +
+           QStringLiteral(") pr ORDER BY ") + keys.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+PagedQuery StockSummaryQuery(const db::Connection& c, const StockSummaryRights& rights,
+                             const StockSummaryRequest& request, const QString& searchCaption,
+                             const QString& searchText)
+{
+    return summaryStatement(c, rights, request, searchCaption, searchText, true);
 }
 
 StockValues ComputeStockValues(double KCSL, double KCJE, double PFJ, double LSJ, double HYJ, int priceDecimals)
@@ -270,8 +302,8 @@ QStringList StockSummaryHiddenColumns()
 void ReadStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
                       ResultTable& out)
 {
-    const PagedQuery summary = StockSummaryQuery(c, rights, request);
-    db::Query q(c, QStringLiteral("SELECT * FROM (") + summary.select + QStringLiteral(") pr") + orderOf(c, summary));
+    const PagedQuery summary = summaryStatement(c, rights, request, {}, {}, false);
+    db::Query q(c, wholeSql(c, summary, QStringLiteral("*")));
     for (const auto& [name, value] : summary.params)
         q.bind(name, value);
     q.exec();
@@ -295,14 +327,14 @@ StockSummaryTotals SumStockSummary(const RowSet& rows)
     return t;
 }
 
-StockSummaryTotals SumStockSummary(db::Connection& c, const PagedQuery& summary, int priceDecimals)
+StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request)
 {
     // Only what the sums need, in the order the rows are shown, so the sums add up alike.
-    db::Query q(c, QStringLiteral("SELECT KCSL, YDSL, JCSL, JRSL, KYSL, KCJE, PFJ, LSJ, HYJ FROM (") + summary.select +
-                       QStringLiteral(") pr") + orderOf(c, summary));
+    const int priceDecimals = rights.priceDecimals;
+    const PagedQuery summary = summaryStatement(c, rights, request, {}, {}, false);
+    db::Query q(c, wholeSql(c, summary, QStringLiteral("KCSL, YDSL, JCSL, JRSL, KYSL, KCJE, PFJ, LSJ, HYJ")));
     for (const auto& [name, value] : summary.params)
         q.bind(name, value);
-    q.raw().setForwardOnly(true);
     q.exec();
     StockSummaryTotals t;
     double values[std::size(kTotalled)];

@@ -83,7 +83,8 @@ void FillStockValues(RowSet& rows, int priceDecimals);
 QList<ResultColumn> StockSummaryColumns();
 // The columns an operator's layout must ask for to see.
 QStringList StockSummaryHiddenColumns();
-// Replaces the rows of out (made with StockSummaryColumns) by the summary with its values.
+// Replaces the rows of out (made with StockSummaryColumns) by the whole summary with its values,
+// in the order of the pages.
 void ReadStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
                       ResultTable& out);
 
@@ -94,9 +95,9 @@ struct StockSummaryTotals {
 };
 // One pass over the rows shown.
 StockSummaryTotals SumStockSummary(const RowSet& rows);
-// One pass over the whole summary that keeps no row, in its order, each row's values rounded as
-// the rows show them: the same figures as SumStockSummary over the summary read whole.
-StockSummaryTotals SumStockSummary(db::Connection& c, const PagedQuery& summary, int priceDecimals);
+// One pass over the whole summary (no search) that keeps no row, in its order, each row's values
+// rounded as the rows show them: the same figures as SumStockSummary over the summary read whole.
+StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request);
 // The footer text by field: BM "合  计", MC "共[n]个品种", the quantities at qtyDecimals, the
 // amounts at 2; a sum of 0 is empty.
 QVariantMap StockSummaryFooters(const StockSummaryTotals& totals, int qtyDecimals);

@@ -348,14 +348,13 @@ TEST_P(StockSummaryTest, PagesEqualTheWholeReadAndTheSearchTheSearchInMemory)
         }
         return out.join('\n');
     };
-    auto paged = [&](const PagedQuery& query, bool counted) {
+    auto paged = [&](const PagedQuery& query, int knownCount) {
         PagedQuery q = query;
         q.pageSize = 2;
         q.readWholeUpTo = 0;
         ResultTable t(conn());
         t.AddColumns(StockSummaryColumns());
-        if (counted)
-            q.knownCount = SumStockSummary(conn(), query, rights.priceDecimals).count;
+        q.knownCount = knownCount;
         PagedResult result(conn(), q);
         result.Open();
         result.ForEachPage([&t](const ResultPage& page) { t.AppendRows(page.fields, page.rows); });
@@ -388,9 +387,9 @@ TEST_P(StockSummaryTest, PagesEqualTheWholeReadAndTheSearchTheSearchInMemory)
         ReadStockSummary(conn(), rights, request, whole);
         ASSERT_EQ(whole.count(), c.rows);
         const PagedQuery query = StockSummaryQuery(conn(), rights, request);
-        EXPECT_EQ(paged(query, false), text(whole));
-        EXPECT_EQ(paged(query, true), text(whole)) << "with the count known";
-        EXPECT_EQ(StockSummaryFooters(SumStockSummary(conn(), query, rights.priceDecimals), 2),
+        EXPECT_EQ(paged(query, -1), text(whole));
+        EXPECT_EQ(paged(query, c.rows), text(whole)) << "with the count known";
+        EXPECT_EQ(StockSummaryFooters(SumStockSummary(conn(), rights, request), 2),
                   StockSummaryFooters(SumStockSummary(whole.rows()), 2));
     }
 
@@ -415,7 +414,7 @@ TEST_P(StockSummaryTest, PagesEqualTheWholeReadAndTheSearchTheSearchInMemory)
                 row.insert(c.field, whole.value(r, c.field));
             found.AppendRow(row);
         }
-        EXPECT_EQ(paged(StockSummaryQuery(conn(), rights, all, caption, typed), false), text(found));
+        EXPECT_EQ(paged(StockSummaryQuery(conn(), rights, all, caption, typed), -1), text(found));
         whole.rows().ClearFilter();
     }
 }
