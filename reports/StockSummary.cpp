@@ -193,7 +193,11 @@ PagedQuery summaryStatement(const db::Connection& c, const StockSummaryRights& r
             sums << sumOf(QLatin1String(column)) + QStringLiteral(" AS ") + QLatin1String(column);
         sql = head + QStringLiteral("K.KCSL, K.YDSL, K.JCSL, K.JRSL, K.KYSL, ") + prices + QStringLiteral("K.KCJE, ") + tail +
               QStringLiteral(" FROM (SELECT YPBM, ") + sums.join(QStringLiteral(", ")) +
-              QStringLiteral(" FROM KC_KCDTB WHERE 1=1") + stock.sql + QStringLiteral(" GROUP BY YPBM");
+              QStringLiteral(" FROM KC_KCDTB WHERE 1=1") + stock.sql;
+        // A narrower choice of medicines (a category, a search) sums only their stock.
+        if (!medicine.sql.isEmpty())
+            sql += QStringLiteral(" AND YPBM IN (SELECT Y.BM FROM BM_YP Y WHERE 1=1") + medicine.sql + u')';
+        sql += QStringLiteral(" GROUP BY YPBM");
         if (const QString having = displayFilter(request.displayType, sumOf); !having.isEmpty())
             sql += QStringLiteral(" HAVING ") + having;
         sql += QStringLiteral(") K INNER JOIN BM_YP Y ON Y.BM=K.YPBM WHERE 1=1") + medicine.sql;

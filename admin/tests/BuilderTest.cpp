@@ -289,3 +289,28 @@ TEST(BuilderBothKinds, SameValuesOnBothKinds)
     EXPECT_EQ(seen[0], (QStringList{"1|1.234600|2.010000|2024-05-06 00:00:00", "2|-0.000100|0.330000|2024-01-02 03:04:05",
                                     "3|37037.036700|null|2024-12-31 23:59:59"}));
 }
+
+// Which fixed indexes a catalogue can carry: every column named, also inside an expression.
+TEST(FixedIndexBuilt, ColumnsCollationsAndExpressions)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    const struct {
+        const char* sql;
+        bool built;
+    } cases[] = {
+        {"Create index I on BM_YP(JP)", true},
+        {"Create index I on BM_YP(BM, QY_FLAG, BJ, LB)", true},
+        {"Create index I on BM_YP(LB COLLATE ucs_basic)", true},
+        {"Create index I on BM_YP((COALESCE(LB,'')), BM)", true},
+        {"Create index I on BM_YP((COALESCE(NOSUCH,'')), BM)", false},
+        {"Create index I on BM_YP(BM, NOSUCH)", false},
+        {"Create index I on NO_SUCH_TABLE(BM)", false},
+    };
+    for (const auto& k : cases) {
+        QString table;
+        EXPECT_EQ(AccountSetBuilder::FixedIndexBuilt(c, k.sql, &table), k.built) << k.sql;
+    }
+    QString table;
+    AccountSetBuilder::FixedIndexBuilt(c, "Create index I on BM_YP((COALESCE(LB,'')), BM)", &table);
+    EXPECT_EQ(table, "BM_YP");
+}

@@ -399,6 +399,8 @@ TEST_P(StockSummaryTest, PagesEqualTheWholeReadAndTheSearchTheSearchInMemory)
     whole.AddColumns(StockSummaryColumns());
     ReadStockSummary(conn(), rights, all, whole);
     EXPECT_EQ(whole.value(0, "LB").toString(), "") << "no category sorts first";
+    EXPECT_THROW(conn().execute("Create index INDEX_BM_YP_LBBM on BM_YP(BM)"), db::DbError)
+        << "the set has the index that orders the pages";
     const QPair<const char*, const char*> searches[] = {
         {"全部", "p5"}, {"全部", "6901"}, {"简拼", "yp"}, {"名称", "药P"}, {"规格", "MG*"}, {"编码", "%"},
         {"编码", "P_"}, {"货位编号", "x"}, {"全部", ""},
