@@ -19,13 +19,22 @@ namespace {
 
 using StockSet = bench::StockData;
 
-void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& request)
+// The shared set of the kind, or nullptr (the run skipped) without a server.
+StockSet* setFor(benchmark::State& state, db::Kind kind)
 {
     StockSet& set = bench::shared<StockSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+    if (set.ok)
+        return &set;
+    state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+    return nullptr;
+}
+
+void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& request)
+{
+    StockSet* found = setFor(state, kind);
+    if (!found)
         return;
-    }
+    StockSet& set = *found;
     StockSummaryRights rights;
     ResultTable table(set.conn);
     table.AddColumns(StockSummaryColumns());
@@ -49,11 +58,10 @@ void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& 
 // A page alone, as the grid reads it while scrolling: the page after the first ten.
 void page(benchmark::State& state, db::Kind kind, const StockSummaryRequest& request)
 {
-    StockSet& set = bench::shared<StockSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+    StockSet* found = setFor(state, kind);
+    if (!found)
         return;
-    }
+    StockSet& set = *found;
     StockSummaryRights rights;
     PagedQuery query = StockSummaryQuery(set.conn, rights, request);
     query.knownCount = 1000000;  // large: read by pages
@@ -82,11 +90,10 @@ StockSummaryRequest request(const QString& dept, const QString& warehouse, int t
 
 void purge(benchmark::State& state, db::Kind kind)
 {
-    StockSet& set = bench::shared<StockSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+    StockSet* found = setFor(state, kind);
+    if (!found)
         return;
-    }
+    StockSet& set = *found;
     for (auto _ : state) {
         // Rolled back: each run judges the same rows.
         db::Transaction t(set.conn);

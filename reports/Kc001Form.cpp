@@ -323,10 +323,11 @@ void TFormKc001::Run()
     StockSummaryTotals totals;
     try {
         // The footers from one pass over the whole result; the grid then reads it a page at a time.
-        totals = SumStockSummary(dm_.MainConnection, rights_, r);
+        // A search typed before stays on the new result, and the footers sum what it finds.
+        const QString typed = Edit_FilterContent->text();
+        totals = SumStockSummary(dm_.MainConnection, rights_, r, ComboBox_FilterItems->currentText(), typed);
         lastRequest_ = r;
-        summaryCount_ = totals.count;
-        // A search typed before stays on the new result.
+        summaryCount_ = typed.isEmpty() ? totals.count : -1;
         showResult(searched());
     } catch (const db::DbError& e) {
         // The driver's text, as the summary's failure; the result stays as it was read.
@@ -350,7 +351,7 @@ PagedQuery TFormKc001::searched() const
 {
     PagedQuery q = StockSummaryQuery(dm_.MainConnection, rights_, lastRequest_, ComboBox_FilterItems->currentText(),
                                      Edit_FilterContent->text());
-    // Without a search the count is the summary's own.
+    // Without a search the count is the summary's own (-1: counted anew).
     if (Edit_FilterContent->text().isEmpty())
         q.knownCount = summaryCount_;
     return q;

@@ -101,6 +101,6 @@ private:
     reports::StockSummaryRights rights_;
     bool summarised_ = false;
     reports::StockSummaryRequest lastRequest_;
-    int summaryCount_ = 0;
+    int summaryCount_ = -1;  // the count without search, when the summary was taken without one
     QVariantMap footers_;
 };

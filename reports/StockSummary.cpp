@@ -331,11 +331,12 @@ StockSummaryTotals SumStockSummary(const RowSet& rows)
     return t;
 }
 
-StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request)
+StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
+                                   const QString& searchCaption, const QString& searchText)
 {
     // Only what the sums need, in the order the rows are shown, so the sums add up alike.
     const int priceDecimals = rights.priceDecimals;
-    const PagedQuery summary = summaryStatement(c, rights, request, {}, {}, false);
+    const PagedQuery summary = summaryStatement(c, rights, request, searchCaption, searchText, false);
     db::Query q(c, wholeSql(c, summary, QStringLiteral("KCSL, YDSL, JCSL, JRSL, KYSL, KCJE, PFJ, LSJ, HYJ")));
     for (const auto& [name, value] : summary.params)
         q.bind(name, value);

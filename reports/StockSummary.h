@@ -97,7 +97,9 @@ struct StockSummaryTotals {
 StockSummaryTotals SumStockSummary(const RowSet& rows);
 // One pass over the whole summary (no search) that keeps no row, in its order, each row's values
 // rounded as the rows show them: the same figures as SumStockSummary over the summary read whole.
-StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request);
+// With a search, over the medicines it finds.
+StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
+                                   const QString& searchCaption = {}, const QString& searchText = {});
 // The footer text by field: BM "合  计", MC "共[n]个品种", the quantities at qtyDecimals, the
 // amounts at 2; a sum of 0 is empty.
 QVariantMap StockSummaryFooters(const StockSummaryTotals& totals, int qtyDecimals);

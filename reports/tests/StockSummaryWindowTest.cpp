@@ -130,6 +130,18 @@ protected:
         return i >= 0 ? g.footerText(i) : QString("?");
     }
     int stockRows() { return db::scalar(conn(), "select count(*) from KC_KCDTB").toInt(); }
+    // 打印 to the preview, closed at once: its page count (-1: no preview).
+    static int previewPages(TFormKc001& w)
+    {
+        int pages = -1;
+        testkit::onNextModal([&pages](QWidget* m) {
+            auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+            pages = preview ? preview->model().pageCount() : -1;
+            static_cast<QDialog*>(m)->reject();
+        });
+        w.tbPrint->click();
+        return pages;
+    }
     bool shown(const QString& field) const
     {
         const int i = window->DBGridEh1->columnOf(field);
@@ -417,15 +429,17 @@ TEST_P(StockSummaryWindowTest, ALargeSummaryIsReadAPageAtATime)
     EXPECT_EQ(sheet.Rows[many].value(lsje).toDouble(), 3.0) << "the last row's value";
     EXPECT_EQ(w.frame->table().count(), 50) << "the grid stays where it was";
 
-    int pages = -1;
-    testkit::onNextModal([&pages](QWidget* m) {
-        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
-        pages = preview ? preview->model().pageCount() : -1;
-        static_cast<QDialog*>(m)->reject();
-    });
-    w.tbPrint->click();
+    const int pages = previewPages(w);
     EXPECT_GT(pages, 1);
     EXPECT_EQ(w.frame->table().count(), many) << "a print reads every row";
+
+    w.Edit_FilterContent->setText("m25");
+    w.tbHZ->click();
+    EXPECT_EQ(footer("MC"), "共[10]个品种") << "a summary taken with a search sums what it finds";
+    EXPECT_EQ(footer("KCSL"), "20.00");
+    w.Edit_FilterContent->clear();
+    EXPECT_EQ(w.frame->paged()->count(), many) << "without the search, counted anew";
+    EXPECT_EQ(footer("MC"), "共[10]个品种") << "the footers stay as summed";
 }
 
 // The cost columns, MLL among them, stay out for an operator without the cost right.
@@ -452,13 +466,7 @@ TEST_P(StockSummaryWindowTest, PrintPlainOrByTheFormat)
     EXPECT_EQ(w.frame->printOptions.FooterText, "制表日期:2024-05-15");
     EXPECT_EQ(w.frame->printOptions.PaperSize, 9);
     EXPECT_NE(w.frame->printOptions.Orientation, 0);
-    int pages = -1;
-    testkit::onNextModal([&pages](QWidget* m) {
-        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
-        pages = preview ? preview->model().pageCount() : -1;
-        static_cast<QDialog*>(m)->reject();
-    });
-    w.tbPrint->click();
+    const int pages = previewPages(w);
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(prompter.count(), 0);
 
