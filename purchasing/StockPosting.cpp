@@ -7,6 +7,7 @@
 #include "ui/BLL_2.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <iterator>
@@ -147,8 +148,9 @@ void bindKey(db::Query& q, const StockLine& line, const QString& rkph)
 bool readRow(db::Connection& c, bool lock, const StockLine& line, const QString& rkph, RowFigures& out)
 {
     static const QString plain = QStringLiteral("select KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT from KC_KCDTB") + kKey;
+    // Only PostgreSQL has a row lock to ask for.
     static const QString locked = plain + db::Dialect(db::Kind::PostgreSQL).forUpdate();
-    db::Query q(c, lock && !c.dialect().forUpdate().isEmpty() ? locked : plain);
+    db::Query q(c, lock && c.kind() == db::Kind::PostgreSQL ? locked : plain);
     bindKey(q, line, rkph);
     q.exec();
     if (!q.next())
@@ -212,10 +214,10 @@ bool isKeyOrMoved(const db::Name& column)
     return reserved.contains(column.text().toUpper());
 }
 
-// The update text of a line: the columns it writes in order (the moved quantities, KCJE, then the
-// descriptive columns from 'movedColumns' on, checked when a shape is first seen) and, when the average cost is kept, a second text with CBJJ after them.
-// The text depends only on these, so a posting builds it once and every line of the same shape
-// takes it from here (the connection keeps the prepared statement by its text).
+// The update text of a line, by what decides it: the dialect, the columns written in the order of
+// their values (the moved quantities, KCJE, then the descriptive ones from 'movedColumns' on,
+// checked when a shape is first seen) and, when the average cost is kept, a second text with CBJJ
+// after them. A posting builds each shape once; the connection keeps its prepared statement.
 struct UpdateText {
     db::Kind kind;
     bool cost;
@@ -327,16 +329,15 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         throw PostingError(kStoppedFromSale);
 
     // The new figures in the order of the update's values.
-    double figures[std::size(kColumnNames) + 1];
-    int figureCount = 0;
+    QVarLengthArray<double, 8> figures;
     for (const StockMove& m : policy.moves) {
         double& q = row.q[int(m.column)];
         q = toScale(q + direction * m.sign * amountOf(line, m.amount));
-        figures[figureCount++] = q;
+        figures.append(q);
     }
     if (policy.movesValue) {
         row.KCJE = toScale(row.KCJE + direction * line.value);
-        figures[figureCount++] = row.KCJE;
+        figures.append(row.KCJE);
     }
     const bool writesCost = policy.recomputeCost && row.q[kcslIndex] > 0;
     if (writesCost) {
@@ -357,8 +358,8 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 
     db::Query update(c, sql);
     int n = 0;
-    for (int i = 0; i < figureCount; ++i)
-        update.bind(PostedValueName(n++), figures[i]);
+    for (const double f : figures)
+        update.bind(PostedValueName(n++), f);
     for (const auto& [column, value] : line.columns)
         update.bind(PostedValueName(n++), value);
     if (writesCost)
