@@ -100,7 +100,8 @@ StockPolicy makePolicy(StockKind kind)
     case StockKind::StockTaking:
         return policy(true, kOwned, "JE", R::Rule, true, true, true);
     case StockKind::CostAdjustment:
-        return policy(true, {}, "JE", R::Line, false, true, false);
+        // Approval takes the line's amount out of the row's value (the row holds a value at no quantity).
+        return policy(false, {}, "JE", R::Line, false, true, false);
     case StockKind::OtherInboundBorrowing:
         return policy(true, {{C::JRSL}, {C::KYSL}}, "", R::Rule, true, false, true);
     case StockKind::OtherInboundReturn:

@@ -366,11 +366,11 @@ void TFormCX_TZ::ledgerDoubleClicked(int row)
 void TFormCX_TZ::ShowForMedicine(const QString& department, const QString& warehouse, const QDate& from,
                                  const QDate& to, const QString& drugCode, const QString& batch)
 {
-    if (department != kAll && !department.isEmpty()) {
-        DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(department));
-        if (warehouse != kAll && !warehouse.isEmpty())
-            DBLookupComboboxEh_CK->setCurrentIndex(DBLookupComboboxEh_CK->findData(warehouse));
-    }
+    // Every box takes the caller's value, "%" too: an open ledger keeps nothing of its last run.
+    const QString dept = department.isEmpty() ? kAll : department;
+    DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(dept));
+    if (dept != kAll)
+        DBLookupComboboxEh_CK->setCurrentIndex(DBLookupComboboxEh_CK->findData(warehouse.isEmpty() ? kAll : warehouse));
     if (from.isValid())
         DateTimePicker1->setDate(from);
     if (to.isValid())
@@ -379,18 +379,26 @@ void TFormCX_TZ::ShowForMedicine(const QString& department, const QString& wareh
     Edit_FilterContent->setText(drugCode);
     if (dm_.Settings.ForcePage)
         searchDrugs();
-    // The medicine of that code, though the search also finds codes that contain it.
-    for (int r = 0; r < drugs_.count(); ++r)
-        if (drugs_.value(r, QStringLiteral("BM")).toString() == drugCode) {
-            DBGridEh1->view()->setCurrentIndex(drugModel_->index(r, 0));
-            break;
-        }
+    // The medicine of that code, though the search also finds codes that contain it; without it
+    // (beyond the page, or hidden from the operator) nothing runs rather than another medicine.
+    int found = -1;
+    for (int r = 0; r < drugs_.count() && found < 0; ++r)
+        if (drugs_.value(r, QStringLiteral("BM")).toString() == drugCode)
+            found = r;
+    if (found < 0) {
+        DBGridEh1->view()->setCurrentIndex({});
+        return;
+    }
+    DBGridEh1->view()->setCurrentIndex(drugModel_->index(found, 0));
     currentDrugChanged();
-    if (!batch.isEmpty())
+    int entry = batches_.count() - 1;  // "全部"
+    if (!batch.isEmpty() && batch != kAll)
         for (int r = 0; r < batches_.count(); ++r)
             if (batches_.value(r, QStringLiteral("SCPH")).toString() == batch) {
-                DBGridEh3->view()->setCurrentIndex(batchModel_->index(r, 0));
+                entry = r;
                 break;
             }
+    if (entry >= 0)
+        DBGridEh3->view()->setCurrentIndex(batchModel_->index(entry, 0));
     tbHZClick();
 }

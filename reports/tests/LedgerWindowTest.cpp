@@ -132,12 +132,20 @@ TEST_P(LedgerWindowTest, AReportOpensTheOpenLedgerOnItsMedicine)
     std::unique_ptr<QWidget> first(WindowRegistry::Create("TFormCX_TZ", nullptr));
     ASSERT_NE(first, nullptr);
     first->show();
+    auto* w = qobject_cast<TFormCX_TZ*>(first.get());
+    // Left on one batch by an earlier run.
+    w->ShowForMedicine("%", "%", QDate(2024, 5, 1), QDate(2024, 5, 31), "Y1", "P1");
+    ASSERT_EQ(w->frame->table().count(), 4);
     QWidget* again = WindowRegistry::Create("TFormCX_TZ", nullptr, {"%", "%", "2024-05-01", "2024-05-31", "Y1", "%"});
-    WindowRegistry::Unregister("TFormCX_TZ");
     ASSERT_EQ(again, first.get()) << "one ledger at a time";
-    auto* w = qobject_cast<TFormCX_TZ*>(again);
     EXPECT_EQ(w->State().medicine, "Y1");
+    EXPECT_EQ(w->State().receiptBatch, "") << "every batch again";
     EXPECT_EQ(w->frame->table().count(), 5) << "opening total, two movements, period and closing totals";
+
+    // A code no medicine has runs nothing, rather than the ledger of a medicine whose code contains it.
+    WindowRegistry::Create("TFormCX_TZ", nullptr, {"%", "%", "2024-05-01", "2024-05-31", "2", "%"});
+    WindowRegistry::Unregister("TFormCX_TZ");
+    EXPECT_EQ(w->State().medicine, "Y1");
 }
 
 // Every kind's name opens its own document window (the name is the key OpenBillForm searches).
