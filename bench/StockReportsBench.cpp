@@ -59,6 +59,16 @@ TFormDM& rights()
     return dm;
 }
 
+// The medicine's ledger over the set's year, every department.
+reports::StockLedgerRequest yearOf(const QString& medicine)
+{
+    reports::StockLedgerRequest r;
+    r.medicine = medicine;
+    r.from = QDate(bench::StockData::Year(), 1, 1);
+    r.to = QDate(bench::StockData::Year(), 12, 31);
+    return r;
+}
+
 enum class Page { First, Middle, Last };
 
 void ledgerPage(benchmark::State& state, db::Kind kind, const QString& medicine, Page page)
@@ -66,10 +76,7 @@ void ledgerPage(benchmark::State& state, db::Kind kind, const QString& medicine,
     bench::StockData* d = open(state, kind);
     if (!d)
         return;
-    reports::StockLedgerRequest r;
-    r.medicine = medicine;
-    r.from = QDate(bench::StockData::Year(), 1, 1);
-    r.to = QDate(bench::StockData::Year(), 12, 31);
+    const reports::StockLedgerRequest r = yearOf(medicine);
     std::optional<report::MovementKey> middle;
     qint64 rows = 0;
     {
@@ -102,10 +109,7 @@ void ledgerWindow(benchmark::State& state, db::Kind kind, const QString& medicin
     bench::StockData* d = open(state, kind);
     if (!d)
         return;
-    reports::StockLedgerRequest r;
-    r.medicine = medicine;
-    r.from = QDate(bench::StockData::Year(), 1, 1);
-    r.to = QDate(bench::StockData::Year(), 12, 31);
+    const reports::StockLedgerRequest r = yearOf(medicine);
     ResultTable table(d->conn);
     table.AddColumns(StockLedgerColumns());
     int shown = 0;
