@@ -1,13 +1,16 @@
 // The stock reports on a chain-sized set (bench/StockData.h): the set's making, measured once, and
 // the stock ledger's first, middle and last page of 50 over the year for the medicine with 1 % of
 // the lines and for an average one (the ledger's totals read each time, as a window opening the
-// page would). Goal: < 2 s a page; peak memory flat from 1 to 10 million lines (run twice with
+// page would), and the ledger window's grid model opening on its first page. Goal: < 2 s a page; peak memory flat from 1 to 10 million lines (run twice with
 // PHARMA_BENCH_LINES and compare peakMB). Run by hand: build/bin/bench_stock_reports (PostgreSQL
 // through PHARMA_TEST_PG*).
 #include "StockData.h"
 #include "PeakMemory.h"
+#include "CX_TZForm.h"
 #include "StockLedger.h"
 #include "app/DMForm.h"
+#include "report/PagedResult.h"
+#include "report/ResultTable.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -56,6 +59,16 @@ TFormDM& rights()
     return dm;
 }
 
+// The medicine's ledger over the set's year, every department.
+reports::StockLedgerRequest yearOf(const QString& medicine)
+{
+    reports::StockLedgerRequest r;
+    r.medicine = medicine;
+    r.from = QDate(bench::StockData::Year(), 1, 1);
+    r.to = QDate(bench::StockData::Year(), 12, 31);
+    return r;
+}
+
 enum class Page { First, Middle, Last };
 
 void ledgerPage(benchmark::State& state, db::Kind kind, const QString& medicine, Page page)
@@ -63,10 +76,7 @@ void ledgerPage(benchmark::State& state, db::Kind kind, const QString& medicine,
     bench::StockData* d = open(state, kind);
     if (!d)
         return;
-    reports::StockLedgerRequest r;
-    r.medicine = medicine;
-    r.from = QDate(bench::StockData::Year(), 1, 1);
-    r.to = QDate(bench::StockData::Year(), 12, 31);
+    const reports::StockLedgerRequest r = yearOf(medicine);
     std::optional<report::MovementKey> middle;
     qint64 rows = 0;
     {
@@ -92,6 +102,28 @@ void ledgerPage(benchmark::State& state, db::Kind kind, const QString& medicine,
     state.counters["peakMB"] = double(bench::peakKb()) / 1024.0;
 }
 
+// What the ledger window does on 汇总: the ledger's totals, then its grid model reads the first page
+// into the window's table.
+void ledgerWindow(benchmark::State& state, db::Kind kind, const QString& medicine)
+{
+    bench::StockData* d = open(state, kind);
+    if (!d)
+        return;
+    const reports::StockLedgerRequest r = yearOf(medicine);
+    ResultTable table(d->conn);
+    table.AddColumns(StockLedgerColumns());
+    int shown = 0;
+    for (auto _ : state) {
+        auto ledger = std::make_shared<const reports::StockLedger>(d->conn, rights(), r, 2);
+        reports::LedgerPages pages(std::move(ledger));
+        PagedResultModel model(table, pages);
+        model.Reload();
+        shown = table.count();
+    }
+    state.counters["pageRows"] = shown;
+    state.counters["peakMB"] = double(bench::peakKb()) / 1024.0;
+}
+
 #define LEDGER_BENCH(name, kind, medicine, page)                                                                \
     void BM_Ledger##name(benchmark::State& s) { ledgerPage(s, kind, bench::StockData::medicine(), Page::page); } \
     BENCHMARK(BM_Ledger##name)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
@@ -106,6 +138,14 @@ LEDGER_BENCH(HotMiddlePostgreSQL, db::Kind::PostgreSQL, HotMedicine, Middle);
 LEDGER_BENCH(HotLastPostgreSQL, db::Kind::PostgreSQL, HotMedicine, Last);
 LEDGER_BENCH(AverageFirstPostgreSQL, db::Kind::PostgreSQL, AverageMedicine, First);
 LEDGER_BENCH(AverageLastPostgreSQL, db::Kind::PostgreSQL, AverageMedicine, Last);
+
+void BM_LedgerWindowHotSQLite(benchmark::State& s) { ledgerWindow(s, db::Kind::SQLite, bench::StockData::HotMedicine()); }
+void BM_LedgerWindowHotPostgreSQL(benchmark::State& s)
+{
+    ledgerWindow(s, db::Kind::PostgreSQL, bench::StockData::HotMedicine());
+}
+BENCHMARK(BM_LedgerWindowHotSQLite)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LedgerWindowHotPostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_StockDataSQLite(benchmark::State& s) { made(s, db::Kind::SQLite); }
 void BM_StockDataPostgreSQL(benchmark::State& s) { made(s, db::Kind::PostgreSQL); }

@@ -711,8 +711,6 @@ void TFormCG_RKD::PopupMenu1_DHDClick(QAction* sender)
         doc_->setHeaderValue(QStringLiteral("ID_DHD"), QString());
     if (id.isEmpty())
         return;
-    if (chosen.copyMark)
-        doc_->addCopyMark(*chosen.copyMark);
     int copied = 0;
     try {
         QString code, name;
@@ -757,6 +755,9 @@ void TFormCG_RKD::PopupMenu1_DHDClick(QAction* sender)
         return;
     }
     linesReset();
+    // The source counts as copied only once all its lines came (a failed read leaves it offered).
+    if (chosen.copyMark && copied > 0)
+        doc_->addCopyMark(*chosen.copyMark);
     if (copied > 0)
         setCurrentLine(0);
     CalcTotals();

@@ -1,5 +1,7 @@
 #include "SalePrices.h"
 
+#include "StockPosting.h"
+
 #include "db/SqlText.h"
 #include "docs/Balances.h"
 #include "docs/Rounding.h"
@@ -52,13 +54,14 @@ public:
 
     void update(db::Connection& c, const QString& code) const
     {
-        QStringList sets;
+        QString sets;
         for (qsizetype i = 0; i < values_.size(); ++i)
-            sets << values_[i].first.sql(c.dialect()) + QStringLiteral("=:v%1").arg(i);
-        db::Query q(c, QStringLiteral("update BM_YP set ") + sets.join(u',') + QStringLiteral(" where BM=:bm"));
+            sets += (i ? QStringLiteral(",") : QString()) + values_[i].first.sql(c.dialect()) + u'=' +
+                    PostedValueName(int(i));
+        db::Query q(c, QStringLiteral("update BM_YP set ") + sets + QStringLiteral(" where BM=:bm"));
         for (qsizetype i = 0; i < values_.size(); ++i)
-            q.bind(QStringLiteral("v%1").arg(i), values_[i].second);
-        q.bind(QStringLiteral("bm"), code).exec();
+            q.bind(PostedValueName(int(i)), values_[i].second);
+        q.bind(QStringLiteral(":bm"), code).exec();
     }
 
 private:
@@ -102,7 +105,7 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
     db::Query read(connection, QStringLiteral("select CB_FLAG, YXQX, FD_PFJ, FD_LSJ, FD_HYJ, FD1, FD2, FD3, FD4, FD5 "
                                               "from BM_YP where BM=:bm") +
                                    connection.dialect().forUpdate());
-    read.bind(QStringLiteral("bm"), code).exec();
+    read.bind(QStringLiteral(":bm"), code).exec();
     if (!read.next())
         return;
     const QString costing = read.value(0).toString();

@@ -7,12 +7,14 @@
 #include "ui/BLL_2.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 namespace purchasing {
 
@@ -98,7 +100,8 @@ StockPolicy makePolicy(StockKind kind)
     case StockKind::StockTaking:
         return policy(true, kOwned, "JE", R::Rule, true, true, true);
     case StockKind::CostAdjustment:
-        return policy(true, {}, "JE", R::Line, false, true, false);
+        // Approval takes the line's amount out of the row's value (the row holds a value at no quantity).
+        return policy(false, {}, "JE", R::Line, false, true, false);
     case StockKind::OtherInboundBorrowing:
         return policy(true, {{C::JRSL}, {C::KYSL}}, "", R::Rule, true, false, true);
     case StockKind::OtherInboundReturn:
@@ -136,17 +139,19 @@ QString keyText(const QString& s)
 
 void bindKey(db::Query& q, const StockLine& line, const QString& rkph)
 {
-    q.bind(QStringLiteral("bmbm"), keyText(line.BMBM))
-        .bind(QStringLiteral("ckbm"), keyText(line.CKBM))
-        .bind(QStringLiteral("ypbm"), keyText(line.YPBM))
-        .bind(QStringLiteral("scph"), keyText(line.SCPH))
-        .bind(QStringLiteral("rkph"), keyText(rkph));
+    q.bind(QStringLiteral(":bmbm"), keyText(line.BMBM))
+        .bind(QStringLiteral(":ckbm"), keyText(line.CKBM))
+        .bind(QStringLiteral(":ypbm"), keyText(line.YPBM))
+        .bind(QStringLiteral(":scph"), keyText(line.SCPH))
+        .bind(QStringLiteral(":rkph"), keyText(rkph));
 }
 
 bool readRow(db::Connection& c, bool lock, const StockLine& line, const QString& rkph, RowFigures& out)
 {
-    db::Query q(c, QStringLiteral("select KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT from KC_KCDTB") + kKey +
-                       (lock ? c.dialect().forUpdate() : QString()));
+    static const QString plain = QStringLiteral("select KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT from KC_KCDTB") + kKey;
+    // Only PostgreSQL has a row lock to ask for.
+    static const QString locked = plain + db::Dialect(db::Kind::PostgreSQL).forUpdate();
+    db::Query q(c, lock && c.kind() == db::Kind::PostgreSQL ? locked : plain);
     bindKey(q, line, rkph);
     q.exec();
     if (!q.next())
@@ -169,7 +174,7 @@ bool readOrCreate(db::Connection& c, bool lock, const StockLine& line, const QSt
     db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) "
                                        "values (:bmbm, :ckbm, :ckmc, :ypbm, :scph, :rkph) on conflict do nothing"));
     bindKey(insert, line, rkph);
-    insert.bind(QStringLiteral("ckmc"), line.CKMC).exec();
+    insert.bind(QStringLiteral(":ckmc"), line.CKMC).exec();
     const bool created = insert.rowsAffected() == 1;
     if (!readRow(c, lock, line, rkph, row))
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row just made cannot be read"));
@@ -208,6 +213,46 @@ bool isKeyOrMoved(const db::Name& column)
     static const QSet<QString> reserved = {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "KCSL", "KYSL", "YDSL",
                                            "JCSL", "JRSL", "KCJE", "CBJJ"};
     return reserved.contains(column.text().toUpper());
+}
+
+// The update text of a line, by what decides it: the dialect, the columns written in the order of
+// their values (the moved quantities, KCJE, then the descriptive ones from 'movedColumns' on,
+// checked when a shape is first seen) and, when the average cost is kept, a second text with CBJJ
+// after them. A posting builds each shape once; the connection keeps its prepared statement.
+struct UpdateText {
+    db::Kind kind;
+    bool cost;
+    std::vector<db::Name> columns;
+    QString plain;     // empty when there is no column to write
+    QString withCost;  // empty without the average cost
+};
+
+const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t movedColumns,
+                                const std::vector<db::Name>& columns)
+{
+    // Per thread: each thread's postings run on its own connection.
+    thread_local std::vector<UpdateText> known;
+    for (const UpdateText& u : known)
+        if (u.kind == d.kind() && u.cost == cost && u.columns == columns)
+            return u;
+    for (std::size_t i = movedColumns; i < columns.size(); ++i)
+        if (isKeyOrMoved(columns[i]))
+            throw std::logic_error("PostStockLine: " + columns[i].text().toStdString() + " is not a descriptive column");
+    QString sets;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        sets += (i ? QStringLiteral(",") : QString()) + columns[i].sql(d) + u'=' + PostedValueName(int(i));
+    UpdateText u{d.kind(), cost, columns, {}, {}};
+    static const QString head = QStringLiteral("update KC_KCDTB set ");
+    if (!sets.isEmpty())
+        u.plain = head + sets + kKey;
+    if (cost)
+        u.withCost = head + sets + (sets.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("CBJJ=") +
+                     PostedValueName(int(columns.size())) + kKey;
+    // A handful of shapes exist (one per kind of document and side); a long run of new ones drops the oldest.
+    if (known.size() >= 32)
+        known.erase(known.begin());
+    known.push_back(std::move(u));
+    return known.back();
 }
 
 }  // namespace
@@ -255,9 +300,20 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         return result;
     db::Connection& c = ctx.connection;
     needTransaction(c, "PostStockLine");
+    // The columns the update writes, in the order of its values: the moved quantities, KCJE, the
+    // descriptive columns (CBJJ comes after them when it is written).
+    thread_local std::vector<db::Name> columns;
+    columns.clear();
+    for (const StockMove& m : policy.moves)
+        columns.push_back(nameOf(m.column));
+    if (policy.movesValue)
+        columns.push_back("KCJE");
+    const std::size_t movedColumns = columns.size();
     for (const auto& [column, value] : line.columns)
-        if (isKeyOrMoved(column))
-            throw std::logic_error("PostStockLine: " + column.text().toStdString() + " is not a descriptive column");
+        columns.push_back(column);
+    // Copies (shared, not deep): the cache may grow while the hook runs.
+    const UpdateText& shape = updateTextFor(c.dialect(), policy.recomputeCost, movedColumns, columns);
+    const QString plainUpdate = shape.plain, costUpdate = shape.withCost;
     if (lineHook())
         lineHook()(line);
 
@@ -273,43 +329,42 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     if (policy.stopSaleCheck && row.ZT == 1 && direction * line.quantity < 0)
         throw PostingError(kStoppedFromSale);
 
-    QStringList sets;
-    QList<QPair<QString, QVariant>> params;
-    auto set = [&](const db::Name& column, const QVariant& value) {
-        const QString p = QStringLiteral("v%1").arg(params.size());
-        sets << column.sql(c.dialect()) + QStringLiteral("=:") + p;
-        params << qMakePair(p, value);
-    };
+    // The new figures in the order of the update's values.
+    QVarLengthArray<double, 8> figures;
     for (const StockMove& m : policy.moves) {
         double& q = row.q[int(m.column)];
         q = toScale(q + direction * m.sign * amountOf(line, m.amount));
-        set(nameOf(m.column), q);
+        figures.append(q);
     }
     if (policy.movesValue) {
         row.KCJE = toScale(row.KCJE + direction * line.value);
-        set("KCJE", row.KCJE);
+        figures.append(row.KCJE);
     }
-    if (policy.recomputeCost && row.q[kcslIndex] > 0) {
+    const bool writesCost = policy.recomputeCost && row.q[kcslIndex] > 0;
+    if (writesCost) {
         PendingMessage outOfRange;
         row.CBJJ = RoundChecked(nullptr, ctx.priceDecimals, QStringLiteral("成本均价"), row.KCJE / row.q[kcslIndex],
                                 &outOfRange);
         // Committing 0 would price the batch at nothing for every later sale.
         if (!outOfRange.isEmpty())
             throw PostingError(outOfRange.text);
-        set("CBJJ", row.CBJJ);
     }
     if (policy.negativeCheck && !ctx.allowNegative && row.q[kyslIndex] < 0)
         throw PostingError((policy.operationInText ? doc.operation() : QString()) + policy.negativeText +
                            FloatToGeneralText(result.availableBefore) + QStringLiteral(")将为负数！"));
-    for (const auto& [column, value] : line.columns)
-        set(column, value);
     result.posted = true;
-    if (sets.isEmpty())
+    const QString& sql = writesCost ? costUpdate : plainUpdate;
+    if (sql.isEmpty())
         return result;
 
-    db::Query update(c, QStringLiteral("update KC_KCDTB set ") + sets.join(u',') + kKey);
-    for (const auto& [name, value] : params)
-        update.bind(name, value);
+    db::Query update(c, sql);
+    int n = 0;
+    for (const double f : figures)
+        update.bind(PostedValueName(n++), f);
+    for (const auto& [column, value] : line.columns)
+        update.bind(PostedValueName(n++), value);
+    if (writesCost)
+        update.bind(PostedValueName(n++), row.CBJJ);
     bindKey(update, line, result.RKPH);
     update.exec();
     if (update.rowsAffected() != 1)
@@ -370,6 +425,17 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
 }
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
+
+QString PostedValueName(int i)
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (int k = 0; k < 32; ++k)
+            n << QStringLiteral(":v%1").arg(k);
+        return n;
+    }();
+    return i < names.size() ? names[i] : QStringLiteral(":v%1").arg(i);
+}
 
 PostingSettings PostingSettingsOf(const SystemSettings& s)
 {

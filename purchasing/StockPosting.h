@@ -184,6 +184,9 @@ void SetTraceCodesState(db::Connection& connection, const QString& kind, const Q
 // the posting steps that write a medicine then queue like the stock rows. Nothing on SQLite.
 void LockMedicines(db::Connection& connection, const std::set<QString>& codes);
 
+// ":v0", ":v1" …: the bound names of the values a posting step writes, made once rather than per line.
+QString PostedValueName(int i);
+
 // Tests only: called by PostStockLine before it posts a line (a test halts or ends the process
 // there, between two lines of a posting). Empty by default.
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook);

@@ -39,8 +39,6 @@ const QList<QPair<QString, QString>>& drugColumns()
     return c;
 }
 
-QVariant shown(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
-
 DataGrid* listGrid(QWidget* parent, const char* name, const QString& hint)
 {
     auto* g = new DataGrid(parent);
@@ -88,25 +86,6 @@ QList<ResultColumn> StockLedgerColumns()
             number("CBJJ", "结存|均价", true),
             number("JCJE", "结存|金额", true),
             text("JBRMC", "经办人", 70)};
-}
-
-void FillStockLedger(ResultTable& table, const QList<LedgerRow>& rows)
-{
-    table.Clear();
-    for (const LedgerRow& r : rows) {
-        const QVariantMap values{{"SORT", r.SORT},           {"RQ", r.RQ.toString(QStringLiteral("yyyy-MM-dd"))},
-                                 {"LX", r.LX},               {"ID", r.ID},
-                                 {"ZY", r.ZY},               {"SCPH", r.SCPH},
-                                 {"RKSL", shown(r.RKSL)},    {"RKDJ", shown(r.RKDJ)},
-                                 {"RKJE", shown(r.RKJE)},    {"CKSL", shown(r.CKSL)},
-                                 {"CKDJ", shown(r.CKDJ)},    {"CKJE", shown(r.CKJE)},
-                                 {"JCSL", shown(r.JCSL)},    {"CBJJ", shown(r.CBJJ)},
-                                 {"JCJE", shown(r.JCJE)},    {"JBRMC", r.JBRMC}};
-        if (r.isTotal())
-            table.AppendTotalsRow(values);
-        else
-            table.AppendRow(values);
-    }
 }
 
 TFormCX_TZ::TFormCX_TZ(QWidget* owner, TFormDM& dm)
@@ -317,12 +296,14 @@ void TFormCX_TZ::tbHZClick()
     QString message;
     // A failed read ends the run with the driver's text; the ledger stays empty.
     try {
-        const reports::StockLedger ledger(dm_.MainConnection, dm_, req, dm_.Settings.PriceDecimals);
-        const reports::StockLedgerResult result = ledger.run();
-        message = result.message;
+        auto ledger = std::make_shared<const reports::StockLedger>(dm_.MainConnection, dm_, req,
+                                                                   dm_.Settings.PriceDecimals);
+        message = ledger->message();
         if (message.isEmpty()) {
-            FillStockLedger(frame->table(), result.rows);
-            state_ = result.state;
+            const reports::StockLedgerState state = ledger->state();
+            // A busy medicine's ledger is read as the grid scrolls, not whole.
+            frame->showPages(std::make_unique<reports::LedgerPages>(std::move(ledger)));
+            state_ = state;
             frame->printOptions.PageHeader = QStringLiteral("药品编码：") + req.medicine + QStringLiteral("  药品名称：") +
                                              drugs_.value(drug, QStringLiteral("MC")).toString();
             frame->printOptions.FooterText =
@@ -340,7 +321,6 @@ void TFormCX_TZ::tbHZClick()
         MsgBox(this, message, QStringLiteral("提示："), mb::IconWarning);
         return;
     }
-    frame->showTable();
     if (frame->model() && frame->model()->rowCount() > 0)
         DBGridEh2->view()->setCurrentIndex(frame->model()->index(0, 0));
     ProgressBar1->setValue(16);
@@ -366,11 +346,11 @@ void TFormCX_TZ::ledgerDoubleClicked(int row)
 void TFormCX_TZ::ShowForMedicine(const QString& department, const QString& warehouse, const QDate& from,
                                  const QDate& to, const QString& drugCode, const QString& batch)
 {
-    if (department != kAll && !department.isEmpty()) {
-        DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(department));
-        if (warehouse != kAll && !warehouse.isEmpty())
-            DBLookupComboboxEh_CK->setCurrentIndex(DBLookupComboboxEh_CK->findData(warehouse));
-    }
+    // Every box takes the caller's value, "%" too: an open ledger keeps nothing of its last run.
+    const QString dept = department.isEmpty() ? kAll : department;
+    DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(dept));
+    if (dept != kAll)
+        DBLookupComboboxEh_CK->setCurrentIndex(DBLookupComboboxEh_CK->findData(warehouse.isEmpty() ? kAll : warehouse));
     if (from.isValid())
         DateTimePicker1->setDate(from);
     if (to.isValid())
@@ -379,18 +359,26 @@ void TFormCX_TZ::ShowForMedicine(const QString& department, const QString& wareh
     Edit_FilterContent->setText(drugCode);
     if (dm_.Settings.ForcePage)
         searchDrugs();
-    // The medicine of that code, though the search also finds codes that contain it.
-    for (int r = 0; r < drugs_.count(); ++r)
-        if (drugs_.value(r, QStringLiteral("BM")).toString() == drugCode) {
-            DBGridEh1->view()->setCurrentIndex(drugModel_->index(r, 0));
-            break;
-        }
+    // The medicine of that code, though the search also finds codes that contain it; without it
+    // (beyond the page, or hidden from the operator) nothing runs rather than another medicine.
+    int found = -1;
+    for (int r = 0; r < drugs_.count() && found < 0; ++r)
+        if (drugs_.value(r, QStringLiteral("BM")).toString() == drugCode)
+            found = r;
+    if (found < 0) {
+        DBGridEh1->view()->setCurrentIndex({});
+        return;
+    }
+    DBGridEh1->view()->setCurrentIndex(drugModel_->index(found, 0));
     currentDrugChanged();
-    if (!batch.isEmpty())
+    int entry = batches_.count() - 1;  // "全部"
+    if (!batch.isEmpty() && batch != kAll)
         for (int r = 0; r < batches_.count(); ++r)
             if (batches_.value(r, QStringLiteral("SCPH")).toString() == batch) {
-                DBGridEh3->view()->setCurrentIndex(batchModel_->index(r, 0));
+                entry = r;
                 break;
             }
+    if (entry >= 0)
+        DBGridEh3->view()->setCurrentIndex(batchModel_->index(entry, 0));
     tbHZClick();
 }

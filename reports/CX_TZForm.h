@@ -69,5 +69,3 @@ private:
 
 // The ledger's columns as the result table holds them (the cost ones flagged).
 QList<ResultColumn> StockLedgerColumns();
-// The rows into the table, total rows marked as such.
-void FillStockLedger(ResultTable& table, const QList<reports::LedgerRow>& rows);

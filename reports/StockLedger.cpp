@@ -227,6 +227,79 @@ StockLedgerResult StockLedger::run() const
     return r;
 }
 
+namespace {
+QVariant shown(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+}  // namespace
+
+const QStringList& LedgerFields()
+{
+    static const QStringList fields = {"SORT", "RQ",   "LX",   "ID",   "ZY",   "SCPH", "RKSL", "RKDJ",
+                                       "RKJE", "CKSL", "CKDJ", "CKJE", "JCSL", "CBJJ", "JCJE", "JBRMC"};
+    return fields;
+}
+
+ResultPage LedgerPage(const QList<LedgerRow>& rows)
+{
+    ResultPage page;
+    page.fields = LedgerFields();
+    page.rows.reserve(rows.size());
+    for (const LedgerRow& r : rows) {
+        if (r.isTotal())
+            page.totalsRows.insert(int(page.rows.size()));
+        page.rows.append({r.SORT, r.RQ.toString(QStringLiteral("yyyy-MM-dd")), r.LX, r.ID, r.ZY, r.SCPH, shown(r.RKSL),
+                          shown(r.RKDJ), shown(r.RKJE), shown(r.CKSL), shown(r.CKDJ), shown(r.CKJE), shown(r.JCSL),
+                          shown(r.CBJJ), shown(r.JCJE), r.JBRMC});
+    }
+    return page;
+}
+
+LedgerPages::LedgerPages(std::shared_ptr<const StockLedger> ledger, int pageSize, int readWholeUpTo)
+    : ledger_(std::move(ledger)), pageSize_(std::max(1, pageSize)), readWholeUpTo_(readWholeUpTo)
+{
+}
+
+ResultPage LedgerPages::taken(const QList<LedgerRow>& rows)
+{
+    if (!rows.isEmpty())
+        after_ = rows.last().key;
+    return LedgerPage(rows);
+}
+
+ResultPage LedgerPages::ReadNext()
+{
+    if (atEnd_)
+        return LedgerPage({});
+    if (ledger_->rowCount() <= readWholeUpTo_) {
+        atEnd_ = true;
+        return taken(ledger_->pageAfter(std::nullopt, 0));
+    }
+    const QList<LedgerRow> rows = ledger_->pageAfter(after_, pageSize_);
+    if (rows.size() < pageSize_)
+        atEnd_ = true;
+    return taken(rows);
+}
+
+ResultPage LedgerPages::ReadLast()
+{
+    Restart();
+    if (ledger_->rowCount() <= readWholeUpTo_)
+        return ReadNext();
+    const qint64 rest = ledger_->rowCount() % pageSize_;
+    atEnd_ = true;
+    return taken(ledger_->lastPage(rest == 0 ? pageSize_ : int(rest)));
+}
+
+void LedgerPages::Restart()
+{
+    after_.reset();
+    atEnd_ = false;
+}
+
+std::unique_ptr<PageSource> LedgerPages::Reader() const
+{
+    return std::make_unique<LedgerPages>(ledger_, pageSize_, readWholeUpTo_);
+}
+
 QList<LedgerBatch> LedgerBatches(db::Connection& connection, const QString& medicine, const QString& costMethod)
 {
     QList<LedgerBatch> out;

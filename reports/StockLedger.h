@@ -8,10 +8,12 @@
 #pragma once
 
 #include "report/MovementQuery.h"
+#include "report/PageSource.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class TFormDM;
@@ -96,6 +98,33 @@ private:
     std::optional<report::MovementQuery> all_;     // from where it accumulates
     std::optional<report::MovementQuery> period_;  // the range alone
     report::MovementSums openingSums_, periodSums_, closingSums_;
+};
+
+// The ledger's fields as a page gives them.
+const QStringList& LedgerFields();
+// The rows as a page of LedgerFields, totals rows marked.
+ResultPage LedgerPage(const QList<LedgerRow>& rows);
+
+// The ledger read a page at a time for the grid and the export, each page after the last row of
+// the one before; a ledger no longer than readWholeUpTo rows is read at once.
+class LedgerPages : public PageSource {
+public:
+    LedgerPages(std::shared_ptr<const StockLedger> ledger, int pageSize = 50, int readWholeUpTo = 200);
+
+    ResultPage ReadNext() override;
+    bool atEnd() const override { return atEnd_; }
+    ResultPage ReadLast() override;
+    void Restart() override;
+    std::unique_ptr<PageSource> Reader() const override;
+
+private:
+    ResultPage taken(const QList<LedgerRow>& rows);
+
+    std::shared_ptr<const StockLedger> ledger_;
+    int pageSize_;
+    int readWholeUpTo_;
+    std::optional<report::MovementKey> after_;
+    bool atEnd_ = false;
 };
 
 struct LedgerBatch {

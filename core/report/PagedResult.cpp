@@ -142,6 +142,13 @@ ResultPage PagedResult::ReadLast()
     return page;
 }
 
+std::unique_ptr<PageSource> PagedResult::Reader() const
+{
+    auto reader = std::make_unique<PagedResult>(*this);
+    reader->Restart();
+    return reader;
+}
+
 void PagedResult::ForEachPage(const std::function<void(const ResultPage&)>& take)
 {
     Restart();
@@ -154,7 +161,25 @@ void PagedResult::ForEachPage(const std::function<void(const ResultPage&)>& take
 
 // ---- the grid's model
 
-PagedResultModel::PagedResultModel(ResultTable& table, PagedResult& result, QObject* parent)
+void AppendPage(ResultTable& table, const ResultPage& page)
+{
+    if (page.totalsRows.isEmpty()) {
+        table.AppendRows(page.fields, page.rows);
+        return;
+    }
+    for (int r = 0; r < page.rows.size(); ++r) {
+        if (!page.totalsRows.contains(r)) {
+            table.AppendRows(page.fields, {page.rows[r]});
+            continue;
+        }
+        QVariantMap values;
+        for (int i = 0; i < page.fields.size(); ++i)
+            values.insert(page.fields[i], page.rows[r].value(i));
+        table.AppendTotalsRow(values);
+    }
+}
+
+PagedResultModel::PagedResultModel(ResultTable& table, PageSource& result, QObject* parent)
     : RowSetModel(table.rows(), parent), table_(table), result_(result)
 {
 }
@@ -164,8 +189,8 @@ void PagedResultModel::Reload()
     beginResetModel();
     table_.Clear();
     result_.Restart();
-    const ResultPage page = result_.ReadNext();
-    table_.AppendRows(page.fields, page.rows);
+    AppendPage(table_, result_.ReadNext());
+    fromFirst_ = true;
     endResetModel();
 }
 
@@ -173,8 +198,8 @@ void PagedResultModel::ShowLast()
 {
     beginResetModel();
     table_.Clear();
-    const ResultPage page = result_.ReadLast();
-    table_.AppendRows(page.fields, page.rows);
+    AppendPage(table_, result_.ReadLast());
+    fromFirst_ = false;
     endResetModel();
 }
 
@@ -192,6 +217,6 @@ void PagedResultModel::fetchMore(const QModelIndex& parent)
         return;
     const int from = table_.count();
     beginInsertRows(QModelIndex(), from, from + int(page.rows.size()) - 1);
-    table_.AppendRows(page.fields, page.rows);
+    AppendPage(table_, page);
     endInsertRows();
 }

@@ -10,6 +10,7 @@
 
 #include "db/SqlText.h"
 #include "db/RowSet.h"
+#include "report/PageSource.h"
 
 #include <QHash>
 #include <QList>
@@ -23,8 +24,6 @@ class ResultTable;
 namespace db {
 class Connection;
 }
-
-struct ResultPage;
 
 struct PagedQuery {
     // The whole statement, without ORDER BY; its output columns include the keys and totals.
@@ -41,13 +40,7 @@ struct PagedQuery {
     std::function<void(ResultPage&)> completePage;
 };
 
-// One page's rows, values in the order of 'fields' (the statement's output columns).
-struct ResultPage {
-    QStringList fields;
-    QList<QVariantList> rows;
-};
-
-class PagedResult {
+class PagedResult : public PageSource {
 public:
     PagedResult(db::Connection& connection, PagedQuery query);
 
@@ -59,13 +52,14 @@ public:
     const PagedQuery& query() const { return query_; }
 
     // The next page after the rows read so far (the whole result when small); empty at the end.
-    ResultPage ReadNext();
-    bool atEnd() const { return atEnd_; }
+    ResultPage ReadNext() override;
+    bool atEnd() const override { return atEnd_; }
     // The rows after the last whole page (the last pageSize rows when the count divides), in
     // ascending order; reading on from there finds nothing.
-    ResultPage ReadLast();
+    ResultPage ReadLast() override;
     // Back to the first row (the count and totals stay).
-    void Restart();
+    void Restart() override;
+    std::unique_ptr<PageSource> Reader() const override;
     // Every row from the first, a page at a time, each handed over and then dropped.
     void ForEachPage(const std::function<void(const ResultPage&)>& take);
 
@@ -84,20 +78,26 @@ private:
     bool started_ = false;
 };
 
+// The page's rows onto the end of the table, its totals rows marked as such.
+void AppendPage(ResultTable& table, const ResultPage& page);
+
 // The grid's model over a paged result: the rows read so far sit in a ResultTable; the view asks
 // for more as it nears the end (canFetchMore/fetchMore), one page each time.
 class PagedResultModel : public RowSetModel {
     Q_OBJECT
 public:
-    PagedResultModel(ResultTable& table, PagedResult& result, QObject* parent = nullptr);
+    PagedResultModel(ResultTable& table, PageSource& result, QObject* parent = nullptr);
     // Drops the rows held and reads the first page (the result opened).
     void Reload();
     // Shows the last page alone.
     void ShowLast();
+    // Whether the rows held begin at the first row (not after a jump to the last page).
+    bool fromFirst() const { return fromFirst_; }
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
 private:
     ResultTable& table_;
-    PagedResult& result_;
+    PageSource& result_;
+    bool fromFirst_ = true;
 };

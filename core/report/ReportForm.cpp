@@ -86,29 +86,40 @@ void TReportView::setModel(std::unique_ptr<RowSetModel> model)
 
 void TReportView::showTable()
 {
-    if (model_ && !paged_) {
+    if (model_ && !pages_) {
         model_->refresh();
         grid->refreshFooter();
         return;
     }
     // The paged model goes before the result it reads.
     setModel(std::make_unique<RowSetModel>(table_->rows()));
-    paged_.reset();
+    pages_.reset();
 }
 
 void TReportView::showPaged(const PagedQuery& query)
 {
     auto result = std::make_unique<PagedResult>(dm_.MainConnection, query);
     result->Open();
-    auto model = std::make_unique<PagedResultModel>(*table_, *result);
-    PagedResultModel* paged = model.get();
-    setModel(std::move(model));
-    paged_ = std::move(result);  // after the model that read the previous one is gone
-    paged->Reload();
     QVariantMap totals;
     for (const db::Name& t : query.totals)
-        totals.insert(t.text(), paged_->total(t.text()));
-    setFooters(totals);
+        totals.insert(t.text(), result->total(t.text()));
+    showPages(std::move(result), totals);
+}
+
+void TReportView::showPages(std::unique_ptr<PageSource> source, const QVariantMap& footers)
+{
+    auto model = std::make_unique<PagedResultModel>(*table_, *source);
+    PagedResultModel* paged = model.get();
+    setModel(std::move(model));
+    pages_ = std::move(source);  // after the model that read the previous one is gone
+    paged->Reload();
+    setFooters(footers);
+}
+
+void TReportView::showLastPage()
+{
+    if (auto* paged = dynamic_cast<PagedResultModel*>(model_.get()))
+        paged->ShowLast();
 }
 
 void TReportView::setFooters(const QVariantMap& values)
@@ -154,7 +165,9 @@ void TReportView::Print()
 {
     if (!model_)
         return;
-    // A print shows every row: a paged result is read to its end first.
+    // A print shows every row: a paged result is read from its first row to its end first.
+    if (auto* paged = dynamic_cast<PagedResultModel*>(model_.get()); paged && !paged->fromFirst())
+        paged->Reload();
     while (model_->canFetchMore({}))
         model_->fetchMore({});
     const QList<TablePrintColumn> columns = printColumns();
@@ -207,7 +220,7 @@ ExcelExportOptions TReportView::exportOptions(const QList<Exported>& columns, bo
     return options;
 }
 
-XlsxRows TReportView::exportRows(const QList<Exported>& columns, std::shared_ptr<PagedResult> reader) const
+XlsxRows TReportView::exportRows(const QList<Exported>& columns, std::shared_ptr<PageSource> reader) const
 {
     XlsxRows rows;
     for (const Exported& e : columns)
@@ -220,8 +233,7 @@ XlsxRows TReportView::exportRows(const QList<Exported>& columns, std::shared_ptr
     rows.nextBatch = [reader, scratch, columns]() {
         QList<QVariantList> batch;
         scratch->Clear();
-        const ResultPage page = reader->ReadNext();
-        scratch->AppendRows(page.fields, page.rows);
+        AppendPage(*scratch, reader->ReadNext());
         for (int r = 0; r < scratch->count(); ++r) {
             QVariantList values;
             for (const Exported& e : columns)
@@ -236,9 +248,9 @@ XlsxRows TReportView::exportRows(const QList<Exported>& columns, std::shared_ptr
 bool TReportView::WriteExport(const QString& fileName, QString& error)
 {
     const QList<Exported> columns = exported();
-    if (paged_) {
+    if (pages_) {
         // Its own reader, so that the grid's place in the result stays.
-        auto reader = std::make_shared<PagedResult>(*paged_);
+        std::shared_ptr<PageSource> reader = pages_->Reader();
         return WriteRowsToXlsx(exportRows(columns, reader), exportOptions(columns, true), fileName, error);
     }
     if (!model_) {
@@ -253,8 +265,8 @@ void TReportView::Export()
     if (!model_)
         return;
     const QList<Exported> columns = exported();
-    if (paged_) {
-        auto reader = std::make_shared<PagedResult>(*paged_);
+    if (pages_) {
+        std::shared_ptr<PageSource> reader = pages_->Reader();
         ExportRowsToExcel(this, exportRows(columns, reader), exportOptions(columns, true));
         return;
     }

@@ -49,7 +49,11 @@ public:
     // Opens the paged result over the table's columns and shows its first page; the totals of the
     // query's totals columns become the footers.
     void showPaged(const PagedQuery& query);
-    PagedResult* paged() const { return paged_.get(); }
+    // The same over any source of pages, with the footers given (see setFooters).
+    void showPages(std::unique_ptr<PageSource> source, const QVariantMap& footers = {});
+    PagedResult* paged() const { return dynamic_cast<PagedResult*>(pages_.get()); }
+    // A paged result: drops the rows held and shows its last page alone.
+    void showLastPage();
     RowSetModel* model() const { return model_.get(); }
     // Footer texts: a total by field, shown at the column's decimals; a text as it is.
     void setFooters(const QVariantMap& values);
@@ -83,12 +87,12 @@ private:
     };
     QList<Exported> exported() const;
     ExcelExportOptions exportOptions(const QList<Exported>& columns, bool byPosition) const;
-    XlsxRows exportRows(const QList<Exported>& columns, std::shared_ptr<PagedResult> reader) const;
+    XlsxRows exportRows(const QList<Exported>& columns, std::shared_ptr<PageSource> reader) const;
     void setModel(std::unique_ptr<RowSetModel> model);
 
     TFormDM& dm_;
     std::unique_ptr<ResultTable> table_;
-    std::unique_ptr<PagedResult> paged_;
+    std::unique_ptr<PageSource> pages_;
     std::unique_ptr<RowSetModel> model_;
     QHBoxLayout* toolbar_;
 };

@@ -1255,6 +1255,7 @@ TEST_P(StockInFormTest, ADatabaseErrorMidCopyKeepsTheLinesCopiedSoFarAndTellsIt)
     EXPECT_TRUE(w->document().HasPendingUpdates());
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB").toInt(), 0);
     EXPECT_EQ(head(*w, "ZJE").toDouble(), 9) << "the totals of what is there";
+    EXPECT_TRUE(w->document().copyMarks().isEmpty()) << "a copy that failed halfway leaves its source offered";
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);

@@ -120,6 +120,53 @@ TEST_P(StockPostingTest, ReceiptsCreateTheRowAndAddToIt)
     EXPECT_EQ(q.value(5).toInt(), 0) << "columns the posting does not set keep their defaults";
 }
 
+// Lines of one posting that write different columns (descriptive ones or none, in another order,
+// the average cost or not, another kind's columns) each write their own values.
+TEST_P(StockPostingTest, LinesWritingDifferentColumnsInOnePosting)
+{
+    seed("Y1", "B1", 10, 100, 10);
+    seed("Y2", "B1", 2, 20, 10);
+    seed("Y3", "B1", 10, 100, 10);
+    auto with = [](StockLine l, QList<QPair<db::Name, QVariant>> columns) {
+        l.columns = std::move(columns);
+        return l;
+    };
+    const struct Step {
+        StockKind kind;
+        StockLine line;
+    } steps[] = {
+        {StockKind::StockIn, with(line("Y1", "B1", 2, 30), {{db::Name("DWBM"), "G01"}, {db::Name("HWBH"), "A1"}})},
+        {StockKind::StockIn, with(line("Y1", "B1", 1, 10), {{db::Name("HWBH"), "B2"}, {db::Name("DWBM"), "G02"}})},
+        {StockKind::SalesDelivery, line("Y2", "B1", 2, 20)},  // to 0: the average cost stays
+        {StockKind::StockIn, with(line("Y3", "B1", 2, 30), {{db::Name("HWBH"), "C3"}})},
+        {StockKind::SalesOrder, line("Y3", "B1", 1, 0)},
+        {StockKind::StockIn, with(line("Y1", "B1", 1, 10), {{db::Name("DWBM"), "G03"}})},
+    };
+    auto ctx = context(conn());
+    {
+        db::Transaction t(conn());
+        for (const Step& s : steps)
+            PostStockLine(ctx, PolicyFor(s.kind), kApprove, s.line);
+        t.commit();
+    }
+    const struct Row {
+        QString ypbm, figures, DWBM, HWBH;
+    } expected[] = {
+        {"Y1", "14/14/150/10.71/0/0/0", "G03", "B2"},
+        {"Y2", "0/0/0/10/0/0/0", "", ""},
+        {"Y3", "12/11/130/10.83/1/0/0", "", "C3"},
+    };
+    for (const Row& r : expected) {
+        SCOPED_TRACE(r.ypbm.toStdString());
+        EXPECT_EQ(stock(r.ypbm, "B1", "", true), r.figures);
+        db::Query q(conn(), "select DWBM, HWBH from KC_KCDTB where YPBM=:y");
+        q.bind("y", r.ypbm).exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), r.DWBM);
+        EXPECT_EQ(q.value(1).toString(), r.HWBH);
+    }
+}
+
 TEST_P(StockPostingTest, AnIssueTakesFromItsOwnBatch)
 {
     seed("Y1", "B1", 10, 100, 10);
@@ -259,7 +306,8 @@ TEST_P(StockPostingTest, EachKindMovesItsColumns)
         {StockKind::StockIn, true, "12/12/130/10.83/0/0/0"},
         {StockKind::SalesDelivery, true, "8/8/70/8.75/0/0/0"},
         {StockKind::PriceCorrection, true, "10/10/130/13/0/0/0"},
-        {StockKind::CostAdjustment, false, "10/10/70/7/0/0/0"},
+        {StockKind::CostAdjustment, true, "10/10/70/7/0/0/0"},
+        {StockKind::CostAdjustment, false, "10/10/130/13/0/0/0"},
         {StockKind::OpeningStock, true, "12/12/130/10.83/0/1/3"},
         {StockKind::SalesOrder, true, "10/8/100/10/2/0/0"},
         {StockKind::SalesOrder, false, "10/12/100/10/-2/0/0"},
@@ -320,6 +368,9 @@ TEST_P(StockPostingTest, OnlyInsideATransactionAndOnlyDescriptiveColumns)
     StockLine l = line("Y1", "B1", 1, 1);
     l.columns = {{db::Name("KCSL"), 5}};
     EXPECT_THROW(PostStockLine(ctx, in, kApprove, l), std::logic_error);
+    EXPECT_THROW(PostStockLine(ctx, in, kApprove, l), std::logic_error) << "refused again, not remembered";
+    l.columns = {{db::Name("HWBH"), "A1"}, {db::Name("rkph"), "X"}};
+    EXPECT_THROW(PostStockLine(ctx, in, kApprove, l), std::logic_error) << "a key column in any case";
     EXPECT_EQ(rows(), 0);
 }
 

@@ -3,10 +3,12 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "Modal.h"
 #include "PdfText.h"
 #include "app/DMForm.h"
 #include "app/WindowRegistry.h"
 #include "db/Db.h"
+#include "print/PreviewForm.h"
 #include "print/ReportEngine.h"
 #include "print/TablePrint.h"
 #include "ui/DataGrid.h"
@@ -132,12 +134,20 @@ TEST_P(LedgerWindowTest, AReportOpensTheOpenLedgerOnItsMedicine)
     std::unique_ptr<QWidget> first(WindowRegistry::Create("TFormCX_TZ", nullptr));
     ASSERT_NE(first, nullptr);
     first->show();
+    auto* w = qobject_cast<TFormCX_TZ*>(first.get());
+    // Left on one batch by an earlier run.
+    w->ShowForMedicine("%", "%", QDate(2024, 5, 1), QDate(2024, 5, 31), "Y1", "P1");
+    ASSERT_EQ(w->frame->table().count(), 4);
     QWidget* again = WindowRegistry::Create("TFormCX_TZ", nullptr, {"%", "%", "2024-05-01", "2024-05-31", "Y1", "%"});
-    WindowRegistry::Unregister("TFormCX_TZ");
     ASSERT_EQ(again, first.get()) << "one ledger at a time";
-    auto* w = qobject_cast<TFormCX_TZ*>(again);
     EXPECT_EQ(w->State().medicine, "Y1");
+    EXPECT_EQ(w->State().receiptBatch, "") << "every batch again";
     EXPECT_EQ(w->frame->table().count(), 5) << "opening total, two movements, period and closing totals";
+
+    // A code no medicine has runs nothing, rather than the ledger of a medicine whose code contains it.
+    WindowRegistry::Create("TFormCX_TZ", nullptr, {"%", "%", "2024-05-01", "2024-05-31", "2", "%"});
+    WindowRegistry::Unregister("TFormCX_TZ");
+    EXPECT_EQ(w->State().medicine, "Y1");
 }
 
 // Every kind's name opens its own document window (the name is the key OpenBillForm searches).
@@ -235,6 +245,105 @@ TEST_P(LedgerWindowTest, HideCostKeepsTheMoneyColumnsOut)
         EXPECT_EQ(sheet.Rows[0].contains(QVariant("结存\n均价")), !hide);
         EXPECT_TRUE(sheet.Rows[0].contains(QVariant("结存\n数量")));
     }
+}
+
+// A busy medicine's ledger is read as the grid scrolls: scrolled to its end the window holds the
+// rows and balances of the ledger read whole; a jump to the last page shows the last rows with
+// their balances, opens their documents, and a print then still takes every row.
+TEST_P(LedgerWindowTest, ALongLedgerIsReadByPagesAsTheGridScrolls)
+{
+    testkit::ChildTabs tabs(*dm);
+    FakeDocumentWindow purchases("TFormCG_RKD");
+    FakeDocumentWindow sales("TFormXS_XSD");
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, GG, CB_FLAG, QY_FLAG) VALUES ('Y3', '头孢', '0.5g', 'A', 'T')");
+    // One purchase before the range (the opening total), then 997 movements: 1,000 rows shown.
+    double closing = 0;
+    {
+        db::Transaction t(conn());
+        for (int d = 0; d < 998; ++d) {
+            const bool sale = d % 3 == 2;
+            const QString id = QString(sale ? "X%1" : "R%1").arg(d, 4, 10, QChar('0'));
+            const QString day = (d == 0 ? QDate(2023, 1, 1) : QDate(2023, 1, 2).addDays(d / 3)).toString(Qt::ISODate);
+            const double qty = 1 + d % 4;
+            db::Query h(conn(), QString("INSERT INTO %1_ZB (ID, RQ, BMBM, SH) VALUES (:id, :rq, '01', 'T')")
+                                    .arg(sale ? "XSD" : "RKD"));
+            h.bind("id", id).bind("rq", day + " 10:00:00").exec();
+            db::Query l(conn(), sale ? "INSERT INTO XSD_MX (ID, NB, YPBM, CKBM, RKPH, SCPH, SL, CBJJ, XSCB) "
+                                       "VALUES (:id, 1, 'Y3', 'K1', 'R1', 'P1', :sl, 1.5, :je)"
+                                     : "INSERT INTO RKD_MX (ID, NB, YPBM, CKBM, RKPH, SCPH, SL, DJ, JE) "
+                                       "VALUES (:id, 1, 'Y3', 'K1', 'R1', 'P1', :sl, 1.7, :je)");
+            l.bind("id", id).bind("sl", qty).bind("je", qty * (sale ? 1.5 : 1.7)).exec();
+            closing += sale ? -qty : qty;
+        }
+        t.commit();
+    }
+    reports::StockLedgerRequest req;
+    req.medicine = "Y3";
+    req.from = QDate(2023, 1, 2);
+    req.to = QDate(2023, 12, 31);
+    ResultTable whole(conn());
+    whole.AddColumns(StockLedgerColumns());
+    AppendPage(whole, reports::LedgerPage(reports::StockLedger(conn(), *dm, req, 2).run().rows));
+    ASSERT_EQ(whole.count(), 1000);
+    const auto rowText = [](const ResultTable& t, int row) {
+        QStringList cells{t.isTotalsRow(row) ? "total" : "movement"};
+        for (const ResultColumn& c : t.columns())
+            cells << t.value(row, c.field).toString();
+        return cells.join('|');
+    };
+    const auto texts = [&](const ResultTable& t, int from) {
+        QStringList out;
+        for (int r = from; r < t.count(); ++r)
+            out << rowText(t, r);
+        return out;
+    };
+    const QStringList all = texts(whole, 0);
+    EXPECT_EQ(whole.value(999, "JCSL").toDouble(), closing);
+
+    auto w = std::make_unique<TFormCX_TZ>(nullptr, *dm);
+    w->show();
+    w->ShowForMedicine("%", "%", req.from, req.to, "Y3", "");
+    EXPECT_EQ(w->frame->table().count(), 50) << "the first page alone";
+    EXPECT_EQ(w->State().closingQuantity, closing) << "from the totals, not from the rows read";
+    QTableView* view = w->DBGridEh2->view();
+    for (int scrolls = 0; view->model()->canFetchMore({}) && scrolls < 100; ++scrolls) {
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(texts(w->frame->table(), 0), all);
+
+    w->frame->showLastPage();
+    ASSERT_EQ(w->frame->table().count(), 50);
+    EXPECT_EQ(texts(w->frame->table(), 0), all.mid(950));
+    doubleClick(w->DBGridEh2, 48, "LX");  // the period total
+    doubleClick(w->DBGridEh2, 47, "ID");
+    const QString last = whole.value(997, "ID").toString();
+    EXPECT_EQ((last.startsWith('X') ? sales : purchases).opened, QStringList{last + "/0"});
+
+    // The print takes every row from the first, not the last page shown.
+    int pages = 0;
+    testkit::onNextModal([&pages](QWidget* m) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+        pages = preview ? preview->model().pageCount() : -1;
+        static_cast<QDialog*>(m)->reject();
+    });
+    QTest::mouseClick(w->frame->btPrint, Qt::LeftButton);
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(texts(w->frame->table(), 0), all);
+
+    // The export reads its own pages from the first, the grid staying where it was.
+    QTemporaryDir dir;
+    w->frame->showLastPage();
+    QString error;
+    ASSERT_TRUE(w->frame->WriteExport(dir.filePath("ledger.xlsx"), error)) << error.toStdString();
+    EXPECT_EQ(w->frame->table().count(), 50);
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.Open(dir.filePath("ledger.xlsx"), error)) << error.toStdString();
+    XlsxTable sheet;
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), sheet, error)) << error.toStdString();
+    ASSERT_EQ(sheet.Rows.size(), 1001) << "the titles and every row";
+    EXPECT_EQ(sheet.Rows[1].value(1).toString(), "【期初合计】");
+    EXPECT_EQ(sheet.Rows[1000].value(1).toString(), "【期未合计】");
 }
 
 INSTANTIATE_BOTH_KINDS(LedgerWindowTest);
