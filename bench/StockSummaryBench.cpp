@@ -31,20 +31,19 @@ StockSet* setFor(benchmark::State& state, db::Kind kind)
 
 void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& request)
 {
-    StockSet* found = setFor(state, kind);
-    if (!found)
+    StockSet* set = setFor(state, kind);
+    if (!set)
         return;
-    StockSet& set = *found;
     StockSummaryRights rights;
-    ResultTable table(set.conn);
+    ResultTable table(set->conn);
     table.AddColumns(StockSummaryColumns());
     int count = 0;
     for (auto _ : state) {
-        const StockSummaryTotals totals = SumStockSummary(set.conn, rights, request);
-        PagedQuery query = StockSummaryQuery(set.conn, rights, request);
+        const StockSummaryTotals totals = SumStockSummary(set->conn, rights, request);
+        PagedQuery query = StockSummaryQuery(set->conn, rights, request);
         benchmark::DoNotOptimize(StockSummaryFooters(totals, 2));
         query.knownCount = totals.count;
-        PagedResult result(set.conn, query);
+        PagedResult result(set->conn, query);
         result.Open();
         table.Clear();
         const ResultPage page = result.ReadNext();
@@ -58,14 +57,13 @@ void summary(benchmark::State& state, db::Kind kind, const StockSummaryRequest& 
 // A page alone, as the grid reads it while scrolling: the page after the first ten.
 void page(benchmark::State& state, db::Kind kind, const StockSummaryRequest& request)
 {
-    StockSet* found = setFor(state, kind);
-    if (!found)
+    StockSet* set = setFor(state, kind);
+    if (!set)
         return;
-    StockSet& set = *found;
     StockSummaryRights rights;
-    PagedQuery query = StockSummaryQuery(set.conn, rights, request);
+    PagedQuery query = StockSummaryQuery(set->conn, rights, request);
     query.knownCount = 1000000;  // large: read by pages
-    PagedResult result(set.conn, query);
+    PagedResult result(set->conn, query);
     result.Open();
     for (int i = 0; i < 10; ++i)
         result.ReadNext();
@@ -90,14 +88,13 @@ StockSummaryRequest request(const QString& dept, const QString& warehouse, int t
 
 void purge(benchmark::State& state, db::Kind kind)
 {
-    StockSet* found = setFor(state, kind);
-    if (!found)
+    StockSet* set = setFor(state, kind);
+    if (!set)
         return;
-    StockSet& set = *found;
     for (auto _ : state) {
         // Rolled back: each run judges the same rows.
-        db::Transaction t(set.conn);
-        benchmark::DoNotOptimize(PurgeEmptyStockRows(set.conn, {}));
+        db::Transaction t(set->conn);
+        benchmark::DoNotOptimize(PurgeEmptyStockRows(set->conn, {}));
     }
 }
 
