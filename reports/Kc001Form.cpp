@@ -322,12 +322,11 @@ void TFormKc001::Run()
     ReportTitle = scope.title;
     StockSummaryTotals totals;
     try {
-        // The footers from one pass over the whole result; the grid then reads it a page at a time.
-        // A search typed before stays on the new result, and the footers sum what it finds.
-        const QString typed = Edit_FilterContent->text();
-        totals = SumStockSummary(dm_.MainConnection, rights_, r, ComboBox_FilterItems->currentText(), typed);
+        // The footers from one pass over the whole result, a search typed before or not: they are
+        // the summary's, and a search only narrows the rows shown. The grid then reads a page at a time.
+        totals = SumStockSummary(dm_.MainConnection, rights_, r, ComboBox_FilterItems->currentText(), QString());
         lastRequest_ = r;
-        summaryCount_ = typed.isEmpty() ? totals.count : -1;
+        summaryCount_ = totals.count;
         showResult(searched());
     } catch (const db::DbError& e) {
         // The driver's text, as the summary's failure; the result stays as it was read.
@@ -509,7 +508,8 @@ std::optional<QVariant> TFormKc001::PrintValue(const QString& name) const
         {u"库存合计", TotalKCJE}, {u"批发合计", TotalPFJE}, {u"零售合计", TotalLSJE}, {u"会员合计", TotalHYJE}};
     for (const auto& [n, v] : totals)
         if (name == QString::fromUtf16(n))
-            return v;
+            // The value at cost prints for those who may see costs only.
+            return name == QStringLiteral("库存合计") && dm_.Settings.HideCost ? QVariant(QString()) : QVariant(v);
     return std::nullopt;
 }
 

@@ -435,11 +435,13 @@ TEST_P(StockSummaryWindowTest, ALargeSummaryIsReadAPageAtATime)
 
     w.Edit_FilterContent->setText("m25");
     w.tbHZ->click();
-    EXPECT_EQ(footer("MC"), "共[10]个品种") << "a summary taken with a search sums what it finds";
-    EXPECT_EQ(footer("KCSL"), "20.00");
+    EXPECT_EQ(w.frame->table().count(), 10) << "the search narrows the rows";
+    EXPECT_EQ(footer("MC"), "共[260]个品种") << "a summary taken with a search keeps the whole result's footers";
+    EXPECT_EQ(footer("KCSL"), "520.00");
+    EXPECT_DOUBLE_EQ(w.TotalKCJE, 260);
     w.Edit_FilterContent->clear();
-    EXPECT_EQ(w.frame->paged()->count(), many) << "without the search, counted anew";
-    EXPECT_EQ(footer("MC"), "共[10]个品种") << "the footers stay as summed";
+    EXPECT_EQ(w.frame->paged()->count(), many);
+    EXPECT_EQ(footer("MC"), "共[260]个品种") << "the footers stay as summed";
 }
 
 // The cost columns, MLL among them, stay out for an operator without the cost right.
@@ -448,10 +450,15 @@ TEST_P(StockSummaryWindowTest, CostColumnsHiddenUnderHideCost)
     for (const bool hideCost : {false, true}) {
         SCOPED_TRACE(hideCost ? "HideCost" : "sees costs");
         dm->Settings.HideCost = hideCost;
-        open();
+        TFormKc001& w = open();
+        w.tbHZ->click();
         for (const char* field : {"CBJJ", "KCJE", "MLL"})
             EXPECT_EQ(shown(field), !hideCost) << field;
         EXPECT_TRUE(shown("LSJE"));
+        // A business format's cost total prints for those who may see costs only.
+        const QVariant atCost = w.PrintValue("库存合计").value_or(QVariant());
+        EXPECT_EQ(atCost.toString().isEmpty(), hideCost) << atCost.toString().toStdString();
+        EXPECT_FALSE(w.PrintValue("零售合计").value_or(QVariant()).toString().isEmpty());
     }
 }
 
