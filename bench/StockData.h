@@ -6,8 +6,7 @@
 // number of lines (default 10 million on PostgreSQL, 1 million on SQLite).
 #pragma once
 
-#include "AccountSetBuilder.h"
-#include "BenchDatabase.h"
+#include "BenchAccountSet.h"
 
 #include <QStringList>
 
@@ -29,8 +28,7 @@ struct StockData : BenchDatabase {
         if (!ok)
             return;
         ok = false;
-        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
-        if (!b.CreateSystemTables())
+        if (!BuildAccountSetTables(conn))
             return;
         const qint64 asked = qEnvironmentVariableIntValue("PHARMA_BENCH_LINES");
         lines = asked > 0 ? asked : (kind == db::Kind::PostgreSQL ? 10000000 : 1000000);
