@@ -3,7 +3,7 @@
 // transaction making the same row changes from lines already in memory (claim, stock rows read
 // for update, made when missing and written, trace codes): the goal is a ratio of at most 1.5.
 // Run by hand: build/bin/bench_opening_stock (PostgreSQL through PHARMA_TEST_PG*).
-#include "AccountSetBuilder.h"
+#include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
 #include "Catalogue.h"
@@ -23,8 +23,7 @@ struct OpeningSet : BenchDatabase {
         if (!ok)
             return;
         ok = false;
-        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
-        if (!b.CreateSystemTables())
+        if (!BuildAccountSetTables(conn))
             return;
         db::Transaction t(conn);
         for (int m = 0; m < kLines; ++m)

@@ -6,7 +6,7 @@
 // second); each ends approved, and the stock must equal the sum of the lines. Run by hand:
 // build/bin/bench_stock_in (PostgreSQL through PHARMA_TEST_PG*). The sale-price step runs in the
 // approval as it does for users; the hand-written transaction makes its medicine changes too.
-#include "AccountSetBuilder.h"
+#include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
 #include "Catalogue.h"
@@ -31,8 +31,7 @@ struct StockInSet : BenchDatabase {
         if (!ok)
             return;
         ok = false;
-        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
-        if (!b.CreateSystemTables())
+        if (!BuildAccountSetTables(conn))
             return;
         db::Transaction t(conn);
         conn.execute("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, YINFYE) values ('G1', '甲供货商', 1, 'T', 0)");

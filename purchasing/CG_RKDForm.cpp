@@ -800,31 +800,6 @@ void TFormCG_RKD::TraceCodesClick()
     enterLineTraceCodes(row, traceCodes(), QStringLiteral("PurchaseWareHouseIn"));
 }
 
-void TFormCG_RKD::lineWarehouse(const QString& storageCondition, QString& code, QString& name)
-{
-    code = DefaultWarehouse;
-    name = DefaultWarehouseName;
-    if (!code.isEmpty())
-        return;
-    if (!entry_->stockDept.isEmpty())
-        GetDefaultWarehouse(dm_, code, name, entry_->stockDept, storageCondition);
-    if (code.isEmpty()) {
-        code = LastWarehouse;
-        name = LastWarehouseName;
-    }
-}
-
-void TFormCG_RKD::warehouseWritten(int row)
-{
-    RowSet& lines = doc_->lines();
-    const QString code = text(lines.value(row, QStringLiteral("CKBM")));
-    const QString name = text(lines.value(row, QStringLiteral("CKMC")));
-    if (!code.isEmpty())
-        LastWarehouse = code;
-    if (!name.isEmpty())
-        LastWarehouseName = name;
-}
-
 void TFormCG_RKD::completeLine(int row, const RowSet& drug, int d)
 {
     filledLine_ = row;
@@ -878,14 +853,6 @@ void TFormCG_RKD::GetDepartmentPrices(int row, double pfj, double lsj, double hy
     }
     for (int i = 0; i < 3; ++i)
         lines.setValue(row, kSalePrices[i], prices[i]);
-}
-
-QString TFormCG_RKD::GetLineLocation(int row, const QString& current, int mode)
-{
-    const RowSet& lines = doc_->lines();
-    return GetStockLocation(dm_, entry_->stockDept, text(lines.value(row, QStringLiteral("CKBM"))),
-                            text(lines.value(row, QStringLiteral("YPBM"))), text(lines.value(row, QStringLiteral("SCPH"))),
-                            current, mode);
 }
 
 double TFormCG_RKD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
@@ -1044,21 +1011,12 @@ bool TFormCG_RKD::lineTextEntered(int row, const QString& field, const QVariant&
     return taken;
 }
 
+QString TFormCG_RKD::stockDepartment() const { return entry_->stockDept; }
+
 void TFormCG_RKD::lineFieldChanged(int row, const QString& field)
 {
-    RowSet& lines = doc_->lines();
-    if (field == QLatin1String("CKMC")) {
-        warehouseWritten(row);
-        if (doc_->calcEnabled)
-            lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 3));
+    if (stockedLineFieldChanged(row, field))
         return;
-    }
-    if (!doc_->calcEnabled)
-        return;
-    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
-        syncShelfLifeDates(row, field);
-        return;
-    }
     TPurchaseDocumentForm::lineFieldChanged(row, field);
     CalcTotals();
 }

@@ -40,7 +40,6 @@ public:
     // The lines' discount amounts, the header totals, the amounts to settle and the footers.
     void CalcTotals();
     void GetDepartmentPrices(int row, double pfj, double lsj, double hyj);
-    QString GetLineLocation(int row, const QString& current, int mode);
     // The supplier's last stock-in prices of the line's medicine copied into the line; the price
     // of the pricing-basis field (0: none).
     double GetLastSupplierPrice(int row);
@@ -96,10 +95,6 @@ public:
     bool GenerateYSD = false;
     QString GenerateDHDDays = QStringLiteral("0");
     QString StockDeptName;
-    QString DefaultWarehouse;
-    QString DefaultWarehouseName;
-    QString LastWarehouse;
-    QString LastWarehouseName;
     double WholeDiscount = 100;
     // A wholesaler service address is configured: its outbound bills may be a copy source.
     bool SkServerAvailable = false;
@@ -131,6 +126,8 @@ public:
     QAction* PopupMenu1_RKD;
 
 protected:
+    // The stock department the header's department resolves to at loading.
+    QString stockDepartment() const override;
     bool supplierTyped(const QString& typed) override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
@@ -147,8 +144,6 @@ private:
     // refill: every line gets the department's warehouse; clearHandler: JBRBM, JBRMC cleared.
     void departmentChanged(bool refill, bool clearHandler);
     void completeLine(int row, const RowSet& drug, int drugRow);
-    void lineWarehouse(const QString& storageCondition, QString& code, QString& name);
-    void warehouseWritten(int row);
     void repriceLines();
     void showStockInHeader();
     void readOptions();

@@ -207,38 +207,6 @@ bool TFormQC_KCD::requireDepartment()
     return false;
 }
 
-void TFormQC_KCD::lineWarehouse(const QString& storageCondition, QString& code, QString& name)
-{
-    code = DefaultWarehouse;
-    name = DefaultWarehouseName;
-    if (!code.isEmpty())
-        return;
-    GetDefaultWarehouse(dm_, code, name, text(doc_->headerValue(QStringLiteral("BMBM"))), storageCondition);
-    if (code.isEmpty()) {
-        code = LastWarehouse;
-        name = LastWarehouseName;
-    }
-}
-
-void TFormQC_KCD::warehouseWritten(int row)
-{
-    const RowSet& lines = doc_->lines();
-    const QString code = text(lines.value(row, QStringLiteral("CKBM")));
-    const QString name = text(lines.value(row, QStringLiteral("CKMC")));
-    if (!code.isEmpty())
-        LastWarehouse = code;
-    if (!name.isEmpty())
-        LastWarehouseName = name;
-}
-
-QString TFormQC_KCD::GetLineLocation(int row, const QString& current, int mode)
-{
-    const RowSet& lines = doc_->lines();
-    return GetStockLocation(dm_, text(doc_->headerValue(QStringLiteral("BMBM"))), text(lines.value(row, QStringLiteral("CKBM"))),
-                            text(lines.value(row, QStringLiteral("YPBM"))), text(lines.value(row, QStringLiteral("SCPH"))),
-                            current, mode);
-}
-
 void TFormQC_KCD::completeLine(int row, const RowSet& drug, int d)
 {
     // The recalculation is off while the entry fills the line.
@@ -478,19 +446,9 @@ bool TFormQC_KCD::lineTextEntered(int row, const QString& field, const QVariant&
 
 void TFormQC_KCD::lineFieldChanged(int row, const QString& field)
 {
+    if (stockedLineFieldChanged(row, field))
+        return;
     RowSet& lines = doc_->lines();
-    if (field == QLatin1String("CKMC")) {
-        warehouseWritten(row);
-        if (doc_->calcEnabled)
-            lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 3));
-        return;
-    }
-    if (!doc_->calcEnabled)
-        return;
-    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
-        syncShelfLifeDates(row, field);
-        return;
-    }
     const bool quantity = field == QLatin1String("SL") || field == QLatin1String("DJ");
     const bool packages = field == QLatin1String("JS") || field == QLatin1String("SS");
     if (quantity || packages) {

@@ -42,17 +42,12 @@ public:
     void TraceCodesClick();
     // The warehouse column's button: the header department's warehouses.
     void PickWarehouseClick();
-    QString GetLineLocation(int row, const QString& current, int mode);
 
     // The department box chose a department: its code and name into the header, the default
     // warehouse found, and every line's warehouse and location refilled.
     void cbBMChange();
     bool RunCommand(int command) override;
 
-    QString DefaultWarehouse;
-    QString DefaultWarehouseName;
-    QString LastWarehouse;
-    QString LastWarehouseName;
 
     QAction* tbImport;
     QComboBox* cbBM;
@@ -77,8 +72,6 @@ private:
     void departmentChanged(bool refill);
     // The line-warehouse rule: the default warehouse, else the one of the storage condition, else
     // the last one used.
-    void lineWarehouse(const QString& storageCondition, QString& code, QString& name);
-    void warehouseWritten(int row);
     void completeLine(int row, const RowSet& drug, int drugRow);
     bool requireDepartment();
     void completeImportedLine(int row);

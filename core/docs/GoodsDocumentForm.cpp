@@ -766,3 +766,58 @@ void TGoodsDocumentForm::OpenFormatSetup()
     if (OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), doc_->kind().K))
         LoadPrintFormat();
 }
+
+QString TGoodsDocumentForm::stockDepartment() const
+{
+    return doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed();
+}
+
+void TGoodsDocumentForm::lineWarehouse(const QString& storageCondition, QString& code, QString& name)
+{
+    code = DefaultWarehouse;
+    name = DefaultWarehouseName;
+    if (!code.isEmpty())
+        return;
+    const QString dept = stockDepartment();
+    if (!dept.isEmpty())
+        GetDefaultWarehouse(dm_, code, name, dept, storageCondition);
+    if (code.isEmpty()) {
+        code = LastWarehouse;
+        name = LastWarehouseName;
+    }
+}
+
+void TGoodsDocumentForm::warehouseWritten(int row)
+{
+    const RowSet& lines = doc_->lines();
+    const QString code = lines.value(row, QStringLiteral("CKBM")).toString().trimmed();
+    const QString name = lines.value(row, QStringLiteral("CKMC")).toString().trimmed();
+    if (!code.isEmpty())
+        LastWarehouse = code;
+    if (!name.isEmpty())
+        LastWarehouseName = name;
+}
+
+QString TGoodsDocumentForm::GetLineLocation(int row, const QString& current, int mode)
+{
+    const RowSet& lines = doc_->lines();
+    const auto text = [&](const char* column) { return lines.value(row, QLatin1String(column)).toString().trimmed(); };
+    return GetStockLocation(dm_, stockDepartment(), text("CKBM"), text("YPBM"), text("SCPH"), current, mode);
+}
+
+bool TGoodsDocumentForm::stockedLineFieldChanged(int row, const QString& field)
+{
+    if (field == QLatin1String("CKMC")) {
+        warehouseWritten(row);
+        if (doc_->calcEnabled)
+            doc_->lines().setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 3));
+        return true;
+    }
+    if (!doc_->calcEnabled)
+        return true;
+    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
+        syncShelfLifeDates(row, field);
+        return true;
+    }
+    return false;
+}

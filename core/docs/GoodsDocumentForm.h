@@ -151,6 +151,27 @@ protected:
     // Books the trace code on the line in 'codes'; the line keeps the UID it gets.
     void bookTraceCode(int row, RowSet& codes, const QString& code);
     int filledLine_ = -1;  // the line the last fill wrote
+
+    // Lines kept in warehouses (the stock department's): the department's default warehouse when
+    // it has one, else the one of the medicine's storage condition, else the last written on a line.
+    // The stock department is the header's BMBM unless a kind resolves it otherwise.
+    virtual QString stockDepartment() const;
+    void lineWarehouse(const QString& storageCondition, QString& code, QString& name);
+    // A line's warehouse written: it becomes the last one.
+    void warehouseWritten(int row);
+    // The line's shelf location in its warehouse (GetStockLocation in its mode).
+    QString GetLineLocation(int row, const QString& current, int mode);
+    // The changes every warehouse-keeping kind answers alike: the warehouse's name (the last
+    // warehouse, and the location while recalculating) and the shelf-life dates; true when handled.
+    bool stockedLineFieldChanged(int row, const QString& field);
+
+public:
+    QString DefaultWarehouse;
+    QString DefaultWarehouseName;
+    QString LastWarehouse;
+    QString LastWarehouseName;
+
+protected:
     // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
     void start();
     QGridLayout* header() { return headerLayout_; }
