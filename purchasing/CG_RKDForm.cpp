@@ -765,25 +765,6 @@ void TFormCG_RKD::PopupMenu1_DHDClick(QAction* sender)
                     {{QStringLiteral("bm"), doc_->headerValue(QStringLiteral("DWBM"))}});
 }
 
-void TFormCG_RKD::PickWarehouseClick()
-{
-    const int row = currentLine();
-    if (!doc_->isOpen() || doc_->approved() || row < 0)
-        return;
-    RowSet& lines = doc_->lines();
-    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
-        setCurrentLine(row, QStringLiteral("YPBM"));
-        return;
-    }
-    QString code, name;
-    if (!PickWarehouse(code, name, entry_->stockDept))
-        return;
-    lines.setValue(row, QStringLiteral("CKBM"), code);
-    lines.setValue(row, QStringLiteral("CKMC"), name);
-    lineFieldChanged(row, QStringLiteral("CKMC"));
-    lineUpdated(row);
-}
-
 void TFormCG_RKD::TraceCodesClick()
 {
     const int row = currentLine();

@@ -361,25 +361,6 @@ void TFormQC_KCD::TraceCodesClick()
     enterLineTraceCodes(row, doc_->side(0), QStringLiteral("PurchaseWareHouseIn"));
 }
 
-void TFormQC_KCD::PickWarehouseClick()
-{
-    const int row = currentLine();
-    if (!doc_->isOpen() || doc_->approved() || row < 0)
-        return;
-    RowSet& lines = doc_->lines();
-    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
-        setCurrentLine(row, QStringLiteral("YPBM"));
-        return;
-    }
-    QString code, name;
-    if (!PickWarehouse(code, name, text(doc_->headerValue(QStringLiteral("BMBM")))))
-        return;
-    lines.setValue(row, QStringLiteral("CKBM"), code);
-    lines.setValue(row, QStringLiteral("CKMC"), name);
-    lineFieldChanged(row, QStringLiteral("CKMC"));
-    lineUpdated(row);
-}
-
 bool TFormQC_KCD::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
     RowSet& lines = doc_->lines();

@@ -41,7 +41,6 @@ public:
     // trace-code window ("PurchaseWareHouseIn"; only viewed once approved).
     void TraceCodesClick();
     // The warehouse column's button: the header department's warehouses.
-    void PickWarehouseClick();
 
     // The department box chose a department: its code and name into the header, the default
     // warehouse found, and every line's warehouse and location refilled.

@@ -821,3 +821,22 @@ bool TGoodsDocumentForm::stockedLineFieldChanged(int row, const QString& field)
     }
     return false;
 }
+
+void TGoodsDocumentForm::PickWarehouseClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (WarnIfEmpty(this, lines.value(row, QStringLiteral("YPBM")).toString().trimmed(), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    QString code, name;
+    if (!PickWarehouse(code, name, stockDepartment()))
+        return;
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    lineFieldChanged(row, QStringLiteral("CKMC"));
+    lineUpdated(row);
+}

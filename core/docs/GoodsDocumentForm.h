@@ -166,6 +166,8 @@ protected:
     bool stockedLineFieldChanged(int row, const QString& field);
 
 public:
+    // The warehouse picker of the stock department for the current line (a medicine first).
+    void PickWarehouseClick();
     QString DefaultWarehouse;
     QString DefaultWarehouseName;
     QString LastWarehouse;
