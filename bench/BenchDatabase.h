@@ -1,10 +1,13 @@
 // A database of either kind for a benchmark: a SQLite file in a temporary folder, or a fresh
 // PostgreSQL database on the server named by PHARMA_TEST_PGHOST/PGPORT/PGUSER, dropped at the end.
+// PHARMA_BENCH_PGDB names a PostgreSQL database to keep instead: made when missing, never dropped,
+// so a set that takes minutes to load is loaded once (`kept` tells a set it may find itself there).
 #pragma once
 
 #include "db/Db.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtGlobal>
@@ -17,6 +20,7 @@ struct BenchDatabase {
     std::unique_ptr<db::Connection> admin;
     db::Connection conn;
     QString pgName;
+    bool kept = false;  // the PostgreSQL database outlives the run and may hold an earlier run's set
     bool ok = false;  // false when PostgreSQL was asked for and no server is named
 
     explicit BenchDatabase(db::Kind kind)
@@ -34,9 +38,20 @@ struct BenchDatabase {
             p.database = "postgres";
             admin = std::make_unique<db::Connection>();
             admin->open(p);
-            pgName = "bench_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            admin->execute("CREATE DATABASE " + pgName);
-            p.database = pgName;
+            const QString keep = qEnvironmentVariable("PHARMA_BENCH_PGDB");
+            if (!keep.isEmpty()) {
+                // A plain lower-case name, so it can stand in the statement as it is.
+                if (!QRegularExpression(QStringLiteral("^[a-z][a-z0-9_]{0,62}$")).match(keep).hasMatch())
+                    qFatal("PHARMA_BENCH_PGDB: lower-case letters, digits and '_' only");
+                kept = true;
+                p.database = keep;
+                if (!db::scalar(*admin, "SELECT 1 FROM pg_database WHERE datname = :n", {{"n", keep}}).isValid())
+                    admin->execute("CREATE DATABASE " + keep);
+            } else {
+                pgName = "bench_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+                admin->execute("CREATE DATABASE " + pgName);
+                p.database = pgName;
+            }
         }
         try {
             conn.open(p);

@@ -3,7 +3,8 @@
 // a document, dated over one year after an opening stock on 1 January) and the stock rows equal to
 // the sums of their movements. One medicine (HotMedicine) carries 1 % of the lines. Everything is
 // made by set-based statements, so 10 million lines load in minutes. PHARMA_BENCH_LINES sets the
-// number of lines (default 10 million on PostgreSQL, 1 million on SQLite).
+// number of lines (default 10 million on PostgreSQL, 1 million on SQLite); in a kept PostgreSQL
+// database (PHARMA_BENCH_PGDB) the set is made once and found again by later runs.
 #pragma once
 
 #include "BenchAccountSet.h"
@@ -28,10 +29,20 @@ struct StockData : BenchDatabase {
         if (!ok)
             return;
         ok = false;
-        if (!BuildAccountSetTables(conn))
-            return;
         const qint64 asked = qEnvironmentVariableIntValue("PHARMA_BENCH_LINES");
         lines = asked > 0 ? asked : (kind == db::Kind::PostgreSQL ? 10000000 : 1000000);
+        if (kept) {
+            // A kept database holds a finished set of this size, or is empty.
+            const QVariant made = db::scalar(conn, "SELECT 1 FROM pg_tables WHERE tablename = 'bench_stock_data'");
+            if (made.isValid()) {
+                if (db::scalar(conn, "SELECT lines FROM bench_stock_data").toLongLong() != lines)
+                    qFatal("the kept database holds a set of another size");
+                ok = true;
+                return;
+            }
+        }
+        if (!BuildAccountSetTables(conn))
+            return;
         fillMasterData();
         fillDocuments();
         fillStock();
@@ -39,6 +50,8 @@ struct StockData : BenchDatabase {
             conn.execute(QStringLiteral("VACUUM ANALYZE"));
         else
             conn.execute(QStringLiteral("ANALYZE"));
+        if (kept)
+            run(QStringLiteral("CREATE TABLE bench_stock_data AS SELECT CAST(%1 AS bigint) AS lines").arg(lines));
         ok = true;
     }
 
