@@ -120,7 +120,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_BM_YP_LBBM on BM_YP((COALESCE(LB,'')), BM)"),
         // The stock-aware picker sums a medicine's stock in a department (and warehouse) from
         // this index alone, for the medicines of the page only.
-        QStringLiteral("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, KYSL)"),
+        // The stock summary sums every medicine's stock in medicine order from it alone too, the
+        // stop-sale mark and the summed columns included.
+        QStringLiteral("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, KYSL, ZT, KCSL, YDSL, JCSL, JRSL, KCJE)"),
         QStringLiteral("Create index INDEX_BM_CP_TM   on BM_CP(TM)"),
         QStringLiteral("Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)"),
         QStringLiteral("Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)"),

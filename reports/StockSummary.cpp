@@ -7,6 +7,7 @@
 #include "lists/ListPaging.h"
 #include "report/ResultTable.h"
 
+#include <cmath>
 #include <functional>
 #include <iterator>
 
@@ -44,16 +45,37 @@ void append(SqlFilter& to, const QString& sql, const QString& param, const QVari
 
 double number(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
-// The summed columns of the footers, in the order of addRow's values.
+// The summed columns of the footers, and the places each keeps: the stock sums are kept to the
+// stock table's four, the amounts are rounded to two.
 const char* const kTotalled[] = {"KCSL", "YDSL", "JCSL", "JRSL", "KYSL", "KCJE", "PFJE", "LSJE", "HYJE"};
+const int kTotalledPlaces[] = {4, 4, 4, 4, 4, 4, 2, 2, 2};
+constexpr size_t kTotalledCount = std::size(kTotalled);
 
-void addRow(StockSummaryTotals& t, const double (&values)[std::size(kTotalled)])
-{
-    double* sums[] = {&t.KCSL, &t.YDSL, &t.JCSL, &t.JRSL, &t.KYSL, &t.KCJE, &t.PFJE, &t.LSJE, &t.HYJE};
-    for (size_t i = 0; i < std::size(kTotalled); ++i)
-        *sums[i] += values[i];
-    ++t.count;
-}
+qint64 unitsPer(int places) { return places == 4 ? 10000 : 100; }
+qint64 unitsOf(double value, int places) { return std::llround(value * double(unitsPer(places))); }
+
+// The footers' sums, counted in units of each column's last place: exact, so they add up alike in
+// any order, row by row here or in one aggregate on the server.
+struct ExactSums {
+    int count = 0;
+    qint64 units[kTotalledCount] = {};
+
+    void addRow(const double (&values)[kTotalledCount])
+    {
+        for (size_t i = 0; i < kTotalledCount; ++i)
+            units[i] += unitsOf(values[i], kTotalledPlaces[i]);
+        ++count;
+    }
+    StockSummaryTotals totals() const
+    {
+        StockSummaryTotals t;
+        t.count = count;
+        double* sums[] = {&t.KCSL, &t.YDSL, &t.JCSL, &t.JRSL, &t.KYSL, &t.KCJE, &t.PFJE, &t.LSJE, &t.HYJE};
+        for (size_t i = 0; i < kTotalledCount; ++i)
+            *sums[i] = double(units[i]) / double(unitsPer(kTotalledPlaces[i]));
+        return t;
+    }
+};
 
 // + 0.0: a negative product that rounds to 0 is 0, not -0.
 double rounded(int decimals, double v) { return RoundChecked(nullptr, decimals, QString(), v) + 0.0; }
@@ -318,44 +340,109 @@ void ReadStockSummary(db::Connection& c, const StockSummaryRights& rights, const
 
 StockSummaryTotals SumStockSummary(const RowSet& rows)
 {
-    StockSummaryTotals t;
-    int columns[std::size(kTotalled)];
-    for (size_t i = 0; i < std::size(kTotalled); ++i)
+    ExactSums sums;
+    int columns[kTotalledCount];
+    for (size_t i = 0; i < kTotalledCount; ++i)
         columns[i] = rows.columnIndex(QLatin1String(kTotalled[i]));
-    double values[std::size(kTotalled)];
+    double values[kTotalledCount];
     for (int r = 0; r < rows.count(); ++r) {
-        for (size_t i = 0; i < std::size(kTotalled); ++i)
+        for (size_t i = 0; i < kTotalledCount; ++i)
             values[i] = columns[i] >= 0 ? number(rows.value(r, columns[i])) : 0.0;
-        addRow(t, values);
+        sums.addRow(values);
     }
-    return t;
+    return sums.totals();
 }
+
+namespace {
+
+// A row's values as the footers sum them: its stock sums, and its amounts as the row shows them.
+void addShownRow(ExactSums& sums, const double (&stock)[6], double PFJ, double LSJ, double HYJ, int priceDecimals)
+{
+    const StockValues v = ComputeStockValues(stock[0], stock[5], PFJ, LSJ, HYJ, priceDecimals);
+    double values[kTotalledCount];
+    for (int i = 0; i < 6; ++i)
+        values[i] = stock[i];
+    values[6] = number(v.PFJE);
+    values[7] = number(v.LSJE);
+    values[8] = number(v.HYJE);
+    sums.addRow(values);
+}
+
+// The footers of the summary's grouped statement in one aggregate on the server, so only one
+// row crosses. The stock sums are exact there (NUMERIC). An amount is rounded there to the cent
+// of the exact product P of price and quantity. ComputeStockValues rounds the binary product,
+// within |P|·2^-50 of P, so both give the same cent while |P| < 10^7 and P lies more than 10^-7
+// from a half cent; the other rows (ties such as 0.375 or 1.005, which the binary rounding may
+// take either way, and large values, RoundChecked's refused ones among them) come back whole,
+// quantity and prices, and are rounded here.
+ExactSums sumOnServer(db::Connection& c, const PagedQuery& summary, int priceDecimals)
+{
+    const char* const amounts[][2] = {{"PFJE", "PFJ"}, {"LSJE", "LSJ"}, {"HYJE", "HYJ"}};
+    QString products = QStringLiteral("SELECT KCSL, YDSL, JCSL, JRSL, KYSL, KCJE");
+    QString cents = QStringLiteral("SELECT P.*");
+    QStringList nearHalf;
+    QString sql = QStringLiteral("SELECT COUNT(*)");
+    for (int i = 0; i < 6; ++i)
+        sql += QStringLiteral(", CAST(COALESCE(SUM(%1),0)*10000 AS bigint)").arg(QLatin1String(kTotalled[i]));
+    for (const auto& [amountName, priceName] : amounts) {
+        const QLatin1String amount(amountName), price(priceName);
+        products += QStringLiteral(", COALESCE(%1,0) AS %1, COALESCE(%1,0)*KCSL AS %2").arg(price, amount);
+        cents += QStringLiteral(", ROUND(%1,2) AS %1_C").arg(amount);
+        nearHalf << QStringLiteral("ABS(%1)>=1e7 OR ABS(%1-%1_C)>=0.0049999").arg(amount);
+        sql += QStringLiteral(", CAST(COALESCE(SUM(CASE WHEN HALF THEN 0 ELSE %1_C END),0)*100 AS bigint)").arg(amount);
+    }
+    // OFFSET 0 keeps each step a subquery of its own, so a product and its cents are computed once.
+    sql += QStringLiteral(", STRING_AGG(CAST(KCSL AS text)||' '||CAST(PFJ AS text)||' '||CAST(LSJ AS text)||' '||"
+                          "CAST(HYJ AS text), ';') FILTER (WHERE HALF) FROM (SELECT C.*, (") +
+           nearHalf.join(QStringLiteral(" OR ")) + QStringLiteral(") AS HALF FROM (") + cents + QStringLiteral(" FROM (") +
+           products + QStringLiteral(" FROM (") + summary.select + QStringLiteral(") pr OFFSET 0) P OFFSET 0) C OFFSET 0) H");
+    db::Query q(c, sql);
+    for (const auto& [name, value] : summary.params)
+        q.bind(name, value);
+    q.exec();
+    if (!q.next())
+        throw db::DbError(QStringLiteral("the summary's sums gave no row"));
+    ExactSums sums;
+    sums.count = q.value(0).toInt();
+    for (size_t i = 0; i < kTotalledCount; ++i)
+        sums.units[i] = q.value(int(i) + 1).toLongLong();
+    // The rows near a half cent: their stock is summed already, their amounts are not.
+    const QString near = q.value(int(kTotalledCount) + 1).toString();
+    for (const QString& row : near.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList v = row.split(u' ');
+        if (v.size() != 4)
+            throw db::DbError(QStringLiteral("the summary's sums gave a malformed row: ") + row);
+        const StockValues shown = ComputeStockValues(v[0].toDouble(), 0, v[1].toDouble(), v[2].toDouble(),
+                                                     v[3].toDouble(), priceDecimals);
+        sums.units[6] += unitsOf(number(shown.PFJE), 2);
+        sums.units[7] += unitsOf(number(shown.LSJE), 2);
+        sums.units[8] += unitsOf(number(shown.HYJE), 2);
+    }
+    return sums;
+}
+
+}  // namespace
 
 StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
                                    const QString& searchCaption, const QString& searchText)
 {
-    // Only what the sums need, in the order the rows are shown, so the sums add up alike.
-    const int priceDecimals = rights.priceDecimals;
     const PagedQuery summary = summaryStatement(c, rights, request, searchCaption, searchText, false);
-    db::Query q(c, wholeSql(c, summary, QStringLiteral("KCSL, YDSL, JCSL, JRSL, KYSL, KCJE, PFJ, LSJ, HYJ")));
+    if (c.dialect().kind() == db::Kind::PostgreSQL)
+        return sumOnServer(c, summary, rights.priceDecimals).totals();
+    // Only what the sums need, in any order: the sums are exact.
+    db::Query q(c, QStringLiteral("SELECT KCSL, YDSL, JCSL, JRSL, KYSL, KCJE, PFJ, LSJ, HYJ FROM (") + summary.select +
+                       QStringLiteral(") pr"));
     for (const auto& [name, value] : summary.params)
         q.bind(name, value);
     q.exec();
-    StockSummaryTotals t;
-    double values[std::size(kTotalled)];
+    ExactSums sums;
     while (q.next()) {
-        double in[9];
-        for (int i = 0; i < 9; ++i)
-            in[i] = number(q.value(i));
-        const StockValues v = ComputeStockValues(in[0], in[5], in[6], in[7], in[8], priceDecimals);
+        double stock[6];
         for (int i = 0; i < 6; ++i)
-            values[i] = in[i];
-        values[6] = number(v.PFJE);
-        values[7] = number(v.LSJE);
-        values[8] = number(v.HYJE);
-        addRow(t, values);
+            stock[i] = number(q.value(i));
+        addShownRow(sums, stock, number(q.value(6)), number(q.value(7)), number(q.value(8)), rights.priceDecimals);
     }
-    return t;
+    return sums.totals();
 }
 
 QVariantMap StockSummaryFooters(const StockSummaryTotals& t, int qtyDecimals)

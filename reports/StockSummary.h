@@ -93,11 +93,12 @@ struct StockSummaryTotals {
     double KCSL = 0, YDSL = 0, JCSL = 0, JRSL = 0, KYSL = 0;
     double KCJE = 0, PFJE = 0, LSJE = 0, HYJE = 0;
 };
-// One pass over the rows shown.
+// One pass over the rows shown. The sums are exact (each value counted in units of its last
+// place: 4 for the stock sums, 2 for the amounts), so the order of the rows never changes them.
 StockSummaryTotals SumStockSummary(const RowSet& rows);
-// One pass over the whole summary (no search) that keeps no row, in its order, each row's values
-// rounded as the rows show them: the same figures as SumStockSummary over the summary read whole.
-// With a search, over the medicines it finds.
+// The same figures as SumStockSummary over the summary read whole (no search), keeping no row,
+// each row's amounts rounded as the rows show them: on PostgreSQL one aggregate that returns one
+// row, on SQLite one pass over the grouped rows. With a search, over the medicines it finds.
 StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
                                    const QString& searchCaption = {}, const QString& searchText = {});
 // The footer text by field: BM "合  计", MC "共[n]个品种", the quantities at qtyDecimals, the

@@ -421,6 +421,70 @@ TEST_P(StockSummaryTest, PagesEqualTheWholeReadAndTheSearchTheSearchInMemory)
     }
 }
 
+// The footers summed without reading the rows give exactly the whole read's sums: amounts whose
+// exact product lies on a half cent (0.375 is one in binary too, 1.005 and 5.025 are not),
+// negative stock, a product too large to show, every display type, with a medicine condition
+// and without.
+TEST_P(StockSummaryTest, FootersWithoutTheRowsEqualTheWholeRead)
+{
+    medicine({"T1", "01", 0.25, 3.35, 0.1});
+    medicine({"T2", "01", 0.25, 0.05, 1.01});
+    medicine({"T3", "0101", 3.35, 0.3, 0.7, nullptr, "G1"});
+    medicine({"T4", "02", 9999999.99, 12.35, 0});
+    medicine({"T5", "02", 0.01, 0.01, 0.01, nullptr, "G1"});
+    medicine({"T6", "02", 1.25, 1.25, 1.25});
+    medicine({"T7", "0101", 0.15, 0.25, 0.35});
+    stock({"01", "K1", "T1", "1", 1, 1, 0.25});
+    stock({"0101", "K1", "T1", "2", 0.5, 0.5, 0.125});
+    stock({"01", "K1", "T2", "1", -1.5, -1.5, -0.375});
+    stock({"01", "K1", "T3", "1", 0.1, 0.1, 0.335, 0.05});
+    stock({"01", "K1", "T3", "2", 0.2, 0.2, 0.67, 0, 0, 0, 1});
+    stock({"02", "K1", "T4", "1", 20000, 0, 1});
+    stock({"02", "K1", "T5", "1", 0.5, 0.5, 0});
+    stock({"02", "K1", "T6", "1", 0, 0, 1.5});
+    stock({"01", "K1", "T7", "1", -2.5, -2.5, -0.01, 0, 0.5, 0.25});
+
+    const StockSummaryRights rights = MakeStockSummaryRights(*dm, false);
+    auto totals = [](const StockSummaryTotals& t) {
+        return QString::asprintf("%d %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g", t.count, t.KCSL, t.YDSL,
+                                 t.JCSL, t.JRSL, t.KYSL, t.KCJE, t.PFJE, t.LSJE, t.HYJE);
+    };
+    auto expectSumsOfTheWholeRead = [&](const StockSummaryRequest& request) {
+        const StockSummaryTotals summed = SumStockSummary(conn(), rights, request);
+        ResultTable whole(conn());
+        whole.AddColumns(StockSummaryColumns());
+        ReadStockSummary(conn(), rights, request, whole);
+        const StockSummaryTotals read = SumStockSummary(whole.rows());
+        EXPECT_EQ(totals(summed), totals(read));
+        EXPECT_EQ(StockSummaryFooters(summed, 2), StockSummaryFooters(read, 2));
+    };
+    for (int type = 0; type < StockSummaryDisplayTypes().size(); ++type) {
+        SCOPED_TRACE(StockSummaryDisplayTypes()[type].toStdString());
+        StockSummaryRequest byType;
+        byType.displayType = type;
+        expectSumsOfTheWholeRead(byType);
+    }
+    StockSummaryRequest category01;
+    category01.displayType = 0;
+    category01.categoryCode = "01";
+    expectSumsOfTheWholeRead(category01);
+    StockSummaryRequest supplierG1;
+    supplierG1.displayType = 0;
+    supplierG1.supplierCode = "G1";
+    expectSumsOfTheWholeRead(supplierG1);
+
+    // The amounts as the rows show them: 0.375 rounds toward zero as the client rounds a binary
+    // half, and T4's product is too large to show (0).
+    StockSummaryRequest all;
+    all.displayType = 0;
+    const QVariantMap footers = StockSummaryFooters(SumStockSummary(conn(), rights, all), 2);
+    EXPECT_EQ(footers.value("MC").toString(), "共[7]个品种");
+    EXPECT_EQ(footers.value("KCSL").toString(), "19998.30");
+    EXPECT_EQ(footers.value("PFJE").toString(), "0.64");
+    EXPECT_EQ(footers.value("LSJE").toString(), "247004.43");
+    EXPECT_EQ(footers.value("HYJE").toString(), "-2.02");
+}
+
 // The purge deletes only rows without any quantity or value, in the operator's departments.
 TEST_P(StockSummaryTest, PurgeKeepsEveryHeldQuantityAndOtherDepartments)
 {
