@@ -2,9 +2,10 @@
 // 50 departments, the stock rows of 10 million document lines on PostgreSQL, 1 million on SQLite):
 // every department with display type 1 (the window's default), a category, one department with
 // its warehouse, display type 0, and the purge of empty rows (rolled back, so every run judges the
-// same rows). A summary is timed as the window shows it: the footers from one pass over the whole
-// result (keeping no row), then the first page of the paged result with its values; the rest is
-// read only as the grid scrolls (a page alone: the eleventh). Goal: < 2 s each. Run by hand: build/bin/bench_stock_summary (PostgreSQL through
+// same rows). A summary is timed as the window shows it: the footers over the whole result keeping
+// no row (one aggregate on PostgreSQL, one pass on SQLite), then the first page of the paged result
+// with its values; the rest is read only as the grid scrolls (a page alone: the eleventh).
+// Goal: < 2 s each. Run by hand: build/bin/bench_stock_summary (PostgreSQL through
 // PHARMA_TEST_PG*; PHARMA_BENCH_LINES sets the number of lines).
 #include "StockData.h"
 #include "StockSummary.h"
