@@ -5,6 +5,7 @@
 // (PostgreSQL through PHARMA_TEST_PG*); PHARMA_BENCH_MEDICINES sets the number of medicines
 // (100,000 by default), stock rows are one and a half times as many; PHARMA_BENCH_NO_SEARCH_INDEX
 // measures a set without the search index, PHARMA_BENCH_SCAN_TWICE the page and the count read apart.
+// In a kept PostgreSQL database (PHARMA_BENCH_PGDB) the set is made once and found again by later runs.
 #include "AccountSetBuilder.h"
 #include "BenchDatabase.h"
 #include "MedicinePicking.h"
@@ -73,6 +74,18 @@ struct Medicines : BenchDatabase {
         if (!ok)
             return;
         ok = false;
+        const int n = medicineCount();
+        const bool indexed = !qEnvironmentVariableIsSet("PHARMA_BENCH_NO_SEARCH_INDEX");
+        if (kept) {
+            // A kept database holds a finished set of this kind, or is empty.
+            if (db::scalar(conn, "SELECT 1 FROM pg_tables WHERE tablename = 'bench_drug_search'").isValid()) {
+                if (db::scalar(conn, "SELECT medicines FROM bench_drug_search").toInt() != n ||
+                    db::scalar(conn, "SELECT indexed FROM bench_drug_search").toInt() != int(indexed))
+                    qFatal("the kept database holds a set of another size or without the search index");
+                ok = true;
+                return;
+            }
+        }
         AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
         if (!b.CreateSystemTables())
             return;
@@ -85,7 +98,6 @@ struct Medicines : BenchDatabase {
                                         "修正药业集团股份有限公司", "云南白药集团股份有限公司", "广州白云山制药总厂"};
         QRandomGenerator rng(7);
         Names names(rng);
-        const int n = medicineCount();
         db::Transaction t(conn);
         db::Query ins(conn,
                       "INSERT INTO BM_YP (BM, TM, MC, TYMC, GG, SCCJ, PZWH, JP, LB, QY_FLAG) "
@@ -114,13 +126,17 @@ struct Medicines : BenchDatabase {
                     .exec();
         }
         t.commit();
-        if (!qEnvironmentVariableIsSet("PHARMA_BENCH_NO_SEARCH_INDEX"))
+        if (indexed)
             for (const QString& sql : db::CreateSearchIndexSql(index, kind))
                 conn.execute(sql);
         if (kind == db::Kind::PostgreSQL) {
             conn.execute("ANALYZE BM_YP");
             conn.execute("ANALYZE KC_KCDTB");
         }
+        if (kept)
+            conn.execute(QStringLiteral("CREATE TABLE bench_drug_search AS SELECT %1 AS medicines, %2 AS indexed")
+                             .arg(n)
+                             .arg(int(indexed)));
         ok = true;
     }
 };

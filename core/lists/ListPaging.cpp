@@ -182,14 +182,26 @@ int SearchKeysAtOnce(const QString& text)
     return text.toUcs4().size() >= 3 ? 20000 : 0;
 }
 
+SqlFilter KeysUpToStatement(const db::Dialect& d, const SqlFilter& keysStatement, int limit)
+{
+    // Materialised, so that the planner reads the matches (by the search index) and sorts them
+    // rather than walking the key index in order and testing row after row.
+    // On PostgreSQL the read stays serial: current_schema() is a function the server marks unsafe
+    // in parallel, so no part of the statement goes to workers. Their start-up costs more than the
+    // few thousand index look-ups of a search, yet a high estimate of its matches would choose them.
+    const QString serial =
+        d.kind() == db::Kind::PostgreSQL ? QStringLiteral(" WHERE current_schema() IS NOT NULL") : QString();
+    return {QStringLiteral("WITH M AS MATERIALIZED (") + keysStatement.sql + QStringLiteral(") SELECT * FROM M") + serial +
+                QStringLiteral(" ORDER BY 1") + d.limit(limit + 1),
+            keysStatement.params};
+}
+
 bool ReadKeysUpTo(db::Connection& c, const SqlFilter& keysStatement, int limit, QVariantList& keys)
 {
     keys.clear();
-    // Materialised, so that the planner reads the matches (by the search index) and sorts them
-    // rather than walking the key index in order and testing row after row.
-    db::Query q(c, QStringLiteral("WITH M AS MATERIALIZED (") + keysStatement.sql + QStringLiteral(") SELECT * FROM M ORDER BY 1") +
-                       c.dialect().limit(limit + 1));
-    keysStatement.bindTo(q);
+    const SqlFilter statement = KeysUpToStatement(c.dialect(), keysStatement, limit);
+    db::Query q(c, statement.sql);
+    statement.bindTo(q);
     q.exec();
     while (q.next())
         keys.append(q.value(0));

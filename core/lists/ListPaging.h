@@ -46,6 +46,8 @@ int SearchKeysAtOnce(const QString& text);
 // The keys (the one column keysStatement selects, unique) in order, when no more than limit rows
 // match: true. Otherwise false, keys then holds the first limit+1.
 bool ReadKeysUpTo(db::Connection& c, const SqlFilter& keysStatement, int limit, QVariantList& keys);
+// The statement ReadKeysUpTo runs: the first limit+1 keys in order, read serially on PostgreSQL.
+SqlFilter KeysUpToStatement(const db::Dialect& d, const SqlFilter& keysStatement, int limit);
 // "key IN (...)" over keys[from .. from+count) as bound values (placeholders pk_0, pk_1 ...).
 SqlFilter KeysIn(const QString& keySql, const QVariantList& keys, int from, int count);
 // The same by row offset; orderBy may be empty.

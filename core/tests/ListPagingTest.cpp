@@ -125,6 +125,44 @@ TEST_P(ListPagingDb, KeysReadAtOnceGiveThePagesAndCountsOfKeysetPaging)
     EXPECT_GT(SearchKeysAtOnce("AMX"), 0);
 }
 
+TEST_P(ListPagingDb, KeysAreReadSeriallyOnPostgreSQL)
+{
+    for (int i = 0; i < 30; ++i)
+        drug(QStringLiteral("D%1").arg(i, 4, 10, QChar('0')), i % 2 ? "阿莫西林" : "布洛芬");
+    const SqlFilter matching{"SELECT BM FROM BM_YP WHERE MC=:mc", {{"mc", "阿莫西林"}}};
+    const bool pg = conn().kind() == db::Kind::PostgreSQL;
+    // Workers cost nothing now and rows much, so every scan that may run in parallel gets them.
+    const QList<QPair<QString, int>> costs{
+        {"parallel_setup_cost", 0}, {"parallel_tuple_cost", 0}, {"min_parallel_table_scan_size", 0}, {"cpu_tuple_cost", 1}};
+    if (pg)
+        for (const auto& [setting, value] : costs)
+            conn().execute("SET " + setting + " = " + QString::number(value));
+    QVariantList keys;
+    EXPECT_TRUE(ReadKeysUpTo(conn(), matching, 100, keys));
+    ASSERT_EQ(keys.size(), 15);
+    EXPECT_EQ(keys.first().toString(), "D0001");
+    EXPECT_EQ(keys.last().toString(), "D0029");
+    if (pg) {
+        auto plan = [&](SqlFilter f) {
+            // EXPLAIN cannot be prepared: it runs unprepared, with the test's own values as literals.
+            for (const auto& p : f.params)
+                f.sql.replace(":" + p.first, "'" + p.second.toString() + "'");
+            QSqlQuery q(conn().database());
+            EXPECT_TRUE(q.exec("EXPLAIN " + f.sql)) << q.lastError().text().toStdString();
+            QString text;
+            while (q.next())
+                text += q.value(0).toString() + u'\n';
+            return text;
+        };
+        const QString plainPlan = plan(matching);
+        EXPECT_TRUE(plainPlan.contains("Gather")) << "the setting is in force: " << plainPlan.toStdString();
+        const QString keysPlan = plan(KeysUpToStatement(conn().dialect(), matching, 100));
+        EXPECT_FALSE(keysPlan.contains("Gather")) << keysPlan.toStdString();
+        for (const auto& cost : costs)
+            conn().execute("RESET " + cost.first);
+    }
+}
+
 TEST(ListPagingPager, ButtonsAndLabel)
 {
     QPushButton first, prior, next, last;
