@@ -71,14 +71,18 @@ StockLedger::StockLedger(db::Connection& connection, const TFormDM& rights, cons
         scope.receiptBatch = request.receiptBatch;
         scope.batch = request.batch;
     }
-    scope.from = accumulatedFrom_;
+    // From the earlier of the two, so that the rows from the range's first day on are the range's
+    // rows (a range from before 1899 has no opening rows).
+    scope.from = std::min(accumulatedFrom_, request.from);
     scope.to = request.to;
     all_.emplace(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
     scope.from = request.from;
     period_.emplace(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
 
-    openingSums_ = report::Total(all_->sumsBefore(openingKey()));
-    periodSums_ = report::Total(period_->sumsBefore(std::nullopt));
+    // The opening and the period in one reading: the rows before the range's first day and the rest.
+    const report::MovementQuery::SplitSums sums = all_->sumsSplitAt(openingKey());
+    openingSums_ = report::Total(sums.before);
+    periodSums_ = report::Total(sums.from);
     closingSums_ = openingSums_;
     closingSums_ += periodSums_;
 }
@@ -127,7 +131,20 @@ LedgerRow StockLedger::movement(const Movement& m) const
     return r;
 }
 
-void StockLedger::balance(QList<LedgerRow>& rows) const
+namespace {
+// Adds what the row moves (sign -1: takes it away); totals of the period and the close move nothing.
+void move(MovementSums& run, const LedgerRow& r, int sign = 1)
+{
+    if (r.SORT >= kPeriodSort)
+        return;
+    run.inQty += sign * r.RKSL.value_or(0);
+    run.inAmount += sign * r.RKJE.value_or(0);
+    run.outQty += sign * r.CKSL.value_or(0);
+    run.outAmount += sign * r.CKJE.value_or(0);
+}
+}  // namespace
+
+void StockLedger::balance(QList<LedgerRow>& rows, const std::optional<MovementSums>& carried) const
 {
     if (rows.isEmpty())
         return;
@@ -136,14 +153,9 @@ void StockLedger::balance(QList<LedgerRow>& rows) const
     if (first.SORT >= kPeriodSort)
         run = closingSums_;
     else if (first.SORT != kOpeningSort)
-        run = report::Total(all_->sumsBefore(first.key));
+        run = carried ? *carried : report::Total(all_->sumsBefore(first.key));
     for (LedgerRow& r : rows) {
-        if (r.SORT < kPeriodSort) {
-            run.inQty += r.RKSL.value_or(0);
-            run.inAmount += r.RKJE.value_or(0);
-            run.outQty += r.CKSL.value_or(0);
-            run.outAmount += r.CKJE.value_or(0);
-        }
+        move(run, r);
         const double qty = rounded(kBalanceDecimals, run.inQty - run.outQty);
         const double amount = rounded(kBalanceDecimals, run.inAmount - run.outAmount);
         r.JCSL = unlessZero(qty);
@@ -195,7 +207,11 @@ QList<LedgerRow> StockLedger::lastPage(int size) const
         if (moves.size() < want)
             out.prepend(total(QStringLiteral("期初合计"), request_.from, kOpeningSort, openingSums_));
     }
-    balance(out);
+    // The page ends the ledger: it carries in the closing sums less its own rows.
+    MovementSums carried = closingSums_;
+    for (const LedgerRow& r : out)
+        move(carried, r, -1);
+    balance(out, carried);
     return out;
 }
 

@@ -85,8 +85,9 @@ public:
 private:
     LedgerRow total(const QString& caption, const QDate& day, int sort, const report::MovementSums& sums) const;
     LedgerRow movement(const report::Movement& m) const;
-    // Fills the balance columns, starting from what the rows before the first carried in.
-    void balance(QList<LedgerRow>& rows) const;
+    // Fills the balance columns, starting from what the rows before the first carried in (read
+    // when not given).
+    void balance(QList<LedgerRow>& rows, const std::optional<report::MovementSums>& carried = std::nullopt) const;
     report::MovementKey openingKey() const;
     report::MovementKey closingKey(int sort) const;
 

@@ -131,18 +131,47 @@ MovementQuery::Statement MovementQuery::movements() const
     return out;
 }
 
+namespace {
+// The row's place against the bound key: "(order) op (key)".
+QString keyTest(const char* op)
+{
+    return QStringLiteral("(%1) %2 (:mv_day, :mv_sort, :mv_id, :mv_scph, :mv_line)").arg(kOrder, QString::fromLatin1(op));
+}
+
+// Reads rows "MV_SORT, four sums, count, …" into sums by kind order, in the map into() picks for the row.
+template <typename Pick>
+void readSums(db::Connection& c, const QString& sql, const SqlFilter& params, Pick into)
+{
+    db::Query q(c, sql);
+    params.bindTo(q);
+    q.exec();
+    while (q.next()) {
+        MovementSums& m = into(q)[q.value(0).toInt()];
+        m.inQty = q.value(1).toDouble();
+        m.inAmount = q.value(2).toDouble();
+        m.outQty = q.value(3).toDouble();
+        m.outAmount = q.value(4).toDouble();
+        m.rows = q.value(5).toLongLong();
+    }
+}
+
+QList<QPair<QString, QVariant>> keyParams(const MovementKey& key)
+{
+    return {{QStringLiteral("mv_day"), key.day.toString(Qt::ISODate)},
+            {QStringLiteral("mv_sort"), key.sort},
+            {QStringLiteral("mv_id"), key.id},
+            {QStringLiteral("mv_scph"), key.batch},
+            {QStringLiteral("mv_line"), key.line}};
+}
+}  // namespace
+
 MovementQuery::Statement MovementQuery::keyed(const std::optional<MovementKey>& key, const char* op) const
 {
     Statement s = movements();
     s.sql = QStringLiteral(" from ") + s.sql;
     if (key) {
-        s.sql += QStringLiteral(" where (%1) %2 (:mv_day, :mv_sort, :mv_id, :mv_scph, :mv_line)")
-                     .arg(kOrder, QString::fromLatin1(op));
-        s.params.params += QList<QPair<QString, QVariant>>{{QStringLiteral("mv_day"), key->day.toString(Qt::ISODate)},
-                                                          {QStringLiteral("mv_sort"), key->sort},
-                                                          {QStringLiteral("mv_id"), key->id},
-                                                          {QStringLiteral("mv_scph"), key->batch},
-                                                          {QStringLiteral("mv_line"), key->line}};
+        s.sql += QStringLiteral(" where ") + keyTest(op);
+        s.params.params += keyParams(*key);
     }
     return s;
 }
@@ -203,22 +232,29 @@ QList<Movement> MovementQuery::rowsBefore(const std::optional<MovementKey>& befo
 
 QMap<int, MovementSums> MovementQuery::sumsBefore(const std::optional<MovementKey>& before) const
 {
-    const Statement s = keyed(before, "<");
-    const QString sql = QStringLiteral("select T.MV_SORT, SUM(T.MV_IN_QTY), SUM(T.MV_IN_AMT), SUM(T.MV_OUT_QTY), "
-                                       "SUM(T.MV_OUT_AMT), COUNT(*)") +
-                        s.sql + QStringLiteral(" group by T.MV_SORT");
+    Statement s = keyed(before, "<");
+    s.sql = QStringLiteral("select T.MV_SORT, SUM(T.MV_IN_QTY), SUM(T.MV_IN_AMT), SUM(T.MV_OUT_QTY), "
+                           "SUM(T.MV_OUT_AMT), COUNT(*)") +
+            s.sql + QStringLiteral(" group by T.MV_SORT");
     QMap<int, MovementSums> out;
-    db::Query q(connection_, sql);
-    s.params.bindTo(q);
-    q.exec();
-    while (q.next()) {
-        MovementSums& m = out[q.value(0).toInt()];
-        m.inQty = q.value(1).toDouble();
-        m.inAmount = q.value(2).toDouble();
-        m.outQty = q.value(3).toDouble();
-        m.outAmount = q.value(4).toDouble();
-        m.rows = q.value(5).toLongLong();
-    }
+    readSums(connection_, s.sql, s.params, [&](db::Query&) -> QMap<int, MovementSums>& { return out; });
+    return out;
+}
+
+MovementQuery::SplitSums MovementQuery::sumsSplitAt(const MovementKey& key) const
+{
+    // Each row marked as before the key or not, then summed by kind and mark: one pass over the rows.
+    Statement s = movements();
+    s.sql = QStringLiteral("select S.MV_SORT, SUM(S.MV_IN_QTY), SUM(S.MV_IN_AMT), SUM(S.MV_OUT_QTY), SUM(S.MV_OUT_AMT), "
+                           "COUNT(*), S.MV_BEFORE from (select T.MV_SORT, T.MV_IN_QTY, T.MV_IN_AMT, T.MV_OUT_QTY, "
+                           "T.MV_OUT_AMT, CASE WHEN %1 THEN 1 ELSE 0 END as MV_BEFORE from %2) S "
+                           "group by S.MV_SORT, S.MV_BEFORE")
+                .arg(keyTest("<"), s.sql);
+    s.params.params += keyParams(key);
+    SplitSums out;
+    readSums(connection_, s.sql, s.params, [&](db::Query& q) -> QMap<int, MovementSums>& {
+        return q.value(6).toInt() == 1 ? out.before : out.from;
+    });
     return out;
 }
 

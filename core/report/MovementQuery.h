@@ -62,6 +62,11 @@ public:
     QList<Movement> rowsBefore(const std::optional<MovementKey>& before, int limit) const;
     // The sums of the rows before the key (of all without one), by kind order.
     QMap<int, MovementSums> sumsBefore(const std::optional<MovementKey>& before) const;
+    // The sums of the rows before the key and of the rows from it on, by kind order, in one reading.
+    struct SplitSums {
+        QMap<int, MovementSums> before, from;
+    };
+    SplitSums sumsSplitAt(const MovementKey& key) const;
 
 private:
     struct Statement {
