@@ -75,12 +75,12 @@ StockLedger::StockLedger(db::Connection& connection, const TFormDM& rights, cons
     // rows (a range from before 1899 has no opening rows).
     scope.from = std::min(accumulatedFrom_, request.from);
     scope.to = request.to;
-    all_.emplace(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
+    const report::MovementQuery all(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
     scope.from = request.from;
     period_.emplace(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
 
     // The opening and the period in one reading: the rows before the range's first day and the rest.
-    const report::MovementQuery::SplitSums sums = all_->sumsSplitAt(openingKey());
+    const report::MovementQuery::SplitSums sums = all.sumsSplitAt(openingKey());
     openingSums_ = report::Total(sums.before);
     periodSums_ = report::Total(sums.from);
     closingSums_ = openingSums_;
@@ -144,7 +144,7 @@ void move(MovementSums& run, const LedgerRow& r, int sign = 1)
 }
 }  // namespace
 
-void StockLedger::balance(QList<LedgerRow>& rows, const std::optional<MovementSums>& carried) const
+void StockLedger::balance(QList<LedgerRow>& rows, const MovementSums& carried) const
 {
     if (rows.isEmpty())
         return;
@@ -153,7 +153,7 @@ void StockLedger::balance(QList<LedgerRow>& rows, const std::optional<MovementSu
     if (first.SORT >= kPeriodSort)
         run = closingSums_;
     else if (first.SORT != kOpeningSort)
-        run = carried ? *carried : report::Total(all_->sumsBefore(first.key));
+        run = carried;
     for (LedgerRow& r : rows) {
         move(run, r);
         const double qty = rounded(kBalanceDecimals, run.inQty - run.outQty);
@@ -171,12 +171,17 @@ QList<LedgerRow> StockLedger::pageAfter(const std::optional<MovementKey>& after,
         return out;
     const auto room = [&] { return size <= 0 || out.size() < size; };
     const auto follows = [&](const MovementKey& k) { return !after || *after < k; };
-    if (follows(openingKey()))
+    const bool opening = follows(openingKey());
+    if (opening)
         out << total(QStringLiteral("期初合计"), request_.from, kOpeningSort, openingSums_);
+    // A page starting at a movement carries in the opening and the period's rows before it.
+    MovementSums carried = openingSums_;
     bool exhausted = true;
     if (room() && follows(closingKey(kPeriodSort))) {
         const int want = size <= 0 ? 0 : size - int(out.size());
-        const QList<Movement> moves = period_->rowsAfter(after, want);
+        MovementSums before;
+        const QList<Movement> moves = period_->rowsAfter(after, want, opening ? nullptr : &before);
+        carried += before;
         for (const Movement& m : moves)
             out << movement(m);
         exhausted = want == 0 || moves.size() < want;
@@ -187,7 +192,7 @@ QList<LedgerRow> StockLedger::pageAfter(const std::optional<MovementKey>& after,
         if (room() && follows(closingKey(kClosingSort)))
             out << total(QStringLiteral("期未合计"), request_.to, kClosingSort, closingSums_);
     }
-    balance(out);
+    balance(out, carried);
     return out;
 }
 

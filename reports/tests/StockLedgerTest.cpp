@@ -515,6 +515,25 @@ TEST_P(StockLedgerTest, MovementQueryConditionsAndSums)
     EXPECT_EQ(report::Total(all.sumsBefore(std::nullopt)).rows, 3);
     EXPECT_EQ(all.rowsBefore(rows[2].key, 1).first().key, rows[1].key);
 
+    // Rows after a key with the sums of every row before the first one read.
+    report::MovementSums carried;
+    const QList<report::Movement> next = all.rowsAfter(rows[0].key, 1, &carried);
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_EQ(next[0].key, rows[1].key);
+    EXPECT_EQ(carried.inQty, 2);
+    EXPECT_EQ(carried.inAmount, 4);
+    EXPECT_EQ(carried.rows, 1);
+    all.rowsAfter(rows[1].key, 0, &carried);
+    EXPECT_EQ(carried.inQty, 2);
+    EXPECT_EQ(carried.outQty, 1);
+    EXPECT_EQ(carried.outAmount, 2);
+    EXPECT_EQ(carried.rows, 2);
+    for (const std::optional<report::MovementKey>& after : {std::optional<report::MovementKey>(), std::optional(rows[2].key)}) {
+        all.rowsAfter(after, 1, &carried);
+        EXPECT_EQ(carried.inQty, 0);
+        EXPECT_EQ(carried.rows, 0);
+    }
+
     // Split at a key, the rows before it and from it on, in one reading.
     const report::MovementQuery::SplitSums split = all.sumsSplitAt(rows[1].key);
     EXPECT_EQ(split.before.keys(), (QList<int>{2}));
