@@ -6,10 +6,9 @@
 
 #include "db/SqlText.h"
 
-#include <QStringList>
-
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace report {
 

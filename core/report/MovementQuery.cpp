@@ -234,12 +234,12 @@ QList<Movement> MovementQuery::rowsAfter(const std::optional<MovementKey>& after
         // Every row with the sums of the rows before it in order, then those after the key: one
         // reading gives the rows and what they carry in.
         s = movements();
-        const QString before = QStringLiteral(" over w");
+        const QString overW = QStringLiteral(" over w");
         sql = QStringLiteral("select W.* from (select T.*, SUM(T.MV_IN_QTY)%1 as MV_B_IN_QTY, SUM(T.MV_IN_AMT)%1 as "
                              "MV_B_IN_AMT, SUM(T.MV_OUT_QTY)%1 as MV_B_OUT_QTY, SUM(T.MV_OUT_AMT)%1 as MV_B_OUT_AMT, "
                              "COUNT(*)%1 as MV_B_ROWS from %2 window w as (order by %3 rows between unbounded "
                              "preceding and 1 preceding)) W")
-                  .arg(before, s.sql, kOrder);
+                  .arg(overW, s.sql, kOrder);
         if (after) {
             sql += QStringLiteral(" where ") + keyTest(">", kOrderW);
             s.params.params += keyParams(*after);
