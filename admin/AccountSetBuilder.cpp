@@ -1,6 +1,7 @@
 #include "AccountSetBuilder.h"
 
 #include "base/DateTimeUtils.h"
+#include "report/MovementKind.h"
 
 #include <QRegularExpression>
 #include <memory>
@@ -56,14 +57,21 @@ AccountSetBuilder::AccountSetBuilder(db::Connection& target, const Catalogue& ca
 bool AccountSetBuilder::FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table)
 {
     // "on TABLE(COL1, COL2 …)"; a column may be followed by its collation, or be used in an
-    // expression in parentheses ("(COALESCE(COL,''))").
+    // expression in parentheses ("(COALESCE(COL,''))"); then perhaps "include (COL3, …)".
     static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\((.+)\\)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression include(QStringLiteral("\\)\\s*include\\s*\\(([^()]*)\\)\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
     // A name not called as a function, outside quotes.
     static const QRegularExpression name(QStringLiteral("'[^']*'|\\b([A-Za-z_]\\w*)\\b(?!\\s*\\()"));
-    const QRegularExpressionMatch m = onTable.match(indexSql);
-    // The items, split at the commas outside parentheses.
+    QString keys = indexSql;
     QStringList columns;
+    if (const QRegularExpressionMatch carried = include.match(indexSql); carried.hasMatch()) {
+        keys.truncate(carried.capturedStart() + 1);
+        columns = carried.captured(1).split(u',');
+    }
+    const QRegularExpressionMatch m = onTable.match(keys);
+    // The items, split at the commas outside parentheses.
     int depth = 0;
     QString item;
     for (const QChar ch : m.captured(2)) {
@@ -128,25 +136,11 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)"),
         QStringLiteral("Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)"),
         QStringLiteral("Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)"),
-        // The stock ledger and the record windows read one medicine's lines of every kind, then
-        // their headers by number.
-        QStringLiteral("Create index INDEX_QCKCD_MX_YPBM on QCKCD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_RKD_MX_YPBM on RKD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_THD_MX_YPBM on THD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_XSD_MX_YPBM on XSD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_XTD_MX_YPBM on XTD_MX(YPBM, ID)"),
+        // The record windows read one medicine's lines of these kinds, then their headers by number
+        // (the stock movement kinds declare the indexes of theirs: FixedIndexes(kind)).
         QStringLiteral("Create index INDEX_XDD_MX_YPBM on XDD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_DBD_MX_YPBM on DBD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_BYD_MX_YPBM on BYD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_BSD_MX_YPBM on BSD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_PDD_MX_YPBM on PDD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_TZD_MX_YPBM on TZD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_CLD_MX_YPBM on CLD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_ASS_MX_YPBM on ASS_MX(YPBM, ID)"),
         QStringLiteral("Create index INDEX_ORD_MX_YPBM on ORD_MX(YPBM, ID)"),
         QStringLiteral("Create index INDEX_OCD_MX_YPBM on OCD_MX(YPBM, ID)"),
-        QStringLiteral("Create index INDEX_CLD_ZB_YPBM on CLD_ZB(YPBM)"),
-        QStringLiteral("Create index INDEX_ASS_ZB_YPBM on ASS_ZB(YPBM)"),
     };
     return list;
 }
@@ -154,6 +148,10 @@ const QStringList& AccountSetBuilder::FixedIndexes()
 QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
 {
     QStringList list = FixedIndexes();
+    // The stock ledger and the record windows read one medicine's movements of every kind, then
+    // their headers by number; on the server those indexes also carry what the ledger reads
+    // (INCLUDE, which SQLite lacks).
+    list << report::MovementIndexes(report::LedgerKinds(), kind == db::Kind::PostgreSQL);
     if (kind != db::Kind::PostgreSQL)
         return list;
     // A category and the ones below it are a range of codes in byte order (db::MatchCodePrefix);

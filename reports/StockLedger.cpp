@@ -71,14 +71,18 @@ StockLedger::StockLedger(db::Connection& connection, const TFormDM& rights, cons
         scope.receiptBatch = request.receiptBatch;
         scope.batch = request.batch;
     }
-    scope.from = accumulatedFrom_;
+    // From the earlier of the two, so that the rows from the range's first day on are the range's
+    // rows (a range from before 1899 has no opening rows).
+    scope.from = std::min(accumulatedFrom_, request.from);
     scope.to = request.to;
-    all_.emplace(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
+    const report::MovementQuery all(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
     scope.from = request.from;
     period_.emplace(connection, rights, ledgerKinds(), report::Valuation::Cost, scope);
 
-    openingSums_ = report::Total(all_->sumsBefore(openingKey()));
-    periodSums_ = report::Total(period_->sumsBefore(std::nullopt));
+    // The opening and the period in one reading: the rows before the range's first day and the rest.
+    const report::MovementQuery::SplitSums sums = all.sumsSplitAt(openingKey());
+    openingSums_ = report::Total(sums.before);
+    periodSums_ = report::Total(sums.from);
     closingSums_ = openingSums_;
     closingSums_ += periodSums_;
 }
@@ -127,7 +131,20 @@ LedgerRow StockLedger::movement(const Movement& m) const
     return r;
 }
 
-void StockLedger::balance(QList<LedgerRow>& rows) const
+namespace {
+// Adds what the row moves (sign -1: takes it away); totals of the period and the close move nothing.
+void move(MovementSums& run, const LedgerRow& r, int sign = 1)
+{
+    if (r.SORT >= kPeriodSort)
+        return;
+    run.inQty += sign * r.RKSL.value_or(0);
+    run.inAmount += sign * r.RKJE.value_or(0);
+    run.outQty += sign * r.CKSL.value_or(0);
+    run.outAmount += sign * r.CKJE.value_or(0);
+}
+}  // namespace
+
+void StockLedger::balance(QList<LedgerRow>& rows, const MovementSums& carried) const
 {
     if (rows.isEmpty())
         return;
@@ -136,14 +153,9 @@ void StockLedger::balance(QList<LedgerRow>& rows) const
     if (first.SORT >= kPeriodSort)
         run = closingSums_;
     else if (first.SORT != kOpeningSort)
-        run = report::Total(all_->sumsBefore(first.key));
+        run = carried;
     for (LedgerRow& r : rows) {
-        if (r.SORT < kPeriodSort) {
-            run.inQty += r.RKSL.value_or(0);
-            run.inAmount += r.RKJE.value_or(0);
-            run.outQty += r.CKSL.value_or(0);
-            run.outAmount += r.CKJE.value_or(0);
-        }
+        move(run, r);
         const double qty = rounded(kBalanceDecimals, run.inQty - run.outQty);
         const double amount = rounded(kBalanceDecimals, run.inAmount - run.outAmount);
         r.JCSL = unlessZero(qty);
@@ -159,12 +171,17 @@ QList<LedgerRow> StockLedger::pageAfter(const std::optional<MovementKey>& after,
         return out;
     const auto room = [&] { return size <= 0 || out.size() < size; };
     const auto follows = [&](const MovementKey& k) { return !after || *after < k; };
-    if (follows(openingKey()))
+    const bool opening = follows(openingKey());
+    if (opening)
         out << total(QStringLiteral("期初合计"), request_.from, kOpeningSort, openingSums_);
+    // A page starting at a movement carries in the opening and the period's rows before it.
+    MovementSums carried = openingSums_;
     bool exhausted = true;
     if (room() && follows(closingKey(kPeriodSort))) {
         const int want = size <= 0 ? 0 : size - int(out.size());
-        const QList<Movement> moves = period_->rowsAfter(after, want);
+        MovementSums before;
+        const QList<Movement> moves = period_->rowsAfter(after, want, opening ? nullptr : &before);
+        carried += before;
         for (const Movement& m : moves)
             out << movement(m);
         exhausted = want == 0 || moves.size() < want;
@@ -175,7 +192,7 @@ QList<LedgerRow> StockLedger::pageAfter(const std::optional<MovementKey>& after,
         if (room() && follows(closingKey(kClosingSort)))
             out << total(QStringLiteral("期未合计"), request_.to, kClosingSort, closingSums_);
     }
-    balance(out);
+    balance(out, carried);
     return out;
 }
 
@@ -195,7 +212,11 @@ QList<LedgerRow> StockLedger::lastPage(int size) const
         if (moves.size() < want)
             out.prepend(total(QStringLiteral("期初合计"), request_.from, kOpeningSort, openingSums_));
     }
-    balance(out);
+    // The page ends the ledger: it carries in the closing sums less its own rows.
+    MovementSums carried = closingSums_;
+    for (const LedgerRow& r : out)
+        move(carried, r, -1);
+    balance(out, carried);
     return out;
 }
 

@@ -85,8 +85,9 @@ public:
 private:
     LedgerRow total(const QString& caption, const QDate& day, int sort, const report::MovementSums& sums) const;
     LedgerRow movement(const report::Movement& m) const;
-    // Fills the balance columns, starting from what the rows before the first carried in.
-    void balance(QList<LedgerRow>& rows) const;
+    // Fills the balance columns, starting from what the rows before the first carried in (carried,
+    // when the first row is a movement).
+    void balance(QList<LedgerRow>& rows, const report::MovementSums& carried) const;
     report::MovementKey openingKey() const;
     report::MovementKey closingKey(int sort) const;
 
@@ -95,7 +96,6 @@ private:
     int priceDecimals_;
     QString message_;
     QDate accumulatedFrom_;
-    std::optional<report::MovementQuery> all_;     // from where it accumulates
     std::optional<report::MovementQuery> period_;  // the range alone
     report::MovementSums openingSums_, periodSums_, closingSums_;
 };

@@ -1,6 +1,7 @@
 #include "AccountSetBuilder.h"
 #include "CatalogueRows.h"
 #include "TestDatabase.h"
+#include "report/MovementKind.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,10 @@ TEST(FixedIndexBuilt, ColumnsCollationsAndExpressions)
         {"Create index I on BM_YP((COALESCE(NOSUCH,'')), BM)", false},
         {"Create index I on BM_YP(BM, NOSUCH)", false},
         {"Create index I on NO_SUCH_TABLE(BM)", false},
+        {"Create index I on XSD_MX(YPBM, ID) include (NB, SL, XSCB)", true},
+        {"Create index I on XSD_MX(YPBM, ID) INCLUDE(NB)", true},
+        {"Create index I on XSD_MX(YPBM, ID) include (NB, NOSUCH)", false},
+        {"Create index I on XSD_MX(NOSUCH) include (NB)", false},
     };
     for (const auto& k : cases) {
         QString table;
@@ -313,4 +318,28 @@ TEST(FixedIndexBuilt, ColumnsCollationsAndExpressions)
     QString table;
     AccountSetBuilder::FixedIndexBuilt(c, "Create index I on BM_YP((COALESCE(LB,'')), BM)", &table);
     EXPECT_EQ(table, "BM_YP");
+    AccountSetBuilder::FixedIndexBuilt(c, "Create index I on XSD_MX(YPBM, ID) include (NB)", &table);
+    EXPECT_EQ(table, "XSD_MX");
+}
+
+// The movement kinds' indexes name only columns the built-in catalogue has (else the builder would
+// skip them silently); only the server's carry columns beside their keys.
+TEST(FixedIndexBuilt, MovementKindsIndexesOnEachKind)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL}) {
+        const bool pg = kind == db::Kind::PostgreSQL;
+        const QStringList declared = report::MovementIndexes(report::LedgerKinds(), pg);
+        EXPECT_EQ(declared.size(), pg ? 26 : 14);
+        for (const QString& sql : declared) {
+            EXPECT_TRUE(AccountSetBuilder::FixedIndexBuilt(c, sql)) << sql.toStdString();
+            EXPECT_EQ(sql.contains(" include ("), pg) << sql.toStdString();
+            EXPECT_EQ(AccountSetBuilder::FixedIndexes(kind).count(sql), 1) << sql.toStdString();
+        }
+    }
+    EXPECT_EQ(report::MovementIndexes(report::LedgerKinds(), true).first(),
+              "Create index INDEX_QCKCD_MX_YPBM on QCKCD_MX(YPBM, ID) include (SCPH, RKPH, NB, SL, DJ, JE, CKBM)");
+    EXPECT_TRUE(report::MovementIndexes(report::LedgerKinds(), true)
+                    .contains("Create index INDEX_DBD_ZB_MOVES on DBD_ZB(ID) include (SH, RQ, ZY, DRBMBM, DRCKBM, YS, "
+                              "DCBMMC, JBRMC, DCBMBM, DCCKBM, DRBMMC)"));
 }

@@ -1,5 +1,7 @@
 #include "report/MovementKind.h"
 
+#include <QMap>
+
 namespace report {
 
 const ValuedColumns* MovementKind::valued(Valuation v) const
@@ -69,6 +71,73 @@ const MovementKind* LedgerKind(int sort)
         if (k.sort == sort)
             return &k;
     return nullptr;
+}
+
+namespace {
+// The columns an index carries for a table, in the order first named; its keys left out.
+struct IndexColumns {
+    QStringList keys, carried;
+    void add(const QString& column)
+    {
+        if (!column.isEmpty() && !keys.contains(column) && !carried.contains(column))
+            carried << column;
+    }
+};
+
+QString alias(const db::Name& n) { return n.text().section(u'.', 0, 0); }
+QString bare(const db::Name& n) { return n.text().section(u'.', -1); }
+}  // namespace
+
+QStringList MovementIndexes(const QList<MovementKind>& kinds, bool covering)
+{
+    QStringList itemOrder, headerOrder;
+    QMap<QString, IndexColumns> items, headers;
+    for (const MovementKind& k : kinds) {
+        const QString itemTable = (k.headerOnly() ? k.header : k.lines).text();
+        if (!items.contains(itemTable)) {
+            itemOrder << itemTable;
+            items[itemTable].keys = {QStringLiteral("YPBM"), QStringLiteral("ID")};
+        }
+        IndexColumns& item = items[itemTable];
+        IndexColumns* header = &item;
+        if (!k.headerOnly()) {
+            const QString headerTable = k.header.text();
+            if (!headers.contains(headerTable)) {
+                headerOrder << headerTable;
+                headers[headerTable].keys = {QStringLiteral("ID")};
+            }
+            header = &headers[headerTable];
+        }
+        item.add(QStringLiteral("SCPH"));
+        item.add(QStringLiteral("RKPH"));
+        item.add(k.lineNumber.text());
+        for (const ValuedColumns& v : k.values) {
+            item.add(v.quantity.text());
+            item.add(v.price.text());
+            item.add(v.amount.text());
+        }
+        header->add(QStringLiteral("SH"));
+        header->add(QStringLiteral("RQ"));
+        header->add(QStringLiteral("ZY"));
+        for (const db::Name& n : {k.department, k.warehouse, k.extraColumn, k.summary.name, k.handler}) {
+            if (!n.isEmpty())
+                (alias(n) == QLatin1String("M") ? item : *header).add(bare(n));
+        }
+    }
+    QStringList out;
+    const auto declare = [&](const QString& table, const QString& suffix, const IndexColumns& c) {
+        QString sql = QStringLiteral("Create index INDEX_%1_%2 on %1(%3)").arg(table, suffix, c.keys.join(QStringLiteral(", ")));
+        if (covering && !c.carried.isEmpty())
+            sql += QStringLiteral(" include (%1)").arg(c.carried.join(QStringLiteral(", ")));
+        out << sql;
+    };
+    for (const QString& t : itemOrder)
+        declare(t, QStringLiteral("YPBM"), items[t]);
+    if (covering) {
+        for (const QString& t : headerOrder)
+            declare(t, QStringLiteral("MOVES"), headers[t]);
+    }
+    return out;
 }
 
 }  // namespace report

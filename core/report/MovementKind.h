@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -61,5 +62,12 @@ struct MovementKind {
 const QList<MovementKind>& LedgerKinds();
 // The kind of that SORT among the ledger's, or null.
 const MovementKind* LedgerKind(int sort);
+
+// The indexes ("Create index …") the kinds' movements are read through. The table holding a kind's
+// item (its lines, or the header of a kind without lines) has one on (YPBM, ID). On PostgreSQL it
+// also carries every other column the kinds read from that table, and the header of a kind with
+// lines gets one on ID carrying the header's columns they read: a medicine's movements and their
+// sums then come from the indexes alone, without a visit to each line's and header's row.
+QStringList MovementIndexes(const QList<MovementKind>& kinds, bool covering);
 
 }  // namespace report

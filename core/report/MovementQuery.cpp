@@ -41,6 +41,10 @@ MovementSums Total(const QMap<int, MovementSums>& bySort)
 namespace {
 const QString kNull = QStringLiteral("CAST(NULL AS NUMERIC)");
 const QString kOrder = QStringLiteral("T.MV_DAY, T.MV_SORT, T.MV_ID, T.MV_SCPH, T.MV_LINE");
+// The columns MV_* of movements(), from MV_DAY to MV_OUT_AMT.
+constexpr int kMovementColumns = 15;
+// The same order over the derived table W.
+const QString kOrderW = QStringLiteral("W.MV_DAY, W.MV_SORT, W.MV_ID, W.MV_SCPH, W.MV_LINE");
 
 QString zeroIfMissing(const db::Dialect& d, const db::Name& column)
 {
@@ -131,29 +135,66 @@ MovementQuery::Statement MovementQuery::movements() const
     return out;
 }
 
+namespace {
+// The row's place against the bound key: "(order) op (key)".
+QString keyTest(const char* op, const QString& order = kOrder)
+{
+    return QStringLiteral("(%1) %2 (:mv_day, :mv_sort, :mv_id, :mv_scph, :mv_line)").arg(order, QString::fromLatin1(op));
+}
+
+// The four sums and the count in the columns from first on (a missing sum as 0).
+MovementSums sumsAt(const db::Query& q, int first)
+{
+    MovementSums m;
+    m.inQty = q.value(first).toDouble();
+    m.inAmount = q.value(first + 1).toDouble();
+    m.outQty = q.value(first + 2).toDouble();
+    m.outAmount = q.value(first + 3).toDouble();
+    m.rows = q.value(first + 4).toLongLong();
+    return m;
+}
+
+// Reads rows "MV_SORT, four sums, count, …" into sums by kind order, in the map into() picks for the row.
+template <typename Pick>
+void readSums(db::Connection& c, const QString& sql, const SqlFilter& params, Pick into)
+{
+    db::Query q(c, sql);
+    params.bindTo(q);
+    q.exec();
+    while (q.next())
+        into(q)[q.value(0).toInt()] = sumsAt(q, 1);
+}
+
+QList<QPair<QString, QVariant>> keyParams(const MovementKey& key)
+{
+    return {{QStringLiteral("mv_day"), key.day.toString(Qt::ISODate)},
+            {QStringLiteral("mv_sort"), key.sort},
+            {QStringLiteral("mv_id"), key.id},
+            {QStringLiteral("mv_scph"), key.batch},
+            {QStringLiteral("mv_line"), key.line}};
+}
+}  // namespace
+
 MovementQuery::Statement MovementQuery::keyed(const std::optional<MovementKey>& key, const char* op) const
 {
     Statement s = movements();
     s.sql = QStringLiteral(" from ") + s.sql;
     if (key) {
-        s.sql += QStringLiteral(" where (%1) %2 (:mv_day, :mv_sort, :mv_id, :mv_scph, :mv_line)")
-                     .arg(kOrder, QString::fromLatin1(op));
-        s.params.params += QList<QPair<QString, QVariant>>{{QStringLiteral("mv_day"), key->day.toString(Qt::ISODate)},
-                                                          {QStringLiteral("mv_sort"), key->sort},
-                                                          {QStringLiteral("mv_id"), key->id},
-                                                          {QStringLiteral("mv_scph"), key->batch},
-                                                          {QStringLiteral("mv_line"), key->line}};
+        s.sql += QStringLiteral(" where ") + keyTest(op);
+        s.params.params += keyParams(*key);
     }
     return s;
 }
 
-QList<Movement> MovementQuery::read(const QString& sql, const SqlFilter& params) const
+QList<Movement> MovementQuery::read(const QString& sql, const SqlFilter& params, MovementSums* beforeFirst) const
 {
     QList<Movement> rows;
     db::Query q(connection_, sql);
     params.bindTo(q);
     q.exec();
     while (q.next()) {
+        if (beforeFirst && rows.isEmpty())
+            *beforeFirst = sumsAt(q, kMovementColumns);
         Movement m;
         m.key.day = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
         m.key.sort = q.value(1).toInt();
@@ -179,13 +220,35 @@ QList<Movement> MovementQuery::read(const QString& sql, const SqlFilter& params)
     return rows;
 }
 
-QList<Movement> MovementQuery::rowsAfter(const std::optional<MovementKey>& after, int limit) const
+QList<Movement> MovementQuery::rowsAfter(const std::optional<MovementKey>& after, int limit,
+                                         MovementSums* beforeFirst) const
 {
-    const Statement s = keyed(after, ">");
-    QString sql = QStringLiteral("select T.*") + s.sql + QStringLiteral(" order by ") + kOrder;
+    if (beforeFirst)
+        *beforeFirst = {};
+    QString sql;
+    Statement s;
+    if (!beforeFirst) {
+        s = keyed(after, ">");
+        sql = QStringLiteral("select T.*") + s.sql + QStringLiteral(" order by ") + kOrder;
+    } else {
+        // Every row with the sums of the rows before it in order, then those after the key: one
+        // reading gives the rows and what they carry in.
+        s = movements();
+        const QString overW = QStringLiteral(" over w");
+        sql = QStringLiteral("select W.* from (select T.*, SUM(T.MV_IN_QTY)%1 as MV_B_IN_QTY, SUM(T.MV_IN_AMT)%1 as "
+                             "MV_B_IN_AMT, SUM(T.MV_OUT_QTY)%1 as MV_B_OUT_QTY, SUM(T.MV_OUT_AMT)%1 as MV_B_OUT_AMT, "
+                             "COUNT(*)%1 as MV_B_ROWS from %2 window w as (order by %3 rows between unbounded "
+                             "preceding and 1 preceding)) W")
+                  .arg(overW, s.sql, kOrder);
+        if (after) {
+            sql += QStringLiteral(" where ") + keyTest(">", kOrderW);
+            s.params.params += keyParams(*after);
+        }
+        sql += QStringLiteral(" order by ") + kOrderW;
+    }
     if (limit > 0)
         sql += connection_.dialect().limit(limit);
-    return read(sql, s.params);
+    return read(sql, s.params, beforeFirst);
 }
 
 QList<Movement> MovementQuery::rowsBefore(const std::optional<MovementKey>& before, int limit) const
@@ -203,22 +266,29 @@ QList<Movement> MovementQuery::rowsBefore(const std::optional<MovementKey>& befo
 
 QMap<int, MovementSums> MovementQuery::sumsBefore(const std::optional<MovementKey>& before) const
 {
-    const Statement s = keyed(before, "<");
-    const QString sql = QStringLiteral("select T.MV_SORT, SUM(T.MV_IN_QTY), SUM(T.MV_IN_AMT), SUM(T.MV_OUT_QTY), "
-                                       "SUM(T.MV_OUT_AMT), COUNT(*)") +
-                        s.sql + QStringLiteral(" group by T.MV_SORT");
+    Statement s = keyed(before, "<");
+    s.sql = QStringLiteral("select T.MV_SORT, SUM(T.MV_IN_QTY), SUM(T.MV_IN_AMT), SUM(T.MV_OUT_QTY), "
+                           "SUM(T.MV_OUT_AMT), COUNT(*)") +
+            s.sql + QStringLiteral(" group by T.MV_SORT");
     QMap<int, MovementSums> out;
-    db::Query q(connection_, sql);
-    s.params.bindTo(q);
-    q.exec();
-    while (q.next()) {
-        MovementSums& m = out[q.value(0).toInt()];
-        m.inQty = q.value(1).toDouble();
-        m.inAmount = q.value(2).toDouble();
-        m.outQty = q.value(3).toDouble();
-        m.outAmount = q.value(4).toDouble();
-        m.rows = q.value(5).toLongLong();
-    }
+    readSums(connection_, s.sql, s.params, [&](db::Query&) -> QMap<int, MovementSums>& { return out; });
+    return out;
+}
+
+MovementQuery::SplitSums MovementQuery::sumsSplitAt(const MovementKey& key) const
+{
+    // Each row marked as before the key or not, then summed by kind and mark: one pass over the rows.
+    Statement s = movements();
+    s.sql = QStringLiteral("select S.MV_SORT, SUM(S.MV_IN_QTY), SUM(S.MV_IN_AMT), SUM(S.MV_OUT_QTY), SUM(S.MV_OUT_AMT), "
+                           "COUNT(*), S.MV_BEFORE from (select T.MV_SORT, T.MV_IN_QTY, T.MV_IN_AMT, T.MV_OUT_QTY, "
+                           "T.MV_OUT_AMT, CASE WHEN %1 THEN 1 ELSE 0 END as MV_BEFORE from %2) S "
+                           "group by S.MV_SORT, S.MV_BEFORE")
+                .arg(keyTest("<"), s.sql);
+    s.params.params += keyParams(key);
+    SplitSums out;
+    readSums(connection_, s.sql, s.params, [&](db::Query& q) -> QMap<int, MovementSums>& {
+        return q.value(6).toInt() == 1 ? out.before : out.from;
+    });
     return out;
 }
 

@@ -57,11 +57,19 @@ public:
                   Valuation valuation, ReportScope scope);
 
     // In order, from the first row after the key (from the first row without one); limit 0: all.
-    QList<Movement> rowsAfter(const std::optional<MovementKey>& after, int limit = 0) const;
+    // beforeFirst, when given, gets the sums of every row before the first one read (zero when
+    // none is read), from the same statement.
+    QList<Movement> rowsAfter(const std::optional<MovementKey>& after, int limit = 0,
+                              MovementSums* beforeFirst = nullptr) const;
     // The last limit rows before the key (before the end without one), in order.
     QList<Movement> rowsBefore(const std::optional<MovementKey>& before, int limit) const;
     // The sums of the rows before the key (of all without one), by kind order.
     QMap<int, MovementSums> sumsBefore(const std::optional<MovementKey>& before) const;
+    // The sums of the rows before the key and of the rows from it on, by kind order, in one reading.
+    struct SplitSums {
+        QMap<int, MovementSums> before, from;
+    };
+    SplitSums sumsSplitAt(const MovementKey& key) const;
 
 private:
     struct Statement {
@@ -71,7 +79,8 @@ private:
     // The union of every kind's rows, as a derived table T with the columns MV_*.
     Statement movements() const;
     Statement keyed(const std::optional<MovementKey>& key, const char* op) const;
-    QList<Movement> read(const QString& sql, const SqlFilter& params) const;
+    // The rows of "T.*" (then, with beforeFirst, the first row's sums before it in the columns after).
+    QList<Movement> read(const QString& sql, const SqlFilter& params, MovementSums* beforeFirst = nullptr) const;
 
     db::Connection& connection_;
     const TFormDM& rights_;

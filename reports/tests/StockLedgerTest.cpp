@@ -55,13 +55,13 @@ protected:
         }
         db::exec(conn(), QString("insert into %1 (%2) values (%3)").arg(table, names.join(','), params.join(',')), bound);
     }
-    // An approved document of the kind (the table's stem: "RKD") dated day, with its lines numbered
-    // from 1 in the order given.
+    // An approved document of the kind (the table's stem: "RKD") dated day (at 10:30 unless it
+    // gives the time), with its lines numbered from 1 in the order given.
     void document(const QString& kind, const QString& id, const QString& day, QVariantMap header,
                   const QList<QVariantMap>& lines = {})
     {
         header.insert("ID", id);
-        header.insert("RQ", day + " 10:30:00");
+        header.insert("RQ", day.size() > 10 ? day : day + " 10:30:00");
         if (!header.contains("SH"))
             header.insert("SH", "T");
         insert(kind + "_ZB", header);
@@ -408,6 +408,55 @@ TEST_P(StockLedgerTest, PagesEqualTheWhole)
     EXPECT_EQ(texts(ledger.lastPage(5000), balanceText), whole);
 }
 
+// A period from mid-year after movements whose sums are negative, with documents at the last and
+// first second of the range's edges: the opening and period totals split at the first day's
+// midnight, and every page read after any row, and every last page, equals the ledger read whole
+// (the last page carries in the closing sums less its own rows).
+TEST_P(StockLedgerTest, EveryPageEqualsTheWholeAtTheRangesEdges)
+{
+    const auto in = [&](const QString& id, const QString& at, double qty, double amount) {
+        document("RKD", id, at, {{"BMBM", "01"}},
+                 {{{"YPBM", "E1"}, {"CKBM", "K1"}, {"SCPH", "P1"}, {"SL", qty}, {"DJ", 2}, {"JE", amount}}});
+    };
+    // Before the range: more out than in, and an adjustment that added value (a negative out-sum).
+    in("R1", "2024-03-02", 2, 4);
+    sale("X1", "2024-04-01", "E1", 5, 11);
+    adjustment("Z1", "2024-05-01", "E1", -3.5);
+    in("R2", "2024-06-30 23:59:59", 1, 2);
+    // The range: from its first second to its last.
+    in("R3", "2024-07-01 00:00:00", 4, 8);
+    sale("X2", "2024-07-01", "E1", 1, 2.2);
+    in("R4", "2024-07-15", 3, 6.9);
+    sale("X3", "2024-07-31", "E1", 2, 4.4);
+    in("R5", "2024-07-31 23:59:59", 1, 2);
+    // After it.
+    in("R6", "2024-08-01 00:00:00", 9, 18);
+
+    const StockLedger ledger(conn(), *dm, request("E1", QDate(2024, 7, 1), QDate(2024, 7, 31)),
+                             dm->Settings.PriceDecimals);
+    const QStringList whole = texts(ledger.run().rows, balanceText);
+    EXPECT_EQ(whole, (QStringList{
+                         "07-01 【期初合计】   | 3/2/6 | 5/1.5/7.5 | -2//-1.5",
+                         "07-01 采购入库单 R3 P1 | 4/2/8 | // | 2/3.25/6.5",
+                         "07-01 销售出库单 X2 P1 | // | 1/2.2/2.2 | 1/4.3/4.3",
+                         "07-15 采购入库单 R4 P1 | 3/2/6.9 | // | 4/2.8/11.2",
+                         "07-31 采购入库单 R5 P1 | 1/2/2 | // | 5/2.64/13.2",
+                         "07-31 销售出库单 X3 P1 | // | 2/2.2/4.4 | 3/2.93/8.8",
+                         "07-31 【本期合计】   | 8/2.11/16.9 | 3/2.2/6.6 | 3/2.93/8.8",
+                         "07-31 【期未合计】   | 11/2.08/22.9 | 8/1.76/14.1 | 3/2.93/8.8",
+                     }));
+    ASSERT_EQ(ledger.rowCount(), whole.size());
+    const QList<LedgerRow> rows = ledger.run().rows;
+    for (int n = 1; n <= whole.size() + 1; ++n)
+        EXPECT_EQ(texts(ledger.lastPage(n), balanceText), whole.mid(std::max(0, int(whole.size()) - n))) << n;
+    for (int i = 0; i < rows.size(); ++i) {
+        for (int size : {1, 2, 3}) {
+            EXPECT_EQ(texts(ledger.pageAfter(rows[i].key, size), balanceText), whole.mid(i + 1, size))
+                << "after row " << i << ", " << size << " rows";
+        }
+    }
+}
+
 // The batches of a medicine: every receipt and production batch pair on the lines, approved or
 // not, once each, and "全部" last; none but that for a moving-average medicine.
 TEST_P(StockLedgerTest, BatchList)
@@ -465,6 +514,38 @@ TEST_P(StockLedgerTest, MovementQueryConditionsAndSums)
     EXPECT_EQ(before[8].outAmount, 2);
     EXPECT_EQ(report::Total(all.sumsBefore(std::nullopt)).rows, 3);
     EXPECT_EQ(all.rowsBefore(rows[2].key, 1).first().key, rows[1].key);
+
+    // Rows after a key with the sums of every row before the first one read.
+    report::MovementSums carried;
+    const QList<report::Movement> next = all.rowsAfter(rows[0].key, 1, &carried);
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_EQ(next[0].key, rows[1].key);
+    EXPECT_EQ(carried.inQty, 2);
+    EXPECT_EQ(carried.inAmount, 4);
+    EXPECT_EQ(carried.rows, 1);
+    all.rowsAfter(rows[1].key, 0, &carried);
+    EXPECT_EQ(carried.inQty, 2);
+    EXPECT_EQ(carried.outQty, 1);
+    EXPECT_EQ(carried.outAmount, 2);
+    EXPECT_EQ(carried.rows, 2);
+    for (const std::optional<report::MovementKey>& after : {std::optional<report::MovementKey>(), std::optional(rows[2].key)}) {
+        all.rowsAfter(after, 1, &carried);
+        EXPECT_EQ(carried.inQty, 0);
+        EXPECT_EQ(carried.rows, 0);
+    }
+
+    // Split at a key, the rows before it and from it on, in one reading.
+    const report::MovementQuery::SplitSums split = all.sumsSplitAt(rows[1].key);
+    EXPECT_EQ(split.before.keys(), (QList<int>{2}));
+    EXPECT_EQ(split.before[2].inQty, 2);
+    EXPECT_EQ(split.from.keys(), (QList<int>{7, 8}));
+    EXPECT_EQ(split.from[8].outAmount, 2);
+    EXPECT_EQ(split.from[7].inQty, 5);
+    EXPECT_EQ(report::Total(split.from).rows, 2);
+    // At the first day's midnight: nothing before, everything from it on.
+    const report::MovementQuery::SplitSums day = all.sumsSplitAt({QDate(2024, 1, 2), 0, {}, {}, 0});
+    EXPECT_TRUE(day.before.isEmpty());
+    EXPECT_EQ(report::Total(day.from).rows, 3);
 }
 
 INSTANTIATE_BOTH_KINDS(StockLedgerTest);
