@@ -54,51 +54,61 @@ AccountSetBuilder::AccountSetBuilder(db::Connection& target, const Catalogue& ca
 {
 }
 
-bool AccountSetBuilder::FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table)
+AccountSetBuilder::IndexParts AccountSetBuilder::ParseFixedIndex(const QString& indexSql)
 {
-    // "on TABLE(COL1, COL2 …)"; a column may be followed by its collation, or be used in an
-    // expression in parentheses ("(COALESCE(COL,''))"); then perhaps "include (COL3, …)".
+    // "create index NAME on TABLE(COL1, COL2 …)"; a column may be followed by its collation, or be
+    // used in an expression in parentheses ("(COALESCE(COL,''))"); then perhaps "include (COL3, …)".
+    static const QRegularExpression head(QStringLiteral("^\\s*create\\s+index\\s+(\\w+)\\s"),
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression onTable(QStringLiteral("\\bon\\s+(\\w+)\\((.+)\\)\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression include(QStringLiteral("\\)\\s*include\\s*\\(([^()]*)\\)\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    // A name not called as a function, outside quotes.
-    static const QRegularExpression name(QStringLiteral("'[^']*'|\\b([A-Za-z_]\\w*)\\b(?!\\s*\\()"));
+    IndexParts parts;
+    parts.name = head.match(indexSql).captured(1);
     QString keys = indexSql;
-    QStringList columns;
     if (const QRegularExpressionMatch carried = include.match(indexSql); carried.hasMatch()) {
         keys.truncate(carried.capturedStart() + 1);
-        columns = carried.captured(1).split(u',');
+        for (const QString& column : carried.captured(1).split(u','))
+            parts.included << column.trimmed();
     }
     const QRegularExpressionMatch m = onTable.match(keys);
+    parts.table = m.captured(1);
     // The items, split at the commas outside parentheses.
     int depth = 0;
     QString item;
     for (const QChar ch : m.captured(2)) {
         depth += ch == u'(' ? 1 : ch == u')' ? -1 : 0;
         if (ch == u',' && depth == 0) {
-            columns << item;
+            parts.keys << item.trimmed();
             item.clear();
         } else {
             item += ch;
         }
     }
     if (!item.trimmed().isEmpty())
-        columns << item;
-    const CatalogueTable* t = catalogue.table(m.captured(1));
-    bool built = t && t->used() && !columns.isEmpty();
-    for (const QString& column : columns) {
-        const QString item = column.trimmed();
+        parts.keys << item.trimmed();
+    return parts;
+}
+
+bool AccountSetBuilder::FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table)
+{
+    // A name not called as a function, outside quotes.
+    static const QRegularExpression name(QStringLiteral("'[^']*'|\\b([A-Za-z_]\\w*)\\b(?!\\s*\\()"));
+    const IndexParts parts = ParseFixedIndex(indexSql);
+    const CatalogueTable* t = catalogue.table(parts.table);
+    bool built = t && t->used() && !parts.keys.isEmpty();
+    for (const QString& item : parts.included + parts.keys) {
         if (!item.startsWith(u'(')) {
-            built = built && catalogue.column(m.captured(1), item.section(u' ', 0, 0)) != nullptr;
+            built = built && catalogue.column(parts.table, item.section(u' ', 0, 0)) != nullptr;
             continue;
         }
         for (auto it = name.globalMatch(item); it.hasNext();)
             if (const QString n = it.next().captured(1); !n.isEmpty())
-                built = built && catalogue.column(m.captured(1), n) != nullptr;
+                built = built && catalogue.column(parts.table, n) != nullptr;
     }
     if (table)
-        *table = m.captured(1);
+        *table = parts.table;
     return built;
 }
 

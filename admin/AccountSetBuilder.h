@@ -50,6 +50,13 @@ public:
     static QStringList FixedIndexes(db::Kind kind);
     // True when the catalogue builds the index's table and every one of its columns.
     static bool FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table = nullptr);
+    // A fixed index's statement taken apart: its name, table, key items ("COL", "COL COLLATE x",
+    // "(expression)") and carried (INCLUDE) columns, each trimmed.
+    struct IndexParts {
+        QString name, table;
+        QStringList keys, included;
+    };
+    static IndexParts ParseFixedIndex(const QString& indexSql);
     // True when the catalogue builds the search index's table and every one of its columns; such an
     // index is made after the fixed ones (db/SearchIndex.h).
     static bool SearchIndexBuilt(const Catalogue& catalogue, const db::SearchIndex& index);

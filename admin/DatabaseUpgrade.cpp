@@ -12,6 +12,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <optional>
 
 namespace DatabaseUpgrade {
 
@@ -483,6 +484,61 @@ QString Result::message() const
            QStringLiteral("原因：") + reason;
 }
 
+namespace {
+
+// An index's key and carried columns, lower case; an expression as "".
+struct IndexColumns {
+    QStringList keys, included;
+    bool operator==(const IndexColumns&) const = default;
+};
+
+IndexColumns columnsOf(const AccountSetBuilder::IndexParts& parts)
+{
+    const auto column = [](const QString& item) {
+        return item.startsWith(u'(') ? QString() : item.section(u' ', 0, 0).toLower();
+    };
+    IndexColumns c;
+    for (const QString& item : parts.keys)
+        c.keys << column(item);
+    for (const QString& item : parts.included)
+        c.included << column(item);
+    return c;
+}
+
+// The columns of the set's index of that name, or none when it has no such index.
+std::optional<IndexColumns> builtIndexColumns(db::Connection& set, const QString& name)
+{
+    IndexColumns c;
+    bool found = false;
+    if (set.kind() == db::Kind::PostgreSQL) {
+        db::Query q(set, QStringLiteral(
+                             "SELECT a.attname, k.ord <= i.indnkeyatts FROM pg_index i "
+                             "JOIN pg_class x ON x.oid = i.indexrelid "
+                             "JOIN pg_namespace n ON n.oid = x.relnamespace AND n.nspname = current_schema() "
+                             "CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, ord) "
+                             "LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                             "WHERE x.relname = :n ORDER BY k.ord"));
+        q.bind(QStringLiteral("n"), name.toLower()).exec();
+        while (q.next()) {
+            found = true;
+            (q.value(1).toBool() ? c.keys : c.included) << q.value(0).toString().toLower();
+        }
+    } else {
+        // Key entries only; an expression has no name.
+        db::Query q(set, QStringLiteral("SELECT name FROM pragma_index_xinfo(:n) WHERE key = 1 ORDER BY seqno"));
+        q.bind(QStringLiteral("n"), name).exec();
+        while (q.next()) {
+            found = true;
+            c.keys << q.value(0).toString().toLower();
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return c;
+}
+
+}  // namespace
+
 void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
 {
     AccountSetBuilder builder(set, catalogue, [](const QString&) { return false; });
@@ -496,6 +552,11 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
     for (QString index : AccountSetBuilder::FixedIndexes(set.kind())) {
         if (!AccountSetBuilder::FixedIndexBuilt(catalogue, index))
             continue;
+        // A set made before an index took more columns keeps the index under its name: made again.
+        const AccountSetBuilder::IndexParts wanted = AccountSetBuilder::ParseFixedIndex(index);
+        if (const std::optional<IndexColumns> built = builtIndexColumns(set, wanted.name);
+            built && *built != columnsOf(wanted))
+            set.execute(QStringLiteral("DROP INDEX ") + wanted.name);
         index.replace(head, QStringLiteral("CREATE INDEX IF NOT EXISTS "));
         set.execute(index);
     }

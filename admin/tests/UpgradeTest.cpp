@@ -325,6 +325,40 @@ TEST_P(Upgrade, ASetWithoutTheListCountIndexGetsItOnTheServerOnly)
         EXPECT_TRUE(definition().isEmpty()) << "SQLite would take it for a category's count";
 }
 
+TEST_P(Upgrade, AnIndexThatTookMoreColumnsIsMadeAgainAndTheOthersAreKept)
+{
+    buildFirstWaveSet();
+    ASSERT_TRUE(run(BuiltInScripts()).ok);
+    const bool pg = conn().kind() == db::Kind::PostgreSQL;
+    const auto definition = [this, pg](const QString& name) {
+        return pg ? db::scalar(conn(), "SELECT indexdef FROM pg_indexes WHERE indexname=lower(:n)", {{"n", name}}).toString()
+                  : db::scalar(conn(), "SELECT sql FROM sqlite_master WHERE name=:n", {{"n", name}}).toString();
+    };
+    // What identifies an index as built: its object on the server, its root page on SQLite.
+    const auto identity = [this, pg](const QString& name) {
+        return pg ? db::scalar(conn(), "SELECT CAST(oid AS bigint) FROM pg_class WHERE relname=lower(:n)", {{"n", name}})
+                  : db::scalar(conn(), "SELECT rootpage FROM sqlite_master WHERE name=:n", {{"n", name}});
+    };
+    // Indexes as an older set has them, under today's names.
+    conn().execute("DROP INDEX INDEX_KC_KCDTB_YPBM");
+    conn().execute("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, KYSL)");
+    conn().execute("DROP INDEX INDEX_XSD_MX_YPBM");
+    conn().execute("Create index INDEX_XSD_MX_YPBM on XSD_MX(YPBM)");
+    const QStringList kept{"INDEX_BM_YP_LBBM", "INDEX_BM_YP_JP", "INDEX_XSD_ZB_DWBM", "INDEX_RKD_MX_YPBM"};
+    QList<QVariant> before;
+    for (const QString& name : kept) {
+        before << identity(name);
+        ASSERT_TRUE(before.last().isValid()) << name.toStdString();
+    }
+
+    DatabaseUpgrade::ApplyCatalogue(conn(), Catalogue::builtIn());
+    EXPECT_TRUE(definition("INDEX_KC_KCDTB_YPBM").toUpper().contains("KCJE")) << definition("INDEX_KC_KCDTB_YPBM").toStdString();
+    EXPECT_TRUE(definition("INDEX_XSD_MX_YPBM").toUpper().contains(pg ? "INCLUDE" : "YPBM, ID"))
+        << definition("INDEX_XSD_MX_YPBM").toStdString();
+    for (int i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(identity(kept[i]), before[i]) << kept[i].toStdString() << " unchanged, so not made again";
+}
+
 INSTANTIATE_BOTH_KINDS(Upgrade);
 INSTANTIATE_BOTH_KINDS(UpgradeGates);
 
