@@ -492,7 +492,7 @@ struct IndexColumns {
     bool operator==(const IndexColumns&) const = default;
 };
 
-IndexColumns columnsOf(const AccountSetBuilder::IndexParts& parts)
+IndexColumns wantedColumns(const AccountSetBuilder::IndexParts& parts)
 {
     const auto column = [](const QString& item) {
         return item.startsWith(u'(') ? QString() : item.section(u' ', 0, 0).toLower();
@@ -510,7 +510,7 @@ std::optional<IndexColumns> builtIndexColumns(db::Connection& set, const QString
 {
     IndexColumns c;
     bool found = false;
-    if (set.kind() == db::Kind::PostgreSQL) {
+    if (isPg(set)) {
         db::Query q(set, QStringLiteral(
                              "SELECT a.attname, k.ord <= i.indnkeyatts FROM pg_index i "
                              "JOIN pg_class x ON x.oid = i.indexrelid "
@@ -555,7 +555,7 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
         // A set made before an index took more columns keeps the index under its name: made again.
         const AccountSetBuilder::IndexParts wanted = AccountSetBuilder::ParseFixedIndex(index);
         if (const std::optional<IndexColumns> built = builtIndexColumns(set, wanted.name);
-            built && *built != columnsOf(wanted))
+            built && *built != wantedColumns(wanted))
             set.execute(QStringLiteral("DROP INDEX ") + wanted.name);
         index.replace(head, QStringLiteral("CREATE INDEX IF NOT EXISTS "));
         set.execute(index);

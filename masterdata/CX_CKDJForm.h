@@ -10,7 +10,6 @@
 #include "db/RowSet.h"
 #include "lists/RefDocumentQuery.h"
 
-#include <optional>
 
 class QCheckBox;
 class QComboBox;

@@ -681,9 +681,10 @@ bool TFormCG_RKD::AddMedicineLine(const QString& code, int mode)
     // A medicine added through the picker's add-new mode was entered by the inner call alone.
     if (!enterMedicineLine(code, mode) || entry_->addedNew)
         return false;
-    if (mode == TraceCode)
+    if (mode == TraceCode) {
         bookTraceCode(filledLine_, traceCodes(), code);
-    lineUpdated(filledLine_);
+        lineUpdated(filledLine_);
+    }
     return true;
 }
 

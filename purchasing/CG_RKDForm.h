@@ -59,7 +59,6 @@ public:
     void btAssignJEClick();
     // The medicine column's button: the picker (several codes), each entered as picked.
     void PickMedicinesClick() override;
-    // The warehouse column's button: the stock department's warehouses.
     // The quantity column's button (command 405): the current line's trace codes, entered in the
     // trace-code window (only viewed once approved); the line takes the count as its quantity.
     void TraceCodesClick();

@@ -40,7 +40,6 @@ public:
     // The quantity column's button (command 405): the current line's trace codes in the
     // trace-code window ("PurchaseWareHouseIn"; only viewed once approved).
     void TraceCodesClick();
-    // The warehouse column's button: the header department's warehouses.
 
     // The department box chose a department: its code and name into the header, the default
     // warehouse found, and every line's warehouse and location refilled.
@@ -69,8 +68,6 @@ private:
     void showHeader();
     // The department's default warehouse and the warehouse columns; refill: every line again.
     void departmentChanged(bool refill);
-    // The line-warehouse rule: the default warehouse, else the one of the storage condition, else
-    // the last one used.
     void completeLine(int row, const RowSet& drug, int drugRow);
     bool requireDepartment();
     void completeImportedLine(int row);

@@ -16,12 +16,10 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using reports::LedgerRow;
 

@@ -128,10 +128,7 @@ TFormKc001::TFormKc001(QWidget* owner, TFormDM& dm)
     Edit_FilterContent = new QLineEdit(this);
     Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
     QHBoxLayout* boxes = frame->boxes;
-    const auto labelled = [this, boxes](const char16_t* label, QWidget* w) {
-        boxes->addWidget(new QLabel(QString::fromUtf16(label), this));
-        boxes->addWidget(w);
-    };
+    const auto labelled = [this](const char16_t* label, QWidget* w) { frame->addBox(QString::fromUtf16(label), w); };
     labelled(u"部门：", DBLookupComboboxEh_BM);
     labelled(u"仓库：", DBLookupComboboxEh_CK);
     labelled(u"显示类型：", ComboBox1);
@@ -468,20 +465,7 @@ void TFormKc001::tbPrintClick()
     if (!summarised_)
         return;
     loadPrintFormat();
-    if (PrintFormatFile.isEmpty()) {
-        frame->Print();
-        return;
-    }
-    // Every row is printed: the rest of the result is read first.
-    while (frame->model()->canFetchMore({}))
-        frame->model()->fetchMore({});
-    const QList<TablePrintColumn> columns = frame->printColumns();
-    report::ReportData data;
-    data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*frame->model(), columns));
-    data.variables = frame->printVariables;
-    TablePrintOptions options = frame->printOptions;
-    if (PrintWithFormat(dm_, PrintFormats::Family::Report, kFormat, TablePrintTemplate(options, columns), data) &&
-        !PrintPreview)
+    if (frame->Print())
         MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
 }
 

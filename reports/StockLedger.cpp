@@ -28,7 +28,6 @@ QList<const report::MovementKind*> ledgerKinds()
 
 bool allBatches(const QString& receiptBatch) { return receiptBatch.isEmpty() || receiptBatch == kAllBatches; }
 
-double rounded(int decimals, double value) { return RoundShown(value, decimals); }
 
 std::optional<double> unlessZero(double value)
 {
@@ -51,7 +50,7 @@ bool openingStockInYear(db::Connection& c, int year)
 
 StockLedger::StockLedger(db::Connection& connection, const TFormDM& rights, const StockLedgerRequest& request,
                          int priceDecimals)
-    : connection_(connection), request_(request), priceDecimals_(priceDecimals)
+    : request_(request), priceDecimals_(priceDecimals)
 {
     if (openingStockInYear(connection, request.to.year())) {
         accumulatedFrom_ = QDate(request.to.year(), 1, 1);
@@ -105,9 +104,9 @@ LedgerRow StockLedger::total(const QString& caption, const QDate& day, int sort,
     r.CKSL = unlessZero(sums.outQty);
     r.CKJE = unlessZero(sums.outAmount);
     if (sums.inQty > 0)
-        r.RKDJ = rounded(priceDecimals_, sums.inAmount / sums.inQty);
+        r.RKDJ = RoundShown(sums.inAmount / sums.inQty, priceDecimals_);
     if (sums.outQty > 0)
-        r.CKDJ = rounded(priceDecimals_, sums.outAmount / sums.outQty);
+        r.CKDJ = RoundShown(sums.outAmount / sums.outQty, priceDecimals_);
     return r;
 }
 
@@ -156,11 +155,11 @@ void StockLedger::balance(QList<LedgerRow>& rows, const MovementSums& carried) c
         run = carried;
     for (LedgerRow& r : rows) {
         move(run, r);
-        const double qty = rounded(kBalanceDecimals, run.inQty - run.outQty);
-        const double amount = rounded(kBalanceDecimals, run.inAmount - run.outAmount);
+        const double qty = RoundShown(run.inQty - run.outQty, kBalanceDecimals);
+        const double amount = RoundShown(run.inAmount - run.outAmount, kBalanceDecimals);
         r.JCSL = unlessZero(qty);
         r.JCJE = unlessZero(amount);
-        r.CBJJ = qty > 0.0001 ? std::optional<double>(rounded(priceDecimals_, amount / qty)) : std::nullopt;
+        r.CBJJ = qty > 0.0001 ? std::optional<double>(RoundShown(amount / qty, priceDecimals_)) : std::nullopt;
     }
 }
 
@@ -233,8 +232,8 @@ StockLedgerState StockLedger::state() const
     s.startText = request_.from.toString(Qt::ISODate);
     s.endText = request_.to.toString(Qt::ISODate);
     if (message_.isEmpty()) {
-        s.closingQuantity = rounded(kBalanceDecimals, closingSums_.inQty - closingSums_.outQty);
-        s.closingAmount = rounded(kBalanceDecimals, closingSums_.inAmount - closingSums_.outAmount);
+        s.closingQuantity = RoundShown(closingSums_.inQty - closingSums_.outQty, kBalanceDecimals);
+        s.closingAmount = RoundShown(closingSums_.inAmount - closingSums_.outAmount, kBalanceDecimals);
     }
     return s;
 }

@@ -71,7 +71,6 @@ public:
                 int priceDecimals);
 
     const QString& message() const { return message_; }
-    QDate accumulatedFrom() const { return accumulatedFrom_; }
     // Rows shown: the movements of the range and the three totals.
     qint64 rowCount() const;
 
@@ -91,7 +90,6 @@ private:
     report::MovementKey openingKey() const;
     report::MovementKey closingKey(int sort) const;
 
-    db::Connection& connection_;
     StockLedgerRequest request_;
     int priceDecimals_;
     QString message_;

@@ -77,11 +77,8 @@ struct ExactSums {
     }
 };
 
-// + 0.0: a negative product that rounds to 0 is 0, not -0.
-double rounded(int decimals, double v) { return RoundChecked(nullptr, decimals, QString(), v) + 0.0; }
-
 // A footer's sum at its places; what rounds to 0 (a sum of fractions that cancel) is empty.
-QString shown(int decimals, double sum) { return FormatFloatText(12, decimals, false, rounded(decimals, sum)); }
+QString shown(int decimals, double sum) { return FormatFloatText(12, decimals, false, RoundShown(sum, decimals)); }
 
 int fieldOf(const QStringList& fields, const char* name)
 {
@@ -255,14 +252,14 @@ PagedQuery StockSummaryQuery(const db::Connection& c, const StockSummaryRights& 
 StockValues ComputeStockValues(double KCSL, double KCJE, double PFJ, double LSJ, double HYJ, int priceDecimals)
 {
     StockValues v;
-    const double lsje = rounded(2, LSJ * KCSL);
-    v.PFJE = rounded(2, PFJ * KCSL);
+    const double lsje = RoundShown(LSJ * KCSL, 2);
+    v.PFJE = RoundShown(PFJ * KCSL, 2);
     v.LSJE = lsje;
-    v.HYJE = rounded(2, HYJ * KCSL);
+    v.HYJE = RoundShown(HYJ * KCSL, 2);
     if (KCSL > 0)
-        v.CBJJ = rounded(priceDecimals, KCJE / KCSL);
+        v.CBJJ = RoundShown(KCJE / KCSL, priceDecimals);
     if (lsje > 0)
-        v.MLL = rounded(2, (lsje - KCJE) / lsje * 100);
+        v.MLL = RoundShown((lsje - KCJE) / lsje * 100, 2);
     return v;
 }
 

@@ -161,10 +161,10 @@ QList<TablePrintColumn> TReportView::printColumns() const
     return out;
 }
 
-void TReportView::Print()
+bool TReportView::Print()
 {
     if (!model_)
-        return;
+        return false;
     // A print shows every row: a paged result is read from its first row to its end first.
     if (auto* paged = dynamic_cast<PagedResultModel*>(model_.get()); paged && !paged->fromFirst())
         paged->Reload();
@@ -173,15 +173,20 @@ void TReportView::Print()
     const QList<TablePrintColumn> columns = printColumns();
     TablePrintOptions options = printOptions;
     options.Title = printTitle();
-    if (!printKey.isEmpty() &&
-        !PrintFormats::LookUp(PrintFormats::ContextOf(dm_), PrintFormats::Family::Report, printKey).fileName.isEmpty()) {
-        report::ReportData data;
-        data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*model_, columns));
-        data.variables = printVariables;
-        PrintWithFormat(dm_, PrintFormats::Family::Report, printKey, TablePrintTemplate(options, columns), data);
-        return;
+    if (!printKey.isEmpty()) {
+        const PrintFormats::Lookup format =
+            PrintFormats::LookUp(PrintFormats::ContextOf(dm_), PrintFormats::Family::Report, printKey);
+        if (!format.fileName.isEmpty()) {
+            report::ReportData data;
+            data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*model_, columns));
+            data.variables = printVariables;
+            return PrintWithFormat(dm_, PrintFormats::Family::Report, printKey, TablePrintTemplate(options, columns),
+                                   data) &&
+                   !format.preview;
+        }
     }
     PrintPreviewDataSet(this, options, *model_, columns);
+    return false;
 }
 
 QList<TReportView::Exported> TReportView::exported() const

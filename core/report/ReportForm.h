@@ -69,7 +69,9 @@ public:
     // The columns a print shows (those the grid shows, no cost column under HideCost).
     QList<TablePrintColumn> printColumns() const;
     QString printTitle() const;
-    void Print();
+    // True when the rows went straight to the printer through the business print format (no
+    // preview), which some windows confirm.
+    bool Print();
     // Writes the export to a file without asking (what 导出 writes once the file is chosen).
     bool WriteExport(const QString& fileName, QString& error);
     void Export();

@@ -156,6 +156,7 @@ void ResultTable::ApplyTo(DataGrid& grid, TFormDM& dm, const QString& layoutKey)
 
 double RoundShown(double value, int decimals)
 {
-    // The stored documents' rounding (halves away from zero), without its overflow message.
-    return RoundChecked(nullptr, decimals, QString(), value);
+    // The stored documents' rounding (halves away from zero), without its overflow message;
+    // + 0.0: a negative value that rounds to 0 is shown as 0, not -0.
+    return RoundChecked(nullptr, decimals, QString(), value) + 0.0;
 }

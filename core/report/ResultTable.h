@@ -75,5 +75,5 @@ private:
 };
 
 // On-screen rounding of computed money and quantities: halves away from zero, negatives too
-// (-1.235 to -1.24 at two places), as the stored documents are rounded.
+// (-1.235 to -1.24 at two places), as the stored documents are rounded; never -0.
 double RoundShown(double value, int decimals);
