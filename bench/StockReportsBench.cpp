@@ -111,7 +111,7 @@ void ledgerWindow(benchmark::State& state, db::Kind kind, const QString& medicin
         return;
     const reports::StockLedgerRequest r = yearOf(medicine);
     ResultTable table(d->conn);
-    table.AddColumns(StockLedgerColumns());
+    table.AddColumns(reports::StockLedgerColumns());
     int shown = 0;
     for (auto _ : state) {
         auto ledger = std::make_shared<const reports::StockLedger>(d->conn, rights(), r, 2);

@@ -48,43 +48,6 @@ DataGrid* listGrid(QWidget* parent, const char* name, const QString& hint)
 }
 }  // namespace
 
-QList<ResultColumn> StockLedgerColumns()
-{
-    const auto number = [](const char* field, const char* title, bool cost = false) {
-        ResultColumn c;
-        c.field = QString::fromLatin1(field);
-        c.type = QStringLiteral("numeric");
-        c.title = QString::fromUtf8(title);
-        c.cost = cost;
-        return c;
-    };
-    const auto text = [](const char* field, const char* title, int width, bool shown = true) {
-        ResultColumn c;
-        c.field = QString::fromLatin1(field);
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        c.shown = shown;
-        return c;
-    };
-    ResultColumn sort = text("SORT", "", 40, false);
-    sort.type = QStringLiteral("int");
-    return {sort,
-            text("RQ", "单据日期", 80),
-            text("LX", "单据类型", 90),
-            text("ID", "单据编号", 110),
-            text("ZY", "摘要", 160, false),
-            text("SCPH", "生产批号", 80),
-            number("RKSL", "增加|数量"),
-            number("RKDJ", "增加|单价", true),
-            number("RKJE", "增加|金额", true),
-            number("CKSL", "减少|数量"),
-            number("CKDJ", "减少|单价", true),
-            number("CKJE", "减少|金额", true),
-            number("JCSL", "结存|数量"),
-            number("CBJJ", "结存|均价", true),
-            number("JCJE", "结存|金额", true),
-            text("JBRMC", "经办人", 70)};
-}
 
 TFormCX_TZ::TFormCX_TZ(QWidget* owner, TFormDM& dm)
     : TReportForm(owner, dm, QStringLiteral("FormCX_TZ"), kCaption), dm_(dm), departments_(dm.MainConnection),
@@ -93,7 +56,7 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner, TFormDM& dm)
     DBGridEh2 = frame->grid;
     DBGridEh2->view()->setToolTip(QStringLiteral("双击－打开单据"));
     DBGridEh2->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    frame->table().AddColumns(StockLedgerColumns());
+    frame->table().AddColumns(reports::StockLedgerColumns());
     // A tab's window is the main window: the print names the ledger itself.
     frame->printOptions.Title = kCaption;
     frame->printOptions.PaperSize = 8;

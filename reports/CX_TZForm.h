@@ -67,5 +67,3 @@ private:
     QString shownDrug_;  // the medicine the batch list was made for
 };
 
-// The ledger's columns as the result table holds them (the cost ones flagged).
-QList<ResultColumn> StockLedgerColumns();

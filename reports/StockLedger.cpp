@@ -251,10 +251,52 @@ namespace {
 QVariant shown(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 }  // namespace
 
+QList<ResultColumn> StockLedgerColumns()
+{
+    const auto number = [](const char* field, const char* title, bool cost = false) {
+        ResultColumn c;
+        c.field = QString::fromLatin1(field);
+        c.type = QStringLiteral("numeric");
+        c.title = QString::fromUtf8(title);
+        c.cost = cost;
+        return c;
+    };
+    const auto text = [](const char* field, const char* title, int width, bool shown = true) {
+        ResultColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = QString::fromUtf8(title);
+        c.width = width;
+        c.shown = shown;
+        return c;
+    };
+    ResultColumn sort = text("SORT", "", 40, false);
+    sort.type = QStringLiteral("int");
+    return {sort,
+            text("RQ", "单据日期", 80),
+            text("LX", "单据类型", 90),
+            text("ID", "单据编号", 110),
+            text("ZY", "摘要", 160, false),
+            text("SCPH", "生产批号", 80),
+            number("RKSL", "增加|数量"),
+            number("RKDJ", "增加|单价", true),
+            number("RKJE", "增加|金额", true),
+            number("CKSL", "减少|数量"),
+            number("CKDJ", "减少|单价", true),
+            number("CKJE", "减少|金额", true),
+            number("JCSL", "结存|数量"),
+            number("CBJJ", "结存|均价", true),
+            number("JCJE", "结存|金额", true),
+            text("JBRMC", "经办人", 70)};
+}
+
 const QStringList& LedgerFields()
 {
-    static const QStringList fields = {"SORT", "RQ",   "LX",   "ID",   "ZY",   "SCPH", "RKSL", "RKDJ",
-                                       "RKJE", "CKSL", "CKDJ", "CKJE", "JCSL", "CBJJ", "JCJE", "JBRMC"};
+    static const QStringList fields = [] {
+        QStringList out;
+        for (const ResultColumn& c : StockLedgerColumns())
+            out << c.field;
+        return out;
+    }();
     return fields;
 }
 

@@ -9,6 +9,7 @@
 
 #include "report/MovementQuery.h"
 #include "report/PageSource.h"
+#include "report/ResultTable.h"
 
 #include <QDate>
 #include <QList>
@@ -98,7 +99,9 @@ private:
     report::MovementSums openingSums_, periodSums_, closingSums_;
 };
 
-// The ledger's fields as a page gives them.
+// The ledger's columns as the result table holds them (the cost ones flagged).
+QList<ResultColumn> StockLedgerColumns();
+// Their fields, as a page gives them.
 const QStringList& LedgerFields();
 // The rows as a page of LedgerFields, totals rows marked.
 ResultPage LedgerPage(const QList<LedgerRow>& rows);

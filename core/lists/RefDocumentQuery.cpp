@@ -3,6 +3,7 @@
 #include "app/DMForm.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
+#include "report/ReportScope.h"
 
 #include <stdexcept>
 
@@ -73,21 +74,23 @@ QString RefDocumentQuery::selectList() const
 
 SqlFilter RefDocumentQuery::listStatement(const RefListConditions& k) const
 {
-    const db::Dialect& d = dm_.MainConnection.dialect();
-    const SqlFilter days = SqlDateRange(k.from, k.to, QStringLiteral("rq"));
+    // The period as whole days; "%" (or none) the operator's permitted departments, else the
+    // department and those below it.
+    report::ReportScope scope;
+    scope.from = k.from;
+    scope.to = k.to;
+    if (!k.dept.isEmpty())
+        scope.department = k.dept;
+    report::ScopeColumns columns;
+    columns.date = db::Name("RQ");
+    columns.department = source().deptColumn;
+    const SqlFilter within = scope.condition(dm_, dm_.MainConnection.dialect(), columns);
     SqlFilter f;
-    f.sql = selectList() + QStringLiteral(" where RQ between ") + days.sql + QStringLiteral(" and SH=:sh");
-    f.params = days.params;
+    f.sql = selectList() + QStringLiteral(" where SH=:sh");
     f.params.append({QStringLiteral("sh"), QStringLiteral("T")});
-    const db::Name& dept = source().deptColumn;
-    if (k.dept.isEmpty() || k.dept == QLatin1String("%")) {
-        const SqlFilter permitted = GetDepartmentFilterSql(dm_, dept, QStringLiteral("and"));
-        f.sql += permitted.sql;
-        f.params += permitted.params;
-    } else {
-        const db::TextCondition m = db::MatchCodePrefix(d, dept, QStringLiteral("dept"), k.dept);
-        f.sql += QStringLiteral(" and ") + m.sql;
-        f.params.append({m.param, m.value});
+    if (!within.isEmpty()) {
+        f.sql += QStringLiteral(" and ") + within.sql;
+        f.params += within.params;
     }
     if (!request_.partnerCode.isEmpty() && k.limitPartner) {
         f.sql += QStringLiteral(" and DWBM=:dwbm");

@@ -282,7 +282,7 @@ TEST_P(LedgerWindowTest, ALongLedgerIsReadByPagesAsTheGridScrolls)
     req.from = QDate(2023, 1, 2);
     req.to = QDate(2023, 12, 31);
     ResultTable whole(conn());
-    whole.AddColumns(StockLedgerColumns());
+    whole.AddColumns(reports::StockLedgerColumns());
     AppendPage(whole, reports::LedgerPage(reports::StockLedger(conn(), *dm, req, 2).run().rows));
     ASSERT_EQ(whole.count(), 1000);
     const auto rowText = [](const ResultTable& t, int row) {
