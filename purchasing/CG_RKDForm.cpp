@@ -337,9 +337,7 @@ void TFormCG_RKD::useStockInRules()
     };
     rules.refresh = [this](GoodsDocument&, bool) {
         refreshControls();
-        supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
-                        {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
-        ShowPartnerBalances();
+        showSupplier();
     };
     rules.syncStore = [this](GoodsDocument& doc) { SyncStoreProducts(this, doc.lines(), entry_->stockDept); };
     rules.owner = this;
@@ -391,11 +389,7 @@ void TFormCG_RKD::documentLoaded(GoodsDocument::LoadResult result)
         const int pjlx = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt();
         ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
         WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
-        const QString code = text(doc_->headerValue(QStringLiteral("DWBM")));
-        supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{QStringLiteral("bm"), code}});
-        if (supplier_->count() > 0)
-            entry_->supplierScope = text(supplier_->value(0, QStringLiteral("JYFW")));
-        ShowPartnerBalances();
+        showSupplier();
         departmentChanged(false, false);
     }
     if (doc_->lines().count() > 0)
@@ -469,9 +463,7 @@ bool TFormCG_RKD::EnterSupplier(const QString& code, bool typed)
     if (outcome != PurchaseEntry::Outcome::Entered)
         return false;
     doc_->setHeaderValue(QStringLiteral("FKQX"), 30);
-    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
-                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
-    ShowPartnerBalances();
+    showSupplier();
     // The department's own change (warehouses refilled) before the handler of the supplier stays.
     departmentChanged(text(doc_->headerValue(QStringLiteral("BMBM"))) != before, false);
     if (CheckBox_Price1->isChecked() && doc_->lines().count() > 0)
@@ -762,8 +754,16 @@ void TFormCG_RKD::PopupMenu1_DHDClick(QAction* sender)
     if (copied > 0)
         setCurrentLine(0);
     CalcTotals();
+    // A copied source's supplier is the document's now: its business scope checks what is entered next.
+    showSupplier();
+}
+
+void TFormCG_RKD::showSupplier()
+{
     supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
-                    {{QStringLiteral("bm"), doc_->headerValue(QStringLiteral("DWBM"))}});
+                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
+    entry_->supplierScope = supplier_->count() > 0 ? text(supplier_->value(0, QStringLiteral("JYFW"))) : QString();
+    ShowPartnerBalances();
 }
 
 void TFormCG_RKD::TraceCodesClick()

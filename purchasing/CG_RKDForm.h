@@ -137,6 +137,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The header's supplier: its row, its business scope for the entry checks, its balances.
+    void showSupplier();
     void numberEdited();
     // After BMBM changed or was loaded: stock department, scope, default warehouse, handlers;
     // refill: every line gets the department's warehouse; clearHandler: JBRBM, JBRMC cleared.

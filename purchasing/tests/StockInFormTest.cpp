@@ -1012,6 +1012,10 @@ TEST_P(StockInFormTest, CopiesAnOrderOrAStockInIntoTheOpenDocument)
     EXPECT_TRUE(w->SalePricesTyped);
     EXPECT_EQ(w->document().copyMarks(), (QList<RefCopyMark>{{RefSource::DHD, "O1"}}));
     EXPECT_EQ(db::scalar(conn(), "select YY from DHD_ZB where ID='O1'").toString(), "F") << "only the save marks it";
+    // The copied supplier's business scope (G2: 中成药 only) checks what is entered next.
+    prompter.clear();
+    EXPECT_FALSE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedCode));
+    EXPECT_EQ(prompter.texts(), QStringList({"该药品不属于当前供货商的经营范围！"}));
 
     // Unmarked the second time: the lines come again after the others.
     picker.result = {{"ID", "O1"}, {"CopyMark", false}};
@@ -1089,15 +1093,16 @@ TEST_P(StockInFormTest, AnAcceptanceBringsItsPricesAndOpensHandEntryUnderTheGspR
     EXPECT_EQ(line(*w, 1, "LSJ").toDouble(), 25);
     EXPECT_EQ(line(*w, 1, "HYJ").toDouble(), 22);
     EXPECT_EQ(head(*w, "DWBM").toString(), "G2");
+    // Hand entry is open now, within G2's business scope (Y1 has no category; Y2 is 化学药).
     prompter.clear();
-    EXPECT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedText));
-    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::ScannedText));
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
 
     // A cancelled acceptance pick closes hand entry again.
     picker.ok = false;
     w->PopupMenu1_YSD->trigger();
     EXPECT_FALSE(w->FromAcceptance);
-    EXPECT_FALSE(w->AddMedicineLine("Y2", TFormCG_RKD::ScannedText));
+    EXPECT_FALSE(w->AddMedicineLine("Y1", TFormCG_RKD::ScannedText));
     EXPECT_EQ(prompter.texts(), QStringList{refused});
 }
 
