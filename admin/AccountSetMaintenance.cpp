@@ -1,6 +1,6 @@
 #include "AccountSetMaintenance.h"
 
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/AccountSetFiles.h"
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "db/Db.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "DatabaseUpgrade.h"
 
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "AccountSetMaintenance.h"
 #include "UserManagerForm.h"
 #include "app/DMForm.h"

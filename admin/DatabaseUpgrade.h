@@ -6,7 +6,7 @@
 // transaction; a failed line is listed and the run goes on (older scripts rely on it).
 #pragma once
 
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "db/Db.h"
 
 #include <QString>

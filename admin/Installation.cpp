@@ -1,6 +1,6 @@
 #include "Installation.h"
 
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
 #include "app/AccountSetList.h"

@@ -1,6 +1,6 @@
 #include "ZT_SetupForm.h"
 
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
 #include "UserManagerForm.h"

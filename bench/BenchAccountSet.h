@@ -1,7 +1,7 @@
 // A benchmark database that holds an account set's tables, made from the built-in catalogue.
 #pragma once
 
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "BenchDatabase.h"
 
 // The catalogue's tables on the database, and the set's own copy of the catalogue (which row sets

@@ -1,6 +1,6 @@
 // How long building a complete account set from the shipped catalogue takes, on each kind.
 // Run by hand: build/bin/bench_build_account_set (PostgreSQL through PHARMA_TEST_PG* variables).
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 // (100,000 by default), stock rows are one and a half times as many; PHARMA_BENCH_NO_SEARCH_INDEX
 // measures a set without the search index, PHARMA_BENCH_SCAN_TWICE the page and the count read apart.
 // In a kept PostgreSQL database (PHARMA_BENCH_PGDB) the set is made once and found again by later runs.
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "BenchDatabase.h"
 #include "MedicinePicking.h"
 #include "lists/ListPaging.h"

@@ -3,7 +3,7 @@
 // a category's first page and a "全部" search page with their counts — and the whole list without
 // paging (time and peak memory). Goals: < 20 ms a page; the whole list < 1 s, < 200 MB.
 // Run by hand: build/bin/bench_medicine_list (PostgreSQL through PHARMA_TEST_PG*).
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "BenchDatabase.h"
 #include "MedicineForm.h"
 #include "PeakMemory.h"

@@ -6,7 +6,7 @@
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "OpeningStock.h"
 #include "app/SystemSettings.h"
 

@@ -9,7 +9,7 @@
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "StockInPosting.h"
 #include "app/SystemSettings.h"
 #include "docs/Balances.h"

@@ -7,7 +7,7 @@
 // the received quantity, so it is lowered after the quantity is final.
 #pragma once
 
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 #include <QDate>
 #include <QList>

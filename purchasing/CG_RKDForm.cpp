@@ -1,7 +1,7 @@
 #include "CG_RKDForm.h"
 
 #include "StockInPosting.h"
-#include "StockInSettlement.h"
+#include "SettlementLines.h"
 #include "StockInTotals.h"
 
 #include "BLL_3.h"
@@ -38,6 +38,9 @@
 #include <cmath>
 
 namespace purchasing {
+
+using namespace documents;
+
 
 namespace {
 const QString kHint = QStringLiteral("提示：");
@@ -598,7 +601,7 @@ void TFormCG_RKD::SettlementMethodChosen()
         return;
     doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
     doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
-    const bool several = purchasing::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
+    const bool several = documents::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
                                                          cbJSFS->currentText(), doc_->headerValue(QStringLiteral("XJS")));
     btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
     showStockInHeader();
@@ -608,14 +611,14 @@ void TFormCG_RKD::AmountsToSettle()
 {
     if (!doc_->isOpen() || doc_->approved())
         return;
-    purchasing::UpdateAmountsToSettle(*doc_);
+    documents::UpdateAmountsToSettle(*doc_);
 }
 
 void TFormCG_RKD::PaidNowChanged()
 {
     if (allocating || !doc_->isOpen())
         return;
-    purchasing::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
+    documents::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
     AmountsToSettle();
 }
 

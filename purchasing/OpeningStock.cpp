@@ -14,6 +14,9 @@
 
 namespace purchasing {
 
+using namespace documents;
+
+
 namespace {
 
 const QString kHint = QStringLiteral("提示：");

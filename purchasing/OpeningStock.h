@@ -12,7 +12,7 @@
 
 #include "StockPosting.h"
 
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 #include <functional>
 
@@ -22,10 +22,11 @@ struct SystemSettings;
 
 namespace purchasing {
 
+
 DocKind OpeningStockKind();
 
 // What the opening stock's rules take of the login.
-struct OpeningStockRules : PostingSettings {
+struct OpeningStockRules : documents::PostingSettings {
     std::function<InsuranceModule*()> insurance;  // the started module; null: none
 };
 

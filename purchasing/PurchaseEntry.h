@@ -7,7 +7,7 @@
 // Every message is shown outside any transaction.
 #pragma once
 
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 #include <QString>
 #include <functional>

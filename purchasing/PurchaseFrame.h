@@ -5,7 +5,7 @@
 
 #include "PurchaseEntry.h"
 
-#include "docs/GoodsDocumentForm.h"
+#include "GoodsDocumentForm.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "PurchaseOrder.h"
 
 #include "CG_DHDForm.h"
-#include "StockInSettlement.h"
+#include "SettlementLines.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -11,6 +11,9 @@
 #include "ui/BLL_2.h"
 
 namespace purchasing {
+
+using namespace documents;
+
 
 namespace {
 

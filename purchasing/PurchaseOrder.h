@@ -4,7 +4,7 @@
 // again inside the posting's transaction.
 #pragma once
 
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 #include <QString>
 

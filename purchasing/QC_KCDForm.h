@@ -5,7 +5,7 @@
 #pragma once
 
 #include "db/RowSet.h"
-#include "docs/GoodsDocumentForm.h"
+#include "GoodsDocumentForm.h"
 
 #include <memory>
 

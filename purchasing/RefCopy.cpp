@@ -2,7 +2,7 @@
 
 #include "db/Db.h"
 #include "db/RowSet.h"
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 #include "docs/LineAmounts.h"
 #include "docs/Rounding.h"
 

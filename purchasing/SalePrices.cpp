@@ -16,6 +16,9 @@
 
 namespace purchasing {
 
+using namespace documents;
+
+
 namespace {
 
 // The sale prices of BM_YP and YP_PRICE are numeric(12,2): ten whole digits.

@@ -15,6 +15,9 @@
 
 namespace purchasing {
 
+using namespace documents;
+
+
 namespace {
 
 const QString kHint = QStringLiteral("提示：");

@@ -15,7 +15,7 @@
 #include "SalePrices.h"
 #include "StockPosting.h"
 
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 #include <functional>
 
@@ -25,12 +25,13 @@ struct SystemSettings;
 
 namespace purchasing {
 
+
 // The insurance vendors the stock-in talks to.
 inline const QString kRegionalVendor = QStringLiteral("易联众");
 inline const QString kNationalVendor = QStringLiteral("中国医疗保障信息平台");
 
 // What the stock-in's rules take of the login and of the window that shows the document.
-struct StockInRules : PostingSettings {
+struct StockInRules : documents::PostingSettings {
     QString purchasePriceField;            // GG_XTBL JJ_GZFS: the line field the sale-price step gets
     std::function<InsuranceModule*()> insurance;  // the started module; null: none
     // The header department's stock department (a section's store); empty: the header's BMBM.

@@ -1,15 +1,18 @@
 #include "StockInTotals.h"
 
-#include "StockInSettlement.h"
+#include "SettlementLines.h"
 
 #include "db/RowSet.h"
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 #include "docs/LineAmounts.h"
 #include "docs/Rounding.h"
 
 #include <QStringList>
 
 namespace purchasing {
+
+using namespace documents;
+
 
 namespace {
 

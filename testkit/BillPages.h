@@ -2,7 +2,7 @@
 // each prepared page, so the frame's page variables can be read page by page.
 #pragma once
 
-#include "docs/GoodsDocumentForm.h"
+#include "GoodsDocumentForm.h"
 #include "print/ReportEngine.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Catalogue rows for the small catalogues that tests build their tables from.
 #pragma once
 
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 namespace testkit {
 

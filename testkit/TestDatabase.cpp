@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "app/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
 #include "app/AccountSetList.h"

@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "CatalogueRows.h"
 #include "TestDatabase.h"
 #include "report/MovementKind.h"

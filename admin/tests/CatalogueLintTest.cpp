@@ -1,6 +1,6 @@
 // Checks the built-in catalogue that every subsystem ships, before it builds anybody's account set.
 #include "AccountSetMaintenance.h"
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "TestDatabase.h"
 #include "base/DateTimeUtils.h"
 

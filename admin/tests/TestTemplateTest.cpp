@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "TestDatabase.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "AccountSetMaintenance.h"
 #include "DatabaseUpgrade.h"
 #include "UserManagerForm.h"

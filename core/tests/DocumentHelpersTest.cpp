@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "app/DMForm.h"
 #include "docs/DocumentHelpers.h"
 #include "Modal.h"

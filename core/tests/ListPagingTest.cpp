@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "lists/ListPaging.h"
 #include "db/RowSet.h"
 #include "ScriptedPrompter.h"

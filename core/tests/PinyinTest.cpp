@@ -1,5 +1,5 @@
-#include "AccountSetBuilder.h"
-#include "Catalogue.h"
+#include "catalogue/AccountSetBuilder.h"
+#include "catalogue/Catalogue.h"
 #include "lists/Pinyin.h"
 #include "TestDatabase.h"
 

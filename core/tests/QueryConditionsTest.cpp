@@ -1,5 +1,5 @@
-#include "AccountSetBuilder.h"
-#include "Catalogue.h"
+#include "catalogue/AccountSetBuilder.h"
+#include "catalogue/Catalogue.h"
 #include "app/DMForm.h"
 #include "lists/QueryConditionsForm.h"
 #include "db/RowSet.h"

@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "db/RowSet.h"
 #include "CatalogueRows.h"
 #include "TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "db/SqlText.h"
 #include "TestDatabase.h"
 

@@ -4,7 +4,7 @@
 #include "DataModuleTest.h"
 #include "Modal.h"
 #include "db/Db.h"
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 

@@ -3,7 +3,7 @@
 #include "DataModuleTest.h"
 #include "db/Db.h"
 #include "docs/Balances.h"
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 #include <atomic>
 #include <latch>

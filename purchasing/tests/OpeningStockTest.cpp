@@ -12,6 +12,7 @@
 #include <thread>
 
 using namespace purchasing;
+using namespace documents;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "db/Db.h"
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 using namespace purchasing;
+using namespace documents;
 
 namespace {
 

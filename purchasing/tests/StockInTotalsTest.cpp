@@ -5,7 +5,7 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "db/RowSet.h"
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 #include <gtest/gtest.h>
 

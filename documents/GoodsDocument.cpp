@@ -1,4 +1,4 @@
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 
 #include "app/DMForm.h"
 #include "app/Rights.h"

@@ -1,6 +1,6 @@
 #include "StockPosting.h"
 
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "TestDatabase.h"
 #include "docs/Balances.h"
 
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-using namespace purchasing;
+using namespace documents;
 
 namespace {
 

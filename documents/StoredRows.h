@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-namespace purchasing {
+namespace documents {
 
 struct StoredRows {
     QHash<QString, int> index;
@@ -48,4 +48,4 @@ struct StoredRows {
     }
 };
 
-}  // namespace purchasing
+}  // namespace documents

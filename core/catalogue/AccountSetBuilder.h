@@ -3,7 +3,7 @@
 // must decide whether to go on after a failure, the builder asks through a callback.
 #pragma once
 
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 #include "db/Db.h"
 #include "db/SearchIndex.h"
 

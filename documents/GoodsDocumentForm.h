@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/ChildForm.h"
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 #include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
 #include "print/ReportEngine.h"

@@ -26,7 +26,7 @@
 
 struct SystemSettings;
 
-namespace purchasing {
+namespace documents {
 
 // The quantity columns a posting may move.
 enum class StockColumn { KCSL, KYSL, YDSL, JCSL, JRSL };
@@ -191,4 +191,4 @@ QString PostedValueName(int i);
 // there, between two lines of a posting). Empty by default.
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook);
 
-}  // namespace purchasing
+}  // namespace documents

@@ -1,4 +1,4 @@
-#include "docs/GoodsDocumentForm.h"
+#include "GoodsDocumentForm.h"
 
 #include "app/DMForm.h"
 #include "app/Rights.h"

@@ -1,4 +1,4 @@
-#include "StockInSettlement.h"
+#include "SettlementLines.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -41,12 +41,12 @@ struct Sets {
 TEST(StockInSettlement, AMethodGivesItsLinesAndThePaidAmountLandsOnTheShownOne)
 {
     Sets s;
-    EXPECT_FALSE(purchasing::FillSettlementLines(s.lines, s.methods, 1, "R1", "02", 50));
+    EXPECT_FALSE(documents::FillSettlementLines(s.lines, s.methods, 1, "R1", "02", 50));
     ASSERT_EQ(s.lines.count(), 1);
     EXPECT_EQ(s.lines.value(0, "KMBM").toString(), "1002");
     EXPECT_EQ(s.lines.value(0, "JSJE").toDouble(), 50);
 
-    EXPECT_TRUE(purchasing::FillSettlementLines(s.lines, s.methods, 2, "R1", "02", 80)) << "kind 9: one per other method";
+    EXPECT_TRUE(documents::FillSettlementLines(s.lines, s.methods, 2, "R1", "02", 80)) << "kind 9: one per other method";
     ASSERT_EQ(s.lines.count(), 2);
     EXPECT_EQ(s.lines.value(1, "XH").toInt(), 2);
     EXPECT_EQ(s.lines.value(1, "ID").toString(), "R1");
@@ -54,7 +54,7 @@ TEST(StockInSettlement, AMethodGivesItsLinesAndThePaidAmountLandsOnTheShownOne)
     EXPECT_EQ(s.lines.value(1, "JSJE").toDouble(), 80) << "on the line of the method shown";
 
     s.lines.setValue(1, "PH", "X");
-    purchasing::PutPaidNowOnFirstLine(s.lines, 30);
+    documents::PutPaidNowOnFirstLine(s.lines, 30);
     EXPECT_EQ(s.lines.value(0, "JSJE").toDouble(), 30);
     EXPECT_TRUE(s.lines.value(1, "JSJE").isNull());
     EXPECT_TRUE(s.lines.value(1, "PH").isNull());

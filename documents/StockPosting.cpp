@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-namespace purchasing {
+namespace documents {
 
 namespace {
 
@@ -506,4 +506,4 @@ void LockMedicines(db::Connection& c, const std::set<QString>& codes)
     }
 }
 
-}  // namespace purchasing
+}  // namespace documents

@@ -8,7 +8,7 @@
 class RowSet;
 class GoodsDocument;
 
-namespace purchasing {
+namespace documents {
 
 // Replaces the settlement lines by those of methods' row `method`: one line for a plain method,
 // one per other method for a multi-account one (kind 9), each with the method's account chain.
@@ -24,4 +24,4 @@ void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow);
 // written only when it changes.
 void UpdateAmountsToSettle(GoodsDocument& document);
 
-}  // namespace purchasing
+}  // namespace documents

@@ -1,10 +1,10 @@
-#include "StockInSettlement.h"
+#include "SettlementLines.h"
 
 #include "db/RowSet.h"
-#include "docs/GoodsDocument.h"
+#include "GoodsDocument.h"
 #include "docs/Rounding.h"
 
-namespace purchasing {
+namespace documents {
 
 namespace {
 
@@ -72,4 +72,4 @@ void UpdateAmountsToSettle(GoodsDocument& document)
     put("EJS", xjs);
 }
 
-}  // namespace purchasing
+}  // namespace documents

@@ -1,4 +1,4 @@
-#include "AccountSetBuilder.h"
+#include "catalogue/AccountSetBuilder.h"
 
 #include "base/DateTimeUtils.h"
 #include "report/MovementKind.h"
