@@ -1,7 +1,7 @@
 // Upkeep of account sets that needs the catalogue or works on whole files.
 #pragma once
 
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 #include "catalogue/Catalogue.h"
 #include "db/Db.h"
 

@@ -1,6 +1,6 @@
 #include "AdminWindows.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "devices/CashDrawer.h"
 
 #include "SetupQxForm.h"
@@ -8,7 +8,7 @@
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
 #include "ZT_UpdateDBForm.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 
 void RegisterAdminWindows()
 {

@@ -2,7 +2,7 @@
 
 #include "AccountSetMaintenance.h"
 #include "UserManagerForm.h"
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 
 #include <QDir>
 #include <QFile>

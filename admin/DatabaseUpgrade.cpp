@@ -3,8 +3,8 @@
 #include "catalogue/AccountSetBuilder.h"
 #include "AccountSetMaintenance.h"
 #include "UserManagerForm.h"
-#include "app/DMForm.h"
-#include "base/DataUtils.h"
+#include "session/DMForm.h"
+#include "docs/DataUtils.h"
 #include "docs/DocumentHelpers.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "Installation.h"
 
 #include "catalogue/AccountSetBuilder.h"
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
-#include "app/AccountSetList.h"
+#include "session/AccountSetList.h"
 #include "print/ShippedFormats.h"
 
 #include <QDir>

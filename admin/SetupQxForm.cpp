@@ -1,10 +1,10 @@
 #include "SetupQxForm.h"
 
 #include "MyTreeView.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "app/MainForm.h"
-#include "app/Rights.h"
-#include "app/WindowRegistry.h"
+#include "session/Rights.h"
+#include "ui/WindowRegistry.h"
 #include "db/Db.h"
 #include "ui/BLL_2.h"
 #include "ui/WaitCursor.h"

@@ -2,7 +2,7 @@
 // (BM_QXZ), the employee's group, and the push of a group's rights into its members.
 #pragma once
 
-#include "app/ChildForm.h"
+#include "ui/ChildForm.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "UserManagerForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "app/Login.h"
 #include "db/Db.h"
 #include "ui/BLL_2.h"

@@ -1,7 +1,7 @@
 #include "ZT_BackupForm.h"
 
 #include "BackupRestore.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
 #include "ui/WaitCursor.h"

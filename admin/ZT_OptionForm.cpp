@@ -1,6 +1,6 @@
 #include "ZT_OptionForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/Passwords.h"
 #include "db/RowSet.h"
 #include "lists/Pickers.h"

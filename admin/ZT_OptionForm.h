@@ -5,7 +5,7 @@
 // committed, so a failed save leaves the set and the file as they were.
 #pragma once
 
-#include "app/SystemSettings.h"
+#include "session/SystemSettings.h"
 
 #include <QDialog>
 #include <QMap>

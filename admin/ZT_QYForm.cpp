@@ -1,7 +1,7 @@
 #include "ZT_QYForm.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "db/Db.h"
 #include "ui/BLL_2.h"
 #include "ui/HotKeys.h"

@@ -2,7 +2,7 @@
 // creating its database from the catalogue and maintaining it.
 #pragma once
 
-#include "app/AccountSetList.h"
+#include "session/AccountSetList.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "ZT_UpdateDBForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/WaitCursor.h"
 

@@ -8,7 +8,7 @@
 #include "BenchPosting.h"
 #include "catalogue/Catalogue.h"
 #include "OpeningStock.h"
-#include "app/SystemSettings.h"
+#include "session/SystemSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

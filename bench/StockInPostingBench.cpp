@@ -11,7 +11,7 @@
 #include "BenchPosting.h"
 #include "catalogue/Catalogue.h"
 #include "StockInPosting.h"
-#include "app/SystemSettings.h"
+#include "session/SystemSettings.h"
 #include "docs/Balances.h"
 
 #include <benchmark/benchmark.h>

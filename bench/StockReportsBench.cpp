@@ -8,7 +8,7 @@
 #include "PeakMemory.h"
 #include "CX_TZForm.h"
 #include "StockLedger.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "report/PagedResult.h"
 #include "report/ResultTable.h"
 

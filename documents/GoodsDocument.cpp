@@ -1,7 +1,7 @@
 #include "GoodsDocument.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "docs/Balances.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"

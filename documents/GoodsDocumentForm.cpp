@@ -1,8 +1,8 @@
 #include "GoodsDocumentForm.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "base/DateTimeUtils.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "db/DateTimeUtils.h"
 #include "docs/AdjacentBills.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"

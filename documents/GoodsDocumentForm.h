@@ -8,7 +8,7 @@
 // the other right "ChangeBillRQ".
 #pragma once
 
-#include "app/ChildForm.h"
+#include "ui/ChildForm.h"
 #include "GoodsDocument.h"
 #include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"

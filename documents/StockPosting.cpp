@@ -1,6 +1,6 @@
 #include "StockPosting.h"
 
-#include "app/SystemSettings.h"
+#include "session/SystemSettings.h"
 #include "docs/Balances.h"
 #include "docs/Numbering.h"
 #include "docs/Rounding.h"

@@ -1,6 +1,6 @@
 #include "Accounts.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
 #include "ui/MsgUtils.h"
 

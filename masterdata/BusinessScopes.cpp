@@ -1,6 +1,6 @@
 #include "BusinessScopes.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 

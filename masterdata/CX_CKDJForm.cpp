@@ -1,6 +1,6 @@
 #include "CX_CKDJForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/DateHelpers.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"

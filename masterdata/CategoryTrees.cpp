@@ -1,6 +1,6 @@
 #include "CategoryTrees.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

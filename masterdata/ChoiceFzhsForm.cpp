@@ -1,6 +1,6 @@
 #include "ChoiceFzhsForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/Db.h"
 #include "db/SqlText.h"
 #include "lists/Pickers.h"

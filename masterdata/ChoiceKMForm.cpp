@@ -1,6 +1,6 @@
 #include "ChoiceKMForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "ChoiceOrgForms.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "lists/Pickers.h"
 #include "CodeTable.h"
 #include "ui/DataGrid.h"

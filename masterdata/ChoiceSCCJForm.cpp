@@ -2,7 +2,7 @@
 
 #include "Regions.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"

@@ -3,7 +3,7 @@
 
 #include "MedicinePicking.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "docs/DocumentHelpers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"

@@ -1,6 +1,6 @@
 #include "ChoiceSkCodeForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "Partners.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"

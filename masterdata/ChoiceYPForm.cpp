@@ -5,9 +5,9 @@
 #include "MedicinePicking.h"
 #include "SideDialogs.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "docs/DocumentHelpers.h"
 #include "lists/ListPaging.h"

@@ -3,8 +3,8 @@
 #include "MedicineForm.h"
 #include "MedicinePicking.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "lists/ListPaging.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"

@@ -5,7 +5,7 @@
 // in one transaction; refusals come back as messages for the window to show.
 #pragma once
 
-#include "app/Rights.h"
+#include "session/Rights.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
 

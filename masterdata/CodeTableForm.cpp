@@ -1,6 +1,6 @@
 #include "CodeTableForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "lists/ListPaging.h"
 #include "print/TablePrint.h"
 #include "ui/DataGrid.h"

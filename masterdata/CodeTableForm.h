@@ -5,8 +5,8 @@
 
 #include "CodeTable.h"
 
-#include "app/ChildForm.h"
-#include "app/SystemSettings.h"
+#include "ui/ChildForm.h"
+#include "session/SystemSettings.h"
 #include "db/RowSet.h"
 
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "CodeTablePicker.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/IniFile.h"
 #include "lists/ListPaging.h"
 #include "ui/DataGrid.h"

@@ -1,7 +1,7 @@
 #include "Departments.h"
 
-#include "app/DMForm.h"
-#include "app/InsuranceModules.h"
+#include "session/DMForm.h"
+#include "session/InsuranceModules.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 #include "ui/HotKeys.h"

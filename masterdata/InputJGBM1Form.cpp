@@ -2,7 +2,7 @@
 
 #include "CodeTableForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
 #include "net/ApiService.h"

@@ -17,8 +17,8 @@
 #include "Regions.h"
 #include "SideDialogs.h"
 
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 
 void RegisterMasterDataWindows()
 {

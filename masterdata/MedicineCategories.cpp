@@ -1,7 +1,7 @@
 #include "MedicineCategories.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
 

@@ -3,7 +3,7 @@
 #include "ChoiceYPForm.h"
 #include "MedicinePicking.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/IniFile.h"
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"

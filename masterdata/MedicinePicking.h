@@ -4,7 +4,7 @@
 // rules of medicines edited in a picker's grid.
 #pragma once
 
-#include "app/Rights.h"  // SqlFilter
+#include "session/Rights.h"  // SqlFilter
 #include "db/RowSet.h"
 
 #include <QDate>

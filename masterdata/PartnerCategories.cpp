@@ -2,7 +2,7 @@
 
 #include "Partners.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "lists/ListPaging.h"
 
 #include <QLabel>

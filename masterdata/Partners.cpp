@@ -1,9 +1,9 @@
 #include "Partners.h"
 #include "MedicineForm.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/WindowRegistry.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"

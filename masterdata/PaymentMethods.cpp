@@ -1,6 +1,6 @@
 #include "PaymentMethods.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "docs/DocumentHelpers.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"

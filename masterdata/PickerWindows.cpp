@@ -17,7 +17,7 @@
 #include "SearchYPForm.h"
 #include "ShowWLDWForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"

@@ -1,6 +1,6 @@
 #include "PinyinTable.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "print/TablePrint.h"
 #include "ui/DataGrid.h"
 #include "ui/ExcelExport.h"

@@ -3,7 +3,7 @@
 #include "ChoiceSCCJForm.h"
 #include "ImportDataForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "lists/ListPaging.h"
 #include "ui/DataGrid.h"
 

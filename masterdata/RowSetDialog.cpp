@@ -1,6 +1,6 @@
 #include "RowSetDialog.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"

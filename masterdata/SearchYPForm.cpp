@@ -1,6 +1,6 @@
 #include "SearchYPForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/SqlText.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"

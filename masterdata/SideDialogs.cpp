@@ -1,8 +1,8 @@
 #include "SideDialogs.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"

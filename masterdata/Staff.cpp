@@ -2,8 +2,8 @@
 
 #include "Departments.h"
 
-#include "app/DMForm.h"
-#include "app/InsuranceModules.h"
+#include "session/DMForm.h"
+#include "session/InsuranceModules.h"
 #include "app/MainForm.h"
 #include "ui/DataGrid.h"
 

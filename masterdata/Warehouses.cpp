@@ -2,7 +2,7 @@
 
 #include "Departments.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
 
 namespace masterdata {

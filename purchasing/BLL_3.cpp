@@ -1,6 +1,6 @@
 #include "BLL_3.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "db/RowSet.h"

@@ -3,8 +3,8 @@
 #include "BLL_3.h"
 #include "PurchaseOrder.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "db/RowSet.h"

@@ -7,9 +7,9 @@
 #include "BLL_3.h"
 #include "RefCopy.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "base/DateTimeUtils.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "db/DateTimeUtils.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"

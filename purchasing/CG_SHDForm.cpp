@@ -2,9 +2,9 @@
 
 #include "BLL_3.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/WindowRegistry.h"
 #include "docs/Rounding.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"

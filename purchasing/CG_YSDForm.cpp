@@ -2,9 +2,9 @@
 
 #include "Acceptance.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/WindowRegistry.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "docs/ScanEntry.h"

@@ -2,9 +2,9 @@
 
 #include "StockInTotals.h"
 
-#include "app/DMForm.h"
-#include "app/SystemSettings.h"
-#include "base/DateTimeUtils.h"
+#include "session/DMForm.h"
+#include "session/SystemSettings.h"
+#include "db/DateTimeUtils.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"

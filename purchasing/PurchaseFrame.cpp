@@ -1,8 +1,8 @@
 #include "PurchaseFrame.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "base/DateTimeUtils.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "db/DateTimeUtils.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"

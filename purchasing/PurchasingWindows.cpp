@@ -6,8 +6,8 @@
 #include "CG_SHDForm.h"
 #include "QC_KCDForm.h"
 
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 
 #include <QLineEdit>
 #include <QPushButton>

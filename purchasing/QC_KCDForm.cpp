@@ -3,7 +3,7 @@
 #include "OpeningStock.h"
 #include "PurchaseEntry.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"

@@ -1,6 +1,6 @@
 #include "CX_RKJLForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/DateHelpers.h"
 #include "ui/DataGrid.h"
 

@@ -1,7 +1,7 @@
 #include "CX_TZForm.h"
 
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"
 #include "report/ResultTable.h"

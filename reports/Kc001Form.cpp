@@ -1,9 +1,9 @@
 #include "Kc001Form.h"
 
-#include "app/DMForm.h"
-#include "app/InsuranceModules.h"
-#include "app/Rights.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "session/InsuranceModules.h"
+#include "session/Rights.h"
+#include "ui/WindowRegistry.h"
 #include "base/DateHelpers.h"
 #include "base/IniFile.h"
 #include "db/Db.h"

@@ -1,9 +1,9 @@
 #include "Kc004Form.h"
 
 #include "StockDrillDowns.h"
-#include "app/DMForm.h"
-#include "app/Rights.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/WindowRegistry.h"
 #include "ui/DataGrid.h"
 
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "Kc006Form.h"
 
 #include "StockDrillDowns.h"
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"

@@ -1,7 +1,7 @@
 #include "Kc009Form.h"
 
 #include "StockDrillDowns.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
 
 #include <QHBoxLayout>

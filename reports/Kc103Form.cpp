@@ -1,6 +1,6 @@
 #include "Kc103Form.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
 
 #include <QPushButton>

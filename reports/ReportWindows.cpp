@@ -7,8 +7,8 @@
 #include "Kc006Form.h"
 #include "Kc009Form.h"
 #include "Kc103Form.h"
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 
 void RegisterReportWindows()
 {

@@ -1,7 +1,7 @@
 #include "StockDrillDowns.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "db/Db.h"
 #include "lists/ListPaging.h"
 #include "report/ResultTable.h"

@@ -1,6 +1,6 @@
 #include "StockRecords.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/Db.h"
 #include "db/SqlText.h"
 #include "report/ReportScope.h"

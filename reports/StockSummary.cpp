@@ -1,6 +1,6 @@
 #include "StockSummary.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/Rounding.h"

@@ -5,7 +5,7 @@
 // writes except the purge, which is one statement: a row a posting holds is judged after it.
 #pragma once
 
-#include "app/Rights.h"
+#include "session/Rights.h"
 #include "report/PagedResult.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // module for tests that open child windows as tabs; taken back when it goes.
 #pragma once
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 
 #include <QStackedWidget>
 #include <QTabBar>

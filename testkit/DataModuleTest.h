@@ -3,7 +3,7 @@
 // scripted prompter.
 #pragma once
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/IniFile.h"
 #include "FakeWebPeer.h"
 #include "ProgramFolder.h"

@@ -1,6 +1,6 @@
 #include "ProgramFolder.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 
 #include <QDir>
 #include <QFile>

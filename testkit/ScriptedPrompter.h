@@ -4,7 +4,7 @@
 
 #include "QtPrinters.h"
 
-#include "ui/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "BackupRestore.h"
 #include "ZT_BackupForm.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"

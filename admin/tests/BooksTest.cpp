@@ -1,6 +1,6 @@
 #include "ZT_QYForm.h"
-#include "app/DMForm.h"
-#include "app/SystemSettings.h"
+#include "session/DMForm.h"
+#include "session/SystemSettings.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"

@@ -2,7 +2,7 @@
 #include "AccountSetMaintenance.h"
 #include "catalogue/Catalogue.h"
 #include "TestDatabase.h"
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // takes the old one's name, and the rename itself is flushed with the folder. The order of the
 // system calls is watched by wrapping fsync and rename in this test program.
 #include "AccountSetMaintenance.h"
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 #include "db/Db.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "UserManagerForm.h"
-#include "app/AccountSetFiles.h"
-#include "app/DMForm.h"
+#include "session/AccountSetFiles.h"
+#include "session/DMForm.h"
 #include "app/Login.h"
 #include "base/MD5.h"
 #include "db/PgPass.h"

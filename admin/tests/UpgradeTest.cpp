@@ -6,7 +6,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "ZT_UpdateDBForm.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/SearchIndex.h"
 #include "lists/ListPaging.h"
 

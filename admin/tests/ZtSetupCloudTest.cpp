@@ -1,6 +1,6 @@
 #include "AccountSetMaintenance.h"
-#include "app/AccountSetFiles.h"
-#include "app/DMForm.h"
+#include "session/AccountSetFiles.h"
+#include "session/DMForm.h"
 #include "FakeWebPeer.h"
 #include "net/ApiService.h"
 #include "ProgramFolder.h"

@@ -1,6 +1,6 @@
 // Lays down what an installation ships (the shipped print formats, data/zt.db and the default
 // account set) in the program folder, when it is not there yet.
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 #include "Installation.h"
 
 #include <QCoreApplication>

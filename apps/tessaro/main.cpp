@@ -1,9 +1,14 @@
 #include "app/LoginForm.h"
 #include "app/MainSequence.h"
 #include "AdminWindows.h"
+#include "BookkeepingWindows.h"
+#include "InventoryWindows.h"
 #include "MasterDataWindows.h"
+#include "PosWindows.h"
 #include "PurchasingWindows.h"
 #include "ReportWindows.h"
+#include "SalesWindows.h"
+#include "SettlementWindows.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
@@ -16,5 +21,10 @@ int main(int argc, char** argv)
     RegisterMasterDataWindows();
     RegisterPurchasingWindows();
     RegisterReportWindows();
+    RegisterSalesWindows();
+    RegisterPosWindows();
+    RegisterInventoryWindows();
+    RegisterSettlementWindows();
+    RegisterBookkeepingWindows();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

@@ -1,8 +1,8 @@
 #include "app/Login.h"
 
-#include "app/AccountSetFiles.h"
-#include "app/DMForm.h"
-#include "base/DateTimeUtils.h"
+#include "session/AccountSetFiles.h"
+#include "session/DMForm.h"
+#include "db/DateTimeUtils.h"
 #include "base/MD5.h"
 #include "base/Passwords.h"
 #include "net/ApiService.h"

@@ -2,7 +2,7 @@
 // connection to the chosen set, the operator check and the remembered logins.
 #pragma once
 
-#include "app/AccountSetList.h"
+#include "session/AccountSetList.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "app/LoginForm.h"
 
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 #include "ui/BLL_2.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/Passwords.h"
 
 #include <QApplication>

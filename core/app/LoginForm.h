@@ -1,7 +1,7 @@
 // The login window: choose an account set, connect to it, check the operator, remember the login.
 #pragma once
 
-#include "app/AccountSetList.h"
+#include "session/AccountSetList.h"
 #include "app/Login.h"
 
 #include <QDialog>

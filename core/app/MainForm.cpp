@@ -1,10 +1,10 @@
 #include "app/MainForm.h"
 
 #include "ui/BLL_2.h"
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "base/Tsv.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "net/ApiService.h"
 #include "print/CurrentPrinter.h"
 

@@ -1,11 +1,12 @@
 #include "app/MainSequence.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
 #include "base/LogUtils.h"
 #include "db/Db.h"
 #include "net/ApiService.h"
+#include "net/Http.h"
 #include "devices/SetupXPFormatForm.h"
 #include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
@@ -70,26 +71,6 @@ void ReportEscapedException(std::exception_ptr error)
            mb::IconError);
 }
 
-QString EnsureRuntimeFolder()
-{
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!folder.isEmpty())
-        return folder;
-    const uid_t uid = ::getuid();
-    folder = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(uid);
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    // A folder made by someone else, or a link, could be read or swapped under us.
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
-        return {};
-    if ((st.st_mode & 07777) != 0700 && ::chmod(path.constData(), 0700) != 0)
-        return {};
-    qputenv("XDG_RUNTIME_DIR", path);
-    return folder;
-}
-
 ChineseSupport LoadChineseSupport(QTranslator& translator, const QString& folder)
 {
     ChineseSupport found;
@@ -119,6 +100,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     // Dates are "yyyy-mm-dd" and times "hh:nn:ss" everywhere (see DateTimeUtils.h); the settings
     // files are opened in the program folder with the data module.
     TFormDM dm(QCoreApplication::applicationDirPath());
+    net::ConfigureTransport(*dm.IniDefault);
     switch (dm.InitAppConfig(programKind)) {
     case TFormDM::StartResult::Ok: break;
     case TFormDM::StartResult::InvalidProductLine:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileUtils.h"  // EnsureRuntimeFolder
+
 #include <QString>
 
 #include <exception>
@@ -15,10 +17,6 @@ int RunMainSequence(int argc, char** argv, const QString& programKind);
 // while a transaction is open only to the log.
 void ReportEscapedException(std::exception_ptr error);
 
-// The user's runtime folder (XDG_RUNTIME_DIR). When the session names none, <temp>/runtime-<uid>
-// is made owner-only (0700) and named in XDG_RUNTIME_DIR, so Qt starts without a warning and the
-// single-instance lock is per user. Empty when that folder exists but belongs to someone else.
-QString EnsureRuntimeFolder();
 
 // What start-up found for a Chinese user interface.
 struct ChineseSupport {

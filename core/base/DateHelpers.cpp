@@ -1,6 +1,6 @@
 #include "base/DateHelpers.h"
 
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "base/LogUtils.h"
 
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 #include "base/FileUtils.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "catalogue/AccountSetBuilder.h"
 
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 #include "report/MovementKind.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "db/RowSet.h"
 
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 
 #include <QLocale>
 #include <QSqlField>

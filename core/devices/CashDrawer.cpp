@@ -1,6 +1,6 @@
 #include "devices/CashDrawer.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "devices/PortApi.h"
 #include "devices/TextPrint.h"
 #include "ui/BLL_2.h"

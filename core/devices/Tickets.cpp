@@ -1,7 +1,7 @@
 #include "devices/Tickets.h"
 
-#include "app/DMForm.h"
-#include "base/DateTimeUtils.h"
+#include "session/DMForm.h"
+#include "db/DateTimeUtils.h"
 #include "base/IniFile.h"
 #include "db/RowSet.h"
 #include "devices/TextPrint.h"

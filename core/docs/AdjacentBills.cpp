@@ -1,7 +1,7 @@
 #include "docs/AdjacentBills.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "db/SqlText.h"
 #include "ui/BLL_2.h"
 

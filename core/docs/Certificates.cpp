@@ -1,7 +1,7 @@
 #include "docs/Certificates.h"
 
 #include "ui/BLL_2.h"
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 #include "db/SqlText.h"
 
 namespace {

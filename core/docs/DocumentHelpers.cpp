@@ -4,9 +4,9 @@
 #include <minizip/unzip.h>
 
 #include "ui/BLL_2.h"
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
-#include "base/DataUtils.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
+#include "docs/DataUtils.h"
 #include "db/Db.h"
 #include "db/SqlText.h"
 

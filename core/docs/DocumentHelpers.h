@@ -13,7 +13,7 @@
 
 class RowSet;
 
-#include "app/Rights.h"  // SqlFilter
+#include "session/Rights.h"  // SqlFilter
 
 #include <QDate>
 #include <QList>

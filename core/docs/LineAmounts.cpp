@@ -1,7 +1,7 @@
 #include "docs/LineAmounts.h"
 
 #include "docs/Rounding.h"
-#include "app/SystemSettings.h"
+#include "session/SystemSettings.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 // the default member level and a call made once after a delay.
 #pragma once
 
-#include "app/Rights.h"  // SqlFilter
+#include "session/Rights.h"  // SqlFilter
 #include "db/SqlText.h"
 
 #include <QDate>

@@ -1,14 +1,14 @@
 #include "lists/Pickers.h"
 #include <QComboBox>
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "base/IniFile.h"
-#include "app/Rights.h"
+#include "session/Rights.h"
 #include "db/RowSet.h"
-#include "app/SystemSettings.h"
+#include "session/SystemSettings.h"
 #include "db/Db.h"
 #include "db/SqlText.h"
 

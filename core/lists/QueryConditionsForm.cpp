@@ -1,6 +1,6 @@
 #include "lists/QueryConditionsForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/HotKeys.h"
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"

@@ -2,7 +2,7 @@
 // (item, operator, value) and rebuilt into SQL with bound parameters whenever they are used.
 #pragma once
 
-#include "app/Rights.h"
+#include "session/Rights.h"
 
 #include <QDate>
 #include <QList>

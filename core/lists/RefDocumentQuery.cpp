@@ -1,6 +1,6 @@
 #include "lists/RefDocumentQuery.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
 #include "report/ReportScope.h"

@@ -9,7 +9,7 @@
 // mark, which the caller's document writes in its own save (GoodsDocument::addCopyMark).
 #pragma once
 
-#include "app/Rights.h"
+#include "session/Rights.h"
 #include "db/SqlText.h"
 
 #include <QDate>

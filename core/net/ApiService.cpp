@@ -1,7 +1,7 @@
 #include "net/ApiService.h"
 
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
 #include "net/WmsSyncForm.h"

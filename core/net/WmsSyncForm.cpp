@@ -1,6 +1,6 @@
 #include "net/WmsSyncForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "net/ApiService.h"
 #include "ui/BLL_2.h"
 #include "ui/WaitCursor.h"

@@ -1,7 +1,7 @@
 #include "print/BillPrintValues.h"
 
-#include "app/DMForm.h"
-#include "base/DateTimeUtils.h"
+#include "session/DMForm.h"
+#include "db/DateTimeUtils.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"

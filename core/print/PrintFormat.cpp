@@ -2,7 +2,7 @@
 
 #include "db/RowSet.h"
 
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 #include "base/IniFile.h"
 
 #include <QDir>

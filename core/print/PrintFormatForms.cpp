@@ -2,8 +2,8 @@
 #include "print/PreviewForm.h"
 #include "print/TemplateStore.h"
 
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"

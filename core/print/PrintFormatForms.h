@@ -3,7 +3,7 @@
 // that the main menu opens (documents, business reports, GSP reports).
 #pragma once
 
-#include "app/ChildForm.h"
+#include "ui/ChildForm.h"
 #include "db/RowSet.h"
 #include "print/PrintFormat.h"
 #include "print/ReportEngine.h"

@@ -3,7 +3,7 @@
 #include "print/PrintFormatForms.h"
 #include "print/TemplateStore.h"
 #include "ui/BLL_2.h"
-#include "ui/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

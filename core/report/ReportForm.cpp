@@ -1,6 +1,6 @@
 #include "report/ReportForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "print/PrintFormat.h"
 #include "print/PrintFormatForms.h"
 #include "ui/ChartForm.h"

@@ -7,7 +7,7 @@
 // TReportDialog the same frame as a modal dialog filled at once (the drill-downs).
 #pragma once
 
-#include "app/ChildForm.h"
+#include "ui/ChildForm.h"
 #include "print/ReportEngine.h"
 #include "print/TablePrint.h"
 #include "report/PagedResult.h"

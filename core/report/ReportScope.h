@@ -4,7 +4,7 @@
 // "%" stands for "全部" everywhere.
 #pragma once
 
-#include "app/Rights.h"  // SqlFilter
+#include "session/Rights.h"  // SqlFilter
 #include "db/SqlText.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "report/ResultTable.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "docs/Rounding.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"

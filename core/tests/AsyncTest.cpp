@@ -1,4 +1,4 @@
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>

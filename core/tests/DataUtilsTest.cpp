@@ -1,6 +1,6 @@
 #include "catalogue/AccountSetBuilder.h"
-#include "app/DMForm.h"
-#include "base/DataUtils.h"
+#include "session/DMForm.h"
+#include "docs/DataUtils.h"
 #include "docs/DocumentHelpers.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"

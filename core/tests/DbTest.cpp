@@ -1,4 +1,4 @@
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "db/SqlText.h"

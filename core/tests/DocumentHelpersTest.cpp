@@ -1,10 +1,10 @@
 #include "catalogue/AccountSetBuilder.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "docs/DocumentHelpers.h"
 #include "Modal.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

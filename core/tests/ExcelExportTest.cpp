@@ -1,5 +1,5 @@
 #include "ui/ChartForm.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/ExcelExport.h"
 #include "Modal.h"
 #include "ScriptedPrompter.h"

@@ -1,4 +1,4 @@
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/HotKeyDefForm.h"
 #include "ui/HotKeys.h"
 #include "print/PreviewForm.h"

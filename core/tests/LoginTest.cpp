@@ -1,6 +1,6 @@
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "app/Login.h"
 #include "app/LoginForm.h"
 #include "base/Passwords.h"

@@ -1,12 +1,12 @@
-#include "app/ChildForm.h"
-#include "app/DMForm.h"
+#include "ui/ChildForm.h"
+#include "session/DMForm.h"
 #include "app/MainForm.h"
 #include "ProgramFolder.h"
 #include "Modal.h"
 #include "OpenedUrls.h"
 #include "base/IniFile.h"
 #include "ScriptedPrompter.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "print/CurrentPrinter.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "ui/BLL_2.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/MsgUtils.h"
 #include "LogFolder.h"
 #include "ScriptedPrompter.h"

@@ -1,6 +1,6 @@
 #include "catalogue/AccountSetBuilder.h"
 #include "catalogue/Catalogue.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 #include "db/RowSet.h"

@@ -1,5 +1,5 @@
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "db/RowSet.h"
 #include "print/PrintFormat.h"

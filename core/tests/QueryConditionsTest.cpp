@@ -1,6 +1,6 @@
 #include "catalogue/AccountSetBuilder.h"
 #include "catalogue/Catalogue.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "lists/QueryConditionsForm.h"
 #include "db/RowSet.h"
 #include "base/IniFile.h"

@@ -1,4 +1,4 @@
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "print/DesignerModel.h"
 #include "print/PreviewForm.h"

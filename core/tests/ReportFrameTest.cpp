@@ -1,4 +1,4 @@
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/Db.h"
 #include "base/IniFile.h"
 #include "print/PreviewForm.h"

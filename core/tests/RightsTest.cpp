@@ -1,5 +1,5 @@
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 

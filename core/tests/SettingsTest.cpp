@@ -1,4 +1,4 @@
-#include "app/SystemSettings.h"
+#include "session/SystemSettings.h"
 #include "base/Passwords.h"
 #include "TestDatabase.h"
 

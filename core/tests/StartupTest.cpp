@@ -1,4 +1,4 @@
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "app/MainSequence.h"
 #include "LogFolder.h"
 #include "ProgramFolder.h"

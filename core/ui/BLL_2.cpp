@@ -1,7 +1,7 @@
 #include "ui/BLL_2.h"
 
-#include "app/DMForm.h"
-#include "base/DateTimeUtils.h"
+#include "session/DMForm.h"
+#include "db/DateTimeUtils.h"
 #include "db/Db.h"
 
 #include <cmath>
@@ -16,29 +16,6 @@ void warn(QWidget* owner, const QString& text)
 }
 
 }  // namespace
-
-int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags)
-{
-    Prompter& prompter = currentPrompter();
-    if (db::OpenTransactions() > 0)
-        return prompter.refuseMessage(owner, text, caption, flags);
-    return prompter.showMessage(owner, text, caption, flags);
-}
-
-int MsgBox(QWidget* owner, const PendingMessage& message)
-{
-    return message.isEmpty() ? mb::IdOk : MsgBox(owner, message.text, message.caption, message.flags);
-}
-
-int MsgBoxOrKeep(QWidget* owner, PendingMessage* pending, const QString& text, const QString& caption,
-                 unsigned flags)
-{
-    if (!pending)
-        return MsgBox(owner, text, caption, flags);
-    if (pending->isEmpty())
-        *pending = {text, caption, flags};
-    return DefaultButton(flags);
-}
 
 int MsgBoxWithReason(QWidget* owner, const QString& text, const QString& reason, const QString& caption,
                      unsigned flags)

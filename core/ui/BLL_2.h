@@ -1,31 +1,12 @@
 // The message primitive and the family of field checks that warn and report whether they warned.
 #pragma once
 
-#include "ui/Prompter.h"
+#include "base/Prompter.h"  // MsgBox, PendingMessage
 
 #include <QString>
 
 class QWidget;
 
-// The one message box of the programs: text, caption and flags exactly as given; returns the button.
-// While a database transaction is open the prompter refuses the box (see Prompter.h) and the
-// box's default button answers.
-int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
-
-// A box that a routine called inside a posting kept instead of showing; the window shows it after
-// the rollback, with the text, caption and flags the box would have had.
-struct PendingMessage {
-    QString text;
-    QString caption;
-    unsigned flags = mb::Ok;
-    bool isEmpty() const { return text.isEmpty(); }
-};
-// Shows a kept box; nothing when it is empty (then IdOk).
-int MsgBox(QWidget* owner, const PendingMessage& message);
-// The box, shown; or, when pending is given, kept there unshown (the first kept box stays) and
-// answered with its default button. The routines with a form for postings are written over this.
-int MsgBoxOrKeep(QWidget* owner, PendingMessage* pending, const QString& text, const QString& caption,
-                 unsigned flags);
 // The failure report: Text + "原因：" + Reason.
 int MsgBoxWithReason(QWidget* owner, const QString& text, const QString& reason, const QString& caption,
                      unsigned flags);

@@ -1,6 +1,6 @@
 #include "ui/ChartForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/RowSet.h"
 
 #include <QBarCategoryAxis>

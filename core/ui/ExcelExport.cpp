@@ -1,7 +1,7 @@
 #include "ui/ExcelExport.h"
 
 #include "ui/BLL_2.h"
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

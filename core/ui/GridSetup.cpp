@@ -1,9 +1,9 @@
 #include "ui/GridSetup.h"
 
 #include "ui/BLL_2.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
-#include "app/Rights.h"
+#include "session/Rights.h"
 #include "docs/Rounding.h"
 
 #include <QAbstractButton>

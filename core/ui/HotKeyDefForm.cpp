@@ -1,10 +1,10 @@
 #include "ui/HotKeyDefForm.h"
 
 #include "ui/BLL_2.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/HotKeys.h"
 #include "ui/MsgUtils.h"
-#include "app/Rights.h"
+#include "session/Rights.h"
 #include "print/TablePrint.h"
 #include "ui/ExcelExport.h"
 

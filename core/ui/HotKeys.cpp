@@ -1,6 +1,6 @@
 #include "ui/HotKeys.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/SqlText.h"
 
 #include <QAbstractItemView>

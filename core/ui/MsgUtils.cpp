@@ -1,7 +1,7 @@
 #include "ui/MsgUtils.h"
 
 #include "ui/BLL_2.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/InputQueryForm.h"
 #include "ui/RadiosForm.h"
 #include "ui/ShowImageForm.h"

@@ -3,7 +3,7 @@
 
 #include "WindowTest.h"
 
-#include "app/InsuranceModules.h"
+#include "session/InsuranceModules.h"
 #include "Modal.h"
 #include "ui/DataGrid.h"
 

@@ -3,7 +3,7 @@
 
 #include "DataModuleTest.h"
 
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "docs/DocumentHelpers.h"
 #include "ui/DataGrid.h"
 

@@ -8,8 +8,8 @@
 #include "FakeWebPeer.h"
 #include "Modal.h"
 #include "Workbooks.h"
-#include "app/InsuranceModules.h"
-#include "app/WindowRegistry.h"
+#include "session/InsuranceModules.h"
+#include "ui/WindowRegistry.h"
 #include "net/Http.h"
 #include "ui/DataGrid.h"
 

@@ -1,6 +1,6 @@
 #include "MedicineForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "ui/DataGrid.h"
 #include "Modal.h"
 #include "WindowTest.h"

@@ -1,7 +1,7 @@
 #include "PartnerCategories.h"
 
 #include "MasterDataWindows.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "lists/ListPaging.h"
 #include "Partners.h"
 #include "WindowTest.h"

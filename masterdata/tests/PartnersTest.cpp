@@ -1,6 +1,6 @@
 #include "Partners.h"
 
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "ui/DataGrid.h"
 #include "WindowTest.h"
 

@@ -1,6 +1,6 @@
 #include "PermissionGroups.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
 #include "ProgramFolder.h"

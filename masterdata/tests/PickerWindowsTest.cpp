@@ -7,7 +7,7 @@
 #include "MasterDataWindows.h"
 #include "PickerWindows.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "lists/Pickers.h"
 #include "lists/Pinyin.h"
 #include "ui/DataGrid.h"

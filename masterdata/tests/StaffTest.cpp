@@ -2,10 +2,10 @@
 
 #include "WindowTest.h"
 
-#include "app/InsuranceModules.h"
+#include "session/InsuranceModules.h"
 #include "app/Login.h"
 #include "app/MainForm.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "ui/DataGrid.h"
 
 #include <QLabel>

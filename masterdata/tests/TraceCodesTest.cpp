@@ -2,7 +2,7 @@
 #include "InputJGBM2Form.h"
 #include "PickerWindows.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "lists/Pickers.h"
 #include "net/Http.h"

@@ -5,7 +5,7 @@
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"

@@ -3,7 +3,7 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "db/Db.h"
 #include "docs/AdjacentBills.h"
 

@@ -6,7 +6,7 @@
 #include "FakePickers.h"
 #include "Modal.h"
 #include "OpenedUrls.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "db/RowSet.h"
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"

@@ -3,8 +3,8 @@
 #include "StockPosting.h"
 
 #include "DataModuleTest.h"
-#include "app/InsuranceModules.h"
-#include "app/SystemSettings.h"
+#include "session/InsuranceModules.h"
+#include "session/SystemSettings.h"
 #include "db/Db.h"
 
 #include <atomic>

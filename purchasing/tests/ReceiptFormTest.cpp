@@ -6,7 +6,7 @@
 #include "FakePickers.h"
 #include "Modal.h"
 #include "PdfText.h"
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "db/Db.h"
 #include "docs/AmountInWords.h"
 #include "print/CurrentPrinter.h"

@@ -3,7 +3,7 @@
 #include "CG_SHDForm.h"
 #include "PurchaseOrder.h"
 
-#include "app/InsuranceModules.h"
+#include "session/InsuranceModules.h"
 
 #include "BillPages.h"
 #include "DataModuleTest.h"

@@ -4,7 +4,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "db/RowSet.h"

@@ -3,8 +3,8 @@
 #include "Kc009Form.h"
 #include "ReportWindows.h"
 
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 #include "DataModuleTest.h"

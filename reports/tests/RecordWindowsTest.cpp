@@ -3,8 +3,8 @@
 #include "Kc103Form.h"
 #include "ReportWindows.h"
 
-#include "app/DMForm.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
 #include "db/Db.h"
 #include "print/TablePrint.h"
 #include "ui/DataGrid.h"

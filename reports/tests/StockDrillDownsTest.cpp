@@ -1,6 +1,6 @@
 #include "StockDrillDowns.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "report/ResultTable.h"

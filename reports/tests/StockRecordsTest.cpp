@@ -1,6 +1,6 @@
 #include "StockRecords.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 #include "db/Db.h"
 #include "report/ResultTable.h"
 #include "DataModuleTest.h"

@@ -1,8 +1,8 @@
 #include "Kc001Form.h"
 
-#include "app/DMForm.h"
-#include "app/InsuranceModules.h"
-#include "app/WindowRegistry.h"
+#include "session/DMForm.h"
+#include "session/InsuranceModules.h"
+#include "ui/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "report/ResultTable.h"

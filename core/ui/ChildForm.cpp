@@ -1,6 +1,6 @@
-#include "app/ChildForm.h"
+#include "ui/ChildForm.h"
 
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 
 #include <QCloseEvent>
 

@@ -1,6 +1,6 @@
-#include "app/SystemSettings.h"
+#include "session/SystemSettings.h"
 
-#include "app/Rights.h"
+#include "session/Rights.h"
 #include "base/Passwords.h"
 #include "db/SqlText.h"
 

@@ -2,10 +2,10 @@
 // of the program reads, plus the few services of its own (start-up checks, worker jobs, reconnect).
 #pragma once
 
-#include "app/AsyncFunc.h"
+#include "session/AsyncFunc.h"
 #include "base/IniFile.h"
-#include "app/InsuranceModules.h"
-#include "app/SystemSettings.h"
+#include "session/InsuranceModules.h"
+#include "session/SystemSettings.h"
 #include "db/Db.h"
 
 #include <QDate>

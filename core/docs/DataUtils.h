@@ -9,7 +9,7 @@
 // caller; a row set built column by column has no table and keeps its rows in memory.
 #pragma once
 
-#include "app/Rights.h"  // SqlFilter: a condition with the values of its placeholders
+#include "session/Rights.h"  // SqlFilter: a condition with the values of its placeholders
 #include "db/RowSet.h"
 
 #include <QJsonArray>

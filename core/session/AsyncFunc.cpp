@@ -1,4 +1,4 @@
-#include "app/AsyncFunc.h"
+#include "session/AsyncFunc.h"
 
 #include <QCoreApplication>
 

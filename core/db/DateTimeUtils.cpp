@@ -1,4 +1,4 @@
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 
 #include <QRegularExpression>
 

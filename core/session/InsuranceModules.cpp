@@ -1,4 +1,4 @@
-#include "app/InsuranceModules.h"
+#include "session/InsuranceModules.h"
 
 #include "base/NamedRegistry.h"
 

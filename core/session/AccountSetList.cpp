@@ -1,8 +1,8 @@
-#include "app/AccountSetList.h"
+#include "session/AccountSetList.h"
 
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 
-#include "base/DateTimeUtils.h"
+#include "db/DateTimeUtils.h"
 #include "db/SqlText.h"
 
 #include <QFileInfo>

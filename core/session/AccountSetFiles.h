@@ -1,7 +1,7 @@
 // Where account-set data lives and how the two kinds of set are reached.
 #pragma once
 
-#include "app/AccountSetList.h"
+#include "session/AccountSetList.h"
 #include "db/Db.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
-#include "app/Rights.h"
+#include "session/Rights.h"
 
-#include "ui/BLL_2.h"
-#include "app/DMForm.h"
+#include "base/Prompter.h"
+#include "session/DMForm.h"
 #include "db/Db.h"
 
 namespace {

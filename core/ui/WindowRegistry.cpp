@@ -1,7 +1,7 @@
-#include "app/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 
-#include "app/DMForm.h"
-#include "app/Rights.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
 #include "base/NamedRegistry.h"
 #include "ui/BLL_2.h"
 

@@ -1,6 +1,7 @@
-#include "ui/Prompter.h"
+#include "base/Prompter.h"
 
 #include "base/LogUtils.h"
+#include "db/Db.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -103,4 +104,27 @@ Prompter* installPrompter(Prompter* prompter)
     Prompter* old = installed ? installed : &realPrompter;
     installed = prompter == &realPrompter ? nullptr : prompter;
     return old;
+}
+
+int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags)
+{
+    Prompter& prompter = currentPrompter();
+    if (db::OpenTransactions() > 0)
+        return prompter.refuseMessage(owner, text, caption, flags);
+    return prompter.showMessage(owner, text, caption, flags);
+}
+
+int MsgBox(QWidget* owner, const PendingMessage& message)
+{
+    return message.isEmpty() ? mb::IdOk : MsgBox(owner, message.text, message.caption, message.flags);
+}
+
+int MsgBoxOrKeep(QWidget* owner, PendingMessage* pending, const QString& text, const QString& caption,
+                 unsigned flags)
+{
+    if (!pending)
+        return MsgBox(owner, text, caption, flags);
+    if (pending->isEmpty())
+        *pending = {text, caption, flags};
+    return DefaultButton(flags);
 }

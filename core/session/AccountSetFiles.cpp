@@ -1,4 +1,4 @@
-#include "app/AccountSetFiles.h"
+#include "session/AccountSetFiles.h"
 #include "db/SqlText.h"
 
 #include <QDir>

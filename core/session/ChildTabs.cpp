@@ -1,5 +1,5 @@
 // The tab strip of the main window and the child windows it selects.
-#include "app/DMForm.h"
+#include "session/DMForm.h"
 
 #include <QStackedWidget>
 #include <QTabBar>

@@ -1,9 +1,7 @@
-#include "app/DMForm.h"
-#include "net/Http.h"
+#include "session/DMForm.h"
 
-#include "app/MainSequence.h"
-
-#include "ui/BLL_2.h"
+#include "base/FileUtils.h"
+#include "base/Prompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +51,6 @@ TFormDM::~TFormDM()
 TFormDM::StartResult TFormDM::InitAppConfig(const QString& programKind)
 {
     const IniFile& ini = *IniDefault;
-    net::ConfigureTransport(ini);
     SoftType = ini.ReadInteger(QStringLiteral("Public"), QStringLiteral("SoftType"), 2);
     if (SoftType < 0 || SoftType > 2)
         return StartResult::InvalidProductLine;

@@ -50,3 +50,23 @@ int DefaultButton(unsigned flags);
 Prompter& currentPrompter();
 // Installs a prompter (null restores the real one) and returns the one it replaces.
 Prompter* installPrompter(Prompter* prompter);
+
+// The one message box of the programs: text, caption and flags exactly as given; returns the button.
+// While a database transaction is open the prompter refuses the box (see Prompter.h) and the
+// box's default button answers.
+int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
+
+// A box that a routine called inside a posting kept instead of showing; the window shows it after
+// the rollback, with the text, caption and flags the box would have had.
+struct PendingMessage {
+    QString text;
+    QString caption;
+    unsigned flags = mb::Ok;
+    bool isEmpty() const { return text.isEmpty(); }
+};
+// Shows a kept box; nothing when it is empty (then IdOk).
+int MsgBox(QWidget* owner, const PendingMessage& message);
+// The box, shown; or, when pending is given, kept there unshown (the first kept box stays) and
+// answered with its default button. The routines with a form for postings are written over this.
+int MsgBoxOrKeep(QWidget* owner, PendingMessage* pending, const QString& text, const QString& caption,
+                 unsigned flags);

@@ -1,7 +1,7 @@
-#include "base/DataUtils.h"
+#include "docs/DataUtils.h"
 
-#include "app/DMForm.h"
-#include "base/DateTimeUtils.h"
+#include "session/DMForm.h"
+#include "db/DateTimeUtils.h"
 #include "ui/MsgUtils.h"
 #include "db/SqlText.h"
 

@@ -1,0 +1,4 @@
+#include "BookkeepingWindows.h"
+
+// Each window of this library registers here as it is built; until then its menu items stay disabled.
+void RegisterBookkeepingWindows() {}

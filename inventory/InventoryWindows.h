@@ -1,0 +1,4 @@
+// The inventory windows in the window registry (and their document openers).
+#pragma once
+
+void RegisterInventoryWindows();

@@ -1,0 +1,4 @@
+#include "SalesWindows.h"
+
+// Each window of this library registers here as it is built; until then its menu items stay disabled.
+void RegisterSalesWindows() {}

@@ -1,0 +1,4 @@
+// The money-document windows in the window registry (and their document openers).
+#pragma once
+
+void RegisterSettlementWindows();
