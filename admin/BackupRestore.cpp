@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QSqlDriver>
 #include <QTemporaryFile>
-#include <QThread>
 #include <sqlite3.h>
 
 namespace BackupRestore {
@@ -197,18 +196,7 @@ QString restoreServer(db::Connection& set, const QString& backupFile, const Rest
     set.close();
     QString error;
     try {
-        // The session just closed may still be listed while its server process ends: give it a
-        // moment before taking it for another user.
-        int others = 0;
-        for (int wait = 0; wait < 20; ++wait) {
-            others = db::scalar(server, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=:n AND pid<>pg_backend_pid()"),
-                                {{QStringLiteral("n"), target}})
-                         .toInt();
-            if (others == 0)
-                break;
-            QThread::msleep(100);
-        }
-        if (others > 0)
+        if (AccountSetMaintenance::OtherSessions(server, target) > 0)
             error = QStringLiteral("其他用户正在使用账套[") + target + QStringLiteral("]，请等他们退出后再恢复。");
     } catch (const db::DbError& e) {
         error = e.message();
