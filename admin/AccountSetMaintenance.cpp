@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 
 namespace AccountSetMaintenance {
 
@@ -125,6 +126,22 @@ QString DropDatabase(db::Connection& server, const QString& name)
         return e.message();
     }
     return {};
+}
+
+int OtherSessions(db::Connection& server, const QString& name)
+{
+    // A session just closed may still be listed while its server process ends: give it a moment
+    // before taking it for another user.
+    int others = 0;
+    for (int wait = 0; wait < 20; ++wait) {
+        others = db::scalar(server, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=:n AND pid<>pg_backend_pid()"),
+                            {{QStringLiteral("n"), name}})
+                     .toInt();
+        if (others == 0)
+            break;
+        QThread::msleep(100);
+    }
+    return others;
 }
 
 QString ReplaceServerDatabase(db::Connection& server, const QString& build, const QString& target)

@@ -46,6 +46,10 @@ QString FreeDatabaseName(db::Connection& server, const QString& name, const QStr
 void CreateDatabase(db::Connection& server, const QString& name);
 // Drops a database, ending its sessions. Returns the error text, empty on success.
 QString DropDatabase(db::Connection& server, const QString& name);
+// The sessions on database `name` other than the connection's own (which may be on any database
+// of the server). A session that has just closed is given a moment to leave the list first.
+// Throws db::DbError.
+int OtherSessions(db::Connection& server, const QString& name);
 // Puts the complete database `build` in the place of `target`: the old set steps aside, the new
 // one takes its name, then the old one is dropped. When a rename fails the old set keeps its name
 // and `build` is dropped. Returns the error text, empty on success.

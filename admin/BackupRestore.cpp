@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QSqlDriver>
 #include <QTemporaryFile>
-#include <QThread>
 #include <sqlite3.h>
 
 namespace BackupRestore {
@@ -68,9 +67,19 @@ QString escapePass(const QString& text)
     return out;
 }
 
+QString durationText(int ms)
+{
+    if (ms % (3600 * 1000) == 0)
+        return QString::number(ms / (3600 * 1000)) + QStringLiteral("小时");
+    if (ms % (60 * 1000) == 0)
+        return QString::number(ms / (60 * 1000)) + QStringLiteral("分钟");
+    return QString::number(ms / 1000.0) + QStringLiteral("秒");
+}
+
 // Runs pg_dump or pg_restore for the connection's server and user. A password the connection was
-// opened with goes into a password file of the run, read only by this user.
-void runTool(const QString& tool, const db::ConnectParams& p, QStringList args)
+// opened with goes into a password file of the run, read only by this user. Anything but a normal
+// end with exit code 0 within the time is a failure; a run out of time is killed.
+void runTool(const QString& tool, const db::ConnectParams& p, QStringList args, int timeoutMs = kToolTimeoutMs)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -92,9 +101,17 @@ void runTool(const QString& tool, const db::ConnectParams& p, QStringList args)
     process.start(tool, args);
     if (!process.waitForStarted())
         throw db::DbError(tool + QStringLiteral("无法启动：") + process.errorString());
-    process.waitForFinished(kToolTimeoutMs);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw db::DbError(QString::fromLocal8Bit(process.readAllStandardError()).trimmed().left(2000));
+    if (!process.waitForFinished(timeoutMs) && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(-1);
+        throw db::DbError(QStringLiteral("程序[") + tool + QStringLiteral("]未在规定的") + durationText(timeoutMs) +
+                          QStringLiteral("内完成，已被终止。"));
+    }
+    const QString output = QString::fromLocal8Bit(process.readAllStandardError()).trimmed().left(2000);
+    if (process.exitStatus() != QProcess::NormalExit)
+        throw db::DbError(QStringLiteral("程序[") + tool + QStringLiteral("]异常终止。") + output);
+    if (process.exitCode() != 0)
+        throw db::DbError(output.isEmpty() ? QStringLiteral("程序[%1]运行失败，返回码%2。").arg(tool).arg(process.exitCode()) : output);
 }
 
 // A restored set is checked before it replaces anything.
@@ -179,18 +196,7 @@ QString restoreServer(db::Connection& set, const QString& backupFile, const Rest
     set.close();
     QString error;
     try {
-        // The session just closed may still be listed while its server process ends: give it a
-        // moment before taking it for another user.
-        int others = 0;
-        for (int wait = 0; wait < 20; ++wait) {
-            others = db::scalar(server, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=:n AND pid<>pg_backend_pid()"),
-                                {{QStringLiteral("n"), target}})
-                         .toInt();
-            if (others == 0)
-                break;
-            QThread::msleep(100);
-        }
-        if (others > 0)
+        if (AccountSetMaintenance::OtherSessions(server, target) > 0)
             error = QStringLiteral("其他用户正在使用账套[") + target + QStringLiteral("]，请等他们退出后再恢复。");
     } catch (const db::DbError& e) {
         error = e.message();
@@ -231,7 +237,7 @@ FileKind KindOfFile(const QString& file)
     return FileKind::Unknown;
 }
 
-void BackupSet(db::Connection& set, const QString& target)
+void BackupSet(db::Connection& set, const QString& target, const DumpProgram& dump)
 {
     if (db::OpenTransactions() > 0)
         throw db::DbError(QStringLiteral("事务未结束，不能备份"));
@@ -242,7 +248,7 @@ void BackupSet(db::Connection& set, const QString& target)
             copyWithBackupApi(handleOf(set), temp);
         } else {
             const db::ConnectParams& p = set.params();
-            runTool(QStringLiteral("pg_dump"), p, {QStringLiteral("-Fc"), QStringLiteral("-f"), temp, p.database});
+            runTool(dump.program, p, {QStringLiteral("-Fc"), QStringLiteral("-f"), temp, p.database}, dump.timeoutMs);
         }
         QString error;
         if (!AccountSetFiles::AtomicReplace(temp, target, error))

@@ -28,8 +28,14 @@ enum class FileKind { Unknown, SQLite, PostgreSQL };
 // What the file holds, by its first bytes.
 FileKind KindOfFile(const QString& file);
 
-// Copies the set of the connection into `target`. Throws db::DbError with the reason.
-void BackupSet(db::Connection& set, const QString& target);
+// How a server set is dumped (tests put a stand-in program and a short time here).
+struct DumpProgram {
+    QString program = QStringLiteral("pg_dump");
+    int timeoutMs = 6 * 3600 * 1000;
+};
+// Copies the set of the connection into `target`. Throws db::DbError with the reason; a dump that
+// fails to start, crashes, fails or outlasts its time (then it is killed) is such a failure.
+void BackupSet(db::Connection& set, const QString& target, const DumpProgram& dump = {});
 // Appends the backup's row (workstation time, file, machine, operator).
 void LogBackup(db::Connection& set, const QString& file, const QString& machine, const QString& operatorCode);
 

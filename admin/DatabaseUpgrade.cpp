@@ -579,6 +579,22 @@ Result Run(Context& ctx, const QStringList& scripts)
     Result r;
     r.versionBefore = ReadVersion(ctx.set);
     const QString& v = r.versionBefore;
+    // The steps alter tables other sessions would be working in (and wait on their locks): a
+    // server set is upgraded only while no other workstation is connected to it.
+    if (isPg(ctx.set)) {
+        const QString name = ctx.set.params().database;
+        try {
+            const int others = AccountSetMaintenance::OtherSessions(ctx.set, name);
+            if (others > 0)
+                r.reason = QStringLiteral("其他工作站正连接着账套[%1](%2个连接)，请等他们退出后再升级。").arg(name).arg(others);
+        } catch (const db::DbError& e) {
+            r.reason = e.message();
+        }
+        if (!r.reason.isEmpty()) {
+            r.versionAfter = v;
+            return r;
+        }
+    }
     if (v.startsWith(QLatin1String("Ver")) && v.compare(kTarget) > 0) {
         r.reason = QStringLiteral("账套版本[") + v + QStringLiteral("]比本程序的版本[") + kTarget + QStringLiteral("]新，不能升级。");
         r.versionAfter = v;

@@ -2,8 +2,9 @@
 // What a run promises: the catalogue step and every version step are one transaction each; a step
 // that fails is rolled back whole and ends the run, the steps before it staying done with their
 // tags; each finished step stamps GG_XTBL.SoftVersion with its tag, never with an older one, and a
-// set newer than this program is refused untouched. Script lines run one by one outside any
-// transaction; a failed line is listed and the run goes on (older scripts rely on it).
+// set newer than this program is refused untouched, as is a server set other sessions are connected
+// to. Script lines run one by one outside any transaction; a failed line is listed and the run goes
+// on (older scripts rely on it).
 #pragma once
 
 #include "catalogue/Catalogue.h"
@@ -64,7 +65,7 @@ struct Result {
 bool UnpackNavigator(const QString& programFolder);
 // The version stamped in the set (empty for null or a missing row).
 QString ReadVersion(db::Connection& set);
-// The whole run. Writes one GG_LOG row. Never throws for a database failure: the result tells.
+// The whole run. Writes one GG_LOG row (none when other sessions stop it). Never throws for a database failure: the result tells.
 Result Run(Context& context, const QStringList& scripts);
 
 // The catalogue step alone: tables missing in the set are made (with their base data), missing

@@ -128,7 +128,7 @@ void TFormZT_Backup::BitBtn1Click()
     {
         WaitCursor wait;
         try {
-            BackupRestore::BackupSet(dm_.MainConnection, target);
+            BackupRestore::BackupSet(dm_.MainConnection, target, dumpProgram);
             BackupRestore::LogBackup(dm_.MainConnection, target, dm_.ComputerName, dm_.OperatorCode);
         } catch (const db::DbError& e) {
             error = e.message();

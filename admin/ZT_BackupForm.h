@@ -1,6 +1,8 @@
 // The backup window and the restore window of the logged-in account set, over BackupRestore.
 #pragma once
 
+#include "BackupRestore.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -33,6 +35,8 @@ public:
     QLabel* LabelDefault;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
+    // How a server set is dumped (tests put a stand-in here).
+    BackupRestore::DumpProgram dumpProgram;
 
 protected:
     void done(int result) override;

@@ -81,6 +81,51 @@ TEST_P(BackupRestoreTest, AFailedBackupLeavesTheOldOne)
     EXPECT_EQ(groups("kept"), 1);
 }
 
+// A stand-in for pg_dump: the script's body runs once "$out" names the file it was told to write.
+QString fakeDump(const QString& folder, const QString& name, const QString& body)
+{
+    const QString file = QDir(folder).filePath(name);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(("#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = -f ] && out=$2; shift; done\n" + body + "\n").toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return file;
+}
+
+TEST_P(BackupRestoreTest, ADumpThatDoesNotFinishWellIsAFailureAndLeavesTheOldBackup)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "only a server set is dumped by a program";
+    const struct {
+        const char* name;
+        QString body;
+        QString reason;
+    } cases[] = {
+        {"slow", "printf PGDMP-partial > \"$out\"; exec sleep 30", "未在规定的1.5秒内完成"},
+        {"failing", "printf PGDMP-partial > \"$out\"; echo 'connection refused' >&2; exit 1", "connection refused"},
+        {"silent", "printf PGDMP-partial > \"$out\"; exit 3", "返回码3"},
+        {"crashing", "printf PGDMP-partial > \"$out\"; kill -KILL $$", "异常终止"},
+        {"missing", "", "无法启动"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(target, "old backup");
+        const QString program = c.body.isEmpty() ? QDir(folder.path()).filePath("no-such-dump")
+                                                 : fakeDump(folder.path(), c.name, c.body);
+        QString reason;
+        try {
+            BackupSet(conn(), target, {program, 1500});
+        } catch (const db::DbError& e) {
+            reason = e.message();
+        }
+        EXPECT_TRUE(reason.contains(c.reason)) << reason.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+        EXPECT_EQ(read(target), "old backup");
+    }
+}
+
 TEST_P(BackupRestoreTest, DamagedOrForeignFilesAreRefusedAndTheSetStays)
 {
     const bool sqlite = GetParam() == db::Kind::SQLite;

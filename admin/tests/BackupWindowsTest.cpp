@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,33 @@ TEST_P(BackupWindows, BackUpThenRestoreFromTheLog)
     EXPECT_EQ(count("SELECT count(*) FROM BM_QXZ WHERE MC='later'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM BM_QXZ WHERE MC='kept'"), 1);
     EXPECT_EQ(w.log().count(), 0) << "the backup's own log row came after it";
+}
+
+TEST_P(BackupWindows, ADumpOutOfTimeIsReportedAndNotLogged)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "only a server set is dumped by a program";
+    folder.writeFile("slow-dump", "#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = -f ] && out=$2; shift; done\n"
+                                  "printf PGDMP-partial > \"$out\"\nexec sleep 30\n");
+    const QString dump = folder.file("slow-dump");
+    QFile::setPermissions(dump, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TFormZT_Backup w(nullptr, *dm);
+    const QString file = QDir(w.defaultFolder()).filePath(w.LabeledEdit_FileName->text());
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old backup");
+    }
+    w.dumpProgram = {dump, 1000};
+    w.BitBtn1->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("数据备份失败！原因：程序["))) << prompter.texts()[0].toStdString();
+    EXPECT_TRUE(prompter.texts()[0].contains(QStringLiteral("未在规定的1秒内完成"))) << prompter.texts()[0].toStdString();
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old backup");
+    EXPECT_FALSE(QFileInfo::exists(file + ".part"));
+    EXPECT_EQ(count("SELECT count(*) FROM GG_LOG_BF"), 0);
 }
 
 TEST_P(BackupWindows, RestoreAsksAndChecksTheFile)

@@ -222,6 +222,37 @@ TEST_P(UpgradeGates, StockTableGetsItsBatchesFilledThenItsKey)
                  db::DbError);
 }
 
+TEST_P(UpgradeGates, AServerSetIsNotUpgradedWhileAnotherSessionIsConnected)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    db::exec(conn(), "UPDATE GG_XTBL SET SoftVersion='Ver25.0501'");
+    conn().execute("DROP TABLE GG_LOG_BF");
+    const int logs = db::scalar(conn(), "SELECT count(*) FROM GG_LOG").toInt();
+    auto other = database().connect();
+    db::scalar(*other, "SELECT count(*) FROM GG_XTBL");
+    const Result first = run();
+    const QStringList steps{"Ver25.0915", "数据表目录"};
+    if (pg) {
+        EXPECT_FALSE(first.ok);
+        EXPECT_TRUE(first.message().contains(QStringLiteral("其他工作站正连接着账套[") + conn().params().database + "](1个连接)"))
+            << first.message().toStdString();
+        EXPECT_TRUE(first.stepsRun.isEmpty());
+        EXPECT_EQ(ReadVersion(conn()), "Ver25.0501");
+        EXPECT_TRUE(columnNames(conn(), "GG_LOG_BF").isEmpty());
+        EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_LOG").toInt(), logs);
+    } else {
+        // A file set is upgraded as before, other connections or not.
+        EXPECT_TRUE(first.ok) << first.message().toStdString();
+        EXPECT_EQ(first.stepsRun, steps);
+    }
+    other.reset();
+    const Result alone = run();
+    ASSERT_TRUE(alone.ok) << alone.message().toStdString();
+    EXPECT_EQ(alone.stepsRun, pg ? steps : QStringList{"数据表目录"});
+    EXPECT_EQ(ReadVersion(conn()), TargetVersion());
+    EXPECT_FALSE(columnNames(conn(), "GG_LOG_BF").isEmpty());
+}
+
 TEST_P(UpgradeGates, ScriptLinesFailAloneAndAreListed)
 {
     const QString script =
@@ -272,6 +303,16 @@ TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
     }
     dm->LoginName = "admin";
     TFormZT_UpdateDB w(nullptr, 2, *dm);
+    if (GetParam() == db::Kind::PostgreSQL) {
+        // The fixture's own connection is another session on the set.
+        w.btStart->click();
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("账套升级失败！原因：其他工作站正连接着账套[")))
+            << prompter.texts()[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.file("Navigator/index.html")));
+        conn().close();
+        prompter.clear();
+    }
     w.btStart->click();
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_EQ(prompter.texts()[0], "账套升级成功！");
