@@ -2,7 +2,6 @@
 #include "SearchIndex.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include <QAtomicInteger>
 #include <QSet>
@@ -488,12 +487,13 @@ QDateTime toDateTime(const QVariant& value)
 // ---- Transaction ----
 
 namespace {
-std::atomic<int> g_openTransactions{0};
+// Per thread: a worker's posting must not silence the GUI thread's boxes or hold its web calls.
+thread_local int t_openTransactions = 0;
 }
 
 int OpenTransactions()
 {
-    return g_openTransactions.load();
+    return t_openTransactions;
 }
 
 Transaction::Transaction(Connection& connection)
@@ -504,7 +504,7 @@ Transaction::Transaction(Connection& connection)
         connection_.execute(connection_.dialect().beginWrite());
         connection_.rollbackOnly_ = false;
         counted_ = true;
-        ++g_openTransactions;
+        ++t_openTransactions;
     }
     ++connection_.depth_;
 }
@@ -520,7 +520,7 @@ void Transaction::release()
 {
     if (counted_) {
         counted_ = false;
-        --g_openTransactions;
+        --t_openTransactions;
     }
 }
 
