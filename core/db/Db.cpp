@@ -193,7 +193,8 @@ void Connection::open(const ConnectParams& params)
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
     } else if (params.kind == Kind::SQLite) {
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // FULL: a committed posting, and a journal row committed before an outside call, survive a power loss.
+        execute(QStringLiteral("PRAGMA synchronous=FULL"));
         // Searches visit thousands of medicine rows at random; a 2 MB page cache would read them
         // from the file again each time. The cache grows only as far as pages are read.
         execute(QStringLiteral("PRAGMA cache_size=-32768"));
