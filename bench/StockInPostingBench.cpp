@@ -6,6 +6,8 @@
 // second); each ends approved, and the stock must equal the sum of the lines. Run by hand:
 // build/bin/bench_stock_in (PostgreSQL through PHARMA_TEST_PG*). The sale-price step runs in the
 // approval as it does for users; the hand-written transaction makes its medicine changes too.
+// The SQLite cases run at both durability levels: synchronous:2 is FULL, what the programs use;
+// synchronous:1 is NORMAL, beside it to show what a synced commit costs.
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
@@ -140,6 +142,13 @@ purchasing::StockInRules rules()
     return purchasing::MakeStockInRules(s);
 }
 
+// A SQLite case's argument is the connection's synchronous level for the run.
+void setSynchronous(db::Connection& c, const benchmark::State& state)
+{
+    if (c.kind() == db::Kind::SQLite)
+        c.execute(state.range(0) == 1 ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
 void postOne(benchmark::State& state, db::Kind kind, bool handWritten)
 {
     StockInSet& set = bench::shared<StockInSet>(kind);
@@ -153,6 +162,7 @@ void postOne(benchmark::State& state, db::Kind kind, bool handWritten)
         lines << HandLine{StockInSet::medicine(m)};
     const QString id = handWritten ? QStringLiteral("H0") : QStringLiteral("B0");
     try {
+        setSynchronous(set.conn, state);
         for (auto _ : state) {
             for (const bool approve : {true, false}) {
                 if (handWritten)
@@ -177,6 +187,7 @@ void workstations(benchmark::State& state, db::Kind kind)
     }
     db::Connection c;  // each workstation its own
     c.open(set.params);
+    setSynchronous(c, state);
     const purchasing::StockInRules r = rules();
     const QString id = QStringLiteral("W%1").arg(state.thread_index());
     std::string failure;
@@ -231,11 +242,11 @@ void BM_HandWrittenPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::Postgr
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
-BENCHMARK(BM_PostingSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HandWrittenSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PostingSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_HandWrittenSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PostingPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_HandWrittenPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WorkstationsSQLite)->Setup(makeSQLite)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WorkstationsSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Setup(makeSQLite)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_WorkstationsPostgreSQL)->Setup(makePostgreSQL)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "SearchIndex.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include <QAtomicInteger>
 #include <QSet>
@@ -194,7 +193,8 @@ void Connection::open(const ConnectParams& params)
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
     } else if (params.kind == Kind::SQLite) {
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // FULL: a committed posting, and a journal row committed before an outside call, survive a power loss.
+        execute(QStringLiteral("PRAGMA synchronous=FULL"));
         // Searches visit thousands of medicine rows at random; a 2 MB page cache would read them
         // from the file again each time. The cache grows only as far as pages are read.
         execute(QStringLiteral("PRAGMA cache_size=-32768"));
@@ -488,12 +488,13 @@ QDateTime toDateTime(const QVariant& value)
 // ---- Transaction ----
 
 namespace {
-std::atomic<int> g_openTransactions{0};
+// Per thread: a worker's posting must not silence the GUI thread's boxes or hold its web calls.
+thread_local int t_openTransactions = 0;
 }
 
 int OpenTransactions()
 {
-    return g_openTransactions.load();
+    return t_openTransactions;
 }
 
 Transaction::Transaction(Connection& connection)
@@ -504,7 +505,7 @@ Transaction::Transaction(Connection& connection)
         connection_.execute(connection_.dialect().beginWrite());
         connection_.rollbackOnly_ = false;
         counted_ = true;
-        ++g_openTransactions;
+        ++t_openTransactions;
     }
     ++connection_.depth_;
 }
@@ -520,7 +521,7 @@ void Transaction::release()
 {
     if (counted_) {
         counted_ = false;
-        --g_openTransactions;
+        --t_openTransactions;
     }
 }
 

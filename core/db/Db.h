@@ -223,8 +223,8 @@ private:
     bool counted_ = false;
 };
 
-// How many transactions are open on all connections of the process, on any thread. While one is,
-// nothing may wait on the user (message boxes) or on an outside peer.
+// How many transactions the calling thread has open, on any of its connections. While one is, that
+// thread may not wait on the user (message boxes) or on an outside peer.
 int OpenTransactions();
 
 }  // namespace db

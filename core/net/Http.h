@@ -2,7 +2,7 @@
 // downloads), on libcurl. Each call has its own handle; redirects are followed a bounded number of
 // times and never from https to http; certificate and host verification are always on; the
 // connect and whole-exchange time-outs come from the installation settings. Nothing is sent while
-// a database transaction is open anywhere in the process: a slow peer would hold the transaction
+// the calling thread has a database transaction open: a slow peer would hold the transaction
 // (and on SQLite every other workstation's writes) for as long as it takes.
 // Every failure - refusal, time-out, transport failure, HTTP error status - is one HttpError that
 // names host, path (never the query, which carries ids) and cause.

@@ -20,8 +20,11 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using testkit::FakeWebPeer;
 using testkit::ScriptedPrompter;
@@ -176,6 +179,36 @@ TEST_F(Cloud, NoCallWhileATransactionIsOpen)
     }
     EXPECT_TRUE(peer.requests().isEmpty());
     EXPECT_EQ(ApiGet("api", "erp/x", "a=1"), "x");
+}
+
+// A worker's posting on its own connection refuses the worker's calls only, not this thread's.
+TEST_F(Cloud, AnotherThreadsTransactionDoesNotHoldThisThreadsCall)
+{
+    peer.answerAll({200, "x"});
+    std::atomic<bool> open{false}, release{false};
+    QString workerRefusal;
+    std::thread worker([&] {
+        auto c = database.connect();
+        db::Transaction t(*c);
+        try {
+            net::HttpPost("http://api.line1.test/api/worker", "{}", "application/json");
+        } catch (const net::HttpError& e) {
+            workerRefusal = e.cause();
+        }
+        open = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!open)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QString reply;
+    EXPECT_NO_THROW(reply = ApiGet("api", "erp/x", "a=1"));
+    release = true;
+    worker.join();
+    EXPECT_EQ(reply, "x");
+    EXPECT_EQ(workerRefusal, QStringLiteral("数据库事务未结束时不能访问网络"));
+    ASSERT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(peer.last().path, "/api/erp/x");
 }
 
 TEST_F(Cloud, SelfSignedCertificateIsRefused)

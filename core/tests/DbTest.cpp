@@ -467,6 +467,18 @@ TEST_P(DbTest, PreparedStatementsAreReusedAndNestedReadsStaySafe)
 
 INSTANTIATE_BOTH_KINDS(DbTest);
 
+// A committed posting must survive a power loss: every connection to a file set syncs the WAL on
+// commit.
+TEST(SQLiteSet, EveryConnectionCommitsDurably)
+{
+    testkit::TestDatabase database(db::Kind::SQLite);
+    auto other = database.connect();
+    for (db::Connection* c : {&database.conn(), other.get()}) {
+        EXPECT_EQ(db::scalar(*c, "PRAGMA journal_mode").toString(), "wal");
+        EXPECT_EQ(db::scalar(*c, "PRAGMA synchronous").toInt(), 2) << "FULL";
+    }
+}
+
 // PostgreSQL only: a server that drops the session. The failed command still fails; the
 // connection is reopened for the next one, once per failure.
 TEST(Reconnect, LostConnectionIsReopenedAndAFailedReopenIsReported)

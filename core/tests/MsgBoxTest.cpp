@@ -216,24 +216,37 @@ TEST_F(RefusedBoxTest, TheProgramsPrompterLogsAndAnswersTheDefaultButton)
     EXPECT_TRUE(log().contains(QStringLiteral("删除吗？"))) << log().toStdString();
     EXPECT_TRUE(log().contains("saved"));
 
-    // A transaction of another thread's connection counts too.
+    EXPECT_EQ(MsgBox(nullptr, "after", "c", mb::YesNo), mb::IdYes);
+    EXPECT_EQ(prompter.shown, 1) << "shown again once no transaction is open";
+}
+
+// A worker's posting (its own connection, its own thread) holds back only the worker's boxes: the
+// GUI thread's question is still shown and answered by the user, not by its default button.
+TEST_F(RefusedBoxTest, OnlyTheThreadThatHoldsTheTransactionHasItsBoxesRefused)
+{
+    testkit::ScriptedPrompter prompter;
     std::atomic<bool> open{false}, release{false};
+    int workerAnswer = 0;
     std::thread worker([&] {
         auto c = database.connect();
         db::Transaction t(*c);
+        EXPECT_NONFATAL_FAILURE(workerAnswer = MsgBox(nullptr, QStringLiteral("工作线程的提示"), "c",
+                                                      mb::YesNo | mb::DefaultButton2),
+                                "工作线程的提示");
         open = true;
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     while (!open)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(MsgBox(nullptr, "elsewhere", "c", mb::YesNo), mb::IdYes);
-    EXPECT_EQ(prompter.shown, 0);
+    prompter.answerYes();
+    EXPECT_EQ(MsgBox(nullptr, QStringLiteral("删除吗？"), QStringLiteral("提示"),
+                     mb::YesNo | mb::IconQuestion | mb::DefaultButton2),
+              mb::IdYes);
     release = true;
     worker.join();
-
-    EXPECT_EQ(MsgBox(nullptr, "after", "c", mb::YesNo), mb::IdYes);
-    EXPECT_EQ(prompter.shown, 1) << "shown again once no transaction is open";
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("删除吗？")});
+    EXPECT_EQ(workerAnswer, mb::IdNo);
 }
 
 TEST_F(RefusedBoxTest, TheScriptedPrompterFailsTheTest)
