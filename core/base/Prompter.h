@@ -1,6 +1,6 @@
 // The one place where the programs show a message box. Everything goes through MsgBox, which
 // asks the installed prompter; tests install a scripted one that records and answers.
-// No box is shown while a database transaction is open anywhere in the process: on SQLite the
+// No box is shown while a database transaction is open on the box's own thread: on SQLite the
 // write lock would hold every other workstation for the box's time, and the box's event loop
 // would run timers inside the half-done transaction. The prompter refuses such a box instead.
 #pragma once

@@ -124,7 +124,7 @@ void TFormDM::MainConnectionExecuteComplete(const db::DbError& error)
     try {
         MainConnection.reopen();
     } catch (const db::DbError& e) {
-        // No prompt while any posting of the process is open.
+        // No prompt while a posting of this thread is open.
         if (db::OpenTransactions() == 0)
             MsgBox(nullptr, QStringLiteral("重连数据库发生错误：\n") + e.message(), QStringLiteral("错误"),
                    mb::IconError);
