@@ -1358,4 +1358,42 @@ TEST_P(StockInFormTest, ANumberWhoseLoadFailedIsReadAtTheNextExit)
     EXPECT_EQ(prompter.count(), 1);
 }
 
+// A code typed into the grid that the database cannot look up is told; the grid takes the next
+// entries (Qt's view stops in the middle of its commit when an error passes through it).
+TEST_P(StockInFormTest, AGridEntryThatFailsIsToldAndTheGridTakesTheNext)
+{
+    testkit::LogFolder log;
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    open(*w, "N1");
+    prompter.clear();
+    QTableView* view = w->grid().view();
+    auto enter = [&](const QString& text) {
+        const QModelIndex at = view->model()->index(0, w->document().lines().columnIndex("YPBM"));
+        view->setFocus();
+        view->setCurrentIndex(at);
+        view->edit(at);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && view->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+
+    conn().execute("ALTER TABLE BM_YP RENAME TO BM_YP_GONE");
+    enter("Y1");
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("操作失败！原因："))) << prompter.last().text.toStdString();
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "");
+
+    conn().execute("ALTER TABLE BM_YP_GONE RENAME TO BM_YP");
+    enter("Y1");
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+    type(*w, 0, "SL", "25");
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 250);
+    EXPECT_EQ(prompter.count(), 1) << prompter.texts().join(" | ").toStdString();
+}
+
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
