@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -85,8 +86,14 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     addHeaderField(0, 1, QStringLiteral("日期："), DateRQ, 5);
     headerLayout_->addWidget(btOK, 0, 6);
     headerLayout_->addWidget(btNotOK, 0, 7);
-    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
-    connect(btNotOK, &QPushButton::clicked, this, [this] { btNotOKClick(); });
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        Operation op(this, QStringLiteral("审核通过失败！"));
+        btOKClick();
+    });
+    connect(btNotOK, &QPushButton::clicked, this, [this] {
+        Operation op(this, QStringLiteral("取消审核失败！"));
+        btNotOKClick();
+    });
     connect(Edit_ID, &QLineEdit::textChanged, this, [this] { numberChanged(); });
     connect(Edit_ID, &QLineEdit::editingFinished, this, [this] { Edit_IDExit(); });
     layout->addWidget(headerPanel);
@@ -371,6 +378,11 @@ void TGoodsDocumentForm::Edit_IDExit()
     if (!numberDirty_)
         return;
     numberDirty_ = false;
+    // A load that an error stopped is read again at the box's next exit.
+    const auto retry = qScopeGuard([this, errors = std::uncaught_exceptions()] {
+        if (std::uncaught_exceptions() > errors)
+            numberDirty_ = true;
+    });
     const QString id = Edit_ID->text().trimmed();
     if (id.isEmpty())
         return;
@@ -494,6 +506,7 @@ void TGoodsDocumentForm::tbSaveClick()
 {
     if (!doc_->isOpen())
         return;
+    Operation op(this, QStringLiteral("保存失败！"));
     writeHeader();
     focusResult(doc_->Save(GoodsDocument::SaveMode::Button, this));
 }
@@ -513,6 +526,7 @@ void TGoodsDocumentForm::tbDeleteClick()
     if (!doc_->approved() && MsgBox(this, QStringLiteral("您确信要删除该单吗?"), kHint,
                                     mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
         return;
+    Operation op(this, QStringLiteral("删除失败！"));
     if (!doc_->Delete(this).ok)
         return;
     Edit_ID->clear();
@@ -664,12 +678,16 @@ bool TGoodsDocumentForm::RunCommand(int command)
                            : QStringLiteral("YPMC"));
         return true;
     case 501:
-        if (btOK->isEnabled())
+        if (btOK->isEnabled()) {
+            Operation op(this, QStringLiteral("审核通过失败！"));
             btOKClick();
+        }
         return true;
     case 502:
-        if (btNotOK->isEnabled())
+        if (btNotOK->isEnabled()) {
+            Operation op(this, QStringLiteral("取消审核失败！"));
             btNotOKClick();
+        }
         return true;
     case 801:
         // Right after the lines were opened (or moved to the first) the key does nothing.
@@ -693,6 +711,12 @@ bool TGoodsDocumentForm::eventFilter(QObject* watched, QEvent* event)
             atLinesStart_ = false;
     }
     return TChildForm::eventFilter(watched, event);
+}
+
+void TGoodsDocumentForm::resumeAfterError()
+{
+    // The steps that write many fields switch the calculators off for a while; off is never where they rest.
+    doc_->calcEnabled = true;
 }
 
 void TGoodsDocumentForm::closeEvent(QCloseEvent* event)

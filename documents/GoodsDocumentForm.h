@@ -201,6 +201,7 @@ protected:
     virtual void lineRemoving(int row);
     void linesReset();
     void closeEvent(QCloseEvent* event) override;
+    void resumeAfterError() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TFormDM& dm_;

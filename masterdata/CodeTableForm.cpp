@@ -7,6 +7,7 @@
 #include "ui/ExcelExport.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -468,9 +469,10 @@ void TCodeTableForm::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* prev
         switching_ = false;
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    table_.selectNode(nodeData(current), depthOf(current), current->text(0));
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        table_.selectNode(nodeData(current), depthOf(current), current->text(0));
+    }
     model_->refresh();
     listOpened();
     showPager();
@@ -512,10 +514,11 @@ void TCodeTableForm::RefreshList(bool samePage)
 {
     if (!SaveFirst())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    table_.setSearch(searchCondition());
-    table_.goToPage(samePage ? table_.page() : 1, true);
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        table_.setSearch(searchCondition());
+        table_.goToPage(samePage ? table_.page() : 1, true);
+    }
     model_->refresh();
     listOpened();
     showPager();

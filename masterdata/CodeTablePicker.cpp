@@ -5,6 +5,7 @@
 #include "lists/ListPaging.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,14 +166,15 @@ void TCodeTablePicker::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* pr
         switching_ = false;
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    table_.setSearch(searchCondition());
-    // The node's depth is the level of the rows listed under it (CC of a category table).
-    int depth = 0;
-    for (const QTreeWidgetItem* p = current->parent(); p; p = p->parent())
-        ++depth;
-    table_.selectNode(nodeData(current), depth, current->text(0));
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        table_.setSearch(searchCondition());
+        // The node's depth is the level of the rows listed under it (CC of a category table).
+        int depth = 0;
+        for (const QTreeWidgetItem* p = current->parent(); p; p = p->parent())
+            ++depth;
+        table_.selectNode(nodeData(current), depth, current->text(0));
+    }
     // The live filter outlives the reopen.
     if (table_.description().filter == FilterKind::Live)
         filterTextChanged(Edit_FilterContent->text());
@@ -226,10 +228,11 @@ void TCodeTablePicker::toPage(int page)
         return;
     if (!SaveFirst())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    table_.setSearch(searchCondition());
-    table_.goToPage(page);
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        table_.setSearch(searchCondition());
+        table_.goToPage(page);
+    }
     model_->refresh();
     listOpened();
     showPager();

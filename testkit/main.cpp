@@ -1,4 +1,5 @@
 // Test main: an offscreen GUI application, then GoogleTest.
+#include "ui/ChildForm.h"
 #include "app/MainSequence.h"
 
 #include <QApplication>
@@ -16,6 +17,23 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     previousHandler(type, context, message);
 }
 
+// As the programs' application: an exception escaping an event inside a child window stops at the
+// window's boundary; any other reaches the test, which fails.
+class TestApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            if (TChildForm::CatchEscapedException(receiver, event, std::current_exception()))
+                return true;
+            throw;
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -24,7 +42,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     EnsureRuntimeFolder();  // as the programs do, so Qt starts without a warning
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

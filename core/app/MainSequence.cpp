@@ -1,5 +1,6 @@
 #include "app/MainSequence.h"
 
+#include "ui/ChildForm.h"
 #include "session/DMForm.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
@@ -28,7 +29,8 @@
 
 namespace {
 
-// An exception that escapes an event handler is reported and ends the program.
+// An exception that escapes an event handler stops at its child window's boundary; anywhere else
+// it is reported and ends the program.
 class ProgramApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -37,6 +39,8 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
+            if (TChildForm::CatchEscapedException(receiver, event, std::current_exception()))
+                return true;
             // The box runs an event loop; a second escape during it only ends the program.
             static bool reporting = false;
             if (!reporting) {

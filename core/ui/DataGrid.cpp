@@ -123,12 +123,19 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            if (box->currentIndex() >= 0)
-                model->setData(index, box->currentData(), Qt::EditRole);
-            return;
+        try {
+            if (auto* box = qobject_cast<QComboBox*>(editor)) {
+                if (box->currentIndex() >= 0)
+                    model->setData(index, box->currentData(), Qt::EditRole);
+                return;
+            }
+            QStyledItemDelegate::setModelData(editor, model, index);
+        } catch (...) {
+            // Qt's view is in the middle of its commit and does not unwind (it would take no edit
+            // again): the error goes on from the grid once the commit is over.
+            QMetaObject::invokeMethod(
+                grid_, [error = std::current_exception()] { std::rethrow_exception(error); }, Qt::QueuedConnection);
         }
-        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:

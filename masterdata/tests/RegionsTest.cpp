@@ -3,11 +3,13 @@
 #include "ImportDataForm.h"
 #include "WindowTest.h"
 
+#include "LogFolder.h"
 #include "Workbooks.h"
 #include "ui/DataGrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace masterdata;
@@ -221,6 +223,26 @@ TEST_P(RegionsTest, ImportedManufacturersGetTheRulesOfNewOnes)
     ASSERT_TRUE(w.Save());
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_SCCJ WHERE DQ='002'").toInt(), 3);
     w.close();
+}
+
+// A list that the database fails to open is told, and the hourglass of its reading goes.
+TEST_P(RegionsTest, AListThatFailsToOpenLeavesNoHourglass)
+{
+    testkit::LogFolder log;
+    region("001", "*");
+    TFormZL_SCCJ w(nullptr, *dm);
+    w.show();
+    QTreeWidgetItem* item = node(w.tv, "001");
+    ASSERT_NE(item, nullptr);
+    conn().execute("ALTER TABLE BM_SCCJ RENAME TO BM_SCCJ_GONE");
+    prompter.clear();
+    QTest::mouseClick(w.tv->viewport(), Qt::LeftButton, {}, w.tv->visualItemRect(item).center());
+    EXPECT_EQ(w.tv->currentItem(), item);
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    conn().execute("ALTER TABLE BM_SCCJ_GONE RENAME TO BM_SCCJ");
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 INSTANTIATE_BOTH_KINDS(RegionsTest);

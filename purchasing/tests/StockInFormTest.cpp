@@ -9,6 +9,7 @@
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "LogFolder.h"
 #include "Modal.h"
 #include "PdfText.h"
 #include "base/IniFile.h"
@@ -399,6 +400,7 @@ TEST_P(StockInFormTest, FieldCascadeAndTextRules)
     type(*w, 0, "SL", "25");
     EXPECT_EQ(line(*w, 0, "JS").toDouble(), 2);
     EXPECT_EQ(line(*w, 0, "SS").toDouble(), 5);
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 25);
     EXPECT_EQ(line(*w, 0, "JE").toDouble(), 250);
     type(*w, 0, "JS", "3");
     EXPECT_EQ(line(*w, 0, "SS").toDouble(), 0);
@@ -1261,6 +1263,137 @@ TEST_P(StockInFormTest, ADatabaseErrorMidCopyKeepsTheLinesCopiedSoFarAndTellsIt)
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB").toInt(), 0);
     EXPECT_EQ(head(*w, "ZJE").toDouble(), 9) << "the totals of what is there";
     EXPECT_TRUE(w->document().copyMarks().isEmpty()) << "a copy that failed halfway leaves its source offered";
+}
+
+// The database fails the window's next statements: on PostgreSQL the server ends the session (the
+// data module opens it again at the statement that failed); SQLite has no session to lose, so the
+// stock-in's and the counter's tables go away under it until the step returned puts them back.
+static std::function<void()> loseDatabase(TFormDM& dm, testkit::TestDatabase& database)
+{
+    auto other = database.connect();
+    if (database.kind() == db::Kind::PostgreSQL) {
+        const QVariant pid = db::scalar(dm.MainConnection, "SELECT pg_backend_pid()");
+        db::scalar(*other, "SELECT pg_terminate_backend(:pid)", {{"pid", pid}});
+        for (int i = 0; i < 200 && db::scalar(*other, "SELECT count(*) FROM pg_stat_activity WHERE pid=:pid",
+                                              {{"pid", pid}}).toInt() > 0; ++i)
+            QTest::qSleep(10);
+        return [] {};
+    }
+    for (const char* table : {"RKD_ZB", "GG_LSH"})
+        other->execute(QStringLiteral("ALTER TABLE %1 RENAME TO %1_GONE").arg(QLatin1String(table)));
+    return [&database] {
+        auto again = database.connect();
+        for (const char* table : {"RKD_ZB", "GG_LSH"})
+            again->execute(QStringLiteral("ALTER TABLE %1_GONE RENAME TO %1").arg(QLatin1String(table)));
+    };
+}
+
+// A database that fails New ends neither the program nor the window: the failure is told with the
+// driver's text, the document being entered stays, and once the database answers again New works.
+TEST_P(StockInFormTest, ADatabaseThatFailsNewIsToldAndTheWindowGoesOn)
+{
+    testkit::LogFolder log;
+    auto w = window();
+    w->show();
+    open(*w, "N1");
+    w->document().lines().setValue(0, "YPBM", "Y1");
+    prompter.clear();
+    QWidget* add = w->toolbar->widgetForAction(w->tbADD);
+
+    const auto back = loseDatabase(*dm, database());
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(prompter.count(), 1);
+    const QString failed = QStringLiteral("操作失败！原因：");
+    EXPECT_TRUE(prompter.last().text.startsWith(failed) && prompter.last().text.size() > failed.size())
+        << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Edit_ID->text(), "N1");
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1") << "the document being entered stays";
+
+    back();
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_NE(w->Edit_ID->text(), "N1");
+    EXPECT_TRUE(w->document().isNew());
+    EXPECT_EQ(prompter.count(), 1);
+}
+
+// A number whose load the database stopped (on PostgreSQL a session lost part-way, where the
+// stock-in asks the server's time with the line calculators off) is told, and read at the box's
+// next exit once the database answers again, with the calculators on.
+TEST_P(StockInFormTest, ANumberWhoseLoadFailedIsReadAtTheNextExit)
+{
+    testkit::LogFolder log;
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    w->Edit_ID->setFocus();
+    std::function<void()> back = [] {};
+    if (GetParam() == db::Kind::PostgreSQL) {
+        // Lost before the load, the session would be opened again at the load's first statement.
+        std::function<void(GoodsDocument&)>& defaults = w->document().kind().defaults;
+        defaults = [this, lose = true, kept = defaults](GoodsDocument& d) mutable {
+            if (kept)
+                kept(d);
+            if (std::exchange(lose, false))
+                loseDatabase(*dm, database());
+        };
+    } else {
+        back = loseDatabase(*dm, database());
+    }
+    QTest::keyClicks(w->Edit_ID, "N1");
+    QTest::keyClick(w->Edit_ID, Qt::Key_Return);  // on to the next control
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("操作失败！原因："))) << prompter.last().text.toStdString();
+    EXPECT_TRUE(w->document().calcEnabled);
+
+    back();
+    w->Edit_ID->setFocus();
+    QTest::keyClick(w->Edit_ID, Qt::Key_Return);
+    ASSERT_TRUE(w->document().isNew());
+    EXPECT_EQ(head(*w, "DWBM").toString(), "G1");
+    type(*w, 0, "DJ", "2");
+    type(*w, 0, "SL", "3");
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 6);
+    EXPECT_EQ(prompter.count(), 1);
+}
+
+// A code typed into the grid that the database cannot look up is told; the grid takes the next
+// entries (Qt's view stops in the middle of its commit when an error passes through it).
+TEST_P(StockInFormTest, AGridEntryThatFailsIsToldAndTheGridTakesTheNext)
+{
+    testkit::LogFolder log;
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    open(*w, "N1");
+    prompter.clear();
+    QTableView* view = w->grid().view();
+    auto enter = [&](const QString& text) {
+        const QModelIndex at = view->model()->index(0, w->document().lines().columnIndex("YPBM"));
+        view->setFocus();
+        view->setCurrentIndex(at);
+        view->edit(at);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && view->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+
+    conn().execute("ALTER TABLE BM_YP RENAME TO BM_YP_GONE");
+    enter("Y1");
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("操作失败！原因："))) << prompter.last().text.toStdString();
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "");
+
+    conn().execute("ALTER TABLE BM_YP_GONE RENAME TO BM_YP");
+    enter("Y1");
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+    type(*w, 0, "SL", "25");
+    EXPECT_EQ(line(*w, 0, "JE").toDouble(), 250);
+    EXPECT_EQ(prompter.count(), 1) << prompter.texts().join(" | ").toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
