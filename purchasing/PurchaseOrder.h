@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GoodsDocument.h"
+#include "PurchaseKinds.h"
 
 #include <QString>
 
@@ -16,17 +17,13 @@ class Connection;
 
 namespace purchasing {
 
-// The order's kind with its rules: PurchaseOrderKind, the settlement line as side set, the checks
-// (settlement method, YJS not above ZHJ) and the prepayment posting.
-DocKind OrderDocumentKind();
+// The order's header check at save: the settlement method required, YJS not above ZHJ (the focus
+// field named), the summary ZY from the first line's medicine (cut to 50).
+PendingMessage CheckOrderHeader(GoodsDocument& order, QString& focusField);
 
-// Why the stored order may not be unapproved: booked (PZH), its prepayment partly settled
-// (WJS differs from YJS) or a stock-in refers to it; empty when it may.
-QString OrderUnapprovalRefusal(db::Connection& c, const QString& id);
-
-// The prepayment posting inside the approval's transaction, after the claim: WJS := YJS (0 without
-// a prepayment) and the supplier's YUFYE moved by YJS, the supplier row read for update. Unapproving
-// first checks OrderUnapprovalRefusal again; a refusal throws PostingError with its text.
+// The prepayment posting inside the approval's transaction, after the claim (and, unapproving,
+// after the kind's unapproval rules): WJS := YJS (0 without a prepayment) and the supplier's YUFYE
+// moved by YJS, the supplier row read for update.
 void PostOrderPrepayment(GoodsDocument& order, bool approve);
 
 // A settlement method chosen: JSFSBM, JSFSMC and the one settlement line from the method's row of
