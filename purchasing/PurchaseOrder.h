@@ -1,7 +1,7 @@
 // The purchase order's own rules, without a window: its settlement line (DHD_JS, at most one row
 // whose JSJE is always the prepayment YJS), its checks before saving, and the approval's posting of
-// the prepayment to the supplier's advance balance (YUFYE), with the unapproval's refusals checked
-// again inside the posting's transaction.
+// the prepayment to the supplier's advance balance (YUFYE). Its kind (tables, the unapproval's
+// refusals, which stand again inside the posting's transaction) is declared in PurchaseKinds.cpp.
 #pragma once
 
 #include "GoodsDocument.h"
@@ -10,10 +10,6 @@
 #include <QString>
 
 class RowSet;
-
-namespace db {
-class Connection;
-}
 
 namespace purchasing {
 
