@@ -414,33 +414,75 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
     return DocResult{true, {}, -1, false};
 }
 
-DocResult GoodsDocument::Approve(QWidget* owner)
+DocResult GoodsDocument::stateChange(bool approve, QWidget* owner)
 {
-    if (!isOpen() || approved())
-        return {};
-    // A save refused because another user changed the document tells so to the caller.
-    const DocResult saved = Save(SaveMode::Approve, owner);
-    if (!saved.ok)
-        return saved;
-    return setState(true, owner);
+    const DocResult prepared = PrepareStateChange(approve, owner);
+    return prepared.ok ? ChangeState(approve, owner) : prepared;
 }
 
-DocResult GoodsDocument::Unapprove(QWidget* owner)
+DocResult GoodsDocument::PrepareStateChange(bool approve, QWidget* owner)
 {
-    if (!isOpen() || !approved())
+    if (!isOpen() || approved() == approve)
         return {};
-    // Edits of an approved document (its note) are written first, silently and without what an
+    // A save refused because another user changed the document tells so to the caller.
+    if (approve)
+        return Save(SaveMode::Approve, owner);
+    // Edits of an approved document (its note) are written silently and without what an
     // approval's save sends out: the state change reads the header again afterwards.
-    if (HasPendingUpdates()) {
-        const DocResult saved = Save(SaveMode::Print, owner);
-        if (!saved.ok)
-            return saved;
-    } else if (StateChanged(owner)) {
+    if (HasPendingUpdates())
+        return Save(SaveMode::Print, owner);
+    if (StateChanged(owner)) {
         DocResult r;
         r.stateChanged = true;
         return r;
     }
-    return setState(false, owner);
+    return DocResult{true, {}, -1, false};
+}
+
+DocResult GoodsDocument::ChangeState(bool approve, QWidget* owner)
+{
+    if (!isOpen() || approved() == approve || HasPendingUpdates())
+        return {};
+    return setState(approve, owner);
+}
+
+QString GoodsDocument::unapprovalCondition() const
+{
+    QString condition;
+    for (const UnapprovalRule& r : kind_.unapprovalRules)
+        condition += QStringLiteral(" and (") + r.holds + QLatin1Char(')');
+    return condition;
+}
+
+PendingMessage GoodsDocument::UnapprovalRefusal() { return storedRefusal(true); }
+
+PendingMessage GoodsDocument::storedRefusal(bool approvedOnly)
+{
+    if (!isOpen() || kind_.unapprovalRules.isEmpty())
+        return {};
+    QStringList columns;
+    for (const UnapprovalRule& r : kind_.unapprovalRules) {
+        columns << QStringLiteral("case when (") + r.holds + QStringLiteral(") then 1 else 0 end");
+        if (!r.named.isEmpty())
+            columns << QLatin1Char('(') + r.named + QLatin1Char(')');
+    }
+    db::Query q(ctx_.connection, QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                                     kind_.headerTable.sql(ctx_.connection.dialect()) + QStringLiteral(" where ID=:id") +
+                                     (approvedOnly ? QStringLiteral(" and SH=:sh") : QString()));
+    q.bind(QStringLiteral("id"), currentId_);
+    if (approvedOnly)
+        q.bind(QStringLiteral("sh"), QStringLiteral("T"));
+    q.exec();
+    if (!q.next())
+        return {};
+    int c = 0;
+    for (const UnapprovalRule& r : kind_.unapprovalRules) {
+        const bool holds = q.value(c++).toInt() == 1;
+        const QString named = r.named.isEmpty() ? QString() : text(q.value(c++));
+        if (!holds)
+            return PendingMessage{r.named.isEmpty() ? r.refusal : r.refusal.arg(named), kHint, mb::IconWarning};
+    }
+    return {};
 }
 
 DocResult GoodsDocument::setState(bool approve, QWidget* owner)
@@ -454,7 +496,7 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
         // The claim comes first: of two workstations only one changes the row.
         db::Query claim(ctx_.connection, QStringLiteral("update ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
                                              QStringLiteral(" set SH=:to, SHR=:op where ID=:id and SH=:from") +
-                                             (approve ? QString() : kind_.unapproveCondition));
+                                             (approve || kind_.unapprovalRulesInPosting ? QString() : unapprovalCondition()));
         claim.bind(QStringLiteral("to"), approve ? QStringLiteral("T") : QStringLiteral("F"))
             .bind(QStringLiteral("op"), ctx_.operatorName)
             .bind(QStringLiteral("id"), currentId_)
@@ -462,6 +504,11 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
             .exec();
         lost = claim.rowsAffected() != 1;
         if (!lost) {
+            if (!approve && kind_.unapprovalRulesInPosting) {
+                const PendingMessage refusal = storedRefusal(false);
+                if (!refusal.isEmpty())
+                    throw PostingError(refusal.text);
+            }
             if (kind_.posting)
                 kind_.posting(*this, approve);
             t.commit();
@@ -472,7 +519,8 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
         error = QString::fromUtf8(e.what());
     }
     if (lost) {
-        const PendingMessage refusal = kind_.claimRefused ? kind_.claimRefused(*this, approve) : PendingMessage{};
+        // The stored header now breaks a rule of the claim (booked, settled …), or it changed.
+        const PendingMessage refusal = approve || kind_.unapprovalRulesInPosting ? PendingMessage{} : storedRefusal(true);
         if (!refusal.isEmpty())
             MsgBox(owner, refusal);
         else

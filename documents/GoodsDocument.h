@@ -70,6 +70,16 @@ struct DocSideTable {
 // stricter checks, and what a kind sends out before storing), before printing or export (silent).
 enum class DocSaveMode { Button, Approve, Print };
 
+// A rule an unapproval must pass, over the stored header (code constants only): the condition
+// that must hold, as SQL over the header's columns (the row itself is "K_ZB.ID"), and the refusal
+// when it does not; "%1" in the refusal takes the text of 'named', a SQL expression (the number of
+// a document that refers to this one).
+struct UnapprovalRule {
+    QString holds;
+    QString refusal;
+    QString named = {};
+};
+
 // A document kind: what differs between the goods documents.
 struct DocKind {
     QString K;                 // kind code, also the rights' and numbering's kind ("DHD")
@@ -90,9 +100,12 @@ struct DocKind {
     // A save, a deletion and an unapproval of a stored document first re-read its state
     // (DocumentContext::stateChanged) and stop after that message when another user changed it.
     bool recheckState = false;
-    // Added to the unapproval's claim (code constants only): what must still hold of the stored
-    // header for the unapproval to go on (" and PZH is null" …).
-    QString unapproveCondition;
+    // The refusals of the unapproval, judged on the stored header in this order: the window looks
+    // before it goes on (GoodsDocument::UnapprovalRefusal), and inside the transaction the same
+    // rules stand again, in the claim's condition (a lost claim earns the refusal) or, with
+    // unapprovalRulesInPosting, right after the claim (the refusal fails the posting).
+    QList<UnapprovalRule> unapprovalRules;
+    bool unapprovalRulesInPosting = false;
 
     // Defaults of a new header row (after ID, ZDR, SH, RQ).
     std::function<void(GoodsDocument&)> defaults;
@@ -113,9 +126,6 @@ struct DocKind {
     std::function<void(GoodsDocument&, bool approve)> posting;
     // After the approval committed; what it throws is logged and undoes nothing.
     std::function<void(GoodsDocument&, bool approve)> afterCommit;
-    // A lost claim: the refusal the stored document now earns (booked, settled …), or an empty
-    // message for the state-changed message.
-    std::function<PendingMessage(GoodsDocument&, bool approve)> claimRefused;
 };
 
 // The result of an operation; its messages have been shown (after any transaction ended).
@@ -194,15 +204,28 @@ public:
     bool StateChanged(QWidget* owner);
     DocResult Save(SaveMode mode, QWidget* owner);
     // Approve saves first (without its notice). The caller has checked the right.
-    DocResult Approve(QWidget* owner);
+    DocResult Approve(QWidget* owner) { return stateChange(true, owner); }
     // Unapprove writes pending edits (an approved document's note) first.
-    DocResult Unapprove(QWidget* owner);
+    DocResult Unapprove(QWidget* owner) { return stateChange(false, owner); }
+    // The two steps of Approve and Unapprove, for a caller that acts between them (the window
+    // frame: the right after the save, the kind's step after it). PrepareStateChange saves once:
+    // an approval always (its checks and what it sends out), an unapproval its pending edits, else
+    // it re-reads the state (the kind's recheckState). ChangeState then claims, posts and reads the
+    // rows again; nothing happens while edits are pending.
+    DocResult PrepareStateChange(bool approve, QWidget* owner);
+    DocResult ChangeState(bool approve, QWidget* owner);
+    // The first of the kind's unapproval rules that the stored, approved header breaks, as its
+    // refusal; empty when none does or the stored document is not approved (the claim tells that).
+    PendingMessage UnapprovalRefusal();
     // Refuses an approved document; the caller has asked the question and checked the right.
     DocResult Delete(QWidget* owner);
 
 private:
     void openSets(const QString& id);
+    DocResult stateChange(bool approve, QWidget* owner);
     DocResult setState(bool approve, QWidget* owner);
+    PendingMessage storedRefusal(bool approvedOnly);
+    QString unapprovalCondition() const;
     int newLineKey() const;
     void showStateChanged(const QVariantMap& header, const QString& operation, QWidget* owner);
 

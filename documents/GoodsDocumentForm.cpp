@@ -35,10 +35,12 @@ const QString kHint = QStringLiteral("提示：");
 const QString kPriceColumns = QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]");
 }  // namespace
 
-TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, DocKind kind, bool asTab)
-    : TChildForm(owner, objectName, kind.caption, asTab), dm_(dm)
+TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
+                                       const DocumentKindDecl& declaration, bool asTab)
+    : TChildForm(owner, objectName, declaration.caption, asTab), dm_(dm), declaration_(declaration)
 {
-    doc_ = std::make_unique<GoodsDocument>(MakeDocumentContext(dm, this), std::move(kind));
+    doc_ = std::make_unique<GoodsDocument>(MakeDocumentContext(dm, this), DocKind(declaration));
+    AuditDocument = [this](bool approve) { auditDocument(approve); };
 
     auto* layout = new QVBoxLayout(this);
     toolbar = new QToolBar(this);
@@ -139,6 +141,7 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
 
     hotKeys_ = new HotKeyFilter(this, {});
     connect(hotKeys_, &HotKeyFilter::triggered, this, [this](int command) { RunCommand(command); });
+    setDefaultColumns();
 }
 
 TGoodsDocumentForm::~TGoodsDocumentForm() = default;
@@ -179,14 +182,14 @@ void TGoodsDocumentForm::setCurrentLine(int row, const QString& field)
     atLinesStart_ = false;
 }
 
-void TGoodsDocumentForm::setDefaultColumns(std::initializer_list<DefaultColumn> columns,
-                                              const QStringList& ellipsisFields)
+void TGoodsDocumentForm::setDefaultColumns()
 {
+    const QStringList& ellipsisFields = declaration_.ellipsisFields;
     for (GridColumn& g : grid_->columns()) {
         const QString f = g.field.toUpper();
         g.visible = false;
         g.readOnly = true;
-        for (const DefaultColumn& c : columns)
+        for (const DocColumn& c : declaration_.columns)
             if (f == QLatin1String(c.field)) {
                 g.title = QString::fromUtf8(c.title);
                 g.visible = c.visible;
@@ -571,17 +574,11 @@ void TGoodsDocumentForm::btOKClick()
 {
     if (!doc_->isOpen() || doc_->approved())
         return;
-    writeHeader();
-    if (doc_->kind().saveBeforeApproveRight) {
-        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
-        focusResult(saved);
-        if (!saved.ok)
-            return;
-    }
-    if (CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
+    // A kind that saves first hears of its save's refusals before of a missing right.
+    if (!doc_->kind().saveBeforeApproveRight && CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
         return;
-    focusResult(doc_->Approve(this));
-    refreshControls();
+    writeHeader();
+    AuditDocument(true);
 }
 
 void TGoodsDocumentForm::btNotOKClick()
@@ -589,9 +586,69 @@ void TGoodsDocumentForm::btNotOKClick()
     if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
         return;
     writeHeader();
-    // The lines were read again as stored.
-    focusResult(doc_->Unapprove(this));
+    // The stored document decides; the claim (or the posting) judges the same rules again.
+    const PendingMessage refusal = doc_->UnapprovalRefusal();
+    if (!refusal.isEmpty()) {
+        MsgBox(this, refusal);
+        return;
+    }
+    AuditDocument(false);
+}
+
+void TGoodsDocumentForm::auditDocument(bool approve)
+{
+    if (!doc_->isOpen() || doc_->approved() == approve)
+        return;
+    const bool saving = approve || doc_->HasPendingUpdates();
+    DocResult r = doc_->PrepareStateChange(approve, this);
+    if (r.ok && saving)
+        documentSaved();
+    if (r.ok && approve && doc_->kind().saveBeforeApproveRight &&
+        CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK"))) {
+        linesReset();
+        refreshControls();
+        return;
+    }
+    if (r.ok)
+        r = doc_->ChangeState(approve, this);
+    linesReset();
+    if (r.ok) {
+        approvalChanged(approve);
+    } else if (r.stateChanged || r.failed) {
+        // Nothing half-posted or stale stays on screen.
+        reload();
+    } else if (r.focusRow >= 0) {
+        setCurrentLine(r.focusRow);
+    } else if (!r.focusField.isEmpty()) {
+        focusHeaderField(r.focusField);
+    }
     refreshControls();
+}
+
+void TGoodsDocumentForm::reload() { OpenNumber(doc_->currentId()); }
+
+void TGoodsDocumentForm::documentSaved() {}
+
+void TGoodsDocumentForm::approvalChanged(bool) {}
+
+void TGoodsDocumentForm::focusHeaderField(const QString&) {}
+
+void TGoodsDocumentForm::showSettlementHistory()
+{
+    if (!doc_->approved())
+        return;
+    QVariantMap header = doc_->headerRecord();
+    Pickers::Request request{{{QStringLiteral("DocKind"), doc_->kind().K}}};
+    request.record = &header;
+    Pickers::Run(QStringLiteral("TFormCX_JSLC"), request);
+}
+
+void TGoodsDocumentForm::showVoucher()
+{
+    if (!doc_->approved())
+        return;
+    Pickers::Request request{{{QStringLiteral("VoucherNumber"), doc_->headerValue(QStringLiteral("PZH")).toString().trimmed()}}};
+    Pickers::Run(QStringLiteral("TFormCX_JZPZ"), request);
 }
 
 void TGoodsDocumentForm::navInsertClick()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ui/ChildForm.h"
+#include "DocumentKinds.h"
 #include "GoodsDocument.h"
 #include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
@@ -36,10 +37,13 @@ class TFormDM;
 class TGoodsDocumentForm : public TChildForm {
     Q_OBJECT
 public:
-    // The kind's window calls start() at the end of its constructor.
-    TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, DocKind kind, bool asTab = true);
+    // The kind's window calls start() at the end of its constructor. The declaration gives the
+    // document its kind and the lines their default layout.
+    TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, const DocumentKindDecl& declaration,
+                       bool asTab = true);
     ~TGoodsDocumentForm() override;
 
+    const DocumentKindDecl& declaration() const { return declaration_; }
     GoodsDocument& document() { return *doc_; }
     DataGrid& grid() { return *grid_; }
     TFormDM& dm() { return dm_; }
@@ -56,8 +60,15 @@ public:
     void tbDeleteClick();
     void tbDCClick();
     void tbPrintClick();
+    // Approval and unapproval: the right (after the save when the kind saves first), the header
+    // written, an unapproval's refusal read from the stored document, then AuditDocument.
     virtual void btOKClick();
     virtual void btNotOKClick();
+    // The approval (true) or unapproval after the right and the refusals: one save when needed
+    // (an approval always, an unapproval its pending edits), documentSaved, the claim and posting;
+    // a lost claim or failed posting loads the document again, a refused save stands on its line
+    // or header field; then approvalChanged and the controls. Replaceable (tests).
+    std::function<void(bool approve)> AuditDocument;
     void navInsertClick();
     void navDeleteClick();
     void navFirstClick();
@@ -102,18 +113,7 @@ public:
     // text, a scanned code (an extra barcode's medicine), a trace code.
     enum EntryMode { PickedCode = 1, TypedCode = 2, ScannedText = 3, ScannedCode = 4, TraceCode = 5 };
 
-    // A column of a kind's default line layout (before the operator's own).
-    struct DefaultColumn {
-        const char* field;
-        const char* title;
-        bool visible;
-        bool editable;  // a blue title; the others are read-only
-    };
-
 protected:
-    // Lays the lines out: the listed columns as given, every other one hidden and read-only; the
-    // medicine code and the extra ellipsis fields get their button, the code its footer label.
-    void setDefaultColumns(std::initializer_list<DefaultColumn> columns, const QStringList& ellipsisFields = {});
     // A kind's focus commands (while the document is open and not approved): the control of the
     // command gets the focus; true when the command was one of them.
     bool focusCommand(int command, std::initializer_list<std::pair<int, QWidget*>> controls);
@@ -176,6 +176,18 @@ public:
 protected:
     // Called at the end of the kind's constructor: lookups, hot keys, layout, control state.
     void start();
+    // The open document loaded again as stored (after a lost claim, a refused posting, or a save
+    // that found it changed by another user), so nothing stale stays on screen.
+    void reload();
+    // The kind's steps of AuditDocument: after its save went through; after the state changed;
+    // a header column a refused save names (the frame focuses none).
+    virtual void documentSaved();
+    virtual void approvalChanged(bool approved);
+    virtual void focusHeaderField(const QString& column);
+    // The side views of an approved document, through the picker registry: its settlement
+    // history (TFormCX_JSLC, the kind and the header) and its booked voucher (TFormCX_JZPZ, PZH).
+    void showSettlementHistory();
+    void showVoucher();
     QGridLayout* header() { return headerLayout_; }
     // Adds a labelled control to the header grid (row, column pair); tag 5 and more follow the state.
     void addHeaderField(int row, int column, const QString& label, QWidget* control, int tag = 5);
@@ -216,6 +228,11 @@ protected:
     virtual void refreshFooters();
 
 private:
+    // Lays the lines out by the declaration: the listed columns as given, every other one hidden
+    // and read-only; the medicine code and the ellipsis fields get their button, the code its
+    // footer label.
+    void setDefaultColumns();
+    void auditDocument(bool approve);
     void numberChanged();
     // The right, then the save of print and export; true when it succeeded.
     bool saveForOutput(const QString& right);
@@ -224,4 +241,5 @@ private:
     bool numberDirty_ = false;
     bool inEdit_ = false;
     QGridLayout* headerLayout_;
+    const DocumentKindDecl& declaration_;
 };

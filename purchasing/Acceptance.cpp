@@ -90,25 +90,4 @@ PendingMessage AcceptanceLineFinding(const RowSet& lines, int row, const QDate& 
     return m;
 }
 
-DocKind AcceptanceKind()
-{
-    DocKind k;
-    k.K = QStringLiteral("YSD");
-    k.caption = QStringLiteral("采购验收单");
-    k.headerTable = db::Name("YSD_ZB");
-    k.linesTable = db::Name("YSD_MX");
-    k.sides = {DocSideTable{db::Name("YSD_TP"), db::Name("SN")}};
-    k.quantityLabel = QStringLiteral("数量");
-    k.quantityName = QStringLiteral("SL");
-    k.buyerLabel = QStringLiteral("验收人");
-    k.posts = QStringLiteral("验收岗");
-    k.positiveQuantity = false;
-    k.printTotal = QStringLiteral("ZJE");
-    k.lineDefaults = [](GoodsDocument& doc, int row) { SetAcceptanceLineDefaults(doc.lines(), row); };
-    k.lineCheck = [](GoodsDocument& doc, int row) {
-        return AcceptanceLineFinding(doc.lines(), row, doc.headerValue(QStringLiteral("RQ")).toDate());
-    };
-    return k;
-}
-
 }  // namespace purchasing

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "GoodsDocument.h"
+#include "PurchaseKinds.h"
 
 #include <QDate>
 #include <QList>
@@ -17,10 +18,6 @@
 class RowSet;
 
 namespace purchasing {
-
-// The acceptance's kind: tables (the pictures a side set, deleted first), labels, the acceptor's
-// post, a new line's check values and the five-rule line check.
-DocKind AcceptanceKind();
 
 // A box of the check panel "当前行药品验收情况：": its label, its line column, the two values it
 // offers (none: a number, or read-only for YSR2) and a new line's value (null: empty; "SL": the

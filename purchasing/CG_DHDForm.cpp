@@ -40,21 +40,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 }  // namespace
 
-DocKind PurchaseOrderKind()
-{
-    DocKind k;
-    k.K = QStringLiteral("DHD");
-    k.caption = QStringLiteral("采购订货单");
-    k.headerTable = db::Name("DHD_ZB");
-    k.linesTable = db::Name("DHD_MX");
-    k.quantityLabel = QStringLiteral("数量(必须大于零)");
-    k.quantityName = QStringLiteral("SL_DH");
-    k.buyerLabel = QStringLiteral("采购人");
-    k.posts = QStringLiteral("采购岗");
-    k.saveBeforeApproveRight = true;
-    return k;
-}
-
 TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), OrderDocumentKind(), asTab),
       methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
@@ -95,40 +80,6 @@ void TFormCG_DHD::build()
     entry_->withAvailableStock = true;
     entry_->showMatches = [this](RowSet& matches) { showMatches(matches); };
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { orderLine(row, drug, d); };
-
-    // The lines' default layout before the operator's own.
-    setDefaultColumns({
-        {"NB", "序号", true, false},
-        {"YPBM", "药品编码", true, true},
-        {"YPTM", "药品条码", true, false},
-        {"YPMC", "药品名称", true, false},
-        {"YPGG", "规格", true, false},
-        {"JXMC", "剂型", true, false},
-        {"CDMC", "产地", true, false},
-        {"SCCJ", "生产厂家", true, false},
-        {"PZWH", "批准文号", false, false},
-        {"JLDW", "单位", true, false},
-        {"SL", "数量", true, true},
-        {"YJ", "原价", false, true},
-        {"YJ_HS", "含税原价", false, true},
-        {"ZK", "折扣(%)", false, true},
-        {"DJ", "单价", true, true},
-        {"DJ_HS", "含税单价", false, true},
-        {"JE", "金额", true, true},
-        {"RT", "税率(%)", false, true},
-        {"SE", "税额", false, true},
-        {"HJ", "价税合计", false, true},
-        {"JS", "整件数", true, true},
-        {"SS", "散装数", true, true},
-        {"YDSL", "已到货数量", false, false},
-        {"WDSL", "未到货数量", false, false},
-        {"KCSL", "上游企业库存数量", false, false},
-        {"PFJ", "批发价", true, false},
-        {"LSJ", "零售价", true, false},
-        {"HYJ", "会员价", true, false},
-        {"DWMC", "进价最低供货商", false, false},
-        {"BZ", "备注", true, true},
-    });
 
     // Header: contact, contract, arrival, delivery date, prepayment, balances.
     auto edit = [](const char* name, int length) {
@@ -370,7 +321,7 @@ void TFormCG_DHD::refreshControls()
     btSkStock->setEnabled(SkServerAvailable);
     btSkSubmit->setEnabled(SkServerAvailable);
     // Under GSP orders are approved in the approval centre only.
-    if (dm_.Settings.GspCheck && !ReviewMode)
+    if (declaration().review.approvalCentreUnderGsp && dm_.Settings.GspCheck && !ReviewMode)
         btOK->setEnabled(false);
     if (ReviewMode)
         SetControlsEnabled(headerPanel, false, 5);
@@ -544,58 +495,26 @@ void TFormCG_DHD::noteSaved()
 
 void TFormCG_DHD::btOKClick()
 {
-    if (!doc_->isOpen() || doc_->approved() || !btOK->isEnabled())
-        return;
-    writeHeader();
-    const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
-    linesReset();
-    if (!saved.ok) {
-        if (saved.stateChanged)
-            reload();  // approved by another user meanwhile: the order as stored
-        else if (saved.focusRow >= 0)
-            setCurrentLine(saved.focusRow);
-        else if (saved.focusField == QLatin1String("YJS"))
-            Edit_YJS->setFocus();
-        else if (saved.focusField == QLatin1String("JSFSBM"))
-            cbJSFS->setFocus();
-        return;
-    }
-    noteSaved();
-    if (CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
-        return;
-    if (!doc_->Approve(this).ok) {
-        reload();
-        return;
-    }
-    supplierEntered();
-    refreshControls();
+    if (btOK->isEnabled())
+        TPurchaseDocumentForm::btOKClick();
 }
 
 void TFormCG_DHD::btNotOKClick()
 {
-    if (!doc_->isOpen() || !doc_->approved() || !btNotOK->isEnabled() ||
-        CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
-        return;
-    writeHeader();
-    // The stored order decides; the posting checks the same again inside its transaction.
-    const QString refusal = OrderUnapprovalRefusal(dm_.MainConnection, doc_->currentId());
-    if (WarnIf(this, !refusal.isEmpty(), refusal))
-        return;
-    if (doc_->HasPendingUpdates()) {
-        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
-        if (!saved.ok) {
-            if (saved.stateChanged)
-                reload();
-            return;
-        }
-        noteSaved();
-    }
-    if (!doc_->Unapprove(this).ok) {
-        reload();
-        return;
-    }
-    supplierEntered();
-    refreshControls();
+    if (btNotOK->isEnabled())
+        TPurchaseDocumentForm::btNotOKClick();
+}
+
+void TFormCG_DHD::documentSaved() { noteSaved(); }
+
+void TFormCG_DHD::approvalChanged(bool) { supplierEntered(); }
+
+void TFormCG_DHD::focusHeaderField(const QString& column)
+{
+    if (column == QLatin1String("YJS"))
+        Edit_YJS->setFocus();
+    else if (column == QLatin1String("JSFSBM"))
+        cbJSFS->setFocus();
 }
 
 bool TFormCG_DHD::RunCommand(int command)

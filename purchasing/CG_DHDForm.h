@@ -7,6 +7,7 @@
 #pragma once
 
 #include "PurchaseFrame.h"
+#include "PurchaseKinds.h"
 
 #include <functional>
 #include <memory>
@@ -20,9 +21,6 @@ class QPushButton;
 class QToolButton;
 
 namespace purchasing {
-
-// The order's kind: its tables, labels, quantity name and buyer post.
-DocKind PurchaseOrderKind();
 
 class TFormCG_DHD : public TPurchaseDocumentForm {
     Q_OBJECT
@@ -88,6 +86,9 @@ protected:
     void refreshControls() override;
     void refreshFooters() override;
     void closeEvent(QCloseEvent* event) override;
+    void documentSaved() override;
+    void approvalChanged(bool approved) override;
+    void focusHeaderField(const QString& column) override;
 
 private:
     TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);
@@ -102,7 +103,6 @@ private:
     void writeOptions();
     // A save went through: the arrival place of the saved order becomes the default.
     void noteSaved();
-    // After a failed posting: the stored order again (the number box as changed and left).
 
     std::unique_ptr<RowSet> methods_;   // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;  // SQL_BM_WLDW

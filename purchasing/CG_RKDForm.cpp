@@ -51,30 +51,8 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 
 void warn(QWidget* owner, const QString& message) { MsgBox(owner, message, kHint, mb::IconWarning); }
 
-double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
-
 QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 }  // namespace
-
-DocKind StockInKind()
-{
-    DocKind k;
-    k.K = QStringLiteral("RKD");
-    k.caption = QStringLiteral("采购入库单");
-    k.headerTable = db::Name("RKD_ZB");
-    k.linesTable = db::Name("RKD_MX");
-    // Settlement lines, then the trace codes (JG_JGDTB rows of kind "RKD" and the number).
-    k.sides = {DocSideTable{db::Name("RKD_JS"), db::Name("XH"), {}, {}},
-               DocSideTable{db::Name("JG_JGDTB"), db::Name("NB"), db::Name("DJLX"), db::Name("DJID")}};
-    k.recheckState = true;
-    k.unapproveCondition = QStringLiteral(" and (PZH is null or PZH='') and round(coalesce(EJS,0),2)=round(coalesce(XJS,0),2)");
-    k.quantityLabel = QStringLiteral("数量(必须大于零)");
-    k.quantityName = QStringLiteral("SL");
-    k.buyerLabel = QStringLiteral("入库人");
-    k.posts = QStringLiteral("库管岗");
-    k.printTotal = QStringLiteral("YJS");
-    return k;
-}
 
 TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab),
@@ -85,46 +63,6 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     entry_->fallbackSupplier = true;
     entry_->madeSupplierInOperatorDept = true;
 
-    // The lines' default layout before the operator's own: blue titles are the editable columns.
-    setDefaultColumns({
-        {"NB", "序号", true, false},
-        {"YPBM", "药品编码", true, true},
-        {"YPTM", "药品条码", true, false},
-        {"YPMC", "药品名称", true, false},
-        {"YPGG", "规格", true, false},
-        {"JXMC", "剂型", true, false},
-        {"CDMC", "产地", true, false},
-        {"SCCJ", "生产厂家", true, false},
-        {"PZWH", "批准文号", false, false},
-        {"SSXK", "上市许可持有人", false, false},
-        {"SCPH", "生产批号", true, true},
-        {"SCRQ", "生产日期", true, true},
-        {"YXQZ", "有效期至", true, true},
-        {"JLDW", "单位", true, false},
-        {"SL", "数量", true, true},
-        {"YJ", "原价", false, true},
-        {"YJ_HS", "含税原价", false, true},
-        {"ZK", "折扣(%)", false, true},
-        {"DJ", "单价", true, true},
-        {"DJ_HS", "含税单价", false, true},
-        {"JE", "金额", true, true},
-        {"RT", "税率(%)", false, true},
-        {"SE", "税额", false, true},
-        {"HJ", "价税合计", false, true},
-        {"ZKJE", "折扣额", false, false},
-        {"PFJ", "批发价", false, true},
-        {"LSJ", "零售价", false, true},
-        {"HYJ", "会员价", false, true},
-        {"JS", "整件数", true, true},
-        {"SS", "散装数", true, true},
-        {"CKBM", "仓库编码", false, true},
-        {"CKMC", "仓库名称", false, false},
-        {"HWBH", "货位编号", true, true},
-        {"YXFL", "营销分类", true, true},
-        {"YBBM", "医保编码", false, false},
-        {"RKPH", "入库批号", false, true},
-        {"BZ", "备注", true, true},
-    }, {QStringLiteral("CKBM"), QStringLiteral("SL")});
     // The quantity cell's "..." opens the line's trace codes, the warehouse cell's the warehouse picker.
     connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
         if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
@@ -345,16 +283,6 @@ void TFormCG_RKD::useStockInRules()
     rules.syncStore = [this](GoodsDocument& doc) { SyncStoreProducts(this, doc.lines(), entry_->stockDept); };
     rules.owner = this;
     UseStockInRules(doc_->kind(), std::move(rules));
-    AuditDocument = [this](bool approve) {
-        writeHeader();
-        const DocResult r = approve ? doc_->Approve(this) : doc_->Unapprove(this);
-        linesReset();
-        if (r.failed || r.stateChanged) {
-            reload();  // nothing half-posted stays on screen
-        } else if (r.focusRow >= 0) {
-            setCurrentLine(r.focusRow);
-        }
-    };
 }
 
 void TFormCG_RKD::numberEdited()
@@ -692,7 +620,7 @@ void TFormCG_RKD::PopupMenu1_DHDClick(QAction* sender)
         return;
     }
     const RefSource kind = sender == PopupMenu1_DHD ? RefSource::DHD : sender == PopupMenu1_YSD ? RefSource::YSD : RefSource::RKD;
-    const CopySource& source = StockInCopySource(kind);
+    const CopySource& source = *declaration().copySource(kind);
     writeHeader();
     const RefPickResult chosen = PickReferenceDocument(
         this, RefPickRequest{entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source.source,
@@ -1040,31 +968,6 @@ void TFormCG_RKD::refreshFooters()
 }
 
 // ---- Approval and hot keys ----
-
-void TFormCG_RKD::btOKClick()
-{
-    if (!doc_->isOpen() || doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("OK")))
-        return;
-    if (AuditDocument)
-        AuditDocument(true);
-    refreshControls();
-}
-
-void TFormCG_RKD::btNotOKClick()
-{
-    if (!doc_->isOpen() || !doc_->approved() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Not OK")))
-        return;
-    if (WarnIf(this, !text(doc_->headerValue(QStringLiteral("PZH"))).isEmpty(),
-               QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！")))
-        return;
-    if (WarnIf(this, round2(doc_->headerValue(QStringLiteral("EJS")).toDouble()) !=
-                         round2(doc_->headerValue(QStringLiteral("XJS")).toDouble()),
-               QStringLiteral("该单已有其它相关结算记录，不能取消审核！")))
-        return;
-    if (AuditDocument)
-        AuditDocument(false);
-    refreshControls();
-}
 
 bool TFormCG_RKD::RunCommand(int command)
 {

@@ -4,12 +4,12 @@
 // (five entry modes, the GSP gate, warehouse, location, sale and purchase prices) and totals
 // (discount amounts, sale values). The trace codes of the lines are held beside the lines.
 //
-// Save, delete and approval follow the stock-in's rules (StockInPosting.h); the window checks the
-// rights and the unapproval refusals, then AuditDocument approves or unapproves and reloads the
-// document when the posting failed.
+// Save, delete and approval follow the stock-in's rules (StockInPosting.h) through the frame's
+// approval (the right, the unapproval's refusals of the kind, then AuditDocument).
 #pragma once
 
 #include "PurchaseFrame.h"
+#include "PurchaseKinds.h"
 
 #include "db/RowSet.h"
 
@@ -25,8 +25,6 @@ class QMenu;
 class QPushButton;
 
 namespace purchasing {
-
-DocKind StockInKind();
 
 class TFormCG_RKD : public TPurchaseDocumentForm {
     Q_OBJECT
@@ -74,8 +72,6 @@ public:
 
     void btTSClick() override;
     void cbBMChange() override;
-    void btOKClick() override;
-    void btNotOKClick() override;
     bool RunCommand(int command) override;
     // Export title: the company and the caption; the picture shows the stock department's stock.
     QString exportTitle() const override;
@@ -98,8 +94,6 @@ public:
     bool SkServerAvailable = false;
     // Set by the allocation dialog while it lays the paid amount out over the settlement lines.
     bool allocating = false;
-    // The approval (true) or unapproval of the open document, after the rights and refusals.
-    std::function<void(bool approve)> AuditDocument;
 
     QComboBox* ComboBox_PJLX;
     QLineEdit* Edit_PJHM;
@@ -148,7 +142,7 @@ private:
     void showStockInHeader();
     void readOptions();
     void writeOptions();
-    // The stock-in's save checks, posting and after-commit steps on the document, and AuditDocument.
+    // The stock-in's save checks, posting and after-commit steps on the document.
     void useStockInRules();
     // A trace code typed into the code cell or scanned: not twice on the document (the given
     // message), then a line of its medicine with the platform's batch.

@@ -25,7 +25,6 @@
 namespace purchasing {
 
 namespace {
-const QString kHint = QStringLiteral("提示：");
 const QString kRejectionReport = QStringLiteral("TFormGSP_YPJSBGD_Add");
 // A time box at its least value shows nothing and stands for no time.
 const QDateTime kNoTime(QDate(1900, 1, 1), QTime(0, 0));
@@ -53,86 +52,11 @@ QComboBox* choiceBox(const char* name, const QStringList& values)
 }
 }  // namespace
 
-QString MissingReceiptLineItem(const RowSet& lines, int row)
-{
-    const QString cb = text(lines.value(row, QStringLiteral("CB")));
-    QString item;
-    if (cb != QLatin1String("N") && lines.value(row, QStringLiteral("SL")).toDouble() == 0)
-        item = QStringLiteral("数量");
-    if (cb == QLatin1String("A") && text(lines.value(row, QStringLiteral("SCPH"))).isEmpty())
-        item = QStringLiteral("生产批号");
-    if (lines.value(row, QStringLiteral("YXQX")).toInt() > 0 && !lines.value(row, QStringLiteral("YXQZ")).toDate().isValid())
-        item = QStringLiteral("有效期至");
-    return item;
-}
-
-DocKind ReceiptKind()
-{
-    DocKind k;
-    k.K = QStringLiteral("SHD");
-    k.caption = QStringLiteral("采购收货单");
-    k.headerTable = db::Name("SHD_ZB");
-    k.linesTable = db::Name("SHD_MX");
-    k.quantityLabel = QStringLiteral("数量");
-    k.quantityName = QStringLiteral("SL");
-    k.buyerLabel = QStringLiteral("收货人");
-    k.posts = QStringLiteral("收货岗");
-    // A line not kept in stock may arrive with quantity 0: the line check judges the quantity.
-    k.positiveQuantity = false;
-    k.printTotal = QStringLiteral("ZJE");
-    k.defaults = [](GoodsDocument& d) {
-        d.setHeaderValue(QStringLiteral("SHTX_JL"), QStringLiteral("相符"));
-        d.setHeaderValue(QStringLiteral("YSGJ_JL"), QStringLiteral("合格"));
-        d.setHeaderValue(QStringLiteral("DHYP_JL"), QStringLiteral("合格"));
-    };
-    k.lineCheck = [](GoodsDocument& d, int row) {
-        const QString item = MissingReceiptLineItem(d.lines(), row);
-        if (item.isEmpty())
-            return PendingMessage{};
-        return PendingMessage{QStringLiteral("当前行的[") + item + QStringLiteral("]还没有填写呢！"), kHint, mb::IconWarning};
-    };
-    return k;
-}
-
 TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_SHD"), ReceiptKind(), asTab)
 {
     // The default supplier (or a picked code) that names nobody gives way to the first or a made one.
     entry_->fallbackSupplier = true;
-
-    setDefaultColumns({
-        {"NB", "序号", true, false},
-        {"YPBM", "药品编码", true, true},
-        {"YPTM", "药品条码", true, false},
-        {"YPMC", "药品名称", true, false},
-        {"YPGG", "规格", true, false},
-        {"JXMC", "剂型", true, false},
-        {"CDMC", "产地", true, false},
-        {"SCCJ", "生产厂家", true, false},
-        {"PZWH", "批准文号", false, false},
-        {"SCPH", "生产批号", true, true},
-        {"SCRQ", "生产日期", true, true},
-        {"YXQZ", "有效期至", true, true},
-        {"JLDW", "单位", true, false},
-        {"SL", "数量", true, true},
-        {"YJ", "原价", false, true},
-        {"YJ_HS", "含税原价", false, true},
-        {"ZK", "折扣(%)", false, true},
-        {"DJ", "单价", true, true},
-        {"DJ_HS", "含税单价", false, true},
-        {"JE", "金额", true, true},
-        {"RT", "税率(%)", false, true},
-        {"SE", "税额", false, true},
-        {"HJ", "价税合计", false, true},
-        {"JS", "整件数", true, true},
-        {"SS", "散装数", true, true},
-        {"QYWD", "起运温度", true, true},
-        {"DHWD", "到货温度", true, true},
-        {"PFJ", "批发价", true, true},
-        {"LSJ", "零售价", true, true},
-        {"HYJ", "会员价", true, true},
-        {"BZ", "备注", true, true},
-    });
 
     for (QLabel* label : headerPanel->findChildren<QLabel*>())
         if (label->buddy() == cbYG)
@@ -316,10 +240,6 @@ void TFormCG_SHD::ApplyTemperature(const QString& typed, bool departure)
         lines.setValue(r, column, value);
     linesReset();
 }
-
-void TFormCG_SHD::btOKClick() { approveFlagOnly(true); }
-
-void TFormCG_SHD::btNotOKClick() { approveFlagOnly(false); }
 
 void TFormCG_SHD::btJSBGClick()
 {

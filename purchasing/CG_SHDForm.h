@@ -7,6 +7,7 @@
 #pragma once
 
 #include "PurchaseFrame.h"
+#include "PurchaseKinds.h"
 
 class QAction;
 class QComboBox;
@@ -14,19 +15,8 @@ class QDateTimeEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class RowSet;
 
 namespace purchasing {
-
-// The receipt's kind: its tables, labels, receiver post, the defaults of the checks and the line
-// check (which replaces the positive-quantity rule).
-DocKind ReceiptKind();
-
-// What a receipt line still lacks, by three rules in this order, a later one overriding an
-// earlier: "数量" (a stocked line, CB not "N", with SL 0), "生产批号" (CB "A" without SCPH),
-// "有效期至" (YXQX above 0 without YXQZ). Empty when the line is complete; a negative quantity
-// passes.
-QString MissingReceiptLineItem(const RowSet& lines, int row);
 
 class TFormCG_SHD : public TPurchaseDocumentForm {
     Q_OBJECT
@@ -34,8 +24,6 @@ public:
     TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab = true);
     ~TFormCG_SHD() override;
 
-    void btOKClick() override;
-    void btNotOKClick() override;
     bool RunCommand(int command) override;
     // "登记<<药品拒收报告单>>(&B)": a new drug rejection report, modal; enabled once that window
     // is registered.
@@ -79,7 +67,6 @@ protected:
 
 private:
     void showReceiptHeader();
-    // The receipt again from the database, as after the number box was changed and left.
 };
 
 }  // namespace purchasing

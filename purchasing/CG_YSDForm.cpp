@@ -58,38 +58,6 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
         lines.setValue(row, QStringLiteral("ZK"), 100);
     };
 
-    // The lines' default layout before the operator's own: blue titles are the editable columns.
-    setDefaultColumns({
-        {"NB", "序号", true, false},
-        {"YPBM", "药品编码", true, true},
-        {"YPTM", "药品条码", true, false},
-        {"YPMC", "药品名称", true, false},
-        {"YPGG", "规格", true, false},
-        {"JXMC", "剂型", true, false},
-        {"CDMC", "产地", true, false},
-        {"SCCJ", "生产厂家", true, false},
-        {"PZWH", "批准文号", false, false},
-        {"SCPH", "生产批号", true, true},
-        {"SCRQ", "生产日期", true, true},
-        {"YXQZ", "有效期至", true, true},
-        {"JLDW", "单位", true, false},
-        {"DHRQ", "到货日期", true, true},
-        {"SL", "到货数量", true, true},
-        {"YJ", "原价", false, true},
-        {"YJ_HS", "含税原价", false, true},
-        {"ZK", "折扣(%)", false, true},
-        {"DJ", "单价", true, true},
-        {"DJ_HS", "含税单价", false, true},
-        {"JE", "金额", true, true},
-        {"RT", "税率(%)", false, true},
-        {"SE", "税额", false, true},
-        {"HJ", "价税合计", false, true},
-        {"JS", "整件数", true, true},
-        {"SS", "散装数", true, true},
-        {"PFJ", "批发价", true, true},
-        {"LSJ", "零售价", true, true},
-        {"HYJ", "会员价", true, true},
-    });
     grid().view()->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
 
     Edit_ZDR = new QLineEdit;
@@ -367,10 +335,6 @@ void TFormCG_YSD::lineFieldChanged(int row, const QString& field)
     if (field == QLatin1String("SL") || field == QLatin1String("JS") || field == QLatin1String("SS"))
         ResetQualifiedQuantity(doc_->lines(), row);
 }
-
-void TFormCG_YSD::btOKClick() { approveFlagOnly(true); }
-
-void TFormCG_YSD::btNotOKClick() { approveFlagOnly(false); }
 
 bool TFormCG_YSD::RunCommand(int command)
 {

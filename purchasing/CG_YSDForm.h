@@ -29,8 +29,6 @@ public:
     void EntryBoxEnter();
     // The medicine picker (command 402, the code cell's "..."): each chosen code in mode 1.
     void PickMedicinesClick() override;
-    void btOKClick() override;
-    void btNotOKClick() override;
     bool RunCommand(int command) override;
 
     // Lines were taken from a purchase order or receipt since the number box last changed; under

@@ -64,23 +64,6 @@ InsuranceModule* regionalModule(const OpeningStockRules& rules)
 
 }  // namespace
 
-DocKind OpeningStockKind()
-{
-    DocKind k;
-    k.K = kKind;
-    k.caption = QStringLiteral("期初药品库存单");
-    k.headerTable = db::Name("QCKCD_ZB");
-    k.linesTable = db::Name("QCKCD_MX");
-    k.sides = {DocSideTable{db::Name("JG_JGDTB"), db::Name("NB"), db::Name("DJLX"), db::Name("DJID")}};
-    k.recheckState = true;
-    // Zero is refused by the line check; a negative quantity passes.
-    k.positiveQuantity = false;
-    k.quantityLabel = QStringLiteral("数量");
-    k.quantityName = QStringLiteral("SL");
-    k.printTotal = QStringLiteral("ZJE");
-    return k;
-}
-
 OpeningStockRules MakeOpeningStockRules(const SystemSettings& s)
 {
     OpeningStockRules r;

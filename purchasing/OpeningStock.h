@@ -13,6 +13,7 @@
 #include "StockPosting.h"
 
 #include "GoodsDocument.h"
+#include "PurchaseKinds.h"
 
 #include <functional>
 
@@ -22,8 +23,6 @@ struct SystemSettings;
 
 namespace purchasing {
 
-
-DocKind OpeningStockKind();
 
 // What the opening stock's rules take of the login.
 struct OpeningStockRules : documents::PostingSettings {

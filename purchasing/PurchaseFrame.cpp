@@ -22,9 +22,9 @@ namespace {
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 }  // namespace
 
-TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, DocKind kind,
-                                             bool asTab)
-    : TGoodsDocumentForm(owner, dm, objectName, std::move(kind), asTab),
+TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
+                                             const DocumentKindDecl& declaration, bool asTab)
+    : TGoodsDocumentForm(owner, dm, objectName, declaration, asTab),
       departments_(std::make_unique<RowSet>(dm.MainConnection)), buyers_(std::make_unique<RowSet>(dm.MainConnection))
 {
     entry_ = std::make_unique<PurchaseEntry>(dm, *doc_, this);
@@ -213,24 +213,6 @@ void TPurchaseDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* bo
     box->setCurrentIndex(-1);
 }
 
-void TPurchaseDocumentForm::showSettlementHistory()
-{
-    if (!doc_->approved())
-        return;
-    QVariantMap header = doc_->headerRecord();
-    Pickers::Request request{{{QStringLiteral("DocKind"), doc_->kind().K}}};
-    request.record = &header;
-    Pickers::Run(QStringLiteral("TFormCX_JSLC"), request);
-}
-
-void TPurchaseDocumentForm::showVoucher()
-{
-    if (!doc_->approved())
-        return;
-    Pickers::Request request{{{QStringLiteral("VoucherNumber"), text(doc_->headerValue(QStringLiteral("PZH")))}}};
-    Pickers::Run(QStringLiteral("TFormCX_JZPZ"), request);
-}
-
 bool TPurchaseDocumentForm::RunCommand(int command)
 {
     if (doc_->isOpen() && !doc_->approved()) {
@@ -255,31 +237,6 @@ bool TPurchaseDocumentForm::RunCommand(int command)
         }
     }
     return TGoodsDocumentForm::RunCommand(command);
-}
-
-void TPurchaseDocumentForm::reload() { OpenNumber(doc_->currentId()); }
-
-void TPurchaseDocumentForm::approveFlagOnly(bool approve)
-{
-    if (!doc_->isOpen() || doc_->approved() != !approve ||
-        CheckBillRight(dm_, doc_->kind().K, approve ? QStringLiteral("OK") : QStringLiteral("Not OK")))
-        return;
-    writeHeader();
-    if (approve || doc_->HasPendingUpdates()) {
-        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, this);
-        linesReset();
-        if (!saved.ok) {
-            if (saved.stateChanged)
-                reload();
-            else if (saved.focusRow >= 0)
-                setCurrentLine(saved.focusRow);
-            refreshControls();
-            return;
-        }
-    }
-    if (!(approve ? doc_->Approve(this) : doc_->Unapprove(this)).ok)
-        reload();
-    refreshControls();
 }
 
 bool TPurchaseDocumentForm::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell)

@@ -22,7 +22,8 @@ namespace purchasing {
 class TPurchaseDocumentForm : public TGoodsDocumentForm {
     Q_OBJECT
 public:
-    TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, DocKind kind, bool asTab = true);
+    TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, const DocumentKindDecl& declaration,
+                          bool asTab = true);
     ~TPurchaseDocumentForm() override;
 
     PurchaseEntry& entry() { return *entry_; }
@@ -44,14 +45,6 @@ public:
     QLineEdit* Edit_BZ;
 
 protected:
-    // The open document loaded again as stored (after a lost claim, a refused posting, or a save
-    // that found it approved by another user), so nothing stale stays on screen.
-    void reload();
-    // The approve (true) and unapprove buttons of a document whose approval only sets its flag
-    // (receipt, acceptance): the right; pending edits saved first (a refused save keeps them and
-    // stands on its line, one that finds the document changed loads it again); then the claim,
-    // whose loss loads it again.
-    void approveFlagOnly(bool approve);
     // The entry modes' look-up and fill: the purchase entry, whose fill goes through the kind's
     // priceLine, which sets filledLine_ (entry().addedNew tells that the picker's add-new mode
     // entered the medicine).
@@ -70,10 +63,6 @@ protected:
     // current line), a new line inserted after the current one before each further code.
     void enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter);
     void fillBuyers();
-    // The side views of an approved document, through the window registry: its settlement
-    // history (TFormCX_JSLC) and its booked voucher (TFormCX_JZPZ, the header's PZH).
-    void showSettlementHistory();
-    void showVoucher();
 
     std::unique_ptr<PurchaseEntry> entry_;
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM

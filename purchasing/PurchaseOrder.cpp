@@ -1,6 +1,5 @@
 #include "PurchaseOrder.h"
 
-#include "CG_DHDForm.h"
 #include "SettlementLines.h"
 
 #include "db/Db.h"
@@ -25,61 +24,33 @@ PendingMessage warning(const QString& text) { return PendingMessage{text, QStrin
 
 }  // namespace
 
-DocKind OrderDocumentKind()
+PendingMessage CheckOrderHeader(GoodsDocument& d, QString& focus)
 {
-    DocKind k = PurchaseOrderKind();
-    k.sides = {DocSideTable{db::Name("DHD_JS"), db::Name("XH")}};
-    k.headerCheck = [](GoodsDocument& d, QString& focus) {
-        if (text(d.headerValue(QStringLiteral("JSFSBM"))).isEmpty()) {
-            focus = QStringLiteral("JSFSBM");
-            return warning(QStringLiteral("请先填写[结算方式]！"));
+    if (text(d.headerValue(QStringLiteral("JSFSBM"))).isEmpty()) {
+        focus = QStringLiteral("JSFSBM");
+        return warning(QStringLiteral("请先填写[结算方式]！"));
+    }
+    if (round2(d.headerValue(QStringLiteral("YJS")).toDouble()) > round2(d.headerValue(QStringLiteral("ZHJ")).toDouble())) {
+        focus = QStringLiteral("YJS");
+        return warning(QStringLiteral("[预付]不能大于[总合计]！"));
+    }
+    // The summary names the first line's medicine.
+    RowSet& lines = d.lines();
+    for (int r = 0; r < lines.count(); ++r)
+        if (!text(lines.value(r, QStringLiteral("YPBM"))).isEmpty()) {
+            FillBillSummary(d.context().connection, d.kind().K, d.header(), 0, text(lines.value(r, QStringLiteral("YPMC"))));
+            const QString zy = text(d.headerValue(QStringLiteral("ZY")));
+            if (zy.size() > 50)
+                d.setHeaderValue(QStringLiteral("ZY"), zy.left(50));
+            break;
         }
-        if (round2(d.headerValue(QStringLiteral("YJS")).toDouble()) > round2(d.headerValue(QStringLiteral("ZHJ")).toDouble())) {
-            focus = QStringLiteral("YJS");
-            return warning(QStringLiteral("[预付]不能大于[总合计]！"));
-        }
-        // The summary names the first line's medicine.
-        RowSet& lines = d.lines();
-        for (int r = 0; r < lines.count(); ++r)
-            if (!text(lines.value(r, QStringLiteral("YPBM"))).isEmpty()) {
-                FillBillSummary(d.context().connection, d.kind().K, d.header(), 0, text(lines.value(r, QStringLiteral("YPMC"))));
-                const QString zy = text(d.headerValue(QStringLiteral("ZY")));
-                if (zy.size() > 50)
-                    d.setHeaderValue(QStringLiteral("ZY"), zy.left(50));
-                break;
-            }
-        return PendingMessage{};
-    };
-    k.posting = [](GoodsDocument& d, bool approve) { PostOrderPrepayment(d, approve); };
-    return k;
-}
-
-QString OrderUnapprovalRefusal(db::Connection& c, const QString& id)
-{
-    db::Query h(c, QStringLiteral("select PZH, YJS, WJS from DHD_ZB where ID=:id"));
-    h.bind(QStringLiteral("id"), id).exec();
-    if (!h.next())
-        return {};
-    if (!text(h.value(0)).isEmpty())
-        return QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
-    if (round2(h.value(2).toDouble()) != round2(h.value(1).toDouble()))
-        return QStringLiteral("该单已有其它相关结算记录，不能取消审核！");
-    db::Query s(c, QStringLiteral("select ID from RKD_ZB where ID_DHD=:id order by ID"));
-    s.bind(QStringLiteral("id"), id).exec();
-    if (s.next())
-        return QStringLiteral("该单已被采购入库单(") + text(s.value(0)) + QStringLiteral(")引用，不能取消审核！");
-    return {};
+    return PendingMessage{};
 }
 
 void PostOrderPrepayment(GoodsDocument& order, bool approve)
 {
     db::Connection& c = order.context().connection;
     const QString id = order.currentId();
-    if (!approve) {
-        const QString refusal = OrderUnapprovalRefusal(c, id);
-        if (!refusal.isEmpty())
-            throw PostingError(refusal);
-    }
     // The stored prepayment and supplier: the save before the approval wrote them.
     db::Query h(c, QStringLiteral("select YJS, DWBM from DHD_ZB where ID=:id"));
     h.bind(QStringLiteral("id"), id).exec();

@@ -4,6 +4,7 @@
 #include "CG_RKDForm.h"
 #include "CG_YSDForm.h"
 #include "CG_SHDForm.h"
+#include "PurchaseKinds.h"
 #include "QC_KCDForm.h"
 
 #include "session/DMForm.h"
@@ -34,9 +35,7 @@ void RegisterPurchasingWindows()
         else if (action == 2)
             w->btNotOKClick();
     };
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_DHD"), opener);
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_SHD"), opener);
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_RKD"), opener);
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormCG_YSD"), opener);
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormQC_KCD"), opener);
+    // Each kind's window opens its documents by the kind's entry of the opener's table.
+    for (const DocumentKindDecl* k : purchasing::PurchaseKinds())
+        WindowRegistry::RegisterBillOpener(k->windowClass, opener);
 }

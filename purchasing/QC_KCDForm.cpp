@@ -54,32 +54,6 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
     toolbar->insertAction(tbExit, tbImport);
     connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
 
-    setDefaultColumns({
-        {"NB", "序号", true, false},
-        {"YPBM", "药品编码", true, true},
-        {"YPTM", "药品条码", true, false},
-        {"YPMC", "药品名称", true, false},
-        {"YPGG", "规格", true, false},
-        {"JXMC", "剂型", true, false},
-        {"CDMC", "产地", true, false},
-        {"SCCJ", "生产厂家", true, false},
-        {"PZWH", "批准文号", true, true},
-        {"SCPH", "生产批号", true, true},
-        {"RKPH", "入库批号", false, true},
-        {"SCRQ", "生产日期", true, true},
-        {"YXQZ", "有效期至", true, true},
-        {"JLDW", "单位", true, false},
-        {"SL", "数量", true, true},
-        {"JS", "整件数", true, true},
-        {"SS", "散装数", true, true},
-        {"DJ", "单价", true, true},
-        {"JE", "金额", true, true},
-        {"JCSL", "借出数量", false, true},
-        {"JRSL", "借入数量", false, true},
-        {"CKBM", "仓库编码", false, true},
-        {"CKMC", "仓库名称", false, false},
-        {"HWBH", "货位编号", true, true},
-    }, {QStringLiteral("CKBM"), QStringLiteral("SL")});
     sumColumns = {QStringLiteral("SL"), QStringLiteral("JE"),   QStringLiteral("JS"),
                   QStringLiteral("SS"), QStringLiteral("JCSL"), QStringLiteral("JRSL")};
     connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {

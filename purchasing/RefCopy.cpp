@@ -12,27 +12,6 @@ namespace {
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-// The header columns the stock-in's pickers list (the window's declared fields).
-QList<RefColumn> headerColumns(const QString& handler, bool orderColumns)
-{
-    QList<RefColumn> c{{"ID", QStringLiteral("单据编号"), 16},
-                       {"RQ", QStringLiteral("单据日期"), 18},
-                       {"BMMC", QStringLiteral("部门"), 12},
-                       {"DWMC", QStringLiteral("供货商"), 20},
-                       {"ZSL", QStringLiteral("总数量"), 10, 2},
-                       {"ZJE", QStringLiteral("总金额"), 10, 2},
-                       {"ZSE", QStringLiteral("总税额"), 10, 2},
-                       {"ZHJ", QStringLiteral("总合计"), 10, 2},
-                       {"JBRMC", handler, 8}};
-    if (orderColumns)
-        c += QList<RefColumn>{{"DHDD", QStringLiteral("到货地点"), 16},
-                              {"LXR", QStringLiteral("联系人"), 8},
-                              {"LXDH", QStringLiteral("联系电话"), 12},
-                              {"HTH", QStringLiteral("合同号"), 12}};
-    c += QList<RefColumn>{{"ZDR", QStringLiteral("制单人"), 8}, {"SHR", QStringLiteral("审核人"), 8}, {"BZ", QStringLiteral("备注"), 20}};
-    return c;
-}
-
 // Taken from the source line as they stand; the batch ones only from sources that have one.
 const char* const kLineColumns[] = {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "YXQX", "JLDW",
                                     "MJSL", "RT",   "YJ",   "YJ_HS", "ZK",  "DJ",   "DJ_HS", "CB"};
@@ -45,24 +24,6 @@ void copyColumn(const RowSet& from, int s, RowSet& to, int row, const QString& c
 }
 
 }  // namespace
-
-const CopySource& StockInCopySource(RefSource source)
-{
-    static const CopySource order{RefSource::DHD, db::Name("DHD_MX"), db::Name("WDSL"), RefPickMode::Unreferenced,
-                                  false, false, false, headerColumns(QStringLiteral("采购人"), true)};
-    static const CopySource acceptance{RefSource::YSD, db::Name("YSD_MX"), db::Name("HGSL"), RefPickMode::Unreferenced,
-                                       true, true, false, headerColumns(QStringLiteral("验收人"), false)};
-    static const CopySource stockIn{RefSource::RKD, db::Name("RKD_MX"), db::Name("SL"), RefPickMode::Plain,
-                                    true, false, true, headerColumns(QStringLiteral("入库人"), false)};
-    switch (source) {
-    case RefSource::DHD:
-        return order;
-    case RefSource::YSD:
-        return acceptance;
-    default:
-        return stockIn;
-    }
-}
 
 bool ReadSourceSupplier(db::Connection& c, const CopySource& source, const QString& id, QString& code, QString& name)
 {

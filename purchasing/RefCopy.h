@@ -1,12 +1,12 @@
 // Copying the lines of an approved source document (an order, an acceptance, a stock-in …) into
-// the open document, without a window: what differs between sources (CopySource), the reads of
+// the open document, without a window: what differs between sources (CopySource, given by the
+// copying kind's declaration), the reads of
 // the source's supplier and lines by its bound number, and the per-line copy with the line
 // recomputed from its quantity. What a window adds per line (sale prices, warehouse, location)
 // comes through a hook, so the purchase return and the price correction can use the same copy.
 #pragma once
 
-#include "db/SqlText.h"
-#include "lists/RefDocumentQuery.h"
+#include "DocumentKinds.h"
 
 #include <QList>
 #include <QString>
@@ -20,22 +20,6 @@ class Connection;
 }
 
 namespace purchasing {
-
-struct CopySource {
-    RefSource source;         // the header table and the picker's kind name (RefSources)
-    db::Name linesTable;      // the source's lines ("DHD_MX")
-    db::Name quantityColumn;  // what the copy puts into SL ("WDSL", "HGSL", "SL")
-    RefPickMode mode;         // the picker's mode (4: unreferenced only, marked by the save)
-    bool copiesBatch;         // SCPH, SCRQ, YXQZ come along
-    bool salePricesFromLine;  // PFJ, LSJ, HYJ of the source line (else the document's own rule)
-    bool lendsWarehouse;      // its CKBM, CKMC stand in when no warehouse is found
-    QList<RefColumn> columns; // the picker's list
-};
-
-// The stock-in's three sources: orders (mode 4, the undelivered WDSL), acceptances (mode 4, the
-// qualified HGSL, batch and sale prices of the line) and earlier stock-ins (mode 0, SL, batch
-// and their warehouses).
-const CopySource& StockInCopySource(RefSource source);
 
 // The source header's supplier; false when no such document.
 bool ReadSourceSupplier(db::Connection& c, const CopySource& source, const QString& id, QString& code, QString& name);

@@ -27,8 +27,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 
 PendingMessage warning(const QString& text) { return PendingMessage{text, kHint, mb::IconWarning}; }
 
-double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
-
 // What the posting reads of the stored document: the stock, order and payable columns, and the
 // line fields the sale-price step and the purchase-price basis (JJ_GZFS) take.
 const QString kHeaderColumns = QStringLiteral("ID, RQ, DWBM, DWMC, BMBM, WJS, ID_DHD");
@@ -75,22 +73,6 @@ PendingMessage checkLine(GoodsDocument& doc, int row, bool traceCodesRequired)
         return warning(QStringLiteral("当前行的[") + missing + QStringLiteral("]还没有填写呢！"));
     if (row == 0)
         FillBillSummary(doc.context().connection, kKind, doc.header(), 0, text(lines.value(0, QStringLiteral("YPMC"))));
-    return {};
-}
-
-// The refusal a lost unapproval claim earns from the stored header.
-PendingMessage unapprovalRefusal(GoodsDocument& doc, bool approve)
-{
-    if (approve)
-        return {};
-    db::Query q(doc.context().connection, QStringLiteral("select SH, PZH, XJS, EJS from RKD_ZB where ID=:id"));
-    q.bind(QStringLiteral("id"), doc.currentId()).exec();
-    if (!q.next() || text(q.value(0)) != QLatin1String("T"))
-        return {};
-    if (!text(q.value(1)).isEmpty())
-        return warning(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
-    if (round2(q.value(3).toDouble()) != round2(q.value(2).toDouble()))
-        return warning(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
     return {};
 }
 
@@ -164,7 +146,6 @@ void UseStockInRules(DocKind& kind, StockInRules rules)
     kind.posting = [shared](GoodsDocument& doc, bool approve) {
         PostStockIn(doc.context().connection, *shared, doc.currentId(), approve);
     };
-    kind.claimRefused = unapprovalRefusal;
     kind.afterCommit = [shared](GoodsDocument& doc, bool approve) { afterCommit(*shared, doc, approve); };
 }
 

@@ -51,7 +51,8 @@ struct StockInRules : documents::PostingSettings {
 StockInRules MakeStockInRules(const SystemSettings& settings);
 
 // Fills the stock-in kind's hooks: header and line checks, the regional upload before a save for
-// approval, the posting, the refusal of a lost unapproval claim and the after-commit steps.
+// approval, the posting and the after-commit steps (the unapproval's refusals are the kind's rules,
+// StockInKind).
 void UseStockInRules(DocKind& kind, StockInRules rules);
 
 // Posts (approve) or reverses the stored stock-in inside the caller's transaction, after its

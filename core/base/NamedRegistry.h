@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 template <class Factory>
 class NamedRegistry {
@@ -10,6 +11,8 @@ public:
     void add(const QString& name, Factory factory) { map_.insert(name, std::move(factory)); }
     void remove(const QString& name) { map_.remove(name); }
     bool has(const QString& name) const { return map_.contains(name); }
+    // The names registered, sorted.
+    QStringList names() const { return map_.keys(); }
     // The factory under exactly that name, or null.
     const Factory* find(const QString& name) const
     {

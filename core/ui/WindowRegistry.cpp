@@ -70,6 +70,14 @@ const BillEntry kBills[] = {
     {"JZPZ_ZB,记账凭证", "ZW_JZPZ", "登记记账凭证", "TFormZW_Jzpz", false},
 };
 
+const BillEntry* findEntry(const QString& key)
+{
+    for (const BillEntry& e : kBills)
+        if (QString::fromUtf8(e.entry).contains(key))
+            return &e;
+    return nullptr;
+}
+
 // True when the operator's stored menu rights lack the item (after the message).
 bool MenuRightMissing(TFormDM& dm, const QString& item, const QString& caption)
 {
@@ -98,9 +106,8 @@ void OpenBillForm(const QString& key, const QString& id, int action)
 {
     if (key.isEmpty() || id.isEmpty() || !FormDM)
         return;
-    for (const BillEntry& e : kBills) {
-        if (!QString::fromUtf8(e.entry).contains(key))
-            continue;
+    if (const BillEntry* found = findEntry(key)) {
+        const BillEntry& e = *found;
         const QString className = QString::fromLatin1(e.className);
         const BillOpener* open = openers().find(className);
         if (!open)
@@ -130,6 +137,12 @@ void OpenBillForm(const QString& key, const QString& id, int action)
         (*open)(window, id, action);
         return;
     }
+}
+
+BillKind FindBillKind(const QString& key)
+{
+    const BillEntry* e = key.isEmpty() ? nullptr : findEntry(key);
+    return e ? BillKind{QString::fromUtf8(e->entry), QString::fromLatin1(e->className)} : BillKind{};
 }
 
 void Register(const QString& className, Factory factory) { registry().add(className, std::move(factory)); }

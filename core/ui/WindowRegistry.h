@@ -33,4 +33,11 @@ void UnregisterBillOpener(const QString& className);
 // rights at the moment of the call; missing, the operator is told and nothing opens. A single
 // window is reused when open. Empty key or id, or a kind nobody registered: nothing happens.
 void OpenBillForm(const QString& key, const QString& id, int action);
+// The entry of the fixed table that OpenBillForm takes for the key ("DHD_ZB,采购订货单") and the
+// window class it opens; both empty when none. Declarations of document kinds are tested against it.
+struct BillKind {
+    QString entry;
+    QString className;
+};
+BillKind FindBillKind(const QString& key);
 }  // namespace WindowRegistry
