@@ -2,6 +2,7 @@
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
+#include "db/FixedPoint.h"
 #include "docs/Balances.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
@@ -263,12 +264,14 @@ void GoodsDocument::Totals(QWidget* owner)
                                {"JE", "ZJE", "总金额"}, {"SE", "ZSE", "总税额"}, {"HJ", "ZHJ", "总合计"}};
     for (const Sum& s : sums) {
         const QString column = QString::fromLatin1(s.line);
-        if (lines_->columnIndex(column) < 0)
+        const int c = lines_->columnIndex(column);
+        if (c < 0)
             continue;
-        double total = 0;
+        // Exact in units of the line column's last place: no drift however many lines.
+        FixedSum total(lines_->columns()[c].XSW);
         for (int r = 0; r < lines_->count(); ++r)
-            total += lines_->value(r, column).toDouble();
-        const double rounded = RoundAmountChecked(owner, QString::fromUtf8(s.label), total);
+            total += lines_->value(r, c).toDouble();
+        const double rounded = RoundAmountChecked(owner, QString::fromUtf8(s.label), total.value());
         const QString target = QString::fromLatin1(s.total);
         if (header_->columnIndex(target) >= 0 && header_->value(0, target).toDouble() != rounded)
             header_->setValue(0, target, rounded);

@@ -2,7 +2,7 @@
 
 #include "db/RowSet.h"
 #include "GoodsDocument.h"
-#include "docs/Rounding.h"
+#include "db/FixedPoint.h"
 
 namespace documents {
 
@@ -12,7 +12,7 @@ constexpr int kMultiAccount = 9;
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
+double difference(double a, double b) { return FixedSum(kAmountScale).add(a).subtract(b).value(); }
 
 }  // namespace
 
@@ -58,8 +58,8 @@ void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow)
 
 void UpdateAmountsToSettle(GoodsDocument& document)
 {
-    const double yjs = round2(document.headerValue(QStringLiteral("ZHJ")).toDouble() -
-                              document.headerValue(QStringLiteral("TJE")).toDouble());
+    const double yjs = difference(document.headerValue(QStringLiteral("ZHJ")).toDouble(),
+                                  document.headerValue(QStringLiteral("TJE")).toDouble());
     const double xjs = document.headerValue(QStringLiteral("XJS")).toDouble();
     auto put = [&document](const char* column, double v) {
         const QString c = QString::fromLatin1(column);
@@ -68,7 +68,7 @@ void UpdateAmountsToSettle(GoodsDocument& document)
             document.setHeaderValue(c, v);
     };
     put("YJS", yjs);
-    put("WJS", round2(yjs - xjs));
+    put("WJS", difference(yjs, xjs));
     put("EJS", xjs);
 }
 

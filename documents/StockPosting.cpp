@@ -1,6 +1,7 @@
 #include "StockPosting.h"
 
 #include "session/SystemSettings.h"
+#include "db/FixedPoint.h"
 #include "docs/Balances.h"
 #include "docs/Numbering.h"
 #include "docs/Rounding.h"
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QVarLengthArray>
 
-#include <cmath>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -20,15 +20,15 @@ namespace documents {
 
 namespace {
 
-// The catalogue's scale of KC_KCDTB's quantities and KCJE: values are kept in memory as they will
-// be stored, so the checks and the average cost see what the next posting reads back.
+// The catalogue's scale of KC_KCDTB's quantities, KCJE and CBJJ: values are kept in memory as they
+// will be stored, so the checks and the average cost see what the next posting reads back.
 constexpr int kStockScale = 4;
 
-double toScale(double v)
+// A stock figure after a movement: the exact sum at the stock scale, the amount taken as the
+// one rule rounds it there.
+double moved(double figure, double amount)
 {
-    const double m = std::pow(10.0, kStockScale);
-    const double r = std::round(v * m) / m;
-    return r == 0 ? 0.0 : r;  // no negative zero
+    return FixedSum(kStockScale).add(figure).add(amount).value();
 }
 
 using C = StockColumn;
@@ -333,11 +333,11 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     QVarLengthArray<double, 8> figures;
     for (const StockMove& m : policy.moves) {
         double& q = row.q[int(m.column)];
-        q = toScale(q + direction * m.sign * amountOf(line, m.amount));
+        q = moved(q, direction * m.sign * amountOf(line, m.amount));
         figures.append(q);
     }
     if (policy.movesValue) {
-        row.KCJE = toScale(row.KCJE + direction * line.value);
+        row.KCJE = moved(row.KCJE, direction * line.value);
         figures.append(row.KCJE);
     }
     const bool writesCost = policy.recomputeCost && row.q[kcslIndex] > 0;
@@ -364,7 +364,7 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     for (const auto& [column, value] : line.columns)
         update.bind(PostedValueName(n++), value);
     if (writesCost)
-        update.bind(PostedValueName(n++), row.CBJJ);
+        update.bind(PostedValueName(n++), RoundToScale(kStockScale, row.CBJJ));
     bindKey(update, line, result.RKPH);
     update.exec();
     if (update.rowsAffected() != 1)

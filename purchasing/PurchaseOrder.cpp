@@ -2,6 +2,7 @@
 
 #include "SettlementLines.h"
 
+#include "db/FixedPoint.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/Balances.h"
@@ -60,7 +61,7 @@ void PostOrderPrepayment(GoodsDocument& order, bool approve)
     const QString supplier = text(h.value(1));
     // WJS := YJS, as the unapproval compares them; only a prepayment above 0 moves the advance.
     db::Query w(c, QStringLiteral("update DHD_ZB set WJS=:wjs where ID=:id"));
-    w.bind(QStringLiteral("wjs"), yjs).bind(QStringLiteral("id"), id).exec();
+    w.bind(QStringLiteral("wjs"), RoundToScale(kAmountScale, yjs)).bind(QStringLiteral("id"), id).exec();
     if (yjs <= 0)
         return;
     PostPartnerBalance(c, supplier, QStringLiteral("供货商"), QStringLiteral("YUFYE"), approve, yjs);

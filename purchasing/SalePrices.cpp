@@ -2,6 +2,7 @@
 
 #include "StockPosting.h"
 
+#include "db/FixedPoint.h"
 #include "db/SqlText.h"
 #include "docs/Balances.h"
 #include "docs/Rounding.h"
@@ -50,10 +51,17 @@ const std::array<db::Name, 3>& typedPriceColumns()
     return columns;
 }
 
+// A price as its column keeps it; an empty one stays empty.
+QVariant storedPrice(const QVariant& value)
+{
+    return value.isNull() ? value : QVariant(RoundToScale(kPriceScale, value.toDouble()));
+}
+
 // One UPDATE of the columns a step changed, nothing else.
 class ColumnWrites {
 public:
     void set(const db::Name& column, const QVariant& value) { values_.append({column, value}); }
+    void setPrice(const db::Name& column, const QVariant& value) { set(column, storedPrice(value)); }
 
     void update(db::Connection& c, const QString& code) const
     {
@@ -123,8 +131,8 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
             medicine.set("YXQX", *days);
     }
     if (price > 0) {
-        medicine.set("GZJ", price);
-        medicine.set("JJ", line.value(QStringLiteral("DJ")));
+        medicine.setPrice("GZJ", price);
+        medicine.setPrice("JJ", line.value(QStringLiteral("DJ")));
     }
     medicine.set("GHSBM", header.value(QStringLiteral("DWBM")));
     medicine.set("GHSMC", header.value(QStringLiteral("DWMC")));
@@ -135,12 +143,12 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
         if (price > 0) {
             for (size_t i = 0; i < margins.size(); ++i)
                 if (margins[i] != 0)
-                    medicine.set(marginPairs()[i].price,
-                                 derivedPrice(marginPairs()[i], rules.priceDecimals, (margins[i] / 100 + 1) * price));
+                    medicine.setPrice(marginPairs()[i].price,
+                                      derivedPrice(marginPairs()[i], rules.priceDecimals, (margins[i] / 100 + 1) * price));
         }
     } else if (rules.typedPrices && !toDepartment) {
         for (const db::Name& column : typedPriceColumns())
-            medicine.set(column, line.value(column.text()));
+            medicine.setPrice(column, line.value(column.text()));
     }
     medicine.update(connection, code);
 
@@ -153,9 +161,9 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
     dept.bind(QStringLiteral("bmbm"), rules.stockDept)
         .bind(QStringLiteral("ypbm"), code)
         .bind(QStringLiteral("bmmc"), rules.stockDeptName)
-        .bind(QStringLiteral("pfj"), line.value(QStringLiteral("PFJ")))
-        .bind(QStringLiteral("lsj"), line.value(QStringLiteral("LSJ")))
-        .bind(QStringLiteral("hyj"), line.value(QStringLiteral("HYJ")))
+        .bind(QStringLiteral("pfj"), storedPrice(line.value(QStringLiteral("PFJ"))))
+        .bind(QStringLiteral("lsj"), storedPrice(line.value(QStringLiteral("LSJ"))))
+        .bind(QStringLiteral("hyj"), storedPrice(line.value(QStringLiteral("HYJ"))))
         .exec();
 }
 

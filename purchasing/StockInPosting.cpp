@@ -5,6 +5,7 @@
 
 #include "session/InsuranceModules.h"
 #include "session/SystemSettings.h"
+#include "db/FixedPoint.h"
 #include "db/Db.h"
 #include "docs/Balances.h"
 #include "docs/Rounding.h"
@@ -22,6 +23,9 @@ namespace {
 
 const QString kHint = QStringLiteral("提示：");
 const QString kKind = QStringLiteral("RKD");
+// DHD_MX's YDSL and WDSL are numeric(12,2): what they take is rounded there first, so the
+// stores only add.
+constexpr int kOrderQuantityScale = 2;
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -225,7 +229,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
         for (const OrderLine& o : orderLines) {
             if (o.YPBM.compare(s.YPBM, Qt::CaseInsensitive) != 0)
                 continue;
-            const double moved = approve ? s.quantity : -s.quantity;
+            const double moved = RoundToScale(kOrderQuantityScale, approve ? s.quantity : -s.quantity);
             db::Query q(c, QStringLiteral("update DHD_MX set YDSL=coalesce(YDSL,0)+:arrived, "
                                           "WDSL=coalesce(WDSL,0)-:left where ID=:id and NB=:nb"));
             q.bind(QStringLiteral("arrived"), moved)

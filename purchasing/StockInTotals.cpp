@@ -4,6 +4,7 @@
 
 #include "db/RowSet.h"
 #include "GoodsDocument.h"
+#include "db/FixedPoint.h"
 #include "docs/LineAmounts.h"
 #include "docs/Rounding.h"
 
@@ -42,7 +43,7 @@ void CalcStockInTotals(GoodsDocument& document, QWidget* owner)
         return;
     document.Totals(owner);
     RowSet& lines = document.lines();
-    double discount = 0;
+    FixedSum discount(kAmountScale);
     for (int r = 0; r < lines.count(); ++r) {
         const double zkje = round2(round2(lines.value(r, QStringLiteral("SL")).toDouble() *
                                           lines.value(r, QStringLiteral("YJ")).toDouble()) -
@@ -54,7 +55,7 @@ void CalcStockInTotals(GoodsDocument& document, QWidget* owner)
             lines.setValue(r, QStringLiteral("ZKJE"), v);
         discount += v.toDouble();
     }
-    const double zzk = RoundAmountChecked(owner, QStringLiteral("总折扣"), discount);
+    const double zzk = RoundAmountChecked(owner, QStringLiteral("总折扣"), discount.value());
     if (document.headerValue(QStringLiteral("ZZK")).toDouble() != zzk)
         document.setHeaderValue(QStringLiteral("ZZK"), zzk);
     if (!document.approved())

@@ -1,15 +1,16 @@
 #include "StockSummary.h"
 
 #include "session/DMForm.h"
+#include "db/FixedPoint.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/Rounding.h"
 #include "lists/ListPaging.h"
 #include "report/ResultTable.h"
 
-#include <cmath>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace reports {
 
@@ -51,28 +52,31 @@ const char* const kTotalled[] = {"KCSL", "YDSL", "JCSL", "JRSL", "KYSL", "KCJE",
 const int kTotalledPlaces[] = {4, 4, 4, 4, 4, 4, 2, 2, 2};
 constexpr size_t kTotalledCount = std::size(kTotalled);
 
-qint64 unitsPer(int places) { return places == 4 ? 10000 : 100; }
-qint64 unitsOf(double value, int places) { return std::llround(value * double(unitsPer(places))); }
-
 // The footers' sums, counted in units of each column's last place: exact, so they add up alike in
 // any order, row by row here or in one aggregate on the server.
 struct ExactSums {
     int count = 0;
-    qint64 units[kTotalledCount] = {};
+    std::vector<FixedSum> sums;
+
+    ExactSums()
+    {
+        for (const int places : kTotalledPlaces)
+            sums.emplace_back(places);
+    }
 
     void addRow(const double (&values)[kTotalledCount])
     {
         for (size_t i = 0; i < kTotalledCount; ++i)
-            units[i] += unitsOf(values[i], kTotalledPlaces[i]);
+            sums[i] += values[i];
         ++count;
     }
     StockSummaryTotals totals() const
     {
         StockSummaryTotals t;
         t.count = count;
-        double* sums[] = {&t.KCSL, &t.YDSL, &t.JCSL, &t.JRSL, &t.KYSL, &t.KCJE, &t.PFJE, &t.LSJE, &t.HYJE};
+        double* out[] = {&t.KCSL, &t.YDSL, &t.JCSL, &t.JRSL, &t.KYSL, &t.KCJE, &t.PFJE, &t.LSJE, &t.HYJE};
         for (size_t i = 0; i < kTotalledCount; ++i)
-            *sums[i] = double(units[i]) / double(unitsPer(kTotalledPlaces[i]));
+            *out[i] = sums[i].value();
         return t;
     }
 };
@@ -402,7 +406,7 @@ ExactSums sumOnServer(db::Connection& c, const PagedQuery& summary, int priceDec
     ExactSums sums;
     sums.count = q.value(0).toInt();
     for (size_t i = 0; i < kTotalledCount; ++i)
-        sums.units[i] = q.value(int(i) + 1).toLongLong();
+        sums.sums[i].addUnits(q.value(int(i) + 1).toLongLong());
     // The rows near a half cent: their stock is summed already, their amounts are not.
     const QString near = q.value(int(kTotalledCount) + 1).toString();
     for (const QString& row : near.split(u';', Qt::SkipEmptyParts)) {
@@ -411,9 +415,9 @@ ExactSums sumOnServer(db::Connection& c, const PagedQuery& summary, int priceDec
             throw db::DbError(QStringLiteral("the summary's sums gave a malformed row: ") + row);
         const StockValues shown = ComputeStockValues(v[0].toDouble(), 0, v[1].toDouble(), v[2].toDouble(),
                                                      v[3].toDouble(), priceDecimals);
-        sums.units[6] += unitsOf(number(shown.PFJE), 2);
-        sums.units[7] += unitsOf(number(shown.LSJE), 2);
-        sums.units[8] += unitsOf(number(shown.HYJE), 2);
+        sums.sums[6] += number(shown.PFJE);
+        sums.sums[7] += number(shown.LSJE);
+        sums.sums[8] += number(shown.HYJE);
     }
     return sums;
 }

@@ -1,6 +1,7 @@
 #include "db/RowSet.h"
 
 #include "db/DateTimeUtils.h"
+#include "db/FixedPoint.h"
 
 #include <QLocale>
 #include <QSqlField>
@@ -25,12 +26,6 @@ QString guessType(const QSqlField& f)
     case QMetaType::QByteArray: return QStringLiteral("image");
     default: return QStringLiteral("varchar");
     }
-}
-
-double roundTo(double v, int scale)
-{
-    const double f = std::pow(10.0, scale);
-    return std::round(v * f) / f;  // halves away from zero
 }
 
 bool sameValue(const QVariant& a, const QVariant& b)
@@ -307,8 +302,9 @@ QVariant RowSet::typed(int column, const QVariant& v) const
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty() && columns_[column].LX != QLatin1String("varchar")))
         return QVariant();
     const Column& c = columns_[column];
+    // Every number the set writes is rounded here, by the one rule, so the stores never round.
     if (c.LX == QLatin1String("numeric"))
-        return roundTo(v.toDouble(), c.XSW);
+        return RoundToScale(c.XSW, v.toDouble());
     if (c.LX == QLatin1String("int") || c.LX == QLatin1String("identity"))
         return v.toInt();
     if (c.LX == QLatin1String("datetime")) {

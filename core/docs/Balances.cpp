@@ -1,5 +1,6 @@
 #include "docs/Balances.h"
 
+#include "db/FixedPoint.h"
 #include "docs/Rounding.h"
 
 #include <QSqlRecord>
@@ -11,10 +12,21 @@ namespace {
 // The balance columns a caller may name.
 constexpr db::Name kBalances[] = {"YINSYE", "YUSYE", "YINFYE", "YUFYE"};
 
+// BM_WLDW's balances, consumption, points and card amounts are amounts (kAmountScale): each is
+// added exactly there, so what is stored is the exact sum.
+void addTo(PartnerRow& p, const db::Name& column, double amount)
+{
+    p.set(column, FixedSum(kAmountScale).add(p.number(column.text())).add(amount).value());
+}
+
 void recomputeNet(PartnerRow& p)
 {
-    p.set("WLYE", p.number(QStringLiteral("YINSYE")) - p.number(QStringLiteral("YUSYE")) -
-                                      p.number(QStringLiteral("YINFYE")) + p.number(QStringLiteral("YUFYE")));
+    FixedSum net(kAmountScale);
+    net.add(p.number(QStringLiteral("YINSYE")))
+        .subtract(p.number(QStringLiteral("YUSYE")))
+        .subtract(p.number(QStringLiteral("YINFYE")))
+        .add(p.number(QStringLiteral("YUFYE")));
+    p.set("WLYE", net.value());
 }
 
 }  // namespace
@@ -76,7 +88,7 @@ void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool
         throw PostingError(QStringLiteral("[%1] is not a balance column").arg(balanceField));
     if (amount == 0)
         return;
-    partner.set(*field, partner.number(field->text()) + (add ? amount : -amount));
+    addTo(partner, *field, add ? amount : -amount);
     recomputeNet(partner);
 }
 
@@ -98,14 +110,15 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
     if (p.number(QStringLiteral("DWLX")) != 3)
         return;
     const double sign = add ? 1 : -1;
-    p.set("LJXF", p.number(QStringLiteral("LJXF")) + sign * h.YJS);
-    p.set("LJJF", p.number(QStringLiteral("LJJF")) + sign * h.BCJF);
-    p.set("DXJF", p.number(QStringLiteral("DXJF")) + sign * h.DXJF);
+    addTo(p, "LJXF", sign * h.YJS);
+    addTo(p, "LJJF", sign * h.BCJF);
+    addTo(p, "DXJF", sign * h.DXJF);
     if (add)
         p.set("ZJXFRQ", sessionDate.startOfDay());
-    const double remaining = RoundChecked(nullptr, pointsDecimals, QString(),
-                                          p.number(QStringLiteral("LJJF")) - p.number(QStringLiteral("DXJF")));
-    p.set("SYJF", remaining);
+    const double left =
+        FixedSum(kAmountScale).add(p.number(QStringLiteral("LJJF"))).subtract(p.number(QStringLiteral("DXJF"))).value();
+    const double remaining = RoundChecked(nullptr, pointsDecimals, QString(), left);
+    p.set("SYJF", RoundToScale(kAmountScale, remaining));
     const QString who = p.text(QStringLiteral("MC")) + u'(' + p.text(QStringLiteral("BM")) + u')';
     if (h.DXJF > 0 && remaining < 0)
         throw PostingError(who + QStringLiteral("没有足够的[剩余积分]兑现！"));
@@ -123,9 +136,9 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
         }
     }
     if (h.CZJE > 0) {
-        p.set("CARD_XF", p.number(QStringLiteral("CARD_XF")) + sign * h.CZJE);
-        p.set("CARD_YE", p.number(QStringLiteral("CARD_YE")) - sign * h.CZJE);
-        p.set("YUSYE", p.number(QStringLiteral("YUSYE")) - sign * h.CZJE);
+        addTo(p, "CARD_XF", sign * h.CZJE);
+        addTo(p, "CARD_YE", -sign * h.CZJE);
+        addTo(p, "YUSYE", -sign * h.CZJE);
         recomputeNet(p);
         if (add && p.number(QStringLiteral("CARD_YE")) < 0)
             throw PostingError(who + QStringLiteral("的卡中没有足够的金额支付！"));

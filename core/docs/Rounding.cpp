@@ -1,18 +1,12 @@
 #include "docs/Rounding.h"
 
+#include "db/FixedPoint.h"
 #include "ui/BLL_2.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
-#include <string>
-
-// The stored documents were rounded with the x87's 64-bit mantissa; another long double would
-// round binary halves differently.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "RoundChecked needs the 80-bit extended long double of x86-64");
 
 namespace {
 
@@ -63,30 +57,6 @@ std::optional<int> parseInteger(const QString& s)
     if (!ok)
         return std::nullopt;
     return v;
-}
-
-// The double nearest 10^-decimals; 10^0 .. 10^22 are exact doubles, so one division gives it.
-double decimalStep(int decimals)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (decimals <= 22)
-        return 1.0 / kPowers[decimals];
-    return std::strtod(("1e-" + std::to_string(decimals)).c_str(), nullptr);
-}
-
-double roundValue(int decimals, double value)
-{
-    if (decimals == -1)
-        return std::trunc(value) + 0.0;  // + 0.0: no negative zero
-    if (decimals < 0 || value == 0 || !std::isfinite(value))
-        return value;
-    const long double m = decimalStep(decimals);
-    const long double magnitude = std::fabs(static_cast<long double>(value));
-    const double rounded = static_cast<double>(std::trunc(magnitude / m + 0.5L) * m);
-    if (rounded == 0)
-        return 0.0;
-    return value < 0 ? -rounded : rounded;
 }
 
 // Too long to store: more than 11 characters without a point, 16 with one. A value of 16 or
@@ -250,7 +220,7 @@ QString FloatToGeneralText(double value)
 
 double RoundChecked(QWidget* owner, int decimals, const QString& label, double value, PendingMessage* pending)
 {
-    const double rounded = roundValue(decimals, value);
+    const double rounded = RoundHalf(decimals, value);
     const QString text = FloatToGeneralText(rounded);
     if (!outOfRange(rounded, text))
         return rounded;
@@ -261,7 +231,7 @@ double RoundChecked(QWidget* owner, int decimals, const QString& label, double v
 
 double RoundAmountChecked(QWidget* owner, const QString& label, double value)
 {
-    return RoundChecked(owner, 2, label, value);
+    return RoundChecked(owner, kAmountScale, label, value);
 }
 
 QString FormatFloatText(int width, int decimals, bool zeroAsText, double value)

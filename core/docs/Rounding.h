@@ -48,9 +48,9 @@ bool ParseDecimalText(QWidget* owner, const NumericFieldInfo& field, const QStri
 // ---- Rounding and formatting ---------------------------------------------------------------
 
 // Rounds halves away from zero to 'decimals' places the way the stored documents were rounded
-// (-1: cut to the integer part; other negative counts: unchanged). A result whose text is too
-// long to store gives 0, and with a label the operator is told (inside a posting pass 'pending':
-// the message is kept there, not shown).
+// (RoundHalf, the one rule of stored amounts; -1: cut to the integer part; other negative
+// counts: unchanged). A result whose text is too long to store gives 0, and with a label the
+// operator is told (inside a posting pass 'pending': the message is kept there, not shown).
 double RoundChecked(QWidget* owner, int decimals, const QString& label, double value,
                     PendingMessage* pending = nullptr);
 double RoundAmountChecked(QWidget* owner, const QString& label, double value);

@@ -1,9 +1,12 @@
 #include "docs/Rounding.h"
 #include "ScriptedPrompter.h"
+#include "db/FixedPoint.h"
 #include "ui/BLL_2.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 using testkit::ScriptedPrompter;
@@ -96,6 +99,70 @@ TEST(RoundChecked, AmountsHaveTwoPlaces)
 {
     EXPECT_DOUBLE_EQ(RoundAmountChecked(nullptr, "x", 0.125), 0.12);
     EXPECT_DOUBLE_EQ(RoundAmountChecked(nullptr, "x", 2.675), 2.67);  // the double lies below the half
+}
+
+// ---- The rule at a column's scale, exact sums ----------------------------------------------
+
+TEST(RoundToScale, TheRulesDecimalAsTheDoubleNearestIt)
+{
+    for (const int scale : {0, 1, 2, 3, 4}) {
+        const double power = std::pow(10.0, scale);
+        for (qint64 k = -100000; k <= 100000; ++k) {
+            const double atScale = double(k) / power;
+            ASSERT_EQ(RoundToScale(scale, atScale), atScale) << k << " at " << scale << ": already rounded, unchanged";
+            ASSERT_EQ(RoundToScale(scale, RoundHalf(scale, atScale)), atScale) << k << " at " << scale;
+        }
+    }
+    // Any value: the decimal RoundChecked gives, as the double a store reads back from its text.
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int scale = int(seed >> 61) % 5;
+        const double value = (double(seed >> 11) / double(1ULL << 53) - 0.5) * std::pow(10.0, double(seed % 9));
+        const QString decimal = QString::number(RoundChecked(nullptr, scale, {}, value), 'f', scale);
+        ASSERT_EQ(RoundToScale(scale, value), decimal.toDouble()) << QString::number(value, 'g', 17).toStdString();
+    }
+    EXPECT_EQ(RoundToScale(2, 0.125), 0.12);
+    EXPECT_EQ(RoundToScale(2, 2.675), 2.67);
+    EXPECT_EQ(RoundToScale(2, 1e6 + 0.005), 1e6);
+    EXPECT_EQ(RoundToScale(4, 0.03125), 0.0312);
+    EXPECT_EQ(RoundToScale(4, 0.00005), 0.0001);
+    EXPECT_FALSE(std::signbit(RoundToScale(2, -0.001)));
+    EXPECT_FALSE(std::signbit(RoundToScale(2, -0.0)));
+    EXPECT_TRUE(std::isnan(RoundToScale(2, std::nan(""))));
+}
+
+TEST(FixedSum, AddsExactlyInUnitsOfTheLastPlace)
+{
+    FixedSum tenths(2);
+    double plain = 0;
+    for (int i = 0; i < 10000; ++i) {
+        tenths += 0.1;
+        plain += 0.1;
+    }
+    ASSERT_NE(plain, 1000.0) << "the drift the sum is for";
+    EXPECT_EQ(tenths.value(), 1000.0);
+    for (int i = 0; i < 10000; ++i)
+        tenths -= 0.1;
+    EXPECT_EQ(tenths.value(), 0.0);
+    EXPECT_FALSE(std::signbit(FixedSum(2).add(0.1).add(0.2).subtract(0.3).value()));
+
+    // A value off the scale adds as the rule rounds it there: 0.12 twice, not 0.25.
+    EXPECT_EQ(FixedSum(2).add(0.125).add(0.125).value(), 0.24);
+    EXPECT_EQ(FixedSum(4).add(1.5).addUnits(-3).value(), 1.4997);
+    EXPECT_TRUE(FixedSum(4).add(1e14).exact());
+
+    // Beyond the 64-bit count it goes on as a plain sum.
+    FixedSum huge(4);
+    huge.add(1.0).add(1e300);
+    EXPECT_FALSE(huge.exact());
+    EXPECT_DOUBLE_EQ(huge.value(), 1e300);
+    FixedSum overflowing(0);
+    overflowing.addUnits(std::numeric_limits<qint64>::max()).addUnits(1);
+    EXPECT_FALSE(overflowing.exact());
+    EXPECT_DOUBLE_EQ(overflowing.value(), 9223372036854775808.0);
+    EXPECT_THROW(FixedSum(19), std::invalid_argument);
+    EXPECT_THROW(FixedSum(-1), std::invalid_argument);
 }
 
 TEST(RoundingText, FifteenSignificantDigits)
