@@ -10,9 +10,14 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 const QString kHint = QStringLiteral("提示：");
+// The reason of a failure when a row the operation claims was changed or deleted by another user.
+const QString kChangedByAnother = QStringLiteral("单据已被其他用户修改或删除。");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -363,21 +368,39 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
         return {};
     QString error;
     bool lost = false;
+    bool sourceTaken = false;
     try {
         db::Transaction t(ctx_.connection);
+        const db::Dialect& d = ctx_.connection.dialect();
         // A stored document is held first, in its approval state as loaded: a save that only
         // changes lines would otherwise land on a document another workstation approved (and
         // posted from the lines as they were) meanwhile. It also puts the header first in the
         // order every posting locks.
         if (!isNew_) {
-            db::Query hold(ctx_.connection, QStringLiteral("update ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
+            db::Query hold(ctx_.connection, QStringLiteral("update ") + kind_.headerTable.sql(d) +
                                                 QStringLiteral(" set SH=SH where ID=:id and SH=:sh"));
             hold.bind(QStringLiteral("id"), currentId_)
                 .bind(QStringLiteral("sh"), approved() ? QStringLiteral("T") : QStringLiteral("F"))
                 .exec();
             lost = hold.rowsAffected() != 1;
         }
-        if (!lost) {
+        // The sources copied from count as copied only together with the copy, and only once:
+        // each is claimed before anything is written (in one order, so two copies of the same
+        // sources queue), and one that another copy claimed first stops the whole save.
+        QList<RefCopyMark> marks = lost ? QList<RefCopyMark>() : copyMarks_;
+        std::sort(marks.begin(), marks.end(), [](const RefCopyMark& a, const RefCopyMark& b) {
+            return std::tie(a.source, a.id) < std::tie(b.source, b.id);
+        });
+        for (const RefCopyMark& m : marks) {
+            db::Query claim(ctx_.connection, QStringLiteral("update ") + RefSourceOf(m.source).table.sql(d) +
+                                                 QStringLiteral(" set YY=:yy where ID=:id and (YY is null or YY<>:yy)"));
+            claim.bind(QStringLiteral("yy"), QStringLiteral("T")).bind(QStringLiteral("id"), m.id).exec();
+            if (claim.rowsAffected() != 1) {
+                sourceTaken = true;
+                break;
+            }
+        }
+        if (!lost && !sourceTaken) {
             QList<RowSet*> sets{header_.get(), lines_.get()};
             for (auto& s : sides_)
                 sets << s.get();
@@ -386,13 +409,6 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
                 NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode,
                                    ctx_.sessionDate};
                 Numbering::SaveBillNumber(n, kind_.K, currentId_);
-            }
-            // The sources copied from count as copied only together with the copy.
-            for (const RefCopyMark& m : copyMarks_) {
-                db::Query mark(ctx_.connection, QStringLiteral("update ") +
-                                                    RefSourceOf(m.source).table.sql(ctx_.connection.dialect()) +
-                                                    QStringLiteral(" set YY=:yy where ID=:id"));
-                mark.bind(QStringLiteral("yy"), QStringLiteral("T")).bind(QStringLiteral("id"), m.id).exec();
             }
             t.commit();
             copyMarks_.clear();
@@ -406,6 +422,12 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
         DocResult r;
         r.stateChanged = true;
         return r;
+    }
+    if (sourceTaken) {
+        // Rolled back, the edits and the marks kept; the document itself did not change, so the
+        // window keeps what the user entered.
+        MsgBoxWithReason(owner, QStringLiteral("保存失败！"), kChangedByAnother, kHint, mb::IconWarning);
+        return {};
     }
     if (!error.isEmpty()) {
         MsgBoxWithReason(owner, QStringLiteral("保存失败！"), error, kHint, mb::IconWarning);
@@ -562,8 +584,7 @@ void GoodsDocument::showStateChanged(const QVariantMap& header, const QString& o
     if (ctx_.stateChanged && ctx_.stateChanged(owner, header, kind_.K))
         return;
     // Gone meanwhile (or no re-reader): the operation's failure names the cause.
-    MsgBoxWithReason(owner, operation + QStringLiteral("失败！"), QStringLiteral("单据已被其他用户修改或删除。"), kHint,
-                     mb::IconWarning);
+    MsgBoxWithReason(owner, operation + QStringLiteral("失败！"), kChangedByAnother, kHint, mb::IconWarning);
 }
 
 DocResult GoodsDocument::Delete(QWidget* owner)

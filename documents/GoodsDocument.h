@@ -189,8 +189,10 @@ public:
     void Totals(QWidget* owner = nullptr);
 
     // A source document this one was copied from in the unreferenced-only mode: the next save
-    // that commits sets its YY to 'T' in the save's own transaction. A failed save keeps the mark
-    // for the next one; closing or loading another document drops it, so an abandoned copy marks
+    // that commits sets its YY to 'T' in the save's own transaction, as a claim (from not 'T' to
+    // 'T'): a source another copy claimed first (or one gone) fails the whole save, nothing
+    // written, with the "changed by another user" message. A failed save keeps the mark for the
+    // next one; closing or loading another document drops it, so an abandoned copy marks
     // nothing. A pending mark counts as a pending change.
     void addCopyMark(const RefCopyMark& mark);
     const QList<RefCopyMark>& copyMarks() const { return copyMarks_; }

@@ -144,7 +144,13 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     setDefaultColumns();
 }
 
-TGoodsDocumentForm::~TGoodsDocumentForm() = default;
+TGoodsDocumentForm::~TGoodsDocumentForm()
+{
+    // The grid and its model read the document's lines: they go while the document still lives,
+    // not later with the widget's children (a shown window lays its grid out again as it closes).
+    delete grid_;
+    delete model_;
+}
 
 void TGoodsDocumentForm::start()
 {

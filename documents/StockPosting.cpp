@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <stdexcept>
@@ -255,6 +257,84 @@ const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t mov
     return known.back();
 }
 
+// The stock rows' key, and its first three parts (every batch of a medicine in a warehouse).
+using StockKey = std::tuple<QString, QString, QString, QString, QString>;
+using StockPrefix = std::tuple<QString, QString, QString>;
+
+// Keys per locking statement: PostgreSQL plans a list of many thousand row values past its default
+// stack depth (max_stack_depth 2 MB: about 7,000).
+constexpr std::size_t kLockChunk = 1000;
+
+db::Query& bindStockKey(db::Query& q, const StockKey& k, const QString& n)
+{
+    return q.bind(QStringLiteral("b") + n, std::get<0>(k))
+        .bind(QStringLiteral("c") + n, std::get<1>(k))
+        .bind(QStringLiteral("y") + n, std::get<2>(k))
+        .bind(QStringLiteral("s") + n, std::get<3>(k))
+        .bind(QStringLiteral("r") + n, std::get<4>(k));
+}
+
+// Runs head + the items joined by 'separator' + tail for each chunk of 'count' items and reads what
+// it returns to the end (which is what takes a lock). 'item' gives the text of item i, whose bound
+// names end in n (its place in the chunk), and binds them when it is given the query.
+void overChunks(db::Connection& c, std::size_t count, std::size_t chunk, const QString& head, const QString& separator,
+                const QString& tail, const std::function<QString(db::Query*, std::size_t i, const QString& n)>& item)
+{
+    for (std::size_t from = 0; from < count; from += chunk) {
+        const std::size_t to = std::min(count, from + chunk);
+        QStringList items;
+        for (std::size_t i = from; i < to; ++i)
+            items << item(nullptr, i, QString::number(i - from));
+        db::Query q(c, head + items.join(separator) + tail);
+        for (std::size_t i = from; i < to; ++i)
+            item(&q, i, QString::number(i - from));
+        q.exec();
+        while (q.next()) {
+        }
+    }
+}
+
+const QString kStockOrder = QStringLiteral(" order by BMBM, CKBM, YPBM, SCPH, RKPH");
+
+// Reads the stock rows of the keys (sorted) for update in the database's key order. PostgreSQL only.
+void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys)
+{
+    overChunks(c, keys.size(), kLockChunk, QStringLiteral("select 1 from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in ("),
+               QStringLiteral(","), QStringLiteral(")") + kStockOrder + c.dialect().forUpdate(),
+               [&](db::Query* q, std::size_t i, const QString& n) {
+                   if (q)
+                       bindStockKey(*q, keys[i], n);
+                   return QStringLiteral("(:b%1, :c%1, :y%1, :s%1, :r%1)").arg(n);
+               });
+}
+
+// The same for every batch of the (department, warehouse, medicine) prefixes.
+void lockStockPrefixes(db::Connection& c, const std::set<StockPrefix>& prefixes)
+{
+    const std::vector<StockPrefix> all(prefixes.begin(), prefixes.end());
+    overChunks(c, all.size(), kLockChunk, QStringLiteral("select 1 from KC_KCDTB where (BMBM, CKBM, YPBM) in ("),
+               QStringLiteral(","), QStringLiteral(")") + kStockOrder + c.dialect().forUpdate(),
+               [&](db::Query* q, std::size_t i, const QString& n) {
+                   if (q)
+                       q->bind(QStringLiteral("b") + n, std::get<0>(all[i]))
+                           .bind(QStringLiteral("c") + n, std::get<1>(all[i]))
+                           .bind(QStringLiteral("y") + n, std::get<2>(all[i]));
+                   return QStringLiteral("(:b%1, :c%1, :y%1)").arg(n);
+               });
+}
+
+// Reads the medicines' rows for update in code order. PostgreSQL only.
+void lockMedicineCodes(db::Connection& c, const std::set<QString>& codes)
+{
+    const std::vector<QString> all(codes.begin(), codes.end());
+    overChunks(c, all.size(), kLockChunk, QStringLiteral("select BM from BM_YP where BM in ("), QStringLiteral(","),
+               QStringLiteral(") order by BM") + c.dialect().forUpdate(), [&](db::Query* q, std::size_t i, const QString& n) {
+                   if (q)
+                       q->bind(QStringLiteral("m") + n, all[i]);
+                   return QStringLiteral(":m") + n;
+               });
+}
+
 }  // namespace
 
 const StockPolicy& PolicyFor(StockKind kind)
@@ -381,47 +461,26 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
     // walk makes a missing row itself.
     if (!policy.lock || c.dialect().forUpdate().isEmpty())
         return;
-    using Key = std::tuple<QString, QString, QString, QString, QString>;
-    std::map<Key, QString> keys;  // in key order, with the warehouse name a new row gets
+    std::map<StockKey, QString> keys;  // in key order, with the warehouse name a new row gets
     for (const StockLine& line : lines)
         if (line.CB != QLatin1String("N"))
-            keys.emplace(Key{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
-                             keyText(ReceiptBatchOf(ctx, policy, doc, line))},
+            keys.emplace(StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
+                                  keyText(ReceiptBatchOf(ctx, policy, doc, line))},
                          line.CKMC);
-    const std::vector<std::pair<Key, QString>> all(keys.begin(), keys.end());
-    // One statement per chunk of keys (within the drivers' parameter limits): head, a tuple of
-    // bound values per key (with the warehouse name a new row gets, when asked), tail.
-    auto overChunks = [&](std::size_t chunk, bool withName, const QString& head, const QString& tail) {
-        for (std::size_t from = 0; from < all.size(); from += chunk) {
-            const std::size_t to = std::min(all.size(), from + chunk);
-            QStringList values;
-            for (std::size_t i = from; i < to; ++i)
-                values << (withName ? QStringLiteral("(:b%1, :c%1, :n%1, :y%1, :s%1, :r%1)")
-                                    : QStringLiteral("(:b%1, :c%1, :y%1, :s%1, :r%1)"))
-                              .arg(i - from);
-            db::Query q(c, head + values.join(u',') + tail);
-            for (std::size_t i = from; i < to; ++i) {
-                const QString n = QString::number(i - from);
-                const auto& [k, ckmc] = all[i];
-                q.bind(QStringLiteral("b") + n, std::get<0>(k))
-                    .bind(QStringLiteral("c") + n, std::get<1>(k))
-                    .bind(QStringLiteral("y") + n, std::get<2>(k))
-                    .bind(QStringLiteral("s") + n, std::get<3>(k))
-                    .bind(QStringLiteral("r") + n, std::get<4>(k));
-                if (withName)
-                    q.bind(QStringLiteral("n") + n, ckmc);
-            }
-            q.exec();
-            while (q.next()) {
-            }
-        }
-    };
+    const std::vector<std::pair<StockKey, QString>> all(keys.begin(), keys.end());
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.
-    overChunks(500, true, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values "),
-               QStringLiteral(" on conflict do nothing"));
-    overChunks(10000, false, QStringLiteral("select 1 from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in ("),
-               QStringLiteral(") order by BMBM, CKBM, YPBM, SCPH, RKPH") + c.dialect().forUpdate());
+    overChunks(c, all.size(), 500, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values "),
+               QStringLiteral(","), QStringLiteral(" on conflict do nothing"), [&](db::Query* q, std::size_t i, const QString& n) {
+                   if (q)
+                       bindStockKey(*q, all[i].first, n).bind(QStringLiteral("n") + n, all[i].second);
+                   return QStringLiteral("(:b%1, :c%1, :n%1, :y%1, :s%1, :r%1)").arg(n);
+               });
+    std::vector<StockKey> locked;
+    locked.reserve(all.size());
+    for (const auto& [k, ckmc] : all)
+        locked.push_back(k);
+    lockStockKeys(c, locked);
 }
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
@@ -486,23 +545,54 @@ void SetTraceCodesState(db::Connection& c, const QString& kind, const QString& i
         .exec();
 }
 
+QString HeldStockRowsWhere(const QString& condition)
+{
+    // The array is made (every lock taken) before the outer statement reads a row; the row
+    // versions it names are the ones held.
+    return QStringLiteral("ctid = any(array(select ctid from KC_KCDTB where ") + condition + kStockOrder +
+           db::Dialect(db::Kind::PostgreSQL).forUpdate() + QStringLiteral("))");
+}
+
 void LockMedicines(db::Connection& c, const std::set<QString>& codes)
 {
-    const db::Dialect& d = c.dialect();
-    if (codes.empty() || d.forUpdate().isEmpty())
+    if (codes.empty() || c.dialect().forUpdate().isEmpty())
         return;
-    QStringList names;
-    QList<QPair<QString, QVariant>> params;
-    for (const QString& m : codes) {
-        names << QStringLiteral(":m%1").arg(params.size());
-        params.append({QStringLiteral("m%1").arg(params.size()), m});
-    }
-    db::Query lock(c, QStringLiteral("select BM from BM_YP where BM in (") + names.join(u',') +
-                          QStringLiteral(") order by BM") + d.forUpdate());
-    for (const auto& [name, value] : params)
-        lock.bind(name, value);
-    lock.exec();
-    while (lock.next()) {
+    lockMedicineCodes(c, codes);
+}
+
+void RowLocks::addStockRowsOf(const QString& BMBM, const QString& CKBM, const QString& YPBM)
+{
+    stockRowsOf_.insert({keyText(BMBM), keyText(CKBM), keyText(YPBM)});
+}
+
+void RowLocks::addMedicine(const QString& code) { medicines_.insert(code); }
+
+void RowLocks::addDepartmentPricesOf(const QString& YPBM)
+{
+    pricesOf_.insert(YPBM);
+    medicines_.insert(YPBM);
+}
+
+bool RowLocks::takesLocks(const db::Connection& c) { return !c.dialect().forUpdate().isEmpty(); }
+
+void RowLocks::lock(db::Connection& c) const
+{
+    needTransaction(c, "RowLocks::lock");
+    if (!takesLocks(c))
+        return;
+    if (!stockRowsOf_.empty())
+        lockStockPrefixes(c, stockRowsOf_);
+    if (!medicines_.empty())
+        lockMedicineCodes(c, medicines_);
+    if (!pricesOf_.empty()) {
+        const std::vector<QString> codes(pricesOf_.begin(), pricesOf_.end());
+        overChunks(c, codes.size(), kLockChunk, QStringLiteral("select 1 from YP_PRICE where YPBM in ("), QStringLiteral(","),
+                   QStringLiteral(") order by BMBM, YPBM") + c.dialect().forUpdate(),
+                   [&](db::Query* q, std::size_t i, const QString& n) {
+                       if (q)
+                           q->bind(QStringLiteral("m") + n, codes[i]);
+                       return QStringLiteral(":m") + n;
+                   });
     }
 }
 

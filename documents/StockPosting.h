@@ -23,6 +23,7 @@
 #include <QVariant>
 #include <functional>
 #include <set>
+#include <tuple>
 
 struct SystemSettings;
 
@@ -180,9 +181,50 @@ void KeepReceiptBatch(db::Connection& connection, const db::Name& linesTable, co
 // The approval state of the document's trace codes (JG_JGDTB of the kind and number).
 void SetTraceCodesState(db::Connection& connection, const QString& kind, const QString& id, bool approve);
 
-// Reads the medicines' BM_YP rows for update in code order, one statement, after the stock rows:
-// the posting steps that write a medicine then queue like the stock rows. Nothing on SQLite.
+// Reads the medicines' BM_YP rows for update in code order (a statement per thousand), after the
+// stock rows: the posting steps that write a medicine then queue like the stock rows. Nothing on
+// SQLite.
 void LockMedicines(db::Connection& connection, const std::set<QString>& codes);
+
+// The one lock order. Every writer of stock rows, medicines and department prices (the postings,
+// and every save or purge that changes such rows) takes them in this order inside its
+// transaction before it writes, so no two of them ever wait for each other in a ring:
+//   1. the document's header (its claim);
+//   2. the stock rows (KC_KCDTB) by BMBM, CKBM, YPBM, SCPH, RKPH (LockStockRows);
+//   3. the medicines (BM_YP) by code (LockMedicines);
+//   4. the department prices (YP_PRICE) by BMBM, YPBM, each after its medicine: a posting writes a
+//      department price only under its medicine's lock, which keeps the price's writers apart;
+//   5. the partner's balance.
+// A writer that changes only one such row in its transaction is in order by itself. RowLocks is
+// the locker of the writers outside the postings: it gathers the rows and takes them table by
+// table in that order. Rows that do not exist are not made. Only PostgreSQL has row locks to ask
+// for: on SQLite the write transaction (BEGIN IMMEDIATE) already keeps every other writer out, and
+// lock() does nothing.
+class RowLocks {
+public:
+    // Every batch of the medicine in the department's warehouse.
+    void addStockRowsOf(const QString& BMBM, const QString& CKBM, const QString& YPBM);
+    void addMedicine(const QString& code);
+    // Every department's price of the medicine, and so the medicine too.
+    void addDepartmentPricesOf(const QString& YPBM);
+    // False where lock() does nothing (SQLite): a writer need not read what it would lock there.
+    static bool takesLocks(const db::Connection& connection);
+
+    // Reads the rows for update in the one order (a statement per table, more past some thousand
+    // keys). Needs the caller's open transaction (std::logic_error otherwise).
+    void lock(db::Connection& connection) const;
+
+private:
+    std::set<std::tuple<QString, QString, QString>> stockRowsOf_;
+    std::set<QString> medicines_;
+    std::set<QString> pricesOf_;
+};
+
+// For a writer that changes stock rows by a condition in one statement (PostgreSQL): a condition
+// on KC_KCDTB that first holds the rows 'condition' picks (on KC_KCDTB's own columns, bound by the
+// caller), all of them and in the one order, and then picks those very rows. The statement then
+// waits for rows only in that order and changes only rows it holds.
+QString HeldStockRowsWhere(const QString& condition);
 
 // ":v0", ":v1" …: the bound names of the values a posting step writes, made once rather than per line.
 QString PostedValueName(int i);

@@ -454,6 +454,13 @@ CodeTable::SaveResult CodeTable::save()
     }
     try {
         db::Transaction t(c_);
+        if (d_.lockRows) {
+            QStringList codes = deleted_;
+            for (int row = 0; row < rows_.count(); ++row)
+                if (rows_.state(row) == RowSet::State::Modified)
+                    codes << rows_.originalValue(row, QStringLiteral("BM")).toString();
+            d_.lockRows(c_, codes);
+        }
         rows_.ApplyUpdates();
         if (h_.joinSave)
             h_.joinSave(c_, deleted_);

@@ -76,6 +76,9 @@ struct CodeTableDescription {
     // The columns read (empty: all); what is not read is neither shown nor written.
     QStringList columns;
     QList<DisplayColumn> displayColumns;
+    // Run in the save's transaction before any row is written, with the stored codes (as read) the
+    // save changes or deletes: a table that postings write too takes its rows in their lock order.
+    std::function<void(db::Connection& c, const QStringList& codes)> lockRows;
     QString closeQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
 };
 

@@ -1,5 +1,7 @@
 #include "InputPriceForm.h"
 
+#include "StockPosting.h"
+
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "lists/Pickers.h"
@@ -102,6 +104,10 @@ DeptPriceList::SaveResult DeptPriceList::save()
         }
     try {
         db::Transaction t(dm_.MainConnection);
+        // The medicine, then its prices, in the order stock-in approvals take them.
+        documents::RowLocks locks;
+        locks.addDepartmentPricesOf(drug_);
+        locks.lock(dm_.MainConnection);
         rows_.ApplyUpdates();
         t.commit();
     } catch (const db::DbError& e) {

@@ -1,5 +1,7 @@
 #include "MedicineCategories.h"
 
+#include "StockPosting.h"
+
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "db/RowSet.h"
@@ -37,8 +39,13 @@ CodeTableLook look()
 
 int PushCategoryValues(db::Connection& c, const RowSet& categories)
 {
-    int updated = 0;
-    db::Transaction t(c);
+    struct Push {
+        QString sql;
+        QList<QPair<QString, QVariant>> params;
+    };
+    QList<Push> pushes;
+    QStringList within;  // the categories pushed, each with those below it
+    QList<QPair<QString, QVariant>> withinParams;
     for (int row = categories.count() - 1; row >= 0; --row) {
         QStringList assignments;
         QList<QPair<QString, QVariant>> params;
@@ -56,11 +63,29 @@ int PushCategoryValues(db::Connection& c, const RowSet& categories)
         const db::TextCondition m =
             db::MatchText(c.dialect(), db::Name("LB"), QStringLiteral("lb"), code, db::TextMatch::StartsWith);
         params.append({m.param, m.value});
-        updated += db::exec(c,
-                            QStringLiteral("UPDATE BM_YP SET ") + assignments.join(QStringLiteral(", ")) +
-                                QStringLiteral(" WHERE ") + m.sql,
-                            params);
+        pushes.append({QStringLiteral("UPDATE BM_YP SET ") + assignments.join(QStringLiteral(", ")) +
+                           QStringLiteral(" WHERE ") + m.sql,
+                       params});
+        const db::TextCondition w = db::MatchText(c.dialect(), db::Name("LB"), QStringLiteral("lb%1").arg(within.size()),
+                                                  code, db::TextMatch::StartsWith);
+        within << w.sql;
+        withinParams.append({w.param, w.value});
     }
+    int updated = 0;
+    db::Transaction t(c);
+    // The medicines in the order stock-in approvals take them, before any is written.
+    if (!within.isEmpty() && documents::RowLocks::takesLocks(c)) {
+        documents::RowLocks locks;
+        db::Query q(c, QStringLiteral("SELECT BM FROM BM_YP WHERE ") + within.join(QStringLiteral(" OR ")));
+        for (const auto& [name, value] : withinParams)
+            q.bind(name, value);
+        q.exec();
+        while (q.next())
+            locks.addMedicine(q.value(0).toString());
+        locks.lock(c);
+    }
+    for (const Push& p : pushes)
+        updated += db::exec(c, p.sql, p.params);
     t.commit();
     return updated;
 }

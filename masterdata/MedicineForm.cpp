@@ -3,6 +3,7 @@
 #include "ImportDataForm.h"
 #include "MedicineFields.h"
 #include "SideDialogs.h"
+#include "StockPosting.h"
 
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
@@ -101,6 +102,13 @@ CodeTableDescription MedicineDescription()
     d.filter = FilterKind::Chooser;
     d.paging = true;
     d.pinyinColumns = {QStringLiteral("MC"), QStringLiteral("TYMC")};
+    // Stock-in approvals write medicines too (their prices, supplier, shelf life).
+    d.lockRows = [](db::Connection& c, const QStringList& codes) {
+        documents::RowLocks locks;
+        for (const QString& code : codes)
+            locks.addMedicine(code);
+        locks.lock(c);
+    };
     return d;
 }
 

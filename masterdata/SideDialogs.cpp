@@ -1,5 +1,7 @@
 #include "SideDialogs.h"
 
+#include "StockPosting.h"
+
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "ui/WindowRegistry.h"
@@ -93,13 +95,20 @@ CodeTable::SaveResult SaveLocations(db::Connection& c, RowSet& rows, const QStri
     if (check.row >= 0)
         return check;
     return SaveRows(c, [&] {
-        if (pushToStock)
+        if (pushToStock) {
+            // The stock rows in the order every posting takes them, before any is written.
+            documents::RowLocks locks;
+            for (int r = 0; r < rows.count(); ++r)
+                locks.addStockRowsOf(dept, rows.value(r, QStringLiteral("CKBM")).toString(),
+                                     rows.value(r, QStringLiteral("YPBM")).toString());
+            locks.lock(c);
             for (int r = rows.count() - 1; r >= 0; --r)
                 db::exec(c, QStringLiteral("UPDATE KC_KCDTB SET HWBH=:hw WHERE BMBM=:bm AND CKBM=:ck AND YPBM=:yp"),
                          {{QStringLiteral("hw"), rows.value(r, QStringLiteral("HWBH"))},
                           {QStringLiteral("bm"), dept},
                           {QStringLiteral("ck"), rows.value(r, QStringLiteral("CKBM"))},
                           {QStringLiteral("yp"), rows.value(r, QStringLiteral("YPBM"))}});
+        }
         rows.ApplyUpdates();
     });
 }

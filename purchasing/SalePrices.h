@@ -4,7 +4,9 @@
 // typed into the line, into the medicine or into the stock department's price list.
 //
 // Runs inside the approval's transaction (it writes BM_YP and YP_PRICE and throws on a refusal,
-// so the approval rolls back); it asks for no message box. Unapproval restores nothing.
+// so the approval rolls back); it asks for no message box. Unapproval restores nothing. The
+// approval holds the medicines first (LockMedicines), so the department price is written under
+// its medicine's lock, as the one lock order has it (StockPosting.h).
 #pragma once
 
 #include "db/Db.h"

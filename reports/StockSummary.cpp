@@ -1,4 +1,5 @@
 #include "StockSummary.h"
+#include "StockPosting.h"
 
 #include "session/DMForm.h"
 #include "db/FixedPoint.h"
@@ -463,10 +464,15 @@ QVariantMap StockSummaryFooters(const StockSummaryTotals& t, int qtyDecimals)
 
 int PurgeEmptyStockRows(db::Connection& c, const SqlFilter& permittedDepts)
 {
-    return db::exec(c,
-                    QStringLiteral("DELETE FROM KC_KCDTB WHERE KCSL=0 AND KYSL=0 AND YDSL=0 AND JCSL=0 AND JRSL=0 AND KCJE=0") +
-                        permittedDepts.sql,
-                    permittedDepts.params);
+    static const QString empty = QStringLiteral("KCSL=0 AND KYSL=0 AND YDSL=0 AND JCSL=0 AND JRSL=0 AND KCJE=0");
+    QString sql = QStringLiteral("DELETE FROM KC_KCDTB WHERE ") + empty + permittedDepts.sql;
+    // On PostgreSQL the rows to go are held first, in the order postings take stock rows, and only
+    // rows so held go (one a posting filled meanwhile stays); SQLite's write transaction keeps
+    // every posting out while the statement runs.
+    if (documents::RowLocks::takesLocks(c))
+        sql = QStringLiteral("DELETE FROM KC_KCDTB WHERE ") + documents::HeldStockRowsWhere(empty + permittedDepts.sql) +
+              QStringLiteral(" AND ") + empty;
+    return db::exec(c, sql, permittedDepts.params);
 }
 
 }  // namespace reports

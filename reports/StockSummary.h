@@ -2,7 +2,8 @@
 // over the chosen departments and warehouses, with its value at cost and at the wholesale, retail
 // and member prices and the margin at retail price; and the purge of empty stock rows.
 // The summing is one grouped statement joined with the medicines, every value bound. Nothing here
-// writes except the purge, which is one statement: a row a posting holds is judged after it.
+// writes except the purge, which takes its rows in the postings' lock order: a row a posting holds
+// is judged after it.
 #pragma once
 
 #include "session/Rights.h"

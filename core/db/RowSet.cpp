@@ -297,6 +297,12 @@ QVariant RowSet::value(int row, const QString& column) const
     return c < 0 ? QVariant() : value(row, c);
 }
 
+QVariant RowSet::originalValue(int row, const QString& column) const
+{
+    const int c = columnIndex(column);
+    return c < 0 ? QVariant() : rows_[visible_[row]].original.value(c);
+}
+
 QVariant RowSet::typed(int column, const QVariant& v) const
 {
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty() && columns_[column].LX != QLatin1String("varchar")))

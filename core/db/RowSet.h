@@ -89,6 +89,8 @@ public:
     // column, a text longer than KD) is refused: false, and the row keeps its value.
     bool TrySetValue(int row, int column, const QVariant& value);
     State state(int row) const;
+    // The value as read (null on a new row): what a save finds the stored row by.
+    QVariant originalValue(int row, const QString& column) const;
     // Names a row (among those shown) for as long as the set holds it, across edits, sorts and
     // saves: what a window keeps about a row that has no stored key yet.
     quint64 rowSerial(int row) const;

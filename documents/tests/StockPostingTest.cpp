@@ -374,6 +374,24 @@ TEST_P(StockPostingTest, OnlyInsideATransactionAndOnlyDescriptiveColumns)
     EXPECT_EQ(rows(), 0);
 }
 
+// A document of many thousand rows (a large opening stock) is locked in statements the server can
+// plan, and so are many rows taken through the locker of the other writers.
+TEST_P(StockPostingTest, ManyThousandRowsAreLocked)
+{
+    QList<StockLine> lines;
+    RowLocks locks;
+    for (int i = 0; i < 8000; ++i) {
+        const QString m = QString("Y%1").arg(i, 4, 10, QChar('0'));
+        lines << line(m, "B1", 1, 1);
+        locks.addStockRowsOf("01", "K2", m);
+        locks.addDepartmentPricesOf(m);
+    }
+    auto ctx = context(conn());
+    db::Transaction t(conn());
+    EXPECT_NO_THROW(LockStockRows(ctx, PolicyFor(StockKind::StockIn), kApprove, lines));
+    EXPECT_NO_THROW(locks.lock(conn()));
+}
+
 namespace {
 
 // Runs 'work' on n threads at once, each with its own connection inside its own transaction,

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -368,6 +369,114 @@ TEST_P(GoodsDocumentTest, ADeletionLosesToAnApprovalOfAnotherWorkstation)
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_EQ(prompter.last().text, "当前单据的审核状态已经发生变化，不能再执行该操作，请重新打开单据或进入再试！");
     EXPECT_EQ(stored("select count(*) from DHD_MX where ID=:id", "R1").toInt(), 1) << "the lines stay too";
+}
+
+// A copy's mark claims its source in the save: a source not copied yet (YY 'F' or null) is marked
+// with the copy; one copied already, or gone, stops the whole save with the message of a lost
+// claim, nothing written, the edits and the mark kept for a later save.
+TEST_P(GoodsDocumentTest, ACopyMarkClaimsItsSourceOrTheSaveWritesNothing)
+{
+    struct Case {
+        const char* yy;  // the source's YY; "" for null
+        bool exists;
+        bool saved;
+    };
+    const Case cases[] = {{"F", true, true}, {"", true, true}, {"T", true, false}, {"F", false, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString source = QString("Y%1").arg(++n), id = QString("N%1").arg(n);
+        SCOPED_TRACE(QString("YY '%1'%2").arg(c.yy, c.exists ? "" : ", gone").toStdString());
+        if (c.exists) {
+            db::exec(conn(), "insert into YSD_ZB (ID, SH) values (:id, 'T')", {{"id", source}});
+            if (*c.yy)
+                db::exec(conn(), "update YSD_ZB set YY=:yy where ID=:id", {{"id", source}, {"yy", QString(c.yy)}});
+            else
+                db::exec(conn(), "update YSD_ZB set YY=null where ID=:id", {{"id", source}});
+        }
+        auto d = filled(id, {{"A1", 2, 1}});
+        d->addCopyMark({RefSource::YSD, source});
+        prompter.clear();
+        const DocResult r = d->Save(GoodsDocument::SaveMode::Button, nullptr);
+        EXPECT_EQ(r.ok, c.saved);
+        EXPECT_FALSE(r.stateChanged) << "the document itself did not change: nothing to reload";
+        EXPECT_EQ(stored("select YY from YSD_ZB where ID=:id", source), c.exists ? "T" : "<none>");
+        EXPECT_EQ(stored("select count(*) from DHD_ZB where ID=:id", id).toInt(), c.saved ? 1 : 0);
+        EXPECT_EQ(stored("select count(*) from DHD_MX where ID=:id", id).toInt(), c.saved ? 1 : 0);
+        if (c.saved) {
+            EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+            EXPECT_FALSE(d->HasPendingUpdates());
+            continue;
+        }
+        EXPECT_EQ(prompter.texts(), QStringList({"保存失败！原因：单据已被其他用户修改或删除。"}));
+        EXPECT_EQ(d->copyMarks().size(), 1);
+        EXPECT_TRUE(d->isNew());
+        EXPECT_EQ(d->lines().value(0, "YPBM").toString(), "A1");
+        if (c.exists) {
+            // Offered again (the other copy deleted): the kept edits and mark save.
+            db::exec(conn(), "update YSD_ZB set YY='F' where ID=:id", {{"id", source}});
+            EXPECT_TRUE(d->Save(GoodsDocument::SaveMode::Print, nullptr).ok);
+            EXPECT_EQ(storedLines(id), QStringList({"1:A1:2:2"}));
+            EXPECT_EQ(stored("select YY from YSD_ZB where ID=:id", source), "T");
+        }
+    }
+}
+
+namespace {
+
+// The boxes of workstations that are threads of one process: each is recorded, also one asked for
+// while the other thread's transaction still counts as open (whether a box comes only after its
+// own rollback is for the single-threaded tests to see).
+struct ThreadsBoxes : Prompter {
+    ThreadsBoxes() : previous(installPrompter(this)) {}
+    ~ThreadsBoxes() override { installPrompter(previous); }
+    int showMessage(QWidget*, const QString& text, const QString&, unsigned flags) override
+    {
+        std::lock_guard g(m);
+        texts << text;
+        return DefaultButton(flags);
+    }
+    int refuseMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override
+    {
+        return showMessage(owner, text, caption, flags);
+    }
+    Prompter* previous;
+    std::mutex m;
+    QStringList texts;
+};
+
+}  // namespace
+
+// Two workstations copy one acceptance into a document each and save at the same moment: one
+// save commits and marks the source, the other writes nothing.
+TEST_P(GoodsDocumentTest, TwoWorkstationsCopyingOneSourceSaveOnce)
+{
+    db::exec(conn(), "insert into YSD_ZB (ID, SH, YY) values ('Y1', 'T', 'F')");
+    ThreadsBoxes boxes;
+    std::atomic<int> saved{0};
+    std::latch ready(2);
+    auto work = [&](const QString& id) {
+        auto c = database().connect();
+        DocumentContext ctx{*c, "张三", "0101", "", "01", QDate(2024, 5, 6), {}, {}, {}, {}, {}};
+        GoodsDocument d(ctx, PurchaseOrderKind());
+        d.Load(id);
+        d.setHeaderValue("DWBM", "G01");
+        d.setHeaderValue("BMBM", "01");
+        d.setHeaderValue("JBRBM", "0101");
+        d.lines().setValue(0, "YPBM", "A1");
+        d.lines().setValue(0, "SL", 1);
+        d.addCopyMark({RefSource::YSD, "Y1"});
+        ready.arrive_and_wait();
+        if (d.Save(GoodsDocument::SaveMode::Print, nullptr).ok)
+            ++saved;
+    };
+    std::thread a(work, QString("W1")), b(work, QString("W2"));
+    a.join();
+    b.join();
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB where ID in ('W1', 'W2')").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_MX where ID in ('W1', 'W2')").toInt(), 1);
+    EXPECT_EQ(stored("select YY from YSD_ZB where ID=:id", "Y1"), "T");
+    EXPECT_EQ(boxes.texts, QStringList({"保存失败！原因：单据已被其他用户修改或删除。"}));
 }
 
 INSTANTIATE_BOTH_KINDS(GoodsDocumentTest);

@@ -1,6 +1,7 @@
 #include "StockSummary.h"
 
 #include "DataModuleTest.h"
+#include "LockMeeting.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "lists/ListPaging.h"
@@ -508,6 +509,42 @@ TEST_P(StockSummaryTest, PurgeKeepsEveryHeldQuantityAndOtherDepartments)
     dm->LoginName = "admin";
     EXPECT_EQ(PurgeEmptyStockRows(conn(), MakeStockSummaryRights(*dm, false).permittedDepts), 1);
     EXPECT_EQ(stockRows(), "01/Y1/borrowed 01/Y1/lent 01/Y1/owed 01/Y1/owned 01/Y1/reserved 01/Y1/value");
+}
+
+// The purge and a stock-in approval over the same empty rows, brought to meet at one of them that
+// a third workstation holds: the purge takes its rows in the approval's key order, so both go
+// through, and the rows the approval filled stay.
+TEST_P(StockSummaryTest, APurgeAndAStockInOverTheSameRowsBothGoThrough)
+{
+    medicines({"Y1", "Y2", "Y3"});
+    // Made from the last to the first, so a plain scan meets them in the reverse of their keys.
+    for (const char* m : {"Y3", "Y2", "Y1"})
+        stock({"01", "K1", m, "B1"});
+    QList<documents::StockLine> lines;
+    for (const char* m : {"Y1", "Y2", "Y3"}) {
+        documents::StockLine l;
+        l.BMBM = "01";
+        l.CKBM = "K1";
+        l.YPBM = m;
+        l.SCPH = "B1";
+        l.CB = "A";
+        l.quantity = 1;
+        l.value = 10;
+        lines << l;
+    }
+    const auto out = testkit::MeetAtHeldRow(
+        database(),
+        [](db::Connection& c) {
+            db::scalar(c, QStringLiteral("select KCSL from KC_KCDTB where YPBM='Y2'") + c.dialect().forUpdate());
+        },
+        testkit::StockInPosting(lines),
+        [](db::Connection& c) {
+            PurgeEmptyStockRows(c, {});
+            return QString();
+        });
+    EXPECT_EQ(out.first, "") << "the approval";
+    EXPECT_EQ(out.second, "") << "the purge";
+    EXPECT_EQ(db::scalar(conn(), "select sum(KCSL) from KC_KCDTB").toDouble(), 3);
 }
 
 INSTANTIATE_BOTH_KINDS(StockSummaryTest);
