@@ -67,15 +67,9 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
         throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
     db::Query l(c, selectText(d, k.lineColumns, k.linesTable, QStringLiteral(" where ID=:id order by NB")));
     l.bind(QStringLiteral("id"), id).exec();
-    PostingRun run{c,
-                   id,
-                   approve,
-                   headers.map(0),
-                   StoredRows(l),
-                   {},
-                   {},
-                   StockPostingContext{c, settings.priceDecimals, settings.allowNegative, settings.automaticReceiptBatches},
-                   policy,
+    const StockPostingContext stock{c, settings.priceDecimals, settings.allowNegative,
+                                    settings.automaticReceiptBatches};
+    PostingRun run{c, id, approve, headers.map(0), StoredRows(l), {}, {}, stock, policy,
                    StockDocument{k.kind, id, approve}};
     needColumns(k, policy, headers, run.lines);
 

@@ -202,7 +202,8 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
         order = text(run.header.value(QStringLiteral("ID_DHD")));
         if (order.isEmpty())
             return;
-        db::Query q(c, QStringLiteral("select NB, YPBM from DHD_MX where ID=:id order by NB") + c.dialect().forUpdate());
+        db::Query q(c, QStringLiteral("select NB, YPBM from DHD_MX where ID=:id order by NB") +
+                           c.dialect().forUpdate());
         q.bind(QStringLiteral("id"), order).exec();
         while (q.next())
             orderLines << OrderLine{q.value(0).toInt(), text(q.value(1))};
