@@ -1,16 +1,14 @@
 #include "OpeningStock.h"
 
+#include "DocumentPosting.h"
 #include "StockInPosting.h"
 #include "StockPosting.h"
-#include "StoredRows.h"
 
 #include "session/InsuranceModules.h"
 #include "session/SystemSettings.h"
 #include "db/Db.h"
-#include "docs/Balances.h"
 
 #include <cstdlib>
-#include <set>
 
 namespace purchasing {
 
@@ -24,8 +22,8 @@ const QString kKind = QStringLiteral("QCKCD");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-const QString kLineColumns =
-    QStringLiteral("NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, JE, JCSL, JRSL, SCRQ, YXQX, YXQZ, HWBH");
+const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL",
+                                      "JE", "JCSL", "JRSL", "SCRQ", "YXQX", "YXQZ", "HWBH"};
 
 // The first item a kept line lacks, in the order the user is told of them.
 PendingMessage checkLine(GoodsDocument& doc, int row, bool traceCodesRequired)
@@ -62,6 +60,21 @@ InsuranceModule* regionalModule(const OpeningStockRules& rules)
     return rules.insurance();
 }
 
+// The shelf life an approval gives a batch medicine: the days between the line's two dates; -1
+// when it gives none.
+int shelfLifeOf(const PostingRun& run, int row)
+{
+    if (!run.approve || run.stockLines.at(row).CB != QLatin1String("A") ||
+        run.line(row, QStringLiteral("YXQX")).toInt() <= 0)
+        return -1;
+    const QDateTime made = db::toDateTime(run.line(row, QStringLiteral("SCRQ")));
+    const QDateTime expires = db::toDateTime(run.line(row, QStringLiteral("YXQZ")));
+    // Without either date there is nothing to derive a shelf life from: the medicine keeps its own.
+    if (!made.isValid() || !expires.isValid())
+        return -1;
+    return int(std::llabs(made.date().daysTo(expires.date())));
+}
+
 }  // namespace
 
 OpeningStockRules MakeOpeningStockRules(const SystemSettings& s)
@@ -89,62 +102,31 @@ void UseOpeningStockRules(DocKind& kind, OpeningStockRules rules)
 
 void PostOpeningStock(db::Connection& c, const OpeningStockRules& rules, const QString& id, bool approve)
 {
-    db::Query h(c, QStringLiteral("select ID, BMBM from QCKCD_ZB where ID=:id"));
-    h.bind(QStringLiteral("id"), id).exec();
-    const StoredRows headers(h);
-    if (headers.count() == 0)
-        throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
-    const QString dept = text(headers.value(0, QStringLiteral("BMBM")));
-    db::Query l(c, QStringLiteral("select ") + kLineColumns + QStringLiteral(" from QCKCD_MX where ID=:id order by NB"));
-    l.bind(QStringLiteral("id"), id).exec();
-    const StoredRows lines(l);
-
-    StockPostingContext stock{c, rules.priceDecimals, rules.allowNegative, rules.automaticReceiptBatches};
-    const StockPolicy& policy = PolicyFor(StockKind::OpeningStock);
-    const StockDocument doc{kKind, id, approve};
-
-    QList<StockLine> stockLines;
-    // The shelf life an approval gives a batch medicine: the days between the line's two dates.
-    QList<int> shelfLife;
-    std::set<QString> medicines;
-    for (int r = 0; r < lines.count(); ++r) {
-        auto line = [&](const QString& column) { return lines.value(r, column); };
-        StockLine s = StoredStockLine(line, dept);
-        s.lentOut = line(QStringLiteral("JCSL")).toDouble();
-        s.borrowedIn = line(QStringLiteral("JRSL")).toDouble();
-        for (const db::Name column : {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH")})
-            s.columns << qMakePair(column, line(column.text()));
-        int days = -1;
-        const QDateTime made = db::toDateTime(line(QStringLiteral("SCRQ")));
-        const QDateTime expires = db::toDateTime(line(QStringLiteral("YXQZ")));
-        // Without either date there is nothing to derive a shelf life from: the medicine keeps its own.
-        if (approve && s.CB == QLatin1String("A") && line(QStringLiteral("YXQX")).toInt() > 0 && made.isValid() &&
-            expires.isValid()) {
-            days = int(std::llabs(made.date().daysTo(expires.date())));
-            medicines.insert(s.YPBM);
-        }
-        shelfLife << days;
-        stockLines << s;
-    }
-
-    // Locks in the one order every posting takes: stock rows, then medicines.
-    LockStockRows(stock, policy, doc, stockLines);
-    LockMedicines(c, medicines);
-
-    for (int i = lines.count() - 1; i >= 0; --i) {
-        const StockLine& s = stockLines[i];
-        if (shelfLife[i] >= 0) {
+    static const PostingDeclaration k = [] {
+        PostingDeclaration d;
+        d.kind = kKind;
+        d.headerTable = db::Name("QCKCD_ZB");
+        d.headerColumns = {db::Name("ID"), db::Name("BMBM")};
+        d.linesTable = db::Name("QCKCD_MX");
+        d.lineColumns = kLineColumns;
+        d.stockKind = StockKind::OpeningStock;
+        d.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH")};
+        d.stockLine = [](const PostingRun& run, int row, StockLine& s) {
+            s.lentOut = run.line(row, QStringLiteral("JCSL")).toDouble();
+            s.borrowedIn = run.line(row, QStringLiteral("JRSL")).toDouble();
+        };
+        d.locksMedicine = [](const PostingRun& run, int row) { return shelfLifeOf(run, row) >= 0; };
+        d.beforeLine = [](PostingRun& run, int row) {
+            const int days = shelfLifeOf(run, row);
+            if (days < 0)
+                return;
             // A failure here fails the posting: PostgreSQL cannot go on after a failed statement.
-            db::Query q(c, QStringLiteral("update BM_YP set YXQX=:days where BM=:bm"));
-            q.bind(QStringLiteral("days"), shelfLife[i]).bind(QStringLiteral("bm"), s.YPBM).exec();
-        }
-        if (s.CB == QLatin1String("N"))
-            continue;
-        const StockPostResult posted = PostStockLine(stock, policy, doc, s);
-        KeepReceiptBatch(c, db::Name("QCKCD_MX"), id, lines.value(i, QStringLiteral("NB")).toInt(), s, posted);
-    }
-
-    SetTraceCodesState(c, kKind, id, approve);
+            db::Query q(run.connection, QStringLiteral("update BM_YP set YXQX=:days where BM=:bm"));
+            q.bind(QStringLiteral("days"), days).bind(QStringLiteral("bm"), run.stockLines.at(row).YPBM).exec();
+        };
+        return d;
+    }();
+    PostDocument(c, k, rules, id, approve);
 }
 
 }  // namespace purchasing

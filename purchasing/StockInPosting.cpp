@@ -1,5 +1,6 @@
 #include "StockInPosting.h"
 
+#include "DocumentPosting.h"
 #include "StockPosting.h"
 #include "StoredRows.h"
 
@@ -7,12 +8,10 @@
 #include "session/SystemSettings.h"
 #include "db/FixedPoint.h"
 #include "db/Db.h"
-#include "docs/Balances.h"
 #include "docs/Rounding.h"
 #include "print/BillPrintValues.h"
 
 #include <algorithm>
-#include <set>
 
 namespace purchasing {
 
@@ -33,9 +32,10 @@ PendingMessage warning(const QString& text) { return PendingMessage{text, kHint,
 
 // What the posting reads of the stored document: the stock, order and payable columns, and the
 // line fields the sale-price step and the purchase-price basis (JJ_GZFS) take.
-const QString kHeaderColumns = QStringLiteral("ID, RQ, DWBM, DWMC, BMBM, WJS, ID_DHD");
-const QString kLineColumns = QStringLiteral("NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, JE, SCRQ, YXQX, YXQZ, HWBH, BZ, "
-                                            "YJ, YJ_HS, ZK, DJ, DJ_HS, RT, PFJ, LSJ, HYJ");
+const QList<db::Name> kHeaderColumns = {"ID", "RQ", "DWBM", "DWMC", "BMBM", "WJS", "ID_DHD"};
+const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL",
+                                      "JE", "SCRQ", "YXQX", "YXQZ", "HWBH", "BZ", "YJ", "YJ_HS",
+                                      "ZK", "DJ", "DJ_HS", "RT", "PFJ", "LSJ", "HYJ"};
 
 QString priceFieldOf(const StockInRules& rules, const StoredRows& lines)
 {
@@ -155,77 +155,55 @@ void UseStockInRules(DocKind& kind, StockInRules rules)
 
 void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id, bool approve)
 {
-    const db::Dialect& d = c.dialect();
-    // The document as stored (the claim holds its header): never a window's copy.
-    db::Query h(c, QStringLiteral("select ") + kHeaderColumns + QStringLiteral(" from RKD_ZB where ID=:id"));
-    h.bind(QStringLiteral("id"), id).exec();
-    const StoredRows headers(h);
-    if (headers.count() == 0)
-        throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
-    const QVariantMap header = headers.map(0);
-    db::Query l(c, QStringLiteral("select ") + kLineColumns + QStringLiteral(" from RKD_MX where ID=:id order by NB"));
-    l.bind(QStringLiteral("id"), id).exec();
-    const StoredRows lines(l);
-
-    StockPostingContext stock{c, rules.priceDecimals, rules.allowNegative, rules.automaticReceiptBatches};
-    const StockPolicy& policy = PolicyFor(StockKind::StockIn);
-    const StockDocument doc{kKind, id, approve};
-    QString dept = rules.stockDepartment ? rules.stockDepartment() : QString();
-    if (dept.isEmpty())
-        dept = text(header.value(QStringLiteral("BMBM")));
-
-    QList<StockLine> stockLines;
-    for (int r = 0; r < lines.count(); ++r) {
-        auto line = [&](const QString& column) { return lines.value(r, column); };
-        StockLine s = StoredStockLine(line, dept);
-        // Unapproval leaves the row's supplier, receipt and maintenance dates as they are.
-        if (approve) {
-            s.columns << qMakePair(db::Name("DWBM"), header.value(QStringLiteral("DWBM")))
-                      << qMakePair(db::Name("DWMC"), header.value(QStringLiteral("DWMC")))
-                      << qMakePair(db::Name("RKRQ"), header.value(QStringLiteral("RQ")))
-                      << qMakePair(db::Name("YHRQ"), header.value(QStringLiteral("RQ")));
-        }
-        for (const db::Name column : {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH"), db::Name("BZ")})
-            s.columns << qMakePair(column, line(column.text()));
-        stockLines << s;
-    }
-
-    // Locks in the one order every posting takes: stock rows, medicines, order lines, supplier.
-    LockStockRows(stock, policy, doc, stockLines);
-    if (approve) {
-        // The sale-price step writes the medicines' rows.
-        std::set<QString> medicines;
-        for (const StockLine& s : stockLines)
-            medicines.insert(s.YPBM);
-        LockMedicines(c, medicines);
-    }
+    // The sale-price step's rules as the window holds them at the approval.
+    const SalePriceRules prices = rules.salePrices ? rules.salePrices() : SalePriceRules{};
+    // The order the stock-in arrives on, and its lines by medicine code: the first line of a
+    // medicine is the first by code, as the order lists them.
     struct OrderLine {
         int NB;
         QString YPBM;
     };
+    QString order;
     QList<OrderLine> orderLines;
-    const QString order = text(header.value(QStringLiteral("ID_DHD")));
-    if (!order.isEmpty()) {
-        db::Query q(c, QStringLiteral("select NB, YPBM from DHD_MX where ID=:id order by NB") + d.forUpdate());
+    QString priceField;
+
+    PostingDeclaration k;
+    k.kind = kKind;
+    k.headerTable = db::Name("RKD_ZB");
+    k.headerColumns = kHeaderColumns;
+    k.linesTable = db::Name("RKD_MX");
+    k.lineColumns = kLineColumns;
+    k.stockKind = StockKind::StockIn;
+    k.department = rules.stockDepartment;
+    // Unapproval leaves the row's supplier, receipt and maintenance dates as they are.
+    k.approvalHeaderColumns = {{db::Name("DWBM"), db::Name("DWBM")},
+                               {db::Name("DWMC"), db::Name("DWMC")},
+                               {db::Name("RKRQ"), db::Name("RQ")},
+                               {db::Name("YHRQ"), db::Name("RQ")}};
+    k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH"), db::Name("BZ")};
+    // The sale-price step writes the medicines' rows.
+    k.locksMedicine = [](const PostingRun& run, int) { return run.approve; };
+    k.lockRows = [&](PostingRun& run) {
+        order = text(run.header.value(QStringLiteral("ID_DHD")));
+        if (order.isEmpty())
+            return;
+        db::Query q(c, QStringLiteral("select NB, YPBM from DHD_MX where ID=:id order by NB") +
+                           c.dialect().forUpdate());
         q.bind(QStringLiteral("id"), order).exec();
         while (q.next())
             orderLines << OrderLine{q.value(0).toInt(), text(q.value(1))};
-        // The first line of a medicine is the first by medicine code, as the order lists them.
         std::stable_sort(orderLines.begin(), orderLines.end(),
                          [](const OrderLine& a, const OrderLine& b) { return a.YPBM < b.YPBM; });
-    }
-
-    SalePriceRules prices = rules.salePrices ? rules.salePrices() : SalePriceRules{};
-    const QString priceField = priceFieldOf(rules, lines);
-    for (int i = lines.count() - 1; i >= 0; --i) {
-        const StockLine& s = stockLines[i];
-        if (approve)
-            UpdateSalePrices(c, prices, header, lines.map(i), lines.value(i, priceField).toDouble());
-        if (s.CB == QLatin1String("N"))
-            continue;
-        const StockPostResult posted = PostStockLine(stock, policy, doc, s);
-        const int nb = lines.value(i, QStringLiteral("NB")).toInt();
-        KeepReceiptBatch(c, db::Name("RKD_MX"), id, nb, s, posted);
+    };
+    k.beforeLine = [&](PostingRun& run, int i) {
+        if (!approve)
+            return;
+        if (priceField.isEmpty())
+            priceField = priceFieldOf(rules, run.lines);
+        UpdateSalePrices(c, prices, run.header, run.lines.map(i), run.line(i, priceField).toDouble());
+    };
+    k.afterLine = [&](PostingRun& run, int i, const StockPostResult&) {
+        const StockLine& s = run.stockLines.at(i);
         for (const OrderLine& o : orderLines) {
             if (o.YPBM.compare(s.YPBM, Qt::CaseInsensitive) != 0)
                 continue;
@@ -236,16 +214,12 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
                 .bind(QStringLiteral("left"), moved).bind(QStringLiteral("id"), order).bind(QStringLiteral("nb"), o.NB).exec();
             break;
         }
-    }
-
-    SetTraceCodesState(c, kKind, id, approve);
-
-    const double open = header.value(QStringLiteral("WJS")).toDouble();
-    const QString supplier = text(header.value(QStringLiteral("DWBM")));
+    };
     // A supplier whose row is gone refuses the posting rather than lose the payable.
-    PostPartnerBalance(c, supplier, QStringLiteral("供货商"), QStringLiteral("YINFYE"), approve, open);
+    k.partner = {QStringLiteral("DWBM"), QStringLiteral("供货商"), QStringLiteral("YINFYE"), QStringLiteral("WJS")};
     if (rules.backFill)
-        rules.backFill(c, id, approve);
+        k.finish = [&](PostingRun&) { rules.backFill(c, id, approve); };
+    PostDocument(c, k, rules, id, approve);
 }
 
 }  // namespace purchasing

@@ -1,0 +1,139 @@
+#include "DocumentPosting.h"
+
+#include "docs/Balances.h"
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace documents {
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// "select A, B from T" and the tail: the same text at every posting of a kind, so the connection
+// keeps its prepared statement.
+QString selectText(const db::Dialect& d, const QList<db::Name>& columns, const db::Name& table, const QString& tail)
+{
+    QString sql = QStringLiteral("select ");
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        sql += (i ? QStringLiteral(", ") : QString()) + columns[i].sql(d);
+    return sql + QStringLiteral(" from ") + table.sql(d) + tail;
+}
+
+// A column the steps take that the declaration does not read would post nulls without a word.
+void needColumn(const StoredRows& rows, const QString& column, const char* of)
+{
+    if (rows.count() > 0 && !rows.has(column.toUpper()))
+        throw std::logic_error(std::string("PostDocument: the ") + of + " read lacks " + column.toStdString());
+}
+
+void needColumns(const PostingDeclaration& k, const StockPolicy& policy, const StoredRows& header,
+                 const StoredRows& lines)
+{
+    if (!k.departmentColumn.isEmpty())
+        needColumn(header, k.departmentColumn.text(), "header");
+    for (const auto& [row, column] : k.approvalHeaderColumns)
+        needColumn(header, column.text(), "header");
+    if (!k.partner.partnerColumn.isEmpty()) {
+        needColumn(header, k.partner.partnerColumn, "header");
+        needColumn(header, k.partner.amountColumn, "header");
+    }
+    for (const char* column : {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL"})
+        needColumn(lines, QString::fromLatin1(column), "lines");
+    if (!policy.valueField.isEmpty())
+        needColumn(lines, policy.valueField, "lines");
+    for (const db::Name& column : k.lineRowColumns)
+        needColumn(lines, column.text(), "lines");
+}
+
+}  // namespace
+
+void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingSettings& settings, const QString& id,
+                  bool approve)
+{
+    if (c.transactionDepth() == 0)
+        throw std::logic_error("PostDocument needs the posting's open transaction");
+    const db::Dialect& d = c.dialect();
+    const StockPolicy& policy = PolicyFor(k.stockKind);
+
+    // The document as stored (the claim holds its header): never a window's copy.
+    db::Query h(c, selectText(d, k.headerColumns, k.headerTable, QStringLiteral(" where ID=:id")));
+    h.bind(QStringLiteral("id"), id).exec();
+    const StoredRows headers(h);
+    if (headers.count() == 0)
+        throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
+    db::Query l(c, selectText(d, k.lineColumns, k.linesTable, QStringLiteral(" where ID=:id order by NB")));
+    l.bind(QStringLiteral("id"), id).exec();
+    const StockPostingContext stock{c, settings.priceDecimals, settings.allowNegative,
+                                    settings.automaticReceiptBatches};
+    PostingRun run{c, id, approve, headers.map(0), StoredRows(l), {}, {}, stock, policy,
+                   StockDocument{k.kind, id, approve}};
+    needColumns(k, policy, headers, run.lines);
+
+    run.department = k.department ? k.department() : QString();
+    if (run.department.isEmpty() && !k.departmentColumn.isEmpty())
+        run.department = text(run.header.value(k.departmentColumn.text().toUpper()));
+
+    // The stock lines, with the descriptive columns each writes onto its row.
+    QList<QPair<db::Name, QVariant>> fromHeader;
+    if (approve)
+        for (const auto& [row, column] : k.approvalHeaderColumns)
+            fromHeader << qMakePair(row, run.header.value(column.text().toUpper()));
+    QStringList lineColumns;
+    for (const db::Name& column : k.lineRowColumns)
+        lineColumns << column.text().toUpper();
+    const bool valueOfItsOwn = !policy.valueField.isEmpty() && policy.valueField != QLatin1String("JE");
+    run.stockLines.reserve(run.lines.count());
+    for (int r = 0; r < run.lines.count(); ++r) {
+        auto value = [&](const QString& column) { return run.lines.value(r, column); };
+        StockLine s = StoredStockLine(value, run.department);
+        if (valueOfItsOwn)
+            s.value = value(policy.valueField.toUpper()).toDouble();
+        s.columns << fromHeader;
+        for (qsizetype i = 0; i < lineColumns.size(); ++i)
+            s.columns << qMakePair(k.lineRowColumns[i], value(lineColumns[i]));
+        if (k.stockLine)
+            k.stockLine(run, r, s);
+        run.stockLines << std::move(s);
+    }
+    std::set<QString> medicines;
+    if (k.locksMedicine)
+        for (int r = 0; r < run.stockLines.size(); ++r)
+            if (k.locksMedicine(run, r))
+                medicines.insert(run.stockLines.at(r).YPBM);
+
+    // The locks in the one order every posting takes: stock rows, medicines, the kind's own rows;
+    // the partner's row comes last, with its balance.
+    LockStockRows(run.stock, policy, run.document, run.stockLines);
+    LockMedicines(c, medicines);
+    if (k.lockRows)
+        k.lockRows(run);
+
+    for (int i = run.lines.count() - 1; i >= 0; --i) {
+        if (k.beforeLine)
+            k.beforeLine(run, i);
+        const StockLine& s = run.stockLines.at(i);
+        if (s.CB == QLatin1String("N"))
+            continue;
+        const StockPostResult posted = PostStockLine(run.stock, policy, run.document, s);
+        KeepReceiptBatch(c, k.linesTable, id, run.line(i, QStringLiteral("NB")).toInt(), s, posted);
+        if (k.afterLine)
+            k.afterLine(run, i, posted);
+    }
+
+    if (k.traceCodes)
+        SetTraceCodesState(c, k.kind, id, approve);
+    if (!k.partner.partnerColumn.isEmpty()) {
+        // A partner whose row is gone refuses the posting rather than lose the balance.
+        PostPartnerBalance(c, text(run.header.value(k.partner.partnerColumn.toUpper())), k.partner.partnerLabel,
+                           k.partner.balanceColumn, approve,
+                           run.header.value(k.partner.amountColumn.toUpper()).toDouble());
+    }
+    if (k.finish)
+        k.finish(run);
+}
+
+}  // namespace documents
