@@ -1,4 +1,5 @@
 #include "Acceptance.h"
+#include "BuyerLogin.h"
 #include "CG_YSDForm.h"
 #include "PurchasingWindows.h"
 
@@ -33,12 +34,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        dm->OperatorName = "张三";
-        dm->OperatorCode = "E0";
-        dm->OperatorDept = "PD1";
-        dm->MachineCode = "01";
-        dm->SessionDate = QDate(2024, 5, 6);
-        dm->Settings.DEFAULT_GHS = "G1";
+        LogInAsBuyer(*dm);
         dm->Settings.QtyDecimals = 0;
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('PD1', '采购部', '*', 0, '自营', 'T', '')");
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'PD1', '验收岗')");

@@ -1,4 +1,5 @@
 #include "CG_DHDForm.h"
+#include "BuyerLogin.h"
 #include "CG_RKDForm.h"
 #include "CG_SHDForm.h"
 #include "CG_YSDForm.h"
@@ -63,12 +64,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        dm->OperatorName = "张三";
-        dm->OperatorCode = "E0";
-        dm->OperatorDept = "PD1";
-        dm->MachineCode = "01";
-        dm->SessionDate = QDate(2024, 5, 6);
-        dm->Settings.DEFAULT_GHS = "G1";
+        LogInAsBuyer(*dm);
         dm->Settings.JSFS = "01";
         db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T')");
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('PD1', '采购部', '*', 0, '自营', 'T', '')");

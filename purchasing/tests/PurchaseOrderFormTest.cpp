@@ -1,4 +1,5 @@
 #include "CG_DHDForm.h"
+#include "BuyerLogin.h"
 #include "PurchaseOrder.h"
 
 #include "DataModuleTest.h"
@@ -33,12 +34,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        dm->OperatorName = "张三";
-        dm->OperatorCode = "E0";
-        dm->OperatorDept = "PD1";
-        dm->MachineCode = "01";
-        dm->SessionDate = QDate(2024, 5, 6);
-        dm->Settings.DEFAULT_GHS = "G1";
+        LogInAsBuyer(*dm);
         dm->Settings.JSFS = "01";
         dm->Settings.QtyDecimals = 0;
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values "

@@ -1,4 +1,5 @@
 #include "Acceptance.h"
+#include "BuyerLogin.h"
 #include "CG_RKDForm.h"
 #include "CG_SHDForm.h"
 #include "PurchaseOrder.h"
@@ -40,12 +41,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        dm->OperatorName = "张三";
-        dm->OperatorCode = "E0";
-        dm->OperatorDept = "PD1";
-        dm->MachineCode = "01";
-        dm->SessionDate = QDate(2024, 5, 6);
-        dm->Settings.DEFAULT_GHS = "G1";
+        LogInAsBuyer(*dm);
         dm->Settings.JSFS = "01";
         dm->Settings.PriceDecimals = 2;
         dm->Settings.QtyDecimals = 0;
