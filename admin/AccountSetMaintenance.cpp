@@ -30,17 +30,29 @@ void CreateZtDatabase(db::Connection& zt, const Catalogue& catalogue)
     WriteCatalogue(zt, catalogue);
 }
 
+const QString& InUseText()
+{
+    static const QString text = QStringLiteral("数据库正被其他程序使用");
+    return text;
+}
+
 ExclusiveFile::ExclusiveFile(const QString& fileName)
 {
     db::ConnectParams p = FileParams(fileName);
     p.busyTimeoutMs = 3000;
     connection_.open(p);
-    connection_.execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-    if (db::scalar(connection_, QStringLiteral("PRAGMA journal_mode=DELETE")).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-        throw db::DbError(QStringLiteral("数据库正被其他程序使用"));
-    // The first write transaction takes the exclusive lock, which this mode then keeps.
-    connection_.execute(QStringLiteral("BEGIN EXCLUSIVE"));
-    connection_.execute(QStringLiteral("COMMIT"));
+    // Sole use fails only while another connection has the file: busy, locked or kept in WAL.
+    try {
+        connection_.execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        const QString mode = db::scalar(connection_, QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw db::DbError(InUseText());
+        // The first write transaction takes the exclusive lock, which this mode then keeps.
+        connection_.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        connection_.execute(QStringLiteral("COMMIT"));
+    } catch (const db::DbError&) {
+        throw db::DbError(InUseText());
+    }
 }
 
 bool TableExists(db::Connection& set, const QString& table)

@@ -15,9 +15,12 @@ const QStringList& ZtTables();
 // Creates the list file's tables and fills its catalogue. Throws db::DbError.
 void CreateZtDatabase(db::Connection& zt, const Catalogue& catalogue);
 
+// The failure of ExclusiveFile (and so of ReplaceSetFile) while another program uses the file.
+const QString& InUseText();
+
 // Holds a SQLite file for this program alone while whole-file work is done on it: no other program
 // may have it open (checked by leaving write-ahead mode, which needs sole use), and none can open it
-// until the lock goes. Throws db::DbError when another program uses the file.
+// until the lock goes. Throws db::DbError(InUseText()) when another program uses the file.
 class ExclusiveFile {
 public:
     explicit ExclusiveFile(const QString& fileName);

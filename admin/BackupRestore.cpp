@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QTemporaryFile>
 #include <sqlite3.h>
 
@@ -127,6 +129,86 @@ void checkSet(db::Connection& c)
             throw db::DbError(QStringLiteral("备份文件不是账套的备份(缺少") + QString::fromLatin1(table) + u')');
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool logHasOrigin(db::Connection& c)
+{
+    return c.database().record(QStringLiteral("GG_LOG_BF")).indexOf(QStringLiteral("SJK")) >= 0;
+}
+
+// The set's backup log, read before a restore replaces it.
+struct LogRows {
+    bool withOrigin = false;
+    QList<QVariantList> rows;
+};
+
+QStringList logColumns(bool withOrigin)
+{
+    QStringList columns{QStringLiteral("BF_TIME"), QStringLiteral("BF_FILE"), QStringLiteral("JQH"), QStringLiteral("CZY"),
+                        QStringLiteral("XZ")};
+    if (withOrigin)
+        columns << QStringLiteral("SJK");
+    return columns;
+}
+
+LogRows readLog(db::Connection& c)
+{
+    LogRows log;
+    log.withOrigin = logHasOrigin(c);
+    const QStringList columns = logColumns(log.withOrigin);
+    db::Query q(c, QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM GG_LOG_BF"));
+    q.exec();
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns.size(); ++i)
+            row << q.value(i);
+        log.rows << row;
+    }
+    return log;
+}
+
+// The backups logged before the restore stay listed: their files are still there.
+void carryLog(db::Connection& c, const LogRows& log)
+{
+    const bool withOrigin = log.withOrigin && logHasOrigin(c);
+    const QStringList columns = logColumns(withOrigin);
+    QStringList values;
+    for (int i = 0; i < columns.size(); ++i)
+        values << u':' + QString::number(i);
+    db::Transaction t(c);
+    for (const QVariantList& row : log.rows) {
+        if (db::scalar(c, QStringLiteral("SELECT 1 FROM GG_LOG_BF WHERE BF_TIME=:t AND BF_FILE=:f"),
+                       {{QStringLiteral("t"), row[0]}, {QStringLiteral("f"), row[1]}})
+                .isValid())
+            continue;
+        QList<QPair<QString, QVariant>> params;
+        for (int i = 0; i < columns.size(); ++i)
+            params.append({QString::number(i), row[i]});
+        db::exec(c, QStringLiteral("INSERT INTO GG_LOG_BF (") + columns.join(u',') + QStringLiteral(") VALUES (") +
+                        values.join(u',') + u')',
+                 params);
+    }
+    t.commit();
+}
+
+// What follows a restore that put the backup in place: the log, then the logins' rights.
+QString afterRestore(db::Connection& set, const LogRows& log)
+{
+    QStringList failed;
+    try {
+        carryLog(set, log);
+    } catch (const db::DbError& e) {
+        failed << QStringLiteral("备份日志未能保留！原因：") + e.message();
+    }
+    try {
+        if (set.kind() == db::Kind::PostgreSQL && DatabaseLogins::HasLoginGroup(set))
+            DatabaseLogins::GrantLoginRights(set);
+    } catch (const db::DbError& e) {
+        failed << QStringLiteral("数据库登录用户的权限未能重新授予！原因：") + e.message();
+    }
+    return failed.join(u'\r');
+}
+
 QString restoreFile(db::Connection& set, const QString& backupFile, const RestoreSteps& steps)
 {
     const QString target = set.params().file;
@@ -158,9 +240,11 @@ QString restoreFile(db::Connection& set, const QString& backupFile, const Restor
     }
     const db::ConnectParams params = set.params();
     set.close();
-    const QString error = steps.replaceFile ? steps.replaceFile(copy, target) : AccountSetMaintenance::ReplaceSetFile(copy, target);
+    QString error = steps.replaceFile ? steps.replaceFile(copy, target) : AccountSetMaintenance::ReplaceSetFile(copy, target);
     AccountSetMaintenance::RemoveSetFile(copy);  // gone already after a replacement
     set.open(params);
+    if (error == AccountSetMaintenance::InUseText())
+        error = InUseText(set);
     return error;
 }
 
@@ -176,13 +260,10 @@ QString restoreServer(db::Connection& set, const QString& backupFile, const Rest
         server.open(serverParams);
         build = AccountSetMaintenance::FreeDatabaseName(server, target, QStringLiteral("_r"));
         AccountSetMaintenance::CreateDatabase(server, build);
-        // A set with an owner group stays the group's, so its logins keep making tables in it.
-        const QString group = DatabaseLogins::OwnerGroup(target);
-        if (DatabaseLogins::IsValidRoleName(group) &&
-            db::scalar(server, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname=:g"), {{QStringLiteral("g"), group}}).isValid())
-            server.execute(QStringLiteral("ALTER DATABASE \"") + build + QStringLiteral("\" OWNER TO \"") + group + u'"');
+        // The rights of the dump's logins are not taken over (it may be another set's): this set's
+        // logins get theirs once it is in place.
         runTool(QStringLiteral("pg_restore"), params,
-                {QStringLiteral("--exit-on-error"), QStringLiteral("-d"), build, backupFile});
+                {QStringLiteral("--exit-on-error"), QStringLiteral("--no-privileges"), QStringLiteral("-d"), build, backupFile});
         db::ConnectParams buildParams = params;
         buildParams.database = build;
         db::Connection check;
@@ -197,7 +278,7 @@ QString restoreServer(db::Connection& set, const QString& backupFile, const Rest
     QString error;
     try {
         if (AccountSetMaintenance::OtherSessions(server, target) > 0)
-            error = QStringLiteral("其他用户正在使用账套[") + target + QStringLiteral("]，请等他们退出后再恢复。");
+            error = InUseText(set);
     } catch (const db::DbError& e) {
         error = e.message();
     }
@@ -237,19 +318,32 @@ FileKind KindOfFile(const QString& file)
     return FileKind::Unknown;
 }
 
-void BackupSet(db::Connection& set, const QString& target, const DumpProgram& dump)
+void BackupSet(db::Connection& set, const QString& target, const Maker& maker, const DumpProgram& dump)
 {
     if (db::OpenTransactions() > 0)
         throw db::DbError(QStringLiteral("事务未结束，不能备份"));
     const QString temp = target + QStringLiteral(".part");
     QFile::remove(temp);
+    const QDateTime time = QDateTime::currentDateTime();
     try {
+        // Made owner-only before anything is written into it: a backup holds the whole set.
+        {
+            QFile part(temp);
+            if (!part.open(QIODevice::WriteOnly) || !part.setPermissions(kOwnerOnly))
+                throw db::DbError(part.errorString());
+        }
         if (set.kind() == db::Kind::SQLite) {
             copyWithBackupApi(handleOf(set), temp);
+            db::Connection copy;
+            copy.open(AccountSetFiles::FileParams(temp));
+            LogBackup(copy, target, maker.machine, maker.operatorCode, time, SetOf(set));
+            copy.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            copy.close();
         } else {
             const db::ConnectParams& p = set.params();
             runTool(dump.program, p, {QStringLiteral("-Fc"), QStringLiteral("-f"), temp, p.database}, dump.timeoutMs);
         }
+        QFile::setPermissions(temp, kOwnerOnly);
         QString error;
         if (!AccountSetFiles::AtomicReplace(temp, target, error))
             throw db::DbError(error);
@@ -257,18 +351,63 @@ void BackupSet(db::Connection& set, const QString& target, const DumpProgram& du
         QFile::remove(temp);
         throw;
     }
+    LogBackup(set, target, maker.machine, maker.operatorCode, time);
 }
 
-void LogBackup(db::Connection& set, const QString& file, const QString& machine, const QString& operatorCode)
+void LogBackup(db::Connection& set, const QString& file, const QString& machine, const QString& operatorCode,
+               const QDateTime& time, const QString& origin)
 {
-    db::exec(set, QStringLiteral("INSERT INTO GG_LOG_BF (BF_TIME, BF_FILE, JQH, CZY, XZ) VALUES (:t, :f, :m, :o, 'F')"),
-             {{QStringLiteral("t"), QDateTime::currentDateTime()},
+    // A set not upgraded yet has no column for the set a backup is of.
+    const QString sql = logHasOrigin(set) ? QStringLiteral("INSERT INTO GG_LOG_BF (BF_TIME, BF_FILE, JQH, CZY, XZ, SJK) "
+                                                           "VALUES (:t, :f, :m, :o, 'F', :s)")
+                                          : QStringLiteral("INSERT INTO GG_LOG_BF (BF_TIME, BF_FILE, JQH, CZY, XZ) "
+                                                           "VALUES (:t, :f, :m, :o, 'F')");
+    db::exec(set, sql,
+             {{QStringLiteral("t"), time.isValid() ? time : QDateTime::currentDateTime()},
               {QStringLiteral("f"), file},
               {QStringLiteral("m"), machine},
-              {QStringLiteral("o"), operatorCode}});
+              {QStringLiteral("o"), operatorCode},
+              {QStringLiteral("s"), origin.isEmpty() ? SetOf(set) : origin}});
 }
 
-QString RestoreSet(db::Connection& set, const QString& backupFile, const RestoreSteps& steps)
+QString SetOf(db::Connection& set)
+{
+    return set.kind() == db::Kind::SQLite ? QFileInfo(set.params().file).absoluteFilePath() : set.params().database;
+}
+
+QString OriginOf(const QString& backupFile)
+{
+    switch (KindOfFile(backupFile)) {
+    case FileKind::SQLite: {
+        // Read-only, straight from the file: opening it as a set would change its journal.
+        sqlite3* file = nullptr;
+        QString origin;
+        if (sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(file, "SELECT SJK FROM GG_LOG_BF WHERE SJK<>'' ORDER BY BF_TIME DESC LIMIT 1", -1, &q, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(q) == SQLITE_ROW)
+                origin = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+            sqlite3_finalize(q);
+        }
+        sqlite3_close(file);
+        return origin;
+    }
+    case FileKind::PostgreSQL: {
+        // The archive's table of contents names the database it was dumped from.
+        QProcess list;
+        list.start(QStringLiteral("pg_restore"), {QStringLiteral("-l"), backupFile});
+        if (!list.waitForFinished(60 * 1000) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0)
+            return {};
+        static const QRegularExpression line(QStringLiteral("^;\\s+dbname:\\s*(\\S+)\\s*$"), QRegularExpression::MultilineOption);
+        return line.match(QString::fromUtf8(list.readAllStandardOutput())).captured(1);
+    }
+    case FileKind::Unknown: break;
+    }
+    return {};
+}
+
+QString RestoreSet(db::Connection& set, const QString& backupFile, const RestoreSteps& steps, QString* afterwards)
 {
     const FileKind kind = KindOfFile(backupFile);
     const FileKind wanted = set.kind() == db::Kind::SQLite ? FileKind::SQLite : FileKind::PostgreSQL;
@@ -276,7 +415,24 @@ QString RestoreSet(db::Connection& set, const QString& backupFile, const Restore
         return QStringLiteral("文件[") + backupFile + QStringLiteral("]不是本账套类型的备份文件。");
     if (db::OpenTransactions() > 0)
         return QStringLiteral("事务未结束，不能恢复");
-    return set.kind() == db::Kind::SQLite ? restoreFile(set, backupFile, steps) : restoreServer(set, backupFile, steps);
+    LogRows log;
+    try {
+        log = readLog(set);
+    } catch (const db::DbError&) {
+        // a set without its log restores all the same
+    }
+    const QString error = set.kind() == db::Kind::SQLite ? restoreFile(set, backupFile, steps) : restoreServer(set, backupFile, steps);
+    if (error.isEmpty() && set.isOpen()) {
+        const QString later = afterRestore(set, log);
+        if (afterwards)
+            *afterwards = later;
+    }
+    return error;
+}
+
+QString InUseText(db::Connection& set)
+{
+    return QStringLiteral("其他用户正在使用账套[") + SetOf(set) + QStringLiteral("]，请等他们退出后再恢复。");
 }
 
 QStringList DeleteLoggedBackups(db::Connection& set, const QList<LoggedBackup>& backups, const QStringList& folders)

@@ -251,21 +251,12 @@ void upgradeTable(db::Connection& c, const Catalogue& cat, AccountSetBuilder& bu
         builder.LoadTableBaseData(table, true);
 }
 
-// On a server set with an owner group, what the step makes belongs to the group (as the logins'
-// window arranges), so every member can go on using it.
-void actAsOwnerGroup(db::Connection& c)
+// On a server set with logins, what the upgrade made is granted to their group as the rest of the
+// set is (the administrator's default rights do not cover tables another administrator makes).
+void grantToLogins(db::Connection& c)
 {
-    if (!isPg(c))
-        return;
-    const QString database = c.params().database;
-    const QString group = DatabaseLogins::OwnerGroup(database);
-    if (!DatabaseLogins::IsValidRoleName(group))
-        return;
-    const bool member = db::scalar(c, QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname=:g AND pg_has_role(current_user, r.oid, 'MEMBER')"),
-                                   {{QStringLiteral("g"), group}})
-                            .isValid();
-    if (member)
-        c.execute(QStringLiteral("SET LOCAL ROLE \"") + group + u'"');
+    if (isPg(c) && DatabaseLogins::IsAdministrator(c) && DatabaseLogins::HasLoginGroup(c))
+        DatabaseLogins::GrantLoginRights(c);
 }
 
 void stamp(db::Connection& c, const QString& tag)
@@ -621,7 +612,6 @@ Result Run(Context& ctx, const QStringList& scripts)
     const auto runStep = [&](int number, const QString& name, const std::function<void()>& work, const QString& tag) {
         try {
             db::Transaction t(ctx.set);
-            actAsOwnerGroup(ctx.set);
             work();
             if (!tag.isEmpty())
                 stamp(ctx.set, tag);
@@ -648,7 +638,10 @@ Result Run(Context& ctx, const QStringList& scripts)
             break;
     }
     if (ok)
-        ok = runStep(0, QStringLiteral("数据表目录"), [&] { ApplyCatalogue(ctx.set, ctx.catalogue); }, kTarget);
+        ok = runStep(0, QStringLiteral("数据表目录"), [&] {
+            ApplyCatalogue(ctx.set, ctx.catalogue);
+            grantToLogins(ctx.set);
+        }, kTarget);
     if (ok && ctx.zt && ctx.zt->isOpen()) {
         try {
             WriteCatalogue(*ctx.zt, ctx.catalogue);

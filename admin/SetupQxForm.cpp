@@ -31,16 +31,23 @@ namespace RightsEditing {
 
 QList<DocumentKind> DocumentKinds(db::Connection& c)
 {
-    QList<DocumentKind> kinds;
-    db::Query q(c, QStringLiteral("select TableName, BillName from GG_TB_ZB where BillName<>'' order by ID"));
-    q.exec();
-    while (q.next())
-        kinds << DocumentKind{q.value(0).toString().left(3), q.value(1).toString()};
     static const char* const kFixed[][2] = {
         {"QCKCD", "期初库存单"},     {"QCWLD", "期初往来单"},       {"QCKMD", "期初科目单"},   {"JZPZ", "记帐凭证(单)"},
         {"SYQYSPB", "首营企业审批表"}, {"SYPZSPB", "首营品种审批表"}, {"GHFZZSPB", "购货方资质审批表"},
         {"TSTZD", "药品停售通知单"},  {"JTTZD", "药品解除停售通知单"}, {"YPYSD", "药品运输单"},
     };
+    QList<DocumentKind> kinds;
+    db::Query q(c, QStringLiteral("select TableName, BillName from GG_TB_ZB where BillName<>'' order by ID"));
+    q.exec();
+    while (q.next()) {
+        // A table of a kind that has its fixed row below (the opening stock's) is listed once, there.
+        const QString table = q.value(0).toString();
+        bool fixed = false;
+        for (const auto& k : kFixed)
+            fixed = fixed || table.section(u'_', 0, 0).compare(QLatin1String(k[0]), Qt::CaseInsensitive) == 0;
+        if (!fixed)
+            kinds << DocumentKind{table.left(3), q.value(1).toString()};
+    }
     for (const auto& k : kFixed)
         kinds << DocumentKind{QString::fromLatin1(k[0]), QString::fromUtf8(k[1])};
     return kinds;
@@ -193,6 +200,7 @@ TFormSetupQX::TFormSetupQX(QWidget* owner, TFormDM& dm)
             gridBills->setItem(r, d, box);
         }
     }
+    gridBills->resizeColumnsToContents();  // whole kind names and titles
     gridOthers->setColumnCount(2);
     gridOthers->setRowCount(int(others_.size()));
     gridOthers->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("名称")});
@@ -205,6 +213,7 @@ TFormSetupQX::TFormSetupQX(QWidget* owner, TFormDM& dm)
         name->setFlags(Qt::ItemIsEnabled);
         gridOthers->setItem(r, 1, name);
     }
+    gridOthers->resizeColumnsToContents();
     --settingUp_;
 
     connect(tbSave, &QPushButton::clicked, this, &TFormSetupQX::tbSaveClick);

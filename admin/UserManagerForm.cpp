@@ -67,18 +67,24 @@ QByteArray sha256(const QByteArray& data)
 }
 
 // The names and the secret reach the server as bound values; format() quotes them there.
-void runWithValues(db::Connection& c, const QString& role, const QString& secret, const QString& group,
-                   const QString& body)
+void runWithValues(db::Connection& c, const QString& role, const QString& secret, const QString& body)
 {
+    const QString database = c.params().database;
     db::Query set(c, QStringLiteral("select set_config('pharmacy.login_role', :role, true), "
                                     "set_config('pharmacy.login_secret', :secret, true), "
-                                    "set_config('pharmacy.owner_group', :grp, true)"));
-    set.bind(QStringLiteral("role"), role).bind(QStringLiteral("secret"), secret).bind(QStringLiteral("grp"), group).exec();
+                                    "set_config('pharmacy.login_group', :grp, true), "
+                                    "set_config('pharmacy.owner_group', :old, true)"));
+    set.bind(QStringLiteral("role"), role)
+        .bind(QStringLiteral("secret"), secret)
+        .bind(QStringLiteral("grp"), LoginGroup(database))
+        .bind(QStringLiteral("old"), OwnerGroup(database))
+        .exec();
     c.execute(QStringLiteral("DO $body$\nDECLARE\n"
                              "  r text := current_setting('pharmacy.login_role');\n"
                              "  s text := current_setting('pharmacy.login_secret');\n"
-                             "  g text := current_setting('pharmacy.owner_group');\n"
-                             "  o record;\n"
+                             "  g text := current_setting('pharmacy.login_group');\n"
+                             "  old text := current_setting('pharmacy.owner_group');\n"
+                             "  m record;\n"
                              "BEGIN\n") +
               body + QStringLiteral("\nEND\n$body$"));
 }
@@ -123,9 +129,60 @@ bool IsValidRoleName(const QString& name)
     return plain.match(name).hasMatch();
 }
 
+QString LoginGroup(const QString& database)
+{
+    return database.left(57) + QStringLiteral("_users");
+}
+
 QString OwnerGroup(const QString& database)
 {
     return database.left(57) + QStringLiteral("_owner");
+}
+
+bool HasLoginGroup(db::Connection& admin)
+{
+    requireServer(admin);
+    const QString database = admin.params().database;
+    return db::scalar(admin, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname IN (:g, :o)"),
+                      {{QStringLiteral("g"), LoginGroup(database)}, {QStringLiteral("o"), OwnerGroup(database)}})
+        .isValid();
+}
+
+bool IsAdministrator(db::Connection& c)
+{
+    requireServer(c);
+    return db::scalar(c, QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool();
+}
+
+void GrantLoginRights(db::Connection& admin)
+{
+    // A login of an earlier version was a member of the owner group too: it must not take the set.
+    if (!IsAdministrator(admin))
+        throw db::DbError(QStringLiteral("只有数据库管理员才能为登录用户授权。"));
+    db::Transaction t(admin);
+    // Rows and sequences only: no login may change, drop or hand on what the program works in.
+    runWithValues(admin, QString(), QString(), QStringLiteral(R"(
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = g) THEN
+    EXECUTE format('CREATE ROLE %I NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE', g);
+  END IF;
+  IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = old) THEN
+    EXECUTE format('REASSIGN OWNED BY %I TO %I', old, current_user);
+    EXECUTE format('DROP OWNED BY %I', old);
+    FOR m IN SELECT u.rolname FROM pg_auth_members a JOIN pg_roles u ON u.oid = a.member
+             WHERE a.roleid = (SELECT oid FROM pg_roles WHERE rolname = old) AND u.rolcanlogin
+               AND u.rolname <> current_user LOOP
+      EXECUTE format('GRANT %I TO %I', g, m.rolname);
+      EXECUTE format('REVOKE %I FROM %I', old, m.rolname);
+    END LOOP;
+  END IF;
+  EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), g);
+  EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), g);
+  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO %I', current_schema(), g);
+  EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', current_schema(), g);
+  EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %I',
+                 current_schema(), g);
+  EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT ON SEQUENCES TO %I', current_schema(), g);)"));
+    t.commit();
 }
 
 void CreateLogin(db::Connection& admin, const QString& role, const QString& serverPassword)
@@ -134,27 +191,9 @@ void CreateLogin(db::Connection& admin, const QString& role, const QString& serv
     requireRoleName(role);
     const QString verifier = ScramVerifier(serverPassword);
     db::Transaction t(admin);
-    // The group owns the set: its members have every right in this database and none elsewhere.
-    runWithValues(admin, role, verifier, OwnerGroup(admin.params().database), QStringLiteral(R"(
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = g) THEN
-    EXECUTE format('CREATE ROLE %I NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE', g);
-  END IF;
-  IF NOT pg_has_role(current_user, g, 'MEMBER') THEN
-    EXECUTE format('GRANT %I TO %I', g, current_user);
-  END IF;
-  EXECUTE format('ALTER DATABASE %I OWNER TO %I', current_database(), g);
-  FOR o IN SELECT n.nspname, c.relname, c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-           WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S') AND c.relowner <> (SELECT oid FROM pg_roles WHERE rolname = g)
-             AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_%'
-             AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid
-                             AND d.deptype IN ('a', 'i') AND c.relkind = 'S') LOOP
-    EXECUTE format('ALTER %s %I.%I OWNER TO %I',
-                   CASE o.relkind WHEN 'S' THEN 'SEQUENCE' WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW'
-                                  ELSE 'TABLE' END, o.nspname, o.relname, g);
-  END LOOP;
-  EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I GRANT ALL ON TABLES TO %I', current_user, g);
-  EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I GRANT ALL ON SEQUENCES TO %I', current_user, g);
-  EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD %L IN ROLE %I', r, s, g);)"));
+    GrantLoginRights(admin);
+    runWithValues(admin, role, verifier, QStringLiteral(
+        "  EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD %L IN ROLE %I', r, s, g);"));
     t.commit();
 }
 
@@ -174,8 +213,7 @@ void ChangePassword(db::Connection& admin, const QString& role, const QString& o
     }
     const QString verifier = ScramVerifier(newServerPassword);
     db::Transaction t(admin);
-    runWithValues(admin, role, verifier, OwnerGroup(admin.params().database),
-                  QStringLiteral("  EXECUTE format('ALTER ROLE %I PASSWORD %L', r, s);"));
+    runWithValues(admin, role, verifier, QStringLiteral("  EXECUTE format('ALTER ROLE %I PASSWORD %L', r, s);"));
     t.commit();
 }
 
@@ -228,8 +266,10 @@ TFormUserManager::TFormUserManager(QWidget* parent, db::Connection& connection) 
         for (const auto& [label, edit] : fields) {
             grid->addWidget(new QLabel(QString::fromUtf8(label), tab), row, 0);
             *edit = new QLineEdit(tab);
-            (*edit)->setMaxLength(12);
-            if (row > 0) {
+            // A name as long as the server takes one; a password whole, however long.
+            if (row == 0) {
+                (*edit)->setMaxLength(63);
+            } else {
                 (*edit)->setEchoMode(QLineEdit::Password);
                 (*edit)->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
             }

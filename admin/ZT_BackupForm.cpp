@@ -1,6 +1,8 @@
 #include "ZT_BackupForm.h"
 
 #include "BackupRestore.h"
+#include "session/AccountSetFiles.h"
+#include "session/AccountSetList.h"
 #include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
@@ -30,8 +32,8 @@ TFormZT_Backup::TFormZT_Backup(QWidget* owner, TFormDM& dm) : QDialog(owner), dm
     setObjectName(QStringLiteral("FormZT_Backup"));
     setWindowTitle(QStringLiteral("数据备份"));
     auto* top = new QVBoxLayout(this);
-    RB1 = new QRadioButton(QStringLiteral("本地备份。当数据库在本地时使用，适用于SQLServer、Access数据库。"), this);
-    RB2 = new QRadioButton(QStringLiteral("异地备份。当数据库不在本地时使用，仅适用于SQLServer数据库。"), this);
+    RB1 = new QRadioButton(QStringLiteral("本地备份。当数据库在本地时使用，适用于PostgreSQL、SQLite数据库。"), this);
+    RB2 = new QRadioButton(QStringLiteral("异地备份。当数据库不在本地时使用，仅适用于PostgreSQL数据库。"), this);
     RB1->setChecked(true);
     RB2->setEnabled(false);
     top->addWidget(RB1);
@@ -53,7 +55,7 @@ TFormZT_Backup::TFormZT_Backup(QWidget* owner, TFormDM& dm) : QDialog(owner), dm
     auto* remote = new QFormLayout;
     LabeledEdit_Server = new QLineEdit(this);
     LabeledEdit_Backup = new QLineEdit(this);
-    remote->addRow(QStringLiteral("SQLServer服务器名称："), LabeledEdit_Server);
+    remote->addRow(QStringLiteral("PostgreSQL服务器名称："), LabeledEdit_Server);
     remote->addRow(QStringLiteral("Backup 目录共享名称："), LabeledEdit_Backup);
     top->addLayout(remote);
     CB1 = new QCheckBox(QStringLiteral("同时将备份文件复制到本机 ") + defaultFolder(), this);
@@ -82,7 +84,9 @@ TFormZT_Backup::TFormZT_Backup(QWidget* owner, TFormDM& dm) : QDialog(owner), dm
     } catch (const db::DbError&) {
         LabeledEdit_FileName->setText(BackupRestore::BackupFileName(dm_.AccountSetName, QDateTime::currentDateTime()));
     }
-    QDir().mkpath(defaultFolder());  // the default place exists from the first backup on
+    // The default place exists from the first backup on, and only its owner may look into it.
+    QDir().mkpath(defaultFolder());
+    QFile::setPermissions(defaultFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormZT_Backup::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -128,8 +132,7 @@ void TFormZT_Backup::BitBtn1Click()
     {
         WaitCursor wait;
         try {
-            BackupRestore::BackupSet(dm_.MainConnection, target, dumpProgram);
-            BackupRestore::LogBackup(dm_.MainConnection, target, dm_.ComputerName, dm_.OperatorCode);
+            BackupRestore::BackupSet(dm_.MainConnection, target, {dm_.ComputerName, dm_.OperatorCode}, dumpProgram);
         } catch (const db::DbError& e) {
             error = e.message();
         }
@@ -217,6 +220,17 @@ void TFormZT_Restore::openLog()
     const int xz = log_->columnIndex(QStringLiteral("XZ"));
     if (xz >= 0)
         model->setCheckColumn(xz, true);
+    static const char* const kTitles[][2] = {
+        {"XZ", "选择"}, {"BF_TIME", "备份时间"}, {"BF_FILE", "备份文件"}, {"JQH", "机器号"}, {"CZY", "操作员"}};
+    for (int c = 0; c < model->columnCount(); ++c)
+        DBGridEh1->setColumnHidden(c, true);  // the set a backup is of serves the restore's check only
+    for (const auto& t : kTitles) {
+        const int c = log_->columnIndex(QString::fromLatin1(t[0]));
+        if (c < 0)
+            continue;
+        model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(t[1]), Qt::DisplayRole);
+        DBGridEh1->setColumnHidden(c, false);
+    }
 }
 
 void TFormZT_Restore::ticked(int row)
@@ -272,6 +286,24 @@ void TFormZT_Restore::BitBtn5Click()
         MsgBox(this, QStringLiteral("以下备份文件不在备份文件夹中，只删除了日志，文件已保留：\r") + kept.join(u'\r'), kNotice, mb::IconWarning);
 }
 
+QString TFormZT_Restore::setNamed(const QString& origin) const
+{
+    // The list names the set whose database or file the backup was made of, where it has one.
+    try {
+        AccountSetList list(dm_.ZTConnection);
+        list.Load();
+        for (const AccountSetRow& r : list.rows()) {
+            const QString file = AccountSetFiles::NormalizeFileName(dm_.ProgramFolder, r.DBName1);
+            const QString database = r.DBType == 0 ? QFileInfo(file).absoluteFilePath() : r.DBName2;
+            if ((r.DBType == 0) == (dm_.MainConnection.kind() == db::Kind::SQLite) && database == origin && !r.MC.isEmpty())
+                return QStringLiteral("账套[") + r.MC + QStringLiteral("](") + origin + u')';
+        }
+    } catch (const db::DbError&) {
+        // no list at hand: the database names it
+    }
+    return QStringLiteral("数据库[") + origin + u']';
+}
+
 void TFormZT_Restore::BitBtn1Click()
 {
     const QString file = LabeledEdit_FileName->text().trimmed();
@@ -283,25 +315,39 @@ void TFormZT_Restore::BitBtn1Click()
         MsgBox(this, QStringLiteral("备件文件[") + file + QStringLiteral("]不存在！"), kNotice, mb::Ok);
         return;
     }
+    // Another set's backup would put that set's data here: it is named and needs its own yes.
+    const QString origin = BackupRestore::OriginOf(file);
+    const QString own = BackupRestore::SetOf(dm_.MainConnection);
+    if (!origin.isEmpty() && origin != own) {
+        const QString current = QStringLiteral("当前账套[") + dm_.AccountSetName + u']';
+        const QString text = QStringLiteral("备份文件[") + file + QStringLiteral("]是") + setNamed(origin) +
+                             QStringLiteral("的备份，不是") + current + u'(' + own + QStringLiteral(")的备份！\r\r恢复后") + current +
+                             QStringLiteral("的数据将被它替换，您确信要恢复吗?");
+        if (MsgBox(this, text, QStringLiteral("提示"), mb::YesNo | mb::IconWarning | mb::DefaultButton2) != mb::IdYes)
+            return;
+    }
     if (MsgBox(this,
                QStringLiteral("执行恢复后，当前数据库[") + dm_.DatabaseName + QStringLiteral("]的数据将被删除！\r\r您确信要恢复吗?"),
                QStringLiteral("提示"), mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
         return;
     QString error;
+    QString afterwards;
     {
         WaitCursor wait;
         log_->Close();
         model->refresh();
         try {
-            error = BackupRestore::RestoreSet(dm_.MainConnection, file);
+            error = BackupRestore::RestoreSet(dm_.MainConnection, file, {}, &afterwards);
         } catch (const db::DbError& e) {
             error = e.message();
         }
     }
-    if (error.isEmpty())
-        MsgBox(this, QStringLiteral("数据恢复成功！"), kNotice, mb::Ok);
-    else
+    if (!error.isEmpty())
         MsgBoxWithReason(this, QStringLiteral("数据恢复失败！"), error, kNotice, mb::IconWarning);
+    else if (!afterwards.isEmpty())
+        MsgBox(this, QStringLiteral("数据已恢复，但") + afterwards, kNotice, mb::IconWarning);
+    else
+        MsgBox(this, QStringLiteral("数据恢复成功！"), kNotice, mb::Ok);
     openLog();
     Choice(false);
 }

@@ -73,6 +73,8 @@ public:
 private:
     void openLog();
     void ticked(int row);
+    // "账套[name](database)" for the set a backup was made of, or "数据库[database]".
+    QString setNamed(const QString& origin) const;
 
     TFormDM& dm_;
     std::unique_ptr<RowSet> log_;

@@ -6,7 +6,9 @@
 #include "UserManagerForm.h"
 #include "ZT_UpdateDBForm.h"
 #include "ui/BLL_2.h"
+#include "ui/MsgUtils.h"
 #include "session/DMForm.h"
+#include "base/Passwords.h"
 #include "app/Login.h"
 #include "db/PgPass.h"
 #include "net/ApiService.h"
@@ -37,6 +39,12 @@ const QString kNotice = QStringLiteral("提示：");
 void notice(QWidget* owner, const QString& text)
 {
     MsgBox(owner, text, kNotice, mb::Ok);
+}
+
+// Rebuilding an existing set empties it: the password is asked again, naming the database.
+QString rebuildPrompt(const QString& database)
+{
+    return QStringLiteral("重新创建将清除数据库") + database + QStringLiteral("中的全部数据，请输入系统管理员密码：");
 }
 
 bool askNo(QWidget* owner, const QString& text, const QString& caption)
@@ -392,6 +400,24 @@ void TFormZT_Setup::currentChanged()
     ShowDatabasePage();
 }
 
+int TFormZT_Setup::exec()
+{
+    if (!AskAdministratorPassword(QStringLiteral("请输入系统管理员密码：")))
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+bool TFormZT_Setup::AskAdministratorPassword(const QString& prompt)
+{
+    QString typed;
+    if (!InputQueryDialog(QStringLiteral("系统管理员密码"), prompt, typed, 1))
+        return false;
+    if (Passwords::Verify(typed, LoginService(*FormDM).DefaultAdminPassword()))
+        return true;
+    MsgBox(this, QStringLiteral("系统管理员密码不正确！"), kNotice, mb::IconWarning);
+    return false;
+}
+
 bool TFormZT_Setup::ShowDatabasePage()
 {
     const int i = currentRow();
@@ -565,6 +591,8 @@ bool TFormZT_Setup::CreateAccessDatabase()
     replacing_ = QFileInfo::exists(path);
     if (replacing_ && askNo(this, QStringLiteral("数据库") + path + QStringLiteral("已存在，您确信要重新创建吗?"), kNotice))
         return false;
+    if (replacing_ && !AskAdministratorPassword(rebuildPrompt(path)))
+        return false;
     // The new set is built beside the old one, which it replaces only once it is complete.
     buildFile_ = replacing_ ? path + QStringLiteral(".new") : path;
     AccountSetMaintenance::RemoveSetFile(buildFile_);
@@ -642,6 +670,8 @@ bool TFormZT_Setup::CreateSqlServerDatabase()
     try {
         replacing_ = AccountSetMaintenance::DatabaseExists(server, name);
         if (replacing_ && askNo(this, QStringLiteral("数据库") + name + QStringLiteral("已存在，您确信要重新创建吗?"), kNotice))
+            return false;
+        if (replacing_ && !AskAdministratorPassword(rebuildPrompt(name)))
             return false;
         // A set that exists is rebuilt under another name and swapped in once it is complete.
         buildDatabase_ = replacing_ ? AccountSetMaintenance::FreeDatabaseName(server, name, QStringLiteral("_n")) : name;

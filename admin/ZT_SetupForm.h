@@ -47,6 +47,12 @@ public:
     explicit TFormZT_Setup(QWidget* parent = nullptr);
     ~TFormZT_Setup() override;
 
+    // Asks for the installation's administrator password first: the window can rebuild any set.
+    int exec() override;
+    // The installation's administrator password ([Install] DefaultAdminPassword), asked with the
+    // prompt; a wrong one is told. True when it was given.
+    bool AskAdministratorPassword(const QString& prompt);
+
     int currentRow() const;
     void selectRow(int row);
 

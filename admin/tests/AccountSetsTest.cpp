@@ -13,12 +13,16 @@
 #include "db/PgPass.h"
 #include "print/PrintFormat.h"
 #include "print/ShippedFormats.h"
+#include "ui/InputQueryForm.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -258,9 +262,69 @@ struct WindowFixture : ListFixture {
         edit->setText(text);
         Q_EMIT edit->editingFinished();
     }
+    // Answers the next password question with `typed`; its prompt is kept.
+    void givePassword(const QString& typed = QStringLiteral("649"))
+    {
+        testkit::onNextModal([this, typed](QWidget* w) {
+            auto* q = qobject_cast<TFormInputQuery*>(w);
+            ASSERT_NE(q, nullptr) << w->metaObject()->className();
+            passwordPrompt = q->Label1->text();
+            q->Edit1->setText(typed);
+            q->btOK->click();
+        });
+    }
+    QString passwordPrompt;
 };
 
 }  // namespace
+
+// Anyone may reach the login screen: the window opens only with the installation's administrator
+// password ([Install] DefaultAdminPassword).
+TEST(ZtSetupWindow, OpensOnlyWithTheAdministratorsPassword)
+{
+    ListFixture f;
+    ScriptedPrompter prompter;
+    f.dm->IniDefault->WriteString("Install", "DefaultAdminPassword", "s3cret");
+    const struct {
+        const char* typed;  // null: cancelled
+        bool opens;
+        const char* told;
+    } cases[] = {{"649", false, "系统管理员密码不正确！"}, {nullptr, false, nullptr}, {"s3cret", true, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "cancel");
+        prompter.clear();
+        QString first, prompt;
+        testkit::onNextModal([&](QWidget* w) {
+            first = w->metaObject()->className();
+            auto* q = qobject_cast<TFormInputQuery*>(w);
+            if (!q) {
+                w->close();
+                return;
+            }
+            prompt = q->Label1->text();
+            q->Edit1->setText(QString::fromLatin1(c.typed));
+            (c.typed ? q->btOK : q->btCanel)->click();
+        });
+        TFormZT_Setup form;
+        bool opened = false;
+        auto* closer = new QTimer(&form);
+        QObject::connect(closer, &QTimer::timeout, &form, [&] {
+            if (form.isVisible()) {
+                opened = true;
+                form.reject();
+            }
+        });
+        closer->start(10);
+        EXPECT_EQ(form.exec(), QDialog::Rejected);
+        EXPECT_EQ(first, "TFormInputQuery");
+        EXPECT_EQ(prompt, QStringLiteral("请输入系统管理员密码："));
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(prompter.count(), c.told ? 1 : 0);
+        if (c.told && prompter.count() > 0) {
+            EXPECT_EQ(prompter.last().text, QString::fromUtf8(c.told));
+        }
+    }
+}
 
 TEST(ZtSetupWindow, AddNameDefaultAndDelete)
 {
@@ -390,8 +454,21 @@ TEST(ZtSetupWindow, CreatesAFileSetAndRebuildsItOnlyWhenAsked)
         EXPECT_EQ(db::scalar(set, "SELECT DWMC FROM GG_XTBL").toString(), "kept");
     }
 
+    // Yes, then the administrator's password: a wrong one leaves the set, the right one rebuilds it.
     f.prompter.clear();
     f.prompter.answerYes();
+    f.givePassword("wrong");
+    f.form->btCreateDemo->click();
+    EXPECT_EQ(f.prompter.last().text, QStringLiteral("系统管理员密码不正确！"));
+    EXPECT_TRUE(f.passwordPrompt.contains(file)) << f.passwordPrompt.toStdString();
+    {
+        db::Connection set;
+        set.open(AccountSetFiles::FileParams(file));
+        EXPECT_EQ(db::scalar(set, "SELECT DWMC FROM GG_XTBL").toString(), "kept");
+    }
+    f.prompter.clear();
+    f.prompter.answerYes();
+    f.givePassword();
     f.form->btCreateDemo->click();
     EXPECT_EQ(f.prompter.last().text, QStringLiteral("创建演示数据库成功！"));
     db::Connection set;
@@ -434,6 +511,7 @@ TEST(ZtSetupWindow, ARebuildLeavesASetInUseAndDiscardsALeftoverLog)
         db::exec(other, "UPDATE GG_XTBL SET DWMC = 'in use'");
         f.prompter.clear();
         f.prompter.answerYes();
+        f.givePassword();
         f.form->btCreate->click();
         EXPECT_TRUE(f.prompter.last().text.startsWith(QStringLiteral("创建数据库失败！"))) << f.prompter.texts().join("\n").toStdString();
         EXPECT_EQ(db::scalar(other, "SELECT DWMC FROM GG_XTBL").toString(), "in use");
@@ -451,6 +529,7 @@ TEST(ZtSetupWindow, ARebuildLeavesASetInUseAndDiscardsALeftoverLog)
     QFile::rename(file + "-wal.keep", file + "-wal");
     f.prompter.clear();
     f.prompter.answerYes();
+    f.givePassword();
     f.form->btCreate->click();
     EXPECT_EQ(f.prompter.last().text, QStringLiteral("创建正式数据库成功！")) << f.prompter.texts().join("\n").toStdString();
     db::Connection set;
@@ -505,7 +584,9 @@ TEST(ZtSetupWindow, CreatesAServerSet)
     f.prompter.clear();
     f.prompter.answerYes();
     f.prompter.answerYes();  // 已存在，您确信要重新创建吗?
+    f.givePassword();
     f.form->btCreate->click();
+    EXPECT_TRUE(f.passwordPrompt.contains(name)) << f.passwordPrompt.toStdString();
     EXPECT_EQ(f.prompter.last().text, QStringLiteral("创建正式数据库成功！")) << f.prompter.texts().join("\n").toStdString();
     {
         db::Connection set;

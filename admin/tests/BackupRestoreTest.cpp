@@ -1,5 +1,6 @@
 #include "BackupRestore.h"
 #include "TestDatabase.h"
+#include "session/AccountSetFiles.h"
 #include "UserManagerForm.h"
 
 #include <QDir>
@@ -50,10 +51,15 @@ TEST_P(BackupRestoreTest, BackupChangeRestoreGivesTheBackupsDataAndLog)
 {
     EXPECT_TRUE(target.endsWith("set(202608130905).bak"));
     LogBackup(conn(), "/earlier.bak", "PC0", "0000");
-    BackupSet(conn(), target);
-    LogBackup(conn(), target, "PC1", "0001");
+    BackupSet(conn(), target, {"PC1", "0001"});
     EXPECT_EQ(KindOfFile(target), GetParam() == db::Kind::SQLite ? FileKind::SQLite : FileKind::PostgreSQL);
     EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+    EXPECT_EQ(QFileInfo(target).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        << "readable by its owner only";
+    EXPECT_EQ(OriginOf(target), SetOf(conn()));
+    const QString later = QDir(folder.path()).filePath("later.bak");
+    BackupSet(conn(), later, {"PC1", "0001"});
 
     db::exec(conn(), "INSERT INTO BM_QXZ (BM, MC) VALUES ('02', 'later')");
     db::exec(conn(), "UPDATE BM_QXZ SET MC='changed' WHERE BM='01'");
@@ -62,9 +68,11 @@ TEST_P(BackupRestoreTest, BackupChangeRestoreGivesTheBackupsDataAndLog)
     ASSERT_TRUE(conn().isOpen());
     EXPECT_EQ(groups("kept"), 1);
     EXPECT_EQ(groups("later") + groups("changed"), 0);
-    // The restored set carries the log of its own time: the backup's own row came after it.
-    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_LOG_BF").toInt(), 1);
-    EXPECT_EQ(db::scalar(conn(), "SELECT BF_FILE FROM GG_LOG_BF").toString(), "/earlier.bak");
+    // The backups logged until the restore stay listed, their own rows once, with who made them.
+    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_LOG_BF").toInt(), 3);
+    for (const QString& f : {QString("/earlier.bak"), target, later})
+        EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_LOG_BF WHERE BF_FILE=:f", {{"f", f}}).toInt(), 1) << f.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT JQH FROM GG_LOG_BF WHERE BF_FILE=:f", {{"f", target}}).toString(), "PC1");
     EXPECT_EQ(restoreBuilds(), 0);
     // And it takes writes again.
     db::exec(conn(), "INSERT INTO BM_QXZ (BM, MC) VALUES ('03', 'after')");
@@ -75,8 +83,9 @@ TEST_P(BackupRestoreTest, AFailedBackupLeavesTheOldOne)
 {
     write(target, "old backup");
     QDir().mkpath(target + ".part/blocked");  // the temporary file cannot be written
-    EXPECT_THROW(BackupSet(conn(), target), db::DbError);
+    EXPECT_THROW(BackupSet(conn(), target, {"PC1", "0001"}), db::DbError);
     EXPECT_EQ(read(target), "old backup");
+    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_LOG_BF").toInt(), 0) << "a failed backup is not logged";
     EXPECT_TRUE(conn().isOpen());
     EXPECT_EQ(groups("kept"), 1);
 }
@@ -116,7 +125,7 @@ TEST_P(BackupRestoreTest, ADumpThatDoesNotFinishWellIsAFailureAndLeavesTheOldBac
                                                  : fakeDump(folder.path(), c.name, c.body);
         QString reason;
         try {
-            BackupSet(conn(), target, {program, 1500});
+            BackupSet(conn(), target, {"PC1", "0001"}, {program, 1500});
         } catch (const db::DbError& e) {
             reason = e.message();
         }
@@ -145,7 +154,7 @@ TEST_P(BackupRestoreTest, DamagedOrForeignFilesAreRefusedAndTheSetStays)
 
 TEST_P(BackupRestoreTest, AFailedSwapLeavesTheSetUsable)
 {
-    BackupSet(conn(), target);
+    BackupSet(conn(), target, {"PC1", "0001"});
     db::exec(conn(), "INSERT INTO BM_QXZ (BM, MC) VALUES ('02', 'later')");
     RestoreSteps steps;
     steps.replaceFile = [](const QString&, const QString&) { return QString("forced"); };
@@ -154,10 +163,11 @@ TEST_P(BackupRestoreTest, AFailedSwapLeavesTheSetUsable)
     ASSERT_TRUE(conn().isOpen());
     EXPECT_EQ(groups("later"), 1);
     EXPECT_EQ(restoreBuilds(), 0);
-    // Another session on the set: a server set is refused, a file set cannot be replaced.
+    // Another session on the set: refused in the restore's own words on both kinds.
     auto other = database().connect();
     db::scalar(*other, "SELECT count(*) FROM BM_QXZ");
-    EXPECT_FALSE(RestoreSet(conn(), target).isEmpty());
+    EXPECT_EQ(RestoreSet(conn(), target), InUseText(conn()));
+    EXPECT_TRUE(InUseText(conn()).startsWith(QStringLiteral("其他用户正在使用账套[") + SetOf(conn()) + "]"));
     ASSERT_TRUE(conn().isOpen());
     EXPECT_EQ(groups("later"), 1);
     EXPECT_EQ(restoreBuilds(), 0);
@@ -184,18 +194,102 @@ TEST_P(BackupRestoreTest, DeletingLoggedBackupsRemovesFilesOnlyInTheirFolders)
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_LOG_BF").toInt(), 0);
 }
 
-TEST_P(BackupRestoreTest, RestoredServerSetStaysItsOwnerGroups)
+// A login made after the backup, and one made before it, work in the restored set.
+TEST_P(BackupRestoreTest, ARestoredServerSetKeepsItsLoginsWorking)
 {
     if (GetParam() != db::Kind::PostgreSQL)
-        GTEST_SKIP() << "owner groups are roles of a server";
+        GTEST_SKIP() << "logins are roles of a server";
     const QString database = conn().params().database;
-    DatabaseLogins::CreateLogin(conn(), database.left(40) + "_bak", "Pw-0123456789");
-    BackupSet(conn(), target);
-    const QString error = RestoreSet(conn(), target);
+    const QString before = database.left(40) + "_bak";
+    DatabaseLogins::CreateLogin(conn(), before, "Pw-0123456789");
+    const QString early = QDir(folder.path()).filePath("early.bak");
+    BackupSet(conn(), early, {"PC1", "0001"});  // taken before the next login was made
+    const QString after = database.left(40) + "_aft";
+    DatabaseLogins::CreateLogin(conn(), after, "Pw-0123456789");
+    QString afterwards = "not set";
+    const QString error = RestoreSet(conn(), early, {}, &afterwards);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QString group = DatabaseLogins::OwnerGroup(database);
-    EXPECT_EQ(db::scalar(conn(), "SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname=current_database()").toString(), group);
-    EXPECT_EQ(db::scalar(conn(), "SELECT tableowner FROM pg_tables WHERE tablename='bm_qxz'").toString(), group);
+    EXPECT_EQ(afterwards, "");
+    const QString administrator = db::scalar(conn(), "SELECT current_user").toString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT tableowner FROM pg_tables WHERE tablename='bm_yg'").toString(), administrator);
+    int code = 90;
+    for (const QString& role : {before, after}) {
+        SCOPED_TRACE(role.toStdString());
+        db::ConnectParams p = conn().params();
+        p.user = role;
+        db::Connection login;
+        login.open(p);
+        EXPECT_NO_THROW(db::scalar(login, "SELECT count(*) FROM BM_YG"));
+        EXPECT_NO_THROW(db::exec(login, "INSERT INTO BM_QXZ (BM, MC) VALUES (:b, 'by a login')", {{"b", QString::number(++code)}}));
+        EXPECT_THROW(login.execute("DROP TABLE BM_QXZ"), db::DbError);
+    }
+}
+
+// What fails once the backup is in place is told apart from the restore, which stands.
+TEST_P(BackupRestoreTest, AFailureAfterTheRestoreIsToldAndTheBackupStays)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    QString afterwards;
+    if (pg) {
+        // Logins whose rights cannot be granted again (a membership that would go round in a circle).
+        const QString database = conn().params().database;
+        const QString old = DatabaseLogins::OwnerGroup(database);
+        const QString login = database.left(40) + "_cir";
+        conn().execute("CREATE ROLE \"" + old + "\" NOLOGIN");
+        conn().execute("CREATE ROLE \"" + login + "\" LOGIN IN ROLE \"" + old + "\"");
+        conn().execute("CREATE ROLE \"" + DatabaseLogins::LoginGroup(database) + "\" NOLOGIN IN ROLE \"" + login + "\"");
+        BackupSet(conn(), target, {"PC1", "0001"});
+        db::exec(conn(), "INSERT INTO BM_QXZ (BM, MC) VALUES ('02', 'later')");
+        ASSERT_EQ(RestoreSet(conn(), target, {}, &afterwards), "");
+        EXPECT_TRUE(afterwards.startsWith(QStringLiteral("数据库登录用户的权限未能重新授予！原因："))) << afterwards.toStdString();
+        EXPECT_EQ(groups("later"), 0);
+        for (const QString& role : {DatabaseLogins::LoginGroup(database), login, old})
+            conn().execute("DROP ROLE \"" + role + "\"");
+    }
+
+    // A backup without the backup log: the log of the set it replaces cannot be carried into it.
+    testkit::TestDatabase bare(GetParam(), testkit::Contents::BaseData);
+    if (pg) {
+        bare.conn().execute("DROP TABLE GG_LOG_BF");
+        EXPECT_THROW(BackupSet(bare.conn(), target, {"PC1", "0001"}), db::DbError) << "logged after the dump";
+        ASSERT_TRUE(QFileInfo::exists(target));
+    } else {
+        BackupSet(bare.conn(), target, {"PC1", "0001"});
+        db::Connection copy;
+        copy.open(AccountSetFiles::FileParams(target));
+        copy.execute("DROP TABLE GG_LOG_BF");
+        copy.execute("PRAGMA journal_mode=DELETE");
+    }
+    LogBackup(conn(), "/earlier.bak", "PC0", "0000");
+    afterwards.clear();
+    ASSERT_EQ(RestoreSet(conn(), target, {}, &afterwards), "");
+    EXPECT_TRUE(afterwards.startsWith(QStringLiteral("备份日志未能保留！原因："))) << afterwards.toStdString();
+    EXPECT_EQ(groups("kept"), 0) << "the backup is in place";
+}
+
+// The rights of another set's logins in its dump are not taken over by a restore.
+TEST_P(BackupRestoreTest, AnotherSetsBackupNamesItsSetAndBringsNoLogins)
+{
+    testkit::TestDatabase other(GetParam(), testkit::Contents::BaseData);
+    const QString theirs = QDir(folder.path()).filePath("theirs.bak");
+    QString stranger;
+    if (GetParam() == db::Kind::PostgreSQL) {
+        stranger = other.params().database.left(40) + "_str";
+        DatabaseLogins::CreateLogin(other.conn(), stranger, "Pw-0123456789");
+    }
+    BackupSet(other.conn(), theirs, {"PC2", "0002"});
+    EXPECT_EQ(OriginOf(theirs), SetOf(other.conn()));
+    EXPECT_NE(OriginOf(theirs), SetOf(conn()));
+    EXPECT_EQ(OriginOf(QDir(folder.path()).filePath("missing.bak")), "");
+    const QString error = RestoreSet(conn(), theirs);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    if (GetParam() == db::Kind::PostgreSQL) {
+        db::ConnectParams p = conn().params();
+        p.user = stranger;
+        db::Connection login;
+        login.open(p);
+        EXPECT_THROW(db::scalar(login, "SELECT count(*) FROM BM_YG"), db::DbError);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(BackupRestoreTest);

@@ -1,5 +1,8 @@
+#include "AccountSetMaintenance.h"
 #include "BackupRestore.h"
 #include "ZT_BackupForm.h"
+#include "session/AccountSetFiles.h"
+#include "session/AccountSetList.h"
 #include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "ProgramFolder.h"
@@ -64,6 +67,17 @@ TEST_P(BackupWindows, BackUpThenRestoreFromTheLog)
         EXPECT_EQ(prompter.texts().last(), "数据备份成功！");
         file = QDir(w.defaultFolder()).filePath(name);
         EXPECT_TRUE(QFileInfo::exists(file));
+        // a backup holds the whole set: only its owner reads it or lists its folder
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        EXPECT_EQ(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), owner);
+        EXPECT_EQ(QFileInfo(w.defaultFolder()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                  owner | QFileDevice::ExeOwner);
+        // the two kinds it backs up are named as this program has them
+        for (QWidget* child : w.findChildren<QWidget*>()) {
+            const QString text = child->property("text").toString();
+            EXPECT_FALSE(text.contains("SQLServer") || text.contains("Access")) << text.toStdString();
+        }
+        EXPECT_TRUE(w.RB1->text().contains("PostgreSQL") && w.RB1->text().contains("SQLite")) << w.RB1->text().toStdString();
         w.reject();
     }
     EXPECT_EQ(count("SELECT count(*) FROM GG_LOG_BF"), 1);
@@ -78,6 +92,12 @@ TEST_P(BackupWindows, BackUpThenRestoreFromTheLog)
     ASSERT_EQ(w.log().count(), 1);
     const int xz = w.log().columnIndex("XZ");
     const int bf = w.log().columnIndex("BF_FILE");
+    QStringList titles;
+    for (int c = 0; c < w.model->columnCount(); ++c)
+        if (!w.DBGridEh1->isColumnHidden(c))
+            titles << w.model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("备份时间"), QStringLiteral("备份文件"), QStringLiteral("机器号"),
+                                   QStringLiteral("操作员"), QStringLiteral("选择")}));
     EXPECT_FALSE(w.model->setData(w.model->index(0, bf), "/elsewhere.bak", Qt::EditRole)) << "the logged file is read-only";
     ASSERT_TRUE(w.model->setData(w.model->index(0, xz), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(w.LabeledEdit_FileName->text(), file);
@@ -91,7 +111,7 @@ TEST_P(BackupWindows, BackUpThenRestoreFromTheLog)
     ASSERT_TRUE(dm->MainConnection.isOpen());
     EXPECT_EQ(count("SELECT count(*) FROM BM_QXZ WHERE MC='later'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM BM_QXZ WHERE MC='kept'"), 1);
-    EXPECT_EQ(w.log().count(), 0) << "the backup's own log row came after it";
+    EXPECT_EQ(w.log().count(), 1) << "the backups made until the restore stay listed";
 }
 
 TEST_P(BackupWindows, ADumpOutOfTimeIsReportedAndNotLogged)
@@ -130,7 +150,7 @@ TEST_P(BackupWindows, RestoreAsksAndChecksTheFile)
     w.BitBtn1->click();
     EXPECT_TRUE(prompter.texts().last().startsWith("备件文件["));
     const QString file = QDir(folder.path()).filePath("copy.bak");
-    BackupRestore::BackupSet(dm->MainConnection, file);
+    BackupRestore::BackupSet(dm->MainConnection, file, {"PC1", "0000"});
     db::exec(dm->MainConnection, "INSERT INTO BM_QXZ (BM, MC) VALUES ('02', 'later')");
     w.LabeledEdit_FileName->setText(file);
     prompter.clear();
@@ -138,6 +158,61 @@ TEST_P(BackupWindows, RestoreAsksAndChecksTheFile)
     w.BitBtn1->click();
     EXPECT_EQ(prompter.count(), 1);
     EXPECT_EQ(count("SELECT count(*) FROM BM_QXZ WHERE MC='later'"), 1);
+}
+
+TEST_P(BackupWindows, AnotherSetsBackupIsNamedAndNeedsItsOwnYes)
+{
+    testkit::TestDatabase other(GetParam(), testkit::Contents::BaseData);
+    db::exec(other.conn(), "INSERT INTO BM_QXZ (BM, MC) VALUES ('09', 'theirs')");
+    const QString file = QDir(folder.path()).filePath("theirs.bak");
+    BackupRestore::BackupSet(other.conn(), file, {"PC2", "0002"});
+    const QString theirSet = BackupRestore::SetOf(other.conn());
+    other.conn().close();
+    // the list names the set the backup was made of
+    AccountSetRow row;
+    row.MC = QStringLiteral("二店");
+    row.DBType = GetParam() == db::Kind::SQLite ? 0 : 1;
+    row.DBName1 = other.params().file;
+    row.DBName2 = other.params().database;
+    QDir().mkpath(AccountSetFiles::DataFolder(folder.path()));
+    dm->ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+    AccountSetMaintenance::CreateZtDatabase(dm->ZTConnection, Catalogue::builtIn());
+    {
+        AccountSetList list(dm->ZTConnection);
+        list.Load();
+        list.Update(list.Append(QDate(2026, 1, 1), dm->ProgramFolder), row);
+    }
+
+    TFormZT_Restore w(nullptr, *dm);
+    w.LabeledEdit_FileName->setText(file);
+    prompter.answerNo();
+    w.BitBtn1->click();
+    ASSERT_EQ(prompter.count(), 1);
+    const testkit::Prompt asked = prompter.last();
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("账套[二店](") + theirSet + ")")) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("当前账套[我的账套](") + BackupRestore::SetOf(dm->MainConnection) + ")"))
+        << asked.text.toStdString();
+    EXPECT_EQ(asked.flags, unsigned(mb::YesNo | mb::IconWarning | mb::DefaultButton2));
+    EXPECT_EQ(count("SELECT count(*) FROM BM_QXZ WHERE MC='kept'"), 1);
+
+    // Yes to both questions: the other set's data is restored here.
+    prompter.clear();
+    prompter.answerYes();
+    prompter.answerYes();
+    w.BitBtn1->click();
+    ASSERT_EQ(prompter.count(), 3) << prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(prompter.texts()[2], "数据恢复成功！");
+    EXPECT_EQ(count("SELECT count(*) FROM BM_QXZ WHERE MC='theirs'"), 1);
+
+    // Its own backup asks only the usual question.
+    const QString own = QDir(folder.path()).filePath("own.bak");
+    BackupRestore::BackupSet(dm->MainConnection, own, {"PC1", "0000"});
+    w.LabeledEdit_FileName->setText(own);
+    prompter.clear();
+    prompter.answerNo();
+    w.BitBtn1->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("执行恢复后")));
 }
 
 INSTANTIATE_BOTH_KINDS(BackupWindows);

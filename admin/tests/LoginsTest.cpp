@@ -50,15 +50,16 @@ protected:
     }
     void TearDown() override
     {
-        const QString group = set ? DatabaseLogins::OwnerGroup(set->params().database) : QString();
+        const QString database = set ? set->params().database : QString();
         dm.reset();
         set.reset();
         if (!server.isOpen())
             return;
         for (const QString& r : roles)
             server.execute("DROP ROLE IF EXISTS \"" + r + "\"");
-        if (!group.isEmpty())
-            server.execute("DROP ROLE IF EXISTS \"" + group + "\"");
+        if (!database.isEmpty())
+            for (const QString& group : {DatabaseLogins::LoginGroup(database), DatabaseLogins::OwnerGroup(database)})
+                server.execute("DROP ROLE IF EXISTS \"" + group + "\"");
         server.close();
     }
     db::Connection& admin() { return set->conn(); }
@@ -280,9 +281,8 @@ TEST_F(ServerLogins, ALoginWorksInItsSetAndNowhereElse)
                          {{"m", role}})
                   .toInt(),
               0);
-    // the administrator keeps the set, and a second login joins the same group
-    EXPECT_TRUE(db::scalar(admin(), "select pg_has_role(current_user, :g, 'MEMBER')",
-                           {{"g", DatabaseLogins::OwnerGroup(p.database)}})
+    // the login is a member of the set's group, and a second login joins the same group
+    EXPECT_TRUE(db::scalar(admin(), "select pg_has_role(:r, :g, 'MEMBER')", {{"r", role}, {"g", DatabaseLogins::LoginGroup(p.database)}})
                     .toBool());
     const QString second = made("clerk" + suffix(6).toLower());
     EXPECT_NO_THROW(DatabaseLogins::CreateLogin(admin(), second, "pw2"));
@@ -314,4 +314,96 @@ TEST_F(ServerLogins, NoStatementHoldsThePassword)
     for (const testkit::Prompt& p : prompter.prompts())
         for (const QString& secret : {typed, renewed})
             EXPECT_FALSE(p.text.contains(secret));
+}
+
+// What a till's login may do with psql: the rows and sequences of its set, nothing of the set itself.
+TEST_F(ServerLogins, ALoginWorksWithRowsAndNeverChangesTheSet)
+{
+    const QString role = made("till" + suffix(6).toLower());
+    DatabaseLogins::CreateLogin(admin(), role, "pw");
+    const QString administrator = db::scalar(admin(), "select current_user").toString();
+    db::ConnectParams p = set->params();
+    p.user = role;
+    p.password = "pw";
+    db::Connection till;
+    till.open(p);
+    EXPECT_EQ(db::scalar(till, "select count(*) from GG_XTBL").toInt(), 1);
+    db::exec(till, "insert into BM_WLDW (BM, MC) values ('X1', 'x')");
+    db::exec(till, "update BM_WLDW set MC='y' where BM='X1'");
+    db::exec(till, "delete from BM_WLDW where BM='X1'");
+    db::exec(till, "insert into GSP_CYDW (DWMC) values ('carrier')");  // its identity's sequence
+    EXPECT_EQ(db::scalar(till, "select count(*) from GSP_CYDW where ID is not null").toInt(), 1);
+    const char* refused[] = {
+        "DROP TABLE BM_YG",
+        "CREATE TABLE TILL_OWN (V int)",
+        "ALTER TABLE BM_YG ADD TILL_COL int",
+        "TRUNCATE BM_WLDW",
+        "CREATE SCHEMA till_schema",
+        "ALTER TABLE BM_YG OWNER TO CURRENT_USER",
+    };
+    for (const char* sql : refused)
+        EXPECT_THROW(till.execute(QString::fromLatin1(sql)), db::DbError) << sql;
+    // a grant of what it only may use gives nothing to anyone
+    const QString outsider = made("outsider" + suffix(6).toLower());
+    server.execute("CREATE ROLE \"" + outsider + "\" NOLOGIN");
+    try {
+        till.execute("GRANT SELECT ON BM_YG TO PUBLIC");
+    } catch (const db::DbError&) {
+    }
+    EXPECT_FALSE(db::scalar(admin(), "select has_table_privilege(:r, 'bm_yg', 'SELECT')", {{"r", outsider}}).toBool());
+    till.close();
+    db::ConnectParams atServer = testkit::postgresParams(QStringLiteral("postgres"));
+    atServer.user = role;
+    atServer.password = "pw";
+    db::Connection tillAtServer;
+    tillAtServer.open(atServer);
+    EXPECT_THROW(tillAtServer.execute("DROP DATABASE \"" + set->params().database + "\" WITH (FORCE)"), db::DbError);
+    // the administrator keeps owning the set
+    EXPECT_EQ(db::scalar(admin(), "select pg_get_userbyid(datdba) from pg_database where datname=current_database()").toString(),
+              administrator);
+    EXPECT_EQ(db::scalar(admin(), "select count(*) from pg_tables where schemaname=current_schema() and tableowner<>:a",
+                         {{"a", administrator}})
+                  .toInt(),
+              0);
+}
+
+// A set whose logins an earlier version made members of an owner group.
+TEST_F(ServerLogins, AnEarlierOwnerGroupGivesTheSetBackAndItsLoginsKeepWorking)
+{
+    const QString database = set->params().database;
+    const QString old = DatabaseLogins::OwnerGroup(database);
+    const QString earlier = made("early" + suffix(6).toLower());
+    server.execute("CREATE ROLE \"" + old + "\" NOLOGIN");
+    server.execute("CREATE ROLE \"" + earlier + "\" LOGIN IN ROLE \"" + old + "\"");
+    admin().execute("ALTER DATABASE \"" + database + "\" OWNER TO \"" + old + "\"");
+    admin().execute("DO $$DECLARE t record; BEGIN FOR t IN SELECT tablename FROM pg_tables WHERE schemaname=current_schema() LOOP "
+                    "EXECUTE format('ALTER TABLE %I OWNER TO %I', t.tablename, '" + old + "'); END LOOP; END$$");
+    const QString administrator = db::scalar(admin(), "select current_user").toString();
+
+    DatabaseLogins::CreateLogin(admin(), made("later" + suffix(6).toLower()), "pw");
+    EXPECT_EQ(db::scalar(admin(), "select count(*) from pg_tables where schemaname=current_schema() and tableowner<>:a",
+                         {{"a", administrator}})
+                  .toInt(),
+              0);
+    db::ConnectParams p = set->params();
+    p.user = earlier;
+    db::Connection c;
+    c.open(p);
+    EXPECT_EQ(db::scalar(c, "select count(*) from GG_XTBL").toInt(), 1);
+    db::exec(c, "insert into BM_WLDW (BM, MC) values ('X2', 'x')");
+    EXPECT_THROW(c.execute("DROP TABLE BM_WLDW"), db::DbError);
+}
+
+// The password boxes take a password whole: all 16 characters make the login's password.
+TEST_F(ServerLogins, ALongPasswordIsTakenWhole)
+{
+    const QString role = made("long" + suffix(6).toLower());
+    const QString typed = QStringLiteral("Abcdefgh-1234567");
+    ASSERT_EQ(typed.size(), 16);
+    TFormUserManager w(nullptr, admin());
+    createInWindow(w, role, typed);
+    ASSERT_EQ(prompter.last().text, "新建用户成功！");
+    checkPasswords(role);
+    EXPECT_EQ(connectAs(role, typed), "");
+    EXPECT_NE(connectAs(role, typed.left(12)), "");
 }

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -193,6 +195,32 @@ TEST_P(RightsEditor, ChoosingAGroupCopiesItsTextsAndDepartmentsOnlyWhenAsked)
         EXPECT_EQ(stored("QXZ", "0003"), "01");
         EXPECT_EQ(stored("QX_BM", "0003"), withDepts ? "'02'" : "");
         db::exec(conn(), "UPDATE BM_YG SET QXZ='', QX_CD='', QX_BM='' WHERE BM='0003'");
+    }
+}
+
+// Each kind once (the opening stock has its fixed row), every name and title whole.
+TEST_P(RightsEditor, TheDocumentGridListsEachKindOnceWithWholeNames)
+{
+    main = std::make_unique<TFormMain>();
+    TFormSetupQX w(main.get(), *dm);
+    QStringList names, kinds;
+    for (const RightsEditing::DocumentKind& k : RightsEditing::DocumentKinds(conn())) {
+        names << k.DJMC;
+        kinds << k.DJLX;
+    }
+    EXPECT_EQ(names.count(QStringLiteral("期初库存单")), 1);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(",").toStdString();
+    EXPECT_TRUE(kinds.contains("RKD") && kinds.contains("QCKCD") && kinds.contains("QCKMD"));
+    ASSERT_EQ(w.gridBills->rowCount(), names.size());
+    const QFontMetrics metrics(w.gridBills->font());
+    for (int r = 0; r < w.gridBills->rowCount(); ++r) {
+        const QString name = w.gridBills->item(r, 0)->text();
+        EXPECT_GE(w.gridBills->columnWidth(0), metrics.horizontalAdvance(name)) << name.toStdString();
+    }
+    const QFontMetrics header(w.gridBills->horizontalHeader()->font());
+    for (int c = 1; c < w.gridBills->columnCount(); ++c) {
+        const QString title = w.gridBills->horizontalHeaderItem(c)->text();
+        EXPECT_GE(w.gridBills->columnWidth(c), header.horizontalAdvance(title)) << title.toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 
 #include <QDir>
@@ -269,17 +270,64 @@ TEST_P(UpgradeGates, ScriptLinesFailAloneAndAreListed)
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_QX WHERE ZJF IN ('K1','K2','K3')").toInt(), 2);
 }
 
-TEST_P(UpgradeGates, ServerSetTablesAreMadeAsTheOwnerGroup)
+// What the upgrade makes stays the administrator's, and the set's logins may use it.
+TEST_P(UpgradeGates, ServerSetTablesTheUpgradeMakesServeItsLogins)
 {
     if (GetParam() != db::Kind::PostgreSQL)
-        GTEST_SKIP() << "owner groups are roles of a server";
-    const QString database = conn().params().database;
-    DatabaseLogins::CreateLogin(conn(), database.left(40) + "_upg", "Pw-0123456789");
+        GTEST_SKIP() << "logins are roles of a server";
+    const QString login = conn().params().database.left(40) + "_upg";
+    DatabaseLogins::CreateLogin(conn(), login, "Pw-0123456789");
     conn().execute("DROP TABLE GG_LOG_BF");
     const Result r = run();
     ASSERT_TRUE(r.ok) << r.message().toStdString();
     EXPECT_EQ(db::scalar(conn(), "SELECT tableowner FROM pg_tables WHERE tablename='gg_log_bf'").toString(),
-              DatabaseLogins::OwnerGroup(database));
+              db::scalar(conn(), "SELECT current_user").toString());
+    db::ConnectParams p = conn().params();
+    p.user = login;
+    db::Connection c;
+    c.open(p);
+    EXPECT_NO_THROW(db::exec(c, "INSERT INTO GG_LOG_BF (BF_TIME, BF_FILE) VALUES (:t, 'x.bak')", {{"t", QDateTime::currentDateTime()}}));
+    EXPECT_THROW(c.execute("DROP TABLE GG_LOG_BF"), db::DbError);
+}
+
+// An administrator's own plain dump (pg_dump, then psql) gives the set back with its logins' rights,
+// and the upgrade goes on making tables they may use.
+TEST_P(UpgradeGates, APlainDumpOfAServerSetKeepsItsLoginsRights)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "logins are roles of a server";
+    const db::ConnectParams params = conn().params();
+    const QString login = params.database.left(40) + "_pln";
+    DatabaseLogins::CreateLogin(conn(), login, "Pw-0123456789");
+    QTemporaryDir dir;
+    const QString dump = dir.filePath("plain.sql");
+    const QStringList at{"-h", params.host, "-p", QString::number(params.port), "-U", params.user};
+    auto tool = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        const bool done = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return done ? QString() : program + ": " + QString::fromLocal8Bit(p.readAllStandardError());
+    };
+    ASSERT_EQ(tool("pg_dump", at + QStringList{"-Fp", "-f", dump, params.database}), "");
+    db::Connection server;
+    server.open(testkit::postgresParams("postgres"));
+    const QString build = AccountSetMaintenance::FreeDatabaseName(server, params.database, "_p");
+    AccountSetMaintenance::CreateDatabase(server, build);
+    ASSERT_EQ(tool("psql", at + QStringList{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", build, "-f", dump}), "");
+    conn().close();
+    ASSERT_EQ(AccountSetMaintenance::ReplaceServerDatabase(server, build, params.database), "");
+    conn().open(params);
+
+    conn().execute("DROP TABLE GG_LOG_BF");
+    const Result r = run();
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    db::ConnectParams p = params;
+    p.user = login;
+    db::Connection c;
+    c.open(p);
+    EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM GG_XTBL").toInt(), 1);
+    EXPECT_NO_THROW(db::exec(c, "INSERT INTO GG_LOG_BF (BF_TIME, BF_FILE) VALUES (:t, 'x.bak')", {{"t", QDateTime::currentDateTime()}}));
+    EXPECT_THROW(c.execute("DROP TABLE BM_YG"), db::DbError);
 }
 
 TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
