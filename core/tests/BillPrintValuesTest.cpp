@@ -200,7 +200,8 @@ TEST_P(BillPrintValuesTest, WithoutTheCostRightThePrintShowsNoMoney)
     };
     sql("UPDATE BM_YP SET JJ=6.5 WHERE BM='Y1'");
     const auto [shown, shownValues] = print(false);
-    EXPECT_TRUE(shown.contains("8.0000") && shown.contains("200.00") && shown.contains("1234.50")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("8.0000") && shown.contains("200.00") && shown.contains("1234.50"))
+        << shown.toStdString();
     EXPECT_EQ(shownValues, QStringList({"合计：壹仟贰佰叁拾肆元伍角整 ￥1234.50", "壹仟贰佰叁拾肆元伍角整", "105", "92",
                                          "120.5", "100", "empty", "6.5", "120.5"}));
 

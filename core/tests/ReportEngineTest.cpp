@@ -299,7 +299,8 @@ TEST_F(ReportEngineTest, ChineseTextReadsBackAsThePrintedCharacters)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0].count(words), 2) << pages[0].toStdString();
     for (const QChar c : pages[0])
-        EXPECT_FALSE((c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)) << "a radical read back: " << pages[0].toStdString();
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "a radical read back: "
+                                                                      << pages[0].toStdString();
 }
 
 TEST_F(ReportEngineTest, PrintsOnAPrinterAndAnImage)
@@ -587,8 +588,9 @@ TEST_F(ReportEngineTest, ANumberWiderThanItsCellKeepsEveryDigit)
     EXPECT_TRUE(page.contains("12.50")) << page.toStdString();
     // Inside its own cell (the page's margin is 10 mm).
     const QString boxes = testkit::RunTool("pdftotext", {"-bbox", path, "-"});
-    const auto m = QRegularExpression(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">99999999\.99<)re")
-                       .match(boxes);
+    static const QRegularExpression number(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">99999999\.99<)re");
+    const auto m = number.match(boxes);
     ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
     EXPECT_GE(m.captured(1).toDouble(), 30 * pointsPerMm - 0.5);
     EXPECT_LE(m.captured(2).toDouble(), 46 * pointsPerMm + 0.5);
