@@ -807,14 +807,18 @@ double TGoodsDocumentForm::PageSubtotal(int first, int last) const
 report::ReportData TGoodsDocumentForm::PrintData(const BillPrintValues& values) const
 {
     report::ReportData data;
-    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(doc_->header(), 0));
-    data.datasets.insert(QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(doc_->lines()));
+    // Without the cost right the print shows no more of the money than the window.
+    const bool hideCost = values.hidesCost();
+    data.datasets.insert(QStringLiteral("SQL_ZB"), PrintDataset(doc_->header(), hideCost, 0));
+    data.datasets.insert(QStringLiteral("SQL_MX"), PrintDataset(doc_->lines(), hideCost));
     const report::VariableCallback bill = values.Callback();
     const int perPage = rowsPerPage;
-    data.variables = [this, bill, perPage](const report::VariableRequest& r) -> std::optional<QVariant> {
+    data.variables = [this, bill, perPage, hideCost](const report::VariableRequest& r) -> std::optional<QVariant> {
         if (r.name.compare(QLatin1String("AllRows"), Qt::CaseInsensitive) == 0)
             return perPage;
         if (r.name.compare(QLatin1String("CurrentXJ"), Qt::CaseInsensitive) == 0) {
+            if (hideCost)
+                return QString();
             // The page's own lines; before the engine knows them, the page's share by the count.
             const int first = r.pageFirstRow >= 0 ? r.pageFirstRow : (r.page - 1) * perPage;
             const int last = r.pageFirstRow >= 0 ? r.pageLastRow : first + perPage - 1;

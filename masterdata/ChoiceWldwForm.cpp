@@ -23,6 +23,9 @@ namespace {
 
 const QString kSection = QStringLiteral("FormChoiceWldw");
 const QStringList kPersonal = {"XB", "SR", "SFZ", "DWZY"};
+// The partner window's menu item, whose right editing partners here needs too.
+const QString kPartnerWindow = QStringLiteral("ZL_WLDW");
+const QString kPartnerCaption = QStringLiteral("往来单位");
 
 }  // namespace
 
@@ -160,6 +163,7 @@ TFormChoiceWldw::TFormChoiceWldw(QWidget* owner, TFormDM& dm, const QString& kin
     DBGridEh1->applyColumns();
     SetupGridColumns(dm, *DBGridEh1, kSection, QString());
     showPersonalColumns();
+    keepPartnersAsTheyAre();
 }
 
 void TFormChoiceWldw::RB1Click(int kind)
@@ -175,12 +179,28 @@ QString TFormChoiceWldw::FilterDept() const { return ChosenDepartment(DBLookupCo
 
 bool TFormChoiceWldw::mayAskToSave()
 {
+    if (CheckMenuRight(dm(), nullptr, kPartnerWindow, kPartnerCaption))
+        return false;
     return !IsMemberKind(kind_) || !CheckOtherRight(dm(), nullptr, QStringLiteral("HY_BJ"));
 }
 
 bool TFormChoiceWldw::mayWrite()
 {
+    if (CheckMenuRight(dm(), this, kPartnerWindow, kPartnerCaption))
+        return false;
     return !IsMemberKind(kind_) || !CheckOtherRight(dm(), this, QStringLiteral("HY_BJ"));
+}
+
+void TFormChoiceWldw::keepPartnersAsTheyAre()
+{
+    // Choosing only: partners are added, changed and deleted with the partner window's own right.
+    if (!CheckMenuRight(dm(), nullptr, kPartnerWindow, kPartnerCaption))
+        return;
+    for (QPushButton* b : {nvInsert, nvDelete, tbSave, tbJP})
+        b->setEnabled(false);
+    for (GridColumn& c : DBGridEh1->columns())
+        c.readOnly = true;
+    DBGridEh1->applyColumns();
 }
 
 SqlFilter TFormChoiceWldw::searchCondition()

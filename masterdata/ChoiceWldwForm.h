@@ -45,6 +45,7 @@ protected:
 
 private:
     void showPersonalColumns();
+    void keepPartnersAsTheyAre();
 
     int kind_ = 0;
     RowSet depts_;

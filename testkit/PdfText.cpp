@@ -17,11 +17,7 @@ QString RunTool(const QString& program, const QStringList& args)
 
 QStringList PdfPageTexts(const QString& path)
 {
-    QString all = RunTool("pdftotext", {"-layout", path, "-"});
-    for (auto& c : all)
-        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)  // Kangxi radicals
-            c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
-    all.replace(QChar(0x2EDA), QChar(0x9875)).replace(QChar(0x2EC6), QChar(0x89D2));
+    const QString all = RunTool("pdftotext", {"-layout", path, "-"});
     auto pages = all.split('\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();

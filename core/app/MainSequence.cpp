@@ -12,6 +12,7 @@
 #include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
 #include "print/ReportDesigner.h"
+#include "print/ReportEngine.h"
 #include "ui/BLL_2.h"
 
 #include <QApplication>
@@ -87,6 +88,11 @@ ChineseSupport LoadChineseSupport(QTranslator& translator, const QString& folder
     found.font = !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty();
     if (!found.font)
         qWarning().noquote() << "start-up: no installed font covers Simplified Chinese - Chinese texts may not show";
+    const QStringList missingFaces = report::MissingPrintFaces();
+    found.printFaces = missingFaces.isEmpty();
+    if (!found.printFaces)
+        qWarning().noquote() << "start-up: the print faces" << missingFaces.join(QStringLiteral(", "))
+                             << "are not installed - text copied from printed PDFs may read wrong characters";
     return found;
 }
 

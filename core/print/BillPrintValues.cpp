@@ -8,6 +8,7 @@
 #include "docs/AmountInWords.h"
 #include "docs/Rounding.h"
 #include "print/ReportVariables.h"
+#include "ui/GridSetup.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -49,7 +50,31 @@ bool isPlainColumn(const QString& s)
 
 BillPrintContext BillPrintContextOf(TFormDM& dm)
 {
-    return BillPrintContext{&dm.MainConnection, dm.Settings.DWJC, dm.OperatorCode, dm.ComputerName};
+    return BillPrintContext{&dm.MainConnection, dm.Settings.DWJC, dm.OperatorCode, dm.ComputerName,
+                            dm.Settings.HideCost};
+}
+
+bool IsPrintCostColumn(const QString& column)
+{
+    // The grids' cost columns, the document lines' price columns and the money of the headers.
+    static const QString costs = kCostColumns + QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]") +
+                                 QStringLiteral("[ZJE][ZSE][ZHJ][TJE][YJS][XJS][EJS][WJS][ZCE][ZZK]");
+    return costs.contains(u'[' + column.trimmed() + u']', Qt::CaseInsensitive);
+}
+
+report::Dataset PrintDataset(const RowSet& rows, bool hideCost, int onlyRow)
+{
+    report::Dataset d = report::Dataset::FromRowSet(rows, onlyRow);
+    if (!hideCost)
+        return d;
+    for (int c = int(d.columns.size()) - 1; c >= 0; --c)
+        if (IsPrintCostColumn(d.columns[c])) {
+            d.columns.removeAt(c);
+            for (QVariantList& row : d.rows)
+                if (c < row.size())
+                    row.removeAt(c);
+        }
+    return d;
 }
 
 QString PrintText(const QVariant& value)
@@ -181,6 +206,12 @@ std::optional<QString> BillPrintValues::fixedVariable(const QString& name, int r
     const QVariant partner = head(QStringLiteral("DWBM"));
     const bool lines = detail_ != nullptr && row >= 0;
 
+    // Totals, amounts and the partner's balance, which the document's window does not show either.
+    static const QStringList costNames = {"DXJE", "DX",        "ZQHJ",   "YJHJ",     "LSJHJ",
+                                          "ZK_ADD_TJ", "QZ_ALL", "QZ_PRIOR", "HY_ZKL", "HY_ZKE"};
+    if (context_.hideCost && costNames.contains(name))
+        return QString();
+
     if (name == QLatin1String("TITLE"))
         return context_.companyShortName + title_;
     if (name == QLatin1String("DXJE"))
@@ -282,6 +313,12 @@ std::optional<QString> BillPrintValues::tableReference(const QString& name, int 
     if (!isPlainColumn(column))
         return std::nullopt;
 
+    if (context_.hideCost && (table == QLatin1String("SQL_MX") || table == QLatin1String("SQL_ZB") ||
+                              table == QLatin1String("BM_YP")) && IsPrintCostColumn(column))
+        return QString();
+    if (context_.hideCost && table == QLatin1String("BM_WLDW") &&
+        QStringList({"WLYE", "YUFYE", "YINFYE", "YINSYE"}).contains(column.toUpper()))
+        return QString();
     if (table == QLatin1String("SQL_MX"))
         return std::nullopt;
     if (table == QLatin1String("SQL_ZB")) {

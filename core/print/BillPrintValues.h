@@ -19,14 +19,22 @@ namespace db {
 class Connection;
 }
 
-// What the values need of the login: the account set and three texts.
+// What the values need of the login: the account set, three texts and the cost right.
 struct BillPrintContext {
     db::Connection* connection = nullptr;
     QString companyShortName;  // GG_XTBL.DWJC
     QString operatorCode;
     QString computerName;
+    bool hideCost = false;     // the operator lacks the cost right (SEE_CB)
 };
 BillPrintContext BillPrintContextOf(TFormDM& dm);
+
+// What an operator without the cost right sees on no print, as on no document window: the grids'
+// cost columns, the lines' prices and amounts and the header's money and totals (case-insensitive).
+bool IsPrintCostColumn(const QString& column);
+// A document's rows as a print's dataset (all rows, or only one), without the cost columns when
+// hideCost: a print then shows them empty and sums nothing of them.
+report::Dataset PrintDataset(const RowSet& rows, bool hideCost, int onlyRow = -1);
 
 // A value as a print shows it: numbers in the general form (15 significant digits), a date-time as
 // "yyyy-mm-dd" with " hh:nn:ss" unless it is midnight, null as an empty text.
@@ -69,6 +77,8 @@ public:
 
     // The current line's quantity split by its medicine's package size (BM_YP.MJSL).
     PackageSplit SplitPackageQuantity(int detailRow) const;
+    // The operator lacks the cost right: amounts, prices and balances print empty.
+    bool hidesCost() const { return context_.hideCost; }
 
 private:
     std::optional<QString> fixedVariable(const QString& name, int row) const;

@@ -3,6 +3,7 @@
 #include "ui/BLL_2.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,6 +123,9 @@ TFormReportPreview::TFormReportPreview(ReportEngine& engine, QWidget* parent, in
     scroll_->setAlignment(Qt::AlignCenter);
     scroll_->setBackgroundRole(QPalette::Dark);
     scroll_->setWidget(pageView_);
+    // The fit zooms follow the viewport's own size: the dialog's is known before the layout has
+    // sized the viewport, so the first page came out tiny.
+    scroll_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -156,11 +160,12 @@ void TFormReportPreview::refresh()
     pageView_->resize(image.size());
 }
 
-void TFormReportPreview::resizeEvent(QResizeEvent* event)
+bool TFormReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    if (model_.zoomMode() != PreviewModel::ZoomMode::Fixed)
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize &&
+        model_.zoomMode() != PreviewModel::ZoomMode::Fixed)
         refresh();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TFormReportPreview::Print(bool askPrinter)

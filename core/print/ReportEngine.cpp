@@ -1,8 +1,10 @@
 #include "print/ReportEngine.h"
 #include "print/CurrentPrinter.h"
 
+#include "db/DateTimeUtils.h"
 #include "db/RowSet.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -72,6 +74,26 @@ double textHeight(const ReportObject& o, const QString& text)
     return height * mmPerInch / measureDpi + 0.5;  // a little room: devices hint a little differently
 }
 
+// A number as printed: digits with separators, a sign, a currency sign or a percent.
+bool isNumberText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[-+]?[¥￥$]?\s*[-+]?[\d,]*\.?\d+\s*%?\s*$)"));
+    return number.match(text).hasMatch();
+}
+
+// A number wider than its one-line cell is drawn smaller to fit: cut, it would print another number.
+QFont fittedFont(const ReportObject& o, const QString& text)
+{
+    QFont f = ResolveFont(o.font);
+    if (o.wrap || !isNumberText(text))
+        return f;
+    const double room = o.rect.width() - 2 * textPadding;
+    const double need = QFontMetricsF(f, &measureDevice()).horizontalAdvance(text) * mmPerInch / measureDpi;
+    if (room > 0 && need > room)
+        f.setPointSizeF(f.pointSizeF() * room / need * 0.97);
+    return f;
+}
+
 QString formatValue(const ReportObject& o, const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -80,6 +102,10 @@ QString formatValue(const ReportObject& o, const QVariant& v)
         return v.toDate().toString(o.dateFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd") : o.dateFormat);
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(o.dateFormat.isEmpty() ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : o.dateFormat);
+    // A date handed over as text (a document's header value) takes the object's format too.
+    if (!o.dateFormat.isEmpty() && v.typeId() == QMetaType::QString)
+        if (const auto date = DateTimeUtils::ParseDateTimeText(v.toString().trimmed()))
+            return date->toString(o.dateFormat);
     bool numeric = IsNumberValue(v);
     double number = 0;
     if (numeric)
@@ -199,10 +225,24 @@ Dataset Dataset::FromModel(const QAbstractItemModel& model, const QList<int>& co
     return d;
 }
 
+namespace {
+// Faces with one code point per glyph: the Noto CJK faces share a glyph between an ideograph and
+// its Kangxi radical, and a PDF's text layer then names the radical (⼊ for 入).
+const QString serif = QStringLiteral("AR PL UMing CN");
+const QString sans = QStringLiteral("WenQuanYi Zen Hei");
+}  // namespace
+
+QStringList MissingPrintFaces()
+{
+    QStringList missing;
+    for (const QString& f : {serif, sans})
+        if (!QFontDatabase::hasFamily(f))
+            missing << f;
+    return missing;
+}
+
 QFont ResolveFont(const Font& font)
 {
-    static const QString serif = QStringLiteral("Noto Serif CJK SC");
-    static const QString sans = QStringLiteral("Noto Sans CJK SC");
     const QString& f = font.family;
     QString family = f;
     if (f.contains(QStringLiteral("黑")) || f.contains(QStringLiteral("雅黑")) || f.contains("SimHei", Qt::CaseInsensitive) ||
@@ -214,10 +254,12 @@ QFont ResolveFont(const Font& font)
     QFont q;
     // Latin letters and digits from a Latin face: the CJK faces shape digits after a Latin letter
     // into glyphs that the PDF's text layer cannot map back, so "XSD001" would be found as "XSD".
+    // Noto CJK last, for a character the chosen face lacks.
+    const QString last = family == sans ? QStringLiteral("Noto Sans CJK SC") : QStringLiteral("Noto Serif CJK SC");
     if (family == sans || family == serif)
-        q.setFamilies({family == sans ? QStringLiteral("DejaVu Sans") : QStringLiteral("DejaVu Serif"), family});
+        q.setFamilies({family == sans ? QStringLiteral("DejaVu Sans") : QStringLiteral("DejaVu Serif"), family, last});
     else
-        q.setFamilies({family, serif});
+        q.setFamilies({family, serif, last});
     q.setPointSizeF(font.size > 0 ? font.size : 9);
     q.setBold(font.bold);
     // Unhinted metrics scale with the device, so a text measured once fits on every device.
@@ -274,6 +316,9 @@ QVariant ReportEngine::resolve(const QString& rawName, const Scope& s) const
         const int column = it->columnIndex(f.captured(2).trimmed());
         if (m.captured(1).toUpper() == "COUNT")
             return first < 0 ? 0 : last - first + 1;
+        // A column the dataset does not carry (one the operator may not see) sums to nothing.
+        if (column < 0)
+            return {};
         double sum = 0;
         for (int r = std::max(first, 0); first >= 0 && r <= last; ++r)
             sum += it->value(r, column).toDouble();
@@ -556,7 +601,7 @@ void ReportEngine::PaintPage(QPainter& painter, int pageIndex) const
             QString text = item.text;
             text.replace(totalPagesMark, total);
             painter.setPen(Qt::black);
-            painter.setFont(ResolveFont(o.font));
+            painter.setFont(fittedFont(o, text));
             painter.drawText(r.adjusted(textPadding * sx, 0, -textPadding * sx, 0), text, textOption(o));
             break;
         }
@@ -565,10 +610,22 @@ void ReportEngine::PaintPage(QPainter& painter, int pageIndex) const
     painter.restore();
 }
 
-void ReportEngine::Print(QPagedPaintDevice& device, int copies)
+void ReportEngine::Print(QPagedPaintDevice& device, int copies, const QMarginsF& unprintable)
 {
     if (!prepared_)
         Prepare();
+    // Where the device cannot print as close to the edge as the template's margins go, the page is
+    // drawn a little smaller inside what it can print, so no column is cut off.
+    const QMarginsF& tm = t_.page.margins;
+    const QRectF content(tm.left(), tm.top(), pageSize_.width() - tm.left() - tm.right(),
+                         pageSize_.height() - tm.top() - tm.bottom());
+    const QMarginsF held(std::max(tm.left(), unprintable.left()), std::max(tm.top(), unprintable.top()),
+                         std::max(tm.right(), unprintable.right()), std::max(tm.bottom(), unprintable.bottom()));
+    const QRectF target(held.left(), held.top(), pageSize_.width() - held.left() - held.right(),
+                        pageSize_.height() - held.top() - held.bottom());
+    const double fit = content.isEmpty() || target.isEmpty()
+                           ? 1
+                           : std::min({1.0, target.width() / content.width(), target.height() / content.height()});
     const QSizeF portrait(std::min(pageSize_.width(), pageSize_.height()), std::max(pageSize_.width(), pageSize_.height()));
     device.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
                                      pageSize_.width() > pageSize_.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
@@ -582,6 +639,15 @@ void ReportEngine::Print(QPagedPaintDevice& device, int copies)
             if (!first)
                 device.newPage();
             first = false;
+            if (held != tm) {
+                const double sx = painter.device()->logicalDpiX() / mmPerInch;
+                const double sy = painter.device()->logicalDpiY() / mmPerInch;
+                QTransform place;
+                place.translate(target.left() * sx, target.top() * sy);
+                place.scale(fit, fit);
+                place.translate(-content.left() * sx, -content.top() * sy);
+                painter.setTransform(place);
+            }
             PaintPage(painter, p);
         }
     painter.end();
@@ -597,8 +663,18 @@ void ReportEngine::SavePdf(const QString& path, int copies)
 
 void ReportEngine::PrintTo(QPrinter& printer, int copies)
 {
-    printer.setFullPage(true);  // the template's margins are its own
-    Print(printer, copies);
+    printer.setFullPage(true);  // the template's margins are its own, unless the printer's are wider
+    if (!prepared_)
+        Prepare();
+    QPageLayout layout = printer.pageLayout();
+    layout.setPageSize(QPageSize(QSizeF(std::min(pageSize_.width(), pageSize_.height()),
+                                        std::max(pageSize_.width(), pageSize_.height())),
+                                 QPageSize::Millimeter));
+    layout.setOrientation(pageSize_.width() > pageSize_.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageLayout(layout);
+    QPageLayout held = printer.pageLayout();
+    held.setUnits(QPageLayout::Millimeter);
+    Print(printer, copies, held.minimumMargins());
 }
 
 void ReportEngine::PrintTo(const QString& printerName, int copies)

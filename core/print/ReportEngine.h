@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
+#include <QMarginsF>
 #include <QList>
 #include <QPainter>
 #include <QVariant>
@@ -59,9 +60,12 @@ struct ReportData {
 // A value of a number type (how a number prints and aligns).
 bool IsNumberValue(const QVariant& v);
 
-// The template's family names for Chinese faces mapped to the installed ones (宋体 → Noto Serif
-// CJK, 黑体 → Noto Sans CJK), so Chinese text renders and is embedded in PDFs.
+// The template's family names for Chinese faces mapped to the installed ones (宋体 → AR PL UMing,
+// 黑体 → WenQuanYi Zen Hei), so Chinese text renders, is embedded in PDFs and reads back as the
+// characters printed.
 QFont ResolveFont(const Font& font);
+// The Chinese faces ResolveFont maps to that are not installed (scripts/setup installs them).
+QStringList MissingPrintFaces();
 
 // A laid-out page: what to paint, in mm from the paper's top left corner.
 struct PreparedItem {
@@ -93,11 +97,13 @@ public:
     // Paints one prepared page; the painter's device decides the scale (its logical dpi).
     void PaintPage(QPainter& painter, int page) const;
     // Every page, copies times over (collated), on a paged device. Prepares first when needed.
-    void Print(QPagedPaintDevice& device, int copies = 1);
+    // unprintable: the device's edges it cannot print on (mm); where they are wider than the
+    // template's margins the pages are drawn smaller inside them.
+    void Print(QPagedPaintDevice& device, int copies = 1, const QMarginsF& unprintable = {});
     // To a PDF file; throws TemplateError when the file cannot be written.
     void SavePdf(const QString& path, int copies = 1);
     // To a printer by name (empty: the run's current printer, see CurrentPrinter.h). The
-    // template's page decides paper and orientation.
+    // template's page decides paper and orientation; the printer's unprintable edges hold.
     void PrintTo(const QString& printerName, int copies = 1);
     void PrintTo(QPrinter& printer, int copies = 1);
     // A page as an image at the given resolution.

@@ -82,7 +82,7 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
     ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
     date.dateFormat = QStringLiteral("yyyy-MM-dd");
     t.bands << band(BandKind::PageHeader, 24,
-                    {heading, text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"DJBH\"]")),
+                    {heading, text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")),
                      date,
                      text(0, 18, 95, 5, QStringLiteral("往来单位：[SQL_ZB.\"DWMC\"]")),
                      text(95, 18, 95, 5, QStringLiteral("经办人：[SQL_ZB.\"JBRMC\"]"))});

@@ -14,6 +14,8 @@ namespace {
 using namespace report;
 
 const QString kDataset = QStringLiteral("DATA");
+const double kMargin = 10;                // mm on every side, inside what printers can print
+const double kMmPerPixel = 25.4 / 96;     // a grid's widths as a screen shows them
 
 // The fonts are given in pixels (at 96 dpi); the template takes points.
 Font font(const QString& family, double pixels, bool bold = false) { return Font{family, pixels * 0.75, bold}; }
@@ -112,17 +114,24 @@ ReportTemplate TablePrintTemplate(const TablePrintOptions& options, const QList<
     if (t.page.paper.isEmpty())
         t.page.paper = QStringLiteral("A4");
     t.page.landscape = options.Orientation != 0;
-    t.page.margins = QMarginsF(0, 0, 0, 0);
+    t.page.margins = QMarginsF(kMargin, kMargin, kMargin, kMargin);
     t.datasets = {kDataset};
-    const double pageWidth = t.page.sizeMm().width();
+    const auto printableWidth = [&] { return t.page.sizeMm().width() - 2 * kMargin; };
 
+    // The columns as wide as shown (at 96 dpi): a table wider than the paper goes across it, and
+    // one still wider is drawn smaller to the width, never squeezed into unreadable cells.
     double shown = 0;
     for (const TablePrintColumn& c : columns)
-        shown += c.width;
-    const double scale = shown > 0 ? pageWidth / shown : 0;
+        shown += c.width * kMmPerPixel;
+    if (shown > printableWidth() && !t.page.landscape)
+        t.page.landscape = true;
+    const double pageWidth = printableWidth();
+    const double scale = shown > 0 ? pageWidth / shown * kMmPerPixel : 0;
+    const double shrink = shown > pageWidth ? pageWidth / shown : 1;
 
     const Font titleFont = font(QStringLiteral("黑体"), 20, true);
     const Font headerFont = font(QStringLiteral("宋体"), 14);
+    const Font cellFont = font(QStringLiteral("宋体"), 14 * shrink);
     const Font footerFont = font(QStringLiteral("Arial"), 13);
     const double rowHeight = 6;
 
@@ -147,8 +156,8 @@ ReportTemplate TablePrintTemplate(const TablePrintOptions& options, const QList<
     for (int i = 0; i < columns.size(); ++i) {
         const TablePrintColumn& c = columns[i];
         const double w = c.width * scale;
-        columnHeader.objects << text(x, w, rowHeight, c.caption, headerFont, Qt::AlignCenter, FrameAll);
-        ReportObject cell = text(x, w, rowHeight, QStringLiteral("[%1.\"C%2\"]").arg(kDataset).arg(i), headerFont,
+        columnHeader.objects << text(x, w, rowHeight, c.caption, cellFont, Qt::AlignCenter, FrameAll);
+        ReportObject cell = text(x, w, rowHeight, QStringLiteral("[%1.\"C%2\"]").arg(kDataset).arg(i), cellFont,
                                  (c.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, FrameAll);
         cell.decimals = c.number ? c.decimals : -1;
         data.objects << cell;

@@ -1,5 +1,6 @@
 // Any list printed as a plain table: a template built in code from the columns a grid shows
-// (captions, widths fitted to the page, decimals, numbers right-aligned), with a title, an optional
+// (captions, widths fitted to the page inside its margins: a table wider than the paper turns the
+// page across and, still too wide, is drawn smaller; decimals, numbers right-aligned), with a title, an optional
 // page header, the column header repeated on every page and a page footer with the page number,
 // shown in the report layer's preview.
 #pragma once
@@ -18,7 +19,7 @@ class DataGrid;
 struct TablePrintColumn {
     int column = 0;     // of the model
     QString caption;
-    double width = 80;  // as shown (any unit: the widths are fitted to the page together)
+    double width = 80;  // as shown, in screen pixels (the print keeps their proportions)
     int decimals = -1;  // numbers: places printed; -1 as they come
     bool number = false;
 };

@@ -161,3 +161,15 @@ bool MenuItemPermitted(const TFormDM& dm, const QString& itemName)
 {
     return dm.IsAdmin() || RightsContain(dm.MenuRights, itemName);
 }
+
+bool CheckMenuRight(TFormDM& dm, QWidget* owner, const QString& itemName, const QString& caption)
+{
+    if (MenuItemPermitted(dm, itemName))
+        return false;
+    if (owner)
+        MsgBox(owner,
+               QStringLiteral("对不起，您没有[") + caption + QStringLiteral("]操作权限！") + kTwoReturns +
+                   QStringLiteral("请在[系统维护->权限设置->菜单]中设置！"),
+               kNotice, mb::Ok | mb::IconWarning);
+    return true;
+}

@@ -48,3 +48,6 @@ SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const db::Name& column, cons
                                  const QString& placeholderPrefix = QStringLiteral("dept"));
 // True when the menu item (by its component name) may be used by the operator.
 bool MenuItemPermitted(const TFormDM& dm, const QString& itemName);
+// True when the operator lacks the menu item's right (the caller refuses what its window does);
+// with an owner the user is told, naming the window by its caption.
+bool CheckMenuRight(TFormDM& dm, QWidget* owner, const QString& itemName, const QString& caption);

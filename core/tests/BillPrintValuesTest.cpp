@@ -2,7 +2,9 @@
 #include "docs/AmountInWords.h"
 #include "print/BillPrintValues.h"
 #include "print/ReportVariables.h"
+#include "print/PrintFormat.h"
 #include "print/ShippedFormats.h"
+#include "print/TemplateStore.h"
 #include "DocumentRows.h"
 #include "PdfText.h"
 #include "TestDatabase.h"
@@ -172,6 +174,92 @@ TEST_P(BillPrintValuesTest, AShippedTemplatePrintsTheDocumentWithItsCapitalsToPd
     EXPECT_TRUE(text.contains(QStringLiteral("合计：壹仟贰佰叁拾肆元伍角整 ￥1234.50"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("XSD001"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("阿莫西林"))) << text.toStdString();
+}
+
+// Without the cost right a document's print shows no price, amount, total or balance, as its window
+// does not; quantities, names and the number still print.
+TEST_P(BillPrintValuesTest, WithoutTheCostRightThePrintShowsNoMoney)
+{
+    const auto print = [&](bool hideCost) {
+        BillPrintContext c = context();
+        c.hideCost = hideCost;
+        const BillPrintValues values(c, header(), 0, &lines(), QStringLiteral("采购入库单"), 1234.5);
+        EXPECT_EQ(values.hidesCost(), hideCost);
+        report::ReportEngine engine(PrintFormats::DefaultDocumentTemplate(QStringLiteral("采购入库单")));
+        engine.SetDataset("SQL_ZB", PrintDataset(header(), hideCost, 0));
+        engine.SetDataset("SQL_MX", PrintDataset(lines(), hideCost));
+        engine.SetVariables(values.Callback());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rkd.pdf");
+        engine.SavePdf(path);
+        return std::pair{testkit::PdfPageTexts(path).join('\n'), QStringList{
+            values.GetBillPrintValue("DXJE", 0), values.GetBillPrintValue("DX", 0), values.GetBillPrintValue("ZQHJ", 0),
+            values.GetBillPrintValue("LSJHJ", 0), values.GetBillPrintValue("QZ_ALL", 0),
+            values.GetBillPrintValue("SQL_ZB.\"ZHJ\"", 0), values.GetBillPrintValue("SQL_MX.\"JE\"", 0),
+            values.GetBillPrintValue("BM_YP.\"JJ\"", 0), values.GetBillPrintValue("BM_WLDW.\"WLYE\"", 0)}};
+    };
+    sql("UPDATE BM_YP SET JJ=6.5 WHERE BM='Y1'");
+    const auto [shown, shownValues] = print(false);
+    EXPECT_TRUE(shown.contains("8.0000") && shown.contains("200.00") && shown.contains("1234.50"))
+        << shown.toStdString();
+    EXPECT_EQ(shownValues, QStringList({"合计：壹仟贰佰叁拾肆元伍角整 ￥1234.50", "壹仟贰佰叁拾肆元伍角整", "105", "92",
+                                         "120.5", "100", "empty", "6.5", "120.5"}));
+
+    const auto [hidden, hiddenValues] = print(true);
+    EXPECT_EQ(hiddenValues, QStringList(9, QString()));
+    for (const char* money : {"8.0000", "200.00", "1234.50", "壹仟", "21.00"})
+        EXPECT_FALSE(hidden.contains(QString::fromUtf8(money))) << money << "\n" << hidden.toStdString();
+    EXPECT_TRUE(hidden.contains(QStringLiteral("阿莫西林")) && hidden.contains("25.00")) << hidden.toStdString();
+    EXPECT_TRUE(hidden.contains(QStringLiteral("单据编号：XSD001"))) << hidden.toStdString();
+}
+
+// A header date takes the template's date format.
+TEST_P(BillPrintValuesTest, AHeaderDatePrintsInTheTemplatesFormat)
+{
+    const BillPrintValues values(context(), header(), 0, &lines(), QStringLiteral("销售出库单"), 0);
+    report::ReportTemplate t;
+    report::ReportObject day;
+    day.rect = QRectF(0, 0, 80, 6);
+    day.text = QStringLiteral("日期：[SQL_ZB.\"RQ\"]");
+    day.dateFormat = QStringLiteral("yyyy年MM月dd日");
+    report::Band title;
+    title.kind = report::BandKind::Title;
+    title.height = 6;
+    title.objects = {day};
+    t.bands = {title};
+    report::ReportEngine engine(t);
+    engine.SetDataset("SQL_ZB", report::Dataset::FromRowSet(header(), 0));
+    engine.SetVariables(values.Callback());
+    engine.Prepare();
+    EXPECT_EQ(engine.pages()[0].items[0].text, QStringLiteral("日期：2026年12月01日"));
+}
+
+// Each shipped format, as laid down, prints the document's number from the header its window
+// hands over: a row of the kind's own header table, which keeps the number in ID.
+TEST_P(BillPrintValuesTest, EveryShippedFormatPrintsTheDocumentNumber)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(PrintFormats::LayShippedFormats(dir.path()), "");
+    for (const PrintFormats::ShippedFormat& f : PrintFormats::ShippedDocumentFormats()) {
+        SCOPED_TRACE(f.shortName.toStdString());
+        RowSet head(conn());
+        head.Open(QStringLiteral("SELECT * FROM %1_ZB WHERE 1=0").arg(f.shortName));
+        const int row = head.Append();
+        const QString number = f.shortName + QStringLiteral("2026120100017");
+        head.setValue(row, "ID", number);
+        head.setValue(row, "RQ", QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        const QString file = PrintFormats::FamilyFolder(dir.path(), PrintFormats::Family::Bill) + f.fullName + '/' +
+                             f.fileName();
+        report::ReportEngine engine(report::TemplateStore::LoadFile(file));
+        const BillPrintValues values(context(), head, 0, &lines(), f.fullName, 0);
+        engine.SetDataset("SQL_ZB", report::Dataset::FromRowSet(head, 0));
+        engine.SetDataset("SQL_MX", report::Dataset::FromRowSet(lines()));
+        engine.SetVariables(values.Callback());
+        const QString path = dir.filePath(f.shortName + ".pdf");
+        engine.SavePdf(path);
+        const QString text = testkit::PdfPageTexts(path).join('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("单据编号：") + number)) << text.toStdString();
+    }
 }
 
 TEST_P(BillPrintValuesTest, FillBillSummaryTakesTheFirstFormatOfTheKind)

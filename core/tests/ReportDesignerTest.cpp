@@ -406,7 +406,7 @@ protected:
     }
     static ReportData sale()
     {
-        Dataset header{{"DJBH", "RQ", "DWMC", "CZY"}, {{"XS0001", QDate(2026, 12, 26), "仁和诊所", "张三"}}};
+        Dataset header{{"ID", "RQ", "DWMC", "CZY"}, {{"XS0001", QDate(2026, 12, 26), "仁和诊所", "张三"}}};
         Dataset lines{{"YPBM", "YPMC", "YPGG", "JLDW", "SCPH", "SL", "DJ", "JE"}, {}};
         for (int i = 1; i <= 3; ++i)
             lines.rows << QVariantList{QString("Y%1").arg(i), QString("药品%1").arg(i), "10g", "盒", "B1", i, 2.5, 2.5 * i};

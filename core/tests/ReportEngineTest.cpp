@@ -7,7 +7,9 @@
 #include "TestDatabase.h"
 
 #include <QBuffer>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -275,10 +277,30 @@ TEST_F(ReportEngineTest, ChineseTextIsEmbeddedAndReadBack)
     EXPECT_TRUE(pages[0].contains("单号：零售单 第1页 共1页")) << pages[0].toStdString();
     EXPECT_TRUE(pages[0].contains("大写：壹元伍角")) << pages[0].toStdString();
     const QString fonts = run("pdffonts", {path});
-    EXPECT_TRUE(fonts.contains("NotoSansCJK")) << fonts.toStdString();
-    EXPECT_TRUE(fonts.contains("NotoSerifCJK")) << fonts.toStdString();
-    EXPECT_TRUE(report::ResolveFont({"宋体", 9, false}).families().contains("Noto Serif CJK SC"));
-    EXPECT_TRUE(report::ResolveFont({"SimHei", 9, false}).families().contains("Noto Sans CJK SC"));
+    EXPECT_TRUE(fonts.contains("WenQuanYiZenHei")) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains("UMingCN")) << fonts.toStdString();
+    EXPECT_TRUE(report::ResolveFont({"宋体", 9, false}).families().contains("AR PL UMing CN"));
+    EXPECT_TRUE(report::ResolveFont({"SimHei", 9, false}).families().contains("WenQuanYi Zen Hei"));
+}
+
+// What a search or a copy of the PDF finds is what was printed: ideographs that look like a Kangxi
+// radical (入 ⼊, 日 ⽇, 金 ⾦, 页 ⻚, 门 ⻔ …) read back as themselves, in both faces, bold too.
+TEST_F(ReportEngineTest, ChineseTextReadsBackAsThePrintedCharacters)
+{
+    const QString words = QStringLiteral("采购入库单 日期 金额 第1页 部门 行 角 长 见 地尔硫䓬");
+    ReportTemplate t;
+    auto song = text(0, 190, words);
+    auto hei = text(0, 190, words);
+    hei.rect.moveTop(8);
+    hei.font = {"黑体", 12, true};
+    t.bands << band(BandKind::Title, 20, {song, hei});
+    ReportEngine engine(t);
+    const QStringList pages = pageTexts(pdf(engine));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].count(words), 2) << pages[0].toStdString();
+    for (const QChar c : pages[0])
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "a radical read back: "
+                                                                      << pages[0].toStdString();
 }
 
 TEST_F(ReportEngineTest, PrintsOnAPrinterAndAnImage)
@@ -419,7 +441,7 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
         for (int i = 1; i <= 5; ++i)
             rows.rows << QVariantList{QString("YP%1").arg(i), QString("药品%1").arg(i), "10mg", "盒", "B2026", i, 2.5, 2.5 * i};
         engine.SetDataset("SQL_MX", rows);
-        engine.SetDataset("SQL_ZB", Dataset{{"DJBH", "RQ", "DWMC", "JBRMC"}, {{"D0001", "2026-12-01", "仁和医药", "张三"}}});
+        engine.SetDataset("SQL_ZB", Dataset{{"ID", "RQ", "DWMC", "JBRMC"}, {{"D0001", "2026-12-01", "仁和医药", "张三"}}});
         engine.SetVariables([](const report::VariableRequest& r) -> std::optional<QVariant> {
             if (r.name == "DXJE")
                 return AmountInWordsTotalLine(37.5);
@@ -498,4 +520,95 @@ TEST_F(ReportEngineTest, LabelsRunAcrossInColumns)
     EXPECT_NEAR(fixed.pages()[0].items[2].object.rect.x(), 50, 1e-6);
     EXPECT_NEAR(fixed.pages()[0].items[3].object.rect.y(), 25, 1e-6);
     EXPECT_EQ(fixed.pages()[1].items[0].text, "药品5");
+}
+
+namespace {
+// Left and right ends (points) of the words pdftotext finds on the first page.
+std::pair<double, double> wordSpan(const QString& path)
+{
+    const QString boxes = testkit::RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", path, "-"});
+    static const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)")re");
+    double left = 1e9, right = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        left = std::min(left, m.captured(1).toDouble());
+        right = std::max(right, m.captured(2).toDouble());
+    }
+    return {left, right};
+}
+constexpr double pointsPerMm = 72 / 25.4;
+}  // namespace
+
+// A printer that cannot print near the edge gets the page inside what it can print; the
+// template's own margins hold where they are wider.
+TEST_F(ReportEngineTest, ThePrintersUnprintableEdgesAreKeptFree)
+{
+    ReportTemplate t;
+    t.page.margins = QMarginsF(0, 0, 0, 0);
+    t.bands << band(BandKind::Title, 10, {text(0, 40, "LEFT0001"), text(170, 40, "RIGHT001")});
+    t.bands[0].objects[1].alignment = Qt::AlignRight | Qt::AlignVCenter;
+    const auto printed = [&](const QMarginsF& unprintable) {
+        ReportEngine engine(t);
+        const QString path = dir.filePath(QString("edge%1.pdf").arg(++files));
+        QPdfWriter writer(path);
+        writer.setResolution(300);
+        engine.Print(writer, 1, unprintable);
+        return wordSpan(path);
+    };
+    const auto [left0, right0] = printed({});
+    EXPECT_LT(left0, 3 * pointsPerMm) << "no device margins: at the template's edge";
+    const auto [left, right] = printed(QMarginsF(12, 12, 12, 12));
+    EXPECT_GE(left, 12 * pointsPerMm);
+    EXPECT_LE(right, (210 - 12) * pointsPerMm);
+    EXPECT_EQ(pageTexts(dir.filePath(QString("edge%1.pdf").arg(files))).value(0).simplified(), "LEFT0001 RIGHT001");
+
+    t.page.margins = QMarginsF(20, 20, 20, 20);
+    const auto [left20, right20] = printed(QMarginsF(5, 5, 5, 5));
+    EXPECT_GE(left20, 20 * pointsPerMm) << "the template's wider margins hold";
+    EXPECT_LT(left20, 22 * pointsPerMm) << "and nothing moves for narrower device edges";
+}
+
+// A number wider than its cell is drawn smaller, never cut: every digit reads back.
+TEST_F(ReportEngineTest, ANumberWiderThanItsCellKeepsEveryDigit)
+{
+    ReportTemplate t;
+    t.datasets = {"T"};
+    auto name = text(0, 20, "[T.\"MC\"]");
+    name.frame = report::FrameAll;
+    auto amount = text(20, 16, "[T.\"JE\"]", 2);
+    amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    amount.frame = report::FrameAll;
+    t.bands << band(BandKind::MasterData, 6, {name, amount});
+    t.bands[0].dataset = "T";
+    ReportEngine engine(t);
+    engine.SetDataset("T", Dataset{{"JE", "MC"}, {{99999999.99, "ABC"}, {12.5, "DEF"}}});
+    const QString path = pdf(engine);
+    const QString page = pageTexts(path).value(0);
+    EXPECT_TRUE(QRegularExpression(R"((^|\s)99999999\.99\s)").match(page).hasMatch()) << page.toStdString();
+    EXPECT_TRUE(page.contains("12.50")) << page.toStdString();
+    // Inside its own cell (the page's margin is 10 mm).
+    const QString boxes = testkit::RunTool("pdftotext", {"-bbox", path, "-"});
+    static const QRegularExpression number(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">99999999\.99<)re");
+    const auto m = number.match(boxes);
+    ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
+    EXPECT_GE(m.captured(1).toDouble(), 30 * pointsPerMm - 0.5);
+    EXPECT_LE(m.captured(2).toDouble(), 46 * pointsPerMm + 0.5);
+}
+
+// The object's date format holds for a date handed over as text, as a document's header values are.
+TEST_F(ReportEngineTest, ADateGivenAsTextTakesTheObjectsFormat)
+{
+    ReportTemplate t;
+    auto day = text(0, 60, "[SQL_ZB.\"RQ\"]");
+    day.dateFormat = "yyyy年M月d日";
+    auto plain = text(60, 60, "[SQL_ZB.\"BZ\"]");
+    plain.dateFormat = "yyyy年M月d日";
+    t.bands << band(BandKind::Title, 6, {day, plain});
+    ReportEngine engine(t);
+    engine.SetDataset("SQL_ZB", Dataset{{"RQ", "BZ"}, {{"2026-12-01", "不是日期"}}});
+    engine.Prepare();
+    ASSERT_EQ(engine.pages()[0].items.size(), 2);
+    EXPECT_EQ(engine.pages()[0].items[0].text, QStringLiteral("2026年12月1日"));
+    EXPECT_EQ(engine.pages()[0].items[1].text, QStringLiteral("不是日期"));
 }

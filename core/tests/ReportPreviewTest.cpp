@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -184,6 +185,19 @@ TEST_F(ReportPreviewTest, ZoomStepsFromWhatIsShown)
     EXPECT_DOUBLE_EQ(form.shownZoom(), 0.75);
     click(form, "btnFitWidth");
     EXPECT_GT(form.shownZoom(), 0.75);  // the 900 px wide window is wider than A4 at 75 %
+}
+
+// The first preview shows the whole page at the zoom it reports, fitted to the shown viewport.
+TEST_F(ReportPreviewTest, TheFirstPreviewFitsTheWholePageToTheWindow)
+{
+    TFormReportPreview form(engine);
+    form.show();
+    QCoreApplication::processEvents();
+    const QSize viewport = form.findChild<QScrollArea*>()->viewport()->size();
+    const QSize shown = form.findChild<QLabel*>("pageView")->pixmap().size();
+    EXPECT_NEAR(shown.height(), viewport.height() - 16, 2) << "whole page: the height limits in a 900 × 700 window";
+    EXPECT_NEAR(shown.width(), form.shownZoom() * 210 / 25.4 * 96, 1);
+    EXPECT_GT(form.shownZoom(), 0.4);
 }
 
 TEST_F(ReportPreviewTest, EscClosesThePreview)

@@ -176,6 +176,7 @@ TEST(Startup, QtStandardButtonsReadChineseWithTheTranslation)
         const ChineseSupport found = LoadChineseSupport(translator);
         EXPECT_TRUE(found.translation);
         EXPECT_TRUE(found.font) << "scripts/setup installs a font for Simplified Chinese";
+        EXPECT_TRUE(found.printFaces) << "scripts/setup installs the print faces";
         EXPECT_EQ(cancelText(), QStringLiteral("取消"));
         EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join(u'\n').toStdString();
     }

@@ -7,6 +7,7 @@
 #include "PdfText.h"
 #include "TestDatabase.h"
 
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -78,7 +79,9 @@ TEST_F(TablePrintTest, TheGridsVisibleColumnsFillThePageWidth)
             data = &b;
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->objects.size(), 3);
-    EXPECT_NEAR(data->objects.last().rect.right(), 210, 0.01) << "widths fitted to the paper";
+    EXPECT_EQ(t.page.margins, QMarginsF(10, 10, 10, 10));
+    EXPECT_FALSE(t.page.landscape) << "the columns fit across A4";
+    EXPECT_NEAR(data->objects.last().rect.right(), 190, 0.01) << "widths fitted to the paper inside its margins";
     EXPECT_NEAR(data->objects[1].rect.width() / data->objects[0].rect.width(), 3, 0.01) << "in the grid's proportions";
     EXPECT_TRUE(data->objects[2].alignment & Qt::AlignRight);
     EXPECT_TRUE(data->objects[0].alignment & Qt::AlignLeft);
@@ -143,4 +146,63 @@ TEST_F(TablePrintTest, ThePreviewShowsTheTable)
     options.Title = "库存表";
     PrintPreviewDataSet(nullptr, options, *grid);
     EXPECT_GE(pages, 2);
+}
+
+// The table keeps off the paper's edges, where printers cannot print: the first column is whole.
+TEST_F(TablePrintTest, TheTableKeepsItsMargins)
+{
+    TablePrintOptions options;
+    options.Title = "库存表";
+    const QString boxes = testkit::RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf(options), "-"});
+    static const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)")re");
+    double left = 1e9, top = 1e9, right = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        left = std::min(left, m.captured(1).toDouble());
+        top = std::min(top, m.captured(2).toDouble());
+        right = std::max(right, m.captured(3).toDouble());
+    }
+    const double mm = 72 / 25.4;
+    EXPECT_GE(left, 10 * mm) << boxes.left(600).toStdString();
+    EXPECT_GE(top, 10 * mm);
+    EXPECT_LE(right, 200 * mm);
+}
+
+// A list with many columns is not squeezed onto the page: it goes across the paper and, still too
+// wide, is drawn smaller, so every caption and value is whole.
+TEST_F(TablePrintTest, AWideListGoesAcrossThePaperAndEveryCaptionIsWhole)
+{
+    QStandardItemModel wide(3, 40);
+    QList<TablePrintColumn> columns;
+    for (int c = 0; c < 40; ++c) {
+        for (int r = 0; r < 3; ++r)
+            wide.setItem(r, c, new QStandardItem(QString("V%1x%2").arg(c + 1).arg(r + 1)));
+        TablePrintColumn col;
+        col.column = c;
+        col.caption = QString("栏目%1").arg(c + 1);
+        col.width = 80;
+        columns << col;
+    }
+    TablePrintOptions options;
+    options.Title = "宽表";
+    const report::ReportTemplate t = TablePrintTemplate(options, columns);
+    EXPECT_TRUE(t.page.landscape) << "40 columns of 80 pixels are wider than A4 upright";
+    report::ReportEngine engine(t);
+    engine.SetDataset("DATA", TablePrintDataset(wide, columns));
+    const QString path = dir.filePath("wide.pdf");
+    engine.SavePdf(path);
+    const QString text = testkit::PdfPageTexts(path).join('\n');
+    for (int c = 1; c <= 40; ++c) {
+        EXPECT_TRUE(QRegularExpression(QString("(^|\\s)栏目%1(\\s|$)").arg(c)).match(text).hasMatch()) << c;
+        EXPECT_TRUE(QRegularExpression(QString("(^|\\s)V%1x3(\\s|$)").arg(c)).match(text).hasMatch()) << c;
+    }
+    const QString info = testkit::RunTool("pdfinfo", {path});
+    static const QRegularExpression size("Page size:\\s+([\\d.]+) x ([\\d.]+)");
+    const auto m = size.match(info);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble()) << "landscape";
+
+    // A table that fits upright stays so, and one asked for across stays across.
+    options.Orientation = 1;
+    EXPECT_TRUE(TablePrintTemplate(options, TablePrintColumns(*grid)).page.landscape);
 }

@@ -47,10 +47,12 @@ protected:
         db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, LB, LLBM, QY_FLAG) VALUES (:b, :m, :k, :l, :d, :q)",
                  {{"b", bm}, {"m", QStringLiteral("单位") + bm}, {"k", kind}, {"l", lb}, {"d", llbm}, {"q", qy}});
     }
+    // An operator of the partner window (its menu right) with the other rights given.
     void clerk(const QString& rights)
     {
         dm->LoginName = "clerk";
         dm->OtherRights = rights;
+        dm->MenuRights = "'ZL_WLDW'";
     }
     static QStringList listed(TCodeTablePicker& w)
     {
@@ -281,6 +283,38 @@ TEST_P(ChoiceWldwTest, MembersNeedTheirRightsAndUsedSuppliersStay)
     EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("已使用"))) << prompter.last().text.toStdString();
     EXPECT_EQ(listed(w), QStringList{"1010001"});
     w.reject();
+}
+
+// Without the partner window's right the picker only chooses: a supplier is neither added nor
+// changed nor deleted from it, whatever reaches its list.
+TEST_P(ChoiceWldwTest, WithoutThePartnerWindowsRightPartnersAreOnlyChosen)
+{
+    partner("1020001", 1, "102");
+    clerk("'SEE_GHS'");
+    dm->MenuRights = "'ZL_YP'";
+    TFormChoiceWldw w(nullptr, *dm, "GHS");
+    EXPECT_EQ(prompter.count(), 0) << "the buttons are off silently";
+    for (QPushButton* b : {w.nvInsert, w.nvDelete, w.tbSave, w.tbJP})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    testnodes::select(w.tv, "102");
+    w.nvInsert->click();
+    EXPECT_EQ(listed(w), QStringList{"1020001"}) << "nothing added";
+    const QModelIndex name = w.DBGridEh1->model()->index(0, w.table().rows().columnIndex("MC"));
+    EXPECT_FALSE(w.DBGridEh1->view()->itemDelegateForIndex(name)->createEditor(w.DBGridEh1->view(), {}, name))
+        << "no cell is typed into";
+
+    edit(w, 0, "MC", QStringLiteral("改名"));
+    EXPECT_FALSE(w.Save());
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("对不起，您没有[往来单位]操作权限！")))
+        << prompter.last().text.toStdString();
+    EXPECT_EQ(stored("MC='改名'"), 0);
+    w.table().rows().CancelUpdates();
+
+    // Choosing a stored partner still works.
+    w.setCurrentRow(0);
+    w.tbChoice->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.ChosenCode, "1020001");
 }
 
 TEST_P(ChoiceWldwTest, AFailedSaveBeforeAKindSwitchKeepsKindCategoryAndEdits)

@@ -897,6 +897,40 @@ TEST_P(StockInFormTest, PrintsPagesWithSubtotalsAfterSaving)
                                                                   << pages.value(1).toStdString();
 }
 
+// Without the cost right the stock-in's print, like its window, shows no price, amount or total.
+TEST_P(StockInFormTest, WithoutTheCostRightThePrintShowsNoPricesOrAmounts)
+{
+    storeLines("P1", "T", 2);
+    db::exec(conn(), "update RKD_MX set DJ=12.34, JE=24.68, HJ=24.68, YJ=12.34 where ID='P1'");
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='RKD'");
+    dm->LoginName = "zs";
+    dm->BillRights = "'RKD1','RKD2','RKD5'";
+    dm->OtherRights = "'SEE_ALL_DJ'";
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    const auto printed = [&](bool hideCost, const QString& file) {
+        dm->Settings.HideCost = hideCost;
+        auto w = window();
+        open(*w, "P1");
+        report::CurrentPrinter().outputFile = dir.filePath(file);
+        prompter.clear();
+        w->tbPrintClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+        return testkit::PdfPageTexts(dir.filePath(file)).join('\n');
+    };
+    const QString full = printed(false, "cost.pdf");
+    const QString limited = printed(true, "nocost.pdf");
+    report::CurrentPrinter() = before;
+    dm->Settings.HideCost = false;
+    for (const char* money : {"12.3400", "24.68", "49.36", "50.00"})
+        EXPECT_TRUE(full.contains(QString::fromUtf8(money))) << money << "\n" << full.toStdString();
+    EXPECT_TRUE(full.contains(AmountInChineseWords(50)));
+    for (const char* money : {"12.3400", "24.68", "49.36", "50.00"})
+        EXPECT_FALSE(limited.contains(QString::fromUtf8(money))) << money << "\n" << limited.toStdString();
+    EXPECT_FALSE(limited.contains(AmountInChineseWords(50))) << limited.toStdString();
+    EXPECT_TRUE(limited.contains(QStringLiteral("阿莫西林")) && limited.contains("P1")) << limited.toStdString();
+}
+
 // Export title, picture department and the side views of an approved document.
 TEST_P(StockInFormTest, ExportTitlePictureAndSideViews)
 {
