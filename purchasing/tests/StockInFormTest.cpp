@@ -13,6 +13,7 @@
 #include "LogFolder.h"
 #include "Modal.h"
 #include "PdfText.h"
+#include "TcpRelay.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "docs/AmountInWords.h"
@@ -1390,6 +1391,54 @@ TEST_P(StockInFormTest, AGridEntryThatFailsIsToldAndTheGridTakesTheNext)
     type(*w, 0, "SL", "25");
     EXPECT_EQ(line(*w, 0, "JE").toDouble(), 250);
     EXPECT_EQ(prompter.count(), 1) << prompter.texts().join(" | ").toStdString();
+}
+
+// A server that goes away while the window is open (nothing listens at its port any more) and
+// comes back: each number typed meanwhile is told in the window, which goes on, and once the
+// server is back the next number is read without a restart.
+TEST_P(StockInFormTest, NumbersTypedWhileTheServerIsAwayAreToldAndTheNextAfterItsReturnIsRead)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "a file set has no server to lose";
+    testkit::LogFolder log;
+    testkit::TcpRelay relay(database().params().host, database().params().port);
+    relay.start();
+    db::ConnectParams params = dm->MainConnection.params();
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = relay.port();
+    dm->MainConnection.open(params);
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto enter = [&](const char* id) {
+        w->Edit_ID->setFocus();
+        w->Edit_ID->selectAll();
+        QTest::keyClicks(w->Edit_ID, id);
+        QTest::keyClick(w->Edit_ID, Qt::Key_Return);
+    };
+
+    relay.stop();
+    enter("N1");
+    ASSERT_EQ(prompter.count(), 2) << prompter.texts().join(" | ").toStdString();
+    EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("重连数据库发生错误：\n"))) << prompter.texts()[0].toStdString();
+    EXPECT_TRUE(prompter.texts()[1].startsWith(QStringLiteral("操作失败！原因："))) << prompter.texts()[1].toStdString();
+    for (const char* id : {"N2", "N3"}) {
+        prompter.clear();
+        enter(id);
+        ASSERT_EQ(prompter.count(), 1) << id << ": " << prompter.texts().join(" | ").toStdString();
+        EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("操作失败！原因：数据库连接失败")))
+            << prompter.last().text.toStdString();
+        EXPECT_TRUE(w->isVisible());
+    }
+
+    relay.start();
+    prompter.clear();
+    enter("N4");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join(" | ").toStdString();
+    ASSERT_TRUE(w->document().isNew());
+    EXPECT_EQ(w->document().currentId(), "N4");
+    EXPECT_EQ(head(*w, "DWBM").toString(), "G1");
+    dm->MainConnection.close();
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
