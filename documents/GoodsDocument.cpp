@@ -561,12 +561,28 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
         return r;
     }
     // The rows as stored now (the posting may have changed more than SH and SHR: a line's
-    // receipt batch, the trace codes' state), so a later save of the note matches them.
-    header_->Open(QStringLiteral("select * from ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
-                      QStringLiteral(" where ID=:ID"),
-                  {{QStringLiteral("ID"), currentId_}}, kind_.headerTable);
-    openSets(currentId_);
-    if (kind_.afterCommit) {
+    // receipt batch, the trace codes' state), so a later save of the note matches them. The
+    // posting stands whatever this read meets: a session lost after the COMMIT is read again
+    // once on a new one, and a read that still fails is told after the success.
+    QString reread;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            header_->Open(QStringLiteral("select * from ") + kind_.headerTable.sql(ctx_.connection.dialect()) +
+                              QStringLiteral(" where ID=:ID"),
+                          {{QStringLiteral("ID"), currentId_}}, kind_.headerTable);
+            openSets(currentId_);
+            reread.clear();
+            break;
+        } catch (const db::DbError& e) {
+            reread = e.message();
+            if (!e.connectionLost())
+                break;
+        }
+    }
+    if (kind_.afterCommit && !reread.isEmpty()) {
+        // Its work stands on the rows as stored.
+        WriteDebugLog(operation + QStringLiteral("后处理失败"), reread);
+    } else if (kind_.afterCommit) {
         try {
             kind_.afterCommit(*this, approve);
         } catch (const std::exception& e) {
@@ -576,7 +592,12 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
     }
     if (!ctx_.showPostMessages || ctx_.showPostMessages())
         MsgBox(owner, operation + QStringLiteral("成功！"), kHint, mb::Ok);
-    return DocResult{true, {}, -1, false};
+    DocResult r{true, {}, -1, false};
+    if (!reread.isEmpty()) {
+        MsgBoxWithReason(owner, operation + QStringLiteral("已完成，但重新读取单据失败，请重新输入单号打开该单据！"), reread, kHint, mb::IconWarning);
+        r.rereadFailed = true;
+    }
+    return r;
 }
 
 void GoodsDocument::showStateChanged(const QVariantMap& header, const QString& operation, QWidget* owner)

@@ -135,6 +135,7 @@ struct DocResult {
     int focusRow = -1;          // a line to stand on
     bool stateChanged = false;  // the claim found the document changed by another user
     bool failed = false;        // the approval's transaction rolled back (the shown rows may be stale)
+    bool rereadFailed = false;  // committed, but the rows could not be read again (told after the success)
 };
 
 class GoodsDocument {

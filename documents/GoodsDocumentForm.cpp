@@ -618,7 +618,12 @@ void TGoodsDocumentForm::auditDocument(bool approve)
     if (r.ok)
         r = doc_->ChangeState(approve, this);
     linesReset();
-    if (r.ok) {
+    if (r.ok && r.rereadFailed) {
+        // The posting stands and has been told: the number, entered again, reads the document.
+        numberDirty_ = true;
+        Edit_ID->setFocus();
+        Edit_ID->selectAll();
+    } else if (r.ok) {
         approvalChanged(approve);
     } else if (r.stateChanged || r.failed) {
         // Nothing half-posted or stale stays on screen.

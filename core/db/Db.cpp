@@ -162,6 +162,8 @@ void Connection::open(const ConnectParams& params)
     close();
     params_ = params;
     dialect_ = Dialect(params.kind);
+    // Wanted from here: a failed open is tried again at the next statement.
+    wanted_ = true;
     const QString driver = params.kind == Kind::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     // The entry is kept across reopens, so queries that still refer to it stay harmless.
     if (QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).driverName() != driver)
@@ -188,6 +190,7 @@ void Connection::open(const ConnectParams& params)
     depth_ = 0;
     rollbackOnly_ = false;
     broken_ = false;
+    lost_ = false;
     lostError_.reset();
     if (params.kind == Kind::SQLite && params.readOnly) {
         execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(params.busyTimeoutMs));
@@ -252,6 +255,8 @@ void Connection::close()
     depth_ = 0;
     rollbackOnly_ = false;
     broken_ = false;
+    wanted_ = false;
+    lost_ = false;
 }
 
 bool Connection::isOpen() const
@@ -265,11 +270,28 @@ void Connection::refuseWhenBroken() const
         throw DbError(QStringLiteral("the database connection was lost during the transaction"), true);
 }
 
-void Connection::execute(const QString& sql)
+void Connection::ensureOpen()
 {
     refuseWhenBroken();
-    if (!isOpen())
+    if (isOpen() && !lost_)
+        return;
+    if (!wanted_)
         throw DbError(QStringLiteral("the database connection is not open"));
+    // The transaction of a guard still alive went with the old session: nothing of it may run in
+    // autocommit on a new one.
+    if (guards_ > 0)
+        throw DbError(QStringLiteral("the database connection was lost during the transaction"), true);
+    try {
+        reopen();
+    } catch (const DbError& e) {
+        // Not the error handler's: this was its reopen. The caller's box tells the user.
+        throw DbError(QStringLiteral("数据库连接失败，请确认数据库服务器已启动、网络畅通后再试。\n") + e.message(), true);
+    }
+}
+
+void Connection::execute(const QString& sql)
+{
+    ensureOpen();
     QSqlQuery q(database());
     if (changesSchema(sql))
         dropStatements();
@@ -294,6 +316,8 @@ void Connection::reportError(const DbError& error)
 {
     // A failed statement spoils the transaction it ran in: PostgreSQL has aborted it already and
     // would answer the COMMIT with a silent rollback.
+    if (error.connectionLost() && depth_ == 0)
+        lost_ = true;
     if (depth_ > 0) {
         rollbackOnly_ = true;
         if (error.connectionLost()) {
@@ -332,6 +356,7 @@ void Connection::endOutermost(bool committed)
     if (lostError_) {
         const DbError e = *lostError_;
         lostError_.reset();
+        lost_ = true;
         if (errorHandler_ && depth_ == 0)
             errorHandler_(e);
     }
@@ -380,9 +405,7 @@ void Connection::dropStatements()
 
 Query::Query(Connection& connection, const QString& sql) : connection_(connection), sql_(sql)
 {
-    connection.refuseWhenBroken();
-    if (!connection.isOpen())
-        throw DbError(QStringLiteral("the database connection is not open"));
+    connection.ensureOpen();
     query_ = connection.statement(sql);
 }
 
@@ -503,8 +526,11 @@ Transaction::Transaction(Connection& connection)
     connection_.refuseWhenBroken();
     if (!joined_) {
         connection_.execute(connection_.dialect().beginWrite());
+        // The BEGIN may have opened a lost connection again: the transaction is the new session's.
+        generation_ = connection_.generation();
         connection_.rollbackOnly_ = false;
         counted_ = true;
+        ++connection_.guards_;
         ++t_openTransactions;
     }
     ++connection_.depth_;
@@ -522,6 +548,7 @@ void Transaction::release()
     if (counted_) {
         counted_ = false;
         --t_openTransactions;
+        --connection_.guards_;
     }
 }
 

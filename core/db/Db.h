@@ -88,11 +88,17 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // A connection that was opened and not closed on purpose stays wanted: once it is lost (or an
+    // open failed), the next statement outside a transaction opens it again first, and a failed
+    // open is that statement's error (a lost connection).
     void open(const ConnectParams& params);
     // Opens again with the parameters of the last open.
     void reopen();
+    // Closes on purpose: the next statement is refused, not reopened.
     void close();
     bool isOpen() const;
+    // Opened and not closed on purpose since (open or not at this moment).
+    bool wanted() const { return wanted_; }
 
     Kind kind() const { return params_.kind; }
     const Dialect& dialect() const { return dialect_; }
@@ -137,6 +143,9 @@ private:
     void refreshSearchTables();
     void schemaChanged();
     void refuseWhenBroken() const;
+    // Before a statement: a lost or closed but wanted connection is opened again (never while a
+    // guard of an older session lives); a closed one not wanted is refused.
+    void ensureOpen();
     // The outermost guard ended: hooks run, a loss waiting to be reported reaches the handler.
     void endOutermost(bool committed);
 
@@ -147,6 +156,9 @@ private:
     int depth_ = 0;
     bool rollbackOnly_ = false;
     bool broken_ = false;
+    bool wanted_ = false;  // opened, not closed on purpose since
+    bool lost_ = false;    // a statement outside a transaction lost the session
+    int guards_ = 0;       // outermost guards alive (a close inside one does not end them)
     bool schemaChangedInTransaction_ = false;  // the search tables are read again after a rollback
     std::unique_ptr<DbError> lostError_;
     quint64 generation_ = 0;

@@ -96,7 +96,8 @@ TAsyncFuncThread* TFormDM::RunAsync(TAsyncFuncThread::Work work, TAsyncFuncThrea
 TAsyncFuncThread* TFormDM::RunAsync(TAsyncFuncThread::DbWork work, TAsyncFuncThread::Done done)
 {
     std::optional<db::ConnectParams> params;
-    if (MainConnection.isOpen())
+    // Closed by a lost server too: the worker opens its own all the same.
+    if (MainConnection.wanted())
         params = MainConnection.params();
     auto* thread = new TAsyncFuncThread(std::move(params), std::move(work), std::move(done));
     thread->start();
@@ -124,6 +125,8 @@ void TFormDM::MainConnectionExecuteComplete(const db::DbError& error)
     try {
         MainConnection.reopen();
     } catch (const db::DbError& e) {
+        // Told once: while the server stays away the connection tries again at each next
+        // statement, whose own error reaches the window that ran it.
         // No prompt while a posting of this thread is open.
         if (db::OpenTransactions() == 0)
             MsgBox(nullptr, QStringLiteral("重连数据库发生错误：\n") + e.message(), QStringLiteral("错误"),

@@ -1,5 +1,6 @@
 #include "session/DMForm.h"
 #include "ScriptedPrompter.h"
+#include "TcpRelay.h"
 #include "TestDatabase.h"
 #include "db/SqlText.h"
 
@@ -529,4 +530,97 @@ TEST(Reconnect, LostConnectionIsReopenedAndAFailedReopenIsReported)
     }
     EXPECT_EQ(prompter.count(), 2);
     server.execute("ALTER DATABASE " + database.params().database + " ALLOW_CONNECTIONS true");
+}
+
+// PostgreSQL only: a server that stays away (nothing listens at its port) and comes back. The
+// failed reopen is told once; while the server is away each statement fails at once as a lost
+// connection, with no further box; once it is back the next statement opens the connection again,
+// without a restart. Never under a live guard: a transaction that began before stays refused.
+TEST(Reconnect, AServerAwayIsToldOnceAndTheNextStatementAfterItsReturnWorks)
+{
+    REQUIRE_POSTGRES();
+    testkit::TestDatabase database(db::Kind::PostgreSQL);
+    testkit::TcpRelay relay(database.params().host, database.params().port);
+    relay.start();
+    db::ConnectParams params = database.params();
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = relay.port();
+    params.connectTimeoutSeconds = 2;
+    QTemporaryDir dir;
+    TFormDM dm(dir.path());
+    testkit::ScriptedPrompter prompter;
+    db::Connection& c = dm.MainConnection;
+    c.open(params);
+    const int open = db::OpenTransactions();
+
+    relay.stop();
+    EXPECT_THROW(db::scalar(c, "SELECT 1"), db::DbError);
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("重连数据库发生错误：\n"))) << prompter.last().text.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        try {
+            db::scalar(c, "SELECT 1");
+            FAIL() << "a statement ran while the server was away";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.connectionLost()) << e.what();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库连接失败"))) << e.what();
+        }
+        EXPECT_THROW(Transaction t(c), db::DbError);
+        EXPECT_EQ(db::OpenTransactions(), open);
+    }
+    EXPECT_EQ(prompter.count(), 1) << prompter.texts().join(" | ").toStdString();
+
+    relay.start();
+    EXPECT_EQ(db::scalar(c, "SELECT 2").toInt(), 2);
+    {
+        Transaction t(c);
+        EXPECT_EQ(db::scalar(c, "SELECT 3").toInt(), 3);
+        t.commit();
+    }
+
+    // Lost inside a posting, the server back before its guard ends: nothing of the posting runs on
+    // a new session; the next posting does.
+    c.execute("CREATE TABLE KC_R (ID VARCHAR(10))");
+    {
+        Transaction t(c);
+        db::exec(c, "INSERT INTO KC_R (ID) VALUES ('a')");
+        relay.stop();
+        EXPECT_THROW(db::exec(c, "INSERT INTO KC_R (ID) VALUES ('b')"), db::DbError);
+        relay.start();
+        EXPECT_THROW(db::exec(c, "INSERT INTO KC_R (ID) VALUES ('c')"), db::DbError);
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    {
+        Transaction t(c);
+        db::exec(c, "INSERT INTO KC_R (ID) VALUES ('d')");
+        t.commit();
+    }
+    EXPECT_EQ(db::scalar(c, "SELECT string_agg(ID, ',') FROM KC_R").toString(), "d");
+    EXPECT_EQ(prompter.count(), 1) << prompter.texts().join(" | ").toStdString();
+
+    // Closed on purpose stays closed.
+    c.close();
+    try {
+        db::scalar(c, "SELECT 1");
+        FAIL() << "a connection closed on purpose was opened again";
+    } catch (const db::DbError& e) {
+        EXPECT_FALSE(e.connectionLost());
+    }
+}
+
+// PostgreSQL only: a connection without the data module's handler (a worker's, the account-set
+// list's) whose session the server ended opens again at its next statement.
+TEST(Reconnect, AConnectionWithoutHandlerOpensAgainAfterALostSession)
+{
+    REQUIRE_POSTGRES();
+    testkit::TestDatabase database(db::Kind::PostgreSQL);
+    auto c = database.connect();
+    auto admin = database.connect();
+    for (int round = 0; round < 2; ++round) {
+        const QVariant pid = db::scalar(*c, "SELECT pg_backend_pid()");
+        db::scalar(*admin, "SELECT pg_terminate_backend(:pid)", {{"pid", pid}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_THROW(db::scalar(*c, "SELECT 1"), db::DbError);
+        EXPECT_EQ(db::scalar(*c, "SELECT 2").toInt(), 2) << "round " << round;
+    }
 }

@@ -13,6 +13,7 @@
 #include "LogFolder.h"
 #include "Modal.h"
 #include "PdfText.h"
+#include "TcpRelay.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "docs/AmountInWords.h"
@@ -1424,6 +1425,122 @@ TEST_P(StockInFormTest, AGridEntryThatFailsIsToldAndTheGridTakesTheNext)
     type(*w, 0, "SL", "25");
     EXPECT_EQ(line(*w, 0, "JE").toDouble(), 250);
     EXPECT_EQ(prompter.count(), 1) << prompter.texts().join(" | ").toStdString();
+}
+
+// A server that goes away while the window is open (nothing listens at its port any more) and
+// comes back: each number typed meanwhile is told in the window, which goes on, and once the
+// server is back the next number is read without a restart.
+TEST_P(StockInFormTest, NumbersTypedWhileTheServerIsAwayAreToldAndTheNextAfterItsReturnIsRead)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "a file set has no server to lose";
+    testkit::LogFolder log;
+    testkit::TcpRelay relay(database().params().host, database().params().port);
+    relay.start();
+    db::ConnectParams params = dm->MainConnection.params();
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = relay.port();
+    dm->MainConnection.open(params);
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto enter = [&](const char* id) {
+        w->Edit_ID->setFocus();
+        w->Edit_ID->selectAll();
+        QTest::keyClicks(w->Edit_ID, id);
+        QTest::keyClick(w->Edit_ID, Qt::Key_Return);
+    };
+
+    relay.stop();
+    enter("N1");
+    ASSERT_EQ(prompter.count(), 2) << prompter.texts().join(" | ").toStdString();
+    EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("重连数据库发生错误：\n"))) << prompter.texts()[0].toStdString();
+    EXPECT_TRUE(prompter.texts()[1].startsWith(QStringLiteral("操作失败！原因："))) << prompter.texts()[1].toStdString();
+    for (const char* id : {"N2", "N3"}) {
+        prompter.clear();
+        enter(id);
+        ASSERT_EQ(prompter.count(), 1) << id << ": " << prompter.texts().join(" | ").toStdString();
+        EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("操作失败！原因：数据库连接失败")))
+            << prompter.last().text.toStdString();
+        EXPECT_TRUE(w->isVisible());
+    }
+
+    relay.start();
+    prompter.clear();
+    enter("N4");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join(" | ").toStdString();
+    ASSERT_TRUE(w->document().isNew());
+    EXPECT_EQ(w->document().currentId(), "N4");
+    EXPECT_EQ(head(*w, "DWBM").toString(), "G1");
+    dm->MainConnection.close();
+}
+
+// The approval is committed, then reading the document again fails: the user hears that it was
+// approved, then that the reading failed; the window keeps the number, selected, and the number
+// entered again reads the approved document. A session the server ended right after the COMMIT
+// (PostgreSQL) is opened again for the reading, which then succeeds.
+TEST_P(StockInFormTest, AnApprovalWhoseReadingAfterTheCommitFailsIsToldAsApproved)
+{
+    testkit::LogFolder log;
+    storeStockIn("W1", "F", "", 0, 0);
+    db::exec(conn(), "update RKD_ZB set JBRBM='E0', JSFSBM='01' where ID='W1'");
+    db::exec(conn(), "update RKD_MX set CB='M', CKBM='K1', CKMC='常温库' where ID='W1'");
+    storeStockIn("W2", "F", "", 0, 0);
+    db::exec(conn(), "update RKD_ZB set JBRBM='E0', JSFSBM='01' where ID='W2'");
+    db::exec(conn(), "update RKD_MX set CB='M', CKBM='K1', CKMC='常温库' where ID='W2'");
+    auto w = window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto other = database().connect();
+    std::function<void()> afterCommit;
+    std::function<void(GoodsDocument&, bool)>& posting = w->document().kind().posting;
+    posting = [&afterCommit, kept = posting](GoodsDocument& d, bool approve) {
+        kept(d, approve);
+        db::Transaction t(d.context().connection);
+        t.onCommit([&afterCommit] {
+            if (afterCommit)
+                std::exchange(afterCommit, {})();
+        });
+        t.commit();
+    };
+    const auto approved = [this](const char* id) {
+        return db::scalar(conn(), "select SH from RKD_ZB where ID=:id", {{"id", id}}).toString();
+    };
+
+    open(*w, "W1");
+    prompter.clear();
+    afterCommit = [&] { other->execute("ALTER TABLE RKD_MX RENAME TO RKD_MX_GONE"); };
+    QTest::mouseClick(w->btOK, Qt::LeftButton);
+    ASSERT_EQ(prompter.count(), 2) << prompter.texts().join(" | ").toStdString();
+    EXPECT_EQ(prompter.texts()[0], QStringLiteral("审核通过成功！"));
+    EXPECT_TRUE(prompter.texts()[1].startsWith(QStringLiteral("审核通过已完成，但重新读取单据失败，请重新输入单号打开该单据！原因：")))
+        << prompter.texts()[1].toStdString();
+    EXPECT_EQ(approved("W1"), "T");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Edit_ID->text(), "W1");
+
+    other->execute("ALTER TABLE RKD_MX_GONE RENAME TO RKD_MX");
+    prompter.clear();
+    EXPECT_EQ(w->Edit_ID->selectedText(), "W1");
+    QTest::keyClicks(w->Edit_ID, "W1");
+    QTest::keyClick(w->Edit_ID, Qt::Key_Return);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join(" | ").toStdString();
+    EXPECT_EQ(w->document().currentId(), "W1");
+    EXPECT_TRUE(w->document().approved());
+    EXPECT_EQ(w->document().lines().count(), 1);
+    EXPECT_FALSE(w->btOK->isEnabled());
+
+    if (GetParam() != db::Kind::PostgreSQL)
+        return;
+    open(*w, "W2");
+    prompter.clear();
+    afterCommit = [&] { loseDatabase(*dm, database()); };
+    QTest::mouseClick(w->btOK, Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(approved("W2"), "T");
+    EXPECT_TRUE(w->document().approved());
+    EXPECT_EQ(w->document().lines().count(), 1);
+    EXPECT_FALSE(w->btOK->isEnabled());
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
