@@ -23,7 +23,8 @@ struct ChineseSupport {
     bool translation = false;  // Qt's own texts (standard buttons, dialogs) in Chinese
     bool font = false;         // a font family that covers Simplified Chinese
 };
-// Loads Qt's qtbase_zh_CN from `folder` (Qt's translations folder when empty) into `translator`,
+// Makes Chinese (China) the default locale and loads Qt's qtbase_zh_CN from `folder` (Qt's
+// translations folder when empty) into `translator`,
 // which the caller keeps for the life of the application, and looks for a Chinese font. Neither
 // is fatal when missing: the program goes on and the log says what is missing.
 ChineseSupport LoadChineseSupport(QTranslator& translator, const QString& folder = QString());
