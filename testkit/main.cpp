@@ -1,6 +1,7 @@
 // Test main: an offscreen GUI application, then GoogleTest.
 #include "ui/ChildForm.h"
 #include "app/MainSequence.h"
+#include "base/DateHelpers.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     EnsureRuntimeFolder();  // as the programs do, so Qt starts without a warning
     TestApplication app(argc, argv);
+    DateHelpers::InstallDateBoxTyping();  // as the programs do
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

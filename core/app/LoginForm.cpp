@@ -50,6 +50,8 @@ TFormLogin::TFormLogin(QWidget* parent, const QString& captionSuffix)
     DBLookupComboboxEh_LoginName->setInsertPolicy(QComboBox::NoInsert);
     // The list only suggests: completing in the field would turn a typed "admin" into "admin  管理员".
     DBLookupComboboxEh_LoginName->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    // The open list has the keyboard: the window's keys must reach the window through it.
+    DBLookupComboboxEh_LoginName->completer()->popup()->installEventFilter(this);
     Edit_Password = new QLineEdit(this);
     Edit_Password->setObjectName(QStringLiteral("Edit_Password"));
     Edit_Password->setEchoMode(QLineEdit::Password);
@@ -310,20 +312,49 @@ void TFormLogin::spClearListClick()
     loadRemembered();
 }
 
-void TFormLogin::keyPressEvent(QKeyEvent* event)
+bool TFormLogin::windowKey(int key)
 {
-    switch (event->key()) {
-    case Qt::Key_F1: ComboBox_ZT->setFocus(); return;
-    case Qt::Key_F2: DBLookupComboboxEh_LoginName->setFocus(); return;
-    case Qt::Key_F3: Edit_Password->setFocus(); return;
+    switch (key) {
+    case Qt::Key_F1: ComboBox_ZT->setFocus(); return true;
+    case Qt::Key_F2: DBLookupComboboxEh_LoginName->setFocus(); return true;
+    case Qt::Key_F3: Edit_Password->setFocus(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (focusWidget() != btLogin && focusWidget() != Edit_Password) {
             focusNextChild();
-            return;
+            return true;
         }
         btLoginClick();
-        return;
-    default: QDialog::keyPressEvent(event);
+        return true;
+    default: return false;
     }
+}
+
+void TFormLogin::keyPressEvent(QKeyEvent* event)
+{
+    if (!windowKey(event->key()))
+        QDialog::keyPressEvent(event);
+}
+
+bool TFormLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    QCompleter* completer = DBLookupComboboxEh_LoginName->completer();
+    if (event->type() != QEvent::KeyPress || !completer || watched != completer->popup())
+        return QDialog::eventFilter(watched, event);
+    // The list closes on the window's keys, which then work as without it.
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    switch (key) {
+    case Qt::Key_F1:
+    case Qt::Key_F2:
+    case Qt::Key_F3: completer->popup()->hide(); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The list takes its highlighted name first, as it does on its own.
+        static_cast<QObject*>(completer)->eventFilter(watched, event);
+        completer->popup()->hide();
+        break;
+    default: return QDialog::eventFilter(watched, event);
+    }
+    windowKey(key);
+    return true;
 }

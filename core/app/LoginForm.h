@@ -50,8 +50,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // F1/F2/F3 and Return of the window; false for any other key.
+    bool windowKey(int key);
     void loginPicked(int index);
     void loadRemembered();
     QString typedLoginName() const;

@@ -4,6 +4,7 @@
 #include "session/DMForm.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "base/DateHelpers.h"
 #include "base/LogUtils.h"
 #include "db/Db.h"
 #include "net/ApiService.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 #include <cerrno>
@@ -79,6 +81,9 @@ void ReportEscapedException(std::exception_ptr error)
 ChineseSupport LoadChineseSupport(QTranslator& translator, const QString& folder)
 {
     ChineseSupport found;
+    // Qt's own texts (calendar, day and month names) are Chinese whatever the machine's locale;
+    // dates the program shows or reads keep their own form (DateTimeUtils.h).
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
     const QString name = QStringLiteral("qtbase_zh_CN");
     found.translation = translator.load(name, dir) && QCoreApplication::installTranslator(&translator);
@@ -106,6 +111,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     ProgramApplication app(argc, argv);
     QTranslator qtTexts;
     LoadChineseSupport(qtTexts);
+    DateHelpers::InstallDateBoxTyping();
 
     // Dates are "yyyy-mm-dd" and times "hh:nn:ss" everywhere (see DateTimeUtils.h); the settings
     // files are opened in the program folder with the data module.

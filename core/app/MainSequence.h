@@ -24,7 +24,8 @@ struct ChineseSupport {
     bool font = false;         // a font family that covers Simplified Chinese
     bool printFaces = false;   // the faces prints use for 宋体 and 黑体
 };
-// Loads Qt's qtbase_zh_CN from `folder` (Qt's translations folder when empty) into `translator`,
-// which the caller keeps for the life of the application, and looks for a Chinese font and the
-// print faces. None is fatal when missing: the program goes on and the log says what is missing.
+// Makes Chinese (China) the default locale, loads Qt's qtbase_zh_CN from `folder` (Qt's
+// translations folder when empty) into `translator`, which the caller keeps for the life of the
+// application, and looks for a Chinese font and the print faces. None is fatal when missing: the
+// program goes on and the log says what is missing.
 ChineseSupport LoadChineseSupport(QTranslator& translator, const QString& folder = QString());

@@ -2,15 +2,50 @@
 
 #include "db/DateTimeUtils.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 namespace DateHelpers {
 
 namespace {
 QDateTime orNow(const QDateTime& d) { return d.isValid() ? d : QDateTime::currentDateTime(); }
+
+class DateBoxTyping : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* box = qobject_cast<QDateTimeEdit*>(watched);
+        if (!box)
+            return false;
+        const char* const sectionBefore = "DateBoxSectionBeforeDigit";
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && text[0].isDigit()) {
+            box->setProperty(sectionBefore, box->currentSectionIndex());
+            return false;
+        }
+        const QVariant before = box->property(sectionBefore);
+        box->setProperty(sectionBefore, QVariant());
+        const bool separator = text.size() == 1 && text[0].isPrint() && !text[0].isLetterOrNumber();
+        // The digit moved the box on to this section already.
+        return separator && before.isValid() && before.toInt() != box->currentSectionIndex();
+    }
+};
 }  // namespace
+
+void InstallDateBoxTyping()
+{
+    static DateBoxTyping* filter = nullptr;
+    if (!filter && qApp) {
+        filter = new DateBoxTyping(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
 
 QString FormatDateDash(const QDateTime& date) { return orNow(date).toString(fmt::ShortDate); }
 QString FormatDateCompact(const QDateTime& date) { return DateTimeUtils::FormatDateCompact(date); }

@@ -26,4 +26,10 @@ const QStringList& PresetNames();
 bool PresetRange(const QString& preset, const QDate& session, QDate& from, QDate& to);
 void FillDatePresets(QComboBox* combo);
 void GetPresetDateRange(const QString& preset, const QDate& session, QDateEdit* from, QDateEdit* to);
+
+// Every date box of the application takes a date typed in the program's form ("2026-06-01",
+// "2026-6-1") as well as bare digits ("20260601"): a separator typed right after a digit that
+// completed a section is skipped, where the box would move on a second time. Once, after the
+// application is made.
+void InstallDateBoxTyping();
 }  // namespace DateHelpers

@@ -43,6 +43,11 @@ public:
     int showMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override
     {
         QMessageBox box(owner);
+        // Over a modal dialog the box is modal to that dialog, which holds the rest already. As
+        // an application-modal box, Qt would hand the focus on to the box each time the window
+        // manager gives it to the dialog, and one that gives it back (matchbox) loops for ever.
+        if (owner && owner->window()->isModal() && owner->window()->isVisible())
+            box.setWindowModality(Qt::WindowModal);
         box.setWindowTitle(caption);
         box.setText(text);
         switch (flags & 0xF0) {

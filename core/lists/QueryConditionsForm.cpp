@@ -279,6 +279,8 @@ TFormCX_TJ::TFormCX_TJ(TFormDM& dm, db::Connection& connection, QWidget* owner, 
     page({Edit_STR});
     DateTimePicker1 = new QDateEdit(dm.SessionDate);
     DateTimePicker2 = new QDateEdit(dm.SessionDate);
+    for (QDateEdit* box : {DateTimePicker1, DateTimePicker2})
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     ComboBox1 = new QComboBox;
     DateHelpers::FillDatePresets(ComboBox1);
     page({new QLabel(QStringLiteral("起始日期：")), DateTimePicker1, new QLabel(QStringLiteral("终止日期：")),

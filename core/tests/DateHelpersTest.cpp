@@ -1,7 +1,9 @@
 #include "base/DateHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace DateHelpers;
@@ -71,4 +73,33 @@ TEST(DateTexts, FormsNormalisingAndUnixTimes)
 
     EXPECT_EQ(UnixMillisToDateTime(0), QDateTime(QDate(1970, 1, 1), QTime(8, 0, 0)));
     EXPECT_EQ(UnixMillisToDateTime(1999), QDateTime(QDate(1970, 1, 1), QTime(8, 0, 1)));
+}
+
+// A date box in the program's form takes the date as the user types it, separators or not.
+TEST(DateBoxes, TakeTheProgramsFormAndBareDigitsTyped)
+{
+    struct Case {
+        const char* format;
+        const char* typed;
+        QDateTime expected;
+    };
+    const QDate june(2026, 6, 1);
+    for (const Case& c : std::vector<Case>{{"yyyy-MM-dd", "2026-06-01", QDateTime(june, QTime(0, 0))},
+                                           {"yyyy-MM-dd", "20260601", QDateTime(june, QTime(0, 0))},
+                                           {"yyyy-MM-dd", "2026-6-3", QDateTime(QDate(2026, 6, 3), QTime(0, 0))},
+                                           {"yyyy-MM-dd", "2026-1-15", QDateTime(QDate(2026, 1, 15), QTime(0, 0))},
+                                           {"yyyy-MM-dd HH:mm", "2026-06-01 10:30", QDateTime(june, QTime(10, 30))}}) {
+        SCOPED_TRACE(c.typed);
+        QDateTimeEdit box(QDateTime(QDate(2025, 11, 26), QTime(0, 0)));
+        box.setDisplayFormat(c.format);
+        box.show();
+        box.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.setFocus();
+        box.setSelectedSection(QDateTimeEdit::YearSection);
+        for (const QChar ch : QString::fromLatin1(c.typed))
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(box.dateTime(), c.expected) << box.text().toStdString();
+    }
 }

@@ -5,10 +5,12 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
@@ -298,4 +300,119 @@ TEST(DataGridEllipsis, AClickOnTheButtonTellsRowAndFieldAndAReadOnlyColumnHasNon
     EXPECT_EQ(rows.value(0, "A").toString(), "0");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(grid.view()->viewport()->findChild<QLineEdit*>(), nullptr) << "the editor was closed";
+}
+
+namespace {
+// Types into whatever has the keyboard focus, as a real keyboard does.
+void typeIntoFocus(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, c.toLatin1());
+    }
+}
+
+// Return in a cell's editor; the editor commits from the event loop.
+void pressReturn()
+{
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+}  // namespace
+
+// A cell of the frozen part clicked and typed into opens one editor there and takes the keys once;
+// the rows of both parts are as high, also scrolled and after a row is made higher.
+TEST(DataGridFrozen, ACellThereTakesEachKeyOnceAndItsRowsAreLevelWithTheGrids)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B", "C"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    for (int i = 0; i < 40; ++i)
+        rows.setValue(rows.Append(), "A", QString::number(i));
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.setFrozenColumns(1);
+    grid.resize(600, 300);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    auto* frozen = grid.findChild<QTableView*>("GridFrozen");
+    ASSERT_NE(frozen, nullptr);
+
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(model.index(1, 0)).center());
+    typeIntoFocus("69");
+    pressReturn();
+    EXPECT_EQ(rows.value(1, "A").toString(), "69");
+    EXPECT_EQ(grid.view()->viewport()->findChildren<QLineEdit*>().size(), 0) << "no second editor under the frozen part";
+
+    // The scrolling part's editor stays its own.
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->visualRect(model.index(2, 1)).center());
+    typeIntoFocus("7");
+    pressReturn();
+    EXPECT_EQ(rows.value(2, "B").toString(), "7");
+    EXPECT_EQ(frozen->viewport()->findChildren<QLineEdit*>().size(), 0);
+
+    grid.view()->verticalHeader()->resizeSection(3, 40);
+    grid.view()->verticalScrollBar()->setValue(5);
+    QCoreApplication::processEvents();
+    for (int r = 0; r < 12; ++r) {
+        EXPECT_EQ(frozen->rowHeight(r), grid.view()->rowHeight(r)) << "row " << r;
+        EXPECT_EQ(frozen->rowViewportPosition(r), grid.view()->rowViewportPosition(r)) << "row " << r;
+    }
+    // Scrolled from the frozen part (the wheel or the keys there), the grid follows.
+    frozen->verticalScrollBar()->setValue(9);
+    EXPECT_EQ(grid.view()->verticalScrollBar()->value(), 9);
+}
+
+
+// Whatever the machine's locale, a date shows as "yyyy-MM-dd" (a time only when there is one) and
+// is typed so, or as eight digits, into a plain text editor; an empty cell takes a date too.
+TEST(DataGridDates, ShownAndTypedInTheProgramsFormUnderTheCLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    db::Connection none;
+    RowSet rows(none);
+    rows.AddColumn(RowSet::Column{"D", "datetime"});
+    for (const QVariant& v : {QVariant(QDateTime(QDate(2026, 11, 26), QTime(0, 0))),
+                              QVariant(QDateTime(QDate(2026, 11, 26), QTime(10, 11, 12))), QVariant()})
+        rows.setValue(rows.Append(), "D", v);
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.resize(600, 300);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    EXPECT_EQ(grid.cellText(model.index(0, 0)), "2026-11-26");
+    EXPECT_EQ(grid.cellText(model.index(1, 0)), "2026-11-26 10:11:12");
+    EXPECT_EQ(grid.cellText(model.index(2, 0)), "");
+
+    grid.view()->setCurrentIndex(model.index(1, 0));
+    grid.view()->edit(model.index(1, 0));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "a text editor, not a sectioned one in the machine's form";
+    EXPECT_EQ(editor->text(), "2026-11-26 10:11:12");
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    struct Case {
+        int row;
+        const char* typed;
+        QDate date;
+    };
+    for (const Case c : {Case{0, "20260601", QDate(2026, 6, 1)}, Case{0, "2026-06-02", QDate(2026, 6, 2)},
+                         Case{2, "20260603", QDate(2026, 6, 3)}, Case{0, "20261341", QDate(2026, 6, 2)}}) {
+        SCOPED_TRACE(c.typed);
+        grid.view()->setFocus();
+        grid.view()->setCurrentIndex(model.index(c.row, 0));
+        typeIntoFocus(c.typed);
+        pressReturn();
+        EXPECT_EQ(rows.value(c.row, "D").toDateTime(), QDateTime(c.date, QTime(0, 0))) << "no such day: kept";
+    }
+    EXPECT_EQ(grid.cellText(model.index(2, 0)), "2026-06-03");
+    QLocale::setDefault(before);
 }

@@ -11,7 +11,9 @@
 #include "TestDatabase.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +274,53 @@ TEST_P(LoginTest, APickedRowLogsInWithItsLoginName)
     attempt(QStringLiteral("admin  管理员"), "649");  // the text a pick shows
     ASSERT_EQ(w.result(), QDialog::Accepted) << prompter.texts().join("\n").toStdString();
     EXPECT_EQ(dm->LoginName, "admin");
+}
+
+// With the name box's completion list open, F1/F2/F3 and Return still do what they do on the
+// window, and the list closes: the password never lands, in clear, in the name box.
+TEST_P(LoginTest, TheWindowsKeysWorkWithTheNameListOpen)
+{
+    struct Case {
+        int key;
+        const char* focus;  // object name of the box that has the focus after the key
+    };
+    for (const Case c : {Case{Qt::Key_F1, "ComboBox_ZT"}, Case{Qt::Key_F2, "DBLookupComboboxEh_LoginName"},
+                         Case{Qt::Key_F3, "Edit_Password"}}) {
+        SCOPED_TRACE(c.focus);
+        TFormLogin& w = openWindow();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QLineEdit* name = w.DBLookupComboboxEh_LoginName->lineEdit();
+        w.DBLookupComboboxEh_LoginName->setFocus();
+        name->clear();
+        QTest::keyClicks(name, "a");
+        QWidget* list = w.DBLookupComboboxEh_LoginName->completer()->popup();
+        ASSERT_TRUE(list->isVisible()) << "typing offers the remembered names";
+        // The open list has the keyboard.
+        QTest::keyClick(list, Qt::Key(c.key));
+        EXPECT_FALSE(list->isVisible());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus->objectName() == c.focus || focus->parentWidget()->objectName() == c.focus)
+            << focus->objectName().toStdString();
+        EXPECT_EQ(w.DBLookupComboboxEh_LoginName->currentText(), "a");
+    }
+
+    // Return takes the highlighted name and goes on as it does without the list.
+    TFormLogin& w = openWindow();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QLineEdit* name = w.DBLookupComboboxEh_LoginName->lineEdit();
+    w.DBLookupComboboxEh_LoginName->setFocus();
+    name->clear();
+    QTest::keyClicks(name, "ad");
+    QWidget* list = w.DBLookupComboboxEh_LoginName->completer()->popup();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(w.Edit_Password->text(), "649") << "the picked first-use row";
+    EXPECT_FALSE(name->hasFocus()) << "Return moved on from the name box";
 }
 
 INSTANTIATE_BOTH_KINDS(LoginTest);

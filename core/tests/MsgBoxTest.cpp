@@ -2,9 +2,13 @@
 #include "session/DMForm.h"
 #include "ui/MsgUtils.h"
 #include "LogFolder.h"
+#include "Modal.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QAbstractButton>
+#include <QDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest-spi.h>
@@ -285,4 +289,35 @@ TEST(PendingMessages, KeptFirstAndShownLaterAsTheBoxWouldBe)
     EXPECT_EQ(prompter.prompts()[0].text, "first");
     EXPECT_EQ(prompter.prompts()[0].flags, unsigned(mb::YesNo | mb::DefaultButton2));
     EXPECT_EQ(prompter.prompts()[1].caption, "c3");
+}
+
+// The programs' own box over a modal dialog is modal to that dialog, which holds the rest of the
+// program already; over an ordinary window, or without an owner, it holds the whole program.
+TEST(ProgramsPrompter, ABoxOverAModalDialogIsModalToThatDialog)
+{
+    Prompter* previous = installPrompter(nullptr);
+    QWidget window;
+    window.show();
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    struct Case {
+        QWidget* owner;
+        Qt::WindowModality modality;
+    };
+    for (const Case c : {Case{&dialog, Qt::WindowModal}, Case{&window, Qt::ApplicationModal}, Case{nullptr, Qt::ApplicationModal}}) {
+        Qt::WindowModality seen = Qt::NonModal;
+        QWidget* parent = &window;
+        testkit::onNextModal([&](QWidget* box) {
+            seen = box->windowModality();
+            parent = box->parentWidget();
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr);
+            message->buttons().first()->click();
+        });
+        EXPECT_EQ(MsgBox(c.owner, QStringLiteral("保存成功！"), QStringLiteral("提示："), mb::Ok), mb::IdOk);
+        EXPECT_EQ(seen, c.modality);
+        EXPECT_EQ(parent, c.owner);
+    }
+    installPrompter(previous);
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -165,15 +166,26 @@ private:
     QByteArray old_;
 };
 
+// Puts the default locale back after a test that loads the Chinese support.
+class LocaleGuard {
+public:
+    ~LocaleGuard() { QLocale::setDefault(before_); }
+
+private:
+    QLocale before_;
+};
+
 }  // namespace
 
 TEST(Startup, QtStandardButtonsReadChineseWithTheTranslation)
 {
     LogCapture log;
+    LocaleGuard locale;
     ASSERT_EQ(cancelText(), QStringLiteral("Cancel"));
     {
         QTranslator translator;
         const ChineseSupport found = LoadChineseSupport(translator);
+        EXPECT_EQ(QLocale().name(), "zh_CN") << "Qt's own texts are Chinese whatever the machine's locale";
         EXPECT_TRUE(found.translation);
         EXPECT_TRUE(found.font) << "scripts/setup installs a font for Simplified Chinese";
         EXPECT_TRUE(found.printFaces) << "scripts/setup installs the print faces";
@@ -187,6 +199,7 @@ TEST(Startup, QtStandardButtonsReadChineseWithTheTranslation)
 TEST(Startup, MissingTranslationIsLoggedAndNotFatal)
 {
     LogCapture log;
+    LocaleGuard locale;
     QTemporaryDir empty;
     QTranslator translator;
     const ChineseSupport found = LoadChineseSupport(translator, empty.path());

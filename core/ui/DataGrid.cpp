@@ -1,5 +1,6 @@
 #include "ui/DataGrid.h"
 
+#include "db/DateTimeUtils.h"
 #include "db/RowSet.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOption>
@@ -103,6 +105,8 @@ public:
         const GridColumn& c = grid_->columns_[index.column()];
         if (c.readOnly)
             return nullptr;
+        if (grid_->isDateColumn(index.column()) && c.pickList.isEmpty())
+            return new QLineEdit(parent);  // typed in the program's form, not in the machine's sections
         if (!c.pickList.isEmpty()) {
             auto* box = new QComboBox(parent);
             for (int i = 0; i < c.pickList.size(); ++i) {
@@ -119,6 +123,10 @@ public:
             box->setCurrentIndex(box->findData(index.data(Qt::EditRole).toString()));
             return;
         }
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && grid_->isDateColumn(index.column())) {
+            line->setText(grid_->cellText(index));
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -127,6 +135,10 @@ public:
             if (auto* box = qobject_cast<QComboBox*>(editor)) {
                 if (box->currentIndex() >= 0)
                     model->setData(index, box->currentData(), Qt::EditRole);
+                return;
+            }
+            if (auto* line = qobject_cast<QLineEdit*>(editor); line && grid_->isDateColumn(index.column())) {
+                setDate(line->text().trimmed(), model, index);
                 return;
             }
             QStyledItemDelegate::setModelData(editor, model, index);
@@ -139,6 +151,19 @@ public:
     }
 
 private:
+    // Empty clears the date; "20260601" is read as "2026-06-01"; a text that is no date keeps the cell.
+    static void setDate(QString text, QAbstractItemModel* model, const QModelIndex& index)
+    {
+        static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+        if (text.isEmpty()) {
+            model->setData(index, QVariant(), Qt::EditRole);
+            return;
+        }
+        text.replace(compact, QStringLiteral("\\1-\\2-\\3"));
+        if (const auto date = DateTimeUtils::ParseDateTimeText(text))
+            model->setData(index, *date, Qt::EditRole);
+    }
+
     DataGrid* grid_;
 };
 
@@ -164,11 +189,14 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     footer_->setFixedHeight(24);
     footer_->hide();
     layout->addWidget(footer_);
-    // The frozen columns: a second view over the same model laid over the left edge.
-    frozenView_ = new QTableView(view_);
+    // The frozen columns: a second view over the same model laid over the left edge. It is the
+    // grid's child, not the view's: a key it used to open its editor would otherwise go on to the
+    // view, which would open a second editor on the same cell and take the key again.
+    frozenView_ = new QTableView(this);
     frozenView_->setObjectName(QStringLiteral("GridFrozen"));
     frozenView_->setItemDelegate(new Delegate(this));
     frozenView_->verticalHeader()->hide();
+    frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
     frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozenView_->hide();
@@ -189,7 +217,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
             placeFrozen();
     });
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(), &QScrollBar::setValue);
+    // Rows as high and scrolled as far in both parts.
+    connect(view_->verticalHeader(), &QHeaderView::sectionResized, frozenView_,
+            [this](int row, int, int height) { frozenView_->setRowHeight(row, height); });
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(), &QScrollBar::setValue);
 }
 
 void DataGrid::setModel(RowSetModel* model)
@@ -198,6 +230,10 @@ void DataGrid::setModel(RowSetModel* model)
     view_->setModel(model);
     frozenView_->setModel(model);
     frozenView_->setSelectionModel(view_->selectionModel());
+    // A frozen cell is edited in the frozen part, any other in the view: the keyboard follows the
+    // current cell, so an editor never opens under the frozen part.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { followCurrent(current); });
     columns_.clear();
     for (const RowSet::Column& c : model->rowSet().columns()) {
         GridColumn g;
@@ -257,6 +293,21 @@ void DataGrid::setFrozenColumns(int count)
     frozenView_->show();
 }
 
+bool DataGrid::isFrozen(int column) const
+{
+    return frozen_ > 0 && frozenView_->isVisibleTo(this) && column >= 0 && !frozenView_->isColumnHidden(column);
+}
+
+void DataGrid::followCurrent(const QModelIndex& current)
+{
+    if (!current.isValid())
+        return;
+    if (isFrozen(current.column()) && view_->hasFocus())
+        frozenView_->setFocus();
+    else if (!isFrozen(current.column()) && frozenView_->hasFocus())
+        view_->setFocus();
+}
+
 void DataGrid::placeFrozen()
 {
     int width = 0;
@@ -265,8 +316,10 @@ void DataGrid::placeFrozen()
             width += frozenView_->columnWidth(i);
     // Its header as high as the grid's (two-line titles), so the rows line up.
     frozenView_->horizontalHeader()->setFixedHeight(view_->horizontalHeader()->height());
-    frozenView_->setGeometry(view_->verticalHeader()->width() + view_->frameWidth(), view_->frameWidth(), width,
+    frozenView_->setGeometry(view_->x() + view_->verticalHeader()->width() + view_->frameWidth(),
+                             view_->y() + view_->frameWidth(), width,
                              view_->viewport()->height() + view_->horizontalHeader()->height());
+    frozenView_->raise();
 }
 
 bool DataGrid::hasEllipsis(int column) const
@@ -302,6 +355,8 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_ && frozen_ > 0 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeFrozen();
+    if (watched == view_ && event->type() == QEvent::FocusIn)
+        followCurrent(view_->currentIndex());
     QTableView* view = watched == view_->viewport() ? view_ : watched == frozenView_->viewport() ? frozenView_ : nullptr;
     if (view && model_) {
         const auto type = event->type();
@@ -323,6 +378,19 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool DataGrid::isDateColumn(int column) const
+{
+    return model_ && column >= 0 && column < model_->rowSet().columns().size() &&
+           model_->rowSet().columns()[column].LX == QLatin1String("datetime");
+}
+
+QString DataGrid::cellText(const QModelIndex& index) const
+{
+    if (index.column() >= columns_.size())
+        return index.data().toString();
+    return formatted(index.column(), index.data(Qt::EditRole));
+}
+
 QString DataGrid::formatted(int column, const QVariant& value) const
 {
     if (value.isNull())
@@ -330,8 +398,16 @@ QString DataGrid::formatted(int column, const QVariant& value) const
     const GridColumn& c = columns_[column];
     if ((value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int) && c.decimals >= 0)
         return QString::number(value.toDouble(), 'f', c.decimals);
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) {
+        // The column's own format, else the date, with the time when it is not midnight.
+        const QString format = model_ && column < model_->rowSet().columns().size()
+                                   ? model_->rowSet().columns()[column].display.format
+                                   : QString();
+        const QDateTime at = value.toDateTime();
+        if (!format.isEmpty())
+            return at.toString(format);
+        return at.toString(at.time() == QTime(0, 0) ? fmt::ShortDate : fmt::LongDate);
+    }
     return value.toString();
 }
 

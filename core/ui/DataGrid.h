@@ -58,6 +58,9 @@ public:
     int sortedColumn() const { return sortColumn_; }
 
     QTableView* view() const { return view_; }
+    // The text a cell shows: numbers with the column's places, dates "yyyy-MM-dd" (with the time
+    // when it is not midnight) or in the row set's display format of the column.
+    QString cellText(const QModelIndex& index) const;
     QTableView* footerView() const { return footer_; }
     // Where a cell's "..." button is drawn (an empty rectangle: the cell has none), in the
     // viewport of view(); an open editor carries its own "..." (a QToolButton "EllipsisButton").
@@ -78,6 +81,10 @@ private:
     bool pressEllipsis(QTableView* view, const QPoint& at);
     void clickEllipsis(const QPersistentModelIndex& index);
     void placeFrozen();
+    bool isFrozen(int column) const;
+    bool isDateColumn(int column) const;
+    // Gives the keyboard to the part (frozen or scrolling) that shows the current cell.
+    void followCurrent(const QModelIndex& current);
     class Delegate;
 
     QTableView* view_;

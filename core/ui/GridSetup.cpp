@@ -206,7 +206,7 @@ void SetControlsEnabled(QWidget* form, bool enabled, int minTag)
 
 void OpenColumnStyleDialog(DataGrid& grid, const QString& layoutKey, const QString& extraCostFields)
 {
-    TFormSetDisplayStyle dialog(nullptr, grid, layoutKey, extraCostFields);
+    TFormSetDisplayStyle dialog(grid.window(), grid, layoutKey, extraCostFields);
     dialog.exec();
 }
 
