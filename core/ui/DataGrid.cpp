@@ -40,7 +40,7 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() < grid_->columns_.size()) {
-            option->text = grid_->formatted(index.column(), index.data(Qt::EditRole));
+            option->text = grid_->cellText(index);
             const QVariant v = index.data(Qt::EditRole);
             if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
                 option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -321,6 +321,14 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QString DataGrid::cellText(const QModelIndex& index) const
+{
+    // A tick box the model shows no text for stands alone, without the flag's letter beside it.
+    if ((index.flags() & Qt::ItemIsUserCheckable) && !index.data(Qt::DisplayRole).isValid())
+        return {};
+    return formatted(index.column(), index.data(Qt::EditRole));
 }
 
 QString DataGrid::formatted(int column, const QVariant& value) const

@@ -57,6 +57,9 @@ public:
     Qt::SortOrder sortOrder(int column) const;  // meaningful only for the sorted column
     int sortedColumn() const { return sortColumn_; }
 
+    // The text a cell of view() shows: a number with its column's places; none beside a tick box.
+    QString cellText(const QModelIndex& index) const;
+
     QTableView* view() const { return view_; }
     QTableView* footerView() const { return footer_; }
     // Where a cell's "..." button is drawn (an empty rectangle: the cell has none), in the
