@@ -288,6 +288,28 @@ TEST(DataGridFrozen, TheFirstShownColumnsAreFrozenUnderAHeaderAsHighAsTheGrids)
     EXPECT_EQ(frozen->height(), grid.view()->viewport()->height() + grid.view()->horizontalHeader()->height());
 }
 
+TEST(DataGridTitles, AColumnAtTheDefaultWidthShowsItsWholeTitleAndASetWidthStays)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B", "C"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[0].title = QStringLiteral("上市许可持有人");
+    grid.columns()[1].title = QStringLiteral("往来余额|应收账款合计金额");
+    grid.columns()[2].title = QStringLiteral("上市许可持有人");
+    grid.columns()[2].width = 40;  // the operator's own width
+    grid.applyColumns();
+    grid.show();
+    const QFontMetrics fm(grid.view()->horizontalHeader()->font());
+    EXPECT_GT(grid.view()->columnWidth(0), fm.horizontalAdvance(QStringLiteral("上市许可持有人")));
+    EXPECT_GT(grid.view()->columnWidth(1), fm.horizontalAdvance(QStringLiteral("应收账款合计金额")));
+    EXPECT_EQ(grid.footerView()->columnWidth(0), grid.view()->columnWidth(0));
+    EXPECT_EQ(grid.view()->columnWidth(2), 40);
+}
+
 // The "..." of an editable ellipsis column: a click makes the cell current and tells the window
 // row and field; an editor open on the cell is closed without taking its text; a read-only
 // column, or one without the flag, has no button and a click there is an ordinary click.

@@ -223,14 +223,20 @@ void DataGrid::applyColumns()
     if (!model_)
         return;
     footerModel_->setColumnCount(int(columns_.size()));
+    const QFontMetrics titleFont(view_->horizontalHeader()->font());
     for (int i = 0; i < columns_.size(); ++i) {
         const GridColumn& c = columns_[i];
         const QString title = QString(c.title).replace(u'|', u'\n');
         model_->setHeaderData(i, Qt::Horizontal, title, Qt::DisplayRole);
         view_->setColumnHidden(i, !c.visible);
         footer_->setColumnHidden(i, !c.visible);
-        view_->setColumnWidth(i, c.width);
-        footer_->setColumnWidth(i, c.width);
+        // A column left at the default width is as wide as its title (and the sort marker).
+        int width = c.width;
+        if (width == GridColumn{}.width)
+            for (const QString& line : title.split(u'\n'))
+                width = std::max(width, titleFont.horizontalAdvance(line) + 20);
+        view_->setColumnWidth(i, width);
+        footer_->setColumnWidth(i, width);
     }
     setFrozenColumns(frozen_);
     refreshFooter();
