@@ -366,6 +366,12 @@ TCodeTableForm::TCodeTableForm(QWidget* owner, TFormDM& dm, CodeTableDescription
     if (ComboBox_FilterItems)
         connect(ComboBox_FilterItems, &QComboBox::currentIndexChanged, this, [this] { Edit_FilterContent->clear(); });
     if (tv) {
+        // Categories saved in another window show in this tree at once.
+        connect(&dm_, &TFormDM::TableChanged, this, [this](const QString& changed) {
+            const db::Name& tree = table_.description().treeTable;
+            if (!announcing_ && !tree.isEmpty() && changed.compare(tree.text(), Qt::CaseInsensitive) == 0)
+                followTreeTable();
+        });
         connect(tv, &QTreeWidget::currentItemChanged, this, &TCodeTableForm::nodeChanged);
         connect(tv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
             if (nodeClicked(item))
@@ -456,6 +462,28 @@ void TCodeTableForm::BuildTree()
         else
             tv->setCurrentItem(root);
     }
+}
+
+void TCodeTableForm::followTreeTable()
+{
+    // Down the new tree to the node whose rows are listed, through the nodes whose codes begin
+    // its code (a category's code begins with its parent's); the list stays as it is.
+    const QString shown = table_.node();
+    switching_ = true;
+    fillTree();
+    QTreeWidgetItem* at = tv->topLevelItem(0);
+    while (at && nodeData(at) != shown) {
+        QTreeWidgetItem* next = nullptr;
+        for (int c = 0; c < at->childCount() && !next; ++c)
+            if (const QString code = nodeData(at->child(c)); !code.isEmpty() && shown.startsWith(code))
+                next = at->child(c);
+        if (!next)
+            break;
+        at = next;
+        tv->setCurrentItem(at);
+        Q_EMIT tv->itemClicked(at, 0);  // loads the node's children, as the user's click did
+    }
+    switching_ = false;
 }
 
 void TCodeTableForm::nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
@@ -595,6 +623,9 @@ bool TCodeTableForm::Save()
         switching_ = false;
     }
     saved();
+    announcing_ = true;
+    Q_EMIT dm_.TableChanged(d.table.text());
+    announcing_ = false;
     MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
     return true;
 }

@@ -190,6 +190,8 @@ protected:
 private:
     void shapeGrid();
     void nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    // The tree's table was saved elsewhere: the tree is read again, on the node it showed.
+    void followTreeTable();
     void showPager();
     void toPage(int page);
     void filterTextChanged(const QString& text);
@@ -203,6 +205,7 @@ private:
     QHBoxLayout* filterBar_;
     QVBoxLayout* bottom_;
     bool switching_ = false;
+    bool announcing_ = false;  // while its own save is told to the other windows
 };
 
 // The window of one class as a tab of the main window: the existing one brought forward, or a new

@@ -54,13 +54,13 @@ TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescrip
     Edit_FilterContent = new QLineEdit(this);
     Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
     filterBar->addWidget(Edit_FilterContent, 1);
-    nvInsert = new QPushButton(QStringLiteral("+"), this);
+    // Named, not "+": the window's "+" key chooses, as its hint says.
+    nvInsert = new QPushButton(QStringLiteral("增加"), this);
     nvInsert->setToolTip(QStringLiteral("增加"));
-    nvDelete = new QPushButton(QStringLiteral("-"), this);
+    nvDelete = new QPushButton(QStringLiteral("删除"), this);
     nvDelete->setToolTip(QStringLiteral("删除"));
     for (auto* b : {nvInsert, nvDelete}) {
         b->setAutoDefault(false);
-        b->setFixedWidth(32);
         filterBar->addWidget(b);
     }
     cbDoubleClick = new QCheckBox(QStringLiteral("双击选中"), this);
@@ -278,7 +278,10 @@ void TCodeTablePicker::DeleteRow() { DeleteTableRow(this, *DBGridEh1, table_); }
 
 bool TCodeTablePicker::Save(bool silent)
 {
-    return mayWrite() && SaveTable(this, *DBGridEh1, table_, silent);
+    if (!mayWrite() || !SaveTable(this, *DBGridEh1, table_, silent))
+        return false;
+    Q_EMIT dm_.TableChanged(table_.description().table.text());
+    return true;
 }
 
 CodeTableModel* TCodeTablePicker::makeModel() { return new CodeTableModel(table_, this, true); }

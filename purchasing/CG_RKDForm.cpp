@@ -147,13 +147,14 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     PopupMenu1 = new QMenu(tbCK);
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
     PopupMenu1_DHD->setObjectName(QStringLiteral("PopupMenu1_DHD"));
-    PopupMenu1_YSD = PopupMenu1->addAction(QStringLiteral("采购验收单(&D)"));
+    PopupMenu1_YSD = PopupMenu1->addAction(QStringLiteral("采购验收单(&A)"));
     PopupMenu1_YSD->setObjectName(QStringLiteral("PopupMenu1_YSD"));
     PopupMenu1_RKD = PopupMenu1->addAction(QStringLiteral("采购入库单(&R)"));
     PopupMenu1_RKD->setObjectName(QStringLiteral("PopupMenu1_RKD"));
     for (QAction* item : {PopupMenu1_DHD, PopupMenu1_YSD, PopupMenu1_RKD})
         connect(item, &QAction::triggered, this, [this, item] { PopupMenu1_DHDClick(item); });
-    for (const char* item : {"用友软件上游企业出库单(&Y)", "舵手软件上游企业出库单(&D)", "时空软件上游企业出库单(&S)",
+    // Each item its own letter: a letter shared moves between the items instead of choosing one.
+    for (const char* item : {"用友软件上游企业出库单(&Y)", "舵手软件上游企业出库单(&H)", "时空软件上游企业出库单(&S)",
                              "码上放心上游企业出库单(&U)"})
         PopupMenu1->addAction(QString::fromUtf8(item))->setEnabled(false);
     tbCK->setMenu(PopupMenu1);
@@ -422,10 +423,12 @@ void TFormCG_RKD::ShowPartnerBalances()
     stYINSYE->clear();
     if (hideCost_ || supplier_->count() == 0)
         return;
+    // The field's text: with the places its column shows, as a grid shows it.
     auto show = [this](QLabel* label, const char* column) {
-        const QVariant v = supplier_->value(0, QString::fromLatin1(column));
-        if (v.toDouble() != 0)
-            label->setText(v.toString());
+        const QString field = QString::fromLatin1(column);
+        const double v = supplier_->value(0, field).toDouble();
+        if (v != 0)
+            label->setText(QString::number(v, 'f', DecimalPlaces(supplier_->connection(), field)));
     };
     show(stYUFYE, "YUFYE");
     show(stYINFYE, "YINFYE");

@@ -1,5 +1,5 @@
-// The transaction log of a test: a temporary folder made current while the object lives, so that
-// WriteDebugLog writes its day file there, and that file read back.
+// The transaction log of a test: a temporary folder is the log's folder while the object lives,
+// so that WriteDebugLog writes its day file there, and that file read back.
 #pragma once
 
 #include "base/LogUtils.h"
@@ -13,8 +13,8 @@ namespace testkit {
 
 class LogFolder {
 public:
-    LogFolder() : saved_(QDir::currentPath()) { QDir::setCurrent(folder_.path()); }
-    ~LogFolder() { QDir::setCurrent(saved_); }
+    LogFolder() { SetDebugLogFolder(folder_.path()); }
+    ~LogFolder() { SetDebugLogFolder({}); }
     LogFolder(const LogFolder&) = delete;
     LogFolder& operator=(const LogFolder&) = delete;
 
@@ -27,7 +27,6 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QString saved_;
 };
 
 }  // namespace testkit

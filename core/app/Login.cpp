@@ -63,7 +63,7 @@ QList<AccountSetRow> LoginService::LoadAccountSetList()
 
 int LoginService::DefaultRow(const QList<AccountSetRow>& rows)
 {
-    int chosen = 0;
+    int chosen = -1;
     for (int i = 0; i < rows.size(); ++i)
         if (rows[i].Default == 1)
             chosen = i;

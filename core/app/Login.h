@@ -29,7 +29,7 @@ public:
     // The list of zt.db; a list written by an older version gets its missing columns, and rows
     // dated before 2011 are dated now. Throws db::DbError.
     QList<AccountSetRow> LoadAccountSetList();
-    static int DefaultRow(const QList<AccountSetRow>& rows);  // the last row marked default, or 0
+    static int DefaultRow(const QList<AccountSetRow>& rows);  // the last row marked default, or -1
 
     // Connects the data module's account-set connection. On failure returns the message to show
     // (the caller shows it with "提示：" and a warning icon); empty on success.

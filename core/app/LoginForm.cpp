@@ -22,6 +22,7 @@ std::function<void()> TFormLogin::ShowAccountSetWindow;
 
 namespace {
 const QString kNotice = QStringLiteral("提示：");
+const QString kLastSetKey = QStringLiteral("LoginZT");  // [Public]: the set of the last login
 }
 
 TFormLogin::TFormLogin(QWidget* parent, const QString& captionSuffix)
@@ -177,13 +178,20 @@ void TFormLogin::LoadAccountSetList()
     connected_ = false;
     lbMsg->clear();
     sets_ = service_.LoadAccountSetList();
+    const QString chosen = ComboBox_ZT->currentText();
     QSignalBlocker block(ComboBox_ZT);
     ComboBox_ZT->clear();
     // A row without a name cannot be chosen; each item keeps its row's position in the list.
     for (int i = 0; i < sets_.size(); ++i)
         if (sets_[i].hasName())
             ComboBox_ZT->addItem(sets_[i].MC, i);
-    const int preferred = ComboBox_ZT->findData(LoginService::DefaultRow(sets_));
+    // The set chosen stays chosen over a reload; at the start the set marked default, else the
+    // set of the last login.
+    int preferred = chosen.isEmpty() ? -1 : ComboBox_ZT->findText(chosen);
+    if (preferred < 0 && LoginService::DefaultRow(sets_) >= 0)
+        preferred = ComboBox_ZT->findData(LoginService::DefaultRow(sets_));
+    if (preferred < 0 && FormDM->IniDefault)
+        preferred = ComboBox_ZT->findText(FormDM->IniDefault->ReadString(QStringLiteral("Public"), kLastSetKey, QString()));
     if (ComboBox_ZT->count() > 0)
         ComboBox_ZT->setCurrentIndex(preferred < 0 ? 0 : preferred);
 }
@@ -249,6 +257,7 @@ void TFormLogin::btLoginClick()
         try {
             ini->WriteBool(QStringLiteral("Public"), QStringLiteral("RememberUser"), CheckBox_User->isChecked());
             ini->WriteString(QStringLiteral("Public"), QStringLiteral("LoginName"), dm.LoginName);
+            ini->WriteString(QStringLiteral("Public"), kLastSetKey, dm.AccountSetName);
             ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("OemType"));
             ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("VerType"));
             ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("SoftName"));

@@ -513,6 +513,16 @@ bool TFormMain::isDatabaseServer() const
            host == dm.ComputerName.toLower();
 }
 
+bool TFormMain::closeChildWindows()
+{
+    // Each window asks about its unsaved changes before the exit's own question; one that
+    // stays open keeps the program running.
+    for (QWidget* w : FormDM->ChildWindows())
+        if (!w->close())
+            return false;
+    return true;
+}
+
 bool TFormMain::closeQuery()
 {
     QAction* backup = Item(QStringLiteral("XT_Backup"));
@@ -563,7 +573,7 @@ void TFormMain::formClose()
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    if (!closing_ && !closeQuery()) {
+    if (!closing_ && (!closeChildWindows() || !closeQuery())) {
         event->ignore();
         return;
     }

@@ -69,6 +69,7 @@ protected:
 private:
     void buildMenu();
     void buildToolBar();
+    bool closeChildWindows();
     bool closeQuery();
     void formClose();
     bool isDatabaseServer() const;

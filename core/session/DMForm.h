@@ -126,6 +126,10 @@ public:
     QPointer<QTabBar> MainPageControl;
     QPointer<QStackedWidget> ChildArea;
 
+Q_SIGNALS:
+    // A window saved rows of the table (its catalogue name): lists and trees shown from it follow.
+    void TableChanged(const QString& table);
+
 private:
     std::unique_ptr<QLockFile> instanceLock_;
     std::unique_ptr<InsuranceModule> insurance_;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -103,8 +104,54 @@ TEST_P(GridSetupTest, ALayoutSavedByOneOperatorAppliesToThatOperatorOnly)
     dm->OperatorCode = "0102";  // another operator keeps the design layout
     DataGrid& other = show();
     SetupGridColumns(*dm, other, "ZL_YP", "");
-    EXPECT_EQ(other.columns()[1].title, "MC");
+    EXPECT_EQ(other.columns()[1].title, QStringLiteral("药品名称")) << "the catalogue's caption, not the bare name";
     EXPECT_TRUE(other.columns()[3].visible);
+}
+
+TEST_P(GridSetupTest, TheLayoutDialogNamesColumnsByCaptionShowsTicksAloneAndFitsItsTitles)
+{
+    DataGrid& g = show();
+    g.columns()[0].title = QStringLiteral("编码");  // a window's own title stays
+    g.applyColumns();
+    {
+        TFormSetDisplayStyle dialog(nullptr, g, "ZL_YP", "");
+        dialog.show();
+        RowSet& rs = dialog.columnRows();
+        ASSERT_EQ(rs.count(), 4);
+        QStringList names;
+        for (int r = 0; r < rs.count(); ++r)
+            names << rs.value(r, "DisplayName_Old").toString();
+        EXPECT_EQ(names, QStringList({QStringLiteral("编码"), QStringLiteral("药品名称"), QStringLiteral("进价"),
+                                      QStringLiteral("零售价")}))
+            << "columns without a title of their window take the catalogue's caption";
+
+        DataGrid& grid = *dialog.DBGridEh1;
+        const int allow = rs.columnIndex("AllowDisplay");
+        const QModelIndex tick = grid.model()->index(0, allow);
+        EXPECT_EQ(tick.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(grid.cellText(tick), QString()) << "the box alone, no \"T\" beside it";
+        EXPECT_EQ(grid.cellText(grid.model()->index(1, rs.columnIndex("DisplayName_Old"))), QStringLiteral("药品名称"));
+
+        // Every title is whole, and all columns are seen without scrolling sideways.
+        const QFontMetrics fm(grid.view()->horizontalHeader()->font());
+        int widths = 0;
+        for (int c = 0; c < grid.columns().size(); ++c) {
+            if (!grid.columns()[c].visible)
+                continue;
+            for (const QString& line : grid.columns()[c].title.split(u'|'))
+                EXPECT_GE(grid.view()->columnWidth(c), fm.horizontalAdvance(line) + 8) << line.toStdString();
+            widths += grid.view()->columnWidth(c);
+        }
+        EXPECT_LE(widths, grid.view()->viewport()->width());
+        EXPECT_EQ(grid.view()->horizontalScrollBar()->maximum(), 0);
+        dm->OtherRights = "'SetupBL'";
+        dialog.tbSave->click();
+        dialog.tbExit->click();
+    }
+    // A layout stored with the bare names shows the captions.
+    db::exec(conn(), "UPDATE GG_TB_GS SET DisplayName_Old=:n WHERE XH=1", {{"n", "MC"}});
+    TFormSetDisplayStyle dialog(nullptr, g, "ZL_YP", "");
+    EXPECT_EQ(dialog.columnRows().value(1, "DisplayName_Old").toString(), QStringLiteral("药品名称"));
 }
 
 TEST_P(GridSetupTest, TooFewShownColumnsForTheFrozenOnesKeepTheDialogOpen)
@@ -241,6 +288,28 @@ TEST(DataGridFrozen, TheFirstShownColumnsAreFrozenUnderAHeaderAsHighAsTheGrids)
     EXPECT_EQ(shown, (QList<int>{0, 2})) << "A and C: B is hidden";
     EXPECT_EQ(frozen->horizontalHeader()->height(), grid.view()->horizontalHeader()->height());
     EXPECT_EQ(frozen->height(), grid.view()->viewport()->height() + grid.view()->horizontalHeader()->height());
+}
+
+TEST(DataGridTitles, AColumnAtTheDefaultWidthShowsItsWholeTitleAndASetWidthStays)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B", "C"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[0].title = QStringLiteral("上市许可持有人");
+    grid.columns()[1].title = QStringLiteral("往来余额|应收账款合计金额");
+    grid.columns()[2].title = QStringLiteral("上市许可持有人");
+    grid.columns()[2].width = 40;  // the operator's own width
+    grid.applyColumns();
+    grid.show();
+    const QFontMetrics fm(grid.view()->horizontalHeader()->font());
+    EXPECT_GT(grid.view()->columnWidth(0), fm.horizontalAdvance(QStringLiteral("上市许可持有人")));
+    EXPECT_GT(grid.view()->columnWidth(1), fm.horizontalAdvance(QStringLiteral("应收账款合计金额")));
+    EXPECT_EQ(grid.footerView()->columnWidth(0), grid.view()->columnWidth(0));
+    EXPECT_EQ(grid.view()->columnWidth(2), 40);
 }
 
 // The "..." of an editable ellipsis column: a click makes the cell current and tells the window

@@ -1,5 +1,6 @@
 #include "base/LogUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,19 +10,14 @@ namespace {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-    }
-    void TearDown() override { QDir::setCurrent(saved); }
+    void SetUp() override { SetDebugLogFolder(dir.path()); }
+    void TearDown() override { SetDebugLogFolder({}); }
     QByteArray read(const QString& name)
     {
         QFile f(QDir(dir.path()).filePath("Logs/" + name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QTemporaryDir dir;
-    QString saved;
 };
 
 }  // namespace
@@ -47,4 +43,21 @@ TEST_F(LogTest, NothingIsWrittenWhenTheFolderCannotBeMade)
     blocker.close();
     EXPECT_NO_THROW(WriteDebugLog("T", "x"));
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+}
+
+TEST(LogFolder, TheLogIsInTheProgramFolderWhateverTheCurrentDirectory)
+{
+    QTemporaryDir elsewhere;
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    SetDebugLogFolder({});
+    const QDateTime at(QDate(1999, 1, 2), QTime(3, 4, 5));
+    WriteDebugLog("T", "x", at);
+    QDir::setCurrent(saved);
+
+    const QString file = DebugLogFileName(at);
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(QCoreApplication::applicationDirPath()).filePath("Logs"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath("Logs"))) << "nothing in the current directory";
+    QFile::remove(file);
 }

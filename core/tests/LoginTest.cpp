@@ -122,6 +122,26 @@ TEST_P(LoginTest, AdministratorInAnyCaseWithTheDefaultPassword)
     EXPECT_EQ(dm->IniDefault->ReadString("Public", "LoginName", ""), "admin");
 }
 
+TEST_P(LoginTest, WithoutADefaultSetTheLastLoginsSetIsChosenAndAChoiceOutlivesAReload)
+{
+    dm->ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+    db::exec(dm->ZTConnection, "UPDATE GG_ZT SET \"Default\"=0");
+    dm->ZTConnection.close();
+    TFormLogin& w = openWindow();
+    EXPECT_EQ(w.ComboBox_ZT->currentText(), QStringLiteral("旧账套")) << "no default set, no login yet: the first";
+
+    w.ComboBox_ZT->setCurrentIndex(w.ComboBox_ZT->findText(QStringLiteral("测试账套")));
+    TFormLogin::ShowAccountSetWindow = [] {};
+    w.btAccount->click();  // the list is read again when the account-set window closes
+    TFormLogin::ShowAccountSetWindow = nullptr;
+    EXPECT_EQ(w.ComboBox_ZT->currentText(), QStringLiteral("测试账套")) << "the set chosen stays chosen";
+    attempt("admin", "649");
+    ASSERT_EQ(w.result(), QDialog::Accepted) << prompter.texts().join("\n").toStdString();
+
+    TFormLogin& next = openWindow();
+    EXPECT_EQ(next.ComboBox_ZT->currentText(), QStringLiteral("测试账套")) << "the set of the last login";
+}
+
 TEST_P(LoginTest, StoredPasswordsAreHashedAtTheirFirstUse)
 {
     db::exec(conn(), "UPDATE GG_XTBL SET AdminPassword = 'secret'");

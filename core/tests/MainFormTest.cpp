@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QTimer>
 #include <QPointer>
@@ -173,6 +174,53 @@ TEST_F(MainFormTest, CloseAsksForABackupOnlyWhenTheOperatorMayBackUp)
     EXPECT_EQ(prompter.last().flags, 0x123u);
     EXPECT_TRUE(admin->isVisible()) << "Cancel keeps the window open";
     admin->close();  // No closes
+    EXPECT_FALSE(admin->isVisible());
+    WindowRegistry::Unregister("TFormZT_Backup");
+}
+
+namespace {
+
+// A window with unsaved changes: closing asks, and No keeps it open.
+class UnsavedWindow : public TChildForm {
+public:
+    explicit UnsavedWindow(QWidget* owner) : TChildForm(owner, "FormUnsaved", QStringLiteral("未保存")) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), QStringLiteral("提示"),
+                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes) {
+            event->ignore();
+            return;
+        }
+        TChildForm::closeEvent(event);
+    }
+};
+
+}  // namespace
+
+TEST_F(MainFormTest, AtTheExitUnsavedWindowsAskBeforeTheBackupQuestion)
+{
+    WindowRegistry::Register("TFormZT_Backup", [](QWidget*, const QStringList&) { return new QDialog; });
+    auto admin = open("admin", "");
+    QPointer<QWidget> unsaved = new UnsavedWindow(admin.get());
+    const QString unsavedQuestion = QStringLiteral("数据还没有保存，您确信要退出吗？");
+    const QString backupQuestion = QStringLiteral("退出时备份数据吗(是-备份；否-不备份；取消-不退出)?");
+
+    prompter.answerNo();  // the window stays: so does the program, without the backup question
+    admin->close();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, unsavedQuestion);
+    EXPECT_TRUE(unsaved);
+    EXPECT_TRUE(admin->isVisible());
+
+    prompter.clear();
+    prompter.answerYes();
+    prompter.answerNo();
+    admin->close();
+    ASSERT_EQ(prompter.count(), 2);
+    EXPECT_EQ(prompter.prompts()[0].text, unsavedQuestion) << "the unsaved changes first";
+    EXPECT_EQ(prompter.prompts()[1].text, backupQuestion);
     EXPECT_FALSE(admin->isVisible());
     WindowRegistry::Unregister("TFormZT_Backup");
 }

@@ -42,7 +42,7 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() < grid_->columns_.size()) {
-            option->text = grid_->formatted(index.column(), index.data(Qt::EditRole));
+            option->text = grid_->cellText(index);
             const QVariant v = index.data(Qt::EditRole);
             if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
                 option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -259,14 +259,20 @@ void DataGrid::applyColumns()
     if (!model_)
         return;
     footerModel_->setColumnCount(int(columns_.size()));
+    const QFontMetrics titleFont(view_->horizontalHeader()->font());
     for (int i = 0; i < columns_.size(); ++i) {
         const GridColumn& c = columns_[i];
         const QString title = QString(c.title).replace(u'|', u'\n');
         model_->setHeaderData(i, Qt::Horizontal, title, Qt::DisplayRole);
         view_->setColumnHidden(i, !c.visible);
         footer_->setColumnHidden(i, !c.visible);
-        view_->setColumnWidth(i, c.width);
-        footer_->setColumnWidth(i, c.width);
+        // A column left at the default width is as wide as its title (and the sort marker).
+        int width = c.width;
+        if (width == GridColumn{}.width)
+            for (const QString& line : title.split(u'\n'))
+                width = std::max(width, titleFont.horizontalAdvance(line) + 20);
+        view_->setColumnWidth(i, width);
+        footer_->setColumnWidth(i, width);
     }
     setFrozenColumns(frozen_);
     refreshFooter();
@@ -386,6 +392,9 @@ bool DataGrid::isDateColumn(int column) const
 
 QString DataGrid::cellText(const QModelIndex& index) const
 {
+    // A tick box the model shows no text for stands alone, without the flag's letter beside it.
+    if ((index.flags() & Qt::ItemIsUserCheckable) && !index.data(Qt::DisplayRole).isValid())
+        return {};
     if (index.column() >= columns_.size())
         return index.data().toString();
     return formatted(index.column(), index.data(Qt::EditRole));

@@ -59,7 +59,8 @@ public:
 
     QTableView* view() const { return view_; }
     // The text a cell shows: numbers with the column's places, dates "yyyy-MM-dd" (with the time
-    // when it is not midnight) or in the row set's display format of the column.
+    // when it is not midnight) or in the row set's display format of the column; none beside a
+    // tick box.
     QString cellText(const QModelIndex& index) const;
     QTableView* footerView() const { return footer_; }
     // Where a cell's "..." button is drawn (an empty rectangle: the cell has none), in the

@@ -34,6 +34,30 @@ bool isTrue(const QString& v)
     return !v.isEmpty() && QStringLiteral("TtYy").contains(v.front());
 }
 
+// The captions of the grid's table in the set's catalogue, by upper-case column name.
+QHash<QString, QString> catalogueCaptions(db::Connection& c, const RowSet& rs)
+{
+    QHash<QString, QString> captions;
+    if (rs.table().isEmpty())
+        return captions;
+    db::Query q(c, QStringLiteral("SELECT MC, SM FROM GG_TB_MX WHERE TableName=:t"));
+    q.bind(QStringLiteral("t"), rs.table().text()).exec();
+    while (q.next())
+        if (!q.value(1).toString().isEmpty())
+            captions.insert(q.value(0).toString().toUpper(), q.value(1).toString());
+    return captions;
+}
+
+// A column still titled by its bare name takes its caption: the row set's own, else the catalogue's.
+QString captionOf(const GridColumn& col, const RowSet& rs, int column, const QHash<QString, QString>& captions)
+{
+    if (col.title.compare(col.field, Qt::CaseInsensitive) != 0)
+        return col.title;
+    if (column < rs.columns().size() && !rs.columns()[column].display.caption.isEmpty())
+        return rs.columns()[column].display.caption;
+    return captions.value(col.field.toUpper(), col.title);
+}
+
 }  // namespace
 
 int DecimalPlaces(db::Connection& c, const QString& field)
@@ -75,8 +99,10 @@ void SetupGridColumns(TFormDM& dm, DataGrid& grid, const QString& key, const QSt
             stored.insert(q.value(0).toInt(), {q.value(1), q.value(2), q.value(3)});
     }
     const QString costs = kCostColumns + extraCostFields;
+    const QHash<QString, QString> captions = catalogueCaptions(c, rs);
     for (int i = 0; i < n; ++i) {
         GridColumn& col = grid.columns()[i];
+        col.title = captionOf(col, rs, i, captions);
         if (numeric(rs, i))
             col.decimals = DecimalPlaces(c, col.field);
         bool visible = col.visible;
@@ -239,6 +265,8 @@ TFormSetDisplayStyle::TFormSetDisplayStyle(QWidget* owner, DataGrid& grid, const
     gs_.Open(QStringLiteral("SELECT * FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b ORDER BY XH"), who, "GG_TB_GS",
              {QStringLiteral("CZYBM"), QStringLiteral("BBName"), QStringLiteral("XH")});
     const bool empty = gs_.count() == 0;
+    const RowSet& shown = grid_.model()->rowSet();
+    const QHash<QString, QString> captions = catalogueCaptions(dm.MainConnection, shown);
     int next = 0;
     for (int i = 0; i < grid_.columns().size(); ++i) {
         const GridColumn& col = grid_.columns()[i];
@@ -250,12 +278,17 @@ TFormSetDisplayStyle::TFormSetDisplayStyle(QWidget* owner, DataGrid& grid, const
             gs_.setValue(r, QStringLiteral("CZYBM"), dm.OperatorCode);
             gs_.setValue(r, QStringLiteral("BBName"), key_);
             gs_.setValue(r, QStringLiteral("XH"), i);
-            gs_.setValue(r, QStringLiteral("DisplayName_Old"), col.title);
+            gs_.setValue(r, QStringLiteral("DisplayName_Old"), captionOf(col, shown, i, captions));
             gs_.setValue(r, QStringLiteral("DisplayWidth"), width);
             gs_.setValue(r, QStringLiteral("AllowDisplay"), col.visible ? QStringLiteral("T") : QStringLiteral("F"));
         } else if (next < gs_.count()) {
             // Widths dragged in the grid show in the dialog.
-            gs_.setValue(next++, QStringLiteral("DisplayWidth"), width);
+            gs_.setValue(next, QStringLiteral("DisplayWidth"), width);
+            // A layout stored with a bare column name shows the caption instead.
+            const QString stored = gs_.value(next, QStringLiteral("DisplayName_Old")).toString();
+            if (stored.compare(col.field, Qt::CaseInsensitive) == 0)
+                gs_.setValue(next, QStringLiteral("DisplayName_Old"), captionOf(col, shown, i, captions));
+            ++next;
         }
     }
     ls_.Open(QStringLiteral("SELECT * FROM GG_TB_LS WHERE CZYBM=:c AND BBName=:b"), who, "GG_TB_LS",
@@ -278,19 +311,21 @@ TFormSetDisplayStyle::TFormSetDisplayStyle(QWidget* owner, DataGrid& grid, const
         c.visible = f == QLatin1String("XH") || f == QLatin1String("DISPLAYNAME_OLD") || f == QLatin1String("DISPLAYNAME_NEW") ||
                     f == QLatin1String("DISPLAYWIDTH") || f == QLatin1String("ALLOWDISPLAY");
         c.readOnly = f == QLatin1String("XH") || f == QLatin1String("DISPLAYNAME_OLD");
-        if (f == QLatin1String("XH"))
-            c.title = QStringLiteral("序号");
-        else if (f == QLatin1String("DISPLAYNAME_OLD"))
-            c.title = QStringLiteral("栏名|默认");
-        else if (f == QLatin1String("DISPLAYNAME_NEW"))
-            c.title = QStringLiteral("栏名|自定义");
-        else if (f == QLatin1String("DISPLAYWIDTH"))
-            c.title = QStringLiteral("栏宽");
-        else if (f == QLatin1String("ALLOWDISPLAY"))
-            c.title = QStringLiteral("显示");
+        // Widths that show every title within the dialog, without scrolling sideways.
+        static const QHash<QString, QPair<QString, int>> shape{
+            {QStringLiteral("XH"), {QStringLiteral("序号"), 40}},
+            {QStringLiteral("DISPLAYNAME_OLD"), {QStringLiteral("栏名|默认"), 110}},
+            {QStringLiteral("DISPLAYNAME_NEW"), {QStringLiteral("栏名|自定义"), 100}},
+            {QStringLiteral("DISPLAYWIDTH"), {QStringLiteral("栏宽"), 45}},
+            {QStringLiteral("ALLOWDISPLAY"), {QStringLiteral("显示"), 40}}};
+        if (const auto it = shape.constFind(f); it != shape.constEnd()) {
+            c.title = it->first;
+            c.width = it->second;
+        }
         if (!c.readOnly && c.visible)
             c.titleColor = QColor(0, 0, 255);
     }
+    DBGridEh1->view()->verticalHeader()->hide();  // 序号 numbers the rows already
     DBGridEh1->applyColumns();
     // Cost columns cannot be switched on by an operator without the cost right.
     model_->beforeEdit = [this, allow](int row, int column, const QVariant&) {

@@ -1,3 +1,4 @@
+#include "MedicineCategories.h"
 #include "MedicineForm.h"
 
 #include "session/DMForm.h"
@@ -82,6 +83,33 @@ TEST_P(MedicineFormTest, NewMedicinesTakeTheirCodeAndTheLastMedicinesDefaults)
         w.table().rows().CancelUpdates();
         w.close();
     }
+}
+
+TEST_P(MedicineFormTest, TheTreeFollowsCategoriesSavedInTheCategoryWindowOnItsNode)
+{
+    TFormZL_YP w(nullptr, *dm);
+    select(w, "0102");
+    TFormZL_YPLB categories(nullptr, *dm);
+    categories.AddRow();  // at the root: a top-level category
+    const int row = categories.table().rows().count() - 1;
+    EXPECT_EQ(categories.table().rows().value(row, "BM").toString(), "03");
+    categories.table().setValue(row, "MC", QStringLiteral("器械"));
+    ASSERT_TRUE(categories.Save());
+    select(categories, "01");
+    categories.AddRow();
+    const QString below = categories.table().rows().value(categories.table().rows().count() - 1, "BM").toString();
+    EXPECT_EQ(below, "0103");
+    categories.table().setValue(categories.table().rows().count() - 1, "MC", QStringLiteral("胶囊"));
+    ASSERT_TRUE(categories.Save());
+
+    ASSERT_NE(node(w.tv, "03"), nullptr) << "no need for 刷新列表";
+    EXPECT_EQ(node(w.tv, "03")->text(0), QStringLiteral("03.器械"));
+    ASSERT_NE(node(w.tv, below), nullptr) << "the way to the node shown is open again";
+    ASSERT_NE(w.tv->currentItem(), nullptr);
+    EXPECT_EQ(w.tv->currentItem(), node(w.tv, "0102")) << "on the node it showed";
+    EXPECT_EQ(w.table().node(), "0102");
+    categories.close();
+    w.close();
 }
 
 TEST_P(MedicineFormTest, InsertsNeedALowestCategory)

@@ -18,7 +18,9 @@
 #include "TestDatabase.h"
 #include "TreeNodes.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -143,6 +145,29 @@ TEST_P(PickerWindowsTest, TheCodePickerProposesCodesAndHandsBackOnlyStoredOnes)
 
     // A table outside the catalogue is refused before any window.
     EXPECT_FALSE(PickCode(bm, mc, "x", "NO_SUCH_TABLE", ""));
+}
+
+TEST_P(PickerWindowsTest, PlusChoosesAsTheHintSaysAndNoButtonIsCaptionedPlus)
+{
+    code("BM_JX", "01", QStringLiteral("片剂"));
+    TFormChoiceCode w(nullptr, *dm, QStringLiteral("剂型"), "BM_JX", "");
+    w.show();
+    QStringList hints;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        if (l->text().contains(QStringLiteral("+ => 选中")))
+            hints << l->text();
+    EXPECT_EQ(hints.size(), 1);
+    for (const QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        EXPECT_NE(b->text().trimmed(), "+") << "a button captioned + that does not choose";
+    EXPECT_EQ(w.nvInsert->text(), QStringLiteral("增加"));
+    w.nvInsert->click();
+    EXPECT_EQ(w.table().rows().count(), 2) << "the button adds a row";
+    w.nvDelete->click();
+    ASSERT_EQ(w.table().rows().count(), 1);
+    w.setCurrentRow(0);
+    QTest::keyClick(w.DBGridEh1->view(), Qt::Key_Plus);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << "the key chooses";
+    EXPECT_EQ(w.ChosenCode, "01");
 }
 
 TEST_P(PickerWindowsTest, TheCodePickerFiltersByKindAndChoosesOnEnter)

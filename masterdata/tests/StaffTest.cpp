@@ -1,3 +1,4 @@
+#include "Departments.h"
 #include "Staff.h"
 
 #include "WindowTest.h"
@@ -96,6 +97,36 @@ TEST_P(StaffTest, NamesLoginNamesAndRequiredColumns)
     EXPECT_EQ(login.CheckOperator("LS", "").result, LoginService::Check::Ok);
     EXPECT_EQ(dm->OperatorCode, "010101");
     EXPECT_EQ(db::scalar(conn(), "SELECT MM FROM BM_YG WHERE BM='0199'").toString(), "hash") << "untouched";
+}
+
+TEST_P(StaffTest, TheDepartmentTreeFollowsADepartmentSavedInTheDepartmentWindow)
+{
+    department("01", "*", QStringLiteral("总部"));
+    department("0101", "01", QStringLiteral("自营"));
+    TFormZL_YG w(nullptr, *dm);
+    select(w, "0101");
+    ASSERT_EQ(node(w.tv, "02"), nullptr);
+
+    TFormZL_BM departments(nullptr, *dm);
+    departments.AddRow();
+    const int row = departments.table().rows().count() - 1;
+    ASSERT_EQ(departments.table().rows().value(row, "BM").toString(), "02");
+    departments.table().setValue(row, "MC", QStringLiteral("二店"));
+    ASSERT_TRUE(departments.Save());
+    select(departments, "01");
+    departments.AddRow();
+    const int added = departments.table().rows().count() - 1;
+    const QString below = departments.table().rows().value(added, "BM").toString();
+    EXPECT_EQ(below, "0102");
+    departments.table().setValue(added, "MC", QStringLiteral("三店"));
+    ASSERT_TRUE(departments.Save());
+
+    ASSERT_NE(node(w.tv, "02"), nullptr) << "the new department without 刷新列表";
+    EXPECT_NE(node(w.tv, below), nullptr);
+    EXPECT_EQ(w.tv->currentItem(), node(w.tv, "0101")) << "on the node it showed";
+    EXPECT_EQ(w.table().node(), "0101");
+    departments.close();
+    w.close();
 }
 
 TEST_P(StaffTest, PostsFilterAndTheDrawerAmount)

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -130,7 +131,7 @@ TEST_P(StockInFormTest, NewAndStoredDocumentsAndTheRightsOfLoading)
     const qint64 behind = head(*w, "RQ").toDateTime().secsTo(dm->GetServerNow());
     EXPECT_TRUE(behind >= 0 && behind < 60) << "the server's date and time, not the day's start: " << behind;
     EXPECT_EQ(head(*w, "BMBM").toString(), "PD1") << "the operator's department";
-    EXPECT_EQ(w->stYINFYE->text(), "120.5");
+    EXPECT_EQ(w->stYINFYE->text(), "120.50") << "with the two places of its column";
     EXPECT_EQ(w->stYUFYE->text(), "") << "a zero balance shows nothing";
     EXPECT_EQ(w->document().lines().count(), 1);
     EXPECT_TRUE(w->tbSave->isEnabled());
@@ -1011,6 +1012,20 @@ QStringList column(RowSet& lines, const char* field)
 }
 
 }  // namespace
+
+TEST_P(StockInFormTest, EachItemOfTheReferenceMenuHasALetterOfItsOwn)
+{
+    auto w = window();
+    QMap<QKeySequence, QString> taken;
+    for (QAction* a : w->PopupMenu1->actions()) {
+        const QKeySequence letter = QKeySequence::mnemonic(a->text());
+        ASSERT_FALSE(letter.isEmpty()) << a->text().toStdString();
+        EXPECT_FALSE(taken.contains(letter)) << a->text().toStdString() << " shares its letter with "
+                                             << taken.value(letter).toStdString();
+        taken.insert(letter, a->text());
+    }
+    EXPECT_EQ(w->PopupMenu1_DHD->text(), QStringLiteral("采购订货单(&D)"));
+}
 
 TEST_P(StockInFormTest, CopiesAnOrderOrAStockInIntoTheOpenDocument)
 {
