@@ -30,10 +30,6 @@ PendingMessage checkLine(GoodsDocument& doc, int row, bool traceCodesRequired)
 {
     RowSet& lines = doc.lines();
     auto value = [&](const char* column) { return lines.value(row, QString::fromLatin1(column)); };
-    const QDate made = db::toDateTime(value("SCRQ")).date();
-    const QDate expires = db::toDateTime(value("YXQZ")).date();
-    if (made.isValid() && expires.isValid() && expires < made)
-        return PendingMessage{QStringLiteral("当前行的[有效期至]不能早于[生产日期]！"), kHint, mb::IconWarning};
     QString missing;
     if (text(value("CKBM")).isEmpty())
         missing = QStringLiteral("仓库");

@@ -338,9 +338,6 @@ TEST_P(OpeningStockTest, SaveChecksTheLines)
         {"a line with its codes", {{"JG", "T"}, {"UID", "11234567890"}}, true, ""},
         {"shelf life without expiry", {{"YXQX", 360}}, false, missing.arg("有效期至")},
         {"shelf life with expiry", {{"YXQX", 360}, {"YXQZ", day}}, false, ""},
-        {"expiry before production", {{"SCRQ", day.addDays(1)}, {"YXQZ", day}}, false,
-         "当前行的[有效期至]不能早于[生产日期]！"},
-        {"expiry on the production day", {{"SCRQ", day}, {"YXQZ", day}}, false, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
