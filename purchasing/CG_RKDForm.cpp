@@ -261,7 +261,13 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         SetColumnsReadOnly(grid(), QStringLiteral("PFJ,LSJ,HYJ"), true, QColor(Qt::black));
 }
 
-TFormCG_RKD::~TFormCG_RKD() = default;
+TFormCG_RKD::~TFormCG_RKD()
+{
+    // A box that has the focus ends its editing as it goes, after the document it checks.
+    const QList<QObject*> boxes{DateRQ, cbQX, cbQX->lineEdit(), Edit_XF, Edit_TJ};
+    for (QObject* box : boxes)
+        box->disconnect(this);
+}
 
 void TFormCG_RKD::readOptions()
 {
