@@ -229,9 +229,15 @@ void TGoodsDocumentForm::syncShelfLifeDates(int row, const QString& field)
     if (!doc_->calcEnabled)
         return;
     RowSet& lines = doc_->lines();
-    const ShelfLifeDates dates = SyncShelfLifeDates(
+    ShelfLifeDates dates = SyncShelfLifeDates(
         field, {lines.value(row, QStringLiteral("SCRQ")).toDate(), lines.value(row, QStringLiteral("YXQZ")).toDate()},
         lines.value(row, QStringLiteral("YXQX")).toInt());
+    // A production date late enough runs the expiry past 9999, which no account set holds.
+    if (dates.YXQZ.isValid() && dates.YXQZ.year() > 9999) {
+        const QString shown = dates.YXQZ.toString(QStringLiteral("yyyy-MM-dd"));
+        MsgBox(this, QStringLiteral("[有效期至]的值[%1]超出允许范围！").arg(shown), kHint, mb::Ok | mb::IconWarning);
+        dates.YXQZ = QDate();
+    }
     const bool calc = doc_->calcEnabled;
     doc_->calcEnabled = false;
     if (dates.SCRQ != lines.value(row, QStringLiteral("SCRQ")).toDate())

@@ -326,7 +326,15 @@ bool CodeTable::setCode(int row, const QString& text, PendingMessage& refusal)
         return false;
     if (CheckCodeExists(c_, d_.table, text, &refusal))
         return false;
-    return rows_.TrySetValue(row, rows_.columnIndex(QStringLiteral("BM")), text);
+    const int bm = rows_.columnIndex(QStringLiteral("BM"));
+    if (rows_.TrySetValue(row, bm, text))
+        return true;
+    // Only a code longer than its column is refused here: said, not dropped.
+    const RowSet::Column& c = rows_.columns()[bm];
+    refusal = warning(QStringLiteral("[%1]的长度超出允许范围[最多%2个字符]！")
+                          .arg(c.SM.isEmpty() ? QStringLiteral("编码") : c.SM)
+                          .arg(c.KD));
+    return false;
 }
 
 void CodeTable::setValue(int row, const QString& column, const QVariant& value)

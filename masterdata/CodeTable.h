@@ -184,7 +184,7 @@ public:
     // hook.
     int addRow(PendingMessage& refusal);
     // A typed code: empty text is ignored; a code stored anywhere in the table is refused with
-    // "该编码已存在!". True when the row took the code.
+    // "该编码已存在!", one longer than the column with its width. True when the row took the code.
     bool setCode(int row, const QString& text, PendingMessage& refusal);
     // A value edited in the list; a pinyin column also rewrites JP, a display column goes through
     // its edit, and the row's display columns follow.

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <memory>
 
 namespace purchasing {
 
@@ -162,8 +164,26 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     navigator->addWidget(tbCK);
 
     connect(Edit_ID, &QLineEdit::textChanged, this, [this] { numberEdited(); });
-    connect(Edit_XF, &QLineEdit::editingFinished, this, [this] {
-        if (!doc_->isOpen() || doc_->approved() || hideCost_)
+    // A typed amount that cannot be kept is refused aloud and the stored one shown again: a save
+    // would otherwise announce success without it.
+    auto refusedAmount = [this](QLineEdit* box, const char* column, const QString& label) {
+        if (!doc_->isOpen())
+            return true;
+        const bool hidden = hideCost_ && box == Edit_XF;
+        if (!doc_->approved() && !hidden)
+            return false;
+        const QString shown = hidden ? QString() : amountText(doc_->headerValue(QString::fromLatin1(column)));
+        const bool changed = box->text().trimmed() != shown;
+        // Shown again before the message: the box's own focus-out under it then finds nothing to refuse.
+        showStockInHeader();
+        if (changed && doc_->approved())
+            warn(this, QStringLiteral("单据已审核，不能修改[") + label + QStringLiteral("]！"));
+        else if (changed)
+            CheckOtherRight(dm_, this, QStringLiteral("SEE_CB"));
+        return true;
+    };
+    connect(Edit_XF, &QLineEdit::editingFinished, this, [this, refusedAmount] {
+        if (refusedAmount(Edit_XF, "XJS", QStringLiteral("本次现付")))
             return;
         const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("本次现付"), 2}, Edit_XF->text(),
                                            QStringLiteral("本次现付"));
@@ -173,8 +193,8 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         }
         showStockInHeader();
     });
-    connect(Edit_TJ, &QLineEdit::editingFinished, this, [this] {
-        if (!doc_->isOpen() || doc_->approved() || Edit_TJ->isReadOnly())
+    connect(Edit_TJ, &QLineEdit::editingFinished, this, [this, refusedAmount] {
+        if (Edit_TJ->isReadOnly() || refusedAmount(Edit_TJ, "TJE", QStringLiteral("调减")))
             return;
         const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("调减"), 2}, Edit_TJ->text(),
                                            QStringLiteral("调减"));
@@ -184,6 +204,26 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         }
         showStockInHeader();
     });
+    // The due date is the date plus the term; one past 9999 no account set can hold.
+    // Told once for each such date: the term box ends its editing and chooses its item for one
+    // entry, and the focus leaving for the message ends it again.
+    auto checkDueDate = [this, told = std::make_shared<QDate>()] {
+        bool ok = false;
+        const int days = cbQX->currentText().trimmed().toInt(&ok);
+        const QDate due = DateRQ->date().addDays(ok ? days : 0);
+        if (!doc_->isOpen() || doc_->approved() || !ok || !due.isValid() || due.year() <= 9999) {
+            *told = QDate();
+            return;
+        }
+        if (due == *told)
+            return;
+        *told = due;
+        warn(this, QStringLiteral("[付款期至]的值[%1]超出允许范围，请修改[日期]或[付款期限(天)]！")
+                       .arg(due.toString(QStringLiteral("yyyy-MM-dd"))));
+    };
+    connect(DateRQ, &QDateEdit::editingFinished, this, checkDueDate);
+    connect(cbQX->lineEdit(), &QLineEdit::editingFinished, this, checkDueDate);
+    connect(cbQX, &QComboBox::activated, this, checkDueDate);
     connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
     connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarEnter(); });
@@ -222,7 +262,13 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         SetColumnsReadOnly(grid(), QStringLiteral("PFJ,LSJ,HYJ"), true, QColor(Qt::black));
 }
 
-TFormCG_RKD::~TFormCG_RKD() = default;
+TFormCG_RKD::~TFormCG_RKD()
+{
+    // A box that has the focus ends its editing as it goes, after the document it checks.
+    const QList<QObject*> boxes{DateRQ, cbQX, cbQX->lineEdit(), Edit_XF, Edit_TJ};
+    for (QObject* box : boxes)
+        box->disconnect(this);
+}
 
 void TFormCG_RKD::readOptions()
 {

@@ -47,6 +47,10 @@ QString priceFieldOf(const StockInRules& rules, const StoredRows& lines)
 PendingMessage checkLine(GoodsDocument& doc, int row, bool traceCodesRequired)
 {
     RowSet& lines = doc.lines();
+    const QDate made = db::toDateTime(lines.value(row, QStringLiteral("SCRQ"))).date();
+    const QDate expires = db::toDateTime(lines.value(row, QStringLiteral("YXQZ"))).date();
+    if (made.isValid() && expires.isValid() && expires < made)
+        return warning(QStringLiteral("当前行的[有效期至]不能早于[生产日期]！"));
     const QString cb = text(lines.value(row, QStringLiteral("CB")));
     QString missing;
     bool expired = false;

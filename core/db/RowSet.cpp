@@ -28,6 +28,16 @@ QString guessType(const QSqlField& f)
     }
 }
 
+// Characters as a text column counts them (a pair of UTF-16 halves is one).
+qsizetype characters(const QString& s)
+{
+    qsizetype n = s.size();
+    for (const QChar c : s)
+        if (c.isHighSurrogate())
+            --n;
+    return n;
+}
+
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
@@ -129,15 +139,18 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
         QString name, LX;
         int XSW;
         QString allowNull;
+        int KD;
+        QString SM;
     };
     QList<Catalogued> catalogue;
     if (!table.isEmpty()) {
         try {
-            db::Query cat(c_, QStringLiteral("SELECT MC, LX, XSW, AllowNull FROM GG_TB_MX WHERE upper(TableName)=upper(:t)"));
+            db::Query cat(c_, QStringLiteral("SELECT MC, LX, XSW, AllowNull, KD, SM FROM GG_TB_MX "
+                                             "WHERE upper(TableName)=upper(:t)"));
             cat.bind(QStringLiteral("t"), table.text()).exec();
             while (cat.next())
                 catalogue << Catalogued{cat.value(0).toString(), cat.value(1).toString(), cat.value(2).toInt(),
-                                        cat.value(3).toString()};
+                                        cat.value(3).toString(), cat.value(4).toInt(), cat.value(5).toString()};
         } catch (const db::DbError&) {
             // A set without its catalogue copy keeps the driver's types.
         }
@@ -172,6 +185,8 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
             columns_[i].name = k.name;  // the catalogue's spelling on both kinds
             columns_[i].LX = k.LX;
             columns_[i].XSW = k.XSW;
+            columns_[i].KD = k.KD;
+            columns_[i].SM = k.SM;
             columns_[i].key = keyColumns.isEmpty() && !(k.allowNull.size() && QStringLiteral("TtYy").contains(k.allowNull.front()));
         }
         for (const QString& k : keyColumns) {
@@ -775,12 +790,47 @@ void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, c
             throw changedMeanwhile(describeKey(rows_[rows[j]]));
 }
 
+void RowSet::checkFit() const
+{
+    for (const Row& r : rows_) {
+        if (r.state != State::Inserted && r.state != State::Modified)
+            continue;
+        for (int i = 0; i < columns_.size(); ++i) {
+            const Column& c = columns_[i];
+            const QVariant& v = r.current[i];
+            if (v.isNull() || !stores(i) || (r.state == State::Modified && sameValue(v, r.original[i])))
+                continue;
+            const QString caption = !c.SM.isEmpty() ? c.SM : !c.display.caption.isEmpty() ? c.display.caption : c.name;
+            if (c.LX == QLatin1String("varchar")) {
+                if (c.KD > 0 && v.typeId() == QMetaType::QString) {
+                    const QString& text = *static_cast<const QString*>(v.constData());
+                    if (text.size() > c.KD && characters(text) > c.KD)
+                        throw ValueOutOfRange(QStringLiteral("[%1]的长度超出允许范围[最多%2个字符]！").arg(caption).arg(c.KD));
+                }
+            } else if (c.LX == QLatin1String("numeric")) {
+                const double d = v.toDouble();
+                if (!std::isfinite(d) || (c.KD > 0 && std::abs(d) >= std::pow(10.0, c.KD - c.XSW)))
+                    throw ValueOutOfRange(QStringLiteral("[%1]的值[%2]超出允许范围！")
+                                              .arg(caption, QString::number(d, 'f', std::max(0, c.XSW))));
+            } else if (c.LX == QLatin1String("datetime")) {
+                // Both kinds keep four-digit years: a later date is stored as a text SQLite cannot
+                // read back, or not at all.
+                const QDateTime at = v.toDateTime();
+                if (at.isValid() && at.date().year() > 9999)
+                    throw ValueOutOfRange(QStringLiteral("[%1]的值[%2]超出允许范围！")
+                                              .arg(caption, at.date().toString(QStringLiteral("yyyy-MM-dd"))));
+            }
+        }
+    }
+}
+
 void RowSet::ApplyUpdates()
 {
     if (table_.isEmpty())
         throw db::DbError(QStringLiteral("the row set has no table to write to"));
     if (saving_)
         throw db::DbError(QStringLiteral("the row set was saved in this transaction already"));
+    checkFit();
     db::Transaction t(c_);
     QVector<Written> written;
     try {
@@ -822,6 +872,8 @@ void RowSet::ApplyUpdatesTogether(const QList<RowSet*>& sets)
     for (const RowSet* s : sets)
         if (&s->connection() != &c)
             throw db::DbError(QStringLiteral("row sets saved together must share one connection"));
+    for (const RowSet* s : sets)
+        s->checkFit();
     db::Transaction t(c);
     for (RowSet* s : sets)
         s->ApplyUpdates();
@@ -991,7 +1043,7 @@ std::optional<QVariant> fitted(const RowSet::Column& c, const QVariant& v)
         s = v.toString();
     else
         return std::nullopt;
-    if (c.KD > 0 && s.size() > c.KD)
+    if (c.KD > 0 && s.size() > c.KD && characters(s) > c.KD)
         return std::nullopt;
     return s;
 }

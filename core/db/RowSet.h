@@ -4,7 +4,11 @@
 // (otherwise nothing is written and the pending edits stay). The pending changes become the rows
 // as read only when the outermost transaction commits: a save that joined a caller's transaction
 // which then rolled back leaves them pending, to be saved again. Values are typed by the set's
-// column catalogue (GG_TB_MX): numbers rounded to their scale, date-times, text flags.
+// column catalogue (GG_TB_MX): numbers rounded to their scale, date-times, text flags. A save
+// first checks every value it would write against that catalogue (a number's precision and
+// scale, a text's width, a date within year 9999) and refuses one that does not fit with
+// ValueOutOfRange naming the column's caption, before anything is written: the same refusal on
+// both kinds, where SQLite would store it and PostgreSQL fail with its own words.
 // Filter and sort work in memory on the rows shown.
 // The table written back is a db::Name; the column names it writes come from the result's own
 // record and the table's column catalogue, and stay plain text inside the database layer.
@@ -38,6 +42,12 @@ public:
     explicit ConcurrentChange(const QString& message) : db::DbError(message) {}
 };
 
+// A value that its column cannot hold; the message names the column's caption.
+class ValueOutOfRange : public db::DbError {
+public:
+    explicit ValueOutOfRange(const QString& message) : db::DbError(message) {}
+};
+
 class RowSet {
 public:
     enum class State { Unchanged, Modified, Inserted, Deleted };
@@ -46,7 +56,7 @@ public:
         QString LX;       // varchar, numeric, datetime, int, image, identity (guessed when not catalogued)
         int XSW = 0;      // scale of a numeric
         bool key = false;
-        int KD = 0;       // most characters of a text, digits of a numeric (0: no limit; read sets leave it 0)
+        int KD = 0;       // most characters of a text, digits of a numeric (0: no limit; from the catalogue)
         // How a window shows the column (a row set read by a query shows its names as they are).
         struct Display {
             QString caption;  // empty: the name
@@ -55,6 +65,7 @@ public:
             QString format;   // Qt date/time pattern of a date-time column; empty: "yyyy-MM-dd hh:mm:ss"
         };
         Display display{};
+        QString SM = {};  // the catalogue's caption, named when a value does not fit
     };
 
     explicit RowSet(db::Connection& connection) : c_(connection) {}
@@ -102,7 +113,8 @@ public:
     void Remove(int row);
     bool HasPendingUpdates() const;
     // Writes every pending change in one transaction (joining the caller's when there is one).
-    // Throws ConcurrentChange or db::DbError; the pending changes then stay as they were. The
+    // Throws ValueOutOfRange (checked before any statement), ConcurrentChange or db::DbError; the
+    // pending changes then stay as they were. The
     // changes are merged when the outermost transaction commits; an inserted row then holds the
     // values the database gave it (its generated key, defaults) as read and as current. Rows may
     // take each other's keys (a swap, a renumbering): the save ends as if they moved one at a time.
@@ -168,6 +180,8 @@ private:
         Cells before;  // an inserted row's values before the database filled it in
     };
     QVariant typed(int column, const QVariant& value) const;
+    // Throws ValueOutOfRange for the first value to be written that its column cannot hold.
+    void checkFit() const;
     QVariant fromDatabase(int column, const QVariant& value) const;
     Row newRow();
     void readRows(db::Query& q);

@@ -122,7 +122,8 @@ bool ValidateDecimalText(QWidget* owner, const NumericFieldInfo& field, const QS
     if (text.isEmpty())
         return false;
     const QString& name = labelFor(field, label);
-    if (!IsNumber(text)) {
+    // An exponent would slip past the count of typed digits ("1e15" is four characters).
+    if (!IsNumber(text) || text.contains(u'e', Qt::CaseInsensitive)) {
         tell(owner, kNotNumber, name, text);
         return true;
     }

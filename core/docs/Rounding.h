@@ -39,6 +39,7 @@ std::optional<QVariant> SetDecimalFieldText(QWidget* owner, const NumericFieldIn
 std::optional<QVariant> SetIntegerFieldText(QWidget* owner, const NumericFieldInfo& field, const QString& text,
                                             const QString& label);
 // The checks of SetDecimalFieldText alone: True when the text is refused (after the message).
+// Typed digits are plain: a text with an exponent is refused as no number.
 bool ValidateDecimalText(QWidget* owner, const NumericFieldInfo& field, const QString& text, const QString& label);
 // As ValidateDecimalText, and value becomes 0 for an empty text and the number whenever the
 // text is one (also when its digits are refused); a text that is no number leaves it.

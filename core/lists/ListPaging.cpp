@@ -819,7 +819,7 @@ QString CheckIdCardNumber(const QString& idNo, const QDate& today)
     // Every character is a digit, also where no field is read; the 18th is the check character.
     for (int i = 0; i < (len == 18 ? 17 : len); ++i)
         if (idNo[i] < u'0' || idNo[i] > u'9')
-            throw std::invalid_argument(("'" + idNo.mid(i, 1) + "' is not a valid integer value").toStdString());
+            return QStringLiteral("身份证号码无效:第%1位不是数字(%2)").arg(i + 1).arg(idNo);
     auto number = [&](int from, int count) { return idNo.mid(from, count).toInt(); };
     int century = 19, year, month, day;
     QString monthText, dayText;

@@ -147,7 +147,7 @@ void GetDefaultMemberLevel(db::Connection& c, MemberLevel& level);
 
 // ---- Identity-card numbers ----------------------------------------------------------------
 // Error text, empty when valid (a birth date after today, the caller's business date, is not).
-// A character other than a digit (the 18th: the check character) throws std::invalid_argument.
+// A character other than a digit (the 18th: the check character) is refused by its position.
 QString CheckIdCardNumber(const QString& idNo, const QDate& today);
 
 // ---- Delayed call -------------------------------------------------------------------------

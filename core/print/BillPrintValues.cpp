@@ -406,6 +406,11 @@ bool FillBillSummary(db::Connection& c, const QString& billType, RowSet& header,
     if (!fullName.isValid())
         return false;
     const QString name = fullName.toString().remove(QStringLiteral("单"));
-    header.setValue(row, QStringLiteral("ZY"), partnerName.isEmpty() ? name : name + u'[' + partnerName + u']');
+    QString summary = partnerName.isEmpty() ? name : name + u'[' + partnerName + u']';
+    // A long name is cut to the column rather than fail the save.
+    const int at = header.columnIndex(QStringLiteral("ZY"));
+    if (at >= 0 && header.columns()[at].KD > 0)
+        summary.truncate(header.columns()[at].KD);
+    header.setValue(row, QStringLiteral("ZY"), summary);
     return true;
 }

@@ -531,12 +531,23 @@ TEST(ListPagingIdCard, OnlyDigitsAndNoBirthAfterToday)
 {
     const QDate today(2026, 12, 26);
     // Every character but the 18th must be a digit, also where no field is read.
-    const char* notDigits[] = {
-        "ABCDEF651224123", "11010165+101123", "110101651224 23", "11010165122412X",
-        "1101051949123100AX", "A1010519491231002X", "11010519491-31002X", "１10105491231002",
+    // The first character that is no digit is named; nothing throws.
+    const QPair<const char*, int> notDigits[] = {
+        {"ABCDEF651224123", 1},     {"11010165+101123", 9},     {"110101651224 23", 13},
+        {"11010165122412X", 15},    {"1101051949123100AX", 17}, {"A1010519491231002X", 1},
+        {"11010519491-31002X", 12}, {"１10105491231002", 1},     {"110105.94912310", 7},
+        {"1101051949x231002X", 11}, {"11010519491231002XX", 0}, {"１１０１０５１９４９１２３１００２Ｘ", 1},
+        {"110105194912310-2X", 16}, {"11010519491231002\n", 0},
     };
-    for (const char* id : notDigits)
-        EXPECT_THROW(CheckIdCardNumber(QString::fromUtf8(id), today), std::invalid_argument) << id;
+    for (const auto& [id, position] : notDigits) {
+        const QString number = QString::fromUtf8(id);
+        QString message;
+        ASSERT_NO_THROW(message = CheckIdCardNumber(number, today)) << id;
+        if (position == 0)
+            EXPECT_TRUE(message.startsWith(QStringLiteral("身份证号"))) << id;
+        else
+            EXPECT_EQ(message, QStringLiteral("身份证号码无效:第%1位不是数字(%2)").arg(position).arg(number)) << id;
+    }
     const QPair<QString, QString> cases[] = {
         {"110105202612260013", ""},  // born today
         {"110105202612270019", QStringLiteral("身份证号码无效:出生日期不能晚于今天(20261227)")},

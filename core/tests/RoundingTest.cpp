@@ -219,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitCase{"1.98765", 4, kDecimalPart}, DigitCase{"-98765432", 4, kIntegerPart},
                       DigitCase{"987654321.98765", 4, kDecimalPart},  // both: the decimal part's message
                       DigitCase{"00123", 8, kIntegerPart},            // leading zeros count
-                      DigitCase{"", 2, {}}, DigitCase{"+.5", 2, {}}, DigitCase{"1e3", 2, {}}, DigitCase{"7.", 2, {}},
+                      DigitCase{"", 2, {}}, DigitCase{"+.5", 2, {}}, DigitCase{"7.", 2, {}},
+                      // Exponents are refused: "1e15" has four characters and fifteen digits.
+                      DigitCase{"1e3", 2, kNumber}, DigitCase{"1e15", 2, kNumber}, DigitCase{"2.5E-1", 2, kNumber},
+                      DigitCase{"-1E2", 2, kNumber},
                       DigitCase{"12a", 2, kNumber}, DigitCase{"12 ", 2, kNumber}, DigitCase{"1,5", 2, kNumber},
                       DigitCase{QStringLiteral("１２"), 2, kNumber}, DigitCase{"-", 2, kNumber}));
 

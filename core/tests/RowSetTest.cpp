@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -32,9 +33,13 @@ protected:
                 c.addColumn(k);
         c.addColumn(col(10, "ID", "varchar", 20, 0, true));
         c.addColumn(col(20, "NB", "int", 0, 0, true));
-        c.addColumn(col(30, "MC", "varchar", 50, 0, false));
-        c.addColumn(col(40, "SL", "numeric", 16, 2, false));
-        c.addColumn(col(50, "RQ", "datetime", 0, 0, false));
+        for (auto [xh, mc, lx, kd, xsw, sm] : {std::tuple{30, "MC", "varchar", 50, 0, "名称"},
+                                              std::tuple{40, "SL", "numeric", 16, 2, "数量"},
+                                              std::tuple{50, "RQ", "datetime", 0, 0, "日期"}}) {
+            CatalogueColumn k = col(xh, mc, lx, kd, xsw, false);
+            k.SM = QString::fromUtf8(sm);
+            c.addColumn(k);
+        }
         c.addColumn(col(60, "ZP", "varchar", 1, 0, false));
         // A table numbered by its sole key, and one whose number is part of a wider key.
         c.addColumn(testkit::CatalogueCol("XS_I", 10, "ID", "identity", 0, 0, "F"));
@@ -320,6 +325,73 @@ TEST_P(RowSetTest, AFailingRowLeavesTheDatabaseAndThePendingEditsAlone)
     rs.ApplyUpdates();
     EXPECT_EQ(mc(1), "edited");
     EXPECT_EQ(rows(), 4);
+}
+
+TEST_P(RowSetTest, AValueItsColumnCannotHoldIsRefusedByItsCaptionBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* column;
+        QVariant value;
+        QString refusal;  // empty: saved
+    };
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const Case cases[] = {
+        {"MC", QString(51, u'x'), QStringLiteral("[名称]的长度超出允许范围[最多50个字符]！")},
+        {"MC", QString(10000, u'名'), QStringLiteral("[名称]的长度超出允许范围[最多50个字符]！")},
+        {"MC", QString(50, u'名'), {}},
+        {"MC", emoji.repeated(50), {}},  // fifty characters, a hundred UTF-16 halves
+        {"SL", 1e14, QStringLiteral("[数量]的值[100000000000000.00]超出允许范围！")},
+        {"SL", -1e15, QStringLiteral("[数量]的值[-1000000000000000.00]超出允许范围！")},
+        {"SL", 99999999999999.0, {}},
+        {"RQ", QDateTime(QDate(10000, 1, 30), QTime(0, 0)), QStringLiteral("[日期]的值[10000-01-30]超出允许范围！")},
+        {"RQ", QDateTime(QDate(9999, 12, 31), QTime(0, 0)), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value.toString().left(20).toStdString());
+        // On a stored row and on a new one, among other edits that would fit.
+        for (const bool inserted : {false, true}) {
+            RowSet rs(conn());
+            open(rs);
+            rs.setValue(1, "MC", "edited");
+            int row = 0;
+            if (inserted) {
+                row = rs.Append();
+                rs.setValue(row, "ID", "D1");
+                rs.setValue(row, "NB", 4);
+            }
+            rs.setValue(row, c.column, c.value);
+            if (c.refusal.isEmpty()) {
+                ASSERT_NO_THROW(rs.ApplyUpdates());
+                if (QLatin1String(c.column) == QLatin1String("MC")) {
+                    EXPECT_EQ(mc(inserted ? 4 : 1), c.value.toString()) << "stored whole";
+                }
+                // The rows as prepared again.
+                db::exec(conn(), "DELETE FROM XS_T WHERE NB=4");
+                db::exec(conn(), "UPDATE XS_T SET MC='line '||NB, SL=NB*1.5 WHERE NB<=2");
+                db::exec(conn(), "UPDATE XS_T SET RQ=:rq WHERE NB=1", {{"rq", QDateTime(QDate(2024, 5, 1), QTime(8, 0))}});
+                continue;
+            }
+            try {
+                rs.ApplyUpdates();
+                ADD_FAILURE() << "saved";
+            } catch (const ValueOutOfRange& e) {
+                EXPECT_EQ(e.message(), c.refusal);
+            } catch (const db::DbError& e) {
+                ADD_FAILURE() << "the driver's own words: " << e.what();
+            }
+            EXPECT_EQ(mc(2), "line 2") << "nothing written";
+            EXPECT_EQ(rows(), 3);
+            EXPECT_TRUE(rs.HasPendingUpdates());
+        }
+    }
+    // Saved together with another set: neither is written.
+    RowSet a(conn()), b(conn());
+    open(a);
+    open(b);
+    a.setValue(0, "MC", "first");
+    b.setValue(1, "SL", 1e16);
+    EXPECT_THROW(RowSet::ApplyUpdatesTogether({&a, &b}), ValueOutOfRange);
+    EXPECT_EQ(mc(1), "line 1");
 }
 
 TEST_P(RowSetTest, FilterSortCancelAndTheModel)

@@ -85,6 +85,10 @@ TEST_P(CodeTableTest, CategoryCodesAreProposedUnderTheirParent)
     EXPECT_FALSE(t.setCode(row, "0102", refusal));
     EXPECT_EQ(refusal.text, QStringLiteral("该编码已存在!"));
     EXPECT_EQ(t.rows().value(row, "BM").toString(), "010201");
+    // Longer than the column: refused with its width, not dropped without a word.
+    EXPECT_FALSE(t.setCode(row, "01020304050", refusal));
+    EXPECT_EQ(refusal.text, QStringLiteral("[编码]的长度超出允许范围[最多10个字符]！"));
+    EXPECT_EQ(t.rows().value(row, "BM").toString(), "010201");
     EXPECT_TRUE(t.setCode(row, "010299", refusal));
     EXPECT_EQ(t.rows().value(row, "BM").toString(), "010299");
 }

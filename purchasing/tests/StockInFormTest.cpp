@@ -1558,4 +1558,108 @@ TEST_P(StockInFormTest, AnApprovalWhoseReadingAfterTheCommitFailsIsToldAsApprove
     EXPECT_FALSE(w->btOK->isEnabled());
 }
 
+// What the window cannot keep is refused with its reason, and what it refuses is never
+// announced as saved: an amount typed without the cost right or on an approved document, a
+// value beyond its column, a due date or an expiry past 9999, an expiry before production.
+TEST_P(StockInFormTest, WhatCannotBeSavedIsRefusedWithItsReason)
+{
+    storeStockIn("W1", "F", "", 0, 0);
+    db::exec(conn(), "update RKD_ZB set JBRBM='E0', JSFSBM='01', ZHJ=28.8, YJS=28.8 where ID='W1'");
+    db::exec(conn(), "update RKD_MX set CB='M', CKBM='K1', CKMC='常温库' where ID='W1'");
+    storeStockIn("A1", "T", "", 0, 0);
+    const auto stored = [this](const char* sql) { return db::scalar(conn(), sql); };
+
+    // Without the cost right 本次现付 shows nothing and takes nothing: typing in it is refused.
+    dm->LoginName = "zs";
+    dm->BillRights = "'RKD1','RKD2'";
+    dm->OtherRights = "'SEE_ALL_DJ'";
+    dm->Settings.HideCost = true;
+    {
+        auto w = window();
+        open(*w, "W1");
+        prompter.clear();
+        w->Edit_XF->setText("100");
+        Q_EMIT w->Edit_XF->editingFinished();
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有[")) << prompter.last().text.toStdString();
+        EXPECT_TRUE(w->Edit_XF->text().isEmpty());
+        EXPECT_EQ(head(*w, "XJS").toDouble(), 0);
+        prompter.clear();
+        Q_EMIT w->Edit_XF->editingFinished();
+        EXPECT_EQ(prompter.count(), 0) << "leaving the untouched box says nothing";
+    }
+    dm->Settings.HideCost = false;
+    dm->OtherRights = "'SEE_ALL_DJ','SEE_CB','JETJ'";
+
+    // An approved document keeps its amounts; a changed box is refused and shows them again.
+    {
+        auto w = window();
+        open(*w, "A1");
+        ASSERT_TRUE(w->document().approved());
+        for (QLineEdit* box : {w->Edit_XF, w->Edit_TJ}) {
+            prompter.clear();
+            const QString before = box->text();
+            box->setText("100");
+            Q_EMIT box->editingFinished();
+            ASSERT_EQ(prompter.count(), 1) << box->objectName().toStdString();
+            EXPECT_TRUE(prompter.last().text.startsWith("单据已审核，不能修改[")) << prompter.last().text.toStdString();
+            EXPECT_EQ(box->text(), before);
+        }
+        EXPECT_EQ(head(*w, "XJS").toDouble(), 0);
+        EXPECT_EQ(head(*w, "TJE").toDouble(), 0);
+    }
+
+    auto w = window();
+    open(*w, "W1");
+    auto saveRefused = [&](const QString& reason) {
+        prompter.clear();
+        w->tbSaveClick();
+        EXPECT_FALSE(prompter.texts().contains("保存成功！")) << prompter.texts().join(" | ").toStdString();
+        ASSERT_EQ(prompter.count(), 1) << prompter.texts().join(" | ").toStdString();
+        EXPECT_TRUE(prompter.last().text.contains(reason)) << prompter.last().text.toStdString();
+    };
+    // A name beyond its column's width, a price beyond its precision: one message on both kinds.
+    w->document().lines().setValue(0, "YPMC", QString(10000, u'药'));
+    saveRefused("[药品名称]的长度超出允许范围[最多255个字符]！");
+    w->document().lines().setValue(0, "YPMC", "阿莫西林");
+    w->document().lines().setValue(0, "DJ", 1e15);
+    saveRefused("[单价]的值[1000000000000000.00]超出允许范围！");
+    w->document().lines().setValue(0, "DJ", 9.6);
+    EXPECT_EQ(stored("select YPMC from RKD_MX where ID='W1'").toString(), "阿莫西林");
+
+    // "1e15" is no number where a price is typed.
+    prompter.clear();
+    type(*w, 0, "DJ", "1e15");
+    EXPECT_EQ(prompter.texts(), QStringList({"[单价]的值[1e15]不是合法的数字！"}));
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 9.6);
+
+    // The last day with a term: the due date would pass 9999, said when typed and at the save.
+    w->DateRQ->setDate(QDate(9999, 12, 31));
+    w->cbQX->setCurrentText("30");
+    prompter.clear();
+    Q_EMIT w->cbQX->lineEdit()->editingFinished();
+    EXPECT_EQ(prompter.texts(), QStringList({"[付款期至]的值[10000-01-30]超出允许范围，请修改[日期]或[付款期限(天)]！"}));
+    saveRefused("[付款期至]的值[10000-01-30]超出允许范围！");
+    w->DateRQ->setDate(QDate(2024, 5, 6));
+
+    // An expiry before its production date.
+    w->document().lines().setValue(0, "SCRQ", QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    w->document().lines().setValue(0, "YXQZ", QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    saveRefused("当前行的[有效期至]不能早于[生产日期]！");
+    EXPECT_TRUE(stored("select SCRQ from RKD_MX where ID='W1'").isNull()) << "nothing written";
+    w->document().lines().setValue(0, "YXQZ", QDateTime(QDate(2026, 2, 28), QTime(0, 0)));
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db::toDateTime(stored("select FKQZ from RKD_ZB where ID='W1'")).date(), QDate(2024, 6, 5));
+
+    // A production date whose shelf life runs past 9999 leaves the expiry empty, told why.
+    w->document().lines().setValue(0, "YXQX", 360);
+    w->document().lines().setValue(0, "YXQZ", QVariant());
+    prompter.clear();
+    type(*w, 0, "SCRQ", "9999-06-01");
+    EXPECT_EQ(prompter.texts(), QStringList({"[有效期至]的值[10000-05-26]超出允许范围！"}));
+    EXPECT_TRUE(line(*w, 0, "YXQZ").isNull());
+}
+
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
