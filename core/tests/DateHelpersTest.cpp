@@ -1,4 +1,5 @@
 #include "base/DateHelpers.h"
+#include "db/DateTimeUtils.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -71,4 +72,29 @@ TEST(DateTexts, FormsNormalisingAndUnixTimes)
 
     EXPECT_EQ(UnixMillisToDateTime(0), QDateTime(QDate(1970, 1, 1), QTime(8, 0, 0)));
     EXPECT_EQ(UnixMillisToDateTime(1999), QDateTime(QDate(1970, 1, 1), QTime(8, 0, 1)));
+}
+
+// Dates in sheets of other programs: "/" or "." between the parts, one separator throughout; what
+// is typed keeps to "-".
+TEST(DateTexts, ImportedTextDates)
+{
+    const QDateTime day(QDate(2025, 12, 1), QTime(0, 0));
+    struct Case {
+        const char* text;
+        QDateTime imported;
+    };
+    for (const Case& c : std::vector<Case>{{"2025/12/1", day},
+                                           {"2025.12.1", day},
+                                           {"2025-12-1", day},
+                                           {" 2025/12/01 10:11:12 ", QDateTime(QDate(2025, 12, 1), QTime(10, 11, 12))},
+                                           {"2025.12.1 8:05", QDateTime(QDate(2025, 12, 1), QTime(8, 5))},
+                                           {"2025/12-1", {}},
+                                           {"2025/2/30", {}},
+                                           {"2025\\12\\1", {}},
+                                           {"12/1/2025", {}}}) {
+        const auto read = DateTimeUtils::ParseImportedDateText(c.text);
+        EXPECT_EQ(read.value_or(QDateTime()), c.imported) << c.text;
+    }
+    EXPECT_FALSE(DateTimeUtils::ParseDateTimeText("2025/12/1"));
+    EXPECT_EQ(DateTimeUtils::ParseDateTimeText("2025-12-1"), day);
 }

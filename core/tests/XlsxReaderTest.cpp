@@ -221,6 +221,27 @@ TEST_F(XlsxReaderTest, WhatIsNoWorkbookOrHasNoSuchSheetFailsWithTheReason)
     }
 }
 
+// A formula whose value was never calculated, as some libraries write it: an empty cached value
+// or none at all, of every cell type. Such a cell is empty; its neighbours read as ever.
+TEST_F(XlsxReaderTest, AFormulaWithoutItsCalculatedValueIsAnEmptyCell)
+{
+    const QByteArray data = SheetXml(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>0</v></c>)"
+        R"(<c r="D1" t="s"><v>1</v></c><c r="E1" t="s"><v>0</v></c></row>)"
+        R"(<row r="2"><c r="A2"><f>B2*2</f><v></v></c><c r="B2" t="str"><f>A1&amp;""</f><v/></c>)"
+        R"(<c r="C2" s="2"><f>TODAY()</f></c><c r="D2" t="s"><f>A1</f><v></v></c><c r="E2"><v>7</v></c></row>)"
+        R"(<row r="3"><c r="A3" t="b"><f>TRUE()</f><v></v></c><c r="B3"><f>1+1</f><v>2</v></c></row>)");
+    const QString path = handMade("formulas.xlsx", R"(<sheet name="Sheet1" sheetId="2" rel:id="rId8"/>)", false, data);
+    XlsxWorkbook book;
+    XlsxTable table;
+    QString error;
+    ASSERT_TRUE(book.Open(path, error)) << error.toStdString();
+    ASSERT_TRUE(book.ReadSheet("Sheet1", table, error)) << error.toStdString();
+    ASSERT_EQ(table.Rows.size(), 2);
+    EXPECT_EQ(table.Rows[0], QVariantList({QVariant(), QVariant(), QVariant(), QVariant(), 7.0}));
+    EXPECT_EQ(table.Rows[1], QVariantList({QVariant(), 2.0, QVariant(), QVariant(), QVariant()}));
+}
+
 // Dates before 1 March 1900 are written as Excel counts them (its leap day 29 February 1900 that
 // never was), so that Excel and the reader show the date written; a date before 1900 has no
 // serial and goes as its text. NaN and infinity leave their cells empty.
