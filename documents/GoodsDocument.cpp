@@ -186,17 +186,29 @@ QVariantMap GoodsDocument::headerRecord() const
     return m;
 }
 
-int GoodsDocument::newLineKey() const
+QSet<int> GoodsDocument::usedLineKeys() const
 {
     QSet<int> used;
     for (int r = 0; r < lines_->count(); ++r)
         used.insert(lines_->value(r, QStringLiteral("XH")).toInt());
+    return used;
+}
+
+int GoodsDocument::newLineKey(QSet<int>& used, int& n)
+{
     // The key is the time and the line count; a renumbered or sorted document can hold it already.
-    int n = lines_->count() + 1;
     int key = Numbering::NewIntegerKey(n);
     while (used.contains(key))
         key = Numbering::NewIntegerKey(++n);
+    used.insert(key);
     return key;
+}
+
+int GoodsDocument::newLineKey() const
+{
+    QSet<int> used = usedLineKeys();
+    int n = lines_->count() + 1;
+    return newLineKey(used, n);
 }
 
 int GoodsDocument::InsertLine(int row)
@@ -222,6 +234,22 @@ void GoodsDocument::AdoptLine(int row)
     lines_->setValue(row, QStringLiteral("ID"), currentId_);
     lines_->setValue(row, QStringLiteral("NB"), row + 1);
     lines_->setValue(row, QStringLiteral("XH"), key);
+}
+
+void GoodsDocument::AdoptLines(int first)
+{
+    if (!isOpen())
+        return;
+    // The keys in use are gathered once: a sheet of many lines must not walk them per line.
+    QSet<int> used = usedLineKeys();
+    int n = lines_->count() + 1;
+    for (int row = std::max(first, 0); row < lines_->count(); ++row) {
+        if (!lines_->value(row, QStringLiteral("XH")).isNull())
+            continue;
+        lines_->setValue(row, QStringLiteral("ID"), currentId_);
+        lines_->setValue(row, QStringLiteral("NB"), row + 1);
+        lines_->setValue(row, QStringLiteral("XH"), newLineKey(used, n));
+    }
 }
 
 bool GoodsDocument::RemoveLine(int row, QWidget* owner)

@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QVariantMap>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -180,6 +181,8 @@ public:
     // A row appended to the lines by other means (an import) gets the keys InsertLine gives: ID,
     // NB, a fresh XH. A row that has its XH keeps it.
     void AdoptLine(int row);
+    // AdoptLine for every row from 'first' on, the keys in use read once (a sheet of many lines).
+    void AdoptLines(int first);
     // False (refused silently) on an approved document; the totals follow.
     bool RemoveLine(int row, QWidget* owner = nullptr);
 
@@ -229,6 +232,8 @@ private:
     DocResult setState(bool approve, QWidget* owner);
     PendingMessage storedRefusal(bool approvedOnly);
     QString unapprovalCondition() const;
+    QSet<int> usedLineKeys() const;
+    static int newLineKey(QSet<int>& used, int& n);
     int newLineKey() const;
     void showStateChanged(const QVariantMap& header, const QString& operation, QWidget* owner);
 

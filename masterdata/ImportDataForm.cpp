@@ -1,6 +1,7 @@
 #include "ImportDataForm.h"
 
 #include "session/DMForm.h"
+#include "db/DateTimeUtils.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -38,6 +39,15 @@ QString cellText(const QVariant& v)
     }
 }
 
+// A text date of another program's writing ("2025/12/1", "2025.12.1") goes into a date column as a date.
+QVariant sheetValue(const RowSet& target, int column, const QVariant& cell)
+{
+    if (cell.typeId() != QMetaType::QString || target.columns()[column].LX != QLatin1String("datetime"))
+        return cell;
+    const auto date = DateTimeUtils::ParseImportedDateText(cell.toString());
+    return date ? QVariant(*date) : cell;
+}
+
 }  // namespace
 
 namespace masterdata {
@@ -55,19 +65,22 @@ QString AppendSheetRows(RowSet& target, const XlsxTable& sheet, const QList<Impo
             return QStringLiteral("[%1]不是要导入数据的字段").arg(f.title.isEmpty() ? f.field : f.title);
         columns << c;
     }
-    for (; position < sheet.Rows.size(); ++position) {
-        const QVariantList& cells = sheet.Rows[position];
+    const int first = target.count();
+    for (int at = position; at < sheet.Rows.size(); ++at) {
+        const QVariantList& cells = sheet.Rows[at];
         const int row = target.Append();
         for (int i = 0; i < columns.size() && i < cells.size(); ++i) {
-            if (columns[i] < 0 || target.TrySetValue(row, columns[i], cells[i]))
+            if (columns[i] < 0 || target.TrySetValue(row, columns[i], sheetValue(target, columns[i], cells[i])))
                 continue;
-            target.Remove(row);
+            // None of the sheet goes in: the mended sheet is then imported whole, without doubles.
+            target.RemoveFrom(first);
             // The sheet's own row number: titles are row 1.
             return QStringLiteral("第%1行[%2]列的值“%3”不能存入[%4]")
-                .arg(position + 2)
+                .arg(at + 2)
                 .arg(sheet.Titles.value(i), cellText(cells[i]), fields[i].title.isEmpty() ? fields[i].field : fields[i].title);
         }
     }
+    position = int(sheet.Rows.size());
     return {};
 }
 
@@ -223,15 +236,22 @@ void TFormImportData::OpenWorkbook(const QString& path)
     {
         WaitCursor wait;
         opened = book_.Open(path, error);
-        read = opened && book_.ReadSheet(kSheet, sheet_, error);
+        // A workbook of one sheet leaves no doubt which sheet is meant.
+        const QStringList names = book_.SheetNames();
+        read = opened && book_.ReadSheet(names.size() == 1 ? names.constFirst() : kSheet, sheet_, error);
+    }
+    if (!read && book_.FileUnreadable()) {
+        // Only then can closing the file elsewhere help.
+        warn(QStringLiteral("打开数据源文件失败！\n\n失败原因：") + error + QStringLiteral("\n\n解决方法：请先关闭[") + path +
+             QStringLiteral("]，然后再尝试导入!"));
+        return;
     }
     if (!opened) {
         ShowErrorBox(this, error);
         return;
     }
     if (!read) {
-        warn(QStringLiteral("打开数据源文件失败！\n\n失败原因：") + error + QStringLiteral("\n\n解决方法：请先关闭[") + path +
-             QStringLiteral("]，然后再尝试导入!"));
+        warn(QStringLiteral("打开数据源文件失败！\n\n失败原因：") + error);
         return;
     }
     if (sheet_.Titles.isEmpty()) {

@@ -1,5 +1,5 @@
-// "导入外部数据": appends the rows of an Excel sheet named Sheet1 to the rows behind a caller's
-// grid. The caller gives the grid and an import key; the mapping of the grid's fields onto the
+// "导入外部数据": appends the rows of an Excel sheet named Sheet1 (or of a workbook's only sheet,
+// whatever its name) to the rows behind a caller's grid. The caller gives the grid and an import key; the mapping of the grid's fields onto the
 // sheet's column titles is kept per key in GG_IMPORT and edited here (saved only by
 // "保存定义[&S]"). The window only appends rows, each value as the target column holds it; what
 // they mean is the caller's business once the window has closed.
@@ -29,8 +29,8 @@ struct ImportField {
 
 // Appends the sheet's rows from 'position' on to 'target', each mapped cell into its column as
 // that column holds it (RowSet::TrySetValue; an empty cell is null). Fields are looked up in the
-// target's columns only. Stops at the first value a column cannot hold: that row is not appended,
-// the rows before it stay, 'position' stands on it. Returns the failure's text, empty when all
+// target's columns only. All or nothing: at the first value a column cannot hold, the rows
+// appended are taken out again and 'position' stays. Returns the failure's text, empty when all
 // rows went in; 'position' is then past the last row.
 QString AppendSheetRows(RowSet& target, const XlsxTable& sheet, const QList<ImportField>& fields, int& position);
 

@@ -1,5 +1,6 @@
 #include "QC_KCDForm.h"
 
+#include "ImportLookups.h"
 #include "OpeningStock.h"
 #include "PurchaseEntry.h"
 
@@ -18,12 +19,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 
 namespace purchasing {
 
 namespace {
 const QString kHint = QStringLiteral("提示：");
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+// Imported lines completed between two looks at the progress dialog: its cancel answers at once
+// and each block's look-ups are a few statements.
+constexpr int kImportBlock = 500;
 }  // namespace
 
 TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
@@ -262,54 +267,110 @@ void TFormQC_KCD::tbImportClick()
     const int before = lines.count();
     doc_->calcEnabled = false;
     ImportSheetRows(this, *grid_, doc_->kind().K);
-    if (lines.count() != before) {
-        for (int r = before; r < lines.count(); ++r)
-            doc_->AdoptLine(r);
-        for (int r = 0; r < lines.count(); ++r)
-            completeImportedLine(r);
-    }
+    const bool appended = lines.count() != before;
+    if (appended && !completeImport(before))
+        lines.RemoveFrom(before);  // cancelled: nothing of the sheet stays
     doc_->calcEnabled = true;
-    if (lines.count() != before) {
+    if (lines.count() != before)
         doc_->Totals(this);
+    if (appended)
         linesReset();
-    }
 }
 
-void TFormQC_KCD::completeImportedLine(int row)
+bool TFormQC_KCD::completeImport(int before)
 {
     RowSet& lines = doc_->lines();
-    const QString code = text(lines.value(row, QStringLiteral("YPBM")));
-    const QString barcode = text(lines.value(row, QStringLiteral("YPTM")));
+    const int count = lines.count();
+    const QString lastWarehouse = LastWarehouse, lastWarehouseName = LastWarehouseName;
+    doc_->AdoptLines(before);
+    QProgressDialog progress(QStringLiteral("正在导入，请稍候..."), QStringLiteral("取消"), 0, count - before, this);
+    progress.setWindowTitle(QStringLiteral("导入"));
+    progress.setWindowModality(Qt::WindowModal);
+    // Up from the second block on: a sheet of a block's lines is done before it could be read.
+    progress.setMinimumDuration(0);
+    ImportLookups lookups(dm_, stockDepartment());
+    // Every line in order, the lines already there first; a cancel puts them back as they were.
+    QList<QVariantList> kept;
+    for (int r = 0; r < before; ++r) {
+        QVariantList values;
+        for (int c = 0; c < lines.columns().size(); ++c)
+            values << lines.value(r, c);
+        kept << values;
+    }
+    completeImportedLines(0, before, lookups);
+    for (int from = before; from < count; from += kImportBlock) {
+        progress.setValue(from - before);
+        if (progress.wasCanceled()) {
+            for (int r = 0; r < before; ++r)
+                for (int c = 0; c < lines.columns().size(); ++c)
+                    if (lines.value(r, c) != kept[r][c])
+                        lines.setValue(r, c, kept[r][c]);
+            LastWarehouse = lastWarehouse;
+            LastWarehouseName = lastWarehouseName;
+            return false;
+        }
+        completeImportedLines(from, std::min(from + kImportBlock, count), lookups);
+    }
+    progress.setValue(count - before);
+    return true;
+}
+
+void TFormQC_KCD::completeImportedLines(int first, int last, ImportLookups& lookups)
+{
+    RowSet& lines = doc_->lines();
+    const auto col = [&](const char* name) { return lookups.Column(lines, QLatin1String(name)); };
+    lookups.Read(lines, first, last);
+    QList<int> completed;
+    for (int r = first; r < last; ++r)
+        if (completeImportedLine(r, lookups))
+            completed << r;
+    // The location needs the line's warehouse; no line's completion reads another's location.
+    lookups.ReadLocations(lines, first, last);
+    for (int r : completed)
+        if (text(lines.value(r, col("HWBH"))).isEmpty())
+            lines.setValue(r, QStringLiteral("HWBH"),
+                           lookups.Location(text(lines.value(r, col("CKBM"))),
+                                            text(lines.value(r, col("YPBM"))),
+                                            text(lines.value(r, col("SCPH")))));
+}
+
+bool TFormQC_KCD::completeImportedLine(int row, ImportLookups& lookups)
+{
+    RowSet& lines = doc_->lines();
+    const auto col = [&](const char* name) { return lookups.Column(lines, QLatin1String(name)); };
+    const QString code = text(lines.value(row, col("YPBM")));
+    const QString barcode = text(lines.value(row, col("YPTM")));
     if (code.isEmpty() && barcode.isEmpty())
-        return;
+        return false;
     // An imported medicine is taken whether enabled or not: the sheet is the shop's own stock.
-    RowSet drug(dm_.MainConnection);
-    if (!code.isEmpty())
-        drug.Open(QStringLiteral("select * from BM_YP where BM=:v"), {{QStringLiteral("v"), code}});
-    else
-        drug.Open(QStringLiteral("select * from BM_YP where TM=:v"), {{QStringLiteral("v"), barcode}});
-    const bool found = drug.count() > 0;
-    if (found) {
+    const QVector<QVariant>* drug = lookups.Medicine(code, barcode);
+    const QStringList& columns = ImportLookups::MedicineColumns();
+    const auto drugValue = [&](const char* column) { return drug->at(columns.indexOf(QLatin1String(column))); };
+    if (drug) {
         const std::pair<const char*, const char*> copies[] = {
             {"YPBM", "BM"},     {"YPTM", "TM"},     {"YPMC", "MC"},     {"YPGG", "GG"}, {"JXMC", "JXMC"},
             {"CDMC", "CDMC"},   {"SCCJ", "SCCJ"},   {"PZWH", "PZWH"},   {"YXQX", "YXQX"}, {"JLDW", "JLDW"},
             {"MJSL", "MJSL"},   {"CB", "CB_FLAG"},  {"JG", "JG_FLAG"}};
         for (const auto& [to, from] : copies) {
-            const QString field = QString::fromLatin1(to);
+            const int field = col(to);
             const QVariant current = lines.value(row, field);
             if (current.isNull() || current.toString().trimmed().isEmpty())
-                lines.setValue(row, field, drug.value(0, QString::fromLatin1(from)));
+                lines.setValue(row, field, drugValue(from));
         }
     }
-    if (text(lines.value(row, QStringLiteral("CKBM"))).isEmpty()) {
-        QString warehouse, name;
-        lineWarehouse(found ? text(drug.value(0, QStringLiteral("CCTJ"))) : QString(), warehouse, name);
-        lines.setValue(row, QStringLiteral("CKBM"), warehouse);
-        lines.setValue(row, QStringLiteral("CKMC"), name);
+    if (text(lines.value(row, col("CKBM"))).isEmpty()) {
+        // The line-warehouse rule, with the department's warehouses read once per storage condition.
+        QString warehouse = DefaultWarehouse, name = DefaultWarehouseName;
+        if (warehouse.isEmpty())
+            lookups.DefaultWarehouse(drug ? text(drugValue("CCTJ")) : QString(), warehouse, name);
+        if (warehouse.isEmpty()) {
+            warehouse = LastWarehouse;
+            name = LastWarehouseName;
+        }
+        lines.setValue(row, col("CKBM"), warehouse);
+        lines.setValue(row, col("CKMC"), name);
         warehouseWritten(row);
     }
-    if (text(lines.value(row, QStringLiteral("HWBH"))).isEmpty())
-        lines.setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 1));
     RowSetLineFields line(lines, row);
     const double sl = line.get(QStringLiteral("SL"));
     const double pieces = line.get(QStringLiteral("JS")) + line.get(QStringLiteral("SS"));
@@ -318,6 +379,7 @@ void TFormQC_KCD::completeImportedLine(int row)
         SyncPackageQuantity(QStringLiteral("SL"), line, dm_.Settings.QtyDecimals, busy);
     else if (sl == 0 && pieces > 0)
         SyncPackageQuantity(QStringLiteral("SS"), line, dm_.Settings.QtyDecimals, busy);
+    return true;
 }
 
 void TFormQC_KCD::TraceCodesClick()

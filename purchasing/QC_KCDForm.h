@@ -17,6 +17,8 @@ class QPlainTextEdit;
 
 namespace purchasing {
 
+class ImportLookups;
+
 class TFormQC_KCD : public TGoodsDocumentForm {
     Q_OBJECT
 public:
@@ -34,8 +36,9 @@ public:
     // line; the box is emptied after each entry.
     void Edit_CodebarKeyPress();
     // 导入: the Excel import dialog (key "QCKCD") appends lines; each line with a code or barcode
-    // is completed from the medicine, its warehouse and location, packages or quantity. The amounts
-    // stay as imported.
+    // is completed from the medicine, its warehouse and location, packages or quantity, the new
+    // lines under a progress dialog whose cancel takes every new line back. The amounts stay as
+    // imported.
     void tbImportClick();
     // The quantity column's button (command 405): the current line's trace codes in the
     // trace-code window ("PurchaseWareHouseIn"; only viewed once approved).
@@ -70,7 +73,12 @@ private:
     void departmentChanged(bool refill);
     void completeLine(int row, const RowSet& drug, int drugRow);
     bool requireDepartment();
-    void completeImportedLine(int row);
+    // False when cancelled (the lines already there are then as they were).
+    bool completeImport(int before);
+    // The lines from 'first' to before 'last', their look-ups read together; a line without code
+    // and barcode is left as it is (completeImportedLine is then false). The location comes last.
+    void completeImportedLines(int first, int last, ImportLookups& lookups);
+    bool completeImportedLine(int row, ImportLookups& lookups);
     std::unique_ptr<RowSet> departments_;
     std::unique_ptr<class PurchaseEntry> entry_;
 };

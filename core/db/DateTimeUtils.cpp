@@ -21,23 +21,39 @@ QString FormatDateTimeBound(int mode, const QDateTime& date)
     return d.toString(fmt::ShortDate) + (mode == 1 ? QStringLiteral(" 00:00:00") : QStringLiteral(" 23:59:59"));
 }
 
-std::optional<QDateTime> ParseDateTimeText(const QString& text)
+namespace {
+// Captures: year, separator, month, day, then hours, minutes, seconds.
+std::optional<QDateTime> parseDateTime(const QRegularExpression& re, const QString& text)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QDate d(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     if (!d.isValid())
         return std::nullopt;
     QTime t(0, 0, 0);
-    if (!m.captured(4).isEmpty()) {
-        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+    if (!m.captured(5).isEmpty()) {
+        t = QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).isEmpty() ? 0 : m.captured(7).toInt());
         if (!t.isValid())
             return std::nullopt;
     }
     return QDateTime(d, t);
+}
+}  // namespace
+
+std::optional<QDateTime> ParseDateTimeText(const QString& text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{4})(-)(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    return parseDateTime(re, text);
+}
+
+std::optional<QDateTime> ParseImportedDateText(const QString& text)
+{
+    // One separator throughout.
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    return parseDateTime(re, text);
 }
 
 }  // namespace DateTimeUtils

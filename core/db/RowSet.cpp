@@ -409,6 +409,26 @@ void RowSet::Remove(int row)
     rebuildVisible();
 }
 
+void RowSet::RemoveFrom(int row)
+{
+    if (row >= count())
+        return;
+    QVector<bool> gone(rows_.size(), false);
+    for (int i = std::max(row, 0); i < count(); ++i)
+        gone[visible_[i]] = true;
+    QVector<Row> kept;
+    kept.reserve(rows_.size());
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (gone[i] && rows_[i].state == State::Inserted)
+            continue;
+        if (gone[i])
+            rows_[i].state = State::Deleted;
+        kept << std::move(rows_[i]);
+    }
+    rows_ = std::move(kept);
+    rebuildVisible();
+}
+
 bool RowSet::HasPendingUpdates() const
 {
     return std::any_of(rows_.begin(), rows_.end(), [this](const Row& r) {

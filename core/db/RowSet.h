@@ -111,6 +111,9 @@ public:
     // index among the rows shown, which a sort in force may move.
     int Insert(int row);
     void Remove(int row);
+    // Removes every shown row from 'row' on, as Remove one by one would, in one pass (an import
+    // taken back).
+    void RemoveFrom(int row);
     bool HasPendingUpdates() const;
     // Writes every pending change in one transaction (joining the caller's when there is one).
     // Throws ValueOutOfRange (checked before any statement), ConcurrentChange or db::DbError; the

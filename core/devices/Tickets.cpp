@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QStringConverter>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -289,7 +290,14 @@ QString PadText(const QString& text, int width, const QString& align)
     if (width < 0)
         return QString();
     const QList<uint> chars = text.toUcs4();
-    const auto bytes = [](uint c) { return c < 0x80 ? 1 : 2; };
+    // As many bytes as the port is sent: a character GBK lacks goes out as one "?", "€" as one byte.
+    const auto bytes = [](uint c) {
+        if (c < 0x80)
+            return 1;
+        QStringEncoder gbk("GBK");  // a fresh one: Qt keeps an encoder's error
+        const QByteArray encoded = gbk.encode(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+        return std::max(1, int(encoded.size()));
+    };
     if (align == QLatin1String("L")) {
         QString out;
         int used = 0;

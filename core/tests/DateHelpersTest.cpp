@@ -1,4 +1,5 @@
 #include "base/DateHelpers.h"
+#include "db/DateTimeUtils.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -102,4 +103,29 @@ TEST(DateBoxes, TakeTheProgramsFormAndBareDigitsTyped)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(box.dateTime(), c.expected) << box.text().toStdString();
     }
+}
+
+// Dates in sheets of other programs: "/" or "." between the parts, one separator throughout; what
+// is typed keeps to "-".
+TEST(DateTexts, ImportedTextDates)
+{
+    const QDateTime day(QDate(2025, 12, 1), QTime(0, 0));
+    struct Case {
+        const char* text;
+        QDateTime imported;
+    };
+    for (const Case& c : std::vector<Case>{{"2025/12/1", day},
+                                           {"2025.12.1", day},
+                                           {"2025-12-1", day},
+                                           {" 2025/12/01 10:11:12 ", QDateTime(QDate(2025, 12, 1), QTime(10, 11, 12))},
+                                           {"2025.12.1 8:05", QDateTime(QDate(2025, 12, 1), QTime(8, 5))},
+                                           {"2025/12-1", {}},
+                                           {"2025/2/30", {}},
+                                           {"2025\\12\\1", {}},
+                                           {"12/1/2025", {}}}) {
+        const auto read = DateTimeUtils::ParseImportedDateText(c.text);
+        EXPECT_EQ(read.value_or(QDateTime()), c.imported) << c.text;
+    }
+    EXPECT_FALSE(DateTimeUtils::ParseDateTimeText("2025/12/1"));
+    EXPECT_EQ(DateTimeUtils::ParseDateTimeText("2025-12-1"), day);
 }

@@ -205,7 +205,11 @@ TEST_P(PinyinShippedGgHz, GbkCharactersOutsideGb2312)
         {"堃", "K"},       // 88D2
         {"〇", "L"},       // A996, GBK symbol area
         {"兙", ""},        // no reading known: no row
-        {"䶮", "䶮"},      // not GBK: not shipped
+        // CJK Extension A, which GBK lacks: from Unihan's readings
+        {"地尔硫䓬", "DELZ"},  // zhuo
+        {"䶮", "Y"},          // yan
+        {"㐀", "Q"},          // U+3400, qiu
+        {"𠀀", "𠀀"},          // Extension B: not shipped
         {"阿莫西林胶囊0.25g", "AMXLJN0.25g"},
     };
     expectInitials(cases, set);
@@ -218,9 +222,10 @@ TEST_P(PinyinShippedGgHz, GbkCharactersOutsideGb2312)
 
     // The operator's own rows and changes count like the shipped ones.
     db::exec(conn(), "insert into GG_HZ (HZ, SZM) values (:hz, 'S')", {{"hz", QString::fromUtf8("兙")}});
-    db::exec(conn(), "insert into GG_HZ (HZ, SZM) values (:hz, 'Y')", {{"hz", QString::fromUtf8("䶮")}});
+    db::exec(conn(), "insert into GG_HZ (HZ, SZM) values (:hz, 'Q')", {{"hz", QString::fromUtf8("𠀀")}});
     db::exec(conn(), "update GG_HZ set SZM='Z' where HZ=:hz", {{"hz", QString::fromUtf8("術")}});
-    EXPECT_EQ(PinyinInitials(QString::fromUtf8("兙䶮白術"), set), QString("SYBZ"));
+    db::exec(conn(), "update GG_HZ set SZM='X' where HZ=:hz", {{"hz", QString::fromUtf8("䶮")}});
+    EXPECT_EQ(PinyinInitials(QString::fromUtf8("兙𠀀白術䶮"), set), QString("SQBZX"));
 }
 
 INSTANTIATE_BOTH_KINDS(PinyinShippedGgHz);

@@ -128,6 +128,31 @@ TEST_P(RowSetTest, AnInsertedRowStandsWhereItWasPutAndIsWritten)
     EXPECT_EQ(rows(), 3);
 }
 
+// Removing every row from one on, as an import taken back does: the rows read are deleted by the
+// save, the new ones are simply gone, the rows before stay.
+TEST_P(RowSetTest, RemovingFromARowOnIsRemovingEachOfThem)
+{
+    RowSet rs(conn());
+    open(rs);
+    const int inserted = rs.Insert(2);  // a new row among the rows read
+    rs.setValue(inserted, "ID", "D1");
+    rs.setValue(inserted, "NB", 7);
+    for (int nb = 10; nb < 13; ++nb) {
+        const int row = rs.Append();
+        rs.setValue(row, "ID", "D1");
+        rs.setValue(row, "NB", nb);
+    }
+    ASSERT_EQ(rs.count(), 7);
+    rs.RemoveFrom(1);
+    ASSERT_EQ(rs.count(), 1);
+    EXPECT_EQ(rs.value(0, "NB").toInt(), 1);
+    rs.RemoveFrom(5);  // past the end: nothing
+    EXPECT_EQ(rs.count(), 1);
+    rs.ApplyUpdates();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(mc(1), "line 1");
+}
+
 TEST_P(RowSetTest, AnEditedKeyIsWrittenByTheOriginalKey)
 {
     RowSet rs(conn());

@@ -99,6 +99,9 @@ TEST(TicketText, PadTextCountsGbkBytesAndKeepsWidthsExact)
         {"abc", 5, "R", "  abc"},     {"abcdef", 3, "R", "def"},    {"abc", -1, "L", ""},
         {"中文", 4, "L", "中文"},      {"中文", 3, "L", "中 "},        {"中文", 3, "R", " 文"},
         {"a中", 2, "L", "a "},         {"中a", 2, "R", " a"},          {"中文", 6, "X", "  中文"},
+        // As many bytes as GBK gives: one "?" for a character it lacks, one byte for "€".
+        {"地尔硫䓬", 8, "L", "地尔硫䓬 "}, {"䓬片", 3, "R", "䓬片"},      {"😀a", 3, "L", "😀a "},
+        {"€5", 2, "L", "€5"},
     };
     for (const auto& c : cases) {
         const QString out = PadText(QString::fromUtf8(c.text), c.width, c.align);

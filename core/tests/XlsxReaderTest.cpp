@@ -9,7 +9,9 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTime>
+#include <cmath>
 #include <gmock/gmock.h>
+#include <limits>
 #include <gtest/gtest.h>
 
 using testing::HasSubstr;
@@ -71,7 +73,7 @@ const QByteArray kNotes = SheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>
 class XlsxReaderTest : public ::testing::Test {
 protected:
     QString file(const QString& name) const { return dir.filePath(name); }
-    QString handMade(const QString& name, const QByteArray& sheets, bool date1904)
+    QString handMade(const QString& name, const QByteArray& sheets, bool date1904, const QByteArray& data = kData)
     {
         const QString path = file(name);
         EXPECT_TRUE(WriteZip(path, {{"_rels/.rels", kRootRels},
@@ -80,7 +82,7 @@ protected:
                                     {"book/strings.xml", kStrings},
                                     {"book/styles.xml", kStyles},
                                     {"book/sheets/a.xml", kNotes},
-                                    {"book/sheets/b.xml", kData}}));
+                                    {"book/sheets/b.xml", data}}));
         return path;
     }
     QTemporaryDir dir;
@@ -216,6 +218,71 @@ TEST_F(XlsxReaderTest, WhatIsNoWorkbookOrHasNoSuchSheetFailsWithTheReason)
         EXPECT_THAT(error.toStdString(), HasSubstr(c.reason.toStdString()));
         EXPECT_FALSE(book.IsOpen());
         EXPECT_TRUE(book.SheetNames().isEmpty());
+    }
+}
+
+// A formula whose value was never calculated, as some libraries write it: an empty cached value
+// or none at all, of every cell type. Such a cell is empty; its neighbours read as ever.
+TEST_F(XlsxReaderTest, AFormulaWithoutItsCalculatedValueIsAnEmptyCell)
+{
+    const QByteArray data = SheetXml(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>0</v></c>)"
+        R"(<c r="D1" t="s"><v>1</v></c><c r="E1" t="s"><v>0</v></c></row>)"
+        R"(<row r="2"><c r="A2"><f>B2*2</f><v></v></c><c r="B2" t="str"><f>A1&amp;""</f><v/></c>)"
+        R"(<c r="C2" s="2"><f>TODAY()</f></c><c r="D2" t="s"><f>A1</f><v></v></c><c r="E2"><v>7</v></c></row>)"
+        R"(<row r="3"><c r="A3" t="b"><f>TRUE()</f><v></v></c><c r="B3"><f>1+1</f><v>2</v></c></row>)");
+    const QString path = handMade("formulas.xlsx", R"(<sheet name="Sheet1" sheetId="2" rel:id="rId8"/>)", false, data);
+    XlsxWorkbook book;
+    XlsxTable table;
+    QString error;
+    ASSERT_TRUE(book.Open(path, error)) << error.toStdString();
+    ASSERT_TRUE(book.ReadSheet("Sheet1", table, error)) << error.toStdString();
+    ASSERT_EQ(table.Rows.size(), 2);
+    EXPECT_EQ(table.Rows[0], QVariantList({QVariant(), QVariant(), QVariant(), QVariant(), 7.0}));
+    EXPECT_EQ(table.Rows[1], QVariantList({QVariant(), 2.0, QVariant(), QVariant(), QVariant()}));
+}
+
+// Dates before 1 March 1900 are written as Excel counts them (its leap day 29 February 1900 that
+// never was), so that Excel and the reader show the date written; a date before 1900 has no
+// serial and goes as its text. NaN and infinity leave their cells empty.
+TEST_F(XlsxReaderTest, EarlyDatesAndNonFiniteNumbersOfAnExportReadBackAsTheyWere)
+{
+    QStandardItemModel model(0, 3);
+    for (int c = 0; c < 3; ++c)
+        model.setHeaderData(c, Qt::Horizontal, QStringLiteral("c%1").arg(c));
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<QVariantList> rows = {
+        {QDate(1900, 1, 1), 1.5, QDateTime(QDate(1900, 1, 1), QTime(6, 0))},
+        {QDate(1900, 2, 28), nan, QDateTime(QDate(1900, 2, 28), QTime(23, 0))},
+        {QDate(1900, 3, 1), inf, QDateTime(QDate(1900, 3, 1), QTime(12, 0))},
+        {QDate(1900, 1, 31), -inf, QDateTime(QDate(1899, 12, 31), QTime(8, 30))},
+        {QDate(1899, 12, 30), 2.25, QDateTime(QDate(1800, 5, 6), QTime(0, 0))},
+    };
+    for (const QVariantList& values : rows)
+        testkit::AppendItemRow(model, values);
+    ExcelExportOptions options;
+    options.TimeColumns = {2};
+    const QString path = file("early.xlsx");
+    QString error;
+    ASSERT_TRUE(WriteModelToXlsx(model, options, path, error)) << error.toStdString();
+
+    XlsxWorkbook book;
+    XlsxTable table;
+    ASSERT_TRUE(book.Open(path, error)) << error.toStdString();
+    ASSERT_TRUE(book.ReadSheet("Sheet1", table, error)) << error.toStdString();
+    // Row 1 is the export's title, row 2 the column titles.
+    ASSERT_EQ(table.Rows.size(), rows.size() + 1);
+    const QList<QVariantList> expected = {
+        {QDate(1900, 1, 1), 1.5, QDateTime(QDate(1900, 1, 1), QTime(6, 0))},
+        {QDate(1900, 2, 28), QVariant(), QDateTime(QDate(1900, 2, 28), QTime(23, 0))},
+        {QDate(1900, 3, 1), QVariant(), QDateTime(QDate(1900, 3, 1), QTime(12, 0))},
+        {QDate(1900, 1, 31), QVariant(), QStringLiteral("1899-12-31 08:30:00")},
+        {QStringLiteral("1899-12-30"), 2.25, QStringLiteral("1800-05-06 00:00:00")},
+    };
+    for (int r = 0; r < expected.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(table.Rows[r + 1], expected[r]);
     }
 }
 

@@ -65,6 +65,9 @@ bool isEmpty(const QVariant& v)
         return !v.toTime().isValid();
     case QMetaType::QByteArray:  // pictures and other binary values have no cell text
         return true;
+    case QMetaType::Double:
+    case QMetaType::Float:  // NaN and infinity have no cell value either
+        return !std::isfinite(v.toDouble());
     default:
         return false;
     }
@@ -115,11 +118,16 @@ QByteArray numberFormat(const Column& c)
     return "@";  // text keeps codes with leading zeros as they are
 }
 
-// Excel counts days from 1899-12-30 and the time of day as the fraction.
-double excelSerial(const QDate& date, const QTime& time)
+// Excel counts days from 1899-12-30 and the time of day as the fraction. Its 1900 system holds a
+// 29 February 1900 that never was, so days before 1900-03-01 count from 1899-12-31 (as the reader
+// counts them back); days before 1900 have no serial.
+std::optional<double> excelSerial(const QDate& date, const QTime& time)
 {
     static const QDate epoch(1899, 12, 30);
-    double serial = date.isValid() ? double(epoch.daysTo(date)) : 0.0;
+    static const QDate leapDay(1900, 3, 1);
+    if (date.isValid() && date.year() < 1900)
+        return std::nullopt;
+    double serial = !date.isValid() ? 0.0 : date < leapDay ? double(epoch.daysTo(date) - 1) : double(epoch.daysTo(date));
     if (time.isValid())
         serial += time.msecsSinceStartOfDay() / 86400000.0;
     return serial;
@@ -166,6 +174,21 @@ double textWidth(const QString& text)
     return width;
 }
 
+// A value written as text; in a date column, a date without a serial in the column's pattern.
+QString textOf(const Column& c, const QVariant& v)
+{
+    if (c.kind != Kind::Date && c.kind != Kind::DateTime)
+        return v.toString();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(fmt::ShortDate);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(c.showTime ? fmt::LongDate : fmt::ShortDate);
+    default:
+        return v.toString();
+    }
+}
+
 // The text a cell shows, for the column width.
 QString shownText(const Column& c, const QVariant& v, const std::optional<double>& number)
 {
@@ -187,7 +210,7 @@ QString shownText(const Column& c, const QVariant& v, const std::optional<double
     case Kind::Text:
         break;
     }
-    return v.toString();
+    return textOf(c, v);
 }
 
 lxw_format* addFormat(lxw_workbook* book, const QByteArray& numFormat, bool border)
@@ -272,7 +295,7 @@ lxw_error writeRow(lxw_worksheet* sheet, lxw_row_t row, QList<Column>& columns, 
         if (number)
             rc = worksheet_write_number(sheet, row, col, *number, c.cell);
         else
-            rc = worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), c.cell);
+            rc = worksheet_write_string(sheet, row, col, textOf(c, v).toUtf8().constData(), c.cell);
         c.width = std::max(c.width, textWidth(shownText(c, v, number)));
     }
     return rc;

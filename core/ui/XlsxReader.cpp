@@ -214,6 +214,7 @@ bool XlsxWorkbook::Open(const QString& fileName, QString& error)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("无法打开文件：") + file.errorString();
+        fileUnreadable_ = true;
         return false;
     }
     const QByteArray head = file.read(8);
@@ -315,6 +316,7 @@ bool XlsxWorkbook::Open(const QString& fileName, QString& error)
 
 void XlsxWorkbook::Close()
 {
+    fileUnreadable_ = false;
     file_.clear();
     sheets_.clear();
     strings_.clear();
@@ -356,6 +358,7 @@ bool XlsxWorkbook::ReadSheet(const QString& sheetName, XlsxTable& table, QString
 {
     table = {};
     error.clear();
+    fileUnreadable_ = false;
     QString part;
     for (const Sheet& s : sheets_)
         if (s.name.compare(sheetName, Qt::CaseInsensitive) == 0)
@@ -368,6 +371,7 @@ bool XlsxWorkbook::ReadSheet(const QString& sheetName, XlsxTable& table, QString
     QByteArray xml;
     if (!zip.isOpen()) {
         error = QStringLiteral("无法打开文件") + file_;
+        fileUnreadable_ = true;
         return false;
     }
     if (!zip.read(part, xml, error))
@@ -414,7 +418,8 @@ bool XlsxWorkbook::ReadSheet(const QString& sheetName, XlsxTable& table, QString
         }
         if (type == QLatin1String("inlineStr")) {
             // the value came from <is>
-        } else if (!hasRaw) {
+        } else if (!hasRaw || raw.isEmpty()) {
+            // A formula whose value was never calculated holds an empty <v> (or none): an empty cell.
             value = QVariant();
         } else if (type == QLatin1String("s")) {
             bool ok = false;

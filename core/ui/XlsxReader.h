@@ -2,7 +2,8 @@
 // imports that bring rows in from Excel. The sheet is found by its name through the workbook's
 // relations, not by its file name. Texts (shared and inline) come as strings, numbers as doubles,
 // booleans as bools, and numbers whose number format shows a date or a time as QDate, QDateTime
-// or QTime (1900 and 1904 date systems). Empty and missing cells are null.
+// or QTime (1900 and 1904 date systems). Empty and missing cells are null, and so is a formula
+// whose value was never calculated (an empty or missing cached value, as some libraries write).
 // A file that is no .xlsx (an old .xls, any non-ZIP file) fails at Open with the reason.
 #pragma once
 
@@ -27,6 +28,9 @@ public:
     // The sheet's cells; false with the reason when the workbook has no sheet of that name or the
     // sheet cannot be read.
     bool ReadSheet(const QString& sheetName, XlsxTable& table, QString& error) const;
+    // After a failed Open or ReadSheet: true when the file itself could not be opened (another
+    // program holds it, no right to read it), false when its content is at fault.
+    bool FileUnreadable() const { return fileUnreadable_; }
 
 private:
     enum class CellKind { Number, Date, DateTime, Time };
@@ -41,4 +45,5 @@ private:
     QStringList strings_;
     QList<CellKind> styles_;  // by cell format index
     bool date1904_ = false;
+    mutable bool fileUnreadable_ = false;
 };

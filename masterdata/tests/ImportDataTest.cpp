@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocalServer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,6 +86,36 @@ protected:
         w.spImport->click();
     }
     int stored() { return db::scalar(conn(), "SELECT count(*) FROM GG_IMPORT WHERE BBName='DHD'").toInt(); }
+    // The parts of a workbook whose one sheet "Sheet1" holds the given rows.
+    static QList<QPair<QByteArray, QByteArray>> workbookParts(const QByteArray& rows, const QByteArray& sheets = {})
+    {
+        const QByteArray rels =
+            R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+            R"(</Relationships>)";
+        const QByteArray book =
+            R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+            R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)" +
+            (sheets.isEmpty() ? QByteArray(R"(<sheet name="Sheet1" sheetId="1" r:id="rId1"/>)") : sheets) + "</sheets></workbook>";
+        const QByteArray bookRels =
+            R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+            R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+            R"(</Relationships>)";
+        return {{"_rels/.rels", rels},
+                {"xl/workbook.xml", book},
+                {"xl/_rels/workbook.xml.rels", bookRels},
+                {"xl/worksheets/sheet1.xml", testkit::SheetXml(rows)}};
+    }
+    // Two sheets, neither of them Sheet1.
+    QString twoSheetWorkbook(const QString& name) const
+    {
+        const QString path = file(name);
+        EXPECT_TRUE(testkit::WriteZip(path, workbookParts(R"(<row r="1"><c t="inlineStr"><is><t>编码</t></is></c></row>)",
+                                                          R"(<sheet name="Data" sheetId="1" r:id="rId1"/>)"
+                                                          R"(<sheet name="Notes" sheetId="2" r:id="rId2"/>)")));
+        return path;
+    }
 
     QTemporaryDir dir;
     const QList<QVariantList> sheet = {
@@ -198,9 +229,10 @@ TEST_P(ImportDataTest, RowsAreAppendedTypedByTheTargetAndASecondImportAppendsNot
     EXPECT_EQ(t.rows.count(), 5);
 }
 
-TEST_P(ImportDataTest, AValueTheColumnCannotHoldStopsTheImportAndNamesRowColumnAndValue)
+TEST_P(ImportDataTest, AValueTheColumnCannotHoldStopsTheImportNamesRowColumnAndValueAndAppendsNothing)
 {
     Target t(conn());
+    t.rows.setValue(t.rows.Append(), "BM", "KEEP");
     TFormImportData w(nullptr, t.grid, "DHD", *dm);
     QList<QVariantList> rows = sheet;
     rows << QVariantList{"003", "C", "abc", QVariant(), QVariant()} << QVariantList{"004", "D", 1, QVariant(), QVariant()};
@@ -215,9 +247,48 @@ TEST_P(ImportDataTest, AValueTheColumnCannotHoldStopsTheImportAndNamesRowColumnA
     EXPECT_EQ(prompter.last().text, QStringLiteral("导入失败！原因：第4行[数量]列的值“abc”不能存入[数量]"));
     EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
     EXPECT_EQ(prompter.last().flags, mb::IconWarning);
-    EXPECT_EQ(column(t.rows, "BM"), QStringList({"", ""}));
-    EXPECT_EQ(column(t.rows, "MC"), QStringList({"001", "0002"}));
-    EXPECT_EQ(column(t.rows, "SL"), QStringList({"12.5", "3"}));
+    // All or nothing: the rows before the bad one are not left behind.
+    EXPECT_EQ(column(t.rows, "BM"), QStringList{"KEEP"});
+    EXPECT_EQ(t.model.rowCount(), 1);
+
+    // The mended sheet goes in once, whole.
+    rows[3][2] = 7;
+    browse(w, workbook("bad.xlsx", rows));
+    import(w);
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("导入成功！"));
+    EXPECT_EQ(column(t.rows, "MC"), QStringList({"", "001", "0002", "003", "004"}));
+    EXPECT_EQ(column(t.rows, "SL"), QStringList({"", "12.5", "3", "7", "1"}));
+}
+
+// Sheets of other programs: a workbook's only sheet whatever its name, text dates with "/" or ".".
+TEST_P(ImportDataTest, TheOnlySheetOfAWorkbookAndTextDatesOfOtherProgramsAreRead)
+{
+    Target t(conn());
+    TFormImportData w(nullptr, t.grid, "DHD", *dm);
+    const QList<QVariantList> rows = {
+        {"编码", "日期"},
+        {"1", "2025/12/1"},
+        {"2", "2025.12.1"},
+        {"3", "2025-12-1"},
+        {"4", "2025/12/1 10:11:12"},
+    };
+    browse(w, workbook("data.xlsx", rows, "Data"));
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+    map(w, "BM", "编码");
+    map(w, "RQ", "日期");
+    import(w);
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("导入成功！"));
+    ASSERT_EQ(t.rows.count(), 4);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(t.rows.value(r, "RQ").toDateTime(), QDateTime(QDate(2025, 12, 1), QTime(0, 0))) << r;
+    EXPECT_EQ(t.rows.value(3, "RQ").toDateTime(), QDateTime(QDate(2025, 12, 1), QTime(10, 11, 12)));
+
+    // Mixed separators are no date.
+    t.rows.RemoveFrom(0);
+    browse(w, workbook("mixed.xlsx", {{"编码", "日期"}, {"1", "2025/12-1"}}));
+    import(w);
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("导入失败！原因：第2行[日期]列的值“2025/12-1”不能存入[日期]"));
+    EXPECT_EQ(t.rows.count(), 0);
 }
 
 TEST_P(ImportDataTest, RefusalsBeforeAnyRowIsAppended)
@@ -229,6 +300,21 @@ TEST_P(ImportDataTest, RefusalsBeforeAnyRowIsAppended)
     ASSERT_TRUE(xls.open(QIODevice::WriteOnly));
     xls.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0'));
     xls.close();
+    const QString twoSheets = twoSheetWorkbook("two.xlsx");
+    // A number cell whose text is no number.
+    const QString broken = file("broken.xlsx");
+    ASSERT_TRUE(testkit::WriteZip(broken, workbookParts(R"(<row r="1"><c t="inlineStr"><is><t>编码</t></is></c></row>)"
+                                                        R"(<row r="2"><c r="A2"><v>x</v></c></row>)")));
+    // A file that no one can open, whatever their rights (the tests may run as root): a socket.
+    const QString heldFile = file("held.xlsx");
+    QLocalServer socket;
+    ASSERT_TRUE(socket.listen(heldFile));
+    QString unreadable;
+    {
+        XlsxWorkbook probe;
+        ASSERT_FALSE(probe.Open(heldFile, unreadable));
+        ASSERT_TRUE(probe.FileUnreadable());
+    }
 
     w.spImport->click();
     EXPECT_EQ(prompter.texts(), QStringList{"请先选择[数据源文件]！"});
@@ -241,9 +327,12 @@ TEST_P(ImportDataTest, RefusalsBeforeAnyRowIsAppended)
     } opening[] = {
         {file("missing.xlsx"), "[数据源文件]不存在！", "提示："},
         {xls.fileName(), "这是Excel 97-2003工作簿(.xls)，只能导入.xlsx工作簿，请先在Excel中另存为.xlsx", "出错信息"},
-        {workbook("data.xlsx", sheet, "Data"),
-         "打开数据源文件失败！\n\n失败原因：工作簿中没有名为[Sheet1]的工作表\n\n解决方法：请先关闭[" + file("data.xlsx") +
-             "]，然后再尝试导入!",
+        // What is wrong inside the file: closing it elsewhere would not help, so no such advice.
+        {twoSheets, "打开数据源文件失败！\n\n失败原因：工作簿中没有名为[Sheet1]的工作表", "提示："},
+        {broken, "打开数据源文件失败！\n\n失败原因：工作表的单元格A2的数值“x”无法识别", "提示："},
+        // A file that cannot be opened at all: the advice.
+        {heldFile,
+         "打开数据源文件失败！\n\n失败原因：" + unreadable + "\n\n解决方法：请先关闭[" + heldFile + "]，然后再尝试导入!",
          "提示："},
         {workbook("empty.xlsx", {}), "[数据源文件]无数据！", "提示："},
     };

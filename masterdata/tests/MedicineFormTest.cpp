@@ -2,6 +2,7 @@
 #include "MedicineForm.h"
 
 #include "session/DMForm.h"
+#include "lists/ListPaging.h"
 #include "ui/DataGrid.h"
 #include "Modal.h"
 #include "WindowTest.h"
@@ -189,6 +190,23 @@ TEST_P(MedicineFormTest, RightsDecideSavingCodesAndCosts)
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("对不起，您没有["))) << prompter.last().text.toStdString();
     EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_YP").toString(), QStringLiteral("药01020001"));
     w.table().rows().CancelUpdates();
+}
+
+// 䓬 of 地尔硫䓬 is no GBK character (CJK Extension A): its initial comes from the set's shipped
+// initials table, so the initials search finds the medicine.
+TEST_P(MedicineFormTest, ANameWithACharacterOutsideGbkIsFoundByItsInitials)
+{
+    TFormZL_YP w(nullptr, *dm);
+    select(w, "0102");
+    w.AddRow();
+    const int row = w.table().rows().count() - 1;
+    w.table().setValue(row, "MC", QStringLiteral("地尔硫䓬片"));
+    EXPECT_EQ(w.table().rows().value(row, "JP").toString(), "DELZP");
+    ASSERT_TRUE(w.Save()) << prompter.last().text.toStdString();
+    RowSet found(conn());
+    SearchDrugs(found, QStringLiteral("简拼"), "DELZ", 0, false);
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(found.value(0, "MC").toString(), QStringLiteral("地尔硫䓬片"));
 }
 
 TEST_P(MedicineFormTest, SideDataIsWrittenWithItsMedicineAndDeletedWithIt)

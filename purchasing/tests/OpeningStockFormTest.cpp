@@ -23,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -408,6 +410,60 @@ TEST_P(OpeningStockFormTest, ImportCompletesTheAppendedLines)
     w.tbImportClick();
     EXPECT_EQ(dialog.runs, 2);
     EXPECT_EQ(prompter.count(), 1);
+}
+
+// A sheet of many lines is completed under a progress dialog; its cancel takes every imported line
+// back, while the line already there stays as it was. Without the cancel the sheet goes in whole,
+// every line with its own key.
+TEST_P(OpeningStockFormTest, TheImportsProgressDialogCancelsTheWholeSheet)
+{
+    testkit::PickerScript dialog("TFormImportData");
+    constexpr int kLines = 1200;
+    dialog.act = [](Pickers::Request& r) {
+        auto* grid = qobject_cast<DataGrid*>(r.args.value("Grid").value<QObject*>());
+        ASSERT_NE(grid, nullptr);
+        RowSet& rows = grid->model()->rowSet();
+        for (int i = 0; i < kLines; ++i) {
+            const int row = rows.Append();
+            rows.setValue(row, "YPBM", i % 2 ? "Y1" : "Y2");
+            rows.setValue(row, "SL", 2);
+        }
+        grid->model()->refresh();
+    };
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "I1");
+    RowSet& lines = w.document().lines();
+    lines.setValue(0, "YPBM", "Y2");  // a line already there, not yet completed
+    lines.setValue(0, "SL", 3);
+
+    // Cancel is pressed as soon as the dialog is up.
+    bool pressed = false;
+    std::function<void()> press = [&] {
+        if (auto* progress = w.findChild<QProgressDialog*>(); progress && progress->isVisible()) {
+            pressed = true;
+            progress->cancel();
+            return;
+        }
+        QTimer::singleShot(0, &w, press);
+    };
+    QTimer::singleShot(0, &w, press);
+    w.tbImportClick();
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(line(w, 0, {"YPBM", "YPMC", "SL", "SS"}), "Y2//3/");
+    EXPECT_EQ(w.grid().view()->model()->rowCount(), 1);
+    EXPECT_TRUE(w.document().calcEnabled);
+    EXPECT_EQ(w.findChild<QProgressDialog*>(), nullptr);
+
+    w.tbImportClick();
+    ASSERT_EQ(lines.count(), kLines + 1);
+    EXPECT_EQ(line(w, 0, {"YPBM", "YPMC", "SL", "SS"}), "Y2/阿司匹林/3/3");
+    EXPECT_EQ(line(w, kLines, {"YPBM", "YPMC", "CKBM", "SL", "JS", "SS", "NB"}), "Y1/阿莫西林/K2/2/0/2/1201");
+    QSet<int> keys;
+    for (int r = 0; r < lines.count(); ++r)
+        keys.insert(lines.value(r, "XH").toInt());
+    EXPECT_EQ(keys.size(), kLines + 1);
+    EXPECT_DOUBLE_EQ(w.document().headerValue("ZSL").toDouble(), 3 + 2 * kLines);
 }
 
 // The document opener (approval centre, lists) reaches the window through its entry "QCKCD_ZB,期初库存单":
