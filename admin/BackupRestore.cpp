@@ -379,12 +379,13 @@ QString OriginOf(const QString& backupFile)
 {
     switch (KindOfFile(backupFile)) {
     case FileKind::SQLite: {
-        // Read-only, straight from the file: opening it as a set would change its journal.
+        // Read-only, straight from the file: opening it as a set would change its journal. The
+        // copy's own log row is the last one written into it; times tie within a second.
         sqlite3* file = nullptr;
         QString origin;
         if (sqlite3_open_v2(QFile::encodeName(backupFile).constData(), &file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(file, "SELECT SJK FROM GG_LOG_BF WHERE SJK<>'' ORDER BY BF_TIME DESC LIMIT 1", -1, &q, nullptr) ==
+            if (sqlite3_prepare_v2(file, "SELECT SJK FROM GG_LOG_BF WHERE SJK<>'' ORDER BY rowid DESC LIMIT 1", -1, &q, nullptr) ==
                     SQLITE_OK &&
                 sqlite3_step(q) == SQLITE_ROW)
                 origin = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));

@@ -211,8 +211,8 @@ TEST_P(BackupWindows, AnotherSetsBackupIsNamedAndNeedsItsOwnYes)
     prompter.clear();
     prompter.answerNo();
     w.BitBtn1->click();
-    ASSERT_EQ(prompter.count(), 1);
-    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("执行恢复后")));
+    ASSERT_EQ(prompter.count(), 1) << prompter.texts().join("\n").toStdString();
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("执行恢复后"))) << prompter.last().text.toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(BackupWindows);

@@ -209,7 +209,7 @@ TEST_F(MainFormTest, AtTheExitUnsavedWindowsAskBeforeTheBackupQuestion)
 
     prompter.answerNo();  // the window stays: so does the program, without the backup question
     admin->close();
-    ASSERT_EQ(prompter.count(), 1);
+    ASSERT_EQ(prompter.count(), 1) << prompter.texts().join(" | ").toStdString();
     EXPECT_EQ(prompter.last().text, unsavedQuestion);
     EXPECT_TRUE(unsaved);
     EXPECT_TRUE(admin->isVisible());
