@@ -1,5 +1,6 @@
 #include "CodeTableForm.h"
 
+#include "session/CodeTableNotice.h"
 #include "session/DMForm.h"
 #include "lists/ListPaging.h"
 #include "print/TablePrint.h"
@@ -595,6 +596,7 @@ bool TCodeTableForm::Save()
         switching_ = false;
     }
     saved();
+    CodeTableNotice::Saved(d.table.text());
     MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "CodeTablePicker.h"
 
+#include "session/CodeTableNotice.h"
 #include "session/DMForm.h"
 #include "base/IniFile.h"
 #include "lists/ListPaging.h"
@@ -278,7 +279,10 @@ void TCodeTablePicker::DeleteRow() { DeleteTableRow(this, *DBGridEh1, table_); }
 
 bool TCodeTablePicker::Save(bool silent)
 {
-    return mayWrite() && SaveTable(this, *DBGridEh1, table_, silent);
+    if (!mayWrite() || !SaveTable(this, *DBGridEh1, table_, silent))
+        return false;
+    CodeTableNotice::Saved(table_.description().table.text());
+    return true;
 }
 
 CodeTableModel* TCodeTablePicker::makeModel() { return new CodeTableModel(table_, this, true); }
