@@ -418,7 +418,8 @@ void TGoodsDocumentForm::numberChanged()
     numberDirty_ = true;
     // A number the user types over an unsaved draft: the draft stays on screen until the number
     // is entered and the user lets it go.
-    draftKept_ = !leaving_ && Edit_ID->isModified() && hasUnsavedDraft();
+    // (Judged once per typed number: every key of it need not go through the whole document.)
+    draftKept_ = !leaving_ && Edit_ID->isModified() && (draftKept_ || hasUnsavedDraft());
     if (!draftKept_)
         leaveDocument();
 }
