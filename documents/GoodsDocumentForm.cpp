@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -381,11 +383,51 @@ void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QStri
     lineUpdated(row);
 }
 
-void TGoodsDocumentForm::numberChanged()
+QByteArray TGoodsDocumentForm::documentState()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    auto add = [&h](const RowSet& rows) {
+        for (int r = 0; r < rows.count(); ++r) {
+            for (int c = 0; c < rows.columns().size(); ++c) {
+                h.addData(rows.value(r, c).toString().toUtf8());
+                h.addData(QByteArrayView("\x1f", 1));
+            }
+            h.addData(QByteArrayView("\x1e", 1));
+        }
+        h.addData(QByteArrayView("\x1d", 1));
+    };
+    add(doc_->header());
+    add(doc_->lines());
+    for (int i = 0; i < doc_->sideCount(); ++i)
+        add(doc_->side(i));
+    return h.result();
+}
+
+bool TGoodsDocumentForm::hasUnsavedDraft()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    // What the loading itself filled in (a new document's defaults, a stored one's looked-up
+    // names) is no edit of the user's.
+    return doc_->HasPendingUpdates() && documentState() != loadedState_;
+}
+
+void TGoodsDocumentForm::leaveDocument()
 {
     doc_->Close();
-    numberDirty_ = true;
     linesReset();
+    documentLeft();
+}
+
+void TGoodsDocumentForm::numberChanged()
+{
+    numberDirty_ = true;
+    // A number the user types over an unsaved draft: the draft stays on screen until the number
+    // is entered and the user lets it go.
+    // (Judged once per typed number: every key of it need not go through the whole document.)
+    draftKept_ = !leaving_ && Edit_ID->isModified() && (draftKept_ || hasUnsavedDraft());
+    if (!draftKept_)
+        leaveDocument();
 }
 
 void TGoodsDocumentForm::Edit_IDExit()
@@ -393,6 +435,17 @@ void TGoodsDocumentForm::Edit_IDExit()
     if (!numberDirty_)
         return;
     numberDirty_ = false;
+    if (std::exchange(draftKept_, false) && doc_->isOpen()) {
+        if (MsgBox(this, QStringLiteral("数据还没有保存，您确信要放弃修改吗？"), QStringLiteral("提示"),
+                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes) {
+            // The draft stays, under its own number.
+            const QSignalBlocker keep(Edit_ID);
+            Edit_ID->setText(doc_->currentId());
+            Edit_ID->setModified(false);
+            return;
+        }
+        leaveDocument();
+    }
     // A load that an error stopped is read again at the box's next exit.
     const auto retry = qScopeGuard([this, errors = std::uncaught_exceptions()] {
         if (std::uncaught_exceptions() > errors)
@@ -414,6 +467,8 @@ void TGoodsDocumentForm::Edit_IDExit()
         setCurrentLine(0, QStringLiteral("YPBM"));
     atLinesStart_ = true;
     refreshControls();
+    loadedState_ = documentState();
+    Edit_ID->setModified(false);
 }
 
 void TGoodsDocumentForm::OpenNumber(const QString& id)
@@ -642,7 +697,15 @@ void TGoodsDocumentForm::auditDocument(bool approve)
     refreshControls();
 }
 
-void TGoodsDocumentForm::reload() { OpenNumber(doc_->currentId()); }
+void TGoodsDocumentForm::reload()
+{
+    // What is on screen is stale: no question, the stored document replaces it.
+    leaving_ = true;
+    const auto done = qScopeGuard([this] { leaving_ = false; });
+    OpenNumber(doc_->currentId());
+}
+
+void TGoodsDocumentForm::documentLeft() {}
 
 void TGoodsDocumentForm::documentSaved() {}
 

@@ -182,6 +182,9 @@ protected:
     // The kind's steps of AuditDocument: after its save went through; after the state changed;
     // a header column a refused save names (the frame focuses none).
     virtual void documentSaved();
+    // The shown document was closed for another number (typed, new, adjacent or opened): what the
+    // kind keeps beside it goes too.
+    virtual void documentLeft();
     virtual void approvalChanged(bool approved);
     virtual void focusHeaderField(const QString& column);
     // The side views of an approved document, through the picker registry: its settlement
@@ -233,7 +236,16 @@ private:
     // footer label.
     void setDefaultColumns();
     void auditDocument(bool approve);
+    // A changed number closes the shown document, but a number the user types over an unsaved
+    // draft only once it is entered and the user agrees (Edit_IDExit asks); reload() never asks.
     void numberChanged();
+    bool hasUnsavedDraft();
+    void leaveDocument();
+    // A digest of every value of the document, taken when it was loaded.
+    QByteArray documentState();
+    QByteArray loadedState_;
+    bool leaving_ = false;
+    bool draftKept_ = false;
     // The right, then the save of print and export; true when it succeeded.
     bool saveForOutput(const QString& right);
     void focusResult(const DocResult& r);

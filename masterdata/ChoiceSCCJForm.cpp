@@ -22,6 +22,7 @@ CodeTableDescription ManufacturerDescription()
     d.treeTable = db::Name("BM_DQ");
     d.treeCaption = QStringLiteral("地区资料");
     d.treeEnabledOnly = true;
+    d.treeFilledBy = QStringLiteral("基础资料->地区资料");
     d.categoryColumn = db::Name("DQ");
     d.firstSuffix = QStringLiteral("001");
     d.scope = QStringLiteral("dq");

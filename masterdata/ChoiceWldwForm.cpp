@@ -11,11 +11,15 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace masterdata {
 
@@ -140,27 +144,25 @@ TFormChoiceWldw::TFormChoiceWldw(QWidget* owner, TFormDM& dm, const QString& kin
         {"DWZY", QStringLiteral("单位职业")}, {"EMAIL", QStringLiteral("邮箱")},  {"XYTS", QStringLiteral("信用天数")},
         {"XYJE", QStringLiteral("信用金额")}, {"DJRQ", QStringLiteral("登记日期")}, {"DWLX", QStringLiteral("单位类型")},
         {"JP", QStringLiteral("简拼")},     {"LB", QStringLiteral("类别")},       {"QY_FLAG", QStringLiteral("启用")}};
-    QList<GridColumn> ordered, rest;
-    for (const auto& [field, title] : shown)
-        for (GridColumn c : DBGridEh1->columns())
-            if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
-                c.title = title;
-                c.visible = field != QLatin1String("DJRQ") && field != QLatin1String("DWLX");
-                if (field == QLatin1String("XB"))
-                    c.pickList = {QStringLiteral("男"), QStringLiteral("女")};
-                ordered << c;
-            }
-    for (GridColumn c : DBGridEh1->columns()) {
-        bool listed = false;
-        for (const GridColumn& o : ordered)
-            listed = listed || o.field.compare(c.field, Qt::CaseInsensitive) == 0;
-        if (!listed) {
-            c.visible = false;
-            rest << c;
-        }
+    // The grid's columns stay in the row set's order (a column shows the row set's column of its
+    // place); the listed order is the header's.
+    for (GridColumn& c : DBGridEh1->columns()) {
+        const auto it = std::find_if(shown.cbegin(), shown.cend(), [&](const auto& s) {
+            return c.field.compare(s.first, Qt::CaseInsensitive) == 0;
+        });
+        c.visible = it != shown.cend() && it->first != QLatin1String("DJRQ") && it->first != QLatin1String("DWLX");
+        if (it == shown.cend())
+            continue;
+        c.title = it->second;
+        if (it->first == QLatin1String("XB"))
+            c.pickList = {QStringLiteral("男"), QStringLiteral("女")};
     }
-    DBGridEh1->columns() = ordered + rest;
     DBGridEh1->applyColumns();
+    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+    int place = 0;
+    for (const auto& s : shown)
+        if (const int logical = DBGridEh1->columnOf(s.first); logical >= 0)
+            header->moveSection(header->visualIndex(logical), place++);
     SetupGridColumns(dm, *DBGridEh1, kSection, QString());
     showPersonalColumns();
     keepPartnersAsTheyAre();

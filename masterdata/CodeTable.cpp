@@ -274,6 +274,13 @@ int CodeTable::addRow(PendingMessage& refusal)
         // The root, and the nodes of rows without a valid category ("??", "@@"), are no category.
         if (node_ == QLatin1String("%") || node_ == QLatin1String("??") || node_ == QLatin1String("@@")) {
             refusal = warning(QStringLiteral("请先在左侧窗口中选择具体的[") + nodeText_ + QStringLiteral("]！"));
+            if (!d_.treeFilledBy.isEmpty() &&
+                !db::scalar(c_, QStringLiteral("SELECT 1 FROM ") + d_.treeTable.sql(c_.dialect()) +
+                                    (d_.treeEnabledOnly ? QStringLiteral(" WHERE QY_FLAG='T'") : QString()) +
+                                    c_.dialect().limit(1))
+                     .isValid())
+                refusal = warning(QStringLiteral("还没有[") + d_.treeCaption + QStringLiteral("]，请先在[") + d_.treeFilledBy +
+                                  QStringLiteral("]中添加！"));
             return -1;
         }
         QString sql = QStringLiteral("SELECT 1 FROM ") + d_.treeTable.sql(c_.dialect()) + QStringLiteral(" WHERE FL=:fl");

@@ -45,6 +45,9 @@ struct CodeTableDescription {
     db::Name treeTable;
     QString treeCaption;
     bool treeEnabledOnly = false;
+    // The menu path of the window that fills the tree table ("基础资料->地区资料"): a new row while
+    // the tree has no category says where to add one.
+    QString treeFilledBy;
     // Which rows of the tree table are nodes at all (rights, types): the tree, its children and
     // the item window's leaf check all see only these.
     SqlFilter treeCondition;

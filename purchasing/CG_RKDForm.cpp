@@ -129,6 +129,10 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     addHeaderField(7, 0, QStringLiteral("总 合 计："), Edit_HJ, 0);
     addHeaderField(7, 1, QStringLiteral("结算方式："), cbJSFS, 9);
     header()->addWidget(btAssignJE, 7, 4);
+    // The tax columns are hidden as laid out: the total says what it is made of.
+    stZHJ = new QLabel;
+    stZHJ->setObjectName(QStringLiteral("stZHJ"));
+    header()->addWidget(stZHJ, 7, 5, 1, 3);
 
     // The scanning box above the lines keeps its Enter (tag 8); the side views of an approved
     // document beside it.
@@ -163,7 +167,6 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
 
-    connect(Edit_ID, &QLineEdit::textChanged, this, [this] { numberEdited(); });
     // A typed amount that cannot be kept is refused aloud and the stored one shown again: a save
     // would otherwise announce success without it.
     auto refusedAmount = [this](QLineEdit* box, const char* column, const QString& label) {
@@ -332,7 +335,7 @@ void TFormCG_RKD::useStockInRules()
     UseStockInRules(doc_->kind(), std::move(rules));
 }
 
-void TFormCG_RKD::numberEdited()
+void TFormCG_RKD::documentLeft()
 {
     FromAcceptance = false;
     SalePricesTyped = false;
@@ -386,6 +389,11 @@ void TFormCG_RKD::showStockInHeader()
     Edit_YF->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("YJS"))));
     Edit_XF->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("XJS"))));
     Edit_HJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
+    stZHJ->setText(hideCost_ || !open || doc_->headerValue(QStringLiteral("ZHJ")).isNull()
+                       ? QString()
+                       : QStringLiteral("= 金额 %1 + 税额 %2")
+                             .arg(QString::number(doc_->headerValue(QStringLiteral("ZJE")).toDouble(), 'f', 2),
+                                  QString::number(doc_->headerValue(QStringLiteral("ZSE")).toDouble(), 'f', 2)));
     Edit_TJ->setText(amountText(doc_->headerValue(QStringLiteral("TJE"))));
     cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
 }

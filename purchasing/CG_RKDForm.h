@@ -107,6 +107,7 @@ public:
     QLineEdit* Edit_XF;   // XJS
     QLineEdit* Edit_TJ;   // TJE
     QLineEdit* Edit_HJ;   // ZHJ
+    QLabel* stZHJ;        // what ZHJ is made of: ZJE + ZSE
     QComboBox* cbJSFS;
     QPushButton* btAssignJE;
     QLineEdit* Edit_Codebar;
@@ -129,11 +130,11 @@ protected:
     void lineRemoving(int row) override;
     void refreshFooters() override;
     void closeEvent(QCloseEvent* event) override;
+    void documentLeft() override;
 
 private:
     // The header's supplier: its row, its business scope for the entry checks, its balances.
     void showSupplier();
-    void numberEdited();
     // After BMBM changed or was loaded: stock department, scope, default warehouse, handlers;
     // refill: every line gets the department's warehouse; clearHandler: JBRBM, JBRMC cleared.
     void departmentChanged(bool refill, bool clearHandler);

@@ -142,17 +142,19 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
         connect(e, &QLineEdit::editingFinished, this, [this, e, departure] { ApplyTemperature(e->text(), departure); });
         *box = e;
     }
-    // Another number: the temperatures and the copied lines belonged to the receipt before.
-    connect(Edit_ID, &QLineEdit::textChanged, this, [this] {
-        Edit_QYWD->clear();
-        Edit_DHWD->clear();
-        LinesFromSource = false;
-    });
 
     // The wholesaler's outbound bills need its address (the entry also waits for its copy source).
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
     PopupMenu1_SK_CKD->setEnabled(false);
     start();
+}
+
+// Another number: the temperatures and the copied lines belonged to the receipt before.
+void TFormCG_SHD::documentLeft()
+{
+    Edit_QYWD->clear();
+    Edit_DHWD->clear();
+    LinesFromSource = false;
 }
 
 TFormCG_SHD::~TFormCG_SHD() = default;

@@ -61,6 +61,7 @@ public:
     QAction* PopupMenu1_UP_CKD;
 
 protected:
+    void documentLeft() override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
     QString exportTitle() const override;

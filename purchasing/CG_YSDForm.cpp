@@ -146,7 +146,6 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
         v->insertLayout(at + 1, bottom);
     }
 
-    connect(Edit_ID, &QLineEdit::textChanged, this, [this] { LinesFromSource = false; });
     connect(Edit_TM, &QLineEdit::returnPressed, this, [this] { EntryBoxEnter(); });
     connect(grid().view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentLine(); });
     connect(btJSBGD, &QPushButton::clicked, this, [] {
@@ -159,6 +158,8 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
 
     start();
 }
+
+void TFormCG_YSD::documentLeft() { LinesFromSource = false; }
 
 TFormCG_YSD::~TFormCG_YSD() = default;
 

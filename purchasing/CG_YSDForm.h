@@ -47,6 +47,7 @@ public:
     QMenu* PopupMenu1;       // "参考[&K]"
 
 protected:
+    void documentLeft() override;
     void refreshControls() override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     void lineFieldChanged(int row, const QString& field) override;

@@ -20,6 +20,12 @@ namespace purchasing {
 
 namespace {
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// An empty list says which window fills it.
+void sayWhereFilled(QComboBox* box, const QString& hint) { box->setPlaceholderText(box->count() == 0 ? hint : QString()); }
+
+const QString kNoDepartment = QStringLiteral("请先在[基础资料->部门资料]中添加部门");
+const QString kNoMethod = QStringLiteral("请先在[基础资料->结算方式]中添加结算方式");
 }  // namespace
 
 TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
@@ -60,6 +66,9 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
 
     LoadDepartmentLookup(dm, *departments_, true, true, QString());
     FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
+    sayWhereFilled(cbBM, kNoDepartment);
+    // A department or settlement method added in its window is offered at once: the draft goes on.
+    connect(&dm, &TFormDM::TableChanged, this, [this](const QString& table) { codeTableSaved(table); });
 
     // The code cell's "..." opens the medicine picker on its line, as command 402 does; the
     // window's own column setup keeps the flag.
@@ -195,7 +204,29 @@ void TPurchaseDocumentForm::enterPickedCodes(const QStringList& codes, const std
     }
 }
 
+void TPurchaseDocumentForm::codeTableSaved(const QString& table)
+{
+    if (table.compare(QLatin1String("BM_BM"), Qt::CaseInsensitive) == 0) {
+        LoadDepartmentLookup(dm_, *departments_, true, true, QString());
+        FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
+        sayWhereFilled(cbBM, kNoDepartment);
+        cbBM->setCurrentIndex(cbBM->findData(text(doc_->headerValue(QStringLiteral("BMBM")))));
+    } else if (table.compare(QLatin1String("BM_JSFS"), Qt::CaseInsensitive) == 0 && reopenMethods_) {
+        reopenMethods_();
+    }
+}
+
 void TPurchaseDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds)
+{
+    const QList<int> kindList(kinds);
+    reopenMethods_ = [this, &methods, box, kindList] {
+        readSettlementMethods(methods, box, kindList);
+        box->setCurrentIndex(box->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
+    };
+    readSettlementMethods(methods, box, kindList);
+}
+
+void TPurchaseDocumentForm::readSettlementMethods(RowSet& methods, QComboBox* box, const QList<int>& kinds)
 {
     QString in;
     QList<QPair<QString, QVariant>> params{{QStringLiteral("qy"), QStringLiteral("T")}};
@@ -211,6 +242,7 @@ void TPurchaseDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* bo
         box->addItem(text(methods.value(r, QStringLiteral("BM"))) + QLatin1Char(' ') + text(methods.value(r, QStringLiteral("MC"))),
                      text(methods.value(r, QStringLiteral("BM"))));
     box->setCurrentIndex(-1);
+    sayWhereFilled(box, kNoMethod);
 }
 
 bool TPurchaseDocumentForm::RunCommand(int command)

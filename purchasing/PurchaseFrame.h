@@ -51,6 +51,7 @@ protected:
     bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell) override;
     // The enabled settlement methods of the kinds (BM_JSFS.LX) into the rows and the box ("code name",
     // the code as data), none chosen.
+    // They follow the code table: a save of BM_JSFS reads them again, the header's method kept.
     void openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds);
     // Typed supplier text (not the current code): true when a supplier was entered.
     virtual bool supplierTyped(const QString& typed);
@@ -67,6 +68,13 @@ protected:
     std::unique_ptr<PurchaseEntry> entry_;
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM
     std::unique_ptr<RowSet> buyers_;       // SQL_BM_YG
+
+private:
+    // A code table saved elsewhere: the department box (BM_BM) or the settlement methods (BM_JSFS)
+    // read again, each keeping the header's choice.
+    void codeTableSaved(const QString& table);
+    void readSettlementMethods(RowSet& methods, QComboBox* box, const QList<int>& kinds);
+    std::function<void()> reopenMethods_;
 };
 
 }  // namespace purchasing

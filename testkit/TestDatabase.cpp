@@ -79,6 +79,8 @@ void fill(db::Connection& target, Contents contents)
         failure = question;
         return false;
     });
+    // The tests fill their own departments, settlement methods, units and regions.
+    b.setStartingRows(false);
     if (!b.CreateSystemTables() || (contents == Contents::BaseData && !b.LoadBaseData(false)))
         throw std::runtime_error("the template account set was not built: " + failure.toStdString());
 }

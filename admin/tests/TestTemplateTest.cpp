@@ -43,6 +43,8 @@ TEST_P(TestTemplate, CopiesHoldWhatTheBuilderMakes)
     AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
     ASSERT_TRUE(b.CreateSystemTables());
     testkit::TestDatabase tables(GetParam(), Contents::SystemTables);
+    // The templates leave the starting code-table rows out: the tests fill their own.
+    b.setStartingRows(false);
     ASSERT_TRUE(b.LoadBaseData(false));
     testkit::TestDatabase base(GetParam(), Contents::BaseData);
     EXPECT_EQ(schema(tables.conn()), schema(conn()));
@@ -52,6 +54,19 @@ TEST_P(TestTemplate, CopiesHoldWhatTheBuilderMakes)
             continue;
         EXPECT_EQ(rows(tables.conn(), t.TableName), 0) << t.TableName.toStdString();
         EXPECT_EQ(rows(base.conn(), t.TableName), rows(conn(), t.TableName)) << t.TableName.toStdString();
+    }
+}
+
+// A new set gets its starting rows; each is there once (a set made from them takes no code twice).
+TEST_P(TestTemplate, ANewSetGetsItsStartingRows)
+{
+    AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
+    ASSERT_TRUE(b.CreateSystemTables());
+    ASSERT_TRUE(b.LoadBaseData(false));
+    for (const QString& table : AccountSetBuilder::StartingTables()) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_GT(rows(conn(), table), 0);
+        EXPECT_EQ(rows(conn(), table), Catalogue::builtIn().baseData(table)->rows.size());
     }
 }
 

@@ -193,6 +193,12 @@ const QStringList& AccountSetBuilder::DemonstrationOnlyTables()
     return list;
 }
 
+const QStringList& AccountSetBuilder::StartingTables()
+{
+    static const QStringList list = QStringLiteral("BM_BM,BM_JSFS,BM_JLDW,BM_DQ").split(u',');
+    return list;
+}
+
 QString AccountSetBuilder::BuildCreateTableSql(const QString& table) const
 {
     return BuildCreateTableSql(catalogue_, table, target_.kind());
@@ -462,6 +468,8 @@ bool AccountSetBuilder::LoadBaseData(bool demonstration)
             name.compare(QLatin1String("GG_TB_MX"), Qt::CaseInsensitive) == 0)
             continue;
         if (!demonstration && DemonstrationOnlyTables().contains(name, Qt::CaseInsensitive))
+            continue;
+        if (!startingRows_ && StartingTables().contains(name, Qt::CaseInsensitive))
             continue;
         const std::optional<TsvTable> rows = baseData_.baseData(name);
         if (!rows)

@@ -20,6 +20,8 @@ public:
     void setExtraColumns(int count) { extraColumns_ = count; }
     // Where the shipped base data comes from (the built-in catalogue unless set).
     void setBaseDataSource(const Catalogue& source) { baseData_ = source; }
+    // Whether LoadBaseData loads the starting rows of StartingTables() (on unless switched off).
+    void setStartingRows(bool on) { startingRows_ = on; }
 
     // Drops and creates every catalogue table in use, then the fixed indexes, the search indexes
     // and the extra columns. False when the user stopped at a failed table.
@@ -63,6 +65,9 @@ public:
     static const QStringList& ExtraColumnTables();
     // Code tables whose shipped rows only a demonstration set receives.
     static const QStringList& DemonstrationOnlyTables();
+    // Code tables a new set gets a few starting rows of (a department, settlement methods, units,
+    // a region), so that a first stock-in can be entered without a code table left empty.
+    static const QStringList& StartingTables();
 
 private:
     bool createTable(const QString& table);
@@ -73,4 +78,5 @@ private:
     Catalogue baseData_;
     AskContinue ask_;
     int extraColumns_ = 0;
+    bool startingRows_ = true;
 };

@@ -23,7 +23,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
     static const QList<ShippedFormat> formats{
         {QStringLiteral("DHD"), QStringLiteral("采购订货单")}, {QStringLiteral("RKD"), QStringLiteral("采购入库单")},
         {QStringLiteral("SHD"), QStringLiteral("采购收货单")}, {QStringLiteral("YSD"), QStringLiteral("采购验收单")},
-        {QStringLiteral("THD"), QStringLiteral("采购退货单")}, {QStringLiteral("DBD"), QStringLiteral("调拨单")},
+        {QStringLiteral("THD"), QStringLiteral("采购退货单")}, {QStringLiteral("DBD"), QStringLiteral("调拨单"), false},
         {QStringLiteral("XTD"), QStringLiteral("销售退货单")}, {QStringLiteral("XSD"), QStringLiteral("销售出库单")},
     };
     return formats;
@@ -113,8 +113,14 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
                     {subtotal, text(0, 7, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone,
                                     centred)});
 
-    ReportObject total = text(0, 0, 190, 6, QStringLiteral("合计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]"),
-                              report::FrameAll, right);
+    bool taxed = true;
+    for (const ShippedFormat& f : ShippedDocumentFormats())
+        if (f.fullName == title)
+            taxed = f.taxed;
+    QString totals = QStringLiteral("合计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]");
+    if (taxed)
+        totals += QStringLiteral("  税额 [SUM(SQL_MX.\"SE\")]  价税合计 [SUM(SQL_MX.\"HJ\")]");
+    ReportObject total = text(0, 0, 190, 6, totals, report::FrameAll, right);
     total.decimals = 2;
     t.bands << band(BandKind::Summary, 14, {total, text(0, 7, 190, 6, QStringLiteral("[DXJE]"), report::FrameAll)});
     return t;

@@ -118,6 +118,10 @@ bool HotKeyFilter::eventFilter(QObject* watched, QEvent* event)
         Q_EMIT triggered(command);
         return true;
     }
+    // A key its control left alone climbs to the control's parents: only the control itself moves on
+    // (Enter in the scanning box would jump on from its panel).
+    if (QWidget* focused = w->window()->focusWidget(); focused && focused != w && w->isAncestorOf(focused))
+        return false;
     return EnterToNextControl(window_, w, key->key(), 0);
 }
 

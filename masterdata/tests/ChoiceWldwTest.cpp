@@ -9,6 +9,7 @@
 #include "WindowTest.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -245,6 +246,36 @@ TEST_P(ChoiceWldwTest, OnlyStoredPartnersAreHandedBack)
     ASSERT_TRUE(PickPartner(bm, mc, "GHS"));
     EXPECT_EQ(bm, "1020001");
     EXPECT_EQ(mc, QStringLiteral("一二三四五六七八九十百"));
+}
+
+// Every value sits under its own title, in the listed order: 编码, 名称, 地址, 电话 …
+TEST_P(ChoiceWldwTest, ValuesSitUnderTheirOwnTitles)
+{
+    db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, LB, LLBM, QY_FLAG, DZ, DH, JP) VALUES "
+                     "('1010001', '甲药业', 1, '101', '01', 'T', '中山路1号', '0571-1234', 'JYY')");
+    TFormChoiceWldw w(nullptr, *dm, "GHS");
+    testnodes::select(w.tv, "101");
+    ASSERT_EQ(listed(w), QStringList{"1010001"});
+    const QAbstractItemModel* m = w.DBGridEh1->view()->model();
+    const QHeaderView* header = w.DBGridEh1->view()->horizontalHeader();
+    struct Shown {
+        const char* title;
+        const char* value;
+    };
+    const Shown cases[] = {{"编码", "1010001"}, {"名称", "甲药业"}, {"地址", "中山路1号"},
+                           {"电话", "0571-1234"}, {"简拼", "JYY"},   {"类别", "101"}};
+    int lastPlace = -1;
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.title);
+        int column = -1;
+        for (int i = 0; i < m->columnCount(); ++i)
+            if (!header->isSectionHidden(i) && m->headerData(i, Qt::Horizontal).toString() == QString::fromUtf8(c.title))
+                column = i;
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(m->data(m->index(0, column)).toString(), QString::fromUtf8(c.value));
+        EXPECT_GT(header->visualIndex(column), lastPlace) << "shown in the listed order";
+        lastPlace = header->visualIndex(column);
+    }
 }
 
 TEST_P(ChoiceWldwTest, MembersNeedTheirRightsAndUsedSuppliersStay)

@@ -6,6 +6,7 @@
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 
+#include <QSignalSpy>
 #include <QTableView>
 
 using namespace masterdata;
@@ -70,6 +71,24 @@ TEST_P(PaymentMethodsTest, CodesFollowTextOrder)
     w.AddRow();
     EXPECT_EQ(w.table().rows().value(10, "BM").toString(), "") << "the text maximum 9 proposes 10 again, which is taken";
     w.table().rows().CancelUpdates();
+    w.close();
+}
+
+// A save tells the program which table changed, so open documents offer the new method; a refused
+// save tells nothing.
+TEST_P(PaymentMethodsTest, ASaveAnnouncesTheTable)
+{
+    QSignalSpy saved(dm.get(), &TFormDM::TableChanged);
+    TFormZL_JSFS w(nullptr, *dm);
+    w.AddRow();
+    w.table().rows().setValue(0, "LX", QVariant());
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(saved.count(), 0);
+    w.table().rows().setValue(0, "LX", 0);
+    w.table().rows().setValue(0, "MC", QStringLiteral("现金"));
+    ASSERT_TRUE(w.Save());
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toString(), "BM_JSFS");
     w.close();
 }
 

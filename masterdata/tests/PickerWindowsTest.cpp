@@ -257,6 +257,16 @@ TEST_P(PickerWindowsTest, ManufacturersByRegionAddInALeafAndChooseStoredRows)
     EXPECT_EQ(bm, "0201001");
 }
 
+// Without any region the manufacturer picker says which window adds one.
+TEST_P(PickerWindowsTest, TheManufacturerPickerWithoutRegionsNamesTheirWindow)
+{
+    db::exec(conn(), "DELETE FROM BM_DQ");
+    TFormChoiceSCCJ w(nullptr, *dm, "");
+    w.nvInsert->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("还没有[地区资料]，请先在[基础资料->地区资料]中添加！"));
+    EXPECT_EQ(w.table().rows().count(), 0);
+}
+
 TEST_P(PickerWindowsTest, UpstreamItemsFilterInMemoryAndNeedAnId)
 {
     for (const auto& [spid, spbh, name] : {std::tuple{"S1", "123", "甲"}, {"S2", "912", "含12名"}, {"", "120", "无内码"},

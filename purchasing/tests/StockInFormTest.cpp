@@ -849,6 +849,98 @@ TEST_P(StockInFormTest, TheScanningBoxReadsEachEntry)
     EXPECT_EQ(line(*w, 0, "SL").toDouble(), 3);
 }
 
+// Goods scanned one after another: the focus stays in the box, so the next scan is a scan again
+// and never lands in the number box.
+TEST_P(StockInFormTest, ScansFollowOneAnotherInTheScanningBox)
+{
+    auto w = window();
+    w->show();
+    open(*w, "N1");
+    w->Edit_Codebar->setFocus();
+    for (const char* code : {"690001", "690002", "690001"}) {
+        SCOPED_TRACE(code);
+        scan(*w, code);
+        EXPECT_EQ(w->focusWidget(), w->Edit_Codebar);
+        EXPECT_EQ(w->Edit_ID->text(), "N1");
+    }
+    EXPECT_EQ(w->document().lines().count(), 3);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
+// Another number typed over an unsaved draft asks first; No keeps the draft under its number,
+// Yes loads the other one. A saved document goes without a question.
+TEST_P(StockInFormTest, AnotherNumberAsksBeforeAnUnsavedDraftGoes)
+{
+    auto w = window();
+    w->show();
+    open(*w, "N1");
+    scan(*w, "690001");
+    ASSERT_EQ(w->document().lines().count(), 1);
+    const QString question = "数据还没有保存，您确信要放弃修改吗？";
+
+    prompter.clear();
+    prompter.answerNo();
+    w->Edit_ID->setFocus();
+    w->Edit_ID->selectAll();
+    QTest::keyClicks(w->Edit_ID, "N2");
+    EXPECT_TRUE(w->document().isOpen()) << "typing alone drops nothing";
+    w->Edit_IDExit();
+    EXPECT_EQ(prompter.texts(), QStringList{question});
+    EXPECT_EQ(w->Edit_ID->text(), "N1");
+    EXPECT_EQ(w->document().currentId(), "N1");
+    EXPECT_EQ(w->document().lines().count(), 1);
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+
+    prompter.clear();
+    prompter.answerYes();
+    w->Edit_ID->setFocus();
+    w->Edit_ID->selectAll();
+    QTest::keyClicks(w->Edit_ID, "N2");
+    w->Edit_IDExit();
+    EXPECT_EQ(prompter.texts(), QStringList{question});
+    EXPECT_EQ(w->document().currentId(), "N2");
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "");
+
+    // What a load fills in is no edit: a new or stored document goes unasked.
+    storeLines("S1", "F", 1);
+    for (const char* id : {"S1", "N3"}) {
+        SCOPED_TRACE(id);
+        prompter.clear();
+        w->Edit_ID->setFocus();
+        w->Edit_ID->selectAll();
+        QTest::keyClicks(w->Edit_ID, id);
+        w->Edit_IDExit();
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(w->document().currentId(), id);
+    }
+}
+
+// A department or settlement method saved in its code table while a draft is open: the boxes offer
+// it at once, keep what the header has chosen, and the draft goes on.
+TEST_P(StockInFormTest, DepartmentAndSettlementBoxesFollowTheirCodeTables)
+{
+    auto w = window();
+    open(*w, "N1");
+    scan(*w, "690001");
+    const QString dept = head(*w, "BMBM").toString();
+    const QString method = head(*w, "JSFSBM").toString();
+    ASSERT_FALSE(dept.isEmpty());
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('PD3', '三店', '*', 0, '自营', 'T', '')");
+    db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('04', '汇款', 1, 'T')");
+    ASSERT_LT(w->cbBM->findData("PD3"), 0);
+    Q_EMIT dm->TableChanged("BM_BM");
+    Q_EMIT dm->TableChanged("BM_JSFS");
+    EXPECT_GE(w->cbBM->findData("PD3"), 0);
+    EXPECT_GE(w->cbJSFS->findData("04"), 0);
+    EXPECT_EQ(w->cbBM->currentData().toString(), dept);
+    EXPECT_EQ(w->cbJSFS->currentData().toString(), method);
+    EXPECT_EQ(w->document().lines().count(), 1);
+    // The new method is one of the window's own: a scanned code chooses it.
+    scan(*w, "04");
+    EXPECT_EQ(head(*w, "JSFSBM").toString(), "04");
+    EXPECT_EQ(w->settlementLines().value(0, "BM").toString(), "04");
+}
+
 // Printing: the format of "RKD" gives the rows per page, each page its subtotal; the print saves
 // first and needs the Print right.
 TEST_P(StockInFormTest, PrintsPagesWithSubtotalsAfterSaving)
@@ -931,6 +1023,45 @@ TEST_P(StockInFormTest, WithoutTheCostRightThePrintShowsNoPricesOrAmounts)
         EXPECT_FALSE(limited.contains(QString::fromUtf8(money))) << money << "\n" << limited.toStdString();
     EXPECT_FALSE(limited.contains(AmountInChineseWords(50))) << limited.toStdString();
     EXPECT_TRUE(limited.contains(QStringLiteral("阿莫西林")) && limited.contains("P1")) << limited.toStdString();
+}
+
+// 10 x 12.50 at 17%: the line's total is 10 x the tax-included price as rounded (14.62), as the
+// line amounts have it; the window and the print say what the total is made of.
+TEST_P(StockInFormTest, TheTotalSaysWhatItIsMadeOf)
+{
+    auto w = window();
+    open(*w, "N1");
+    scan(*w, "690001");
+    type(*w, 0, "RT", "17");
+    type(*w, 0, "SL", "10");
+    type(*w, 0, "DJ", "12.50");
+    type(*w, 0, "SCPH", "B1");
+    EXPECT_DOUBLE_EQ(line(*w, 0, "JE").toDouble(), 125);
+    EXPECT_DOUBLE_EQ(line(*w, 0, "HJ").toDouble(), 146.2);
+    EXPECT_DOUBLE_EQ(line(*w, 0, "SE").toDouble(), 21.2);
+    EXPECT_EQ(w->Edit_HJ->text(), "146.20");
+    EXPECT_EQ(w->Edit_YF->text(), "146.20");
+    EXPECT_EQ(w->stZHJ->text(), QStringLiteral("= 金额 125.00 + 税额 21.20"));
+
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='RKD'");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("stockin.pdf");
+    prompter.clear();
+    w->tbPrintClick();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    const QString text = testkit::PdfPageTexts(dir.filePath("stockin.pdf")).join("\n");
+    EXPECT_TRUE(text.contains(QStringLiteral("金额 125.00")) && text.contains(QStringLiteral("税额 21.20")) &&
+                text.contains(QStringLiteral("价税合计 146.20")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("146.20"))) << text.toStdString();
+
+    // Without the cost right nothing of it shows.
+    dm->Settings.HideCost = true;
+    auto hidden = window();
+    open(*hidden, "N1");
+    EXPECT_TRUE(hidden->stZHJ->text().isEmpty());
 }
 
 // Export title, picture department and the side views of an approved document.
