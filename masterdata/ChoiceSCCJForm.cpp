@@ -89,4 +89,5 @@ TFormChoiceSCCJ::TFormChoiceSCCJ(QWidget* owner, TFormDM& dm, const QString& sea
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->applyColumns();
     SetupGridColumns(dm, *DBGridEh1, objectName(), QString());
+    rowsKeptBy(QStringLiteral("ZL_SCCJ"), QStringLiteral("生产厂家"));
 }

@@ -165,7 +165,8 @@ TFormChoiceWldw::TFormChoiceWldw(QWidget* owner, TFormDM& dm, const QString& kin
             header->moveSection(header->visualIndex(logical), place++);
     SetupGridColumns(dm, *DBGridEh1, kSection, QString());
     showPersonalColumns();
-    keepPartnersAsTheyAre();
+    // Choosing only: partners are added, changed and deleted with the partner window's own right.
+    rowsKeptBy(kPartnerWindow, kPartnerCaption);
 }
 
 void TFormChoiceWldw::RB1Click(int kind)
@@ -188,21 +189,9 @@ bool TFormChoiceWldw::mayAskToSave()
 
 bool TFormChoiceWldw::mayWrite()
 {
-    if (CheckMenuRight(dm(), this, kPartnerWindow, kPartnerCaption))
+    if (!TCodeTablePicker::mayWrite())
         return false;
     return !IsMemberKind(kind_) || !CheckOtherRight(dm(), this, QStringLiteral("HY_BJ"));
-}
-
-void TFormChoiceWldw::keepPartnersAsTheyAre()
-{
-    // Choosing only: partners are added, changed and deleted with the partner window's own right.
-    if (!CheckMenuRight(dm(), nullptr, kPartnerWindow, kPartnerCaption))
-        return;
-    for (QPushButton* b : {nvInsert, nvDelete, tbSave, tbJP})
-        b->setEnabled(false);
-    for (GridColumn& c : DBGridEh1->columns())
-        c.readOnly = true;
-    DBGridEh1->applyColumns();
 }
 
 SqlFilter TFormChoiceWldw::searchCondition()

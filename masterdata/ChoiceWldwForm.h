@@ -45,7 +45,6 @@ protected:
 
 private:
     void showPersonalColumns();
-    void keepPartnersAsTheyAre();
 
     int kind_ = 0;
     RowSet depts_;

@@ -1,6 +1,7 @@
 #include "CodeTablePicker.h"
 
 #include "session/DMForm.h"
+#include "session/Rights.h"
 #include "base/IniFile.h"
 #include "lists/ListPaging.h"
 #include "ui/DataGrid.h"
@@ -282,6 +283,24 @@ bool TCodeTablePicker::Save(bool silent)
         return false;
     Q_EMIT dm_.TableChanged(table_.description().table.text());
     return true;
+}
+
+bool TCodeTablePicker::mayWrite()
+{
+    return keeperItem_.isEmpty() || !CheckMenuRight(dm_, this, keeperItem_, keeperCaption_);
+}
+
+void TCodeTablePicker::rowsKeptBy(const QString& menuItem, const QString& caption)
+{
+    keeperItem_ = menuItem;
+    keeperCaption_ = caption;
+    if (!CheckMenuRight(dm_, nullptr, menuItem, caption))
+        return;
+    for (QPushButton* b : {nvInsert, nvDelete, tbSave, tbJP})
+        b->setEnabled(false);
+    for (GridColumn& c : DBGridEh1->columns())
+        c.readOnly = true;
+    DBGridEh1->applyColumns();
 }
 
 CodeTableModel* TCodeTablePicker::makeModel() { return new CodeTableModel(table_, this, true); }

@@ -79,8 +79,12 @@ protected:
 
     // The grid's model (made once the list is open).
     virtual CodeTableModel* makeModel();
-    // The save's right: false (after telling the operator) refuses it.
-    virtual bool mayWrite() { return true; }
+    // The save's right: false (after telling the operator) refuses it. By default the right of
+    // the window that keeps the rows, when one is named (rowsKeptBy).
+    virtual bool mayWrite();
+    // Rows are added, changed and deleted with the menu right of the window that keeps them
+    // (its item and caption); without it the picker only chooses. Call once the list is open.
+    void rowsKeptBy(const QString& menuItem, const QString& caption);
     // The result taken from a stored row (-1: the list is empty); false when it gives none (the
     // window stays).
     virtual bool takeRow(int row);
@@ -105,6 +109,7 @@ protected:
     void showPager();
 
 private:
+    QString keeperItem_, keeperCaption_;  // the window whose right writes the rows
     void nodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void filterTextChanged(const QString& text);
     void filterEntered();

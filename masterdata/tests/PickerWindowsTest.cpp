@@ -267,6 +267,36 @@ TEST_P(PickerWindowsTest, TheManufacturerPickerWithoutRegionsNamesTheirWindow)
     EXPECT_EQ(w.table().rows().count(), 0);
 }
 
+// The manufacturers are added, changed and deleted with the manufacturer window's right: without
+// it the picker only chooses, and a save is refused with the reason.
+TEST_P(PickerWindowsTest, WithoutTheManufacturerWindowsRightThePickerOnlyChooses)
+{
+    category("BM_DQ", "01", "*", QStringLiteral("华北"));
+    db::exec(conn(), "INSERT INTO BM_SCCJ (BM, MC, JP, DQ, QY_FLAG) VALUES ('01001', '甲厂', 'JC', '01', 'T')");
+    dm->LoginName = "zs";
+    dm->OperatorCode = "zs";
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted);
+        dm->MenuRights = granted ? "'ZL_YP','ZL_SCCJ'" : "'ZL_YP'";
+        prompter.clear();
+        TFormChoiceSCCJ w(nullptr, *dm, "");
+        EXPECT_EQ(prompter.count(), 0) << "the buttons are set silently";
+        for (QPushButton* b : {w.nvInsert, w.nvDelete, w.tbSave})
+            EXPECT_EQ(b->isEnabled(), granted) << b->text().toStdString();
+        edit(w, 0, "MC", QStringLiteral("改名"));
+        EXPECT_EQ(w.Save(), granted);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM BM_SCCJ WHERE MC='改名'"), granted ? 1 : 0);
+        if (!granted) {
+            EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("对不起，您没有[生产厂家]操作权限！")))
+                << prompter.last().text.toStdString();
+            w.table().rows().CancelUpdates();
+            w.setCurrentRow(0);
+            w.tbChoice->click();
+            EXPECT_EQ(w.ChosenCode, "01001") << "choosing a stored one still works";
+        }
+    }
+}
+
 TEST_P(PickerWindowsTest, UpstreamItemsFilterInMemoryAndNeedAnId)
 {
     for (const auto& [spid, spbh, name] : {std::tuple{"S1", "123", "甲"}, {"S2", "912", "含12名"}, {"", "120", "无内码"},
