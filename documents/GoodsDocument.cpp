@@ -226,16 +226,6 @@ int GoodsDocument::InsertLine(int row)
     return r;
 }
 
-void GoodsDocument::AdoptLine(int row)
-{
-    if (!isOpen() || row < 0 || row >= lines_->count() || !lines_->value(row, QStringLiteral("XH")).isNull())
-        return;
-    const int key = newLineKey();
-    lines_->setValue(row, QStringLiteral("ID"), currentId_);
-    lines_->setValue(row, QStringLiteral("NB"), row + 1);
-    lines_->setValue(row, QStringLiteral("XH"), key);
-}
-
 void GoodsDocument::AdoptLines(int first)
 {
     if (!isOpen())

@@ -178,10 +178,9 @@ public:
     // (refused silently) on an approved document.
     int InsertLine(int row);
     int AppendLine() { return InsertLine(lines_->count()); }
-    // A row appended to the lines by other means (an import) gets the keys InsertLine gives: ID,
-    // NB, a fresh XH. A row that has its XH keeps it.
-    void AdoptLine(int row);
-    // AdoptLine for every row from 'first' on, the keys in use read once (a sheet of many lines).
+    // Rows appended to the lines by other means (an import), from 'first' on, get the keys
+    // InsertLine gives: ID, NB, a fresh XH (the keys in use read once); a row that has its XH
+    // keeps it.
     void AdoptLines(int first);
     // False (refused silently) on an approved document; the totals follow.
     bool RemoveLine(int row, QWidget* owner = nullptr);
