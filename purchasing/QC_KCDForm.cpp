@@ -15,11 +15,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QStringListModel>
+#include <QStyle>
 
 namespace purchasing {
 
@@ -93,7 +96,54 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
 
     LoadDepartmentLookup(dm, *departments_, true, true, QString());
     FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
+
+    numbers = new QStringListModel(this);
+    // Not the box's own completer: that would set the text and drop a draft without a question.
+    numberList = new QCompleter(numbers, this);
+    numberList->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    numberList->setWidget(Edit_ID);
+    QCompleter* completer = numberList;
+    // The box's own drop-down arrow, as a list box has.
+    tbNumbers = Edit_ID->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    tbNumbers->setObjectName(QStringLiteral("tbNumbers"));
+    tbNumbers->setToolTip(QStringLiteral("单号列表"));
+    connect(tbNumbers, &QAction::triggered, this, [this, completer] {
+        Edit_ID->setFocus();
+        completer->setCompletionPrefix(QString());
+        completer->complete();
+    });
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& id) {
+        // As typed: a draft with unsaved edits is asked about first.
+        Edit_ID->selectAll();
+        Edit_ID->insert(id);
+        Edit_IDExit();
+    });
+    fillNumbers();
+    // After the frame's own save (connected first): a new number stored joins the list.
+    connect(tbSave, &QAction::triggered, this, [this] { noteStoredNumber(); });
     start();
+}
+
+void TFormQC_KCD::fillNumbers()
+{
+    QStringList ids;
+    db::Query q(dm_.MainConnection, QStringLiteral("select ID from QCKCD_ZB order by ID"));
+    q.exec();
+    while (q.next())
+        ids << q.value(0).toString();
+    numbers->setStringList(ids);
+}
+
+void TFormQC_KCD::noteStoredNumber()
+{
+    if (!doc_->isOpen() || doc_->isNew())
+        return;
+    const QString id = doc_->currentId();
+    QStringList ids = numbers->stringList();
+    if (!id.isEmpty() && !ids.contains(id)) {
+        ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+        numbers->setStringList(ids);
+    }
 }
 
 TFormQC_KCD::~TFormQC_KCD() = default;
@@ -131,6 +181,7 @@ void TFormQC_KCD::refreshControls()
     TGoodsDocumentForm::refreshControls();
     if (doc_->isOpen())
         stSHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
+    noteStoredNumber();
 }
 
 void TFormQC_KCD::cbBMChange()

@@ -11,9 +11,11 @@
 
 class QAction;
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QStringListModel;
 
 namespace purchasing {
 
@@ -56,6 +58,11 @@ public:
     QPlainTextEdit* Memo_BZ;
     QLabel* stZDR;  // 制单人
     QLabel* stSHR;  // 审核人
+    // The number box's list: every stored number, a saved new one added; the box's arrow drops
+    // it down, a number chosen is entered as if typed.
+    QStringListModel* numbers;
+    QCompleter* numberList;
+    QAction* tbNumbers;
 
 protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
@@ -69,6 +76,8 @@ protected:
 
 private:
     void showHeader();
+    void fillNumbers();
+    void noteStoredNumber();
     // The department's default warehouse and the warehouse columns; refill: every line again.
     void departmentChanged(bool refill);
     void completeLine(int row, const RowSet& drug, int drugRow);

@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QStringListModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -195,6 +197,35 @@ TEST_P(OpeningStockFormTest, LoadingClosingAndTheOpener)
     QCoreApplication::sendEvent(w.grid().view(), &insert);
     EXPECT_EQ(w.document().lines().count(), 1);
     w.Memo_BZ->setPlainText("");
+}
+
+// The number box lists every stored number, a saved new one added; a number chosen from the list
+// loads as if typed, asking first about a draft with unsaved edits.
+TEST_P(OpeningStockFormTest, TheNumberListOffersEveryStoredNumber)
+{
+    store("S2", 4, 20);
+    store("S1", 2, 10);
+    TFormQC_KCD w(nullptr, *dm, false);
+    EXPECT_EQ(w.numbers->stringList(), (QStringList{"S1", "S2"}));
+    open(w, "Q1");
+    fillLine(w, 0);
+    w.tbSave->trigger();
+    EXPECT_EQ(w.numbers->stringList(), (QStringList{"Q1", "S1", "S2"}));
+
+    type(w, 0, "SL", "5");
+    prompter.clear();
+    prompter.answerNo();
+    QCompleter* list = w.numberList;
+    w.tbNumbers->trigger();
+    EXPECT_EQ(list->completionCount(), 3) << "the arrow lists every number";
+    Q_EMIT list->activated(QStringLiteral("S2"));
+    EXPECT_EQ(prompter.texts(), QStringList{"数据还没有保存，您确信要放弃修改吗？"});
+    EXPECT_EQ(w.document().currentId(), "Q1") << "No keeps the draft";
+    prompter.clear();
+    prompter.answerYes();
+    Q_EMIT list->activated(QStringLiteral("S2"));
+    EXPECT_EQ(w.document().currentId(), "S2");
+    EXPECT_EQ(w.document().lines().value(0, "SL").toDouble(), 4);
 }
 
 // The entry modes against the current line: typed and picked codes fill it (a medicine there is
