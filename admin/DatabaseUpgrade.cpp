@@ -301,12 +301,18 @@ void step3NameWidths(db::Connection& c, const Catalogue& cat)
 
 void step5Pictures(db::Connection& c, const Catalogue& cat)
 {
-    // The pictures of customers and first-time suppliers moved into tables of their own.
-    const QPair<const char*, const char*> moves[] = {{"GSP_Customer", "GSP_CustomerPic"},
-                                                      {"GSP_FirstEnterprise", "GSP_FirstEnterprisePic"}};
-    for (const auto& [from, to] : moves) {
-        const QString source = QString::fromLatin1(from), target = QString::fromLatin1(to);
-        if (!cat.table(target) || !cat.table(source) || !tableExists(c, source))
+    // The pictures of customers, first-time suppliers and acceptance lines moved into tables of their own.
+    struct Move {
+        const char* from;
+        const char* to;
+        QStringList sourceKeys, targetKeys;  // pairwise
+    };
+    const Move moves[] = {{"GSP_Customer", "GSP_CustomerPic", {QStringLiteral("DWBM")}, {QStringLiteral("ID")}},
+                          {"GSP_FirstEnterprise", "GSP_FirstEnterprisePic", {QStringLiteral("DWBM")}, {QStringLiteral("ID")}},
+                          {"YSD_MX", "YSD_TP", {QStringLiteral("ID"), QStringLiteral("XH")}, {QStringLiteral("ID"), QStringLiteral("SN")}}};
+    for (const Move& m : moves) {
+        const QString source = QString::fromLatin1(m.from), target = QString::fromLatin1(m.to);
+        if (!cat.table(target) || !cat.table(source) || !hasColumns(c, source, m.sourceKeys))
             continue;
         if (!tableExists(c, target))
             createTable(c, cat, target);
@@ -318,14 +324,20 @@ void step5Pictures(db::Connection& c, const Catalogue& cat)
         if (pictures.isEmpty())
             continue;  // the source no longer carries pictures: nothing to move
         const db::Dialect& d = c.dialect();
-        QStringList into, picked;
+        QStringList into, picked, same;
+        for (int k = 0; k < m.targetKeys.size(); ++k) {
+            const QString t = cat.nameOf(target, m.targetKeys[k]).sql(d);
+            into << t;
+            picked << QStringLiteral("s.") + m.sourceKeys[k];
+            same << QStringLiteral("p.") + t + QStringLiteral("=s.") + m.sourceKeys[k];
+        }
         for (const QString& p : pictures) {
             into << cat.nameOf(target, p).sql(d);
             picked << QStringLiteral("s.") + p;  // the source's column of the same name, found above
         }
-        c.execute(QStringLiteral("INSERT INTO ") + cat.nameOf(target).sql(d) + QStringLiteral("(ID,") + into.join(u',') +
-                  QStringLiteral(") SELECT s.DWBM,") + picked.join(u',') + QStringLiteral(" FROM ") + cat.nameOf(source).sql(d) +
-                  QStringLiteral(" s WHERE NOT EXISTS (SELECT 1 FROM ") + cat.nameOf(target).sql(d) + QStringLiteral(" p WHERE p.ID=s.DWBM)"));
+        c.execute(QStringLiteral("INSERT INTO ") + cat.nameOf(target).sql(d) + u'(' + into.join(u',') + QStringLiteral(") SELECT ") +
+                  picked.join(u',') + QStringLiteral(" FROM ") + cat.nameOf(source).sql(d) + QStringLiteral(" s WHERE NOT EXISTS (SELECT 1 FROM ") +
+                  cat.nameOf(target).sql(d) + QStringLiteral(" p WHERE ") + same.join(QStringLiteral(" AND ")) + u')');
     }
 }
 

@@ -371,11 +371,16 @@ void TFormCG_DHD::CheckBoxDJClick()
 
 void TFormCG_DHD::supplierEntered()
 {
+    if (CheckBox_DJ->isChecked() && doc_->lines().count() > 0)
+        repriceLines();
+    showSupplier();
+}
+
+void TFormCG_DHD::showSupplier()
+{
     supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
                     {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
     ShowPartnerBalances();
-    if (CheckBox_DJ->isChecked() && doc_->lines().count() > 0)
-        repriceLines();
     showOrderHeader();
 }
 
@@ -507,7 +512,8 @@ void TFormCG_DHD::btNotOKClick()
 
 void TFormCG_DHD::documentSaved() { noteSaved(); }
 
-void TFormCG_DHD::approvalChanged(bool) { supplierEntered(); }
+// The posting moved the supplier's advance: show it, but enter nothing again.
+void TFormCG_DHD::approvalChanged(bool) { showSupplier(); }
 
 void TFormCG_DHD::focusHeaderField(const QString& column)
 {

@@ -95,6 +95,8 @@ private:
     void build();
     // After a supplier was entered: contact, balances, the lines repriced when the box is ticked.
     void supplierEntered();
+    // The supplier's row read again and its balances shown; the lines keep their prices.
+    void showSupplier();
     void orderLine(int row, const RowSet& drug, int drugRow);
     void showMatches(RowSet& matches);
     void repriceLines();

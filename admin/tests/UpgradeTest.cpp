@@ -223,6 +223,30 @@ TEST_P(UpgradeGates, StockTableGetsItsBatchesFilledThenItsKey)
                  db::DbError);
 }
 
+// A set from before the acceptance pictures had their table still keeps them on its lines: the
+// upgrade copies them, line by line, and a second run copies nothing twice.
+TEST_P(UpgradeGates, AcceptanceLinePicturesMoveIntoTheirTable)
+{
+    const QString blob = GetParam() == db::Kind::PostgreSQL ? "bytea" : "BLOB";
+    for (int i = 0; i < 10; ++i)
+        conn().execute("ALTER TABLE YSD_MX ADD PIC" + QString::number(i) + " " + blob);
+    const QByteArray front("\x89PNG front"), back("\xff\xd8 back");
+    db::exec(conn(), "INSERT INTO YSD_MX (ID, XH, PIC0, PIC9) VALUES ('Y1', 3, :a, :b)", {{"a", front}, {"b", back}});
+    db::exec(conn(), "INSERT INTO YSD_MX (ID, XH) VALUES ('Y1', 4)");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        db::exec(conn(), "UPDATE GG_XTBL SET SoftVersion='Ver19.1029'");
+        const Result r = run();
+        ASSERT_TRUE(r.ok) << r.message().toStdString();
+        ASSERT_TRUE(r.stepsRun.contains("Ver20.0423"));
+        EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM YSD_TP").toInt(), 2);
+        EXPECT_EQ(db::scalar(conn(), "SELECT PIC0 FROM YSD_TP WHERE ID='Y1' AND SN=3").toByteArray(), front);
+        EXPECT_EQ(db::scalar(conn(), "SELECT PIC9 FROM YSD_TP WHERE ID='Y1' AND SN=3").toByteArray(), back);
+        EXPECT_TRUE(db::scalar(conn(), "SELECT PIC1 FROM YSD_TP WHERE ID='Y1' AND SN=3").isNull());
+        EXPECT_TRUE(db::scalar(conn(), "SELECT PIC0 FROM YSD_TP WHERE ID='Y1' AND SN=4").isNull());
+    }
+}
+
 TEST_P(UpgradeGates, AServerSetIsNotUpgradedWhileAnotherSessionIsConnected)
 {
     const bool pg = GetParam() == db::Kind::PostgreSQL;

@@ -333,6 +333,30 @@ TEST_P(PurchaseOrderFormTest, SupplierExtrasAndPricingByTheLastPurchase)
     EXPECT_EQ(line(*w, 2, "SL").toDouble(), 1);
 }
 
+// Approving and unapproving show the supplier's balances again but keep the order's prices, even
+// with the last-purchase box ticked; a later note save stores the prices as approved.
+TEST_P(PurchaseOrderFormTest, ApprovalKeepsThePricesWithTheLastPurchaseBoxTicked)
+{
+    db::exec(conn(), "insert into RKD_ZB (ID, RQ, DWBM, SH) values ('RK1', '2024-05-01 00:00:00', 'G1', 'T')");
+    db::exec(conn(), "insert into RKD_MX (ID, NB, XH, YPBM, SL, YJ, ZK, DJ, RT) values ('RK1', 1, 1, 'Y1', 1, 7, 100, 7, 0)");
+    auto w = window();
+    storedOrder(*w, "A1", 10, "0");
+    ASSERT_EQ(line(*w, 0, "DJ").toDouble(), 10);
+    w->CheckBox_DJ->setChecked(true);
+    w->btOKClick();
+    ASSERT_TRUE(w->document().approved());
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 10);
+    w->Edit_BZ->setText("备注");
+    w->tbSaveClick();
+    EXPECT_EQ(stored("select DJ from DHD_MX where ID=:id", "A1").toDouble(), 10);
+    EXPECT_EQ(stored("select HJ from DHD_MX where ID=:id", "A1").toDouble(), 100);
+    w->btNotOKClick();
+    ASSERT_FALSE(w->document().approved());
+    EXPECT_EQ(line(*w, 0, "DJ").toDouble(), 10);
+    EXPECT_FALSE(w->document().HasPendingUpdates()) << "unapproving changes no line";
+    EXPECT_EQ(w->stYUFYE->text(), "100.00");
+}
+
 // The medicine search brings the stock department's available stock; the wholesaler's code shows
 // only with its service, the purchase price not for a franchise store.
 TEST_P(PurchaseOrderFormTest, MedicineSearchShowsTheDepartmentsAvailableStock)
