@@ -369,6 +369,7 @@ TFormChoiceYP::TFormChoiceYP(QWidget* owner, TFormDM& dm, const QString& supplie
     DBGridEh1->applyColumns();
     SetupGridColumns(dm, *DBGridEh1, objectName(), hiddenColumns);
     SetBcdFieldsOnSetText(*DBGridEh1, this);
+    SetIntegerColumnsOnSetText(*DBGridEh1, this, {QStringLiteral("YXQX")});
     applyColumnRules();
     if (table().rows().count() > 0)
         setCurrentRow(0);

@@ -265,6 +265,7 @@ TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
     if (CheckOtherRight(dm, nullptr, QStringLiteral("YPBMTZ")))
         SetColumnsReadOnly(*DBGridEh1, QStringLiteral("[BM]"), true, QColor());
 
+    SetIntegerColumnsOnSetText(*DBGridEh1, this, {QStringLiteral("YXQX"), QStringLiteral("JXQX")});
     // Typed fields with rules of their own, after the numeric entry check.
     RowSetModel* model = DBGridEh1->model();
     model->beforeEdit = [this, numbers = model->beforeEdit](int row, int column, const QVariant& value) {
