@@ -471,7 +471,7 @@ TEST_P(PickerWindowsTest, TheMedicinePickersShelfLifeTakesOnlyWholeNumbers)
     RowSet& rows = w.table().rows();
     ASSERT_EQ(rows.count(), 1);
     edit(w, 0, "YXQX", QString("abc"));
-    ASSERT_EQ(prompter.count(), 1);
+    ASSERT_EQ(prompter.count(), 1) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(prompter.last().text, QStringLiteral("[有效期(天)]的值[abc]不是合法的整数！"));
     EXPECT_EQ(rows.value(0, "YXQX").toInt(), 720);
     edit(w, 0, "YXQX", QString("365"));
