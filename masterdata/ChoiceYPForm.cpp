@@ -220,11 +220,14 @@ public:
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        if (role == Qt::EditRole && index.isValid() &&
-            (!beforeEdit || beforeEdit(index.row(), index.column(), value)) &&
-            w_.edit(index.row(), rows_.columns()[index.column()].name, value)) {
-            Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
-            return true;
+        if (role == Qt::EditRole && index.isValid()) {
+            // A refused text is told once, not again by the plain edit below.
+            if (beforeEdit && !beforeEdit(index.row(), index.column(), value))
+                return false;
+            if (w_.edit(index.row(), rows_.columns()[index.column()].name, value)) {
+                Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+                return true;
+            }
         }
         return TickModel::setData(index, value, role);
     }
@@ -369,6 +372,7 @@ TFormChoiceYP::TFormChoiceYP(QWidget* owner, TFormDM& dm, const QString& supplie
     DBGridEh1->applyColumns();
     SetupGridColumns(dm, *DBGridEh1, objectName(), hiddenColumns);
     SetBcdFieldsOnSetText(*DBGridEh1, this);
+    SetIntegerColumnsOnSetText(*DBGridEh1, this, {QStringLiteral("YXQX")});
     applyColumnRules();
     if (table().rows().count() > 0)
         setCurrentRow(0);

@@ -8,7 +8,9 @@
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"
 #include "net/ApiService.h"
+#include "docs/Rounding.h"
 #include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
 
 #include <cmath>
 
@@ -58,6 +60,22 @@ QVariant MarginRate(const QVariant& retail, const QVariant& cost)
         return {};
     // Halves up, also for negative rates (-12.345 gives -12.34).
     return std::floor((lsj - jj) / lsj * 100 * 100 + 0.5 + 1e-9) / 100;
+}
+
+void SetIntegerColumnsOnSetText(DataGrid& grid, QWidget* owner, const QStringList& columns)
+{
+    RowSetModel* model = grid.model();
+    DataGrid* g = &grid;
+    model->beforeEdit = [g, owner, columns, previous = model->beforeEdit](int row, int column, const QVariant& value) {
+        if (previous && !previous(row, column, value))
+            return false;
+        if (value.typeId() != QMetaType::QString ||
+            !columns.contains(g->model()->rowSet().columns()[column].name, Qt::CaseInsensitive))
+            return true;
+        NumericFieldInfo info;
+        info.displayLabel = QString(g->columns()[column].title).replace(u'|', QString());
+        return SetIntegerFieldText(owner, info, value.toString(), QString()).has_value();
+    };
 }
 
 QVariantMap RowValuesButCode(const RowSet& rows, int row)

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class DataGrid;
 class QWidget;
 class TFormDM;
 
@@ -22,6 +23,10 @@ QStringList PackageBoxes(const QString& gtin);
 QString JoinPackageCodes(const QStringList& boxes);
 // (LSJ - JJ) / LSJ x 100 to 2 places, halves up, negatives kept; null unless both are above 0.
 QVariant MarginRate(const QVariant& retail, const QVariant& cost);
+
+// Text typed over the named whole-number columns of the grid goes through the integer entry
+// check (the decimal check passes them by), after the checks the grid already had.
+void SetIntegerColumnsOnSetText(DataGrid& grid, QWidget* owner, const QStringList& columns);
 
 // What "整行复制" keeps of a medicine row: every value but the code.
 QVariantMap RowValuesButCode(const RowSet& rows, int row);

@@ -44,6 +44,12 @@ namespace masterdata {
 namespace {
 
 const QString kSection = QStringLiteral("FormZL_YP");
+
+// The window's own rights test: it asks nothing and tells nothing.
+bool hasRight(TFormDM& dm, const char* key)
+{
+    return dm.IsAdmin() || dm.OtherRights.contains(QLatin1Char('\'') + QLatin1String(key) + QLatin1Char('\''));
+}
 const QString kSidePrefix = QStringLiteral("YP_FB.");
 const QStringList kSideColumns = {"XZ", "BZ_N", "BZ_Z", "BZ_W", "YT"};
 
@@ -265,6 +271,7 @@ TFormZL_YP::TFormZL_YP(QWidget* owner, TFormDM& dm)
     if (CheckOtherRight(dm, nullptr, QStringLiteral("YPBMTZ")))
         SetColumnsReadOnly(*DBGridEh1, QStringLiteral("[BM]"), true, QColor());
 
+    SetIntegerColumnsOnSetText(*DBGridEh1, this, {QStringLiteral("YXQX"), QStringLiteral("JXQX")});
     // Typed fields with rules of their own, after the numeric entry check.
     RowSetModel* model = DBGridEh1->model();
     model->beforeEdit = [this, numbers = model->beforeEdit](int row, int column, const QVariant& value) {
@@ -339,6 +346,10 @@ void TFormZL_YP::wireTools()
         connect(sideButtons[i], &QPushButton::clicked, this, [this, i] { RunSideTool(i); });
     }
     sideButtons[4]->setEnabled(Pickers::Has(QStringLiteral("TFormShowPicture")));
+    // A tool the operator has no right to stays disabled.
+    for (int i = 0; i < sideButtons.size() && i < int(std::size(kSideTools)); ++i)
+        if (*kSideTools[i].right && !hasRight(dm(), kSideTools[i].right))
+            sideButtons[i]->setEnabled(false);
     InsuranceModule* insurance = dm().Insurance();
     sideButtons[6]->setEnabled(insurance && insurance->OffersDrugCatalogue());
     connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] {
@@ -803,11 +814,8 @@ void TFormZL_YP::buildPages()
     PC->addTab(scrolled(more), QStringLiteral("增强属性"));
     PC->addTab(help, QStringLiteral("操作方法"));
     PC->setMaximumHeight(260);
-    const auto hasRight = [this](const char* key) {
-        return dm().IsAdmin() || dm().OtherRights.contains(QLatin1Char('\'') + QLatin1String(key) + QLatin1Char('\''));
-    };
-    PC->setTabVisible(marginsPage, hasRight("ZQ_JGFD"));
-    PC->setTabVisible(commissionPage, hasRight("ZQ_TCLE"));
+    PC->setTabVisible(marginsPage, hasRight(dm(), "ZQ_JGFD"));
+    PC->setTabVisible(commissionPage, hasRight(dm(), "ZQ_TCLE"));
     PC->setCurrentIndex(gspPage);
     bottom()->addWidget(PC);
 }

@@ -474,4 +474,28 @@ TEST_P(MedicineFieldsTest, ToolsOpenTheSideDialogsForTheShownMedicineAndWaitForT
     InsuranceModules::Unregister("catalogue");
 }
 
+TEST_P(MedicineFieldsTest, TheSideToolsAreEnabledOnlyByTheirRights)
+{
+    RegisterSideDialogs();
+    dm->LoginName = "clerk";
+    const struct {
+        const char* rights;
+        bool locations, limits, bundles;
+    } cases[] = {
+        {"", false, false, false},
+        {"'ZQ_KCYJ'", false, true, false},
+        {"'ZQ_HWBH','ZQ_KBXS'", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rights);
+        dm->OtherRights = c.rights;
+        auto w = window();
+        w->setCurrentRow(0);
+        EXPECT_EQ(w->sideButtons[1]->isEnabled(), c.locations);
+        EXPECT_EQ(w->sideButtons[2]->isEnabled(), c.limits);
+        EXPECT_EQ(w->sideButtons[3]->isEnabled(), c.bundles);
+        w->close();
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(MedicineFieldsTest);

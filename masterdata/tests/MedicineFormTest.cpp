@@ -192,6 +192,44 @@ TEST_P(MedicineFormTest, RightsDecideSavingCodesAndCosts)
     w.table().rows().CancelUpdates();
 }
 
+TEST_P(MedicineFormTest, ShelfLivesTakeOnlyWholeNumbers)
+{
+    const struct {
+        const char* text;
+        const char* refusal;  // empty: stored
+        QVariant stored;
+    } cases[] = {
+        {"abc", "不是合法的整数", 720},
+        {"12.5", "不是合法的整数", 720},
+        {"+1234567890", "超出允许范围", 720},
+        {"365", "", 365},
+    };
+    for (const char* column : {"YXQX", "JXQX"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(column) + " " + c.text);
+            db::exec(conn(), "DELETE FROM BM_YP");
+            medicine("01020001", "0102", {}, "T", "A", 720, 720);
+            TFormZL_YP w(nullptr, *dm);
+            select(w, "0102");
+            RowSet& rows = w.table().rows();
+            ASSERT_EQ(rows.count(), 1);
+            prompter.clear();
+            RowSetModel* m = w.DBGridEh1->model();
+            m->setData(m->index(0, rows.columnIndex(column)), QString(c.text), Qt::EditRole);
+            if (*c.refusal) {
+                ASSERT_EQ(prompter.count(), 1);
+                EXPECT_TRUE(prompter.last().text.contains(QString::fromUtf8(c.refusal)))
+                    << prompter.last().text.toStdString();
+                EXPECT_TRUE(prompter.last().text.contains(c.text)) << prompter.last().text.toStdString();
+            }
+            EXPECT_EQ(rows.value(0, column).toInt(), c.stored.toInt());
+            if (w.table().hasPendingUpdates())
+                ASSERT_TRUE(w.Save());
+            EXPECT_EQ(db::scalar(conn(), QStringLiteral("SELECT %1 FROM BM_YP").arg(column)).toInt(), c.stored.toInt());
+            w.close();
+        }
+}
+
 // 䓬 of 地尔硫䓬 is no GBK character (CJK Extension A): its initial comes from the set's shipped
 // initials table, so the initials search finds the medicine.
 TEST_P(MedicineFormTest, ANameWithACharacterOutsideGbkIsFoundByItsInitials)

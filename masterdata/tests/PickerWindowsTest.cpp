@@ -461,6 +461,26 @@ TEST_P(PickerWindowsTest, TheMedicinePickerEditsTheCatalogueUnderItsRules)
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YP"), 1);
 }
 
+TEST_P(PickerWindowsTest, TheMedicinePickersShelfLifeTakesOnlyWholeNumbers)
+{
+    category("BM_YPLB", "01", "*", QStringLiteral("西药"));
+    medicine("01000001", "01");
+    db::exec(conn(), "UPDATE BM_YP SET YXQX=720");
+    QStringList codes;
+    TFormChoiceYP w(nullptr, *dm, "", false, false, codes);
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(rows.count(), 1);
+    edit(w, 0, "YXQX", QString("abc"));
+    ASSERT_EQ(prompter.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("[有效期(天)]的值[abc]不是合法的整数！"));
+    EXPECT_EQ(rows.value(0, "YXQX").toInt(), 720);
+    edit(w, 0, "YXQX", QString("365"));
+    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(rows.value(0, "YXQX").toInt(), 365);
+    w.tbSave->click();
+    EXPECT_EQ(count("SELECT YXQX FROM BM_YP"), 365);
+}
+
 TEST_P(PickerWindowsTest, AFailedSaveBeforeASwitchStaysWithItsEdits)
 {
     category("BM_YPLB", "01", "*", QStringLiteral("西药"));
