@@ -1002,6 +1002,8 @@ void TFormCG_RKD::lineRemoving(int row)
             traceCodes().Remove(r);
 }
 
+void TFormCG_RKD::linesChanged() { CalcTotals(); }
+
 void TFormCG_RKD::CalcTotals()
 {
     if (!doc_->isOpen())

@@ -736,6 +736,29 @@ TEST_P(StockInFormTest, SaveApproveUnapproveAndDelete)
     InsuranceModules::Unregister("易联众");
 }
 
+// A line deleted or inserted by the navigator: the amounts to settle follow the new total, and the
+// approval owes the supplier that total.
+TEST_P(StockInFormTest, DeletingALineSettlesTheNewTotal)
+{
+    storeLines("L1", "F", 3);
+    auto w = window();
+    open(*w, "L1");
+    ASSERT_EQ(head(*w, "YJS").toDouble(), 6);
+    w->setCurrentLine(2);
+    w->navDeleteClick();
+    EXPECT_EQ(head(*w, "ZHJ").toDouble(), 3);
+    EXPECT_EQ(head(*w, "YJS").toDouble(), 3);
+    EXPECT_EQ(head(*w, "WJS").toDouble(), 3);
+    w->setCurrentLine(0);
+    w->navInsertClick();
+    EXPECT_EQ(head(*w, "WJS").toDouble(), 3);
+
+    prompter.clear();
+    w->btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select YINFYE from BM_WLDW where BM='G1'").toDouble(), 123.5);
+}
+
 // The scanning box: each entry read once, in order, and the box empty after it.
 TEST_P(StockInFormTest, TheScanningBoxReadsEachEntry)
 {
