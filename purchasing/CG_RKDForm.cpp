@@ -57,7 +57,7 @@ QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString:
 }  // namespace
 
 TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab),
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab, Departments::WithClinicSections),
       methods_(std::make_unique<RowSet>(dm.MainConnection)),
       supplier_(std::make_unique<RowSet>(dm.MainConnection))
 {
