@@ -737,10 +737,13 @@ void TGoodsDocumentForm::navInsertClick()
     if (row < 0)
         return;
     linesReset();
+    linesChanged();
     setCurrentLine(row, QStringLiteral("YPBM"));
 }
 
 void TGoodsDocumentForm::lineRemoving(int) {}
+
+void TGoodsDocumentForm::linesChanged() {}
 
 void TGoodsDocumentForm::navDeleteClick()
 {
@@ -751,6 +754,7 @@ void TGoodsDocumentForm::navDeleteClick()
     if (!doc_->RemoveLine(row, this))
         return;
     linesReset();
+    linesChanged();
     setCurrentLine(std::min(row, doc_->lines().count() - 1));
 }
 

@@ -214,6 +214,9 @@ protected:
     virtual QString pictureDepartment() const;
     // Before the navigator (or command 801) removes a line: what the kind keeps beside it.
     virtual void lineRemoving(int row);
+    // After the navigator (or a hot key) inserted or removed a line: a kind with totals of its
+    // own recomputes them (the document's generic sums already ran).
+    virtual void linesChanged();
     void linesReset();
     void closeEvent(QCloseEvent* event) override;
     void resumeAfterError() override;

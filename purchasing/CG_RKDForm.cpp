@@ -57,7 +57,7 @@ QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString:
 }  // namespace
 
 TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab),
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab, Departments::WithClinicSections),
       methods_(std::make_unique<RowSet>(dm.MainConnection)),
       supplier_(std::make_unique<RowSet>(dm.MainConnection))
 {
@@ -1001,6 +1001,8 @@ void TFormCG_RKD::lineRemoving(int row)
         if (text(traceCodes().value(r, QStringLiteral("UID"))) == uid)
             traceCodes().Remove(r);
 }
+
+void TFormCG_RKD::linesChanged() { CalcTotals(); }
 
 void TFormCG_RKD::CalcTotals()
 {

@@ -128,6 +128,7 @@ protected:
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     void lineFieldChanged(int row, const QString& field) override;
     void lineRemoving(int row) override;
+    void linesChanged() override;
     void refreshFooters() override;
     void closeEvent(QCloseEvent* event) override;
     void documentLeft() override;

@@ -29,9 +29,10 @@ const QString kNoMethod = QStringLiteral("请先在[基础资料->结算方式]�
 }  // namespace
 
 TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
-                                             const DocumentKindDecl& declaration, bool asTab)
+                                             const DocumentKindDecl& declaration, bool asTab, Departments departments)
     : TGoodsDocumentForm(owner, dm, objectName, declaration, asTab),
-      departments_(std::make_unique<RowSet>(dm.MainConnection)), buyers_(std::make_unique<RowSet>(dm.MainConnection))
+      departments_(std::make_unique<RowSet>(dm.MainConnection)), buyers_(std::make_unique<RowSet>(dm.MainConnection)),
+      withoutClinicSections_(departments == Departments::WithoutClinicSections)
 {
     entry_ = std::make_unique<PurchaseEntry>(dm, *doc_, this);
     if (!doc_->kind().posts.isEmpty())
@@ -64,7 +65,7 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
     connect(cbBM, &QComboBox::activated, this, [this] { cbBMChange(); });
     connect(cbYG, &QComboBox::activated, this, [this] { cbYGChange(); });
 
-    LoadDepartmentLookup(dm, *departments_, true, true, QString());
+    LoadDepartmentLookup(dm, *departments_, withoutClinicSections_, true, QString());
     FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
     sayWhereFilled(cbBM, kNoDepartment);
     // A department or settlement method added in its window is offered at once: the draft goes on.
@@ -207,7 +208,7 @@ void TPurchaseDocumentForm::enterPickedCodes(const QStringList& codes, const std
 void TPurchaseDocumentForm::codeTableSaved(const QString& table)
 {
     if (table.compare(QLatin1String("BM_BM"), Qt::CaseInsensitive) == 0) {
-        LoadDepartmentLookup(dm_, *departments_, true, true, QString());
+        LoadDepartmentLookup(dm_, *departments_, withoutClinicSections_, true, QString());
         FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
         sayWhereFilled(cbBM, kNoDepartment);
         cbBM->setCurrentIndex(cbBM->findData(text(doc_->headerValue(QStringLiteral("BMBM")))));

@@ -22,8 +22,10 @@ namespace purchasing {
 class TPurchaseDocumentForm : public TGoodsDocumentForm {
     Q_OBJECT
 public:
+    // Which departments the header's box offers: the stock-in's also lists the clinic sections.
+    enum class Departments { WithoutClinicSections, WithClinicSections };
     TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, const DocumentKindDecl& declaration,
-                          bool asTab = true);
+                          bool asTab = true, Departments departments = Departments::WithoutClinicSections);
     ~TPurchaseDocumentForm() override;
 
     PurchaseEntry& entry() { return *entry_; }
@@ -70,6 +72,7 @@ protected:
     std::unique_ptr<RowSet> buyers_;       // SQL_BM_YG
 
 private:
+    const bool withoutClinicSections_;
     // A code table saved elsewhere: the department box (BM_BM) or the settlement methods (BM_JSFS)
     // read again, each keeping the header's choice.
     void codeTableSaved(const QString& table);

@@ -234,7 +234,8 @@ DocumentKindDecl stockIn()
     k.recheckState = true;
     // In the claim: a lost claim earns the refusal.
     k.unapprovalRules = {kNotBooked, notSettled(QStringLiteral("round(coalesce(EJS,0),2)=round(coalesce(XJS,0),2)"))};
-    k.quantityLabel = QStringLiteral("数量(必须大于零)");
+    // A line of no quantity is kept: a copied order line may have nothing left to come.
+    k.positiveQuantity = false;
     k.quantityName = QStringLiteral("SL");
     k.buyerLabel = QStringLiteral("入库人");
     k.posts = QStringLiteral("库管岗");

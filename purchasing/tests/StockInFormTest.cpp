@@ -1,7 +1,9 @@
 #include "Acceptance.h"
 #include "BuyerLogin.h"
+#include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
 #include "CG_SHDForm.h"
+#include "CG_YSDForm.h"
 #include "PurchaseOrder.h"
 
 #include "session/InsuranceModules.h"
@@ -17,6 +19,7 @@
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "docs/AmountInWords.h"
+#include "docs/Balances.h"
 #include "docs/DocumentHelpers.h"
 #include "lists/RefDocumentQuery.h"
 #include "print/CurrentPrinter.h"
@@ -734,6 +737,63 @@ TEST_P(StockInFormTest, SaveApproveUnapproveAndDelete)
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB where ID='W1'").toInt(), 0);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where ID='W1'").toInt(), 0);
     InsuranceModules::Unregister("易联众");
+}
+
+// A line deleted or inserted by the navigator: the amounts to settle follow the new total, and the
+// approval owes the supplier that total.
+TEST_P(StockInFormTest, DeletingALineSettlesTheNewTotal)
+{
+    storeLines("L1", "F", 3);
+    auto w = window();
+    open(*w, "L1");
+    ASSERT_EQ(head(*w, "YJS").toDouble(), 6);
+    w->setCurrentLine(2);
+    w->navDeleteClick();
+    EXPECT_EQ(head(*w, "ZHJ").toDouble(), 3);
+    EXPECT_EQ(head(*w, "YJS").toDouble(), 3);
+    EXPECT_EQ(head(*w, "WJS").toDouble(), 3);
+    w->setCurrentLine(0);
+    w->navInsertClick();
+    EXPECT_EQ(head(*w, "WJS").toDouble(), 3);
+
+    prompter.clear();
+    w->btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select YINFYE from BM_WLDW where BM='G1'").toDouble(), 123.5);
+}
+
+// The stock-in offers clinic sections as its department; the order, receipt and acceptance do not.
+TEST_P(StockInFormTest, OnlyTheStockInOffersClinicSections)
+{
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('PD3', '门诊科', 'PD1', 1, '科室', 'T', '')");
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<purchasing::TPurchaseDocumentForm>()> make;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"stock-in", [this] { return std::make_unique<TFormCG_RKD>(nullptr, *dm, false); }, true},
+        {"order", [this] { return std::make_unique<purchasing::TFormCG_DHD>(nullptr, *dm, false); }, false},
+        {"receipt", [this] { return std::make_unique<purchasing::TFormCG_SHD>(nullptr, *dm, false); }, false},
+        {"acceptance", [this] { return std::make_unique<purchasing::TFormCG_YSD>(nullptr, *dm, false); }, false},
+    };
+    for (const Case& c : cases) {
+        auto w = c.make();
+        EXPECT_GE(w->cbBM->findData("PD1"), 0) << c.window;
+        EXPECT_EQ(w->cbBM->findData("PD3") >= 0, c.offered) << c.window;
+    }
+}
+
+// A stock-in line of no quantity (a copied order line with nothing open) can be saved.
+TEST_P(StockInFormTest, ALineOfNoQuantityIsSaved)
+{
+    storeLines("Q1", "F", 2);
+    db::exec(conn(), "update RKD_MX set SL=0, JE=0, HJ=0 where ID='Q1' and NB=2");
+    auto w = window();
+    open(*w, "Q1");
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
 }
 
 // The scanning box: each entry read once, in order, and the box empty after it.
