@@ -685,6 +685,9 @@ void TCodeTableForm::keyPressEvent(QKeyEvent* event)
         Edit_FilterContent->setFocus();
         return;
     }
+    // The filter box has its own Enter (search or move on); the grid moves by cells.
+    if (QWidget* at = focusWidget(); at != Edit_FilterContent && EnterToNextControl(this, at, event->key(), 0))
+        return;
     TChildForm::keyPressEvent(event);
 }
 
@@ -692,15 +695,8 @@ bool TCodeTableForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        QTableView* view = DBGridEh1->view();
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            // Enter moves on as Tab does.
-            const QModelIndex at = view->currentIndex();
-            for (int c = at.column() + 1; c < model_->columnCount(); ++c)
-                if (!view->isColumnHidden(c)) {
-                    view->setCurrentIndex(model_->index(at.row(), c));
-                    return true;
-                }
+            DBGridEh1->moveToNextCell();
             return true;
         }
         if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {

@@ -6,6 +6,7 @@
 #include "lists/ListPaging.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
@@ -55,12 +56,21 @@ TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescrip
     Edit_FilterContent = new QLineEdit(this);
     Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
     filterBar->addWidget(Edit_FilterContent, 1);
+    const struct {
+        QPushButton** button;
+        const char* text;
+        const char* hint;
+    } nav[] = {{&nvFirst, "|<", "首行"}, {&nvPrior, "<", "上行"}, {&nvNext, ">", "下行"}, {&nvLast, ">|", "尾行"}};
+    for (const auto& n : nav) {
+        *n.button = new QPushButton(QString::fromLatin1(n.text), this);
+        (*n.button)->setToolTip(QString::fromUtf8(n.hint));
+    }
     // Named, not "+": the window's "+" key chooses, as its hint says.
     nvInsert = new QPushButton(QStringLiteral("增加"), this);
     nvInsert->setToolTip(QStringLiteral("增加"));
     nvDelete = new QPushButton(QStringLiteral("删除"), this);
     nvDelete->setToolTip(QStringLiteral("删除"));
-    for (auto* b : {nvInsert, nvDelete}) {
+    for (auto* b : {nvFirst, nvPrior, nvNext, nvLast, nvInsert, nvDelete}) {
         b->setAutoDefault(false);
         filterBar->addWidget(b);
     }
@@ -111,6 +121,10 @@ TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescrip
     connect(tbChoice, &QPushButton::clicked, this, &TCodeTablePicker::Choose);
     connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(tbJP, &QPushButton::clicked, this, &TCodeTablePicker::RegenerateInitials);
+    connect(nvFirst, &QPushButton::clicked, this, [this] { setCurrentRow(0); });
+    connect(nvPrior, &QPushButton::clicked, this, [this] { setCurrentRow(currentRow() - 1); });
+    connect(nvNext, &QPushButton::clicked, this, [this] { setCurrentRow(currentRow() + 1); });
+    connect(nvLast, &QPushButton::clicked, this, [this] { setCurrentRow(table_.rows().count() - 1); });
     connect(nvInsert, &QPushButton::clicked, this, &TCodeTablePicker::AddRow);
     connect(nvDelete, &QPushButton::clicked, this, &TCodeTablePicker::DeleteRow);
     connect(Edit_FilterContent, &QLineEdit::textChanged, this, &TCodeTablePicker::filterTextChanged);
@@ -410,6 +424,9 @@ bool TCodeTablePicker::eventFilter(QObject* watched, QEvent* event)
         tv->setFocus();
         return true;
     }
+    // Only the focused control moves on, not the parents the key climbs to.
+    if (watched == focusWidget() && EnterToNextControl(this, focusWidget(), key->key(), 0))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

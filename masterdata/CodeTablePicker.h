@@ -59,6 +59,10 @@ public:
     QPushButton* tbChoice;
     QPushButton* tbJP;
     QPushButton* tbExit;
+    QPushButton* nvFirst;
+    QPushButton* nvPrior;
+    QPushButton* nvNext;
+    QPushButton* nvLast;
     QPushButton* nvInsert;
     QPushButton* nvDelete;
     QCheckBox* cbDoubleClick;

@@ -96,10 +96,13 @@ void TFormZL_JSFS::layoutChanged()
             columns[lx].pickNames << PayKindName(code);
     }
     if (const int km = DBGridEh1->columnOf(QStringLiteral("KMBM")); km >= 0) {
-        QStringList codes;
-        for (int r = 0; r < accounts_.count(); ++r)
+        QStringList codes, names;
+        for (int r = 0; r < accounts_.count(); ++r) {
             codes << accounts_.value(r, QStringLiteral("BM")).toString();
+            names << accounts_.value(r, QStringLiteral("MC")).toString();
+        }
         columns[km].pickList = codes;
+        columns[km].pickNames = names;
     }
     DBGridEh1->applyColumns();
 }

@@ -138,6 +138,7 @@ TFormZL_SCCJ::TFormZL_SCCJ(QWidget* owner, TFormDM& dm)
     for (const FilterField& f : ManufacturerFilters())
         ComboBox_FilterItems->addItem(f.caption);
     filterBar()->insertWidget(filterBar()->indexOf(Edit_FilterContent), ComboBox_FilterItems);
+    setTabOrder(ComboBox_FilterItems, Edit_FilterContent);  // made after the toolbar: Tab and Enter go on to the text
     connect(ComboBox_FilterItems, &QComboBox::currentIndexChanged, this, [this] { Edit_FilterContent->clear(); });
     connect(Edit_FilterContent, &QLineEdit::textChanged, this, &TFormZL_SCCJ::applyFilter);
 

@@ -485,3 +485,27 @@ TEST(DataGridDates, ShownAndTypedInTheProgramsFormUnderTheCLocale)
     EXPECT_EQ(grid.cellText(model.index(2, 0)), "2026-06-03");
     QLocale::setDefault(before);
 }
+
+TEST(DataGridEnter, TheNextCellSkipsHiddenColumnsAndWrapsToTheNextRowButNotPastTheLast)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B", "C"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    for (int i = 0; i < 2; ++i)
+        rows.setValue(rows.Append(), "A", QString::number(i));
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[2].visible = false;
+    grid.applyColumns();
+    QTableView* view = grid.view();
+    view->setCurrentIndex(model.index(0, 0));
+    grid.moveToNextCell();
+    EXPECT_EQ(view->currentIndex(), model.index(0, 1));
+    grid.moveToNextCell();
+    EXPECT_EQ(view->currentIndex(), model.index(1, 0)) << "from the last shown column on to the next row";
+    grid.moveToNextCell();
+    grid.moveToNextCell();
+    EXPECT_EQ(view->currentIndex(), model.index(1, 1)) << "the last cell stays";
+}

@@ -384,6 +384,20 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void DataGrid::moveToNextCell()
+{
+    const QModelIndex at = view_->currentIndex();
+    if (!model_ || !at.isValid())
+        return;
+    const int columns = model_->columnCount();
+    for (int row = at.row(), column = at.column() + 1; row < model_->rowCount(); ++row, column = 0)
+        for (; column < columns; ++column)
+            if (!view_->isColumnHidden(column)) {
+                view_->setCurrentIndex(model_->index(row, column));
+                return;
+            }
+}
+
 bool DataGrid::isDateColumn(int column) const
 {
     return model_ && column >= 0 && column < model_->rowSet().columns().size() &&

@@ -58,6 +58,9 @@ public:
     int sortedColumn() const { return sortColumn_; }
 
     QTableView* view() const { return view_; }
+    // Enter as Tab: to the next shown column, from the last one to the first shown column of the
+    // next row; the very last cell stays current.
+    void moveToNextCell();
     // The text a cell shows: numbers with the column's places, dates "yyyy-MM-dd" (with the time
     // when it is not midnight) or in the row set's display format of the column; none beside a
     // tick box.

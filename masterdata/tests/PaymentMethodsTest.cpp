@@ -6,6 +6,7 @@
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -109,6 +110,18 @@ TEST_P(PaymentMethodsTest, AccountChainIsRewrittenWholeAndMultiAccountClearsIt)
     TFormZL_JSFS w(nullptr, *dm);
     ASSERT_EQ(w.accounts().count(), 4);
     EXPECT_EQ(w.accounts().value(3, "MC").toString(), QStringLiteral("    基本户")) << "two spaces a level";
+    {
+        // The account drop-down shows each account's name, indented by its level, beside the code.
+        const int kmbm = w.table().rows().columnIndex("KMBM");
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(
+            w.DBGridEh1->view()->itemDelegate()->createEditor(w.DBGridEh1->view(), option, w.DBGridEh1->model()->index(0, kmbm)));
+        auto* box = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->count(), 4);
+        EXPECT_EQ(box->itemText(3), QStringLiteral("1002001001     基本户"));
+        EXPECT_EQ(box->itemData(3).toString(), "1002001001");
+    }
 
     w.setCurrentRow(0);
     FakeAccountPicker::chosen = {{"ID", "1002,1002001,1002001001"}, {"QC", QStringLiteral("银行存款-工行-基本户")}};

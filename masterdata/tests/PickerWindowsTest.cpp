@@ -19,6 +19,7 @@
 #include "TreeNodes.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +194,33 @@ TEST_P(PickerWindowsTest, TheCodePickerFiltersByKindAndChoosesOnEnter)
     QTest::keyClick(w.Edit_FilterContent, Qt::Key_Return);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.ChosenCode, "10");
+}
+
+TEST_P(PickerWindowsTest, TheNavigatorWalksTheRowsAndEnterMovesToTheNextControl)
+{
+    for (const char* bm : {"01", "02", "03"})
+        code("BM_JX", bm, QStringLiteral("剂型") + bm);
+    TFormChoiceCode w(nullptr, *dm, QStringLiteral("剂型"), "BM_JX", "");
+    w.show();
+    const struct {
+        QPushButton* button;
+        const char* hint;
+        int row;
+    } steps[] = {{w.nvLast, "尾行", 2}, {w.nvPrior, "上行", 1}, {w.nvFirst, "首行", 0}, {w.nvNext, "下行", 1}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(s.button->toolTip(), QString::fromUtf8(s.hint));
+        s.button->click();
+        EXPECT_EQ(w.currentRow(), s.row) << s.hint;
+    }
+
+    w.ComboBox_FilterItems->setFocus();
+    QTest::keyClick(w.ComboBox_FilterItems, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.Edit_FilterContent);
+    w.cbDoubleClick->setFocus();
+    QTest::keyClick(w.cbDoubleClick, Qt::Key_Return);
+    EXPECT_NE(w.focusWidget(), w.cbDoubleClick);
+    EXPECT_TRUE(w.cbDoubleClick->isChecked()) << "Enter only moves on";
+    EXPECT_NE(w.result(), QDialog::Accepted);
 }
 
 TEST_P(PickerWindowsTest, LongNamesInitialsAreCutToTheirColumnSoTheSaveFits)

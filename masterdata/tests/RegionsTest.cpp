@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -179,6 +180,33 @@ TEST_P(RegionsTest, ManufacturerFilterIsLiveByTheChosenColumn)
     w.ComboBox_FilterItems->setCurrentText(QStringLiteral("全部"));
     EXPECT_TRUE(w.Edit_FilterContent->text().isEmpty()) << "a new column empties the text";
     EXPECT_EQ(codes(w).size(), 4);
+    w.close();
+}
+
+TEST_P(RegionsTest, EnterMovesToTheNextControlAndFromTheGridsLastColumnToTheNextRow)
+{
+    region("001", "*");
+    maker("001001", "001", QStringLiteral("甲厂"));
+    maker("001002", "001", QStringLiteral("乙厂"));
+    TFormZL_SCCJ w(nullptr, *dm);
+    w.show();
+    ASSERT_NE(w.ComboBox_FilterItems, nullptr);
+    w.ComboBox_FilterItems->setFocus();
+    QTest::keyClick(w.ComboBox_FilterItems, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.Edit_FilterContent) << "Enter moves on as Tab does";
+
+    QTableView* view = w.DBGridEh1->view();
+    const int columns = view->model()->columnCount();
+    int first = 0, last = columns - 1;
+    while (first < columns && view->isColumnHidden(first))
+        ++first;
+    while (last > 0 && view->isColumnHidden(last))
+        --last;
+    ASSERT_LT(first, last);
+    view->setCurrentIndex(view->model()->index(0, last));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->currentIndex().row(), 1) << "the last column goes on to the next row";
+    EXPECT_EQ(view->currentIndex().column(), first);
     w.close();
 }
 
