@@ -223,8 +223,9 @@ TEST_P(MedicineFormTest, ShelfLivesTakeOnlyWholeNumbers)
                 EXPECT_TRUE(prompter.last().text.contains(c.text)) << prompter.last().text.toStdString();
             }
             EXPECT_EQ(rows.value(0, column).toInt(), c.stored.toInt());
-            if (w.table().hasPendingUpdates())
+            if (w.table().hasPendingUpdates()) {
                 ASSERT_TRUE(w.Save());
+            }
             EXPECT_EQ(db::scalar(conn(), QStringLiteral("SELECT %1 FROM BM_YP").arg(column)).toInt(), c.stored.toInt());
             w.close();
         }
