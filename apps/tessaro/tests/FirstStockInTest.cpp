@@ -1,5 +1,6 @@
 // A new account set, as the account-set window makes it, to its first approved stock-in: the
 // code tables filled through their windows (every window left open), then the stock-in.
+#include "TreeNodes.h"
 #include "ChoiceSCCJForm.h"
 #include "MasterDataWindows.h"
 #include "MedicineCategories.h"
@@ -41,26 +42,10 @@ protected:
         RegisterPickerWindows();
         dm->SessionDate = QDate(2026, 6, 1);
     }
-    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& code)
-    {
-        QList<QTreeWidgetItem*> todo;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            todo << tree->topLevelItem(i);
-        while (!todo.isEmpty()) {
-            QTreeWidgetItem* item = todo.takeFirst();
-            if (item->data(0, Qt::UserRole).toString() == code)
-                return item;
-            for (int i = 0; i < item->childCount(); ++i)
-                todo << item->child(i);
-        }
-        return nullptr;
-    }
     static void select(QTreeWidget* tree, const QString& code)
     {
-        QTreeWidgetItem* item = node(tree, code);
-        ASSERT_NE(item, nullptr) << code.toStdString();
-        tree->setCurrentItem(item);
-        Q_EMIT tree->itemClicked(item, 0);
+        ASSERT_NE(testnodes::node(tree, code), nullptr) << code.toStdString();
+        testnodes::select(tree, code);
     }
     // Types into a cell as the grid does.
     static void type(DataGrid& grid, RowSet& rows, int row, const char* column, const QVariant& value)
