@@ -18,7 +18,10 @@
 #include "print/ShippedFormats.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -35,6 +38,8 @@
 namespace {
 const QString kHint = QStringLiteral("提示：");
 const QString kPriceColumns = QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]");
+
+QString shownText(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 }  // namespace
 
 TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
@@ -171,6 +176,46 @@ void TGoodsDocumentForm::addHeaderField(int row, int column, const QString& labe
     l->setBuddy(control);
     headerLayout_->addWidget(l, row, column * 2);
     headerLayout_->addWidget(control, row, column * 2 + 1);
+}
+
+void TGoodsDocumentForm::addMakerFields(int row, const QString& makerLabel, const QString& approverLabel)
+{
+    auto box = [](const char* name) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    Edit_ZDR = box("DBEdit_ZDR");
+    Edit_SHR = box("DBEdit_SHR");
+    addHeaderField(row, 0, makerLabel, Edit_ZDR, 0);
+    addHeaderField(row, 1, approverLabel, Edit_SHR, 0);
+}
+
+void TGoodsDocumentForm::addLineNameBox(int row, int gridColumn, int columnSpan)
+{
+    Edit_YPMC = new QLineEdit(headerPanel);
+    Edit_YPMC->setObjectName(QStringLiteral("DBEdit_YPMC"));
+    Edit_YPMC->setReadOnly(true);
+    Edit_YPMC->setFocusPolicy(Qt::NoFocus);
+    Edit_YPMC->setProperty("Tag", 0);
+    headerLayout_->addWidget(Edit_YPMC, row, gridColumn, 1, columnSpan);
+    // Whatever changed the lines (an edit, a fill, a delete, a load) or the current row.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showLineName(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showLineName(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { showLineName(); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { showLineName(); });
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showLineName(); });
+}
+
+void TGoodsDocumentForm::showLineName()
+{
+    if (!Edit_YPMC)
+        return;
+    const int row = doc_->isOpen() ? currentLine() : -1;
+    Edit_YPMC->setText(row >= 0 && row < doc_->lines().count() ? shownText(doc_->lines().value(row, QStringLiteral("YPMC")))
+                                                               : QString());
 }
 
 int TGoodsDocumentForm::currentLine() const
@@ -403,10 +448,36 @@ QByteArray TGoodsDocumentForm::documentState()
     return h.result();
 }
 
+QByteArray TGoodsDocumentForm::controlsState() const
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (QWidget* w : headerPanel->findChildren<QWidget*>()) {
+        // The number itself and the scanning box are no part of the draft.
+        if (w == Edit_ID || w->property("Tag").toInt() == 8)
+            continue;
+        QString shown;
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            shown = e->isReadOnly() ? QString() : e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            shown = c->currentText();
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+            shown = s->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable())
+            shown = b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        h.addData(shown.toUtf8());
+        h.addData(QByteArrayView("\x1f", 1));
+    }
+    return h.result();
+}
+
 bool TGoodsDocumentForm::hasUnsavedDraft()
 {
     if (!doc_->isOpen() || doc_->approved())
         return false;
+    // A header box edited since the load is written first, as a save would write it; boxes the
+    // user left alone are not, so what they show in their own format is no edit.
+    if (controlsState() != loadedControls_)
+        writeHeader();
     // What the loading itself filled in (a new document's defaults, a stored one's looked-up
     // names) is no edit of the user's.
     return doc_->HasPendingUpdates() && documentState() != loadedState_;
@@ -468,6 +539,7 @@ void TGoodsDocumentForm::Edit_IDExit()
     atLinesStart_ = true;
     refreshControls();
     loadedState_ = documentState();
+    loadedControls_ = controlsState();
     Edit_ID->setModified(false);
 }
 
@@ -509,6 +581,11 @@ void TGoodsDocumentForm::refreshControls()
     if (!approved)
         DateRQ->setEnabled(!CheckOtherRight(dm_, nullptr, QStringLiteral("ChangeBillRQ")));
     SetEditableColumnsReadOnly(*grid_, approved);
+    if (Edit_ZDR) {
+        Edit_ZDR->setText(open ? shownText(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
+        Edit_SHR->setText(open ? shownText(doc_->headerValue(QStringLiteral("SHR"))) : QString());
+    }
+    showLineName();
 }
 
 bool TGoodsDocumentForm::lineTextEntered(int row, const QString& field, const QVariant& value)

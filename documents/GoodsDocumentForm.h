@@ -194,6 +194,15 @@ protected:
     QGridLayout* header() { return headerLayout_; }
     // Adds a labelled control to the header grid (row, column pair); tag 5 and more follow the state.
     void addHeaderField(int row, int column, const QString& label, QWidget* control, int tag = 5);
+    // The read-only maker and approver boxes (ZDR, SHR) in the header row's first two pairs,
+    // shown afresh at every refresh of the controls.
+    void addMakerFields(int row, const QString& makerLabel, const QString& approverLabel);
+    // The current line's medicine name (read-only), placed in the header grid; it follows the
+    // current line and every change of the lines.
+    void addLineNameBox(int row, int gridColumn, int columnSpan);
+    QLineEdit* Edit_ZDR = nullptr;
+    QLineEdit* Edit_SHR = nullptr;
+    QLineEdit* Edit_YPMC = nullptr;
 
     // The kind's steps. After a load: put the header into the controls.
     virtual void documentLoaded(GoodsDocument::LoadResult result);
@@ -247,11 +256,16 @@ private:
     // A digest of every value of the document, taken when it was loaded.
     QByteArray documentState();
     QByteArray loadedState_;
+    // A digest of what the header's controls show (header edits reach the document only at a
+    // save), taken with loadedState_.
+    QByteArray controlsState() const;
+    QByteArray loadedControls_;
     bool leaving_ = false;
     bool draftKept_ = false;
     // The right, then the save of print and export; true when it succeeded.
     bool saveForOutput(const QString& right);
     void focusResult(const DocResult& r);
+    void showLineName();
     bool atLinesStart_ = false;
     bool numberDirty_ = false;
     bool inEdit_ = false;

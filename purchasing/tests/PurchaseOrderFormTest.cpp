@@ -148,6 +148,25 @@ TEST_P(PurchaseOrderFormTest, ApprovalPostsThePrepaymentToTheSupplier)
     EXPECT_EQ(w->stYUFYE->text(), "100.00");
 }
 
+// The read-only maker and approver boxes follow the stored header.
+TEST_P(PurchaseOrderFormTest, MakerAndApproverAreShown)
+{
+    auto w = window();
+    auto* maker = w->findChild<QLineEdit*>("DBEdit_ZDR");
+    auto* approver = w->findChild<QLineEdit*>("DBEdit_SHR");
+    ASSERT_TRUE(maker && approver);
+    EXPECT_TRUE(maker->isReadOnly() && approver->isReadOnly());
+    storedOrder(*w, "D1", 10, "0");
+    EXPECT_EQ(maker->text(), "张三");
+    EXPECT_EQ(approver->text(), "");
+    w->btOKClick();
+    EXPECT_EQ(approver->text(), "张三");
+    db::exec(conn(), "update DHD_ZB set SHR='王五' where ID='D1'");
+    w->Edit_ID->clear();
+    open(*w, "D1");
+    EXPECT_EQ(approver->text(), "王五");
+}
+
 // A negative prepayment moves nothing, and the order stays one that can be unapproved.
 TEST_P(PurchaseOrderFormTest, ANegativePrepaymentCanBeUnapproved)
 {

@@ -762,6 +762,67 @@ TEST_P(StockInFormTest, DeletingALineSettlesTheNewTotal)
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "select YINFYE from BM_WLDW where BM='G1'").toDouble(), 123.5);
 }
 
+// The read-only maker and approver boxes, and the current line's name beside the scanning box.
+TEST_P(StockInFormTest, MakerApproverAndTheCurrentLinesNameAreShown)
+{
+    storeLines("N1", "F", 2);
+    db::exec(conn(), "update RKD_MX set YPBM='Y2', YPMC='阿司匹林' where ID='N1' and NB=2");
+    db::exec(conn(), "update RKD_ZB set SHR='王五' where ID='N1'");
+    auto w = window();
+    auto* maker = w->findChild<QLineEdit*>("DBEdit_ZDR");
+    auto* approver = w->findChild<QLineEdit*>("DBEdit_SHR");
+    auto* name = w->findChild<QLineEdit*>("DBEdit_YPMC");
+    ASSERT_TRUE(maker && approver && name);
+    EXPECT_TRUE(maker->isReadOnly() && approver->isReadOnly() && name->isReadOnly());
+    open(*w, "N1");
+    EXPECT_EQ(maker->text(), "张三");
+    EXPECT_EQ(approver->text(), "王五");
+    EXPECT_EQ(name->text(), "阿莫西林");
+    w->setCurrentLine(1);
+    EXPECT_EQ(name->text(), "阿司匹林");
+    w->navDeleteClick();
+    EXPECT_EQ(name->text(), "阿莫西林") << "the line left current after the delete";
+
+    prompter.clear();
+    w->btOKClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(approver->text(), "张三");
+
+    open(*w, "N2");
+    EXPECT_EQ(maker->text(), "张三");
+    EXPECT_EQ(approver->text(), "");
+    EXPECT_EQ(name->text(), "");
+    type(*w, 0, "YPBM", "Y2");
+    EXPECT_EQ(name->text(), "阿司匹林") << "a filled line shows its name at once";
+}
+
+// Sale prices typed before an approval whose posting failed: the document is read again as
+// stored and the next approval leaves the medicine's prices alone.
+TEST_P(StockInFormTest, AFailedApprovalForgetsTheTypedSalePrices)
+{
+    storeStockIn("W1", "F", "", 0, 0);
+    db::exec(conn(), "update RKD_ZB set JBRBM='E0', JSFSBM='01' where ID='W1'");
+    db::exec(conn(), "update RKD_MX set CB='M', CKBM='K1', CKMC='常温库' where ID='W1'");
+    auto w = window();
+    bool fail = true;
+    std::function<void(GoodsDocument&, bool)>& posting = w->document().kind().posting;
+    posting = [&fail, kept = posting](GoodsDocument& d, bool approve) {
+        if (std::exchange(fail, false))
+            throw PostingError("库存表已被锁定");
+        kept(d, approve);
+    };
+    open(*w, "W1");
+    type(*w, 0, "LSJ", "99");
+    prompter.clear();
+    w->btOKClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：库存表已被锁定"});
+    ASSERT_FALSE(w->document().approved());
+    prompter.clear();
+    w->btOKClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select LSJ from BM_YP where BM='Y1'").toDouble(), 15);
+}
+
 // The stock-in offers clinic sections as its department; the order, receipt and acceptance do not.
 TEST_P(StockInFormTest, OnlyTheStockInOffersClinicSections)
 {
@@ -973,6 +1034,29 @@ TEST_P(StockInFormTest, AnotherNumberAsksBeforeAnUnsavedDraftGoes)
         EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
         EXPECT_EQ(w->document().currentId(), id);
     }
+
+    // A header box edited alone is a draft too; once saved it is not.
+    open(*w, "S1");
+    const auto typeNumber = [&](const char* id) {
+        w->Edit_ID->setFocus();
+        w->Edit_ID->selectAll();
+        QTest::keyClicks(w->Edit_ID, id);
+        w->Edit_IDExit();
+    };
+    w->Edit_BZ->setText("改过的备注");
+    prompter.clear();
+    prompter.answerNo();
+    typeNumber("N4");
+    EXPECT_EQ(prompter.texts(), QStringList{question});
+    EXPECT_EQ(w->document().currentId(), "S1");
+    EXPECT_EQ(w->Edit_BZ->text(), "改过的备注");
+    prompter.clear();
+    w->tbSaveClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    prompter.clear();
+    typeNumber("N4");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->document().currentId(), "N4");
 }
 
 // A department or settlement method saved in its code table while a draft is open: the boxes offer
