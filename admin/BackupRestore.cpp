@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlRecord>
 #include <QTemporaryFile>
 #include <sqlite3.h>
 
@@ -51,16 +49,7 @@ void copyWithBackupApi(sqlite3* source, const QString& target)
         throw db::DbError(error);
 }
 
-sqlite3* handleOf(db::Connection& c)
-{
-    const QVariant v = c.database().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw db::DbError(QStringLiteral("no SQLite handle"));
-    sqlite3* h = *static_cast<sqlite3* const*>(v.constData());
-    if (!h)
-        throw db::DbError(QStringLiteral("no SQLite handle"));
-    return h;
-}
+sqlite3* handleOf(db::Connection& c) { return c.sqliteHandle(); }
 
 QString escapePass(const QString& text)
 {
@@ -133,7 +122,7 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 bool logHasOrigin(db::Connection& c)
 {
-    return c.database().record(QStringLiteral("GG_LOG_BF")).indexOf(QStringLiteral("SJK")) >= 0;
+    return c.columnsOf(QStringLiteral("GG_LOG_BF")).contains(QStringLiteral("SJK"), Qt::CaseInsensitive);
 }
 
 // The set's backup log, read before a restore replaces it.

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -356,7 +355,7 @@ void TFormSetupQX::chooseNode(QTreeWidgetItem* node)
                                              : QStringLiteral("select * from BM_QXZ where BM=:bm"));
     q.bind(QStringLiteral("bm"), code_).exec();
     if (q.next()) {
-        const QSqlRecord r = q.record();
+        const db::Record r = q.record();
         for (int i = 0; i < r.count(); ++i)
             row_.insert(r.fieldName(i).toUpper(), q.value(i));
     }

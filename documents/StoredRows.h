@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -21,7 +20,7 @@ struct StoredRows {
     {
         while (q.next()) {
             if (index.isEmpty()) {
-                const QSqlRecord r = q.record();
+                const db::Record r = q.record();
                 for (int i = 0; i < r.count(); ++i)
                     index.insert(r.fieldName(i).toUpper(), i);
             }

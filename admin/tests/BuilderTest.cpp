@@ -70,9 +70,8 @@ Catalogue testCatalogue()
 QStringList tableColumns(db::Connection& conn, const QString& table)
 {
     QStringList names;
-    const QSqlRecord r = conn.database().record(conn.kind() == db::Kind::PostgreSQL ? table.toLower() : table);
-    for (int i = 0; i < r.count(); ++i)
-        names << r.fieldName(i).toUpper();
+    for (const QString& name : conn.columnsOf(table))
+        names << name.toUpper();
     return names;
 }
 

@@ -75,10 +75,9 @@ QString fingerprint(db::Connection& c, const Catalogue& cat)
 
 QStringList columnNames(db::Connection& c, const QString& table)
 {
-    const QSqlRecord r = c.database().record(c.kind() == db::Kind::PostgreSQL ? table.toLower() : table);
     QStringList names;
-    for (int i = 0; i < r.count(); ++i)
-        names << r.fieldName(i).toUpper();
+    for (const QString& name : c.columnsOf(table))
+        names << name.toUpper();
     return names;
 }
 

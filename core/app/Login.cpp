@@ -45,12 +45,12 @@ QString LoginService::ServerLoginPassword(const QString& userId, const QString& 
 QList<AccountSetRow> LoginService::LoadAccountSetList()
 {
     db::Connection& zt = dm_.ZTConnection;
-    const QSqlRecord columns = zt.database().record(QStringLiteral("GG_ZT"));
-    if (columns.indexOf(QStringLiteral("LineNo")) < 0) {
+    const QStringList columns = zt.columnsOf(QStringLiteral("GG_ZT"));
+    if (!columns.contains(QStringLiteral("LineNo"), Qt::CaseInsensitive)) {
         zt.execute(QStringLiteral("ALTER TABLE GG_ZT ADD LineNo int null"));
         zt.execute(QStringLiteral("UPDATE GG_ZT SET LineNo=1"));
     }
-    if (columns.indexOf(QStringLiteral("ZTType")) < 0) {
+    if (!columns.contains(QStringLiteral("ZTType"), Qt::CaseInsensitive)) {
         zt.execute(QStringLiteral("ALTER TABLE GG_ZT ADD ZTType int null"));
         zt.execute(QStringLiteral("UPDATE GG_ZT SET ZTType=0"));
     }

@@ -157,6 +157,43 @@ QSqlDatabase Connection::database() const
     return QSqlDatabase::database(name_, false);
 }
 
+int Record::indexOf(const QString& name) const
+{
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QStringList Connection::tables()
+{
+    ensureOpen();
+    return database().tables();
+}
+
+QStringList Connection::columnsOf(const QString& table)
+{
+    ensureOpen();
+    // PostgreSQL keeps unquoted names in lower case.
+    const QSqlRecord r = database().record(kind() == Kind::PostgreSQL ? table.toLower() : table);
+    QStringList names;
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i);
+    return names;
+}
+
+sqlite3* Connection::sqliteHandle()
+{
+    ensureOpen();
+    const QVariant v = kind() == Kind::SQLite && database().driver() ? database().driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("no SQLite handle"));
+    sqlite3* h = *static_cast<sqlite3* const*>(v.constData());
+    if (!h)
+        throw DbError(QStringLiteral("no SQLite handle"));
+    return h;
+}
+
 void Connection::open(const ConnectParams& params)
 {
     close();
@@ -469,7 +506,14 @@ QVariant Query::value(const QString& column) const
 }
 
 QVariant Query::value(int index) const { return query_->value(index); }
-QSqlRecord Query::record() const { return query_->record(); }
+Record Query::record() const
+{
+    const QSqlRecord r = query_->record();
+    Record out;
+    for (int i = 0; i < r.count(); ++i)
+        out.append(r.fieldName(i), r.value(i));
+    return out;
+}
 int Query::rowsAffected() const { return query_->numRowsAffected(); }
 QVariant Query::lastInsertId() const { return query_->lastInsertId(); }
 

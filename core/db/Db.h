@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QSet>
@@ -16,9 +15,33 @@
 #include <stdexcept>
 #include <vector>
 
+struct sqlite3;
+
 namespace db {
 
 enum class Kind { SQLite, PostgreSQL };
+
+// The columns of a result and, once a row is read, that row's values. Names stand as the
+// database gives them and are looked up without regard to case.
+class Record {
+public:
+    int count() const { return int(names_.size()); }
+    bool isEmpty() const { return names_.isEmpty(); }
+    QString fieldName(int i) const { return names_.value(i); }
+    int indexOf(const QString& name) const;
+    bool contains(const QString& name) const { return indexOf(name) >= 0; }
+    QVariant value(int i) const { return values_.value(i); }
+    QVariant value(const QString& name) const { return values_.value(indexOf(name)); }
+    void append(const QString& name, const QVariant& value = {})
+    {
+        names_ << name;
+        values_ << value;
+    }
+
+private:
+    QStringList names_;
+    QVariantList values_;
+};
 
 // A database or transport failure. message() is the driver's text.
 class DbError : public std::runtime_error {
@@ -108,6 +131,13 @@ public:
     // Runs a statement without parameters or results (DDL, PRAGMA, SET).
     void execute(const QString& sql);
 
+    // The set's tables, and the columns of one (named in any case; none when it does not exist),
+    // as the database names them.
+    QStringList tables();
+    QStringList columnsOf(const QString& table);
+    // SQLite's own handle of an open file connection (its online backup); throws on PostgreSQL.
+    sqlite3* sqliteHandle();
+
     // Called with every failed command's error before it is raised to the caller. A lost connection
     // inside a transaction is reported only once the outermost guard has ended, so the handler may
     // reopen (and prompt) at once: the rest of the posting never runs on a new session.
@@ -185,7 +215,7 @@ public:
     bool next();
     QVariant value(const QString& column) const;
     QVariant value(int index) const;
-    QSqlRecord record() const;
+    Record record() const;
     int rowsAffected() const;
     QVariant lastInsertId() const;
 

@@ -173,7 +173,7 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
         }
     } restore{raw, forwardOnly};
     q.exec();
-    const QSqlRecord rec = q.record();
+    const QSqlRecord rec = raw.record();
     for (int i = 0; i < rec.count(); ++i)
         columns_ << Column{rec.fieldName(i), guessType(rec.field(i)), 0, false};
     if (!table.isEmpty()) {

@@ -3,7 +3,6 @@
 #include "db/FixedPoint.h"
 #include "docs/Rounding.h"
 
-#include <QSqlRecord>
 #include <algorithm>
 #include <iterator>
 
@@ -42,7 +41,7 @@ std::optional<PartnerRow> PartnerRow::Load(db::Connection& c, const QString& cod
     if (!q.next())
         return std::nullopt;
     PartnerRow row;
-    const QSqlRecord r = q.record();
+    const db::Record r = q.record();
     for (int i = 0; i < r.count(); ++i)
         row.values_.insert(r.fieldName(i).toUpper(), q.value(i));
     return row;

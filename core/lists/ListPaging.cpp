@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QSet>
@@ -670,7 +669,7 @@ bool WarnIfCodeInUse(db::Connection& c, const db::Name& column, const QString& v
     }
     // The catalogue copy also lists tables this set does not build (the account-set list's own).
     QSet<QString> existing;
-    for (const QString& t : c.database().tables())
+    for (const QString& t : c.tables())
         existing.insert(t.toUpper());
     for (const QString& table : tables) {
         if (!existing.contains(table.toUpper()) || ownSideTables.contains(table, Qt::CaseInsensitive))
@@ -737,7 +736,7 @@ bool checkInLibrary(db::Connection& c, QMap<QString, QVariant>& row, const db::N
         q.bind("v", value).exec();
         if (!q.next())
             return false;
-        const QSqlRecord rec = q.record();
+        const db::Record rec = q.record();
         for (int i = 0; i < rec.count(); ++i) {
             const QString key = rec.fieldName(i).toUpper();
             auto it = row.find(key);

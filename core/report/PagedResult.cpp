@@ -3,7 +3,6 @@
 #include "db/Db.h"
 #include "report/ResultTable.h"
 
-#include <QSqlRecord>
 #include <algorithm>
 
 PagedResult::PagedResult(db::Connection& connection, PagedQuery query) : c_(connection), query_(std::move(query))
@@ -78,7 +77,7 @@ ResultPage PagedResult::read(const QString& sql, const QList<QPair<QString, QVar
         q.bind(name, value);
     q.exec();
     ResultPage page;
-    const QSqlRecord record = q.record();
+    const db::Record record = q.record();
     for (int i = 0; i < record.count(); ++i)
         page.fields << record.fieldName(i);
     while (q.next()) {

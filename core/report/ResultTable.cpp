@@ -5,7 +5,6 @@
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
@@ -84,7 +83,7 @@ void ResultTable::AppendRows(const QStringList& fields, const QList<QVariantList
 
 int ResultTable::AppendRows(db::Query& query)
 {
-    const QSqlRecord record = query.record();
+    const db::Record record = query.record();
     QList<QPair<int, const ResultColumn*>> targets;
     for (int i = 0; i < record.count(); ++i)
         if (const ResultColumn* c = column(record.fieldName(i)))

@@ -4,7 +4,6 @@
 #include "base/Passwords.h"
 #include "db/SqlText.h"
 
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
@@ -67,7 +66,7 @@ bool flagValue(const QVariant& v)
 // statement.
 class XtblRow {
 public:
-    explicit XtblRow(const QSqlRecord& r) : r_(r) {}
+    explicit XtblRow(const db::Record& r) : r_(r) {}
 
     bool has(const QString& column) const { return r_.indexOf(column) >= 0; }
     // A column the loader does not guard: its absence ends the load of the account set's part.
@@ -84,7 +83,7 @@ public:
     bool flag(const QString& column) const { return flagValue(value(column)); }
 
 private:
-    QSqlRecord r_;
+    db::Record r_;
 };
 
 void updateXtbl(db::Connection& c, const QVariant& id, const QList<QPair<db::Name, QVariant>>& values)
@@ -131,7 +130,7 @@ void loadIni(const IniFile* ini, S& out)
 bool loadAccountSetOptions(LoginContext& ctx)
 {
     S& out = ctx.settings;
-    QSqlRecord record;
+    db::Record record;
     {
         db::Query q(ctx.connection, QStringLiteral("select * from GG_XTBL"));
         q.exec();
@@ -280,7 +279,7 @@ void loadDecimals(LoginContext& ctx)
 
 bool hasTable(db::Connection& c, const QString& name)
 {
-    const QStringList tables = c.database().tables();
+    const QStringList tables = c.tables();
     return std::any_of(tables.begin(), tables.end(),
                        [&](const QString& t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
 }

@@ -84,9 +84,9 @@ protected:
     {
         QStringList columns, params;
         QList<QPair<QString, QVariant>> values;
-        const QSqlRecord have = set.conn().database().record("GG_XTBL");
+        const QStringList have = set.conn().columnsOf("GG_XTBL");
         for (auto it = row.begin(); it != row.end(); ++it) {
-            if (have.indexOf(it.key()) < 0)
+            if (!have.contains(it.key(), Qt::CaseInsensitive))
                 continue;
             columns << it.key();
             params << ":" + it.key();
