@@ -179,8 +179,11 @@ void TFormQC_KCD::writeHeader()
 void TFormQC_KCD::refreshControls()
 {
     TGoodsDocumentForm::refreshControls();
-    if (doc_->isOpen())
+    if (doc_->isOpen()) {
         stSHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
+        // An approved document shows where its lines went, also right after its approval.
+        SetWarehouseColumnsVisible(*grid_, DefaultWarehouse.isEmpty() || doc_->approved());
+    }
     noteStoredNumber();
 }
 

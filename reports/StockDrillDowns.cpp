@@ -140,7 +140,8 @@ QStringList ReadTraceCodesInStock(TFormDM& dm, const QString& dept, const QStrin
     const auto condition = [&](const QString& p) {
         QString sql = QStringLiteral("YPBM=:") + p + QStringLiteral("yp");
         params.append({p + QStringLiteral("yp"), drugCode});
-        departmentCondition(dm, dept, db::Name("BMBM"), true, p + QStringLiteral("bm"), sql, params);
+        // "%" is every department: the operator's departments do not narrow the codes.
+        departmentCondition(dm, dept, db::Name("BMBM"), false, p + QStringLiteral("bm"), sql, params);
         if (warehouse != QLatin1String("%")) {
             // The code writer names no warehouse: such a row belongs to any warehouse chosen.
             sql += QStringLiteral(" and (CKBM=:") + p + QStringLiteral("ck OR CKBM IS NULL OR CKBM='')");

@@ -33,8 +33,8 @@ void ReadStockDistribution(TFormDM& dm, ResultTable& out, const QString& dept, c
 void FindDistributionDrugs(TFormDM& dm, RowSet& matches, const QString& text, bool typed);
 
 // The trace codes of the medicine booked in (ZT 1) and never booked out (ZT 2) under the same
-// condition: the department (or, for "%", the operator's departments) and the warehouse, where a
-// code row that names no warehouse counts under every warehouse. In code order.
+// condition: the department (or, for "%", every department, whatever the operator's) and the
+// warehouse, where a code row that names no warehouse counts under every warehouse. In code order.
 QStringList ReadTraceCodesInStock(TFormDM& dm, const QString& dept, const QString& warehouse, const QString& drugCode);
 // One line per code ("code\t"), then "共 n 个".
 QString TraceCodeListText(const QStringList& codes);

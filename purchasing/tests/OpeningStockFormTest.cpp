@@ -333,6 +333,34 @@ TEST_P(OpeningStockFormTest, DepartmentWarehouseRule)
     EXPECT_EQ(line(w, 1, {"CKBM"}), "") << "none fits and the last one was forgotten";
 }
 
+
+// The warehouse columns a one-warehouse department hides come back once the document is approved
+// in the window, as on an approved document opened, and go again when it is unapproved.
+TEST_P(OpeningStockFormTest, ApprovalShowsTheWarehouseColumns)
+{
+    TFormQC_KCD w(nullptr, *dm, false);
+    open(w, "W2");
+    const int warehouse = w.grid().columnOf("CKBM");
+    const int warehouseName = w.grid().columnOf("CKMC");
+    ASSERT_GE(warehouse, 0);
+    ASSERT_GE(warehouseName, 0);
+    w.cbBM->setCurrentIndex(w.cbBM->findData("D2"));
+    w.cbBMChange();
+    type(w, 0, "YPBM", "Y2");
+    type(w, 0, "SL", "3");
+    EXPECT_FALSE(w.grid().columns()[warehouse].visible);
+    const auto shown = [&] {
+        return QString("%1/%2").arg(w.grid().columns()[warehouse].visible).arg(w.grid().columns()[warehouseName].visible);
+    };
+
+    w.btOKClick();
+    ASSERT_TRUE(w.document().approved()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(shown(), "1/1") << "approved in the window";
+    prompter.clear();
+    w.btNotOKClick();
+    ASSERT_FALSE(w.document().approved()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(shown(), "0/0") << "unapproved again";
+}
 // Command 405 opens the trace-code window on a trace-managed line with a medicine; what it booked
 // and wrote into the line comes back, the quantity with packages and amount.
 TEST_P(OpeningStockFormTest, TraceCodesOfALineThroughTheTraceWindow)

@@ -194,7 +194,7 @@ TEST_P(StockDrillDownsTest, TraceCodesInStockAreTheBookedInLessTheBookedOut)
         {"one department", {}, "01", "%", {"C2", "C3", "C5"}},
         {"a code without warehouse counts under any", {}, "01", "01", {"C2", "C3"}},
         {"every department", {}, "%", "%", {"C3", "C4", "C5"}},
-        {"every department within the rights", "'01'", "%", "%", {"C2", "C3", "C5"}},
+        {"every department, whatever the operator's departments", "'01'", "%", "%", {"C3", "C4", "C5"}},
         {"none", {}, "0101", "%", {}},
     };
     for (const ScopeCase& c : cases) {
