@@ -27,6 +27,7 @@ public:
     explicit PgResult(PGresult* r) : r_(r, &PQclear) {}
     int rows() const { return PQntuples(r_.get()); }
     int columns() const { return PQnfields(r_.get()); }
+    const char* name(int col) const { return PQfname(r_.get(), col); }
     bool isNull(int row, int col) const { return PQgetisnull(r_.get(), row, col) != 0; }
     const char* text(int row, int col) const { return PQgetvalue(r_.get(), row, col); }
     int length(int row, int col) const { return PQgetlength(r_.get(), row, col); }
@@ -146,6 +147,7 @@ public:
         sqlite3_clear_bindings(s_);
     }
     int columns() const { return sqlite3_column_count(s_); }
+    const char* name(int col) const { return sqlite3_column_name(s_, col); }
     bool isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
     double number(int col) const { return sqlite3_column_double(s_, col); }
     long long integer(int col) const { return sqlite3_column_int64(s_, col); }
