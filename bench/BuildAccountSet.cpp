@@ -29,7 +29,7 @@ void BM_BuildSQLite(benchmark::State& state)
         build(c);
     }
 }
-BENCHMARK(BM_BuildSQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSQLite)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_BuildPostgreSQL(benchmark::State& state)
 {
@@ -62,6 +62,6 @@ void BM_BuildPostgreSQL(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BuildPostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,16 +6,26 @@
 // (100,000 by default), stock rows are one and a half times as many; PHARMA_BENCH_NO_SEARCH_INDEX
 // measures a set without the search index, PHARMA_BENCH_SCAN_TWICE the page and the count read apart.
 // In a kept PostgreSQL database (PHARMA_BENCH_PGDB) the set is made once and found again by later runs.
+// The stock-aware picker runs call by call in turn with a hand-written reference in the plain C
+// libraries: one statement for the page and its count (the matches by the search index once, the
+// page's rows with their stock, the number of matches), which must find the same rows.
 #include "catalogue/AccountSetBuilder.h"
+#include "Alternating.h"
 #include "BenchDatabase.h"
+#include "PlainDb.h"
 #include "MedicinePicking.h"
 #include "lists/ListPaging.h"
 #include "lists/Pinyin.h"
 #include "db/RowSet.h"
 #include "db/SearchIndex.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +96,8 @@ struct Medicines : BenchDatabase {
                 return;
             }
         }
+        QElapsedTimer made;
+        made.start();
         AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
         if (!b.CreateSystemTables())
             return;
@@ -133,6 +145,7 @@ struct Medicines : BenchDatabase {
             conn.execute("ANALYZE BM_YP");
             conn.execute("ANALYZE KC_KCDTB");
         }
+        std::fprintf(stderr, "%d medicines made in %.1f s\n", n, double(made.elapsed()) / 1000);
         if (kept)
             conn.execute(QStringLiteral("CREATE TABLE bench_drug_search AS SELECT %1 AS medicines, %2 AS indexed")
                              .arg(n)
@@ -171,7 +184,85 @@ void pickerPage(benchmark::State& state, db::Kind kind, const QString& caption, 
     state.counters["rows"] = records;
 }
 
-// The stock-aware picker's first page of 50 and its count for a sale.
+// The reference's page: the medicines' columns and their stock as text, and the number of matches.
+struct PlainPage {
+    std::vector<std::vector<std::string>> rows;
+    int codeColumn = -1;  // BM's place in a row
+    long long matches = 0;
+};
+
+// The stock-aware picker's page by hand: department 01, initials containing the text, enabled
+// medicines with available stock, in code order.
+class PlainStockPage {
+public:
+    explicit PlainStockPage(const db::ConnectParams& p)
+    {
+        if (p.kind == db::Kind::PostgreSQL) {
+            pg_ = std::make_unique<plain::Pg>(p);
+            pg_->prepare("page",
+                         "WITH M AS MATERIALIZED (SELECT Y.BM FROM BM_YP Y WHERE Y.JP COLLATE \"C\" ILIKE $2 "
+                         "AND Y.QY_FLAG='T' AND EXISTS (SELECT 1 FROM KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=$1 "
+                         "AND K.KYSL>0)), P AS (SELECT BM FROM M ORDER BY BM LIMIT 50) "
+                         "SELECT Y.*, (SELECT SUM(K.KYSL) FROM KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=$1 AND K.KYSL>0) "
+                         "AS SL, (SELECT count(*) FROM M) AS matches FROM P JOIN BM_YP Y ON Y.BM=P.BM ORDER BY Y.BM");
+        } else {
+            lite_ = std::make_unique<plain::Lite>(p);
+            // The search index finds the rows whose initials hold the text (its trigrams; shorter
+            // texts read the rows).
+            page_ = lite_->prepare(
+                "WITH M AS MATERIALIZED (SELECT Y.BM FROM BM_YP Y WHERE Y.rowid IN (SELECT rowid FROM SEARCH_BM_YP "
+                "WHERE SEARCH_BM_YP MATCH ?3) AND Y.JP LIKE ?2 ESCAPE '\\' AND Y.QY_FLAG='T' AND EXISTS (SELECT 1 FROM "
+                "KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=?1 AND K.KYSL>0)), P AS (SELECT BM FROM M ORDER BY BM LIMIT 50) "
+                "SELECT Y.*, (SELECT SUM(K.KYSL) FROM KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=?1 AND K.KYSL>0) AS SL, "
+                "(SELECT count(*) FROM M) AS matches FROM P JOIN BM_YP Y ON Y.BM=P.BM ORDER BY Y.BM");
+        }
+    }
+    ~PlainStockPage() { page_.reset(); }  // finalized before its connection closes
+
+    // The text is plain letters (no wildcard, no quote), three or more of them.
+    PlainPage open(const std::string& text)
+    {
+        PlainPage out;
+        const std::string like = "%" + text + "%";
+        if (pg_) {
+            const plain::PgResult r = pg_->exec("page", {"01", like.c_str()});
+            const int columns = r.columns();
+            for (int c = 0; c < columns; ++c)
+                if (std::string_view(r.name(c)) == "bm")
+                    out.codeColumn = c;
+            for (int i = 0; i < r.rows(); ++i) {
+                std::vector<std::string> row(static_cast<size_t>(columns - 1));
+                for (int c = 0; c + 1 < columns; ++c)
+                    row[size_t(c)].assign(r.text(i, c), size_t(r.length(i, c)));
+                out.rows.push_back(std::move(row));
+                out.matches = r.integer(i, columns - 1);
+            }
+            return out;
+        }
+        const std::string match = "{JP} : \"" + text + "\"";
+        page_->bind(1, "01").bind(2, like).bind(3, match);
+        const int columns = page_->columns();
+        for (int c = 0; c < columns; ++c)
+            if (QString::fromUtf8(page_->name(c)).compare(QLatin1String("BM"), Qt::CaseInsensitive) == 0)
+                out.codeColumn = c;
+        while (page_->step()) {
+            std::vector<std::string> row(static_cast<size_t>(columns - 1));
+            for (int c = 0; c + 1 < columns; ++c)
+                row[size_t(c)] = page_->text(c);
+            out.rows.push_back(std::move(row));
+            out.matches = page_->integer(columns - 1);
+        }
+        page_->reset();
+        return out;
+    }
+
+private:
+    std::unique_ptr<plain::Pg> pg_;
+    std::unique_ptr<plain::Lite> lite_;
+    std::unique_ptr<plain::LiteStmt> page_;
+};
+
+// The stock-aware picker's first page of 50 and its count for a sale, in turn with the reference.
 void stockPage(benchmark::State& state, db::Kind kind, const QString& text)
 {
     Medicines* m = open(state, kind);
@@ -183,11 +274,36 @@ void stockPage(benchmark::State& state, db::Kind kind, const QString& text)
     o.searchCaption = QStringLiteral("简拼");
     o.searchText = text;
     int pages = 0, records = 0;
+    PlainStockPage reference(m->conn.params());
+    bench::Alternating timing;
+    QStringList projectCodes;
+    std::vector<std::string> referenceCodes;
+    long long matches = 0;
     for (auto _ : state) {
-        RowSet rows(m->conn);
-        masterdata::OpenStockPage(rows, o, 50, 1, pages, records, keysAtOnce(text));
-        benchmark::DoNotOptimize(records);
+        timing.project([&] {
+            RowSet rows(m->conn);
+            masterdata::OpenStockPage(rows, o, 50, 1, pages, records, keysAtOnce(text));
+            benchmark::DoNotOptimize(records);
+            projectCodes.clear();
+            for (int r = 0; r < rows.count(); ++r)
+                projectCodes << rows.value(r, QStringLiteral("BM")).toString();
+        });
+        timing.reference([&] {
+            const PlainPage page = reference.open(text.toStdString());
+            matches = page.matches;
+            referenceCodes.clear();
+            for (const auto& row : page.rows)
+                referenceCodes.push_back(row.at(size_t(page.codeColumn)));
+        });
     }
+    bool same = matches == records && qsizetype(referenceCodes.size()) == projectCodes.size();
+    for (qsizetype i = 0; same && i < projectCodes.size(); ++i)
+        same = projectCodes[i].toStdString() == referenceCodes[size_t(i)];
+    if (!same) {
+        state.SkipWithError("the reference found other rows than the picker");
+        return;
+    }
+    timing.report(state);
     state.counters["rows"] = records;
 }
 
@@ -204,7 +320,7 @@ void BM_PickerInitials1PostgreSQL(benchmark::State& s) { pickerPage(s, db::Kind:
 void BM_StockPickerSQLite(benchmark::State& s) { stockPage(s, db::Kind::SQLite, "AMX"); }
 void BM_StockPickerPostgreSQL(benchmark::State& s) { stockPage(s, db::Kind::PostgreSQL, "AMX"); }
 
-#define PICKER_BENCH(f) BENCHMARK(f)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
+#define PICKER_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
 PICKER_BENCH(BM_PickerInitials3SQLite);
 PICKER_BENCH(BM_PickerInitials3PostgreSQL);
 PICKER_BENCH(BM_PickerAll3SQLite);

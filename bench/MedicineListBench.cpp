@@ -111,13 +111,13 @@ void whole(benchmark::State& state, db::Kind kind)
     void BM_CategoryPageCounted##kindName(benchmark::State& s) { page(s, kind, "37", 0, 1); }                  \
     void BM_SearchAllPageCounted##kindName(benchmark::State& s) { page(s, kind, "%", 0, 1, QStringLiteral("通用名12")); } \
     void BM_WholeList##kindName(benchmark::State& s) { whole(s, kind); }                                       \
-    BENCHMARK(BM_FirstPageCounted##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_NextPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);         \
-    BENCHMARK(BM_LastPage##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);         \
-    BENCHMARK(BM_FarPageCounted##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);   \
-    BENCHMARK(BM_CategoryPageCounted##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_SearchAllPageCounted##kindName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_WholeList##kindName)->Unit(benchmark::kMillisecond)->Iterations(1)
+    BENCHMARK(BM_FirstPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_NextPage##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);         \
+    BENCHMARK(BM_LastPage##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);         \
+    BENCHMARK(BM_FarPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);   \
+    BENCHMARK(BM_CategoryPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_SearchAllPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_WholeList##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)
 
 PAGES(SQLite, db::Kind::SQLite);
 PAGES(PostgreSQL, db::Kind::PostgreSQL);

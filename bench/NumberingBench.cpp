@@ -1,15 +1,75 @@
 // Document numbers drawn per second from one and from eight connections, on each kind. Every
 // connection draws for the same operator and kind, so all of them meet on one counter row.
 // Every number drawn in a run of the program is checked against all others: a repeat fails it.
+// Each thread draws in turn through the project and through a hand-written reference in the plain
+// C libraries (the same upsert ... RETURNING, prepared once, one round trip a number) on the same
+// counter row; the counters are each side's median time a number and their ratio.
 // Run by hand: build/bin/bench_numbering (PostgreSQL through PHARMA_TEST_PG*).
+#include "Alternating.h"
 #include "BenchDatabase.h"
+#include "PlainDb.h"
 #include "docs/Numbering.h"
 
 #include <QSet>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
+
+constexpr const char* kUpsert = "INSERT INTO GG_LSH (YGBM, DJLX, RQ, LSH) VALUES ($1, $2, $3, 1) "
+                                "ON CONFLICT (YGBM, DJLX) DO UPDATE SET RQ=excluded.RQ, "
+                                "LSH=CASE WHEN GG_LSH.RQ=excluded.RQ THEN COALESCE(GG_LSH.LSH, 0)+1 ELSE 1 END "
+                                "RETURNING LSH";
+
+// The reference's draw for operator 0101 (id 7) on machine 01, 6 May 2024: the day, operator and
+// machine, then the counter in four digits or more.
+class PlainCounter {
+public:
+    explicit PlainCounter(const db::ConnectParams& p)
+    {
+        if (p.kind == db::Kind::PostgreSQL) {
+            pg_ = std::make_unique<plain::Pg>(p);
+            pg_->prepare("draw", kUpsert);
+        } else {
+            lite_ = std::make_unique<plain::Lite>(p);
+            std::string sql = kUpsert;
+            for (const char* n : {"$1", "$2", "$3"})
+                sql.replace(sql.find(n), 1, "?");
+            draw_ = lite_->prepare(sql);
+        }
+    }
+    ~PlainCounter() { draw_.reset(); }  // finalized before its connection closes
+
+    QString draw(const std::string& billType)
+    {
+        long long n = 0;
+        if (pg_) {
+            const plain::PgResult r = pg_->exec("draw", {"0101", billType.c_str(), "20240506"});
+            if (r.rows() != 1)
+                throw plain::Error("the counter returned no number");
+            n = r.integer(0, 0);
+        } else {
+            draw_->bind(1, "0101").bind(2, billType).bind(3, "20240506");
+            if (!draw_->step()) {
+                draw_->reset();
+                throw plain::Error("the counter returned no number");
+            }
+            n = draw_->integer(0);
+            draw_->reset();  // frees the write
+        }
+        char sequence[32];
+        std::snprintf(sequence, sizeof sequence, "%04lld", n);
+        return QStringLiteral("240506701") + QLatin1String(sequence);
+    }
+
+private:
+    std::unique_ptr<plain::Pg> pg_;
+    std::unique_ptr<plain::Lite> lite_;
+    std::unique_ptr<plain::LiteStmt> draw_;
+};
 
 struct Counters : BenchDatabase {
     explicit Counters(db::Kind kind) : BenchDatabase(kind)
@@ -35,21 +95,36 @@ void draw(benchmark::State& state, db::Kind kind)
     NumberingContext ctx{c, "0101", "7", "01", QDate(2024, 5, 6)};
     QStringList mine;
     std::string failure;
+    std::unique_ptr<PlainCounter> reference;
+    bench::Alternating timing;
     try {
+        reference = std::make_unique<PlainCounter>(counters.conn.params());
         mine << Numbering::NewBillNumber(ctx, "XSD");  // warm-up, not timed: the first draw makes the row
-    } catch (const db::DbError& e) {
+        mine << reference->draw("XSD");
+    } catch (const std::exception& e) {
         failure = e.what();
     }
+    bool projectFirst = state.thread_index() % 2 == 0;
     for (auto _ : state) {
         if (!failure.empty())
             continue;  // the loop runs out: leaving it early would stall the other threads
         try {
-            mine << Numbering::NewBillNumber(ctx, "XSD");
-        } catch (const db::DbError& e) {
+            const auto project = [&] { mine << Numbering::NewBillNumber(ctx, "XSD"); };
+            const auto byHand = [&] { mine << reference->draw("XSD"); };
+            if (projectFirst) {
+                timing.project(project);
+                timing.reference(byHand);
+            } else {
+                timing.reference(byHand);
+                timing.project(project);
+            }
+            projectFirst = !projectFirst;
+        } catch (const std::exception& e) {
             failure = e.what();
         }
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 2);
+    timing.report(state);
 
     std::lock_guard<std::mutex> lock(counters.mutex);
     for (const QString& n : mine)

@@ -137,9 +137,9 @@ void BM_HandWrittenSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, tr
 void BM_PostingPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, false); }
 void BM_HandWrittenPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, true); }
 
-BENCHMARK(BM_PostingSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HandWrittenSQLite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PostingPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HandWrittenPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PostingSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_HandWrittenSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PostingPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_HandWrittenPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

@@ -192,7 +192,7 @@ void importSheet(benchmark::State& state, db::Kind kind)
 void BM_ImportSQLite(benchmark::State& s) { importSheet(s, db::Kind::SQLite); }
 void BM_ImportPostgreSQL(benchmark::State& s) { importSheet(s, db::Kind::PostgreSQL); }
 
-BENCHMARK(BM_ImportSQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ImportPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -83,7 +83,7 @@ void BM_PrepareAndPdf(benchmark::State& state)
     state.counters["peak_kB"] = double(bench::peakKb());
 }
 
-BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PrepareAndPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Prepare)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrepareAndPdf)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -110,13 +110,13 @@ void exportAll(benchmark::State& state, db::Kind kind)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(countAndTotals, SQLite, db::Kind::SQLite)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(page, FirstSQLite, db::Kind::SQLite, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(page, NextSQLite, db::Kind::SQLite, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(page, LastSQLite, db::Kind::SQLite, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(exportAll, SQLite, db::Kind::SQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(countAndTotals, PostgreSQL, db::Kind::PostgreSQL)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(page, FirstPostgreSQL, db::Kind::PostgreSQL, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(page, NextPostgreSQL, db::Kind::PostgreSQL, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(page, LastPostgreSQL, db::Kind::PostgreSQL, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(exportAll, PostgreSQL, db::Kind::PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(countAndTotals, SQLite, db::Kind::SQLite)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, FirstSQLite, db::Kind::SQLite, 0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, NextSQLite, db::Kind::SQLite, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, LastSQLite, db::Kind::SQLite, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportAll, SQLite, db::Kind::SQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(countAndTotals, PostgreSQL, db::Kind::PostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, FirstPostgreSQL, db::Kind::PostgreSQL, 0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, NextPostgreSQL, db::Kind::PostgreSQL, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(page, LastPostgreSQL, db::Kind::PostgreSQL, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportAll, PostgreSQL, db::Kind::PostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,30 +1,40 @@
-// The stock-in's posting on each kind. Posting: a saved 50-line stock-in approved and unapproved
-// through its posting (the claim, then PostStockIn), against a hand-written transaction making the
-// same row changes from lines already in memory (claim, stock rows read for update and written,
-// trace codes, payable): the goal is a ratio of at most 1.5. Workstations: 8 connections approve
-// and unapprove their own 50-line documents over the same medicines at once (postings per
-// second); each ends approved, and the stock must equal the sum of the lines. Run by hand:
-// build/bin/bench_stock_in (PostgreSQL through PHARMA_TEST_PG*). The sale-price step runs in the
-// approval as it does for users; the hand-written transaction makes its medicine changes too.
+// The stock-in's posting on each kind. Posting: a saved stock-in of 1, 20, 50 or 200 lines approved
+// and unapproved through its posting (the claim, then PostStockIn), call by call in turn with a
+// hand-written reference in the plain C libraries (libpq, sqlite3) that makes the same row changes
+// in one transaction: it reads the stored header and lines, makes the missing stock rows, locks
+// the stock rows, medicines and supplier as the posting does, writes the same rows with the same
+// values (stock rows, medicines' purchase price and supplier, trace codes, payable). The counters
+// are each side's median and their ratio. SameRowChanges runs both sides once on two fresh sets
+// and fails when any table differs. Workstations: 8 connections approve and unapprove their own
+// 50-line documents over the same medicines at once (postings per second); each ends approved,
+// and the stock must equal the sum of the approved lines. Run by hand: build/bin/bench_stock_in
+// (PostgreSQL through PHARMA_TEST_PG*; measure on a server with fsync on, as users run it).
 // The SQLite cases run at both durability levels: synchronous:2 is FULL, what the programs use;
 // synchronous:1 is NORMAL, beside it to show what a synced commit costs.
+#include "Alternating.h"
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
+#include "PlainDb.h"
 #include "catalogue/Catalogue.h"
 #include "StockInPosting.h"
 #include "session/SystemSettings.h"
-#include "docs/Balances.h"
 
+#include <QSet>
+#include <QSqlRecord>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <optional>
+#include <cstdio>
+#include <map>
 #include <thread>
 
 namespace {
 
-constexpr int kLines = 50;
+constexpr int kMedicines = 200;
+constexpr int kSizes[] = {1, 20, 50, 200};
+constexpr int kWorkstationLines = 50;
 constexpr int kWorkstations = 8;
 
 struct StockInSet : BenchDatabase {
@@ -37,25 +47,29 @@ struct StockInSet : BenchDatabase {
             return;
         db::Transaction t(conn);
         conn.execute("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, YINFYE) values ('G1', '甲供货商', 1, 'T', 0)");
-        for (int m = 0; m < kLines; ++m)
+        for (int m = 0; m < kMedicines; ++m)
             db::exec(conn, "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values (:bm, :bm, 'T', 'M')",
                      {{"bm", medicine(m)}});
-        store("B0");
-        store("H0");
+        for (const int n : kSizes) {
+            store(projectDocument(n), n);
+            store(referenceDocument(n), n);
+        }
         for (int w = 0; w < kWorkstations; ++w)
-            store(QStringLiteral("W%1").arg(w));
+            store(QStringLiteral("W%1").arg(w), kWorkstationLines);
         t.commit();
         params = conn.params();
         ok = true;
     }
     db::ConnectParams params;  // read where the set was made: each workstation opens its own
     static QString medicine(int m) { return QStringLiteral("Y%1").arg(m, 3, 10, QLatin1Char('0')); }
-    void store(const QString& id)
+    static QString projectDocument(int lines) { return QStringLiteral("P%1").arg(lines); }
+    static QString referenceDocument(int lines) { return QStringLiteral("H%1").arg(lines); }
+    void store(const QString& id, int lines)
     {
         db::exec(conn, "insert into RKD_ZB (ID, RQ, DWBM, DWMC, BMBM, SH, WJS) values (:id, '2024-05-06 09:00:00', 'G1', "
                        "'甲供货商', '01', 'F', 500)",
                  {{"id", id}});
-        for (int m = 0; m < kLines; ++m)
+        for (int m = 0; m < lines; ++m)
             db::exec(conn, "insert into RKD_MX (ID, NB, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, DJ, JE) values (:id, "
                            ":nb, :yp, :yp, 'M', 'K1', '主库', 'B1', '', 10, 1, 10)",
                      {{"id", id}, {"nb", m + 1}, {"yp", medicine(m)}});
@@ -72,68 +86,453 @@ void posting(db::Connection& c, const purchasing::StockInRules& rules, const QSt
     t.commit();
 }
 
-// The same row changes written by hand from lines already read.
-struct HandLine {
-    QString YPBM;
-    double SL = 10;
-    double JE = 10;
+// The reference's figures: stock quantities and values at the stock rows' scale (4), prices and
+// amounts at 2, the average cost at the price decimals (2), as the posting rounds them.
+double rounded(double v, int scale)
+{
+    const double f = std::pow(10.0, scale);
+    return std::round(v * f) / f;
+}
+std::string decimal(double v, int scale)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", scale, rounded(v, scale));
+    return buffer;
+}
+std::string trimmed(const char* s)
+{
+    std::string t = s ? s : "";
+    const auto b = t.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return t.substr(b, t.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// Whole days between two "yyyy-mm-dd[ hh:mm:ss]" texts, fractions cut off; -1 when either is no date.
+long long daysBetween(const char* from, const char* to)
+{
+    const auto seconds = [](const char* s, long long& out) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+        if (!s || std::sscanf(s, "%d-%d-%d%*c%d:%d:%d", &y, &mo, &d, &h, &mi, &se) < 3)
+            return false;
+        // Days from the civil date (proleptic Gregorian).
+        y -= mo <= 2;
+        const long long era = (y >= 0 ? y : y - 399) / 400;
+        const long long yoe = y - era * 400;
+        const long long doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const long long days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        out = days * 86400 + h * 3600 + mi * 60 + se;
+        return true;
+    };
+    long long a = 0, b = 0;
+    if (!seconds(from, a) || !seconds(to, b))
+        return -1;
+    return std::llabs(b - a) / 86400;
+}
+
+// A text[] parameter: {"a","b"} with quotes and backslashes escaped.
+std::string pgArray(const std::vector<std::string>& items)
+{
+    std::string out = "{";
+    for (size_t i = 0; i < items.size(); ++i) {
+        out += i ? ",\"" : "\"";
+        for (const char ch : items[i]) {
+            if (ch == '"' || ch == '\\')
+                out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+using StockKey = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+
+// What the reference's figures start from: the stock row as read (null as 0).
+struct Figures {
+    double KCSL = 0, KYSL = 0, KCJE = 0;
 };
 
-void byHand(db::Connection& c, const QList<HandLine>& lines, const QString& id, bool approve)
-{
-    const int sign = approve ? 1 : -1;
-    const QString lock = c.dialect().forUpdate();
-    db::Transaction t(c);
-    bench::claimDocument(c, "RKD_ZB", id, approve);
-    for (int i = int(lines.size()) - 1; i >= 0; --i) {
-        const HandLine& l = lines[i];
-        if (approve) {
-            // The medicine learns its purchase price and last supplier.
-            db::Query m(c, QStringLiteral("select CB_FLAG, YXQX from BM_YP where BM=:bm") + lock);
-            m.bind("bm", l.YPBM).exec();
-            if (m.next()) {
-                db::Query u(c, "update BM_YP set GZJ=:p, JJ=:p2, GHSBM=:g, GHSMC=:gm where BM=:bm");
-                u.bind("p", l.JE / l.SL).bind("p2", l.JE / l.SL).bind("g", "G1").bind("gm", "甲供货商").bind("bm", l.YPBM).exec();
-            }
-        }
-        auto key = [&](db::Query& q) { q.bind("b", "01").bind("c", "K1").bind("y", l.YPBM).bind("s", "B1").bind("r", ""); };
-        const QString where = QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r");
-        db::Query read(c, QStringLiteral("select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB") + where + lock);
-        key(read);
-        read.exec();
-        double kcsl = 0, kysl = 0, kcje = 0, cbjj = 0;
-        if (read.next()) {
-            kcsl = read.value(0).toDouble();
-            kysl = read.value(1).toDouble();
-            kcje = read.value(2).toDouble();
-            cbjj = read.value(3).toDouble();
-        } else {
-            db::Query ins(c, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values (:b, :c, '主库', :y, :s, :r)");
-            key(ins);
-            ins.exec();
-        }
-        kcsl += sign * l.SL;
-        kysl += sign * l.SL;
-        kcje += sign * l.JE;
-        if (kcsl > 0)
-            cbjj = std::round(kcje / kcsl * 100) / 100;
-        db::Query w(c, QStringLiteral("update KC_KCDTB set KCSL=:q, KYSL=:k, KCJE=:je, CBJJ=:cb, SCRQ=:scrq, YXQX=:yxqx, "
-                                      "YXQZ=:yxqz, HWBH=:hw, BZ=:bz") +
-                           (approve ? QStringLiteral(", DWBM=:dw, DWMC=:dm, RKRQ=:rk, YHRQ=:yh") : QString()) + where);
-        w.bind("q", kcsl).bind("k", kysl).bind("je", kcje).bind("cb", cbjj).bind("scrq", QVariant()).bind("yxqx", QVariant());
-        w.bind("yxqz", QVariant()).bind("hw", QVariant()).bind("bz", QVariant());
-        if (approve)
-            w.bind("dw", "G1").bind("dm", "甲供货商").bind("rk", "2024-05-06 09:00:00").bind("yh", "2024-05-06 09:00:00");
-        key(w);
-        w.exec();
+// The settings the bench posts with (rules() below): two price decimals, no negative stock, no
+// automatic receipt batches, the sale-price step's defaults (no margins, no typed prices), the
+// header's department. The reference covers these; a document on an order it refuses.
+constexpr int kPriceDecimals = 2;
+
+// The stock-in's approval and unapproval through libpq.
+class PgReference {
+public:
+    explicit PgReference(const db::ConnectParams& p) : c_(p)
+    {
+        c_.prepare("claim", "update RKD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
+        c_.prepare("header", "select ID, RQ, DWBM, DWMC, BMBM, WJS, ID_DHD from RKD_ZB where ID=$1");
+        c_.prepare("lines", "select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, JE, SCRQ, YXQX, YXQZ, HWBH, BZ, YJ, "
+                            "YJ_HS, ZK, DJ, DJ_HS, RT, PFJ, LSJ, HYJ from RKD_MX where ID=$1 order by NB");
+        c_.prepare("make", "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select * from "
+                           "unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], $6::text[]) "
+                           "on conflict do nothing");
+        c_.prepare("lock", "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE from KC_KCDTB "
+                           "where (BMBM, CKBM, YPBM, SCPH, RKPH) in (select * from unnest($1::text[], $2::text[], "
+                           "$3::text[], $4::text[], $5::text[])) order by BMBM, CKBM, YPBM, SCPH, RKPH for update");
+        c_.prepare("medicines", "select BM, CB_FLAG, YXQX from BM_YP where BM = any($1::text[]) order by BM for update");
+        c_.prepare("medicine", "update BM_YP set GZJ=$1, JJ=$2, GHSBM=$3, GHSMC=$4 where BM=$5");
+        c_.prepare("medicineLife", "update BM_YP set YXQX=$1, GZJ=$2, JJ=$3, GHSBM=$4, GHSMC=$5 where BM=$6");
+        static const char* const key = " where BMBM=$%d and CKBM=$%d and YPBM=$%d and SCPH=$%d and RKPH=$%d";
+        const auto update = [&](const char* name, const char* sets, int values) {
+            char where[256];
+            std::snprintf(where, sizeof where, key, values + 1, values + 2, values + 3, values + 4, values + 5);
+            c_.prepare(name, (std::string("update KC_KCDTB set ") + sets + where).c_str());
+        };
+        update("in", "KCSL=$1, KYSL=$2, KCJE=$3, DWBM=$4, DWMC=$5, RKRQ=$6, YHRQ=$7, SCRQ=$8, YXQX=$9, YXQZ=$10, "
+                     "HWBH=$11, BZ=$12", 12);
+        update("inCost", "KCSL=$1, KYSL=$2, KCJE=$3, DWBM=$4, DWMC=$5, RKRQ=$6, YHRQ=$7, SCRQ=$8, YXQX=$9, YXQZ=$10, "
+                         "HWBH=$11, BZ=$12, CBJJ=$13", 13);
+        update("out", "KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQX=$5, YXQZ=$6, HWBH=$7, BZ=$8", 8);
+        update("outCost", "KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQX=$5, YXQZ=$6, HWBH=$7, BZ=$8, CBJJ=$9", 9);
+        c_.prepare("codes", "update JG_JGDTB set SH=$1 where DJLX=$2 and DJID=$3");
+        c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE from BM_WLDW where BM=$1 for update");
+        c_.prepare("payable", "update BM_WLDW set YINFYE=$1, WLYE=$2 where BM=$3");
     }
-    db::Query codes(c, "update JG_JGDTB set SH=:sh where DJLX='RKD' and DJID=:id");
-    codes.bind("sh", approve ? "T" : "F").bind("id", id).exec();
-    std::optional<PartnerRow> partner = PartnerRow::Load(c, QStringLiteral("G1"));
-    AdjustPartnerBalance(*partner, QStringLiteral("YINFYE"), approve, 500);
-    partner->Store(c);
-    t.commit();
-}
+
+    void post(const std::string& id, bool approve)
+    {
+        c_.run("begin");
+        try {
+            postInTransaction(id, approve);
+            c_.run("commit");
+        } catch (...) {
+            c_.rollback();
+            throw;
+        }
+    }
+
+private:
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        const char* to = approve ? "T" : "F";
+        const char* from = approve ? "F" : "T";
+        if (c_.exec("claim", {to, "张三", id.c_str(), from}).affected() != 1)
+            throw plain::Error("claim lost");
+        const plain::PgResult h = c_.exec("header", {id.c_str()});
+        if (h.rows() != 1)
+            throw plain::Error("the document is gone");
+        if (!trimmed(h.text(0, 6)).empty())
+            throw plain::Error("the reference covers no stock-in on an order");
+        const std::string dept = trimmed(h.text(0, 4));
+        const char* rq = h.isNull(0, 1) ? nullptr : h.text(0, 1);
+        const char* dwbm = h.isNull(0, 2) ? nullptr : h.text(0, 2);
+        const char* dwmc = h.isNull(0, 3) ? nullptr : h.text(0, 3);
+        const plain::PgResult l = c_.exec("lines", {id.c_str()});
+        const int n = l.rows();
+        const auto field = [&](int r, int col) { return l.isNull(r, col) ? nullptr : l.text(r, col); };
+        std::vector<StockKey> keys(static_cast<size_t>(n));
+        std::map<StockKey, std::string> made;  // in key order, with the warehouse name a new row gets
+        std::vector<std::string> medicines;
+        for (int r = 0; r < n; ++r) {
+            keys[size_t(r)] = {dept, trimmed(l.text(r, 2)), trimmed(l.text(r, 1)), trimmed(l.text(r, 4)), trimmed(l.text(r, 5))};
+            if (trimmed(l.text(r, 6)) != "N")
+                made.emplace(keys[size_t(r)], trimmed(l.text(r, 3)));
+            if (approve)
+                medicines.push_back(trimmed(l.text(r, 1)));
+        }
+        // Missing stock rows first, then every row read for update, in key order.
+        std::vector<std::string> cols[6];
+        for (const auto& [k, ckmc] : made) {
+            cols[0].push_back(std::get<0>(k));
+            cols[1].push_back(std::get<1>(k));
+            cols[2].push_back(ckmc);
+            cols[3].push_back(std::get<2>(k));
+            cols[4].push_back(std::get<3>(k));
+            cols[5].push_back(std::get<4>(k));
+        }
+        std::string arrays[6];
+        for (int i = 0; i < 6; ++i)
+            arrays[i] = pgArray(cols[i]);
+        std::map<StockKey, Figures> rows;
+        if (!made.empty()) {
+            c_.exec("make", {arrays[0].c_str(), arrays[1].c_str(), arrays[2].c_str(), arrays[3].c_str(), arrays[4].c_str(),
+                             arrays[5].c_str()});
+            const plain::PgResult s = c_.exec("lock", {arrays[0].c_str(), arrays[1].c_str(), arrays[3].c_str(),
+                                                       arrays[4].c_str(), arrays[5].c_str()});
+            for (int r = 0; r < s.rows(); ++r)
+                rows[{s.text(r, 0), s.text(r, 1), s.text(r, 2), s.text(r, 3), s.text(r, 4)}] =
+                    Figures{s.number(r, 5), s.number(r, 6), s.number(r, 7)};
+        }
+        std::map<std::string, std::pair<std::string, long long>> medicine;  // code: costing, shelf life
+        if (!medicines.empty()) {
+            std::sort(medicines.begin(), medicines.end());
+            medicines.erase(std::unique(medicines.begin(), medicines.end()), medicines.end());
+            const std::string codes = pgArray(medicines);
+            const plain::PgResult m = c_.exec("medicines", {codes.c_str()});
+            for (int r = 0; r < m.rows(); ++r)
+                medicine[m.text(r, 0)] = {m.text(r, 1), m.integer(r, 2)};
+        }
+
+        const int sign = approve ? 1 : -1;
+        for (int r = n - 1; r >= 0; --r) {
+            const StockKey& k = keys[size_t(r)];
+            if (approve) {
+                // The medicine learns its purchase price (the line's DJ) and last supplier.
+                const auto m = medicine.find(std::get<2>(k));
+                if (m != medicine.end()) {
+                    const bool priced = l.number(r, 17) > 0;
+                    const std::string price = decimal(l.number(r, 17), 2);
+                    const char* gzj = priced ? price.c_str() : nullptr;
+                    const long long days =
+                        m->second.first == "A" && m->second.second > 0 ? daysBetween(field(r, 9), field(r, 11)) : -1;
+                    if (!priced)
+                        throw plain::Error("the reference covers priced lines only");
+                    if (days >= 0) {
+                        const std::string life = std::to_string(days);
+                        c_.exec("medicineLife", {life.c_str(), gzj, gzj, dwbm, dwmc, std::get<2>(k).c_str()});
+                    } else {
+                        c_.exec("medicine", {gzj, gzj, dwbm, dwmc, std::get<2>(k).c_str()});
+                    }
+                }
+            }
+            if (trimmed(l.text(r, 6)) == "N")
+                continue;
+            Figures& f = rows.at(k);
+            const double before = f.KYSL;
+            f.KCSL = rounded(f.KCSL + sign * rounded(l.number(r, 7), 4), 4);
+            f.KYSL = rounded(f.KYSL + sign * rounded(l.number(r, 7), 4), 4);
+            f.KCJE = rounded(f.KCJE + sign * rounded(l.number(r, 8), 4), 4);
+            if (f.KYSL < 0)
+                throw plain::Error("available stock " + std::to_string(before) + " would go negative");
+            const bool cost = f.KCSL > 0;
+            const std::string kcsl = decimal(f.KCSL, 4), kysl = decimal(f.KYSL, 4), kcje = decimal(f.KCJE, 4);
+            const std::string cbjj = cost ? decimal(rounded(f.KCJE / f.KCSL, kPriceDecimals), 4) : std::string();
+            std::vector<const char*> v{kcsl.c_str(), kysl.c_str(), kcje.c_str()};
+            if (approve)
+                v.insert(v.end(), {dwbm, dwmc, rq, rq});
+            for (const int col : {9, 10, 11, 12, 13})
+                v.push_back(field(r, col));
+            if (cost)
+                v.push_back(cbjj.c_str());
+            for (const std::string* part : {&std::get<0>(k), &std::get<1>(k), &std::get<2>(k), &std::get<3>(k), &std::get<4>(k)})
+                v.push_back(part->c_str());
+            const char* name = approve ? (cost ? "inCost" : "in") : (cost ? "outCost" : "out");
+            if (c_.exec(name, v).affected() != 1)
+                throw plain::Error("the stock row was not written");
+        }
+        c_.exec("codes", {approve ? "T" : "F", "RKD", id.c_str()});
+        const double amount = h.number(0, 5);
+        if (amount != 0) {
+            const plain::PgResult p = c_.exec("partner", {dwbm});
+            if (p.rows() != 1)
+                throw plain::Error("the supplier is gone");
+            const double yinfye = rounded(p.number(0, 2) + sign * amount, 2);
+            const std::string balance = decimal(yinfye, 2);
+            const std::string net = decimal(p.number(0, 0) - p.number(0, 1) - yinfye + p.number(0, 3), 2);
+            c_.exec("payable", {balance.c_str(), net.c_str(), dwbm});
+        }
+    }
+
+    plain::Pg c_;
+};
+
+// The same through sqlite3: one write transaction (BEGIN IMMEDIATE keeps every other writer out,
+// so no row is locked), each stock row read, made when missing, and written per line.
+class LiteReference {
+public:
+    explicit LiteReference(const db::ConnectParams& p) : c_(p)
+    {
+        claim_ = c_.prepare("update RKD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
+        header_ = c_.prepare("select ID, RQ, DWBM, DWMC, BMBM, WJS, ID_DHD from RKD_ZB where ID=?1");
+        lines_ = c_.prepare("select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, JE, SCRQ, YXQX, YXQZ, HWBH, BZ, YJ, "
+                            "YJ_HS, ZK, DJ, DJ_HS, RT, PFJ, LSJ, HYJ from RKD_MX where ID=?1 order by NB");
+        medicine_ = c_.prepare("select CB_FLAG, YXQX from BM_YP where BM=?1");
+        priced_ = c_.prepare("update BM_YP set GZJ=?1, JJ=?2, GHSBM=?3, GHSMC=?4 where BM=?5");
+        pricedLife_ = c_.prepare("update BM_YP set YXQX=?1, GZJ=?2, JJ=?3, GHSBM=?4, GHSMC=?5 where BM=?6");
+        const std::string key = " where BMBM=?20 and CKBM=?21 and YPBM=?22 and SCPH=?23 and RKPH=?24";
+        read_ = c_.prepare("select KCSL, KYSL, KCJE from KC_KCDTB" + key);
+        make_ = c_.prepare("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values (?20, ?21, ?1, ?22, ?23, ?24) "
+                           "on conflict do nothing");
+        const std::string in = "update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, DWBM=?4, DWMC=?5, RKRQ=?6, YHRQ=?7, "
+                               "SCRQ=?8, YXQX=?9, YXQZ=?10, HWBH=?11, BZ=?12";
+        const std::string out = "update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, SCRQ=?8, YXQX=?9, YXQZ=?10, HWBH=?11, BZ=?12";
+        in_ = c_.prepare(in + key);
+        inCost_ = c_.prepare(in + ", CBJJ=?13" + key);
+        out_ = c_.prepare(out + key);
+        outCost_ = c_.prepare(out + ", CBJJ=?13" + key);
+        codes_ = c_.prepare("update JG_JGDTB set SH=?1 where DJLX=?2 and DJID=?3");
+        partner_ = c_.prepare("select YINSYE, YUSYE, YINFYE, YUFYE from BM_WLDW where BM=?1");
+        payable_ = c_.prepare("update BM_WLDW set YINFYE=?1, WLYE=?2 where BM=?3");
+    }
+    void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
+
+    void post(const std::string& id, bool approve)
+    {
+        c_.run("BEGIN IMMEDIATE");
+        try {
+            postInTransaction(id, approve);
+            c_.run("COMMIT");
+        } catch (...) {
+            for (auto* s : {claim_.get(), header_.get(), lines_.get(), medicine_.get(), read_.get(), partner_.get()})
+                s->reset();
+            c_.rollback();
+            throw;
+        }
+    }
+
+private:
+    struct Line {
+        StockKey key;
+        std::string CKMC, CB;
+        double SL = 0, JE = 0, DJ = 0;
+        bool priced = false;
+        std::string SCRQ, YXQZ;  // as text, for the shelf life
+        bool dated = false;
+        std::vector<plain::LiteValue> copied;  // SCRQ, YXQX, YXQZ, HWBH, BZ as read
+    };
+
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
+        if (claim_->run() != 1)
+            throw plain::Error("claim lost");
+        header_->bind(1, id);
+        if (!header_->step())
+            throw plain::Error("the document is gone");
+        if (!trimmed(std::string(header_->text(6)).c_str()).empty())
+            throw plain::Error("the reference covers no stock-in on an order");
+        const std::string dept = trimmed(std::string(header_->text(4)).c_str());
+        const plain::LiteValue rq = plain::keep(*header_, 1), dwbm = plain::keep(*header_, 2), dwmc = plain::keep(*header_, 3);
+        const std::string supplier(header_->text(2));
+        const double amount = header_->number(5);
+        header_->reset();
+
+        std::vector<Line> lines;
+        lines_->bind(1, id);
+        while (lines_->step()) {
+            Line l;
+            const auto t = [&](int col) { return trimmed(std::string(lines_->text(col)).c_str()); };
+            l.key = {dept, t(2), t(1), t(4), t(5)};
+            l.CKMC = t(3);
+            l.CB = t(6);
+            l.SL = lines_->number(7);
+            l.JE = lines_->number(8);
+            l.DJ = lines_->number(17);
+            l.priced = !lines_->isNull(17) && l.DJ > 0;
+            l.dated = !lines_->isNull(9) && !lines_->isNull(11);
+            if (l.dated) {
+                l.SCRQ = lines_->text(9);
+                l.YXQZ = lines_->text(11);
+            }
+            for (const int col : {9, 10, 11, 12, 13})
+                l.copied.push_back(plain::keep(*lines_, col));
+            lines.push_back(std::move(l));
+        }
+        lines_->reset();
+
+        const int sign = approve ? 1 : -1;
+        for (int r = int(lines.size()) - 1; r >= 0; --r) {
+            const Line& l = lines[size_t(r)];
+            const std::string& code = std::get<2>(l.key);
+            if (approve) {
+                medicine_->bind(1, code);
+                if (medicine_->step()) {
+                    const std::string costing(medicine_->text(0));
+                    const long long life = medicine_->integer(1);
+                    medicine_->reset();
+                    if (!l.priced)
+                        throw plain::Error("the reference covers priced lines only");
+                    const long long days =
+                        costing == "A" && life > 0 && l.dated ? daysBetween(l.SCRQ.c_str(), l.YXQZ.c_str()) : -1;
+                    const double price = rounded(l.DJ, 2);
+                    if (days >= 0) {
+                        pricedLife_->bind(1, days).bind(2, price).bind(3, price).bind(4, dwbm.get()).bind(5, dwmc.get()).bind(6, code);
+                        pricedLife_->run();
+                    } else {
+                        priced_->bind(1, price).bind(2, price).bind(3, dwbm.get()).bind(4, dwmc.get()).bind(5, code);
+                        priced_->run();
+                    }
+                } else {
+                    medicine_->reset();
+                }
+            }
+            if (l.CB == "N")
+                continue;
+            const auto bindKey = [&](plain::LiteStmt& s) {
+                s.bind(20, std::get<0>(l.key)).bind(21, std::get<1>(l.key)).bind(22, code).bind(23, std::get<3>(l.key)).bind(24, std::get<4>(l.key));
+            };
+            Figures f;
+            bindKey(*read_);
+            if (!read_->step()) {
+                read_->reset();
+                bindKey(*make_);
+                make_->bind(1, l.CKMC);
+                make_->run();
+                bindKey(*read_);
+                if (!read_->step())
+                    throw plain::Error("the stock row just made cannot be read");
+            }
+            f = Figures{read_->number(0), read_->number(1), read_->number(2)};
+            read_->reset();
+            const double before = f.KYSL;
+            f.KCSL = rounded(f.KCSL + sign * rounded(l.SL, 4), 4);
+            f.KYSL = rounded(f.KYSL + sign * rounded(l.SL, 4), 4);
+            f.KCJE = rounded(f.KCJE + sign * rounded(l.JE, 4), 4);
+            if (f.KYSL < 0)
+                throw plain::Error("available stock " + std::to_string(before) + " would go negative");
+            const bool cost = f.KCSL > 0;
+            plain::LiteStmt& w = approve ? (cost ? *inCost_ : *in_) : (cost ? *outCost_ : *out_);
+            w.bind(1, f.KCSL).bind(2, f.KYSL).bind(3, f.KCJE);
+            if (approve)
+                w.bind(4, dwbm.get()).bind(5, dwmc.get()).bind(6, rq.get()).bind(7, rq.get());
+            for (int i = 0; i < 5; ++i)
+                w.bind(8 + i, l.copied[size_t(i)].get());
+            if (cost)
+                w.bind(13, rounded(rounded(f.KCJE / f.KCSL, kPriceDecimals), 4));
+            bindKey(w);
+            if (w.run() != 1)
+                throw plain::Error("the stock row was not written");
+        }
+        codes_->bind(1, approve ? "T" : "F").bind(2, "RKD").bind(3, id);
+        codes_->run();
+        if (amount != 0) {
+            partner_->bind(1, supplier);
+            if (!partner_->step())
+                throw plain::Error("the supplier is gone");
+            const double yinfye = rounded(partner_->number(2) + sign * amount, 2);
+            const double net = rounded(partner_->number(0) - partner_->number(1) - yinfye + partner_->number(3), 2);
+            partner_->reset();
+            payable_->bind(1, yinfye).bind(2, net).bind(3, supplier);
+            payable_->run();
+        }
+    }
+
+    plain::Lite c_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, medicine_, priced_, pricedLife_, read_, make_, in_, inCost_,
+        out_, outCost_, codes_, partner_, payable_;
+};
+
+// Either reference on the set's database, through a connection of its own.
+class Reference {
+public:
+    Reference(db::Kind kind, const db::ConnectParams& p)
+    {
+        if (kind == db::Kind::PostgreSQL)
+            pg_ = std::make_unique<PgReference>(p);
+        else
+            lite_ = std::make_unique<LiteReference>(p);
+    }
+    void setSynchronous(int level)
+    {
+        if (lite_)
+            lite_->setSynchronous(level);
+    }
+    void post(const QString& id, bool approve)
+    {
+        if (pg_)
+            pg_->post(id.toStdString(), approve);
+        else
+            lite_->post(id.toStdString(), approve);
+    }
+
+private:
+    std::unique_ptr<PgReference> pg_;
+    std::unique_ptr<LiteReference> lite_;
+};
 
 purchasing::StockInRules rules()
 {
@@ -142,40 +541,166 @@ purchasing::StockInRules rules()
     return purchasing::MakeStockInRules(s);
 }
 
-// A SQLite case's argument is the connection's synchronous level for the run.
-void setSynchronous(db::Connection& c, const benchmark::State& state)
+// A SQLite case's second argument is the connections' synchronous level for the run.
+int synchronousOf(const benchmark::State& state) { return state.range(1) == 1 ? 1 : 2; }
+void setSynchronous(db::Connection& c, int level)
 {
     if (c.kind() == db::Kind::SQLite)
-        c.execute(state.range(0) == 1 ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
+        c.execute(level == 1 ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
-void postOne(benchmark::State& state, db::Kind kind, bool handWritten)
+// The posting and the reference in turn, each approving and unapproving its own document of the
+// same lines over the same stock rows; which goes first alternates.
+void postPair(benchmark::State& state, db::Kind kind)
 {
     StockInSet& set = bench::shared<StockInSet>(kind);
     if (!set.ok) {
         state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
         return;
     }
+    const int lines = int(state.range(0));
     const purchasing::StockInRules r = rules();
-    QList<HandLine> lines;
-    for (int m = 0; m < kLines; ++m)
-        lines << HandLine{StockInSet::medicine(m)};
-    const QString id = handWritten ? QStringLiteral("H0") : QStringLiteral("B0");
+    const QString mine = StockInSet::projectDocument(lines), theirs = StockInSet::referenceDocument(lines);
+    bench::Alternating timing;
     try {
-        setSynchronous(set.conn, state);
+        Reference reference(kind, set.params);
+        const int level = kind == db::Kind::SQLite ? synchronousOf(state) : 2;
+        setSynchronous(set.conn, level);
+        reference.setSynchronous(level);
+        const auto project = [&] {
+            posting(set.conn, r, mine, true);
+            posting(set.conn, r, mine, false);
+        };
+        const auto byHand = [&] {
+            reference.post(theirs, true);
+            reference.post(theirs, false);
+        };
+        bool projectFirst = true;
         for (auto _ : state) {
-            for (const bool approve : {true, false}) {
-                if (handWritten)
-                    byHand(set.conn, lines, id, approve);
-                else
-                    posting(set.conn, r, id, approve);
+            if (projectFirst) {
+                timing.project(project);
+                timing.reference(byHand);
+            } else {
+                timing.reference(byHand);
+                timing.project(project);
             }
+            projectFirst = !projectFirst;
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
     }
-    state.SetItemsProcessed(state.iterations() * 2);
+    timing.report(state);
+}
+
+// Every table of the database, each as its rows' values in order: what two sets are compared by.
+using Contents = std::map<QString, QList<QStringList>>;
+Contents contents(db::Connection& c)
+{
+    const QString tables = c.kind() == db::Kind::PostgreSQL
+                               ? QStringLiteral("select tablename from pg_tables where schemaname='public'")
+                               : QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%'");
+    QStringList names;
+    db::Query t(c, tables);
+    t.exec();
+    while (t.next())
+        names << t.value(0).toString();
+    Contents out;
+    for (const QString& name : names) {
+        db::Query q(c, QStringLiteral("select * from ") + name);
+        q.exec();
+        QList<QStringList> rows;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            rows << row;
+        }
+        std::sort(rows.begin(), rows.end());
+        if (!rows.isEmpty())
+            out[name.toUpper()] = rows;
+    }
+    return out;
+}
+
+// Per table, the columns that differ between the two sets before anything is posted (the moment
+// each was made): left out of the comparison.
+using Masked = std::map<QString, QSet<int>>;
+Masked differing(const Contents& a, const Contents& b)
+{
+    Masked out;
+    for (const auto& [table, rows] : a) {
+        const auto other = b.find(table);
+        if (other == b.end())
+            continue;
+        for (qsizetype r = 0; r < std::min(rows.size(), other->second.size()); ++r)
+            for (qsizetype i = 0; i < std::min(rows[r].size(), other->second[r].size()); ++i)
+                if (rows[r][i] != other->second[r][i])
+                    out[table].insert(int(i));
+    }
+    return out;
+}
+
+// The first difference between two sets' tables, or nothing.
+std::string difference(const Contents& a, const Contents& b, const Masked& masked)
+{
+    const auto text = [&](const QString& table, const QList<QStringList>& rows, qsizetype r) {
+        if (r >= rows.size())
+            return QString();
+        QStringList row = rows[r];
+        for (const int i : masked.count(table) ? masked.at(table) : QSet<int>())
+            row[i] = QStringLiteral("*");
+        return row.join(u'|');
+    };
+    for (const auto& [table, rows] : a) {
+        const auto other = b.find(table);
+        if (other == b.end())
+            return "table " + table.toStdString() + " is empty on the reference's side";
+        for (qsizetype r = 0; r < std::max(rows.size(), other->second.size()); ++r) {
+            const QString mine = text(table, rows, r), theirs = text(table, other->second, r);
+            if (mine != theirs)
+                return table.toStdString() + ": posting [" + mine.toStdString() + "], reference [" + theirs.toStdString() + "]";
+        }
+    }
+    for (const auto& [table, rows] : b)
+        if (!a.count(table))
+            return "table " + table.toStdString() + " is empty on the posting's side";
+    return {};
+}
+
+// The posting on one fresh set and the reference on another, the same document approved, then
+// unapproved, then approved again: every table must be alike after each step.
+void sameRowChanges(benchmark::State& state, db::Kind kind)
+{
+    if (!qEnvironmentVariableIsEmpty("PHARMA_BENCH_PGDB") && kind == db::Kind::PostgreSQL) {
+        state.SkipWithError("needs fresh databases (PHARMA_BENCH_PGDB is set)");
+        return;
+    }
+    for (auto _ : state) {
+        StockInSet project(kind), byHand(kind);
+        if (!project.ok || !byHand.ok) {
+            state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+            return;
+        }
+        const purchasing::StockInRules r = rules();
+        const QString id = StockInSet::projectDocument(200);
+        try {
+            Reference reference(kind, byHand.params);
+            const Masked masked = differing(contents(project.conn), contents(byHand.conn));
+            for (const bool approve : {true, false, true}) {
+                posting(project.conn, r, id, approve);
+                reference.post(id, approve);
+                const std::string diff = difference(contents(project.conn), contents(byHand.conn), masked);
+                if (!diff.empty()) {
+                    state.SkipWithError((std::string(approve ? "approved: " : "unapproved: ") + diff).c_str());
+                    return;
+                }
+            }
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
 }
 
 void workstations(benchmark::State& state, db::Kind kind)
@@ -187,7 +712,8 @@ void workstations(benchmark::State& state, db::Kind kind)
     }
     db::Connection c;  // each workstation its own
     c.open(set.params);
-    setSynchronous(c, state);
+    if (kind == db::Kind::SQLite)
+        setSynchronous(c, int(state.range(0)));
     const purchasing::StockInRules r = rules();
     const QString id = QStringLiteral("W%1").arg(state.thread_index());
     std::string failure;
@@ -222,8 +748,8 @@ void workstations(benchmark::State& state, db::Kind kind)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const double stock = db::scalar(c, "select sum(KCSL) from KC_KCDTB where BMBM='01' and SCPH='B1'").toDouble();
-    const double expected = kWorkstations * kLines * 10.0 +
-                            10.0 * kLines * db::scalar(c, "select count(*) from RKD_ZB where ID in ('B0', 'H0') and SH='T'").toInt();
+    const double expected =
+        db::scalar(c, "select sum(M.SL) from RKD_MX M join RKD_ZB Z on Z.ID=M.ID where Z.SH='T'").toDouble();
     if (stock != expected)
         state.SkipWithError(("stock " + std::to_string(stock) + " is not the sum " + std::to_string(expected)).c_str());
     // Back to unapproved for the next run.
@@ -235,17 +761,26 @@ void workstations(benchmark::State& state, db::Kind kind)
 void makeSQLite(const benchmark::State&) { bench::shared<StockInSet>(db::Kind::SQLite); }
 void makePostgreSQL(const benchmark::State&) { bench::shared<StockInSet>(db::Kind::PostgreSQL); }
 
-void BM_PostingSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, false); }
-void BM_HandWrittenSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, true); }
-void BM_PostingPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, false); }
-void BM_HandWrittenPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, true); }
+void BM_StockInSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
+void BM_StockInPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
+void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
+void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
-BENCHMARK(BM_PostingSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HandWrittenSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PostingPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HandWrittenPostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(2);
+void sizes(benchmark::internal::Benchmark* b, bool sqlite)
+{
+    for (const int synchronous : sqlite ? std::vector<int>{2, 1} : std::vector<int>{2})
+        for (const int n : kSizes)
+            b->Args({n, synchronous});
+    b->ArgNames({"lines", "synchronous"});
+}
+void sqliteSizes(benchmark::internal::Benchmark* b) { sizes(b, true); }
+void postgresSizes(benchmark::internal::Benchmark* b) { sizes(b, false); }
+BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockInSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_StockInPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_WorkstationsSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Setup(makeSQLite)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_WorkstationsPostgreSQL)->Setup(makePostgreSQL)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -126,7 +126,7 @@ void ledgerWindow(benchmark::State& state, db::Kind kind, const QString& medicin
 
 #define LEDGER_BENCH(name, kind, medicine, page)                                                                \
     void BM_Ledger##name(benchmark::State& s) { ledgerPage(s, kind, bench::StockData::medicine(), Page::page); } \
-    BENCHMARK(BM_Ledger##name)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
+    BENCHMARK(BM_Ledger##name)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
 
 LEDGER_BENCH(HotFirstSQLite, db::Kind::SQLite, HotMedicine, First);
 LEDGER_BENCH(HotMiddleSQLite, db::Kind::SQLite, HotMedicine, Middle);
@@ -144,12 +144,12 @@ void BM_LedgerWindowHotPostgreSQL(benchmark::State& s)
 {
     ledgerWindow(s, db::Kind::PostgreSQL, bench::StockData::HotMedicine());
 }
-BENCHMARK(BM_LedgerWindowHotSQLite)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LedgerWindowHotPostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LedgerWindowHotSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LedgerWindowHotPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_StockDataSQLite(benchmark::State& s) { made(s, db::Kind::SQLite); }
 void BM_StockDataPostgreSQL(benchmark::State& s) { made(s, db::Kind::PostgreSQL); }
-BENCHMARK(BM_StockDataSQLite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StockDataPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StockDataSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StockDataPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

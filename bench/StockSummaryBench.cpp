@@ -106,12 +106,12 @@ void purge(benchmark::State& state, db::Kind kind)
     void BM_AllMedicines##kindName(benchmark::State& s) { summary(s, kind, request("%", "%", 0, "%")); }            \
     void BM_Purge##kindName(benchmark::State& s) { purge(s, kind); }                                                \
     void BM_EleventhPage##kindName(benchmark::State& s) { page(s, kind, request("%", "%", 1, "%")); }               \
-    BENCHMARK(BM_EleventhPage##kindName)->Unit(benchmark::kMillisecond);                                             \
-    BENCHMARK(BM_AllDepartments##kindName)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_Category##kindName)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);       \
-    BENCHMARK(BM_DepartmentWarehouse##kindName)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_AllMedicines##kindName)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);   \
-    BENCHMARK(BM_Purge##kindName)->Unit(benchmark::kMillisecond)->Iterations(3)
+    BENCHMARK(BM_EleventhPage##kindName)->UseRealTime()->Unit(benchmark::kMillisecond);                                             \
+    BENCHMARK(BM_AllDepartments##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_Category##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);       \
+    BENCHMARK(BM_DepartmentWarehouse##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true); \
+    BENCHMARK(BM_AllMedicines##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);   \
+    BENCHMARK(BM_Purge##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)
 
 SUMMARY(SQLite, db::Kind::SQLite);
 SUMMARY(PostgreSQL, db::Kind::PostgreSQL);
