@@ -80,6 +80,15 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     addHeaderField(3, 2, QStringLiteral("发货地点："), Edit_FHDD);
     addHeaderField(4, 0, QStringLiteral("起运时间："), DateQYSJ);
     addHeaderField(4, 1, QStringLiteral("到货时间："), DateDHSJ);
+    // Maker and approver are shown only; approval writes the approver.
+    Edit_ZDR = new QLineEdit;
+    Edit_ZDR->setObjectName(QStringLiteral("Edit_ZDR"));
+    Edit_ZDR->setReadOnly(true);
+    Edit_SHR = new QLineEdit;
+    Edit_SHR->setObjectName(QStringLiteral("Edit_SHR"));
+    Edit_SHR->setReadOnly(true);
+    addHeaderField(4, 2, QStringLiteral("制 单 人："), Edit_ZDR, 0);
+    addHeaderField(5, 0, QStringLiteral("审 核 人："), Edit_SHR, 0);
 
     // The receiving checks stay open on an approved receipt (no tag), as do the note and saving.
     auto* bottom = new QWidget(this);
@@ -212,6 +221,13 @@ void TFormCG_SHD::writeHeader()
         if (stored.isValid() != shown.isValid() || (shown.isValid() && stored != shown))
             doc_->setHeaderValue(c, shown.isValid() ? QVariant(shown) : QVariant());
     }
+}
+
+void TFormCG_SHD::refreshControls()
+{
+    TPurchaseDocumentForm::refreshControls();
+    Edit_ZDR->setText(text(doc_->headerValue(QStringLiteral("ZDR"))));
+    Edit_SHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
 }
 
 QString TFormCG_SHD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }

@@ -40,6 +40,8 @@ public:
     // A wholesaler service address is configured: its outbound bills may be a copy source.
     bool SkServerAvailable = false;
 
+    QLineEdit* Edit_ZDR;  // "制 单 人："
+    QLineEdit* Edit_SHR;  // "审 核 人："
     QLineEdit* Edit_YSDW;
     QComboBox* cbYSGJ;
     QLineEdit* Edit_FHDD;
@@ -64,6 +66,7 @@ protected:
     void documentLeft() override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
+    void refreshControls() override;
     QString exportTitle() const override;
 
 private:

@@ -299,6 +299,44 @@ TEST_P(ReceiptFormTest, ApprovalAndUnapprovalOnlyClaimTheFlag)
     EXPECT_EQ(stored("select SH from SHD_ZB where ID=:id", "S1").toString(), "F");
 }
 
+TEST_P(ReceiptFormTest, MakerAndApproverAreShownReadOnly)
+{
+    auto w = window();
+    auto* maker = w->findChild<QLineEdit*>("Edit_ZDR");
+    auto* approver = w->findChild<QLineEdit*>("Edit_SHR");
+    ASSERT_TRUE(maker && approver);
+    EXPECT_TRUE(maker->isReadOnly());
+    EXPECT_TRUE(approver->isReadOnly());
+    QStringList labels;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->buddy() == maker || l->buddy() == approver)
+            labels << l->text();
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"制 单 人：", "审 核 人："}));
+
+    open(*w, "N1");
+    EXPECT_EQ(maker->text(), "张三") << "a new receipt's maker";
+    EXPECT_TRUE(approver->text().isEmpty());
+
+    storeReceipt("S1", "F");
+    db::exec(conn(), "update SHD_ZB set ZDR='王五' where ID='S1'");
+    open(*w, "S1");
+    EXPECT_EQ(maker->text(), "王五");
+    w->btOKClick();
+    ASSERT_TRUE(w->document().approved());
+    EXPECT_EQ(approver->text(), "张三") << "the approver at once";
+    EXPECT_EQ(maker->text(), "王五");
+    dm->OperatorName = "李四";
+    auto other = window();
+    open(*other, "S1");
+    other->btNotOKClick();
+    ASSERT_FALSE(other->document().approved());
+    auto* unapprover = other->findChild<QLineEdit*>("Edit_SHR");
+    EXPECT_EQ(unapprover->text(), "李四") << "who unapproved last";
+    open(*other, "N2");
+    EXPECT_TRUE(unapprover->text().isEmpty()) << "nothing of the receipt before";
+}
+
 TEST_P(ReceiptFormTest, ALostClaimLoadsTheReceiptAgain)
 {
     storeReceipt("S1", "F");
