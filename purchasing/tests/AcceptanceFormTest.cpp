@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -162,6 +163,21 @@ TEST_P(AcceptanceFormTest, NewAcceptanceSupplierFallbackAndLineDefaults)
     open(*w, "N4");
     EXPECT_TRUE(head(*w, "DWBM").toString().isEmpty());
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
+TEST_P(AcceptanceFormTest, HeaderBoxesCarryTheAcceptancesCaptions)
+{
+    auto w = window();
+    const std::pair<QWidget*, const char*> boxes[] = {{w->Edit_DWBM, "供货商："}, {w->cbBM, "部门："},
+                                                      {w->cbYG, "验收人："},    {w->Edit_ZDR, "制单人："},
+                                                      {w->Edit_SHR, "审核人："},  {w->Edit_BZ, "备注："}};
+    for (const auto& [box, caption] : boxes) {
+        QStringList labels;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->buddy() == box)
+                labels << l->text();
+        EXPECT_EQ(labels, QStringList{QString::fromUtf8(caption)});
+    }
 }
 
 TEST_P(AcceptanceFormTest, EntryModesTheFilledLineAndTheScanningBox)
