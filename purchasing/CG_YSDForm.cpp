@@ -132,6 +132,8 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     // Under the grid: the scanning box, the current medicine, the rejection report.
     Edit_TM = new QLineEdit(this);
     Edit_TM->setObjectName(QStringLiteral("Edit_TM"));
+    // Enter belongs to the box (a scanner ends each code with it), not to the move to the next control.
+    Edit_TM->setProperty("Tag", 8);
     lbYPMC = new QLabel(this);
     lbYPMC->setObjectName(QStringLiteral("lbYPMC"));
     btJSBGD = new QPushButton(QStringLiteral("登记<<药品拒收报告单>>(&B)"), this);

@@ -254,6 +254,21 @@ TEST_P(AcceptanceFormTest, EntryModesTheFilledLineAndTheScanningBox)
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
 }
 
+TEST_P(AcceptanceFormTest, EnterInTheScanningBoxEntersItsTextInsteadOfMovingOn)
+{
+    auto w = window();
+    open(*w, "N1");
+    // Keys as the keyboard or a scanner sends them, through the window's Enter rule.
+    QTest::keyClicks(w->Edit_TM, "EXTRA-2");
+    QTest::keyClick(w->Edit_TM, Qt::Key_Return);
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y2");
+    EXPECT_TRUE(w->Edit_TM->text().isEmpty());
+    QTest::keyClicks(w->Edit_TM, "+4");
+    QTest::keyClick(w->Edit_TM, Qt::Key_Enter);
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 4);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
 TEST_P(AcceptanceFormTest, TraceCodesTakeThePlatformsBatch)
 {
     testkit::FakeWebPeer peer;

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -388,6 +389,10 @@ TEST_P(ReceiptFormTest, TheCodeBoxEntersScansAndNamesTheCurrentLine)
     EXPECT_EQ(name->text(), "阿司匹林") << "the name follows the current line";
     scan("  ");
     EXPECT_EQ(lines.count(), 3);
+    // Keys as a scanner sends them: Enter stays with the box.
+    QTest::keyClicks(box, "+5");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(lines.value(0, "SL").toDouble(), 5);
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
 
     // Once approved the box changes no line.
