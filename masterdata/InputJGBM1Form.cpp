@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace masterdata {
 
 namespace {
@@ -236,11 +238,25 @@ TTraceCodeWindow::TTraceCodeWindow(QWidget* owner, TFormDM& dm, TraceCodeEntry::
     Edit_DrugCode->setObjectName(QStringLiteral("Edit_DrugCode"));
     panel->addWidget(Edit_DrugCode);
 
-    nvDelete = new QPushButton(QStringLiteral("删除"), this);
+    const struct {
+        QPushButton** button;
+        const char* name;
+        const char* text;
+        const char* hint;
+    } nav[] = {{&nvFirst, "nvFirst", "|<", "首行"},
+               {&nvPrior, "nvPrior", "<", "上行"},
+               {&nvNext, "nvNext", ">", "下行"},
+               {&nvLast, "nvLast", ">|", "尾行"},
+               {&nvDelete, "nvDelete", "删除", "删除"}};
+    for (const auto& n : nav) {
+        *n.button = new QPushButton(QString::fromUtf8(n.text), this);
+        (*n.button)->setObjectName(QString::fromLatin1(n.name));
+        (*n.button)->setToolTip(QString::fromUtf8(n.hint));
+    }
     btDeleteAll = new QPushButton(QStringLiteral("全部删除(&D)"), this);
     btOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     auto* top = new QHBoxLayout;
-    for (auto* b : {nvDelete, btDeleteAll, btOK}) {
+    for (auto* b : {nvFirst, nvPrior, nvNext, nvLast, nvDelete, btDeleteAll, btOK}) {
         b->setAutoDefault(false);
         top->addWidget(b);
     }
@@ -256,13 +272,17 @@ TTraceCodeWindow::TTraceCodeWindow(QWidget* owner, TFormDM& dm, TraceCodeEntry::
     layout->addLayout(body, 1);
 
     connect(Edit_DrugCode, &QLineEdit::returnPressed, this, &TTraceCodeWindow::ScanEntered);
+    connect(nvFirst, &QPushButton::clicked, this, [this] { MoveTo(0); });
+    connect(nvPrior, &QPushButton::clicked, this, [this] { MoveTo(currentRow() - 1); });
+    connect(nvNext, &QPushButton::clicked, this, [this] { MoveTo(currentRow() + 1); });
+    connect(nvLast, &QPushButton::clicked, this, [this] { MoveTo(model_->rowCount() - 1); });
     connect(nvDelete, &QPushButton::clicked, this, &TTraceCodeWindow::DeleteCurrent);
     connect(btDeleteAll, &QPushButton::clicked, this, &TTraceCodeWindow::btDeleteAllClick);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     if (entry_.viewing()) {
         Panel_Right->hide();
-        nvDelete->hide();
-        btDeleteAll->hide();
+        for (auto* b : {nvFirst, nvPrior, nvNext, nvLast, nvDelete, btDeleteAll})
+            b->hide();
     }
     showCount();
 }
@@ -291,6 +311,16 @@ void TTraceCodeWindow::ScanEntered()
     }
     Edit_DrugCode->clear();
     showCount();
+}
+
+void TTraceCodeWindow::MoveTo(int row)
+{
+    const int n = model_->rowCount();
+    if (n == 0)
+        return;
+    const int current = DBGridEh1->view()->currentIndex().column();
+    const int column = current >= 0 ? current : std::max(0, model_->rowSet().columnIndex(QStringLiteral("CODE")));
+    DBGridEh1->view()->setCurrentIndex(model_->index(std::clamp(row, 0, n - 1), column));
 }
 
 void TTraceCodeWindow::DeleteCurrent()

@@ -75,7 +75,7 @@ QString TraceCountText(int n);
 }  // namespace masterdata
 
 // The shared look of the two trace-code windows: the grid of CODE, SJ, CZY with the count, the
-// scan box, the navigator's delete, "全部删除(&D)" and "确定(&O)"; viewing hides the editing.
+// scan box, the navigator (first, prior, next, last, delete), "全部删除(&D)" and "确定(&O)"; viewing hides the editing.
 class TTraceCodeWindow : public QDialog {
     Q_OBJECT
 public:
@@ -87,11 +87,17 @@ public:
     // Enter in the scan box.
     void ScanEntered();
     void DeleteCurrent();
+    // The navigator's moves over the line's codes.
+    void MoveTo(int row);
     void btDeleteAllClick();
     int currentRow() const;
 
     DataGrid* DBGridEh1;
     QLineEdit* Edit_DrugCode;
+    QPushButton* nvFirst;
+    QPushButton* nvPrior;
+    QPushButton* nvNext;
+    QPushButton* nvLast;
     QPushButton* nvDelete;
     QPushButton* btDeleteAll;
     QPushButton* btOK;

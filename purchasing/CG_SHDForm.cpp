@@ -14,10 +14,12 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,6 +59,8 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
 {
     // The default supplier (or a picked code) that names nobody gives way to the first or a made one.
     entry_->fallbackSupplier = true;
+    // The code box's entries go on from the line the fill wrote.
+    entry_->fillExtra = [this](int row, const RowSet&, int) { filledLine_ = row; };
 
     for (QLabel* label : headerPanel->findChildren<QLabel*>())
         if (label->buddy() == cbYG)
@@ -80,6 +84,15 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     addHeaderField(3, 2, QStringLiteral("发货地点："), Edit_FHDD);
     addHeaderField(4, 0, QStringLiteral("起运时间："), DateQYSJ);
     addHeaderField(4, 1, QStringLiteral("到货时间："), DateDHSJ);
+    // Maker and approver are shown only; approval writes the approver.
+    Edit_ZDR = new QLineEdit;
+    Edit_ZDR->setObjectName(QStringLiteral("Edit_ZDR"));
+    Edit_ZDR->setReadOnly(true);
+    Edit_SHR = new QLineEdit;
+    Edit_SHR->setObjectName(QStringLiteral("Edit_SHR"));
+    Edit_SHR->setReadOnly(true);
+    addHeaderField(4, 2, QStringLiteral("制 单 人："), Edit_ZDR, 0);
+    addHeaderField(5, 0, QStringLiteral("审 核 人："), Edit_SHR, 0);
 
     // The receiving checks stay open on an approved receipt (no tag), as do the note and saving.
     auto* bottom = new QWidget(this);
@@ -109,9 +122,22 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     btJSBG->setObjectName(QStringLiteral("btJSBG"));
     btJSBG->setEnabled(WindowRegistry::Has(kRejectionReport));
     grid->addWidget(btJSBG, 0, 4);
+    Edit_TM = new QLineEdit(bottom);
+    Edit_TM->setObjectName(QStringLiteral("Edit_TM"));
+    Edit_TM->setProperty("Tag", 8);
+    lbYPMC = new QLabel(bottom);
+    lbYPMC->setObjectName(QStringLiteral("lbYPMC"));
+    auto* tmLabel = new QLabel(QStringLiteral("药品条码："), bottom);
+    tmLabel->setBuddy(Edit_TM);
+    grid->addWidget(tmLabel, row, 0);
+    grid->addWidget(Edit_TM, row, 1);
+    grid->addWidget(lbYPMC, row, 2, 1, 3);
     if (auto* v = qobject_cast<QVBoxLayout*>(layout()))
         v->addWidget(bottom);
     connect(btJSBG, &QPushButton::clicked, this, [this] { btJSBGClick(); });
+    connect(Edit_TM, &QLineEdit::returnPressed, this, [this] { EntryBoxEnter(); });
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showCurrentMedicine(); });
 
     // Import and the copy sources belong to their own functions; until they come, disabled.
     tbImport = navigator->addAction(QStringLiteral("导入[&I]"));
@@ -212,6 +238,45 @@ void TFormCG_SHD::writeHeader()
         if (stored.isValid() != shown.isValid() || (shown.isValid() && stored != shown))
             doc_->setHeaderValue(c, shown.isValid() ? QVariant(shown) : QVariant());
     }
+}
+
+void TFormCG_SHD::refreshControls()
+{
+    TPurchaseDocumentForm::refreshControls();
+    Edit_ZDR->setText(text(doc_->headerValue(QStringLiteral("ZDR"))));
+    Edit_SHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
+    Edit_TM->setEnabled(doc_->isOpen());
+    showCurrentMedicine();
+}
+
+void TFormCG_SHD::refreshFooters()
+{
+    TPurchaseDocumentForm::refreshFooters();
+    // Every refresh of the lines passes here: the name follows the current line.
+    showCurrentMedicine();
+}
+
+void TFormCG_SHD::showCurrentMedicine()
+{
+    const int row = doc_->isOpen() ? currentLine() : -1;
+    lbYPMC->setText(row >= 0 ? text(doc_->lines().value(row, QStringLiteral("YPMC"))) : QString());
+}
+
+void TFormCG_SHD::EntryBoxEnter()
+{
+    if (!doc_->isOpen())
+        return;
+    // Scanned codes are searched for as typed text is; an extra barcode gives its medicine's code.
+    const bool entered = enterScan(
+        Edit_TM->text(),
+        [this](const QString& code) {
+            if (enterMedicineLine(code, TraceCode, false) && takeTraceBatch(filledLine_, code))
+                lineUpdated(filledLine_);
+        },
+        [this](const QString& code, bool exact) { enterMedicineLine(code, exact ? ScannedCode : ScannedText, false); });
+    Edit_TM->clear();
+    if (!entered)
+        focusNextChild();
 }
 
 QString TFormCG_SHD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }

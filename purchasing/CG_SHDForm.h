@@ -12,6 +12,7 @@
 class QAction;
 class QComboBox;
 class QDateTimeEdit;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -32,6 +33,9 @@ public:
     // (departure) or DHWD (arrival), only while the receipt is open and not approved; a text that
     // is no number is refused and the focus goes back to its box.
     void ApplyTemperature(const QString& text, bool departure);
+    // The code box's Enter: a quantity or price for the current line, a trace code (with the
+    // platform's batch), an extra barcode or any other text to look up; the box is cleared.
+    void EntryBoxEnter();
 
     // Lines were copied from a purchase order since the number box last changed; under GspCheck
     // hand entry waits for it. Only that copy source sets it.
@@ -40,6 +44,8 @@ public:
     // A wholesaler service address is configured: its outbound bills may be a copy source.
     bool SkServerAvailable = false;
 
+    QLineEdit* Edit_ZDR;  // "制 单 人："
+    QLineEdit* Edit_SHR;  // "审 核 人："
     QLineEdit* Edit_YSDW;
     QComboBox* cbYSGJ;
     QLineEdit* Edit_FHDD;
@@ -52,6 +58,8 @@ public:
     QComboBox* cbDHYP_JL;
     QLineEdit* Edit_DHYP_BZ;
     QPushButton* btJSBG;
+    QLineEdit* Edit_TM;  // "药品条码："
+    QLabel* lbYPMC;      // the current line's medicine
     QLineEdit* Edit_QYWD;  // "起运温度"
     QLineEdit* Edit_DHWD;  // "到货温度"
     QAction* tbImport;
@@ -64,10 +72,13 @@ protected:
     void documentLeft() override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
+    void refreshControls() override;
+    void refreshFooters() override;
     QString exportTitle() const override;
 
 private:
     void showReceiptHeader();
+    void showCurrentMedicine();
 };
 
 }  // namespace purchasing

@@ -59,6 +59,13 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     };
 
     grid().view()->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
+    // The acceptance's own captions of the frame's boxes.
+    for (QLabel* label : headerPanel->findChildren<QLabel*>()) {
+        if (label->buddy() == Edit_DWBM)
+            label->setText(QStringLiteral("供货商："));
+        else if (label->buddy() == cbBM)
+            label->setText(QStringLiteral("部门："));
+    }
 
     Edit_ZDR = new QLineEdit;
     Edit_ZDR->setObjectName(QStringLiteral("Edit_ZDR"));
@@ -125,6 +132,8 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     // Under the grid: the scanning box, the current medicine, the rejection report.
     Edit_TM = new QLineEdit(this);
     Edit_TM->setObjectName(QStringLiteral("Edit_TM"));
+    // Enter belongs to the box (a scanner ends each code with it), not to the move to the next control.
+    Edit_TM->setProperty("Tag", 8);
     lbYPMC = new QLabel(this);
     lbYPMC->setObjectName(QStringLiteral("lbYPMC"));
     btJSBGD = new QPushButton(QStringLiteral("登记<<药品拒收报告单>>(&B)"), this);

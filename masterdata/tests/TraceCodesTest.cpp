@@ -239,6 +239,57 @@ TEST_P(TraceCodesTest, OutgoingCodesCarryTheSendingDepartmentAndCountEveryScan)
     EXPECT_EQ(db::scalar(conn(), "SELECT BMBM FROM JG_JGDTB WHERE DJLX='DCD'").toString(), "02");
 }
 
+TEST_P(TraceCodesTest, TheNavigatorMovesOverTheLinesCodesAndDeletesTheCurrentOne)
+{
+    for (const bool incoming : {true, false}) {
+        SCOPED_TRACE(incoming ? "incoming" : "outgoing");
+        kind = incoming ? "RKD" : "THD";
+        openCodes();
+        QVariantMap l{{"NB", 1}, {"UID", ""}, {"YPBM", "Y1"}, {"SCPH", "B1"}, {"RKPH", ""}};
+        std::unique_ptr<TTraceCodeWindow> w;
+        if (incoming)
+            w = std::make_unique<TFormInputJGBM1>(nullptr, *dm, header, l, *codes, kind, "PurchaseWareHouseIn");
+        else
+            w = std::make_unique<TFormInputJGBM2>(nullptr, *dm, header, l, *codes, kind, "F");
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_EQ(w->entry().addCode(code(i)), QString());
+        const auto press = [&](const char* name) {
+            auto* b = w->findChild<QPushButton*>(name);
+            ASSERT_TRUE(b) << name;
+            EXPECT_FALSE(b->isHidden()) << name;
+            b->click();
+        };
+        press("nvLast");
+        EXPECT_EQ(w->currentRow(), 2);
+        press("nvNext");
+        EXPECT_EQ(w->currentRow(), 2) << "the last stays";
+        press("nvPrior");
+        EXPECT_EQ(w->currentRow(), 1);
+        press("nvFirst");
+        EXPECT_EQ(w->currentRow(), 0);
+        press("nvPrior");
+        EXPECT_EQ(w->currentRow(), 0) << "the first stays";
+        press("nvNext");
+        EXPECT_EQ(w->currentRow(), 1);
+        press("nvDelete");
+        EXPECT_EQ(listed(), (QStringList{code(1), code(3)})) << "the current code, without a question";
+        EXPECT_EQ(prompter.count(), 0);
+        EXPECT_EQ(w->lbCount->text(), TraceCountText(2));
+        w->reject();
+        codes->ApplyUpdates();
+    }
+
+    // Viewing an approved document offers no navigator.
+    header["SH"] = true;
+    QVariantMap l{{"NB", 1}, {"UID", "U1"}, {"YPBM", "Y1"}};
+    TFormInputJGBM2 viewing(nullptr, *dm, header, l, *codes, "THD", "F");
+    for (const char* name : {"nvFirst", "nvPrior", "nvNext", "nvLast", "nvDelete"}) {
+        auto* b = viewing.findChild<QPushButton*>(name);
+        ASSERT_TRUE(b) << name;
+        EXPECT_TRUE(b->isHidden()) << name;
+    }
+}
+
 TEST_P(TraceCodesTest, AGeneratedUidAnotherLineCarriesIsDrawnAgain)
 {
     const auto clock = [] { return QTime(9, 5, 7, 42); };

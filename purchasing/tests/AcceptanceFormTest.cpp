@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -164,6 +165,21 @@ TEST_P(AcceptanceFormTest, NewAcceptanceSupplierFallbackAndLineDefaults)
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
 }
 
+TEST_P(AcceptanceFormTest, HeaderBoxesCarryTheAcceptancesCaptions)
+{
+    auto w = window();
+    const std::pair<QWidget*, const char*> boxes[] = {{w->Edit_DWBM, "供货商："}, {w->cbBM, "部门："},
+                                                      {w->cbYG, "验收人："},    {w->Edit_ZDR, "制单人："},
+                                                      {w->Edit_SHR, "审核人："},  {w->Edit_BZ, "备注："}};
+    for (const auto& [box, caption] : boxes) {
+        QStringList labels;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->buddy() == box)
+                labels << l->text();
+        EXPECT_EQ(labels, QStringList{QString::fromUtf8(caption)});
+    }
+}
+
 TEST_P(AcceptanceFormTest, EntryModesTheFilledLineAndTheScanningBox)
 {
     testkit::PickerScript drugs("TFormChoiceYP");
@@ -235,6 +251,21 @@ TEST_P(AcceptanceFormTest, EntryModesTheFilledLineAndTheScanningBox)
     ASSERT_EQ(lines(*w).count(), 2);
     EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
     EXPECT_EQ(line(*w, 1, "YPBM").toString(), "Y2");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
+TEST_P(AcceptanceFormTest, EnterInTheScanningBoxEntersItsTextInsteadOfMovingOn)
+{
+    auto w = window();
+    open(*w, "N1");
+    // Keys as the keyboard or a scanner sends them, through the window's Enter rule.
+    QTest::keyClicks(w->Edit_TM, "EXTRA-2");
+    QTest::keyClick(w->Edit_TM, Qt::Key_Return);
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y2");
+    EXPECT_TRUE(w->Edit_TM->text().isEmpty());
+    QTest::keyClicks(w->Edit_TM, "+4");
+    QTest::keyClick(w->Edit_TM, Qt::Key_Enter);
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 4);
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
 }
 

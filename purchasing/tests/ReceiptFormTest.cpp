@@ -5,6 +5,7 @@
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "FakeWebPeer.h"
 #include "Modal.h"
 #include "PdfText.h"
 #include "ui/WindowRegistry.h"
@@ -20,9 +21,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -297,6 +300,109 @@ TEST_P(ReceiptFormTest, ApprovalAndUnapprovalOnlyClaimTheFlag)
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.texts().first().contains("审核权"));
     EXPECT_EQ(stored("select SH from SHD_ZB where ID=:id", "S1").toString(), "F");
+}
+
+TEST_P(ReceiptFormTest, MakerAndApproverAreShownReadOnly)
+{
+    auto w = window();
+    auto* maker = w->findChild<QLineEdit*>("Edit_ZDR");
+    auto* approver = w->findChild<QLineEdit*>("Edit_SHR");
+    ASSERT_TRUE(maker && approver);
+    EXPECT_TRUE(maker->isReadOnly());
+    EXPECT_TRUE(approver->isReadOnly());
+    QStringList labels;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->buddy() == maker || l->buddy() == approver)
+            labels << l->text();
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"制 单 人：", "审 核 人："}));
+
+    open(*w, "N1");
+    EXPECT_EQ(maker->text(), "张三") << "a new receipt's maker";
+    EXPECT_TRUE(approver->text().isEmpty());
+
+    storeReceipt("S1", "F");
+    db::exec(conn(), "update SHD_ZB set ZDR='王五' where ID='S1'");
+    open(*w, "S1");
+    EXPECT_EQ(maker->text(), "王五");
+    w->btOKClick();
+    ASSERT_TRUE(w->document().approved());
+    EXPECT_EQ(approver->text(), "张三") << "the approver at once";
+    EXPECT_EQ(maker->text(), "王五");
+    dm->OperatorName = "李四";
+    auto other = window();
+    open(*other, "S1");
+    other->btNotOKClick();
+    ASSERT_FALSE(other->document().approved());
+    auto* unapprover = other->findChild<QLineEdit*>("Edit_SHR");
+    EXPECT_EQ(unapprover->text(), "李四") << "who unapproved last";
+    open(*other, "N2");
+    EXPECT_TRUE(unapprover->text().isEmpty()) << "nothing of the receipt before";
+}
+
+TEST_P(ReceiptFormTest, TheCodeBoxEntersScansAndNamesTheCurrentLine)
+{
+    db::exec(conn(), "insert into YP_YPDM (YPTM, YPBM) values ('EXTRA-2', 'Y2')");
+    db::exec(conn(), "update BM_YP set gtin='8123456' where BM='Y1'");
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    peer.answerJson("/api/DrugTrace/GetDrugInfo",
+                    R"({"code":200,"data":{"batch_no":"P1","produce_date":"2024-01-01","expiry_date":"2026-01-01"}})");
+    auto w = window();
+    auto* box = w->findChild<QLineEdit*>("Edit_TM");
+    auto* name = w->findChild<QLabel*>("lbYPMC");
+    ASSERT_TRUE(box && name);
+    bool labelled = false;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        labelled = labelled || (l->buddy() == box && l->text() == "药品条码：");
+    EXPECT_TRUE(labelled);
+    EXPECT_FALSE(box->isEnabled()) << "no receipt open";
+    const auto scan = [&](const QString& text) {
+        box->setText(text);
+        QMetaObject::invokeMethod(box, "returnPressed");
+    };
+    RowSet& lines = w->document().lines();
+
+    open(*w, "N1");
+    ASSERT_TRUE(box->isEnabled());
+    scan("EXTRA-2");  // an extra barcode: its medicine, on the empty current line
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.value(0, "YPBM").toString(), "Y2");
+    EXPECT_EQ(name->text(), "阿司匹林");
+    EXPECT_TRUE(box->text().isEmpty());
+    scan("+6");
+    EXPECT_EQ(lines.value(0, "SL").toDouble(), 6);
+    scan("7.5");
+    EXPECT_EQ(lines.value(0, "DJ").toDouble(), 7.5);
+    EXPECT_EQ(lines.value(0, "JE").toDouble(), 45);
+    EXPECT_EQ(head(*w, "ZJE").toDouble(), 45);
+    scan("AMXL");  // past a filled current line: a new one
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.value(1, "YPBM").toString(), "Y1");
+    EXPECT_EQ(name->text(), "阿莫西林");
+    scan("81234560000000000001");  // a trace code: a new line with the platform's batch
+    ASSERT_EQ(lines.count(), 3);
+    EXPECT_EQ(lines.value(2, "YPBM").toString(), "Y1");
+    EXPECT_EQ(lines.value(2, "SCPH").toString(), "P1");
+    EXPECT_EQ(lines.value(2, "YXQZ").toDate(), QDate(2026, 1, 1));
+    w->setCurrentLine(0);
+    EXPECT_EQ(name->text(), "阿司匹林") << "the name follows the current line";
+    scan("  ");
+    EXPECT_EQ(lines.count(), 3);
+    // Keys as a scanner sends them: Enter stays with the box.
+    QTest::keyClicks(box, "+5");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(lines.value(0, "SL").toDouble(), 5);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    // Once approved the box changes no line.
+    storeReceipt("S1", "T");
+    open(*w, "S1");
+    EXPECT_EQ(name->text(), "阿司匹林");
+    scan("+9");
+    EXPECT_EQ(w->document().lines().value(0, "SL").toDouble(), 3);
+    open(*w, "N2");
+    EXPECT_TRUE(name->text().isEmpty());
 }
 
 TEST_P(ReceiptFormTest, ALostClaimLoadsTheReceiptAgain)
