@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -85,10 +86,24 @@ TFormChoiceKM::TFormChoiceKM(QWidget* owner, TFormDM& dm, const QString& account
     listOpened();
     if (preselected_)
         tv->setCurrentItem(preselected_);
-    connect(TabControl1, &QTabBar::currentChanged, this, [this] {
-        if (SaveFirst())
-            RebuildTree();
-    });
+    shownClass_ = TabControl1->currentIndex();
+    connect(TabControl1, &QTabBar::currentChanged, this, &TFormChoiceKM::classChanged);
+}
+
+void TFormChoiceKM::classChanged(int index)
+{
+    if (index == shownClass_)
+        return;
+    if (!SaveFirst()) {
+        // The save the user asked for failed: the class stays with its edits.
+        const QSignalBlocker block(TabControl1);
+        TabControl1->setCurrentIndex(shownClass_);
+        return;
+    }
+    // Asked once: what was not saved goes with the class left.
+    table().rows().CancelUpdates();
+    shownClass_ = index;
+    RebuildTree();
 }
 
 CodeTableModel* TFormChoiceKM::makeModel()
