@@ -285,6 +285,22 @@ TEST_P(PickerWindowsTest, ManufacturersByRegionAddInALeafAndChooseStoredRows)
     EXPECT_EQ(bm, "0201001");
 }
 
+// Listed by code alone, whatever region a manufacturer is filed under.
+TEST_P(PickerWindowsTest, TheManufacturerPickerListsByCode)
+{
+    category("BM_DQ", "01", "*", QStringLiteral("华北"));
+    category("BM_DQ", "0101", "01", QStringLiteral("北京"));
+    category("BM_DQ", "0102", "01", QStringLiteral("天津"));
+    for (const auto& [bm, dq] : {std::pair{"A01", "0102"}, std::pair{"B01", "0101"}, std::pair{"C01", "0102"}})
+        db::exec(conn(), "INSERT INTO BM_SCCJ (BM, MC, DQ, QY_FLAG) VALUES (:b, :b, :d, 'T')", {{"b", bm}, {"d", dq}});
+    TFormChoiceSCCJ w(nullptr, *dm, "");
+    EXPECT_EQ(listed(w.table().rows()), (QStringList{"A01", "B01", "C01"})) << "the root";
+    select(w.tv, "01");
+    EXPECT_EQ(listed(w.table().rows()), (QStringList{"A01", "B01", "C01"})) << "a region with sub-regions";
+    select(w.tv, "0102");
+    EXPECT_EQ(listed(w.table().rows()), (QStringList{"A01", "C01"}));
+}
+
 // Without any region the manufacturer picker says which window adds one.
 TEST_P(PickerWindowsTest, TheManufacturerPickerWithoutRegionsNamesTheirWindow)
 {
