@@ -38,6 +38,9 @@ TFormChoiceKM::TFormChoiceKM(QWidget* owner, TFormDM& dm, const QString& account
         if (l->text() == QStringLiteral("过滤："))
             l->hide();
     tbJP->hide();
+    // A double click on the tree or the list always chooses here.
+    cbDoubleClick->setChecked(true);
+    cbDoubleClick->hide();
 
     tv->setRootIsDecorated(false);
     tv->setIndentation(19);
@@ -60,14 +63,8 @@ TFormChoiceKM::TFormChoiceKM(QWidget* owner, TFormDM& dm, const QString& account
     // The button keeps the focus where it was, so it chooses from the tree or the list as the keys do.
     tbChoice->setFocusPolicy(Qt::NoFocus);
     connect(tbChoice, &QPushButton::clicked, this, [this] { ChooseAccount(tv->hasFocus()); });
-    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] {
-        if (cbDoubleClick->isChecked())
-            ChooseAccount(false);
-    });
-    connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (cbDoubleClick->isChecked())
-            ChooseAccount(true);
-    });
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] { ChooseAccount(false); });
+    connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseAccount(true); });
 
     start();
     ShowGridColumns(*DBGridEh1,

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "Modal.h"
 
+#include <QCheckBox>
 #include <QTabBar>
 #include <QTableView>
 
@@ -76,6 +77,7 @@ TEST_P(ChoiceKMTest, OpensOnTheClassAndTheNamedAccount)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("<<会计科目>>选择"));
     EXPECT_EQ(w.TabControl1->tabText(w.TabControl1->currentIndex()), QStringLiteral("&5.损益类"));
     EXPECT_EQ(w.tv->topLevelItem(0)->text(0), QStringLiteral("全部(损益类)"));
+    EXPECT_FALSE(w.cbDoubleClick->isVisibleTo(&w)) << "a double click always chooses";
     ASSERT_NE(w.tv->currentItem(), nullptr);
     EXPECT_EQ(w.tv->currentItem()->text(0), QStringLiteral("5602.营业费用"));
     EXPECT_EQ(listed(w), QStringList{"5602001"});
