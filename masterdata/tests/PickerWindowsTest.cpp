@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +72,16 @@ protected:
     int count(const QString& sql, const QList<QPair<QString, QVariant>>& params = {})
     {
         return db::scalar(conn(), sql, params).toInt();
+    }
+    // The shown columns' fields as the header orders them.
+    static QStringList shownOrder(DataGrid& grid)
+    {
+        QStringList out;
+        const QHeaderView* h = grid.view()->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v)
+            if (const int l = h->logicalIndex(v); !h->isSectionHidden(l))
+                out << grid.columns()[l].field.toUpper();
+        return out;
     }
     static QStringList listed(const RowSet& rows, const QString& column = "BM")
     {
@@ -574,6 +585,21 @@ TEST_P(PickerWindowsTest, TheStockAwarePickerIsReadOnlyAndFollowsTheDocument)
     EXPECT_TRUE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("SL")].visible);
     EXPECT_TRUE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("LSJ")].visible) << "CBJJ shows the retail price";
     EXPECT_FALSE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("PFJ")].visible);
+}
+
+// The available quantity sits beside the unit, not after every other column.
+TEST_P(PickerWindowsTest, TheStockAwarePickerShowsTheQuantityBesideTheUnit)
+{
+    category("BM_YPLB", "01", "*", QStringLiteral("西药"));
+    medicine("01001", "01");
+    dm->OtherRights = "'SEE_ALL_YP','POS_SEE_KCSL'";
+    QStringList codes;
+    TFormChoiceYP_KC w(nullptr, *dm, "D1", "", "PFJ", "XDD", "", codes);
+    const QStringList order = shownOrder(*w.DBGridEh1);
+    EXPECT_EQ(order.mid(0, 12), (QStringList{"BM", "TM", "MC", "TYMC", "GG", "JXMC", "CDMC", "SCCJ", "PZWH", "JLDW", "SL",
+                                             "PFJ"}))
+        << order.join(',').toStdString();
+    EXPECT_EQ(order.last(), "JP");
 }
 
 TEST_P(PickerWindowsTest, TheBatchPickerRefusesAndReturnsItsBatch)
