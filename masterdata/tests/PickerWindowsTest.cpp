@@ -602,6 +602,20 @@ TEST_P(PickerWindowsTest, TheStockAwarePickerShowsTheQuantityBesideTheUnit)
     EXPECT_EQ(order.last(), "JP");
 }
 
+// Warehouse, receipt batch, production batch, dates, then the quantity, its sum beneath it.
+TEST_P(PickerWindowsTest, TheBatchPickerListsItsColumnsInOrder)
+{
+    medicine("M1", "01");
+    db::exec(conn(), "INSERT INTO KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KYSL) VALUES ('D1', 'C1', '库', 'M1', 'S', 'R', 2)");
+    TFormChoiceSCPH w(nullptr, *dm, "D1", "", "M1", "XSD", QDateTime::currentDateTime(), true);
+    EXPECT_EQ(shownOrder(*w.DBGridEh1), (QStringList{"CKMC", "RKPH", "SCPH", "SCRQ", "YXQZ", "KYSL"}));
+    const int quantity = w.DBGridEh1->columnOf("KYSL");
+    EXPECT_EQ(w.DBGridEh1->footerView()->horizontalHeader()->visualIndex(quantity),
+              w.DBGridEh1->view()->horizontalHeader()->visualIndex(quantity))
+        << "the sum under the quantity";
+    EXPECT_EQ(w.DBGridEh1->footerText(quantity), "2.00");
+}
+
 TEST_P(PickerWindowsTest, TheBatchPickerRefusesAndReturnsItsBatch)
 {
     medicine("M1", "01", "A", 7.5);
