@@ -90,6 +90,7 @@ void TFormChoiceFzhs::LookUp(bool tell)
                QStringLiteral("提示："), mb::Ok | mb::IconWarning);
     Edit_BM->setText(code);
     stMC->setText(name);
+    shownCode_ = code;
 }
 
 void TFormChoiceFzhs::btPickClick()
@@ -108,10 +109,14 @@ void TFormChoiceFzhs::btPickClick()
         return;
     Edit_BM->setText(code);
     stMC->setText(name);
+    shownCode_ = code;
 }
 
 void TFormChoiceFzhs::btOKClick()
 {
+    // Its key leaves the focus in the box: a code typed since is looked up here.
+    if (Edit_BM->text() != shownCode_)
+        LookUp(true);
     if (Edit_BM->text().isEmpty())
         return;
     ChosenCode = Edit_BM->text();

@@ -50,4 +50,5 @@ protected:
 private:
     TFormDM& dm_;
     const masterdata::AuxItemKind* kind_;
+    QString shownCode_;  // the code whose name the dialog shows
 };

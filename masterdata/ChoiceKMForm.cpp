@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -37,6 +38,9 @@ TFormChoiceKM::TFormChoiceKM(QWidget* owner, TFormDM& dm, const QString& account
         if (l->text() == QStringLiteral("过滤："))
             l->hide();
     tbJP->hide();
+    // A double click on the tree or the list always chooses here.
+    cbDoubleClick->setChecked(true);
+    cbDoubleClick->hide();
 
     tv->setRootIsDecorated(false);
     tv->setIndentation(19);
@@ -59,14 +63,8 @@ TFormChoiceKM::TFormChoiceKM(QWidget* owner, TFormDM& dm, const QString& account
     // The button keeps the focus where it was, so it chooses from the tree or the list as the keys do.
     tbChoice->setFocusPolicy(Qt::NoFocus);
     connect(tbChoice, &QPushButton::clicked, this, [this] { ChooseAccount(tv->hasFocus()); });
-    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] {
-        if (cbDoubleClick->isChecked())
-            ChooseAccount(false);
-    });
-    connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (cbDoubleClick->isChecked())
-            ChooseAccount(true);
-    });
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] { ChooseAccount(false); });
+    connect(tv, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseAccount(true); });
 
     start();
     ShowGridColumns(*DBGridEh1,
@@ -85,10 +83,24 @@ TFormChoiceKM::TFormChoiceKM(QWidget* owner, TFormDM& dm, const QString& account
     listOpened();
     if (preselected_)
         tv->setCurrentItem(preselected_);
-    connect(TabControl1, &QTabBar::currentChanged, this, [this] {
-        if (SaveFirst())
-            RebuildTree();
-    });
+    shownClass_ = TabControl1->currentIndex();
+    connect(TabControl1, &QTabBar::currentChanged, this, &TFormChoiceKM::classChanged);
+}
+
+void TFormChoiceKM::classChanged(int index)
+{
+    if (index == shownClass_)
+        return;
+    if (!SaveFirst()) {
+        // The save the user asked for failed: the class stays with its edits.
+        const QSignalBlocker block(TabControl1);
+        TabControl1->setCurrentIndex(shownClass_);
+        return;
+    }
+    // Asked once: what was not saved goes with the class left.
+    table().rows().CancelUpdates();
+    shownClass_ = index;
+    RebuildTree();
 }
 
 CodeTableModel* TFormChoiceKM::makeModel()

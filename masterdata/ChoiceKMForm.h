@@ -42,7 +42,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Another tab: asks about unsaved edits once (a failed save stays on the class shown).
+    void classChanged(int index);
+
     masterdata::AccountRules rules_;
+    int shownClass_ = 0;
     QTreeWidgetItem* listNode_ = nullptr;  // the node whose children the list shows
     QTreeWidgetItem* preselected_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "ui/GridSetup.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -100,6 +101,14 @@ void TFormChoiceSCPH::build(bool showQuantity)
     DBGridEh1->applyColumns();
     if (showQuantity)
         SetupGridFooter(*DBGridEh1, QStringLiteral("CKMC"), QStringLiteral("KYSL"));
+    // The listed order, whatever order the rows hold their columns in; the sums move along.
+    int place = 0;
+    for (const auto& s : shown)
+        if (const int logical = DBGridEh1->columnOf(s.first); logical >= 0) {
+            for (QHeaderView* header : {DBGridEh1->view()->horizontalHeader(), DBGridEh1->footerView()->horizontalHeader()})
+                header->moveSection(header->visualIndex(logical), place);
+            ++place;
+        }
 
     auto* legend = new QHBoxLayout;
     legend->addWidget(new QLabel(QStringLiteral("近效期警示色："), this));

@@ -10,6 +10,7 @@
 #include "ui/GridSetup.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -80,6 +81,12 @@ TFormChoiceYP_KC::TFormChoiceYP_KC(QWidget* owner, TFormDM& dm, const QString& d
     }
     DBGridEh1->setFrozenColumns(5);
     DBGridEh1->applyColumns();
+    // The summed quantity comes last in the rows; the list shows it beside the unit.
+    if (const int unit = DBGridEh1->columnOf(QStringLiteral("JLDW")), sl = DBGridEh1->columnOf(QStringLiteral("SL"));
+        unit >= 0 && sl >= 0) {
+        QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+        header->moveSection(header->visualIndex(sl), header->visualIndex(unit) + 1);
+    }
     SetupGridColumns(dm, *DBGridEh1, objectName(), hiddenColumns);
     applyColumnRules();
     if (table().rows().count() > 0)

@@ -45,6 +45,14 @@ void InstallManufacturerHooks(CodeTable& table)
     table.hooks().nodeCondition = [&table](const QString& node) {
         return ManufacturerRegionCondition(table.connection().dialect(), node);
     };
+    // Listed by code alone, whatever region a row is filed under.
+    table.hooks().open = [&table](RowSet& rows, int, int, int& pageCount, int& recordCount) {
+        const SqlFilter where = ManufacturerRegionCondition(rows.connection().dialect(), table.node());
+        rows.Open(QStringLiteral("SELECT * FROM BM_SCCJ WHERE ") + where.sql + QStringLiteral(" ORDER BY BM"), where.params,
+                  db::Name("BM_SCCJ"));
+        recordCount = rows.count();
+        pageCount = recordCount > 0 ? 1 : 0;
+    };
 }
 
 }  // namespace masterdata
@@ -112,14 +120,6 @@ TFormZL_SCCJ::TFormZL_SCCJ(QWidget* owner, TFormDM& dm)
     : TCodeTableForm(owner, dm, manufacturerWindowDescription(), manufacturerLook())
 {
     InstallManufacturerHooks(table());
-    // The window lists by code alone, whatever region a row is filed under.
-    table().hooks().open = [this](RowSet& rows, int, int, int& pageCount, int& recordCount) {
-        const SqlFilter where = ManufacturerRegionCondition(rows.connection().dialect(), table().node());
-        rows.Open(QStringLiteral("SELECT * FROM BM_SCCJ WHERE ") + where.sql + QStringLiteral(" ORDER BY BM"), where.params,
-                  db::Name("BM_SCCJ"));
-        recordCount = rows.count();
-        pageCount = recordCount > 0 ? 1 : 0;
-    };
     tbImport = new QPushButton(QStringLiteral("导入[&I]"), this);
     tbJP = new QPushButton(QStringLiteral("简拼[&J]"), this);
     for (auto* b : {tbImport, tbJP})

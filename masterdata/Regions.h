@@ -9,7 +9,7 @@ namespace masterdata {
 // The region tree as a category window: every region (stopped ones too), codes the node's code and
 // "001" on (scope "fl"), no level column written, no deletion while sub-regions exist.
 CodeTableDescription RegionDescription();
-// The manufacturer picker's rules on a code table of BM_SCCJ: a region and those below it.
+// The manufacturers on a code table of BM_SCCJ: a region and those below it, listed by code.
 void InstallManufacturerHooks(CodeTable& table);
 }  // namespace masterdata
 

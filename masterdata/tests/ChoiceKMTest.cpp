@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "Modal.h"
 
+#include <QCheckBox>
 #include <QTabBar>
 #include <QTableView>
 
@@ -76,6 +77,7 @@ TEST_P(ChoiceKMTest, OpensOnTheClassAndTheNamedAccount)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("<<会计科目>>选择"));
     EXPECT_EQ(w.TabControl1->tabText(w.TabControl1->currentIndex()), QStringLiteral("&5.损益类"));
     EXPECT_EQ(w.tv->topLevelItem(0)->text(0), QStringLiteral("全部(损益类)"));
+    EXPECT_FALSE(w.cbDoubleClick->isVisibleTo(&w)) << "a double click always chooses";
     ASSERT_NE(w.tv->currentItem(), nullptr);
     EXPECT_EQ(w.tv->currentItem()->text(0), QStringLiteral("5602.营业费用"));
     EXPECT_EQ(listed(w), QStringList{"5602001"});
@@ -177,6 +179,36 @@ TEST_P(ChoiceKMTest, AddsAndSavesAccountsByTheChartsRules)
     EXPECT_EQ(w.table().rows().value(0, "FX").toString(), QStringLiteral("贷"));
     w.table().rows().setValue(0, "BM", "23");
     EXPECT_EQ(saveText(w), QStringLiteral("当前行[编码]不能为[23]！"));
+}
+
+TEST_P(ChoiceKMTest, AnotherClassWithUnsavedAccountsAsksOnceAndAFailedSaveStaysOnTheClass)
+{
+    account("2001", "2", QStringLiteral("短期借款"), 0);
+    TFormChoiceKM w(nullptr, *dm, "1", "");
+    w.nvInsert->click();
+    w.table().setValue(0, "MC", QStringLiteral("现金"));
+
+    // Yes, and the save refuses the row: the class, its tree and the edit stay.
+    w.table().rows().setValue(0, "FX", QString());
+    prompter.answerYes();
+    int before = prompter.count();
+    w.TabControl1->setCurrentIndex(1);
+    EXPECT_EQ(prompter.texts().mid(before),
+              (QStringList{QStringLiteral("数据没有保存，现在保存吗？"), QStringLiteral("当前行[余额方向]还没有填呢！")}));
+    EXPECT_EQ(w.TabControl1->currentIndex(), 0);
+    EXPECT_EQ(w.tv->topLevelItem(0)->text(0), QStringLiteral("全部(资产类)"));
+    EXPECT_EQ(listed(w), QStringList{"1001"});
+    EXPECT_TRUE(w.table().hasPendingUpdates());
+
+    // No: asked once, the edit dropped, the other class shown.
+    prompter.answerNo();
+    before = prompter.count();
+    w.TabControl1->setCurrentIndex(1);
+    EXPECT_EQ(prompter.texts().mid(before), QStringList{QStringLiteral("数据没有保存，现在保存吗？")});
+    EXPECT_EQ(w.tv->topLevelItem(0)->text(0), QStringLiteral("全部(负债类)"));
+    EXPECT_EQ(listed(w), QStringList{"2001"});
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_KM WHERE BM='1001'").toInt(), 0);
 }
 
 TEST_P(ChoiceKMTest, FillsDeletesAndClears)

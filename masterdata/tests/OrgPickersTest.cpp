@@ -272,6 +272,41 @@ TEST_P(OrgPickersTest, AuxItemPickerLooksUpByKindAndNeedsACode)
     EXPECT_EQ(name, QStringLiteral("员0001"));
 }
 
+// "确定(&O)" by its key leaves the focus in the code box: a typed code is looked up all the same,
+// so neither an unknown code nor another item's name reaches the caller.
+TEST_P(OrgPickersTest, AuxItemConfirmedByItsKeyLooksUpTheTypedCode)
+{
+    db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, QY_FLAG) VALUES ('K1', '客户甲', 4, 'T')");
+    db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, QY_FLAG) VALUES ('G1', '供货商乙', 1, 'T')");
+    struct Case {
+        const char* current;  // the caller's code, looked up on opening
+        const char* typed;
+        bool accepted;
+        const char* code;
+        const char* name;
+    } cases[] = {{"", "nope", false, "", ""},
+                 {"K1", "nope", false, "", ""},
+                 {"K1", "G1", true, "G1", "供货商乙"},
+                 {"K1", "K1", true, "K1", "客户甲"}};
+    for (const Case& c : cases) {
+        prompter.clear();
+        TFormChoiceFzhs w(nullptr, *dm, "DW", c.current);
+        onNextModal([&c](QWidget* d) {
+            auto* f = static_cast<TFormChoiceFzhs*>(d);
+            f->Edit_BM->setFocus();
+            f->Edit_BM->setText(c.typed);
+            // As Alt+O does: clicked, and the focus stays in the box.
+            f->btOK->click();
+            if (f->isVisible())
+                f->reject();
+        });
+        EXPECT_EQ(w.exec() == QDialog::Accepted, c.accepted) << c.current << "/" << c.typed;
+        EXPECT_EQ(w.ChosenCode, c.accepted ? c.code : "") << c.current << "/" << c.typed;
+        EXPECT_EQ(w.ChosenName, c.accepted ? QString::fromUtf8(c.name) : QString());
+        EXPECT_EQ(prompter.texts(), c.accepted ? QStringList{} : QStringList{QStringLiteral("无符合条件的往来单位！")});
+    }
+}
+
 TEST_P(OrgPickersTest, DrugMatchListIsThePartnerMatchList)
 {
     db::exec(conn(), "INSERT INTO BM_YP (BM, MC, LB, QY_FLAG) VALUES ('Y1', '药一', '01', 'T'), ('Y2', '药二', '01', 'T')");

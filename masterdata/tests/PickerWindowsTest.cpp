@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +72,16 @@ protected:
     int count(const QString& sql, const QList<QPair<QString, QVariant>>& params = {})
     {
         return db::scalar(conn(), sql, params).toInt();
+    }
+    // The shown columns' fields as the header orders them.
+    static QStringList shownOrder(DataGrid& grid)
+    {
+        QStringList out;
+        const QHeaderView* h = grid.view()->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v)
+            if (const int l = h->logicalIndex(v); !h->isSectionHidden(l))
+                out << grid.columns()[l].field.toUpper();
+        return out;
     }
     static QStringList listed(const RowSet& rows, const QString& column = "BM")
     {
@@ -283,6 +294,22 @@ TEST_P(PickerWindowsTest, ManufacturersByRegionAddInALeafAndChooseStoredRows)
     });
     ASSERT_TRUE(PickManufacturer(bm, mc, QStringLiteral("乙")));
     EXPECT_EQ(bm, "0201001");
+}
+
+// Listed by code alone, whatever region a manufacturer is filed under.
+TEST_P(PickerWindowsTest, TheManufacturerPickerListsByCode)
+{
+    category("BM_DQ", "01", "*", QStringLiteral("华北"));
+    category("BM_DQ", "0101", "01", QStringLiteral("北京"));
+    category("BM_DQ", "0102", "01", QStringLiteral("天津"));
+    for (const auto& [bm, dq] : {std::pair{"A01", "0102"}, std::pair{"B01", "0101"}, std::pair{"C01", "0102"}})
+        db::exec(conn(), "INSERT INTO BM_SCCJ (BM, MC, DQ, QY_FLAG) VALUES (:b, :b, :d, 'T')", {{"b", bm}, {"d", dq}});
+    TFormChoiceSCCJ w(nullptr, *dm, "");
+    EXPECT_EQ(listed(w.table().rows()), (QStringList{"A01", "B01", "C01"})) << "the root";
+    select(w.tv, "01");
+    EXPECT_EQ(listed(w.table().rows()), (QStringList{"A01", "B01", "C01"})) << "a region with sub-regions";
+    select(w.tv, "0102");
+    EXPECT_EQ(listed(w.table().rows()), (QStringList{"A01", "C01"}));
 }
 
 // Without any region the manufacturer picker says which window adds one.
@@ -558,6 +585,35 @@ TEST_P(PickerWindowsTest, TheStockAwarePickerIsReadOnlyAndFollowsTheDocument)
     EXPECT_TRUE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("SL")].visible);
     EXPECT_TRUE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("LSJ")].visible) << "CBJJ shows the retail price";
     EXPECT_FALSE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("PFJ")].visible);
+}
+
+// The available quantity sits beside the unit, not after every other column.
+TEST_P(PickerWindowsTest, TheStockAwarePickerShowsTheQuantityBesideTheUnit)
+{
+    category("BM_YPLB", "01", "*", QStringLiteral("西药"));
+    medicine("01001", "01");
+    dm->OtherRights = "'SEE_ALL_YP','POS_SEE_KCSL'";
+    QStringList codes;
+    TFormChoiceYP_KC w(nullptr, *dm, "D1", "", "PFJ", "XDD", "", codes);
+    const QStringList order = shownOrder(*w.DBGridEh1);
+    EXPECT_EQ(order.mid(0, 12), (QStringList{"BM", "TM", "MC", "TYMC", "GG", "JXMC", "CDMC", "SCCJ", "PZWH", "JLDW", "SL",
+                                             "PFJ"}))
+        << order.join(',').toStdString();
+    EXPECT_EQ(order.last(), "JP");
+}
+
+// Warehouse, receipt batch, production batch, dates, then the quantity, its sum beneath it.
+TEST_P(PickerWindowsTest, TheBatchPickerListsItsColumnsInOrder)
+{
+    medicine("M1", "01");
+    db::exec(conn(), "INSERT INTO KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KYSL) VALUES ('D1', 'C1', '库', 'M1', 'S', 'R', 2)");
+    TFormChoiceSCPH w(nullptr, *dm, "D1", "", "M1", "XSD", QDateTime::currentDateTime(), true);
+    EXPECT_EQ(shownOrder(*w.DBGridEh1), (QStringList{"CKMC", "RKPH", "SCPH", "SCRQ", "YXQZ", "KYSL"}));
+    const int quantity = w.DBGridEh1->columnOf("KYSL");
+    EXPECT_EQ(w.DBGridEh1->footerView()->horizontalHeader()->visualIndex(quantity),
+              w.DBGridEh1->view()->horizontalHeader()->visualIndex(quantity))
+        << "the sum under the quantity";
+    EXPECT_EQ(w.DBGridEh1->footerText(quantity), "2.00");
 }
 
 TEST_P(PickerWindowsTest, TheBatchPickerRefusesAndReturnsItsBatch)
