@@ -178,43 +178,39 @@ void TGoodsDocumentForm::addHeaderField(int row, int column, const QString& labe
     headerLayout_->addWidget(control, row, column * 2 + 1);
 }
 
-void TGoodsDocumentForm::addMakerFields(int row, const QString& makerLabel, const QString& approverLabel)
+QLineEdit* TGoodsDocumentForm::addShownHeaderField(int row, int column, const QString& label,
+                                                   const QString& headerColumn)
 {
-    auto box = [](const char* name) {
-        auto* e = new QLineEdit;
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
-    Edit_ZDR = box("DBEdit_ZDR");
-    Edit_SHR = box("DBEdit_SHR");
-    addHeaderField(row, 0, makerLabel, Edit_ZDR, 0);
-    addHeaderField(row, 1, approverLabel, Edit_SHR, 0);
+    auto* e = new QLineEdit;
+    e->setObjectName(QStringLiteral("Edit_") + headerColumn);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    addHeaderField(row, column, label, e, 0);
+    shownFields_.append({e, headerColumn});
+    return e;
 }
 
-void TGoodsDocumentForm::addLineNameBox(int row, int gridColumn, int columnSpan)
+QLineEdit* TGoodsDocumentForm::lineNameBox(const QString& objectName)
 {
-    Edit_YPMC = new QLineEdit(headerPanel);
-    Edit_YPMC->setObjectName(QStringLiteral("DBEdit_YPMC"));
-    Edit_YPMC->setReadOnly(true);
-    Edit_YPMC->setFocusPolicy(Qt::NoFocus);
-    Edit_YPMC->setProperty("Tag", 0);
-    headerLayout_->addWidget(Edit_YPMC, row, gridColumn, 1, columnSpan);
+    lineName_ = new QLineEdit(this);
+    lineName_->setObjectName(objectName);
+    lineName_->setReadOnly(true);
+    lineName_->setFocusPolicy(Qt::NoFocus);
     // Whatever changed the lines (an edit, a fill, a delete, a load) or the current row.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showLineName(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { showLineName(); });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { showLineName(); });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { showLineName(); });
     connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showLineName(); });
+    return lineName_;
 }
 
 void TGoodsDocumentForm::showLineName()
 {
-    if (!Edit_YPMC)
+    if (!lineName_)
         return;
     const int row = doc_->isOpen() ? currentLine() : -1;
-    Edit_YPMC->setText(row >= 0 && row < doc_->lines().count() ? shownText(doc_->lines().value(row, QStringLiteral("YPMC")))
+    lineName_->setText(row >= 0 && row < doc_->lines().count() ? shownText(doc_->lines().value(row, QStringLiteral("YPMC")))
                                                                : QString());
 }
 
@@ -581,10 +577,8 @@ void TGoodsDocumentForm::refreshControls()
     if (!approved)
         DateRQ->setEnabled(!CheckOtherRight(dm_, nullptr, QStringLiteral("ChangeBillRQ")));
     SetEditableColumnsReadOnly(*grid_, approved);
-    if (Edit_ZDR) {
-        Edit_ZDR->setText(open ? shownText(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
-        Edit_SHR->setText(open ? shownText(doc_->headerValue(QStringLiteral("SHR"))) : QString());
-    }
+    for (const auto& [box, column] : shownFields_)
+        box->setText(open ? shownText(doc_->headerValue(column)) : QString());
     showLineName();
 }
 

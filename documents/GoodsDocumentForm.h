@@ -194,15 +194,12 @@ protected:
     QGridLayout* header() { return headerLayout_; }
     // Adds a labelled control to the header grid (row, column pair); tag 5 and more follow the state.
     void addHeaderField(int row, int column, const QString& label, QWidget* control, int tag = 5);
-    // The read-only maker and approver boxes (ZDR, SHR) in the header row's first two pairs,
-    // shown afresh at every refresh of the controls.
-    void addMakerFields(int row, const QString& makerLabel, const QString& approverLabel);
-    // The current line's medicine name (read-only), placed in the header grid; it follows the
-    // current line and every change of the lines.
-    void addLineNameBox(int row, int gridColumn, int columnSpan);
-    QLineEdit* Edit_ZDR = nullptr;
-    QLineEdit* Edit_SHR = nullptr;
-    QLineEdit* Edit_YPMC = nullptr;
+    // A read-only header box ("Edit_" + the column) showing a header column such as the maker
+    // ZDR or the approver SHR, filled afresh at every refresh of the controls.
+    QLineEdit* addShownHeaderField(int row, int column, const QString& label, const QString& headerColumn);
+    // The current line's medicine name, read-only, following the current line and every change
+    // of the lines; the kind lays it out.
+    QLineEdit* lineNameBox(const QString& objectName);
 
     // The kind's steps. After a load: put the header into the controls.
     virtual void documentLoaded(GoodsDocument::LoadResult result);
@@ -266,6 +263,8 @@ private:
     bool saveForOutput(const QString& right);
     void focusResult(const DocResult& r);
     void showLineName();
+    QList<std::pair<QLineEdit*, QString>> shownFields_;
+    QLineEdit* lineName_ = nullptr;
     bool atLinesStart_ = false;
     bool numberDirty_ = false;
     bool inEdit_ = false;

@@ -128,7 +128,8 @@ void TFormCG_DHD::build()
     addHeaderField(7, 0, QStringLiteral("预付余额："), stYUFYE, 0);
     addHeaderField(7, 1, QStringLiteral("应付余额："), stYINFYE, 0);
     addHeaderField(7, 2, QStringLiteral("应收余额："), stYINSYE, 0);
-    addMakerFields(8, QStringLiteral("制 单 人："), QStringLiteral("审 核 人："));
+    addShownHeaderField(8, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
+    addShownHeaderField(8, 1, QStringLiteral("审 核 人："), QStringLiteral("SHR"));
 
     // The copy sources, the proposals and the import come with their own functions; until then
     // they stay disabled.

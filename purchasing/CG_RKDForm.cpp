@@ -139,14 +139,15 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     Edit_Codebar = new QLineEdit;
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
     addHeaderField(8, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
-    addLineNameBox(8, 2, 1);
+    header()->addWidget(lineNameBox(QStringLiteral("DBEdit_YPMC")), 8, 2);
     btJSLC = new QPushButton(QStringLiteral("结算历程(&H)"));
     btJSLC->setObjectName(QStringLiteral("btJSLC"));
     btDYPZ = new QPushButton(QStringLiteral("调阅凭证(&L)"));
     btDYPZ->setObjectName(QStringLiteral("btDYPZ"));
     header()->addWidget(btJSLC, 8, 3);
     header()->addWidget(btDYPZ, 8, 4);
-    addMakerFields(9, QStringLiteral("制单人："), QStringLiteral("审核人："));
+    addShownHeaderField(9, 0, QStringLiteral("制单人："), QStringLiteral("ZDR"));
+    addShownHeaderField(9, 1, QStringLiteral("审核人："), QStringLiteral("SHR"));
 
     // The system's own sources share one handler; the upstream ones stay disabled until they exist.
     auto* tbCK = new QToolButton(navigator);

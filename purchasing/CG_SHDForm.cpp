@@ -85,14 +85,8 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     addHeaderField(4, 0, QStringLiteral("起运时间："), DateQYSJ);
     addHeaderField(4, 1, QStringLiteral("到货时间："), DateDHSJ);
     // Maker and approver are shown only; approval writes the approver.
-    Edit_ZDR = new QLineEdit;
-    Edit_ZDR->setObjectName(QStringLiteral("Edit_ZDR"));
-    Edit_ZDR->setReadOnly(true);
-    Edit_SHR = new QLineEdit;
-    Edit_SHR->setObjectName(QStringLiteral("Edit_SHR"));
-    Edit_SHR->setReadOnly(true);
-    addHeaderField(4, 2, QStringLiteral("制 单 人："), Edit_ZDR, 0);
-    addHeaderField(5, 0, QStringLiteral("审 核 人："), Edit_SHR, 0);
+    Edit_ZDR = addShownHeaderField(4, 2, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
+    Edit_SHR = addShownHeaderField(5, 0, QStringLiteral("审 核 人："), QStringLiteral("SHR"));
 
     // The receiving checks stay open on an approved receipt (no tag), as do the note and saving.
     auto* bottom = new QWidget(this);
@@ -125,8 +119,7 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     Edit_TM = new QLineEdit(bottom);
     Edit_TM->setObjectName(QStringLiteral("Edit_TM"));
     Edit_TM->setProperty("Tag", 8);
-    lbYPMC = new QLabel(bottom);
-    lbYPMC->setObjectName(QStringLiteral("lbYPMC"));
+    lbYPMC = lineNameBox(QStringLiteral("lbYPMC"));
     auto* tmLabel = new QLabel(QStringLiteral("药品条码："), bottom);
     tmLabel->setBuddy(Edit_TM);
     grid->addWidget(tmLabel, row, 0);
@@ -136,8 +129,6 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
         v->addWidget(bottom);
     connect(btJSBG, &QPushButton::clicked, this, [this] { btJSBGClick(); });
     connect(Edit_TM, &QLineEdit::returnPressed, this, [this] { EntryBoxEnter(); });
-    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { showCurrentMedicine(); });
 
     // Import and the copy sources belong to their own functions; until they come, disabled.
     tbImport = navigator->addAction(QStringLiteral("导入[&I]"));
@@ -243,23 +234,7 @@ void TFormCG_SHD::writeHeader()
 void TFormCG_SHD::refreshControls()
 {
     TPurchaseDocumentForm::refreshControls();
-    Edit_ZDR->setText(text(doc_->headerValue(QStringLiteral("ZDR"))));
-    Edit_SHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
     Edit_TM->setEnabled(doc_->isOpen());
-    showCurrentMedicine();
-}
-
-void TFormCG_SHD::refreshFooters()
-{
-    TPurchaseDocumentForm::refreshFooters();
-    // Every refresh of the lines passes here: the name follows the current line.
-    showCurrentMedicine();
-}
-
-void TFormCG_SHD::showCurrentMedicine()
-{
-    const int row = doc_->isOpen() ? currentLine() : -1;
-    lbYPMC->setText(row >= 0 ? text(doc_->lines().value(row, QStringLiteral("YPMC"))) : QString());
 }
 
 void TFormCG_SHD::EntryBoxEnter()

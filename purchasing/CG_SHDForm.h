@@ -59,7 +59,7 @@ public:
     QLineEdit* Edit_DHYP_BZ;
     QPushButton* btJSBG;
     QLineEdit* Edit_TM;  // "药品条码："
-    QLabel* lbYPMC;      // the current line's medicine
+    QLineEdit* lbYPMC;   // the current line's medicine
     QLineEdit* Edit_QYWD;  // "起运温度"
     QLineEdit* Edit_DHWD;  // "到货温度"
     QAction* tbImport;
@@ -73,12 +73,10 @@ protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
     void refreshControls() override;
-    void refreshFooters() override;
     QString exportTitle() const override;
 
 private:
     void showReceiptHeader();
-    void showCurrentMedicine();
 };
 
 }  // namespace purchasing

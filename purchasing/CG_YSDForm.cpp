@@ -67,14 +67,8 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
             label->setText(QStringLiteral("部门："));
     }
 
-    Edit_ZDR = new QLineEdit;
-    Edit_ZDR->setObjectName(QStringLiteral("Edit_ZDR"));
-    Edit_ZDR->setReadOnly(true);
-    Edit_SHR = new QLineEdit;
-    Edit_SHR->setObjectName(QStringLiteral("Edit_SHR"));
-    Edit_SHR->setReadOnly(true);
-    addHeaderField(3, 1, QStringLiteral("制单人："), Edit_ZDR, 0);
-    addHeaderField(3, 2, QStringLiteral("审核人："), Edit_SHR, 0);
+    Edit_ZDR = addShownHeaderField(3, 1, QStringLiteral("制单人："), QStringLiteral("ZDR"));
+    Edit_SHR = addShownHeaderField(3, 2, QStringLiteral("审核人："), QStringLiteral("SHR"));
 
     // The copy sources and the import come with their own work; until then they are inert.
     QAction* tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
@@ -134,8 +128,7 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     Edit_TM->setObjectName(QStringLiteral("Edit_TM"));
     // Enter belongs to the box (a scanner ends each code with it), not to the move to the next control.
     Edit_TM->setProperty("Tag", 8);
-    lbYPMC = new QLabel(this);
-    lbYPMC->setObjectName(QStringLiteral("lbYPMC"));
+    lbYPMC = lineNameBox(QStringLiteral("lbYPMC"));
     btJSBGD = new QPushButton(QStringLiteral("登记<<药品拒收报告单>>(&B)"), this);
     btJSBGD->setObjectName(QStringLiteral("btJSBGD"));
     auto* tmLabel = new QLabel(QStringLiteral("药品条码："), this);
@@ -185,8 +178,6 @@ void TFormCG_YSD::refreshControls()
         box->setEnabled(editable);
     Edit_TM->setEnabled(open);
     btJSBGD->setEnabled(WindowRegistry::Has(kRejectionReport));
-    Edit_ZDR->setText(text(doc_->headerValue(QStringLiteral("ZDR"))));
-    Edit_SHR->setText(text(doc_->headerValue(QStringLiteral("SHR"))));
     showCurrentLine();
 }
 
@@ -212,7 +203,6 @@ void TFormCG_YSD::showCurrentLine()
                               ? numberText(v)
                               : text(v));
     }
-    lbYPMC->setText(row >= 0 ? text(lines.value(row, QStringLiteral("YPMC"))) : QString());
     showing_ = false;
 }
 

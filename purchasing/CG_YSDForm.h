@@ -38,7 +38,7 @@ public:
     QLineEdit* Edit_ZDR;
     QLineEdit* Edit_SHR;
     QLineEdit* Edit_TM;      // "药品条码："
-    QLabel* lbYPMC;          // the current line's medicine
+    QLineEdit* lbYPMC;       // the current line's medicine
     QGroupBox* gbCheck;      // "当前行药品验收情况："
     QMap<QString, QWidget*> checkBoxes;  // the panel's box of each line column
     QPushButton* btSign;     // "签字"

@@ -90,7 +90,8 @@ TFormQC_KCD::TFormQC_KCD(QWidget* owner, TFormDM& dm, bool asTab)
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
     addHeaderField(3, 0, QStringLiteral("制单人："), stZDR, 0);
     addHeaderField(3, 1, QStringLiteral("审核人："), stSHR, 0);
-    addHeaderField(4, 0, QStringLiteral("药品条码："), Edit_Codebar);
+    // Keeps its Enter (tag 8): a scanner's Enter enters the code instead of moving on.
+    addHeaderField(4, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarKeyPress(); });
     connect(cbBM, &QComboBox::activated, this, [this] { cbBMChange(); });
 

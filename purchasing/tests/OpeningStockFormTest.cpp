@@ -13,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/XlsxReader.h"
 
+#include <QTest>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -401,7 +402,9 @@ TEST_P(OpeningStockFormTest, CodeBoxEntries)
         w.Edit_Codebar->setText(t);
         w.Edit_CodebarKeyPress();
     };
-    enter("690001");
+    // Keys as a scanner sends them, through the window's Enter rule.
+    QTest::keyClicks(w.Edit_Codebar, "690001");
+    QTest::keyClick(w.Edit_Codebar, Qt::Key_Return);
     EXPECT_EQ(line(w, 0, {"YPBM", "SL", "JE"}), "Y1/1/2.5");
     enter("+3");
     EXPECT_EQ(line(w, 0, {"SL", "SS", "JE"}), "3/3/7.5");

@@ -152,8 +152,8 @@ TEST_P(PurchaseOrderFormTest, ApprovalPostsThePrepaymentToTheSupplier)
 TEST_P(PurchaseOrderFormTest, MakerAndApproverAreShown)
 {
     auto w = window();
-    auto* maker = w->findChild<QLineEdit*>("DBEdit_ZDR");
-    auto* approver = w->findChild<QLineEdit*>("DBEdit_SHR");
+    auto* maker = w->findChild<QLineEdit*>("Edit_ZDR");
+    auto* approver = w->findChild<QLineEdit*>("Edit_SHR");
     ASSERT_TRUE(maker && approver);
     EXPECT_TRUE(maker->isReadOnly() && approver->isReadOnly());
     storedOrder(*w, "D1", 10, "0");

@@ -350,7 +350,7 @@ TEST_P(ReceiptFormTest, TheCodeBoxEntersScansAndNamesTheCurrentLine)
                     R"({"code":200,"data":{"batch_no":"P1","produce_date":"2024-01-01","expiry_date":"2026-01-01"}})");
     auto w = window();
     auto* box = w->findChild<QLineEdit*>("Edit_TM");
-    auto* name = w->findChild<QLabel*>("lbYPMC");
+    auto* name = w->findChild<QLineEdit*>("lbYPMC");
     ASSERT_TRUE(box && name);
     bool labelled = false;
     for (QLabel* l : w->findChildren<QLabel*>())

@@ -769,8 +769,8 @@ TEST_P(StockInFormTest, MakerApproverAndTheCurrentLinesNameAreShown)
     db::exec(conn(), "update RKD_MX set YPBM='Y2', YPMC='阿司匹林' where ID='N1' and NB=2");
     db::exec(conn(), "update RKD_ZB set SHR='王五' where ID='N1'");
     auto w = window();
-    auto* maker = w->findChild<QLineEdit*>("DBEdit_ZDR");
-    auto* approver = w->findChild<QLineEdit*>("DBEdit_SHR");
+    auto* maker = w->findChild<QLineEdit*>("Edit_ZDR");
+    auto* approver = w->findChild<QLineEdit*>("Edit_SHR");
     auto* name = w->findChild<QLineEdit*>("DBEdit_YPMC");
     ASSERT_TRUE(maker && approver && name);
     EXPECT_TRUE(maker->isReadOnly() && approver->isReadOnly() && name->isReadOnly());
