@@ -1,4 +1,5 @@
 #include "Partners.h"
+#include "ImportDataForm.h"
 #include "MedicineForm.h"
 
 #include "session/DMForm.h"
@@ -101,13 +102,21 @@ void SetPartnerDefaults(RowSet& rows, int row, const PartnerDefaults& d)
     }
 }
 
+void MarkImportedPartner(RowSet& rows, int row, const QString& category, int kind)
+{
+    // The nodes of unclassified partners ("??", "@@") are no category to file under.
+    const bool filed = category != QLatin1String("%") && category != QLatin1String("??") && category != QLatin1String("@@");
+    if (filed && rows.value(row, QStringLiteral("LB")).toString().isEmpty())
+        rows.setValue(row, QStringLiteral("LB"), category);
+    rows.setValue(row, QStringLiteral("DWLX"), kind);
+    if (rows.value(row, QStringLiteral("QY_FLAG")).toString().isEmpty())
+        rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+}
+
 int AppendImportedPartner(RowSet& rows, const QString& category, int kind)
 {
     const int row = rows.Append();
-    if (category != QLatin1String("%"))
-        rows.setValue(row, QStringLiteral("LB"), category);
-    rows.setValue(row, QStringLiteral("DWLX"), kind);
-    rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+    MarkImportedPartner(rows, row, category, kind);
     return row;
 }
 
@@ -225,11 +234,10 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     toolbar()->insertWidget(1, tbImport);
     toolbar()->insertWidget(4, tbJP);
     toolbar()->insertLayout(toolbar()->count() - 1, kinds);
-    // The side tools of the list come with the partner extras.
-    for (QPushButton* b : {tbImport, tbJP, tbDC, tbPrint, tbBL}) {
+    for (QPushButton* b : {tbImport, tbJP})
         b->setAutoDefault(false);
-        b->setEnabled(false);
-    }
+    connect(tbImport, &QPushButton::clicked, this, &TFormZL_WLDW::Import);
+    connect(tbJP, &QPushButton::clicked, this, &TFormZL_WLDW::RegenerateInitials);
 
     DBLookupComboboxEh_BM = new QComboBox(this);
     DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
@@ -349,6 +357,39 @@ int TFormZL_WLDW::AppendImportedRow()
 {
     return AppendImportedPartner(table().rows(), table().node(), kind_);
 }
+
+void TFormZL_WLDW::Import()
+{
+    RowSet& rows = table().rows();
+    const int before = rows.count();
+    {
+        TFormImportData d(this, *DBGridEh1, QStringLiteral("WLDW"), dm());
+        d.exec();
+    }
+    for (int r = before; r < rows.count(); ++r)
+        MarkImportedPartner(rows, r, table().node(), kind_);
+    DBGridEh1->model()->refresh();
+    if (rows.count() > before)
+        setCurrentRow(before);
+}
+
+bool TFormZL_WLDW::RegenerateInitials()
+{
+    // It writes the members' pending edits too, so it needs the right their save needs.
+    if (IsMemberKind(kind_) && CheckOtherRight(dm(), this, QStringLiteral("HY_BJ")))
+        return false;
+    // Writes the whole list as it is, new rows without a category too: no save checks here; the
+    // net balance follows the four as in a save.
+    RowSet& rows = table().rows();
+    for (int r = 0; r < rows.count(); ++r)
+        if (rows.state(r) == RowSet::State::Inserted || rows.state(r) == RowSet::State::Modified)
+            RecomputePartnerBalance(rows, r);
+    const bool written = RegeneratePinyin(this, QStringLiteral("MC"), QStringLiteral("JP"), rows);
+    DBGridEh1->model()->refresh();
+    return written;
+}
+
+QString TFormZL_WLDW::listTitle() const { return windowTitle() + u'-' + PartnerKindCaption(kind_); }
 
 void TFormZL_WLDW::fillTree()
 {

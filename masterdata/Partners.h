@@ -38,6 +38,8 @@ struct PartnerDefaults {
 // A new partner's values after the frame's code, category and QY_FLAG.
 void SetPartnerDefaults(RowSet& rows, int row, const PartnerDefaults& d);
 // A row imported from a sheet: only category (unless "%"), kind and QY_FLAG; the code is the sheet's.
+// A category or QY_FLAG the sheet gave stays.
+void MarkImportedPartner(RowSet& rows, int row, const QString& category, int kind);
 int AppendImportedPartner(RowSet& rows, const QString& category, int kind);
 // WLYE := YINSYE − YUSYE − YINFYE + YUFYE, the rule postings keep.
 void RecomputePartnerBalance(RowSet& rows, int row);
@@ -82,6 +84,11 @@ public:
     QString FilterDept() const;
     // Appends an imported row (the import dialog's target).
     int AppendImportedRow();
+    // "导入": the rows of a sheet appended, each with the node's category, the kind and QY_FLAG,
+    // pending until saved; no new-row checks.
+    void Import();
+    // "简拼": every listed row's initials from its name, the list written as it is.
+    bool RegenerateInitials();
 
     QList<QRadioButton*> RB;  // 供货商, 经销商, VIP会员, 普通客户
     QComboBox* DBLookupComboboxEh_BM;
@@ -95,6 +102,7 @@ public:
 
 protected:
     SqlFilter searchCondition() override;
+    QString listTitle() const override;
     void listOpened() override;
     bool nodeClicked(QTreeWidgetItem* item) override;
     void currentMoved(int row) override;

@@ -3,10 +3,12 @@
 #include "ui/WindowRegistry.h"
 #include "ui/DataGrid.h"
 #include "WindowTest.h"
+#include "Workbooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 using namespace masterdata;
@@ -412,6 +414,100 @@ TEST_P(PartnersTest, OnlyTheAdministratorTypesBalancesAndTheNetFollows)
     rows.setValue(0, "YUFYE", 5.0);
     ASSERT_TRUE(w.Save());
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT WLYE FROM BM_WLDW WHERE BM='1020001'").toDouble(), 54.75);
+    w.close();
+}
+
+// The list's tools work on the kind shown: export and print are titled with it.
+TEST_P(PartnersTest, TheListToolsAreOfferedAndTitledByTheKind)
+{
+    partner("3020001", 3, "302");
+    TFormZL_WLDW w(nullptr, *dm);
+    for (QPushButton* b : {w.tbImport, w.tbDC, w.tbPrint, w.tbJP, w.tbBL, w.tbExit})
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    w.RB1Click(3);
+    const QString strings = exportedStrings([&] { w.Export(); });
+    EXPECT_TRUE(strings.contains(QStringLiteral("往来单位-VIP会员"))) << strings.toStdString();
+    EXPECT_TRUE(strings.contains(QStringLiteral("单位3020001")));
+    w.close();
+}
+
+// "简拼" writes every listed row with new initials, a new row without a category too, and
+// cuts the initials of a long name to the column.
+TEST_P(PartnersTest, RegeneratingInitialsWritesTheListAsItIs)
+{
+    partner("1020001", 1, "102", "01", QStringLiteral("甲乙丙丁药业股份有限公司华东分公司"));
+    db::exec(conn(), "UPDATE BM_WLDW SET JP='OLD'");
+    TFormZL_WLDW w(nullptr, *dm);
+    select(w, "102");
+    w.AddRow();
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(rows.count(), 2);
+    rows.setValue(1, "MC", QStringLiteral("新华"));
+    rows.setValue(1, "LB", QVariant());
+    const int asked = prompter.count();
+    prompter.answerNo();
+    w.tbJP->click();
+    ASSERT_EQ(prompter.count(), asked + 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("您确信要重新生成简拼吗？"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_WLDW WHERE BM='1020001'").toString(), "OLD") << "No writes nothing";
+    prompter.answerYes();
+    w.tbJP->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("生成简拼成功！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_WLDW WHERE BM='1020001'").toString(), "JYBDYYGFYX");
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_WLDW WHERE BM='1020002' AND LB IS NULL").toString(), "XH");
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    w.close();
+
+    // It writes the members' edits as well: not without the right to save them.
+    partner("3020001", 3, "302");
+    clerk("'HY_SEE'");
+    TFormZL_WLDW m(nullptr, *dm);
+    select(m, "302");
+    m.table().setValue(0, "MC", QStringLiteral("改名"));
+    m.tbJP->click();
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("对不起，您没有["))) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_WLDW WHERE BM='3020001'").toString(), QStringLiteral("单位3020001"));
+    m.table().rows().CancelUpdates();
+    m.close();
+}
+
+// "导入" appends the sheet's partners to the list with the node's category and the kind, pending
+// until the save; the sheet's codes are kept and the new-row checks do not apply.
+TEST_P(PartnersTest, ImportedPartnersTakeTheNodeAndTheKind)
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath("partners.xlsx");
+    ASSERT_TRUE(testkit::WriteSimpleWorkbook(book, "Sheet1",
+                                             {{"编码", "名称", "类别"},
+                                              {"G100", QStringLiteral("华东医药"), QVariant()},
+                                              {"G101", QStringLiteral("华北医药"), "101"}}));
+    TFormZL_WLDW w(nullptr, *dm);
+    w.RB1Click(2);
+    select(w, "202");
+    const QList<QPair<QString, QString>> titles{{"BM", "编码"}, {"MC", "名称"}, {"LB", "类别"}};
+    EXPECT_EQ(importSheet(book, titles, [&] { w.tbImport->click(); }), 1);
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(codes(w), (QStringList{"G100", "G101"}));
+    EXPECT_EQ(rows.value(0, "LB").toString(), "202");
+    EXPECT_EQ(rows.value(1, "LB").toString(), "101") << "the sheet's category stays";
+    for (int r : {0, 1}) {
+        EXPECT_EQ(rows.value(r, "DWLX").toInt(), 2) << r;
+        EXPECT_EQ(rows.value(r, "QY_FLAG").toString(), "T") << r;
+        EXPECT_TRUE(rows.value(r, "XYTS").isNull()) << "no defaults of a new row";
+    }
+    EXPECT_EQ(stored("G100"), 0) << "pending until the save";
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_WLDW WHERE DWLX=2 AND BM IN ('G100', 'G101')").toInt(), 2);
+
+    // At the root no new row may go, but an import may: its rows then need a category to be saved.
+    db::exec(conn(), "DELETE FROM BM_WLDW");
+    w.BuildTree();
+    EXPECT_EQ(importSheet(book, titles, [&] { w.tbImport->click(); }), 1);
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_TRUE(rows.value(0, "LB").isNull());
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(prompter.last().text, QStringLiteral("当前行的[类别]还没有填呢！"));
+    rows.CancelUpdates();
     w.close();
 }
 
