@@ -98,7 +98,12 @@ public:
     QPushButton* tbJP;
     QPushButton* btInsuranceSync;
     QTabWidget* PC;
-    QHash<QString, QWidget*> editors;  // detail-page fields by column
+    // Detail-page fields by column ("LLBM_P": the person page's department), bound to the current row.
+    QHash<QString, QWidget*> editors;
+    QPushButton* btChoiceJyfw;  // the business scopes' picker
+    QPushButton* btGetDWBH;     // the traceability platform's enterprise id by the name
+    void btChoiceJyfwClick();
+    void btGetDWBHClick();
 
 protected:
     SqlFilter searchCondition() override;
@@ -113,9 +118,19 @@ protected:
 private:
     void buildPages();
     void showKindPages();
+    // A page's edit into the current row (not while the pages show a row).
+    void pageEdited(const QString& column, const QString& text);
+    void showRow(int row);
+    // The liaison list: the department's buyers (suppliers) or sellers.
+    void loadLiaisons(const QString& dept);
 
     int kind_ = 4;
     RowSet depts_;
+    RowSet pageDepts_;
+    RowSet employees_;
+    QString liaisonDept_;
+    bool showing_ = false;
+    QList<QWidget*> pages_;
     MemberLevel member_;
     int companyPage_ = 0;
     int personPage_ = 1;

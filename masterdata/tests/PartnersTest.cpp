@@ -4,21 +4,30 @@
 #include "ui/DataGrid.h"
 #include "WindowTest.h"
 #include "Workbooks.h"
+#include "FakePickers.h"
+#include "FakeWebPeer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace masterdata;
 
 namespace {
 
+// The cloud service's domains, all led to the tests' fake peer.
+const QByteArray kIni = "[Install]\nCloudScheme=http://\nCloudDomain1=.line1.test\nCloudDomain2=.line2.test\n"
+                        "CloudDomain3=.line3.test\nCloudDomain4=line4.test\nCloudDomain5=.line5.test\n";
+
 class PartnersTest : public testkit::WindowTest {
 protected:
     void prepare() override
     {
+        folder.writeFile("Default.ini", kIni);
         WindowTest::prepare();
         dm->OperatorDept = "01";
         for (const char* kind : {"1", "2", "3", "4"}) {
@@ -508,6 +517,130 @@ TEST_P(PartnersTest, ImportedPartnersTakeTheNodeAndTheKind)
     EXPECT_FALSE(w.Save());
     EXPECT_EQ(prompter.last().text, QStringLiteral("当前行的[类别]还没有填呢！"));
     rows.CancelUpdates();
+    w.close();
+}
+
+// The detail pages edit the current partner; the liaison list holds the department's buyers for
+// suppliers and its sellers for the other kinds, and a partner without department keeps the list.
+TEST_P(PartnersTest, TheDetailPagesEditTheCurrentPartner)
+{
+    dm->Settings.Limit_YG = true;
+    dm->Settings.Limit_GW = true;
+    const struct {
+        const char *bm, *bmbm, *gw;
+    } staff[] = {{"E1", "01", "采购岗"}, {"E2", "02", "销售岗"}, {"E3", "02", "采购岗,收货岗"}};
+    for (const auto& e : staff)
+        db::exec(conn(), "INSERT INTO BM_YG (BM, MC, BMBM, GW, QY_FLAG) VALUES (:b, :b, :d, :g, 'T')",
+                 {{"b", QString::fromLatin1(e.bm)}, {"d", QString::fromLatin1(e.bmbm)}, {"g", QString::fromUtf8(e.gw)}});
+    partner("1020001", 1, "102", "01");
+    partner("1020002", 1, "102", "02");
+    partner("1020003", 1, "102", "01");
+    db::exec(conn(), "UPDATE BM_WLDW SET LLBM=NULL WHERE BM='1020003'");
+    partner("3020001", 3, "302", "02");
+    TFormZL_WLDW w(nullptr, *dm);
+    select(w, "102");
+    auto* liaison = qobject_cast<QComboBox*>(w.editors.value("LLR"));
+    auto* dept = qobject_cast<QComboBox*>(w.editors.value("LLBM"));
+    auto* bank = qobject_cast<QLineEdit*>(w.editors.value("KHYH"));
+    ASSERT_NE(liaison, nullptr);
+    ASSERT_NE(dept, nullptr);
+    ASSERT_NE(bank, nullptr);
+    const auto listed = [&] {
+        QStringList out;
+        for (int i = 0; i < liaison->count(); ++i)
+            out << liaison->itemData(i).toString();
+        return out;
+    };
+    const struct {
+        int row;
+        QStringList liaisons;
+    } moves[] = {{0, {"E1"}}, {1, {"E3"}}, {2, {"E3"}}, {0, {"E1"}}};
+    for (const auto& m : moves) {
+        w.setCurrentRow(m.row);
+        EXPECT_EQ(listed(), m.liaisons) << m.row;
+    }
+
+    // Typed and chosen values go into the current row.
+    bank->setFocus();
+    QTest::keyClicks(bank, "ICBC");
+    dept->setCurrentIndex(dept->findData("02"));
+    EXPECT_EQ(listed(), QStringList{"E3"}) << "a new department, its buyers";
+    EXPECT_EQ(qobject_cast<QComboBox*>(w.editors.value("LLBM_P"))->currentData().toString(), "02");
+    liaison->setCurrentIndex(0);
+    RowSet& rows = w.table().rows();
+    EXPECT_EQ(rows.value(0, "KHYH").toString(), "ICBC");
+    EXPECT_EQ(rows.value(0, "LLBM").toString(), "02");
+    EXPECT_EQ(rows.value(0, "LLR").toString(), "E3");
+    EXPECT_EQ(rows.value(1, "KHYH").toString(), "") << "only the current row";
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT KHYH || LLBM || LLR FROM BM_WLDW WHERE BM='1020001'").toString(), "ICBC02E3");
+
+    // A member: the person page, its check boxes and the sellers of its department.
+    w.RB1Click(3);
+    select(w, "302");
+    w.setCurrentRow(0);
+    EXPECT_EQ(listed(), QStringList{"E2"});
+    auto* sex = qobject_cast<QComboBox*>(w.editors.value("XB"));
+    auto* upgrade = qobject_cast<QCheckBox*>(w.editors.value("SJ_FLAG"));
+    auto* notes = qobject_cast<QPlainTextEdit*>(w.editors.value("BZ"));
+    ASSERT_NE(sex, nullptr);
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_NE(notes, nullptr);
+    sex->setCurrentIndex(sex->findText(QStringLiteral("女")));
+    upgrade->click();
+    notes->setPlainText("vip");
+    EXPECT_EQ(rows.value(0, "XB").toString(), QStringLiteral("女"));
+    EXPECT_EQ(rows.value(0, "SJ_FLAG").toString(), "T");
+    EXPECT_EQ(rows.value(0, "BZ").toString(), "vip");
+    upgrade->click();
+    EXPECT_EQ(rows.value(0, "SJ_FLAG").toString(), "F");
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT XB || SJ_FLAG || BZ FROM BM_WLDW WHERE BM='3020001'").toString(),
+              QStringLiteral("女Fvip"));
+    w.close();
+}
+
+// The scope button takes the picker's text only when it gives one; the enterprise id needs the
+// partner's name and takes the platform's answer.
+TEST_P(PartnersTest, ScopeAndEnterpriseIdFillTheirColumns)
+{
+    partner("1020001", 1, "102");
+    TFormZL_WLDW w(nullptr, *dm);
+    select(w, "102");
+    w.setCurrentRow(0);
+    RowSet& rows = w.table().rows();
+    {
+        testkit::PickerScript scopes("TFormChoiceJyfw");
+        const struct {
+            bool ok;
+            const char* text;
+            QString stored;
+        } picks[] = {{true, "西药、中药", QStringLiteral("西药、中药")}, {false, "器械", QStringLiteral("西药、中药")},
+                     {true, "", QStringLiteral("西药、中药")}};
+        for (const auto& p : picks) {
+            scopes.ok = p.ok;
+            scopes.result = {{"text", QString::fromUtf8(p.text)}};
+            w.btChoiceJyfw->click();
+            EXPECT_EQ(rows.value(0, "JYFW").toString(), p.stored) << p.text;
+        }
+        EXPECT_EQ(scopes.args.value("text").toString(), QStringLiteral("西药、中药")) << "the picker starts from the text";
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.editors.value("JYFW"))->text(), QStringLiteral("西药、中药"));
+    }
+
+    testkit::FakeWebPeer peer;
+    peer.route(QStringLiteral(".test"));
+    peer.answerJson("/api/DrugTrace/GetEnterpriseId", R"({"code":200,"data":"E123"})");
+    rows.setValue(0, "MC", QString());
+    w.btGetDWBH->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("请先填写[往来单位名称]！"));
+    EXPECT_TRUE(peer.requests().isEmpty());
+    w.table().setValue(0, "MC", QStringLiteral("康药"));
+    w.btGetDWBH->click();
+    ASSERT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(rows.value(0, "DWBH").toString(), "E123");
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT DWBH || JYFW FROM BM_WLDW WHERE BM='1020001'").toString(),
+              QStringLiteral("E123西药、中药"));
     w.close();
 }
 
