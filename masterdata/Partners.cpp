@@ -1,5 +1,6 @@
 #include "Partners.h"
 #include "ImportDataForm.h"
+#include "MedicineFields.h"
 #include "MedicineForm.h"
 
 #include "session/DMForm.h"
@@ -274,6 +275,8 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     connect(CheckBox2, &QCheckBox::toggled, PC, &QWidget::setVisible);
 
     start();
+    // The credit days are a whole number: other text is refused, not stored as 0.
+    SetIntegerColumnsOnSetText(*DBGridEh1, this, {QStringLiteral("XYTS")});
     showKindPages();
 }
 

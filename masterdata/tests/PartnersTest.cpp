@@ -644,4 +644,35 @@ TEST_P(PartnersTest, ScopeAndEnterpriseIdFillTheirColumns)
     w.close();
 }
 
+// The credit days take only whole numbers: other text is refused and the days stay.
+TEST_P(PartnersTest, CreditDaysTakeOnlyWholeNumbers)
+{
+    const struct {
+        const char* text;
+        const char* refusal;  // empty: stored
+        int stored;
+    } cases[] = {{"abc", "不是合法的整数", 360}, {"30.5", "不是合法的整数", 360}, {"90", "", 90}};
+    partner("1020001", 1, "102");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        db::exec(conn(), "UPDATE BM_WLDW SET XYTS=360");
+        TFormZL_WLDW w(nullptr, *dm);
+        select(w, "102");
+        RowSet& rows = w.table().rows();
+        prompter.clear();
+        RowSetModel* m = w.DBGridEh1->model();
+        m->setData(m->index(0, rows.columnIndex("XYTS")), QString(c.text), Qt::EditRole);
+        if (*c.refusal) {
+            ASSERT_EQ(prompter.count(), 1);
+            EXPECT_TRUE(prompter.last().text.contains(QString::fromUtf8(c.refusal))) << prompter.last().text.toStdString();
+        }
+        EXPECT_EQ(rows.value(0, "XYTS").toInt(), c.stored);
+        if (w.table().hasPendingUpdates()) {
+            ASSERT_TRUE(w.Save());
+        }
+        EXPECT_EQ(db::scalar(conn(), "SELECT XYTS FROM BM_WLDW WHERE BM='1020001'").toInt(), c.stored);
+        w.close();
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(PartnersTest);
