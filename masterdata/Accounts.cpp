@@ -402,6 +402,13 @@ TFormZL_KM::TFormZL_KM(QWidget* owner, TFormDM& dm)
 
     TabControl1 = masterdata::AddAccountClassTabs(this);
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { setClass(index); });
+    // The tree's own pop-up: the class's tree read again, as a new tab does.
+    auto* treeMenu = new QMenu(this);
+    connect(treeMenu->addAction(QStringLiteral("刷新(&R)")), &QAction::triggered, this,
+            [this] { setClass(TabControl1->currentIndex()); });
+    tv->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tv, &QWidget::customContextMenuRequested, this,
+            [this, treeMenu](const QPoint& at) { treeMenu->popup(tv->viewport()->mapToGlobal(at)); });
     masterdata::AddAccountListMenu(this, *DBGridEh1,
                                    {{QStringLiteral("提取供货商(&G)"), QStringLiteral("供货商")},
                                     {QStringLiteral("提取客户(&K)"), QStringLiteral("客户")},
@@ -418,8 +425,17 @@ TFormZL_KM::TFormZL_KM(QWidget* owner, TFormDM& dm)
 void TFormZL_KM::setClass(int index)
 {
     Q_UNUSED(index);
-    if (SaveFirst())
-        BuildTree();
+    if (!SaveFirst()) {
+        // The failed save keeps its rows: the tab goes back to their class.
+        if (QTreeWidgetItem* root = tv->topLevelItem(0)) {
+            const QSignalBlocker quiet(TabControl1);
+            TabControl1->setCurrentIndex(root->data(0, Qt::UserRole).toInt() - 1);
+        }
+        return;
+    }
+    // Asked once: what No leaves goes here, before the new tree's root would ask again.
+    table().rows().CancelUpdates();
+    BuildTree();
 }
 
 void TFormZL_KM::fillTree()

@@ -239,6 +239,13 @@ TFormZL_BM::TFormZL_BM(QWidget* owner, TFormDM& dm)
     connect(btChoiceLb, &QPushButton::clicked, this, &TFormZL_BM::btChoiceLbClick);
     connect(btUpload, &QPushButton::clicked, this, &TFormZL_BM::btUploadClick);
     connect(btUpdate, &QPushButton::clicked, this, &TFormZL_BM::btUpdateClick);
+    // The class column's "..." chooses the class of its row, as the page's button does.
+    connect(DBGridEh1, &DataGrid::ellipsisClicked, this, [this](int row, const QString& field) {
+        if (field.compare(QLatin1String("LB"), Qt::CaseInsensitive) != 0)
+            return;
+        setCurrentRow(row);
+        btChoiceLbClick();
+    });
     InsuranceModule* module = dm.Insurance();
     const bool offered = module && module->OffersDepartmentUpload();
     btUpload->setEnabled(offered);
@@ -255,6 +262,8 @@ void TFormZL_BM::layoutChanged()
         columns[dbj].pickList = masterdata::transferPrices();
     if (const int jj = DBGridEh1->columnOf(QStringLiteral("JJFD")); jj >= 0)
         columns[jj].decimals = 2;
+    if (const int lb = DBGridEh1->columnOf(QStringLiteral("LB")); lb >= 0)
+        columns[lb].ellipsis = true;
     AdjustGridForOperator();
 }
 

@@ -1,4 +1,6 @@
 #include "Partners.h"
+#include "ImportDataForm.h"
+#include "MedicineFields.h"
 #include "MedicineForm.h"
 
 #include "session/DMForm.h"
@@ -6,6 +8,8 @@
 #include "ui/WindowRegistry.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
+#include "net/ApiService.h"
+#include "ui/HotKeys.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 
@@ -23,6 +27,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace masterdata {
 
@@ -101,13 +107,21 @@ void SetPartnerDefaults(RowSet& rows, int row, const PartnerDefaults& d)
     }
 }
 
+void MarkImportedPartner(RowSet& rows, int row, const QString& category, int kind)
+{
+    // The nodes of unclassified partners ("??", "@@") are no category to file under.
+    const bool filed = category != QLatin1String("%") && category != QLatin1String("??") && category != QLatin1String("@@");
+    if (filed && rows.value(row, QStringLiteral("LB")).toString().isEmpty())
+        rows.setValue(row, QStringLiteral("LB"), category);
+    rows.setValue(row, QStringLiteral("DWLX"), kind);
+    if (rows.value(row, QStringLiteral("QY_FLAG")).toString().isEmpty())
+        rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+}
+
 int AppendImportedPartner(RowSet& rows, const QString& category, int kind)
 {
     const int row = rows.Append();
-    if (category != QLatin1String("%"))
-        rows.setValue(row, QStringLiteral("LB"), category);
-    rows.setValue(row, QStringLiteral("DWLX"), kind);
-    rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+    MarkImportedPartner(rows, row, category, kind);
     return row;
 }
 
@@ -203,7 +217,10 @@ QString ChosenDepartment(const QComboBox* box)
 using namespace masterdata;
 
 TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
-    : TCodeTableForm(owner, dm, PartnerDescription(), partnerLook(dm)), depts_(dm.MainConnection)
+    : TCodeTableForm(owner, dm, PartnerDescription(), partnerLook(dm)),
+      depts_(dm.MainConnection),
+      pageDepts_(dm.MainConnection),
+      employees_(dm.MainConnection)
 {
     GetDefaultMemberLevel(dm.MainConnection, member_);
 
@@ -225,11 +242,10 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     toolbar()->insertWidget(1, tbImport);
     toolbar()->insertWidget(4, tbJP);
     toolbar()->insertLayout(toolbar()->count() - 1, kinds);
-    // The side tools of the list come with the partner extras.
-    for (QPushButton* b : {tbImport, tbJP, tbDC, tbPrint, tbBL}) {
+    for (QPushButton* b : {tbImport, tbJP})
         b->setAutoDefault(false);
-        b->setEnabled(false);
-    }
+    connect(tbImport, &QPushButton::clicked, this, &TFormZL_WLDW::Import);
+    connect(tbJP, &QPushButton::clicked, this, &TFormZL_WLDW::RegenerateInitials);
 
     DBLookupComboboxEh_BM = new QComboBox(this);
     DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
@@ -259,6 +275,8 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     connect(CheckBox2, &QCheckBox::toggled, PC, &QWidget::setVisible);
 
     start();
+    // The credit days are a whole number: other text is refused, not stored as 0.
+    SetIntegerColumnsOnSetText(*DBGridEh1, this, {QStringLiteral("XYTS")});
     showKindPages();
 }
 
@@ -266,33 +284,70 @@ void TFormZL_WLDW::buildPages()
 {
     PC = new QTabWidget(this);
     PC->setObjectName(QStringLiteral("PC"));
-    const auto field = [this](QFormLayout* form, const QString& label, const QString& column) {
+    LoadDepartmentLookup(dm(), pageDepts_, false, true, QString());
+    const auto field = [this](QFormLayout* form, const QString& label, const QString& column, QWidget* beside) {
         auto* e = new QLineEdit(form->parentWidget());
         e->setObjectName(QStringLiteral("ed_") + column);
-        e->setReadOnly(true);
+        if (const int w = table().width(column); w > 0)
+            e->setMaxLength(w);
         editors.insert(column, e);
-        form->addRow(label, e);
+        connect(e, &QLineEdit::textEdited, this, [this, column](const QString& text) { pageEdited(column, text); });
+        if (!beside) {
+            form->addRow(label, e);
+            return;
+        }
+        auto* line = new QHBoxLayout;
+        line->addWidget(e, 1);
+        line->addWidget(beside);
+        form->addRow(label, line);
+    };
+    // A drop-down of codes (or of the texts themselves), written as the column's value.
+    const auto list = [this](QFormLayout* form, const QString& label, const QString& key, const QString& column) {
+        auto* box = new QComboBox(form->parentWidget());
+        box->setObjectName(QStringLiteral("cb_") + key);
+        editors.insert(key, box);
+        connect(box, &QComboBox::currentIndexChanged, this,
+                [this, box, column] { pageEdited(column, box->currentData().toString()); });
+        form->addRow(label, box);
+        return box;
+    };
+    const auto departments = [this](QComboBox* box) {
+        for (int r = 0; r < pageDepts_.count(); ++r)
+            box->addItem(pageDepts_.value(r, QStringLiteral("MC")).toString(), pageDepts_.value(r, QStringLiteral("BM")));
     };
     auto* company = new QWidget(PC);
     auto* cf = new QFormLayout(company);
-    const QList<QPair<QString, QString>> companyFields = {
-        {"开户银行", "KHYH"}, {"银行帐号", "YHZH"}, {"税号", "NSBH"},   {"网址", "WEBSITE"}, {"所在部门", "LLBM"},
-        {"联络人", "LLR"},   {"联 系 人", "LXR"}, {"外码", "DWBH"}, {"经营范围", "JYFW"}};
-    for (const auto& [label, column] : companyFields)
-        field(cf, label, column);
+    for (const auto& [label, column] : QList<QPair<QString, QString>>{
+             {"开户银行", "KHYH"}, {"银行帐号", "YHZH"}, {"税号", "NSBH"}, {"网址", "WEBSITE"}})
+        field(cf, label, column, nullptr);
+    departments(list(cf, QStringLiteral("所在部门"), QStringLiteral("LLBM"), QStringLiteral("LLBM")));
+    list(cf, QStringLiteral("联络人"), QStringLiteral("LLR"), QStringLiteral("LLR"));
+    field(cf, QStringLiteral("联 系 人"), QStringLiteral("LXR"), nullptr);
+    btGetDWBH = new QPushButton(QStringLiteral("从<<码上放心>>平台中提取外码(企业ID)"), company);
+    field(cf, QStringLiteral("外码"), QStringLiteral("DWBH"), btGetDWBH);
+    btChoiceJyfw = new QPushButton(QStringLiteral("..."), company);
+    btChoiceJyfw->setFixedWidth(32);
+    field(cf, QStringLiteral("经营范围"), QStringLiteral("JYFW"), btChoiceJyfw);
     auto* person = new QWidget(PC);
     auto* pf = new QFormLayout(person);
-    const QList<QPair<QString, QString>> personFields = {{"性    别", "XB"},     {"生    日", "SR"},
-                                                         {"单位职业", "DWZY"}, {"身份证号", "SFZ"},
-                                                         {"所在部门", "LLBM_P"}, {"既往病史", "JWBS"}};
-    for (const auto& [label, column] : personFields)
-        field(pf, label, column);
+    QComboBox* sex = list(pf, QStringLiteral("性    别"), QStringLiteral("XB"), QStringLiteral("XB"));
+    for (const QString& s : {QStringLiteral("男"), QStringLiteral("女")})
+        sex->addItem(s, s);
+    for (const auto& [label, column] : QList<QPair<QString, QString>>{
+             {"生    日", "SR"}, {"单位职业", "DWZY"}, {"身份证号", "SFZ"}})
+        field(pf, label, column, nullptr);
+    departments(list(pf, QStringLiteral("所在部门"), QStringLiteral("LLBM_P"), QStringLiteral("LLBM")));
+    field(pf, QStringLiteral("既往病史"), QStringLiteral("JWBS"), nullptr);
     auto* upgrade = new QCheckBox(QStringLiteral("根据累计积分的多少自动升级"), person);
     auto* doubled = new QCheckBox(QStringLiteral("双倍积分"), person);
     upgrade->setObjectName(QStringLiteral("cb_SJ_FLAG"));
     doubled->setObjectName(QStringLiteral("cb_SB_FLAG"));
-    editors.insert(QStringLiteral("SJ_FLAG"), upgrade);
-    editors.insert(QStringLiteral("SB_FLAG"), doubled);
+    for (const auto& [box, column] : {std::pair{upgrade, "SJ_FLAG"}, std::pair{doubled, "SB_FLAG"}}) {
+        editors.insert(QLatin1String(column), box);
+        connect(box, &QCheckBox::clicked, this, [this, column = QString::fromLatin1(column)](bool on) {
+            pageEdited(column, on ? QStringLiteral("T") : QStringLiteral("F"));
+        });
+    }
     memberOnly_ = {upgrade, doubled};
     pf->addRow(upgrade);
     pf->addRow(doubled);
@@ -300,8 +355,9 @@ void TFormZL_WLDW::buildPages()
     pf->addRow(new QLabel(QStringLiteral("阳历生日格式：年年-月月-日日,如1972-07-10,72-07-10或07-10"), person));
     auto* notes = new QPlainTextEdit(PC);
     notes->setObjectName(QStringLiteral("memo_BZ"));
-    notes->setReadOnly(true);
+    MemoEnterKeys(notes);
     editors.insert(QStringLiteral("BZ"), notes);
+    connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { pageEdited(QStringLiteral("BZ"), notes->toPlainText()); });
     auto* help = new QPlainTextEdit(PC);
     help->setReadOnly(true);
     help->setPlainText(QStringLiteral(
@@ -317,11 +373,94 @@ void TFormZL_WLDW::buildPages()
     personPage_ = PC->addTab(person, QStringLiteral("VIP会员详细信息"));
     PC->addTab(notes, QStringLiteral("备注信息"));
     PC->addTab(help, QStringLiteral("操作方法"));
-    // The pages show the current partner; their editing comes with the partner extras.
-    company->setEnabled(false);
-    person->setEnabled(false);
-    notes->setEnabled(false);
+    pages_ = {company, person, notes};
+    for (QPushButton* b : {btGetDWBH, btChoiceJyfw})
+        b->setAutoDefault(false);
+    connect(btChoiceJyfw, &QPushButton::clicked, this, &TFormZL_WLDW::btChoiceJyfwClick);
+    connect(btGetDWBH, &QPushButton::clicked, this, &TFormZL_WLDW::btGetDWBHClick);
     bottom()->addWidget(PC);
+}
+
+void TFormZL_WLDW::pageEdited(const QString& column, const QString& text)
+{
+    const int row = currentRow();
+    if (showing_ || row < 0)
+        return;
+    table().setValue(row, column, table().fit(column, text));
+    RowSetModel* m = DBGridEh1->model();
+    Q_EMIT m->dataChanged(m->index(row, 0), m->index(row, m->columnCount() - 1));
+    // The other page's department and the liaison list follow a new department.
+    if (column == QLatin1String("LLBM"))
+        showRow(row);
+}
+
+void TFormZL_WLDW::loadLiaisons(const QString& dept)
+{
+    const bool showing = std::exchange(showing_, true);
+    liaisonDept_ = dept;
+    LoadEmployeeLookup(dm(), employees_, dept, kind_ == 1 ? QStringLiteral("采购岗") : QStringLiteral("销售岗"), QString());
+    auto* box = static_cast<QComboBox*>(editors.value(QStringLiteral("LLR")));
+    box->clear();
+    for (int r = 0; r < employees_.count(); ++r)
+        box->addItem(employees_.value(r, QStringLiteral("MC")).toString(), employees_.value(r, QStringLiteral("BM")));
+    showing_ = showing;
+}
+
+void TFormZL_WLDW::showRow(int row)
+{
+    showing_ = true;
+    const RowSet& rows = table().rows();
+    const auto value = [&](const QString& column) { return row >= 0 ? rows.value(row, column).toString() : QString(); };
+    // A partner without a department leaves the list of the one before.
+    if (const QString dept = value(QStringLiteral("LLBM")); !dept.isEmpty() && dept != liaisonDept_)
+        loadLiaisons(dept);
+    for (auto it = editors.begin(); it != editors.end(); ++it) {
+        const QString text = value(it.key() == QLatin1String("LLBM_P") ? QStringLiteral("LLBM") : it.key());
+        if (auto* e = qobject_cast<QLineEdit*>(it.value()))
+            e->setText(text);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(it.value()))
+            m->setPlainText(text);
+        else if (auto* c = qobject_cast<QCheckBox*>(it.value()))
+            c->setChecked(text == QLatin1String("T"));
+        else if (auto* b = qobject_cast<QComboBox*>(it.value()))
+            b->setCurrentIndex(text.isEmpty() ? -1 : b->findData(text));
+    }
+    for (QWidget* page : pages_)
+        page->setEnabled(row >= 0);
+    showing_ = false;
+}
+
+void TFormZL_WLDW::btChoiceJyfwClick()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("text"), table().rows().value(row, QStringLiteral("JYFW")).toString());
+    QVariantMap result;
+    if (!Pickers::Run(QStringLiteral("TFormChoiceJyfw"), request, &result))
+        return;
+    const QString text = result.value(QStringLiteral("text")).toString();
+    if (text.isEmpty())
+        return;
+    pageEdited(QStringLiteral("JYFW"), text);
+    showRow(row);
+}
+
+void TFormZL_WLDW::btGetDWBHClick()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const QString name = table().rows().value(row, QStringLiteral("MC")).toString();
+    if (WarnIfEmpty(this, name, QStringLiteral("往来单位名称")))
+        return;
+    // An empty answer has been told by the service routine.
+    const QString id = GetTraceEnterpriseId(this, name);
+    if (id.isEmpty())
+        return;
+    pageEdited(QStringLiteral("DWBH"), id);
+    showRow(row);
 }
 
 void TFormZL_WLDW::showKindPages()
@@ -333,6 +472,8 @@ void TFormZL_WLDW::showKindPages()
     PC->setTabText(company ? companyPage_ : personPage_, caption);
     for (QWidget* w : memberOnly_)
         w->setVisible(kind_ == 3);
+    // The liaison list is of buyers for suppliers, of sellers for the others.
+    liaisonDept_.clear();
 }
 
 QString TFormZL_WLDW::FilterDept() const { return ChosenDepartment(DBLookupComboboxEh_BM); }
@@ -349,6 +490,39 @@ int TFormZL_WLDW::AppendImportedRow()
 {
     return AppendImportedPartner(table().rows(), table().node(), kind_);
 }
+
+void TFormZL_WLDW::Import()
+{
+    RowSet& rows = table().rows();
+    const int before = rows.count();
+    {
+        TFormImportData d(this, *DBGridEh1, QStringLiteral("WLDW"), dm());
+        d.exec();
+    }
+    for (int r = before; r < rows.count(); ++r)
+        MarkImportedPartner(rows, r, table().node(), kind_);
+    DBGridEh1->model()->refresh();
+    if (rows.count() > before)
+        setCurrentRow(before);
+}
+
+bool TFormZL_WLDW::RegenerateInitials()
+{
+    // It writes the members' pending edits too, so it needs the right their save needs.
+    if (IsMemberKind(kind_) && CheckOtherRight(dm(), this, QStringLiteral("HY_BJ")))
+        return false;
+    // Writes the whole list as it is, new rows without a category too: no save checks here; the
+    // net balance follows the four as in a save.
+    RowSet& rows = table().rows();
+    for (int r = 0; r < rows.count(); ++r)
+        if (rows.state(r) == RowSet::State::Inserted || rows.state(r) == RowSet::State::Modified)
+            RecomputePartnerBalance(rows, r);
+    const bool written = RegeneratePinyin(this, QStringLiteral("MC"), QStringLiteral("JP"), rows);
+    DBGridEh1->model()->refresh();
+    return written;
+}
+
+QString TFormZL_WLDW::listTitle() const { return windowTitle() + u'-' + PartnerKindCaption(kind_); }
 
 void TFormZL_WLDW::fillTree()
 {
@@ -391,20 +565,7 @@ void TFormZL_WLDW::listOpened()
         DBGridEh1->setFooterVisible(false);
 }
 
-void TFormZL_WLDW::currentMoved(int row)
-{
-    const RowSet& rows = table().rows();
-    for (auto it = editors.begin(); it != editors.end(); ++it) {
-        const QString column = it.key() == QLatin1String("LLBM_P") ? QStringLiteral("LLBM") : it.key();
-        const QString text = row >= 0 ? rows.value(row, column).toString() : QString();
-        if (auto* e = qobject_cast<QLineEdit*>(it.value()))
-            e->setText(text);
-        else if (auto* m = qobject_cast<QPlainTextEdit*>(it.value()))
-            m->setPlainText(text);
-        else if (auto* c = qobject_cast<QCheckBox*>(it.value()))
-            c->setChecked(text == QLatin1String("T"));
-    }
-}
+void TFormZL_WLDW::currentMoved(int row) { showRow(row); }
 
 void TFormZL_WLDW::closeEvent(QCloseEvent* event)
 {

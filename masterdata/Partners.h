@@ -38,6 +38,8 @@ struct PartnerDefaults {
 // A new partner's values after the frame's code, category and QY_FLAG.
 void SetPartnerDefaults(RowSet& rows, int row, const PartnerDefaults& d);
 // A row imported from a sheet: only category (unless "%"), kind and QY_FLAG; the code is the sheet's.
+// A category or QY_FLAG the sheet gave stays.
+void MarkImportedPartner(RowSet& rows, int row, const QString& category, int kind);
 int AppendImportedPartner(RowSet& rows, const QString& category, int kind);
 // WLYE := YINSYE − YUSYE − YINFYE + YUFYE, the rule postings keep.
 void RecomputePartnerBalance(RowSet& rows, int row);
@@ -82,6 +84,11 @@ public:
     QString FilterDept() const;
     // Appends an imported row (the import dialog's target).
     int AppendImportedRow();
+    // "导入": the rows of a sheet appended, each with the node's category, the kind and QY_FLAG,
+    // pending until saved; no new-row checks.
+    void Import();
+    // "简拼": every listed row's initials from its name, the list written as it is.
+    bool RegenerateInitials();
 
     QList<QRadioButton*> RB;  // 供货商, 经销商, VIP会员, 普通客户
     QComboBox* DBLookupComboboxEh_BM;
@@ -91,10 +98,16 @@ public:
     QPushButton* tbJP;
     QPushButton* btInsuranceSync;
     QTabWidget* PC;
-    QHash<QString, QWidget*> editors;  // detail-page fields by column
+    // Detail-page fields by column ("LLBM_P": the person page's department), bound to the current row.
+    QHash<QString, QWidget*> editors;
+    QPushButton* btChoiceJyfw;  // the business scopes' picker
+    QPushButton* btGetDWBH;     // the traceability platform's enterprise id by the name
+    void btChoiceJyfwClick();
+    void btGetDWBHClick();
 
 protected:
     SqlFilter searchCondition() override;
+    QString listTitle() const override;
     void listOpened() override;
     bool nodeClicked(QTreeWidgetItem* item) override;
     void currentMoved(int row) override;
@@ -105,9 +118,19 @@ protected:
 private:
     void buildPages();
     void showKindPages();
+    // A page's edit into the current row (not while the pages show a row).
+    void pageEdited(const QString& column, const QString& text);
+    void showRow(int row);
+    // The liaison list: the department's buyers (suppliers) or sellers.
+    void loadLiaisons(const QString& dept);
 
     int kind_ = 4;
     RowSet depts_;
+    RowSet pageDepts_;
+    RowSet employees_;
+    QString liaisonDept_;
+    bool showing_ = false;
+    QList<QWidget*> pages_;
     MemberLevel member_;
     int companyPage_ = 0;
     int personPage_ = 1;

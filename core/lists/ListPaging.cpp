@@ -579,8 +579,12 @@ bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& 
     const int initials = rows.columnIndex(initialsColumn);
     if (name < 0 || initials < 0)
         throw std::invalid_argument(("no such column: " + (name < 0 ? nameColumn : initialsColumn)).toStdString());
-    for (int r = 0; r < rows.count(); ++r)
-        rows.setValue(r, initials, PinyinInitials(rows.value(r, name).toString(), &rows.connection()));
+    // A long name's initials are cut to the column, as its typing does: what is written must fit.
+    const int width = rows.columns()[initials].KD;
+    for (int r = 0; r < rows.count(); ++r) {
+        const QString text = PinyinInitials(rows.value(r, name).toString(), &rows.connection());
+        rows.setValue(r, initials, width > 0 ? text.left(width) : text);
+    }
     try {
         rows.ApplyUpdates();
     } catch (const db::DbError& e) {

@@ -4,6 +4,8 @@
 
 #include "ui/DataGrid.h"
 
+#include <QAction>
+
 using namespace masterdata;
 
 namespace {
@@ -168,6 +170,54 @@ TEST_P(AccountsTest, AuxiliaryKindsExtractionAndDeletion)
     ASSERT_TRUE(w.Save());
     EXPECT_EQ(count("BM LIKE '2202%'"), 1);
     EXPECT_EQ(count("CC IS NULL AND FL<>'*'"), 0);
+    w.close();
+}
+
+// The tree's pop-up reads the class's accounts again, after the one unsaved-changes question.
+TEST_P(AccountsTest, TheTreesRefreshReadsTheClassAgain)
+{
+    db::exec(conn(), "DELETE FROM BM_KM");
+    account("1001", "1001", "1", 0);
+    TFormZL_KM w(nullptr, *dm);
+    QAction* refresh = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("刷新(&R)"))
+            refresh = a;
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(w.tv->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    account("1002", "1002", "1", 0);  // by another workstation
+    pick(w, "1001");
+    w.AddRow();
+    ASSERT_TRUE(w.table().hasPendingUpdates());
+    const int before = prompter.count();
+    prompter.answerNo();
+    refresh->trigger();
+    EXPECT_EQ(prompter.count(), before + 1) << "asked once";
+    EXPECT_EQ(prompter.last().text, QStringLiteral("数据没有保存，现在保存吗？"));
+    EXPECT_NE(node(w.tv, "1002"), nullptr);
+    EXPECT_EQ(w.tv->currentItem(), w.tv->topLevelItem(0)) << "the root is selected";
+    EXPECT_EQ(codes(w), (QStringList{"1001", "1002"}));
+    EXPECT_FALSE(w.table().hasPendingUpdates()) << "No drops the edits";
+    EXPECT_EQ(count("BM='1001001'"), 0);
+
+    // A new tab asks once too; a save that fails keeps the tab on its rows' class.
+    w.AddRow();
+    prompter.answerNo();
+    const int asked = prompter.count();
+    w.TabControl1->setCurrentIndex(1);
+    EXPECT_EQ(prompter.count(), asked + 1);
+    EXPECT_EQ(w.tv->topLevelItem(0)->text(0), QStringLiteral("全部(负债类)"));
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    w.AddRow();
+    w.table().rows().setValue(0, "FX", QVariant());
+    prompter.answerYes();
+    w.TabControl1->setCurrentIndex(2);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("当前行[余额方向]还没有填呢！"));
+    EXPECT_EQ(w.TabControl1->currentIndex(), 1);
+    EXPECT_EQ(w.tv->topLevelItem(0)->text(0), QStringLiteral("全部(负债类)"));
+    EXPECT_TRUE(w.table().hasPendingUpdates());
+    w.table().rows().CancelUpdates();
     w.close();
 }
 

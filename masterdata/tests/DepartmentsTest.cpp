@@ -5,6 +5,7 @@
 
 #include "session/InsuranceModules.h"
 #include "Modal.h"
+#include "FakePickers.h"
 #include "ui/DataGrid.h"
 
 #include <QDialog>
@@ -282,6 +283,37 @@ TEST_P(DepartmentsTest, TheClassNameIsShownAndNeverWritten)
     w.table().reopen();
     EXPECT_EQ(rows.value(0, "LBMC").toString(), QStringLiteral("外科"));
     EXPECT_EQ(rows.value(1, "LBMC").toString(), QStringLiteral("内科"));
+    w.close();
+}
+
+// The class column's "..." chooses the class of its own row; a cancelled choice changes nothing.
+TEST_P(DepartmentsTest, TheClassColumnsEllipsisChoosesTheRowsClass)
+{
+    db::exec(conn(), "INSERT INTO BM_KSLB (BM, MC, FL, CC, QY_FLAG) VALUES ('03', '内科', '*', 0, 'T')");
+    department("01", "*", QStringLiteral("总部"));
+    department("0101", "01", QStringLiteral("自营"));
+    department("010101", "0101", QStringLiteral("科室"));
+    department("010102", "0101", QStringLiteral("科室"));
+    TFormZL_BM w(nullptr, *dm);
+    select(w, "0101");
+    ASSERT_EQ(codes(w), (QStringList{"010101", "010102"}));
+    const int lb = w.DBGridEh1->columnOf("LB");
+    ASSERT_GE(lb, 0);
+    EXPECT_TRUE(w.DBGridEh1->columns()[lb].ellipsis);
+    testkit::PickerScript classes("TFormChoiceKSLB");
+    classes.ok = false;
+    classes.result = {{"BM", "03"}, {"MC", QStringLiteral("内科")}};
+    Q_EMIT w.DBGridEh1->ellipsisClicked(1, "LB");
+    EXPECT_EQ(classes.runs, 1);
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    classes.ok = true;
+    Q_EMIT w.DBGridEh1->ellipsisClicked(1, "LB");
+    RowSet& rows = w.table().rows();
+    EXPECT_EQ(rows.value(1, "LB").toString(), "03");
+    EXPECT_EQ(rows.value(1, "LBMC").toString(), QStringLiteral("内科"));
+    EXPECT_TRUE(rows.value(0, "LB").isNull()) << "only the clicked row";
+    ASSERT_EQ(saveText(w), "");
+    EXPECT_EQ(db::scalar(conn(), "SELECT LB FROM BM_BM WHERE BM='010102'").toString(), "03");
     w.close();
 }
 

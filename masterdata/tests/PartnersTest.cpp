@@ -3,20 +3,31 @@
 #include "ui/WindowRegistry.h"
 #include "ui/DataGrid.h"
 #include "WindowTest.h"
+#include "Workbooks.h"
+#include "FakePickers.h"
+#include "FakeWebPeer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace masterdata;
 
 namespace {
 
+// The cloud service's domains, all led to the tests' fake peer.
+const QByteArray kIni = "[Install]\nCloudScheme=http://\nCloudDomain1=.line1.test\nCloudDomain2=.line2.test\n"
+                        "CloudDomain3=.line3.test\nCloudDomain4=line4.test\nCloudDomain5=.line5.test\n";
+
 class PartnersTest : public testkit::WindowTest {
 protected:
     void prepare() override
     {
+        folder.writeFile("Default.ini", kIni);
         WindowTest::prepare();
         dm->OperatorDept = "01";
         for (const char* kind : {"1", "2", "3", "4"}) {
@@ -413,6 +424,255 @@ TEST_P(PartnersTest, OnlyTheAdministratorTypesBalancesAndTheNetFollows)
     ASSERT_TRUE(w.Save());
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT WLYE FROM BM_WLDW WHERE BM='1020001'").toDouble(), 54.75);
     w.close();
+}
+
+// The list's tools work on the kind shown: export and print are titled with it.
+TEST_P(PartnersTest, TheListToolsAreOfferedAndTitledByTheKind)
+{
+    partner("3020001", 3, "302");
+    TFormZL_WLDW w(nullptr, *dm);
+    for (QPushButton* b : {w.tbImport, w.tbDC, w.tbPrint, w.tbJP, w.tbBL, w.tbExit})
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    w.RB1Click(3);
+    const QString strings = exportedStrings([&] { w.Export(); });
+    EXPECT_TRUE(strings.contains(QStringLiteral("往来单位-VIP会员"))) << strings.toStdString();
+    EXPECT_TRUE(strings.contains(QStringLiteral("单位3020001")));
+    w.close();
+}
+
+// "简拼" writes every listed row with new initials, a new row without a category too, and
+// cuts the initials of a long name to the column.
+TEST_P(PartnersTest, RegeneratingInitialsWritesTheListAsItIs)
+{
+    partner("1020001", 1, "102", "01", QStringLiteral("甲乙丙丁药业股份有限公司华东分公司"));
+    db::exec(conn(), "UPDATE BM_WLDW SET JP='OLD'");
+    TFormZL_WLDW w(nullptr, *dm);
+    select(w, "102");
+    w.AddRow();
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(rows.count(), 2);
+    rows.setValue(1, "MC", QStringLiteral("新华"));
+    rows.setValue(1, "LB", QVariant());
+    const int asked = prompter.count();
+    prompter.answerNo();
+    w.tbJP->click();
+    ASSERT_EQ(prompter.count(), asked + 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("您确信要重新生成简拼吗？"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_WLDW WHERE BM='1020001'").toString(), "OLD") << "No writes nothing";
+    prompter.answerYes();
+    w.tbJP->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("生成简拼成功！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_WLDW WHERE BM='1020001'").toString(), "JYBDYYGFYX");
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_WLDW WHERE BM='1020002' AND LB IS NULL").toString(), "XH");
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    w.close();
+
+    // It writes the members' edits as well: not without the right to save them.
+    partner("3020001", 3, "302");
+    clerk("'HY_SEE'");
+    TFormZL_WLDW m(nullptr, *dm);
+    select(m, "302");
+    m.table().setValue(0, "MC", QStringLiteral("改名"));
+    m.tbJP->click();
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("对不起，您没有["))) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_WLDW WHERE BM='3020001'").toString(), QStringLiteral("单位3020001"));
+    m.table().rows().CancelUpdates();
+    m.close();
+}
+
+// "导入" appends the sheet's partners to the list with the node's category and the kind, pending
+// until the save; the sheet's codes are kept and the new-row checks do not apply.
+TEST_P(PartnersTest, ImportedPartnersTakeTheNodeAndTheKind)
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath("partners.xlsx");
+    ASSERT_TRUE(testkit::WriteSimpleWorkbook(book, "Sheet1",
+                                             {{"编码", "名称", "类别"},
+                                              {"G100", QStringLiteral("华东医药"), QVariant()},
+                                              {"G101", QStringLiteral("华北医药"), "101"}}));
+    TFormZL_WLDW w(nullptr, *dm);
+    w.RB1Click(2);
+    select(w, "202");
+    const QList<QPair<QString, QString>> titles{{"BM", "编码"}, {"MC", "名称"}, {"LB", "类别"}};
+    EXPECT_EQ(importSheet(book, titles, [&] { w.tbImport->click(); }), 1);
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(codes(w), (QStringList{"G100", "G101"}));
+    EXPECT_EQ(rows.value(0, "LB").toString(), "202");
+    EXPECT_EQ(rows.value(1, "LB").toString(), "101") << "the sheet's category stays";
+    for (int r : {0, 1}) {
+        EXPECT_EQ(rows.value(r, "DWLX").toInt(), 2) << r;
+        EXPECT_EQ(rows.value(r, "QY_FLAG").toString(), "T") << r;
+        EXPECT_TRUE(rows.value(r, "XYTS").isNull()) << "no defaults of a new row";
+    }
+    EXPECT_EQ(stored("G100"), 0) << "pending until the save";
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_WLDW WHERE DWLX=2 AND BM IN ('G100', 'G101')").toInt(), 2);
+
+    // At the root no new row may go, but an import may: its rows then need a category to be saved.
+    db::exec(conn(), "DELETE FROM BM_WLDW");
+    w.BuildTree();
+    EXPECT_EQ(importSheet(book, titles, [&] { w.tbImport->click(); }), 1);
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_TRUE(rows.value(0, "LB").isNull());
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(prompter.last().text, QStringLiteral("当前行的[类别]还没有填呢！"));
+    rows.CancelUpdates();
+    w.close();
+}
+
+// The detail pages edit the current partner; the liaison list holds the department's buyers for
+// suppliers and its sellers for the other kinds, and a partner without department keeps the list.
+TEST_P(PartnersTest, TheDetailPagesEditTheCurrentPartner)
+{
+    dm->Settings.Limit_YG = true;
+    dm->Settings.Limit_GW = true;
+    const struct {
+        const char *bm, *bmbm, *gw;
+    } staff[] = {{"E1", "01", "采购岗"}, {"E2", "02", "销售岗"}, {"E3", "02", "采购岗,收货岗"}};
+    for (const auto& e : staff)
+        db::exec(conn(), "INSERT INTO BM_YG (BM, MC, BMBM, GW, QY_FLAG) VALUES (:b, :b, :d, :g, 'T')",
+                 {{"b", QString::fromLatin1(e.bm)}, {"d", QString::fromLatin1(e.bmbm)}, {"g", QString::fromUtf8(e.gw)}});
+    partner("1020001", 1, "102", "01");
+    partner("1020002", 1, "102", "02");
+    partner("1020003", 1, "102", "01");
+    db::exec(conn(), "UPDATE BM_WLDW SET LLBM=NULL WHERE BM='1020003'");
+    partner("3020001", 3, "302", "02");
+    TFormZL_WLDW w(nullptr, *dm);
+    select(w, "102");
+    auto* liaison = qobject_cast<QComboBox*>(w.editors.value("LLR"));
+    auto* dept = qobject_cast<QComboBox*>(w.editors.value("LLBM"));
+    auto* bank = qobject_cast<QLineEdit*>(w.editors.value("KHYH"));
+    ASSERT_NE(liaison, nullptr);
+    ASSERT_NE(dept, nullptr);
+    ASSERT_NE(bank, nullptr);
+    const auto listed = [&] {
+        QStringList out;
+        for (int i = 0; i < liaison->count(); ++i)
+            out << liaison->itemData(i).toString();
+        return out;
+    };
+    const struct {
+        int row;
+        QStringList liaisons;
+    } moves[] = {{0, {"E1"}}, {1, {"E3"}}, {2, {"E3"}}, {0, {"E1"}}};
+    for (const auto& m : moves) {
+        w.setCurrentRow(m.row);
+        EXPECT_EQ(listed(), m.liaisons) << m.row;
+    }
+
+    // Typed and chosen values go into the current row.
+    bank->setFocus();
+    QTest::keyClicks(bank, "ICBC");
+    dept->setCurrentIndex(dept->findData("02"));
+    EXPECT_EQ(listed(), QStringList{"E3"}) << "a new department, its buyers";
+    EXPECT_EQ(qobject_cast<QComboBox*>(w.editors.value("LLBM_P"))->currentData().toString(), "02");
+    liaison->setCurrentIndex(0);
+    RowSet& rows = w.table().rows();
+    EXPECT_EQ(rows.value(0, "KHYH").toString(), "ICBC");
+    EXPECT_EQ(rows.value(0, "LLBM").toString(), "02");
+    EXPECT_EQ(rows.value(0, "LLR").toString(), "E3");
+    EXPECT_EQ(rows.value(1, "KHYH").toString(), "") << "only the current row";
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT KHYH || LLBM || LLR FROM BM_WLDW WHERE BM='1020001'").toString(), "ICBC02E3");
+
+    // A member: the person page, its check boxes and the sellers of its department.
+    w.RB1Click(3);
+    select(w, "302");
+    w.setCurrentRow(0);
+    EXPECT_EQ(listed(), QStringList{"E2"});
+    auto* sex = qobject_cast<QComboBox*>(w.editors.value("XB"));
+    auto* upgrade = qobject_cast<QCheckBox*>(w.editors.value("SJ_FLAG"));
+    auto* notes = qobject_cast<QPlainTextEdit*>(w.editors.value("BZ"));
+    ASSERT_NE(sex, nullptr);
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_NE(notes, nullptr);
+    sex->setCurrentIndex(sex->findText(QStringLiteral("女")));
+    upgrade->click();
+    notes->setPlainText("vip");
+    EXPECT_EQ(rows.value(0, "XB").toString(), QStringLiteral("女"));
+    EXPECT_EQ(rows.value(0, "SJ_FLAG").toString(), "T");
+    EXPECT_EQ(rows.value(0, "BZ").toString(), "vip");
+    upgrade->click();
+    EXPECT_EQ(rows.value(0, "SJ_FLAG").toString(), "F");
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT XB || SJ_FLAG || BZ FROM BM_WLDW WHERE BM='3020001'").toString(),
+              QStringLiteral("女Fvip"));
+    w.close();
+}
+
+// The scope button takes the picker's text only when it gives one; the enterprise id needs the
+// partner's name and takes the platform's answer.
+TEST_P(PartnersTest, ScopeAndEnterpriseIdFillTheirColumns)
+{
+    partner("1020001", 1, "102");
+    TFormZL_WLDW w(nullptr, *dm);
+    select(w, "102");
+    w.setCurrentRow(0);
+    RowSet& rows = w.table().rows();
+    {
+        testkit::PickerScript scopes("TFormChoiceJyfw");
+        const struct {
+            bool ok;
+            const char* text;
+            QString stored;
+        } picks[] = {{true, "西药、中药", QStringLiteral("西药、中药")}, {false, "器械", QStringLiteral("西药、中药")},
+                     {true, "", QStringLiteral("西药、中药")}};
+        for (const auto& p : picks) {
+            scopes.ok = p.ok;
+            scopes.result = {{"text", QString::fromUtf8(p.text)}};
+            w.btChoiceJyfw->click();
+            EXPECT_EQ(rows.value(0, "JYFW").toString(), p.stored) << p.text;
+        }
+        EXPECT_EQ(scopes.args.value("text").toString(), QStringLiteral("西药、中药")) << "the picker starts from the text";
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w.editors.value("JYFW"))->text(), QStringLiteral("西药、中药"));
+    }
+
+    testkit::FakeWebPeer peer;
+    peer.route(QStringLiteral(".test"));
+    peer.answerJson("/api/DrugTrace/GetEnterpriseId", R"({"code":200,"data":"E123"})");
+    rows.setValue(0, "MC", QString());
+    w.btGetDWBH->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("请先填写[往来单位名称]！"));
+    EXPECT_TRUE(peer.requests().isEmpty());
+    w.table().setValue(0, "MC", QStringLiteral("康药"));
+    w.btGetDWBH->click();
+    ASSERT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(rows.value(0, "DWBH").toString(), "E123");
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT DWBH || JYFW FROM BM_WLDW WHERE BM='1020001'").toString(),
+              QStringLiteral("E123西药、中药"));
+    w.close();
+}
+
+// The credit days take only whole numbers: other text is refused and the days stay.
+TEST_P(PartnersTest, CreditDaysTakeOnlyWholeNumbers)
+{
+    const struct {
+        const char* text;
+        const char* refusal;  // empty: stored
+        int stored;
+    } cases[] = {{"abc", "不是合法的整数", 360}, {"30.5", "不是合法的整数", 360}, {"90", "", 90}};
+    partner("1020001", 1, "102");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        db::exec(conn(), "UPDATE BM_WLDW SET XYTS=360");
+        TFormZL_WLDW w(nullptr, *dm);
+        select(w, "102");
+        RowSet& rows = w.table().rows();
+        prompter.clear();
+        RowSetModel* m = w.DBGridEh1->model();
+        m->setData(m->index(0, rows.columnIndex("XYTS")), QString(c.text), Qt::EditRole);
+        if (*c.refusal) {
+            ASSERT_EQ(prompter.count(), 1);
+            EXPECT_TRUE(prompter.last().text.contains(QString::fromUtf8(c.refusal))) << prompter.last().text.toStdString();
+        }
+        EXPECT_EQ(rows.value(0, "XYTS").toInt(), c.stored);
+        if (w.table().hasPendingUpdates()) {
+            ASSERT_TRUE(w.Save());
+        }
+        EXPECT_EQ(db::scalar(conn(), "SELECT XYTS FROM BM_WLDW WHERE BM='1020001'").toInt(), c.stored);
+        w.close();
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(PartnersTest);
