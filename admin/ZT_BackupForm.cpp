@@ -6,6 +6,7 @@
 #include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
+#include "ui/HotKeys.h"
 #include "ui/WaitCursor.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +115,14 @@ void TFormZT_Backup::done(int result)
         ini.WriteString(kSection, QStringLiteral("BackupPath"), LabeledEdit_BackupPath->text());
     }
     QDialog::done(result);
+}
+
+void TFormZT_Backup::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on rather than pressing the dialog's first button (the folder browser).
+    if (EnterToNextControl(this, focusWidget(), event->key(), dm_.HotKeyCommand))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void TFormZT_Backup::BitBtn1Click()
@@ -284,6 +294,13 @@ void TFormZT_Restore::BitBtn5Click()
     }
     if (!kept.isEmpty())
         MsgBox(this, QStringLiteral("以下备份文件不在备份文件夹中，只删除了日志，文件已保留：\r") + kept.join(u'\r'), kNotice, mb::IconWarning);
+}
+
+void TFormZT_Restore::keyPressEvent(QKeyEvent* event)
+{
+    if (EnterToNextControl(this, focusWidget(), event->key(), dm_.HotKeyCommand))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 QString TFormZT_Restore::setNamed(const QString& origin) const

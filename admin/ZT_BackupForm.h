@@ -7,6 +7,7 @@
 #include <memory>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,7 @@ public:
 
 protected:
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TFormDM& dm_;
@@ -69,6 +71,9 @@ public:
     QPushButton* spBrowse;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void openLog();

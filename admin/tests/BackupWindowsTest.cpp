@@ -9,6 +9,7 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,6 +216,42 @@ TEST_P(BackupWindows, AnotherSetsBackupIsNamedAndNeedsItsOwnYes)
     w.BitBtn1->click();
     ASSERT_EQ(prompter.count(), 1) << prompter.texts().join("\n").toStdString();
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("执行恢复后"))) << prompter.last().text.toStdString();
+}
+
+// Enter in a field moves to the next control in both windows; it neither presses a button nor
+// opens a dialog (one opened by mistake is closed and counted, so a fault fails, not waits).
+TEST_P(BackupWindows, EnterMovesToTheNextControl)
+{
+    int strayDialogs = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            ++strayDialogs;
+            m->close();
+        }
+    });
+    guard.start(50);
+    auto enterIn = [](QDialog& w, QLineEdit* field) {
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        return w.focusWidget();
+    };
+    {
+        TFormZT_Backup w(nullptr, *dm);
+        EXPECT_EQ(enterIn(w, w.LabeledEdit_FileName), w.LabeledEdit_BackupPath);
+        w.reject();
+    }
+    {
+        TFormZT_Restore w(nullptr, *dm);
+        EXPECT_EQ(enterIn(w, w.LabeledEdit_FileName), w.spBrowse);
+        w.reject();
+    }
+    EXPECT_EQ(strayDialogs, 0);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GG_LOG_BF"), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(BackupWindows);
