@@ -543,11 +543,17 @@ void TFormSetupQX::btUpdateMembersClick()
 
 void TFormSetupQX::tbGroupsClick()
 {
-    // The group window is a window of the code-table frame: a tab of its own. The groups are
-    // read again when it goes.
+    // The group window is a window of the code-table frame: a tab of its own, opened once. The
+    // groups are read again when it goes.
+    if (groupsWindow_) {
+        groupsWindow_->show();
+        dm_.ActivateChildTab(groupsWindow_);
+        return;
+    }
     QWidget* w = WindowRegistry::Create(QStringLiteral("TFormZL_QXZ"), dm_.MainForm.data());
     if (!w)
         return;
+    groupsWindow_ = w;
     connect(w, &QObject::destroyed, this, [this] {
         readGroups();
         if (mode_ == Mode::Groups)
