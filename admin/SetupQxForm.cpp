@@ -220,8 +220,9 @@ TFormSetupQX::TFormSetupQX(QWidget* owner, TFormDM& dm)
     connect(tbGroups, &QPushButton::clicked, this, &TFormSetupQX::tbGroupsClick);
     connect(tbExit, &QPushButton::clicked, this, &QWidget::close);
     connect(rbEmployees, &QRadioButton::toggled, this, [this](bool on) { setMode(on ? Mode::Employees : Mode::Groups); });
-    connect(tvLeft, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
-        chooseNode(node);
+    // A node is chosen as it becomes current, by the mouse or the arrow keys; a click expands it.
+    connect(tvLeft, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { chooseNode(node); });
+    connect(tvLeft, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* node) {
         node->setExpanded(true);
         const std::function<void(QTreeWidgetItem*)> expand = [&](QTreeWidgetItem* n) {
             for (int i = 0; i < n->childCount(); ++i) {

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -297,6 +298,28 @@ TEST_P(RightsEditor, TheGroupsButtonOpensOneGroupWindow)
     EXPECT_EQ(made, 2);
     EXPECT_EQ(groupWindows().size(), 1);
     WindowRegistry::Unregister("TFormZL_QXZ");
+}
+
+// The arrow keys choose as the mouse does: the pages show, and a save writes, the highlighted employee.
+TEST_P(RightsEditor, ArrowKeysChooseTheEmployeeTheyHighlight)
+{
+    main = std::make_unique<TFormMain>();
+    TFormSetupQX w(main.get(), *dm);
+    w.show();
+    w.tvLeft->setFocus();
+    QTreeWidgetItem* shop = leftNode(w, "01");
+    w.tvLeft->setCurrentItem(shop);
+    ASSERT_GT(shop->childCount(), 0) << "a department's children come when it is chosen";
+    shop->setExpanded(true);
+    for (const char* expected : {"", "0001", "0002"}) {
+        QTest::keyClick(w.tvLeft, Qt::Key_Down);  // 0101, then the employees
+        EXPECT_EQ(w.currentCode(), expected);
+    }
+    ASSERT_TRUE(w.pages->isEnabled());
+    w.MyTreeView1->Find("XT_QX")->setCheckState(0, Qt::Checked);
+    w.tbSaveClick();
+    EXPECT_TRUE(RightsContain(stored("QX_CD", "0002"), "XT_QX"));
+    EXPECT_EQ(stored("QX_CD", "0001"), "");
 }
 
 INSTANTIATE_BOTH_KINDS(RightsEditor);
