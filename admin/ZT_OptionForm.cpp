@@ -891,6 +891,9 @@ void TFormZT_Option::writeIni(const QMap<QString, QString>& sealedKeys)
 
 void TFormZT_Option::btSaveClick()
 {
+    // A partner still being typed (saved by Alt+S from its field) is looked up, not stored as typed.
+    partnerTyped(true);
+    partnerTyped(false);
     QMap<QString, QString> sealed;
     if (!checkEntries(sealed))
         return;

@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testkit::PickerScript;
@@ -415,6 +416,39 @@ TEST_P(OptionsWindow, DefaultPartnersAreLookedUpByCodeOrInitials)
     w.btSaveClick();
     EXPECT_EQ(xtbl("DEFAULT_GHS").toString(), "");
     EXPECT_EQ(xtbl("DEFAULT_KH").toString(), "K01");
+}
+
+// Alt+S saves with the focus still in a partner field: what was typed there is looked up first,
+// never stored as a code.
+TEST_P(OptionsWindow, APartnerTypedJustBeforeTheSaveIsLookedUp)
+{
+    const struct {
+        QString supplier, customer;
+        QString storedSupplier, storedCustomer;
+        QStringList messages;
+    } cases[] = {
+        {"DHSW", "SMKH", "G02", "K01", {QStringLiteral("保存成功！")}},
+        {"XYZ", "K01", "", "K01", {QStringLiteral("无符合条件的供货商！"), QStringLiteral("保存成功！")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.supplier.toStdString());
+        prompter.clear();
+        TFormZT_Option w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto* ghs = field<QLineEdit>(w, "DEFAULT_GHS");
+        field<QLineEdit>(w, "DEFAULT_KH")->setText(c.customer);
+        ghs->setFocus();
+        ghs->setText(c.supplier);
+        QTest::keyClick(ghs, Qt::Key_S, Qt::AltModifier);
+        // the button's click is animated
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.texts().contains(QStringLiteral("保存成功！")); }, 3000));
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_EQ(xtbl("DEFAULT_GHS").toString(), c.storedSupplier);
+        EXPECT_EQ(xtbl("DEFAULT_KH").toString(), c.storedCustomer);
+        w.reject();
+    }
 }
 
 TEST_P(OptionsWindow, TheAdvertIsDrawnAsItWillShowAndItsColourKeptByName)
