@@ -114,18 +114,18 @@ const QList<KeyUi>& keyTable()
         add("GSP", "GenerateDHD", K::Boolean, false, tGsp, "采购订货单", Control::Check);
         add("GSP", "GenerateSHD", K::Boolean, false, tGsp, "采购收货单", Control::Check);
         add("GSP", "GenerateYSD", K::Boolean, false, tGsp, "采购验收单", Control::Check);
-        add("GSP", "GenerateDHD_Days", K::Integer, 0, tGsp, "生成采购订货单的日期提前(天)：", Control::Spin);
+        add("GSP", "GenerateDHD_Days", K::Integer, 0, tGsp, "生成采购订货单的日期提前", Control::Spin);
         add("GSP", "GenerateCFD_QT", K::Boolean, false, tGsp, "前台零售自动生成处方单", Control::Check);
         add("GSP", "GenerateCFD_HT", K::Boolean, false, tGsp, "后台零售自动生成处方单", Control::Check);
-        add("GSP", "ExecuteRepairPlan", K::Boolean, false, tGsp, "每月N号提醒制作养护计划", Control::Check);
+        add("GSP", "ExecuteRepairPlan", K::Boolean, false, tGsp, "每月", Control::Check);
         add("GSP", "RepairPlan_Alert_Days", K::Integer, 1, tGsp, "养护计划制作日期", Control::Edit);
-        add("GSP", "ExecuteRepair", K::Boolean, false, tGsp, "每月N号提醒进行药品养护(执行养护计划)", Control::Check);
+        add("GSP", "ExecuteRepair", K::Boolean, false, tGsp, "每月", Control::Check);
         add("GSP", "Repair_Alert_Days", K::Integer, 1, tGsp, "养护计划执行日期", Control::Edit);
         add("GSP", "RepairCommon", K::Boolean, false, tGsp, "每天提醒距上次养护日期>=30天的常规药品", Control::Check);
         add("GSP", "RepairImportant", K::Boolean, false, tGsp, "每天提醒距上次养护日期>=15天的重点养护药品", Control::Check);
-        add("GSP", "ExecuteCheckPlan", K::Boolean, false, tGsp, "每月N号提醒制作陈列药品检查计划", Control::Check);
+        add("GSP", "ExecuteCheckPlan", K::Boolean, false, tGsp, "每月", Control::Check);
         add("GSP", "CheckPlan_Alert_Days", K::Integer, 1, tGsp, "陈列药品检查计划制作日期", Control::Edit);
-        add("GSP", "ExecuteCheck", K::Boolean, false, tGsp, "每月N号提醒进行陈列药品检查(执行陈列药品检查计划)", Control::Check);
+        add("GSP", "ExecuteCheck", K::Boolean, false, tGsp, "每月", Control::Check);
         add("GSP", "Check_Alert_Days", K::Integer, 1, tGsp, "陈列药品检查计划执行日期", Control::Edit);
         // YB
         add("YB", "InterfaceType", K::Text, none, tInsurance, "接口类型：", Control::Choice,
@@ -182,6 +182,36 @@ const QList<QPair<QString, QColor>>& colourNames()
         {"clBlue", QColor(0, 0, 255)},      {"clFuchsia", QColor(255, 0, 255)}, {"clAqua", QColor(0, 255, 255)},
         {"clWhite", QColor(255, 255, 255)}};
     return names;
+}
+
+// Puts a number inside the sentence that says what it is, where its row stood: the head (a
+// check box switching what the number is for, or a text), the number, the rest of the sentence.
+void numberInSentence(QFormLayout* form, QWidget* number, QCheckBox* head, const QString& headText, const QString& tail)
+{
+    const auto drop = [form](QWidget* w, bool withLabel) {
+        int row = -1;
+        QFormLayout::ItemRole role{};
+        form->getWidgetPosition(w, &row, &role);
+        const QFormLayout::TakeRowResult taken = form->takeRow(row);
+        if (taken.labelItem && withLabel)
+            delete taken.labelItem->widget();
+        delete taken.labelItem;
+        delete taken.fieldItem;
+        return row;
+    };
+    int row = drop(number, true);
+    auto* line = new QHBoxLayout;
+    if (head) {
+        row = drop(head, false);
+        line->addWidget(head);
+    }
+    line->addWidget(number);
+    line->addWidget(new QLabel(tail, number->parentWidget()));
+    line->addStretch();
+    if (head)
+        form->insertRow(row, line);
+    else
+        form->insertRow(row, headText, line);
 }
 
 bool flagOn(const QVariant& v)
@@ -336,14 +366,14 @@ TFormZT_Option::TFormZT_Option(QWidget* parent) : QDialog(parent), dm_(*FormDM)
     number(tGeneral, "profit_rate", "每单最低利润率(%)：");
     QComboBox* rt = combo(tGeneral, "RT", "税率(%)：", true);
     rt->addItems({QString(), QStringLiteral("4"), QStringLiteral("17")});
-    number(tGeneral, "JF", "会员每累计消费(元,积1分)：");
-    number(tGeneral, "DX", "会员每消耗积分(分,兑现金1元)：");
+    number(tGeneral, "JF", "会员每累计消费：");
+    number(tGeneral, "DX", "会员每消耗积分：");
     QComboBox* jj = combo(tOther, "JJ_GZFS", "进价跟踪方式：", false);
     QComboBox* sj = combo(tOther, "SJ_GZFS", "售价跟踪方式：", false);
     QComboBox* pdd = combo(tOther, "DJ_PDD", "盘点单价取值于：", false);
     for (const char* p : {"成本价", "批发价", "零售价", "会员价", "售价一", "售价二", "售价三", "售价四", "售价五"})
         pdd->addItem(QString::fromUtf8(p), QString::fromUtf8(p));
-    integer(tOther, "Limit_JXQX", "距离有效期小于N个月的药品不能调拨出库：");
+    integer(tOther, "Limit_JXQX", "距离有效期小于");
     flag(tOther, "GspCheck", "严格按照GSP标准流程操作");
     flag(tOther, "JG_NEED", "在业务单据中电子监管码必输");
     flag(tOther, "QR_DBD", "调拨单需走收货和验收流程");
@@ -367,6 +397,23 @@ TFormZT_Option::TFormZT_Option(QWidget* parent) : QDialog(parent), dm_(*FormDM)
     // Default.ini keys
     for (const KeyUi& k : keyTable())
         buildIniControl(k.key, tabs[k.tab], forms[k.tab]);
+    const char* const reminders[][3] = {
+        {"ExecuteRepairPlan", "RepairPlan_Alert_Days", "号提醒制作养护计划"},
+        {"ExecuteRepair", "Repair_Alert_Days", "号提醒进行药品养护(执行养护计划)"},
+        {"ExecuteCheckPlan", "CheckPlan_Alert_Days", "号提醒制作陈列药品检查计划"},
+        {"ExecuteCheck", "Check_Alert_Days", "号提醒进行陈列药品检查(执行陈列药品检查计划)"}};
+    const QString gsp = QStringLiteral("GSP");
+    for (const auto& r : reminders)
+        numberInSentence(forms[tGsp], iniControl(gsp, QString::fromLatin1(r[1])),
+                         qobject_cast<QCheckBox*>(iniControl(gsp, QString::fromLatin1(r[0]))), {}, QString::fromUtf8(r[2]));
+    numberInSentence(forms[tGsp], iniControl(gsp, QStringLiteral("GenerateDHD_Days")), nullptr,
+                     QStringLiteral("生成采购订货单的日期提前"), QStringLiteral("天"));
+    numberInSentence(forms[tGeneral], xtblControl(QStringLiteral("JF")), nullptr, QStringLiteral("会员每累计消费："),
+                     QStringLiteral("元,积1分"));
+    numberInSentence(forms[tGeneral], xtblControl(QStringLiteral("DX")), nullptr, QStringLiteral("会员每消耗积分："),
+                     QStringLiteral("分,兑现金1元"));
+    numberInSentence(forms[tOther], xtblControl(QStringLiteral("Limit_JXQX")), nullptr, QStringLiteral("距离有效期小于"),
+                     QStringLiteral("个月的药品不能调拨出库"));
     LabelJSFS = new QLabel(tabs[tGeneral]);
     forms[tGeneral]->addRow(QString(), LabelJSFS);
     auto* browse = new QPushButton(QStringLiteral("选择条码库文件..."), tabs[tGeneral]);

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,6 +34,38 @@ QByteArray contentOf(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The line a control stands on, as the user reads it: the texts of labels and boxes, the
+// control itself as "#", other controls by their object names.
+QStringList lineOf(QWidget* control)
+{
+    QStringList out;
+    for (QFormLayout* form : control->window()->findChildren<QFormLayout*>())
+        for (int r = 0; r < form->rowCount(); ++r) {
+            QLayoutItem* item = form->itemAt(r, QFormLayout::FieldRole);
+            if (!item)
+                item = form->itemAt(r, QFormLayout::SpanningRole);
+            QLayout* line = item ? item->layout() : nullptr;
+            if (!line || line->indexOf(control) < 0)
+                continue;
+            if (QLayoutItem* label = form->itemAt(r, QFormLayout::LabelRole); label && label->widget())
+                out << qobject_cast<QLabel*>(label->widget())->text();
+            for (int i = 0; i < line->count(); ++i) {
+                QWidget* w = line->itemAt(i)->widget();
+                if (!w)
+                    continue;
+                if (w == control)
+                    out << "#";
+                else if (auto* l = qobject_cast<QLabel*>(w))
+                    out << l->text();
+                else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                    out << b->text();
+                else
+                    out << w->objectName();
+            }
+        }
+    return out;
 }
 
 // A base-data set, partners to look up, an enabled settlement method, and the administrator
@@ -449,6 +483,39 @@ TEST_P(OptionsWindow, APartnerTypedJustBeforeTheSaveIsLookedUp)
         EXPECT_EQ(xtbl("DEFAULT_KH").toString(), c.storedCustomer);
         w.reject();
     }
+}
+
+// A number sits inside the sentence that says what it is: "每月" [15] "号提醒…".
+TEST_P(OptionsWindow, NumbersStandInsideTheirSentences)
+{
+    TFormZT_Option w;
+    const struct {
+        QWidget* control;
+        QStringList line;
+    } cases[] = {
+        {w.iniControl("GSP", "RepairPlan_Alert_Days"), {QStringLiteral("每月"), "#", QStringLiteral("号提醒制作养护计划")}},
+        {w.iniControl("GSP", "ExecuteRepairPlan"), {"#", "Ini_GSP_RepairPlan_Alert_Days", QStringLiteral("号提醒制作养护计划")}},
+        {w.iniControl("GSP", "Repair_Alert_Days"), {QStringLiteral("每月"), "#", QStringLiteral("号提醒进行药品养护(执行养护计划)")}},
+        {w.iniControl("GSP", "ExecuteRepair"), {"#", "Ini_GSP_Repair_Alert_Days", QStringLiteral("号提醒进行药品养护(执行养护计划)")}},
+        {w.iniControl("GSP", "CheckPlan_Alert_Days"), {QStringLiteral("每月"), "#", QStringLiteral("号提醒制作陈列药品检查计划")}},
+        {w.iniControl("GSP", "ExecuteCheckPlan"), {"#", "Ini_GSP_CheckPlan_Alert_Days", QStringLiteral("号提醒制作陈列药品检查计划")}},
+        {w.iniControl("GSP", "Check_Alert_Days"),
+         {QStringLiteral("每月"), "#", QStringLiteral("号提醒进行陈列药品检查(执行陈列药品检查计划)")}},
+        {w.iniControl("GSP", "ExecuteCheck"),
+         {"#", "Ini_GSP_Check_Alert_Days", QStringLiteral("号提醒进行陈列药品检查(执行陈列药品检查计划)")}},
+        {w.iniControl("GSP", "GenerateDHD_Days"), {QStringLiteral("生成采购订货单的日期提前"), "#", QStringLiteral("天")}},
+        {w.xtblControl("Limit_JXQX"), {QStringLiteral("距离有效期小于"), "#", QStringLiteral("个月的药品不能调拨出库")}},
+        {w.xtblControl("JF"), {QStringLiteral("会员每累计消费："), "#", QStringLiteral("元,积1分")}},
+        {w.xtblControl("DX"), {QStringLiteral("会员每消耗积分："), "#", QStringLiteral("分,兑现金1元")}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.control, nullptr);
+        EXPECT_EQ(lineOf(c.control), c.line) << c.control->objectName().toStdString();
+    }
+    // the day fields keep their names in what the save tells
+    qobject_cast<QLineEdit*>(w.iniControl("GSP", "Repair_Alert_Days"))->setText("x");
+    w.btSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[养护计划执行日期]不是合法的整数！")});
 }
 
 TEST_P(OptionsWindow, TheAdvertIsDrawnAsItWillShowAndItsColourKeptByName)
