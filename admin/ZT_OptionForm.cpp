@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +74,7 @@ const QList<KeyUi>& keyTable()
         using K = IniSetting;
         const QString none;
         // Public
-        add("Public", "AppId", K::Text, none, tGeneral, "应用账户 账号：", Control::Edit);
+        add("Public", "AppId", K::Text, none, tGeneral, "账号：", Control::Edit);
         add("Public", "AppKey", K::Text, none, tGeneral, "密钥：", Control::Secret);
         add("Public", "EnterpriseId", K::Text, none, tGeneral, "网店平台企业ID：", Control::Edit);
         add("Public", "Alihealth_EntId", K::Text, none, tGeneral, "码上放心企业ID：", Control::Edit);
@@ -89,12 +90,12 @@ const QList<KeyUi>& keyTable()
             {"01:chr(27)+'p'+chr(7)", "02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)", "03:Chr(27)+'p'+Chr(0)+Chr(5)+Chr(255)",
              "04:Chr(27)+'p'+Chr(0)+Chr(50)+Chr(200)", "05:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(255)",
              "06:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(240)", "07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"});
-        add("Public", "GXType", K::Text, none, tPos, "顾显型号：", Control::Choice,
+        add("Public", "GXType", K::Text, none, tPos, "型号：", Control::Choice,
             {"HK-VC110", "VT-LED8CV", "DIY PD-LED8", "LANPOS IC-851"});
-        add("Public", "GXPort", K::Text, none, tPos, "顾显端口：", Control::Choice, ports("COM", 1, 8));
-        add("Public", "CardType", K::Text, none, tPos, "读写器型号：", Control::Choice,
+        add("Public", "GXPort", K::Text, none, tPos, "端口：", Control::Choice, ports("COM", 1, 8));
+        add("Public", "CardType", K::Text, none, tPos, "型号：", Control::Choice,
             {"HCE300", "YLE300", "YLE4442", "JBC2900", "DKQ-116D", "DKQ-A16D", "URF-R330", "SURE_7AS"});
-        add("Public", "CardPort", K::Text, none, tPos, "读写器端口：", Control::Choice, ports("COM", 1, 8) + QStringList{"USB"});
+        add("Public", "CardPort", K::Text, none, tPos, "端口：", Control::Choice, ports("COM", 1, 8) + QStringList{"USB"});
         add("Public", "TC", K::Integer, 0, tGeneral, "员工提成计算方法：", Control::Index,
             {QStringLiteral("根据员工资料中设置的提成比率计算"), QStringLiteral("根据药品资料中设置的提成比率计算")});
         add("Public", "FS", K::Integer, 0, tGeneral, "药品图例(片)存放方式：", Control::Index,
@@ -167,6 +168,18 @@ const QList<KeyUi>& keyTable()
 
 QString keyName(const QString& section, const QString& key) { return section + u'/' + key; }
 
+// The box a key stands in, by what it configures (empty: on the tab itself).
+QString boxOf(const OptionKey& k)
+{
+    static const QMap<QString, QString> boxes{
+        {"Public/AppId", QStringLiteral("应用账户")},           {"Public/AppKey", QStringLiteral("应用账户")},
+        {"Public/GXType", QStringLiteral("顾显配置")},          {"Public/GXPort", QStringLiteral("顾显配置")},
+        {"Public/CardType", QStringLiteral("磁卡.IC卡读写器配置")}, {"Public/CardPort", QStringLiteral("磁卡.IC卡读写器配置")},
+        {"POS/DH", QStringLiteral("个性配置")}, {"POS/QX", QStringLiteral("个性配置")}, {"POS/DY", QStringLiteral("个性配置")},
+        {"POS/LJ", QStringLiteral("个性配置")}, {"POS/BX", QStringLiteral("个性配置")}};
+    return boxes.value(keyName(k.section, k.key));
+}
+
 // The GSP day fields, checked in this order before anything is saved.
 const char* const kDayFields[] = {"RepairPlan_Alert_Days", "Repair_Alert_Days", "CheckPlan_Alert_Days",
                                   "Check_Alert_Days"};
@@ -205,6 +218,8 @@ void numberInSentence(QFormLayout* form, QWidget* number, QCheckBox* head, const
         row = drop(head, false);
         line->addWidget(head);
     }
+    if (qobject_cast<QLineEdit*>(number))
+        number->setMaximumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);  // a day
     line->addWidget(number);
     line->addWidget(new QLabel(tail, number->parentWidget()));
     line->addStretch();
@@ -395,8 +410,22 @@ TFormZT_Option::TFormZT_Option(QWidget* parent) : QDialog(parent), dm_(*FormDM)
     }
 
     // Default.ini keys
-    for (const KeyUi& k : keyTable())
-        buildIniControl(k.key, tabs[k.tab], forms[k.tab]);
+    QMap<QString, QFormLayout*> boxes;
+    for (const KeyUi& k : keyTable()) {
+        QWidget* tab = tabs[k.tab];
+        QFormLayout* form = forms[k.tab];
+        if (const QString title = boxOf(k.key); !title.isEmpty()) {
+            QFormLayout*& inner = boxes[title];
+            if (!inner) {
+                auto* box = new QGroupBox(title, tab);
+                inner = new QFormLayout(box);
+                form->addRow(box);
+            }
+            tab = inner->parentWidget();
+            form = inner;
+        }
+        buildIniControl(k.key, tab, form);
+    }
     const char* const reminders[][3] = {
         {"ExecuteRepairPlan", "RepairPlan_Alert_Days", "号提醒制作养护计划"},
         {"ExecuteRepair", "Repair_Alert_Days", "号提醒进行药品养护(执行养护计划)"},

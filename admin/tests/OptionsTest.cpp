@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
@@ -516,6 +517,42 @@ TEST_P(OptionsWindow, NumbersStandInsideTheirSentences)
     qobject_cast<QLineEdit*>(w.iniControl("GSP", "Repair_Alert_Days"))->setText("x");
     w.btSaveClick();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[养护计划执行日期]不是合法的整数！")});
+}
+
+// The front desk's and the platform's keys stand in the boxes that name what they configure.
+TEST_P(OptionsWindow, DeviceAndAccountKeysStandInTheirBoxes)
+{
+    TFormZT_Option w;
+    const struct {
+        const char* section;
+        const char* key;
+        QString box;
+        QString label;  // of the row; a check box has its own text
+    } cases[] = {
+        {"Public", "AppId", QStringLiteral("应用账户"), QStringLiteral("账号：")},
+        {"Public", "AppKey", QStringLiteral("应用账户"), QStringLiteral("密钥：")},
+        {"Public", "GXType", QStringLiteral("顾显配置"), QStringLiteral("型号：")},
+        {"Public", "GXPort", QStringLiteral("顾显配置"), QStringLiteral("端口：")},
+        {"Public", "CardType", QStringLiteral("磁卡.IC卡读写器配置"), QStringLiteral("型号：")},
+        {"Public", "CardPort", QStringLiteral("磁卡.IC卡读写器配置"), QStringLiteral("端口：")},
+        {"POS", "DH", QStringLiteral("个性配置"), {}},
+        {"POS", "QX", QStringLiteral("个性配置"), {}},
+        {"POS", "DY", QStringLiteral("个性配置"), {}},
+        {"POS", "LJ", QStringLiteral("个性配置"), {}},
+        {"POS", "BX", QStringLiteral("个性配置"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        QWidget* control = w.iniControl(c.section, c.key);
+        ASSERT_NE(control, nullptr);
+        auto* box = qobject_cast<QGroupBox*>(control->parentWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->title(), c.box);
+        auto* form = qobject_cast<QFormLayout*>(box->layout());
+        ASSERT_NE(form, nullptr);
+        auto* label = qobject_cast<QLabel*>(form->labelForField(control));
+        EXPECT_EQ(label ? label->text() : QString(), c.label);
+    }
 }
 
 TEST_P(OptionsWindow, TheAdvertIsDrawnAsItWillShowAndItsColourKeptByName)
