@@ -54,6 +54,12 @@ TFormZT_Backup::TFormZT_Backup(QWidget* owner, TFormDM& dm) : QDialog(owner), dm
     LabelDefault->setWordWrap(true);
     top->addWidget(LabelDefault);
     top->addWidget(RB2);
+    LabelRemote = new QLabel(QStringLiteral("    这种方式是把当前帐套中的数据备份下来，放在PostgreSQL服务器中本软件的Backup目录中。"
+                                            "它要求您将PostgreSQL服务器上本软件所在目录中的Backup目录共享出来，且共享类型为“完全控制”。"),
+                             this);
+    LabelRemote->setWordWrap(true);
+    LabelRemote->setEnabled(false);
+    top->addWidget(LabelRemote);
     auto* remote = new QFormLayout;
     LabeledEdit_Server = new QLineEdit(this);
     LabeledEdit_Backup = new QLineEdit(this);

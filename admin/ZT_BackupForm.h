@@ -34,6 +34,7 @@ public:
     QLineEdit* LabeledEdit_Backup;
     QCheckBox* CB1;
     QLabel* LabelDefault;
+    QLabel* LabelRemote;  // what the remote way asks of the server
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     // How a server set is dumped (tests put a stand-in here).

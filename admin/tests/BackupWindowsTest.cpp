@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +82,12 @@ TEST_P(BackupWindows, BackUpThenRestoreFromTheLog)
             EXPECT_FALSE(text.contains("SQLServer") || text.contains("Access")) << text.toStdString();
         }
         EXPECT_TRUE(w.RB1->text().contains("PostgreSQL") && w.RB1->text().contains("SQLite")) << w.RB1->text().toStdString();
+        // the remote way is explained, and like its fields not to be chosen
+        ASSERT_NE(w.LabelRemote, nullptr);
+        EXPECT_EQ(w.LabelRemote->text(),
+                  QStringLiteral("    这种方式是把当前帐套中的数据备份下来，放在PostgreSQL服务器中本软件的Backup目录中。"
+                                 "它要求您将PostgreSQL服务器上本软件所在目录中的Backup目录共享出来，且共享类型为“完全控制”。"));
+        EXPECT_FALSE(w.LabelRemote->isEnabled());
         w.reject();
     }
     EXPECT_EQ(count("SELECT count(*) FROM GG_LOG_BF"), 1);
