@@ -21,12 +21,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 const QString kNotice = QStringLiteral("提示：");
 const QString kSection = QStringLiteral("Backup");
+
+// The log's backup times to the minute.
+class MinuteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QDateTime t = db::toDateTime(value);
+        return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QStyledItemDelegate::displayText(value, locale);
+    }
+};
 }
 
 TFormZT_Backup::TFormZT_Backup(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm)
@@ -247,6 +259,14 @@ void TFormZT_Restore::openLog()
         model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(t[1]), Qt::DisplayRole);
         DBGridEh1->setColumnHidden(c, false);
     }
+    // The tick first and narrow, the time to the minute.
+    QHeaderView* header = DBGridEh1->horizontalHeader();
+    if (xz >= 0) {
+        header->moveSection(header->visualIndex(xz), 0);
+        DBGridEh1->setColumnWidth(xz, header->fontMetrics().horizontalAdvance(QStringLiteral("选择")) + 16);
+    }
+    if (const int time = log_->columnIndex(QStringLiteral("BF_TIME")); time >= 0 && !DBGridEh1->itemDelegateForColumn(time))
+        DBGridEh1->setItemDelegateForColumn(time, new MinuteDelegate(DBGridEh1));
 }
 
 void TFormZT_Restore::ticked(int row)

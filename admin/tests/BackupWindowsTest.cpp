@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -108,6 +110,15 @@ TEST_P(BackupWindows, BackUpThenRestoreFromTheLog)
             titles << w.model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("备份时间"), QStringLiteral("备份文件"), QStringLiteral("机器号"),
                                    QStringLiteral("操作员"), QStringLiteral("选择")}));
+    // as shown: the tick first, the time to the minute
+    EXPECT_EQ(w.DBGridEh1->horizontalHeader()->visualIndex(xz), 0);
+    const int at = w.log().columnIndex("BF_TIME");
+    const QModelIndex time = w.model->index(0, at);
+    QAbstractItemDelegate* shown = w.DBGridEh1->itemDelegateForColumn(at);
+    auto* styled = qobject_cast<QStyledItemDelegate*>(shown ? shown : w.DBGridEh1->itemDelegate());
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->displayText(time.data(), QLocale()),
+              db::toDateTime(w.log().value(0, "BF_TIME")).toString("yyyy-MM-dd hh:mm"));
     EXPECT_FALSE(w.model->setData(w.model->index(0, bf), "/elsewhere.bak", Qt::EditRole)) << "the logged file is read-only";
     ASSERT_TRUE(w.model->setData(w.model->index(0, xz), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(w.LabeledEdit_FileName->text(), file);
