@@ -10,6 +10,7 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -553,6 +555,32 @@ TEST_P(OptionsWindow, DeviceAndAccountKeysStandInTheirBoxes)
         auto* label = qobject_cast<QLabel*>(form->labelForField(control));
         EXPECT_EQ(label ? label->text() : QString(), c.label);
     }
+}
+
+// Alt+S with a decimal place still in its cell's editor saves what was typed there.
+TEST_P(OptionsWindow, ADecimalPlaceStillBeingTypedIsSavedByAltS)
+{
+    const QString before = column("select XSW from GG_TB_XS order by XH").value(0);
+    const QString typed = before == "3" ? "1" : "3";
+    TFormZT_Option w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.PageControl1->setCurrentWidget(w.DBGridEh1->parentWidget());
+    QTableView* view = w.DBGridEh1->view();
+    const QModelIndex cell = w.DBGridEh1->model()->index(0, w.decimals().columnIndex("XSW"));
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != view && view->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
+    // the button's click is animated
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.texts().contains(QStringLiteral("保存成功！")); }, 3000));
+    EXPECT_EQ(column("select XSW from GG_TB_XS order by XH").value(0), typed);
+    w.reject();
 }
 
 TEST_P(OptionsWindow, TheAdvertIsDrawnAsItWillShowAndItsColourKeptByName)
