@@ -219,8 +219,9 @@ TFormSetupQX::TFormSetupQX(QWidget* owner, TFormDM& dm)
     connect(tbGroups, &QPushButton::clicked, this, &TFormSetupQX::tbGroupsClick);
     connect(tbExit, &QPushButton::clicked, this, &QWidget::close);
     connect(rbEmployees, &QRadioButton::toggled, this, [this](bool on) { setMode(on ? Mode::Employees : Mode::Groups); });
-    connect(tvLeft, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
-        chooseNode(node);
+    // A node is chosen as it becomes current, by the mouse or the arrow keys; a click expands it.
+    connect(tvLeft, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { chooseNode(node); });
+    connect(tvLeft, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* node) {
         node->setExpanded(true);
         const std::function<void(QTreeWidgetItem*)> expand = [&](QTreeWidgetItem* n) {
             for (int i = 0; i < n->childCount(); ++i) {
@@ -542,11 +543,17 @@ void TFormSetupQX::btUpdateMembersClick()
 
 void TFormSetupQX::tbGroupsClick()
 {
-    // The group window is a window of the code-table frame: a tab of its own. The groups are
-    // read again when it goes.
+    // The group window is a window of the code-table frame: a tab of its own, opened once. The
+    // groups are read again when it goes.
+    if (groupsWindow_) {
+        groupsWindow_->show();
+        dm_.ActivateChildTab(groupsWindow_);
+        return;
+    }
     QWidget* w = WindowRegistry::Create(QStringLiteral("TFormZL_QXZ"), dm_.MainForm.data());
     if (!w)
         return;
+    groupsWindow_ = w;
     connect(w, &QObject::destroyed, this, [this] {
         readGroups();
         if (mode_ == Mode::Groups)

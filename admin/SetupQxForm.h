@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -109,4 +110,5 @@ private:
     QList<QPair<QString, QString>> others_;  // GG_QX: key, name (in BM order)
     bool departmentChosen_ = false;
     int settingUp_ = 0;
+    QPointer<QWidget> groupsWindow_;  // the group window opened from here
 };

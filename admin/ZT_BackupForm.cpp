@@ -6,6 +6,7 @@
 #include "session/DMForm.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
+#include "ui/HotKeys.h"
 #include "ui/WaitCursor.h"
 
 #include <QCheckBox>
@@ -15,16 +16,29 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 const QString kNotice = QStringLiteral("提示：");
 const QString kSection = QStringLiteral("Backup");
+
+// The log's backup times to the minute.
+class MinuteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QDateTime t = db::toDateTime(value);
+        return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QStyledItemDelegate::displayText(value, locale);
+    }
+};
 }
 
 TFormZT_Backup::TFormZT_Backup(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm)
@@ -52,6 +66,12 @@ TFormZT_Backup::TFormZT_Backup(QWidget* owner, TFormDM& dm) : QDialog(owner), dm
     LabelDefault->setWordWrap(true);
     top->addWidget(LabelDefault);
     top->addWidget(RB2);
+    LabelRemote = new QLabel(QStringLiteral("    这种方式是把当前帐套中的数据备份下来，放在PostgreSQL服务器中本软件的Backup目录中。"
+                                            "它要求您将PostgreSQL服务器上本软件所在目录中的Backup目录共享出来，且共享类型为“完全控制”。"),
+                             this);
+    LabelRemote->setWordWrap(true);
+    LabelRemote->setEnabled(false);
+    top->addWidget(LabelRemote);
     auto* remote = new QFormLayout;
     LabeledEdit_Server = new QLineEdit(this);
     LabeledEdit_Backup = new QLineEdit(this);
@@ -113,6 +133,14 @@ void TFormZT_Backup::done(int result)
         ini.WriteString(kSection, QStringLiteral("BackupPath"), LabeledEdit_BackupPath->text());
     }
     QDialog::done(result);
+}
+
+void TFormZT_Backup::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on rather than pressing the dialog's first button (the folder browser).
+    if (EnterToNextControl(this, focusWidget(), event->key(), dm_.HotKeyCommand))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void TFormZT_Backup::BitBtn1Click()
@@ -231,6 +259,14 @@ void TFormZT_Restore::openLog()
         model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(t[1]), Qt::DisplayRole);
         DBGridEh1->setColumnHidden(c, false);
     }
+    // The tick first and narrow, the time to the minute.
+    QHeaderView* header = DBGridEh1->horizontalHeader();
+    if (xz >= 0) {
+        header->moveSection(header->visualIndex(xz), 0);
+        DBGridEh1->setColumnWidth(xz, header->fontMetrics().horizontalAdvance(QStringLiteral("选择")) + 16);
+    }
+    if (const int time = log_->columnIndex(QStringLiteral("BF_TIME")); time >= 0 && !DBGridEh1->itemDelegateForColumn(time))
+        DBGridEh1->setItemDelegateForColumn(time, new MinuteDelegate(DBGridEh1));
 }
 
 void TFormZT_Restore::ticked(int row)
@@ -284,6 +320,13 @@ void TFormZT_Restore::BitBtn5Click()
     }
     if (!kept.isEmpty())
         MsgBox(this, QStringLiteral("以下备份文件不在备份文件夹中，只删除了日志，文件已保留：\r") + kept.join(u'\r'), kNotice, mb::IconWarning);
+}
+
+void TFormZT_Restore::keyPressEvent(QKeyEvent* event)
+{
+    if (EnterToNextControl(this, focusWidget(), event->key(), dm_.HotKeyCommand))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 QString TFormZT_Restore::setNamed(const QString& origin) const

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +34,7 @@ public:
     QLineEdit* LabeledEdit_Backup;
     QCheckBox* CB1;
     QLabel* LabelDefault;
+    QLabel* LabelRemote;  // what the remote way asks of the server
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     // How a server set is dumped (tests put a stand-in here).
@@ -40,6 +42,7 @@ public:
 
 protected:
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TFormDM& dm_;
@@ -69,6 +72,9 @@ public:
     QPushButton* spBrowse;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void openLog();

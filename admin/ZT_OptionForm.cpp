@@ -8,12 +8,14 @@
 #include "ui/DataGrid.h"
 #include "ui/HotKeys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +75,7 @@ const QList<KeyUi>& keyTable()
         using K = IniSetting;
         const QString none;
         // Public
-        add("Public", "AppId", K::Text, none, tGeneral, "应用账户 账号：", Control::Edit);
+        add("Public", "AppId", K::Text, none, tGeneral, "账号：", Control::Edit);
         add("Public", "AppKey", K::Text, none, tGeneral, "密钥：", Control::Secret);
         add("Public", "EnterpriseId", K::Text, none, tGeneral, "网店平台企业ID：", Control::Edit);
         add("Public", "Alihealth_EntId", K::Text, none, tGeneral, "码上放心企业ID：", Control::Edit);
@@ -89,12 +91,12 @@ const QList<KeyUi>& keyTable()
             {"01:chr(27)+'p'+chr(7)", "02:Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)", "03:Chr(27)+'p'+Chr(0)+Chr(5)+Chr(255)",
              "04:Chr(27)+'p'+Chr(0)+Chr(50)+Chr(200)", "05:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(255)",
              "06:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(240)", "07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"});
-        add("Public", "GXType", K::Text, none, tPos, "顾显型号：", Control::Choice,
+        add("Public", "GXType", K::Text, none, tPos, "型号：", Control::Choice,
             {"HK-VC110", "VT-LED8CV", "DIY PD-LED8", "LANPOS IC-851"});
-        add("Public", "GXPort", K::Text, none, tPos, "顾显端口：", Control::Choice, ports("COM", 1, 8));
-        add("Public", "CardType", K::Text, none, tPos, "读写器型号：", Control::Choice,
+        add("Public", "GXPort", K::Text, none, tPos, "端口：", Control::Choice, ports("COM", 1, 8));
+        add("Public", "CardType", K::Text, none, tPos, "型号：", Control::Choice,
             {"HCE300", "YLE300", "YLE4442", "JBC2900", "DKQ-116D", "DKQ-A16D", "URF-R330", "SURE_7AS"});
-        add("Public", "CardPort", K::Text, none, tPos, "读写器端口：", Control::Choice, ports("COM", 1, 8) + QStringList{"USB"});
+        add("Public", "CardPort", K::Text, none, tPos, "端口：", Control::Choice, ports("COM", 1, 8) + QStringList{"USB"});
         add("Public", "TC", K::Integer, 0, tGeneral, "员工提成计算方法：", Control::Index,
             {QStringLiteral("根据员工资料中设置的提成比率计算"), QStringLiteral("根据药品资料中设置的提成比率计算")});
         add("Public", "FS", K::Integer, 0, tGeneral, "药品图例(片)存放方式：", Control::Index,
@@ -114,18 +116,18 @@ const QList<KeyUi>& keyTable()
         add("GSP", "GenerateDHD", K::Boolean, false, tGsp, "采购订货单", Control::Check);
         add("GSP", "GenerateSHD", K::Boolean, false, tGsp, "采购收货单", Control::Check);
         add("GSP", "GenerateYSD", K::Boolean, false, tGsp, "采购验收单", Control::Check);
-        add("GSP", "GenerateDHD_Days", K::Integer, 0, tGsp, "生成采购订货单的日期提前(天)：", Control::Spin);
+        add("GSP", "GenerateDHD_Days", K::Integer, 0, tGsp, "生成采购订货单的日期提前", Control::Spin);
         add("GSP", "GenerateCFD_QT", K::Boolean, false, tGsp, "前台零售自动生成处方单", Control::Check);
         add("GSP", "GenerateCFD_HT", K::Boolean, false, tGsp, "后台零售自动生成处方单", Control::Check);
-        add("GSP", "ExecuteRepairPlan", K::Boolean, false, tGsp, "每月N号提醒制作养护计划", Control::Check);
+        add("GSP", "ExecuteRepairPlan", K::Boolean, false, tGsp, "每月", Control::Check);
         add("GSP", "RepairPlan_Alert_Days", K::Integer, 1, tGsp, "养护计划制作日期", Control::Edit);
-        add("GSP", "ExecuteRepair", K::Boolean, false, tGsp, "每月N号提醒进行药品养护(执行养护计划)", Control::Check);
+        add("GSP", "ExecuteRepair", K::Boolean, false, tGsp, "每月", Control::Check);
         add("GSP", "Repair_Alert_Days", K::Integer, 1, tGsp, "养护计划执行日期", Control::Edit);
         add("GSP", "RepairCommon", K::Boolean, false, tGsp, "每天提醒距上次养护日期>=30天的常规药品", Control::Check);
         add("GSP", "RepairImportant", K::Boolean, false, tGsp, "每天提醒距上次养护日期>=15天的重点养护药品", Control::Check);
-        add("GSP", "ExecuteCheckPlan", K::Boolean, false, tGsp, "每月N号提醒制作陈列药品检查计划", Control::Check);
+        add("GSP", "ExecuteCheckPlan", K::Boolean, false, tGsp, "每月", Control::Check);
         add("GSP", "CheckPlan_Alert_Days", K::Integer, 1, tGsp, "陈列药品检查计划制作日期", Control::Edit);
-        add("GSP", "ExecuteCheck", K::Boolean, false, tGsp, "每月N号提醒进行陈列药品检查(执行陈列药品检查计划)", Control::Check);
+        add("GSP", "ExecuteCheck", K::Boolean, false, tGsp, "每月", Control::Check);
         add("GSP", "Check_Alert_Days", K::Integer, 1, tGsp, "陈列药品检查计划执行日期", Control::Edit);
         // YB
         add("YB", "InterfaceType", K::Text, none, tInsurance, "接口类型：", Control::Choice,
@@ -167,6 +169,18 @@ const QList<KeyUi>& keyTable()
 
 QString keyName(const QString& section, const QString& key) { return section + u'/' + key; }
 
+// The box a key stands in, by what it configures (empty: on the tab itself).
+QString boxOf(const OptionKey& k)
+{
+    static const QMap<QString, QString> boxes{
+        {"Public/AppId", QStringLiteral("应用账户")},           {"Public/AppKey", QStringLiteral("应用账户")},
+        {"Public/GXType", QStringLiteral("顾显配置")},          {"Public/GXPort", QStringLiteral("顾显配置")},
+        {"Public/CardType", QStringLiteral("磁卡.IC卡读写器配置")}, {"Public/CardPort", QStringLiteral("磁卡.IC卡读写器配置")},
+        {"POS/DH", QStringLiteral("个性配置")}, {"POS/QX", QStringLiteral("个性配置")}, {"POS/DY", QStringLiteral("个性配置")},
+        {"POS/LJ", QStringLiteral("个性配置")}, {"POS/BX", QStringLiteral("个性配置")}};
+    return boxes.value(keyName(k.section, k.key));
+}
+
 // The GSP day fields, checked in this order before anything is saved.
 const char* const kDayFields[] = {"RepairPlan_Alert_Days", "Repair_Alert_Days", "CheckPlan_Alert_Days",
                                   "Check_Alert_Days"};
@@ -182,6 +196,38 @@ const QList<QPair<QString, QColor>>& colourNames()
         {"clBlue", QColor(0, 0, 255)},      {"clFuchsia", QColor(255, 0, 255)}, {"clAqua", QColor(0, 255, 255)},
         {"clWhite", QColor(255, 255, 255)}};
     return names;
+}
+
+// Puts a number inside the sentence that says what it is, where its row stood: the head (a
+// check box switching what the number is for, or a text), the number, the rest of the sentence.
+void numberInSentence(QFormLayout* form, QWidget* number, QCheckBox* head, const QString& headText, const QString& tail)
+{
+    const auto drop = [form](QWidget* w, bool withLabel) {
+        int row = -1;
+        QFormLayout::ItemRole role{};
+        form->getWidgetPosition(w, &row, &role);
+        const QFormLayout::TakeRowResult taken = form->takeRow(row);
+        if (taken.labelItem && withLabel)
+            delete taken.labelItem->widget();
+        delete taken.labelItem;
+        delete taken.fieldItem;
+        return row;
+    };
+    int row = drop(number, true);
+    auto* line = new QHBoxLayout;
+    if (head) {
+        row = drop(head, false);
+        line->addWidget(head);
+    }
+    if (qobject_cast<QLineEdit*>(number))
+        number->setMaximumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);  // a day
+    line->addWidget(number);
+    line->addWidget(new QLabel(tail, number->parentWidget()));
+    line->addStretch();
+    if (head)
+        form->insertRow(row, line);
+    else
+        form->insertRow(row, headText, line);
 }
 
 bool flagOn(const QVariant& v)
@@ -336,14 +382,14 @@ TFormZT_Option::TFormZT_Option(QWidget* parent) : QDialog(parent), dm_(*FormDM)
     number(tGeneral, "profit_rate", "每单最低利润率(%)：");
     QComboBox* rt = combo(tGeneral, "RT", "税率(%)：", true);
     rt->addItems({QString(), QStringLiteral("4"), QStringLiteral("17")});
-    number(tGeneral, "JF", "会员每累计消费(元,积1分)：");
-    number(tGeneral, "DX", "会员每消耗积分(分,兑现金1元)：");
+    number(tGeneral, "JF", "会员每累计消费：");
+    number(tGeneral, "DX", "会员每消耗积分：");
     QComboBox* jj = combo(tOther, "JJ_GZFS", "进价跟踪方式：", false);
     QComboBox* sj = combo(tOther, "SJ_GZFS", "售价跟踪方式：", false);
     QComboBox* pdd = combo(tOther, "DJ_PDD", "盘点单价取值于：", false);
     for (const char* p : {"成本价", "批发价", "零售价", "会员价", "售价一", "售价二", "售价三", "售价四", "售价五"})
         pdd->addItem(QString::fromUtf8(p), QString::fromUtf8(p));
-    integer(tOther, "Limit_JXQX", "距离有效期小于N个月的药品不能调拨出库：");
+    integer(tOther, "Limit_JXQX", "距离有效期小于");
     flag(tOther, "GspCheck", "严格按照GSP标准流程操作");
     flag(tOther, "JG_NEED", "在业务单据中电子监管码必输");
     flag(tOther, "QR_DBD", "调拨单需走收货和验收流程");
@@ -365,8 +411,39 @@ TFormZT_Option::TFormZT_Option(QWidget* parent) : QDialog(parent), dm_(*FormDM)
     }
 
     // Default.ini keys
-    for (const KeyUi& k : keyTable())
-        buildIniControl(k.key, tabs[k.tab], forms[k.tab]);
+    QMap<QString, QFormLayout*> boxes;
+    for (const KeyUi& k : keyTable()) {
+        QWidget* tab = tabs[k.tab];
+        QFormLayout* form = forms[k.tab];
+        if (const QString title = boxOf(k.key); !title.isEmpty()) {
+            QFormLayout*& inner = boxes[title];
+            if (!inner) {
+                auto* box = new QGroupBox(title, tab);
+                inner = new QFormLayout(box);
+                form->addRow(box);
+            }
+            tab = inner->parentWidget();
+            form = inner;
+        }
+        buildIniControl(k.key, tab, form);
+    }
+    const char* const reminders[][3] = {
+        {"ExecuteRepairPlan", "RepairPlan_Alert_Days", "号提醒制作养护计划"},
+        {"ExecuteRepair", "Repair_Alert_Days", "号提醒进行药品养护(执行养护计划)"},
+        {"ExecuteCheckPlan", "CheckPlan_Alert_Days", "号提醒制作陈列药品检查计划"},
+        {"ExecuteCheck", "Check_Alert_Days", "号提醒进行陈列药品检查(执行陈列药品检查计划)"}};
+    const QString gsp = QStringLiteral("GSP");
+    for (const auto& r : reminders)
+        numberInSentence(forms[tGsp], iniControl(gsp, QString::fromLatin1(r[1])),
+                         qobject_cast<QCheckBox*>(iniControl(gsp, QString::fromLatin1(r[0]))), {}, QString::fromUtf8(r[2]));
+    numberInSentence(forms[tGsp], iniControl(gsp, QStringLiteral("GenerateDHD_Days")), nullptr,
+                     QStringLiteral("生成采购订货单的日期提前"), QStringLiteral("天"));
+    numberInSentence(forms[tGeneral], xtblControl(QStringLiteral("JF")), nullptr, QStringLiteral("会员每累计消费："),
+                     QStringLiteral("元,积1分"));
+    numberInSentence(forms[tGeneral], xtblControl(QStringLiteral("DX")), nullptr, QStringLiteral("会员每消耗积分："),
+                     QStringLiteral("分,兑现金1元"));
+    numberInSentence(forms[tOther], xtblControl(QStringLiteral("Limit_JXQX")), nullptr, QStringLiteral("距离有效期小于"),
+                     QStringLiteral("个月的药品不能调拨出库"));
     LabelJSFS = new QLabel(tabs[tGeneral]);
     forms[tGeneral]->addRow(QString(), LabelJSFS);
     auto* browse = new QPushButton(QStringLiteral("选择条码库文件..."), tabs[tGeneral]);
@@ -891,6 +968,13 @@ void TFormZT_Option::writeIni(const QMap<QString, QString>& sealedKeys)
 
 void TFormZT_Option::btSaveClick()
 {
+    // A cell still being edited (saved by Alt+S from its editor) gives its text to the grid first.
+    for (DataGrid* g : {DBGridEh1, DBGridEh2})
+        if (QWidget* at = QApplication::focusWidget(); at && at != g->view() && g->view()->isAncestorOf(at))
+            g->view()->setFocus();
+    // A partner still being typed (saved by Alt+S from its field) is looked up, not stored as typed.
+    partnerTyped(true);
+    partnerTyped(false);
     QMap<QString, QString> sealed;
     if (!checkEntries(sealed))
         return;

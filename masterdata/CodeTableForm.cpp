@@ -216,6 +216,9 @@ void DeleteTableRow(QWidget* owner, DataGrid& grid, CodeTable& table)
 
 bool SaveTable(QWidget* owner, DataGrid& grid, CodeTable& table, bool silent)
 {
+    // The row being edited is posted first: a cell editor still open (Alt+S) gives its text.
+    if (QWidget* at = QApplication::focusWidget(); at && !qobject_cast<QAbstractItemView*>(at) && grid.isAncestorOf(at))
+        grid.view()->setFocus();
     RowSet& rows = table.rows();
     const int position = CurrentTableRow(grid, table);
     const quint64 serial = position >= 0 ? rows.rowSerial(position) : 0;

@@ -9,13 +9,19 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +84,12 @@ TEST_P(BackupWindows, BackUpThenRestoreFromTheLog)
             EXPECT_FALSE(text.contains("SQLServer") || text.contains("Access")) << text.toStdString();
         }
         EXPECT_TRUE(w.RB1->text().contains("PostgreSQL") && w.RB1->text().contains("SQLite")) << w.RB1->text().toStdString();
+        // the remote way is explained, and like its fields not to be chosen
+        ASSERT_NE(w.LabelRemote, nullptr);
+        EXPECT_EQ(w.LabelRemote->text(),
+                  QStringLiteral("    这种方式是把当前帐套中的数据备份下来，放在PostgreSQL服务器中本软件的Backup目录中。"
+                                 "它要求您将PostgreSQL服务器上本软件所在目录中的Backup目录共享出来，且共享类型为“完全控制”。"));
+        EXPECT_FALSE(w.LabelRemote->isEnabled());
         w.reject();
     }
     EXPECT_EQ(count("SELECT count(*) FROM GG_LOG_BF"), 1);
@@ -98,6 +110,15 @@ TEST_P(BackupWindows, BackUpThenRestoreFromTheLog)
             titles << w.model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("备份时间"), QStringLiteral("备份文件"), QStringLiteral("机器号"),
                                    QStringLiteral("操作员"), QStringLiteral("选择")}));
+    // as shown: the tick first, the time to the minute
+    EXPECT_EQ(w.DBGridEh1->horizontalHeader()->visualIndex(xz), 0);
+    const int at = w.log().columnIndex("BF_TIME");
+    const QModelIndex time = w.model->index(0, at);
+    QAbstractItemDelegate* shown = w.DBGridEh1->itemDelegateForColumn(at);
+    auto* styled = qobject_cast<QStyledItemDelegate*>(shown ? shown : w.DBGridEh1->itemDelegate());
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->displayText(time.data(), QLocale()),
+              db::toDateTime(w.log().value(0, "BF_TIME")).toString("yyyy-MM-dd hh:mm"));
     EXPECT_FALSE(w.model->setData(w.model->index(0, bf), "/elsewhere.bak", Qt::EditRole)) << "the logged file is read-only";
     ASSERT_TRUE(w.model->setData(w.model->index(0, xz), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(w.LabeledEdit_FileName->text(), file);
@@ -213,6 +234,42 @@ TEST_P(BackupWindows, AnotherSetsBackupIsNamedAndNeedsItsOwnYes)
     w.BitBtn1->click();
     ASSERT_EQ(prompter.count(), 1) << prompter.texts().join("\n").toStdString();
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("执行恢复后"))) << prompter.last().text.toStdString();
+}
+
+// Enter in a field moves to the next control in both windows; it neither presses a button nor
+// opens a dialog (one opened by mistake is closed and counted, so a fault fails, not waits).
+TEST_P(BackupWindows, EnterMovesToTheNextControl)
+{
+    int strayDialogs = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            ++strayDialogs;
+            m->close();
+        }
+    });
+    guard.start(50);
+    auto enterIn = [](QDialog& w, QLineEdit* field) {
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        return w.focusWidget();
+    };
+    {
+        TFormZT_Backup w(nullptr, *dm);
+        EXPECT_EQ(enterIn(w, w.LabeledEdit_FileName), w.LabeledEdit_BackupPath);
+        w.reject();
+    }
+    {
+        TFormZT_Restore w(nullptr, *dm);
+        EXPECT_EQ(enterIn(w, w.LabeledEdit_FileName), w.spBrowse);
+        w.reject();
+    }
+    EXPECT_EQ(strayDialogs, 0);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GG_LOG_BF"), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(BackupWindows);

@@ -10,17 +10,23 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testkit::PickerScript;
@@ -31,6 +37,38 @@ QByteArray contentOf(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The line a control stands on, as the user reads it: the texts of labels and boxes, the
+// control itself as "#", other controls by their object names.
+QStringList lineOf(QWidget* control)
+{
+    QStringList out;
+    for (QFormLayout* form : control->window()->findChildren<QFormLayout*>())
+        for (int r = 0; r < form->rowCount(); ++r) {
+            QLayoutItem* item = form->itemAt(r, QFormLayout::FieldRole);
+            if (!item)
+                item = form->itemAt(r, QFormLayout::SpanningRole);
+            QLayout* line = item ? item->layout() : nullptr;
+            if (!line || line->indexOf(control) < 0)
+                continue;
+            if (QLayoutItem* label = form->itemAt(r, QFormLayout::LabelRole); label && label->widget())
+                out << qobject_cast<QLabel*>(label->widget())->text();
+            for (int i = 0; i < line->count(); ++i) {
+                QWidget* w = line->itemAt(i)->widget();
+                if (!w)
+                    continue;
+                if (w == control)
+                    out << "#";
+                else if (auto* l = qobject_cast<QLabel*>(w))
+                    out << l->text();
+                else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                    out << b->text();
+                else
+                    out << w->objectName();
+            }
+        }
+    return out;
 }
 
 // A base-data set, partners to look up, an enabled settlement method, and the administrator
@@ -415,6 +453,134 @@ TEST_P(OptionsWindow, DefaultPartnersAreLookedUpByCodeOrInitials)
     w.btSaveClick();
     EXPECT_EQ(xtbl("DEFAULT_GHS").toString(), "");
     EXPECT_EQ(xtbl("DEFAULT_KH").toString(), "K01");
+}
+
+// Alt+S saves with the focus still in a partner field: what was typed there is looked up first,
+// never stored as a code.
+TEST_P(OptionsWindow, APartnerTypedJustBeforeTheSaveIsLookedUp)
+{
+    const struct {
+        QString supplier, customer;
+        QString storedSupplier, storedCustomer;
+        QStringList messages;
+    } cases[] = {
+        {"DHSW", "SMKH", "G02", "K01", {QStringLiteral("保存成功！")}},
+        {"XYZ", "K01", "", "K01", {QStringLiteral("无符合条件的供货商！"), QStringLiteral("保存成功！")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.supplier.toStdString());
+        prompter.clear();
+        TFormZT_Option w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto* ghs = field<QLineEdit>(w, "DEFAULT_GHS");
+        field<QLineEdit>(w, "DEFAULT_KH")->setText(c.customer);
+        ghs->setFocus();
+        ghs->setText(c.supplier);
+        QTest::keyClick(ghs, Qt::Key_S, Qt::AltModifier);
+        // the button's click is animated
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.texts().contains(QStringLiteral("保存成功！")); }, 3000));
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_EQ(xtbl("DEFAULT_GHS").toString(), c.storedSupplier);
+        EXPECT_EQ(xtbl("DEFAULT_KH").toString(), c.storedCustomer);
+        w.reject();
+    }
+}
+
+// A number sits inside the sentence that says what it is: "每月" [15] "号提醒…".
+TEST_P(OptionsWindow, NumbersStandInsideTheirSentences)
+{
+    TFormZT_Option w;
+    const struct {
+        QWidget* control;
+        QStringList line;
+    } cases[] = {
+        {w.iniControl("GSP", "RepairPlan_Alert_Days"), {QStringLiteral("每月"), "#", QStringLiteral("号提醒制作养护计划")}},
+        {w.iniControl("GSP", "ExecuteRepairPlan"), {"#", "Ini_GSP_RepairPlan_Alert_Days", QStringLiteral("号提醒制作养护计划")}},
+        {w.iniControl("GSP", "Repair_Alert_Days"), {QStringLiteral("每月"), "#", QStringLiteral("号提醒进行药品养护(执行养护计划)")}},
+        {w.iniControl("GSP", "ExecuteRepair"), {"#", "Ini_GSP_Repair_Alert_Days", QStringLiteral("号提醒进行药品养护(执行养护计划)")}},
+        {w.iniControl("GSP", "CheckPlan_Alert_Days"), {QStringLiteral("每月"), "#", QStringLiteral("号提醒制作陈列药品检查计划")}},
+        {w.iniControl("GSP", "ExecuteCheckPlan"), {"#", "Ini_GSP_CheckPlan_Alert_Days", QStringLiteral("号提醒制作陈列药品检查计划")}},
+        {w.iniControl("GSP", "Check_Alert_Days"),
+         {QStringLiteral("每月"), "#", QStringLiteral("号提醒进行陈列药品检查(执行陈列药品检查计划)")}},
+        {w.iniControl("GSP", "ExecuteCheck"),
+         {"#", "Ini_GSP_Check_Alert_Days", QStringLiteral("号提醒进行陈列药品检查(执行陈列药品检查计划)")}},
+        {w.iniControl("GSP", "GenerateDHD_Days"), {QStringLiteral("生成采购订货单的日期提前"), "#", QStringLiteral("天")}},
+        {w.xtblControl("Limit_JXQX"), {QStringLiteral("距离有效期小于"), "#", QStringLiteral("个月的药品不能调拨出库")}},
+        {w.xtblControl("JF"), {QStringLiteral("会员每累计消费："), "#", QStringLiteral("元,积1分")}},
+        {w.xtblControl("DX"), {QStringLiteral("会员每消耗积分："), "#", QStringLiteral("分,兑现金1元")}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.control, nullptr);
+        EXPECT_EQ(lineOf(c.control), c.line) << c.control->objectName().toStdString();
+    }
+    // the day fields keep their names in what the save tells
+    qobject_cast<QLineEdit*>(w.iniControl("GSP", "Repair_Alert_Days"))->setText("x");
+    w.btSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[养护计划执行日期]不是合法的整数！")});
+}
+
+// The front desk's and the platform's keys stand in the boxes that name what they configure.
+TEST_P(OptionsWindow, DeviceAndAccountKeysStandInTheirBoxes)
+{
+    TFormZT_Option w;
+    const struct {
+        const char* section;
+        const char* key;
+        QString box;
+        QString label;  // of the row; a check box has its own text
+    } cases[] = {
+        {"Public", "AppId", QStringLiteral("应用账户"), QStringLiteral("账号：")},
+        {"Public", "AppKey", QStringLiteral("应用账户"), QStringLiteral("密钥：")},
+        {"Public", "GXType", QStringLiteral("顾显配置"), QStringLiteral("型号：")},
+        {"Public", "GXPort", QStringLiteral("顾显配置"), QStringLiteral("端口：")},
+        {"Public", "CardType", QStringLiteral("磁卡.IC卡读写器配置"), QStringLiteral("型号：")},
+        {"Public", "CardPort", QStringLiteral("磁卡.IC卡读写器配置"), QStringLiteral("端口：")},
+        {"POS", "DH", QStringLiteral("个性配置"), {}},
+        {"POS", "QX", QStringLiteral("个性配置"), {}},
+        {"POS", "DY", QStringLiteral("个性配置"), {}},
+        {"POS", "LJ", QStringLiteral("个性配置"), {}},
+        {"POS", "BX", QStringLiteral("个性配置"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        QWidget* control = w.iniControl(c.section, c.key);
+        ASSERT_NE(control, nullptr);
+        auto* box = qobject_cast<QGroupBox*>(control->parentWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->title(), c.box);
+        auto* form = qobject_cast<QFormLayout*>(box->layout());
+        ASSERT_NE(form, nullptr);
+        auto* label = qobject_cast<QLabel*>(form->labelForField(control));
+        EXPECT_EQ(label ? label->text() : QString(), c.label);
+    }
+}
+
+// Alt+S with a decimal place still in its cell's editor saves what was typed there.
+TEST_P(OptionsWindow, ADecimalPlaceStillBeingTypedIsSavedByAltS)
+{
+    const QString before = column("select XSW from GG_TB_XS order by XH").value(0);
+    const QString typed = before == "3" ? "1" : "3";
+    TFormZT_Option w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.PageControl1->setCurrentWidget(w.DBGridEh1->parentWidget());
+    QTableView* view = w.DBGridEh1->view();
+    const QModelIndex cell = w.DBGridEh1->model()->index(0, w.decimals().columnIndex("XSW"));
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != view && view->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
+    // the button's click is animated
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.texts().contains(QStringLiteral("保存成功！")); }, 3000));
+    EXPECT_EQ(column("select XSW from GG_TB_XS order by XH").value(0), typed);
+    w.reject();
 }
 
 TEST_P(OptionsWindow, TheAdvertIsDrawnAsItWillShowAndItsColourKeptByName)

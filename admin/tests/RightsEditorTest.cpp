@@ -4,6 +4,7 @@
 #include "app/Login.h"
 #include "app/MainForm.h"
 #include "session/Rights.h"
+#include "ui/ChildForm.h"
 #include "ui/WindowRegistry.h"
 #include "base/Passwords.h"
 #include "ProgramFolder.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -264,6 +266,60 @@ TEST_P(RightsEditor, ClosingReloadsTheOperatorsRightsAndTheMenu)
     EXPECT_EQ(dm->MenuRights, "'XT'");
     EXPECT_FALSE(dm->Settings.HideCost);
     EXPECT_FALSE(main->Item("XT_QX")->isEnabled());
+}
+
+// "权限组" shows the one group window; the groups are read again when it goes.
+TEST_P(RightsEditor, TheGroupsButtonOpensOneGroupWindow)
+{
+    int made = 0;
+    WindowRegistry::Register("TFormZL_QXZ", [&made](QWidget* owner, const QStringList&) {
+        ++made;
+        return new TChildForm(owner, "FormZL_QXZ", QStringLiteral("权限组定义"));
+    });
+    main = std::make_unique<TFormMain>();
+    auto groupWindows = [this] {
+        QList<QWidget*> found;
+        for (QWidget* w : dm->ChildWindows())
+            if (w->objectName() == "FormZL_QXZ")
+                found << w;
+        return found;
+    };
+    TFormSetupQX w(main.get(), *dm);
+    w.tbGroups->click();
+    w.tbGroups->click();
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(groupWindows().size(), 1);
+    db::exec(conn(), "INSERT INTO BM_QXZ (BM, MC, QY_FLAG) VALUES ('03', 'new', 'T')");
+    groupWindows().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(groupWindows().isEmpty());
+    EXPECT_GE(w.cbGroup->findData("03"), 0) << "the groups are read again";
+    w.tbGroups->click();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(groupWindows().size(), 1);
+    WindowRegistry::Unregister("TFormZL_QXZ");
+}
+
+// The arrow keys choose as the mouse does: the pages show, and a save writes, the highlighted employee.
+TEST_P(RightsEditor, ArrowKeysChooseTheEmployeeTheyHighlight)
+{
+    main = std::make_unique<TFormMain>();
+    TFormSetupQX w(main.get(), *dm);
+    w.show();
+    w.tvLeft->setFocus();
+    QTreeWidgetItem* shop = leftNode(w, "01");
+    w.tvLeft->setCurrentItem(shop);
+    ASSERT_GT(shop->childCount(), 0) << "a department's children come when it is chosen";
+    shop->setExpanded(true);
+    for (const char* expected : {"", "0001", "0002"}) {
+        QTest::keyClick(w.tvLeft, Qt::Key_Down);  // 0101, then the employees
+        EXPECT_EQ(w.currentCode(), expected);
+    }
+    ASSERT_TRUE(w.pages->isEnabled());
+    w.MyTreeView1->Find("XT_QX")->setCheckState(0, Qt::Checked);
+    w.tbSaveClick();
+    EXPECT_TRUE(RightsContain(stored("QX_CD", "0002"), "XT_QX"));
+    EXPECT_EQ(stored("QX_CD", "0001"), "");
 }
 
 INSTANTIATE_BOTH_KINDS(RightsEditor);

@@ -1,13 +1,17 @@
 #include "PermissionGroups.h"
 
 #include "session/DMForm.h"
+#include "ui/DataGrid.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -86,6 +90,31 @@ TEST_P(PermissionGroupsTest, TypedCodeOfASavedGroupIsRefusedAndDeletingLeavesMem
     EXPECT_TRUE(w.Save());
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM BM_QXZ").toInt(), 1);
     EXPECT_EQ(db::scalar(conn(), "SELECT QXZ FROM BM_YG WHERE BM='0001'").toString(), "02");
+}
+
+// Alt+S with a name still in its cell's editor posts that row first and saves what was typed.
+TEST_P(PermissionGroupsTest, ANameStillBeingTypedIsSavedByAltS)
+{
+    group("01");
+    TFormZL_QXZ w(nullptr, *dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTableView* view = w.DBGridEh1->view();
+    const QModelIndex cell = view->model()->index(0, w.table().rows().columnIndex("MC"));
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != view && view->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "cashiers");
+    QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
+    // the button's click is animated
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.texts().contains(QStringLiteral("保存成功！")); }, 3000));
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_QXZ WHERE BM='01'").toString(), "cashiers");
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    w.close();
 }
 
 INSTANTIATE_BOTH_KINDS(PermissionGroupsTest);
