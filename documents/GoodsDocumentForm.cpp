@@ -570,6 +570,8 @@ void TGoodsDocumentForm::focusResult(const DocResult& r)
     linesReset();
     if (r.focusRow >= 0)
         setCurrentLine(r.focusRow);
+    else if (!r.focusField.isEmpty())
+        focusHeaderField(r.focusField);
 }
 
 void TGoodsDocumentForm::tbSaveClick()

@@ -180,7 +180,8 @@ protected:
     // that found it changed by another user), so nothing stale stays on screen.
     void reload();
     // The kind's steps of AuditDocument: after its save went through; after the state changed;
-    // a header column a refused save names (the frame focuses none).
+    // a header column a refused save (button, print, export or approval) names (the frame
+    // focuses none).
     virtual void documentSaved();
     // The shown document was closed for another number (typed, new, adjacent or opened): what the
     // kind keeps beside it goes too.

@@ -124,6 +124,16 @@ void TPurchaseDocumentForm::writeHeader()
         doc_->setHeaderValue(QStringLiteral("BZ"), Edit_BZ->text());
 }
 
+void TPurchaseDocumentForm::focusHeaderField(const QString& column)
+{
+    if (column == QLatin1String("DWBM"))
+        Edit_DWBM->setFocus();
+    else if (column == QLatin1String("BMBM"))
+        cbBM->setFocus();
+    else if (column == QLatin1String("JBRBM"))
+        cbYG->setFocus();
+}
+
 void TPurchaseDocumentForm::Edit_DWBMExit()
 {
     if (!doc_->isOpen() || doc_->approved())

@@ -218,6 +218,40 @@ TEST_P(PurchaseFrameTest, SaveDeleteAndTheCloseQuestion)
     EXPECT_EQ(prompter.count(), 0);
 }
 
+// A save refused for an empty header field puts the focus on that field, whether the save button,
+// print or export asked for it.
+TEST_P(PurchaseFrameTest, ARefusedSaveFocusesTheMissingHeaderField)
+{
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.show();
+    const struct {
+        const char* column;
+        QWidget* box;
+        const char* message;
+        void (TFormCG_DHD::*save)();
+    } cases[] = {
+        {"DWBM", w.Edit_DWBM, "请先填写[供货商]！", &TFormCG_DHD::tbSaveClick},
+        {"BMBM", w.cbBM, "请先填写[部门]！", &TFormCG_DHD::tbSaveClick},
+        {"JBRBM", w.cbYG, "请先填写[采购人]！", &TFormCG_DHD::tbPrintClick},
+        {"JSFSBM", w.cbJSFS, "请先填写[结算方式]！", &TFormCG_DHD::tbDCClick},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        open(w, QStringLiteral("F%1").arg(++n));
+        ASSERT_TRUE(w.document().isNew());
+        w.document().lines().setValue(0, "YPBM", "Y1");
+        w.document().lines().setValue(0, "SL", 1);
+        w.document().setHeaderValue(c.column, QVariant());
+        w.Edit_ID->setFocus();
+        prompter.clear();
+        (w.*c.save)();
+        EXPECT_EQ(prompter.texts(), QStringList({QString::fromUtf8(c.message)}));
+        EXPECT_EQ(w.focusWidget(), c.box);
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB").toInt(), 0);
+    }
+}
+
 TEST_P(PurchaseFrameTest, GridEntryPricesTheLineAndRefusesBadText)
 {
     TFormCG_DHD w(nullptr, *dm, false);
