@@ -138,7 +138,7 @@ PurchaseEntry::Outcome PurchaseEntry::enterSupplier(const QString& code, bool ty
     if (row < 0 || row >= matches.count())
         return Outcome::Cancelled;
     const QString bm = text(matches.value(row, QStringLiteral("BM")));
-    const QDate date = doc_.headerValue(QStringLiteral("RQ")).toDate();
+    const QDate date = documentDate ? documentDate() : doc_.headerValue(QStringLiteral("RQ")).toDate();
     if (CheckSupplierCertificates(certificateCheck(dm_, owner_), bm, 1, date.isValid() ? date : dm_.SessionDate))
         return Outcome::Refused;
     supplierScope = text(matches.value(row, QStringLiteral("JYFW")));

@@ -37,6 +37,7 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
     entry_ = std::make_unique<PurchaseEntry>(dm, *doc_, this);
     if (!doc_->kind().posts.isEmpty())
         entry_->posts = doc_->kind().posts;
+    entry_->documentDate = [this] { return DateRQ->date(); };
 
     Edit_DWBM = new QLineEdit;
     Edit_DWBM->setObjectName(QStringLiteral("Edit_DWBM"));

@@ -252,6 +252,34 @@ TEST_P(PurchaseFrameTest, ARefusedSaveFocusesTheMissingHeaderField)
     }
 }
 
+// A supplier's certificates must be valid on the date in the date box, also before it was saved.
+TEST_P(PurchaseFrameTest, TheSuppliersCertificatesAreTestedOnTheDateBoxsDay)
+{
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('G2', '乙供货商', 1, 'T', 'PD1', 'E1')");
+    db::exec(conn(), "insert into GSP_FirstEnterprise (DWBM, XQ0, SHR) values ('G2', '2024-05-10', '李四')");
+    const struct {
+        QDate day;
+        const char* supplier;  // the header's supplier after the entry
+        QStringList messages;
+    } cases[] = {
+        {QDate(2024, 5, 20), "G1", {"该单位的[食品流通许可证]已经过期！"}},
+        {QDate(2024, 5, 3), "G2", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        dm->SessionDate = c.day < QDate(2024, 5, 10) ? QDate(2024, 5, 12) : QDate(2024, 5, 6);
+        TFormCG_DHD w(nullptr, *dm, false);
+        open(w, "C1");
+        ASSERT_EQ(w.Edit_DWBM->text(), "G1");
+        w.DateRQ->setDate(c.day);
+        prompter.clear();
+        w.Edit_DWBM->setText("G2");
+        w.Edit_DWBMExit();
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_EQ(w.document().headerValue("DWBM").toString(), c.supplier);
+    }
+}
+
 TEST_P(PurchaseFrameTest, GridEntryPricesTheLineAndRefusesBadText)
 {
     TFormCG_DHD w(nullptr, *dm, false);
