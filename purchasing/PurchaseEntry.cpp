@@ -208,10 +208,15 @@ void PurchaseEntry::BuyerChosen(const QString& code, const QString& name)
 
 bool PurchaseEntry::requireSupplierAndDept()
 {
-    return (!supplierRequired ||
-            !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商"))) &&
-           (!departmentRequired ||
-            !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")));
+    const auto missing = [this](bool required, const QString& column, const QString& label) {
+        if (!required || !WarnIfEmpty(owner_, text(doc_.headerValue(column)), label))
+            return false;
+        if (focusHeader)
+            focusHeader(column);
+        return true;
+    };
+    return !missing(supplierRequired, QStringLiteral("DWBM"), QStringLiteral("供货商")) &&
+           !missing(departmentRequired, QStringLiteral("BMBM"), QStringLiteral("部门"));
 }
 
 void PurchaseEntry::backToCodeCell(Mode mode, bool fromCell)

@@ -77,6 +77,9 @@ public:
     // The date the supplier's certificates must be valid on: the window's date box as it stands
     // (the header's RQ without one).
     std::function<QDate()> documentDate;
+    // A medicine entry refused for want of the supplier (DWBM) or department (BMBM): the window
+    // puts the focus on that box.
+    std::function<void(const QString& column)> focusHeader;
     // A kind's own columns of the list of several matches, set before it opens.
     std::function<void(RowSet& matches)> showMatches;
 

@@ -38,6 +38,7 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
     if (!doc_->kind().posts.isEmpty())
         entry_->posts = doc_->kind().posts;
     entry_->documentDate = [this] { return DateRQ->date(); };
+    entry_->focusHeader = [this](const QString& column) { focusHeaderField(column); };
 
     Edit_DWBM = new QLineEdit;
     Edit_DWBM->setObjectName(QStringLiteral("Edit_DWBM"));

@@ -280,6 +280,43 @@ TEST_P(PurchaseFrameTest, TheSuppliersCertificatesAreTestedOnTheDateBoxsDay)
     }
 }
 
+// A medicine entered before the supplier or the department is refused with the focus on that box,
+// typed into the code cell or picked (command 402).
+TEST_P(PurchaseFrameTest, AMedicineWithoutSupplierOrDepartmentFocusesTheBox)
+{
+    testkit::PickerScript drugs("TFormChoiceYP");
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y1"}; };
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.show();
+    const struct {
+        const char* column;
+        QWidget* box;
+        const char* message;
+        bool picked;
+    } cases[] = {
+        {"DWBM", w.Edit_DWBM, "请先填写[供货商]！", false},
+        {"BMBM", w.cbBM, "请先填写[部门]！", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        open(w, QStringLiteral("M%1").arg(++n));
+        w.document().setHeaderValue(c.column, QVariant());
+        w.grid().view()->setFocus();
+        prompter.clear();
+        if (c.picked) {
+            EXPECT_TRUE(w.RunCommand(402));
+        } else {
+            RowSetModel* model = w.grid().model();
+            model->setData(model->index(0, w.document().lines().columnIndex("YPBM")), "Y1", Qt::EditRole);
+        }
+        EXPECT_EQ(prompter.texts(), QStringList({QString::fromUtf8(c.message)}));
+        EXPECT_EQ(w.focusWidget(), c.box);
+        EXPECT_EQ(drugs.runs, 0);
+        EXPECT_TRUE(w.document().lines().value(0, "YPBM").toString().isEmpty());
+    }
+}
+
 TEST_P(PurchaseFrameTest, GridEntryPricesTheLineAndRefusesBadText)
 {
     TFormCG_DHD w(nullptr, *dm, false);
