@@ -494,6 +494,8 @@ void TGoodsDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
 
 void TGoodsDocumentForm::writeHeader()
 {
+    // A cell still being edited belongs to what is saved or asked about.
+    grid_->commitEdit();
     const QDateTime stored = doc_->headerValue(QStringLiteral("RQ")).toDateTime();
     if (!stored.isValid() || stored.date() != DateRQ->date())
         doc_->setHeaderValue(QStringLiteral("RQ"), QDateTime(DateRQ->date(), QTime(0, 0)));

@@ -198,7 +198,8 @@ protected:
 
     // The kind's steps. After a load: put the header into the controls.
     virtual void documentLoaded(GoodsDocument::LoadResult result);
-    // The header controls into the header row (before a save).
+    // The header controls into the header row (before a save, an approval and the close
+    // question), after a cell still being edited has taken its text.
     virtual void writeHeader();
     virtual void refreshControls();
     // A grid edit, before it is taken: false refuses it (the cell keeps its value). The frame

@@ -9,6 +9,8 @@
 #include "print/ReportEngine.h"
 #include "ui/DataGrid.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -315,6 +317,44 @@ TEST_P(PurchaseFrameTest, AMedicineWithoutSupplierOrDepartmentFocusesTheBox)
         EXPECT_EQ(drugs.runs, 0);
         EXPECT_TRUE(w.document().lines().value(0, "YPBM").toString().isEmpty());
     }
+}
+
+// A quantity typed into a cell whose editor is still open when the toolbar saves (or the window
+// closes) is part of what is saved (or asked about).
+TEST_P(PurchaseFrameTest, ACellStillBeingEditedIsSavedAndAskedAbout)
+{
+    storeOrder("E1", 2);
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    open(w, "E1");
+    auto typeWithoutLeaving = [&](int row, const char* field, const QString& text) {
+        QTableView* view = w.grid().view();
+        const QModelIndex at = view->model()->index(row, w.document().lines().columnIndex(field));
+        view->setFocus();
+        view->setCurrentIndex(at);
+        view->edit(at);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && view->isAncestorOf(editor));
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+            spin->selectAll();
+        QTest::keyClicks(editor, text);
+    };
+    typeWithoutLeaving(0, "SL", "5");
+    w.tbSave->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+    EXPECT_EQ(db::scalar(conn(), "select SL from DHD_MX where ID='E1' and NB=1").toDouble(), 5);
+    EXPECT_EQ(db::scalar(conn(), "select JE from DHD_MX where ID='E1' and NB=1").toDouble(), 5);
+    EXPECT_EQ(db::scalar(conn(), "select ZJE from DHD_ZB where ID='E1'").toDouble(), 7);
+
+    typeWithoutLeaving(1, "SL", "7");
+    prompter.clear();
+    prompter.answerNo();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(prompter.texts(), QStringList({"数据还没有保存，您确信要退出吗？"}));
+    EXPECT_EQ(w.document().lines().value(1, "SL").toDouble(), 7);
 }
 
 TEST_P(PurchaseFrameTest, GridEntryPricesTheLineAndRefusesBadText)
