@@ -135,6 +135,10 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
         lineUpdated(from.row());
     });
     grid_->setModel(model_);
+    // A click, Tab or Enter onto another line moves the cursor off the start of the lines, as the
+    // arrow keys do.
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { atLinesStart_ = false; });
     grid_->view()->installEventFilter(this);
     layout->addWidget(grid_, 1);
     connect(grid_->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {

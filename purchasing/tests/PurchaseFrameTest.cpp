@@ -154,6 +154,36 @@ TEST_P(PurchaseFrameTest, HotKeysAndControlsFollowTheState)
     EXPECT_FALSE(w.grid().columns()[w.grid().columnOf("SL")].readOnly);
 }
 
+// 801 is inert only while the cursor stands at the start of the lines: a click on another line
+// moves it, as the arrow keys do.
+TEST_P(PurchaseFrameTest, DeletingALineByKeyFollowsAClickOnIt)
+{
+    storeOrder("K1", 3);
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.resize(1200, 600);
+    w.show();
+    open(w, "K1");
+    QCoreApplication::processEvents();
+    QTableView* view = w.grid().view();
+    auto click = [&](int row) {
+        const QModelIndex at = view->model()->index(row, w.document().lines().columnIndex("YPMC"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        ASSERT_EQ(w.currentLine(), row);
+    };
+    click(2);
+    key(w, Qt::Key_F8);
+    ASSERT_EQ(lines(w), 2);
+    EXPECT_EQ(w.document().lines().value(1, "HJ").toDouble(), 2) << "the clicked line went";
+    w.navFirstClick();
+    click(0);
+    key(w, Qt::Key_F8);
+    EXPECT_EQ(lines(w), 2) << "a click on the line it stands on does not move the cursor";
+    click(1);
+    key(w, Qt::Key_F8);
+    ASSERT_EQ(lines(w), 1);
+    EXPECT_EQ(w.document().lines().value(0, "HJ").toDouble(), 1);
+}
+
 TEST_P(PurchaseFrameTest, TheOrderSavesBeforeItAsksForTheApprovalRight)
 {
     storeOrder("R1", 1);
