@@ -140,6 +140,10 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
         lineUpdated(from.row());
     });
     grid_->setModel(model_);
+    // A click, Tab or Enter onto another line moves the cursor off the start of the lines, as the
+    // arrow keys do.
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { atLinesStart_ = false; });
     grid_->view()->installEventFilter(this);
     layout->addWidget(grid_, 1);
     connect(grid_->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -562,6 +566,8 @@ void TGoodsDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
 
 void TGoodsDocumentForm::writeHeader()
 {
+    // A cell still being edited belongs to what is saved or asked about.
+    grid_->commitEdit();
     const QDateTime stored = doc_->headerValue(QStringLiteral("RQ")).toDateTime();
     if (!stored.isValid() || stored.date() != DateRQ->date())
         doc_->setHeaderValue(QStringLiteral("RQ"), QDateTime(DateRQ->date(), QTime(0, 0)));
@@ -641,6 +647,8 @@ void TGoodsDocumentForm::focusResult(const DocResult& r)
     linesReset();
     if (r.focusRow >= 0)
         setCurrentLine(r.focusRow);
+    else if (!r.focusField.isEmpty())
+        focusHeaderField(r.focusField);
 }
 
 void TGoodsDocumentForm::tbSaveClick()

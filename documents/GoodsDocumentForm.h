@@ -180,7 +180,8 @@ protected:
     // that found it changed by another user), so nothing stale stays on screen.
     void reload();
     // The kind's steps of AuditDocument: after its save went through; after the state changed;
-    // a header column a refused save names (the frame focuses none).
+    // a header column a refused save (button, print, export or approval) names (the frame
+    // focuses none).
     virtual void documentSaved();
     // The shown document was closed for another number (typed, new, adjacent or opened): what the
     // kind keeps beside it goes too.
@@ -203,7 +204,8 @@ protected:
 
     // The kind's steps. After a load: put the header into the controls.
     virtual void documentLoaded(GoodsDocument::LoadResult result);
-    // The header controls into the header row (before a save).
+    // The header controls into the header row (before a save, an approval and the close
+    // question), after a cell still being edited has taken its text.
     virtual void writeHeader();
     virtual void refreshControls();
     // A grid edit, before it is taken: false refuses it (the cell keeps its value). The frame

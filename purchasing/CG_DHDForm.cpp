@@ -523,6 +523,8 @@ void TFormCG_DHD::focusHeaderField(const QString& column)
         Edit_YJS->setFocus();
     else if (column == QLatin1String("JSFSBM"))
         cbJSFS->setFocus();
+    else
+        TPurchaseDocumentForm::focusHeaderField(column);
 }
 
 bool TFormCG_DHD::RunCommand(int command)

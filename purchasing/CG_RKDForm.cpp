@@ -434,6 +434,14 @@ void TFormCG_RKD::refreshControls()
     btDYPZ->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JZPZ")));
 }
 
+void TFormCG_RKD::focusHeaderField(const QString& column)
+{
+    if (column == QLatin1String("JSFSBM"))
+        cbJSFS->setFocus();
+    else
+        TPurchaseDocumentForm::focusHeaderField(column);
+}
+
 QString TFormCG_RKD::exportTitle() const { return dm_.Settings.DWMC + windowTitle(); }
 
 QString TFormCG_RKD::pictureDepartment() const { return entry_->stockDept; }

@@ -125,6 +125,7 @@ protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
     void refreshControls() override;
+    void focusHeaderField(const QString& column) override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     void lineFieldChanged(int row, const QString& field) override;
     void lineRemoving(int row) override;

@@ -138,7 +138,7 @@ PurchaseEntry::Outcome PurchaseEntry::enterSupplier(const QString& code, bool ty
     if (row < 0 || row >= matches.count())
         return Outcome::Cancelled;
     const QString bm = text(matches.value(row, QStringLiteral("BM")));
-    const QDate date = doc_.headerValue(QStringLiteral("RQ")).toDate();
+    const QDate date = documentDate ? documentDate() : doc_.headerValue(QStringLiteral("RQ")).toDate();
     if (CheckSupplierCertificates(certificateCheck(dm_, owner_), bm, 1, date.isValid() ? date : dm_.SessionDate))
         return Outcome::Refused;
     supplierScope = text(matches.value(row, QStringLiteral("JYFW")));
@@ -208,10 +208,15 @@ void PurchaseEntry::BuyerChosen(const QString& code, const QString& name)
 
 bool PurchaseEntry::requireSupplierAndDept()
 {
-    return (!supplierRequired ||
-            !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商"))) &&
-           (!departmentRequired ||
-            !WarnIfEmpty(owner_, text(doc_.headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")));
+    const auto missing = [this](bool required, const QString& column, const QString& label) {
+        if (!required || !WarnIfEmpty(owner_, text(doc_.headerValue(column)), label))
+            return false;
+        if (focusHeader)
+            focusHeader(column);
+        return true;
+    };
+    return !missing(supplierRequired, QStringLiteral("DWBM"), QStringLiteral("供货商")) &&
+           !missing(departmentRequired, QStringLiteral("BMBM"), QStringLiteral("部门"));
 }
 
 void PurchaseEntry::backToCodeCell(Mode mode, bool fromCell)

@@ -9,6 +9,7 @@
 
 #include "GoodsDocument.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -73,6 +74,12 @@ public:
     // The medicine query also brings the stock department's available stock (KC_KCDTB.KYSL
     // summed) as SL.
     bool withAvailableStock = false;
+    // The date the supplier's certificates must be valid on: the window's date box as it stands
+    // (the header's RQ without one).
+    std::function<QDate()> documentDate;
+    // A medicine entry refused for want of the supplier (DWBM) or department (BMBM): the window
+    // puts the focus on that box.
+    std::function<void(const QString& column)> focusHeader;
     // A kind's own columns of the list of several matches, set before it opens.
     std::function<void(RowSet& matches)> showMatches;
 

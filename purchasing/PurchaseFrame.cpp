@@ -37,6 +37,8 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
     entry_ = std::make_unique<PurchaseEntry>(dm, *doc_, this);
     if (!doc_->kind().posts.isEmpty())
         entry_->posts = doc_->kind().posts;
+    entry_->documentDate = [this] { return DateRQ->date(); };
+    entry_->focusHeader = [this](const QString& column) { focusHeaderField(column); };
 
     Edit_DWBM = new QLineEdit;
     Edit_DWBM->setObjectName(QStringLiteral("Edit_DWBM"));
@@ -122,6 +124,16 @@ void TPurchaseDocumentForm::writeHeader()
     TGoodsDocumentForm::writeHeader();
     if (doc_->isOpen() && Edit_BZ->text() != text(doc_->headerValue(QStringLiteral("BZ"))))
         doc_->setHeaderValue(QStringLiteral("BZ"), Edit_BZ->text());
+}
+
+void TPurchaseDocumentForm::focusHeaderField(const QString& column)
+{
+    if (column == QLatin1String("DWBM"))
+        Edit_DWBM->setFocus();
+    else if (column == QLatin1String("BMBM"))
+        cbBM->setFocus();
+    else if (column == QLatin1String("JBRBM"))
+        cbYG->setFocus();
 }
 
 void TPurchaseDocumentForm::Edit_DWBMExit()

@@ -59,6 +59,8 @@ protected:
     virtual bool supplierTyped(const QString& typed);
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
+    // A refused save's supplier, department or buyer gets the focus.
+    void focusHeaderField(const QString& column) override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     // The header into the controls.
     void showHeader();

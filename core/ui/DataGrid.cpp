@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -80,6 +81,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = makeEditor(parent, option, index);
+        open_ = editor;
         if (editor && grid_->hasEllipsis(index.column())) {
             // The button lives in the editor: clicking it keeps the focus there, so the typed
             // text is not taken on the way.
@@ -150,7 +152,20 @@ public:
         }
     }
 
+    // The editor still open: its text into the cell, then closed.
+    void commitOpenEditor()
+    {
+        // A closed editor is hidden until it is deleted.
+        QWidget* editor = open_;
+        if (!editor || editor->isHidden())
+            return;
+        open_.clear();
+        Q_EMIT commitData(editor);
+        Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
 private:
+    mutable QPointer<QWidget> open_;  // the last editor made
     // Empty clears the date; "20260601" is read as "2026-06-01"; a text that is no date keeps the cell.
     static void setDate(QString text, QAbstractItemModel* model, const QModelIndex& index)
     {
@@ -382,6 +397,13 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::commitEdit()
+{
+    for (QTableView* v : {view_, frozenView_})
+        if (auto* d = dynamic_cast<Delegate*>(v->itemDelegate()))
+            d->commitOpenEditor();
 }
 
 void DataGrid::moveToNextCell()

@@ -61,6 +61,9 @@ public:
     // Enter as Tab: to the next shown column, from the last one to the first shown column of the
     // next row; the very last cell stays current.
     void moveToNextCell();
+    // A cell editor still open takes its text into the cell, as leaving the cell would, and closes
+    // (a toolbar button or a hot key leaves the focus in it).
+    void commitEdit();
     // The text a cell shows: numbers with the column's places, dates "yyyy-MM-dd" (with the time
     // when it is not midnight) or in the row set's display format of the column; none beside a
     // tick box.

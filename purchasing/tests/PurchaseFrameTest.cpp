@@ -9,6 +9,8 @@
 #include "print/ReportEngine.h"
 #include "ui/DataGrid.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -152,6 +154,36 @@ TEST_P(PurchaseFrameTest, HotKeysAndControlsFollowTheState)
     EXPECT_FALSE(w.grid().columns()[w.grid().columnOf("SL")].readOnly);
 }
 
+// 801 is inert only while the cursor stands at the start of the lines: a click on another line
+// moves it, as the arrow keys do.
+TEST_P(PurchaseFrameTest, DeletingALineByKeyFollowsAClickOnIt)
+{
+    storeOrder("K1", 3);
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.resize(1200, 600);
+    w.show();
+    open(w, "K1");
+    QCoreApplication::processEvents();
+    QTableView* view = w.grid().view();
+    auto click = [&](int row) {
+        const QModelIndex at = view->model()->index(row, w.document().lines().columnIndex("YPMC"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        ASSERT_EQ(w.currentLine(), row);
+    };
+    click(2);
+    key(w, Qt::Key_F8);
+    ASSERT_EQ(lines(w), 2);
+    EXPECT_EQ(w.document().lines().value(1, "HJ").toDouble(), 2) << "the clicked line went";
+    w.navFirstClick();
+    click(0);
+    key(w, Qt::Key_F8);
+    EXPECT_EQ(lines(w), 2) << "a click on the line it stands on does not move the cursor";
+    click(1);
+    key(w, Qt::Key_F8);
+    ASSERT_EQ(lines(w), 1);
+    EXPECT_EQ(w.document().lines().value(0, "HJ").toDouble(), 1);
+}
+
 TEST_P(PurchaseFrameTest, TheOrderSavesBeforeItAsksForTheApprovalRight)
 {
     storeOrder("R1", 1);
@@ -216,6 +248,143 @@ TEST_P(PurchaseFrameTest, SaveDeleteAndTheCloseQuestion)
     prompter.clear();
     EXPECT_TRUE(w.close());
     EXPECT_EQ(prompter.count(), 0);
+}
+
+// A save refused for an empty header field puts the focus on that field, whether the save button,
+// print or export asked for it.
+TEST_P(PurchaseFrameTest, ARefusedSaveFocusesTheMissingHeaderField)
+{
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.show();
+    const struct {
+        const char* column;
+        QWidget* box;
+        const char* message;
+        void (TFormCG_DHD::*save)();
+    } cases[] = {
+        {"DWBM", w.Edit_DWBM, "请先填写[供货商]！", &TFormCG_DHD::tbSaveClick},
+        {"BMBM", w.cbBM, "请先填写[部门]！", &TFormCG_DHD::tbSaveClick},
+        {"JBRBM", w.cbYG, "请先填写[采购人]！", &TFormCG_DHD::tbPrintClick},
+        {"JSFSBM", w.cbJSFS, "请先填写[结算方式]！", &TFormCG_DHD::tbDCClick},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        open(w, QStringLiteral("F%1").arg(++n));
+        ASSERT_TRUE(w.document().isNew());
+        w.document().lines().setValue(0, "YPBM", "Y1");
+        w.document().lines().setValue(0, "SL", 1);
+        w.document().setHeaderValue(c.column, QVariant());
+        w.Edit_ID->setFocus();
+        prompter.clear();
+        (w.*c.save)();
+        EXPECT_EQ(prompter.texts(), QStringList({QString::fromUtf8(c.message)}));
+        EXPECT_EQ(w.focusWidget(), c.box);
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB").toInt(), 0);
+    }
+}
+
+// A supplier's certificates must be valid on the date in the date box, also before it was saved.
+TEST_P(PurchaseFrameTest, TheSuppliersCertificatesAreTestedOnTheDateBoxsDay)
+{
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('G2', '乙供货商', 1, 'T', 'PD1', 'E1')");
+    db::exec(conn(), "insert into GSP_FirstEnterprise (DWBM, XQ0, SHR) values ('G2', '2024-05-10', '李四')");
+    const struct {
+        QDate day;
+        const char* supplier;  // the header's supplier after the entry
+        QStringList messages;
+    } cases[] = {
+        {QDate(2024, 5, 20), "G1", {"该单位的[食品流通许可证]已经过期！"}},
+        {QDate(2024, 5, 3), "G2", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        dm->SessionDate = c.day < QDate(2024, 5, 10) ? QDate(2024, 5, 12) : QDate(2024, 5, 6);
+        TFormCG_DHD w(nullptr, *dm, false);
+        open(w, "C1");
+        ASSERT_EQ(w.Edit_DWBM->text(), "G1");
+        w.DateRQ->setDate(c.day);
+        prompter.clear();
+        w.Edit_DWBM->setText("G2");
+        w.Edit_DWBMExit();
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_EQ(w.document().headerValue("DWBM").toString(), c.supplier);
+    }
+}
+
+// A medicine entered before the supplier or the department is refused with the focus on that box,
+// typed into the code cell or picked (command 402).
+TEST_P(PurchaseFrameTest, AMedicineWithoutSupplierOrDepartmentFocusesTheBox)
+{
+    testkit::PickerScript drugs("TFormChoiceYP");
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y1"}; };
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.show();
+    const struct {
+        const char* column;
+        QWidget* box;
+        const char* message;
+        bool picked;
+    } cases[] = {
+        {"DWBM", w.Edit_DWBM, "请先填写[供货商]！", false},
+        {"BMBM", w.cbBM, "请先填写[部门]！", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        open(w, QStringLiteral("M%1").arg(++n));
+        w.document().setHeaderValue(c.column, QVariant());
+        w.grid().view()->setFocus();
+        prompter.clear();
+        if (c.picked) {
+            EXPECT_TRUE(w.RunCommand(402));
+        } else {
+            RowSetModel* model = w.grid().model();
+            model->setData(model->index(0, w.document().lines().columnIndex("YPBM")), "Y1", Qt::EditRole);
+        }
+        EXPECT_EQ(prompter.texts(), QStringList({QString::fromUtf8(c.message)}));
+        EXPECT_EQ(w.focusWidget(), c.box);
+        EXPECT_EQ(drugs.runs, 0);
+        EXPECT_TRUE(w.document().lines().value(0, "YPBM").toString().isEmpty());
+    }
+}
+
+// A quantity typed into a cell whose editor is still open when the toolbar saves (or the window
+// closes) is part of what is saved (or asked about).
+TEST_P(PurchaseFrameTest, ACellStillBeingEditedIsSavedAndAskedAbout)
+{
+    storeOrder("E1", 2);
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    open(w, "E1");
+    auto typeWithoutLeaving = [&](int row, const char* field, const QString& text) {
+        QTableView* view = w.grid().view();
+        const QModelIndex at = view->model()->index(row, w.document().lines().columnIndex(field));
+        view->setFocus();
+        view->setCurrentIndex(at);
+        view->edit(at);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && view->isAncestorOf(editor));
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+            spin->selectAll();
+        QTest::keyClicks(editor, text);
+    };
+    typeWithoutLeaving(0, "SL", "5");
+    w.tbSave->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+    EXPECT_EQ(db::scalar(conn(), "select SL from DHD_MX where ID='E1' and NB=1").toDouble(), 5);
+    EXPECT_EQ(db::scalar(conn(), "select JE from DHD_MX where ID='E1' and NB=1").toDouble(), 5);
+    EXPECT_EQ(db::scalar(conn(), "select ZJE from DHD_ZB where ID='E1'").toDouble(), 7);
+
+    typeWithoutLeaving(1, "SL", "7");
+    prompter.clear();
+    prompter.answerNo();
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(prompter.texts(), QStringList({"数据还没有保存，您确信要退出吗？"}));
+    EXPECT_EQ(w.document().lines().value(1, "SL").toDouble(), 7);
 }
 
 TEST_P(PurchaseFrameTest, GridEntryPricesTheLineAndRefusesBadText)

@@ -845,6 +845,41 @@ TEST_P(StockInFormTest, OnlyTheStockInOffersClinicSections)
     }
 }
 
+// A save or approval refused for an empty header field leaves the focus on that field.
+TEST_P(StockInFormTest, ARefusedSaveFocusesTheMissingHeaderField)
+{
+    auto w = window();
+    w->show();
+    const struct {
+        const char* column;
+        QWidget* box;
+        const char* message;
+        bool approve;
+    } cases[] = {
+        {"JSFSBM", w->cbJSFS, "请先填写[结算方式]！", false},
+        {"JSFSBM", w->cbJSFS, "请先填写[结算方式]！", true},
+        {"DWBM", w->Edit_DWBM, "请先填写[供货商]！", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + (c.approve ? " approve" : " save"));
+        open(*w, QStringLiteral("F%1").arg(++n));
+        ASSERT_TRUE(w->document().isNew());
+        w->document().lines().setValue(0, "YPBM", "Y2");
+        w->document().lines().setValue(0, "SL", 1);
+        w->document().setHeaderValue(c.column, QVariant());
+        w->Edit_ID->setFocus();
+        prompter.clear();
+        if (c.approve)
+            w->btOKClick();
+        else
+            w->tbSaveClick();
+        EXPECT_EQ(prompter.texts(), QStringList({QString::fromUtf8(c.message)}));
+        EXPECT_EQ(w->focusWidget(), c.box);
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB").toInt(), 0);
+    }
+}
+
 // A stock-in line of no quantity (a copied order line with nothing open) can be saved.
 TEST_P(StockInFormTest, ALineOfNoQuantityIsSaved)
 {
