@@ -171,15 +171,84 @@ QStringList Connection::tables()
     return database().tables();
 }
 
+namespace {
+// Moves whenever a connection of the program changed a table's shape or the catalogue copy:
+// every connection's kept shapes are read again.
+QAtomicInteger<quint64> shapeGeneration{1};
+
+bool writesCatalogue(const QString& sql)
+{
+    const QString head = sql.trimmed().left(6).toUpper();
+    return !head.startsWith(QLatin1String("SELECT")) && !head.startsWith(QLatin1String("WITH")) &&
+           sql.contains(QLatin1String("GG_TB_MX"), Qt::CaseInsensitive);
+}
+}  // namespace
+
+void Connection::noteShapeChange(const QString& sql)
+{
+    if (!changesSchema(sql) && !writesCatalogue(sql))
+        return;
+    ++shapeGeneration;
+    shapes_.clear();
+    // Until the transaction ends what it reads may be rolled back.
+    if (depth_ > 0)
+        shapesChangedInTransaction_ = true;
+}
+
+Connection::TableShape* Connection::keptShape(const QString& table)
+{
+    if (shapesChangedInTransaction_)
+        return nullptr;
+    const quint64 now = shapeGeneration.loadAcquire();
+    if (shapesGeneration_ != now) {
+        shapes_.clear();
+        shapesGeneration_ = now;
+    }
+    return &shapes_[table.toUpper()];
+}
+
 QStringList Connection::columnsOf(const QString& table)
 {
     ensureOpen();
+    TableShape* kept = keptShape(table);
+    if (kept && kept->columnsRead)
+        return kept->columns;
     // PostgreSQL keeps unquoted names in lower case.
     const QSqlRecord r = database().record(kind() == Kind::PostgreSQL ? table.toLower() : table);
     QStringList names;
     for (int i = 0; i < r.count(); ++i)
         names << r.fieldName(i);
+    if (kept) {
+        kept->columns = names;
+        kept->columnsRead = true;
+    }
     return names;
+}
+
+QList<CatalogueColumn> Connection::catalogueColumns(const QString& table)
+{
+    ensureOpen();
+    TableShape* kept = keptShape(table);
+    if (kept && kept->catalogueRead)
+        return kept->catalogue;
+    QList<CatalogueColumn> columns;
+    try {
+        Query cat(*this, QStringLiteral("SELECT MC, LX, XSW, AllowNull, KD, SM FROM GG_TB_MX "
+                                        "WHERE upper(TableName)=upper(:t)"));
+        cat.bind(QStringLiteral("t"), table).exec();
+        while (cat.next())
+            columns << CatalogueColumn{cat.value(0).toString(), cat.value(1).toString(), cat.value(2).toInt(),
+                                       cat.value(3).toString(), cat.value(4).toInt(), cat.value(5).toString()};
+    } catch (const DbError&) {
+        // A set without its catalogue copy: the driver's types. Not kept, the copy may come.
+        return {};
+    }
+    // Taken again: the hash may have changed while the rows were read.
+    if ((kept = keptShape(table))) {
+        kept->catalogue = columns;
+        kept->catalogueRead = true;
+    }
+    return columns;
 }
 
 sqlite3* Connection::sqliteHandle()
@@ -199,6 +268,9 @@ void Connection::open(const ConnectParams& params)
     close();
     params_ = params;
     dialect_ = Dialect(params.kind);
+    // Another set, or the same one restored under it, has shapes of its own.
+    shapes_.clear();
+    shapesChangedInTransaction_ = false;
     // Wanted from here: a failed open is tried again at the next statement.
     wanted_ = true;
     const QString driver = params.kind == Kind::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
@@ -339,6 +411,7 @@ void Connection::execute(const QString& sql)
     }
     if (changesSchema(sql))
         schemaChanged();
+    noteShapeChange(sql);
 }
 
 bool Connection::executeQuietly(const QString& sql)
@@ -383,6 +456,11 @@ void Connection::endOutermost(bool committed)
     if (!committed && schemaChangedInTransaction_)
         refreshSearchTables();
     schemaChangedInTransaction_ = false;
+    // What the transaction read of shapes it changed is read again, whichever way it ended.
+    if (shapesChangedInTransaction_) {
+        shapesChangedInTransaction_ = false;
+        ++shapeGeneration;
+    }
     for (const auto& hook : hooks) {
         try {
             hook();
@@ -481,6 +559,7 @@ Query& Query::exec()
     }
     if (changesSchema(sql_))
         connection_.schemaChanged();
+    connection_.noteShapeChange(sql_);
     return *this;
 }
 

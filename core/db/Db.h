@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -91,6 +92,15 @@ private:
     QStringList searchTables_;
 };
 
+// A column of a table as the set's catalogue copy (GG_TB_MX) describes it.
+struct CatalogueColumn {
+    QString name, LX;
+    int XSW = 0;
+    QString allowNull;
+    int KD = 0;
+    QString SM;
+};
+
 struct ConnectParams {
     Kind kind = Kind::SQLite;
     QString file;  // SQLite
@@ -135,6 +145,10 @@ public:
     // as the database names them.
     QStringList tables();
     QStringList columnsOf(const QString& table);
+    // The catalogue copy's columns of a table (none: a set without its catalogue, or a table it
+    // does not list). Both are read once and kept until a connection of this program changes a
+    // table's shape or the catalogue (read afresh inside the transaction that did, and after it).
+    QList<CatalogueColumn> catalogueColumns(const QString& table);
     // SQLite's own handle of an open file connection (its online backup); throws on PostgreSQL.
     sqlite3* sqliteHandle();
 
@@ -173,6 +187,20 @@ private:
     void refreshSearchTables();
     void schemaChanged();
     void refuseWhenBroken() const;
+    // What a statement's text may have changed of the tables' shapes or of the catalogue.
+    void noteShapeChange(const QString& sql);
+    struct TableShape {
+        bool catalogueRead = false;
+        QList<CatalogueColumn> catalogue;
+        bool columnsRead = false;
+        QStringList columns;
+    };
+    // The kept shape of a table, valid for the program's current shape generation; nullptr while
+    // this connection's transaction has changed shapes (nothing of it is kept).
+    TableShape* keptShape(const QString& table);
+    QHash<QString, TableShape> shapes_;
+    quint64 shapesGeneration_ = 0;
+    bool shapesChangedInTransaction_ = false;
     // Before a statement: a lost or closed but wanted connection is opened again (never while a
     // guard of an older session lives); a closed one not wanted is refused.
     void ensureOpen();

@@ -135,26 +135,7 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
     table_ = table;
     // The set's own catalogue types the columns and names the key; read before the rows, which
     // then stream in with no other statement in between.
-    struct Catalogued {
-        QString name, LX;
-        int XSW;
-        QString allowNull;
-        int KD;
-        QString SM;
-    };
-    QList<Catalogued> catalogue;
-    if (!table.isEmpty()) {
-        try {
-            db::Query cat(c_, QStringLiteral("SELECT MC, LX, XSW, AllowNull, KD, SM FROM GG_TB_MX "
-                                             "WHERE upper(TableName)=upper(:t)"));
-            cat.bind(QStringLiteral("t"), table.text()).exec();
-            while (cat.next())
-                catalogue << Catalogued{cat.value(0).toString(), cat.value(1).toString(), cat.value(2).toInt(),
-                                        cat.value(3).toString(), cat.value(4).toInt(), cat.value(5).toString()};
-        } catch (const db::DbError&) {
-            // A set without its catalogue copy keeps the driver's types.
-        }
-    }
+    const QList<db::CatalogueColumn> catalogue = table.isEmpty() ? QList<db::CatalogueColumn>() : c_.catalogueColumns(table.text());
     db::Query q(c_, sql);
     for (const auto& p : params)
         q.bind(p.first, p.second);
@@ -177,7 +158,7 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
     for (int i = 0; i < rec.count(); ++i)
         columns_ << Column{rec.fieldName(i), guessType(rec.field(i)), 0, false};
     if (!table.isEmpty()) {
-        for (const Catalogued& k : catalogue) {
+        for (const db::CatalogueColumn& k : catalogue) {
             const int i = columnIndex(k.name);
             if (i < 0)
                 continue;
@@ -202,11 +183,9 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
         // A column the catalogue does not list is still written when the table has it (one added
         // outside the catalogue); only joined and computed columns are shown and never written.
         // Asked once the rows are read: PostgreSQL streams them on this connection.
-        // PostgreSQL folds the unquoted names the builder uses; the driver looks names up as given.
-        const QString name = c_.kind() == db::Kind::PostgreSQL ? table.text().toLower() : table.text();
-        const QSqlRecord real = c_.database().record(name);
+        const QStringList real = c_.columnsOf(table.text());
         for (int i = 0; i < columns_.size(); ++i)
-            if (!std::binary_search(stored_.begin(), stored_.end(), i) && real.indexOf(columns_[i].name) >= 0)
+            if (!std::binary_search(stored_.begin(), stored_.end(), i) && real.contains(columns_[i].name, Qt::CaseInsensitive))
                 stored_ << i;
         std::sort(stored_.begin(), stored_.end());
     }

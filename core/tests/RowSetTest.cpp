@@ -3,6 +3,8 @@
 #include "CatalogueRows.h"
 #include "TestDatabase.h"
 
+#include <QSqlQuery>
+
 #include <functional>
 #include <tuple>
 
@@ -689,6 +691,34 @@ TEST_P(RowSetTest, ATableColumnTheCatalogueDoesNotListIsStillWritten)
     rs.ApplyUpdates();
     EXPECT_EQ(db::scalar(conn(), "SELECT ZDY FROM XS_T WHERE NB=1").toString(), "mine");
     EXPECT_EQ(db::scalar(conn(), "SELECT ZDY FROM XS_T WHERE NB=9").toString(), "new");
+}
+
+// The catalogue copy is read once for the connection's row sets, and read again once any
+// connection of the program has changed it, or a transaction that changed it has ended.
+TEST_P(RowSetTest, TheCatalogueCopyIsReadOnceAndAgainAfterAChange)
+{
+    const auto caption = [this] {
+        RowSet rs(conn());
+        open(rs);
+        return rs.columns()[rs.columnIndex("SL")].SM;
+    };
+    ASSERT_EQ(caption(), "数量");
+    // Changed behind the layer's back (as another program would): the kept copy stands.
+    QSqlQuery behind(conn().database());
+    ASSERT_TRUE(behind.exec("UPDATE GG_TB_MX SET SM='背后' WHERE TableName='XS_T' AND MC='SL'"));
+    behind.finish();
+    EXPECT_EQ(caption(), "数量") << "read once, not for every row set";
+
+    auto other = database().connect();
+    db::exec(*other, "UPDATE GG_TB_MX SET SM='件数' WHERE TableName='XS_T' AND MC='SL'");
+    EXPECT_EQ(caption(), "件数") << "another connection of the program changed it";
+
+    {
+        db::Transaction t(conn());
+        db::exec(conn(), "UPDATE GG_TB_MX SET SM='回滚' WHERE TableName='XS_T' AND MC='SL'");
+        EXPECT_EQ(caption(), "回滚") << "the transaction sees its own change";
+    }
+    EXPECT_EQ(caption(), "件数") << "nothing of the rolled-back change is kept";
 }
 
 // A table wider than 64 columns, mostly empty as a medicine's row is: each cell reads back as the
