@@ -409,6 +409,14 @@ void TFormZL_YP::RunSideTool(int index)
     const QString window = QLatin1String(t.window);
     if (!WindowRegistry::Has(window))
         return;
+    if (index == 0) {
+        // Department prices start from the medicine's prices as shown, saved or not.
+        QStringList args{code, table().rows().value(row, QStringLiteral("MC")).toString()};
+        for (const char* column : {"PFJ", "LSJ", "HYJ", "P1", "P2", "P3", "P4", "P5"})
+            args << table().rows().value(row, QLatin1String(column)).toString();
+        openTool(window, args);
+        return;
+    }
     if (index >= 1 && index <= 3) {
         // The side dialogs take the caller's medicine as shown, saved or not.
         const SideMedicine m = SideMedicineOf(table().rows(), row);
