@@ -279,4 +279,32 @@ TEST_P(SideDialogsTest, BundleLinesAreLookedUpRenumberedAndFlagTheMedicine)
     w.reject();
 }
 
+TEST_P(SideDialogsTest, TheComponentsButtonTakesThePickedMedicineByItsCode)
+{
+    medicine("K1", QStringLiteral("阿莫西林"), "AMXL");
+    medicine("K2", QStringLiteral("克拉霉素"), "K1KLMS");  // its initials hold the other's code
+    PickerScript drugs("TFormChoiceYP");
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"K1"}; };
+    PickerScript matches("TFormShowYP");
+
+    TFormZL_InputKbxs w(nullptr, *dm, m1());
+    w.show();
+    w.AddRow();
+    DataGrid& grid = *w.DBGridEh1;
+    const QModelIndex cell = grid.model()->index(0, grid.columnOf("KBBM"));
+    grid.view()->scrollTo(cell);
+    QCoreApplication::processEvents();
+    const QRect button = grid.ellipsisRect(cell);
+    ASSERT_FALSE(button.isEmpty()) << "the component column has its button";
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(drugs.runs, 1);
+    EXPECT_TRUE(drugs.args.value("Single").toBool());
+    EXPECT_EQ(matches.runs, 0) << "a picked code is looked up as a code only";
+    EXPECT_EQ(w.rows().value(0, "KBBM").toString(), "K1");
+    EXPECT_EQ(w.rows().value(0, "KBMC").toString(), QStringLiteral("阿莫西林"));
+    EXPECT_EQ(w.rows().value(0, "KBSL").toDouble(), 1);
+    w.rows().CancelUpdates();
+    w.reject();
+}
+
 INSTANTIATE_BOTH_KINDS(SideDialogsTest);
