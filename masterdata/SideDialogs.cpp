@@ -438,13 +438,7 @@ bool TFormZL_InputKbxs::eventFilter(QObject* watched, QEvent* event)
     if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QTableView* view = DBGridEh1->view();
-            const QModelIndex at = view->currentIndex();
-            for (int c = at.column() + 1; c < model_->columnCount(); ++c)
-                if (!view->isColumnHidden(c)) {
-                    view->setCurrentIndex(model_->index(at.row(), c));
-                    break;
-                }
+            DBGridEh1->moveToNextCell();  // as Tab: from the last column on to the next line
             return true;
         }
     }

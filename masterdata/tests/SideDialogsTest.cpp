@@ -216,12 +216,20 @@ TEST_P(SideDialogsTest, BundleLinesAreLookedUpRenumberedAndFlagTheMedicine)
         for (int i = 0; i < 4; ++i)
             w.AddRow();
         EXPECT_EQ(column(w.rows(), "XH"), (QStringList{"1", "2", "3", "4"}));
-        // Enter in the grid moves on as Tab does.
+        // Enter in the grid moves on as Tab does, from the last column to the next line's first.
         QTableView* view = w.DBGridEh1->view();
-        const int kbbm = w.rows().columnIndex("KBBM");
-        view->setCurrentIndex(view->model()->index(0, kbbm));
-        QTest::keyClick(view, Qt::Key_Return);
-        EXPECT_EQ(view->currentIndex().column(), w.rows().columnIndex("KBMC"));
+        const struct {
+            int row;
+            const char* from;
+            int toRow;
+            const char* to;
+        } enters[] = {{0, "KBBM", 0, "KBMC"}, {0, "KBJG", 1, "XH"}, {2, "KBSL", 2, "KBJG"}};
+        for (const auto& e : enters) {
+            view->setCurrentIndex(view->model()->index(e.row, w.rows().columnIndex(e.from)));
+            QTest::keyClick(view, Qt::Key_Return);
+            EXPECT_EQ(view->currentIndex().row(), e.toRow) << e.from;
+            EXPECT_EQ(view->currentIndex().column(), w.rows().columnIndex(e.to)) << e.from;
+        }
 
         // No match: told, the cell unchanged; several: the list.
         EXPECT_FALSE(w.EnterComponent(0, "nothing"));
