@@ -216,6 +216,9 @@ void DeleteTableRow(QWidget* owner, DataGrid& grid, CodeTable& table)
 
 bool SaveTable(QWidget* owner, DataGrid& grid, CodeTable& table, bool silent)
 {
+    // An open cell editor writes its text first (the save key leaves the focus in it).
+    if (QWidget* at = QApplication::focusWidget(); at && grid.isAncestorOf(at))
+        grid.view()->setFocus();
     RowSet& rows = table.rows();
     const int position = CurrentTableRow(grid, table);
     const quint64 serial = position >= 0 ? rows.rowSerial(position) : 0;

@@ -99,6 +99,33 @@ TEST_P(RegionsTest, RegionCodesRunFromTheNodeAndTheStrongestCodeMessageWins)
     w.close();
 }
 
+TEST_P(RegionsTest, TheSaveTakesANameStillBeingTyped)
+{
+    region("001", "*");
+    TFormZL_DQ w(nullptr, *dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The new name is still in the cell's editor when the save comes (a click that leaves the
+    // focus where it is, as the button's Alt+S does).
+    QTableView* view = w.DBGridEh1->view();
+    const QModelIndex cell = view->model()->index(0, w.table().rows().columnIndex("MC"));
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QCoreApplication::processEvents();
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(QStringLiteral("华东"));
+    prompter.clear();
+    w.tbSave->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_DQ WHERE BM='001'").toString(), QStringLiteral("华东"));
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    w.close();
+}
+
 TEST_P(RegionsTest, ManufacturersFollowTheEnabledRegionsAndAreNumberedPerRegion)
 {
     region("001", "*");
