@@ -526,6 +526,37 @@ TEST_P(MedicineFieldsTest, DepartmentPricesStartFromTheMedicineAsShown)
     WindowRegistry::Unregister("TFormZL_InputPrice");
 }
 
+TEST_P(MedicineFieldsTest, AMedicineStaysSavableAfterItsBundleIsSaved)
+{
+    RegisterSideDialogs();
+    medicine("01002", QStringLiteral("维生素C"));
+    auto w = window();
+    w->setCurrentRow(0);
+    ASSERT_EQ(value(*w, 0, "BM"), "01001");
+    bool saved = false;
+    testkit::onNextModal([&](QWidget* d) {
+        if (auto* b = qobject_cast<TFormZL_InputKbxs*>(d)) {
+            b->AddRow();
+            saved = b->EnterComponent(0, "01002") && b->Save();
+        }
+        static_cast<QDialog*>(d)->reject();
+    });
+    w->sideButtons[3]->click();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(db::scalar(conn(), "SELECT KB_FLAG FROM BM_YP WHERE BM='01001'").toString(), "T");
+    EXPECT_EQ(value(*w, 0, "KB_FLAG"), "T") << "the list shows the flag the bundle wrote";
+    EXPECT_FALSE(w->table().rows().HasPendingUpdates());
+
+    // A later edit of the same medicine saves.
+    RowSetModel* m = w->DBGridEh1->model();
+    ASSERT_TRUE(m->setData(m->index(0, w->table().rows().columnIndex("LSJ")), "9.5", Qt::EditRole));
+    prompter.clear();
+    EXPECT_TRUE(w->Save()) << prompter.texts().join(" ").toStdString();
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT LSJ FROM BM_YP WHERE BM='01001'").toDouble(), 9.5);
+    EXPECT_EQ(db::scalar(conn(), "SELECT KB_FLAG FROM BM_YP WHERE BM='01001'").toString(), "T");
+    w->close();
+}
+
 TEST_P(MedicineFieldsTest, TheSideToolsAreEnabledOnlyByTheirRights)
 {
     RegisterSideDialogs();
