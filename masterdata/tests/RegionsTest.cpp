@@ -181,6 +181,22 @@ TEST_P(RegionsTest, ManufacturersFollowTheEnabledRegionsAndAreNumberedPerRegion)
     w.close();
 }
 
+TEST_P(RegionsTest, RegeneratedInitialsOfALongNameAreCutToTheColumn)
+{
+    region("001", "*");
+    maker("001001", "001", QStringLiteral("Pfizer Pharmaceuticals Ltd"));
+    maker("001002", "001", QStringLiteral("北京制药"));
+    TFormZL_SCCJ w(nullptr, *dm);
+    prompter.clear();
+    prompter.answerYes();
+    w.tbJP->click();
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("您确信要重新生成简拼吗？"), QStringLiteral("生成简拼成功！")}));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_SCCJ WHERE BM='001001'").toString(), "Pfizer Pharmaceutica");
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_SCCJ WHERE BM='001002'").toString(), "BJZY");
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    w.close();
+}
+
 TEST_P(RegionsTest, ManufacturerFilterIsLiveByTheChosenColumn)
 {
     region("001", "*");
