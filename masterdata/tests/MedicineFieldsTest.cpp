@@ -518,8 +518,9 @@ TEST_P(MedicineFieldsTest, DepartmentPricesStartFromTheMedicineAsShown)
         EXPECT_EQ(title, QString::fromUtf16(c.title));
         EXPECT_DOUBLE_EQ(newLsj.toDouble(), c.lsj) << c.row;
         EXPECT_EQ(newP5.isNull(), c.p5.isNull()) << c.row;
-        if (!c.p5.isNull())
+        if (!c.p5.isNull()) {
             EXPECT_DOUBLE_EQ(newP5.toDouble(), c.p5.toDouble());
+        }
     }
     w->table().rows().CancelUpdates();
     w->close();
