@@ -216,9 +216,8 @@ void DeleteTableRow(QWidget* owner, DataGrid& grid, CodeTable& table)
 
 bool SaveTable(QWidget* owner, DataGrid& grid, CodeTable& table, bool silent)
 {
-    // The row being edited is posted first: a cell editor still open (Alt+S) gives its text.
-    if (QWidget* at = QApplication::focusWidget(); at && !qobject_cast<QAbstractItemView*>(at) && grid.isAncestorOf(at))
-        grid.view()->setFocus();
+    // An open cell editor gives its text first (the save key leaves the focus in it).
+    grid.commitEdit();
     RowSet& rows = table.rows();
     const int position = CurrentTableRow(grid, table);
     const quint64 serial = position >= 0 ? rows.rowSerial(position) : 0;

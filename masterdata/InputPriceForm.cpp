@@ -31,15 +31,28 @@ DeptPriceList::DeptPriceList(TFormDM& dm, QString drugCode)
 {
 }
 
+void DeptPriceList::useShown(const QString& name, const QStringList& prices)
+{
+    shown_ = true;
+    drugName_ = name;
+    prices_.clear();
+    for (int i = 0; i < PriceColumns().size(); ++i) {
+        const QString text = prices.value(i);
+        prices_.insert(PriceColumns()[i], text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
+    }
+}
+
 void DeptPriceList::open()
 {
-    db::Query q(dm_.MainConnection, QStringLiteral("SELECT MC, PFJ, LSJ, HYJ, P1, P2, P3, P4, P5 FROM BM_YP WHERE BM=:bm"));
-    q.bind(QStringLiteral("bm"), drug_).exec();
-    prices_.clear();
-    if (q.next()) {
-        drugName_ = q.value(0).toString();
-        for (int i = 0; i < PriceColumns().size(); ++i)
-            prices_.insert(PriceColumns()[i], q.value(i + 1));
+    if (!shown_) {
+        db::Query q(dm_.MainConnection, QStringLiteral("SELECT MC, PFJ, LSJ, HYJ, P1, P2, P3, P4, P5 FROM BM_YP WHERE BM=:bm"));
+        q.bind(QStringLiteral("bm"), drug_).exec();
+        prices_.clear();
+        if (q.next()) {
+            drugName_ = q.value(0).toString();
+            for (int i = 0; i < PriceColumns().size(); ++i)
+                prices_.insert(PriceColumns()[i], q.value(i + 1));
+        }
     }
     LoadDepartmentLookup(dm_, departments_, true, true, QString());
     const SqlFilter mine = GetDepartmentFilterSql(dm_, db::Name("BMBM"), QStringLiteral("AND"));
@@ -123,6 +136,18 @@ DeptPriceList::SaveResult DeptPriceList::save()
 
 TFormZL_InputPrice::TFormZL_InputPrice(QWidget* owner, TFormDM& dm, const QString& drugCode)
     : QDialog(owner), dm_(dm), list_(dm, drugCode)
+{
+    build();
+}
+
+TFormZL_InputPrice::TFormZL_InputPrice(QWidget* owner, TFormDM& dm, const QStringList& shownMedicine)
+    : QDialog(owner), dm_(dm), list_(dm, shownMedicine.value(0))
+{
+    list_.useShown(shownMedicine.value(1), shownMedicine.mid(2));
+    build();
+}
+
+void TFormZL_InputPrice::build()
 {
     setObjectName(QStringLiteral("FormZL_InputPrice"));
     tbSave = new QPushButton(QStringLiteral("保存[&S]"), this);
@@ -244,6 +269,7 @@ void TFormZL_InputPrice::DeleteAllDepartments()
 
 bool TFormZL_InputPrice::Save()
 {
+    DBGridEh1->view()->setFocus();  // an open editor writes its text first
     const masterdata::DeptPriceList::SaveResult result = list_.save();
     model_->refresh();
     if (result.row >= 0) {

@@ -18,6 +18,10 @@ class DeptPriceList {
 public:
     DeptPriceList(TFormDM& dm, QString drugCode);
 
+    // The caller's medicine as it shows it, saved or not: its name and PriceColumns() in order
+    // (an empty text for none). Without them open() reads the stored medicine.
+    void useShown(const QString& name, const QStringList& prices);
+
     // The medicine's name and prices, the departments offered (enabled, no clinic departments,
     // the operator's only) and the medicine's rows in them, ordered by department.
     void open();
@@ -50,6 +54,7 @@ private:
     QString drug_;
     QString drugName_;
     QVariantMap prices_;
+    bool shown_ = false;
     RowSet rows_;
     RowSet departments_;
 };
@@ -59,8 +64,10 @@ private:
 class TFormZL_InputPrice : public QDialog {
     Q_OBJECT
 public:
-    // The medicine by its code (callers open it only for a medicine with a code).
+    // The medicine by its code (callers open it only for a medicine with a code), or by its code,
+    // name and the eight prices as the caller shows them.
     TFormZL_InputPrice(QWidget* owner, TFormDM& dm, const QString& drugCode);
+    TFormZL_InputPrice(QWidget* owner, TFormDM& dm, const QStringList& shownMedicine);
 
     masterdata::DeptPriceList& list() { return list_; }
     bool Save();
@@ -81,6 +88,8 @@ protected:
     void done(int result) override;
 
 private:
+    void build();
+
     TFormDM& dm_;
     masterdata::DeptPriceList list_;
     RowSetModel* model_ = nullptr;

@@ -5,6 +5,7 @@
 #include "Departments.h"
 #include "Warehouses.h"
 #include "PaymentMethods.h"
+#include "PinyinTable.h"
 #include "Staff.h"
 #include "Accounts.h"
 #include "InputPriceForm.h"
@@ -43,6 +44,10 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_DQ"), [](QWidget* owner, const QStringList&) { return new TFormZL_DQ(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_SCCJ"), [](QWidget* owner, const QStringList&) { return new TFormZL_SCCJ(owner, *FormDM); });
     masterdata::RegisterSideDialogs();
-    WindowRegistry::Register(QStringLiteral("TFormZL_InputPrice"), [](QWidget* owner, const QStringList& args) { return new TFormZL_InputPrice(owner, *FormDM, args.value(0)); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_InputPrice"), [](QWidget* owner, const QStringList& args) {
+        // The code alone reads the stored medicine; with its name and prices, the caller's as shown.
+        return args.size() > 1 ? new TFormZL_InputPrice(owner, *FormDM, args) : new TFormZL_InputPrice(owner, *FormDM, args.value(0));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormZL_PY"), [](QWidget* owner, const QStringList&) { return new TFormZL_PY(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }

@@ -409,10 +409,20 @@ void TFormZL_YP::RunSideTool(int index)
     const QString window = QLatin1String(t.window);
     if (!WindowRegistry::Has(window))
         return;
+    if (index == 0) {
+        // Department prices start from the medicine's prices as shown, saved or not.
+        QStringList args{code, table().rows().value(row, QStringLiteral("MC")).toString()};
+        for (const char* column : {"PFJ", "LSJ", "HYJ", "P1", "P2", "P3", "P4", "P5"})
+            args << table().rows().value(row, QLatin1String(column)).toString();
+        openTool(window, args);
+        return;
+    }
     if (index >= 1 && index <= 3) {
         // The side dialogs take the caller's medicine as shown, saved or not.
         const SideMedicine m = SideMedicineOf(table().rows(), row);
         openTool(window, {m.BM, m.MC, m.JLDW, m.HWBH, m.MIN_KC.toString(), m.MAX_KC.toString()});
+        if (index == 3)
+            followBundleFlag(row, m.BM);
         return;
     }
     QWidget* w = WindowRegistry::Create(window, dm().MainForm, {code});
@@ -432,6 +442,23 @@ void TFormZL_YP::RunSideTool(int index)
         }
     }
     RunModalWindow(w);
+}
+
+void TFormZL_YP::followBundleFlag(int row, const QString& code)
+{
+    // The bundle's save wrote KB_FLAG of the stored medicine; the list holds it as read, so the
+    // medicine's next save finds its row.
+    RowSet& rows = table().rows();
+    if (row < 0 || row >= rows.count() || rows.state(row) == RowSet::State::Inserted ||
+        rows.originalValue(row, QStringLiteral("BM")).toString() != code || rows.columnIndex(QStringLiteral("KB_FLAG")) < 0)
+        return;
+    db::Query q(dm().MainConnection, QStringLiteral("SELECT KB_FLAG FROM BM_YP WHERE BM=:bm"));
+    q.bind(QStringLiteral("bm"), code).exec();
+    if (!q.next())
+        return;
+    rows.SetStoredValue(row, QStringLiteral("KB_FLAG"), q.value(0));
+    RowSetModel* m = DBGridEh1->model();
+    Q_EMIT m->dataChanged(m->index(row, 0), m->index(row, m->columnCount() - 1));
 }
 
 void TFormZL_YP::AddCatalogueItem()

@@ -107,6 +107,8 @@ private:
     // The current medicine's code, or empty (after nothing) for a row without one.
     QString currentCode() const;
     void openTool(const QString& windowClass, const QStringList& args);
+    // After the bundle dialog: the stored medicine's KB_FLAG into its row, as read.
+    void followBundleFlag(int row, const QString& code);
 
     RowSet side_;                 // YP_FB of the medicine shown
     QString sideCode_;            // its code ("" when none is open)

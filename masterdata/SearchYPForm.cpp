@@ -238,8 +238,8 @@ bool TFormSearchYP::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress && watched == Edit_SL) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Scanning goes on with the next medicine.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            // Scanning goes on with the next medicine, however the box is left by key.
             storeQuantity();
             Edit_YPBM->setFocus();
             Edit_YPBM->selectAll();

@@ -413,6 +413,15 @@ TFormZL_InputKbxs::TFormZL_InputKbxs(QWidget* owner, TFormDM& dm, const SideMedi
                  {"KBJG", QStringLiteral("捆绑价格")}},
                 {"KBBM", "KBSL", "KBJG"});
     SetBcdFieldsOnSetText(*DBGridEh1, this);
+    // The component's "..." opens the medicine picker.
+    if (const int kbbm = DBGridEh1->columnOf(QStringLiteral("KBBM")); kbbm >= 0) {
+        DBGridEh1->columns()[kbbm].ellipsis = true;
+        DBGridEh1->applyColumns();
+    }
+    connect(DBGridEh1, &DataGrid::ellipsisClicked, this, [this](int row, const QString& field) {
+        if (field.compare(QLatin1String("KBBM"), Qt::CaseInsensitive) == 0)
+            PickComponent(row);
+    });
     // A typed component is looked up, never stored as typed.
     model_->beforeEdit = [this, numbers = model_->beforeEdit](int row, int column, const QVariant& value) {
         if (rows_.columns()[column].name.compare(QLatin1String("KBBM"), Qt::CaseInsensitive) != 0)
@@ -429,13 +438,7 @@ bool TFormZL_InputKbxs::eventFilter(QObject* watched, QEvent* event)
     if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QTableView* view = DBGridEh1->view();
-            const QModelIndex at = view->currentIndex();
-            for (int c = at.column() + 1; c < model_->columnCount(); ++c)
-                if (!view->isColumnHidden(c)) {
-                    view->setCurrentIndex(model_->index(at.row(), c));
-                    break;
-                }
+            DBGridEh1->moveToNextCell();  // as Tab: from the last column on to the next line
             return true;
         }
     }

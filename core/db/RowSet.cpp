@@ -346,6 +346,18 @@ void RowSet::setValue(int row, const QString& column, const QVariant& value)
     setValue(row, c, value);
 }
 
+void RowSet::SetStoredValue(int row, const QString& column, const QVariant& value)
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        throw db::DbError(QStringLiteral("no column %1 in the row set").arg(column));
+    Row& r = rows_[visible_[row]];
+    const QVariant v = typed(c, value);
+    r.current.set(c, v);
+    if (r.state != State::Inserted)
+        r.original.set(c, v);
+}
+
 RowSet::State RowSet::state(int row) const
 {
     return rows_[visible_[row]].state;

@@ -99,6 +99,9 @@ public:
     // As setValue, but a value the column cannot hold (a text that is no number or date for such a
     // column, a text longer than KD) is refused: false, and the row keeps its value.
     bool TrySetValue(int row, int column, const QVariant& value);
+    // A value the stored row took from another writer (a side dialog's save): as read and as
+    // current, so a later save neither writes it nor misses the row; the row's state stays.
+    void SetStoredValue(int row, const QString& column, const QVariant& value);
     State state(int row) const;
     // The value as read (null on a new row): what a save finds the stored row by.
     QVariant originalValue(int row, const QString& column) const;

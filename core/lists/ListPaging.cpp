@@ -579,11 +579,12 @@ bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& 
     const int initials = rows.columnIndex(initialsColumn);
     if (name < 0 || initials < 0)
         throw std::invalid_argument(("no such column: " + (name < 0 ? nameColumn : initialsColumn)).toStdString());
-    // A long name's initials are cut to the column, as its typing does: what is written must fit.
-    const int width = rows.columns()[initials].KD;
+    // Cut to the column, as the initials built while typing a name are: a long name must not stop the save.
+    const RowSet::Column& column = rows.columns()[initials];
+    const int width = column.LX == QLatin1String("varchar") ? column.KD : 0;
     for (int r = 0; r < rows.count(); ++r) {
         const QString text = PinyinInitials(rows.value(r, name).toString(), &rows.connection());
-        rows.setValue(r, initials, width > 0 ? text.left(width) : text);
+        rows.setValue(r, initials, width > 0 && text.size() > width ? text.left(width) : text);
     }
     try {
         rows.ApplyUpdates();

@@ -105,7 +105,8 @@ void BuildPartnerCategoryTree(db::Connection& c, QTreeWidget* tree, const QStrin
 void LoadPartnerSubCategories(db::Connection& c, bool keepChildren, QTreeWidget* tree, int partnerKind,
                               bool activeOnly, const QString& parentCode);
 
-// Asks, then sets every row's initials from its name and writes the set's pending changes.
+// Asks, then sets every row's initials from its name (cut to the column) and writes the set's
+// pending changes.
 // True when written; on failure the changes stay pending and the error is shown.
 bool RegeneratePinyin(QWidget* owner, const QString& nameColumn, const QString& initialsColumn, RowSet& rows);
 

@@ -6,6 +6,7 @@
 #include "Modal.h"
 #include "Workbooks.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLocalServer>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -172,6 +174,32 @@ TEST_P(ImportDataTest, ANewKeyStartsFromTheVisibleColumnsUntickedAndASavedMappin
     EXPECT_EQ(column(w.mapping(), "ZD"), QStringList({"BM", "MC", "SL", "RQ"}));
     EXPECT_EQ(column(w.mapping(), "XZ"), QStringList({"F", "F", "F", "F"}));
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_IMPORT").toInt(), 0);
+}
+
+TEST_P(ImportDataTest, TheSaveTakesATitleStillBeingTyped)
+{
+    Target t(conn());
+    TFormImportData w(nullptr, t.grid, "DHD", *dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The title is still in the cell's editor when the save comes (a click that leaves the focus
+    // where it is, as the button's Alt+S does).
+    QTableView* view = w.mappingGrid()->view();
+    const QModelIndex cell = view->model()->index(0, w.mapping().columnIndex("BL"));
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QCoreApplication::processEvents();
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(QStringLiteral("编码"));
+    w.tbSave->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT BL FROM GG_IMPORT WHERE BBName='DHD' AND XH=1").toString(), QStringLiteral("编码"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT XZ FROM GG_IMPORT WHERE BBName='DHD' AND XH=1").toString(), "T");
+    EXPECT_FALSE(w.mapping().HasPendingUpdates());
 }
 
 TEST_P(ImportDataTest, AFailedSaveIsToldAfterTheRollbackAndKeepsTheEdits)

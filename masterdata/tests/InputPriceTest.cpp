@@ -8,7 +8,10 @@
 #include "ui/DataGrid.h"
 
 #include <QPushButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -103,6 +106,33 @@ TEST_P(InputPriceTest, AddsEveryDepartmentOnceAndSavesWithTheMedicinesPrices)
     w->tbExit->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(storedRows(), QStringLiteral("01:总店:12:5 02:分店:0:0 05:远店:9:0")) << "dropped unsaved";
+}
+
+TEST_P(InputPriceTest, TheSaveTakesAPriceStillBeingTyped)
+{
+    RegisterMasterDataWindows();
+    std::unique_ptr<QWidget> made(WindowRegistry::Create("TFormZL_InputPrice", nullptr, {"Y1"}));
+    auto* w = qobject_cast<TFormZL_InputPrice*>(made.get());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // The row of 02 (retail 13): the new price is still in the cell's editor when the save comes
+    // (a click that leaves the focus where it is, as the button's Alt+S does).
+    const QModelIndex cell = w->DBGridEh1->model()->index(0, w->list().rows().columnIndex("LSJ"));
+    w->DBGridEh1->view()->setCurrentIndex(cell);
+    w->DBGridEh1->view()->edit(cell);
+    QCoreApplication::processEvents();
+    auto* editor = w->DBGridEh1->view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText("15");
+    w->tbSave->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(storedRows(), QStringLiteral("02:分店:15:0 05:远店:9:0"));
+    EXPECT_FALSE(w->list().hasPendingUpdates());
+    w->reject();
 }
 
 TEST_P(InputPriceTest, ALimitedOperatorWorksOnlyOnTheirDepartments)

@@ -1,3 +1,5 @@
+#include "InputPriceForm.h"
+#include "MasterDataWindows.h"
 #include "MedicineFields.h"
 #include "MedicineForm.h"
 #include "SideDialogs.h"
@@ -464,7 +466,8 @@ TEST_P(MedicineFieldsTest, ToolsOpenTheSideDialogsForTheShownMedicineAndWaitForT
     w->setCurrentRow(0);
     ASSERT_TRUE(w->sideButtons[0]->isEnabled());
     w->sideButtons[0]->click();
-    EXPECT_EQ(priceArgs, QStringList{"01001"});
+    EXPECT_EQ(priceArgs.mid(0, 2), (QStringList{"01001", QStringLiteral("阿司匹林")}));
+    EXPECT_EQ(priceArgs.size(), 10) << "the name and the eight prices as shown";
     ASSERT_TRUE(w->sideButtons[6]->isEnabled());
     w->sideButtons[6]->click();
     EXPECT_EQ(CatalogueModule::calls, 1);
@@ -472,6 +475,87 @@ TEST_P(MedicineFieldsTest, ToolsOpenTheSideDialogsForTheShownMedicineAndWaitForT
     w->close();
     WindowRegistry::Unregister("TFormZL_InputPrice");
     InsuranceModules::Unregister("catalogue");
+}
+
+TEST_P(MedicineFieldsTest, DepartmentPricesStartFromTheMedicineAsShown)
+{
+    RegisterMasterDataWindows();
+    db::exec(conn(), "UPDATE BM_YP SET LSJ=10, P5=4 WHERE BM='01001'");
+    auto w = window();
+    RowSetModel* m = w->DBGridEh1->model();
+    const int lsj = w->table().rows().columnIndex("LSJ");
+    // A stored medicine with a retail price typed over, and a new one not saved yet.
+    ASSERT_TRUE(m->setData(m->index(0, lsj), "12.5", Qt::EditRole));
+    const int fresh = newRow(*w);
+    w->table().setValue(fresh, "MC", QStringLiteral("布洛芬"));
+    ASSERT_TRUE(m->setData(m->index(fresh, lsj), "8", Qt::EditRole));
+    const struct {
+        int row;
+        const char16_t* title;
+        double lsj;
+        QVariant p5;
+    } cases[] = {{0, u"分部门药品售价设置 - 品名:阿司匹林", 12.5, 4.0}, {fresh, u"分部门药品售价设置 - 品名:布洛芬", 8, QVariant()}};
+    for (const auto& c : cases) {
+        w->setCurrentRow(c.row);
+        QString title;
+        QVariant newLsj, newP5;
+        bool opened = false;
+        testkit::onNextModal([&](QWidget* d) {
+            auto* p = qobject_cast<TFormZL_InputPrice*>(d);
+            if (p) {
+                opened = true;
+                title = p->windowTitle();
+                p->nvInsert->click();
+                const int row = p->list().rows().count() - 1;
+                newLsj = p->list().rows().value(row, "LSJ");
+                newP5 = p->list().rows().value(row, "P5");
+                p->list().rows().CancelUpdates();
+            }
+            static_cast<QDialog*>(d)->reject();
+        });
+        w->sideButtons[0]->click();
+        ASSERT_TRUE(opened) << c.row;
+        EXPECT_EQ(title, QString::fromUtf16(c.title));
+        EXPECT_DOUBLE_EQ(newLsj.toDouble(), c.lsj) << c.row;
+        EXPECT_EQ(newP5.isNull(), c.p5.isNull()) << c.row;
+        if (!c.p5.isNull()) {
+            EXPECT_DOUBLE_EQ(newP5.toDouble(), c.p5.toDouble());
+        }
+    }
+    w->table().rows().CancelUpdates();
+    w->close();
+    WindowRegistry::Unregister("TFormZL_InputPrice");
+}
+
+TEST_P(MedicineFieldsTest, AMedicineStaysSavableAfterItsBundleIsSaved)
+{
+    RegisterSideDialogs();
+    medicine("01002", QStringLiteral("维生素C"));
+    auto w = window();
+    w->setCurrentRow(0);
+    ASSERT_EQ(value(*w, 0, "BM"), "01001");
+    bool saved = false;
+    testkit::onNextModal([&](QWidget* d) {
+        if (auto* b = qobject_cast<TFormZL_InputKbxs*>(d)) {
+            b->AddRow();
+            saved = b->EnterComponent(0, "01002") && b->Save();
+        }
+        static_cast<QDialog*>(d)->reject();
+    });
+    w->sideButtons[3]->click();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(db::scalar(conn(), "SELECT KB_FLAG FROM BM_YP WHERE BM='01001'").toString(), "T");
+    EXPECT_EQ(value(*w, 0, "KB_FLAG"), "T") << "the list shows the flag the bundle wrote";
+    EXPECT_FALSE(w->table().rows().HasPendingUpdates());
+
+    // A later edit of the same medicine saves.
+    RowSetModel* m = w->DBGridEh1->model();
+    ASSERT_TRUE(m->setData(m->index(0, w->table().rows().columnIndex("LSJ")), "9.5", Qt::EditRole));
+    prompter.clear();
+    EXPECT_TRUE(w->Save()) << prompter.texts().join(" ").toStdString();
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT LSJ FROM BM_YP WHERE BM='01001'").toDouble(), 9.5);
+    EXPECT_EQ(db::scalar(conn(), "SELECT KB_FLAG FROM BM_YP WHERE BM='01001'").toString(), "T");
+    w->close();
 }
 
 TEST_P(MedicineFieldsTest, TheSideToolsAreEnabledOnlyByTheirRights)

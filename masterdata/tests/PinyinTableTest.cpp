@@ -1,9 +1,12 @@
+#include "MasterDataWindows.h"
 #include "PinyinTable.h"
 #include "Regions.h"
 
 #include "WindowTest.h"
 
+#include "app/MainForm.h"
 #include "lists/Pinyin.h"
+#include "ui/WindowRegistry.h"
 
 namespace {
 
@@ -64,6 +67,25 @@ TEST_P(PinyinTableTest, SavedRowsMakeTheNextInitials)
     EXPECT_TRUE(strings.contains(QStringLiteral("拼音首字")));
     EXPECT_TRUE(strings.contains(QStringLiteral("丂")));
     w.reject();
+}
+
+// The menu's commands of the medicine tables find their windows, so none stays disabled.
+TEST_P(PinyinTableTest, TheMenuOpensTheMedicineTablesWindows)
+{
+    RegisterMasterDataWindows();
+    for (const char* item : {"ZL_YPZL", "ZL_YPLB", "ZL_DQ", "ZL_SCCJ", "ZL_PY"}) {
+        QString cls;
+        for (const MenuEntry& e : MainMenuEntries())
+            if (e.Item == QLatin1String(item))
+                cls = e.Class;
+        ASSERT_FALSE(cls.isEmpty()) << item;
+        ASSERT_TRUE(WindowRegistry::Has(cls)) << item;
+        std::unique_ptr<QWidget> w(WindowRegistry::Create(cls, nullptr, {}));
+        ASSERT_NE(w, nullptr) << item;
+        EXPECT_EQ(QLatin1String(w->metaObject()->className()), cls) << item;
+    }
+    std::unique_ptr<QWidget> py(WindowRegistry::Create("TFormZL_PY", nullptr, {}));
+    EXPECT_EQ(py->windowTitle(), QStringLiteral("拼音首字"));
 }
 
 INSTANTIATE_BOTH_KINDS(PinyinTableTest);

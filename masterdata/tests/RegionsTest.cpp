@@ -99,6 +99,33 @@ TEST_P(RegionsTest, RegionCodesRunFromTheNodeAndTheStrongestCodeMessageWins)
     w.close();
 }
 
+TEST_P(RegionsTest, TheSaveTakesANameStillBeingTyped)
+{
+    region("001", "*");
+    TFormZL_DQ w(nullptr, *dm);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The new name is still in the cell's editor when the save comes (a click that leaves the
+    // focus where it is, as the button's Alt+S does).
+    QTableView* view = w.DBGridEh1->view();
+    const QModelIndex cell = view->model()->index(0, w.table().rows().columnIndex("MC"));
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QCoreApplication::processEvents();
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(QStringLiteral("华东"));
+    prompter.clear();
+    w.tbSave->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_DQ WHERE BM='001'").toString(), QStringLiteral("华东"));
+    EXPECT_FALSE(w.table().hasPendingUpdates());
+    w.close();
+}
+
 TEST_P(RegionsTest, ManufacturersFollowTheEnabledRegionsAndAreNumberedPerRegion)
 {
     region("001", "*");
@@ -151,6 +178,22 @@ TEST_P(RegionsTest, ManufacturersFollowTheEnabledRegionsAndAreNumberedPerRegion)
     rows.setValue(row, "DQ", "002");
     ASSERT_TRUE(w.Save());
     EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_SCCJ WHERE BM='002008'").toString(), QStringLiteral("北京制药"));
+    w.close();
+}
+
+TEST_P(RegionsTest, RegeneratedInitialsOfALongNameAreCutToTheColumn)
+{
+    region("001", "*");
+    maker("001001", "001", QStringLiteral("Pfizer Pharmaceuticals Ltd"));
+    maker("001002", "001", QStringLiteral("北京制药"));
+    TFormZL_SCCJ w(nullptr, *dm);
+    prompter.clear();
+    prompter.answerYes();
+    w.tbJP->click();
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("您确信要重新生成简拼吗？"), QStringLiteral("生成简拼成功！")}));
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_SCCJ WHERE BM='001001'").toString(), "Pfizer Pharmaceutica");
+    EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_SCCJ WHERE BM='001002'").toString(), "BJZY");
+    EXPECT_FALSE(w.table().hasPendingUpdates());
     w.close();
 }
 

@@ -10,6 +10,7 @@
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,6 +194,24 @@ TEST_P(SearchYPTest, ScanningBindsTheFoundLineOnlyAndTheTypedCountLandsThere)
     EXPECT_EQ(w.boundRow(), 2) << "the boxes follow the line found next";
     EXPECT_EQ(w.Edit_SCPH->text(), "B2");
     EXPECT_EQ(lines().value(0, "FHSL").toDouble(), 3);
+}
+
+TEST_P(SearchYPTest, LeavingTheQuantityByTabStoresItAndGoesBackToTheCodeBox)
+{
+    TFormSearchYP w(nullptr, *dm, grid(), 1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    type(w, "Y2");
+    ASSERT_EQ(w.boundRow(), 1);
+    for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        w.Edit_SL->setFocus();
+        w.Edit_SL->setText(key == Qt::Key_Tab ? "4" : "5");
+        QTest::keyClick(w.Edit_SL, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), w.Edit_YPBM) << "scanning goes on with the next medicine";
+        EXPECT_EQ(lines().value(1, "SPSL").toDouble(), key == Qt::Key_Tab ? 4 : 5);
+    }
+    w.reject();
 }
 
 TEST_P(SearchYPTest, TheWrapperMovesTheCallersGrid)

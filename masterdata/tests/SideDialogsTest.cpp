@@ -216,12 +216,20 @@ TEST_P(SideDialogsTest, BundleLinesAreLookedUpRenumberedAndFlagTheMedicine)
         for (int i = 0; i < 4; ++i)
             w.AddRow();
         EXPECT_EQ(column(w.rows(), "XH"), (QStringList{"1", "2", "3", "4"}));
-        // Enter in the grid moves on as Tab does.
+        // Enter in the grid moves on as Tab does, from the last column to the next line's first.
         QTableView* view = w.DBGridEh1->view();
-        const int kbbm = w.rows().columnIndex("KBBM");
-        view->setCurrentIndex(view->model()->index(0, kbbm));
-        QTest::keyClick(view, Qt::Key_Return);
-        EXPECT_EQ(view->currentIndex().column(), w.rows().columnIndex("KBMC"));
+        const struct {
+            int row;
+            const char* from;
+            int toRow;
+            const char* to;
+        } enters[] = {{0, "KBBM", 0, "KBMC"}, {0, "KBJG", 1, "XH"}, {2, "KBSL", 2, "KBJG"}};
+        for (const auto& e : enters) {
+            view->setCurrentIndex(view->model()->index(e.row, w.rows().columnIndex(e.from)));
+            QTest::keyClick(view, Qt::Key_Return);
+            EXPECT_EQ(view->currentIndex().row(), e.toRow) << e.from;
+            EXPECT_EQ(view->currentIndex().column(), w.rows().columnIndex(e.to)) << e.from;
+        }
 
         // No match: told, the cell unchanged; several: the list.
         EXPECT_FALSE(w.EnterComponent(0, "nothing"));
@@ -276,6 +284,34 @@ TEST_P(SideDialogsTest, BundleLinesAreLookedUpRenumberedAndFlagTheMedicine)
     EXPECT_EQ(w.rows().count(), 0) << "an empty line is dropped";
     EXPECT_EQ(stored(), QStringList{});
     EXPECT_EQ(db::scalar(conn(), "SELECT KB_FLAG FROM BM_YP WHERE BM='M1'").toString(), "F");
+    w.reject();
+}
+
+TEST_P(SideDialogsTest, TheComponentsButtonTakesThePickedMedicineByItsCode)
+{
+    medicine("K1", QStringLiteral("阿莫西林"), "AMXL");
+    medicine("K2", QStringLiteral("克拉霉素"), "K1KLMS");  // its initials hold the other's code
+    PickerScript drugs("TFormChoiceYP");
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"K1"}; };
+    PickerScript matches("TFormShowYP");
+
+    TFormZL_InputKbxs w(nullptr, *dm, m1());
+    w.show();
+    w.AddRow();
+    DataGrid& grid = *w.DBGridEh1;
+    const QModelIndex cell = grid.model()->index(0, grid.columnOf("KBBM"));
+    grid.view()->scrollTo(cell);
+    QCoreApplication::processEvents();
+    const QRect button = grid.ellipsisRect(cell);
+    ASSERT_FALSE(button.isEmpty()) << "the component column has its button";
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(drugs.runs, 1);
+    EXPECT_TRUE(drugs.args.value("Single").toBool());
+    EXPECT_EQ(matches.runs, 0) << "a picked code is looked up as a code only";
+    EXPECT_EQ(w.rows().value(0, "KBBM").toString(), "K1");
+    EXPECT_EQ(w.rows().value(0, "KBMC").toString(), QStringLiteral("阿莫西林"));
+    EXPECT_EQ(w.rows().value(0, "KBSL").toDouble(), 1);
+    w.rows().CancelUpdates();
     w.reject();
 }
 
