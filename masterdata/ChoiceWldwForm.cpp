@@ -1,4 +1,5 @@
 #include "ChoiceWldwForm.h"
+#include "MedicineFields.h"
 
 #include "Partners.h"
 
@@ -158,6 +159,7 @@ TFormChoiceWldw::TFormChoiceWldw(QWidget* owner, TFormDM& dm, const QString& kin
             c.pickList = {QStringLiteral("男"), QStringLiteral("女")};
     }
     DBGridEh1->applyColumns();
+    SetIntegerColumnsOnSetText(*DBGridEh1, this, {QStringLiteral("XYTS")});
     QHeaderView* header = DBGridEh1->view()->horizontalHeader();
     int place = 0;
     for (const auto& s : shown)

@@ -278,6 +278,25 @@ TEST_P(ChoiceWldwTest, ValuesSitUnderTheirOwnTitles)
     }
 }
 
+// Credit days are whole days, in the picker as in the partner window.
+TEST_P(ChoiceWldwTest, CreditDaysTakeOnlyWholeNumbers)
+{
+    db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, LB, LLBM, QY_FLAG, XYTS) VALUES "
+                     "('1010001', '甲药业', 1, '101', '01', 'T', 360)");
+    TFormChoiceWldw w(nullptr, *dm, "GHS");
+    testnodes::select(w.tv, "101");
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(rows.count(), 1);
+    RowSetModel* m = w.DBGridEh1->model();
+    prompter.clear();
+    m->setData(m->index(0, rows.columnIndex("XYTS")), QString("abc"), Qt::EditRole);
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.contains("不是合法的整数")) << prompter.last().text.toStdString();
+    EXPECT_EQ(rows.value(0, "XYTS").toInt(), 360);
+    m->setData(m->index(0, rows.columnIndex("XYTS")), QString("90"), Qt::EditRole);
+    EXPECT_EQ(rows.value(0, "XYTS").toInt(), 90);
+}
+
 TEST_P(ChoiceWldwTest, MembersNeedTheirRightsAndUsedSuppliersStay)
 {
     partner("3010001", 3, "301");
