@@ -17,6 +17,20 @@ public:
     void project(F&& f) { project_.push_back(timed(std::forward<F>(f))); }
     template <class F>
     void reference(F&& f) { reference_.push_back(timed(std::forward<F>(f))); }
+    // One call of each, the side that goes first changing at every call (firstIsProject seeds it).
+    template <class P, class R>
+    void inTurn(P&& p, R&& r)
+    {
+        if (projectFirst_) {
+            project(p);
+            reference(r);
+        } else {
+            reference(r);
+            project(p);
+        }
+        projectFirst_ = !projectFirst_;
+    }
+    void firstIsProject(bool first) { projectFirst_ = first; }
 
     // project_ms, reference_ms (medians) and ratio = project / reference; averaged over threads.
     void report(benchmark::State& state)
@@ -44,6 +58,7 @@ private:
         return v[v.size() / 2];
     }
     std::vector<double> project_, reference_;
+    bool projectFirst_ = true;
 };
 
 }  // namespace bench

@@ -104,21 +104,14 @@ void draw(benchmark::State& state, db::Kind kind)
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    bool projectFirst = state.thread_index() % 2 == 0;
+    timing.firstIsProject(state.thread_index() % 2 == 0);
     for (auto _ : state) {
         if (!failure.empty())
             continue;  // the loop runs out: leaving it early would stall the other threads
         try {
             const auto project = [&] { mine << Numbering::NewBillNumber(ctx, "XSD"); };
             const auto byHand = [&] { mine << reference->draw("XSD"); };
-            if (projectFirst) {
-                timing.project(project);
-                timing.reference(byHand);
-            } else {
-                timing.reference(byHand);
-                timing.project(project);
-            }
-            projectFirst = !projectFirst;
+            timing.inTurn(project, byHand);
         } catch (const std::exception& e) {
             failure = e.what();
         }

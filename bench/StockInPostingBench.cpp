@@ -575,17 +575,8 @@ void postPair(benchmark::State& state, db::Kind kind)
             reference.post(theirs, true);
             reference.post(theirs, false);
         };
-        bool projectFirst = true;
-        for (auto _ : state) {
-            if (projectFirst) {
-                timing.project(project);
-                timing.reference(byHand);
-            } else {
-                timing.reference(byHand);
-                timing.project(project);
-            }
-            projectFirst = !projectFirst;
-        }
+        for (auto _ : state)
+            timing.inTurn(project, byHand);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;

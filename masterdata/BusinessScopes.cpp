@@ -97,6 +97,16 @@ void TFormZL_Jyfw::done(int result)
     QDialog::done(result);
 }
 
+QString masterdata::ChooseScopeText(const QString& current)
+{
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("text"), current);
+    QVariantMap result;
+    if (!Pickers::Run(QStringLiteral("TFormChoiceJyfw"), request, &result))
+        return {};
+    return result.value(QStringLiteral("text")).toString();
+}
+
 TFormChoiceJyfw::TFormChoiceJyfw(QWidget* owner, TFormDM& dm, const QString& currentText)
     : QDialog(owner), rows_(dm.MainConnection)
 {

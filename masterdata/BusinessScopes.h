@@ -20,6 +20,8 @@ void TickScopes(RowSet& scopes, const QString& text);
 QString ChosenScopeText(const RowSet& scopes);
 // Makes TFormChoiceJyfw the picker of the registry: argument "text" in, result "text" out.
 void RegisterBusinessScopePicker();
+// The registry's scope picker over a row's scope text: the chosen text, empty when nothing was.
+QString ChooseScopeText(const QString& current);
 }  // namespace masterdata
 
 // The scope editor, a modal dialog around the flat code-table frame.

@@ -1,4 +1,5 @@
 #include "Departments.h"
+#include "BusinessScopes.h"
 
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
@@ -293,12 +294,7 @@ void TFormZL_BM::btChoiceJyfwClick()
     const int row = currentRow();
     if (row < 0)
         return;
-    Pickers::Request request;
-    request.args.insert(QStringLiteral("text"), table().rows().value(row, QStringLiteral("JYFW")).toString());
-    QVariantMap result;
-    if (!Pickers::Run(QStringLiteral("TFormChoiceJyfw"), request, &result))
-        return;
-    const QString text = result.value(QStringLiteral("text")).toString();
+    const QString text = masterdata::ChooseScopeText(table().rows().value(row, QStringLiteral("JYFW")).toString());
     if (text.isEmpty())
         return;
     table().setValue(row, QStringLiteral("JYFW"), text);

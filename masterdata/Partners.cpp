@@ -1,4 +1,5 @@
 #include "Partners.h"
+#include "BusinessScopes.h"
 #include "ImportDataForm.h"
 #include "MedicineFields.h"
 #include "MedicineForm.h"
@@ -435,12 +436,7 @@ void TFormZL_WLDW::btChoiceJyfwClick()
     const int row = currentRow();
     if (row < 0)
         return;
-    Pickers::Request request;
-    request.args.insert(QStringLiteral("text"), table().rows().value(row, QStringLiteral("JYFW")).toString());
-    QVariantMap result;
-    if (!Pickers::Run(QStringLiteral("TFormChoiceJyfw"), request, &result))
-        return;
-    const QString text = result.value(QStringLiteral("text")).toString();
+    const QString text = ChooseScopeText(table().rows().value(row, QStringLiteral("JYFW")).toString());
     if (text.isEmpty())
         return;
     pageEdited(QStringLiteral("JYFW"), text);

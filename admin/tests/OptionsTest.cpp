@@ -5,6 +5,7 @@
 #include "base/Passwords.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
+#include "CellEditor.h"
 #include "FakePickers.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
@@ -569,12 +570,8 @@ TEST_P(OptionsWindow, ADecimalPlaceStillBeingTypedIsSavedByAltS)
     w.PageControl1->setCurrentWidget(w.DBGridEh1->parentWidget());
     QTableView* view = w.DBGridEh1->view();
     const QModelIndex cell = w.DBGridEh1->model()->index(0, w.decimals().columnIndex("XSW"));
-    view->setFocus();
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor && editor != view && view->isAncestorOf(editor));
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QWidget* editor = testkit::OpenCellEditor(view, cell);
+    ASSERT_TRUE(editor);
     QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
     // the button's click is animated

@@ -2,6 +2,7 @@
 
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
+#include "CellEditor.h"
 #include "DataModuleTest.h"
 #include "Modal.h"
 #include "Workbooks.h"
@@ -187,13 +188,10 @@ TEST_P(ImportDataTest, TheSaveTakesATitleStillBeingTyped)
     // where it is, as the button's Alt+S does).
     QTableView* view = w.mappingGrid()->view();
     const QModelIndex cell = view->model()->index(0, w.mapping().columnIndex("BL"));
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QCoreApplication::processEvents();
-    auto* editor = view->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->setFocus();
-    editor->setText(QStringLiteral("编码"));
+    QWidget* editor = testkit::OpenCellEditor(view, cell);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    // Typed over the selection (key clicks carry no Chinese).
+    qobject_cast<QLineEdit*>(editor)->insert(QStringLiteral("编码"));
     w.tbSave->click();
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));

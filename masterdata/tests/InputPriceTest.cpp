@@ -1,4 +1,5 @@
 #include "InputPriceForm.h"
+#include "CellEditor.h"
 #include "MasterDataWindows.h"
 
 #include "DataModuleTest.h"
@@ -120,13 +121,9 @@ TEST_P(InputPriceTest, TheSaveTakesAPriceStillBeingTyped)
     // The row of 02 (retail 13): the new price is still in the cell's editor when the save comes
     // (a click that leaves the focus where it is, as the button's Alt+S does).
     const QModelIndex cell = w->DBGridEh1->model()->index(0, w->list().rows().columnIndex("LSJ"));
-    w->DBGridEh1->view()->setCurrentIndex(cell);
-    w->DBGridEh1->view()->edit(cell);
-    QCoreApplication::processEvents();
-    auto* editor = w->DBGridEh1->view()->viewport()->findChild<QLineEdit*>();
+    QWidget* editor = testkit::OpenCellEditor(w->DBGridEh1->view(), cell);
     ASSERT_NE(editor, nullptr);
-    editor->setFocus();
-    editor->setText("15");
+    QTest::keyClicks(editor, "15");
     w->tbSave->click();
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));

@@ -4,6 +4,7 @@
 #include "ui/DataGrid.h"
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
+#include "CellEditor.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -102,12 +103,8 @@ TEST_P(PermissionGroupsTest, ANameStillBeingTypedIsSavedByAltS)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTableView* view = w.DBGridEh1->view();
     const QModelIndex cell = view->model()->index(0, w.table().rows().columnIndex("MC"));
-    view->setFocus();
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor && editor != view && view->isAncestorOf(editor));
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QWidget* editor = testkit::OpenCellEditor(view, cell);
+    ASSERT_TRUE(editor);
     QTest::keyClicks(editor, "cashiers");
     QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
     // the button's click is animated

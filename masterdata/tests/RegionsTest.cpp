@@ -1,5 +1,6 @@
 #include "Regions.h"
 
+#include "CellEditor.h"
 #include "ImportDataForm.h"
 #include "WindowTest.h"
 
@@ -110,13 +111,10 @@ TEST_P(RegionsTest, TheSaveTakesANameStillBeingTyped)
     // focus where it is, as the button's Alt+S does).
     QTableView* view = w.DBGridEh1->view();
     const QModelIndex cell = view->model()->index(0, w.table().rows().columnIndex("MC"));
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    QCoreApplication::processEvents();
-    auto* editor = view->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->setFocus();
-    editor->setText(QStringLiteral("华东"));
+    QWidget* editor = testkit::OpenCellEditor(view, cell);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    // Typed over the selection (key clicks carry no Chinese).
+    qobject_cast<QLineEdit*>(editor)->insert(QStringLiteral("华东"));
     prompter.clear();
     w.tbSave->click();
     ASSERT_EQ(prompter.count(), 1);

@@ -1,5 +1,6 @@
 #include "CG_DHDForm.h"
 
+#include "CellEditor.h"
 #include "BillPages.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
@@ -361,15 +362,8 @@ TEST_P(PurchaseFrameTest, ACellStillBeingEditedIsSavedAndAskedAbout)
     auto typeWithoutLeaving = [&](int row, const char* field, const QString& text) {
         QTableView* view = w.grid().view();
         const QModelIndex at = view->model()->index(row, w.document().lines().columnIndex(field));
-        view->setFocus();
-        view->setCurrentIndex(at);
-        view->edit(at);
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(editor && view->isAncestorOf(editor));
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->selectAll();
-        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
-            spin->selectAll();
+        QWidget* editor = testkit::OpenCellEditor(view, at);
+        ASSERT_TRUE(editor);
         QTest::keyClicks(editor, text);
     };
     typeWithoutLeaving(0, "SL", "5");

@@ -1,4 +1,5 @@
 #include "Acceptance.h"
+#include "CellEditor.h"
 #include "BuyerLogin.h"
 #include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
@@ -1727,12 +1728,8 @@ TEST_P(StockInFormTest, AGridEntryThatFailsIsToldAndTheGridTakesTheNext)
     QTableView* view = w->grid().view();
     auto enter = [&](const QString& text) {
         const QModelIndex at = view->model()->index(0, w->document().lines().columnIndex("YPBM"));
-        view->setFocus();
-        view->setCurrentIndex(at);
-        view->edit(at);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_TRUE(editor && view->isAncestorOf(editor));
-        editor->selectAll();
+        QWidget* editor = testkit::OpenCellEditor(view, at);
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
