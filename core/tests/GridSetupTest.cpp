@@ -312,6 +312,37 @@ TEST(DataGridTitles, AColumnAtTheDefaultWidthShowsItsWholeTitleAndASetWidthStays
     EXPECT_EQ(grid.view()->columnWidth(2), 40);
 }
 
+// The footer's cells stand under their columns, whatever width the row marker takes: none
+// while the grid is empty, wider as the row numbers grow.
+TEST(DataGridFooter, FooterCellsStandUnderTheirColumns)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B", "C"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[1].footer = QStringLiteral("合  计");
+    grid.applyColumns();
+    grid.setFooterVisible(true);
+    grid.resize(600, 400);
+    grid.show();
+    QCoreApplication::processEvents();
+    const auto leftOf = [&grid](QTableView* v, int column) {
+        return v->viewport()->mapTo(&grid, QPoint(v->columnViewportPosition(column), 0)).x();
+    };
+    for (int n : {0, 3, 120}) {
+        SCOPED_TRACE(n);
+        while (rows.count() < n)
+            rows.setValue(rows.Append(), "A", QString::number(rows.count()));
+        model.refresh();
+        QCoreApplication::processEvents();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(leftOf(grid.footerView(), c), leftOf(grid.view(), c)) << "column " << c;
+    }
+}
+
 // The "..." of an editable ellipsis column: a click makes the cell current and tells the window
 // row and field; an editor open on the cell is closed without taking its text; a read-only
 // column, or one without the flag, has no button and a click there is an ordinary click.

@@ -232,6 +232,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
             placeFrozen();
     });
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(), &QScrollBar::setValue);
+    // The footer starts where the columns do: beside a header as wide as the row marker.
+    footer_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->installEventFilter(this);
     // Rows as high and scrolled as far in both parts.
     connect(view_->verticalHeader(), &QHeaderView::sectionResized, frozenView_,
             [this](int row, int, int height) { frozenView_->setRowHeight(row, height); });
@@ -376,6 +379,9 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_ && frozen_ > 0 && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeFrozen();
+    if (watched == view_->verticalHeader() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        alignFooter();
     if (watched == view_ && event->type() == QEvent::FocusIn)
         followCurrent(view_->currentIndex());
     QTableView* view = watched == view_->viewport() ? view_ : watched == frozenView_->viewport() ? frozenView_ : nullptr;
@@ -462,6 +468,15 @@ void DataGrid::setFooterVisible(bool visible)
     refreshFooter();
 }
 
+void DataGrid::alignFooter()
+{
+    QHeaderView* marker = view_->verticalHeader();
+    const int width = marker->isHidden() ? 0 : marker->width();
+    QHeaderView* beside = footer_->verticalHeader();
+    beside->setVisible(width > 0);
+    beside->setFixedWidth(width);
+}
+
 QString DataGrid::footerText(int column) const
 {
     const QStandardItem* item = footerModel_->item(0, column);
@@ -473,6 +488,7 @@ void DataGrid::refreshFooter()
     if (!model_)
         return;
     footerModel_->setRowCount(1);
+    footerModel_->setVerticalHeaderItem(0, new QStandardItem(QString()));
     const RowSet& rs = model_->rowSet();
     for (int i = 0; i < columns_.size(); ++i) {
         QString text;
@@ -489,6 +505,7 @@ void DataGrid::refreshFooter()
                                                                          : Qt::AlignLeft | Qt::AlignVCenter);
         footerModel_->setItem(0, i, item);
     }
+    alignFooter();
 }
 
 void DataGrid::sortByColumn(int column)

@@ -88,6 +88,8 @@ private:
     bool pressEllipsis(QTableView* view, const QPoint& at);
     void clickEllipsis(const QPersistentModelIndex& index);
     void placeFrozen();
+    // The footer's left edge follows the row marker's width.
+    void alignFooter();
     bool isFrozen(int column) const;
     bool isDateColumn(int column) const;
     // Gives the keyboard to the part (frozen or scrolling) that shows the current cell.
