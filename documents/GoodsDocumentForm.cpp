@@ -151,6 +151,7 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     });
 
     hotKeys_ = new HotKeyFilter(this, {});
+    new ActionMnemonics(this, {toolbar, navigator});
     connect(hotKeys_, &HotKeyFilter::triggered, this, [this](int command) { RunCommand(command); });
     setDefaultColumns();
 }

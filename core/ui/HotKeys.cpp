@@ -4,11 +4,13 @@
 #include "db/SqlText.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QWidget>
 
 namespace HotKeys {
@@ -123,6 +125,42 @@ bool HotKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (QWidget* focused = w->window()->focusWidget(); focused && focused != w && w->isAncestorOf(focused))
         return false;
     return EnterToNextControl(window_, w, key->key(), 0);
+}
+
+ActionMnemonics::ActionMnemonics(QWidget* window, QList<QToolBar*> bars)
+    : QObject(window), window_(window), bars_(std::move(bars))
+{
+    QApplication::instance()->installEventFilter(this);
+}
+
+QAction* ActionMnemonics::actionFor(const QKeyEvent& key) const
+{
+    if (key.modifiers() != Qt::AltModifier || key.key() < Qt::Key_0 || key.key() > Qt::Key_Z)
+        return nullptr;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key.key())));
+    for (QToolBar* bar : bars_)
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == wanted)
+                return a;
+    return nullptr;
+}
+
+bool ActionMnemonics::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !window_->isVisible() || (w != window_ && !window_->isAncestorOf(w)))
+        return false;
+    QAction* action = actionFor(*static_cast<QKeyEvent*>(event));
+    if (!action)
+        return false;
+    // Taken as the control's key, so no shortcut (the menu's letter) claims it; its press triggers.
+    event->accept();
+    if (type == QEvent::KeyPress)
+        action->trigger();
+    return true;
 }
 
 bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCommand)

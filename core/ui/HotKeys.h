@@ -9,6 +9,11 @@
 #include <QString>
 #include <Qt>
 
+class QAction;
+class QKeyEvent;
+class QToolBar;
+class QWidget;
+
 class QKeyEvent;
 class QPlainTextEdit;
 class QWidget;
@@ -53,6 +58,21 @@ protected:
 private:
     QWidget* window_;
     QList<HotKey> keys_;
+};
+
+// Alt and the letter of a toolbar action's caption ("保存[&S]") trigger the action while the focus
+// is inside the window, before the main menu's own letters: a toolbar's buttons carry no mnemonic.
+class ActionMnemonics : public QObject {
+public:
+    ActionMnemonics(QWidget* window, QList<QToolBar*> bars);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* actionFor(const QKeyEvent& key) const;
+    QWidget* window_;
+    QList<QToolBar*> bars_;
 };
 
 // The Enter rule: a key that acted as a hot key is dropped; Enter on a control that is not a grid,

@@ -31,6 +31,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -822,6 +824,32 @@ TEST_P(StockInFormTest, AFailedApprovalForgetsTheTypedSalePrices)
     w->btOKClick();
     ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
     EXPECT_EQ(db::scalar(conn(), "select LSJ from BM_YP where BM='Y1'").toDouble(), 15);
+}
+
+// Alt and a toolbar caption's letter act in the window, before the main menu's own letters.
+TEST_P(StockInFormTest, AltAndTheCaptionsLetterTriggerTheToolbar)
+{
+    storeLines("L1", "F", 1);
+    QMainWindow main;
+    QMenu* assets = main.menuBar()->addMenu(QStringLiteral("固定资产(&A)"));
+    assets->addAction(QStringLiteral("固定资产增加"));
+    auto* w = new TFormCG_RKD(nullptr, *dm, false);
+    main.setCentralWidget(w);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    open(*w, "L1");
+    w->Edit_BZ->setFocus();
+    w->Edit_BZ->setText("按键保存");
+    prompter.clear();
+    QTest::keyClick(w->Edit_BZ, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select BZ from RKD_ZB where ID='L1'").toString(), "按键保存");
+
+    QTest::keyClick(w->Edit_BZ, Qt::Key_A, Qt::AltModifier);
+    EXPECT_FALSE(assets->isVisible()) << "the menu's letter gave way to the window's";
+    EXPECT_NE(w->document().currentId(), "L1") << "a new document";
+    EXPECT_TRUE(w->document().isOpen());
 }
 
 // The stock-in offers clinic sections as its department; the order, receipt and acceptance do not.
