@@ -151,7 +151,8 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     });
 
     hotKeys_ = new HotKeyFilter(this, {});
-    new ActionMnemonics(this, {toolbar, navigator});
+    mnemonics()->addToolBar(toolbar);
+    mnemonics()->addToolBar(navigator);
     connect(hotKeys_, &HotKeyFilter::triggered, this, [this](int command) { RunCommand(command); });
     setDefaultColumns();
 }

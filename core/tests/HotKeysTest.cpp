@@ -1,5 +1,6 @@
 #include "session/DMForm.h"
 #include "ui/HotKeyDefForm.h"
+#include "ui/ChildForm.h"
 #include "ui/HotKeys.h"
 #include "print/PreviewForm.h"
 #include "Modal.h"
@@ -13,6 +14,9 @@
 #include <QFileDialog>
 #include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -94,6 +98,45 @@ TEST(HotKeys, ADefinedHotKeyFiresItsCommandInsideItsWindow)
     EXPECT_EQ(window.focusWidget(), next);
     QTest::keyClick(outside, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(fired.size(), 1) << "another window's keys are its own";
+}
+
+// Alt and a caption's letter press the window's button, not the main menu of the same letter,
+// and only while the focus is inside the window.
+TEST(HotKeys, AltAndACaptionsLetterPressTheWindowsButtonBeforeTheMenus)
+{
+    testkit::ProgramFolder folder;
+    auto dm = folder.makeDataModule();
+    QMainWindow main;
+    QMenu* reports = main.menuBar()->addMenu(QStringLiteral("业务报表(&B)"));
+    reports->addAction(QStringLiteral("进货类报表"));
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* form = new TChildForm(nullptr, QStringLiteral("FormT"), QStringLiteral("窗口"), false);
+    auto* inner = new QVBoxLayout(form);
+    auto* edit = new QLineEdit(form);
+    auto* columns = new QPushButton(QStringLiteral("表栏[&B]"), form);
+    inner->addWidget(edit);
+    inner->addWidget(columns);
+    auto* outside = new QLineEdit(central);
+    layout->addWidget(form);
+    layout->addWidget(outside);
+    main.setCentralWidget(central);
+    int clicks = 0;
+    QObject::connect(columns, &QPushButton::clicked, [&] { ++clicks; });
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(reports->isVisible()) << "the menu's letter gave way to the window's";
+    outside->setFocus();
+    columns->setEnabled(false);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1) << "a disabled button takes no key";
+    QApplication::processEvents();
+    reports->hide();
 }
 
 class HotKeyEditor : public testkit::BothKinds {

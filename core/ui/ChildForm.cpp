@@ -1,4 +1,5 @@
 #include "ui/ChildForm.h"
+#include "ui/HotKeys.h"
 
 #include "session/AsyncFunc.h"
 #include "session/DMForm.h"
@@ -16,6 +17,7 @@ TChildForm::TChildForm(QWidget* owner, const QString& objectName, const QString&
 {
     setObjectName(objectName);
     setWindowTitle(caption);
+    mnemonics_ = new WindowMnemonics(this);
     if (!asTab)
         return;
     setAttribute(Qt::WA_DeleteOnClose);

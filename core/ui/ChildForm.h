@@ -11,6 +11,8 @@
 
 #include <exception>
 
+class WindowMnemonics;
+
 class TChildForm : public QWidget {
     Q_OBJECT
 public:
@@ -44,12 +46,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Alt and a caption's letter (buttons; a window adds its toolbars).
+    WindowMnemonics* mnemonics() const { return mnemonics_; }
     // After an error escaped one of the window's handlers, before its box: puts back what a
     // handler that stopped part-way leaves half-done.
     virtual void resumeAfterError() {}
 
 private:
     bool asTab_;
+    WindowMnemonics* mnemonics_;
     QString operation_;  // the failure text of the operation under way
     QString failed_;     // the one an escaping error left
 };

@@ -3,6 +3,7 @@
 #include "session/DMForm.h"
 #include "db/SqlText.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -127,25 +128,28 @@ bool HotKeyFilter::eventFilter(QObject* watched, QEvent* event)
     return EnterToNextControl(window_, w, key->key(), 0);
 }
 
-ActionMnemonics::ActionMnemonics(QWidget* window, QList<QToolBar*> bars)
-    : QObject(window), window_(window), bars_(std::move(bars))
+WindowMnemonics::WindowMnemonics(QWidget* window) : QObject(window), window_(window)
 {
     QApplication::instance()->installEventFilter(this);
 }
 
-QAction* ActionMnemonics::actionFor(const QKeyEvent& key) const
+std::pair<QAction*, QAbstractButton*> WindowMnemonics::targetOf(const QKeyEvent& key) const
 {
     if (key.modifiers() != Qt::AltModifier || key.key() < Qt::Key_0 || key.key() > Qt::Key_Z)
-        return nullptr;
+        return {};
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key.key())));
     for (QToolBar* bar : bars_)
         for (QAction* a : bar->actions())
             if (a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == wanted)
-                return a;
-    return nullptr;
+                return {a, nullptr};
+    for (QAbstractButton* b : window_->findChildren<QAbstractButton*>())
+        if (b->window() == window_->window() && b->isVisible() && b->isEnabled() &&
+            QKeySequence::mnemonic(b->text()) == wanted)
+            return {nullptr, b};
+    return {};
 }
 
-bool ActionMnemonics::eventFilter(QObject* watched, QEvent* event)
+bool WindowMnemonics::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
@@ -153,13 +157,17 @@ bool ActionMnemonics::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !window_->isVisible() || (w != window_ && !window_->isAncestorOf(w)))
         return false;
-    QAction* action = actionFor(*static_cast<QKeyEvent*>(event));
-    if (!action)
+    const auto [action, button] = targetOf(*static_cast<QKeyEvent*>(event));
+    if (!action && !button)
         return false;
-    // Taken as the control's key, so no shortcut (the menu's letter) claims it; its press triggers.
+    // Taken as the control's key, so no shortcut (the menu's letter) claims it; its press acts.
     event->accept();
-    if (type == QEvent::KeyPress)
-        action->trigger();
+    if (type == QEvent::KeyPress) {
+        if (action)
+            action->trigger();
+        else
+            button->click();
+    }
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <Qt>
+#include <utility>
 
+class QAbstractButton;
 class QAction;
 class QKeyEvent;
 class QToolBar;
@@ -60,17 +62,21 @@ private:
     QList<HotKey> keys_;
 };
 
-// Alt and the letter of a toolbar action's caption ("保存[&S]") trigger the action while the focus
-// is inside the window, before the main menu's own letters: a toolbar's buttons carry no mnemonic.
-class ActionMnemonics : public QObject {
+// Alt and the letter of a caption ("保存[&S]") of a button or toolbar action in the window act
+// while the focus is inside it, before the main menu's own letters (which would otherwise take
+// Alt+B, Alt+A, Alt+H…); a toolbar's buttons carry no mnemonic of their own. Every child window
+// has one; a window adds its toolbars.
+class WindowMnemonics : public QObject {
 public:
-    ActionMnemonics(QWidget* window, QList<QToolBar*> bars);
+    explicit WindowMnemonics(QWidget* window);
+    void addToolBar(QToolBar* bar) { bars_ << bar; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* actionFor(const QKeyEvent& key) const;
+    // What the key would trigger: an action or a button (the other one null).
+    std::pair<QAction*, QAbstractButton*> targetOf(const QKeyEvent& key) const;
     QWidget* window_;
     QList<QToolBar*> bars_;
 };
