@@ -70,7 +70,7 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     const StockPostingContext stock{c, settings.priceDecimals, settings.allowNegative,
                                     settings.automaticReceiptBatches};
     PostingRun run{c, id, approve, headers.map(0), StoredRows(l), {}, {}, stock, policy,
-                   StockDocument{k.kind, id, approve}};
+                   StockDocument{k.kind, id, approve}, {}};
     needColumns(k, policy, headers, run.lines);
 
     run.department = k.department ? k.department() : QString();
@@ -108,7 +108,7 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     // The locks in the one order every posting takes: stock rows, medicines, the kind's own rows;
     // the partner's row comes last, with its balance.
     LockStockRows(run.stock, policy, run.document, run.stockLines);
-    LockMedicines(c, medicines);
+    run.medicines = LockMedicines(c, medicines, k.medicineColumns);
     if (k.lockRows)
         k.lockRows(run);
 

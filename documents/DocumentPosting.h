@@ -7,8 +7,9 @@
 //     by NB — never a window's copy;
 //  2. one StockLine per stored line on the stock department, with the kind's descriptive columns;
 //  3. the locks, in the order every writer takes them: the stock rows in key order (LockStockRows,
-//     made when missing), the medicines (LockMedicines), the kind's own rows (lockRows: an order's
-//     lines …); the partner's row last, read for update by the balance step (6);
+//     made when missing, read once for the lines), the medicines (LockMedicines, with the columns
+//     the steps read), the kind's own rows (lockRows: an order's lines …); the partner's row last,
+//     read for update by the balance step (6);
 //  4. the lines from the last to the first: beforeLine; then, unless of cost method "N",
 //     PostStockLine with the kind's policy, the receipt batch it derived kept on the stored line
 //     (KeepReceiptBatch), afterLine;
@@ -37,6 +38,7 @@
 #include "db/Db.h"
 #include "db/SqlText.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -58,6 +60,9 @@ struct PostingRun {
     StockPostingContext stock;
     const StockPolicy& policy;
     StockDocument document;
+    // The locked medicines' rows (PostingDeclaration::medicineColumns), by code; none on SQLite.
+    // A step that writes one of those columns keeps the row current for the next line.
+    QHash<QString, QVariantList> medicines;
 
     QVariant line(int row, const QString& column) const { return lines.value(row, column); }
 };
@@ -96,6 +101,8 @@ struct PostingDeclaration {
 
     // The medicines whose BM_YP rows a step writes: a line's medicine is locked when this says so.
     std::function<bool(const PostingRun&, int row)> locksMedicine;
+    // What the steps read of a locked medicine: read with its lock into PostingRun::medicines.
+    QList<db::Name> medicineColumns;
     // The kind's own rows, read for update after the stock rows and the medicines.
     std::function<void(PostingRun&)> lockRows;
     // For each line, last to first: before its stock row (also for "N" lines), and after it.

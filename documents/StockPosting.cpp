@@ -275,10 +275,12 @@ db::Query& bindStockKey(db::Query& q, const StockKey& k, const QString& n)
 }
 
 // Runs head + the items joined by 'separator' + tail for each chunk of 'count' items and reads what
-// it returns to the end (which is what takes a lock). 'item' gives the text of item i, whose bound
-// names end in n (its place in the chunk), and binds them when it is given the query.
+// it returns to the end (which is what takes a lock), each row to 'row' when given. 'item' gives
+// the text of item i, whose bound names end in n (its place in the chunk), and binds them when it
+// is given the query.
 void overChunks(db::Connection& c, std::size_t count, std::size_t chunk, const QString& head, const QString& separator,
-                const QString& tail, const std::function<QString(db::Query*, std::size_t i, const QString& n)>& item)
+                const QString& tail, const std::function<QString(db::Query*, std::size_t i, const QString& n)>& item,
+                const std::function<void(const db::Query&)>& row = {})
 {
     for (std::size_t from = 0; from < count; from += chunk) {
         const std::size_t to = std::min(count, from + chunk);
@@ -289,22 +291,37 @@ void overChunks(db::Connection& c, std::size_t count, std::size_t chunk, const Q
         for (std::size_t i = from; i < to; ++i)
             item(&q, i, QString::number(i - from));
         q.exec();
-        while (q.next()) {
-        }
+        while (q.next())
+            if (row)
+                row(q);
     }
 }
 
 const QString kStockOrder = QStringLiteral(" order by BMBM, CKBM, YPBM, SCPH, RKPH");
 
-// Reads the stock rows of the keys (sorted) for update in the database's key order. PostgreSQL only.
-void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys)
+// Reads the stock rows of the keys (sorted) for update in the database's key order, with the
+// figures a line works from (as readRow reads them). PostgreSQL only.
+void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, std::map<StockKey, RowFigures>& read)
 {
-    overChunks(c, keys.size(), kLockChunk, QStringLiteral("select 1 from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in ("),
+    overChunks(c, keys.size(), kLockChunk,
+               QStringLiteral("select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT "
+                              "from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in ("),
                QStringLiteral(","), QStringLiteral(")") + kStockOrder + c.dialect().forUpdate(),
                [&](db::Query* q, std::size_t i, const QString& n) {
                    if (q)
                        bindStockKey(*q, keys[i], n);
                    return QStringLiteral("(:b%1, :c%1, :y%1, :s%1, :r%1)").arg(n);
+               },
+               [&](const db::Query& q) {
+                   RowFigures f;
+                   for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
+                       f.q[i] = q.value(int(5 + i)).toDouble();
+                   f.KCJE = q.value(10).toDouble();
+                   f.CBJJ = q.value(11).toDouble();
+                   f.ZT = q.value(12).toInt();
+                   read.insert_or_assign(StockKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                  q.value(3).toString(), q.value(4).toString()},
+                                         f);
                });
 }
 
@@ -323,19 +340,41 @@ void lockStockPrefixes(db::Connection& c, const std::set<StockPrefix>& prefixes)
                });
 }
 
-// Reads the medicines' rows for update in code order. PostgreSQL only.
-void lockMedicineCodes(db::Connection& c, const std::set<QString>& codes)
+// Reads the medicines' rows for update in code order, with the columns asked for (into 'read',
+// when given). PostgreSQL only.
+void lockMedicineCodes(db::Connection& c, const std::set<QString>& codes, const QList<db::Name>& columns = {},
+                       QHash<QString, QVariantList>* read = nullptr)
 {
     const std::vector<QString> all(codes.begin(), codes.end());
-    overChunks(c, all.size(), kLockChunk, QStringLiteral("select BM from BM_YP where BM in ("), QStringLiteral(","),
-               QStringLiteral(") order by BM") + c.dialect().forUpdate(), [&](db::Query* q, std::size_t i, const QString& n) {
+    QString select = QStringLiteral("select BM");
+    for (const db::Name& column : columns)
+        select += QStringLiteral(", ") + column.sql(c.dialect());
+    overChunks(c, all.size(), kLockChunk, select + QStringLiteral(" from BM_YP where BM in ("), QStringLiteral(","),
+               QStringLiteral(") order by BM") + c.dialect().forUpdate(),
+               [&](db::Query* q, std::size_t i, const QString& n) {
                    if (q)
                        q->bind(QStringLiteral("m") + n, all[i]);
                    return QStringLiteral(":m") + n;
+               },
+               [&](const db::Query& q) {
+                   if (!read)
+                       return;
+                   QVariantList values;
+                   values.reserve(columns.size());
+                   for (qsizetype i = 0; i < columns.size(); ++i)
+                       values << q.value(int(1 + i));
+                   read->insert(q.value(0).toString(), std::move(values));
                });
 }
 
 }  // namespace
+
+// The rows as LockStockRows read them, at the transaction depth it ran in, each kept current by
+// the line that writes it.
+struct LockedStockRows {
+    int depth = 0;
+    std::map<StockKey, RowFigures> rows;
+};
 
 const StockPolicy& PolicyFor(StockKind kind)
 {
@@ -399,7 +438,23 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 
     result.RKPH = keyText(ReceiptBatchOf(ctx, policy, doc, line));
     RowFigures row;
-    result.created = readOrCreate(c, policy.lock, line, result.RKPH, row);
+    // The row as the pre-lock read it. Inside a savepoint that could roll back what the line
+    // writes, the kept figures are dropped and the row read afresh.
+    RowFigures* kept = nullptr;
+    if (ctx.lockedRows) {
+        const auto it = ctx.lockedRows->rows.find(
+            StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH), result.RKPH});
+        if (it != ctx.lockedRows->rows.end()) {
+            if (c.transactionDepth() == ctx.lockedRows->depth)
+                kept = &it->second;
+            else
+                ctx.lockedRows->rows.erase(it);
+        }
+    }
+    if (kept)
+        row = *kept;
+    else
+        result.created = readOrCreate(c, policy.lock, line, result.RKPH, row);
     const int kyslIndex = int(StockColumn::KYSL);
     const int kcslIndex = int(StockColumn::KCSL);
     result.availableBefore = row.q[kyslIndex];
@@ -443,12 +498,17 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         update.bind(PostedValueName(n++), f);
     for (const auto& [column, value] : line.columns)
         update.bind(PostedValueName(n++), value);
-    if (writesCost)
-        update.bind(PostedValueName(n++), RoundToScale(kStockScale, row.CBJJ));
+    if (writesCost) {
+        row.CBJJ = RoundToScale(kStockScale, row.CBJJ);
+        update.bind(PostedValueName(n++), row.CBJJ);
+    }
     bindKey(update, line, result.RKPH);
     update.exec();
     if (update.rowsAffected() != 1)
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
+    // A later line of the same row works from what this one wrote.
+    if (kept)
+        *kept = row;
     return result;
 }
 
@@ -480,7 +540,11 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
     locked.reserve(all.size());
     for (const auto& [k, ckmc] : all)
         locked.push_back(k);
-    lockStockKeys(c, locked);
+    if (!ctx.lockedRows || ctx.lockedRows->depth != c.transactionDepth()) {
+        ctx.lockedRows = std::make_shared<LockedStockRows>();
+        ctx.lockedRows->depth = c.transactionDepth();
+    }
+    lockStockKeys(c, locked, ctx.lockedRows->rows);
 }
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
@@ -553,11 +617,14 @@ QString HeldStockRowsWhere(const QString& condition)
            db::Dialect(db::Kind::PostgreSQL).forUpdate() + QStringLiteral("))");
 }
 
-void LockMedicines(db::Connection& c, const std::set<QString>& codes)
+QHash<QString, QVariantList> LockMedicines(db::Connection& c, const std::set<QString>& codes,
+                                           const QList<db::Name>& columns)
 {
+    QHash<QString, QVariantList> read;
     if (codes.empty() || c.dialect().forUpdate().isEmpty())
-        return;
-    lockMedicineCodes(c, codes);
+        return read;
+    lockMedicineCodes(c, codes, columns, &read);
+    return read;
 }
 
 void RowLocks::addStockRowsOf(const QString& BMBM, const QString& CKBM, const QString& YPBM)

@@ -21,7 +21,10 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QHash>
+#include <QVariantList>
 #include <functional>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -100,12 +103,18 @@ enum class StockKind {
 };
 const StockPolicy& PolicyFor(StockKind kind);
 
+// The stock rows LockStockRows read for update, as PostStockLine keeps them current.
+struct LockedStockRows;
+
 // What the posting takes of the login.
 struct StockPostingContext {
     db::Connection& connection;
     int priceDecimals = 0;                 // decimals of CBJJ
     bool allowNegative = false;            // ALLOW_FKC
     bool automaticReceiptBatches = false;  // [Public] RKPH_Auto
+    // Filled by LockStockRows and shared by the context's copies: a line then reads its row no
+    // more. It holds only inside the transaction that read it, so a posting takes a fresh context.
+    std::shared_ptr<LockedStockRows> lockedRows = {};
 };
 StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings);
 
@@ -164,9 +173,10 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 
 // Reads for update every row the lines reach (making the missing ones), in key order, before a
 // document walks its lines: postings that share batches then queue in one order and never wait
-// for each other in a ring. Nothing for a policy without lock, for "N" lines, or on SQLite (whose
-// write transaction holds every other writer off). Needs the open transaction (std::logic_error
-// otherwise).
+// for each other in a ring. The rows read are kept in the context, and PostStockLine works from
+// them (and keeps them current) instead of reading its row again. Nothing for a policy without
+// lock, for "N" lines, or on SQLite (whose write transaction holds every other writer off). Needs
+// the open transaction (std::logic_error otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
 
@@ -183,8 +193,10 @@ void SetTraceCodesState(db::Connection& connection, const QString& kind, const Q
 
 // Reads the medicines' BM_YP rows for update in code order (a statement per thousand), after the
 // stock rows: the posting steps that write a medicine then queue like the stock rows. Nothing on
-// SQLite.
-void LockMedicines(db::Connection& connection, const std::set<QString>& codes);
+// SQLite. Returns the rows read, by code: the values of 'columns' in their order, for the steps
+// that would otherwise read them again (they keep them current as they write).
+QHash<QString, QVariantList> LockMedicines(db::Connection& connection, const std::set<QString>& codes,
+                                           const QList<db::Name>& columns = {});
 
 // The one lock order. Every writer of stock rows, medicines and department prices (the postings,
 // and every save or purge that changes such rows) takes them in this order inside its

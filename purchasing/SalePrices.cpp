@@ -109,26 +109,49 @@ double derivedPrice(const MarginPair& pair, int priceDecimals, double value)
 
 }  // namespace
 
+const QList<db::Name>& SalePriceMedicineColumns()
+{
+    static const QList<db::Name> columns{"CB_FLAG", "YXQX", "FD_PFJ", "FD_LSJ", "FD_HYJ", "FD1", "FD2", "FD3", "FD4", "FD5"};
+    return columns;
+}
+
 void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
-                      const QVariantMap& line, double price)
+                      const QVariantMap& line, double price, QVariantList* kept)
 {
     const QString code = line.value(QStringLiteral("YPBM")).toString();
-    db::Query read(connection, QStringLiteral("select CB_FLAG, YXQX, FD_PFJ, FD_LSJ, FD_HYJ, FD1, FD2, FD3, FD4, FD5 "
-                                              "from BM_YP where BM=:bm") +
-                                   connection.dialect().forUpdate());
-    read.bind(QStringLiteral(":bm"), code).exec();
-    if (!read.next())
-        return;
-    const QString costing = read.value(0).toString();
-    const int shelfLife = read.value(1).toInt();
+    const QList<db::Name>& columns = SalePriceMedicineColumns();
+    QVariantList row;
+    if (kept && kept->size() == columns.size()) {
+        row = *kept;
+    } else {
+        kept = nullptr;
+        static const QString text = [] {
+            QString sql = QStringLiteral("select ");
+            for (qsizetype i = 0; i < SalePriceMedicineColumns().size(); ++i)
+                sql += (i ? QStringLiteral(", ") : QString()) + SalePriceMedicineColumns()[i].text();
+            return sql + QStringLiteral(" from BM_YP where BM=:bm");
+        }();
+        db::Query read(connection, text + connection.dialect().forUpdate());
+        read.bind(QStringLiteral(":bm"), code).exec();
+        if (!read.next())
+            return;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            row << read.value(int(i));
+    }
+    const QString costing = row[0].toString();
+    const int shelfLife = row[1].toInt();
     std::array<double, 8> margins{};
     for (int i = 0; i < 8; ++i)
-        margins[size_t(i)] = read.value(2 + i).toDouble();
+        margins[size_t(i)] = row[2 + i].toDouble();
 
     ColumnWrites medicine;
     if (costing == QLatin1String("A") && shelfLife > 0) {
-        if (const auto days = daysBetween(line.value(QStringLiteral("SCRQ")), line.value(QStringLiteral("YXQZ"))))
+        if (const auto days = daysBetween(line.value(QStringLiteral("SCRQ")), line.value(QStringLiteral("YXQZ")))) {
             medicine.set("YXQX", *days);
+            // The next line of the medicine sees the shelf life this one wrote.
+            if (kept)
+                (*kept)[1] = *days;
+        }
     }
     if (price > 0) {
         medicine.setPrice("GZJ", price);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "db/Db.h"
+#include "db/SqlText.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -25,10 +26,15 @@ struct SalePriceRules {
     QString stockDeptName;          // BMMC of a new row
 };
 
+// The BM_YP columns the step reads of the medicine, in this order.
+const QList<db::Name>& SalePriceMedicineColumns();
+
 // One line of the document: `line` holds YPBM, SCRQ, YXQZ, DJ, PFJ, LSJ, HYJ; `header` holds DWBM
-// and DWMC; `price` is the line's value of the field GG_XTBL JJ_GZFS names. A medicine without a
-// BM_YP row is skipped. Throws PostingError (a derived price out of range) or db::DbError.
+// and DWMC; `price` is the line's value of the field GG_XTBL JJ_GZFS names. `medicine`, when
+// given, is the medicine's row as its lock read it (SalePriceMedicineColumns): the step works from
+// it and keeps it current; else the step reads the row itself. A medicine without a BM_YP row is
+// skipped. Throws PostingError (a derived price out of range) or db::DbError.
 void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
-                      const QVariantMap& line, double price);
+                      const QVariantMap& line, double price, QVariantList* medicine = nullptr);
 
 }  // namespace purchasing

@@ -187,6 +187,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
     k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH"), db::Name("BZ")};
     // The sale-price step writes the medicines' rows.
     k.locksMedicine = [](const PostingRun& run, int) { return run.approve; };
+    k.medicineColumns = SalePriceMedicineColumns();
     k.lockRows = [&](PostingRun& run) {
         order = text(run.header.value(QStringLiteral("ID_DHD")));
         if (order.isEmpty())
@@ -204,7 +205,10 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
             return;
         if (priceField.isEmpty())
             priceField = priceFieldOf(rules, run.lines);
-        UpdateSalePrices(c, prices, run.header, run.lines.map(i), run.line(i, priceField).toDouble());
+        const QVariantMap line = run.lines.map(i);
+        const auto kept = run.medicines.find(line.value(QStringLiteral("YPBM")).toString());
+        UpdateSalePrices(c, prices, run.header, line, run.line(i, priceField).toDouble(),
+                         kept == run.medicines.end() ? nullptr : &*kept);
     };
     k.afterLine = [&](PostingRun& run, int i, const StockPostResult&) {
         const StockLine& s = run.stockLines.at(i);

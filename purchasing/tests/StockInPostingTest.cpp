@@ -637,3 +637,68 @@ TEST_P(StockInPostingTest, ASupplierWithoutARowRefusesThePosting)
     EXPECT_EQ(effects(), before);
     EXPECT_EQ(sh("R1"), "F");
 }
+
+// Two lines of one medicine: the later line (posted first) writes the shelf life its dates give,
+// and the earlier one goes by that, not by the shelf life the medicine had before the posting.
+TEST_P(StockInPostingTest, ALineSeesTheShelfLifeAnEarlierLineWrote)
+{
+    struct Case {
+        const char* firstMade;  // SCRQ of line 1 (posted last)
+        const char* lastMade;   // SCRQ of line 2 (posted first)
+        int shelfLife;          // BM_YP YXQX after the approval
+    };
+    const Case cases[] = {
+        {"2025-01-31 00:00:00", "2026-01-31 00:00:00", 0},    // line 2 leaves 0: line 1 writes nothing
+        {"2026-01-31 00:00:00", "2025-01-31 00:00:00", 0},    // line 2 writes 365, line 1 then 0
+        {"2025-01-31 00:00:00", "2025-02-01 00:00:00", 365},  // 364, then 365
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QString("R%1").arg(++n);
+        db::exec(conn(), "update BM_YP set YXQX=360 where BM='Y1'");
+        store(id, {{"Y1", "A", "B1", 10, 100}, {"Y1", "A", "B1", 5, 60}});
+        db::exec(conn(), "update RKD_MX set SCRQ=:first where ID=:id and NB=1", {{"first", c.firstMade}, {"id", id}});
+        db::exec(conn(), "update RKD_MX set SCRQ=:last where ID=:id and NB=2", {{"last", c.lastMade}, {"id", id}});
+        auto d = document();
+        ASSERT_EQ(d->Load(id), GoodsDocument::LoadResult::Loaded);
+        ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(db::scalar(conn(), "select YXQX from BM_YP where BM='Y1'").toInt(), c.shelfLife) << id.toStdString();
+    }
+    EXPECT_EQ(stock("Y1"), "45/45/480");
+}
+
+// On PostgreSQL the locks read the stock rows and medicines the lines change, and a line then only
+// writes them: each line adds one statement on KC_KCDTB and one on BM_YP (its updates). Two lines
+// of one batch still add up.
+TEST_P(StockInPostingTest, TheLocksReadTheRowsTheLinesChange)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "a file set takes no row locks to read with";
+    // Statements on the table so far in this transaction (each scans it once).
+    const auto scans = [this](const char* table) {
+        return db::scalar(conn(), "select coalesce(seq_scan,0)+coalesce(idx_scan,0) from pg_stat_xact_user_tables "
+                                  "where relname=:t",
+                          {{"t", QString(table).toLower()}})
+            .toInt();
+    };
+    // The same rows and medicine, by 2 and by 12 lines: the locks are the same statements.
+    QList<QList<Line>> documents(2);
+    for (int i = 0; i < 12; ++i)
+        documents[i < 2 ? 0 : 1] << Line{"Y2", "M", i % 2 ? "B2" : "B1", 1, 10};
+    documents[1] << documents[0];
+    QList<std::pair<int, int>> counted;  // KC_KCDTB's, BM_YP's
+    for (int i = 0; i < documents.size(); ++i) {
+        const QString id = QString("R%1").arg(i + 1);
+        store(id, documents[i]);
+        db::Transaction t(conn());
+        const int stockBefore = scans("KC_KCDTB"), medicinesBefore = scans("BM_YP");
+        PostStockIn(conn(), rules, id, true);
+        counted << std::pair{scans("KC_KCDTB") - stockBefore, scans("BM_YP") - medicinesBefore};
+        t.commit();
+    }
+    const int more = int(documents[1].size() - documents[0].size());
+    EXPECT_EQ(counted[1].first - counted[0].first, more) << "KC_KCDTB " << counted[0].first << " " << counted[1].first;
+    EXPECT_EQ(counted[1].second - counted[0].second, more) << "BM_YP " << counted[0].second << " " << counted[1].second;
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y2' and SCPH='B1'").toDouble(), 7);
+    EXPECT_EQ(db::scalar(conn(), "select KCJE from KC_KCDTB where YPBM='Y2' and SCPH='B2'").toDouble(), 70);
+}
