@@ -562,10 +562,9 @@ void RowSet::writeRow(Row& r, QVector<Written>& written, const Cells* parkedAt)
 }
 
 namespace {
-// Rows per statement of a batched update: enough that round trips and the per-statement cost on
-// the server stop mattering, within a bound on the values of one statement.
-constexpr int kBatchRows = 1000;
-constexpr int kBatchValues = 30000;
+// Rows per statement over arrays: a bound on the text of one statement, far above what round
+// trips and the server's planning of a statement cost.
+constexpr int kArrayRows = 10000;
 }  // namespace
 
 void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
@@ -574,10 +573,11 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
     for (int i = 0; i < columns_.size(); ++i)
         if (columns_[i].key)
             keys << i;
-    // PostgreSQL takes many rows in one UPDATE … FROM (VALUES …); SQLite runs in the process, where
-    // a statement per row costs nothing worth saving.
+    // PostgreSQL takes the rows that change the same columns in one UPDATE over arrays; SQLite
+    // runs in the process, where one prepared statement run per row costs what the library does.
+    const bool pg = c_.kind() == db::Kind::PostgreSQL;
     QHash<QString, QStringList> types;
-    if (c_.kind() == db::Kind::PostgreSQL && rows.size() > 1 && !keys.isEmpty()) {
+    if (pg && rows.size() > 1 && !keys.isEmpty()) {
         db::Query q(c_, QStringLiteral("SELECT attname, format_type(atttypid, atttypmod), format_type(atttypid, NULL) "
                                        "FROM pg_attribute WHERE attrelid = CAST(:t AS regclass) AND attnum > 0 "
                                        "AND NOT attisdropped"));
@@ -597,11 +597,14 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
             moving << at;
             continue;
         }
-        bool batch = !types.isEmpty() && !changed.isEmpty();
+        bool batch = !keys.isEmpty() && !changed.isEmpty() && (!pg || !types.isEmpty());
         for (int k : keys)
             batch = batch && !r.original[k].isNull();
-        for (int i = 0; batch && i < columns_.size(); ++i)
+        for (int i = 0; pg && batch && i < columns_.size(); ++i)
             batch = !stores(i) || types.contains(columns_[i].name.toLower());
+        // Pictures go row by row: an array of them would be text of the whole bytes.
+        for (int i : changed)
+            batch = batch && !(pg && columns_[i].LX == QLatin1String("image"));
         if (batch) {
             groups[changed] << at;
             written << Written{r.serial, r.state, r.current, {}};
@@ -610,10 +613,12 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
         }
     }
     for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
-        const int perRow = 1 + int(columns_.size()) + int(g.key().size());
-        const int step = std::max(1, std::min(kBatchRows, kBatchValues / perRow));
-        for (int from = 0; from < g.value().size(); from += step)
-            writeBatch(g.value().mid(from, step), g.key(), types);
+        if (!pg) {
+            writeEach(g.value(), g.key());
+            continue;
+        }
+        for (int from = 0; from < g.value().size(); from += kArrayRows)
+            writeArrays(g.value().mid(from, kArrayRows), g.key(), types);
     }
     writeMoves(moving, keys, written);
 }
@@ -739,39 +744,80 @@ RowSet::Cells RowSet::park(const Row& r, const QVector<int>& keys)
     return parked.current;
 }
 
-void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types)
+namespace {
+
+// A value as one element of a PostgreSQL array literal, in the text each type reads: quoted, so
+// that any character of a text stands for itself.
+void appendElement(QString& out, const QVariant& v)
+{
+    if (v.isNull()) {
+        out += QLatin1String("NULL");
+        return;
+    }
+    QString text;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        break;
+    case QMetaType::QDate:
+        text = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        break;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        text = std::isnan(d)   ? QStringLiteral("NaN")
+               : std::isinf(d) ? (d < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity"))
+                               : QString::number(d, 'g', QLocale::FloatingPointShortest);
+        break;
+    }
+    case QMetaType::Bool:
+        text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    default:
+        text = v.toString();
+    }
+    out += u'"';
+    for (const QChar ch : std::as_const(text)) {
+        if (ch == u'"' || ch == u'\\')
+            out += u'\\';
+        out += ch;
+    }
+    out += u'"';
+}
+
+}  // namespace
+
+void RowSet::writeArrays(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types)
 {
     // Each row is matched by its key and updated only if every column is still as read; the
-    // statement returns the rows it updated, so a missing one is named as in the row-by-row write.
+    // statement returns the position of each row it updated, so a missing one is named as in the
+    // row-by-row write. Each column's values travel as one array literal in a bound text.
     const db::Dialect& d = c_.dialect();
     QList<int> compared;
     for (int i = 0; i < columns_.size(); ++i)
         if (columns_[i].LX != QLatin1String("image") && stores(i))
             compared << i;
-    QStringList names{QStringLiteral("n")};
-    for (int i : compared)
-        names << QStringLiteral("o%1").arg(i);
-    for (int i : changed)
-        names << QStringLiteral("v%1").arg(i);
-    QStringList tuples;
+    QStringList arrays, names, sets, where;
     QList<QPair<QString, QVariant>> params;
-    for (int j = 0; j < rows.size(); ++j) {
-        const Row& r = rows_[rows[j]];
-        QStringList values{QStringLiteral("CAST(:n%1 AS integer)").arg(j)};
-        params << qMakePair(QStringLiteral("n%1").arg(j), QVariant(j));
-        // Values as read take the column's own type (a number read back compares at its scale);
-        // new values the bare type, so the column's length and scale checks apply on assignment.
-        for (int i : compared) {
-            values << QStringLiteral("CAST(:r%1o%2 AS %3)").arg(j).arg(i).arg(types.value(columns_[i].name.toLower())[0]);
-            params << qMakePair(QStringLiteral("r%1o%2").arg(j).arg(i), r.original[i]);
+    const auto array = [&](const QString& name, int column, const QString& type, bool asRead) {
+        QString literal;
+        literal += u'{';
+        for (int j = 0; j < rows.size(); ++j) {
+            if (j)
+                literal += u',';
+            const Row& r = rows_[rows[j]];
+            appendElement(literal, asRead ? r.original[column] : r.current[column]);
         }
-        for (int i : changed) {
-            values << QStringLiteral("CAST(:r%1v%2 AS %3)").arg(j).arg(i).arg(types.value(columns_[i].name.toLower())[1]);
-            params << qMakePair(QStringLiteral("r%1v%2").arg(j).arg(i), r.current[i]);
-        }
-        tuples << u'(' + values.join(u',') + u')';
-    }
-    QStringList sets, where;
+        literal += u'}';
+        arrays << QStringLiteral("CAST(:%1 AS %2[])").arg(name, type);
+        names << name;
+        params << qMakePair(name, QVariant(literal));
+    };
+    // Values as read take the column's own type (a number read back compares at its scale); new
+    // values the bare type, so the column's length and scale checks apply on assignment.
+    for (int i : compared)
+        array(QStringLiteral("o%1").arg(i), i, types.value(columns_[i].name.toLower())[0], true);
+    for (int i : changed)
+        array(QStringLiteral("v%1").arg(i), i, types.value(columns_[i].name.toLower())[1], false);
     for (int i : changed)
         sets << d.identifier(columns_[i].name) + QStringLiteral("=batch_rows.v%1").arg(i);
     for (int i : compared) {
@@ -780,16 +826,17 @@ void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, c
                      QStringLiteral("batch_rows.o%1").arg(i);
     }
     db::Query q(c_, QStringLiteral("UPDATE ") + table_.sql(d) + QStringLiteral(" AS target_row SET ") +
-                        sets.join(u',') + QStringLiteral(" FROM (VALUES ") + tuples.join(u',') +
-                        QStringLiteral(") AS batch_rows(") + names.join(u',') + QStringLiteral(") WHERE ") +
-                        where.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING batch_rows.n"));
+                        sets.join(u',') + QStringLiteral(" FROM unnest(") + arrays.join(u',') +
+                        QStringLiteral(") WITH ORDINALITY AS batch_rows(") + names.join(u',') +
+                        QStringLiteral(",n) WHERE ") + where.join(QStringLiteral(" AND ")) +
+                        QStringLiteral(" RETURNING batch_rows.n"));
     for (const auto& p : params)
         q.bind(p.first, p.second);
     q.exec();
     QVector<int> hits(rows.size(), 0);
     int n = 0;
     while (q.next()) {
-        const int j = q.value(0).toInt();
+        const qlonglong j = q.value(0).toLongLong() - 1;
         if (j >= 0 && j < hits.size())
             ++hits[j];
         ++n;
@@ -799,6 +846,41 @@ void RowSet::writeBatch(const QVector<int>& rows, const QVector<int>& changed, c
     for (int j = 0; j < rows.size(); ++j)
         if (hits[j] != 1)
             throw changedMeanwhile(describeKey(rows_[rows[j]]));
+}
+
+void RowSet::writeEach(const QVector<int>& rows, const QVector<int>& changed)
+{
+    // One text for every row, so the statement is prepared once: a column as read compares
+    // null-safe (IS), the key by equality.
+    const db::Dialect& d = c_.dialect();
+    QStringList sets, where;
+    QList<int> compared;
+    for (int i : changed)
+        sets << d.identifier(columns_[i].name) + QStringLiteral("=:v%1").arg(i);
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].LX == QLatin1String("image") || !stores(i))
+            continue;
+        compared << i;
+        where << d.identifier(columns_[i].name) + (columns_[i].key ? QStringLiteral("=") : QStringLiteral(" IS ")) +
+                     QStringLiteral(":o%1").arg(i);
+    }
+    QStringList changedNames, comparedNames;  // as placeholders, so binding row after row builds no text
+    for (int i : changed)
+        changedNames << QStringLiteral(":v%1").arg(i);
+    for (int i : compared)
+        comparedNames << QStringLiteral(":o%1").arg(i);
+    db::Query q(c_, QStringLiteral("UPDATE ") + table_.sql(d) + QStringLiteral(" SET ") + sets.join(u',') +
+                        QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+    for (int at : rows) {
+        const Row& r = rows_[at];
+        for (int k = 0; k < changed.size(); ++k)
+            q.bind(changedNames[k], r.current[changed[k]]);
+        for (int k = 0; k < compared.size(); ++k)
+            q.bind(comparedNames[k], r.original[compared[k]]);
+        q.exec();
+        if (q.rowsAffected() != 1)
+            throw changedMeanwhile(describeKey(r));
+    }
 }
 
 void RowSet::checkFit() const

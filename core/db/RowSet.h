@@ -202,7 +202,10 @@ private:
     void writeModified(const QVector<int>& rows, QVector<Written>& written);
     void writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written);
     Cells park(const Row& r, const QVector<int>& keys);
-    void writeBatch(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types);
+    // Rows changing the same columns: one statement over arrays (PostgreSQL), one prepared
+    // statement run per row (SQLite); each row still checked as read.
+    void writeArrays(const QVector<int>& rows, const QVector<int>& changed, const QHash<QString, QStringList>& types);
+    void writeEach(const QVector<int>& rows, const QVector<int>& changed);
     void settle(const QVector<Written>& written, bool committed);
 
     db::Connection& c_;

@@ -597,6 +597,65 @@ TEST_P(RowSetTest, ManyEditsAreWrittenAndEachRowIsStillChecked)
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT SL FROM XS_T WHERE ID='D2' AND NB=7").toDouble(), 2.7);
 }
 
+// Rows that change the same columns are written together: every value, as read and as new, must
+// reach the database exactly, whatever its type or characters.
+TEST_P(RowSetTest, RowsWrittenTogetherKeepEveryValueExactly)
+{
+    struct Values {
+        QVariant mc, sl, rq;
+    };
+    const QDateTime leap(QDate(2024, 2, 29), QTime(23, 59, 59));
+    const QDateTime old(QDate(1900, 1, 1), QTime(0, 0));
+    const QString chinese = QString::fromUtf8("\xE9\x98\xBF\xE8\x8E\xAB\xE8\xA5\xBF\xE6\x9E\x97\xE8\x83\xB6\xE5\x9B\x8A");
+    // Each row changes every one of the three columns, so they all go as one group.
+    const std::vector<std::pair<Values, Values>> cases = {
+        {{"it's", 0.1, leap}, {"a,b,c", 99999.99, old}},
+        {{"back\\slash", -3.75, QVariant()}, {"\"quoted\" {braces}", 12345678901234.56, leap}},
+        {{QVariant(), QVariant(), old}, {"line\nbreak\ttab", -0.01, QVariant()}},
+        {{chinese + ",\"\\", 1.5, leap}, {QVariant(), QVariant(), old.addSecs(1)}},
+        {{"NULL", 0.0, QDateTime(QDate(2000, 12, 31), QTime(12, 30, 5))}, {" NULL ", 7.0, leap.addDays(-59)}},
+        {{"{1,2}", 2.25, old}, {chinese, 0.0, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))}},
+    };
+    {
+        db::Transaction t(conn());
+        for (size_t i = 0; i < cases.size(); ++i)
+            db::exec(conn(), "INSERT INTO XS_T (ID, NB, MC, SL, RQ) VALUES ('D3', :nb, :mc, :sl, :rq)",
+                     {{"nb", int(i)}, {"mc", cases[i].first.mc}, {"sl", cases[i].first.sl}, {"rq", cases[i].first.rq}});
+        t.commit();
+    }
+    RowSet rs(conn());
+    auto open = [&] { rs.Open("SELECT * FROM XS_T WHERE ID='D3' ORDER BY NB", {}, "XS_T"); };
+    // Writes one side of every case, then checks the table holds exactly that side.
+    auto writeAndCheck = [&](bool after) {
+        open();
+        ASSERT_EQ(rs.count(), int(cases.size()));
+        for (int r = 0; r < rs.count(); ++r) {
+            const Values& v = after ? cases[size_t(r)].second : cases[size_t(r)].first;
+            rs.setValue(r, "MC", v.mc);
+            rs.setValue(r, "SL", v.sl);
+            rs.setValue(r, "RQ", v.rq);
+        }
+        rs.ApplyUpdates();
+        EXPECT_FALSE(rs.HasPendingUpdates());
+        db::Query q(conn(), "SELECT NB, MC, SL, RQ FROM XS_T WHERE ID='D3' ORDER BY NB");
+        q.exec();
+        for (const auto& [before, now] : cases) {
+            const Values& v = after ? now : before;
+            ASSERT_TRUE(q.next());
+            const int nb = q.value(0).toInt();
+            EXPECT_EQ(q.value(1).isNull(), v.mc.isNull()) << nb;
+            EXPECT_EQ(q.value(1).toString(), v.mc.toString()) << nb;
+            EXPECT_EQ(q.value(2).isNull(), v.sl.isNull()) << nb;
+            EXPECT_DOUBLE_EQ(q.value(2).toDouble(), v.sl.toDouble()) << nb;
+            EXPECT_EQ(db::toDateTime(q.value(3)), v.rq.toDateTime()) << nb;
+        }
+    };
+    // Forth and back: the second save finds every row by the values the first one wrote.
+    writeAndCheck(true);
+    writeAndCheck(false);
+    writeAndCheck(true);
+}
+
 // A list that joins a lookup's name and computes a column shows them, edits them in memory and
 // saves through them: only the table's own columns are written and checked.
 TEST_P(RowSetTest, JoinedAndComputedColumnsAreShownButNeverWritten)
