@@ -1,8 +1,29 @@
 // The tab strip of the main window and the child windows it selects.
 #include "session/DMForm.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 #include <QTabBar>
+
+namespace {
+// A window brought forward takes the keyboard: its last focused control, else its first one.
+void focusInto(QWidget* window)
+{
+    QWidget* at = QApplication::focusWidget();
+    if (at && (at == window || window->isAncestorOf(at)))
+        return;
+    QWidget* last = window->focusWidget();
+    if (last && last->isVisible() && last->isEnabled() && (last->focusPolicy() & Qt::TabFocus)) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (window->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+}  // namespace
 
 void TFormDM::PlaceChildForm(QWidget* window, const QString& posMode, const QString& frameMode)
 {
@@ -36,6 +57,7 @@ void TFormDM::ActivateChildTab(QWidget* window)
             if (ChildArea)
                 ChildArea->setCurrentWidget(window);
             window->show();
+            focusInto(window);
             return;
         }
     }
@@ -78,6 +100,7 @@ void TFormDM::ShowTabWindow(int index)
     if (QWidget* w = ChildOfTab(index)) {
         ChildArea->setCurrentWidget(w);
         w->show();
+        focusInto(w);
     }
 }
 

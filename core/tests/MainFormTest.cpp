@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QTest>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
@@ -39,7 +42,14 @@ struct Windows {
         });
         WindowRegistry::Register("TFormXS_XSD", [](QWidget* owner, const QStringList&) {
             ++created;
-            return new TChildForm(owner, "FormXS_XSD", QStringLiteral("采购入库单"));  // the same caption on purpose
+            auto* w = new TChildForm(owner, "FormXS_XSD", QStringLiteral("采购入库单"));  // the same caption on purpose
+            auto* layout = new QVBoxLayout(w);
+            for (const char* name : {"first", "second"}) {
+                auto* box = new QLineEdit(w);
+                box->setObjectName(QString::fromLatin1(name));
+                layout->addWidget(box);
+            }
+            return w;
         });
         WindowRegistry::Register("TFormCheckCenter", [](QWidget* owner, const QStringList& args) {
             ++created;
@@ -138,6 +148,24 @@ TEST_F(MainFormTest, OneTabPerWindowAndClosingFreesIt)
     EXPECT_EQ(m->ChildArea->currentWidget(), rkd.data());
     m->RunCommand("XS_XSD");
     EXPECT_EQ(created, 3) << "after its close the next command makes a fresh window";
+}
+
+// A window opened or brought forward takes the keyboard: its first control, then the one it had.
+TEST_F(MainFormTest, AWindowBroughtForwardTakesTheKeyboard)
+{
+    auto m = open("admin", "");
+    QApplication::setActiveWindow(m.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m.get()));
+    m->RunCommand("XS_XSD");
+    QPointer<QWidget> xsd = m->OpenWindow("XS_XSD");
+    ASSERT_TRUE(xsd);
+    auto* first = xsd->findChild<QLineEdit*>("first");
+    auto* second = xsd->findChild<QLineEdit*>("second");
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    second->setFocus();
+    m->Pc->setCurrentIndex(0);
+    m->Pc->setCurrentIndex(1);
+    EXPECT_EQ(QApplication::focusWidget(), second) << "back where it was";
 }
 
 TEST_F(MainFormTest, CommandsWithArgumentsKeepAWindowEachAndGuardsHold)
