@@ -21,7 +21,6 @@
 #include "session/SystemSettings.h"
 
 #include <QSet>
-#include <QSqlRecord>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,6 @@
 #include <QtCore>
 #include <QtGui>
 #include <QtWidgets>
-#include <QtSql>
 #include <QtNetwork>
 #include <QtPrintSupport>
 #include <functional>

@@ -18,8 +18,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,12 +58,18 @@ QString fingerprint(db::Connection& c, const Catalogue& cat)
     for (const CatalogueTable& t : cat.tables()) {
         if (!t.used())
             continue;
-        const QSqlRecord r = c.database().record(c.kind() == db::Kind::PostgreSQL ? t.TableName.toLower() : t.TableName);
+        // Each column with its declared type (lengths and scales included).
+        db::Query q(c, c.kind() == db::Kind::PostgreSQL
+                           ? QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                                            "JOIN pg_class k ON k.oid=a.attrelid WHERE k.relname=:t AND k.relkind='r' "
+                                            "AND pg_table_is_visible(k.oid) AND a.attnum>0 AND NOT a.attisdropped")
+                           : QStringLiteral("SELECT name, type FROM pragma_table_info(:t)"));
+        q.bind("t", c.kind() == db::Kind::PostgreSQL ? t.TableName.toLower() : t.TableName).exec();
         QStringList cols;
-        for (int i = 0; i < r.count(); ++i)
-            cols << r.fieldName(i).toUpper() + u':' + QString::number(r.field(i).length());
+        while (q.next())
+            cols << q.value(0).toString().toUpper() + u':' + q.value(1).toString();
         cols.sort();
-        const QString rows = r.isEmpty() ? QStringLiteral("-")
+        const QString rows = cols.isEmpty() ? QStringLiteral("-")
                                          : db::scalar(c, QStringLiteral("SELECT count(*) FROM ") + cat.nameOf(t.TableName).sql(c.dialect()))
                                                .toString();
         out << t.TableName + u'(' + cols.join(u',') + u')' + rows;
@@ -153,8 +157,9 @@ TEST_P(Upgrade, FirstWaveSetReachesTheCatalogueKeepingItsRows)
     const Result again = run(BuiltInScripts());
     ASSERT_TRUE(again.ok) << again.message().toStdString();
     db::exec(conn(), "DELETE FROM GG_LOG");
-    EXPECT_EQ(fingerprint(conn(), now).replace(QRegularExpression("GG_LOG\\([^)]*\\)\\d+"), ""),
-              QString(before).replace(QRegularExpression("GG_LOG\\([^)]*\\)\\d+"), ""));
+    // The log's own line (its row count) aside.
+    const QRegularExpression logLine("(^|\n)GG_LOG\\([^\n]*");
+    EXPECT_EQ(fingerprint(conn(), now).replace(logLine, ""), QString(before).replace(logLine, ""));
 }
 
 class UpgradeGates : public testkit::BothKinds {

@@ -1,35 +1,15 @@
 #include "Db.h"
+#include "Driver.h"
 #include "SearchIndex.h"
 
 #include <algorithm>
 
 #include <QAtomicInteger>
 #include <QSet>
-#include <QSqlDriver>
-#include <QSqlError>
 
 namespace db {
 
 namespace {
-
-QAtomicInteger<quint64> connectionCounter;
-
-bool looksLikeLostConnection(const QSqlError& error)
-{
-    if (error.type() == QSqlError::ConnectionError)
-        return true;
-    static const char* const markers[] = {
-        "server closed the connection",   "terminating connection",
-        "no connection to the server",    "connection to server was lost",
-        "could not receive data from server", "could not send data to server",
-        "connection not open",
-    };
-    const QString text = error.text();
-    for (const char* m : markers)
-        if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
 
 // A statement that may change the shape of a table: prepared statements made before it could
 // answer with the old columns (PostgreSQL refuses them: "cached plan must not change result type").
@@ -38,18 +18,6 @@ bool changesSchema(const QString& sql)
     const QString head = sql.trimmed().left(8).toUpper();
     return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||
            head.startsWith(QLatin1String("DROP"));
-}
-
-DbError toError(const QSqlError& error, const QString& context = {})
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    if (text.isEmpty())
-        text = context;
-    return DbError(text, looksLikeLostConnection(error));
 }
 
 }  // namespace
@@ -140,21 +108,11 @@ QString Dialect::beginWrite() const
 
 // ---- Connection ----
 
-Connection::Connection()
-    : name_(QStringLiteral("pharmacy-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+Connection::Connection() = default;
 
 Connection::~Connection()
 {
     close();
-    if (QSqlDatabase::contains(name_))
-        QSqlDatabase::removeDatabase(name_);
-}
-
-QSqlDatabase Connection::database() const
-{
-    return QSqlDatabase::database(name_, false);
 }
 
 int Record::indexOf(const QString& name) const
@@ -163,12 +121,6 @@ int Record::indexOf(const QString& name) const
         if (names_.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-QStringList Connection::tables()
-{
-    ensureOpen();
-    return database().tables();
 }
 
 namespace {
@@ -184,9 +136,9 @@ bool writesCatalogue(const QString& sql)
 }
 }  // namespace
 
-void Connection::noteShapeChange(const QString& sql)
+void Connection::noteShapeChange(bool schema, bool catalogue)
 {
-    if (!changesSchema(sql) && !writesCatalogue(sql))
+    if (!schema && !catalogue)
         return;
     ++shapeGeneration;
     shapes_.clear();
@@ -207,6 +159,20 @@ Connection::TableShape* Connection::keptShape(const QString& table)
     return &shapes_[table.toUpper()];
 }
 
+QStringList Connection::tables()
+{
+    Query q(*this, kind() == Kind::PostgreSQL
+                       ? QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid=c.relnamespace "
+                                        "WHERE c.relkind IN ('r','p') AND pg_table_is_visible(c.oid) "
+                                        "AND n.nspname NOT IN ('pg_catalog','information_schema') ORDER BY 1")
+                       : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY 1"));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 QStringList Connection::columnsOf(const QString& table)
 {
     ensureOpen();
@@ -214,10 +180,15 @@ QStringList Connection::columnsOf(const QString& table)
     if (kept && kept->columnsRead)
         return kept->columns;
     // PostgreSQL keeps unquoted names in lower case.
-    const QSqlRecord r = database().record(kind() == Kind::PostgreSQL ? table.toLower() : table);
+    Query q(*this, kind() == Kind::PostgreSQL
+                       ? QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid=a.attrelid "
+                                        "WHERE c.relname=:t AND c.relkind IN ('r','p','v') AND pg_table_is_visible(c.oid) "
+                                        "AND a.attnum>0 AND NOT a.attisdropped ORDER BY a.attnum")
+                       : QStringLiteral("SELECT name FROM pragma_table_info(:t)"));
+    q.bind(QStringLiteral("t"), kind() == Kind::PostgreSQL ? table.toLower() : table).exec();
     QStringList names;
-    for (int i = 0; i < r.count(); ++i)
-        names << r.fieldName(i);
+    while (q.next())
+        names << q.value(0).toString();
     if (kept) {
         kept->columns = names;
         kept->columnsRead = true;
@@ -254,10 +225,7 @@ QList<CatalogueColumn> Connection::catalogueColumns(const QString& table)
 sqlite3* Connection::sqliteHandle()
 {
     ensureOpen();
-    const QVariant v = kind() == Kind::SQLite && database().driver() ? database().driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("no SQLite handle"));
-    sqlite3* h = *static_cast<sqlite3* const*>(v.constData());
+    sqlite3* h = session_ ? session_->sqliteHandle() : nullptr;
     if (!h)
         throw DbError(QStringLiteral("no SQLite handle"));
     return h;
@@ -273,28 +241,8 @@ void Connection::open(const ConnectParams& params)
     shapesChangedInTransaction_ = false;
     // Wanted from here: a failed open is tried again at the next statement.
     wanted_ = true;
-    const QString driver = params.kind == Kind::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
-    // The entry is kept across reopens, so queries that still refer to it stay harmless.
-    if (QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).driverName() != driver)
-        QSqlDatabase::removeDatabase(name_);
-    QSqlDatabase d = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
-                                                   : QSqlDatabase::addDatabase(driver, name_);
-    if (!d.isValid())
-        throw DbError(QStringLiteral("database driver %1 is not available").arg(driver));
-    if (params.kind == Kind::PostgreSQL) {
-        d.setHostName(params.host);
-        d.setPort(params.port);
-        d.setDatabaseName(params.database);
-        d.setUserName(params.user);
-        d.setPassword(params.password);
-        d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(params.connectTimeoutSeconds));
-    } else {
-        d.setDatabaseName(params.file);
-        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(params.busyTimeoutMs) +
-                            (params.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
-    }
-    if (!d.open())
-        throw toError(d.lastError(), QStringLiteral("cannot open the database"));
+    // Queries that still hold statements of the old session find it closed.
+    session_ = params.kind == Kind::PostgreSQL ? driver::OpenPostgreSQL(params) : driver::OpenSQLite(params);
     ++generation_;
     depth_ = 0;
     rollbackOnly_ = false;
@@ -327,16 +275,20 @@ void Connection::refreshSearchTables()
     schemaChangedInTransaction_ = false;
     if (kind() != Kind::SQLite || !isOpen())
         return;
-    QSqlQuery q(database());
-    // A set whose tables cannot be read searches plainly, which finds the same rows.
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+    QStringList names;
+    try {
+        std::unique_ptr<driver::Statement> q = session_->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        q->exec();
+        while (q->next())
+            names << q->value(0).toString();
+    } catch (const DbError&) {
+        // A set whose tables cannot be read searches plainly, which finds the same rows.
         return;
-    while (q.next()) {
-        const QString name = q.value(0).toString();
+    }
+    for (const QString& name : names)
         for (const SearchIndex& index : SearchIndexes())
             if (index.name.text().compare(name, Qt::CaseInsensitive) == 0)
                 dialect_.searchTables_ << name;
-    }
 }
 
 void Connection::schemaChanged()
@@ -356,11 +308,8 @@ void Connection::close()
 {
     // Prepared statements belong to the session.
     dropStatements();
-    if (QSqlDatabase::contains(name_)) {
-        QSqlDatabase d = QSqlDatabase::database(name_, false);
-        if (d.isOpen())
-            d.close();
-    }
+    if (session_)
+        session_->close();
     depth_ = 0;
     rollbackOnly_ = false;
     broken_ = false;
@@ -370,7 +319,7 @@ void Connection::close()
 
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+    return session_ && session_->isOpen();
 }
 
 void Connection::refuseWhenBroken() const
@@ -401,25 +350,29 @@ void Connection::ensureOpen()
 void Connection::execute(const QString& sql)
 {
     ensureOpen();
-    QSqlQuery q(database());
     if (changesSchema(sql))
         dropStatements();
-    if (!q.exec(sql)) {
-        const DbError e = toError(q.lastError());
+    try {
+        session_->execute(sql);
+    } catch (const DbError& e) {
         reportError(e);
-        throw e;
+        throw;
     }
     if (changesSchema(sql))
         schemaChanged();
-    noteShapeChange(sql);
+    noteShapeChange(changesSchema(sql), writesCatalogue(sql));
 }
 
 bool Connection::executeQuietly(const QString& sql)
 {
     if (!isOpen())
         return false;
-    QSqlQuery q(database());
-    return q.exec(sql);
+    try {
+        session_->execute(sql);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 void Connection::reportError(const DbError& error)
@@ -477,7 +430,7 @@ void Connection::endOutermost(bool committed)
     }
 }
 
-std::shared_ptr<QSqlQuery> Connection::statement(const QString& sql)
+std::shared_ptr<driver::Statement> Connection::statement(const QString& sql)
 {
     for (auto it = statements_.begin(); it != statements_.end(); ++it) {
         if (it->sql != sql)
@@ -488,15 +441,15 @@ std::shared_ptr<QSqlQuery> Connection::statement(const QString& sql)
         statements_.splice(statements_.begin(), statements_, it);
         return statements_.front().query;
     }
-    auto q = std::make_shared<QSqlQuery>(database());
-    // PostgreSQL streams a forward-only result and drops it when another statement runs on the
-    // connection; reading it whole keeps nested reads safe there.
-    q->setForwardOnly(kind() == Kind::SQLite);
-    if (!q->prepare(sql)) {
-        const DbError e = toError(q->lastError());
+    std::shared_ptr<driver::Statement> q;
+    try {
+        q = session_->prepare(sql);
+    } catch (const DbError& e) {
         reportError(e);
-        throw e;
+        throw;
     }
+    q->changesSchema = changesSchema(sql);
+    q->writesCatalogue = writesCatalogue(sql);
     const bool known = std::any_of(statements_.begin(), statements_.end(), [&](const Statement& s) { return s.sql == sql; });
     if (!known) {
         statements_.push_front(Statement{sql, q});
@@ -528,9 +481,7 @@ Query::~Query()
 {
     // Back to the cache in a clean state: no result held (on SQLite it would pin a snapshot), and
     // no value left bound for the next user of the same text.
-    query_->finish();
-    for (const QString& name : bound_)
-        query_->bindValue(name, QVariant());
+    query_->clear();
 }
 
 Query& Query::bind(const QString& name, const QVariant& value)
@@ -542,59 +493,61 @@ Query& Query::bind(const QString& name, const QVariant& value)
         v = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     else if (value.metaType().id() == QMetaType::QDate && !value.isNull())
         v = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString placeholder = name.startsWith(u':') ? name : u':' + name;
-    query_->bindValue(placeholder, v);
-    bound_.insert(placeholder);
+    query_->bind(name.startsWith(u':') ? name.mid(1) : name, v);
     return *this;
 }
 
 Query& Query::exec()
 {
     connection_.refuseWhenBroken();
-    if (!query_->exec()) {
-        const DbError e = toError(query_->lastError());
+    try {
+        query_->exec();
+    } catch (const DbError& e) {
         connection_.forgetStatement(sql_);
         connection_.reportError(e);
-        throw e;
+        throw;
     }
-    if (changesSchema(sql_))
+    if (query_->changesSchema)
         connection_.schemaChanged();
-    connection_.noteShapeChange(sql_);
+    connection_.noteShapeChange(query_->changesSchema, query_->writesCatalogue);
     return *this;
 }
 
 bool Query::next()
 {
-    if (query_->next())
-        return true;
-    // A result read as it streams in (PostgreSQL) can fail part-way; that is an error, not the end.
-    if (query_->lastError().isValid()) {
-        const DbError e = toError(query_->lastError());
+    try {
+        return query_->next();
+    } catch (const DbError& e) {
+        // A result read step by step (SQLite) can fail part-way; that is an error, not the end.
         connection_.reportError(e);
-        throw e;
+        throw;
     }
-    return false;
 }
 
 QVariant Query::value(const QString& column) const
 {
-    const int i = query_->record().indexOf(column);
-    if (i < 0)
-        throw DbError(QStringLiteral("no column %1 in the result").arg(column));
-    return query_->value(i);
+    const int n = query_->columnCount();
+    for (int i = 0; i < n; ++i)
+        if (query_->columnName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return query_->value(i);
+    throw DbError(QStringLiteral("no column %1 in the result").arg(column));
 }
 
 QVariant Query::value(int index) const { return query_->value(index); }
 Record Query::record() const
 {
-    const QSqlRecord r = query_->record();
     Record out;
-    for (int i = 0; i < r.count(); ++i)
-        out.append(r.fieldName(i), r.value(i));
+    const int n = query_->columnCount();
+    for (int i = 0; i < n; ++i)
+        out.append(query_->columnName(i), query_->value(i));
     return out;
 }
-int Query::rowsAffected() const { return query_->numRowsAffected(); }
+int Query::rowsAffected() const { return query_->rowsAffected(); }
 QVariant Query::lastInsertId() const { return query_->lastInsertId(); }
+int Query::columnCount() const { return query_->columnCount(); }
+QString Query::columnName(int index) const { return query_->columnName(index); }
+int Query::columnType(int index) const { return query_->columnType(index); }
+bool Query::isNull(int index) const { return query_->isNull(index); }
 
 QVariant scalar(Connection& connection, const QString& sql, const QList<QPair<QString, QVariant>>& params)
 {
@@ -641,6 +594,11 @@ thread_local int t_openTransactions = 0;
 int OpenTransactions()
 {
     return t_openTransactions;
+}
+
+int OpenConnections()
+{
+    return driver::OpenSessions();
 }
 
 Transaction::Transaction(Connection& connection)

@@ -4,8 +4,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QSet>
@@ -19,6 +17,11 @@
 struct sqlite3;
 
 namespace db {
+
+namespace driver {
+class Session;
+class Statement;
+}  // namespace driver
 
 enum class Kind { SQLite, PostgreSQL };
 
@@ -136,7 +139,6 @@ public:
     Kind kind() const { return params_.kind; }
     const Dialect& dialect() const { return dialect_; }
     const ConnectParams& params() const { return params_; }
-    QSqlDatabase database() const;
 
     // Runs a statement without parameters or results (DDL, PRAGMA, SET).
     void execute(const QString& sql);
@@ -174,11 +176,11 @@ private:
     friend class Query;
     struct Statement {
         QString sql;
-        std::shared_ptr<QSqlQuery> query;
+        std::shared_ptr<driver::Statement> query;
     };
     // A prepared statement of this text that no live Query holds, or a new one (kept in the cache
     // when the text has no entry yet). Throws the driver's error when it cannot be prepared.
-    std::shared_ptr<QSqlQuery> statement(const QString& sql);
+    std::shared_ptr<driver::Statement> statement(const QString& sql);
     void forgetStatement(const QString& sql);
     void dropStatements();
     // Runs without reporting the error to the handler; false when it failed.
@@ -188,7 +190,7 @@ private:
     void schemaChanged();
     void refuseWhenBroken() const;
     // What a statement's text may have changed of the tables' shapes or of the catalogue.
-    void noteShapeChange(const QString& sql);
+    void noteShapeChange(bool changesSchema, bool writesCatalogue);
     struct TableShape {
         bool catalogueRead = false;
         QList<CatalogueColumn> catalogue;
@@ -207,7 +209,7 @@ private:
     // The outermost guard ended: hooks run, a loss waiting to be reported reaches the handler.
     void endOutermost(bool committed);
 
-    QString name_;
+    std::unique_ptr<driver::Session> session_;
     ConnectParams params_;
     Dialect dialect_;
     std::function<void(const DbError&)> errorHandler_;
@@ -247,13 +249,16 @@ public:
     int rowsAffected() const;
     QVariant lastInsertId() const;
 
-    QSqlQuery& raw() { return *query_; }
+    // The result's columns: names as the database gives them, the QMetaType id of their values.
+    int columnCount() const;
+    QString columnName(int index) const;
+    int columnType(int index) const;
+    bool isNull(int index) const;
 
 private:
     Connection& connection_;
     QString sql_;
-    std::shared_ptr<QSqlQuery> query_;
-    QSet<QString> bound_;
+    std::shared_ptr<driver::Statement> query_;
 };
 
 // Convenience: the first column of the first row, or an invalid value when there is none.
@@ -296,5 +301,8 @@ private:
 // How many transactions the calling thread has open, on any of its connections. While one is, that
 // thread may not wait on the user (message boxes) or on an outside peer.
 int OpenTransactions();
+
+// How many database sessions the program has open, on every thread.
+int OpenConnections();
 
 }  // namespace db

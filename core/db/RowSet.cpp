@@ -4,8 +4,6 @@
 #include "db/FixedPoint.h"
 
 #include <QLocale>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,9 +11,9 @@
 
 namespace {
 
-QString guessType(const QSqlField& f)
+QString guessType(int metaType)
 {
-    switch (f.metaType().id()) {
+    switch (metaType) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
@@ -139,24 +137,9 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
     db::Query q(c_, sql);
     for (const auto& p : params)
         q.bind(p.first, p.second);
-    // Read once, in order: PostgreSQL then sends the rows one by one instead of holding the whole
-    // result (a text per cell) beside the set. The cached statement gets its usual mode back.
-    QSqlQuery& raw = q.raw();
-    const bool forwardOnly = raw.isForwardOnly();
-    raw.setForwardOnly(true);
-    struct Restore {
-        QSqlQuery& q;
-        bool forwardOnly;
-        ~Restore()
-        {
-            q.finish();
-            q.setForwardOnly(forwardOnly);
-        }
-    } restore{raw, forwardOnly};
     q.exec();
-    const QSqlRecord rec = raw.record();
-    for (int i = 0; i < rec.count(); ++i)
-        columns_ << Column{rec.fieldName(i), guessType(rec.field(i)), 0, false};
+    for (int i = 0; i < q.columnCount(); ++i)
+        columns_ << Column{q.columnName(i), guessType(q.columnType(i)), 0, false};
     if (!table.isEmpty()) {
         for (const db::CatalogueColumn& k : catalogue) {
             const int i = columnIndex(k.name);
@@ -182,7 +165,6 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
     if (!table.isEmpty() && stored_.size() < columns_.size()) {
         // A column the catalogue does not list is still written when the table has it (one added
         // outside the catalogue); only joined and computed columns are shown and never written.
-        // Asked once the rows are read: PostgreSQL streams them on this connection.
         const QStringList real = c_.columnsOf(table.text());
         for (int i = 0; i < columns_.size(); ++i)
             if (!std::binary_search(stored_.begin(), stored_.end(), i) && real.contains(columns_[i].name, Qt::CaseInsensitive))
@@ -205,13 +187,12 @@ void RowSet::readRows(db::Query& q)
     QVector<QString> recent(n * kRecent);
     QVector<QVariant> values(n);
     QVarLengthArray<quint64, 2> held((n + 63) / 64);
-    const QSqlQuery& raw = q.raw();
     while (q.next()) {
         std::fill(held.begin(), held.end(), 0);
         int count = 0;
         for (int i = 0; i < n; ++i) {
             // A driver gives one null per column: once it is known, a null is not even copied out.
-            if (nullRead[i] && raw.isNull(i))
+            if (nullRead[i] && q.isNull(i))
                 continue;
             QVariant v = q.value(i);
             if (v.isNull()) {

@@ -279,9 +279,7 @@ void loadDecimals(LoginContext& ctx)
 
 bool hasTable(db::Connection& c, const QString& name)
 {
-    const QStringList tables = c.tables();
-    return std::any_of(tables.begin(), tables.end(),
-                       [&](const QString& t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
+    return !c.columnsOf(name).isEmpty();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -75,12 +74,13 @@ TEST_P(RunAsyncDb, DatabaseWorkRunsOnItsOwnConnection)
     dm.MainConnection.open(database().params());
     Outcome o;
     db::Connection* used = nullptr;
-    QString name;
+    const int before = db::OpenConnections();
+    int during = 0;
     dm.RunAsync(
         [&](db::Connection& c) {
             o.workThread = QThread::currentThread();
             used = &c;
-            name = c.database().connectionName();
+            during = db::OpenConnections();
             db::exec(c, "INSERT INTO ASYNC_T (N) VALUES (:n)", {{"n", 7}});
         },
         [&o](TAsyncFuncThread*, const QString& error) {
@@ -92,8 +92,8 @@ TEST_P(RunAsyncDb, DatabaseWorkRunsOnItsOwnConnection)
     EXPECT_EQ(o.error, "");
     EXPECT_NE(o.workThread, QCoreApplication::instance()->thread());
     EXPECT_NE(used, &dm.MainConnection);
-    EXPECT_NE(name, dm.MainConnection.database().connectionName());
-    EXPECT_FALSE(QSqlDatabase::contains(name)) << "closed and removed when the work ended";
+    EXPECT_EQ(during, before + 1) << "the work ran on a connection of its own";
+    EXPECT_EQ(db::OpenConnections(), before) << "closed when the work ended";
     EXPECT_EQ(db::scalar(dm.MainConnection, "SELECT N FROM ASYNC_T").toInt(), 7);
 
     // Without an account set the work does not run.

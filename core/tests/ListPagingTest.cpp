@@ -11,12 +11,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
+#include <sqlite3.h>
 
 namespace {
 
@@ -144,11 +143,11 @@ TEST_P(ListPagingDb, KeysAreReadSeriallyOnPostgreSQL)
     EXPECT_EQ(keys.last().toString(), "D0029");
     if (pg) {
         auto plan = [&](SqlFilter f) {
-            // EXPLAIN cannot be prepared: it runs unprepared, with the test's own values as literals.
+            // The plan for the very values: they stand as literals in the text.
             for (const auto& p : f.params)
                 f.sql.replace(":" + p.first, "'" + p.second.toString() + "'");
-            QSqlQuery q(conn().database());
-            EXPECT_TRUE(q.exec("EXPLAIN " + f.sql)) << q.lastError().text().toStdString();
+            db::Query q(conn(), "EXPLAIN " + f.sql);
+            q.exec();
             QString text;
             while (q.next())
                 text += q.value(0).toString() + u'\n';
@@ -354,17 +353,19 @@ TEST_P(ListPagingDb, BarcodeAndApprovalNumberLookups)
     EXPECT_EQ(BarcodeLibraryPath("/p", "/x/lib.sqlite"), "/x/lib.sqlite");
     QDir(dir.path()).mkpath("data");
     {
-        QSqlDatabase l = QSqlDatabase::addDatabase("QSQLITE", "makelib");
-        l.setDatabaseName(lib);
-        ASSERT_TRUE(l.open());
-        QSqlQuery q(l);
-        ASSERT_TRUE(q.exec("CREATE TABLE CodeBar (TM TEXT, MC TEXT, GG TEXT, SCCJ TEXT, other TEXT)"));
-        ASSERT_TRUE(q.exec("INSERT INTO CodeBar VALUES ('6901234567892', 'lib name', '10mg', 'maker', 'z')"));
-        ASSERT_TRUE(q.exec("CREATE TABLE BWM (PZWH TEXT, MC TEXT, SCCJ TEXT)"));
-        ASSERT_TRUE(q.exec("INSERT INTO BWM VALUES ('国药准字H12345678', 'bwm name', 'bwm maker')"));
-        l.close();
+        // Made as another program makes it: a plain file in rollback-journal mode.
+        sqlite3* l = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(lib.toUtf8().constData(), &l, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(l,
+                               "CREATE TABLE CodeBar (TM TEXT, MC TEXT, GG TEXT, SCCJ TEXT, other TEXT);"
+                               "INSERT INTO CodeBar VALUES ('6901234567892', 'lib name', '10mg', 'maker', 'z');"
+                               "CREATE TABLE BWM (PZWH TEXT, MC TEXT, SCCJ TEXT);"
+                               "INSERT INTO BWM VALUES ('国药准字H12345678', 'bwm name', 'bwm maker');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(l);
+        sqlite3_close(l);
     }
-    QSqlDatabase::removeDatabase("makelib");
     drug("Y1", "other drug", "6901234567892");
     drug("Y2", "short", "690123456789");
 
@@ -409,16 +410,15 @@ TEST_P(ListPagingDb, BarcodeAndApprovalNumberLookups)
     // The shipped library is only read: it stays in its rollback-journal mode, with no journal files beside it.
     EXPECT_FALSE(QFileInfo::exists(lib + "-wal"));
     {
-        QSqlDatabase l = QSqlDatabase::addDatabase("QSQLITE", "readlib");
-        l.setDatabaseName(lib);
-        ASSERT_TRUE(l.open());
-        QSqlQuery q(l);
-        ASSERT_TRUE(q.exec("PRAGMA journal_mode") && q.next());
-        EXPECT_EQ(q.value(0).toString(), "delete");
-        q.finish();
-        l.close();
+        sqlite3* l = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(lib.toUtf8().constData(), &l, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(l, "PRAGMA journal_mode", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "delete");
+        sqlite3_finalize(q);
+        sqlite3_close(l);
     }
-    QSqlDatabase::removeDatabase("readlib");
     // A library without the table finds nothing.
     QFile::remove(lib);
     {

@@ -3,7 +3,8 @@
 #include "CatalogueRows.h"
 #include "TestDatabase.h"
 
-#include <QSqlQuery>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <tuple>
@@ -762,10 +763,24 @@ TEST_P(RowSetTest, TheCatalogueCopyIsReadOnceAndAgainAfterAChange)
         return rs.columns()[rs.columnIndex("SL")].SM;
     };
     ASSERT_EQ(caption(), "数量");
-    // Changed behind the layer's back (as another program would): the kept copy stands.
-    QSqlQuery behind(conn().database());
-    ASSERT_TRUE(behind.exec("UPDATE GG_TB_MX SET SM='背后' WHERE TableName='XS_T' AND MC='SL'"));
-    behind.finish();
+    // Changed behind the layer's back, by another program: the kept copy stands.
+    const char* behind = "UPDATE GG_TB_MX SET SM='背后' WHERE TableName='XS_T' AND MC='SL'";
+    const db::ConnectParams& p = conn().params();
+    if (GetParam() == db::Kind::SQLite) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(p.file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(other, 5000);
+        EXPECT_EQ(sqlite3_exec(other, behind, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    } else {
+        const QByteArray info = QString("host='%1' port='%2' dbname='%3' user='%4' password='%5'")
+                                    .arg(p.host).arg(p.port).arg(p.database, p.user, p.password).toUtf8();
+        PGconn* other = PQconnectdb(info.constData());
+        PGresult* r = PQexec(other, behind);
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(other);
+        PQclear(r);
+        PQfinish(other);
+    }
     EXPECT_EQ(caption(), "数量") << "read once, not for every row set";
 
     auto other = database().connect();

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -150,11 +149,9 @@ TEST_P(MedicineCategoriesTest, ThePushWritesPresentValuesDeepestFirstInOneTransa
         db::exec(conn(), "CREATE TRIGGER no_30 BEFORE UPDATE ON BM_YP WHEN NEW.FD_LSJ = 30 "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     } else {
-        // A function body cannot be prepared: sent as it is.
-        QSqlQuery q(conn().database());
-        ASSERT_TRUE(q.exec("CREATE FUNCTION no_30() RETURNS trigger AS $$ BEGIN IF NEW.FD_LSJ = 30 THEN "
-                           "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
-        ASSERT_TRUE(q.exec("CREATE TRIGGER no_30 BEFORE UPDATE ON BM_YP FOR EACH ROW EXECUTE FUNCTION no_30()"));
+        conn().execute("CREATE FUNCTION no_30() RETURNS trigger AS $$ BEGIN IF NEW.FD_LSJ = 30 THEN "
+                       "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        conn().execute("CREATE TRIGGER no_30 BEFORE UPDATE ON BM_YP FOR EACH ROW EXECUTE FUNCTION no_30()");
     }
     prompter.answerYes();
     w.tbUpdate->click();

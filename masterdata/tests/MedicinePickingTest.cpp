@@ -6,8 +6,6 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace masterdata;
 
@@ -343,12 +341,12 @@ TEST_P(MedicineSearchTest, SearchesFindTheSameRowsWithTheSearchIndexAndWithout)
         conn().execute("SET enable_indexscan = off");
         for (const QString& text : {QStringLiteral("AMX"), QStringLiteral("AM")}) {
             SqlFilter f = BuildDrugFilter(conn().dialect(), QStringLiteral("全部"), text);
-            // EXPLAIN cannot be prepared: it runs unprepared, with the test's own values as literals.
+            // The plan for the very values: they stand as literals in the text.
             for (const auto& p : f.params)
                 f.sql.replace(QRegularExpression(":" + p.first + "(?![A-Za-z0-9_])"),
                               "'" + p.second.toString().replace("'", "''") + "'");
-            QSqlQuery q(conn().database());
-            ASSERT_TRUE(q.exec("EXPLAIN SELECT count(*) FROM BM_YP WHERE " + f.sql)) << q.lastError().text().toStdString();
+            db::Query q(conn(), "EXPLAIN SELECT count(*) FROM BM_YP WHERE " + f.sql);
+            q.exec();
             QString plan;
             while (q.next())
                 plan += q.value(0).toString() + u'\n';

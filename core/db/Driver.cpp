@@ -1,0 +1,801 @@
+#include "db/Driver.h"
+
+#include <QAtomicInteger>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace db::driver {
+
+namespace {
+
+QAtomicInteger<int> openSessions;
+
+const DbError notOpen()
+{
+    return DbError(QStringLiteral("the database connection is not open"), true);
+}
+
+// A bound value that goes as SQL NULL: a null variant, or a null text, byte array, date or time in one.
+bool boundNull(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
+    default: return v.isNull();
+    }
+}
+
+// ---- values as text (PostgreSQL) ----
+
+int digits(const char* s, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+QDate parseDate(const char* s, int len)
+{
+    if (len < 10 || s[4] != '-' || s[7] != '-')
+        return {};
+    return QDate(digits(s, 4), digits(s + 5, 2), digits(s + 8, 2));
+}
+
+// "hh:mm:ss[.ffffff]", the rest (a zone) left at *end.
+QTime parseTime(const char* s, int len, int* end)
+{
+    if (len < 8 || s[2] != ':' || s[5] != ':')
+        return {};
+    int ms = 0, i = 8;
+    if (i < len && s[i] == '.') {
+        int scale = 100;
+        for (++i; i < len && s[i] >= '0' && s[i] <= '9'; ++i) {
+            ms += (s[i] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    if (end)
+        *end = i;
+    return QTime(digits(s, 2), digits(s + 3, 2), digits(s + 6, 2), ms);
+}
+
+QDateTime parseTimestamp(const char* s, int len, bool withZone)
+{
+    const QDate d = parseDate(s, len);
+    if (!d.isValid())
+        return {};
+    if (len <= 10)
+        return d.startOfDay();
+    int end = 0;
+    const QTime t = parseTime(s + 11, len - 11, &end);
+    if (!t.isValid())
+        return {};
+    if (!withZone)
+        return QDateTime(d, t);  // the stored wall-clock time, local
+    // "+08", "+05:30" or "-03:00:00" after the time.
+    const char* z = s + 11 + end;
+    const int zl = len - 11 - end;
+    if (zl < 3 || (z[0] != '+' && z[0] != '-'))
+        return QDateTime(d, t);
+    int offset = digits(z + 1, 2) * 3600;
+    if (zl >= 6 && z[3] == ':')
+        offset += digits(z + 4, 2) * 60;
+    if (zl >= 9 && z[6] == ':')
+        offset += digits(z + 7, 2);
+    if (z[0] == '-')
+        offset = -offset;
+    return QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime();
+}
+
+// The server's type of a result column, as the value types callers read.
+int metaTypeOfOid(Oid oid)
+{
+    switch (oid) {
+    case 16: return QMetaType::Bool;
+    case 20: return QMetaType::LongLong;
+    case 21: case 23: case 24: case 26: case 28: case 29: return QMetaType::Int;
+    case 700: case 701: case 1700: return QMetaType::Double;
+    case 1082: return QMetaType::QDate;
+    case 1083: case 1266: return QMetaType::QTime;
+    case 1114: case 1184: return QMetaType::QDateTime;
+    case 17: return QMetaType::QByteArray;
+    default: return QMetaType::QString;
+    }
+}
+
+bool looksLost(const QString& text)
+{
+    static const char* const markers[] = {
+        "server closed the connection",   "terminating connection",
+        "no connection to the server",    "connection to server was lost",
+        "could not receive data from server", "could not send data to server",
+        "connection not open",
+    };
+    for (const char* m : markers)
+        if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// ---- PostgreSQL ----
+
+struct PgState {
+    PGconn* conn = nullptr;
+    quint64 names = 0;
+    // Prepared statements no longer used, dropped together once no transaction is open (a failed
+    // DEALLOCATE inside one would spoil it).
+    QByteArrayList unused;
+};
+
+DbError pgError(PGconn* conn, const PGresult* result)
+{
+    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : "").trimmed();
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("the statement failed");
+    return DbError(text, PQstatus(conn) != CONNECTION_OK || looksLost(text));
+}
+
+void dropUnused(PgState& s)
+{
+    if (s.unused.isEmpty() || !s.conn || PQtransactionStatus(s.conn) != PQTRANS_IDLE)
+        return;
+    QByteArray sql;
+    for (const QByteArray& name : s.unused)
+        sql += "DEALLOCATE " + name + ';';
+    s.unused.clear();
+    PQclear(PQexec(s.conn, sql.constData()));
+}
+
+// ":name" becomes "$n" (one number per name), outside quotes, comments and dollar-quoted bodies;
+// "::" is a cast.
+QByteArray toPositional(const QString& sql, QStringList& names)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    const qsizetype n = sql.size();
+    auto ascii = [](QChar c, bool digitsToo) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || (digitsToo && u >= '0' && u <= '9');
+    };
+    qsizetype i = 0;
+    auto copyUntil = [&](qsizetype to) {
+        out += QStringView(sql).mid(i, to - i);
+        i = to;
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            copyUntil(std::min(n, j + 1));
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype j = sql.indexOf(u'\n', i);
+            copyUntil(j < 0 ? n : j);
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            copyUntil(j < 0 ? n : j + 2);
+        } else if (c == u'$' && (i == 0 || !ascii(sql[i - 1], true))) {
+            qsizetype j = i + 1;
+            while (j < n && ascii(sql[j], j > i + 1))
+                ++j;
+            if (j < n && sql[j] == u'$') {
+                const QString tag = sql.mid(i, j - i + 1);
+                const qsizetype close = sql.indexOf(tag, j + 1);
+                copyUntil(close < 0 ? n : close + tag.size());
+            } else {
+                copyUntil(i + 1);
+            }
+        } else if (c == u':') {
+            if (i + 1 < n && sql[i + 1] == u':') {
+                copyUntil(i + 2);
+            } else if (i + 1 < n && ascii(sql[i + 1], true)) {
+                qsizetype j = i + 1;
+                while (j < n && ascii(sql[j], true))
+                    ++j;
+                const QString name = sql.mid(i + 1, j - i - 1);
+                qsizetype at = names.indexOf(name);
+                if (at < 0) {
+                    names << name;
+                    at = names.size() - 1;
+                }
+                out += u'$' + QString::number(at + 1);
+                i = j;
+            } else {
+                copyUntil(i + 1);
+            }
+        } else {
+            copyUntil(i + 1);
+        }
+    }
+    return out.toUtf8();
+}
+
+class PgStatement final : public Statement {
+public:
+    PgStatement(std::shared_ptr<PgState> state, const QString& sql) : state_(std::move(state))
+    {
+        const QByteArray text = toPositional(sql, names_);
+        name_ = "s" + QByteArray::number(++state_->names);
+        PGresult* r = PQprepare(state_->conn, name_.constData(), text.constData(), int(names_.size()), nullptr);
+        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) {
+            const DbError e = pgError(state_->conn, r);
+            PQclear(r);
+            name_.clear();
+            throw e;
+        }
+        PQclear(r);
+        values_.resize(names_.size());
+    }
+    ~PgStatement() override
+    {
+        PQclear(result_);
+        if (!name_.isEmpty() && state_->conn)
+            state_->unused << name_;
+    }
+
+    void bind(const QString& name, const QVariant& v) override
+    {
+        const qsizetype at = names_.indexOf(name);
+        if (at < 0)
+            return;
+        Value& out = values_[at];
+        out.null = boundNull(v);
+        out.binary = false;
+        if (out.null) {
+            out.text.clear();
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool: out.text = v.toBool() ? "t" : "f"; break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar: out.text = QByteArray::number(v.toLongLong()); break;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::UChar: out.text = QByteArray::number(v.toULongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            out.text = std::isnan(d) ? QByteArray("NaN")
+                       : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
+                                       : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            break;
+        }
+        case QMetaType::QByteArray:
+            // The bytes as they are: a bytea parameter takes them whole, a text one as its UTF-8.
+            out.text = v.toByteArray();
+            out.binary = true;
+            break;
+        case QMetaType::QTime: out.text = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1(); break;
+        default: out.text = v.toString().toUtf8(); break;
+        }
+    }
+
+    void clear() override
+    {
+        PQclear(result_);
+        result_ = nullptr;
+        row_ = -1;
+        for (Value& v : values_)
+            v = Value{};
+    }
+
+    void exec() override
+    {
+        PGconn* conn = state_->conn;
+        if (!conn)
+            throw notOpen();
+        PQclear(result_);
+        result_ = nullptr;
+        row_ = -1;
+        const int n = int(values_.size());
+        std::vector<const char*> values(n);
+        std::vector<int> lengths(n), formats(n);
+        for (int i = 0; i < n; ++i) {
+            values[i] = values_[i].null ? nullptr : values_[i].text.constData();
+            lengths[i] = int(values_[i].text.size());
+            formats[i] = values_[i].binary ? 1 : 0;
+        }
+        PGresult* r = PQexecPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const DbError e = pgError(conn, r);
+            PQclear(r);
+            throw e;
+        }
+        result_ = r;
+        rows_ = PQntuples(r);
+        const int columns = PQnfields(r);
+        types_.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            types_[i] = metaTypeOfOid(PQftype(r, i));
+    }
+
+    bool next() override
+    {
+        if (!result_ || row_ + 1 >= rows_) {
+            row_ = rows_;
+            return false;
+        }
+        ++row_;
+        return true;
+    }
+
+    int columnCount() const override { return result_ ? PQnfields(result_) : 0; }
+    QString columnName(int i) const override { return QString::fromUtf8(PQfname(result_, i)); }
+    int columnType(int i) const override { return types_[i]; }
+    bool isNull(int i) const override { return !onRow(i) || PQgetisnull(result_, row_, i); }
+
+    QVariant value(int i) const override
+    {
+        if (!onRow(i))
+            return {};
+        const int type = types_[i];
+        if (PQgetisnull(result_, row_, i))
+            return QVariant(QMetaType(type));
+        const char* s = PQgetvalue(result_, row_, i);
+        const int len = PQgetlength(result_, row_, i);
+        switch (type) {
+        case QMetaType::QString: return QString::fromUtf8(s, len);
+        case QMetaType::Double: {
+            double d = 0;
+            std::from_chars(s, s + len, d);
+            if (len && (s[0] == 'N' || s[0] == 'I' || (s[0] == '-' && len > 1 && s[1] == 'I')))
+                d = s[0] == 'N' ? qQNaN() : s[0] == '-' ? -qInf() : qInf();
+            return d;
+        }
+        case QMetaType::Int: {
+            int v = 0;
+            std::from_chars(s, s + len, v);
+            return v;
+        }
+        case QMetaType::LongLong: {
+            qlonglong v = 0;
+            std::from_chars(s, s + len, v);
+            return v;
+        }
+        case QMetaType::Bool: return s[0] == 't';
+        case QMetaType::QDate: return parseDate(s, len);
+        case QMetaType::QTime: return parseTime(s, len, nullptr);
+        case QMetaType::QDateTime: return parseTimestamp(s, len, PQftype(result_, i) == 1184);
+        case QMetaType::QByteArray: {
+            size_t out = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &out);
+            const QByteArray b(reinterpret_cast<const char*>(bytes), qsizetype(out));
+            PQfreemem(bytes);
+            return b;
+        }
+        default: return QString::fromUtf8(s, len);
+        }
+    }
+
+    int rowsAffected() const override
+    {
+        if (!result_)
+            return -1;
+        const char* n = PQcmdTuples(result_);
+        return *n ? atoi(n) : -1;
+    }
+    QVariant lastInsertId() const override
+    {
+        const Oid oid = result_ ? PQoidValue(result_) : InvalidOid;
+        return oid == InvalidOid ? QVariant() : QVariant(qlonglong(oid));
+    }
+
+private:
+    bool onRow(int i) const { return result_ && row_ >= 0 && row_ < rows_ && i >= 0 && i < int(types_.size()); }
+    struct Value {
+        QByteArray text;
+        bool null = true;
+        bool binary = false;
+    };
+    std::shared_ptr<PgState> state_;
+    QByteArray name_;
+    QStringList names_;
+    std::vector<Value> values_;
+    PGresult* result_ = nullptr;
+    int rows_ = 0;
+    int row_ = -1;
+    std::vector<int> types_;
+};
+
+class PgSession final : public Session {
+public:
+    explicit PgSession(PGconn* conn) : state_(std::make_shared<PgState>())
+    {
+        state_->conn = conn;
+        ++openSessions;
+    }
+    ~PgSession() override { close(); }
+    bool isOpen() const override { return state_->conn; }
+    void close() override
+    {
+        if (!state_->conn)
+            return;
+        PQfinish(state_->conn);
+        state_->conn = nullptr;
+        state_->unused.clear();
+        --openSessions;
+    }
+    std::unique_ptr<Statement> prepare(const QString& sql) override
+    {
+        if (!state_->conn)
+            throw notOpen();
+        dropUnused(*state_);
+        return std::make_unique<PgStatement>(state_, sql);
+    }
+    void execute(const QString& sql) override
+    {
+        if (!state_->conn)
+            throw notOpen();
+        dropUnused(*state_);
+        PGresult* r = PQexec(state_->conn, sql.toUtf8().constData());
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+            const DbError e = pgError(state_->conn, r);
+            PQclear(r);
+            throw e;
+        }
+        PQclear(r);
+    }
+
+private:
+    std::shared_ptr<PgState> state_;
+};
+
+// ---- SQLite ----
+
+struct SqliteState {
+    sqlite3* db = nullptr;
+};
+
+DbError sqliteError(sqlite3* db, int rc)
+{
+    const char* m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return DbError(QString::fromUtf8(m ? m : "the statement failed"));
+}
+
+// The type a column's values are read as, by its declared type.
+int metaTypeOfDeclared(const char* declared)
+{
+    const QByteArray t = QByteArray(declared).toLower();
+    if (t == "integer" || t == "int")
+        return QMetaType::Int;
+    if (t == "double" || t == "float" || t == "real" || t.startsWith("numeric"))
+        return QMetaType::Double;
+    if (t == "blob")
+        return QMetaType::QByteArray;
+    if (t == "boolean" || t == "bool")
+        return QMetaType::Bool;
+    return QMetaType::QString;
+}
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(std::shared_ptr<SqliteState> state, const QString& sql) : state_(std::move(state))
+    {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(state_->db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &stmt_, &tail);
+        if (rc != SQLITE_OK) {
+            const DbError e = sqliteError(state_->db, rc);
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            throw e;
+        }
+        if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            throw DbError(QStringLiteral("Unable to execute multiple statements at a time"));
+        }
+        if (!stmt_)
+            throw DbError(QStringLiteral("the statement is empty"));
+        const int n = sqlite3_bind_parameter_count(stmt_);
+        for (int i = 1; i <= n; ++i) {
+            const char* name = sqlite3_bind_parameter_name(stmt_, i);
+            names_ << (name && *name ? QString::fromUtf8(name + 1) : QString());
+        }
+    }
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void bind(const QString& name, const QVariant& v) override
+    {
+        const int at = int(names_.indexOf(name)) + 1;
+        if (at <= 0)
+            return;
+        if (boundNull(v)) {
+            sqlite3_bind_null(stmt_, at);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::UChar: sqlite3_bind_int64(stmt_, at, v.toLongLong()); break;
+        case QMetaType::ULongLong: sqlite3_bind_int64(stmt_, at, qint64(v.toULongLong())); break;
+        case QMetaType::Double:
+        case QMetaType::Float: sqlite3_bind_double(stmt_, at, v.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob64(stmt_, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text64(stmt_, at, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+
+    void clear() override
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        pending_ = false;
+        onRow_ = false;
+        done_ = true;
+    }
+
+    void exec() override
+    {
+        if (!state_->db)
+            throw notOpen();
+        sqlite3_reset(stmt_);
+        types_.clear();
+        changes_ = -1;
+        lastId_ = {};
+        onRow_ = false;
+        done_ = false;
+        pending_ = step();
+        lastId_ = sqlite3_last_insert_rowid(state_->db);
+    }
+
+    bool next() override
+    {
+        if (pending_) {
+            pending_ = false;
+            onRow_ = true;
+            return true;
+        }
+        onRow_ = false;
+        if (done_)
+            return false;
+        onRow_ = step();
+        return onRow_;
+    }
+
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    QString columnName(int i) const override
+    {
+        return QString::fromUtf8(sqlite3_column_name(stmt_, i)).remove(u'"');
+    }
+    int columnType(int i) const override
+    {
+        if (types_.empty()) {
+            const int n = sqlite3_column_count(stmt_);
+            types_.resize(n);
+            for (int c = 0; c < n; ++c) {
+                const char* declared = sqlite3_column_decltype(stmt_, c);
+                if (declared && *declared) {
+                    types_[c] = metaTypeOfDeclared(declared);
+                    continue;
+                }
+                // An expression: the type of its first value, when there is one.
+                switch ((pending_ || onRow_) ? sqlite3_column_type(stmt_, c) : SQLITE_NULL) {
+                case SQLITE_INTEGER: types_[c] = QMetaType::Int; break;
+                case SQLITE_FLOAT: types_[c] = QMetaType::Double; break;
+                case SQLITE_BLOB: types_[c] = QMetaType::QByteArray; break;
+                case SQLITE_TEXT: types_[c] = QMetaType::QString; break;
+                default: types_[c] = QMetaType::UnknownType; break;
+                }
+            }
+        }
+        return i >= 0 && i < int(types_.size()) ? types_[i] : int(QMetaType::UnknownType);
+    }
+    bool isNull(int i) const override { return !onRow_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+    QVariant value(int i) const override
+    {
+        if (!onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
+            return {};
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(stmt_, i));
+        case SQLITE_FLOAT: return sqlite3_column_double(stmt_, i);
+        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB: {
+            const void* b = sqlite3_column_blob(stmt_, i);
+            return QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, i));
+        }
+        default: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+            return QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i));
+        }
+        }
+    }
+
+    int rowsAffected() const override { return changes_ >= 0 ? changes_ : (state_->db ? sqlite3_changes(state_->db) : -1); }
+    QVariant lastInsertId() const override { return lastId_ ? QVariant(lastId_) : QVariant(); }
+
+private:
+    // One step; at the last row the statement is reset at once, so no lock or snapshot outlives it.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        done_ = true;
+        if (rc == SQLITE_DONE) {
+            changes_ = sqlite3_changes(state_->db);
+            sqlite3_reset(stmt_);
+            return false;
+        }
+        const DbError e = sqliteError(state_->db, rc);
+        sqlite3_reset(stmt_);
+        throw e;
+    }
+    std::shared_ptr<SqliteState> state_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QStringList names_;  // by parameter number, without the colon
+    bool pending_ = false;  // exec stepped onto the first row; next() hands it out
+    bool onRow_ = false;
+    bool done_ = true;
+    int changes_ = -1;
+    qlonglong lastId_ = 0;
+    mutable std::vector<int> types_;
+};
+
+class SqliteSession final : public Session {
+public:
+    explicit SqliteSession(sqlite3* db) : state_(std::make_shared<SqliteState>())
+    {
+        state_->db = db;
+        ++openSessions;
+    }
+    ~SqliteSession() override { close(); }
+    bool isOpen() const override { return state_->db; }
+    void close() override
+    {
+        if (!state_->db)
+            return;
+        // Statements still held by queries are finalized when those end.
+        sqlite3_close_v2(state_->db);
+        state_->db = nullptr;
+        --openSessions;
+    }
+    std::unique_ptr<Statement> prepare(const QString& sql) override
+    {
+        if (!state_->db)
+            throw notOpen();
+        return std::make_unique<SqliteStatement>(state_, sql);
+    }
+    void execute(const QString& sql) override
+    {
+        if (!state_->db)
+            throw notOpen();
+        const QByteArray text = sql.toUtf8();
+        const char* at = text.constData();
+        const char* end = at + text.size();
+        while (at < end) {
+            sqlite3_stmt* s = nullptr;
+            const char* tail = nullptr;
+            int rc = sqlite3_prepare_v2(state_->db, at, int(end - at), &s, &tail);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(s);
+                throw sqliteError(state_->db, rc);
+            }
+            at = tail ? tail : end;
+            if (!s)
+                continue;  // only blanks or a comment
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) {
+                const DbError e = sqliteError(state_->db, rc);
+                sqlite3_finalize(s);
+                throw e;
+            }
+            sqlite3_finalize(s);
+        }
+    }
+    sqlite3* sqliteHandle() override { return state_->db; }
+
+private:
+    std::shared_ptr<SqliteState> state_;
+};
+
+}  // namespace
+
+std::unique_ptr<Session> OpenSQLite(const ConnectParams& params)
+{
+    sqlite3* db = nullptr;
+    const int flags = params.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int rc = sqlite3_open_v2(params.file.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const DbError e(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), true);
+        sqlite3_close_v2(db);
+        throw e;
+    }
+    sqlite3_busy_timeout(db, params.busyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    return std::make_unique<SqliteSession>(db);
+}
+
+std::unique_ptr<Session> OpenPostgreSQL(const ConnectParams& params)
+{
+    const QByteArray host = params.host.toUtf8(), port = QByteArray::number(params.port),
+                     database = params.database.toUtf8(), user = params.user.toUtf8(),
+                     password = params.password.toUtf8(),
+                     timeout = QByteArray::number(params.connectTimeoutSeconds);
+    // Empty values are left out, so libpq's own defaults (environment, socket) apply as before.
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* key, const QByteArray& value) {
+        if (value.isEmpty())
+            return;
+        keys.push_back(key);
+        values.push_back(value.constData());
+    };
+    add("host", host);
+    add("port", port);
+    add("dbname", database);
+    add("user", user);
+    add("password", password);
+    add("connect_timeout", timeout);
+    static const QByteArray encoding("UTF8"), options("-c DateStyle=ISO,YMD");
+    add("client_encoding", encoding);
+    add("options", options);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        const DbError e(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory"), true);
+        PQfinish(conn);
+        throw e;
+    }
+    // Notices and warnings are the server's own business; the caller sees errors as DbError.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    return std::make_unique<PgSession>(conn);
+}
+
+int OpenSessions()
+{
+    return openSessions.loadRelaxed();
+}
+
+}  // namespace db::driver

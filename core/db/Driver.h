@@ -1,0 +1,58 @@
+// The two database client libraries under db::Connection: libpq for PostgreSQL, SQLite's own C
+// API for files. Only core/db uses these; everything else goes through Connection and Query.
+#pragma once
+
+#include "db/Db.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace db::driver {
+
+// A prepared statement of a session. Values read are what the callers have always had: integers,
+// doubles (numeric included), bools, texts, byte arrays, dates and local date-times, nulls typed by
+// their column.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    // What running the text may change, judged once when it is prepared (db::Connection's business).
+    bool changesSchema = false;
+    bool writesCatalogue = false;
+    // Names without the colon. A name the statement does not have is ignored.
+    virtual void bind(const QString& name, const QVariant& value) = 0;
+    // Every parameter back to null and no result held (on SQLite a held result pins a snapshot).
+    virtual void clear() = 0;
+    virtual void exec() = 0;
+    virtual bool next() = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int i) const = 0;
+    // The QMetaType id the column's values have.
+    virtual int columnType(int i) const = 0;
+    virtual bool isNull(int i) const = 0;
+    virtual QVariant value(int i) const = 0;
+    virtual int rowsAffected() const = 0;
+    virtual QVariant lastInsertId() const = 0;
+};
+
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    // Throws the server's error when the text cannot be prepared.
+    virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
+    // Runs text without parameters as it stands (DDL, function bodies, SET, several statements).
+    virtual void execute(const QString& sql) = 0;
+    virtual sqlite3* sqliteHandle() { return nullptr; }
+};
+
+// Throw DbError (connectionLost set when the session is gone) when the database cannot be opened.
+std::unique_ptr<Session> OpenSQLite(const ConnectParams& params);
+std::unique_ptr<Session> OpenPostgreSQL(const ConnectParams& params);
+
+// How many sessions of the program are open.
+int OpenSessions();
+
+}  // namespace db::driver
