@@ -174,13 +174,13 @@ private:
 using LiteValue = std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)>;
 inline LiteValue keep(const LiteStmt& s, int col) { return LiteValue(s.value(col), &sqlite3_value_free); }
 
-// One connection to the file, set up as the programs set theirs (WAL, synchronous FULL, the same
-// cache, map and busy wait).
+// One connection to the file, set up as the programs set theirs (one thread at a time, WAL,
+// synchronous FULL, the same cache, map and busy wait).
 class Lite {
 public:
     explicit Lite(const db::ConnectParams& p)
     {
-        if (sqlite3_open_v2(p.file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(p.file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const std::string message = sqlite3_errmsg(db_);
             sqlite3_close(db_);
             throw Error("sqlite3: " + message);

@@ -254,6 +254,8 @@ public:
     QString columnName(int index) const;
     int columnType(int index) const;
     bool isNull(int index) const;
+    // A text cell's UTF-8 bytes, valid until next(); false when the cell is null or no text.
+    bool text(int index, const char*& data, qsizetype& size) const;
 
 private:
     Connection& connection_;

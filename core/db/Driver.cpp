@@ -356,6 +356,14 @@ public:
     QString columnName(int i) const override { return QString::fromUtf8(PQfname(result_, i)); }
     int columnType(int i) const override { return types_[i]; }
     bool isNull(int i) const override { return !onRow(i) || PQgetisnull(result_, row_, i); }
+    bool text(int i, const char*& data, qsizetype& size) const override
+    {
+        if (!onRow(i) || types_[i] != QMetaType::QString || PQgetisnull(result_, row_, i))
+            return false;
+        data = PQgetvalue(result_, row_, i);
+        size = PQgetlength(result_, row_, i);
+        return true;
+    }
 
     QVariant value(int i) const override
     {
@@ -522,6 +530,7 @@ public:
         }
         if (!stmt_)
             throw DbError(QStringLiteral("the statement is empty"));
+        columns_ = sqlite3_column_count(stmt_);
         const int n = sqlite3_bind_parameter_count(stmt_);
         for (int i = 1; i <= n; ++i) {
             const char* name = sqlite3_bind_parameter_name(stmt_, i);
@@ -572,6 +581,8 @@ public:
         pending_ = false;
         onRow_ = false;
         done_ = true;
+        kept_.clear();
+        keptRows_ = 0;
     }
 
     void exec() override
@@ -584,12 +595,33 @@ public:
         lastId_ = {};
         onRow_ = false;
         done_ = false;
+        kept_.clear();
+        keptRows_ = 0;
+        keptRow_ = -1;
         pending_ = step();
+        if (pending_ && !sqlite3_stmt_readonly(stmt_)) {
+            // A write that returns rows (RETURNING) holds the write lock until its last step: its
+            // rows are read here, so the lock ends with exec and not with the query.
+            columnType(0);
+            const int n = sqlite3_column_count(stmt_);
+            onRow_ = true;
+            do {
+                for (int c = 0; c < n; ++c)
+                    kept_.push_back(cell(c));
+                ++keptRows_;
+            } while (step());
+            onRow_ = false;
+            pending_ = false;
+        }
         lastId_ = sqlite3_last_insert_rowid(state_->db);
     }
 
     bool next() override
     {
+        if (keptRows_ > 0) {
+            onRow_ = ++keptRow_ < keptRows_;
+            return onRow_;
+        }
         if (pending_) {
             pending_ = false;
             onRow_ = true;
@@ -602,7 +634,7 @@ public:
         return onRow_;
     }
 
-    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    int columnCount() const override { return columns_; }
     QString columnName(int i) const override
     {
         return QString::fromUtf8(sqlite3_column_name(stmt_, i)).remove(u'"');
@@ -630,12 +662,33 @@ public:
         }
         return i >= 0 && i < int(types_.size()) ? types_[i] : int(QMetaType::UnknownType);
     }
-    bool isNull(int i) const override { return !onRow_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+    bool text(int i, const char*& data, qsizetype& size) const override
+    {
+        if (!onRow_ || keptRows_ > 0 || i < 0 || i >= columns_ || sqlite3_column_type(stmt_, i) != SQLITE_TEXT)
+            return false;
+        data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        size = sqlite3_column_bytes(stmt_, i);
+        return data;
+    }
+    bool isNull(int i) const override
+    {
+        if (keptRows_ > 0)
+            return value(i).isNull();
+        return !onRow_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+    }
 
     QVariant value(int i) const override
     {
-        if (!onRow_ || i < 0 || i >= sqlite3_column_count(stmt_))
+        if (!onRow_ || i < 0 || i >= columns_)
             return {};
+        if (keptRows_ > 0)
+            return kept_[size_t(keptRow_) * size_t(columns_) + size_t(i)];
+        return cell(i);
+    }
+
+private:
+    QVariant cell(int i) const
+    {
         switch (sqlite3_column_type(stmt_, i)) {
         case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(stmt_, i));
         case SQLITE_FLOAT: return sqlite3_column_double(stmt_, i);
@@ -651,6 +704,7 @@ public:
         }
     }
 
+public:
     int rowsAffected() const override { return changes_ >= 0 ? changes_ : (state_->db ? sqlite3_changes(state_->db) : -1); }
     QVariant lastInsertId() const override { return lastId_ ? QVariant(lastId_) : QVariant(); }
 
@@ -674,12 +728,16 @@ private:
     std::shared_ptr<SqliteState> state_;
     sqlite3_stmt* stmt_ = nullptr;
     QStringList names_;  // by parameter number, without the colon
+    int columns_ = 0;
     bool pending_ = false;  // exec stepped onto the first row; next() hands it out
     bool onRow_ = false;
     bool done_ = true;
     int changes_ = -1;
     qlonglong lastId_ = 0;
     mutable std::vector<int> types_;
+    std::vector<QVariant> kept_;  // the rows of a write, read at exec
+    int keptRows_ = 0;
+    int keptRow_ = -1;
 };
 
 class SqliteSession final : public Session {
@@ -745,7 +803,9 @@ private:
 std::unique_ptr<Session> OpenSQLite(const ConnectParams& params)
 {
     sqlite3* db = nullptr;
-    const int flags = params.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A connection is used by one thread at a time: SQLite's own locking of each call is not needed.
+    const int flags = (params.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
+                      SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(params.file.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const DbError e(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), true);

@@ -32,6 +32,8 @@ public:
     virtual int columnType(int i) const = 0;
     virtual bool isNull(int i) const = 0;
     virtual QVariant value(int i) const = 0;
+    // A text cell's UTF-8 bytes, valid until the next row; false when the cell is no text.
+    virtual bool text(int i, const char*& data, qsizetype& size) const = 0;
     virtual int rowsAffected() const = 0;
     virtual QVariant lastInsertId() const = 0;
 };

@@ -191,9 +191,18 @@ void RowSet::readRows(db::Query& q)
         std::fill(held.begin(), held.end(), 0);
         int count = 0;
         for (int i = 0; i < n; ++i) {
-            // A driver gives one null per column: once it is known, a null is not even copied out.
-            if (nullRead[i] && q.isNull(i))
+            const char* bytes = nullptr;
+            qsizetype size = 0;
+            if (!dates[i] && q.text(i, bytes, size)) {
+                // Compared as the bytes read, so a repeated text is neither converted nor copied.
+                const QUtf8StringView read(bytes, size);
+                QString& seen = recent[i * kRecent + int(qHash(QByteArrayView(bytes, size)) % kRecent)];
+                if (seen.isNull() || !QAnyStringView::equal(read, seen))
+                    seen = QString::fromUtf8(bytes, size);
+                held[i / 64] |= quint64(1) << (i % 64);
+                values[count++] = QVariant(seen);
                 continue;
+            }
             QVariant v = q.value(i);
             if (v.isNull()) {
                 if (!nullRead[i]) {
@@ -204,13 +213,6 @@ void RowSet::readRows(db::Query& q)
                     continue;  // the column's null: not stored
             } else if (dates[i]) {
                 v = db::toDateTime(v);
-            } else if (v.typeId() == QMetaType::QString) {
-                const QString& text = *static_cast<const QString*>(v.constData());
-                QString& seen = recent[i * kRecent + int(qHash(text) % kRecent)];
-                if (seen == text && !seen.isNull())
-                    v = QVariant(seen);
-                else
-                    seen = text;
             }
             held[i / 64] |= quint64(1) << (i % 64);
             values[count++] = std::move(v);

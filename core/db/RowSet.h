@@ -142,7 +142,8 @@ public:
     void ClearFilter() { SetFilter({}); }
     void Sort(const QString& column, Qt::SortOrder order);
 
-private:
+public:
+    // Implementation types; public only so their type traits can be declared below.
     // A row's values, kept lean: a cell that holds its column's null (as the driver reads it, see
     // nulls_) is not stored, so a row of a wide, mostly empty table costs about its filled cells.
     // Copies share their values until one of them is changed.
@@ -164,7 +165,7 @@ private:
         struct Data : QSharedData {
             int size = 0;
             QVarLengthArray<quint64, 2> held;  // a bit per column: its value is in values
-            QVector<QVariant> values;         // the held values in column order
+            QVarLengthArray<QVariant, 4> values;  // the held values in column order
         };
         bool isColumnNull(int column, const QVariant& value) const;
         int slot(int column) const;  // index in values of a held column's value
@@ -178,6 +179,8 @@ private:
         State state = State::Unchanged;
         quint64 serial = 0;  // identifies the row across edits while a save awaits its transaction
     };
+
+private:
     // A row as this save wrote it, settled when the outermost transaction ends.
     struct Written {
         quint64 serial;
@@ -227,6 +230,10 @@ private:
     quint64 epoch_ = 0;
     bool saving_ = false;
 };
+
+// A row is its two cell pointers and two numbers: the list of rows grows by moving bytes.
+Q_DECLARE_TYPEINFO(RowSet::Cells, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(RowSet::Row, Q_RELOCATABLE_TYPE);
 
 // A table model over a row set for the grid: one column per row-set column, edits go to the set.
 class RowSetModel : public QAbstractTableModel {

@@ -46,7 +46,7 @@ QString NewBillNumber(NumberingContext& ctx, const QString& billType)
         if (!q.next())
             throw db::DbError(QStringLiteral("the document counter returned no number"));
         n = q.value(0).toLongLong();
-    }  // freed here: on SQLite the statement holds the write until it is
+    }
     return head + sequenceText(n);
 }
 

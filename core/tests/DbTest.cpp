@@ -466,6 +466,118 @@ TEST_P(DbTest, PreparedStatementsAreReusedAndNestedReadsStaySafe)
     EXPECT_EQ(Query(conn(), all).bind("id", "n1").exec().record().count(), 4);
 }
 
+// Every kind of value goes in as a bound parameter and comes back as it went in: nulls of each
+// type (a null text or date is SQL NULL, an empty text is not), the ends of each number type,
+// numerics of their full width, dates and date-times, and texts with any character.
+TEST_P(DbTest, EveryValueComesBackAsItWentIn)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    conn().execute(QString("CREATE TABLE V_T (N INTEGER NOT NULL PRIMARY KEY, T VARCHAR(4000), I INTEGER, L %1, "
+                           "D %2, M NUMERIC(16,2), DT %3, B %4)")
+                       .arg(pg ? "BIGINT" : "INTEGER", pg ? "DOUBLE PRECISION" : "REAL", pg ? "TIMESTAMP" : "DATETIME",
+                            pg ? "BYTEA" : "BLOB"));
+    const QString anyText = QString::fromUtf8("a'b\"c\\d;e:f::g $1 $$h$$ -- i /* j */ NULL\n\t中文🙂{},") + QChar(0x7f);
+    struct Case {
+        const char* column;
+        QVariant in;
+        QVariant out;  // invalid: the same as in
+        bool null = false;
+    };
+    const Case cases[] = {
+        {"T", QVariant(), {}, true},
+        {"T", QString(), {}, true},
+        {"T", QString(""), {}},
+        {"T", anyText, {}},
+        {"T", QString(":n"), {}},
+        {"I", 2147483647, {}},
+        {"I", -2147483647 - 1, {}},
+        {"L", Q_INT64_C(9007199254740993), {}},
+        {"L", Q_INT64_C(-9223372036854775807), {}},
+        {"D", 0.1, {}},
+        {"D", 1e300, {}},
+        {"D", -2.5e-300, {}},
+        {"M", 99999999999999.99, {}},
+        {"M", -0.01, {}},
+        {"M", 12345678901234.56, {}},
+        {"DT", QDateTime(QDate(1900, 1, 1), QTime(0, 0, 0)), {}},
+        {"DT", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), {}},
+        {"DT", QDateTime(QDate(2026, 3, 8), QTime(2, 30, 0, 999)), QDateTime(QDate(2026, 3, 8), QTime(2, 30, 0))},
+        {"DT", QDateTime(), {}, true},
+        {"DT", QDate(2026, 2, 28), QDateTime(QDate(2026, 2, 28), QTime(0, 0))},
+        {"B", QByteArray("\0\1\2\xff'\\", 6), {}},
+        {"B", QByteArray(), {}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        SCOPED_TRACE(std::string(c.column) + " #" + std::to_string(n));
+        db::exec(conn(), QString("INSERT INTO V_T (N, %1) VALUES (:n, :v)").arg(c.column), {{"n", n}, {"v", c.in}});
+        const QVariant want = c.out.isValid() ? c.out : c.in;
+        Query q(conn(), QString("SELECT %1 FROM V_T WHERE N=:n").arg(c.column));
+        q.bind("n", n).exec();
+        ASSERT_TRUE(q.next());
+        const QVariant got = q.value(0);
+        const bool wantNull = c.null;
+        EXPECT_EQ(got.isNull(), wantNull) << got.toString().toStdString();
+        EXPECT_EQ(db::scalar(conn(), QString("SELECT count(*) FROM V_T WHERE N=:n AND %1 IS NULL").arg(c.column), {{"n", n}}).toInt(),
+                  wantNull ? 1 : 0);
+        if (wantNull)
+            continue;
+        if (!strcmp(c.column, "DT"))
+            EXPECT_EQ(db::toDateTime(got), want.toDateTime());
+        else if (!strcmp(c.column, "D") || !strcmp(c.column, "M"))
+            EXPECT_EQ(got.toDouble(), want.toDouble());
+        else if (!strcmp(c.column, "I") || !strcmp(c.column, "L"))
+            EXPECT_EQ(got.toLongLong(), want.toLongLong());
+        else if (!strcmp(c.column, "B"))
+            EXPECT_EQ(got.toByteArray(), want.toByteArray());
+        else
+            EXPECT_EQ(got.toString(), want.toString());
+        // The value found again by itself as a parameter.
+        EXPECT_EQ(db::scalar(conn(), QString("SELECT N FROM V_T WHERE %1=:v AND N=:n").arg(c.column), {{"v", got}, {"n", n}}).toInt(), n);
+    }
+}
+
+// A colon is a parameter only outside quotes, comments and dollar-quoted bodies, and never as a
+// PostgreSQL cast; one name used twice is one parameter.
+TEST_P(DbTest, OnlyRealPlaceholdersAreParameters)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    Query q(conn(), QString("SELECT ':a' AS q, \":b\" AS d, :x AS x, :x || :y AS xy %1 -- :c\n /* :d */ FROM (SELECT 1 AS \":b\") s")
+                        .arg(pg ? ", CAST(:z AS integer)::text AS z, $t$:e$t$ AS body" : ", CAST(:z AS text) AS z, ':e' AS body"));
+    q.bind("x", "1").bind("y", "2").bind("z", 7).bind("a", "no").bind("c", "no").bind("d", "no").bind("e", "no").exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value("q").toString(), ":a");
+    EXPECT_EQ(q.value("d").toInt(), 1);
+    EXPECT_EQ(q.value("x").toString(), "1");
+    EXPECT_EQ(q.value("xy").toString(), "12");
+    EXPECT_EQ(q.value("z").toString(), "7");
+    EXPECT_EQ(q.value("body").toString(), ":e");
+    // A name bound that the statement lacks changes nothing; one left unbound is null.
+    EXPECT_TRUE(db::scalar(conn(), "SELECT :p", {{"other", 1}}).isNull());
+}
+
+// A write that returns its rows (the numbering's RETURNING) holds no write lock once it has run,
+// however long its query lives: another workstation writes at once.
+TEST_P(DbTest, AWriteThatReturnsRowsLocksNothingOnceRun)
+{
+    insert(conn(), "a", 1);
+    // The other workstation does not wait for a lock: a held one fails its write at once.
+    db::ConnectParams p = conn().params();
+    p.busyTimeoutMs = 0;
+    db::Connection other;
+    other.open(p);
+    Query q(conn(), "UPDATE KC_T SET KCSL=KCSL+1 WHERE ID=:id RETURNING KCSL");
+    q.bind("id", "a").exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toDouble(), 2);
+    // The query still lives, before and after its last row.
+    EXPECT_NO_THROW(insert(other, "b1"));
+    EXPECT_FALSE(q.next());
+    EXPECT_NO_THROW(insert(other, "b2"));
+    EXPECT_EQ(db::scalar(other, "SELECT KCSL FROM KC_T WHERE ID='a'").toDouble(), 2);
+}
+
 INSTANTIATE_BOTH_KINDS(DbTest);
 
 // A committed posting must survive a power loss: every connection to a file set syncs the WAL on
