@@ -1,8 +1,11 @@
 #include "RowWrites.h"
 
+#include "StockPosting.h"
+
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -10,9 +13,9 @@ namespace documents {
 
 namespace {
 
-bool& writeAtOnce()
+std::atomic<bool>& writeAtOnce()
 {
-    static bool atOnce = false;
+    static std::atomic<bool> atOnce{false};
     return atOnce;
 }
 
@@ -198,6 +201,24 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
 {
     const db::Dialect& d = c_.dialect();
     const QList<QPair<db::Name, QVariant>>& shape = rows.front()->values;
+    if (rows.size() == 1) {
+        // One row: its plain update, which the server plans for less than a join over arrays.
+        QStringList sets, where;
+        for (qsizetype i = 0; i < shape.size(); ++i)
+            sets << shape[i].first.sql(d) + u'=' + PostedValueName(int(i));
+        for (qsizetype i = 0; i < t.target.keys.size(); ++i)
+            where << t.target.keys[i].sql(d) + QStringLiteral("=:k%1").arg(i);
+        db::Query q(c_, QStringLiteral("UPDATE ") + t.target.table.sql(d) + QStringLiteral(" SET ") + sets.join(u',') +
+                            QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+        for (qsizetype i = 0; i < shape.size(); ++i)
+            q.bind(PostedValueName(int(i)), shape[i].second);
+        for (qsizetype i = 0; i < t.target.keys.size(); ++i)
+            q.bind(QStringLiteral(":k%1").arg(i), rows.front()->key[i]);
+        q.exec();
+        if (!t.target.missed.isEmpty() && q.rowsAffected() != 1)
+            throw db::DbError(t.target.missed);
+        return;
+    }
     QStringList arrays, names, sets, where;
     QList<QPair<QString, QString>> params;
     const auto array = [&](const QString& name, const db::Name& column, const auto& valueOf) {
