@@ -1,7 +1,7 @@
 // The writes of a posting's lines, gathered and sent together on PostgreSQL: each row as the last
 // line left it, one UPDATE … FROM unnest(…) WITH ORDINALITY per table and set of columns (each
-// column's values bound as one text array literal), so a posting of many lines costs a few
-// statements rather than a few per line.
+// column's values bound as one text array literal; a lone row by its plain update), so a posting
+// of many lines costs a few statements rather than a few per line.
 //
 // Only for rows the posting holds already (read for update, in the one lock order) and works on
 // in memory, so a later line sees an earlier one's change without reading the row again. A value

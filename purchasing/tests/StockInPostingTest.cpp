@@ -826,6 +826,10 @@ TEST_P(StockInPostingTest, WritingTheLinesTogetherLeavesWhatLineByLineLeaves)
         }
         return out.join('\n');
     };
+    // The next test writes together again, however this one ends.
+    struct Together {
+        ~Together() { RowWrites::SetWriteAtOnceForTests(false); }
+    } together;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rules.allowNegative = c.allowNegative;
@@ -852,7 +856,6 @@ TEST_P(StockInPostingTest, WritingTheLinesTogetherLeavesWhatLineByLineLeaves)
             }
             // Rolled back: the next way starts from the same rows.
         }
-        RowWrites::SetWriteAtOnceForTests(false);
         EXPECT_EQ(outcome[0].join("\n\n").toStdString(), outcome[1].join("\n\n").toStdString());
         EXPECT_EQ(outcome[1].size(), c.refused ? 1 : 3) << outcome[1].value(0).toStdString();
         if (c.refused) {
