@@ -111,9 +111,10 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     // The locks in the one order every posting takes: stock rows, medicines, the kind's own rows;
     // the partner's row comes last, with its balance.
     LockStockRows(run.stock, policy, run.document, run.stockLines);
-    // SQLite runs in the process: a prepared statement per row costs what the library does.
+    // SQLite runs in the process: a prepared statement per row costs what the library does. A
+    // single line has nothing to gather.
     std::optional<RowWrites> writes;
-    if (k.writesLinesTogether && c.kind() == db::Kind::PostgreSQL)
+    if (k.writesLinesTogether && c.kind() == db::Kind::PostgreSQL && run.lines.count() > 1)
         run.stock.writes = &writes.emplace(c);
     run.medicines = LockMedicines(c, medicines, k.medicineColumns);
     if (k.lockRows)

@@ -795,7 +795,8 @@ TEST_P(StockInPostingTest, WritingTheLinesTogetherLeavesWhatLineByLineLeaves)
     const Case cases[] = {
         {"many lines by margins", many, manyPrepared, true, margins, false},
         {"many lines with typed department prices", many, manyPrepared, true, typed, false},
-        {"one line", {{"Y1", "A", "B1", 5, 50}}, {"update RKD_MX set SCRQ='2025-02-01 00:00:00'"}, false, margins, false},
+        {"two lines, each row alone", {{"Y1", "A", "B1", 5, 50}, {"Y2", "M", "", 1, 1}},
+         {"update RKD_MX set SCRQ='2025-02-01 00:00:00'"}, false, margins, false},
         {"figures at the limits",
          {{"Y2", "M", "B1", 9999999999.99, 9999999999.99}, {"Y1", "A", "B1", 0.01, 99999999.99},
           {"Y1", "A", "B1", 0.01, 0.01}, {"Y1", "A", "B2", 9999999999.96, 0}, {"Y1", "A", "B2", 0.01, -0.01}},
