@@ -1,7 +1,10 @@
 #include "DocumentPosting.h"
 
+#include "RowWrites.h"
+
 #include "docs/Balances.h"
 
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -108,6 +111,11 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     // The locks in the one order every posting takes: stock rows, medicines, the kind's own rows;
     // the partner's row comes last, with its balance.
     LockStockRows(run.stock, policy, run.document, run.stockLines);
+    // SQLite runs in the process: a prepared statement per row costs what the library does. A
+    // single line has nothing to gather.
+    std::optional<RowWrites> writes;
+    if (k.writesLinesTogether && c.kind() == db::Kind::PostgreSQL && run.lines.count() > 1)
+        run.stock.writes = &writes.emplace(c);
     run.medicines = LockMedicines(c, medicines, k.medicineColumns);
     if (k.lockRows)
         k.lockRows(run);
@@ -119,9 +127,13 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
         if (s.CB == QLatin1String("N"))
             continue;
         const StockPostResult posted = PostStockLine(run.stock, policy, run.document, s);
-        KeepReceiptBatch(c, k.linesTable, id, run.line(i, QStringLiteral("NB")).toInt(), s, posted);
+        KeepReceiptBatch(c, k.linesTable, id, run.line(i, QStringLiteral("NB")).toInt(), s, posted, run.stock.writes);
         if (k.afterLine)
             k.afterLine(run, i, posted);
+    }
+    if (writes) {
+        writes->write();
+        run.stock.writes = nullptr;
     }
 
     if (k.traceCodes)

@@ -12,7 +12,7 @@
 //     read for update by the balance step (6);
 //  4. the lines from the last to the first: beforeLine; then, unless of cost method "N",
 //     PostStockLine with the kind's policy, the receipt batch it derived kept on the stored line
-//     (KeepReceiptBatch), afterLine;
+//     (KeepReceiptBatch), afterLine; with writesLinesTogether, the writes the lines left go now;
 //  5. the trace codes' approval state;
 //  6. the partner's balance by the stored amount (PostPartnerBalance; approval adds);
 //  7. the kind's final steps.
@@ -109,6 +109,11 @@ struct PostingDeclaration {
     std::function<void(PostingRun&, int row)> beforeLine;
     std::function<void(PostingRun&, int row, const StockPostResult&)> afterLine;
 
+    // On PostgreSQL the lines' writes (stock rows, the derived receipt batches, and what the
+    // kind's steps leave in PostingRun::stock.writes) wait until the last line and go together, a
+    // statement per table (RowWrites.h). Only for a kind whose steps read none of those rows from
+    // the tables meanwhile.
+    bool writesLinesTogether = false;
     bool traceCodes = true;  // the trace codes of the kind and number follow the approval
     PartnerBalanceStep partner;
     // After the partner's balance, still inside the transaction.

@@ -1,5 +1,7 @@
 #include "StockPosting.h"
 
+#include "RowWrites.h"
+
 #include "session/SystemSettings.h"
 #include "db/FixedPoint.h"
 #include "docs/Balances.h"
@@ -451,10 +453,14 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
                 ctx.lockedRows->rows.erase(it);
         }
     }
-    if (kept)
+    if (kept) {
         row = *kept;
-    else
+    } else {
+        // The row is read from the table: what other lines left to write goes there first.
+        if (ctx.writes)
+            ctx.writes->write();
         result.created = readOrCreate(c, policy.lock, line, result.RKPH, row);
+    }
     const int kyslIndex = int(StockColumn::KYSL);
     const int kcslIndex = int(StockColumn::KCSL);
     result.availableBefore = row.q[kyslIndex];
@@ -492,16 +498,34 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     if (sql.isEmpty())
         return result;
 
+    if (writesCost)
+        row.CBJJ = RoundToScale(kStockScale, row.CBJJ);
+    if (kept && ctx.writes) {
+        QList<QPair<db::Name, QVariant>> values;
+        values.reserve(qsizetype(columns.size()) + 1);
+        for (std::size_t i = 0; i < movedColumns; ++i)
+            values.append({columns[i], figures[qsizetype(i)]});
+        values.append(line.columns);
+        if (writesCost)
+            values.append({db::Name("CBJJ"), row.CBJJ});
+        static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"},
+                                         QStringLiteral("KC_KCDTB: the stock row was not written")};
+        if (ctx.writes->set(stockRows, {keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
+                                        result.RKPH},
+                            values)) {
+            *kept = row;
+            return result;
+        }
+    }
+
     db::Query update(c, sql);
     int n = 0;
     for (const double f : figures)
         update.bind(PostedValueName(n++), f);
     for (const auto& [column, value] : line.columns)
         update.bind(PostedValueName(n++), value);
-    if (writesCost) {
-        row.CBJJ = RoundToScale(kStockScale, row.CBJJ);
+    if (writesCost)
         update.bind(PostedValueName(n++), row.CBJJ);
-    }
     bindKey(update, line, result.RKPH);
     update.exec();
     if (update.rowsAffected() != 1)
@@ -591,9 +615,11 @@ StockLine StoredStockLine(const std::function<QVariant(const QString&)>& value, 
 }
 
 void KeepReceiptBatch(db::Connection& c, const db::Name& linesTable, const QString& id, int nb, const StockLine& line,
-                      const StockPostResult& posted)
+                      const StockPostResult& posted, RowWrites* later)
 {
     if (!posted.posted || posted.RKPH == line.RKPH)
+        return;
+    if (later && later->set(RowTarget{linesTable, {"ID", "NB"}, {}}, {id, nb}, {{db::Name("RKPH"), posted.RKPH}}))
         return;
     db::Query q(c, QStringLiteral("update ") + linesTable.sql(c.dialect()) +
                        QStringLiteral(" set RKPH=:rkph where ID=:id and NB=:nb"));

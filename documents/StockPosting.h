@@ -6,7 +6,8 @@
 //
 // Promises: nothing runs outside the caller's open transaction; the row a line changes is read
 // for update (FOR UPDATE on PostgreSQL; on SQLite the write transaction itself, BEGIN IMMEDIATE,
-// keeps every other writer out) and written at once, so a later line reaching the same row sees
+// keeps every other writer out) and written at once (or, with the context's RowWrites, after the
+// last line, the row kept current in memory meanwhile), so a later line reaching the same row sees
 // this one's change, and of two postings taking the last unit one waits and then finds it gone. A
 // missing row is made by an insert that gives way to one made at the same moment, so two
 // postings creating the same batch both succeed. A refusal (negative stock, a stopped batch, an
@@ -105,6 +106,7 @@ const StockPolicy& PolicyFor(StockKind kind);
 
 // The stock rows LockStockRows read for update, as PostStockLine keeps them current.
 struct LockedStockRows;
+class RowWrites;
 
 // What the posting takes of the login.
 struct StockPostingContext {
@@ -115,6 +117,9 @@ struct StockPostingContext {
     // Filled by LockStockRows and shared by the context's copies: a line then reads its row no
     // more. It holds only inside the transaction that read it, so a posting takes a fresh context.
     std::shared_ptr<LockedStockRows> lockedRows = {};
+    // When given, a line whose row LockStockRows read leaves its write there (RowWrites.h), to go
+    // with the other lines' writes once the caller has walked them all.
+    RowWrites* writes = nullptr;
 };
 StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings);
 
@@ -185,9 +190,9 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
 StockLine StoredStockLine(const std::function<QVariant(const QString&)>& value, const QString& dept);
 // After a line was posted: a receipt batch the rule derived is written to the stored line (lines
 // table, document number, NB), so unapproval and the documents copied from it reach the same row
-// whatever their workstation's own setting says.
+// whatever their workstation's own setting says; with 'later', together with the other lines'.
 void KeepReceiptBatch(db::Connection& connection, const db::Name& linesTable, const QString& id, int nb,
-                      const StockLine& line, const StockPostResult& posted);
+                      const StockLine& line, const StockPostResult& posted, RowWrites* later = nullptr);
 // The approval state of the document's trace codes (JG_JGDTB of the kind and number).
 void SetTraceCodesState(db::Connection& connection, const QString& kind, const QString& id, bool approve);
 

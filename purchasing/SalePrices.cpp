@@ -1,5 +1,6 @@
 #include "SalePrices.h"
 
+#include "RowWrites.h"
 #include "StockPosting.h"
 
 #include "db/FixedPoint.h"
@@ -63,8 +64,12 @@ public:
     void set(const db::Name& column, const QVariant& value) { values_.append({column, value}); }
     void setPrice(const db::Name& column, const QVariant& value) { set(column, storedPrice(value)); }
 
-    void update(db::Connection& c, const QString& code) const
+    // With 'later', the update waits there for the other lines'.
+    void update(db::Connection& c, const QString& code, RowWrites* later) const
     {
+        static const RowTarget medicines{"BM_YP", {"BM"}, {}};
+        if (later && later->set(medicines, {code}, values_))
+            return;
         QString sets;
         for (qsizetype i = 0; i < values_.size(); ++i)
             sets += (i ? QStringLiteral(",") : QString()) + values_[i].first.sql(c.dialect()) + u'=' +
@@ -116,7 +121,7 @@ const QList<db::Name>& SalePriceMedicineColumns()
 }
 
 void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
-                      const QVariantMap& line, double price, QVariantList* kept)
+                      const QVariantMap& line, double price, QVariantList* kept, RowWrites* later)
 {
     const QString code = line.value(QStringLiteral("YPBM")).toString();
     const QList<db::Name>& columns = SalePriceMedicineColumns();
@@ -173,7 +178,8 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
         for (const db::Name& column : typedPriceColumns())
             medicine.setPrice(column, line.value(column.text()));
     }
-    medicine.update(connection, code);
+    // Only a row read with its lock is written later: it is held and current in memory.
+    medicine.update(connection, code, kept ? later : nullptr);
 
     if (!toDepartment)
         return;

@@ -15,6 +15,10 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace documents {
+class RowWrites;
+}
+
 namespace purchasing {
 
 struct SalePriceRules {
@@ -32,9 +36,12 @@ const QList<db::Name>& SalePriceMedicineColumns();
 // One line of the document: `line` holds YPBM, SCRQ, YXQZ, DJ, PFJ, LSJ, HYJ; `header` holds DWBM
 // and DWMC; `price` is the line's value of the field GG_XTBL JJ_GZFS names. `medicine`, when
 // given, is the medicine's row as its lock read it (SalePriceMedicineColumns): the step works from
-// it and keeps it current; else the step reads the row itself. A medicine without a BM_YP row is
-// skipped. Throws PostingError (a derived price out of range) or db::DbError.
+// it and keeps it current; else the step reads the row itself. With 'later' as well, the
+// medicine's update goes there, to be written with the other lines' (documents/RowWrites.h). A
+// medicine without a BM_YP row is skipped. Throws PostingError (a derived price out of range) or
+// db::DbError.
 void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
-                      const QVariantMap& line, double price, QVariantList* medicine = nullptr);
+                      const QVariantMap& line, double price, QVariantList* medicine = nullptr,
+                      documents::RowWrites* later = nullptr);
 
 }  // namespace purchasing

@@ -1,6 +1,7 @@
 #include "StockInPosting.h"
 
 #include "DocumentPosting.h"
+#include "RowWrites.h"
 #include "StockPosting.h"
 #include "StoredRows.h"
 
@@ -166,6 +167,7 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
     struct OrderLine {
         int NB;
         QString YPBM;
+        double YDSL, WDSL;  // as read with the lock (null as 0), kept current by the lines
     };
     QString order;
     QList<OrderLine> orderLines;
@@ -178,6 +180,8 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
     k.linesTable = db::Name("RKD_MX");
     k.lineColumns = kLineColumns;
     k.stockKind = StockKind::StockIn;
+    // Its steps read none of the rows the lines write: the locks read them first.
+    k.writesLinesTogether = true;
     k.department = rules.stockDepartment;
     // Unapproval leaves the row's supplier, receipt and maintenance dates as they are.
     k.approvalHeaderColumns = {{db::Name("DWBM"), db::Name("DWBM")},
@@ -192,11 +196,11 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
         order = text(run.header.value(QStringLiteral("ID_DHD")));
         if (order.isEmpty())
             return;
-        db::Query q(c, QStringLiteral("select NB, YPBM from DHD_MX where ID=:id order by NB") +
+        db::Query q(c, QStringLiteral("select NB, YPBM, YDSL, WDSL from DHD_MX where ID=:id order by NB") +
                            c.dialect().forUpdate());
         q.bind(QStringLiteral("id"), order).exec();
         while (q.next())
-            orderLines << OrderLine{q.value(0).toInt(), text(q.value(1))};
+            orderLines << OrderLine{q.value(0).toInt(), text(q.value(1)), q.value(2).toDouble(), q.value(3).toDouble()};
         std::stable_sort(orderLines.begin(), orderLines.end(),
                          [](const OrderLine& a, const OrderLine& b) { return a.YPBM < b.YPBM; });
     };
@@ -208,14 +212,20 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
         const QVariantMap line = run.lines.map(i);
         const auto kept = run.medicines.find(line.value(QStringLiteral("YPBM")).toString());
         UpdateSalePrices(c, prices, run.header, line, run.line(i, priceField).toDouble(),
-                         kept == run.medicines.end() ? nullptr : &*kept);
+                         kept == run.medicines.end() ? nullptr : &*kept, run.stock.writes);
     };
     k.afterLine = [&](PostingRun& run, int i, const StockPostResult&) {
         const StockLine& s = run.stockLines.at(i);
-        for (const OrderLine& o : orderLines) {
+        for (OrderLine& o : orderLines) {
             if (o.YPBM.compare(s.YPBM, Qt::CaseInsensitive) != 0)
                 continue;
             const double moved = RoundToScale(kOrderQuantityScale, approve ? s.quantity : -s.quantity);
+            o.YDSL = FixedSum(kOrderQuantityScale).add(o.YDSL).add(moved).value();
+            o.WDSL = FixedSum(kOrderQuantityScale).add(o.WDSL).subtract(moved).value();
+            static const RowTarget orderRows{"DHD_MX", {"ID", "NB"}, {}};
+            if (run.stock.writes &&
+                run.stock.writes->set(orderRows, {order, o.NB}, {{db::Name("YDSL"), o.YDSL}, {db::Name("WDSL"), o.WDSL}}))
+                break;
             db::Query q(c, QStringLiteral("update DHD_MX set YDSL=coalesce(YDSL,0)+:arrived, "
                                           "WDSL=coalesce(WDSL,0)-:left where ID=:id and NB=:nb"));
             q.bind(QStringLiteral("arrived"), moved)

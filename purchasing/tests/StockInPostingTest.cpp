@@ -1,4 +1,5 @@
 #include "CG_RKDForm.h"
+#include "RowWrites.h"
 #include "StockInPosting.h"
 #include "StockPosting.h"
 
@@ -6,6 +7,7 @@
 #include "session/InsuranceModules.h"
 #include "session/SystemSettings.h"
 #include "db/Db.h"
+#include "docs/Balances.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -667,9 +669,9 @@ TEST_P(StockInPostingTest, ALineSeesTheShelfLifeAnEarlierLineWrote)
     EXPECT_EQ(stock("Y1"), "45/45/480");
 }
 
-// On PostgreSQL the locks read the stock rows and medicines the lines change, and a line then only
-// writes them: each line adds one statement on KC_KCDTB and one on BM_YP (its updates). Two lines
-// of one batch still add up.
+// On PostgreSQL the locks read the stock rows and medicines the lines change, and the lines only
+// write them, all together: more lines add no statement on KC_KCDTB or BM_YP. Two lines of one
+// batch still add up.
 TEST_P(StockInPostingTest, TheLocksReadTheRowsTheLinesChange)
 {
     if (GetParam() != db::Kind::PostgreSQL)
@@ -696,9 +698,169 @@ TEST_P(StockInPostingTest, TheLocksReadTheRowsTheLinesChange)
         counted << std::pair{scans("KC_KCDTB") - stockBefore, scans("BM_YP") - medicinesBefore};
         t.commit();
     }
-    const int more = int(documents[1].size() - documents[0].size());
-    EXPECT_EQ(counted[1].first - counted[0].first, more) << "KC_KCDTB " << counted[0].first << " " << counted[1].first;
-    EXPECT_EQ(counted[1].second - counted[0].second, more) << "BM_YP " << counted[0].second << " " << counted[1].second;
+    EXPECT_EQ(counted[1].first, counted[0].first) << "KC_KCDTB";
+    EXPECT_EQ(counted[1].second, counted[0].second) << "BM_YP";
     EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y2' and SCPH='B1'").toDouble(), 7);
     EXPECT_EQ(db::scalar(conn(), "select KCJE from KC_KCDTB where YPBM='Y2' and SCPH='B2'").toDouble(), 70);
+}
+
+// On PostgreSQL the lines' writes go together: a posting of 2 lines and one of 24 write the stock
+// rows, the medicines, the derived receipt batches of the lines and the order's lines in the same
+// statements, approving and unapproving.
+TEST_P(StockInPostingTest, TheLinesWriteEachTableInOneStatement)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "a file set writes each row by its prepared statement";
+    // Every statement that writes one of the tables leaves a row here.
+    conn().execute("create table written_by (tbl text)");
+    conn().execute("create function note_statement() returns trigger language plpgsql as "
+                   "$$ begin insert into written_by values (TG_TABLE_NAME); return null; end $$");
+    const QStringList tables{"KC_KCDTB", "BM_YP", "RKD_MX", "DHD_MX"};
+    for (const QString& table : tables)
+        conn().execute(QString("create trigger note_%1 after insert or update on %1 for each statement "
+                               "execute function note_statement()")
+                           .arg(table));
+    rules.automaticReceiptBatches = true;
+    const auto statements = [&] {
+        QStringList counts;
+        for (const QString& table : tables)
+            counts << table + "=" +
+                          db::scalar(conn(), "select count(*) from written_by where tbl=:t", {{"t", table.toLower()}})
+                              .toString();
+        return counts;
+    };
+    QList<QList<Line>> documents(2);
+    for (int i = 0; i < 26; ++i)
+        documents[i < 2 ? 0 : 1] << (i % 2 ? Line{"Y1", "A", i % 4 < 2 ? "B1" : "B2", 1, 10} : Line{"Y2", "M", "", 2, 20});
+    QList<QStringList> counted;
+    for (int i = 0; i < documents.size(); ++i) {
+        const QString id = QString("S%1").arg(i + 1);
+        store(id, documents[i]);
+        for (const bool approve : {true, false}) {
+            db::exec(conn(), "delete from written_by");
+            db::Transaction t(conn());
+            PostStockIn(conn(), rules, id, approve);
+            counted << statements();
+            t.commit();
+        }
+    }
+    EXPECT_EQ(counted[2], counted[0]) << "approval";
+    EXPECT_EQ(counted[3], counted[1]) << "unapproval";
+    EXPECT_EQ(counted[0], (QStringList{"KC_KCDTB=2", "BM_YP=1", "RKD_MX=1", "DHD_MX=1"}))
+        << "the missing rows made, then one write per table";
+    EXPECT_EQ(stock("Y2"), "0/0/0");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where RKPH like 'RKDS%'").toInt(), 13);
+}
+
+// A posting whose lines' writes go together leaves exactly what it leaves line by line, refusals
+// included: many lines on repeated medicines and batches, nulls, prices by margin and typed into
+// the department, figures at the columns' limits, and a line whose value a column cannot take
+// before (in posting order, last line first) a line that is refused.
+TEST_P(StockInPostingTest, WritingTheLinesTogetherLeavesWhatLineByLineLeaves)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "a file set writes each row by its prepared statement";
+    SalePriceRules margins;
+    margins.automatic = true;
+    SalePriceRules typed;
+    typed.typedPrices = typed.departmentPrices = true;
+    typed.stockDept = "PD1";
+    typed.stockDeptName = "采购部";
+    struct Case {
+        const char* name;
+        QList<Line> lines;
+        QStringList prepare;  // statements after the document is stored
+        bool allowNegative;
+        SalePriceRules prices;
+        bool refused;
+    };
+    QList<Line> many;
+    for (int i = 0; i < 40; ++i) {
+        static const char* const medicines[] = {"Y1", "Y2", "Y3", "y1"};
+        static const char* const methods[] = {"A", "M", "N", "A"};
+        static const char* const batches[] = {"B0", "B1", "B2"};
+        many << Line{medicines[i % 4], methods[i % 4], batches[i % 3], 1 + (i % 7) * 0.37, 3.33 * (i % 5), i % 6 ? "" : "R9"};
+    }
+    const QStringList manyPrepared{
+        "insert into BM_YP (BM, MC, QY_FLAG, YXQX, CB_FLAG) values ('y1', '小写', 'T', 30, 'A')",
+        "update BM_YP set FD_LSJ=25, FD1=-10.5 where BM in ('Y1', 'Y2')",
+        "update RKD_MX set DJ=NB*1.25, PFJ=NB, LSJ=NB*2.005, HYJ=null, SCRQ='2025-01-01'::timestamp + NB*interval '1 day' "
+        "where NB % 2 = 0",
+        "update RKD_MX set HWBH=null, BZ=null, YXQZ=null where NB % 5 = 0",
+        "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values "
+        "('PD1', 'K1', '常温库', 'Y2', 'B1', '', -5, -5, -50, 7)"};
+    const QString overflow = "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE) values "
+                             "('PD1', 'K1', 'Y2', 'B2', '', 990000000000, 990000000000, 0), "
+                             "('PD1', 'K1', 'Y2', 'B1', '', -100, -100, 0)";
+    const Case cases[] = {
+        {"many lines by margins", many, manyPrepared, true, margins, false},
+        {"many lines with typed department prices", many, manyPrepared, true, typed, false},
+        {"two lines, each row alone", {{"Y1", "A", "B1", 5, 50}, {"Y2", "M", "", 1, 1}},
+         {"update RKD_MX set SCRQ='2025-02-01 00:00:00'"}, false, margins, false},
+        {"figures at the limits",
+         {{"Y2", "M", "B1", 9999999999.99, 9999999999.99}, {"Y1", "A", "B1", 0.01, 99999999.99},
+          {"Y1", "A", "B1", 0.01, 0.01}, {"Y1", "A", "B2", 9999999999.96, 0}, {"Y1", "A", "B2", 0.01, -0.01}},
+         {"update DHD_MX set YDSL=null, WDSL=null where NB=2"},
+         false, {}, false},
+        {"a stock row overflows before a refusal",
+         {{"Y2", "M", "B1", 1, 1}, {"Y2", "M", "B2", 6000000000, 1}, {"Y2", "M", "B2", 6000000000, 1}},
+         {overflow}, false, {}, true},
+        {"an order line overflows before a refusal",
+         {{"Y2", "M", "B1", 1, 1}, {"Y2", "M", "B3", 20, 1}},
+         {overflow, "update DHD_MX set YDSL=9999999990 where NB=2"}, false, {}, true},
+    };
+    // Every table the posting writes, row by row in order.
+    const auto contents = [this] {
+        QStringList out;
+        for (const char* table : {"KC_KCDTB", "BM_YP", "RKD_MX", "DHD_MX", "YP_PRICE", "BM_WLDW", "JG_JGDTB"}) {
+            db::Query q(conn(), QString("select * from %1").arg(table));
+            q.exec();
+            QStringList rows;
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << (q.value(i).isNull() ? QString("<null>") : q.value(i).toString());
+                rows << row.join(u'|');
+            }
+            rows.sort();
+            out << table + QString(": ") + rows.join(" / ");
+        }
+        return out.join('\n');
+    };
+    // The next test writes together again, however this one ends.
+    struct Together {
+        ~Together() { RowWrites::SetWriteAtOnceForTests(false); }
+    } together;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rules.allowNegative = c.allowNegative;
+        rules.automaticReceiptBatches = true;
+        rules.salePrices = [&c] { return c.prices; };
+        QStringList outcome[2];  // together, line by line
+        for (const bool lineByLine : {false, true}) {
+            RowWrites::SetWriteAtOnceForTests(lineByLine);
+            db::Transaction t(conn());
+            store("E1", c.lines);
+            for (const QString& sql : c.prepare)
+                db::exec(conn(), sql);
+            const QString before = contents();
+            try {
+                for (const bool approve : {true, false, true}) {
+                    PostStockIn(conn(), rules, "E1", approve);
+                    outcome[lineByLine] << contents();
+                }
+                EXPECT_NE(outcome[lineByLine].first(), before);
+            } catch (const PostingError& e) {
+                outcome[lineByLine] << "refused: " + e.text();
+            } catch (const db::DbError& e) {
+                outcome[lineByLine] << "failed: " + e.message();
+            }
+            // Rolled back: the next way starts from the same rows.
+        }
+        EXPECT_EQ(outcome[0].join("\n\n").toStdString(), outcome[1].join("\n\n").toStdString());
+        EXPECT_EQ(outcome[1].size(), c.refused ? 1 : 3) << outcome[1].value(0).toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(outcome[1].value(0).startsWith("failed: ")) << outcome[1].value(0).toStdString();
+        }
+    }
 }

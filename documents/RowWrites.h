@@ -1,0 +1,75 @@
+// The writes of a posting's lines, gathered and sent together on PostgreSQL: each row as the last
+// line left it, one UPDATE … FROM unnest(…) WITH ORDINALITY per table and set of columns (each
+// column's values bound as one text array literal; a lone row by its plain update), so a posting
+// of many lines costs a few statements rather than a few per line.
+//
+// Only for rows the posting holds already (read for update, in the one lock order) and works on
+// in memory, so a later line sees an earlier one's change without reading the row again. A value
+// that its column might refuse (too long, too large, null where none is allowed, or a column the
+// set's catalogue does not describe) is not kept back: everything gathered so far is written, and
+// the caller writes its row itself at once; a refusal then comes at the same line, in the
+// database's words, as line by line. Nothing is written unless write() is called inside the
+// posting's transaction.
+#pragma once
+
+#include "db/Db.h"
+#include "db/SqlText.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace documents {
+
+// A table whose rows are written together, by its key columns. 'missed' is the db::DbError of a
+// row that no row of the table matched; empty: such a row is left, as its own update would be.
+struct RowTarget {
+    db::Name table;
+    QList<db::Name> keys;
+    QString missed;
+};
+
+class RowWrites {
+public:
+    explicit RowWrites(db::Connection& connection) : c_(connection) {}
+    RowWrites(const RowWrites&) = delete;
+    RowWrites& operator=(const RowWrites&) = delete;
+
+    // Keeps the values for the row of that key (a column set again takes the later value). False:
+    // nothing kept, all kept before is written, and the caller writes this row itself now.
+    bool set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values);
+    // Writes all that was kept, table by table in the order they were first given.
+    void write();
+
+    // Tests only: every set() answers false, so each row is written where the line is.
+    static void SetWriteAtOnceForTests(bool atOnce);
+
+private:
+    struct Type {
+        enum Kind { Text, Numeric, Integer, DateTime } kind = Text;
+        int width = 0;  // characters, or digits of a number
+        int scale = 0;
+        bool nullable = true;
+    };
+    struct Row {
+        QVariantList key;
+        QList<QPair<db::Name, QVariant>> values;
+    };
+    struct Table {
+        RowTarget target;
+        QHash<QString, Type> types;  // by upper-case column name
+        std::vector<Row> rows;
+        QHash<QString, int> byKey;
+    };
+    Table& tableOf(const RowTarget& target);
+    void writeTable(Table& table);
+    void writeGroup(const Table& table, const std::vector<const Row*>& rows);
+
+    db::Connection& c_;
+    std::vector<Table> tables_;
+};
+
+}  // namespace documents
