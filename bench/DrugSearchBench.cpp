@@ -161,8 +161,10 @@ struct Medicines : BenchDatabase {
             for (const QString& sql : db::CreateSearchIndexSql(index, kind))
                 conn.execute(sql);
         if (kind == db::Kind::PostgreSQL) {
-            conn.execute("ANALYZE BM_YP");
-            conn.execute("ANALYZE KC_KCDTB");
+            // Vacuumed as well, as a settled set is: the stock test then reads the stock index alone,
+            // whether or not the server's own vacuum came between the load and the run.
+            conn.execute("VACUUM ANALYZE BM_YP");
+            conn.execute("VACUUM ANALYZE KC_KCDTB");
         }
         std::fprintf(stderr, "%d medicines made in %.1f s\n", n, double(made.elapsed()) / 1000);
         if (kept)
