@@ -5,7 +5,8 @@
 // (PostgreSQL through PHARMA_TEST_PG*); PHARMA_BENCH_MEDICINES sets the number of medicines
 // (100,000 by default), stock rows are one and a half times as many; PHARMA_BENCH_NO_SEARCH_INDEX
 // measures a set without the search index, PHARMA_BENCH_SCAN_TWICE the page and the count read apart.
-// In a kept PostgreSQL database (PHARMA_BENCH_PGDB) the set is made once and found again by later runs.
+// In a kept PostgreSQL database (PHARMA_BENCH_PGDB) or SQLite file (PHARMA_BENCH_SQLITE_FILE) the set
+// is made once and found again by later runs.
 // The stock-aware picker runs call by call in turn with a hand-written reference in the plain C
 // libraries: one statement for the page and its count (the matches by the search index once, the
 // page's rows with their stock, the number of matches), which must find the same rows.
@@ -20,6 +21,7 @@
 #include "db/SearchIndex.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -86,9 +88,26 @@ struct Medicines : BenchDatabase {
         ok = false;
         const int n = medicineCount();
         const bool indexed = !qEnvironmentVariableIsSet("PHARMA_BENCH_NO_SEARCH_INDEX");
+        const QString keptFile = kind == db::Kind::SQLite ? qEnvironmentVariable("PHARMA_BENCH_SQLITE_FILE") : QString();
+        if (!keptFile.isEmpty()) {
+            db::ConnectParams p = conn.params();
+            conn.close();
+            p.file = keptFile;
+            conn.open(p);
+            kept = true;
+            // A file without the finished mark is what an interrupted run left: made again.
+            if (!db::scalar(conn, "SELECT 1 FROM sqlite_master WHERE name = 'bench_drug_search'").isValid()) {
+                conn.close();
+                QFile::remove(keptFile);
+                conn.open(p);
+            }
+        }
         if (kept) {
             // A kept database holds a finished set of this kind, or is empty.
-            if (db::scalar(conn, "SELECT 1 FROM pg_tables WHERE tablename = 'bench_drug_search'").isValid()) {
+            const char* finished = kind == db::Kind::SQLite
+                                       ? "SELECT 1 FROM sqlite_master WHERE name = 'bench_drug_search'"
+                                       : "SELECT 1 FROM pg_tables WHERE tablename = 'bench_drug_search'";
+            if (db::scalar(conn, finished).isValid()) {
                 if (db::scalar(conn, "SELECT medicines FROM bench_drug_search").toInt() != n ||
                     db::scalar(conn, "SELECT indexed FROM bench_drug_search").toInt() != int(indexed))
                     qFatal("the kept database holds a set of another size or without the search index");
@@ -142,8 +161,10 @@ struct Medicines : BenchDatabase {
             for (const QString& sql : db::CreateSearchIndexSql(index, kind))
                 conn.execute(sql);
         if (kind == db::Kind::PostgreSQL) {
-            conn.execute("ANALYZE BM_YP");
-            conn.execute("ANALYZE KC_KCDTB");
+            // Vacuumed as well, as a settled set is: the stock test then reads the stock index alone,
+            // whether or not the server's own vacuum came between the load and the run.
+            conn.execute("VACUUM ANALYZE BM_YP");
+            conn.execute("VACUUM ANALYZE KC_KCDTB");
         }
         std::fprintf(stderr, "%d medicines made in %.1f s\n", n, double(made.elapsed()) / 1000);
         if (kept)

@@ -133,17 +133,33 @@ void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pa
     db::Connection& c = rows.connection();
     const db::Dialect& d = c.dialect();
     SqlFilter statement;
-    QVariantList keys;
-    if (pageSize > 0 && keysAtOnce > 0 &&
-        ReadKeysUpTo(c, StockListStatement(d, o, StockSelect::Codes, {}, false), keysAtOnce, keys)) {
+    if (pageSize > 0 && keysAtOnce > 0) {
+        // The matches are found once (the search, then each candidate's stock test), and only the
+        // page's codes come back, each with the number of matches.
+        // Serial on PostgreSQL, as KeysUpToStatement keeps its read (current_schema()).
+        const SqlFilter codes = StockListStatement(d, o, StockSelect::Codes, {}, false);
+        const QString serial =
+            d.kind() == db::Kind::PostgreSQL ? QStringLiteral(" WHERE current_schema() IS NOT NULL") : QString();
+        db::Query q(c, QStringLiteral("WITH M AS MATERIALIZED (") + codes.sql +
+                           QStringLiteral(") SELECT BM, (SELECT COUNT(*) FROM M) FROM M") + serial +
+                           QStringLiteral(" ORDER BY 1") + d.limit(pageSize) +
+                           QStringLiteral(" OFFSET %1").arg((std::max(pageNo, 1) - 1) * pageSize));
+        codes.bindTo(q);
+        q.exec();
+        QVariantList keys;
+        int matches = 0;
+        while (q.next()) {
+            keys.append(q.value(0));
+            matches = q.value(1).toInt();
+        }
         // The page's medicines matched every condition already; their rows need only the sums.
         StockListOptions rest = o;
         rest.searchText.clear();
-        SqlFilter page = KeysIn(QStringLiteral("Y.BM"), keys, (std::max(pageNo, 1) - 1) * pageSize, pageSize);
+        SqlFilter page = KeysIn(QStringLiteral("Y.BM"), keys, 0, pageSize);
         page.sql = QStringLiteral(" AND ") + page.sql;
         statement = StockListStatement(d, rest, StockSelect::Rows, page, true);
         rows.Open(statement.sql, statement.params);
-        recordCount = rows.count() == 0 ? 0 : int(keys.size());
+        recordCount = rows.count() == 0 ? 0 : matches;
         pageCount = (recordCount + pageSize - 1) / pageSize;
         return;
     }

@@ -60,8 +60,8 @@ enum class StockSelect { Rows, Codes, Count };
 SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, StockSelect what, const SqlFilter& extra,
                              bool ordered);
 // One page by keyset on Y.BM (page n starts after the greatest code of the rows before it); the
-// counts come from a count query only when paging and the page is not empty. keysAtOnce as
-// OpenPagedQuery's: the codes of up to that many matching medicines read once serve both.
+// counts come from a count query only when paging and the page is not empty. keysAtOnce above 0
+// (SearchKeysAtOnce): one read of the matches gives the page's codes and the count instead.
 void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pageNo, int& pageCount,
                    int& recordCount, int keysAtOnce = 0);
 

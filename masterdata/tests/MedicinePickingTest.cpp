@@ -1,11 +1,14 @@
 #include "MedicinePicking.h"
 
+#include "StockPosting.h"
 #include "db/SearchIndex.h"
 #include "lists/ListPaging.h"
 #include "TestDatabase.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <functional>
+#include <tuple>
 
 using namespace masterdata;
 
@@ -436,3 +439,119 @@ TEST_P(MedicineSearchTest, AStockListHasTheRowsOfTheFormerJoin)
 }
 
 INSTANTIATE_BOTH_KINDS(MedicineSearchTest);
+
+namespace {
+
+// The stock-aware picker over stock the postings made: its pages and count, with the matches
+// read at once and without, against the department's summed stock filtered in memory.
+class StockPickerAfterPostingsTest : public MedicineSearchTest {
+protected:
+    // One committed posting of lines (department, warehouse, medicine, batch, quantity).
+    void post(documents::StockKind kind, const char* docKind, bool approve,
+              const QList<std::tuple<QString, QString, QString, QString, double>>& lines)
+    {
+        documents::StockPostingContext ctx{conn(), 2, false, false};
+        const documents::StockDocument doc{QString::fromLatin1(docKind), QStringLiteral("2406010001"), approve};
+        db::Transaction t(conn());
+        for (const auto& [dept, ck, drug, batch, quantity] : lines) {
+            documents::StockLine l;
+            l.BMBM = dept;
+            l.CKBM = ck;
+            l.YPBM = drug;
+            l.SCPH = batch;
+            l.RKPH = QStringLiteral("R1");
+            l.CB = QStringLiteral("A");
+            l.quantity = quantity;
+            l.value = quantity * 10;
+            documents::PostStockLine(ctx, documents::PolicyFor(kind), doc, l);
+        }
+        t.commit();
+    }
+    // "code=quantity" of the department's enabled medicines with stock whose initials hold text.
+    QStringList expected(const QString& dept, const QString& text)
+    {
+        RowSet all(conn());
+        all.Open("SELECT Y.BM, Y.JP, K.SL FROM BM_YP Y JOIN (SELECT YPBM, SUM(KYSL) AS SL FROM KC_KCDTB "
+                 "WHERE BMBM=:d AND KYSL>0 GROUP BY YPBM) K ON Y.BM=K.YPBM WHERE Y.QY_FLAG='T' ORDER BY Y.BM",
+                 {{"d", dept}});
+        QStringList out;
+        for (int r = 0; r < all.count(); ++r)
+            if (db::TextMatches(all.value(r, "JP").toString(), text))
+                out << all.value(r, "BM").toString() + u'=' + QString::number(all.value(r, "SL").toDouble());
+        return out;
+    }
+    static QStringList quantities(const RowSet& rows)
+    {
+        QStringList out;
+        for (int r = 0; r < rows.count(); ++r)
+            out << rows.value(r, "BM").toString() + u'=' + QString::number(rows.value(r, "SL").toDouble());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_P(StockPickerAfterPostingsTest, PagesAndCountsFollowTheStockThePostingsLeave)
+{
+    using documents::StockKind;
+    add("0001", "阿莫西林胶囊", "AMXLJN");
+    add("0002", "阿莫西林片", "AMXLP");
+    add("0003", "阿莫西克", "AMXK");
+    add("0004", "阿米卓", "AMZ");
+    add("0005", "布洛芬", "BLF");
+    add("0006", "阿莫西林颗粒", "AMXLKL");
+    const struct {
+        const char* what;
+        std::function<void()> post;
+        QStringList inD1AMX;  // what the department D1 lists for "AMX" afterwards
+    } steps[] = {
+        {"opening stock in D1",
+         [&] {
+             post(StockKind::OpeningStock, "QCKCD", true,
+                  {{"D1", "K1", "0001", "B1", 5}, {"D1", "K1", "0002", "B1", 3}, {"D1", "K1", "0003", "B1", 4},
+                   {"D1", "K1", "0004", "B1", 2}, {"D1", "K1", "0005", "B1", 9}, {"D1", "K2", "0006", "B1", 1}});
+         },
+         {"0001=5", "0002=3", "0003=4", "0006=1"}},
+        {"stock-in approval in D2",
+         [&] {
+             post(StockKind::StockIn, "RKD", true,
+                  {{"D2", "K1", "0002", "B1", 7}, {"D2", "K1", "0003", "B1", 1}, {"D2", "K2", "0001", "B1", 2}});
+         },
+         {"0001=5", "0002=3", "0003=4", "0006=1"}},
+        {"a sale empties a row in D1",
+         [&] { post(StockKind::SalesDelivery, "XSD", true, {{"D1", "K1", "0002", "B1", 3}, {"D1", "K2", "0006", "B1", 1}}); },
+         {"0001=5", "0003=4"}},
+        {"stock-in unapproval in D2",
+         [&] { post(StockKind::StockIn, "RKD", false, {{"D2", "K1", "0003", "B1", 1}}); },
+         {"0001=5", "0003=4"}},
+        {"a new batch in D1 beside the emptied one",
+         [&] { post(StockKind::StockIn, "RKD", true, {{"D1", "K1", "0002", "B2", 1}}); },
+         {"0001=5", "0002=1", "0003=4"}},
+    };
+    for (const auto& step : steps) {
+        step.post();
+        EXPECT_EQ(expected("D1", "AMX"), step.inD1AMX) << step.what;
+        for (const QString& dept : {QStringLiteral("D1"), QStringLiteral("D2")})
+            for (const QString& text : {QStringLiteral("AM"), QStringLiteral("AMX"), QStringLiteral("AMXL")}) {
+                const QStringList all = expected(dept, text);
+                const QString when = QStringLiteral("%1, %2, \"%3\"").arg(QString::fromUtf8(step.what), dept, text);
+                StockListOptions o;
+                o.dept = dept;
+                o.docKind = "XSD";
+                o.searchCaption = QStringLiteral("简拼");
+                o.searchText = text;
+                for (const int keysAtOnce : {SearchKeysAtOnce(text), 0})
+                    for (int page = 1; page <= int(all.size() + 1) / 2 + 1; ++page) {
+                        RowSet rows(conn());
+                        int pages = -1, records = -1;
+                        OpenStockPage(rows, o, 2, page, pages, records, keysAtOnce);
+                        const QStringList shown = all.mid((page - 1) * 2, 2);
+                        EXPECT_EQ(quantities(rows), shown) << when.toStdString() << ", page " << page;
+                        EXPECT_EQ(records, shown.isEmpty() ? 0 : all.size()) << when.toStdString() << ", page " << page;
+                        EXPECT_EQ(pages, shown.isEmpty() ? 0 : (all.size() + 1) / 2) << when.toStdString();
+                    }
+            }
+    }
+}
+
+INSTANTIATE_BOTH_KINDS(StockPickerAfterPostingsTest);
