@@ -104,13 +104,7 @@ bool appendElement(QString& out, const Type& type, const QVariant& v)
         break;
     }
     }
-    out += u'"';
-    for (const QChar ch : std::as_const(text)) {
-        if (ch == u'"' || ch == u'\\')
-            out += u'\\';
-        out += ch;
-    }
-    out += u'"';
+    db::AppendArrayElement(out, text);
     return true;
 }
 

@@ -758,13 +758,7 @@ void appendElement(QString& out, const QVariant& v)
     default:
         text = v.toString();
     }
-    out += u'"';
-    for (const QChar ch : std::as_const(text)) {
-        if (ch == u'"' || ch == u'\\')
-            out += u'\\';
-        out += ch;
-    }
-    out += u'"';
+    db::AppendArrayElement(out, text);
 }
 
 }  // namespace

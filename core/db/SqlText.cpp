@@ -182,4 +182,15 @@ bool TextMatches(const QString& value, const QString& text, TextMatch how)
     return how == TextMatch::Contains ? v.contains(t) : how == TextMatch::StartsWith ? v.startsWith(t) : v.endsWith(t);
 }
 
+void AppendArrayElement(QString& out, const QString& text)
+{
+    out += u'"';
+    for (const QChar ch : std::as_const(text)) {
+        if (ch == u'"' || ch == u'\\')
+            out += u'\\';
+        out += ch;
+    }
+    out += u'"';
+}
+
 }  // namespace db

@@ -106,4 +106,8 @@ TextCondition MatchCodePrefix(const Dialect& d, const Name& column, const QStrin
 // The same test in memory, for rows already read.
 bool TextMatches(const QString& value, const QString& text, TextMatch how = TextMatch::Contains);
 
+// One element of a PostgreSQL array literal (bound as one text and cast to an array): the text
+// quoted, so that any character stands for itself. A null element is the bare word NULL.
+void AppendArrayElement(QString& literal, const QString& text);
+
 }  // namespace db
