@@ -175,7 +175,12 @@ TFormImportData::TFormImportData(QWidget* owner, DataGrid& target, const QString
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Choice(false); });
 }
 
-TFormImportData::~TFormImportData() = default;
+TFormImportData::~TFormImportData()
+{
+    // The grid's model is a child, so it would outlive the rows it shows (members end before the
+    // dialog's base, whose end hides a shown dialog and asks the grid for its rows once more).
+    delete model_;
+}
 
 void TFormImportData::warn(const QString& text)
 {
