@@ -49,8 +49,6 @@ void copyWithBackupApi(sqlite3* source, const QString& target)
         throw db::DbError(error);
 }
 
-sqlite3* handleOf(db::Connection& c) { return c.sqliteHandle(); }
-
 QString escapePass(const QString& text)
 {
     QString out = text;
@@ -322,7 +320,7 @@ void BackupSet(db::Connection& set, const QString& target, const Maker& maker, c
                 throw db::DbError(part.errorString());
         }
         if (set.kind() == db::Kind::SQLite) {
-            copyWithBackupApi(handleOf(set), temp);
+            copyWithBackupApi(set.sqliteHandle(), temp);
             db::Connection copy;
             copy.open(AccountSetFiles::FileParams(temp));
             LogBackup(copy, target, maker.machine, maker.operatorCode, time, SetOf(set));

@@ -969,9 +969,8 @@ void TFormZT_Option::writeIni(const QMap<QString, QString>& sealedKeys)
 void TFormZT_Option::btSaveClick()
 {
     // A cell still being edited (saved by Alt+S from its editor) gives its text to the grid first.
-    for (DataGrid* g : {DBGridEh1, DBGridEh2})
-        if (QWidget* at = QApplication::focusWidget(); at && at != g->view() && g->view()->isAncestorOf(at))
-            g->view()->setFocus();
+    DBGridEh1->commitEdit();
+    DBGridEh2->commitEdit();
     // A partner still being typed (saved by Alt+S from its field) is looked up, not stored as typed.
     partnerTyped(true);
     partnerTyped(false);

@@ -239,24 +239,12 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
         sets << shape[i].first.sql(d) + QStringLiteral("=batch_rows.") + name;
     }
     const bool counted = !t.target.missed.isEmpty();
-    db::Query q(c_, QStringLiteral("UPDATE ") + t.target.table.sql(d) + QStringLiteral(" AS target_row SET ") +
-                        sets.join(u',') + QStringLiteral(" FROM unnest(") + arrays.join(u',') +
-                        QStringLiteral(") WITH ORDINALITY AS batch_rows(") + names.join(u',') +
-                        QStringLiteral(",n) WHERE ") + where.join(QStringLiteral(" AND ")) +
-                        (counted ? QStringLiteral(" RETURNING batch_rows.n") : QString()));
+    db::Query q(c_, db::ArraysUpdate(d, t.target.table, arrays, names, sets, where, counted));
     for (const auto& [name, literal] : params)
         q.bind(name, literal);
     q.exec();
-    if (!counted)
-        return;
     // Each row exactly once, as its own update's count would have been checked.
-    std::vector<int> hits(rows.size(), 0);
-    while (q.next()) {
-        const qlonglong j = q.value(0).toLongLong() - 1;
-        if (j >= 0 && j < qlonglong(hits.size()))
-            ++hits[std::size_t(j)];
-    }
-    if (std::any_of(hits.begin(), hits.end(), [](int h) { return h != 1; }))
+    if (counted && !db::RowsNotWrittenOnce(q, int(rows.size())).isEmpty())
         throw db::DbError(t.target.missed);
 }
 

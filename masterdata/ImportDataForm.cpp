@@ -323,7 +323,7 @@ void TFormImportData::spImportClick()
 
 void TFormImportData::tbSaveClick()
 {
-    grid_->view()->setFocus();  // an open editor writes its text first
+    grid_->commitEdit();  // an open editor writes its text first
     try {
         mapping_->ApplyUpdates();
     } catch (const db::DbError& e) {

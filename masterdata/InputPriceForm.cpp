@@ -269,7 +269,7 @@ void TFormZL_InputPrice::DeleteAllDepartments()
 
 bool TFormZL_InputPrice::Save()
 {
-    DBGridEh1->view()->setFocus();  // an open editor writes its text first
+    DBGridEh1->commitEdit();  // an open editor writes its text first
     const masterdata::DeptPriceList::SaveResult result = list_.save();
     model_->refresh();
     if (result.row >= 0) {

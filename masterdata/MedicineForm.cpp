@@ -1,6 +1,7 @@
 #include "MedicineForm.h"
 #include "MedicineCategories.h"
 #include "ImportDataForm.h"
+#include "InputPriceForm.h"
 #include "MedicineFields.h"
 #include "SideDialogs.h"
 #include "StockPosting.h"
@@ -412,8 +413,8 @@ void TFormZL_YP::RunSideTool(int index)
     if (index == 0) {
         // Department prices start from the medicine's prices as shown, saved or not.
         QStringList args{code, table().rows().value(row, QStringLiteral("MC")).toString()};
-        for (const char* column : {"PFJ", "LSJ", "HYJ", "P1", "P2", "P3", "P4", "P5"})
-            args << table().rows().value(row, QLatin1String(column)).toString();
+        for (const QString& column : masterdata::DeptPriceList::PriceColumns())
+            args << table().rows().value(row, column).toString();
         openTool(window, args);
         return;
     }

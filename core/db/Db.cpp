@@ -547,7 +547,6 @@ QVariant Query::lastInsertId() const { return query_->lastInsertId(); }
 int Query::columnCount() const { return query_->columnCount(); }
 QString Query::columnName(int index) const { return query_->columnName(index); }
 int Query::columnType(int index) const { return query_->columnType(index); }
-bool Query::isNull(int index) const { return query_->isNull(index); }
 bool Query::text(int index, const char*& data, qsizetype& size) const { return query_->text(index, data, size); }
 
 QVariant scalar(Connection& connection, const QString& sql, const QList<QPair<QString, QVariant>>& params)

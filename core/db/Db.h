@@ -253,7 +253,6 @@ public:
     int columnCount() const;
     QString columnName(int index) const;
     int columnType(int index) const;
-    bool isNull(int index) const;
     // A text cell's UTF-8 bytes, valid until next(); false when the cell is null or no text.
     bool text(int index, const char*& data, qsizetype& size) const;
 

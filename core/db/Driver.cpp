@@ -355,7 +355,6 @@ public:
     int columnCount() const override { return result_ ? PQnfields(result_) : 0; }
     QString columnName(int i) const override { return QString::fromUtf8(PQfname(result_, i)); }
     int columnType(int i) const override { return types_[i]; }
-    bool isNull(int i) const override { return !onRow(i) || PQgetisnull(result_, row_, i); }
     bool text(int i, const char*& data, qsizetype& size) const override
     {
         if (!onRow(i) || types_[i] != QMetaType::QString || PQgetisnull(result_, row_, i))
@@ -669,12 +668,6 @@ public:
         data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         size = sqlite3_column_bytes(stmt_, i);
         return data;
-    }
-    bool isNull(int i) const override
-    {
-        if (keptRows_ > 0)
-            return value(i).isNull();
-        return !onRow_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL;
     }
 
     QVariant value(int i) const override

@@ -30,7 +30,6 @@ public:
     virtual QString columnName(int i) const = 0;
     // The QMetaType id the column's values have.
     virtual int columnType(int i) const = 0;
-    virtual bool isNull(int i) const = 0;
     virtual QVariant value(int i) const = 0;
     // A text cell's UTF-8 bytes, valid until the next row; false when the cell is no text.
     virtual bool text(int i, const char*& data, qsizetype& size) const = 0;

@@ -802,27 +802,12 @@ void RowSet::writeArrays(const QVector<int>& rows, const QVector<int>& changed, 
         where << col + (columns_[i].key ? QStringLiteral("=") : QStringLiteral(" IS NOT DISTINCT FROM ")) +
                      QStringLiteral("batch_rows.o%1").arg(i);
     }
-    db::Query q(c_, QStringLiteral("UPDATE ") + table_.sql(d) + QStringLiteral(" AS target_row SET ") +
-                        sets.join(u',') + QStringLiteral(" FROM unnest(") + arrays.join(u',') +
-                        QStringLiteral(") WITH ORDINALITY AS batch_rows(") + names.join(u',') +
-                        QStringLiteral(",n) WHERE ") + where.join(QStringLiteral(" AND ")) +
-                        QStringLiteral(" RETURNING batch_rows.n"));
+    db::Query q(c_, db::ArraysUpdate(d, table_, arrays, names, sets, where, true));
     for (const auto& p : params)
         q.bind(p.first, p.second);
     q.exec();
-    QVector<int> hits(rows.size(), 0);
-    int n = 0;
-    while (q.next()) {
-        const qlonglong j = q.value(0).toLongLong() - 1;
-        if (j >= 0 && j < hits.size())
-            ++hits[j];
-        ++n;
-    }
-    if (n == rows.size() && std::all_of(hits.begin(), hits.end(), [](int h) { return h == 1; }))
-        return;
-    for (int j = 0; j < rows.size(); ++j)
-        if (hits[j] != 1)
-            throw changedMeanwhile(describeKey(rows_[rows[j]]));
+    if (const QList<int> missed = db::RowsNotWrittenOnce(q, int(rows.size())); !missed.isEmpty())
+        throw changedMeanwhile(describeKey(rows_[rows[missed.front()]]));
 }
 
 void RowSet::writeEach(const QVector<int>& rows, const QVector<int>& changed)

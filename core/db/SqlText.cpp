@@ -182,6 +182,30 @@ bool TextMatches(const QString& value, const QString& text, TextMatch how)
     return how == TextMatch::Contains ? v.contains(t) : how == TextMatch::StartsWith ? v.startsWith(t) : v.endsWith(t);
 }
 
+QString ArraysUpdate(const Dialect& d, const Name& table, const QStringList& arrays, const QStringList& names,
+                     const QStringList& sets, const QStringList& where, bool positions)
+{
+    return QStringLiteral("UPDATE ") + table.sql(d) + QStringLiteral(" AS target_row SET ") + sets.join(u',') +
+           QStringLiteral(" FROM unnest(") + arrays.join(u',') + QStringLiteral(") WITH ORDINALITY AS batch_rows(") +
+           names.join(u',') + QStringLiteral(",n) WHERE ") + where.join(QStringLiteral(" AND ")) +
+           (positions ? QStringLiteral(" RETURNING batch_rows.n") : QString());
+}
+
+QList<int> RowsNotWrittenOnce(Query& q, int rows)
+{
+    QList<int> hits(rows, 0);
+    while (q.next()) {
+        const qlonglong j = q.value(0).toLongLong() - 1;
+        if (j >= 0 && j < rows)
+            ++hits[int(j)];
+    }
+    QList<int> missed;
+    for (int j = 0; j < rows; ++j)
+        if (hits[j] != 1)
+            missed << j;
+    return missed;
+}
+
 void AppendArrayElement(QString& out, const QString& text)
 {
     out += u'"';

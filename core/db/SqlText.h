@@ -110,4 +110,13 @@ bool TextMatches(const QString& value, const QString& text, TextMatch how = Text
 // quoted, so that any character stands for itself. A null element is the bare word NULL.
 void AppendArrayElement(QString& literal, const QString& text);
 
+// One UPDATE of many rows on PostgreSQL from one bound array per column: arrays are the
+// "CAST(:name AS type[])" items and names what batch_rows calls them; sets and conditions refer
+// to target_row and batch_rows. With positions, each row updated returns its position from 1
+// (batch_rows.n), which RowsNotWrittenOnce then checks.
+QString ArraysUpdate(const Dialect& d, const Name& table, const QStringList& arrays, const QStringList& names,
+                     const QStringList& sets, const QStringList& where, bool positions);
+// The positions (from 0) of the rows of an ArraysUpdate run that were not updated exactly once.
+QList<int> RowsNotWrittenOnce(Query& q, int rows);
+
 }  // namespace db

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -111,7 +112,12 @@ TEST(HotKeys, AltAndACaptionsLetterPressTheWindowsButtonBeforeTheMenus)
     reports->addAction(QStringLiteral("进货类报表"));
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
-    auto* form = new TChildForm(nullptr, QStringLiteral("FormT"), QStringLiteral("窗口"), false);
+    // A window that hands its toolbars to its letters, as the document frames do.
+    struct Form : TChildForm {
+        using TChildForm::mnemonics;
+        using TChildForm::TChildForm;
+    };
+    auto* form = new Form(nullptr, QStringLiteral("FormT"), QStringLiteral("窗口"), false);
     auto* inner = new QVBoxLayout(form);
     auto* edit = new QLineEdit(form);
     auto* columns = new QPushButton(QStringLiteral("表栏[&B]"), form);
@@ -135,6 +141,19 @@ TEST(HotKeys, AltAndACaptionsLetterPressTheWindowsButtonBeforeTheMenus)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_B, Qt::AltModifier);
     EXPECT_EQ(clicks, 1) << "a disabled button takes no key";
+    // A toolbar's action answers its letter while the toolbar shows, not once it is hidden.
+    auto* bar = new QToolBar(form);
+    inner->addWidget(bar);
+    int saves = 0;
+    QObject::connect(bar->addAction(QStringLiteral("保存[&S]")), &QAction::triggered, [&] { ++saves; });
+    form->mnemonics()->addToolBar(bar);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(saves, 1);
+    bar->hide();
+    QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(saves, 1) << "a hidden toolbar takes no key";
     QApplication::processEvents();
     reports->hide();
 }

@@ -140,7 +140,8 @@ std::pair<QAction*, QAbstractButton*> WindowMnemonics::targetOf(const QKeyEvent&
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key.key())));
     for (QToolBar* bar : bars_)
         for (QAction* a : bar->actions())
-            if (a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == wanted)
+            if (bar->isVisibleTo(window_) && a->isVisible() && a->isEnabled() &&
+                QKeySequence::mnemonic(a->text()) == wanted)
                 return {a, nullptr};
     for (QAbstractButton* b : window_->findChildren<QAbstractButton*>())
         if (b->window() == window_->window() && b->isVisible() && b->isEnabled() &&

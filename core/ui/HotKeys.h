@@ -16,9 +16,7 @@ class QKeyEvent;
 class QToolBar;
 class QWidget;
 
-class QKeyEvent;
 class QPlainTextEdit;
-class QWidget;
 
 struct HotKey {
     int XH = 0;         // the command number windows act on
