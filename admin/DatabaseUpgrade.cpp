@@ -6,6 +6,7 @@
 #include "session/DMForm.h"
 #include "docs/DataUtils.h"
 #include "docs/DocumentHelpers.h"
+#include "db/StockMark.h"
 
 #include <QDir>
 #include <QFile>
@@ -546,6 +547,10 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
 {
     AccountSetBuilder builder(set, catalogue, [](const QString&) { return false; });
     builder.setBaseDataSource(catalogue);
+    // The has-stock mark's triggers would count every row the rebuilt tables take back: they
+    // are made again, and the marks counted, once the tables stand.
+    if (tableExists(set, QStringLiteral("KC_KCDTB")))
+        db::DropStockMarkTriggers(set);
     for (const CatalogueTable& t : catalogue.tables()) {
         if (!t.used())
             continue;
@@ -572,6 +577,8 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
                 set.execute(sql);
         }
     }
+    if (AccountSetBuilder::StockMarkBuilt(catalogue))
+        db::MakeStockMark(set);
     set.execute(QStringLiteral("DELETE FROM GG_TB_MX"));
     set.execute(QStringLiteral("DELETE FROM GG_TB_ZB"));
     InsertCatalogueRows(set, catalogue, CatalogueCopy::AccountSet);

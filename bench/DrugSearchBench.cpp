@@ -9,7 +9,8 @@
 // is made once and found again by later runs.
 // The stock-aware picker runs call by call in turn with a hand-written reference in the plain C
 // libraries: one statement for the page and its count (the matches by the search index once, the
-// page's rows with their stock, the number of matches), which must find the same rows.
+// page's rows with their stock, the number of matches; "in stock" by the medicine's has-stock
+// mark, as the picker reads it), which must find the same rows.
 #include "catalogue/AccountSetBuilder.h"
 #include "Alternating.h"
 #include "BenchDatabase.h"
@@ -19,6 +20,7 @@
 #include "lists/Pinyin.h"
 #include "db/RowSet.h"
 #include "db/SearchIndex.h"
+#include "db/StockMark.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,6 +113,12 @@ struct Medicines : BenchDatabase {
                 if (db::scalar(conn, "SELECT medicines FROM bench_drug_search").toInt() != n ||
                     db::scalar(conn, "SELECT indexed FROM bench_drug_search").toInt() != int(indexed))
                     qFatal("the kept database holds a set of another size or without the search index");
+                // A set kept from before the has-stock mark gets it as the upgrade would give it.
+                if (!db::HasStockMark(conn)) {
+                    db::MakeStockMark(conn);
+                    if (kind == db::Kind::PostgreSQL)
+                        conn.execute("VACUUM ANALYZE BM_YP");
+                }
                 ok = true;
                 return;
             }
@@ -125,6 +133,8 @@ struct Medicines : BenchDatabase {
         const db::SearchIndex& index = *db::SearchIndexOn(db::Name("BM_YP"));
         for (const QString& sql : db::DropSearchIndexSql(index, kind))
             conn.execute(sql);
+        // So is the has-stock mark.
+        db::DropStockMarkTriggers(conn);
         static const QStringList makers{"华北制药股份有限公司", "石药集团欧意药业有限公司", "哈药集团制药总厂",
                                         "修正药业集团股份有限公司", "云南白药集团股份有限公司", "广州白云山制药总厂"};
         QRandomGenerator rng(7);
@@ -160,6 +170,7 @@ struct Medicines : BenchDatabase {
         if (indexed)
             for (const QString& sql : db::CreateSearchIndexSql(index, kind))
                 conn.execute(sql);
+        db::MakeStockMark(conn);
         if (kind == db::Kind::PostgreSQL) {
             // Vacuumed as well, as a settled set is: the stock test then reads the stock index alone,
             // whether or not the server's own vacuum came between the load and the run.
@@ -222,8 +233,7 @@ public:
             pg_ = std::make_unique<plain::Pg>(p);
             pg_->prepare("page",
                          "WITH M AS MATERIALIZED (SELECT Y.BM FROM BM_YP Y WHERE Y.JP COLLATE \"C\" ILIKE $2 "
-                         "AND Y.QY_FLAG='T' AND EXISTS (SELECT 1 FROM KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=$1 "
-                         "AND K.KYSL>0)), P AS (SELECT BM FROM M ORDER BY BM LIMIT 50) "
+                         "AND Y.QY_FLAG='T' AND strpos(Y.KCBJ, chr(30) || $1 || chr(31)) > 0), P AS (SELECT BM FROM M ORDER BY BM LIMIT 50) "
                          "SELECT Y.*, (SELECT SUM(K.KYSL) FROM KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=$1 AND K.KYSL>0) "
                          "AS SL, (SELECT count(*) FROM M) AS matches FROM P JOIN BM_YP Y ON Y.BM=P.BM ORDER BY Y.BM");
         } else {
@@ -232,8 +242,8 @@ public:
             // texts read the rows).
             page_ = lite_->prepare(
                 "WITH M AS MATERIALIZED (SELECT Y.BM FROM BM_YP Y WHERE Y.rowid IN (SELECT rowid FROM SEARCH_BM_YP "
-                "WHERE SEARCH_BM_YP MATCH ?3) AND Y.JP LIKE ?2 ESCAPE '\\' AND Y.QY_FLAG='T' AND EXISTS (SELECT 1 FROM "
-                "KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=?1 AND K.KYSL>0)), P AS (SELECT BM FROM M ORDER BY BM LIMIT 50) "
+                "WHERE SEARCH_BM_YP MATCH ?3) AND Y.JP LIKE ?2 ESCAPE '\\' AND Y.QY_FLAG='T' AND "
+                "instr(Y.KCBJ, char(30) || ?1 || char(31)) > 0), P AS (SELECT BM FROM M ORDER BY BM LIMIT 50) "
                 "SELECT Y.*, (SELECT SUM(K.KYSL) FROM KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=?1 AND K.KYSL>0) AS SL, "
                 "(SELECT count(*) FROM M) AS matches FROM P JOIN BM_YP Y ON Y.BM=P.BM ORDER BY Y.BM");
         }

@@ -111,6 +111,7 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     // The locks in the one order every posting takes: stock rows, medicines, the kind's own rows;
     // the partner's row comes last, with its balance.
     LockStockRows(run.stock, policy, run.document, run.stockLines);
+    medicines.merge(StockMarkMayChange(run.stock, policy, run.document, run.stockLines));
     // SQLite runs in the process: a prepared statement per row costs what the library does. A
     // single line has nothing to gather.
     std::optional<RowWrites> writes;

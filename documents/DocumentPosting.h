@@ -8,7 +8,8 @@
 //  2. one StockLine per stored line on the stock department, with the kind's descriptive columns;
 //  3. the locks, in the order every writer takes them: the stock rows in key order (LockStockRows,
 //     made when missing, read once for the lines), the medicines (LockMedicines, with the columns
-//     the steps read), the kind's own rows (lockRows: an order's lines …); the partner's row last,
+//     the steps read; with them those whose has-stock mark the lines may change,
+//     StockMarkMayChange), the kind's own rows (lockRows: an order's lines …); the partner's row last,
 //     read for update by the balance step (6);
 //  4. the lines from the last to the first: beforeLine; then, unless of cost method "N",
 //     PostStockLine with the kind's policy, the receipt batch it derived kept on the stored line

@@ -4,6 +4,7 @@
 
 #include "session/SystemSettings.h"
 #include "db/FixedPoint.h"
+#include "db/StockMark.h"
 #include "docs/Balances.h"
 #include "docs/Numbering.h"
 #include "docs/Rounding.h"
@@ -569,6 +570,50 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
         ctx.lockedRows->depth = c.transactionDepth();
     }
     lockStockKeys(c, locked, ctx.lockedRows->rows);
+}
+
+std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                                     const QList<StockLine>& lines)
+{
+    std::set<QString> out;
+    db::Connection& c = ctx.connection;
+    if (c.dialect().forUpdate().isEmpty() || !db::HasStockMark(c))
+        return out;
+    const int direction = (policy.inbound == doc.approve) ? 1 : -1;
+    // How far down and up each row's available stock can go, whatever order the lines run in.
+    struct Reach {
+        double down = 0, up = 0;
+    };
+    std::map<StockKey, Reach> reach;
+    for (const StockLine& line : lines) {
+        if (line.CB == QLatin1String("N"))
+            continue;
+        bool moves = false;
+        double delta = 0;
+        for (const StockMove& m : policy.moves)
+            if (m.column == StockColumn::KYSL) {
+                moves = true;
+                delta += direction * m.sign * amountOf(line, m.amount);
+            }
+        if (!moves)
+            continue;
+        Reach& r = reach[StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
+                                  keyText(ReceiptBatchOf(ctx, policy, doc, line))}];
+        (delta < 0 ? r.down : r.up) += delta;
+    }
+    const bool read = ctx.lockedRows && ctx.lockedRows->depth == c.transactionDepth();
+    for (const auto& [key, r] : reach) {
+        const auto row = read ? ctx.lockedRows->rows.find(key) : std::map<StockKey, RowFigures>::iterator{};
+        // A row not read for update may stand anywhere by the time its line writes it.
+        if (!read || row == ctx.lockedRows->rows.end()) {
+            out.insert(std::get<2>(key));
+            continue;
+        }
+        const double before = row->second.q[int(StockColumn::KYSL)];
+        if (before > 0 ? moved(before, r.down) <= 0 : moved(before, r.up) > 0)
+            out.insert(std::get<2>(key));
+    }
+    return out;
 }
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }

@@ -185,6 +185,14 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
 
+// The medicines whose has-stock mark (db/StockMark.h) the lines may change: those with a row whose
+// available stock may start or stop being above 0, judged from the rows LockStockRows read (every
+// medicine whose available stock the lines move, where it read none). The posting holds them with
+// its medicines (LockMedicines), so the triggers that count the marks wait for no lock out of the
+// one order. Empty on SQLite and on a set without the mark.
+std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
+                                     const QList<StockLine>& lines);
+
 // A stored document line as the posting sees it: CKBM, CKMC, YPBM, SCPH, RKPH, CB, SL and the
 // value JE read through 'value' (by upper-case column name), on the stock department 'dept'.
 StockLine StoredStockLine(const std::function<QVariant(const QString&)>& value, const QString& dept);

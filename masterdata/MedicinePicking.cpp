@@ -2,6 +2,8 @@
 
 #include "lists/ListPaging.h"
 
+#include "db/StockMark.h"
+
 namespace masterdata {
 
 namespace {
@@ -119,19 +121,28 @@ SqlFilter StockListStatement(const db::Dialect& d, const StockListOptions& o, St
     // Negative stock allowed, sales orders and replenishment requests list every enabled medicine.
     const bool all = o.allowNegative || o.docKind == QLatin1String("XDD") || o.docKind == QLatin1String("BHD");
     if (!all) {
-        const SqlFilter exists = stockRowsOf(o, QString());
-        add(f, QStringLiteral(" AND EXISTS (SELECT 1 FROM KC_KCDTB K WHERE ") + exists.sql + u')', exists.params);
+        const db::TextCondition mark = o.stockMark ? db::StockMarkCondition(d, QStringLiteral("Y"), QStringLiteral("kcbj"),
+                                                                           o.dept, o.warehouse)
+                                                   : db::TextCondition{};
+        if (!mark.sql.isEmpty()) {
+            add(f, QStringLiteral(" AND ") + mark.sql, {{mark.param, mark.value}});
+        } else {
+            const SqlFilter exists = stockRowsOf(o, QString());
+            add(f, QStringLiteral(" AND EXISTS (SELECT 1 FROM KC_KCDTB K WHERE ") + exists.sql + u')', exists.params);
+        }
     }
     if (ordered)
         add(f, QStringLiteral(" ORDER BY Y.BM"));
     return f;
 }
 
-void OpenStockPage(RowSet& rows, const StockListOptions& o, int pageSize, int pageNo, int& pageCount, int& recordCount,
-                   int keysAtOnce)
+void OpenStockPage(RowSet& rows, const StockListOptions& options, int pageSize, int pageNo, int& pageCount,
+                   int& recordCount, int keysAtOnce)
 {
     db::Connection& c = rows.connection();
     const db::Dialect& d = c.dialect();
+    StockListOptions o = options;
+    o.stockMark = db::HasStockMark(c);
     SqlFilter statement;
     if (pageSize > 0 && keysAtOnce > 0) {
         // The matches are found once (the search, then each candidate's stock test), and only the

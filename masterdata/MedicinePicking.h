@@ -48,6 +48,9 @@ struct StockListOptions {
     bool lacksSeeAll = false;
     QString marketingClass;
     QString searchCaption, searchText;
+    // The set carries the has-stock mark (db/StockMark.h): "has stock" is read from the medicine's
+    // row. OpenStockPage sets it from the set.
+    bool stockMark = false;
 };
 // "CBJJ" (the cost) shows the retail price; other price columns are themselves.
 QString StockPriceColumn(const QString& priceField);

@@ -8,6 +8,7 @@
 #include "ZT_UpdateDBForm.h"
 #include "session/DMForm.h"
 #include "db/SearchIndex.h"
+#include "db/StockMark.h"
 #include "lists/ListPaging.h"
 
 #include <QCheckBox>
@@ -210,6 +211,38 @@ TEST_P(UpgradeGates, FailingStepRollsBackAndKeepsTheLastStamp)
     EXPECT_EQ(ReadVersion(conn()), "Ver25.0915");  // the version steps stayed done
     EXPECT_TRUE(columnNames(conn(), "GG_LOG_BF").isEmpty());  // the catalogue step's table is gone with it
     EXPECT_GE(db::scalar(conn(), "SELECT count(*) FROM GG_LOG WHERE CONTENT LIKE '账套升级失败%'").toInt(), 1);
+}
+
+// A set from before the has-stock mark, with stock rows: the upgrade adds the mark, counts it from
+// the rows and keeps it from then on (its triggers made again after the tables).
+TEST_P(UpgradeGates, ASetWithStockRowsGetsItsHasStockMarkCountedAndKept)
+{
+    db::DropStockMarkTriggers(conn());
+    conn().execute("ALTER TABLE BM_YP DROP COLUMN KCBJ");
+    ASSERT_FALSE(db::HasStockMark(conn()));
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, QY_FLAG) VALUES ('Y1', '甲', 'T'), ('Y2', '乙', 'T'), ('Y3', '丙', 'T')");
+    db::exec(conn(), "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KYSL) VALUES "
+                     "('01', 'K1', 'Y1', 'P1', 'R1', 5), ('01', 'K2', 'Y1', 'P2', 'R2', 1), ('02', 'K1', 'Y1', 'P1', 'R1', 0), "
+                     "('02', 'K1', 'Y2', 'P1', 'R1', 2), ('01', 'K1', 'Y3', 'P1', 'R1', -1)");
+    const Result r = run();
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    ASSERT_TRUE(db::HasStockMark(conn()));
+    const auto marks = [this] {
+        QStringList out;
+        db::Query q(conn(), "SELECT BM, KCBJ FROM BM_YP WHERE KCBJ IS NOT NULL ORDER BY BM");
+        q.exec();
+        while (q.next())
+            out << q.value(0).toString() + ':' +
+                       q.value(1).toString().replace(QChar(0x1f), '/').split(QChar(0x1e), Qt::SkipEmptyParts).join(',');
+        return out.join(' ');
+    };
+    EXPECT_EQ(marks(), "Y1:01/K1,01/K2 Y2:02/K1");
+    db::exec(conn(), "UPDATE KC_KCDTB SET KYSL=3 WHERE BMBM='02' AND YPBM='Y1'");
+    EXPECT_EQ(marks(), "Y1:01/K1,01/K2,02/K1 Y2:02/K1") << "kept after the upgrade";
+    EXPECT_TRUE(run().ok) << "and made again by the next";
+    EXPECT_EQ(marks(), "Y1:01/K1,01/K2,02/K1 Y2:02/K1");
+    db::exec(conn(), "DELETE FROM KC_KCDTB WHERE YPBM='Y2'");
+    EXPECT_EQ(marks(), "Y1:01/K1,01/K2,02/K1");
 }
 
 TEST_P(UpgradeGates, StockTableGetsItsBatchesFilledThenItsKey)

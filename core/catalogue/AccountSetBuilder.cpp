@@ -1,6 +1,7 @@
 #include "catalogue/AccountSetBuilder.h"
 
 #include "db/DateTimeUtils.h"
+#include "db/StockMark.h"
 #include "report/MovementKind.h"
 
 #include <QRegularExpression>
@@ -353,7 +354,27 @@ bool AccountSetBuilder::CreateSystemTables()
             }
         }
     }
+    if (StockMarkBuilt(catalogue_)) {
+        try {
+            db::MakeStockMark(target_);
+        } catch (const db::DbError& e) {
+            return ask_(QStringLiteral("创建系统表BM_YP失败！原因：") + e.message() + QStringLiteral("继续吗？"));
+        }
+    }
     return true;
+}
+
+bool AccountSetBuilder::StockMarkBuilt(const Catalogue& catalogue)
+{
+    for (const char* table : {"BM_YP", "KC_KCDTB"}) {
+        const CatalogueTable* t = catalogue.table(QLatin1String(table));
+        if (!t || !t->used())
+            return false;
+    }
+    for (const char* column : {"YPBM", "BMBM", "CKBM", "KYSL"})
+        if (!catalogue.column(QStringLiteral("KC_KCDTB"), QLatin1String(column)))
+            return false;
+    return catalogue.column(QStringLiteral("BM_YP"), QStringLiteral("BM")) != nullptr;
 }
 
 namespace {

@@ -62,6 +62,9 @@ public:
     // True when the catalogue builds the search index's table and every one of its columns; such an
     // index is made after the fixed ones (db/SearchIndex.h).
     static bool SearchIndexBuilt(const Catalogue& catalogue, const db::SearchIndex& index);
+    // True when the catalogue builds the tables and columns of the has-stock mark (db/StockMark.h),
+    // which a set then gets after its tables.
+    static bool StockMarkBuilt(const Catalogue& catalogue);
     static const QStringList& ExtraColumnTables();
     // Code tables whose shipped rows only a demonstration set receives.
     static const QStringList& DemonstrationOnlyTables();

@@ -1,4 +1,5 @@
 #include "db/RowSet.h"
+#include "db/StockMark.h"
 
 #include "db/DateTimeUtils.h"
 #include "db/FixedPoint.h"
@@ -138,8 +139,14 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
     for (const auto& p : params)
         q.bind(p.first, p.second);
     q.exec();
-    for (int i = 0; i < q.columnCount(); ++i)
+    // A column the database keeps by itself is neither shown nor written (db/StockMark.h).
+    QVector<int> source;
+    for (int i = 0; i < q.columnCount(); ++i) {
+        if (db::KeptByTheDatabase(q.columnName(i)))
+            continue;
+        source << i;
         columns_ << Column{q.columnName(i), guessType(q.columnType(i)), 0, false};
+    }
     if (!table.isEmpty()) {
         for (const db::CatalogueColumn& k : catalogue) {
             const int i = columnIndex(k.name);
@@ -161,7 +168,7 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
         }
     }
     std::sort(stored_.begin(), stored_.end());
-    readRows(q);
+    readRows(q, source);
     if (!table.isEmpty() && stored_.size() < columns_.size()) {
         // A column the catalogue does not list is still written when the table has it (one added
         // outside the catalogue); only joined and computed columns are shown and never written.
@@ -174,7 +181,7 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
     rebuildVisible();
 }
 
-void RowSet::readRows(db::Query& q)
+void RowSet::readRows(db::Query& q, const QVector<int>& source)
 {
     const int n = int(columns_.size());
     nulls_.fill(QVariant(), n);
@@ -193,7 +200,7 @@ void RowSet::readRows(db::Query& q)
         for (int i = 0; i < n; ++i) {
             const char* bytes = nullptr;
             qsizetype size = 0;
-            if (!dates[i] && q.text(i, bytes, size)) {
+            if (!dates[i] && q.text(source[i], bytes, size)) {
                 // Compared as the bytes read, so a repeated text is neither converted nor copied.
                 const QUtf8StringView read(bytes, size);
                 QString& seen = recent[i * kRecent + int(qHash(QByteArrayView(bytes, size)) % kRecent)];
@@ -203,7 +210,7 @@ void RowSet::readRows(db::Query& q)
                 values[count++] = QVariant(seen);
                 continue;
             }
-            QVariant v = q.value(i);
+            QVariant v = q.value(source[i]);
             if (v.isNull()) {
                 if (!nullRead[i]) {
                     nulls_[i] = v;

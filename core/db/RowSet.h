@@ -193,7 +193,8 @@ private:
     void checkFit() const;
     QVariant fromDatabase(int column, const QVariant& value) const;
     Row newRow();
-    void readRows(db::Query& q);
+    // Result column source[i] is column i.
+    void readRows(db::Query& q, const QVector<int>& source);
     void rebuildVisible();
     // Whether the column is one of the table's own (the catalogue's): only those are written and
     // compared at a save; a joined or computed column is shown and edited but never written.

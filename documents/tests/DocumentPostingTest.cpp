@@ -219,4 +219,32 @@ TEST_P(DocumentPostingTest, UnapprovalReversesExactly)
     EXPECT_EQ(effects(), approved);
 }
 
+// The medicines whose has-stock mark the lines will change are held with the posting's other
+// locks, before the first line, even by a kind that locks no medicine of its own: the mark's
+// triggers then wait for no medicine in the order of the lines, where two postings could each hold
+// what the other waits for (PostgreSQL).
+TEST_P(DocumentPostingTest, TheMedicinesWhoseMarksTheLinesChangeAreHeldFirst)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "a file set has no row locks";
+    PostingDeclaration k = declaration();
+    k.locksMedicine = nullptr;
+    // Y1's line takes all of its only batch; Y2's leaves 3 of 5.
+    db::exec(conn(), "update XSD_MX set SL=10, XSCB=100 where ID='S1' and NB=1");
+    std::unique_ptr<db::Connection> other = database().connect();
+    QStringList held;
+    StockLineHook hook([&](const StockLine&) {
+        if (!held.isEmpty())
+            return;
+        for (const QString y : {"Y1", "Y2"})
+            held << y + ':' + (heldElsewhere(*other, "BM_YP", "BM='" + y + "'") ? "held" : "free");
+    });
+    EXPECT_EQ(post(k, "S1", true), "");
+    EXPECT_EQ(held.join(' '), "Y1:held Y2:free") << "approval empties Y1's batch";
+    held.clear();
+    EXPECT_EQ(post(k, "S1", false), "");
+    EXPECT_EQ(held.join(' '), "Y1:held Y2:free") << "unapproval fills it again";
+    EXPECT_TRUE(db::scalar(conn(), "select KCBJ from BM_YP where BM='Y1'").isValid());
+}
+
 INSTANTIATE_BOTH_KINDS(DocumentPostingTest);

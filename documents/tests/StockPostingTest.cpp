@@ -1,6 +1,7 @@
 #include "StockPosting.h"
 
 #include "catalogue/Catalogue.h"
+#include "db/RowSet.h"
 #include "TestDatabase.h"
 #include "docs/Balances.h"
 
@@ -37,6 +38,46 @@ const StockDocument kUnapprove{"RKD", "2405060001", false};
 class StockPostingTest : public testkit::BothKinds {
 protected:
     StockPostingTest() : BothKinds(testkit::Contents::SystemTables) {}
+
+    void prepare() override
+    {
+        db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG) values ('Y1', '甲', 'T'), ('Y2', '乙', 'T'), ('Y3', '丙', 'T')");
+    }
+
+    // The has-stock marks of the medicines as they stand, and as the stock rows say they should:
+    // "Y1:01/K1,02/K1 …".
+    QString marks()
+    {
+        QStringList out;
+        db::Query q(conn(), "select BM, KCBJ from BM_YP where KCBJ is not null order by BM");
+        q.exec();
+        while (q.next()) {
+            QStringList pairs = q.value(1).toString().split(QChar(0x1e), Qt::SkipEmptyParts);
+            pairs.replaceInStrings(QString(QChar(0x1f)), "/");
+            out << q.value(0).toString() + ':' + pairs.join(',');
+        }
+        return out.join(' ');
+    }
+    QString counted()
+    {
+        QStringList out;
+        db::Query q(conn(), "select YPBM, BMBM, CKBM from KC_KCDTB where KYSL > 0 and YPBM in (select BM from BM_YP) "
+                            "group by YPBM, BMBM, CKBM order by YPBM, BMBM, CKBM");
+        q.exec();
+        QString medicine;
+        QStringList pairs;
+        while (q.next()) {
+            if (q.value(0).toString() != medicine && !medicine.isEmpty()) {
+                out << medicine + ':' + pairs.join(',');
+                pairs.clear();
+            }
+            medicine = q.value(0).toString();
+            pairs << q.value(1).toString() + '/' + q.value(2).toString();
+        }
+        if (!medicine.isEmpty())
+            out << medicine + ':' + pairs.join(',');
+        return out.join(' ');
+    }
 
     StockPostingContext context(db::Connection& c) { return StockPostingContext{c, 2, false, false}; }
 
@@ -448,6 +489,7 @@ TEST_P(StockPostingTest, TwoTillsSellingTheLastBoxAtOnce)
     EXPECT_EQ(QStringList({stock("Y2"), stock("Y3")}).join(' ').count("9/9/90/10"), 1)
         << "only the winner's own line stays";
     EXPECT_EQ(QStringList({stock("Y2"), stock("Y3")}).join(' ').count("10/10/100/10"), 1);
+    EXPECT_EQ(marks(), "Y2:01/K1 Y3:01/K1") << "the batch sold out leaves the mark of its medicine";
 }
 
 // Four stock-ins of a batch never received before, approved at the same moment, all post.
@@ -459,6 +501,114 @@ TEST_P(StockPostingTest, PostingsMakingTheSameNewRowAtOnce)
     EXPECT_EQ(outcomes, QStringList(4, QString("posted")));
     EXPECT_EQ(stock("Y1"), "20/20/200/10");
     EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(marks(), "Y1:01/K1");
+}
+
+// The has-stock mark a picker reads says what the stock rows say after every kind of change: per
+// medicine, the departments and warehouses with a row of available stock.
+TEST_P(StockPostingTest, TheHasStockMarkFollowsTheRowsAfterEveryChange)
+{
+    auto at = [](const QString& dept, const QString& warehouse, const QString& ypbm, const QString& scph, double q) {
+        StockLine l = line(ypbm, scph, q, q * 2);
+        l.BMBM = dept;
+        l.CKBM = warehouse;
+        return l;
+    };
+    auto sql = [this](const QString& statement) {
+        db::Transaction t(conn());
+        conn().execute(statement);
+        t.commit();
+    };
+    const StockDocument sale{"XSD", "2405060002", true};
+    const StockDocument opening{"QCKCD", "2405060003", true};
+    const StockDocument order{"XDD", "2405060004", true};
+    const StockDocument orderBack{"XDD", "2405060004", false};
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        QString marked;
+    };
+    const std::vector<Step> steps{
+        {"stock-in approved in two departments and two warehouses",
+         [&] {
+             EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::StockIn), kApprove,
+                            {at("01", "K1", "Y1", "B1", 10), at("01", "K1", "Y1", "B2", 5), at("01", "K2", "Y1", "B1", 1),
+                             at("02", "K1", "Y2", "B1", 3)}),
+                       "");
+         },
+         "Y1:01/K1,01/K2 Y2:02/K1"},
+        {"a sale empties one of two batches",
+         [&] { EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::SalesDelivery), sale, {at("01", "K1", "Y1", "B1", 10)}), ""); },
+         "Y1:01/K1,01/K2 Y2:02/K1"},
+        {"a sale empties the warehouse's last batch",
+         [&] { EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::SalesDelivery), sale, {at("01", "K1", "Y1", "B2", 5)}), ""); },
+         "Y1:01/K2 Y2:02/K1"},
+        {"the stock-in unapproved in the other department",
+         [&] { EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::StockIn), kUnapprove, {at("02", "K1", "Y2", "B1", 3)}), ""); },
+         "Y1:01/K2"},
+        {"opening stock of one medicine in both departments",
+         [&] {
+             EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::OpeningStock), opening,
+                            {at("01", "K1", "Y3", "B1", 7), at("02", "K1", "Y3", "B1", 4)}),
+                       "");
+         },
+         "Y1:01/K2 Y3:01/K1,02/K1"},
+        {"a sales order reserves all of one department's stock (none left available)",
+         [&] { EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::SalesOrder), order, {at("01", "K1", "Y3", "B1", 7)}), ""); },
+         "Y1:01/K2 Y3:02/K1"},
+        {"and is unapproved", [&] { EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::SalesOrder), orderBack, {at("01", "K1", "Y3", "B1", 7)}), ""); },
+         "Y1:01/K2 Y3:01/K1,02/K1"},
+        {"a line that takes and gives back the same row in one posting",
+         [&] {
+             EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::OpeningStock), opening,
+                            {at("01", "K2", "Y1", "B1", -1), at("01", "K2", "Y1", "B1", 1)}),
+                       "");
+         },
+         "Y1:01/K2 Y3:01/K1,02/K1"},
+        {"a row edited back to stock", [&] { sql("update KC_KCDTB set KYSL=2 where YPBM='Y1' and SCPH='B2'"); },
+         "Y1:01/K1,01/K2 Y3:01/K1,02/K1"},
+        {"a row with stock moved to another warehouse", [&] { sql("update KC_KCDTB set CKBM='K3' where YPBM='Y1' and SCPH='B2'"); },
+         "Y1:01/K2,01/K3 Y3:01/K1,02/K1"},
+        {"and to another medicine", [&] { sql("update KC_KCDTB set YPBM='Y2' where YPBM='Y1' and SCPH='B2'"); },
+         "Y1:01/K2 Y2:01/K3 Y3:01/K1,02/K1"},
+        {"a row of the smallest quantity the scale keeps",
+         [&] { sql("update KC_KCDTB set KYSL=0.0001 where YPBM='Y1' and SCPH='B1' and CKBM='K1'"); },
+         "Y1:01/K1,01/K2 Y2:01/K3 Y3:01/K1,02/K1"},
+        {"rows purged", [&] { sql("delete from KC_KCDTB where YPBM='Y3' or (YPBM='Y1' and CKBM='K1')"); }, "Y1:01/K2 Y2:01/K3"},
+    };
+    EXPECT_EQ(marks(), "");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(marks(), counted());
+        EXPECT_EQ(marks(), step.marked);
+    }
+}
+
+// A window's rows of a medicine neither show nor write its mark: an edit saved after a posting
+// changed the mark goes through, and the mark stays the posting's.
+TEST_P(StockPostingTest, AMedicineEditedWhileAPostingChangesItsMarkIsSaved)
+{
+    RowSet medicine(conn());
+    medicine.Open("select * from BM_YP where BM='Y1'", {}, db::Name("BM_YP"));
+    ASSERT_EQ(medicine.count(), 1);
+    EXPECT_LT(medicine.columnIndex("KCBJ"), 0);
+    EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::StockIn), kApprove, {line("Y1", "B1", 2, 20)}), "");
+    medicine.setValue(0, "MC", "甲片");
+    EXPECT_NO_THROW(medicine.ApplyUpdates());
+    EXPECT_EQ(db::scalar(conn(), "select MC from BM_YP where BM='Y1'").toString(), "甲片");
+    EXPECT_EQ(marks(), "Y1:01/K1");
+}
+
+// A posting that rolls back leaves the marks as they were.
+TEST_P(StockPostingTest, AFailedPostingLeavesTheMarksAsTheyWere)
+{
+    seed("Y1", "B1", 2, 20, 10);
+    seed("Y2", "B1", 1, 10, 10);
+    EXPECT_EQ(post(context(conn()), PolicyFor(StockKind::SalesDelivery), kApprove,
+                   {line("Y2", "B1", 3, 30), line("Y1", "B1", 2, 20)}),
+              "审核通过后，当前行药品的可用库存数量(1)将为负数！");
+    EXPECT_EQ(marks(), "Y1:01/K1 Y2:01/K1");
 }
 
 INSTANTIATE_BOTH_KINDS(StockPostingTest);

@@ -468,12 +468,13 @@ protected:
         t.commit();
     }
     // "code=quantity" of the department's enabled medicines with stock whose initials hold text.
-    QStringList expected(const QString& dept, const QString& text)
+    QStringList expected(const QString& dept, const QString& text, const QString& warehouse = {})
     {
         RowSet all(conn());
         all.Open("SELECT Y.BM, Y.JP, K.SL FROM BM_YP Y JOIN (SELECT YPBM, SUM(KYSL) AS SL FROM KC_KCDTB "
-                 "WHERE BMBM=:d AND KYSL>0 GROUP BY YPBM) K ON Y.BM=K.YPBM WHERE Y.QY_FLAG='T' ORDER BY Y.BM",
-                 {{"d", dept}});
+                 "WHERE BMBM=:d AND (CKBM=:w OR :w='') AND KYSL>0 GROUP BY YPBM) K ON Y.BM=K.YPBM WHERE Y.QY_FLAG='T' "
+                 "ORDER BY Y.BM",
+                 {{"d", dept}, {"w", warehouse.isEmpty() ? QStringLiteral("") : warehouse}});
         QStringList out;
         for (int r = 0; r < all.count(); ++r)
             if (db::TextMatches(all.value(r, "JP").toString(), text))
@@ -532,11 +533,14 @@ TEST_P(StockPickerAfterPostingsTest, PagesAndCountsFollowTheStockThePostingsLeav
         step.post();
         EXPECT_EQ(expected("D1", "AMX"), step.inD1AMX) << step.what;
         for (const QString& dept : {QStringLiteral("D1"), QStringLiteral("D2")})
+            for (const QString& warehouse : {QString(), QStringLiteral("K1"), QStringLiteral("K2")})
             for (const QString& text : {QStringLiteral("AM"), QStringLiteral("AMX"), QStringLiteral("AMXL")}) {
-                const QStringList all = expected(dept, text);
-                const QString when = QStringLiteral("%1, %2, \"%3\"").arg(QString::fromUtf8(step.what), dept, text);
+                const QStringList all = expected(dept, text, warehouse);
+                const QString when =
+                    QStringLiteral("%1, %2/%4, \"%3\"").arg(QString::fromUtf8(step.what), dept, text, warehouse);
                 StockListOptions o;
                 o.dept = dept;
+                o.warehouse = warehouse;
                 o.docKind = "XSD";
                 o.searchCaption = QStringLiteral("简拼");
                 o.searchText = text;

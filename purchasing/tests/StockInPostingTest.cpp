@@ -688,6 +688,13 @@ TEST_P(StockInPostingTest, TheLocksReadTheRowsTheLinesChange)
     for (int i = 0; i < 12; ++i)
         documents[i < 2 ? 0 : 1] << Line{"Y2", "M", i % 2 ? "B2" : "B1", 1, 10};
     documents[1] << documents[0];
+    // The batches are in stock before either: neither starts a has-stock mark the other does not.
+    store("R0", documents[0]);
+    {
+        db::Transaction t(conn());
+        PostStockIn(conn(), rules, "R0", true);
+        t.commit();
+    }
     QList<std::pair<int, int>> counted;  // KC_KCDTB's, BM_YP's
     for (int i = 0; i < documents.size(); ++i) {
         const QString id = QString("R%1").arg(i + 1);
@@ -700,8 +707,8 @@ TEST_P(StockInPostingTest, TheLocksReadTheRowsTheLinesChange)
     }
     EXPECT_EQ(counted[1].first, counted[0].first) << "KC_KCDTB";
     EXPECT_EQ(counted[1].second, counted[0].second) << "BM_YP";
-    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y2' and SCPH='B1'").toDouble(), 7);
-    EXPECT_EQ(db::scalar(conn(), "select KCJE from KC_KCDTB where YPBM='Y2' and SCPH='B2'").toDouble(), 70);
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y2' and SCPH='B1'").toDouble(), 8);
+    EXPECT_EQ(db::scalar(conn(), "select KCJE from KC_KCDTB where YPBM='Y2' and SCPH='B2'").toDouble(), 80);
 }
 
 // On PostgreSQL the lines' writes go together: a posting of 2 lines and one of 24 write the stock
@@ -746,7 +753,8 @@ TEST_P(StockInPostingTest, TheLinesWriteEachTableInOneStatement)
     }
     EXPECT_EQ(counted[2], counted[0]) << "approval";
     EXPECT_EQ(counted[3], counted[1]) << "unapproval";
-    EXPECT_EQ(counted[0], (QStringList{"KC_KCDTB=2", "BM_YP=1", "RKD_MX=1", "DHD_MX=1"}))
+    // BM_YP twice: the prices, and the has-stock marks the stock rows' statement changed.
+    EXPECT_EQ(counted[0], (QStringList{"KC_KCDTB=2", "BM_YP=2", "RKD_MX=1", "DHD_MX=1"}))
         << "the missing rows made, then one write per table";
     EXPECT_EQ(stock("Y2"), "0/0/0");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where RKPH like 'RKDS%'").toInt(), 13);
