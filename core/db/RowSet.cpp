@@ -194,7 +194,7 @@ void RowSet::Cells::Page::start()
 {
     const size_t need = bytes(size_, size_);
     if (need > kBlockBytes / 4) {
-        row_ = allocate(nulls_, size_, 0);
+        row_ = allocate(nulls_, size_, size_);  // room for every cell, given back at finish
         return;
     }
     if (size_t(end_ - free_) < need) {
@@ -224,6 +224,8 @@ RowSet::Cells RowSet::Cells::Page::finish()
     if (Block* b = out.d_->block) {
         b->live.ref();
         free_ += bytes(size_, out.d_->count);
+    } else if (void* p = std::realloc(static_cast<void*>(out.d_), bytes(size_, out.d_->count))) {
+        out.d_ = static_cast<Data*>(p);  // values move as bytes (QVariant is relocatable)
     }
     return out;
 }

@@ -73,6 +73,27 @@ protected:
             EXPECT_TRUE(e.message().contains(named)) << e.what();
         }
     }
+    // The first rows of the set are the query's rows as the driver reads them through value(),
+    // type and null included (a date-time column's as a date-time).
+    void expectAsTheDriver(const RowSet& rs, const QString& sql, int rows, const char* what)
+    {
+        db::Query q(conn(), sql);
+        q.exec();
+        for (int row = 0; row < rows; ++row) {
+            ASSERT_TRUE(q.next()) << what;
+            ASSERT_EQ(rs.columns().size(), q.columnCount()) << what;
+            for (int c = 0; c < q.columnCount(); ++c) {
+                QVariant want = q.value(c);
+                if (rs.columns()[c].LX == "datetime" && !want.isNull())
+                    want = db::toDateTime(want);
+                const QVariant got = rs.value(row, c);
+                const std::string at = std::string(what) + " row " + std::to_string(row) + " column " + q.columnName(c).toStdString();
+                EXPECT_EQ(got.isNull(), want.isNull()) << at;
+                EXPECT_EQ(got.typeId(), want.typeId()) << at << ": " << got.typeName() << " for " << want.typeName();
+                EXPECT_EQ(got, want) << at;
+            }
+        }
+    }
     QString mc(int nb)
     {
         return db::scalar(conn(), "SELECT MC FROM XS_T WHERE ID='D1' AND NB=:nb", {{"nb", nb}}).toString();
@@ -971,24 +992,6 @@ TEST_P(RowSetTest, EveryKindOfColumnReadsAsTheDriverGivesIt)
         }
         t.commit();
     }
-    const auto expectAsTheDriver = [&](const RowSet& rs, const QString& sql, int rows, const char* what) {
-        db::Query q(conn(), sql);
-        q.exec();
-        for (int row = 0; row < rows; ++row) {
-            ASSERT_TRUE(q.next()) << what;
-            ASSERT_EQ(rs.columns().size(), q.columnCount()) << what;
-            for (int c = 0; c < q.columnCount(); ++c) {
-                QVariant want = q.value(c);
-                if (rs.columns()[c].LX == "datetime" && !want.isNull())
-                    want = db::toDateTime(want);
-                const QVariant got = rs.value(row, c);
-                const std::string at = std::string(what) + " row " + std::to_string(row) + " column " + q.columnName(c).toStdString();
-                EXPECT_EQ(got.isNull(), want.isNull()) << at;
-                EXPECT_EQ(got.typeId(), want.typeId()) << at << ": " << got.typeName() << " for " << want.typeName();
-                EXPECT_EQ(got, want) << at;
-            }
-        }
-    };
     const QString all = "SELECT T_ALL.*, I*2 AS E, NULL AS Z, 'k' AS K, CASE WHEN I IS NULL THEN NULL ELSE TX END AS C "
                         "FROM T_ALL ORDER BY ID";
     RowSet rs(conn());
@@ -1015,6 +1018,43 @@ TEST_P(RowSetTest, EveryKindOfColumnReadsAsTheDriverGivesIt)
     rs.MergeChangeLog();
     ASSERT_EQ(rs.count(), 10);
     expectAsTheDriver(rs, all, 10, "left");
+}
+
+// A row too wide to share a block with others (most cells empty) reads and edits the same.
+TEST_P(RowSetTest, ARowTooWideToShareABlockReadsAndEditsTheSame)
+{
+    constexpr int kColumns = 700;
+    QStringList defs{"ID varchar(10) NOT NULL PRIMARY KEY"};
+    for (int c = 1; c < kColumns; ++c)
+        defs << QString("C%1 %2").arg(c).arg(c % 2 ? "integer" : "varchar(10)");
+    conn().execute("CREATE TABLE X_T (" + defs.join(", ") + ")");
+    // W1 fills every tenth column, W2 every column; W3 none.
+    for (int row = 1; row <= 3; ++row) {
+        QStringList cols{"ID"}, marks{":id"};
+        QList<QPair<QString, QVariant>> params{{"id", QString("W%1").arg(row)}};
+        for (int c = 1; c < kColumns; ++c)
+            if (row == 2 || (row == 1 && c % 10 == 0)) {
+                cols << QString("C%1").arg(c);
+                marks << QString(":c%1").arg(c);
+                params.append({QString("c%1").arg(c), c % 2 ? QVariant(row * 1000 + c) : QVariant(QString("t%1").arg(c))});
+            }
+        db::exec(conn(), "INSERT INTO X_T (" + cols.join(',') + ") VALUES (" + marks.join(',') + ")", params);
+    }
+    const QString sql = "SELECT * FROM X_T ORDER BY ID";
+    RowSet rs(conn());
+    rs.Open(sql, {}, "X_T", {"ID"});
+    ASSERT_EQ(rs.count(), 3);
+    expectAsTheDriver(rs, sql, 3, "read");
+    rs.setValue(0, kColumns - 1, 5);
+    rs.setValue(1, 2, QVariant());
+    rs.setValue(2, 640, "x");
+    rs.ApplyUpdates();
+    RowSet again(conn());
+    again.Open(sql, {}, "X_T", {"ID"});
+    EXPECT_EQ(again.value(0, kColumns - 1).toInt(), 5);
+    EXPECT_TRUE(again.value(1, 2).isNull());
+    EXPECT_EQ(again.value(2, 640).toString(), "x");
+    expectAsTheDriver(again, sql, 3, "read again");
 }
 
 INSTANTIATE_BOTH_KINDS(RowSetTest);
