@@ -548,6 +548,7 @@ int Query::columnCount() const { return query_->columnCount(); }
 QString Query::columnName(int index) const { return query_->columnName(index); }
 int Query::columnType(int index) const { return query_->columnType(index); }
 bool Query::text(int index, const char*& data, qsizetype& size) const { return query_->text(index, data, size); }
+void Query::read(int index, Cell& cell) const { query_->read(index, cell); }
 
 QVariant scalar(Connection& connection, const QString& sql, const QList<QPair<QString, QVariant>>& params)
 {

@@ -227,6 +227,18 @@ private:
     std::list<Statement> statements_;
 };
 
+// A cell of a result's current row in its plainest form, as a row set reads many: a text's UTF-8
+// bytes (valid until the next row) or a number, without a QVariant; Null for SQL NULL (a column's
+// nulls all have one type: value() gives it); Other for anything else (value() reads it).
+struct Cell {
+    enum Kind { Null, Text, Int, LongLong, Double, Other };
+    Kind kind = Other;
+    const char* data = nullptr;
+    qsizetype size = 0;
+    qint64 integer = 0;  // Int and LongLong
+    double real = 0;
+};
+
 // A statement with named parameters (":name"). Every value goes in through bind().
 // Keep a query no longer than its rows are needed: on SQLite an unfinished SELECT holds its
 // snapshot, so the connection would not see later commits of others while it lives.
@@ -255,6 +267,8 @@ public:
     int columnType(int index) const;
     // A text cell's UTF-8 bytes, valid until next(); false when the cell is null or no text.
     bool text(int index, const char*& data, qsizetype& size) const;
+    // The cell as it is, for reading many rows: its value() is the same value.
+    void read(int index, Cell& cell) const;
 
 private:
     Connection& connection_;

@@ -364,6 +364,39 @@ public:
         return true;
     }
 
+    void read(int i, Cell& cell) const override
+    {
+        cell.kind = Cell::Other;
+        if (!onRow(i))
+            return;
+        if (PQgetisnull(result_, row_, i)) {
+            cell.kind = Cell::Null;
+            return;
+        }
+        const char* s = PQgetvalue(result_, row_, i);
+        const int len = PQgetlength(result_, row_, i);
+        switch (types_[i]) {
+        case QMetaType::QString:
+            cell.kind = Cell::Text;
+            cell.data = s;
+            cell.size = len;
+            break;
+        case QMetaType::Double:
+            cell.kind = Cell::Double;
+            cell.real = number(s, len);
+            break;
+        case QMetaType::Int:
+            cell.kind = Cell::Int;
+            cell.integer = integer<int>(s, len);
+            break;
+        case QMetaType::LongLong:
+            cell.kind = Cell::LongLong;
+            cell.integer = integer<qlonglong>(s, len);
+            break;
+        default: break;
+        }
+    }
+
     QVariant value(int i) const override
     {
         if (!onRow(i))
@@ -375,23 +408,9 @@ public:
         const int len = PQgetlength(result_, row_, i);
         switch (type) {
         case QMetaType::QString: return QString::fromUtf8(s, len);
-        case QMetaType::Double: {
-            double d = 0;
-            std::from_chars(s, s + len, d);
-            if (len && (s[0] == 'N' || s[0] == 'I' || (s[0] == '-' && len > 1 && s[1] == 'I')))
-                d = s[0] == 'N' ? qQNaN() : s[0] == '-' ? -qInf() : qInf();
-            return d;
-        }
-        case QMetaType::Int: {
-            int v = 0;
-            std::from_chars(s, s + len, v);
-            return v;
-        }
-        case QMetaType::LongLong: {
-            qlonglong v = 0;
-            std::from_chars(s, s + len, v);
-            return v;
-        }
+        case QMetaType::Double: return number(s, len);
+        case QMetaType::Int: return integer<int>(s, len);
+        case QMetaType::LongLong: return integer<qlonglong>(s, len);
         case QMetaType::Bool: return s[0] == 't';
         case QMetaType::QDate: return parseDate(s, len);
         case QMetaType::QTime: return parseTime(s, len, nullptr);
@@ -422,6 +441,22 @@ public:
 
 private:
     bool onRow(int i) const { return result_ && row_ >= 0 && row_ < rows_ && i >= 0 && i < int(types_.size()); }
+    static double number(const char* s, int len)
+    {
+        double d = 0;
+        std::from_chars(s, s + len, d);
+        if (len && (s[0] == 'N' || s[0] == 'I' || (s[0] == '-' && len > 1 && s[1] == 'I')))
+            d = s[0] == 'N' ? qQNaN() : s[0] == '-' ? -qInf() : qInf();
+        return d;
+    }
+    // 0 for a text that is no such number (or out of its range).
+    template <class T>
+    static T integer(const char* s, int len)
+    {
+        T v = 0;
+        std::from_chars(s, s + len, v);
+        return v;
+    }
     struct Value {
         QByteArray text;
         bool null = true;
@@ -668,6 +703,30 @@ public:
         data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         size = sqlite3_column_bytes(stmt_, i);
         return data;
+    }
+
+    void read(int i, Cell& cell) const override
+    {
+        cell.kind = Cell::Other;
+        if (!onRow_ || keptRows_ > 0 || i < 0 || i >= columns_)
+            return;
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            cell.kind = Cell::LongLong;
+            cell.integer = sqlite3_column_int64(stmt_, i);
+            break;
+        case SQLITE_FLOAT:
+            cell.kind = Cell::Double;
+            cell.real = sqlite3_column_double(stmt_, i);
+            break;
+        case SQLITE_NULL: cell.kind = Cell::Null; break;
+        case SQLITE_TEXT:
+            cell.data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+            cell.size = sqlite3_column_bytes(stmt_, i);
+            cell.kind = cell.data ? Cell::Text : Cell::Other;
+            break;
+        default: break;
+        }
     }
 
     QVariant value(int i) const override

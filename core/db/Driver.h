@@ -33,6 +33,8 @@ public:
     virtual QVariant value(int i) const = 0;
     // A text cell's UTF-8 bytes, valid until the next row; false when the cell is no text.
     virtual bool text(int i, const char*& data, qsizetype& size) const = 0;
+    // The cell in its plainest form (db::Cell); what value(i) gives for it is the same value.
+    virtual void read(int i, Cell& cell) const = 0;
     virtual int rowsAffected() const = 0;
     virtual QVariant lastInsertId() const = 0;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -48,83 +49,186 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 // ---- a row's cells ----
 
-bool RowSet::Cells::isColumnNull(int column, const QVariant& value) const
+// A block of rows' cells; it is freed when the last row in it is.
+struct RowSet::Cells::Block {
+    QAtomicInt live;  // rows in it still held, and one while a page fills it
+};
+
+namespace {
+// Big enough that a read allocates rarely, small enough that the last block's unused tail is no
+// matter; a row wider than a quarter of it gets an allocation of its own.
+constexpr size_t kBlockBytes = 64 * 1024 - 64;
+}  // namespace
+
+RowSet::Cells::Data* RowSet::Cells::allocate(const QVector<QVariant>* nulls, int size, int count)
 {
-    const QVariant& null = (*nulls_)[column];
-    return value.isNull() && value.metaType() == null.metaType();
+    void* p = std::malloc(bytes(size, count));
+    if (!p)
+        throw std::bad_alloc();
+    Data* d = new (p) Data;
+    d->ref.storeRelaxed(1);
+    d->size = size;
+    d->nulls = nulls;
+    std::fill_n(d->held(), words(size), 0);
+    return d;
 }
 
-RowSet::Cells::Cells(const QVector<QVariant>* nulls, const QVector<QVariant>& values) : nulls_(nulls), d_(new Data)
+void RowSet::Cells::release(Data* d) noexcept
+{
+    if (!d || d->ref.deref())
+        return;
+    QVariant* v = d->values();
+    for (int i = 0; i < d->count; ++i)
+        v[i].~QVariant();
+    Block* block = d->block;
+    d->~Data();
+    if (!block)
+        std::free(d);
+    else if (!block->live.deref())
+        std::free(block);
+}
+
+bool RowSet::Cells::isNullOf(const QVector<QVariant>* nulls, int column, const QVariant& value)
+{
+    return value.isNull() && value.metaType() == (*nulls)[column].metaType();
+}
+
+RowSet::Cells::Cells(const QVector<QVariant>* nulls, const QVector<QVariant>& values)
 {
     const int n = int(values.size());
-    d_->size = n;
-    d_->held.resize((n + 63) / 64);
-    std::fill(d_->held.begin(), d_->held.end(), 0);
     int kept = 0;
     for (int c = 0; c < n; ++c)
-        if (!isColumnNull(c, values[c])) {
-            d_->held[c / 64] |= quint64(1) << (c % 64);
-            ++kept;
-        }
-    d_->values.reserve(kept);
+        kept += !isNullOf(nulls, c, values[c]);
+    d_ = allocate(nulls, n, kept);
+    QVariant* out = d_->values();
     for (int c = 0; c < n; ++c)
-        if (d_->held[c / 64] & (quint64(1) << (c % 64)))
-            d_->values.append(values[c]);
-}
-
-RowSet::Cells::Cells(const QVector<QVariant>* nulls, int size, const QVarLengthArray<quint64, 2>& held,
-                     QVariant* values, int count)
-    : nulls_(nulls), d_(new Data)
-{
-    d_->size = size;
-    d_->held = held;
-    d_->values.reserve(count);
-    for (int i = 0; i < count; ++i)
-        d_->values.append(std::move(values[i]));
+        if (!isNullOf(nulls, c, values[c])) {
+            new (out + d_->count) QVariant(values[c]);
+            ++d_->count;
+            d_->held()[c / 64] |= quint64(1) << (c % 64);
+        }
 }
 
 int RowSet::Cells::slot(int column) const
 {
-    const Data& d = *d_;
+    const quint64* held = d_->held();
     int at = 0;
     for (int w = 0; w < column / 64; ++w)
-        at += std::popcount(d.held[w]);
-    return at + std::popcount(d.held[column / 64] & ((quint64(1) << (column % 64)) - 1));
+        at += std::popcount(held[w]);
+    return at + std::popcount(held[column / 64] & ((quint64(1) << (column % 64)) - 1));
 }
 
 const QVariant& RowSet::Cells::operator[](int column) const
 {
-    const Data& d = *d_;
-    if (!(d.held[column / 64] & (quint64(1) << (column % 64))))
-        return (*nulls_)[column];
-    return d.values[slot(column)];
+    if (!isHeld(column))
+        return (*d_->nulls)[column];
+    return d_->values()[slot(column)];
+}
+
+void RowSet::Cells::rebuild(int size, int column, const QVariant& value)
+{
+    const int old = d_->size;
+    const bool held = column < old && isHeld(column);
+    const bool keep = !isNullOf(d_->nulls, column, value);
+    Data* d = allocate(d_->nulls, size, d_->count - int(held) + int(keep));
+    QVariant* from = d_->values();
+    QVariant* out = d->values();
+    try {
+        for (int c = 0; c < size; ++c) {
+            const bool had = c < old && isHeld(c);
+            if (c == column ? keep : had) {
+                new (out + d->count) QVariant(c == column ? value : *from);
+                ++d->count;
+                d->held()[c / 64] |= quint64(1) << (c % 64);
+            }
+            if (had)
+                ++from;
+        }
+    } catch (...) {
+        release(d);
+        throw;
+    }
+    release(std::exchange(d_, d));
 }
 
 void RowSet::Cells::set(int column, const QVariant& value)
 {
-    const quint64 bit = quint64(1) << (column % 64);
-    const bool held = d_.constData()->held[column / 64] & bit;
-    const bool null = isColumnNull(column, value);
+    const bool held = isHeld(column);
+    const bool null = isNullOf(d_->nulls, column, value);
     if (!held && null)
         return;
-    const int at = slot(column);
-    if (held && null) {
-        d_->values.remove(at);
-        d_->held[column / 64] &= ~bit;
-    } else if (held) {
-        d_->values[at] = value;
-    } else {
-        d_->values.insert(at, value);
-        d_->held[column / 64] |= bit;
-    }
+    if (held && !null && d_->ref.loadRelaxed() == 1)
+        d_->values()[slot(column)] = value;
+    else
+        rebuild(d_->size, column, value);
 }
 
 void RowSet::Cells::append(const QVariant& value)
 {
-    const int column = d_->size++;
-    if (column % 64 == 0)
-        d_->held.append(0);
-    set(column, value);
+    const int column = d_->size;
+    if (d_->ref.loadRelaxed() == 1 && column % 64 != 0 && isNullOf(d_->nulls, column, value))
+        ++d_->size;  // no value to hold and the bits have room: the cells stay where they are
+    else
+        rebuild(column + 1, column, value);
+}
+
+RowSet::Cells::Page::~Page()
+{
+    drop();
+}
+
+void RowSet::Cells::Page::drop() noexcept
+{
+    // A row begun and not finished (an error while reading it) goes with its values.
+    if (row_) {
+        if (row_->block)
+            row_->block->live.ref();  // as finish would have
+        Cells gone;
+        gone.d_ = std::exchange(row_, nullptr);
+    }
+    if (block_ && !block_->live.deref())
+        std::free(block_);
+    block_ = nullptr;
+}
+
+void RowSet::Cells::Page::start()
+{
+    const size_t need = bytes(size_, size_);
+    if (need > kBlockBytes / 4) {
+        row_ = allocate(nulls_, size_, size_);  // room for every cell, given back at finish
+        return;
+    }
+    if (size_t(end_ - free_) < need) {
+        Block* b = static_cast<Block*>(std::malloc(kBlockBytes));
+        if (!b)
+            throw std::bad_alloc();
+        new (b) Block;
+        b->live.storeRelaxed(1);
+        drop();
+        block_ = b;
+        free_ = reinterpret_cast<char*>(b) + (sizeof(Block) + 15) / 16 * 16;
+        end_ = reinterpret_cast<char*>(b) + kBlockBytes;
+    }
+    Data* d = new (free_) Data;
+    d->ref.storeRelaxed(1);
+    d->size = size_;
+    d->nulls = nulls_;
+    d->block = block_;
+    std::fill_n(d->held(), words(size_), 0);
+    row_ = d;
+}
+
+RowSet::Cells RowSet::Cells::Page::finish()
+{
+    Cells out;
+    out.d_ = std::exchange(row_, nullptr);
+    if (Block* b = out.d_->block) {
+        b->live.ref();
+        free_ += bytes(size_, out.d_->count);
+    } else if (void* p = std::realloc(static_cast<void*>(out.d_), bytes(size_, out.d_->count))) {
+        out.d_ = static_cast<Data*>(p);  // values move as bytes (QVariant is relocatable)
+    }
+    return out;
 }
 
 void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& params, const db::Name& table,
@@ -191,24 +295,40 @@ void RowSet::readRows(db::Query& q, const QVector<int>& source)
     // Texts that repeat down a column (flags, categories, units) share one copy: a few recent
     // ones of each column are kept by hash.
     constexpr int kRecent = 64;
-    QVector<QString> recent(n * kRecent);
-    QVector<QVariant> values(n);
-    QVarLengthArray<quint64, 2> held((n + 63) / 64);
+    struct Recent {
+        size_t hash = 0;
+        QString text;
+    };
+    QVector<Recent> recent(n * kRecent);
+    Cells::Page page(&nulls_, n);
     while (q.next()) {
-        std::fill(held.begin(), held.end(), 0);
-        int count = 0;
+        page.start();
         for (int i = 0; i < n; ++i) {
-            const char* bytes = nullptr;
-            qsizetype size = 0;
-            if (!dates[i] && q.text(source[i], bytes, size)) {
-                // Compared as the bytes read, so a repeated text is neither converted nor copied.
-                const QUtf8StringView read(bytes, size);
-                QString& seen = recent[i * kRecent + int(qHash(QByteArrayView(bytes, size)) % kRecent)];
-                if (seen.isNull() || !QAnyStringView::equal(read, seen))
-                    seen = QString::fromUtf8(bytes, size);
-                held[i / 64] |= quint64(1) << (i % 64);
-                values[count++] = QVariant(seen);
-                continue;
+            db::Cell cell;
+            if (!dates[i]) {
+                q.read(source[i], cell);
+                switch (cell.kind) {
+                case db::Cell::Text: {
+                    // Compared as the bytes read, so a repeated text is neither converted nor copied.
+                    const size_t hash = qHash(QByteArrayView(cell.data, cell.size));
+                    Recent& seen = recent[i * kRecent + int(hash % kRecent)];
+                    if (seen.text.isNull() || seen.hash != hash ||
+                        !QAnyStringView::equal(QUtf8StringView(cell.data, cell.size), seen.text)) {
+                        seen.text = QString::fromUtf8(cell.data, cell.size);
+                        seen.hash = hash;
+                    }
+                    page.put(i, seen.text);
+                    continue;
+                }
+                case db::Cell::Int: page.put(i, int(cell.integer)); continue;
+                case db::Cell::LongLong: page.put(i, qlonglong(cell.integer)); continue;
+                case db::Cell::Double: page.put(i, cell.real); continue;
+                case db::Cell::Null:
+                    if (nullRead[i])
+                        continue;  // the column's null, as its first
+                    break;
+                case db::Cell::Other: break;
+                }
             }
             QVariant v = q.value(source[i]);
             if (v.isNull()) {
@@ -221,11 +341,10 @@ void RowSet::readRows(db::Query& q, const QVector<int>& source)
             } else if (dates[i]) {
                 v = db::toDateTime(v);
             }
-            held[i / 64] |= quint64(1) << (i % 64);
-            values[count++] = std::move(v);
+            page.put(i, std::move(v));
         }
         Row r;
-        r.original = Cells(&nulls_, n, held, values.data(), count);
+        r.original = page.finish();
         r.current = r.original;
         r.serial = ++nextSerial_;
         rows_.append(std::move(r));

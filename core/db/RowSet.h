@@ -21,6 +21,7 @@
 #include "db/SqlText.h"
 
 #include <QAbstractTableModel>
+#include <QAtomicInt>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -34,7 +35,9 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 // Another user changed or deleted a row that this set was about to write.
 class ConcurrentChange : public db::DbError {
@@ -146,15 +149,32 @@ public:
     // Implementation types; public only so their type traits can be declared below.
     // A row's values, kept lean: a cell that holds its column's null (as the driver reads it, see
     // nulls_) is not stored, so a row of a wide, mostly empty table costs about its filled cells.
-    // Copies share their values until one of them is changed.
+    // Copies share their values until one of them is changed. The rows of one read are packed
+    // into blocks of many rows (Page), so a read does not allocate once per row.
     class Cells {
     public:
         Cells() = default;
         // The values given, each against nulls (the set's null of each column, which outlives the cells).
         Cells(const QVector<QVariant>* nulls, const QVector<QVariant>& values);
-        // Cells of a row read: held marks the columns whose values are given, in column order.
-        Cells(const QVector<QVariant>* nulls, int size, const QVarLengthArray<quint64, 2>& held, QVariant* values,
-              int count);
+        Cells(const Cells& other) noexcept : d_(other.d_)
+        {
+            if (d_)
+                d_->ref.ref();
+        }
+        Cells(Cells&& other) noexcept : d_(std::exchange(other.d_, nullptr)) {}
+        Cells& operator=(const Cells& other) noexcept
+        {
+            Cells(other).swap(*this);
+            return *this;
+        }
+        Cells& operator=(Cells&& other) noexcept
+        {
+            swap(other);
+            return *this;
+        }
+        ~Cells() { release(d_); }
+        void swap(Cells& other) noexcept { std::swap(d_, other.d_); }
+
         int size() const { return d_ ? d_->size : 0; }
         const QVariant& operator[](int column) const;
         QVariant value(int column) const { return column >= 0 && column < size() ? (*this)[column] : QVariant(); }
@@ -162,16 +182,62 @@ public:
         void append(const QVariant& value);  // a cell of a new last column
 
     private:
-        struct Data : QSharedData {
+        struct Block;
+        // A row's header, followed by a bit per column (its value is held) and the held values
+        // in column order; in a page's block or an allocation of its own (block null).
+        struct Data {
+            QAtomicInt ref;
             int size = 0;
-            QVarLengthArray<quint64, 2> held;  // a bit per column: its value is in values
-            QVarLengthArray<QVariant, 4> values;  // the held values in column order
+            int count = 0;
+            Block* block = nullptr;
+            const QVector<QVariant>* nulls = nullptr;
+            quint64* held() { return reinterpret_cast<quint64*>(this + 1); }
+            QVariant* values() { return reinterpret_cast<QVariant*>(held() + words(size)); }
         };
-        bool isColumnNull(int column, const QVariant& value) const;
+        static int words(int size) { return (size + 63) / 64; }
+        static size_t bytes(int size, int count)
+        {
+            return sizeof(Data) + sizeof(quint64) * size_t(words(size)) + sizeof(QVariant) * size_t(count);
+        }
+        static Data* allocate(const QVector<QVariant>* nulls, int size, int count);
+        static void release(Data* d) noexcept;
+        // The column's null as the driver reads it: a cell not held.
+        static bool isNullOf(const QVector<QVariant>* nulls, int column, const QVariant& value);
+        bool isHeld(int column) const { return d_->held()[column / 64] & (quint64(1) << (column % 64)); }
         int slot(int column) const;  // index in values of a held column's value
+        // The cells with 'column' (the last one when size grows) set to value.
+        void rebuild(int size, int column, const QVariant& value);
 
-        const QVector<QVariant>* nulls_ = nullptr;
-        QSharedDataPointer<Data> d_;
+        Data* d_ = nullptr;
+
+    public:
+        // Builds the cells of rows read one after another, each row's in the current block.
+        class Page {
+        public:
+            Page(const QVector<QVariant>* nulls, int size) : nulls_(nulls), size_(size) {}
+            ~Page();
+            Page(const Page&) = delete;
+            Page& operator=(const Page&) = delete;
+            void start();  // a new row, every cell null
+            // The next held value, in column order.
+            template <class... Args>
+            void put(int column, Args&&... args)
+            {
+                row_->held()[column / 64] |= quint64(1) << (column % 64);
+                new (row_->values() + row_->count) QVariant(std::forward<Args>(args)...);
+                ++row_->count;
+            }
+            Cells finish();
+
+        private:
+            void drop() noexcept;
+            const QVector<QVariant>* nulls_;
+            int size_;
+            Block* block_ = nullptr;  // held while rows go into it
+            char* free_ = nullptr;
+            char* end_ = nullptr;
+            Data* row_ = nullptr;  // the row being read
+        };
     };
     struct Row {
         Cells original;

@@ -73,6 +73,27 @@ protected:
             EXPECT_TRUE(e.message().contains(named)) << e.what();
         }
     }
+    // The first rows of the set are the query's rows as the driver reads them through value(),
+    // type and null included (a date-time column's as a date-time).
+    void expectAsTheDriver(const RowSet& rs, const QString& sql, int rows, const char* what)
+    {
+        db::Query q(conn(), sql);
+        q.exec();
+        for (int row = 0; row < rows; ++row) {
+            ASSERT_TRUE(q.next()) << what;
+            ASSERT_EQ(rs.columns().size(), q.columnCount()) << what;
+            for (int c = 0; c < q.columnCount(); ++c) {
+                QVariant want = q.value(c);
+                if (rs.columns()[c].LX == "datetime" && !want.isNull())
+                    want = db::toDateTime(want);
+                const QVariant got = rs.value(row, c);
+                const std::string at = std::string(what) + " row " + std::to_string(row) + " column " + q.columnName(c).toStdString();
+                EXPECT_EQ(got.isNull(), want.isNull()) << at;
+                EXPECT_EQ(got.typeId(), want.typeId()) << at << ": " << got.typeName() << " for " << want.typeName();
+                EXPECT_EQ(got, want) << at;
+            }
+        }
+    }
     QString mc(int nb)
     {
         return db::scalar(conn(), "SELECT MC FROM XS_T WHERE ID='D1' AND NB=:nb", {{"nb", nb}}).toString();
@@ -925,6 +946,115 @@ TEST_P(RowSetTest, AReadThatFailsPartWayThrowsAndTheStatementStaysUsable)
         }
     }
     EXPECT_EQ(rows, 300);
+}
+
+// Every kind of column a set reads, nulls in each, texts repeated and not, computed columns, and
+// enough rows to fill many of the blocks rows are packed into: each value is the driver's own,
+// as read through its value(), type and null included (a date-time column's as a date-time).
+// Rows kept after the others are gone still read right.
+TEST_P(RowSetTest, EveryKindOfColumnReadsAsTheDriverGivesIt)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    conn().execute(pg ? "CREATE TABLE T_ALL (ID varchar(10) NOT NULL PRIMARY KEY, I integer, B bigint, S smallint, "
+                        "N numeric(16,4), F double precision, R real, L boolean, D date, TS timestamp, TM time, "
+                        "BY bytea, TX text, M varchar(20))"
+                      : "CREATE TABLE T_ALL (ID varchar(10) NOT NULL PRIMARY KEY, I integer, B bigint, S smallint, "
+                        "N numeric(16,4), F double, R real, L boolean, D date, TS datetime, TM time, BY blob, "
+                        "TX text, M integer)");
+    constexpr int kRows = 3000;
+    {
+        db::Transaction t(conn());
+        db::Query ins(conn(), "INSERT INTO T_ALL (ID, I, B, S, N, F, R, L, D, TS, TM, BY, TX, M) VALUES "
+                              "(:id, :i, :b, :s, :n, :f, :r, :l, :d, :ts, :tm, :by, :tx, :m)");
+        for (int r = 0; r < kRows; ++r) {
+            const auto unless = [](bool null, const QVariant& v) { return null ? QVariant() : v; };
+            // On SQLite M holds an integer, a text and a real by turns, as its storage allows.
+            const QVariant m = r % 4 == 0 ? (pg ? QVariant("5") : QVariant(5))
+                               : r % 4 == 1 ? QVariant("five")
+                               : r % 4 == 2 ? (pg ? QVariant("2.5") : QVariant(2.5))
+                                            : QVariant();
+            const QString tx = r % 3 == 0 ? QString() : r % 3 == 1 ? QString("类别%1").arg(r % 5) : QString("第%1行的说明").arg(r);
+            ins.bind("id", QString("R%1").arg(r, 4, 10, QChar('0')))
+                .bind("i", unless(r % 7 == 1, r - 1500))
+                .bind("b", unless(r % 7 == 2, 5000000000LL * (r % 3) + r))
+                .bind("s", unless(r % 7 == 3, r % 300))
+                .bind("n", unless(r % 7 == 4, r * 1.25 + 0.0001 * (r % 10)))
+                .bind("f", unless(r % 7 == 5, r / 3.0))
+                .bind("r", unless(r % 7 == 6, r * 0.5))
+                .bind("l", unless(r % 5 == 0, r % 2 == 0))
+                .bind("d", unless(r % 6 == 0, QDate(2024, 1, 1).addDays(r % 400)))
+                .bind("ts", unless(r % 6 == 1, QDateTime(QDate(2023, 12, 31).addDays(r % 50), QTime(r % 24, r % 60, 7))))
+                .bind("tm", unless(r % 6 == 2, QTime(r % 24, 30, 15)))
+                .bind("by", unless(r % 6 == 3, r % 6 == 4 ? QByteArray("") : QByteArray("\0\xff" "b", 3) + QByteArray::number(r)))
+                .bind("tx", unless(r % 9 == 0, r % 9 == 3 ? QString("") : tx))
+                .bind("m", m)
+                .exec();
+        }
+        t.commit();
+    }
+    const QString all = "SELECT T_ALL.*, I*2 AS E, NULL AS Z, 'k' AS K, CASE WHEN I IS NULL THEN NULL ELSE TX END AS C "
+                        "FROM T_ALL ORDER BY ID";
+    RowSet rs(conn());
+    rs.Open(all);
+    ASSERT_EQ(rs.count(), kRows);
+    expectAsTheDriver(rs, all, kRows, "read");
+
+    // The catalogue types a set's columns: a date-time read as text on SQLite is one.
+    RowSet lines(conn());
+    open(lines);
+    ASSERT_EQ(lines.count(), 3);
+    expectAsTheDriver(lines, "SELECT * FROM XS_T WHERE ID='D1' ORDER BY NB", 3, "catalogued");
+    EXPECT_EQ(lines.value(0, "RQ").typeId(), QMetaType::QDateTime);
+
+    // Edited and set back (the second time the row's cells are its own), then every row after
+    // the tenth dropped: the rows left still read right, those packed with the dropped ones too.
+    const QVariant asRead = rs.value(5, "TX");
+    rs.setValue(5, "TX", "a");
+    EXPECT_EQ(rs.value(5, "TX").toString(), "a");
+    EXPECT_EQ(rs.originalValue(5, "TX"), asRead);
+    rs.setValue(5, "TX", asRead);
+    rs.setValue(2990, "I", 1);
+    rs.RemoveFrom(10);
+    rs.MergeChangeLog();
+    ASSERT_EQ(rs.count(), 10);
+    expectAsTheDriver(rs, all, 10, "left");
+}
+
+// A row too wide to share a block with others (most cells empty) reads and edits the same.
+TEST_P(RowSetTest, ARowTooWideToShareABlockReadsAndEditsTheSame)
+{
+    constexpr int kColumns = 700;
+    QStringList defs{"ID varchar(10) NOT NULL PRIMARY KEY"};
+    for (int c = 1; c < kColumns; ++c)
+        defs << QString("C%1 %2").arg(c).arg(c % 2 ? "integer" : "varchar(10)");
+    conn().execute("CREATE TABLE X_T (" + defs.join(", ") + ")");
+    // W1 fills every tenth column, W2 every column; W3 none.
+    for (int row = 1; row <= 3; ++row) {
+        QStringList cols{"ID"}, marks{":id"};
+        QList<QPair<QString, QVariant>> params{{"id", QString("W%1").arg(row)}};
+        for (int c = 1; c < kColumns; ++c)
+            if (row == 2 || (row == 1 && c % 10 == 0)) {
+                cols << QString("C%1").arg(c);
+                marks << QString(":c%1").arg(c);
+                params.append({QString("c%1").arg(c), c % 2 ? QVariant(row * 1000 + c) : QVariant(QString("t%1").arg(c))});
+            }
+        db::exec(conn(), "INSERT INTO X_T (" + cols.join(',') + ") VALUES (" + marks.join(',') + ")", params);
+    }
+    const QString sql = "SELECT * FROM X_T ORDER BY ID";
+    RowSet rs(conn());
+    rs.Open(sql, {}, "X_T", {"ID"});
+    ASSERT_EQ(rs.count(), 3);
+    expectAsTheDriver(rs, sql, 3, "read");
+    rs.setValue(0, kColumns - 1, 5);
+    rs.setValue(1, 2, QVariant());
+    rs.setValue(2, 640, "x");
+    rs.ApplyUpdates();
+    RowSet again(conn());
+    again.Open(sql, {}, "X_T", {"ID"});
+    EXPECT_EQ(again.value(0, kColumns - 1).toInt(), 5);
+    EXPECT_TRUE(again.value(1, 2).isNull());
+    EXPECT_EQ(again.value(2, 640).toString(), "x");
+    expectAsTheDriver(again, sql, 3, "read again");
 }
 
 INSTANTIATE_BOTH_KINDS(RowSetTest);
