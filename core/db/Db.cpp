@@ -488,12 +488,14 @@ Query& Query::bind(const QString& name, const QVariant& value)
 {
     // Date-times travel as local wall-clock text in whole seconds, so both kinds store the same
     // value whatever the session's time zone.
-    QVariant v = value;
-    if (value.metaType().id() == QMetaType::QDateTime && !value.isNull())
-        v = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    else if (value.metaType().id() == QMetaType::QDate && !value.isNull())
-        v = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    query_->bind(name.startsWith(u':') ? name.mid(1) : name, v);
+    const QStringView bare = name.startsWith(u':') ? QStringView(name).mid(1) : QStringView(name);
+    const int type = value.typeId();
+    if (type == QMetaType::QDateTime && !value.isNull())
+        query_->bind(bare, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    else if (type == QMetaType::QDate && !value.isNull())
+        query_->bind(bare, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    else
+        query_->bind(bare, value);
     return *this;
 }
 
