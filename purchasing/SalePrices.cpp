@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace purchasing {
 
@@ -70,17 +72,34 @@ public:
         static const RowTarget medicines{"BM_YP", {"BM"}, {}};
         if (later && later->set(medicines, {code}, values_))
             return;
-        QString sets;
-        for (qsizetype i = 0; i < values_.size(); ++i)
-            sets += (i ? QStringLiteral(",") : QString()) + values_[i].first.sql(c.dialect()) + u'=' +
-                    PostedValueName(int(i));
-        db::Query q(c, QStringLiteral("update BM_YP set ") + sets + QStringLiteral(" where BM=:bm"));
+        db::Query q(c, text(c.dialect()));
         for (qsizetype i = 0; i < values_.size(); ++i)
             q.bind(PostedValueName(int(i)), values_[i].second);
         q.bind(QStringLiteral(":bm"), code).exec();
     }
 
 private:
+    // The update of these columns: a step writes one of a few sets of columns, each text built once
+    // per thread (postings run on their thread's own connection).
+    QString text(const db::Dialect& d) const
+    {
+        std::vector<db::Name> columns;
+        columns.reserve(size_t(values_.size()));
+        for (const auto& [column, value] : values_)
+            columns.push_back(column);
+        thread_local std::vector<std::tuple<db::Kind, std::vector<db::Name>, QString>> known;
+        for (const auto& [kind, names, sql] : known)
+            if (kind == d.kind() && names == columns)
+                return sql;
+        QString sets;
+        for (size_t i = 0; i < columns.size(); ++i)
+            sets += (i ? QStringLiteral(",") : QString()) + columns[i].sql(d) + u'=' + PostedValueName(int(i));
+        if (known.size() >= 32)
+            known.erase(known.begin());
+        known.emplace_back(d.kind(), std::move(columns), QStringLiteral("update BM_YP set ") + sets + QStringLiteral(" where BM=:bm"));
+        return std::get<2>(known.back());
+    }
+
     QList<QPair<db::Name, QVariant>> values_;
 };
 
@@ -114,6 +133,12 @@ double derivedPrice(const MarginPair& pair, int priceDecimals, double value)
 
 }  // namespace
 
+const QStringList& SalePriceLineColumns()
+{
+    static const QStringList columns{"YPBM", "SCRQ", "YXQZ", "DJ", "PFJ", "LSJ", "HYJ"};
+    return columns;
+}
+
 const QList<db::Name>& SalePriceMedicineColumns()
 {
     static const QList<db::Name> columns{"CB_FLAG", "YXQX", "FD_PFJ", "FD_LSJ", "FD_HYJ", "FD1", "FD2", "FD3", "FD4", "FD5"};
@@ -130,18 +155,24 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
         row = *kept;
     } else {
         kept = nullptr;
-        static const QString text = [] {
+        // Without automatic pricing the margins are not read: the costing and the shelf life only.
+        const auto selectOf = [](qsizetype count) {
             QString sql = QStringLiteral("select ");
-            for (qsizetype i = 0; i < SalePriceMedicineColumns().size(); ++i)
+            for (qsizetype i = 0; i < count; ++i)
                 sql += (i ? QStringLiteral(", ") : QString()) + SalePriceMedicineColumns()[i].text();
             return sql + QStringLiteral(" from BM_YP where BM=:bm");
-        }();
-        db::Query read(connection, text + connection.dialect().forUpdate());
+        };
+        static const QString all = selectOf(SalePriceMedicineColumns().size()), costing = selectOf(2);
+        db::Query read(connection, (rules.automatic ? all : costing) + connection.dialect().forUpdate());
         read.bind(QStringLiteral(":bm"), code).exec();
         if (!read.next())
             return;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            row << read.value(int(i));
+        const int n = read.columnCount();
+        row.reserve(columns.size());
+        for (int i = 0; i < n; ++i)
+            row << read.value(i);
+        while (row.size() < columns.size())
+            row << QVariant();
     }
     const QString costing = row[0].toString();
     const int shelfLife = row[1].toInt();

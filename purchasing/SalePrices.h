@@ -13,6 +13,7 @@
 #include "db/SqlText.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace documents {
@@ -33,7 +34,10 @@ struct SalePriceRules {
 // The BM_YP columns the step reads of the medicine, in this order.
 const QList<db::Name>& SalePriceMedicineColumns();
 
-// One line of the document: `line` holds YPBM, SCRQ, YXQZ, DJ, PFJ, LSJ, HYJ; `header` holds DWBM
+// The line's columns the step reads (upper case).
+const QStringList& SalePriceLineColumns();
+
+// One line of the document: `line` holds SalePriceLineColumns (YPBM, SCRQ, YXQZ, DJ, PFJ, LSJ, HYJ); `header` holds DWBM
 // and DWMC; `price` is the line's value of the field GG_XTBL JJ_GZFS names. `medicine`, when
 // given, is the medicine's row as its lock read it (SalePriceMedicineColumns): the step works from
 // it and keeps it current; else the step reads the row itself. With 'later' as well, the
