@@ -632,18 +632,18 @@ PostingSettings PostingSettingsOf(const SystemSettings& s)
 
 StockLine StoredStockLine(const std::function<QVariant(const QString&)>& value, const QString& dept)
 {
-    auto text = [&](const char* column) {
-        const QVariant v = value(QString::fromLatin1(column));
+    auto text = [&](const QString& column) {
+        const QVariant v = value(column);
         return v.isNull() ? QString() : v.toString().trimmed();
     };
     StockLine s;
     s.BMBM = dept;
-    s.CKBM = text("CKBM");
-    s.CKMC = text("CKMC");
-    s.YPBM = text("YPBM");
-    s.SCPH = text("SCPH");
-    s.RKPH = text("RKPH");
-    s.CB = text("CB");
+    s.CKBM = text(QStringLiteral("CKBM"));
+    s.CKMC = text(QStringLiteral("CKMC"));
+    s.YPBM = text(QStringLiteral("YPBM"));
+    s.SCPH = text(QStringLiteral("SCPH"));
+    s.RKPH = text(QStringLiteral("RKPH"));
+    s.CB = text(QStringLiteral("CB"));
     s.quantity = value(QStringLiteral("SL")).toDouble();
     s.value = value(QStringLiteral("JE")).toDouble();
     return s;

@@ -83,14 +83,21 @@ private:
     // per thread (postings run on their thread's own connection).
     QString text(const db::Dialect& d) const
     {
+        thread_local std::vector<std::tuple<db::Kind, std::vector<db::Name>, QString>> known;
+        const auto same = [&](const std::vector<db::Name>& names) {
+            if (names.size() != size_t(values_.size()))
+                return false;
+            for (size_t i = 0; i < names.size(); ++i)
+                if (!(names[i] == values_[qsizetype(i)].first))
+                    return false;
+            return true;
+        };
+        for (const auto& [kind, names, sql] : known)
+            if (kind == d.kind() && same(names))
+                return sql;
         std::vector<db::Name> columns;
-        columns.reserve(size_t(values_.size()));
         for (const auto& [column, value] : values_)
             columns.push_back(column);
-        thread_local std::vector<std::tuple<db::Kind, std::vector<db::Name>, QString>> known;
-        for (const auto& [kind, names, sql] : known)
-            if (kind == d.kind() && names == columns)
-                return sql;
         QString sets;
         for (size_t i = 0; i < columns.size(); ++i)
             sets += (i ? QStringLiteral(",") : QString()) + columns[i].sql(d) + u'=' + PostedValueName(int(i));
@@ -133,12 +140,6 @@ double derivedPrice(const MarginPair& pair, int priceDecimals, double value)
 
 }  // namespace
 
-const QStringList& SalePriceLineColumns()
-{
-    static const QStringList columns{"YPBM", "SCRQ", "YXQZ", "DJ", "PFJ", "LSJ", "HYJ"};
-    return columns;
-}
-
 const QList<db::Name>& SalePriceMedicineColumns()
 {
     static const QList<db::Name> columns{"CB_FLAG", "YXQX", "FD_PFJ", "FD_LSJ", "FD_HYJ", "FD1", "FD2", "FD3", "FD4", "FD5"};
@@ -148,7 +149,15 @@ const QList<db::Name>& SalePriceMedicineColumns()
 void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
                       const QVariantMap& line, double price, QVariantList* kept, RowWrites* later)
 {
-    const QString code = line.value(QStringLiteral("YPBM")).toString();
+    UpdateSalePrices(connection, rules, header, [&](const QString& column) { return line.value(column); }, price, kept,
+                     later);
+}
+
+void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
+                      const std::function<QVariant(const QString&)>& line, double price, QVariantList* kept,
+                      RowWrites* later)
+{
+    const QString code = line(QStringLiteral("YPBM")).toString();
     const QList<db::Name>& columns = SalePriceMedicineColumns();
     QVariantList row;
     if (kept && kept->size() == columns.size()) {
@@ -182,7 +191,7 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
 
     ColumnWrites medicine;
     if (costing == QLatin1String("A") && shelfLife > 0) {
-        if (const auto days = daysBetween(line.value(QStringLiteral("SCRQ")), line.value(QStringLiteral("YXQZ")))) {
+        if (const auto days = daysBetween(line(QStringLiteral("SCRQ")), line(QStringLiteral("YXQZ")))) {
             medicine.set("YXQX", *days);
             // The next line of the medicine sees the shelf life this one wrote.
             if (kept)
@@ -191,7 +200,7 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
     }
     if (price > 0) {
         medicine.setPrice("GZJ", price);
-        medicine.setPrice("JJ", line.value(QStringLiteral("DJ")));
+        medicine.setPrice("JJ", line(QStringLiteral("DJ")));
     }
     medicine.set("GHSBM", header.value(QStringLiteral("DWBM")));
     medicine.set("GHSMC", header.value(QStringLiteral("DWMC")));
@@ -207,7 +216,7 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
         }
     } else if (rules.typedPrices && !toDepartment) {
         for (const db::Name& column : typedPriceColumns())
-            medicine.setPrice(column, line.value(column.text()));
+            medicine.setPrice(column, line(column.text()));
     }
     // Only a row read with its lock is written later: it is held and current in memory.
     medicine.update(connection, code, kept ? later : nullptr);
@@ -221,9 +230,9 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
     dept.bind(QStringLiteral("bmbm"), rules.stockDept)
         .bind(QStringLiteral("ypbm"), code)
         .bind(QStringLiteral("bmmc"), rules.stockDeptName)
-        .bind(QStringLiteral("pfj"), storedPrice(line.value(QStringLiteral("PFJ"))))
-        .bind(QStringLiteral("lsj"), storedPrice(line.value(QStringLiteral("LSJ"))))
-        .bind(QStringLiteral("hyj"), storedPrice(line.value(QStringLiteral("HYJ"))))
+        .bind(QStringLiteral("pfj"), storedPrice(line(QStringLiteral("PFJ"))))
+        .bind(QStringLiteral("lsj"), storedPrice(line(QStringLiteral("LSJ"))))
+        .bind(QStringLiteral("hyj"), storedPrice(line(QStringLiteral("HYJ"))))
         .exec();
 }
 

@@ -13,8 +13,8 @@
 #include "db/SqlText.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 namespace documents {
 class RowWrites;
@@ -34,10 +34,7 @@ struct SalePriceRules {
 // The BM_YP columns the step reads of the medicine, in this order.
 const QList<db::Name>& SalePriceMedicineColumns();
 
-// The line's columns the step reads (upper case).
-const QStringList& SalePriceLineColumns();
-
-// One line of the document: `line` holds SalePriceLineColumns (YPBM, SCRQ, YXQZ, DJ, PFJ, LSJ, HYJ); `header` holds DWBM
+// One line of the document: `line` holds YPBM, SCRQ, YXQZ, DJ, PFJ, LSJ, HYJ; `header` holds DWBM
 // and DWMC; `price` is the line's value of the field GG_XTBL JJ_GZFS names. `medicine`, when
 // given, is the medicine's row as its lock read it (SalePriceMedicineColumns): the step works from
 // it and keeps it current; else the step reads the row itself. With 'later' as well, the
@@ -47,5 +44,9 @@ const QStringList& SalePriceLineColumns();
 void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
                       const QVariantMap& line, double price, QVariantList* medicine = nullptr,
                       documents::RowWrites* later = nullptr);
+// The same with the line's values given by column name (upper case), as a posting reads them.
+void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
+                      const std::function<QVariant(const QString&)>& line, double price,
+                      QVariantList* medicine = nullptr, documents::RowWrites* later = nullptr);
 
 }  // namespace purchasing
