@@ -658,7 +658,7 @@ void Transaction::commit()
         throw DbError(QStringLiteral("the transaction has already ended"));
     done_ = true;
     const bool reopened = connection_.generation() != generation_;
-    const DbError lost(QStringLiteral("the database connection was lost during the transaction"), true);
+    const auto lost = [] { return DbError(QStringLiteral("the database connection was lost during the transaction"), true); };
     // A close() inside the transaction has reset the depth already.
     if (!reopened && connection_.depth_ > 0)
         --connection_.depth_;
@@ -666,7 +666,7 @@ void Transaction::commit()
         if (reopened || connection_.broken_) {
             if (!reopened)
                 connection_.rollbackOnly_ = true;
-            throw lost;
+            throw lost();
         }
         return;
     }
@@ -674,7 +674,7 @@ void Transaction::commit()
         if (!reopened)
             connection_.executeQuietly(QStringLiteral("ROLLBACK"));
         finish(false);
-        throw lost;
+        throw lost();
     }
     if (connection_.rollbackOnly_) {
         connection_.executeQuietly(QStringLiteral("ROLLBACK"));

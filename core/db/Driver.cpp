@@ -658,7 +658,14 @@ public:
     int columnCount() const override { return columns_; }
     QString columnName(int i) const override
     {
-        return QString::fromUtf8(sqlite3_column_name(stmt_, i)).remove(u'"');
+        // Read once per shape of the result: its columns stay as prepared.
+        const int n = sqlite3_column_count(stmt_);
+        if (columnNames_.size() != n) {
+            columnNames_.clear();
+            for (int c = 0; c < n; ++c)
+                columnNames_ << QString::fromUtf8(sqlite3_column_name(stmt_, c)).remove(u'"');
+        }
+        return columnNames_.value(i);
     }
     int columnType(int i) const override
     {
@@ -772,6 +779,7 @@ private:
     qsizetype nextName_ = 0;
     std::vector<QByteArray> texts_;  // by parameter number: the UTF-8 of a text bound there
     int columns_ = 0;
+    mutable QStringList columnNames_;
     bool pending_ = false;  // exec stepped onto the first row; next() hands it out
     bool onRow_ = false;
     bool done_ = true;
