@@ -171,8 +171,8 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
                 sql += (i ? QStringLiteral(", ") : QString()) + SalePriceMedicineColumns()[i].text();
             return sql + QStringLiteral(" from BM_YP where BM=:bm");
         };
-        static const QString all = selectOf(SalePriceMedicineColumns().size()), costing = selectOf(2);
-        db::Query read(connection, (rules.automatic ? all : costing) + connection.dialect().forUpdate());
+        static const QString all = selectOf(SalePriceMedicineColumns().size()), costingOnly = selectOf(2);
+        db::Query read(connection, (rules.automatic ? all : costingOnly) + connection.dialect().forUpdate());
         read.bind(QStringLiteral(":bm"), code).exec();
         if (!read.next())
             return;
