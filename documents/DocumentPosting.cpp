@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace documents {
 
@@ -17,13 +18,29 @@ namespace {
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 // "select A, B from T" and the tail: the same text at every posting of a kind, so the connection
-// keeps its prepared statement.
+// keeps its prepared statement. Each text is built once per thread (a posting runs on its
+// thread's own connection).
 QString selectText(const db::Dialect& d, const QList<db::Name>& columns, const db::Name& table, const QString& tail)
 {
+    struct Known {
+        db::Kind kind;
+        QList<db::Name> columns;
+        db::Name table;
+        QString tail, sql;
+    };
+    thread_local std::vector<Known> known;
+    for (const Known& k : known)
+        if (k.kind == d.kind() && k.table == table && k.tail == tail && k.columns == columns)
+            return k.sql;
     QString sql = QStringLiteral("select ");
     for (qsizetype i = 0; i < columns.size(); ++i)
         sql += (i ? QStringLiteral(", ") : QString()) + columns[i].sql(d);
-    return sql + QStringLiteral(" from ") + table.sql(d) + tail;
+    sql += QStringLiteral(" from ") + table.sql(d) + tail;
+    // A handful of kinds, two reads each; a long run of new ones drops the oldest.
+    if (known.size() >= 64)
+        known.erase(known.begin());
+    known.push_back(Known{d.kind(), columns, table, tail, sql});
+    return sql;
 }
 
 // A column the steps take that the declaration does not read would post nulls without a word.

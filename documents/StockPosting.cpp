@@ -151,28 +151,63 @@ void bindKey(db::Query& q, const StockLine& line, const QString& rkph)
         .bind(QStringLiteral(":rkph"), keyText(rkph));
 }
 
-bool readRow(db::Connection& c, bool lock, const StockLine& line, const QString& rkph, RowFigures& out)
+// What a line works from of its row: KCSL and KYSL always (the cost and the check), the other
+// quantities it moves, KCJE when it moves the value or keeps the average cost, ZT for the stop
+// check. One text per such set, built once per thread; the connection keeps its statement.
+const QString& readText(const db::Dialect& d, const StockPolicy& policy, unsigned& columns)
 {
-    static const QString plain = QStringLiteral("select KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT from KC_KCDTB") + kKey;
+    columns = 0;
+    for (const StockMove& m : policy.moves)
+        columns |= 1u << int(m.column);
+    columns |= 1u << int(StockColumn::KCSL) | 1u << int(StockColumn::KYSL);
+    constexpr unsigned kcje = 1u << std::size(kColumnNames), zt = kcje << 1;
+    if (policy.movesValue || policy.recomputeCost)
+        columns |= kcje;
+    if (policy.stopSaleCheck)
+        columns |= zt;
     // Only PostgreSQL has a row lock to ask for.
-    static const QString locked = plain + db::Dialect(db::Kind::PostgreSQL).forUpdate();
-    db::Query q(c, lock && c.kind() == db::Kind::PostgreSQL ? locked : plain);
+    const bool locked = policy.lock && d.kind() == db::Kind::PostgreSQL;
+    thread_local std::map<unsigned, QString> texts;
+    QString& text = texts[columns << 1 | unsigned(locked)];
+    if (text.isEmpty()) {
+        QStringList names;
+        for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
+            if (columns & (1u << i))
+                names << kColumnNames[i].text();
+        if (columns & kcje)
+            names << QStringLiteral("KCJE");
+        if (columns & zt)
+            names << QStringLiteral("ZT");
+        text = QStringLiteral("select ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from KC_KCDTB") + kKey +
+               (locked ? db::Dialect(db::Kind::PostgreSQL).forUpdate() : QString());
+    }
+    return text;
+}
+
+bool readRow(db::Connection& c, const StockPolicy& policy, const StockLine& line, const QString& rkph, RowFigures& out)
+{
+    unsigned columns = 0;
+    db::Query q(c, readText(c.dialect(), policy, columns));
     bindKey(q, line, rkph);
     q.exec();
     if (!q.next())
         return false;
+    int at = 0;
     for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
-        out.q[i] = q.value(int(i)).toDouble();
-    out.KCJE = q.value(5).toDouble();
-    out.CBJJ = q.value(6).toDouble();
-    out.ZT = q.value(7).toInt();
+        if (columns & (1u << i))
+            out.q[i] = q.value(at++).toDouble();
+    if (columns & (1u << std::size(kColumnNames)))
+        out.KCJE = q.value(at++).toDouble();
+    if (columns & (2u << std::size(kColumnNames)))
+        out.ZT = q.value(at++).toInt();
     return true;
 }
 
 // Reads the row, making it first when missing; true when this call made it.
-bool readOrCreate(db::Connection& c, bool lock, const StockLine& line, const QString& rkph, RowFigures& row)
+bool readOrCreate(db::Connection& c, const StockPolicy& policy, const StockLine& line, const QString& rkph,
+                  RowFigures& row)
 {
-    if (readRow(c, lock, line, rkph, row))
+    if (readRow(c, policy, line, rkph, row))
         return false;
     // Another posting may be making the same row right now: the insert then gives way (on
     // PostgreSQL after waiting for that one's end) and the read finds the row it made.
@@ -181,7 +216,7 @@ bool readOrCreate(db::Connection& c, bool lock, const StockLine& line, const QSt
     bindKey(insert, line, rkph);
     insert.bind(QStringLiteral(":ckmc"), line.CKMC).exec();
     const bool created = insert.rowsAffected() == 1;
-    if (!readRow(c, lock, line, rkph, row))
+    if (!readRow(c, policy, line, rkph, row))
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row just made cannot be read"));
     return created;
 }
@@ -303,7 +338,7 @@ void overChunks(db::Connection& c, std::size_t count, std::size_t chunk, const Q
 const QString kStockOrder = QStringLiteral(" order by BMBM, CKBM, YPBM, SCPH, RKPH");
 
 // Reads the stock rows of the keys (sorted) for update in the database's key order, with the
-// figures a line works from (as readRow reads them). PostgreSQL only.
+// figures a line works from (what readRow reads, and the rest). PostgreSQL only.
 void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, std::map<StockKey, RowFigures>& read)
 {
     overChunks(c, keys.size(), kLockChunk,
@@ -460,7 +495,7 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         // The row is read from the table: what other lines left to write goes there first.
         if (ctx.writes)
             ctx.writes->write();
-        result.created = readOrCreate(c, policy.lock, line, result.RKPH, row);
+        result.created = readOrCreate(c, policy, line, result.RKPH, row);
     }
     const int kyslIndex = int(StockColumn::KYSL);
     const int kcslIndex = int(StockColumn::KCSL);
@@ -642,18 +677,18 @@ PostingSettings PostingSettingsOf(const SystemSettings& s)
 
 StockLine StoredStockLine(const std::function<QVariant(const QString&)>& value, const QString& dept)
 {
-    auto text = [&](const char* column) {
-        const QVariant v = value(QString::fromLatin1(column));
+    auto text = [&](const QString& column) {
+        const QVariant v = value(column);
         return v.isNull() ? QString() : v.toString().trimmed();
     };
     StockLine s;
     s.BMBM = dept;
-    s.CKBM = text("CKBM");
-    s.CKMC = text("CKMC");
-    s.YPBM = text("YPBM");
-    s.SCPH = text("SCPH");
-    s.RKPH = text("RKPH");
-    s.CB = text("CB");
+    s.CKBM = text(QStringLiteral("CKBM"));
+    s.CKMC = text(QStringLiteral("CKMC"));
+    s.YPBM = text(QStringLiteral("YPBM"));
+    s.SCPH = text(QStringLiteral("SCPH"));
+    s.RKPH = text(QStringLiteral("RKPH"));
+    s.CB = text(QStringLiteral("CB"));
     s.quantity = value(QStringLiteral("SL")).toDouble();
     s.value = value(QStringLiteral("JE")).toDouble();
     return s;

@@ -18,17 +18,16 @@ struct StoredRows {
 
     explicit StoredRows(db::Query& q)
     {
+        const int columns = q.columnCount();
         while (q.next()) {
-            if (index.isEmpty()) {
-                const db::Record r = q.record();
-                for (int i = 0; i < r.count(); ++i)
-                    index.insert(r.fieldName(i).toUpper(), i);
-            }
+            if (index.isEmpty())
+                for (int i = 0; i < columns; ++i)
+                    index.insert(q.columnName(i).toUpper(), i);
             QVariantList row;
-            row.reserve(index.size());
-            for (int i = 0; i < index.size(); ++i)
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
                 row << q.value(i);
-            rows << row;
+            rows << std::move(row);
         }
     }
     int count() const { return int(rows.size()); }

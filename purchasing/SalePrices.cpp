@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace purchasing {
 
@@ -70,17 +72,41 @@ public:
         static const RowTarget medicines{"BM_YP", {"BM"}, {}};
         if (later && later->set(medicines, {code}, values_))
             return;
-        QString sets;
-        for (qsizetype i = 0; i < values_.size(); ++i)
-            sets += (i ? QStringLiteral(",") : QString()) + values_[i].first.sql(c.dialect()) + u'=' +
-                    PostedValueName(int(i));
-        db::Query q(c, QStringLiteral("update BM_YP set ") + sets + QStringLiteral(" where BM=:bm"));
+        db::Query q(c, text(c.dialect()));
         for (qsizetype i = 0; i < values_.size(); ++i)
             q.bind(PostedValueName(int(i)), values_[i].second);
         q.bind(QStringLiteral(":bm"), code).exec();
     }
 
 private:
+    // The update of these columns: a step writes one of a few sets of columns, each text built once
+    // per thread (postings run on their thread's own connection).
+    QString text(const db::Dialect& d) const
+    {
+        thread_local std::vector<std::tuple<db::Kind, std::vector<db::Name>, QString>> known;
+        const auto same = [&](const std::vector<db::Name>& names) {
+            if (names.size() != size_t(values_.size()))
+                return false;
+            for (size_t i = 0; i < names.size(); ++i)
+                if (!(names[i] == values_[qsizetype(i)].first))
+                    return false;
+            return true;
+        };
+        for (const auto& [kind, names, sql] : known)
+            if (kind == d.kind() && same(names))
+                return sql;
+        std::vector<db::Name> columns;
+        for (const auto& [column, value] : values_)
+            columns.push_back(column);
+        QString sets;
+        for (size_t i = 0; i < columns.size(); ++i)
+            sets += (i ? QStringLiteral(",") : QString()) + columns[i].sql(d) + u'=' + PostedValueName(int(i));
+        if (known.size() >= 32)
+            known.erase(known.begin());
+        known.emplace_back(d.kind(), std::move(columns), QStringLiteral("update BM_YP set ") + sets + QStringLiteral(" where BM=:bm"));
+        return std::get<2>(known.back());
+    }
+
     QList<QPair<db::Name, QVariant>> values_;
 };
 
@@ -123,25 +149,39 @@ const QList<db::Name>& SalePriceMedicineColumns()
 void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
                       const QVariantMap& line, double price, QVariantList* kept, RowWrites* later)
 {
-    const QString code = line.value(QStringLiteral("YPBM")).toString();
+    UpdateSalePrices(connection, rules, header, [&](const QString& column) { return line.value(column); }, price, kept,
+                     later);
+}
+
+void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
+                      const std::function<QVariant(const QString&)>& line, double price, QVariantList* kept,
+                      RowWrites* later)
+{
+    const QString code = line(QStringLiteral("YPBM")).toString();
     const QList<db::Name>& columns = SalePriceMedicineColumns();
     QVariantList row;
     if (kept && kept->size() == columns.size()) {
         row = *kept;
     } else {
         kept = nullptr;
-        static const QString text = [] {
+        // Without automatic pricing the margins are not read: the costing and the shelf life only.
+        const auto selectOf = [](qsizetype count) {
             QString sql = QStringLiteral("select ");
-            for (qsizetype i = 0; i < SalePriceMedicineColumns().size(); ++i)
+            for (qsizetype i = 0; i < count; ++i)
                 sql += (i ? QStringLiteral(", ") : QString()) + SalePriceMedicineColumns()[i].text();
             return sql + QStringLiteral(" from BM_YP where BM=:bm");
-        }();
-        db::Query read(connection, text + connection.dialect().forUpdate());
+        };
+        static const QString all = selectOf(SalePriceMedicineColumns().size()), costingOnly = selectOf(2);
+        db::Query read(connection, (rules.automatic ? all : costingOnly) + connection.dialect().forUpdate());
         read.bind(QStringLiteral(":bm"), code).exec();
         if (!read.next())
             return;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            row << read.value(int(i));
+        const int n = read.columnCount();
+        row.reserve(columns.size());
+        for (int i = 0; i < n; ++i)
+            row << read.value(i);
+        while (row.size() < columns.size())
+            row << QVariant();
     }
     const QString costing = row[0].toString();
     const int shelfLife = row[1].toInt();
@@ -151,7 +191,7 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
 
     ColumnWrites medicine;
     if (costing == QLatin1String("A") && shelfLife > 0) {
-        if (const auto days = daysBetween(line.value(QStringLiteral("SCRQ")), line.value(QStringLiteral("YXQZ")))) {
+        if (const auto days = daysBetween(line(QStringLiteral("SCRQ")), line(QStringLiteral("YXQZ")))) {
             medicine.set("YXQX", *days);
             // The next line of the medicine sees the shelf life this one wrote.
             if (kept)
@@ -160,7 +200,7 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
     }
     if (price > 0) {
         medicine.setPrice("GZJ", price);
-        medicine.setPrice("JJ", line.value(QStringLiteral("DJ")));
+        medicine.setPrice("JJ", line(QStringLiteral("DJ")));
     }
     medicine.set("GHSBM", header.value(QStringLiteral("DWBM")));
     medicine.set("GHSMC", header.value(QStringLiteral("DWMC")));
@@ -176,7 +216,7 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
         }
     } else if (rules.typedPrices && !toDepartment) {
         for (const db::Name& column : typedPriceColumns())
-            medicine.setPrice(column, line.value(column.text()));
+            medicine.setPrice(column, line(column.text()));
     }
     // Only a row read with its lock is written later: it is held and current in memory.
     medicine.update(connection, code, kept ? later : nullptr);
@@ -190,9 +230,9 @@ void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, c
     dept.bind(QStringLiteral("bmbm"), rules.stockDept)
         .bind(QStringLiteral("ypbm"), code)
         .bind(QStringLiteral("bmmc"), rules.stockDeptName)
-        .bind(QStringLiteral("pfj"), storedPrice(line.value(QStringLiteral("PFJ"))))
-        .bind(QStringLiteral("lsj"), storedPrice(line.value(QStringLiteral("LSJ"))))
-        .bind(QStringLiteral("hyj"), storedPrice(line.value(QStringLiteral("HYJ"))))
+        .bind(QStringLiteral("pfj"), storedPrice(line(QStringLiteral("PFJ"))))
+        .bind(QStringLiteral("lsj"), storedPrice(line(QStringLiteral("LSJ"))))
+        .bind(QStringLiteral("hyj"), storedPrice(line(QStringLiteral("HYJ"))))
         .exec();
 }
 

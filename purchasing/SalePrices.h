@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 namespace documents {
 class RowWrites;
@@ -43,5 +44,9 @@ const QList<db::Name>& SalePriceMedicineColumns();
 void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
                       const QVariantMap& line, double price, QVariantList* medicine = nullptr,
                       documents::RowWrites* later = nullptr);
+// The same with the line's values given by column name (upper case), as a posting reads them.
+void UpdateSalePrices(db::Connection& connection, const SalePriceRules& rules, const QVariantMap& header,
+                      const std::function<QVariant(const QString&)>& line, double price,
+                      QVariantList* medicine = nullptr, documents::RowWrites* later = nullptr);
 
 }  // namespace purchasing

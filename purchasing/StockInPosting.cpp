@@ -209,8 +209,8 @@ void PostStockIn(db::Connection& c, const StockInRules& rules, const QString& id
             return;
         if (priceField.isEmpty())
             priceField = priceFieldOf(rules, run.lines);
-        const QVariantMap line = run.lines.map(i);
-        const auto kept = run.medicines.find(line.value(QStringLiteral("YPBM")).toString());
+        const auto line = [&](const QString& column) { return run.line(i, column); };
+        const auto kept = run.medicines.find(run.line(i, QStringLiteral("YPBM")).toString());
         UpdateSalePrices(c, prices, run.header, line, run.line(i, priceField).toDouble(),
                          kept == run.medicines.end() ? nullptr : &*kept, run.stock.writes);
     };

@@ -488,12 +488,14 @@ Query& Query::bind(const QString& name, const QVariant& value)
 {
     // Date-times travel as local wall-clock text in whole seconds, so both kinds store the same
     // value whatever the session's time zone.
-    QVariant v = value;
-    if (value.metaType().id() == QMetaType::QDateTime && !value.isNull())
-        v = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    else if (value.metaType().id() == QMetaType::QDate && !value.isNull())
-        v = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    query_->bind(name.startsWith(u':') ? name.mid(1) : name, v);
+    const QStringView bare = name.startsWith(u':') ? QStringView(name).mid(1) : QStringView(name);
+    const int type = value.typeId();
+    if (type == QMetaType::QDateTime && !value.isNull())
+        query_->bind(bare, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    else if (type == QMetaType::QDate && !value.isNull())
+        query_->bind(bare, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    else
+        query_->bind(bare, value);
     return *this;
 }
 
@@ -657,7 +659,7 @@ void Transaction::commit()
         throw DbError(QStringLiteral("the transaction has already ended"));
     done_ = true;
     const bool reopened = connection_.generation() != generation_;
-    const DbError lost(QStringLiteral("the database connection was lost during the transaction"), true);
+    const auto lost = [] { return DbError(QStringLiteral("the database connection was lost during the transaction"), true); };
     // A close() inside the transaction has reset the depth already.
     if (!reopened && connection_.depth_ > 0)
         --connection_.depth_;
@@ -665,7 +667,7 @@ void Transaction::commit()
         if (reopened || connection_.broken_) {
             if (!reopened)
                 connection_.rollbackOnly_ = true;
-            throw lost;
+            throw lost();
         }
         return;
     }
@@ -673,7 +675,7 @@ void Transaction::commit()
         if (!reopened)
             connection_.executeQuietly(QStringLiteral("ROLLBACK"));
         finish(false);
-        throw lost;
+        throw lost();
     }
     if (connection_.rollbackOnly_) {
         connection_.executeQuietly(QStringLiteral("ROLLBACK"));

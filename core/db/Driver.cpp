@@ -37,6 +37,18 @@ bool boundNull(const QVariant& v)
     }
 }
 
+// The place of a parameter's name. Callers bind mostly in the statement's order, so the name after
+// the last one found is tried first.
+qsizetype indexOfName(const QStringList& names, QStringView name, qsizetype& next)
+{
+    if (next < names.size() && names[next] == name)
+        return next++;
+    const qsizetype at = names.indexOf(name);
+    if (at >= 0)
+        next = at + 1;
+    return at;
+}
+
 // ---- values as text (PostgreSQL) ----
 
 int digits(const char* s, int n)
@@ -261,9 +273,9 @@ public:
             state_->unused << name_;
     }
 
-    void bind(const QString& name, const QVariant& v) override
+    void bind(QStringView name, const QVariant& v) override
     {
-        const qsizetype at = names_.indexOf(name);
+        const qsizetype at = indexOfName(names_, name, nextName_);
         if (at < 0)
             return;
         Value& out = values_[at];
@@ -465,6 +477,7 @@ private:
     std::shared_ptr<PgState> state_;
     QByteArray name_;
     QStringList names_;
+    qsizetype nextName_ = 0;
     std::vector<Value> values_;
     PGresult* result_ = nullptr;
     int rows_ = 0;
@@ -573,11 +586,19 @@ public:
     }
     ~SqliteStatement() override { sqlite3_finalize(stmt_); }
 
-    void bind(const QString& name, const QVariant& v) override
+    void bind(QStringView name, const QVariant& v) override
     {
-        const int at = int(names_.indexOf(name)) + 1;
+        const int at = int(indexOfName(names_, name, nextName_)) + 1;
         if (at <= 0)
             return;
+        // SQLite refuses a value while the statement still holds a result (it would keep the old
+        // one): the result goes, as the next exec would drop it anyway.
+        if (sqlite3_stmt_busy(stmt_)) {
+            sqlite3_reset(stmt_);
+            pending_ = false;
+            onRow_ = false;
+            done_ = true;
+        }
         if (boundNull(v)) {
             sqlite3_bind_null(stmt_, at);
             return;
@@ -600,11 +621,8 @@ public:
             sqlite3_bind_blob64(stmt_, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text64(stmt_, at, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
+        case QMetaType::QString: bindText(at, *static_cast<const QString*>(v.constData())); break;
+        default: bindText(at, v.toString()); break;
         }
     }
 
@@ -612,6 +630,10 @@ public:
     {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
+        // Small buffers stay for the next use of the statement; a large text is not kept in the cache.
+        for (QByteArray& b : texts_)
+            if (b.capacity() > 1024)
+                b = QByteArray();
         pending_ = false;
         onRow_ = false;
         done_ = true;
@@ -671,7 +693,14 @@ public:
     int columnCount() const override { return columns_; }
     QString columnName(int i) const override
     {
-        return QString::fromUtf8(sqlite3_column_name(stmt_, i)).remove(u'"');
+        // Read once per shape of the result: its columns stay as prepared.
+        const int n = sqlite3_column_count(stmt_);
+        if (columnNames_.size() != n) {
+            columnNames_.clear();
+            for (int c = 0; c < n; ++c)
+                columnNames_ << QString::fromUtf8(sqlite3_column_name(stmt_, c)).remove(u'"');
+        }
+        return columnNames_.value(i);
     }
     int columnType(int i) const override
     {
@@ -739,6 +768,32 @@ public:
     }
 
 private:
+    // The text's UTF-8 goes into the parameter's own buffer, which SQLite reads in place
+    // (SQLITE_STATIC): no copy by SQLite, and no allocation when the buffer is large enough.
+    // SQLite keeps the pointer until the parameter is bound again or the bindings are cleared.
+    void bindText(int at, QStringView t)
+    {
+        if (texts_.size() < size_t(at))
+            texts_.resize(size_t(at));
+        QByteArray& buffer = texts_[size_t(at - 1)];
+        const qsizetype n = t.size();
+        const char16_t* u = t.utf16();
+        qsizetype i = 0;
+        while (i < n && u[i] < 0x80)
+            ++i;
+        if (i == n) {
+            buffer.resize(n);
+            char* out = buffer.data();
+            for (qsizetype k = 0; k < n; ++k)
+                out[k] = char(u[k]);
+        } else {
+            buffer = t.toUtf8();
+        }
+        // An empty text is never a null pointer: that would be SQL NULL.
+        const char* data = buffer.constData();
+        sqlite3_bind_text64(stmt_, at, data ? data : "", sqlite3_uint64(buffer.size()), SQLITE_STATIC, SQLITE_UTF8);
+    }
+
     QVariant cell(int i) const
     {
         switch (sqlite3_column_type(stmt_, i)) {
@@ -780,7 +835,10 @@ private:
     std::shared_ptr<SqliteState> state_;
     sqlite3_stmt* stmt_ = nullptr;
     QStringList names_;  // by parameter number, without the colon
+    qsizetype nextName_ = 0;
+    std::vector<QByteArray> texts_;  // by parameter number: the UTF-8 of a text bound there
     int columns_ = 0;
+    mutable QStringList columnNames_;
     bool pending_ = false;  // exec stepped onto the first row; next() hands it out
     bool onRow_ = false;
     bool done_ = true;

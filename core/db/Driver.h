@@ -20,8 +20,9 @@ public:
     // What running the text may change, judged once when it is prepared (db::Connection's business).
     bool changesSchema = false;
     bool writesCatalogue = false;
-    // Names without the colon. A name the statement does not have is ignored.
-    virtual void bind(const QString& name, const QVariant& value) = 0;
+    // Names without the colon. A name the statement does not have is ignored. The value is the
+    // statement's own once bound: the caller's copy may go at once.
+    virtual void bind(QStringView name, const QVariant& value) = 0;
     // Every parameter back to null and no result held (on SQLite a held result pins a snapshot).
     virtual void clear() = 0;
     virtual void exec() = 0;

@@ -32,18 +32,34 @@ void recomputeNet(PartnerRow& p)
 
 std::optional<PartnerRow> PartnerRow::Load(db::Connection& c, const QString& code)
 {
+    return read(c, QStringLiteral("SELECT * FROM BM_WLDW WHERE BM=:bm"), code);
+}
+
+std::optional<PartnerRow> PartnerRow::LoadBalances(db::Connection& c, const QString& code)
+{
+    static const QString text = [] {
+        QString sql = QStringLiteral("SELECT BM");
+        for (const db::Name& b : kBalances)
+            sql += QStringLiteral(", ") + b.text();
+        return sql + QStringLiteral(" FROM BM_WLDW WHERE BM=:bm");
+    }();
+    return read(c, text, code);
+}
+
+std::optional<PartnerRow> PartnerRow::read(db::Connection& c, const QString& select, const QString& code)
+{
     // Outside a transaction the lock would end with the statement, and two postings could both
     // write a balance computed from the same old one.
     if (c.transactionDepth() == 0)
         throw std::logic_error("PartnerRow::Load needs the posting's open transaction");
-    db::Query q(c, QStringLiteral("SELECT * FROM BM_WLDW WHERE BM=:bm") + c.dialect().forUpdate());
+    db::Query q(c, select + c.dialect().forUpdate());
     q.bind(QStringLiteral("bm"), code).exec();
     if (!q.next())
         return std::nullopt;
     PartnerRow row;
-    const db::Record r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.values_.insert(r.fieldName(i).toUpper(), q.value(i));
+    const int n = q.columnCount();
+    for (int i = 0; i < n; ++i)
+        row.values_.insert(q.columnName(i).toUpper(), q.value(i));
     return row;
 }
 
@@ -96,7 +112,7 @@ void PostPartnerBalance(db::Connection& c, const QString& code, const QString& p
 {
     if (amount == 0)
         return;
-    std::optional<PartnerRow> partner = PartnerRow::Load(c, code);
+    std::optional<PartnerRow> partner = PartnerRow::LoadBalances(c, code);
     if (!partner)
         throw PostingError(partnerLabel + QStringLiteral("(") + code + QStringLiteral(")不存在！"));
     AdjustPartnerBalance(*partner, balanceField, add, amount);

@@ -27,6 +27,9 @@ public:
     // Reads the row for update inside the caller's transaction; nothing when there is none.
     // Throws std::logic_error when no transaction is open on the connection.
     static std::optional<PartnerRow> Load(db::Connection& c, const QString& code);
+    // The same with only its code and the balances (YINSYE, YUSYE, YINFYE, YUFYE): what a balance
+    // step reads and writes.
+    static std::optional<PartnerRow> LoadBalances(db::Connection& c, const QString& code);
 
     double number(const QString& column) const;
     QString text(const QString& column) const;
@@ -36,6 +39,7 @@ public:
     void Store(db::Connection& c) const;
 
 private:
+    static std::optional<PartnerRow> read(db::Connection& c, const QString& select, const QString& code);
     QVariantMap values_;  // by upper-case column name
     QList<db::Name> changed_;
 };

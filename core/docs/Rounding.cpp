@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -192,31 +193,53 @@ QString FloatToGeneralText(double value)
     if (value == 0)
         return QStringLiteral("0");
 
-    // 15 significant digits and the decimal exponent after rounding to them.
+    // 15 significant digits and the decimal exponent after rounding to them. Written into a
+    // buffer: the posting's checks call this for every amount.
     const QString e = QString::number(std::fabs(value), 'e', 14);
-    const qsizetype ePos = e.indexOf(u'e');
-    QString digits = e.left(ePos).remove(u'.');
-    const int exponent = e.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
+    char digits[24];
+    int nd = 0;
+    qsizetype ePos = 0;
+    for (; ePos < e.size() && e[ePos] != u'e'; ++ePos)
+        if (e[ePos] != u'.' && nd < int(sizeof digits))
+            digits[nd++] = char(e[ePos].unicode());
+    const int exponent = QStringView(e).mid(ePos + 1).toInt();
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
 
-    QString out;
+    char out[64];
+    int n = 0;
+    if (value < 0)
+        out[n++] = '-';
     if (exponent >= -5 && exponent <= 14) {
         if (exponent >= 0) {
-            QString integer = digits.left(exponent + 1);
-            integer += QString(exponent + 1 - integer.size(), u'0');
-            const QString fraction = digits.mid(exponent + 1);
-            out = fraction.isEmpty() ? integer : integer + u'.' + fraction;
+            for (int k = 0; k <= exponent; ++k)
+                out[n++] = k < nd ? digits[k] : '0';
+            if (nd > exponent + 1) {
+                out[n++] = '.';
+                for (int k = exponent + 1; k < nd; ++k)
+                    out[n++] = digits[k];
+            }
         } else {
-            out = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
+            out[n++] = '0';
+            out[n++] = '.';
+            for (int k = 0; k < -exponent - 1; ++k)
+                out[n++] = '0';
+            for (int k = 0; k < nd; ++k)
+                out[n++] = digits[k];
         }
     } else {
-        out = digits.left(1);
-        if (digits.size() > 1)
-            out += u'.' + digits.mid(1);
-        out += u'E' + (exponent < 0 ? QStringLiteral("-") : QString()) + QString::number(std::abs(exponent));
+        out[n++] = digits[0];
+        if (nd > 1) {
+            out[n++] = '.';
+            for (int k = 1; k < nd; ++k)
+                out[n++] = digits[k];
+        }
+        out[n++] = 'E';
+        if (exponent < 0)
+            out[n++] = '-';
+        n += std::snprintf(out + n, sizeof out - size_t(n), "%d", std::abs(exponent));
     }
-    return value < 0 ? u'-' + out : out;
+    return QString::fromLatin1(out, n);
 }
 
 double RoundChecked(QWidget* owner, int decimals, const QString& label, double value, PendingMessage* pending)

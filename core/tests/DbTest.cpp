@@ -538,6 +538,65 @@ TEST_P(DbTest, EveryValueComesBackAsItWentIn)
     }
 }
 
+// A bound text is the statement's own from the bind on: the caller's copy may go (and its memory
+// be used again) before the run, and one parameter bound again and again with longer and shorter
+// texts, in any script, runs each time with the last one.
+TEST_P(DbTest, ABoundTextOutlivesTheCallersCopy)
+{
+    struct Case {
+        QString id, mc;
+    };
+    const Case cases[] = {
+        {"a1", "x"},
+        {QString(40, u'b'), ""},
+        {"c3", QString(300, u'药')},  // 900 bytes of UTF-8
+        {"d4", QString::fromUtf8("短 🙂")},
+        {"e5", QString(3000, u'z')},  // beyond what a cached statement keeps
+        {"f6", "y"},
+    };
+    conn().execute("CREATE TABLE T_T (ID VARCHAR(40) NOT NULL PRIMARY KEY, MC VARCHAR(4000), N INTEGER)");
+    {
+        Query q(conn(), "INSERT INTO T_T (ID, MC, N) VALUES (:id, :mc, :n)");
+        for (const Case& c : cases) {
+            {
+                QString id = c.id, mc = c.mc;
+                id.detach();
+                mc.detach();
+                q.bind("id", id).bind("mc", mc).bind("n", 1);
+            }
+            // The freed texts' memory taken and overwritten.
+            const QString junk1(c.id.size(), u'#'), junk2(c.mc.size(), u'#');
+            q.exec();
+            EXPECT_EQ(q.rowsAffected(), 1);
+        }
+    }
+    Query read(conn(), "SELECT ID, MC FROM T_T ORDER BY ID");
+    read.exec();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.left(8).toStdString());
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.value(0).toString(), c.id);
+        EXPECT_EQ(read.value(1).toString(), c.mc);
+        EXPECT_FALSE(read.value(1).isNull());
+    }
+    EXPECT_FALSE(read.next());
+}
+
+// A query bound anew before all its rows were read runs with the new value, on both kinds.
+TEST_P(DbTest, AQueryBoundAgainBeforeItsLastRowRunsWithTheNewValue)
+{
+    for (int i = 0; i < 3; ++i)
+        insert(conn(), QString("r%1").arg(i), i);
+    Query q(conn(), "SELECT ID FROM KC_T WHERE KCSL >= :q ORDER BY ID");
+    q.bind("q", 0).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "r0");
+    q.bind("q", 2).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "r2");
+    EXPECT_FALSE(q.next());
+}
+
 // A colon is a parameter only outside quotes, comments and dollar-quoted bodies, and never as a
 // PostgreSQL cast; one name used twice is one parameter.
 TEST_P(DbTest, OnlyRealPlaceholdersAreParameters)

@@ -178,6 +178,11 @@ TEST(RoundingText, FifteenSignificantDigits)
         {0.00001, "0.00001"},
         {0.000001, "1E-6"},
         {-1.5e-7, "-1.5E-7"},
+        {-0.00012, "-0.00012"},
+        {1234567.125, "1234567.125"},
+        {100000000000000, "100000000000000"},
+        {1.5e20, "1.5E20"},
+        {-2e-300, "-2E-300"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(FloatToGeneralText(value), text) << value;
