@@ -105,8 +105,8 @@ void TFormChoiceSCPH::build(bool showQuantity)
     int place = 0;
     for (const auto& s : shown)
         if (const int logical = DBGridEh1->columnOf(s.first); logical >= 0) {
-            for (QHeaderView* header : {DBGridEh1->view()->horizontalHeader(), DBGridEh1->footerView()->horizontalHeader()})
-                header->moveSection(header->visualIndex(logical), place);
+            QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+            header->moveSection(header->visualIndex(logical), place);
             ++place;
         }
 

@@ -108,8 +108,9 @@ void SetPartnerDefaults(RowSet& rows, int row, const PartnerDefaults& d)
     }
 }
 
-void MarkImportedPartner(RowSet& rows, int row, const QString& category, int kind)
+void MarkImportedPartner(CodeTable& table, int row, const QString& category, int kind)
 {
+    RowSet& rows = table.rows();
     // The nodes of unclassified partners ("??", "@@") are no category to file under.
     const bool filed = category != QLatin1String("%") && category != QLatin1String("??") && category != QLatin1String("@@");
     if (filed && rows.value(row, QStringLiteral("LB")).toString().isEmpty())
@@ -117,12 +118,15 @@ void MarkImportedPartner(RowSet& rows, int row, const QString& category, int kin
     rows.setValue(row, QStringLiteral("DWLX"), kind);
     if (rows.value(row, QStringLiteral("QY_FLAG")).toString().isEmpty())
         rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+    const QVariant name = rows.value(row, QStringLiteral("MC"));
+    if (rows.value(row, QStringLiteral("JP")).toString().isEmpty() && !name.toString().isEmpty())
+        table.setValue(row, QStringLiteral("MC"), name);
 }
 
-int AppendImportedPartner(RowSet& rows, const QString& category, int kind)
+int AppendImportedPartner(CodeTable& table, const QString& category, int kind)
 {
-    const int row = rows.Append();
-    MarkImportedPartner(rows, row, category, kind);
+    const int row = table.rows().Append();
+    MarkImportedPartner(table, row, category, kind);
     return row;
 }
 
@@ -484,7 +488,7 @@ void TFormZL_WLDW::RB1Click(int kind)
 
 int TFormZL_WLDW::AppendImportedRow()
 {
-    return AppendImportedPartner(table().rows(), table().node(), kind_);
+    return AppendImportedPartner(table(), table().node(), kind_);
 }
 
 void TFormZL_WLDW::Import()
@@ -496,7 +500,7 @@ void TFormZL_WLDW::Import()
         d.exec();
     }
     for (int r = before; r < rows.count(); ++r)
-        MarkImportedPartner(rows, r, table().node(), kind_);
+        MarkImportedPartner(table(), r, table().node(), kind_);
     DBGridEh1->model()->refresh();
     if (rows.count() > before)
         setCurrentRow(before);

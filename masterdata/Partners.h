@@ -38,9 +38,10 @@ struct PartnerDefaults {
 // A new partner's values after the frame's code, category and QY_FLAG.
 void SetPartnerDefaults(RowSet& rows, int row, const PartnerDefaults& d);
 // A row imported from a sheet: only category (unless "%"), kind and QY_FLAG; the code is the sheet's.
-// A category or QY_FLAG the sheet gave stays.
-void MarkImportedPartner(RowSet& rows, int row, const QString& category, int kind);
-int AppendImportedPartner(RowSet& rows, const QString& category, int kind);
+// A category or QY_FLAG the sheet gave stays; a row without initials takes its name's, through
+// the table as a typed name does.
+void MarkImportedPartner(CodeTable& table, int row, const QString& category, int kind);
+int AppendImportedPartner(CodeTable& table, const QString& category, int kind);
 // WLYE := YINSYE − YUSYE − YINFYE + YUFYE, the rule postings keep.
 void RecomputePartnerBalance(RowSet& rows, int row);
 // The list's condition besides node and search: the kind, and the department: a chosen one by code

@@ -343,6 +343,42 @@ TEST(DataGridFooter, FooterCellsStandUnderTheirColumns)
     }
 }
 
+// A column moved to another place takes its footer cell along: each sum stays under its column.
+TEST(DataGridFooter, FooterCellsFollowAMovedColumn)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B", "C", "D"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[0].footer = QStringLiteral("合计");
+    grid.columns()[2].footer = QStringLiteral("sum");
+    grid.columns()[1].width = 40;
+    grid.columns()[3].width = 150;
+    grid.applyColumns();
+    grid.setFooterVisible(true);
+    grid.resize(600, 300);
+    grid.show();
+    const auto leftOf = [&grid](QTableView* v, int column) {
+        return v->viewport()->mapTo(&grid, QPoint(v->columnViewportPosition(column), 0)).x();
+    };
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const struct {
+        int from, to;
+    } moves[] = {{2, 0}, {0, 3}, {1, 2}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.from << " to " << m.to);
+        header->moveSection(m.from, m.to);
+        QCoreApplication::processEvents();
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(leftOf(grid.footerView(), c), leftOf(grid.view(), c)) << "column " << c;
+            EXPECT_EQ(grid.footerView()->columnWidth(c), grid.view()->columnWidth(c)) << "column " << c;
+        }
+    }
+}
+
 // The "..." of an editable ellipsis column: a click makes the cell current and tells the window
 // row and field; an editor open on the cell is closed without taking its text; a read-only
 // column, or one without the flag, has no button and a click there is an ordinary click.

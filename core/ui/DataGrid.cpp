@@ -232,6 +232,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
             placeFrozen();
     });
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(), &QScrollBar::setValue);
+    // A column moved by its title (or by a window) takes its footer cell along.
+    connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, footer_,
+            [this](int, int from, int to) { footer_->horizontalHeader()->moveSection(from, to); });
     // The footer starts where the columns do: beside a header as wide as the row marker.
     footer_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->installEventFilter(this);

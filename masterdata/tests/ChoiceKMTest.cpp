@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 
 using namespace masterdata;
 
@@ -343,6 +344,44 @@ TEST_P(ChoiceKMTest, ChoosesOnlyStoredAccountsAndHandsBackPathNameAndKind)
     EXPECT_FALSE(PickAccountFromList("1", ids, full, aux));
     EXPECT_EQ(ids, QStringList{"kept"});
     EXPECT_EQ(aux, "kept");
+}
+
+// A double click on the list runs the account choice alone: a stored account closes the window
+// once; a row not saved yet neither closes it nor is saved on the way.
+TEST_P(ChoiceKMTest, ADoubleClickOnTheListChoosesOnce)
+{
+    account("1122", "1", QStringLiteral("应收账款"), 0);
+    account("1122,1122001", "1122", QStringLiteral("甲"), 1, QStringLiteral("应收账款 - 甲"));
+    const auto accounts = [this] { return db::scalar(conn(), "SELECT COUNT(*) FROM BM_KM").toInt(); };
+    const int before = accounts();
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored" : "unsaved");
+        TFormChoiceKM w(nullptr, *dm, "1", "");
+        w.show();
+        pick(w, "1122");
+        int finished = 0;
+        QObject::connect(&w, &QDialog::finished, [&finished] { ++finished; });
+        int row = 0;
+        if (!stored) {
+            w.nvInsert->click();
+            row = w.currentRow();
+            w.table().rows().setValue(row, "MC", QStringLiteral("乙"));
+        }
+        w.setCurrentRow(row);
+        QTableView* view = w.DBGridEh1->view();
+        const QModelIndex at = view->model()->index(row, w.DBGridEh1->columnOf("MC"));
+        // As a real double click comes: press, release, then the double click and its release.
+        const QPoint centre = view->visualRect(at).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(finished, stored ? 1 : 0);
+        EXPECT_EQ(w.ChosenID, stored ? QStringLiteral("1122,1122001") : QString());
+        EXPECT_EQ(accounts(), before) << "nothing saved";
+        // Closed as the window's own exit does, with the editor the double click opened.
+        w.hide();
+        w.table().rows().CancelUpdates();
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(ChoiceKMTest);

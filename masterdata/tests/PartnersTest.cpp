@@ -520,6 +520,43 @@ TEST_P(PartnersTest, ImportedPartnersTakeTheNodeAndTheKind)
     w.close();
 }
 
+// An imported partner without initials takes those of its name, as a typed one does; initials
+// the sheet gives stay, with or without a column of them.
+TEST_P(PartnersTest, ImportedPartnersWithoutInitialsTakeThoseOfTheirName)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* file;
+        QList<QVariantList> sheet;
+        QList<QPair<QString, QString>> titles;
+    } cases[] = {
+        {"names.xlsx",
+         {{"编码", "名称"}, {"G100", QStringLiteral("华东医药")}, {"G101", QStringLiteral("北方药业")}},
+         {{"BM", "编码"}, {"MC", "名称"}}},
+        {"initials.xlsx",
+         {{"编码", "名称", "简拼"}, {"G100", QStringLiteral("华东医药"), QVariant()}, {"G101", QStringLiteral("北方药业"), "BFYY2"}},
+         {{"BM", "编码"}, {"MC", "名称"}, {"JP", "简拼"}}},
+    };
+    const QStringList expected[] = {{"HDYY", "BFYY"}, {"HDYY", "BFYY2"}};
+    TFormZL_WLDW w(nullptr, *dm);
+    select(w, "102");
+    RowSet& rows = w.table().rows();
+    for (int i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.file);
+        const QString book = dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(testkit::WriteSimpleWorkbook(book, "Sheet1", c.sheet));
+        EXPECT_EQ(importSheet(book, c.titles, [&] { w.tbImport->click(); }), 1);
+        ASSERT_EQ(codes(w), (QStringList{"G100", "G101"}));
+        EXPECT_EQ((QStringList{rows.value(0, "JP").toString(), rows.value(1, "JP").toString()}), expected[i]);
+        ASSERT_TRUE(w.Save());
+        EXPECT_EQ(db::scalar(conn(), "SELECT JP FROM BM_WLDW WHERE BM='G100'").toString(), "HDYY");
+        db::exec(conn(), "DELETE FROM BM_WLDW");
+        w.RefreshList();
+    }
+    w.close();
+}
+
 // The detail pages edit the current partner; the liaison list holds the department's buyers for
 // suppliers and its sellers for the other kinds, and a partner without department keeps the list.
 TEST_P(PartnersTest, TheDetailPagesEditTheCurrentPartner)
