@@ -16,8 +16,24 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 namespace {
+
+// A grid over text columns of the given names, with no database behind them.
+struct TextGrid {
+    explicit TextGrid(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+        model = std::make_unique<RowSetModel>(rows);
+        grid.setModel(model.get());
+    }
+    db::Connection none;
+    RowSet rows{none};
+    std::unique_ptr<RowSetModel> model;
+    DataGrid grid;
+};
 
 // A full account set, a small stock list shown in a grid, and an operator.
 class GridSetupTest : public testkit::BothKinds {
@@ -292,13 +308,8 @@ TEST(DataGridFrozen, TheFirstShownColumnsAreFrozenUnderAHeaderAsHighAsTheGrids)
 
 TEST(DataGridTitles, AColumnAtTheDefaultWidthShowsItsWholeTitleAndASetWidthStays)
 {
-    db::Connection none;
-    RowSet rows(none);
-    for (const char* name : {"A", "B", "C"})
-        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
-    RowSetModel model(rows);
-    DataGrid grid;
-    grid.setModel(&model);
+    TextGrid g({"A", "B", "C"});
+    DataGrid& grid = g.grid;
     grid.columns()[0].title = QStringLiteral("上市许可持有人");
     grid.columns()[1].title = QStringLiteral("往来余额|应收账款合计金额");
     grid.columns()[2].title = QStringLiteral("上市许可持有人");
@@ -316,13 +327,10 @@ TEST(DataGridTitles, AColumnAtTheDefaultWidthShowsItsWholeTitleAndASetWidthStays
 // while the grid is empty, wider as the row numbers grow.
 TEST(DataGridFooter, FooterCellsStandUnderTheirColumns)
 {
-    db::Connection none;
-    RowSet rows(none);
-    for (const char* name : {"A", "B", "C"})
-        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
-    RowSetModel model(rows);
-    DataGrid grid;
-    grid.setModel(&model);
+    TextGrid g({"A", "B", "C"});
+    RowSet& rows = g.rows;
+    RowSetModel& model = *g.model;
+    DataGrid& grid = g.grid;
     grid.columns()[1].footer = QStringLiteral("合  计");
     grid.applyColumns();
     grid.setFooterVisible(true);
@@ -346,13 +354,8 @@ TEST(DataGridFooter, FooterCellsStandUnderTheirColumns)
 // A column moved to another place takes its footer cell along: each sum stays under its column.
 TEST(DataGridFooter, FooterCellsFollowAMovedColumn)
 {
-    db::Connection none;
-    RowSet rows(none);
-    for (const char* name : {"A", "B", "C", "D"})
-        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
-    RowSetModel model(rows);
-    DataGrid grid;
-    grid.setModel(&model);
+    TextGrid g({"A", "B", "C", "D"});
+    DataGrid& grid = g.grid;
     grid.columns()[0].footer = QStringLiteral("合计");
     grid.columns()[2].footer = QStringLiteral("sum");
     grid.columns()[1].width = 40;
