@@ -1,5 +1,6 @@
 #include "db/Driver.h"
 
+#include <string_view>
 #include <QAtomicInteger>
 #include <QDate>
 #include <QDateTime>
@@ -251,19 +252,9 @@ QByteArray toPositional(const QString& sql, QStringList& names)
 
 class PgStatement final : public Statement {
 public:
-    PgStatement(std::shared_ptr<PgState> state, const QString& sql) : state_(std::move(state))
+    PgStatement(std::shared_ptr<PgState> state, const QString& sql) : state_(std::move(state)), text_(toPositional(sql, names_))
     {
-        const QByteArray text = toPositional(sql, names_);
-        name_ = "s" + QByteArray::number(++state_->names);
-        PGresult* r = PQprepare(state_->conn, name_.constData(), text.constData(), int(names_.size()), nullptr);
-        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok) {
-            const DbError e = pgError(state_->conn, r);
-            PQclear(r);
-            name_.clear();
-            throw e;
-        }
-        PQclear(r);
+        prepare();
         values_.resize(names_.size());
     }
     ~PgStatement() override
@@ -340,7 +331,17 @@ public:
             formats[i] = values_[i].binary ? 1 : 0;
         }
         PGresult* r = PQexecPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0);
-        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == PGRES_FATAL_ERROR && resultTypeChanged(r) && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+            // Another connection changed a table the statement reads (its columns): prepared
+            // again and run once more. Inside a transaction the failure has spoiled it already.
+            PQclear(r);
+            state_->unused << name_;
+            name_.clear();
+            prepare();
+            r = PQexecPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+            status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        }
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             const DbError e = pgError(conn, r);
             PQclear(r);
@@ -474,9 +475,32 @@ private:
         bool null = true;
         bool binary = false;
     };
+    void prepare()
+    {
+        name_ = "s" + QByteArray::number(++state_->names);
+        PGresult* r = PQprepare(state_->conn, name_.constData(), text_.constData(), int(names_.size()), nullptr);
+        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) {
+            const DbError e = pgError(state_->conn, r);
+            PQclear(r);
+            name_.clear();
+            throw e;
+        }
+        PQclear(r);
+    }
+    // "cached plan must not change result type" (feature_not_supported).
+    static bool resultTypeChanged(const PGresult* r)
+    {
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const char* text = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        return state && text && std::string_view(state) == "0A000" &&
+               std::string_view(text).find("cached plan must not change result type") != std::string_view::npos;
+    }
+
     std::shared_ptr<PgState> state_;
     QByteArray name_;
     QStringList names_;
+    QByteArray text_;  // as the server prepares it ($1 …), made after names_
     qsizetype nextName_ = 0;
     std::vector<Value> values_;
     PGresult* result_ = nullptr;
@@ -693,9 +717,12 @@ public:
     int columnCount() const override { return columns_; }
     QString columnName(int i) const override
     {
-        // Read once per shape of the result: its columns stay as prepared.
+        // Read once per preparing of the statement: SQLite prepares it again by itself when the
+        // schema changed (another connection's ALTER), and the columns may then be others.
         const int n = sqlite3_column_count(stmt_);
-        if (columnNames_.size() != n) {
+        const int prepared = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (columnNames_.size() != n || namesPrepared_ != prepared) {
+            namesPrepared_ = prepared;
             columnNames_.clear();
             for (int c = 0; c < n; ++c)
                 columnNames_ << QString::fromUtf8(sqlite3_column_name(stmt_, c)).remove(u'"');
@@ -839,6 +866,7 @@ private:
     std::vector<QByteArray> texts_;  // by parameter number: the UTF-8 of a text bound there
     int columns_ = 0;
     mutable QStringList columnNames_;
+    mutable int namesPrepared_ = 0;
     bool pending_ = false;  // exec stepped onto the first row; next() hands it out
     bool onRow_ = false;
     bool done_ = true;

@@ -48,6 +48,31 @@ TEST_P(DbTest, ValuesWithQuotesAndSemicolonsStayValues)
     }
 }
 
+// A cached statement over "*" names the columns the table has now, after another connection
+// swapped one column for another (the same number of columns).
+TEST_P(DbTest, ACachedStatementNamesTheColumnsAnotherConnectionChanged)
+{
+    conn().execute("CREATE TABLE SHAPE_T (A int, B int)");
+    db::exec(conn(), "INSERT INTO SHAPE_T (A, B) VALUES (1, 2)");
+    const auto names = [this] {
+        db::Query q(conn(), "SELECT * FROM SHAPE_T");
+        q.exec();
+        QStringList out;
+        for (int i = 0; i < q.columnCount(); ++i)
+            out << q.columnName(i).toUpper();
+        while (q.next()) {
+        }
+        return out.join(',');
+    };
+    EXPECT_EQ(names(), "A,B");
+    {
+        auto other = database().connect();
+        other->execute("ALTER TABLE SHAPE_T DROP COLUMN B");
+        other->execute("ALTER TABLE SHAPE_T ADD COLUMN C int");
+    }
+    EXPECT_EQ(names(), "A,C");
+}
+
 TEST_P(DbTest, ErrorsCarryTheDriversText)
 {
     try {
