@@ -139,6 +139,13 @@ TCodeTablePicker::TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescrip
     Edit_FilterContent->installEventFilter(this);
 }
 
+TCodeTablePicker::~TCodeTablePicker()
+{
+    // The grid's model is a child, so it would outlive the rows it shows (members end before the
+    // dialog's base, whose end hides a shown dialog and has the grid ask for its rows once more).
+    delete model_;
+}
+
 void TCodeTablePicker::start(const QString& initialText)
 {
     const CodeTableDescription& d = table_.description();

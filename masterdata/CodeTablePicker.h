@@ -28,6 +28,7 @@ class TCodeTablePicker : public QDialog {
     Q_OBJECT
 public:
     TCodeTablePicker(QWidget* owner, TFormDM& dm, CodeTableDescription description, QList<FilterField> filterFields = {});
+    ~TCodeTablePicker() override;
 
     CodeTable& table() { return table_; }
     TFormDM& dm() { return dm_; }

@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <memory>
 
 using namespace masterdata;
 using testnodes::node;
@@ -180,6 +181,22 @@ TEST_P(PickerWindowsTest, PlusChoosesAsTheHintSaysAndNoButtonIsCaptionedPlus)
     QTest::keyClick(w.DBGridEh1->view(), Qt::Key_Plus);
     EXPECT_EQ(w.result(), QDialog::Accepted) << "the key chooses";
     EXPECT_EQ(w.ChosenCode, "01");
+}
+
+// A picker destroyed while shown with a cell being edited ends without reading the rows it has
+// let go of (its grid asks them once more while the dialog hides).
+TEST_P(PickerWindowsTest, APickerDestroyedWhileShownWithAnOpenEditorEndsCleanly)
+{
+    code("BM_JX", "01", QStringLiteral("片剂"));
+    auto w = std::make_unique<TFormChoiceCode>(nullptr, *dm, QStringLiteral("剂型"), "BM_JX", "");
+    w->show();
+    w->setCurrentRow(0);
+    QTableView* view = w->DBGridEh1->view();
+    const QModelIndex cell = view->model()->index(0, 1);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    ASSERT_NE(view->indexWidget(cell), nullptr) << "an editor is open";
+    EXPECT_NO_FATAL_FAILURE(w.reset());
 }
 
 TEST_P(PickerWindowsTest, TheCodePickerFiltersByKindAndChoosesOnEnter)
