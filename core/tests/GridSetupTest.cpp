@@ -306,6 +306,37 @@ TEST(DataGridFrozen, TheFirstShownColumnsAreFrozenUnderAHeaderAsHighAsTheGrids)
     EXPECT_EQ(frozen->height(), grid.view()->viewport()->height() + grid.view()->horizontalHeader()->height());
 }
 
+// After a column is moved, the frozen columns are the first ones shown in the new order, in that
+// order.
+TEST(DataGridFrozen, TheFrozenColumnsFollowAMovedColumn)
+{
+    TextGrid g({"A", "B", "C", "D"});
+    DataGrid& grid = g.grid;
+    g.rows.setValue(g.rows.Append(), "A", "x");
+    g.model->refresh();
+    grid.applyColumns();
+    grid.setFrozenColumns(2);
+    grid.resize(600, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    auto* frozen = grid.findChild<QTableView*>("GridFrozen");
+    ASSERT_NE(frozen, nullptr);
+    const auto frozenInOrder = [frozen] {
+        QList<int> out;
+        for (int v = 0; v < 4; ++v) {
+            const int i = frozen->horizontalHeader()->logicalIndex(v);
+            if (!frozen->isColumnHidden(i))
+                out << i;
+        }
+        return out;
+    };
+    EXPECT_EQ(frozenInOrder(), (QList<int>{0, 1}));
+    grid.view()->horizontalHeader()->moveSection(3, 0);  // D first
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frozenInOrder(), (QList<int>{3, 0})) << "D and A";
+    EXPECT_EQ(frozen->width(), grid.view()->columnWidth(3) + grid.view()->columnWidth(0));
+}
+
 TEST(DataGridTitles, AColumnAtTheDefaultWidthShowsItsWholeTitleAndASetWidthStays)
 {
     TextGrid g({"A", "B", "C"});

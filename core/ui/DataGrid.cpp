@@ -233,8 +233,13 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     });
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(), &QScrollBar::setValue);
     // A column moved by its title (or by a window) takes its footer cell along.
-    connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, footer_,
-            [this](int, int from, int to) { footer_->horizontalHeader()->moveSection(from, to); });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, footer_, [this](int, int from, int to) {
+        footer_->horizontalHeader()->moveSection(from, to);
+        // The frozen part too: its columns are the first shown in the new order.
+        frozenView_->horizontalHeader()->moveSection(from, to);
+        if (frozen_ > 0)
+            setFrozenColumns(frozen_);
+    });
     // The footer starts where the columns do: beside a header as wide as the row marker.
     footer_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->installEventFilter(this);
@@ -306,9 +311,12 @@ void DataGrid::setFrozenColumns(int count)
         frozenView_->hide();
         return;
     }
-    // The first so many columns shown are frozen; hidden ones do not count.
+    // The first so many columns shown (in the grid's order) are frozen; hidden ones do not count.
     int shown = 0;
-    for (int i = 0; i < columns_.size(); ++i) {
+    for (int v = 0; v < columns_.size(); ++v) {
+        const int i = view_->horizontalHeader()->logicalIndex(v);
+        if (i < 0 || i >= columns_.size())
+            continue;
         const bool inFrozen = columns_[i].visible && shown < frozen_;
         if (inFrozen)
             ++shown;
