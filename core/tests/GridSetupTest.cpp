@@ -29,6 +29,16 @@ struct TextGrid {
         model = std::make_unique<RowSetModel>(rows);
         grid.setModel(model.get());
     }
+    // Shown with its first 'count' shown columns frozen: the frozen part's view.
+    QTableView* showFrozen(int count)
+    {
+        grid.applyColumns();
+        grid.setFrozenColumns(count);
+        grid.resize(600, 300);
+        grid.show();
+        QCoreApplication::processEvents();
+        return grid.findChild<QTableView*>("GridFrozen");
+    }
     db::Connection none;
     RowSet rows{none};
     std::unique_ptr<RowSetModel> model;
@@ -280,22 +290,13 @@ INSTANTIATE_BOTH_KINDS(GridSetupTest);
 // with the grid's under a two-line title.
 TEST(DataGridFrozen, TheFirstShownColumnsAreFrozenUnderAHeaderAsHighAsTheGrids)
 {
-    db::Connection none;
-    RowSet rows(none);
-    for (const char* name : {"A", "B", "C", "D"})
-        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
-    rows.setValue(rows.Append(), "A", "x");
-    RowSetModel model(rows);
-    DataGrid grid;
-    grid.setModel(&model);
+    TextGrid g({"A", "B", "C", "D"});
+    DataGrid& grid = g.grid;
+    g.rows.setValue(g.rows.Append(), "A", "x");
+    g.model->refresh();
     grid.columns()[1].visible = false;
     grid.columns()[2].title = "Top|Sub";
-    grid.applyColumns();
-    grid.setFrozenColumns(2);
-    grid.resize(600, 300);
-    grid.show();
-    QCoreApplication::processEvents();
-    auto* frozen = grid.findChild<QTableView*>("GridFrozen");
+    QTableView* frozen = g.showFrozen(2);
     ASSERT_NE(frozen, nullptr);
     QList<int> shown;
     for (int i = 0; i < 4; ++i)
@@ -314,12 +315,7 @@ TEST(DataGridFrozen, TheFrozenColumnsFollowAMovedColumn)
     DataGrid& grid = g.grid;
     g.rows.setValue(g.rows.Append(), "A", "x");
     g.model->refresh();
-    grid.applyColumns();
-    grid.setFrozenColumns(2);
-    grid.resize(600, 300);
-    grid.show();
-    QCoreApplication::processEvents();
-    auto* frozen = grid.findChild<QTableView*>("GridFrozen");
+    QTableView* frozen = g.showFrozen(2);
     ASSERT_NE(frozen, nullptr);
     const auto frozenInOrder = [frozen] {
         QList<int> out;
