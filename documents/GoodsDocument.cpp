@@ -310,7 +310,7 @@ DocResult GoodsDocument::Check(QWidget* owner)
         const char* column;
         QString label;
     };
-    const Required required[] = {{"DWBM", QStringLiteral("供货商")},
+    const Required required[] = {{"DWBM", kind_.partnerLabel},
                                  {"BMBM", QStringLiteral("部门")},
                                  {"JBRBM", kind_.buyerLabel}};
     for (const Required& r : required) {
@@ -420,8 +420,9 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
         }
         if (!lost && !sourceTaken) {
             QList<RowSet*> sets{header_.get(), lines_.get()};
-            for (auto& s : sides_)
-                sets << s.get();
+            for (int i = 0; i < int(sides_.size()); ++i)
+                if (kind_.sides[i].written)
+                    sets << sides_[i].get();
             RowSet::ApplyUpdatesTogether(sets);
             if (isNew_) {
                 NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode,
@@ -633,6 +634,7 @@ DocResult GoodsDocument::Delete(QWidget* owner)
     if (WarnIf(owner, approved(), QStringLiteral("该单已审核通过，不能删除！")))
         return {};
     QString error;
+    QString kept;
     bool lost = false;
     try {
         db::Transaction t(ctx_.connection);
@@ -643,9 +645,24 @@ DocResult GoodsDocument::Delete(QWidget* owner)
                     QStringLiteral("delete from ") + kind_.headerTable.sql(d) + QStringLiteral(" where ID=:id and SH=:sh"));
         q.bind(QStringLiteral("id"), currentId_).bind(QStringLiteral("sh"), QStringLiteral("F")).exec();
         lost = q.rowsAffected() != 1 && !isNew_;
-        if (!lost) {
+        // Read after the header is held, so a record written meanwhile is seen.
+        for (const DocSideTable& s : kind_.sides) {
+            if (lost || s.keepsDocument.isEmpty())
+                continue;
+            db::Query held(ctx_.connection, QStringLiteral("select count(*) from ") + s.table.sql(d) + sideCondition(s, d));
+            held.bind(QStringLiteral("ID"), currentId_);
+            if (!s.kindColumn.isEmpty())
+                held.bind(QStringLiteral("K"), kind_.K);
+            if (held.exec().next() && held.value(0).toLongLong() > 0) {
+                kept = s.keepsDocument;
+                break;
+            }
+        }
+        if (!lost && kept.isEmpty()) {
             for (int i = int(kind_.sides.size()) - 1; i >= 0; --i) {
                 const DocSideTable& s = kind_.sides[i];
+                if (!s.written)
+                    continue;
                 db::Query side(ctx_.connection, QStringLiteral("delete from ") + s.table.sql(d) + sideCondition(s, d));
                 side.bind(QStringLiteral("ID"), currentId_);
                 if (!s.kindColumn.isEmpty())
@@ -656,10 +673,14 @@ DocResult GoodsDocument::Delete(QWidget* owner)
                             QStringLiteral("delete from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:id"));
             lines.bind(QStringLiteral("id"), currentId_).exec();
         }
-        if (!lost)
+        if (!lost && kept.isEmpty())
             t.commit();
     } catch (const db::DbError& e) {
         error = QString::fromUtf8(e.what());
+    }
+    if (!kept.isEmpty()) {
+        warn(owner, kept);
+        return {};
     }
     if (lost) {
         showStateChanged(headerRecord(), QStringLiteral("删除"), owner);

@@ -65,6 +65,12 @@ struct DocSideTable {
     db::Name orderBy;  // a column of the table ("XH"); empty: none
     db::Name kindColumn = {};
     db::Name numberColumn = {};
+    // False: the rows are read with the document only; another window writes them, so the
+    // document's save and deletion leave them alone.
+    bool written = true;
+    // Not empty: a row here holds the document, whose deletion is then refused with this message
+    // (a record of money that moved, which the deletion would orphan).
+    QString keepsDocument = {};
 };
 
 // Why a document is saved: the save button (success announced), before its approval (the
@@ -91,6 +97,7 @@ struct DocKind {
     QString quantityLabel;     // named by the zero-quantity refusal ("数量(必须大于零)")
     QString quantityName;      // what the line calculator gets for a change of SL ("SL_DH" or "SL")
     QString buyerLabel;        // the header's handling employee ("采购人")
+    QString partnerLabel = QStringLiteral("供货商");  // the header's partner DWBM, named when it is empty
     QString posts;             // posts offered for that employee ("采购岗")
     bool saveBeforeApproveRight = false;  // the approve button saves before it checks the right
     // The shared line rule "SL above 0" at save; a kind that judges quantities in its lineCheck

@@ -37,6 +37,11 @@
 
 namespace {
 const QString kHint = QStringLiteral("提示：");
+const QString kNoDepartment = QStringLiteral("请先在[基础资料->部门资料]中添加部门");
+const QString kNoMethod = QStringLiteral("请先在[基础资料->结算方式]中添加结算方式");
+
+// An empty list says which window fills it.
+void sayWhereFilled(QComboBox* box, const QString& hint) { box->setPlaceholderText(box->count() == 0 ? hint : QString()); }
 const QString kPriceColumns = QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]");
 
 QString shownText(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
@@ -155,6 +160,8 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     mnemonics()->addToolBar(navigator);
     connect(hotKeys_, &HotKeyFilter::triggered, this, [this](int command) { RunCommand(command); });
     setDefaultColumns();
+    // A department or settlement method added in its window is offered at once: the draft goes on.
+    connect(&dm, &TFormDM::TableChanged, this, [this](const QString& table) { codeTableSaved(table); });
 }
 
 TGoodsDocumentForm::~TGoodsDocumentForm()
@@ -172,6 +179,79 @@ void TGoodsDocumentForm::start()
     DateRQ->setDate(dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
     hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().K));
     refreshControls();
+}
+
+void TGoodsDocumentForm::openDepartments(QComboBox* box, RowSet& rows, bool withoutClinicSections)
+{
+    reopenDepartments_ = [this, box, &rows, withoutClinicSections] {
+        LoadDepartmentLookup(dm_, rows, withoutClinicSections, true, QString());
+        FillLookupBox(box, rows, QStringLiteral("BM"), QStringLiteral("MZ"));
+        sayWhereFilled(box, kNoDepartment);
+        box->setCurrentIndex(box->findData(shownText(doc_->headerValue(QStringLiteral("BMBM")))));
+    };
+    reopenDepartments_();
+}
+
+void TGoodsDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds)
+{
+    const QList<int> kindList(kinds);
+    reopenMethods_ = [this, &methods, box, kindList] {
+        readSettlementMethods(methods, box, kindList);
+        box->setCurrentIndex(box->findData(shownText(doc_->headerValue(QStringLiteral("JSFSBM")))));
+    };
+    readSettlementMethods(methods, box, kindList);
+}
+
+void TGoodsDocumentForm::codeTableSaved(const QString& table)
+{
+    if (table.compare(QLatin1String("BM_BM"), Qt::CaseInsensitive) == 0 && reopenDepartments_)
+        reopenDepartments_();
+    else if (table.compare(QLatin1String("BM_JSFS"), Qt::CaseInsensitive) == 0 && reopenMethods_)
+        reopenMethods_();
+}
+
+void TGoodsDocumentForm::readSettlementMethods(RowSet& methods, QComboBox* box, const QList<int>& kinds)
+{
+    QString in;
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("qy"), QStringLiteral("T")}};
+    for (const int kind : kinds) {
+        const QString name = QStringLiteral("lx%1").arg(params.size());
+        in += (in.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + name;
+        params.append({name, kind});
+    }
+    methods.Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy") +
+                     (in.isEmpty() ? QString() : QStringLiteral(" and LX in (") + in + QStringLiteral(")")) +
+                     QStringLiteral(" order by BM"),
+                 params);
+    box->clear();
+    for (int r = 0; r < methods.count(); ++r)
+        box->addItem(shownText(methods.value(r, QStringLiteral("BM"))) + QLatin1Char(' ') +
+                         shownText(methods.value(r, QStringLiteral("MC"))),
+                     shownText(methods.value(r, QStringLiteral("BM"))));
+    box->setCurrentIndex(-1);
+    sayWhereFilled(box, kNoMethod);
+}
+
+void TGoodsDocumentForm::fillLinesWarehouse(const QString& stockDept)
+{
+    RowSet& lines = doc_->lines();
+    QList<QVariantMap> rows;
+    for (int r = 0; r < lines.count(); ++r)
+        rows << lineRecord(r);
+    FillLinesWarehouse(dm_, rows, stockDept, DefaultWarehouse, DefaultWarehouseName);
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    for (int r = 0; r < lines.count(); ++r) {
+        if (shownText(lines.value(r, QStringLiteral("YPBM"))).isEmpty())
+            continue;
+        for (const char* column : {"CKBM", "CKMC", "HWBH"}) {
+            const QString c = QString::fromLatin1(column);
+            if (shownText(lines.value(r, c)) != shownText(rows[r].value(c)))
+                lines.setValue(r, c, rows[r].value(c));
+        }
+    }
+    doc_->calcEnabled = calc;
+    linesReset();
 }
 
 void TGoodsDocumentForm::addHeaderField(int row, int column, const QString& label, QWidget* control, int tag)
@@ -267,7 +347,9 @@ bool TGoodsDocumentForm::focusCommand(int command, std::initializer_list<std::pa
         return false;
     for (const auto& [number, control] : controls)
         if (number == command) {
-            control->setFocus();
+            // A command the kind has no control for does nothing.
+            if (control)
+                control->setFocus();
             return true;
         }
     return false;

@@ -24,6 +24,7 @@
 
 class DataGrid;
 class QAction;
+class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QGridLayout;
@@ -159,6 +160,9 @@ protected:
     void lineWarehouse(const QString& storageCondition, QString& code, QString& name);
     // A line's warehouse written: it becomes the last one.
     void warehouseWritten(int row);
+    // Every line with a medicine gets the warehouse (DefaultWarehouse, else the one of its storage
+    // condition) and shelf location of the stock department (FillLinesWarehouse), calculators off.
+    void fillLinesWarehouse(const QString& stockDept);
     // The line's shelf location in its warehouse (GetStockLocation in its mode).
     QString GetLineLocation(int row, const QString& current, int mode);
     // The changes every warehouse-keeping kind answers alike: the warehouse's name (the last
@@ -192,6 +196,12 @@ protected:
     // history (TFormCX_JSLC, the kind and the header) and its booked voucher (TFormCX_JZPZ, PZH).
     void showSettlementHistory();
     void showVoucher();
+    // The permitted departments into the rows and the box (the plain name MZ shown, the code as
+    // data) and the enabled settlement methods of the kinds (BM_JSFS.LX, none given: all; "code name"), none
+    // chosen. Both follow their code tables: a save of BM_BM or BM_JSFS elsewhere reads them again,
+    // the header's choice kept, so a department or method added meanwhile is offered to the draft.
+    void openDepartments(QComboBox* box, RowSet& rows, bool withoutClinicSections);
+    void openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds);
     QGridLayout* header() { return headerLayout_; }
     // Adds a labelled control to the header grid (row, column pair); tag 5 and more follow the state.
     void addHeaderField(int row, int column, const QString& label, QWidget* control, int tag = 5);
@@ -242,6 +252,10 @@ protected:
     virtual void refreshFooters();
 
 private:
+    void codeTableSaved(const QString& table);
+    void readSettlementMethods(RowSet& methods, QComboBox* box, const QList<int>& kinds);
+    std::function<void()> reopenDepartments_;
+    std::function<void()> reopenMethods_;
     // Lays the lines out by the declaration: the listed columns as given, every other one hidden
     // and read-only; the medicine code and the ellipsis fields get their button, the code its
     // footer label.

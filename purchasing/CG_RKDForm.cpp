@@ -535,21 +535,7 @@ void TFormCG_RKD::departmentChanged(bool refill, bool clearHandler)
         return;
     LastWarehouse.clear();
     LastWarehouseName.clear();
-    RowSet& lines = doc_->lines();
-    QList<QVariantMap> maps;
-    for (int r = 0; r < lines.count(); ++r)
-        maps << lineRecord(r);
-    FillLinesWarehouse(dm_, maps, stock, DefaultWarehouse, DefaultWarehouseName);
-    const bool calc = doc_->calcEnabled;
-    doc_->calcEnabled = false;
-    for (int r = 0; r < lines.count(); ++r)
-        for (const char* column : {"CKBM", "CKMC", "HWBH"}) {
-            const QString c = QString::fromLatin1(column);
-            if (lines.value(r, c) != maps[r].value(c))
-                lines.setValue(r, c, maps[r].value(c));
-        }
-    doc_->calcEnabled = calc;
-    linesReset();
+    fillLinesWarehouse(stock);
 }
 
 void TFormCG_RKD::WholeDiscountChanged()

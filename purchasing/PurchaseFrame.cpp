@@ -20,19 +20,12 @@ namespace purchasing {
 
 namespace {
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-
-// An empty list says which window fills it.
-void sayWhereFilled(QComboBox* box, const QString& hint) { box->setPlaceholderText(box->count() == 0 ? hint : QString()); }
-
-const QString kNoDepartment = QStringLiteral("请先在[基础资料->部门资料]中添加部门");
-const QString kNoMethod = QStringLiteral("请先在[基础资料->结算方式]中添加结算方式");
 }  // namespace
 
 TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
                                              const DocumentKindDecl& declaration, bool asTab, Departments departments)
     : TGoodsDocumentForm(owner, dm, objectName, declaration, asTab),
-      departments_(std::make_unique<RowSet>(dm.MainConnection)), buyers_(std::make_unique<RowSet>(dm.MainConnection)),
-      withoutClinicSections_(departments == Departments::WithoutClinicSections)
+      departments_(std::make_unique<RowSet>(dm.MainConnection)), buyers_(std::make_unique<RowSet>(dm.MainConnection))
 {
     entry_ = std::make_unique<PurchaseEntry>(dm, *doc_, this);
     if (!doc_->kind().posts.isEmpty())
@@ -67,11 +60,7 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
     connect(cbBM, &QComboBox::activated, this, [this] { cbBMChange(); });
     connect(cbYG, &QComboBox::activated, this, [this] { cbYGChange(); });
 
-    LoadDepartmentLookup(dm, *departments_, withoutClinicSections_, true, QString());
-    FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
-    sayWhereFilled(cbBM, kNoDepartment);
-    // A department or settlement method added in its window is offered at once: the draft goes on.
-    connect(&dm, &TFormDM::TableChanged, this, [this](const QString& table) { codeTableSaved(table); });
+    openDepartments(cbBM, *departments_, departments == Departments::WithoutClinicSections);
 
     // The code cell's "..." opens the medicine picker on its line, as command 402 does; the
     // window's own column setup keeps the flag.
@@ -215,47 +204,6 @@ void TPurchaseDocumentForm::enterPickedCodes(const QStringList& codes, const std
         linesReset();
         setCurrentLine(row, QStringLiteral("YPBM"));
     }
-}
-
-void TPurchaseDocumentForm::codeTableSaved(const QString& table)
-{
-    if (table.compare(QLatin1String("BM_BM"), Qt::CaseInsensitive) == 0) {
-        LoadDepartmentLookup(dm_, *departments_, withoutClinicSections_, true, QString());
-        FillLookupBox(cbBM, *departments_, QStringLiteral("BM"), QStringLiteral("MZ"));
-        sayWhereFilled(cbBM, kNoDepartment);
-        cbBM->setCurrentIndex(cbBM->findData(text(doc_->headerValue(QStringLiteral("BMBM")))));
-    } else if (table.compare(QLatin1String("BM_JSFS"), Qt::CaseInsensitive) == 0 && reopenMethods_) {
-        reopenMethods_();
-    }
-}
-
-void TPurchaseDocumentForm::openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds)
-{
-    const QList<int> kindList(kinds);
-    reopenMethods_ = [this, &methods, box, kindList] {
-        readSettlementMethods(methods, box, kindList);
-        box->setCurrentIndex(box->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
-    };
-    readSettlementMethods(methods, box, kindList);
-}
-
-void TPurchaseDocumentForm::readSettlementMethods(RowSet& methods, QComboBox* box, const QList<int>& kinds)
-{
-    QString in;
-    QList<QPair<QString, QVariant>> params{{QStringLiteral("qy"), QStringLiteral("T")}};
-    for (const int kind : kinds) {
-        const QString name = QStringLiteral("lx%1").arg(params.size());
-        in += (in.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + name;
-        params.append({name, kind});
-    }
-    methods.Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy and LX in (") + in + QStringLiteral(") order by BM"),
-                 params);
-    box->clear();
-    for (int r = 0; r < methods.count(); ++r)
-        box->addItem(text(methods.value(r, QStringLiteral("BM"))) + QLatin1Char(' ') + text(methods.value(r, QStringLiteral("MC"))),
-                     text(methods.value(r, QStringLiteral("BM"))));
-    box->setCurrentIndex(-1);
-    sayWhereFilled(box, kNoMethod);
 }
 
 bool TPurchaseDocumentForm::RunCommand(int command)

@@ -51,10 +51,6 @@ protected:
     // priceLine, which sets filledLine_ (entry().addedNew tells that the picker's add-new mode
     // entered the medicine).
     bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell) override;
-    // The enabled settlement methods of the kinds (BM_JSFS.LX) into the rows and the box ("code name",
-    // the code as data), none chosen.
-    // They follow the code table: a save of BM_JSFS reads them again, the header's method kept.
-    void openSettlementMethods(RowSet& methods, QComboBox* box, std::initializer_list<int> kinds);
     // Typed supplier text (not the current code): true when a supplier was entered.
     virtual bool supplierTyped(const QString& typed);
     void documentLoaded(GoodsDocument::LoadResult result) override;
@@ -73,13 +69,6 @@ protected:
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM
     std::unique_ptr<RowSet> buyers_;       // SQL_BM_YG
 
-private:
-    const bool withoutClinicSections_;
-    // A code table saved elsewhere: the department box (BM_BM) or the settlement methods (BM_JSFS)
-    // read again, each keeping the header's choice.
-    void codeTableSaved(const QString& table);
-    void readSettlementMethods(RowSet& methods, QComboBox* box, const QList<int>& kinds);
-    std::function<void()> reopenMethods_;
 };
 
 }  // namespace purchasing

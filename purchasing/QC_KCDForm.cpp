@@ -215,22 +215,7 @@ void TFormQC_KCD::departmentChanged(bool refill)
     SetWarehouseColumnsVisible(*grid_, DefaultWarehouse.isEmpty() || doc_->approved());
     if (!refill || doc_->approved())
         return;
-    RowSet& lines = doc_->lines();
-    QList<QVariantMap> rows;
-    for (int r = 0; r < lines.count(); ++r)
-        rows << QVariantMap{{QStringLiteral("YPBM"), lines.value(r, QStringLiteral("YPBM"))},
-                            {QStringLiteral("SCPH"), lines.value(r, QStringLiteral("SCPH"))}};
-    FillLinesWarehouse(dm_, rows, dept, DefaultWarehouse, DefaultWarehouseName);
-    for (int r = 0; r < lines.count(); ++r) {
-        if (text(lines.value(r, QStringLiteral("YPBM"))).isEmpty())
-            continue;
-        for (const char* column : {"CKBM", "CKMC", "HWBH"}) {
-            const QString c = QString::fromLatin1(column);
-            if (text(lines.value(r, c)) != text(rows[r].value(c)))
-                lines.setValue(r, c, rows[r].value(c));
-        }
-    }
-    linesReset();
+    fillLinesWarehouse(dept);
 }
 
 bool TFormQC_KCD::requireDepartment()

@@ -1,4 +1,72 @@
 #include "SalesWindows.h"
 
-// Each window of this library registers here as it is built; until then its menu items stay disabled.
-void RegisterSalesWindows() {}
+#include "SalesKinds.h"
+#include "XS_BHDForm.h"
+#include "XS_DHDForm.h"
+#include "XS_THDForm.h"
+#include "XS_XSDForm.h"
+
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QVariant>
+#include <memory>
+
+void RegisterSalesWindows()
+{
+    using namespace sales;
+    WindowRegistry::Register(QStringLiteral("TFormXS_XSD"),
+                             [](QWidget* owner, const QStringList&) { return new TFormXS_XSD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS_THD"),
+                             [](QWidget* owner, const QStringList&) { return new TFormXS_THD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS_DHD"),
+                             [](QWidget* owner, const QStringList&) { return new TFormXS_DHD(owner, *FormDM); });
+    // Arguments as CreateFor takes them after the owner: the number and the sales order.
+    WindowRegistry::Register(QStringLiteral("TFormXS_BHD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormXS_BHD::CreateFor(owner, *FormDM, a.value(0), a.value(1));
+    });
+    auto opener = [](QWidget* window, const QString& id, int action) {
+        auto* w = qobject_cast<TGoodsDocumentForm*>(window);
+        if (!w)
+            return;
+        w->OpenNumber(id);
+        if (action == 1)
+            w->btOKClick();
+        else if (action == 2)
+            w->btNotOKClick();
+    };
+    for (const DocumentKindDecl* k : {&DeliveryNoteKind(), &SalesReturnKind(), &SalesOrderKind()})
+        WindowRegistry::RegisterBillOpener(k->windowClass, opener);
+    // The request is a dialog of its own: made for the number, run and freed.
+    WindowRegistry::RegisterBillOpener(ReplenishmentKind().windowClass, [](QWidget*, const QString& id, int action) {
+        std::unique_ptr<TFormXS_BHD> d(TFormXS_BHD::CreateFor(qApp->activeWindow(), *FormDM, id, QString()));
+        if (action == 1)
+            d->form().btOKClick();
+        else if (action == 2)
+            d->form().btNotOKClick();
+        d->exec();
+    });
+}
+
+namespace sales {
+
+bool ShowOverdueItems(QWidget* owner, const QString& customerCode, const QString& customerName)
+{
+    if (!WindowRegistry::Has(QStringLiteral("TFormCX_CQWFKJL")))
+        return true;
+    std::unique_ptr<QWidget> w(WindowRegistry::Create(QStringLiteral("TFormCX_CQWFKJL"), owner, {customerCode, customerName}));
+    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!d || !d->property("HasRows").toBool())
+        return true;
+    return d->exec() == QDialog::Accepted;
+}
+
+void ShowConsumptionHistory(QWidget* owner, const QString& customerCode)
+{
+    if (WindowRegistry::Has(QStringLiteral("TFormCX_XFJL")))
+        WindowRegistry::ShowModal(WindowRegistry::Create(QStringLiteral("TFormCX_XFJL"), owner, {customerCode}));
+}
+
+}  // namespace sales

@@ -215,7 +215,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozenView_->hide();
-    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::sortByColumn);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (titleSorting_)
+            sortByColumn(column);
+    });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
         footer_->setColumnWidth(i, w);
         if (frozen_ > 0 && !frozenView_->isColumnHidden(i)) {

@@ -54,6 +54,8 @@ public:
 
     // Title clicks sort: first ascending, then each click reverses.
     void sortByColumn(int column);
+    // A click on a column title sorts by it (ascending and descending in turn); off: titles do nothing.
+    void setTitleSorting(bool on) { titleSorting_ = on; }
     Qt::SortOrder sortOrder(int column) const;  // meaningful only for the sorted column
     int sortedColumn() const { return sortColumn_; }
 
@@ -104,6 +106,7 @@ private:
     RowSetModel* model_ = nullptr;
     QList<GridColumn> columns_;
     int frozen_ = 0;
+    bool titleSorting_ = true;
     int sortColumn_ = -1;
     Qt::SortOrder order_ = Qt::AscendingOrder;
 };

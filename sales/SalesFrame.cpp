@@ -1,0 +1,773 @@
+#include "SalesFrame.h"
+
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "base/IniFile.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "db/SqlText.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/InputQueryText.h"
+#include "ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sales {
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+const QString kRetail = QStringLiteral("零售");
+const QStringList kInvoiceKinds{QStringLiteral("收据"), QStringLiteral("普通发票"), QStringLiteral("增值税发票")};
+
+QLineEdit* edit(const char* name, int length = 0)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    if (length > 0)
+        e->setMaxLength(length);
+    return e;
+}
+
+QComboBox* combo(const QString& name)
+{
+    auto* c = new QComboBox;
+    c->setObjectName(name);
+    return c;
+}
+
+bool hasTable(db::Connection& c, const QString& table)
+{
+    try {
+        db::Name::table(c, table);
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+// A text read as a number; false when it is none.
+bool number(const QString& typed, double& value)
+{
+    bool ok = false;
+    value = typed.trimmed().toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
+TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
+                                       const DocumentKindDecl& declaration, SalesHeader parts, bool asTab,
+                                       bool reviewMode)
+    : TGoodsDocumentForm(owner, dm, objectName, declaration, asTab), ReviewMode(reviewMode),
+      layout_(std::move(parts)), departments_(std::make_unique<RowSet>(dm.MainConnection)),
+      handlers_(std::make_unique<RowSet>(dm.MainConnection)), methods_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    int row = 1;
+    if (layout_.customer) {
+        Edit_DWBM = edit("DBEdit_DWBM", 15);
+        Edit_DWMC = edit("DBEdit_DWMC");
+        Edit_DWMC->setReadOnly(true);
+        btKH = new QToolButton;
+        btKH->setObjectName(QStringLiteral("btKH"));
+        btKH->setText(QStringLiteral("…"));
+        addHeaderField(row, 0, QStringLiteral("客    户："), Edit_DWBM, 9);
+        btKH->setProperty("Tag", 9);
+        header()->addWidget(btKH, row, 2);
+        header()->addWidget(Edit_DWMC, row, 3, 1, 3);
+        connect(Edit_DWBM, &QLineEdit::editingFinished, this, [this] { Edit_DWBMExit(); });
+        connect(btKH, &QToolButton::clicked, this, [this] { btKHClick(); });
+        ++row;
+    }
+    cbBM = combo(QStringLiteral("DBLookupComboboxEh_BM"));
+    cbYG = combo(QStringLiteral("DBLookupComboboxEh_JBR"));
+    addHeaderField(row, 0, QStringLiteral("部    门："), cbBM, 9);
+    addHeaderField(row, 1, declaration.buyerLabel + QStringLiteral("："), cbYG, 9);
+    if (layout_.saleType) {
+        cbLX = combo(QStringLiteral("DBComboBox_LX"));
+        cbLX->addItems({QStringLiteral("批发"), kRetail});
+        addHeaderField(row, 2, QStringLiteral("销售类型："), cbLX, 9);
+    }
+    ++row;
+    if (layout_.invoice) {
+        cbPJLX = combo(QStringLiteral("ComboBox_PJLX"));
+        cbPJLX->addItems(kInvoiceKinds);
+        Edit_PJHM = edit("DBEdit_PJHM", 255);
+        addHeaderField(row, 0, QStringLiteral("票据类型："), cbPJLX, 9);
+        addHeaderField(row, 1, QStringLiteral("票据号码："), Edit_PJHM, 9);
+    }
+    if (!layout_.termColumn.isEmpty()) {
+        cbTerm = combo(QStringLiteral("DBComboBox_") + layout_.termColumn);
+        cbTerm->setEditable(true);
+        cbTerm->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
+                          QStringLiteral("360")});
+        cbTerm->setCurrentIndex(-1);
+        auto* days = new QWidget;
+        auto* h = new QHBoxLayout(days);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(cbTerm, 1);
+        h->addWidget(new QLabel(QStringLiteral("天")));
+        cbTerm->setProperty("Tag", 9);
+        addHeaderField(row, 2, layout_.termLabel + QStringLiteral("："), days, 0);
+    }
+    if (layout_.invoice || !layout_.termColumn.isEmpty())
+        ++row;
+    int column = 0;
+    if (layout_.settlementMethod) {
+        cbJSFS = combo(QStringLiteral("DBLookupComboboxEh_JSFS"));
+        addHeaderField(row, column++, QStringLiteral("结算方式："), cbJSFS, 9);
+        connect(cbJSFS, &QComboBox::activated, this, [this] {
+            if (!doc_->isOpen() || doc_->approved())
+                return;
+            const int r = cbJSFS->currentIndex();
+            if (r < 0 || r >= methods_->count())
+                return;
+            doc_->setHeaderValue(QStringLiteral("JSFSBM"), methods_->value(r, QStringLiteral("BM")));
+            doc_->setHeaderValue(QStringLiteral("JSFSMC"), methods_->value(r, QStringLiteral("MC")));
+            settlementMethodChosen();
+        });
+    }
+    for (const auto& [amountColumn, label] : layout_.amounts) {
+        QLineEdit* box = edit(("DBEdit_" + amountColumn.toLatin1()).constData());
+        box->setAlignment(Qt::AlignRight);
+        if (column == 3) {
+            ++row;
+            column = 0;
+        }
+        addHeaderField(row, column++, label + QStringLiteral("："), box, 9);
+    }
+    if (layout_.settlementMethod || !layout_.amounts.isEmpty())
+        ++row;
+    Edit_BZ = edit("DBMemo_BZ", 250);
+    addHeaderField(row, 0, QStringLiteral("备    注："), Edit_BZ, 9);
+    addShownHeaderField(row, 1, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
+    addShownHeaderField(row, 2, declaration.K == QLatin1String("XTD") ? QStringLiteral("验 收 人：") : QStringLiteral("审 核 人："),
+                        QStringLiteral("SHR"));
+
+    bottomPanel = new QWidget(this);
+    bottomPanel->setObjectName(QStringLiteral("PanelBottom"));
+    bottom_ = new QHBoxLayout(bottomPanel);
+    if (layout_.settlementMethod) {
+        btJSLC = new QPushButton(QStringLiteral("结算历程(&H)"), bottomPanel);
+        btJSLC->setObjectName(QStringLiteral("btJSLC"));
+        btDYPZ = new QPushButton(QStringLiteral("调阅凭证(&L)"), bottomPanel);
+        btDYPZ->setObjectName(QStringLiteral("btDYPZ"));
+        for (QPushButton* b : {btJSLC, btDYPZ}) {
+            b->setProperty("Tag", 0);
+            b->setEnabled(false);
+            bottom_->addWidget(b);
+        }
+        connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
+        connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
+    }
+    bottom_->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(bottomPanel);
+
+    connect(cbBM, &QComboBox::activated, this, [this] { DepartmentChosen(); });
+    connect(cbYG, &QComboBox::activated, this, [this] { HandlerChosen(); });
+
+    // Creation: the rights that shape the controls (asked without a window: no message).
+    auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
+    if (Edit_DWBM && missing("HY_SG")) {
+        lockControl(Edit_DWBM);
+        btKH->setEnabled(false);
+        btKH->setProperty("Tag", 0);
+    }
+    if (cbLX) {
+        saleTypeFixed_ = missing("CanUsePFJ");
+        if (saleTypeFixed_) {
+            SaleType = kRetail;
+            cbLX->setEnabled(false);
+            // Left out when the controls are enabled later.
+            cbLX->setProperty("Tag", 0);
+        }
+    }
+    openDepartments(cbBM, *departments_, false);
+    if (layout_.settlementMethod) {
+        if (declaration.K == QLatin1String("XDD"))
+            openSettlementMethods(*methods_, cbJSFS, {0, 1});
+        else
+            openSettlementMethods(*methods_, cbJSFS, {});
+    }
+    grid_->setTitleSorting(false);
+}
+
+TSalesDocumentForm::~TSalesDocumentForm() = default;
+
+QLineEdit* TSalesDocumentForm::amountBox(const QString& column) const
+{
+    return headerPanel->findChild<QLineEdit*>(QStringLiteral("DBEdit_") + column);
+}
+
+QCheckBox* TSalesDocumentForm::addOption(const char* name, const QString& caption)
+{
+    auto* b = new QCheckBox(caption, bottomPanel);
+    b->setObjectName(QString::fromLatin1(name));
+    bottom_->insertWidget(bottom_->count() - 1, b);
+    return b;
+}
+
+void TSalesDocumentForm::lockControl(QWidget* control)
+{
+    SetEditEnabled(control, false);
+    control->setFocusPolicy(Qt::NoFocus);
+    // The state display leaves it locked.
+    control->setProperty("Tag", 0);
+}
+
+void TSalesDocumentForm::readOptions()
+{
+    if (!dm_.IniDefault)
+        return;
+    const QString& s = layout_.section;
+    if (cbPJLX)
+        cbPJLX->setCurrentIndex(std::max(0, std::min(int(kInvoiceKinds.size()) - 1, dm_.IniDefault->ReadInteger(s, QStringLiteral("PJLX"), 0))));
+    if (cbLX && !saleTypeFixed_) {
+        SaleType = dm_.IniDefault->ReadString(s, QStringLiteral("LX"), kRetail).trimmed();
+        if (SaleType.isEmpty())
+            SaleType = kRetail;
+    }
+}
+
+void TSalesDocumentForm::writeOptions()
+{
+    if (!dm_.IniDefault)
+        return;
+    const QString& s = layout_.section;
+    if (cbPJLX)
+        dm_.IniDefault->WriteInteger(s, QStringLiteral("PJLX"), std::max(0, cbPJLX->currentIndex()));
+    if (cbLX)
+        dm_.IniDefault->WriteString(s, QStringLiteral("LX"), SaleType);
+}
+
+void TSalesDocumentForm::makeReviewView()
+{
+    hotKeys_->setKeys({});
+    toolbar->setProperty("Tag", 111);
+    navigator->setProperty("Tag", 111);
+    headerPanel->setProperty("Tag", 222);
+    bottomPanel->setProperty("Tag", 333);
+    SetFormViewOnly(dm_, this);
+    if (btDYPZ)
+        btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
+}
+
+bool TSalesDocumentForm::keepsWarehouses() const
+{
+    return doc_->kind().K == QLatin1String("XSD") || doc_->kind().K == QLatin1String("XTD");
+}
+
+QString TSalesDocumentForm::stockDepartment() const { return StockDept; }
+
+void TSalesDocumentForm::fillHandlers()
+{
+    LoadEmployeeLookup(dm_, *handlers_, text(doc_->headerValue(QStringLiteral("BMBM"))), doc_->kind().posts, QString());
+    FillLookupBox(cbYG, *handlers_, QStringLiteral("BM"), QStringLiteral("MC"));
+    cbYG->setCurrentIndex(cbYG->findData(text(doc_->headerValue(QStringLiteral("JBRBM")))));
+}
+
+void TSalesDocumentForm::showHeader()
+{
+    const bool open = doc_->isOpen();
+    auto value = [this, open](const char* column) { return open ? text(doc_->headerValue(QString::fromLatin1(column))) : QString(); };
+    if (Edit_DWBM) {
+        Edit_DWBM->setText(value("DWBM"));
+        Edit_DWMC->setText(value("DWMC"));
+    }
+    cbBM->setCurrentIndex(cbBM->findData(value("BMBM")));
+    if (open)
+        fillHandlers();
+    else
+        cbYG->setCurrentIndex(-1);
+    if (cbLX)
+        cbLX->setCurrentIndex(cbLX->findText(value("LX")));
+    if (Edit_PJHM)
+        Edit_PJHM->setText(value("PJHM"));
+    if (cbTerm)
+        cbTerm->setEditText(open ? value(layout_.termColumn.toLatin1().constData()) : QString());
+    if (cbJSFS)
+        cbJSFS->setCurrentIndex(cbJSFS->findData(value("JSFSBM")));
+    for (const auto& amount : layout_.amounts) {
+        const QVariant v = open ? doc_->headerValue(amount.first) : QVariant();
+        amountBox(amount.first)->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2));
+    }
+    Edit_BZ->setText(value("BZ"));
+}
+
+void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
+{
+    CardNumber.clear();
+    if (result == GoodsDocument::LoadResult::Created) {
+        DocDiscount = 100;
+        Doses = 1;
+        PrescriptionId.clear();
+        PrescriptionBL = 0;
+        const bool calc = doc_->calcEnabled;
+        doc_->calcEnabled = false;
+        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
+        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
+        if (doc_->header().columnIndex(QStringLiteral("ZDZK")) >= 0)
+            doc_->setHeaderValue(QStringLiteral("ZDZK"), 100);
+        if (layout_.settlementMethod && !dm_.Settings.JSFS.isEmpty()) {
+            doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
+            const QString name = GetNameByCode(dm_.MainConnection, QStringLiteral("BM_JSFS"), dm_.Settings.JSFS);
+            if (!name.isEmpty())
+                doc_->setHeaderValue(QStringLiteral("JSFSMC"), name);
+        }
+        if (cbLX)
+            doc_->setHeaderValue(QStringLiteral("LX"), SaleType);
+        if (keepsWarehouses()) {
+            doc_->setHeaderValue(QStringLiteral("JQH"), dm_.ComputerName);
+            doc_->setHeaderValue(QStringLiteral("FS"), 1);
+        }
+        doc_->calcEnabled = calc;
+        if (layout_.customer)
+            enterCustomer(dm_.Settings.DEFAULT_KH);
+        // The date: the server's time for the note and the return, the business day otherwise.
+        const QDateTime now = keepsWarehouses() ? dm_.GetServerNow() : QDateTime();
+        DateRQ->setDate(now.isValid() ? now.date() : (dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()));
+    } else {
+        DateRQ->setDate(doc_->headerValue(QStringLiteral("RQ")).toDate());
+        if (cbPJLX) {
+            bool ok = false;
+            const int kind = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt(&ok);
+            cbPJLX->setCurrentIndex(ok && kind >= 0 && kind < kInvoiceKinds.size() ? kind : 0);
+        }
+        const QVariant zdzk = doc_->header().columnIndex(QStringLiteral("ZDZK")) >= 0 ? doc_->headerValue(QStringLiteral("ZDZK")) : QVariant();
+        DocDiscount = zdzk.isNull() ? 100 : zdzk.toDouble();
+        const QVariant fs = keepsWarehouses() ? doc_->headerValue(QStringLiteral("FS")) : QVariant();
+        Doses = fs.isNull() || fs.toDouble() < 1 ? 1 : fs.toDouble();
+        PrescriptionId.clear();
+        PrescriptionBL = 0;
+        if (doc_->kind().K == QLatin1String("XSD")) {
+            PrescriptionId = text(doc_->headerValue(QStringLiteral("ID_CFD")));
+            // The prescriptions' table comes with the prescription windows; a set without it has none.
+            if (!PrescriptionId.isEmpty() && hasTable(dm_.MainConnection, QStringLiteral("CFD_ZB")))
+                PrescriptionBL = GetFieldValue(dm_.MainConnection, QStringLiteral("CFD_ZB"), QStringLiteral("BL"),
+                                               QStringLiteral("ID"), PrescriptionId)
+                                     .toDouble();
+        }
+        if (doc_->lines().count() > 0)
+            CalcTotal();
+        if (layout_.settlementMethod && doc_->kind().K != QLatin1String("XDD") && doc_->side(0).count() == 0)
+            settlementMethodChosen();
+    }
+    followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
+    showHeader();
+}
+
+void TSalesDocumentForm::documentLeft()
+{
+    StockDept.clear();
+    DefaultWarehouse.clear();
+    DefaultWarehouseName.clear();
+    CardNumber.clear();
+}
+
+void TSalesDocumentForm::writeHeader()
+{
+    TGoodsDocumentForm::writeHeader();
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    auto put = [this](const QString& column, const QVariant& value) {
+        if (doc_->headerValue(column) != value)
+            doc_->setHeaderValue(column, value);
+    };
+    put(QStringLiteral("BZ"), Edit_BZ->text());
+    if (Edit_PJHM)
+        put(QStringLiteral("PJHM"), Edit_PJHM->text());
+    if (cbPJLX)
+        put(QStringLiteral("PJLX"), QString::number(std::max(0, cbPJLX->currentIndex())));
+    if (cbLX && cbLX->currentIndex() >= 0) {
+        put(QStringLiteral("LX"), cbLX->currentText());
+        SaleType = cbLX->currentText();
+    }
+    if (cbTerm) {
+        double days = 0;
+        const QString typed = cbTerm->currentText().trimmed();
+        if (typed.isEmpty())
+            put(layout_.termColumn, QVariant());
+        else if (number(typed, days))
+            put(layout_.termColumn, int(days));
+    }
+}
+
+void TSalesDocumentForm::refreshControls()
+{
+    TGoodsDocumentForm::refreshControls();
+    const bool open = doc_->isOpen();
+    const bool approved = doc_->approved();
+    if (!approvable()) {
+        btOK->setEnabled(false);
+        btNotOK->setEnabled(false);
+    } else if (doc_->kind().K != QLatin1String("BHD") && dm_.Settings.GspCheck && !ReviewMode) {
+        // Approval and unapproval are the approval centre's.
+        btOK->setEnabled(false);
+        if (!approved)
+            btNotOK->setEnabled(false);
+    }
+    if (btJSLC) {
+        btJSLC->setEnabled(open && approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
+        btDYPZ->setEnabled(open && approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
+    }
+}
+
+bool TSalesDocumentForm::approvable() const { return bool(doc_->kind().posting); }
+
+void TSalesDocumentForm::btOKClick()
+{
+    if (approvable())
+        TGoodsDocumentForm::btOKClick();
+}
+
+void TSalesDocumentForm::btNotOKClick()
+{
+    if (approvable())
+        TGoodsDocumentForm::btNotOKClick();
+}
+
+void TSalesDocumentForm::focusHeaderField(const QString& column)
+{
+    if (column == QLatin1String("DWBM") && Edit_DWBM)
+        Edit_DWBM->setFocus();
+    else if (column == QLatin1String("BMBM"))
+        cbBM->setFocus();
+    else if (column == QLatin1String("JBRBM"))
+        cbYG->setFocus();
+}
+
+void TSalesDocumentForm::DepartmentChosen()
+{
+    if (!doc_->isOpen())
+        return;
+    const QString code = cbBM->currentIndex() >= 0 ? cbBM->currentData().toString() : QString();
+    if (!doc_->approved()) {
+        if (code.isEmpty())
+            return;
+        const int r = cbBM->currentIndex();
+        if (r >= 0 && r < departments_->count() && text(doc_->headerValue(QStringLiteral("BMMC"))) != text(departments_->value(r, QStringLiteral("MZ"))))
+            doc_->setHeaderValue(QStringLiteral("BMMC"), text(departments_->value(r, QStringLiteral("MZ"))));
+        if (text(doc_->headerValue(QStringLiteral("BMBM"))) != code) {
+            doc_->setHeaderValue(QStringLiteral("BMBM"), code);
+            DepartmentChanged();
+        }
+    }
+    followDepartment(code);
+    showHeader();
+}
+
+void TSalesDocumentForm::followDepartment(const QString& code)
+{
+    // A clinic section sells from its store's stock; the header keeps the section.
+    StockDept = code;
+    if (!StockDept.isEmpty())
+        ResolveStockDepartment(dm_, StockDept);
+    if (keepsWarehouses()) {
+        DefaultWarehouse.clear();
+        DefaultWarehouseName.clear();
+        if (!StockDept.isEmpty())
+            GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, StockDept, QString());
+        SetWarehouseColumnsVisible(*grid_, true);
+    }
+}
+
+void TSalesDocumentForm::DepartmentChanged()
+{
+    doc_->setHeaderValue(QStringLiteral("JBRBM"), QString());
+    doc_->setHeaderValue(QStringLiteral("JBRMC"), QString());
+    if (!keepsWarehouses())
+        return;
+    QString stock = text(doc_->headerValue(QStringLiteral("BMBM")));
+    if (!stock.isEmpty())
+        ResolveStockDepartment(dm_, stock);
+    StockDept = stock;
+    DefaultWarehouse.clear();
+    DefaultWarehouseName.clear();
+    if (!stock.isEmpty())
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, stock, QString());
+    LastWarehouse.clear();
+    LastWarehouseName.clear();
+    fillLinesWarehouse(stock);
+}
+
+void TSalesDocumentForm::HandlerChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const int r = cbYG->currentIndex();
+    if (r < 0 || r >= handlers_->count())
+        return;
+    doc_->setHeaderValue(QStringLiteral("JBRBM"), handlers_->value(r, QStringLiteral("BM")));
+    doc_->setHeaderValue(QStringLiteral("JBRMC"), handlers_->value(r, QStringLiteral("MC")));
+}
+
+void TSalesDocumentForm::Edit_DWBMExit()
+{
+    if (!doc_->isOpen() || doc_->approved() || !Edit_DWBM || Edit_DWBM->isReadOnly())
+        return;
+    const QString typed = Edit_DWBM->text().trimmed();
+    if (typed == text(doc_->headerValue(QStringLiteral("DWBM"))))
+        return;
+    enterCustomer(typed);
+    followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
+    showHeader();
+}
+
+void TSalesDocumentForm::btKHClick() {}
+
+void TSalesDocumentForm::enterCustomer(const QString& typed)
+{
+    if (!doc_->isOpen())
+        return;
+    doc_->setHeaderValue(QStringLiteral("DWBM"), typed);
+    // A customer that names no department leaves the operator's own, with the operator as handler.
+    if (text(doc_->headerValue(QStringLiteral("BMBM"))).isEmpty() && !dm_.OperatorDept.isEmpty()) {
+        doc_->setHeaderValue(QStringLiteral("BMBM"), dm_.OperatorDept);
+        const QString name = GetNameByCode(dm_.MainConnection, QStringLiteral("BM_BM"), dm_.OperatorDept);
+        if (!name.isEmpty())
+            doc_->setHeaderValue(QStringLiteral("BMMC"), name);
+        doc_->setHeaderValue(QStringLiteral("JBRBM"), dm_.OperatorCode);
+        doc_->setHeaderValue(QStringLiteral("JBRMC"), dm_.OperatorName);
+    }
+}
+
+void TSalesDocumentForm::CalcTotal() { doc_->Totals(this); }
+
+void TSalesDocumentForm::settlementMethodChosen() {}
+
+void TSalesDocumentForm::documentDiscountChanged() {}
+
+void TSalesDocumentForm::pickMedicine() {}
+
+void TSalesDocumentForm::pickBatch() {}
+
+void TSalesDocumentForm::enterTraceCodes() {}
+
+void TSalesDocumentForm::applyDoses(int row)
+{
+    RowSet& lines = doc_->lines();
+    if (lines.columnIndex(QStringLiteral("XS")) < 0 || text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+        return;
+    const double sl = lines.value(row, QStringLiteral("XS")).toDouble() * std::max(1.0, Doses);
+    if (lines.value(row, QStringLiteral("SL")).toDouble() != sl) {
+        lines.setValue(row, QStringLiteral("SL"), sl);
+        doc_->LineFieldChanged(row, QStringLiteral("SL"), this);
+    }
+}
+
+void TSalesDocumentForm::lineFieldChanged(int row, const QString& field)
+{
+    if (field == QLatin1String("XS")) {
+        applyDoses(row);
+        return;
+    }
+    TGoodsDocumentForm::lineFieldChanged(row, field);
+    if (keepsWarehouses())
+        stockedLineFieldChanged(row, field);
+}
+
+void TSalesDocumentForm::lineRemoving(int row)
+{
+    // The line's trace codes go with it.
+    if (!keepsWarehouses())
+        return;
+    const QString uid = text(doc_->lines().value(row, QStringLiteral("UID")));
+    if (uid.isEmpty())
+        return;
+    RowSet& codes = doc_->side(doc_->sideCount() - 1);
+    for (int r = codes.count() - 1; r >= 0; --r)
+        if (text(codes.value(r, QStringLiteral("UID"))) == uid)
+            codes.Remove(r);
+}
+
+void TSalesDocumentForm::linesChanged()
+{
+    if (doc_->calcEnabled || doc_->kind().K != QLatin1String("XSD"))
+        CalcTotal();
+}
+
+void TSalesDocumentForm::AskDocumentDiscount()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    QString value = QString::number(doc_->headerValue(QStringLiteral("ZDZK")).toDouble());
+    if (!InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value))
+        return;
+    double discount = 0;
+    discount = number(value, discount) ? RoundAmountChecked(this, QStringLiteral("整单折扣"), discount) : 100;
+    doc_->setHeaderValue(QStringLiteral("ZDZK"), discount);
+    DocDiscount = discount;
+    documentDiscountChanged();
+}
+
+void TSalesDocumentForm::AskDoses()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    QString value = QString::number(Doses);
+    if (!InputQueryText(QStringLiteral("付(副)数"), QStringLiteral("请输入付(副)数："), false, value))
+        return;
+    double doses = 0;
+    if (number(value, doses))
+        doses = RoundAmountChecked(this, QStringLiteral("付(副)数"), doses);
+    Doses = doses < 1 ? 1 : doses;
+    doc_->setHeaderValue(QStringLiteral("FS"), Doses);
+    for (int r = 0; r < doc_->lines().count(); ++r)
+        applyDoses(r);
+    linesReset();
+    CalcTotal();
+}
+
+void TSalesDocumentForm::btJSLCClick() { showSettlementHistory(); }
+
+void TSalesDocumentForm::btDYPZClick()
+{
+    // The review window prints the voucher; that print comes with the settlement fields.
+    if (!ReviewMode)
+        showVoucher();
+}
+
+void TSalesDocumentForm::runModal(const QString& windowClass, const QStringList& args)
+{
+    if (!WindowRegistry::Has(windowClass))
+        return;
+    WindowRegistry::ShowModal(WindowRegistry::Create(windowClass, qApp->activeWindow(), args));
+}
+
+void TSalesDocumentForm::managerSignOff()
+{
+    writeHeader();
+    if (!doc_->Save(GoodsDocument::SaveMode::Approve, this).ok) {
+        linesReset();
+        return;
+    }
+    runModal(QStringLiteral("TFormXS_QDYH"), {doc_->currentId(), StockDept});
+    reload();
+    CalcTotal();
+    linesReset();
+}
+
+bool TSalesDocumentForm::RunCommand(int command)
+{
+    // The review window answers no hot key.
+    if (ReviewMode)
+        return false;
+    const QString k = doc_->kind().K;
+    const bool note = k == QLatin1String("XSD");
+    const bool ret = k == QLatin1String("XTD");
+    const bool order = k == QLatin1String("XDD");
+    const bool request = k == QLatin1String("BHD");
+    if (!doc_->isOpen() || doc_->approved())
+        return TGoodsDocumentForm::RunCommand(command);
+    auto gridAt = [this](const char* field) {
+        grid_->view()->setFocus();
+        setCurrentLine(std::max(0, currentLine()), QString::fromLatin1(field));
+    };
+    const QString line = currentLine() >= 0 ? text(doc_->lines().value(currentLine(), QStringLiteral("YPBM"))) : QString();
+    switch (command) {
+    case 401:
+        if (Edit_DWBM) {
+            Edit_DWBM->setFocus();
+            btKHClick();
+        }
+        return true;
+    case 402:
+        gridAt("YPBM");
+        pickMedicine();
+        return true;
+    case 403:
+        if (note || ret) {
+            gridAt("SCPH");
+            pickBatch();
+        }
+        return true;
+    case 405:
+        if (note || ret) {
+            gridAt("XS");
+            enterTraceCodes();
+        }
+        return true;
+    case 406:
+        if (note || ret) {
+            if (!CheckOtherRight(dm_, this, QStringLiteral("SJTZ")))
+                AskDocumentDiscount();
+        } else if (order) {
+            AskDocumentDiscount();
+        }
+        return true;
+    case 407:
+        if (note || ret)
+            AskDoses();
+        return true;
+    case 408:
+        if (note || ret) {
+            QString member, card;
+            if (InputMemberCard(member, card)) {
+                enterCustomer(member);
+                CardNumber = card;
+                followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
+                showHeader();
+            }
+        }
+        return true;
+    case 410:
+        if (note && !line.isEmpty())
+            runModal(QStringLiteral("TFormKc006"), {QStringLiteral("%"), line});
+        return true;
+    case 430:
+        if (note)
+            managerSignOff();
+        return true;
+    case 435:
+        if (note && !line.isEmpty())
+            runModal(QStringLiteral("TFormXS113"), {text(doc_->headerValue(QStringLiteral("DWBM"))), line});
+        return true;
+    default:
+        break;
+    }
+    QWidget* term = cbTerm;
+    if (focusCommand(command, {{111, cbBM},
+                               {121, Edit_DWBM},
+                               {161, cbYG},
+                               {171, cbLX},
+                               {181, ret ? term : nullptr},
+                               {182, note ? term : nullptr},
+                               {191, cbPJLX},
+                               {192, Edit_PJHM},
+                               {311, amountBox(QStringLiteral("TJE"))},
+                               {312, note ? amountBox(QStringLiteral("SK")) : nullptr},
+                               {316, order ? amountBox(QStringLiteral("YJS")) : nullptr},
+                               {322, ret ? amountBox(QStringLiteral("XJS")) : nullptr},
+                               {341, cbJSFS},
+                               {352, Edit_BZ}}))
+        return true;
+    (void)request;
+    return TGoodsDocumentForm::RunCommand(command);
+}
+
+void TSalesDocumentForm::closeEvent(QCloseEvent* event)
+{
+    TGoodsDocumentForm::closeEvent(event);
+    if (event->isAccepted())
+        writeOptions();
+}
+
+}  // namespace sales

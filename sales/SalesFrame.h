@@ -1,0 +1,159 @@
+// The sales frame: the goods-document frame with the sales header (customer, department, handler,
+// sale type, invoice, term, settlement boxes, note), the window state the sales kinds share
+// (stock department and its warehouse, sale type, price field, document discount, doses,
+// prescription link, member card), their options in Default.ini, the rights that shape the
+// controls, the review mode of the approval centre and the sales hot keys. The delivery note,
+// return, order and request windows derive from it and say which parts they have.
+//
+// The customer entry, line entry, totals, settlement handlers and approval are hooks (virtual)
+// that the kinds' windows fill as those rules are built; until a kind has a posting its approve
+// and unapprove buttons stay off.
+#pragma once
+
+#include "GoodsDocumentForm.h"
+
+#include <QStringList>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace sales {
+
+// What a kind's header carries.
+struct SalesHeader {
+    bool customer = true;
+    bool saleType = true;
+    bool invoice = false;
+    QString termColumn;      // SKQX, FKQX, or none
+    QString termLabel;
+    bool settlementMethod = true;
+    // The settlement amount boxes in order: column and label (TJE 调减, YJS 应收 …).
+    QList<std::pair<QString, QString>> amounts;
+    // The Default.ini section of the options (the kind code).
+    QString section;
+};
+
+class TSalesDocumentForm : public TGoodsDocumentForm {
+    Q_OBJECT
+public:
+    TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName, const DocumentKindDecl& declaration,
+                       SalesHeader parts, bool asTab = true, bool reviewMode = false);
+    ~TSalesDocumentForm() override;
+
+    bool RunCommand(int command) override;
+    void btOKClick() override;
+    void btNotOKClick() override;
+
+    // A department chosen in its box, the header's department changed, a handler chosen.
+    void DepartmentChosen();
+    void DepartmentChanged();
+    void HandlerChosen();
+    // The customer code's text entry and its search button.
+    void Edit_DWBMExit();
+    virtual void btKHClick();
+    // The settlement history and voucher buttons.
+    void btJSLCClick();
+    void btDYPZClick();
+
+    // The prompts of commands 406 and 407.
+    void AskDocumentDiscount();
+    void AskDoses();
+
+    // The window state the sales rules read.
+    const bool ReviewMode;
+    QString StockDept;        // the department whose stock the lines draw on
+    QString SaleType;         // of new documents
+    QString PriceField = QStringLiteral("LSJ");
+    double DocDiscount = 100;
+    double Doses = 1;
+    QString PrescriptionId;
+    double PrescriptionBL = 0;
+    QString CardNumber;
+
+    // Header controls (null where the kind has none).
+    QLineEdit* Edit_DWBM = nullptr;
+    QToolButton* btKH = nullptr;
+    QLineEdit* Edit_DWMC = nullptr;
+    QComboBox* cbBM;
+    QComboBox* cbYG;
+    QComboBox* cbLX = nullptr;
+    QComboBox* cbPJLX = nullptr;
+    QLineEdit* Edit_PJHM = nullptr;
+    QComboBox* cbTerm = nullptr;
+    QComboBox* cbJSFS = nullptr;
+    QLineEdit* Edit_BZ;
+    QPushButton* btJSLC = nullptr;
+    QPushButton* btDYPZ = nullptr;
+    QWidget* bottomPanel;
+    // The settlement amount box of a header column, or null.
+    QLineEdit* amountBox(const QString& column) const;
+
+    RowSet& departments() { return *departments_; }
+    RowSet& handlers() { return *handlers_; }
+    RowSet& methods() { return *methods_; }
+
+protected:
+    // The steps the kinds' rules fill later. The customer entry of a typed code (a code, or the
+    // refresh word): the frame's own takes the code alone.
+    virtual void enterCustomer(const QString& typed);
+    // The totals of the lines.
+    virtual void CalcTotal();
+    // A settlement method chosen (also once for a stored document without settlement lines).
+    virtual void settlementMethodChosen();
+    // The document discount changed (ZDZK written): it is spread to the lines.
+    virtual void documentDiscountChanged();
+    // The pickers of the lines: medicine (402), batch (403), trace codes (405).
+    virtual void pickMedicine();
+    virtual void pickBatch();
+    virtual void enterTraceCodes();
+    // A kind with a posting may be approved in its window; the others keep both buttons off.
+    virtual bool approvable() const;
+
+    void documentLoaded(GoodsDocument::LoadResult result) override;
+    void documentLeft() override;
+    void writeHeader() override;
+    void refreshControls() override;
+    void focusHeaderField(const QString& column) override;
+    void lineFieldChanged(int row, const QString& field) override;
+    void linesChanged() override;
+    void lineRemoving(int row) override;
+    QString stockDepartment() const override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // The header into the controls.
+    void showHeader();
+    // A check box of the bottom panel.
+    QCheckBox* addOption(const char* name, const QString& caption);
+    // Options read at creation and written at close (the kind's own besides PJLX and LX).
+    virtual void readOptions();
+    virtual void writeOptions();
+    // The typed quantity of a line (XS) times the doses into SL, and the line recalculated.
+    void applyDoses(int row);
+    // The warehouse columns and the lines' warehouses follow the stock department (note, return).
+    bool keepsWarehouses() const;
+    // A control the rights lock: read-only, greyed, out of the Tab order.
+    static void lockControl(QWidget* control);
+    // The review window: read-only view, hot keys off, the voucher button prints.
+    void makeReviewView();
+
+    const SalesHeader layout_;
+    std::unique_ptr<RowSet> departments_;
+    std::unique_ptr<RowSet> handlers_;
+    std::unique_ptr<RowSet> methods_;
+    QHBoxLayout* bottom_;
+    bool saleTypeFixed_ = false;
+
+private:
+    // The stock department, its warehouse and the handlers follow the department (also approved).
+    void followDepartment(const QString& code);
+    void fillHandlers();
+    void runModal(const QString& windowClass, const QStringList& args);
+    void managerSignOff();
+};
+
+}  // namespace sales

@@ -1,0 +1,126 @@
+#include "XS_BHDForm.h"
+
+#include "SalesKinds.h"
+
+#include "session/DMForm.h"
+#include "base/IniFile.h"
+#include "docs/Numbering.h"
+#include "lists/Pickers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace sales {
+
+namespace {
+
+SalesHeader requestHeader()
+{
+    SalesHeader h;
+    h.customer = false;
+    h.saleType = false;
+    h.settlementMethod = false;
+    h.section = QStringLiteral("BHD");
+    return h;
+}
+
+}  // namespace
+
+TReplenishmentForm::TReplenishmentForm(QWidget* owner, TFormDM& dm, const QString& salesOrderId)
+    : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_BHD"), ReplenishmentKind(), requestHeader(), false),
+      SalesOrderId(salesOrderId)
+{
+    CheckBox_KCSL = addOption("CheckBox_KCSL", QStringLiteral("库存数量从总店取值"));
+    CheckBox_CGJL = addOption("CheckBox_CGJL", QStringLiteral("显示历史采购记录"));
+    if (!SalesOrderId.isEmpty())
+        SalesOrderDept = GetFieldValue(dm.MainConnection, QStringLiteral("XDD_ZB"), QStringLiteral("BMBM"),
+                                       QStringLiteral("ID"), SalesOrderId);
+    start();
+    readOptions();
+    refreshControls();
+}
+
+TReplenishmentForm::~TReplenishmentForm() = default;
+
+void TReplenishmentForm::documentLoaded(GoodsDocument::LoadResult result)
+{
+    if (result == GoodsDocument::LoadResult::Created) {
+        const bool calc = doc_->calcEnabled;
+        doc_->calcEnabled = false;
+        const QString dept = SalesOrderId.isEmpty() ? dm_.OperatorDept : SalesOrderDept;
+        doc_->setHeaderValue(QStringLiteral("BMBM"), dept);
+        const QString name = dept.isEmpty() ? QString() : GetNameByCode(dm_.MainConnection, QStringLiteral("BM_BM"), dept);
+        if (!name.isEmpty())
+            doc_->setHeaderValue(QStringLiteral("BMMC"), name);
+        if (!SalesOrderId.isEmpty())
+            doc_->setHeaderValue(QStringLiteral("ID_XDD"), SalesOrderId);
+        doc_->setHeaderValue(QStringLiteral("JBRBM"), dm_.OperatorCode);
+        doc_->setHeaderValue(QStringLiteral("JBRMC"), dm_.OperatorName);
+        doc_->calcEnabled = calc;
+    }
+    TSalesDocumentForm::documentLoaded(result);
+    // The request is dated by the business day.
+    if (result == GoodsDocument::LoadResult::Created)
+        DateRQ->setDate(dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
+}
+
+void TReplenishmentForm::readOptions()
+{
+    if (!dm_.IniDefault)
+        return;
+    CheckBox_KCSL->setChecked(dm_.IniDefault->ReadBool(QStringLiteral("BHD"), QStringLiteral("KCSL"), false));
+    CheckBox_CGJL->setChecked(dm_.IniDefault->ReadBool(QStringLiteral("BHD"), QStringLiteral("CGJL"), false));
+}
+
+void TReplenishmentForm::writeOptions()
+{
+    if (!dm_.IniDefault)
+        return;
+    dm_.IniDefault->WriteBool(QStringLiteral("BHD"), QStringLiteral("KCSL"), CheckBox_KCSL->isChecked());
+    dm_.IniDefault->WriteBool(QStringLiteral("BHD"), QStringLiteral("CGJL"), CheckBox_CGJL->isChecked());
+}
+
+TFormXS_BHD::TFormXS_BHD(QWidget* owner, TFormDM& dm, const QString& salesOrderId) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormXS_BHD"));
+    form_ = new TReplenishmentForm(this, dm, salesOrderId);
+    setWindowTitle(form_->windowTitle());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form_);
+    // The window's exit closes the dialog (after its question).
+    disconnect(form_->tbExit, nullptr, form_, nullptr);
+    connect(form_->tbExit, &QAction::triggered, this, [this] { reject(); });
+    resize(1000, 640);
+}
+
+TFormXS_BHD* TFormXS_BHD::CreateFor(QWidget* owner, TFormDM& dm, const QString& id, const QString& salesOrderId)
+{
+    auto* d = new TFormXS_BHD(owner, dm, salesOrderId);
+    QString number = id.trimmed();
+    if (number.isEmpty() && !salesOrderId.trimmed().isEmpty()) {
+        NumberingContext n{dm.MainConnection, dm.OperatorCode, dm.OperatorId, dm.MachineCode,
+                           dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate()};
+        number = Numbering::NewBillNumber(n, QStringLiteral("BHD"));
+    }
+    if (!number.isEmpty()) {
+        d->form_->Edit_ID->setText(number);
+        d->form_->Edit_IDExit();
+    }
+    return d;
+}
+
+TFormXS_BHD::~TFormXS_BHD() = default;
+
+QString TFormXS_BHD::currentId() const { return form_->document().currentId(); }
+
+void TFormXS_BHD::reject()
+{
+    if (form_->close())
+        QDialog::reject();
+}
+
+}  // namespace sales

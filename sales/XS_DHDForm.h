@@ -1,0 +1,31 @@
+// The sales order window "销售订货单" (kind XDD over XDD_ZB, XDD_MX and the advance receipt's
+// settlement lines XDD_JS) on the sales frame, and its review window for the approval centre
+// (CreateForCheck: read-only, saved silently when it closes).
+#pragma once
+
+#include "SalesFrame.h"
+
+class QCheckBox;
+
+namespace sales {
+
+class TFormXS_DHD : public TSalesDocumentForm {
+    Q_OBJECT
+public:
+    TFormXS_DHD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    ~TFormXS_DHD() override;
+    static TFormXS_DHD* CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id);
+
+    QCheckBox* CheckBox_XSJL;  // the customer's sales history of the current medicine
+
+protected:
+    void readOptions() override;
+    void writeOptions() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TFormXS_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);
+    void build();
+};
+
+}  // namespace sales

@@ -1,0 +1,117 @@
+#include "XS_THDForm.h"
+
+#include "SalesKinds.h"
+
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "base/IniFile.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+
+namespace sales {
+
+namespace {
+
+SalesHeader returnHeader()
+{
+    SalesHeader h;
+    h.invoice = true;
+    h.termColumn = QStringLiteral("FKQX");
+    h.termLabel = QStringLiteral("付款期限");
+    h.amounts = {{QStringLiteral("TJE"), QStringLiteral("调减")},
+                 {QStringLiteral("YJS"), QStringLiteral("应付")},
+                 {QStringLiteral("XJS"), QStringLiteral("本次现付")}};
+    h.section = QStringLiteral("XTD");
+    return h;
+}
+
+}  // namespace
+
+TFormXS_THD::TFormXS_THD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_THD"), SalesReturnKind(), returnHeader(), asTab)
+{
+    build();
+}
+
+TFormXS_THD::TFormXS_THD(QWidget* owner, TFormDM& dm, const QString& reviewId)
+    : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_THD"), SalesReturnKind(), returnHeader(), false, true)
+{
+    build();
+    setWindowTitle(windowTitle() + QStringLiteral("验收 ( 单号: ") + reviewId + QStringLiteral(" )"));
+    Edit_ID->setText(reviewId);
+    Edit_IDExit();
+    makeReviewView();
+    refreshControls();
+}
+
+TFormXS_THD* TFormXS_THD::CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id)
+{
+    return new TFormXS_THD(owner, dm, id);
+}
+
+TFormXS_THD::~TFormXS_THD() = default;
+
+void TFormXS_THD::build()
+{
+    CheckBox_DJ = addOption("CheckBox_DJ", QStringLiteral("使用当前客户最近一次购买价格"));
+    // Returned goods pass the acceptance unless quality control asks for an acceptor.
+    const bool gsp = dm_.Settings.GspCheck;
+    const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
+    doc_->kind().lineDefaults = [gsp, today](GoodsDocument& d, int row) {
+        if (gsp)
+            return;
+        for (const char* c : {"BZQK", "ZLZK", "YSJL"})
+            d.lines().setValue(row, QString::fromLatin1(c), QStringLiteral("合格"));
+        d.lines().setValue(row, QStringLiteral("YSRQ"), QDateTime(today, QTime(0, 0)));
+    };
+    start();
+    auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
+    if (missing("SJTZ")) {
+        CheckBox_DJ->hide();
+        SetColumnsReadOnly(*grid_, QStringLiteral("YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,DZ"), true,
+                           palette().color(QPalette::WindowText));
+    }
+    if (missing("JETJ"))
+        lockControl(amountBox(QStringLiteral("TJE")));
+    readOptions();
+    refreshControls();
+}
+
+void TFormXS_THD::readOptions()
+{
+    TSalesDocumentForm::readOptions();
+    if (dm_.IniDefault && !CheckBox_DJ->isHidden())
+        CheckBox_DJ->setChecked(dm_.IniDefault->ReadBool(QStringLiteral("XTD"), QStringLiteral("DJ"), false));
+}
+
+void TFormXS_THD::writeOptions()
+{
+    TSalesDocumentForm::writeOptions();
+    if (dm_.IniDefault)
+        dm_.IniDefault->WriteBool(QStringLiteral("XTD"), QStringLiteral("DJ"), CheckBox_DJ->isChecked());
+}
+
+void CloseReviewSaving(TSalesDocumentForm& window, GoodsDocument& document)
+{
+    if (document.isOpen() && document.HasPendingUpdates())
+        document.Save(GoodsDocument::SaveMode::Print, &window);
+    document.Close();
+}
+
+void TFormXS_THD::closeEvent(QCloseEvent* event)
+{
+    if (ReviewMode) {
+        writeHeader();
+        CloseReviewSaving(*this, *doc_);
+        writeOptions();
+        TChildForm::closeEvent(event);
+        return;
+    }
+    TSalesDocumentForm::closeEvent(event);
+}
+
+}  // namespace sales

@@ -1,0 +1,35 @@
+// The sales return window "销售退货单" (kind XTD over XTD_ZB, XTD_MX, the settlement lines XTD_JS
+// and trace codes; its insurance rows are shown, not written) on the sales frame, and its review
+// window for the approval centre (CreateForCheck: read-only, saved silently when it closes).
+#pragma once
+
+#include "SalesFrame.h"
+
+class QCheckBox;
+
+namespace sales {
+
+class TFormXS_THD : public TSalesDocumentForm {
+    Q_OBJECT
+public:
+    TFormXS_THD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    ~TFormXS_THD() override;
+    static TFormXS_THD* CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id);
+
+    QCheckBox* CheckBox_DJ;  // the customer's last price
+
+protected:
+    void readOptions() override;
+    void writeOptions() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TFormXS_THD(QWidget* owner, TFormDM& dm, const QString& reviewId);
+    void build();
+};
+
+// A review window's close: the review fields saved silently; the window closes even when the save
+// fails (its message has been shown). Shared by the return and the order.
+void CloseReviewSaving(TSalesDocumentForm& window, GoodsDocument& document);
+
+}  // namespace sales

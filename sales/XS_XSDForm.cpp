@@ -1,0 +1,125 @@
+#include "XS_XSDForm.h"
+
+#include "SalesKinds.h"
+
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "base/IniFile.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+
+namespace sales {
+
+namespace {
+
+SalesHeader noteHeader()
+{
+    SalesHeader h;
+    h.invoice = true;
+    h.termColumn = QStringLiteral("SKQX");
+    h.termLabel = QStringLiteral("收款期限");
+    h.amounts = {{QStringLiteral("TJE"), QStringLiteral("调减")},
+                 {QStringLiteral("YJS"), QStringLiteral("应收")},
+                 {QStringLiteral("XJS"), QStringLiteral("本次现收")},
+                 {QStringLiteral("SK"), QStringLiteral("收款")},
+                 {QStringLiteral("ZL"), QStringLiteral("找零")}};
+    h.section = QStringLiteral("XSD");
+    return h;
+}
+
+}  // namespace
+
+TFormXS_XSD::TFormXS_XSD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_XSD"), DeliveryNoteKind(), noteHeader(), asTab)
+{
+    build();
+}
+
+TFormXS_XSD::TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId)
+    : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_XSD"), DeliveryNoteKind(), noteHeader(), false, true)
+{
+    build();
+    setWindowTitle(windowTitle() + QStringLiteral("复核 ( 单号: ") + reviewId + QStringLiteral(" )"));
+    Edit_ID->setText(reviewId);
+    Edit_IDExit();
+    makeReviewView();
+    refreshControls();
+}
+
+TFormXS_XSD* TFormXS_XSD::CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id)
+{
+    return new TFormXS_XSD(owner, dm, id);
+}
+
+TFormXS_XSD::~TFormXS_XSD() = default;
+
+void TFormXS_XSD::build()
+{
+    CheckBox_FL = addOption("CheckBox_FL", QStringLiteral("分类打印"));
+    CheckBox_DJ = addOption("CheckBox_DJ", QStringLiteral("使用当前客户最近一次购买价格"));
+    grid_->setTitleSorting(true);
+    // New lines pass the outbound review unless quality control asks for a reviewer.
+    const bool gsp = dm_.Settings.GspCheck;
+    const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
+    doc_->kind().lineDefaults = [gsp, today](GoodsDocument& d, int row) {
+        if (gsp)
+            return;
+        for (const char* c : {"BZQK", "ZLZK", "FHJL"})
+            d.lines().setValue(row, QString::fromLatin1(c), QStringLiteral("合格"));
+        d.lines().setValue(row, QStringLiteral("FHRQ"), QDateTime(today, QTime(0, 0)));
+    };
+    start();
+    auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
+    if (dm_.Settings.ALLOW_FKC)
+        SetColumnsReadOnly(*grid_, QStringLiteral("SCRQ,YXQZ,CKBM"), false, Qt::blue);
+    LowPriceRefused = missing("CanLowPrice");
+    if (missing("SJTZ")) {
+        CheckBox_DJ->hide();
+        SetColumnsReadOnly(*grid_, QStringLiteral("YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,DZ"), true,
+                           palette().color(QPalette::WindowText));
+    }
+    if (missing("JETJ")) {
+        lockControl(amountBox(QStringLiteral("TJE")));
+        lockControl(amountBox(QStringLiteral("YJS")));
+    }
+    readOptions();
+    refreshControls();
+}
+
+void TFormXS_XSD::readOptions()
+{
+    TSalesDocumentForm::readOptions();
+    if (!dm_.IniDefault)
+        return;
+    CheckBox_FL->setChecked(dm_.IniDefault->ReadBool(QStringLiteral("XSD"), QStringLiteral("FL"), false));
+    AutoPrescription = dm_.IniDefault->ReadBool(QStringLiteral("GSP"), QStringLiteral("GenerateCFD_HT"), false);
+    if (!CheckBox_DJ->isHidden())
+        CheckBox_DJ->setChecked(dm_.IniDefault->ReadBool(QStringLiteral("XSD"), QStringLiteral("DJ"), false));
+}
+
+void TFormXS_XSD::writeOptions()
+{
+    TSalesDocumentForm::writeOptions();
+    if (!dm_.IniDefault)
+        return;
+    dm_.IniDefault->WriteBool(QStringLiteral("XSD"), QStringLiteral("DJ"), CheckBox_DJ->isChecked());
+    dm_.IniDefault->WriteBool(QStringLiteral("XSD"), QStringLiteral("FL"), CheckBox_FL->isChecked());
+}
+
+void TFormXS_XSD::closeEvent(QCloseEvent* event)
+{
+    if (ReviewMode) {
+        // The review window closes without asking and without saving.
+        doc_->Close();
+        writeOptions();
+        TChildForm::closeEvent(event);
+        return;
+    }
+    TSalesDocumentForm::closeEvent(event);
+}
+
+}  // namespace sales

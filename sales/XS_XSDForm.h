@@ -1,0 +1,36 @@
+// The sales delivery note window "销售出库单" (kind XSD over XSD_ZB, XSD_MX, the settlement lines
+// XSD_JS, its insurance settlement row and trace codes) on the sales frame, and its review window
+// for the approval centre (CreateForCheck: a read-only view that closes unasked).
+#pragma once
+
+#include "SalesFrame.h"
+
+class QCheckBox;
+
+namespace sales {
+
+class TFormXS_XSD : public TSalesDocumentForm {
+    Q_OBJECT
+public:
+    TFormXS_XSD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    ~TFormXS_XSD() override;
+    static TFormXS_XSD* CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id);
+
+    QCheckBox* CheckBox_FL;  // 分类打印
+    QCheckBox* CheckBox_DJ;  // the customer's last price
+    // The operator may not sell below the lowest price (the line checks read it).
+    bool LowPriceRefused = false;
+    // Approval of a retail note makes its prescription.
+    bool AutoPrescription = false;
+
+protected:
+    void readOptions() override;
+    void writeOptions() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);
+    void build();
+};
+
+}  // namespace sales

@@ -1,0 +1,541 @@
+#include "SalesKinds.h"
+#include "SalesWindows.h"
+#include "XS_BHDForm.h"
+#include "XS_DHDForm.h"
+#include "XS_THDForm.h"
+#include "XS_XSDForm.h"
+
+#include "DataModuleTest.h"
+#include "Modal.h"
+#include "base/IniFile.h"
+#include "db/Db.h"
+#include "ui/DataGrid.h"
+#include "ui/InputQueryForm.h"
+#include "ui/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+using namespace sales;
+
+// The sales windows on a set with two stores, a clinic section of the first, a salesperson in
+// each store, a customer, a settlement method and a medicine; the login is 张三 (E0) of store S1.
+class SalesWindowsTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = QStringLiteral("张三");
+        dm->OperatorCode = QStringLiteral("E0");
+        dm->OperatorDept = QStringLiteral("S1");
+        dm->MachineCode = QStringLiteral("01");
+        // The note and the return take the server's time, which moves the session day to today.
+        dm->SessionDate = QDate::currentDate();
+        dm->Settings.JSFS = "01";
+        dm->Settings.DEFAULT_KH = "K1";
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values "
+                         "('S1', '一店', '*', 0, '自营', 'T', ''), ('S2', '二店', '*', 0, '自营', 'T', ''), "
+                         "('S101', '一店诊室', 'S1', 1, '科室', 'T', '')");
+        db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'S1', '销售岗'), "
+                         "('E1', '李四', 'T', 'S2', '销售岗'), ('E2', '王五', 'T', 'S101', '销售岗')");
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('K1', '甲客户', 2, 'T', '', '')");
+        db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG, KMBM, KMQC, KM1BM) values "
+                         "('01', '现金', 0, 'T', '1001', '库存现金', '1001'), ('05', '支付宝', 5, 'T', '', '', '')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG) values "
+                         "('Y1', '阿莫西林', 'T', 15, 10, 0, 10, 'A')");
+    }
+
+    // A window of the kind (the request's window without its dialog).
+    std::unique_ptr<TSalesDocumentForm> window(const QString& kind)
+    {
+        if (kind == "XSD")
+            return std::make_unique<TFormXS_XSD>(nullptr, *dm, false);
+        if (kind == "XTD")
+            return std::make_unique<TFormXS_THD>(nullptr, *dm, false);
+        if (kind == "XDD")
+            return std::make_unique<TFormXS_DHD>(nullptr, *dm, false);
+        return std::make_unique<TReplenishmentForm>(nullptr, *dm, QString());
+    }
+    void open(TSalesDocumentForm& w, const QString& id)
+    {
+        w.Edit_ID->setText(id);
+        w.Edit_IDExit();
+    }
+    // A document with one line of Y1, its header filled as the save needs.
+    void fill(TSalesDocumentForm& w, double quantity = 2)
+    {
+        GoodsDocument& d = w.document();
+        if (d.header().columnIndex("DWBM") >= 0)
+            d.setHeaderValue("DWBM", "K1");
+        d.setHeaderValue("BMBM", "S1");
+        d.setHeaderValue("JBRBM", "E0");
+        d.lines().setValue(0, "YPBM", "Y1");
+        d.lines().setValue(0, "YPMC", "阿莫西林");
+        d.lines().setValue(0, "SL", quantity);
+    }
+    QVariant stored(const QString& sql, const QString& id)
+    {
+        return db::scalar(conn(), sql, {{"id", id}});
+    }
+    static QStringList kinds() { return {"XSD", "XTD", "XDD", "BHD"}; }
+};
+
+}  // namespace
+
+// Loading by number: a number without a document starts one under it with the Add right, and a
+// document of another maker needs SEE_ALL_DJ; a refusal leaves the number box empty.
+TEST_P(SalesWindowsTest, EachKindLoadsByItsRights)
+{
+    dm->LoginName = "zs";
+    for (const QString& k : kinds()) {
+        SCOPED_TRACE(k.toStdString());
+        db::exec(conn(), QStringLiteral("insert into %1_ZB (ID, ZDR, SH, BMBM) values ('THEIRS', '李四', 'F', 'S1')").arg(k));
+        const struct {
+            const char* id;
+            QString bills;
+            QString others;
+            bool loaded;
+        } cases[] = {
+            {"NEW1", "'" + k + "1','" + k + "2'", "", true},
+            {"NEW2", "'" + k + "1'", "", false},
+            {"THEIRS", "'" + k + "1'", "'SEE_ALL_DJ'", true},
+            {"THEIRS", "'" + k + "1','" + k + "2'", "", false},
+        };
+        auto w = window(k);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            dm->BillRights = c.bills;
+            dm->OtherRights = c.others;
+            w->Edit_ID->clear();
+            prompter.clear();
+            open(*w, c.id);
+            EXPECT_EQ(w->document().isOpen(), c.loaded);
+            EXPECT_EQ(w->Edit_ID->text(), c.loaded ? QString(c.id) : QString());
+            EXPECT_EQ(!prompter.texts().isEmpty(), !c.loaded) << "a refusal says why";
+            if (c.loaded) {
+                EXPECT_EQ(w->document().isNew(), QString(c.id) != "THEIRS");
+            }
+        }
+    }
+}
+
+// A new document of each kind: its defaults, two saves (the day's counter stored by the first,
+// the second re-reading nothing new), and the due date from the term.
+TEST_P(SalesWindowsTest, EachKindStartsSavesTwiceAndKeepsItsCounter)
+{
+    for (const QString& k : kinds()) {
+        SCOPED_TRACE(k.toStdString());
+        auto w = window(k);
+        w->tbADDClick();
+        GoodsDocument& d = w->document();
+        ASSERT_TRUE(d.isNew());
+        const QString id = d.currentId();
+        EXPECT_TRUE(id.endsWith("0001")) << id.toStdString();
+        EXPECT_EQ(d.lines().count(), 1);
+        EXPECT_EQ(d.headerValue("ZDR").toString(), "张三");
+        EXPECT_EQ(d.headerValue("BMBM").toString(), "S1") << "the operator's department";
+        EXPECT_EQ(d.headerValue("JBRBM").toString(), "E0");
+        if (k != "BHD") {
+            EXPECT_EQ(d.headerValue("DWBM").toString(), "K1") << "the default customer";
+            EXPECT_EQ(d.headerValue("ZDZK").toDouble(), 100);
+            EXPECT_EQ(d.headerValue("JSFSBM").toString(), "01");
+            EXPECT_EQ(d.headerValue("LX").toString(), "零售");
+        }
+        if (k == "XSD" || k == "XTD") {
+            EXPECT_EQ(d.headerValue("FS").toDouble(), 1);
+            EXPECT_EQ(d.headerValue("JQH").toString(), dm->ComputerName);
+        }
+        fill(*w);
+        if (k == "XSD") {
+            w->cbTerm->setEditText("30");
+            w->DateRQ->setDate(QDate(2024, 1, 31));
+        }
+        prompter.clear();
+        w->tbSaveClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+        EXPECT_EQ(stored(QStringLiteral("select count(*) from %1_MX where ID=:id").arg(k), id).toInt(), 1);
+        EXPECT_EQ(db::scalar(conn(), "select LSH from GG_LSH where DJLX=:k", {{"k", k}}).toInt(), 1);
+        if (k == "XSD") {
+            EXPECT_EQ(stored("select SKQZ from XSD_ZB where ID=:id", id).toDate(), QDate(2024, 3, 1));
+        }
+        w->Edit_BZ->setText("第二次");
+        prompter.clear();
+        w->tbSaveClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+        EXPECT_EQ(stored(QStringLiteral("select BZ from %1_ZB where ID=:id").arg(k), id).toString(), "第二次");
+        EXPECT_EQ(db::scalar(conn(), "select LSH from GG_LSH where DJLX=:k", {{"k", k}}).toInt(), 1);
+        // The next number follows the stored counter.
+        w->tbADDClick();
+        EXPECT_TRUE(w->document().currentId().endsWith("0002")) << w->document().currentId().toStdString();
+    }
+}
+
+// Nine lines with the second removed keep their numbers until the save numbers them 1 … 8.
+TEST_P(SalesWindowsTest, RemovedLinesKeepTheOthersNumbersUntilTheSave)
+{
+    auto w = window("XSD");
+    open(*w, "N9");
+    fill(*w);
+    for (int i = 1; i < 9; ++i) {
+        const int r = w->document().AppendLine();
+        w->document().lines().setValue(r, "YPBM", "Y1");
+        w->document().lines().setValue(r, "SL", 1);
+    }
+    w->setCurrentLine(1);
+    w->navDeleteClick();
+    QList<int> numbers;
+    for (int r = 0; r < w->document().lines().count(); ++r)
+        numbers << w->document().lines().value(r, "NB").toInt();
+    EXPECT_EQ(numbers, QList<int>({1, 3, 4, 5, 6, 7, 8, 9}));
+    w->tbSaveClick();
+    numbers.clear();
+    db::Query q(conn(), "select NB from XSD_MX where ID='N9' order by NB");
+    for (q.exec(); q.next();)
+        numbers << q.value(0).toInt();
+    EXPECT_EQ(numbers, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// Deleting: an approved document stays; an unapproved one goes with its trace codes, settlement
+// lines and lines; one that has an insurance settlement stays whole, the record with it.
+TEST_P(SalesWindowsTest, DeletesTakeTheDocumentWholeOrNothing)
+{
+    for (const QString& k : kinds()) {
+        SCOPED_TRACE(k.toStdString());
+        auto w = window(k);
+        open(*w, "D1");
+        fill(*w);
+        ASSERT_TRUE(w->document().Save(GoodsDocument::SaveMode::Print, w.get()).ok);
+        const bool hasSettlement = k != "BHD";
+        const bool hasCodes = k == "XSD" || k == "XTD";
+        if (hasSettlement)
+            db::exec(conn(), QStringLiteral("insert into %1_JS (ID, XH, BM, JSJE) values ('D1', 1, '01', 30)").arg(k));
+        if (hasCodes)
+            db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB) values (:k, 'D1', 'u1', '81234567890123456789', 1)",
+                     {{"k", k}});
+        auto count = [&](const QString& table) {
+            return db::scalar(conn(), QStringLiteral("select count(*) from %1 where ID='D1'").arg(table)).toInt();
+        };
+
+        // Approved meanwhile: refused, nothing deleted.
+        db::exec(conn(), QStringLiteral("update %1_ZB set SH='T' where ID='D1'").arg(k));
+        w->OpenNumber("D1");
+        prompter.clear();
+        w->tbDeleteClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"该单已审核通过，不能删除！"}));
+        EXPECT_EQ(count(k + "_ZB"), 1);
+        db::exec(conn(), QStringLiteral("update %1_ZB set SH='F' where ID='D1'").arg(k));
+
+        if (hasCodes) {
+            // An insurance settlement keeps the document.
+            db::exec(conn(), "insert into YB_JSXX (DJLX, DJID, OS) values (:k, 'D1', 1)", {{"k", k}});
+            w->OpenNumber("D1");
+            prompter.clear();
+            prompter.answerYes();
+            w->tbDeleteClick();
+            EXPECT_EQ(prompter.texts().last(), kInsuranceKeepsDocument);
+            EXPECT_EQ(count(k + "_ZB"), 1);
+            EXPECT_EQ(count(k + "_MX"), 1);
+            EXPECT_EQ(count(k + "_JS"), 1);
+            EXPECT_EQ(db::scalar(conn(), "select count(*) from JG_JGDTB where DJID='D1'").toInt(), 1);
+            db::exec(conn(), "delete from YB_JSXX");
+        }
+
+        w->OpenNumber("D1");
+        prompter.clear();
+        prompter.answerYes();
+        w->tbDeleteClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"您确信要删除该单吗?", "删除成功！"}));
+        EXPECT_EQ(count(k + "_ZB"), 0);
+        EXPECT_EQ(count(k + "_MX"), 0);
+        if (hasSettlement) {
+            EXPECT_EQ(count(k + "_JS"), 0);
+        }
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from JG_JGDTB where DJID='D1'").toInt(), 0);
+        EXPECT_TRUE(w->Edit_ID->text().isEmpty());
+    }
+}
+
+// A save after another workstation approved the document writes nothing, for every kind (the
+// order and the request too, which do not re-read their state first).
+TEST_P(SalesWindowsTest, ASaveLosesToAnApprovalMadeMeanwhile)
+{
+    for (const QString& k : kinds()) {
+        SCOPED_TRACE(k.toStdString());
+        auto w = window(k);
+        open(*w, "A1");
+        fill(*w);
+        ASSERT_TRUE(w->document().Save(GoodsDocument::SaveMode::Print, w.get()).ok);
+        auto other = database().connect();
+        db::exec(*other, QStringLiteral("update %1_ZB set SH='T' where ID='A1'").arg(k));
+        w->Edit_BZ->setText("迟到的修改");
+        w->document().lines().setValue(0, "SL", 9);
+        prompter.clear();
+        w->tbSaveClick();
+        ASSERT_FALSE(prompter.texts().isEmpty());
+        EXPECT_NE(prompter.texts().last(), "保存成功！");
+        EXPECT_TRUE(stored(QStringLiteral("select BZ from %1_ZB where ID=:id").arg(k), "A1").isNull());
+        EXPECT_EQ(stored(QStringLiteral("select SL from %1_MX where ID=:id").arg(k), "A1").toDouble(), 2);
+    }
+}
+
+// The rights shape the controls: HY_SG the customer box, CanUsePFJ the sale type, SJTZ the price
+// columns and the last-price box, JETJ the reduction (and the note's amount due), ALLOW_FKC the
+// note's batch dates and warehouse; GspCheck keeps approval in the approval centre.
+TEST_P(SalesWindowsTest, TheRightsShapeTheControls)
+{
+    dm->LoginName = "zs";
+    dm->BillRights = "'XSD1','XSD2','XTD1','XTD2','XDD1','XDD2'";
+    dm->OtherRights = "";
+    dm->Settings.ALLOW_FKC = false;
+    {
+        TFormXS_XSD w(nullptr, *dm, false);
+        open(w, "R1");
+        EXPECT_TRUE(w.Edit_DWBM->isReadOnly());
+        EXPECT_EQ(w.Edit_DWBM->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(w.cbLX->isEnabled());
+        EXPECT_EQ(w.document().headerValue("LX").toString(), "零售");
+        EXPECT_TRUE(w.CheckBox_DJ->isHidden());
+        EXPECT_TRUE(w.amountBox("TJE")->isReadOnly());
+        EXPECT_TRUE(w.amountBox("YJS")->isReadOnly());
+        EXPECT_TRUE(w.LowPriceRefused);
+        DataGrid& g = w.grid();
+        EXPECT_TRUE(g.columns()[g.columnOf("DJ")].readOnly);
+        EXPECT_TRUE(g.columns()[g.columnOf("YXQZ")].readOnly);
+    }
+    {
+        TFormXS_THD w(nullptr, *dm, false);
+        open(w, "R2");
+        EXPECT_TRUE(w.amountBox("TJE")->isReadOnly());
+        EXPECT_FALSE(w.amountBox("YJS")->isReadOnly()) << "the return locks the reduction only";
+    }
+    dm->OtherRights = "'HY_SG','CanUsePFJ','SJTZ','JETJ','CanLowPrice'";
+    dm->Settings.ALLOW_FKC = true;
+    dm->IniDefault->WriteString("XSD", "LX", "批发");
+    {
+        TFormXS_XSD w(nullptr, *dm, false);
+        open(w, "R3");
+        EXPECT_FALSE(w.Edit_DWBM->isReadOnly());
+        EXPECT_TRUE(w.cbLX->isEnabled());
+        EXPECT_EQ(w.document().headerValue("LX").toString(), "批发") << "the remembered sale type";
+        EXPECT_FALSE(w.CheckBox_DJ->isHidden());
+        EXPECT_FALSE(w.amountBox("TJE")->isReadOnly());
+        EXPECT_FALSE(w.LowPriceRefused);
+        DataGrid& g = w.grid();
+        EXPECT_FALSE(g.columns()[g.columnOf("DJ")].readOnly);
+        EXPECT_FALSE(g.columns()[g.columnOf("YXQZ")].readOnly) << "negative stock allowed";
+        // Until the sales postings exist, the approval buttons stay off.
+        EXPECT_FALSE(w.btOK->isEnabled());
+    }
+}
+
+// The options of each window are read when it opens and written when it closes.
+TEST_P(SalesWindowsTest, OptionsSurviveReopening)
+{
+    {
+        TFormXS_XSD w(nullptr, *dm, false);
+        EXPECT_FALSE(w.CheckBox_FL->isChecked());
+        w.CheckBox_FL->setChecked(true);
+        w.CheckBox_DJ->setChecked(true);
+        open(w, "O1");
+        w.cbPJLX->setCurrentIndex(2);
+        w.cbLX->setCurrentIndex(w.cbLX->findText("批发"));
+        fill(w);
+        w.tbSaveClick();
+        EXPECT_TRUE(w.close());
+    }
+    {
+        TFormXS_XSD w(nullptr, *dm, false);
+        EXPECT_TRUE(w.CheckBox_FL->isChecked());
+        EXPECT_TRUE(w.CheckBox_DJ->isChecked());
+        EXPECT_EQ(w.cbPJLX->currentIndex(), 2);
+        open(w, "O2");
+        EXPECT_EQ(w.document().headerValue("LX").toString(), "批发");
+        // A stored invoice kind that is no number shows the first kind.
+        db::exec(conn(), "update XSD_ZB set PJLX='x' where ID='O1'");
+        open(w, "O1");
+        EXPECT_EQ(w.cbPJLX->currentIndex(), 0);
+    }
+    {
+        TFormXS_DHD w(nullptr, *dm, false);
+        EXPECT_TRUE(w.CheckBox_XSJL->isChecked()) << "on by default";
+        w.CheckBox_XSJL->setChecked(false);
+        EXPECT_TRUE(w.close());
+        TFormXS_DHD again(nullptr, *dm, false);
+        EXPECT_FALSE(again.CheckBox_XSJL->isChecked());
+    }
+    {
+        TReplenishmentForm w(nullptr, *dm, QString());
+        w.CheckBox_KCSL->setChecked(true);
+        EXPECT_TRUE(w.close());
+        TReplenishmentForm again(nullptr, *dm, QString());
+        EXPECT_TRUE(again.CheckBox_KCSL->isChecked());
+        EXPECT_FALSE(again.CheckBox_CGJL->isChecked());
+    }
+}
+
+// The department: a clinic section sells from its store's stock while the header keeps the
+// section; a change clears the handler (also one who works in both) and gives the lines the new
+// department's warehouse.
+TEST_P(SalesWindowsTest, TheDepartmentDecidesStockWarehouseAndHandlers)
+{
+    db::exec(conn(), "insert into BM_CK (BM, MC, BMBM, QY_FLAG) values ('S201', '二店仓', 'S2', 'T')");
+    auto w = window("XSD");
+    open(*w, "B1");
+    fill(*w);
+    EXPECT_EQ(w->StockDept, "S1");
+    w->cbBM->setCurrentIndex(w->cbBM->findData("S101"));
+    w->DepartmentChosen();
+    EXPECT_EQ(w->document().headerValue("BMBM").toString(), "S101");
+    EXPECT_EQ(w->document().headerValue("BMMC").toString(), "一店诊室");
+    EXPECT_EQ(w->StockDept, "S1") << "the section's store";
+    EXPECT_TRUE(w->document().headerValue("JBRBM").toString().isEmpty());
+    w->cbYG->setCurrentIndex(w->cbYG->findData("E2"));
+    w->HandlerChosen();
+    EXPECT_EQ(w->document().headerValue("JBRMC").toString(), "王五");
+
+    w->cbBM->setCurrentIndex(w->cbBM->findData("S2"));
+    w->DepartmentChosen();
+    EXPECT_EQ(w->StockDept, "S2");
+    EXPECT_TRUE(w->document().headerValue("JBRBM").toString().isEmpty());
+    EXPECT_TRUE(w->document().headerValue("JBRMC").toString().isEmpty());
+    EXPECT_EQ(w->document().lines().value(0, "CKBM").toString(), "S201");
+    EXPECT_EQ(w->document().lines().value(0, "CKMC").toString(), "二店仓");
+}
+
+// The hot keys, command by kind: each focus command reaches its kind's control and does nothing
+// where the kind has none ("—"); an approved document answers only the commands of any state, and
+// the review window none.
+TEST_P(SalesWindowsTest, HotKeysFollowTheKindAndTheState)
+{
+    const struct {
+        int command;
+        const char* kind;
+        const char* control;  // object name of the focused control, or empty: the focus stays
+    } cases[] = {
+        {111, "XSD", "DBLookupComboboxEh_BM"}, {111, "BHD", "DBLookupComboboxEh_BM"},
+        {121, "XDD", "DBEdit_DWBM"},           {121, "BHD", ""},
+        {161, "BHD", "DBLookupComboboxEh_JBR"}, {171, "XDD", "DBComboBox_LX"},
+        {171, "BHD", ""},                      {181, "XTD", "DBComboBox_FKQX"},
+        {181, "XSD", ""},                      {182, "XSD", "DBComboBox_SKQX"},
+        {182, "XTD", ""},                      {191, "XTD", "ComboBox_PJLX"},
+        {191, "XDD", ""},                      {311, "XSD", "DBEdit_TJE"},
+        {311, "XDD", ""},                      {312, "XSD", "DBEdit_SK"},
+        {312, "XTD", ""},                      {312, "XDD", ""},
+        {316, "XDD", "DBEdit_YJS"},            {316, "XSD", ""},
+        {322, "XTD", "DBEdit_XJS"},            {322, "XSD", ""},
+        {341, "XDD", "DBLookupComboboxEh_JSFS"}, {341, "BHD", ""},
+        {352, "BHD", "DBMemo_BZ"},             {102, "XTD", "DateRQ"},
+    };
+    std::map<QString, std::unique_ptr<TSalesDocumentForm>> windows;
+    for (const QString& k : kinds()) {
+        windows[k] = window(k);
+        windows[k]->show();
+        open(*windows[k], "H1");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " " + c.kind);
+        TSalesDocumentForm& w = *windows[QString::fromLatin1(c.kind)];
+        w.Edit_ID->setFocus();
+        w.RunCommand(c.command);
+        EXPECT_EQ(w.focusWidget() ? w.focusWidget()->objectName() : QString(),
+                  *c.control ? QString::fromLatin1(c.control) : QStringLiteral("Edit_ID"));
+    }
+
+    // Approved: editing commands do nothing; the number box, the format and navigation still work.
+    TSalesDocumentForm& note = *windows["XSD"];
+    fill(note);
+    ASSERT_TRUE(note.document().Save(GoodsDocument::SaveMode::Print, &note).ok);
+    db::exec(conn(), "update XSD_ZB set SH='T' where ID='H1'");
+    note.OpenNumber("H1");
+    ASSERT_TRUE(note.document().approved());
+    note.Edit_BZ->setFocus();
+    prompter.clear();
+    EXPECT_FALSE(note.RunCommand(111));
+    EXPECT_FALSE(note.RunCommand(801));
+    EXPECT_FALSE(note.RunCommand(406));
+    EXPECT_EQ(note.document().lines().count(), 1);
+    EXPECT_TRUE(note.RunCommand(101));
+    EXPECT_EQ(note.focusWidget(), note.Edit_ID);
+
+    // The review window answers none.
+    std::unique_ptr<TFormXS_XSD> review(TFormXS_XSD::CreateForCheck(nullptr, *dm, "H1"));
+    EXPECT_TRUE(review->windowTitle().endsWith("复核 ( 单号: H1 )")) << review->windowTitle().toStdString();
+    EXPECT_FALSE(review->RunCommand(101));
+    EXPECT_FALSE(review->RunCommand(801));
+    EXPECT_EQ(review->btDYPZ->text(), "打印凭证(&D)");
+    EXPECT_TRUE(review->toolbar->isHidden());
+    EXPECT_FALSE(review->Edit_BZ->isEnabled());
+}
+
+// The prompts: the document discount ("abc" gives 100; the note and return need SJTZ) and the
+// doses ("0.5" gives 1; 3 triples the lines' quantities).
+TEST_P(SalesWindowsTest, TheDiscountAndDosesPromptsTakeOnlyNumbers)
+{
+    auto answer = [](const QString& caption, const QString& text) {
+        testkit::onNextModal([caption, text](QWidget* dialog) {
+            auto* q = qobject_cast<TFormInputQuery*>(dialog);
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(q->windowTitle(), caption);
+            q->Edit1->setText(text);
+            q->accept();
+        });
+    };
+    auto w = window("XSD");
+    open(*w, "P1");
+    fill(*w);
+    w->document().lines().setValue(0, "XS", 2);
+    answer("整单折扣", "85");
+    w->RunCommand(406);
+    EXPECT_EQ(w->document().headerValue("ZDZK").toDouble(), 85);
+    EXPECT_EQ(w->DocDiscount, 85);
+    answer("整单折扣", "abc");
+    w->RunCommand(406);
+    EXPECT_EQ(w->document().headerValue("ZDZK").toDouble(), 100);
+    answer("付(副)数", "3");
+    w->RunCommand(407);
+    EXPECT_EQ(w->Doses, 3);
+    EXPECT_EQ(w->document().headerValue("FS").toDouble(), 3);
+    EXPECT_EQ(w->document().lines().value(0, "SL").toDouble(), 6) << "2 a dose";
+    answer("付(副)数", "0.5");
+    w->RunCommand(407);
+    EXPECT_EQ(w->Doses, 1);
+    EXPECT_EQ(w->document().lines().value(0, "SL").toDouble(), 2);
+
+    // Without SJTZ the note refuses the discount prompt; the order asks no right.
+    dm->LoginName = "zs";
+    dm->BillRights = "'XSD1','XSD2','XDD1','XDD2'";
+    dm->OtherRights = "";
+    prompter.clear();
+    w->RunCommand(406);
+    EXPECT_EQ(prompter.count(), 1) << "the right's refusal";
+    EXPECT_EQ(w->document().headerValue("ZDZK").toDouble(), 100);
+    auto order = window("XDD");
+    open(*order, "P2");
+    answer("整单折扣", "90");
+    order->RunCommand(406);
+    EXPECT_EQ(order->document().headerValue("ZDZK").toDouble(), 90);
+}
+
+// The request as a dialog: made for a sales order it starts a new request in the order's
+// department, naming the order; CurrentID is what it loaded.
+TEST_P(SalesWindowsTest, TheRequestDialogStartsFromItsOrder)
+{
+    db::exec(conn(), "insert into XDD_ZB (ID, BMBM, SH, ZDR) values ('XO1', 'S2', 'T', '张三')");
+    std::unique_ptr<TFormXS_BHD> d(TFormXS_BHD::CreateFor(nullptr, *dm, QString(), "XO1"));
+    GoodsDocument& doc = d->form().document();
+    ASSERT_TRUE(doc.isNew());
+    EXPECT_EQ(doc.headerValue("BMBM").toString(), "S2");
+    EXPECT_EQ(doc.headerValue("ID_XDD").toString(), "XO1");
+    EXPECT_EQ(doc.headerValue("JBRBM").toString(), "E0");
+    EXPECT_EQ(d->property("CurrentID").toString(), doc.currentId());
+    std::unique_ptr<TFormXS_BHD> empty(TFormXS_BHD::CreateFor(nullptr, *dm, QString(), QString()));
+    EXPECT_FALSE(empty->form().document().isOpen()) << "no number, no order: the operator presses 新增";
+}
+
+INSTANTIATE_BOTH_KINDS(SalesWindowsTest);
