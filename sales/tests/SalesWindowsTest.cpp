@@ -538,4 +538,32 @@ TEST_P(SalesWindowsTest, TheRequestDialogStartsFromItsOrder)
     EXPECT_FALSE(empty->form().document().isOpen()) << "no number, no order: the operator presses 新增";
 }
 
+// Closing a review window: the note's closes unasked and writes nothing; the return's and the
+// order's save what the review changed, silently.
+TEST_P(SalesWindowsTest, ReviewWindowsCloseUnaskedSavingOnlyReturnsAndOrders)
+{
+    for (const QString& k : {QStringLiteral("XSD"), QStringLiteral("XTD"), QStringLiteral("XDD")}) {
+        SCOPED_TRACE(k.toStdString());
+        auto w = window(k);
+        open(*w, "V1");
+        fill(*w);
+        ASSERT_TRUE(w->document().Save(GoodsDocument::SaveMode::Print, w.get()).ok);
+        std::unique_ptr<TSalesDocumentForm> review;
+        if (k == "XSD")
+            review.reset(TFormXS_XSD::CreateForCheck(nullptr, *dm, "V1"));
+        else if (k == "XTD")
+            review.reset(TFormXS_THD::CreateForCheck(nullptr, *dm, "V1"));
+        else
+            review.reset(TFormXS_DHD::CreateForCheck(nullptr, *dm, "V1"));
+        ASSERT_TRUE(review->document().isOpen());
+        EXPECT_FALSE(review->btOK->isEnabled()) << "no posting yet";
+        review->document().lines().setValue(0, "YPMC", "复核后");
+        prompter.clear();
+        EXPECT_TRUE(review->close());
+        EXPECT_EQ(prompter.count(), 0);
+        EXPECT_EQ(stored(QStringLiteral("select YPMC from %1_MX where ID=:id").arg(k), "V1").toString(),
+                  k == "XSD" ? "阿莫西林" : "复核后");
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(SalesWindowsTest);
