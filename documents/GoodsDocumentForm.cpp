@@ -468,6 +468,16 @@ bool TGoodsDocumentForm::enterMedicineLine(const QString& code, int mode, bool s
 
 bool TGoodsDocumentForm::lookUpMedicine(int, const QString&, MedicineLookup, bool) { return false; }
 
+void TGoodsDocumentForm::removeLineTraceCodes(int row, RowSet& codes)
+{
+    const QString uid = shownText(doc_->lines().value(row, QStringLiteral("UID")));
+    if (uid.isEmpty())
+        return;
+    for (int r = codes.count() - 1; r >= 0; --r)
+        if (shownText(codes.value(r, QStringLiteral("UID"))) == uid)
+            codes.Remove(r);
+}
+
 void TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code)
 {
     RowSet& lines = doc_->lines();

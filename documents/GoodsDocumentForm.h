@@ -149,6 +149,8 @@ protected:
     // found); fromCell: typed into the code cell. True when it filled a line, whose fill sets
     // filledLine_. The frame's own finds nothing.
     virtual bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell);
+    // Removes the line's trace codes (its UID) from 'codes' as the line goes.
+    void removeLineTraceCodes(int row, RowSet& codes);
     // Books the trace code on the line in 'codes'; the line keeps the UID it gets.
     void bookTraceCode(int row, RowSet& codes, const QString& code);
     int filledLine_ = -1;  // the line the last fill wrote

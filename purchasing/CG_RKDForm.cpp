@@ -991,12 +991,7 @@ void TFormCG_RKD::lineFieldChanged(int row, const QString& field)
 void TFormCG_RKD::lineRemoving(int row)
 {
     // The line's trace codes go with it.
-    const QString uid = text(doc_->lines().value(row, QStringLiteral("UID")));
-    if (uid.isEmpty())
-        return;
-    for (int r = traceCodes().count() - 1; r >= 0; --r)
-        if (text(traceCodes().value(r, QStringLiteral("UID"))) == uid)
-            traceCodes().Remove(r);
+    removeLineTraceCodes(row, traceCodes());
 }
 
 void TFormCG_RKD::linesChanged() { CalcTotals(); }

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace sales {
 
 namespace {
@@ -365,6 +367,8 @@ void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
                                                QStringLiteral("ID"), PrescriptionId)
                                      .toDouble();
         }
+        if (layout_.customer)
+            customerLoaded();
         if (doc_->lines().count() > 0)
             CalcTotal();
         if (layout_.settlementMethod && doc_->kind().K != QLatin1String("XDD") && doc_->side(0).count() == 0)
@@ -586,23 +590,26 @@ void TSalesDocumentForm::lineFieldChanged(int row, const QString& field)
 
 void TSalesDocumentForm::lineRemoving(int row)
 {
-    // The line's trace codes go with it.
+    // The line's trace codes go with it; its gift lines once it has gone.
     if (!keepsWarehouses())
         return;
-    const QString uid = text(doc_->lines().value(row, QStringLiteral("UID")));
-    if (uid.isEmpty())
-        return;
-    RowSet& codes = doc_->side(doc_->sideCount() - 1);
-    for (int r = codes.count() - 1; r >= 0; --r)
-        if (text(codes.value(r, QStringLiteral("UID"))) == uid)
-            codes.Remove(r);
+    removeLineTraceCodes(row, doc_->side(doc_->sideCount() - 1));
+    removedLine_ = lineRecord(row);
 }
 
 void TSalesDocumentForm::linesChanged()
 {
-    if (doc_->calcEnabled || doc_->kind().K != QLatin1String("XSD"))
+    const QVariantMap removed = std::exchange(removedLine_, {});
+    const bool note = doc_->kind().K == QLatin1String("XSD");
+    if (note && doc_->calcEnabled && !removed.isEmpty())
+        removeGiftLines(removed);
+    if (doc_->calcEnabled || !note)
         CalcTotal();
 }
+
+void TSalesDocumentForm::removeGiftLines(const QVariantMap&) {}
+
+void TSalesDocumentForm::customerLoaded() {}
 
 void TSalesDocumentForm::AskDocumentDiscount()
 {

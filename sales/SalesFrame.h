@@ -13,6 +13,7 @@
 #include "GoodsDocumentForm.h"
 
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 class QCheckBox;
@@ -101,8 +102,12 @@ protected:
     // The steps the kinds' rules fill later. The customer entry of a typed code (a code, or the
     // refresh word): the frame's own takes the code alone.
     virtual void enterCustomer(const QString& typed);
+    // A stored document was loaded: its customer's row, balances and price level.
+    virtual void customerLoaded();
     // The totals of the lines.
     virtual void CalcTotal();
+    // A note's line went (the guard on): the gift lines that belong to it go too.
+    virtual void removeGiftLines(const QVariantMap& removedLine);
     // A settlement method chosen (also once for a stored document without settlement lines).
     virtual void settlementMethodChosen();
     // The document discount changed (ZDZK written): it is spread to the lines.
@@ -147,6 +152,7 @@ protected:
     std::unique_ptr<RowSet> methods_;
     QHBoxLayout* bottom_;
     bool saleTypeFixed_ = false;
+    QVariantMap removedLine_;  // the line being removed, until the lines changed
 
 private:
     // The stock department, its warehouse and the handlers follow the department (also approved).
