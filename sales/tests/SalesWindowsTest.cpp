@@ -201,6 +201,54 @@ TEST_P(SalesWindowsTest, RemovedLinesKeepTheOthersNumbersUntilTheSave)
     EXPECT_EQ(numbers, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// A new line passes the review unless quality control is on; a removed line takes its trace codes
+// with it; an approved document keeps its lines.
+TEST_P(SalesWindowsTest, LinesComeWithTheirPresetsAndGoWithTheirCodes)
+{
+    for (const bool gsp : {false, true}) {
+        dm->Settings.GspCheck = gsp;
+        auto note = window("XSD");
+        open(*note, gsp ? "L2" : "L1");
+        EXPECT_EQ(note->document().lines().value(0, "FHJL").toString(), gsp ? "" : "合格");
+        EXPECT_EQ(note->document().lines().value(0, "BZQK").toString(), gsp ? "" : "合格");
+        auto ret = window("XTD");
+        open(*ret, gsp ? "L2" : "L1");
+        EXPECT_EQ(ret->document().lines().value(0, "YSJL").toString(), gsp ? "" : "合格");
+        EXPECT_EQ(ret->document().lines().value(0, "YSRQ").toDate().isValid(), !gsp);
+    }
+    dm->Settings.GspCheck = false;
+    auto w = window("XSD");
+    open(*w, "L3");
+    fill(*w);
+    const int second = w->document().AppendLine();
+    w->document().lines().setValue(second, "YPBM", "Y1");
+    w->document().lines().setValue(second, "SL", 1);
+    w->document().lines().setValue(second, "UID", "u2");
+    RowSet& codes = w->document().side(2);
+    for (const char* uid : {"u2", "u9"}) {
+        const int r = codes.Append();
+        codes.setValue(r, "DJLX", "XSD");
+        codes.setValue(r, "DJID", "L3");
+        codes.setValue(r, "UID", uid);
+        codes.setValue(r, "CODE", QStringLiteral("8123456789012345678%1").arg(uid));
+        codes.setValue(r, "NB", r + 1);
+    }
+    w->tbSaveClick();
+    ASSERT_EQ(db::scalar(conn(), "select count(*) from JG_JGDTB where DJID='L3'").toInt(), 2);
+    w->setCurrentLine(1);
+    w->navDeleteClick();
+    w->tbSaveClick();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_MX where ID='L3'").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select UID from JG_JGDTB where DJID='L3'").toString(), "u9");
+
+    db::exec(conn(), "update XSD_ZB set SH='T' where ID='L3'");
+    w->OpenNumber("L3");
+    w->setCurrentLine(0);
+    w->navDeleteClick();
+    w->navInsertClick();
+    EXPECT_EQ(w->document().lines().count(), 1);
+}
+
 // Deleting: an approved document stays; an unapproved one goes with its trace codes, settlement
 // lines and lines; one that has an insurance settlement stays whole, the record with it.
 TEST_P(SalesWindowsTest, DeletesTakeTheDocumentWholeOrNothing)
