@@ -7,6 +7,7 @@
 #include "docs/DataUtils.h"
 #include "docs/DocumentHelpers.h"
 #include "db/StockMark.h"
+#include "ui/HotKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -541,6 +542,40 @@ std::optional<IndexColumns> builtIndexColumns(db::Connection& set, const QString
     return c;
 }
 
+// A stored hot key answers every kind its shipped row does: each kind of the shipped range the
+// stored one lacks is appended. The editor changes keys, never ranges, so the rest of the row
+// (an operator's key) stays as it is.
+void addShippedHotKeyKinds(db::Connection& set, const Catalogue& cat)
+{
+    const QString table = QStringLiteral("GG_KEY_HOT");
+    const std::optional<TsvTable> shipped = cat.baseData(table);
+    if (!shipped || !cat.column(table, QStringLiteral("RANGE")) || !tableExists(set, table))
+        return;
+    const QString name = cat.nameOf(table).sql(set.dialect());
+    const QString range = cat.nameOf(table, QStringLiteral("RANGE")).sql(set.dialect());
+    QMap<int, QString> stored;
+    db::Query q(set, QStringLiteral("SELECT XH, ") + range + QStringLiteral(" FROM ") + name);
+    q.exec();
+    while (q.next())
+        stored.insert(q.value(0).toInt(), q.value(1).toString());
+    for (int r = 0; r < shipped->rows.size(); ++r) {
+        const auto it = stored.constFind(shipped->text(r, QStringLiteral("XH")).toInt());
+        if (it == stored.constEnd())
+            continue;
+        QString merged = *it;
+        for (const QString& kind : shipped->text(r, QStringLiteral("RANGE")).split(u',', Qt::SkipEmptyParts)) {
+            if (HotKeys::RangeContains(merged, kind.trimmed()))
+                continue;
+            if (!merged.isEmpty() && !merged.endsWith(u','))
+                merged += u',';
+            merged += kind.trimmed() + u',';
+        }
+        if (merged != *it)
+            db::exec(set, QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + range + QStringLiteral("=:r WHERE XH=:xh"),
+                     {{QStringLiteral("r"), merged}, {QStringLiteral("xh"), it.key()}});
+    }
+}
+
 }  // namespace
 
 void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
@@ -556,6 +591,7 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
             continue;
         upgradeTable(set, catalogue, builder, t.TableName);
     }
+    addShippedHotKeyKinds(set, catalogue);
     static const QRegularExpression head(QStringLiteral("^\\s*create\\s+index\\s+"), QRegularExpression::CaseInsensitiveOption);
     for (QString index : AccountSetBuilder::FixedIndexes(set.kind())) {
         if (!AccountSetBuilder::FixedIndexBuilt(catalogue, index))

@@ -70,7 +70,8 @@ Result Run(Context& context, const QStringList& scripts);
 
 // The catalogue step alone: tables missing in the set are made (with their base data), missing
 // columns added, narrower texts widened and keys brought to the catalogue's (a SQLite table is
-// rebuilt for that), missing base rows added by key, fixed indexes made, GG_TB_ZB/GG_TB_MX
+// rebuilt for that), missing base rows added by key, the kinds of each shipped hot key added to
+// its stored range, fixed indexes made, GG_TB_ZB/GG_TB_MX
 // rewritten (Run writes the list file's TB_ZB/TB_MX after it). Throws db::DbError. The caller
 // holds the transaction.
 void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue);

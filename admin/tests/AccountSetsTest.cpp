@@ -218,6 +218,32 @@ TEST_P(FullAccountSet, BuiltFromTheShippedCatalogue)
 
 INSTANTIATE_BOTH_KINDS(FullAccountSet);
 
+// A sales document holds one settlement line per line number and one insurance settlement per
+// kind and number: a sale and the return that refunds it may carry the same number.
+class SalesSettlementTables : public testkit::BothKinds {
+protected:
+    SalesSettlementTables() : BothKinds(testkit::Contents::SystemTables) {}
+};
+
+TEST_P(SalesSettlementTables, AreKeyedByTheirDocument)
+{
+    for (const char* table : {"XSD_JS", "XTD_JS", "XDD_JS"}) {
+        SCOPED_TRACE(table);
+        const QString insert = QStringLiteral("INSERT INTO %1 (ID, XH, JSJE) VALUES (:id, :xh, 1)").arg(table);
+        const QString number(30, u'8');
+        db::exec(conn(), insert, {{"id", number}, {"xh", 1}});
+        db::exec(conn(), insert, {{"id", number}, {"xh", 2}});
+        db::exec(conn(), insert, {{"id", "D2"}, {"xh", 1}});
+        EXPECT_THROW(db::exec(conn(), insert, {{"id", number}, {"xh", 1}}), db::DbError);
+    }
+    const QString insert = "INSERT INTO YB_JSXX (DJLX, DJID, OS) VALUES (:k, 'D1', :os)";
+    db::exec(conn(), insert, {{"k", "XSD"}, {"os", 1}});
+    db::exec(conn(), insert, {{"k", "XTD"}, {"os", -1}});
+    EXPECT_THROW(db::exec(conn(), insert, {{"k", "XSD"}, {"os", 1}}), db::DbError);
+}
+
+INSTANTIATE_BOTH_KINDS(SalesSettlementTables);
+
 TEST(Installation, LaysDownTheListAndADefaultFileSetOnce)
 {
     testkit::ProgramFolder folder;

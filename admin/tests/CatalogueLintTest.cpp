@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "TestDatabase.h"
 #include "db/DateTimeUtils.h"
+#include "ui/HotKeys.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -190,5 +191,32 @@ TEST(CatalogueLint, ShippedHotKeysAreUniqueWithinEachWindow)
         }
     }
     EXPECT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
+}
+
+// A row is matched by MOD_VALUE and KEY_VALUE while the editor shows its flags and KEY_LIST: the
+// two must say the same key, or a row shown as "Ctrl+Y" fires on a plain Y typed into any box.
+TEST(CatalogueLint, ShippedHotKeysSayTheKeyTheyMatch)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    const std::optional<TsvTable> rows = c.baseData(QStringLiteral("GG_KEY_HOT"));
+    const std::optional<TsvTable> names = c.baseData(QStringLiteral("GG_KEY_LIST"));
+    ASSERT_TRUE(rows && names);
+    QMap<QString, QString> keyName;
+    for (int r = 0; r < names->rows.size(); ++r)
+        keyName.insert(names->text(r, "KEY_VALUE"), names->text(r, "KEY_NAME"));
+    QStringList problems;
+    for (int r = 0; r < rows->rows.size(); ++r) {
+        const QString xh = rows->text(r, "XH");
+        const bool ctrl = rows->text(r, "CTRL") == "T", alt = rows->text(r, "ALT") == "T", shift = rows->text(r, "SHIFT") == "T";
+        if (rows->text(r, "MOD_VALUE").toInt() != (ctrl ? 2 : 0) + (alt ? 1 : 0) + (shift ? 4 : 0))
+            problems << xh + ": MOD_VALUE " + rows->text(r, "MOD_VALUE") + " against its flags";
+        const QString key = rows->text(r, "KEY_VALUE");
+        if (!key.isEmpty() && !keyName.contains(key))
+            problems << xh + ": KEY_VALUE " + key + " is no key of GG_KEY_LIST";
+        const QString list = HotKeys::KeyListText(ctrl, alt, shift, keyName.value(key));
+        if (rows->text(r, "KEY_LIST") != list)
+            problems << xh + ": KEY_LIST " + rows->text(r, "KEY_LIST") + " where its key is " + list;
+    }
     EXPECT_TRUE(problems.isEmpty()) << problems.join("\n").toStdString();
 }

@@ -10,6 +10,7 @@
 #include "db/SearchIndex.h"
 #include "db/StockMark.h"
 #include "lists/ListPaging.h"
+#include "ui/HotKeys.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace DatabaseUpgrade;
@@ -262,6 +264,75 @@ TEST_P(UpgradeGates, StockTableGetsItsBatchesFilledThenItsKey)
 
 // A set from before the acceptance pictures had their table still keeps them on its lines: the
 // upgrade copies them, line by line, and a second run copies nothing twice.
+// A set whose hot keys answered the purchase windows only: each stored row gains the kinds its
+// shipped row has, keeps the rest of what the set holds (an operator's key, a kind of its own), and
+// a second run changes nothing.
+TEST_P(UpgradeGates, StoredHotKeysGainTheKindsTheyShipWith)
+{
+    const QString range = conn().dialect().identifier("RANGE");
+    const QStringList sales = {"XSD", "XTD", "XDD", "BHD"};
+    {
+        QMap<int, QString> older;
+        db::Query q(conn(), "SELECT XH, " + range + " FROM GG_KEY_HOT");
+        q.exec();
+        while (q.next()) {
+            QStringList kinds = q.value(1).toString().split(',', Qt::SkipEmptyParts);
+            kinds.removeIf([&](const QString& k) { return sales.contains(k); });
+            older.insert(q.value(0).toInt(), kinds.isEmpty() ? QString() : kinds.join(',') + ',');
+        }
+        for (auto it = older.begin(); it != older.end(); ++it) {
+            if (it->isEmpty())
+                db::exec(conn(), "DELETE FROM GG_KEY_HOT WHERE XH=:xh", {{"xh", it.key()}});
+            else
+                db::exec(conn(), "UPDATE GG_KEY_HOT SET " + range + "=:r WHERE XH=:xh", {{"r", *it}, {"xh", it.key()}});
+        }
+    }
+    ASSERT_TRUE(HotKeys::LoadHotKeys(conn(), "XSD").isEmpty());
+    db::exec(conn(), "UPDATE GG_KEY_HOT SET SHIFT='T', MOD_VALUE=6, KEY_LIST='Ctrl+Shift+J' WHERE XH=161");
+    db::exec(conn(), "UPDATE GG_KEY_HOT SET " + range + "='RKD,QCKCD' WHERE XH=352");  // no last comma
+    db::exec(conn(), "UPDATE GG_KEY_HOT SET " + range + "='DHD,SHD,YSD,RKD,QCKCD,CLD_POS,' WHERE XH=101");
+
+    const Result r = run();
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    const TsvTable shipped = *Catalogue::builtIn().baseData("GG_KEY_HOT");
+    for (const QString& kind : sales) {
+        SCOPED_TRACE(kind.toStdString());
+        QList<int> want, have;
+        for (int i = 0; i < shipped.rows.size(); ++i)
+            if (HotKeys::RangeContains(shipped.text(i, "RANGE"), kind))
+                want << shipped.text(i, "XH").toInt();
+        for (const HotKey& k : HotKeys::LoadHotKeys(conn(), kind))
+            have << k.XH;
+        std::sort(want.begin(), want.end());
+        std::sort(have.begin(), have.end());
+        EXPECT_EQ(have, want);
+    }
+    const QList<HotKey> xsd = HotKeys::LoadHotKeys(conn(), "XSD");
+    EXPECT_EQ(HotKeys::FindHotKey(xsd, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier), 161) << "the operator's key stays";
+    EXPECT_EQ(HotKeys::FindHotKey(xsd, Qt::Key_J, Qt::ControlModifier), 0);
+    EXPECT_EQ(db::scalar(conn(), "SELECT KEY_LIST FROM GG_KEY_HOT WHERE XH=161").toString(), "Ctrl+Shift+J");
+    EXPECT_EQ(db::scalar(conn(), "SELECT " + range + " FROM GG_KEY_HOT WHERE XH=352").toString(), "RKD,QCKCD,XSD,XTD,XDD,BHD,");
+    EXPECT_EQ(db::scalar(conn(), "SELECT " + range + " FROM GG_KEY_HOT WHERE XH=101").toString(),
+              "DHD,SHD,YSD,RKD,QCKCD,CLD_POS,XSD,XTD,XDD,BHD,");
+
+    const auto rows = [&] {
+        QStringList out;
+        db::Query q(conn(), "SELECT XH, ITEM, CTRL, ALT, SHIFT, MOD_VALUE, KEY_VALUE, KEY_LIST, " + range +
+                                " FROM GG_KEY_HOT ORDER BY XH");
+        q.exec();
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 9; ++i)
+                row << q.value(i).toString();
+            out << row.join('|');
+        }
+        return out;
+    };
+    const QStringList once = rows();
+    ASSERT_TRUE(run().ok);
+    EXPECT_EQ(rows(), once) << "a second run changes nothing";
+}
+
 TEST_P(UpgradeGates, AcceptanceLinePicturesMoveIntoTheirTable)
 {
     const QString blob = GetParam() == db::Kind::PostgreSQL ? "bytea" : "BLOB";

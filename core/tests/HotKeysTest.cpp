@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(HotKeys, MatchingAndRanges)
@@ -267,3 +268,36 @@ TEST_P(HotKeyEditor, PrintsAndExportsTheRowsAsShown)
 }
 
 INSTANTIATE_BOTH_KINDS(HotKeyEditor);
+
+// The shipped rows give each sales window the commands it answers, and no command of another
+// window (312 received money only in the delivery note, 322 only in the return, 316 only in the order).
+class ShippedHotKeys : public testkit::BothKinds {
+protected:
+    ShippedHotKeys() : BothKinds(testkit::Contents::BaseData) {}
+};
+
+TEST_P(ShippedHotKeys, EachSalesWindowLoadsItsCommands)
+{
+    const QList<int> shared = {101, 102, 111, 161, 352, 361, 402, 404, 409, 421, 501, 502, 701, 702, 801};
+    const struct {
+        const char* kind;
+        QList<int> own;
+    } cases[] = {
+        {"XSD", {121, 171, 182, 191, 192, 301, 311, 312, 341, 401, 403, 405, 406, 407, 408, 410, 430, 435}},
+        {"XTD", {121, 171, 181, 191, 192, 301, 311, 322, 341, 401, 403, 405, 406, 407, 408}},
+        {"XDD", {121, 171, 316, 341, 401, 406}},
+        {"BHD", {301}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QList<int> want = shared + c.own;
+        std::sort(want.begin(), want.end());
+        QList<int> have;
+        for (const HotKey& k : HotKeys::LoadHotKeys(conn(), c.kind))
+            have << k.XH;
+        std::sort(have.begin(), have.end());
+        EXPECT_EQ(have, want);
+    }
+}
+
+INSTANTIATE_BOTH_KINDS(ShippedHotKeys);
