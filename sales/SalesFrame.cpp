@@ -106,6 +106,7 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     if (layout_.saleType) {
         cbLX = combo(QStringLiteral("DBComboBox_LX"));
         cbLX->addItems({QStringLiteral("批发"), kRetail});
+        cbLX->setCurrentIndex(-1);
         addHeaderField(row, 2, QStringLiteral("销售类型："), cbLX, 9);
     }
     ++row;
@@ -576,6 +577,20 @@ void TSalesDocumentForm::applyDoses(int row)
         doc_->LineFieldChanged(row, QStringLiteral("SL"), this);
     }
 }
+
+bool TSalesDocumentForm::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    if (field == QLatin1String("YPBM")) {
+        const QString code = value.toString().trimmed();
+        if (!code.isEmpty() && enterMedicine(row, code))
+            lineUpdated(row);
+        // The code cell shows what the entry wrote, never the typed text.
+        return false;
+    }
+    return TGoodsDocumentForm::lineTextEntered(row, field, value);
+}
+
+bool TSalesDocumentForm::enterMedicine(int, const QString&) { return false; }
 
 void TSalesDocumentForm::lineFieldChanged(int row, const QString& field)
 {

@@ -112,6 +112,9 @@ protected:
     virtual void settlementMethodChosen();
     // The document discount changed (ZDZK written): it is spread to the lines.
     virtual void documentDiscountChanged();
+    // A code typed into a line's medicine cell: true when the line was filled (the frame's own
+    // fills nothing: the cell never keeps a bare typed code).
+    virtual bool enterMedicine(int row, const QString& code);
     // The pickers of the lines: medicine (402), batch (403), trace codes (405).
     virtual void pickMedicine();
     virtual void pickBatch();
@@ -124,6 +127,7 @@ protected:
     void writeHeader() override;
     void refreshControls() override;
     void focusHeaderField(const QString& column) override;
+    bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     void lineFieldChanged(int row, const QString& field) override;
     void linesChanged() override;
     void lineRemoving(int row) override;
