@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -493,6 +494,29 @@ TEST_P(SalesWindowsTest, HotKeysFollowTheKindAndTheState)
         w.RunCommand(c.command);
         EXPECT_EQ(w.focusWidget() ? w.focusWidget()->objectName() : QString(),
                   *c.control ? QString::fromLatin1(c.control) : QStringLiteral("Edit_ID"));
+    }
+
+    // The shipped keys reach the commands: Ctrl+Y the sale type, Ctrl+E the note's received money
+    // and the order's advance, F2 the number.
+    const struct {
+        const char* kind;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* control;
+    } keys[] = {
+        {"XSD", Qt::Key_Y, Qt::ControlModifier, "DBComboBox_LX"},
+        {"XSD", Qt::Key_E, Qt::ControlModifier, "DBEdit_SK"},
+        {"XDD", Qt::Key_E, Qt::ControlModifier, "DBEdit_YJS"},
+        {"XTD", Qt::Key_E, Qt::ControlModifier, "DBEdit_XJS"},
+        {"BHD", Qt::Key_B, Qt::ControlModifier, "DBLookupComboboxEh_BM"},
+        {"BHD", Qt::Key_F2, Qt::NoModifier, "Edit_ID"},
+    };
+    for (const auto& c : keys) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.control);
+        TSalesDocumentForm& w = *windows[QString::fromLatin1(c.kind)];
+        w.Edit_BZ->setFocus();
+        QTest::keyClick(w.Edit_BZ, c.key, c.modifiers);
+        EXPECT_EQ(w.focusWidget() ? w.focusWidget()->objectName() : QString(), QString::fromLatin1(c.control));
     }
 
     // Approved: editing commands do nothing; the number box, the format and navigation still work.
