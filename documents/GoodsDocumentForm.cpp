@@ -647,6 +647,18 @@ void TGoodsDocumentForm::OpenNumber(const QString& id)
     Edit_IDExit();
 }
 
+void TGoodsDocumentForm::OpenBill(QWidget* window, const QString& id, int action)
+{
+    auto* w = qobject_cast<TGoodsDocumentForm*>(window);
+    if (!w)
+        return;
+    w->OpenNumber(id);
+    if (action == 1)
+        w->btOKClick();
+    else if (action == 2)
+        w->btNotOKClick();
+}
+
 void TGoodsDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
 {
     if (result == GoodsDocument::LoadResult::Created) {

@@ -56,6 +56,9 @@ public:
     // The document opener's way in: the number into the box as a change, then the box's exit, so
     // the stored document is read afresh even when it is the one shown (its unsaved edits dropped).
     void OpenNumber(const QString& id);
+    // The bill opener every kind's window registers (WindowRegistry::BillOpener): the number
+    // opened in the window, then for action 1 its approve button, for 2 its unapprove button.
+    static void OpenBill(QWidget* window, const QString& id, int action);
     void tbSaveClick();
     void tbADDClick();
     void tbDeleteClick();

@@ -25,17 +25,7 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_YSD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormQC_KCD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormQC_KCD(owner, *FormDM); });
-    auto opener = [](QWidget* window, const QString& id, int action) {
-        auto* w = qobject_cast<TGoodsDocumentForm*>(window);
-        if (!w)
-            return;
-        w->OpenNumber(id);
-        if (action == 1)
-            w->btOKClick();
-        else if (action == 2)
-            w->btNotOKClick();
-    };
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : purchasing::PurchaseKinds())
-        WindowRegistry::RegisterBillOpener(k->windowClass, opener);
+        WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
 }

@@ -261,8 +261,20 @@ void TSalesDocumentForm::writeOptions()
         dm_.IniDefault->WriteString(s, QStringLiteral("LX"), SaleType);
 }
 
-void TSalesDocumentForm::makeReviewView()
+void TSalesDocumentForm::applyPriceRight(QCheckBox* lastPrice)
 {
+    if (!CheckOtherRight(dm_, nullptr, QStringLiteral("SJTZ")))
+        return;
+    lastPrice->hide();
+    SetColumnsReadOnly(*grid_, QStringLiteral("YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,DZ"), true,
+                       palette().color(QPalette::WindowText));
+}
+
+void TSalesDocumentForm::startReview(const QString& word, const QString& id)
+{
+    setWindowTitle(windowTitle() + word + QStringLiteral(" ( 单号: ") + id + QStringLiteral(" )"));
+    Edit_ID->setText(id);
+    Edit_IDExit();
     hotKeys_->setKeys({});
     toolbar->setProperty("Tag", 111);
     navigator->setProperty("Tag", 111);
@@ -271,6 +283,7 @@ void TSalesDocumentForm::makeReviewView()
     SetFormViewOnly(dm_, this);
     if (btDYPZ)
         btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
+    refreshControls();
 }
 
 bool TSalesDocumentForm::keepsWarehouses() const
@@ -787,6 +800,20 @@ bool TSalesDocumentForm::RunCommand(int command)
 
 void TSalesDocumentForm::closeEvent(QCloseEvent* event)
 {
+    if (ReviewMode) {
+        // The review window closes unasked: the return's and the order's keep what the review
+        // changed (silently; a failed save has been shown and the window closes all the same),
+        // the note's write nothing.
+        if (doc_->kind().K != QLatin1String("XSD")) {
+            writeHeader();
+            if (doc_->isOpen() && doc_->HasPendingUpdates())
+                doc_->Save(GoodsDocument::SaveMode::Print, this);
+        }
+        doc_->Close();
+        writeOptions();
+        TChildForm::closeEvent(event);
+        return;
+    }
     TGoodsDocumentForm::closeEvent(event);
     if (event->isAccepted())
         writeOptions();

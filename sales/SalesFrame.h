@@ -147,8 +147,11 @@ protected:
     bool keepsWarehouses() const;
     // A control the rights lock: read-only, greyed, out of the Tab order.
     static void lockControl(QWidget* control);
-    // The review window: read-only view, hot keys off, the voucher button prints.
-    void makeReviewView();
+    // The review window of the number: its caption gets the review's word and the number, the
+    // document is loaded as a read-only view, hot keys off, the voucher button prints.
+    void startReview(const QString& word, const QString& id);
+    // Without the other right SJTZ the last-price box is hidden and the price columns read-only.
+    void applyPriceRight(QCheckBox* lastPrice);
 
     const SalesHeader layout_;
     std::unique_ptr<RowSet> departments_;

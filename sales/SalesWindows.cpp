@@ -27,18 +27,8 @@ void RegisterSalesWindows()
     WindowRegistry::Register(QStringLiteral("TFormXS_BHD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormXS_BHD::CreateFor(owner, *FormDM, a.value(0), a.value(1));
     });
-    auto opener = [](QWidget* window, const QString& id, int action) {
-        auto* w = qobject_cast<TGoodsDocumentForm*>(window);
-        if (!w)
-            return;
-        w->OpenNumber(id);
-        if (action == 1)
-            w->btOKClick();
-        else if (action == 2)
-            w->btNotOKClick();
-    };
     for (const DocumentKindDecl* k : {&DeliveryNoteKind(), &SalesReturnKind(), &SalesOrderKind()})
-        WindowRegistry::RegisterBillOpener(k->windowClass, opener);
+        WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
     // The request is a dialog of its own: made for the number, run and freed.
     WindowRegistry::RegisterBillOpener(ReplenishmentKind().windowClass, [](QWidget*, const QString& id, int action) {
         std::unique_ptr<TFormXS_BHD> d(TFormXS_BHD::CreateFor(qApp->activeWindow(), *FormDM, id, QString()));

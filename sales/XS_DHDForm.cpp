@@ -1,13 +1,10 @@
 #include "XS_DHDForm.h"
 
 #include "SalesKinds.h"
-#include "XS_THDForm.h"
-
 #include "session/DMForm.h"
 #include "base/IniFile.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 
 namespace sales {
 
@@ -33,11 +30,7 @@ TFormXS_DHD::TFormXS_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId)
     : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_DHD"), SalesOrderKind(), orderHeader(), false, true)
 {
     build();
-    setWindowTitle(windowTitle() + QStringLiteral("审核 ( 单号: ") + reviewId + QStringLiteral(" )"));
-    Edit_ID->setText(reviewId);
-    Edit_IDExit();
-    makeReviewView();
-    refreshControls();
+    startReview(QStringLiteral("审核"), reviewId);
 }
 
 TFormXS_DHD* TFormXS_DHD::CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id)
@@ -68,16 +61,5 @@ void TFormXS_DHD::writeOptions()
         dm_.IniDefault->WriteBool(QStringLiteral("XDD"), QStringLiteral("XSJL"), CheckBox_XSJL->isChecked());
 }
 
-void TFormXS_DHD::closeEvent(QCloseEvent* event)
-{
-    if (ReviewMode) {
-        writeHeader();
-        CloseReviewSaving(*this, *doc_);
-        writeOptions();
-        TChildForm::closeEvent(event);
-        return;
-    }
-    TSalesDocumentForm::closeEvent(event);
-}
 
 }  // namespace sales

@@ -21,7 +21,6 @@ public:
 protected:
     void readOptions() override;
     void writeOptions() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     TFormXS_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);

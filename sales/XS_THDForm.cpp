@@ -6,10 +6,8 @@
 #include "session/Rights.h"
 #include "base/IniFile.h"
 #include "ui/DataGrid.h"
-#include "ui/GridSetup.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLineEdit>
 
 namespace sales {
@@ -41,11 +39,7 @@ TFormXS_THD::TFormXS_THD(QWidget* owner, TFormDM& dm, const QString& reviewId)
     : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_THD"), SalesReturnKind(), returnHeader(), false, true)
 {
     build();
-    setWindowTitle(windowTitle() + QStringLiteral("验收 ( 单号: ") + reviewId + QStringLiteral(" )"));
-    Edit_ID->setText(reviewId);
-    Edit_IDExit();
-    makeReviewView();
-    refreshControls();
+    startReview(QStringLiteral("验收"), reviewId);
 }
 
 TFormXS_THD* TFormXS_THD::CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id)
@@ -70,11 +64,7 @@ void TFormXS_THD::build()
     };
     start();
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
-    if (missing("SJTZ")) {
-        CheckBox_DJ->hide();
-        SetColumnsReadOnly(*grid_, QStringLiteral("YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,DZ"), true,
-                           palette().color(QPalette::WindowText));
-    }
+    applyPriceRight(CheckBox_DJ);
     if (missing("JETJ"))
         lockControl(amountBox(QStringLiteral("TJE")));
     readOptions();
@@ -95,23 +85,6 @@ void TFormXS_THD::writeOptions()
         dm_.IniDefault->WriteBool(QStringLiteral("XTD"), QStringLiteral("DJ"), CheckBox_DJ->isChecked());
 }
 
-void CloseReviewSaving(TSalesDocumentForm& window, GoodsDocument& document)
-{
-    if (document.isOpen() && document.HasPendingUpdates())
-        document.Save(GoodsDocument::SaveMode::Print, &window);
-    document.Close();
-}
 
-void TFormXS_THD::closeEvent(QCloseEvent* event)
-{
-    if (ReviewMode) {
-        writeHeader();
-        CloseReviewSaving(*this, *doc_);
-        writeOptions();
-        TChildForm::closeEvent(event);
-        return;
-    }
-    TSalesDocumentForm::closeEvent(event);
-}
 
 }  // namespace sales

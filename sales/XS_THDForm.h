@@ -21,15 +21,10 @@ public:
 protected:
     void readOptions() override;
     void writeOptions() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     TFormXS_THD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
 };
-
-// A review window's close: the review fields saved silently; the window closes even when the save
-// fails (its message has been shown). Shared by the return and the order.
-void CloseReviewSaving(TSalesDocumentForm& window, GoodsDocument& document);
 
 }  // namespace sales

@@ -9,7 +9,6 @@
 #include "ui/GridSetup.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLineEdit>
 
 namespace sales {
@@ -43,11 +42,7 @@ TFormXS_XSD::TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId)
     : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_XSD"), DeliveryNoteKind(), noteHeader(), false, true)
 {
     build();
-    setWindowTitle(windowTitle() + QStringLiteral("复核 ( 单号: ") + reviewId + QStringLiteral(" )"));
-    Edit_ID->setText(reviewId);
-    Edit_IDExit();
-    makeReviewView();
-    refreshControls();
+    startReview(QStringLiteral("复核"), reviewId);
 }
 
 TFormXS_XSD* TFormXS_XSD::CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id)
@@ -77,11 +72,7 @@ void TFormXS_XSD::build()
     if (dm_.Settings.ALLOW_FKC)
         SetColumnsReadOnly(*grid_, QStringLiteral("SCRQ,YXQZ,CKBM"), false, Qt::blue);
     LowPriceRefused = missing("CanLowPrice");
-    if (missing("SJTZ")) {
-        CheckBox_DJ->hide();
-        SetColumnsReadOnly(*grid_, QStringLiteral("YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,DZ"), true,
-                           palette().color(QPalette::WindowText));
-    }
+    applyPriceRight(CheckBox_DJ);
     if (missing("JETJ")) {
         lockControl(amountBox(QStringLiteral("TJE")));
         lockControl(amountBox(QStringLiteral("YJS")));
@@ -110,16 +101,5 @@ void TFormXS_XSD::writeOptions()
     dm_.IniDefault->WriteBool(QStringLiteral("XSD"), QStringLiteral("FL"), CheckBox_FL->isChecked());
 }
 
-void TFormXS_XSD::closeEvent(QCloseEvent* event)
-{
-    if (ReviewMode) {
-        // The review window closes without asking and without saving.
-        doc_->Close();
-        writeOptions();
-        TChildForm::closeEvent(event);
-        return;
-    }
-    TSalesDocumentForm::closeEvent(event);
-}
 
 }  // namespace sales

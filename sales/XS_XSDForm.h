@@ -26,7 +26,6 @@ public:
 protected:
     void readOptions() override;
     void writeOptions() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);
