@@ -253,7 +253,13 @@ bool GoodsDocument::RemoveLine(int row, QWidget* owner)
 
 void GoodsDocument::LineFieldChanged(int row, const QString& field, QWidget* owner)
 {
-    if (!calcEnabled || row < 0 || row >= lines_->count())
+    if (row < 0 || row >= lines_->count())
+        return;
+    if (kind_.lineCalculation) {
+        kind_.lineCalculation(*this, row, field.toUpper(), owner);
+        return;
+    }
+    if (!calcEnabled)
         return;
     const QString f = field.toUpper();
     RowSetLineFields line(*lines_, row);
@@ -700,7 +706,17 @@ DocResult GoodsDocument::Delete(QWidget* owner)
 double RowSetLineFields::get(const QString& field) const
 {
     const int c = rows_.columnIndex(field);
-    return c < 0 ? 0.0 : rows_.value(row_, c).toDouble();
+    if (c < 0)
+        return 0.0;
+    const QVariant v = rows_.value(row_, c);
+    // A flag column (the gift flag ZP "T"/"F") reads 1 when set, as the calculators expect.
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        if (t.startsWith(u'T', Qt::CaseInsensitive) || t.startsWith(u'Y', Qt::CaseInsensitive))
+            return 1.0;
+        return t.toDouble();
+    }
+    return v.toDouble();
 }
 
 void RowSetLineFields::set(const QString& field, double value)

@@ -123,6 +123,9 @@ struct DocKind {
     std::function<PendingMessage(GoodsDocument&, QString& focusField)> headerCheck;
     // The values of a new line after its keys (ID, NB, XH).
     std::function<void(GoodsDocument&, int row)> lineDefaults;
+    // The kind's own recalculation of a line after a change of one of its fields, in place of the
+    // purchase calculators; it is called whatever the guard says and keeps the guard itself.
+    std::function<void(GoodsDocument&, int row, const QString& field, QWidget* owner)> lineCalculation;
     // The kind's own check of a line kept at save (GoodsDocument::saveMode tells why it saves): a
     // refusal, or an empty message.
     std::function<PendingMessage(GoodsDocument&, int row)> lineCheck;

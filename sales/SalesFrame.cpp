@@ -1,5 +1,7 @@
 #include "SalesFrame.h"
 
+#include "SalesLines.h"
+
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "base/IniFile.h"
@@ -390,6 +392,8 @@ void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
     }
     followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
     showHeader();
+    if (keepsWarehouses())
+        showDoses();
 }
 
 void TSalesDocumentForm::documentLeft()
@@ -579,20 +583,26 @@ void TSalesDocumentForm::pickBatch() {}
 
 void TSalesDocumentForm::enterTraceCodes() {}
 
-void TSalesDocumentForm::applyDoses(int row)
-{
-    RowSet& lines = doc_->lines();
-    if (lines.columnIndex(QStringLiteral("XS")) < 0 || text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
-        return;
-    const double sl = lines.value(row, QStringLiteral("XS")).toDouble() * std::max(1.0, Doses);
-    if (lines.value(row, QStringLiteral("SL")).toDouble() != sl) {
-        lines.setValue(row, QStringLiteral("SL"), sl);
-        doc_->LineFieldChanged(row, QStringLiteral("SL"), this);
-    }
-}
-
 bool TSalesDocumentForm::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
+    if (field == QLatin1String("XS") && doc_->kind().K == QLatin1String("XSD")) {
+        const RowSet& lines = doc_->lines();
+        const int c = lines.columnIndex(field);
+        const NumericFieldInfo info{QStringLiteral("数量"), c < 0 ? 0 : lines.columns()[c].XSW};
+        const QString typed = value.toString().trimmed();
+        if (ValidateDecimalText(this, info, typed, QString()))
+            return false;
+        if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+            setCurrentLine(row, QStringLiteral("YPBM"));
+            return false;
+        }
+        const double quantity = typed.toDouble();
+        // A batch-kept medicine's quantity is spread over its batches, one dose at a time.
+        if (text(lines.value(row, QStringLiteral("CB"))) == QLatin1String("A") && quantity > 0 && Doses <= 1 &&
+            allocateQuantity(row, quantity))
+            return false;
+        return true;
+    }
     if (field == QLatin1String("YPBM")) {
         const QString code = value.toString().trimmed();
         if (!code.isEmpty() && enterMedicine(row, code))
@@ -605,12 +615,10 @@ bool TSalesDocumentForm::lineTextEntered(int row, const QString& field, const QV
 
 bool TSalesDocumentForm::enterMedicine(int, const QString&) { return false; }
 
+bool TSalesDocumentForm::allocateQuantity(int, double) { return false; }
+
 void TSalesDocumentForm::lineFieldChanged(int row, const QString& field)
 {
-    if (field == QLatin1String("XS")) {
-        applyDoses(row);
-        return;
-    }
     TGoodsDocumentForm::lineFieldChanged(row, field);
     if (keepsWarehouses())
         stockedLineFieldChanged(row, field);
@@ -665,10 +673,19 @@ void TSalesDocumentForm::AskDoses()
         doses = RoundAmountChecked(this, QStringLiteral("付(副)数"), doses);
     Doses = doses < 1 ? 1 : doses;
     doc_->setHeaderValue(QStringLiteral("FS"), Doses);
-    for (int r = 0; r < doc_->lines().count(); ++r)
-        applyDoses(r);
+    RecalculateDoses(*doc_, Doses, this);
+    showDoses();
     linesReset();
     CalcTotal();
+}
+
+void TSalesDocumentForm::showDoses()
+{
+    const int c = grid_->columnOf(QStringLiteral("XS"));
+    if (c < 0)
+        return;
+    grid_->columns()[c].title = QuantityCaption(Doses);
+    grid_->applyColumns();
 }
 
 void TSalesDocumentForm::btJSLCClick() { showSettlementHistory(); }

@@ -115,6 +115,9 @@ protected:
     // A code typed into a line's medicine cell: true when the line was filled (the frame's own
     // fills nothing: the cell never keeps a bare typed code).
     virtual bool enterMedicine(int row, const QString& code);
+    // A note's typed quantity of a batch-kept medicine (one dose): spread over the batches;
+    // false when not spread (the quantity is then taken as typed).
+    virtual bool allocateQuantity(int row, double quantity);
     // The pickers of the lines: medicine (402), batch (403), trace codes (405).
     virtual void pickMedicine();
     virtual void pickBatch();
@@ -141,8 +144,8 @@ protected:
     // Options read at creation and written at close (the kind's own besides PJLX and LX).
     virtual void readOptions();
     virtual void writeOptions();
-    // The typed quantity of a line (XS) times the doses into SL, and the line recalculated.
-    void applyDoses(int row);
+    // The quantity column's caption shows the doses (note, return).
+    void showDoses();
     // The warehouse columns and the lines' warehouses follow the stock department (note, return).
     bool keepsWarehouses() const;
     // A control the rights lock: read-only, greyed, out of the Tab order.

@@ -1,5 +1,7 @@
 #include "SalesKinds.h"
 
+#include "SalesLines.h"
+
 #include <QDateTime>
 
 namespace sales {
@@ -62,6 +64,7 @@ void common(DocumentKindDecl& k, const QString& code, const QString& caption, co
     k.posts = QStringLiteral("销售岗");
     k.billEntry = code + QStringLiteral("_ZB,") + caption;
     k.windowClass = windowClass;
+    k.lineCalculation = SalesLineCalculation;
 }
 
 DocumentKindDecl deliveryNote()

@@ -1,4 +1,5 @@
 #include "SalesKinds.h"
+#include "SalesLines.h"
 #include "SalesWindows.h"
 #include "XS_BHDForm.h"
 #include "XS_DHDForm.h"
@@ -592,6 +593,87 @@ TEST_P(SalesWindowsTest, TheDiscountAndDosesPromptsTakeOnlyNumbers)
     answer("整单折扣", "90");
     order->RunCommand(406);
     EXPECT_EQ(order->document().headerValue("ZDZK").toDouble(), 90);
+}
+
+// Every field edit recomputes the line as its kind says: the note's quantity per dose, the
+// order's undelivered quantity, the request's amount (also with the guard off), a gift line's
+// zero amounts, a total with no quantity, packages only for a medicine that has them.
+TEST_P(SalesWindowsTest, LineFieldsFollowTheirKind)
+{
+    auto edit = [](TSalesDocumentForm& w, const char* field, const QVariant& v) {
+        w.document().lines().setValue(0, field, v);
+        w.document().LineFieldChanged(0, field, &w);
+    };
+    auto value = [](TSalesDocumentForm& w, const char* field) { return w.document().lines().value(0, field).toDouble(); };
+
+    auto note = window("XSD");
+    open(*note, "F1");
+    fill(*note, 0);
+    note->document().lines().setValue(0, "MJSL", 10);
+    edit(*note, "DJ", 2.5);
+    note->document().setHeaderValue("FS", 3);
+    edit(*note, "XS", 2);
+    EXPECT_EQ(value(*note, "SL"), 6) << "2 a dose, 3 doses";
+    EXPECT_EQ(value(*note, "JE"), 15);
+    EXPECT_EQ(note->document().headerValue("ZJE").toDouble(), 15) << "the totals follow";
+    sales::RecalculateDoses(note->document(), 2, note.get());
+    EXPECT_EQ(value(*note, "SL"), 4);
+    EXPECT_EQ(value(*note, "JE"), 10);
+    EXPECT_EQ(sales::QuantityCaption(2), "数量\r(2付)");
+    EXPECT_EQ(sales::QuantityCaption(1), "数量");
+    edit(*note, "ZP", "T");
+    EXPECT_EQ(value(*note, "JE"), 0) << "a gift line";
+    EXPECT_EQ(value(*note, "HJ"), 0);
+    edit(*note, "ZP", "F");
+    note->document().setHeaderValue("FS", 1);
+    edit(*note, "XS", 0);
+    edit(*note, "RT", 10);
+    const double priceWithTax = value(*note, "DJ_HS");
+    edit(*note, "HJ", 33);
+    EXPECT_EQ(value(*note, "SL"), 0);
+    EXPECT_DOUBLE_EQ(value(*note, "DJ_HS"), priceWithTax) << "the price with tax kept";
+    EXPECT_DOUBLE_EQ(value(*note, "JE") + value(*note, "SE"), 33);
+
+    auto order = window("XDD");
+    open(*order, "F2");
+    fill(*order, 0);
+    edit(*order, "DJ", 4);
+    edit(*order, "SL", 5);
+    EXPECT_EQ(value(*order, "WFSL"), 5) << "all still to deliver";
+    EXPECT_EQ(value(*order, "JE"), 20);
+
+    auto request = window("BHD");
+    open(*request, "F3");
+    fill(*request, 3);
+    request->document().calcEnabled = false;
+    edit(*request, "DJ", 1.5);
+    request->document().calcEnabled = true;
+    EXPECT_EQ(value(*request, "JE"), 4.5) << "the amount follows even with the guard off";
+
+    // Packages on a medicine without pieces per package: the typed value is dropped silently.
+    note->document().lines().setValue(0, "MJSL", 0);
+    prompter.clear();
+    QAbstractItemModel* m = note->grid().view()->model();
+    const int js = note->document().lines().columnIndex("JS");
+    EXPECT_FALSE(m->setData(m->index(0, js), "2"));
+    EXPECT_EQ(prompter.count(), 0);
+}
+
+// The note's typed quantity needs a medicine first.
+TEST_P(SalesWindowsTest, AQuantityWithoutMedicineIsRefused)
+{
+    auto note = window("XSD");
+    open(*note, "Q1");
+    QAbstractItemModel* m = note->grid().view()->model();
+    const int xs = note->document().lines().columnIndex("XS");
+    prompter.clear();
+    EXPECT_FALSE(m->setData(m->index(0, xs), "2"));
+    EXPECT_EQ(prompter.texts(), QStringList({"请先填写[药品编码]！"}));
+    EXPECT_EQ(note->document().lines().value(0, "XS").toDouble(), 0);
+    fill(*note, 0);
+    prompter.clear();
+    EXPECT_TRUE(m->setData(m->index(0, xs), "2"));
+    EXPECT_EQ(note->document().lines().value(0, "SL").toDouble(), 2);
 }
 
 // The request as a dialog: made for a sales order it starts a new request in the order's
