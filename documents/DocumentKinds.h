@@ -55,6 +55,9 @@ struct DocumentKindDecl : DocKind {
     QList<DocColumn> columns;
     QStringList ellipsisFields;
     QList<CopySource> copySources;
+    // The line columns hidden from operators who may not see costs (SetupGridColumns' extra cost
+    // fields, also in the column-layout dialog): a purchase's prices are its costs.
+    QString costColumns = QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]");
     // The stock ledger's kinds (report::MovementKind::lx) that the kind's posting makes; empty for
     // a kind that moves no stock.
     QStringList movementKinds;

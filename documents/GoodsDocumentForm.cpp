@@ -42,7 +42,6 @@ const QString kNoMethod = QStringLiteral("请先在[基础资料->结算方式]�
 
 // An empty list says which window fills it.
 void sayWhereFilled(QComboBox* box, const QString& hint) { box->setPlaceholderText(box->count() == 0 ? hint : QString()); }
-const QString kPriceColumns = QStringLiteral("[YJ][YJ_HS][ZK][DJ][DJ_HS][JE][HJ]");
 
 QString shownText(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 }  // namespace
@@ -74,7 +73,7 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     connect(tbDelete, &QAction::triggered, this, [this] { tbDeleteClick(); });
     connect(tbDC, &QAction::triggered, this, [this] { tbDCClick(); });
     connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
-    connect(tbSZBL, &QAction::triggered, this, [this] { OpenColumnStyleDialog(*grid_, doc_->kind().K, kPriceColumns); });
+    connect(tbSZBL, &QAction::triggered, this, [this] { OpenColumnStyleDialog(*grid_, doc_->kind().K, declaration_.costColumns); });
     connect(tbHotKey, &QAction::triggered, this, [this] {
         EditHotKeys(doc_->kind().K);
         hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().K));
@@ -152,6 +151,8 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     grid_->view()->installEventFilter(this);
     layout->addWidget(grid_, 1);
     connect(grid_->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!doc_->isOpen())
+            return;
         ShowDrugPicture(this, doc_->lines().value(index.row(), QStringLiteral("YPBM")).toString(), pictureDepartment());
     });
 
@@ -175,7 +176,7 @@ TGoodsDocumentForm::~TGoodsDocumentForm()
 void TGoodsDocumentForm::start()
 {
     SetFieldDisplayFormats(dm_.MainConnection, *grid_);
-    SetupGridColumns(dm_, *grid_, doc_->kind().K, kPriceColumns);
+    SetupGridColumns(dm_, *grid_, doc_->kind().K, declaration_.costColumns);
     DateRQ->setDate(dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
     hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().K));
     refreshControls();

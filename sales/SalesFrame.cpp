@@ -191,7 +191,7 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
 
     // Creation: the rights that shape the controls (asked without a window: no message).
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
-    if (Edit_DWBM && missing("HY_SG")) {
+    if (Edit_DWBM && declaration.K != QLatin1String("XDD") && missing("HY_SG")) {
         lockControl(Edit_DWBM);
         btKH->setEnabled(false);
         btKH->setProperty("Tag", 0);
@@ -213,6 +213,17 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
             openSettlementMethods(*methods_, cbJSFS, {});
     }
     grid_->setTitleSorting(false);
+    // The invoice kind's position goes into the header when the document is saved.
+    if (cbPJLX) {
+        auto before = doc_->kind().prepareHeader;
+        doc_->kind().prepareHeader = [this, before](GoodsDocument& d) {
+            const QString kind = QString::number(std::max(0, cbPJLX->currentIndex()));
+            if (text(d.headerValue(QStringLiteral("PJLX"))) != kind)
+                d.setHeaderValue(QStringLiteral("PJLX"), kind);
+            if (before)
+                before(d);
+        };
+    }
 }
 
 TSalesDocumentForm::~TSalesDocumentForm() = default;
@@ -409,26 +420,27 @@ void TSalesDocumentForm::writeHeader()
     TGoodsDocumentForm::writeHeader();
     if (!doc_->isOpen() || doc_->approved())
         return;
-    auto put = [this](const QString& column, const QVariant& value) {
-        if (doc_->headerValue(column) != value)
+    // Only what the boxes changed: a stored null stays null when its box shows nothing.
+    auto put = [this](const QString& column, const QString& shown, const QVariant& value) {
+        if (text(doc_->headerValue(column)) != shown.trimmed())
             doc_->setHeaderValue(column, value);
     };
-    put(QStringLiteral("BZ"), Edit_BZ->text());
+    put(QStringLiteral("BZ"), Edit_BZ->text(), Edit_BZ->text());
     if (Edit_PJHM)
-        put(QStringLiteral("PJHM"), Edit_PJHM->text());
-    if (cbPJLX)
-        put(QStringLiteral("PJLX"), QString::number(std::max(0, cbPJLX->currentIndex())));
+        put(QStringLiteral("PJHM"), Edit_PJHM->text(), Edit_PJHM->text());
     if (cbLX && cbLX->currentIndex() >= 0) {
-        put(QStringLiteral("LX"), cbLX->currentText());
-        SaleType = cbLX->currentText();
+        put(QStringLiteral("LX"), cbLX->currentText(), cbLX->currentText());
+        // New documents take the sale type the last new one had.
+        if (doc_->isNew() && !saleTypeFixed_)
+            SaleType = cbLX->currentText();
     }
     if (cbTerm) {
         double days = 0;
         const QString typed = cbTerm->currentText().trimmed();
         if (typed.isEmpty())
-            put(layout_.termColumn, QVariant());
+            put(layout_.termColumn, typed, QVariant());
         else if (number(typed, days))
-            put(layout_.termColumn, int(days));
+            put(layout_.termColumn, QString::number(int(days)), int(days));
     }
 }
 
@@ -450,6 +462,17 @@ void TSalesDocumentForm::refreshControls()
         btJSLC->setEnabled(open && approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
         btDYPZ->setEnabled(open && approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
     }
+    if (ReviewMode) {
+        // The review view stays read-only whatever the document's state.
+        SetControlsEnabled(headerPanel, false, 5);
+        DateRQ->setEnabled(false);
+        SetEditableColumnsReadOnly(*grid_, true);
+    }
+}
+
+QString TSalesDocumentForm::pictureDepartment() const
+{
+    return StockDept.isEmpty() ? text(doc_->headerValue(QStringLiteral("BMBM"))) : StockDept;
 }
 
 bool TSalesDocumentForm::approvable() const { return bool(doc_->kind().posting); }

@@ -135,6 +135,7 @@ protected:
     void linesChanged() override;
     void lineRemoving(int row) override;
     QString stockDepartment() const override;
+    QString pictureDepartment() const override;
     void closeEvent(QCloseEvent* event) override;
 
     // The header into the controls.

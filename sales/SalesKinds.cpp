@@ -65,6 +65,8 @@ void common(DocumentKindDecl& k, const QString& code, const QString& caption, co
     k.billEntry = code + QStringLiteral("_ZB,") + caption;
     k.windowClass = windowClass;
     k.lineCalculation = SalesLineCalculation;
+    // A sale's prices are no costs.
+    k.costColumns.clear();
 }
 
 DocumentKindDecl deliveryNote()

@@ -53,13 +53,12 @@ void TFormXS_THD::build()
 {
     CheckBox_DJ = addOption("CheckBox_DJ", QStringLiteral("使用当前客户最近一次购买价格"));
     // Returned goods pass the acceptance unless quality control asks for an acceptor.
-    const bool gsp = dm_.Settings.GspCheck;
-    const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
-    doc_->kind().lineDefaults = [gsp, today](GoodsDocument& d, int row) {
-        if (gsp)
+    doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
+        if (dm_.Settings.GspCheck)
             return;
         for (const char* c : {"BZQK", "ZLZK", "YSJL"})
             d.lines().setValue(row, QString::fromLatin1(c), QStringLiteral("合格"));
+        const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
         d.lines().setValue(row, QStringLiteral("YSRQ"), QDateTime(today, QTime(0, 0)));
     };
     start();

@@ -58,13 +58,12 @@ void TFormXS_XSD::build()
     CheckBox_DJ = addOption("CheckBox_DJ", QStringLiteral("使用当前客户最近一次购买价格"));
     grid_->setTitleSorting(true);
     // New lines pass the outbound review unless quality control asks for a reviewer.
-    const bool gsp = dm_.Settings.GspCheck;
-    const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
-    doc_->kind().lineDefaults = [gsp, today](GoodsDocument& d, int row) {
-        if (gsp)
+    doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
+        if (dm_.Settings.GspCheck)
             return;
         for (const char* c : {"BZQK", "ZLZK", "FHJL"})
             d.lines().setValue(row, QString::fromLatin1(c), QStringLiteral("合格"));
+        const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
         d.lines().setValue(row, QStringLiteral("FHRQ"), QDateTime(today, QTime(0, 0)));
     };
     start();

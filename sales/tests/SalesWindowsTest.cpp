@@ -364,6 +364,22 @@ TEST_P(SalesWindowsTest, TheRightsShapeTheControls)
         EXPECT_TRUE(w.amountBox("TJE")->isReadOnly());
         EXPECT_FALSE(w.amountBox("YJS")->isReadOnly()) << "the return locks the reduction only";
     }
+    {
+        TFormXS_DHD w(nullptr, *dm, false);
+        open(w, "R4");
+        EXPECT_FALSE(w.Edit_DWBM->isReadOnly()) << "the order knows no HY_SG";
+    }
+    {
+        // A stored wholesale note does not make new notes wholesale without CanUsePFJ.
+        db::exec(conn(), "insert into XSD_ZB (ID, ZDR, SH, LX, DWBM, BMBM, JBRBM) values ('W1', '张三', 'F', '批发', 'K1', 'S1', 'E0')");
+        db::exec(conn(), "insert into XSD_MX (ID, NB, XH, YPBM, SL) values ('W1', 1, 1, 'Y1', 1)");
+        TFormXS_XSD w(nullptr, *dm, false);
+        open(w, "W1");
+        EXPECT_EQ(w.cbLX->currentText(), "批发");
+        w.tbSaveClick();
+        open(w, "W2");
+        EXPECT_EQ(w.document().headerValue("LX").toString(), "零售");
+    }
     dm->OtherRights = "'HY_SG','CanUsePFJ','SJTZ','JETJ','CanLowPrice'";
     dm->Settings.ALLOW_FKC = true;
     dm->IniDefault->WriteString("XSD", "LX", "批发");
@@ -382,6 +398,27 @@ TEST_P(SalesWindowsTest, TheRightsShapeTheControls)
         // Until the sales postings exist, the approval buttons stay off.
         EXPECT_FALSE(w.btOK->isEnabled());
     }
+}
+
+// Operators who may not see costs still see a sale's prices; a stored document with empty header
+// columns closes unasked when nothing was touched.
+TEST_P(SalesWindowsTest, PricesAreNoCostsAndNullsAreNoChanges)
+{
+    dm->Settings.HideCost = true;
+    db::exec(conn(), "insert into XSD_ZB (ID, ZDR, SH, DWBM, BMBM, JBRBM, ZSL, RQ) values ('N1', '张三', 'F', 'K1', 'S1', 'E0', 1, '2024-05-06 09:30:00')");
+    db::exec(conn(), "insert into XSD_MX (ID, NB, XH, YPBM, SL) values ('N1', 1, 1, 'Y1', 1)");
+    for (const QString& k : kinds()) {
+        SCOPED_TRACE(k.toStdString());
+        auto w = window(k);
+        DataGrid& g = w->grid();
+        EXPECT_TRUE(g.columns()[g.columnOf("DJ")].visible);
+    }
+    TFormXS_XSD w(nullptr, *dm, false);
+    open(w, "N1");
+    ASSERT_TRUE(w.document().isOpen());
+    prompter.clear();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(prompter.count(), 0);
 }
 
 // The options of each window are read when it opens and written when it closes.
@@ -711,6 +748,9 @@ TEST_P(SalesWindowsTest, ReviewWindowsCloseUnaskedSavingOnlyReturnsAndOrders)
             review.reset(TFormXS_DHD::CreateForCheck(nullptr, *dm, "V1"));
         ASSERT_TRUE(review->document().isOpen());
         EXPECT_FALSE(review->btOK->isEnabled()) << "no posting yet";
+        EXPECT_FALSE(review->Edit_BZ->isEnabled()) << "read-only, though not approved";
+        EXPECT_FALSE(review->cbBM->isEnabled());
+        EXPECT_FALSE(review->DateRQ->isEnabled());
         review->document().lines().setValue(0, "YPMC", "复核后");
         prompter.clear();
         EXPECT_TRUE(review->close());
