@@ -1,5 +1,7 @@
 #include "PurchaseEntry.h"
 
+#include "MedicineSearch.h"
+
 #include "StockInTotals.h"
 
 #include "session/DMForm.h"
@@ -333,34 +335,13 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
     addedNew = false;
     if (!requireSupplierAndDept())
         return Outcome::Refused;
-    db::Connection& conn = dm_.MainConnection;
-    QString sql = QStringLiteral("select * from BM_YP where (");
-    QList<QPair<QString, QVariant>> params{{QStringLiteral("code"), c}, {QStringLiteral("qy"), QStringLiteral("T")}};
-    if (mode == Mode::Exact) {
-        sql += QStringLiteral("BM=:code");
-    } else if (mode == Mode::Trace) {
-        const db::TextCondition gtin = db::MatchText(conn.dialect(), db::Name("gtin"), QStringLiteral("gtin"), c.left(7));
-        sql += gtin.sql;
-        params.removeFirst();  // the code itself is not compared
-        params.append({gtin.param, gtin.value});
-    } else {
-        const db::TextCondition jp = db::MatchText(conn.dialect(), db::Name("JP"), QStringLiteral("jp"), c);
-        const db::TextCondition pz = db::MatchText(conn.dialect(), db::Name("PZWH"), QStringLiteral("pz"), c);
-        sql += QStringLiteral("TM=:code or BM=:code or ") + jp.sql + QStringLiteral(" or ") + pz.sql;
-        params.append({jp.param, jp.value});
-        params.append({pz.param, pz.value});
-    }
-    sql += QStringLiteral(") and QY_FLAG=:qy");
-    if (withAvailableStock) {
-        sql = QStringLiteral("select Y.*, K.SL from (") + sql +
-              QStringLiteral(") Y left join (select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:stock group by YPBM) K "
-                             "on Y.BM=K.YPBM order by Y.LB, Y.BM");
-        params.append({QStringLiteral("stock"), stockDept});
-    } else {
-        sql += QStringLiteral(" order by LB, BM");
-    }
-    RowSet drugs(conn);
-    drugs.Open(sql, params);
+    MedicineSearch search;
+    search.lookup = mode;
+    search.code = c;
+    if (withAvailableStock)
+        search.stockDept = stockDept;
+    RowSet drugs(dm_.MainConnection);
+    OpenMedicineSearch(dm_.MainConnection, drugs, search);
     if (drugs.count() == 0) {
         if (MsgBox(owner_, QStringLiteral("无符合条件的药品,您打算现在添加吗?"), kHint,
                    mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes) {
