@@ -479,14 +479,15 @@ void TGoodsDocumentForm::removeLineTraceCodes(int row, RowSet& codes)
             codes.Remove(r);
 }
 
-void TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code)
+int TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt)
 {
     RowSet& lines = doc_->lines();
     QVariantMap line = lineRecord(row);
-    AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(),
-                    doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed(), code.trimmed(), QStringLiteral("1"));
+    const int added = AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(),
+                                      doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed(), code.trimmed(), zt);
     if (lines.value(row, QStringLiteral("UID")).toString().trimmed() != line.value(QStringLiteral("UID")).toString().trimmed())
         lines.setValue(row, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
+    return added;
 }
 
 void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QString& business)

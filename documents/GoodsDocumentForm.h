@@ -154,8 +154,9 @@ protected:
     virtual bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell);
     // Removes the line's trace codes (its UID) from 'codes' as the line goes.
     void removeLineTraceCodes(int row, RowSet& codes);
-    // Books the trace code on the line in 'codes'; the line keeps the UID it gets.
-    void bookTraceCode(int row, RowSet& codes, const QString& code);
+    // Books the trace code on the line in 'codes' in the state zt; the line keeps the UID it gets.
+    // The new code row's index.
+    int bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt = QStringLiteral("1"));
     int filledLine_ = -1;  // the line the last fill wrote
 
     // Lines kept in warehouses (the stock department's): the department's default warehouse when

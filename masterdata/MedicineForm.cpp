@@ -814,9 +814,9 @@ void TFormZL_YP::buildPages()
     }
     const QString vendor = dm().Settings.InsuranceVendor;
     sideButtons.last()->setVisible(QStringList{"万达", "华倍", "易联众", "哈工大"}.contains(vendor));
-    if (vendor == QLatin1String("华倍"))
+    if (vendor == QStringLiteral("华倍"))
         sideButtons.last()->setText(QStringLiteral("&7.医保匹配"));
-    else if (vendor == QLatin1String("哈工大"))
+    else if (vendor == QStringLiteral("哈工大"))
         sideButtons.last()->setText(QStringLiteral("&7.三项目录新增"));
     af->addStretch();
     // 操作方法

@@ -268,7 +268,7 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     CheckBox2->setChecked(!dm.IniDefault || dm.IniDefault->ReadBool(kSection, QStringLiteral("MoreProperty"), true));
     btInsuranceSync = new QPushButton(QStringLiteral("医保同步"), this);
     btInsuranceSync->setEnabled(false);
-    btInsuranceSync->setVisible(dm.Settings.InsuranceVendor == QLatin1String("易联众"));
+    btInsuranceSync->setVisible(dm.Settings.InsuranceVendor == QStringLiteral("易联众"));
     auto* options = new QHBoxLayout;
     options->addWidget(CheckBox1);
     options->addWidget(CheckBox2);

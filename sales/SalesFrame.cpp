@@ -2,6 +2,8 @@
 
 #include "SalesLines.h"
 
+#include "MedicineSearch.h"
+
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "base/IniFile.h"
@@ -10,6 +12,7 @@
 #include "db/SqlText.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
+#include "net/ApiService.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -213,6 +217,25 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
             openSettlementMethods(*methods_, cbJSFS, {});
     }
     grid_->setTitleSorting(false);
+    // The code cell's "..." picks medicines, the batch's and the quantity's open their pickers.
+    if (const int codeColumn = grid_->columnOf(QStringLiteral("YPBM")); codeColumn >= 0) {
+        grid_->columns()[codeColumn].ellipsis = true;
+        grid_->applyColumns();
+    }
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0)
+            pickMedicine();
+        else if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
+            pickBatch();
+        else if (field.compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0)
+            enterTraceCodes();
+    });
+    // The note warns of incompatible medicines on one document.
+    if (declaration.K == QLatin1String("XSD") && hasTable(dm.MainConnection, QStringLiteral("GG_PWJJ"))) {
+        incompatibilities_ = std::make_unique<RowSet>(dm.MainConnection);
+        incompatibilities_->Open(QStringLiteral("select YPBM as BM1, JPBM as BM2, JJJB from GG_PWJJ union all "
+                                                "select JPBM as BM1, YPBM as BM2, JJJB from GG_PWJJ order by BM1, BM2"));
+    }
     // The invoice kind's position goes into the header when the document is saved.
     if (cbPJLX) {
         auto before = doc_->kind().prepareHeader;
@@ -600,7 +623,7 @@ void TSalesDocumentForm::settlementMethodChosen() {}
 
 void TSalesDocumentForm::documentDiscountChanged() {}
 
-void TSalesDocumentForm::pickMedicine() {}
+void TSalesDocumentForm::pickMedicine() { PickMedicinesClick(); }
 
 void TSalesDocumentForm::pickBatch() {}
 
@@ -636,7 +659,297 @@ bool TSalesDocumentForm::lineTextEntered(int row, const QString& field, const QV
     return TGoodsDocumentForm::lineTextEntered(row, field, value);
 }
 
-bool TSalesDocumentForm::enterMedicine(int, const QString&) { return false; }
+bool TSalesDocumentForm::enterMedicine(int row, const QString& code)
+{
+    RowSet& lines = doc_->lines();
+    if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
+        MsgBox(this, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"), QStringLiteral("提示："), mb::IconWarning);
+        return false;
+    }
+    const QString& k = doc_->kind().K;
+    const bool traced = k == QLatin1String("XSD") || k == QLatin1String("XTD");
+    if (!traced || !IsTraceCodeEntry(code))
+        return InputYP(code, 2);
+    CurrentTraceCode = code;
+    RowSet& codes = doc_->side(doc_->sideCount() - 1);
+    for (int r = 0; r < codes.count(); ++r)
+        if (text(codes.value(r, QStringLiteral("CODE"))).compare(code, Qt::CaseInsensitive) == 0) {
+            MsgBox(this, QStringLiteral("该追溯码重复(已扫过)！"), QStringLiteral("提示："), mb::IconWarning);
+            return false;
+        }
+    if (k == QLatin1String("XTD")) {
+        // A returned code: its medicine by gtin, then the platform's batch onto the line and the code.
+        const int before = codes.count();
+        if (!InputYP(code, 5))
+            return false;
+        if (takeTraceBatch(filledLine_, code) && codes.count() > before)
+            codes.setValue(codes.count() - 1, QStringLiteral("SCPH"), lines.value(filledLine_, QStringLiteral("SCPH")));
+        return true;
+    }
+    // A code this store took in (an approved inbound record) names its medicine and batch.
+    QString medicine, batch;
+    {
+        db::Query booked(dm_.MainConnection, QStringLiteral("select YPBM, SCPH from JG_JGDTB where CODE=:code and ZT=:zt and SH=:sh"));
+        booked.bind(QStringLiteral("code"), code).bind(QStringLiteral("zt"), 1).bind(QStringLiteral("sh"), QStringLiteral("T")).exec();
+        if (booked.next()) {
+            medicine = booked.value(0).toString().trimmed();
+            batch = booked.value(1).toString().trimmed();
+        }
+    }
+    if (!medicine.isEmpty())
+        return InputYP(medicine, 6, batch);
+    QString made, expires;
+    if (!GetTraceBatchInfo(this, code, batch, made, expires))
+        batch.clear();
+    return InputYP(code, 5, batch);
+}
+
+bool TSalesDocumentForm::medicineAccepted(const QVariantMap& m)
+{
+    const QString& k = doc_->kind().K;
+    auto field = [&m](const char* name) { return text(m.value(QString::fromLatin1(name))); };
+    if (k == QLatin1String("XSD") || k == QLatin1String("XDD")) {
+        const QString scope = field("JYFL");
+        if (!scope.isEmpty() && !CustomerScope.isEmpty() && !CustomerScope.contains(scope)) {
+            MsgBox(this, QStringLiteral("该药品不属于当前客户的经营范围！"), QStringLiteral("提示："), mb::IconWarning);
+            return false;
+        }
+    }
+    if (k != QLatin1String("XSD"))
+        return true;
+    const QString type = field("YPLX");
+    if (type == QStringLiteral("单轨制处方药"))
+        MsgBox(this, QStringLiteral("此药为单轨制处方药，必须凭处方销售！"), QStringLiteral("提示："), mb::IconInformation);
+    else if (type == QStringLiteral("双轨制处方药"))
+        MsgBox(this, QStringLiteral("此药为双轨制处方药，请凭处方或在执业药师指导下使用！"), QStringLiteral("提示："),
+               mb::IconInformation);
+    if (dm_.Settings.CF_NEED && type == QStringLiteral("处方药") && text(doc_->headerValue(QStringLiteral("ID_CFD"))).isEmpty()) {
+        MsgBox(this, QStringLiteral("[") + field("MC") + QStringLiteral("]为处方药,必须凭处方才可调配、购买和使用！"),
+               QStringLiteral("提示："), mb::IconWarning);
+        return false;
+    }
+    if (field("TSFL") == QStringLiteral("含麻黄碱类复方制剂") && text(doc_->headerValue(QStringLiteral("SFZH"))).isEmpty()) {
+        // The buyer's real-name registration; until its window is there, the medicine is not sold.
+        if (!WindowRegistry::Has(QStringLiteral("TFormXS_InputSFZH")))
+            return false;
+        const QString notice = QStringLiteral("[") + field("MC") + QStringLiteral("]属于") + field("TSFL") +
+                               QStringLiteral("，限购") + QString::number(m.value(QStringLiteral("XGSL")).toDouble(), 'g', 15) +
+                               field("JLDW") + QStringLiteral("，需实名登记。");
+        std::unique_ptr<QWidget> w(WindowRegistry::Create(QStringLiteral("TFormXS_InputSFZH"), this,
+                                                          {text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("1"), notice}));
+        auto* d = qobject_cast<QDialog*>(w.get());
+        if (!d || d->exec() != QDialog::Accepted || d->property("DWMC").toString().trimmed().isEmpty())
+            return false;
+        // The registration's answers are the header's columns of the same names.
+        for (const char* c : {"DWMC", "SFZH", "LXDH", "LXDZ", "purpose", "temperature", "test_name", "test_result", "test_date"})
+            doc_->setHeaderValue(QString::fromLatin1(c), d->property(c));
+        showHeader();
+    }
+    return true;
+}
+
+int TSalesDocumentForm::placeLine(const QString& medicineCode, int mode)
+{
+    RowSet& lines = doc_->lines();
+    const QString& k = doc_->kind().K;
+    int row = currentLine();
+    if (k == QLatin1String("XDD") || mode <= 2)
+        return row >= 0 ? row : doc_->AppendLine();
+    if (k == QLatin1String("BHD")) {
+        for (int r = 0; r < lines.count(); ++r)
+            if (text(lines.value(r, QStringLiteral("YPBM"))) == medicineCode) {
+                MsgBox(this, QStringLiteral("该药品已经存在！"), QStringLiteral("提示："), mb::Ok);
+                return -1;
+            }
+        row = lines.count() - 1;
+    }
+    if (row >= 0 && text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+        return row;
+    return doc_->AppendLine();
+}
+
+void TSalesDocumentForm::copyMedicine(int row, const QVariantMap& m)
+{
+    RowSet& lines = doc_->lines();
+    const QString& k = doc_->kind().K;
+    QList<std::pair<const char*, const char*>> copied{{"YPBM", "BM"},   {"YPTM", "TM"},   {"YPMC", "MC"},
+                                                      {"YPGG", "GG"},   {"JXMC", "JXMC"}, {"CDMC", "CDMC"},
+                                                      {"SCCJ", "SCCJ"}, {"PZWH", "PZWH"}, {"JLDW", "JLDW"},
+                                                      {"MJSL", "MJSL"}};
+    if (k != QLatin1String("BHD"))
+        copied += {{"YXQX", "YXQX"}, {"JFGZ", "JFGZ"}, {"JF", "JF_FLAG"}, {"ZP", "ZP_FLAG"}, {"DZ", "DZ_FLAG"}, {"CB", "CB_FLAG"}};
+    if (k == QLatin1String("XSD") || k == QLatin1String("XTD"))
+        copied += {{"JG", "JG_FLAG"}};
+    if (k == QLatin1String("XSD"))
+        copied += {{"SSXK", "SSXK"}, {"JXQX", "JXQX"}, {"XGSL", "XGSL"}, {"YXFL", "YXFL"},
+                   {"TSFL", "TSFL"}, {"YPLX", "YPLX"}, {"KB", "KB_FLAG"}};
+    for (const auto& [to, from] : copied) {
+        const QString column = QString::fromLatin1(to);
+        if (lines.columnIndex(column) >= 0)
+            lines.setValue(row, column, m.value(QString::fromLatin1(from)));
+    }
+    // The order shows the department's stock of the medicine.
+    if (k == QLatin1String("XDD"))
+        lines.setValue(row, QStringLiteral("KYSL"), m.value(QStringLiteral("SL")).toDouble());
+}
+
+void TSalesDocumentForm::takeGiftScheme(int row, const QString& medicineCode)
+{
+    if (!hasTable(dm_.MainConnection, QStringLiteral("YP_ZPCX")))
+        return;
+    // The department's own scheme stands before the one of every department.
+    db::Query q(dm_.MainConnection, QStringLiteral("select BMBM, ZPCX from YP_ZPCX where YPBM=:yp and (BMBM=:all or BMBM=:dept) "
+                                                   "order by case when BMBM=:all then 0 else 1 end"));
+    q.bind(QStringLiteral("yp"), medicineCode).bind(QStringLiteral("all"), QStringLiteral("ALL")).bind(QStringLiteral("dept"), StockDept).exec();
+    QList<std::pair<QString, QVariant>> found;
+    while (q.next())
+        found.append({q.value(0).toString().trimmed(), q.value(1)});
+    if (found.isEmpty())
+        return;
+    const auto& taken = found.size() == 2 && found[0].first == QLatin1String("ALL") ? found[1] : found[0];
+    doc_->lines().setValue(row, QStringLiteral("ZPCX"), taken.second);
+}
+
+void TSalesDocumentForm::chooseBatch(int, const QVariantMap&, const QString&, const QString&) {}
+
+void TSalesDocumentForm::choosePrice(int, const QVariantMap&) {}
+
+void TSalesDocumentForm::checkIncompatible(int row)
+{
+    if (!incompatibilities_ || incompatibilities_->count() == 0)
+        return;
+    const RowSet& lines = doc_->lines();
+    const QString entered = text(lines.value(row, QStringLiteral("YPBM")));
+    for (int r = 0; r < lines.count(); ++r) {
+        const QString other = text(lines.value(r, QStringLiteral("YPBM")));
+        for (int p = 0; p < incompatibilities_->count(); ++p) {
+            if (text(incompatibilities_->value(p, QStringLiteral("BM1"))).compare(entered, Qt::CaseInsensitive) != 0 ||
+                text(incompatibilities_->value(p, QStringLiteral("BM2"))).compare(other, Qt::CaseInsensitive) != 0)
+                continue;
+            MsgBox(this,
+                   QStringLiteral("该药品与以下药品有配伍禁忌，请注意！\r") + other + QStringLiteral(" | ") +
+                       text(lines.value(r, QStringLiteral("YPMC"))) + QStringLiteral(" | ") +
+                       text(incompatibilities_->value(p, QStringLiteral("JJJB"))),
+                   QStringLiteral("提示："), mb::IconWarning);
+            return;
+        }
+    }
+}
+
+bool TSalesDocumentForm::InputYP(const QString& code, int mode, const QString& batch, const QString& receiptBatch)
+{
+    filledLine_ = -1;
+    const QString c = code.trimmed();
+    if (c.isEmpty() || !doc_->isOpen() || doc_->approved())
+        return false;
+    const QString& k = doc_->kind().K;
+    const bool note = k == QLatin1String("XSD");
+    if (k != QLatin1String("BHD") && WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    MedicineSearch search;
+    search.code = c;
+    search.lookup = mode == 1 || mode == 4 || mode == 6 ? MedicineLookup::Exact
+                    : mode == 5                        ? MedicineLookup::Trace
+                                                       : MedicineLookup::Search;
+    search.gtinBegins = note;
+    if (note) {
+        search.stockDept = StockDept;
+        search.freeStockOnly = search.inStockOnly = !dm_.Settings.ALLOW_FKC;
+    } else if (k == QLatin1String("XDD")) {
+        search.stockDept = StockDept;
+    } else if (k == QLatin1String("BHD")) {
+        const QString dept = text(doc_->headerValue(QStringLiteral("BMBM")));
+        search.stockDept = stockFromHeadOffice() && !dm_.Settings.HeadOfficeDept.isEmpty() ? dm_.Settings.HeadOfficeDept : dept;
+    }
+    RowSet drugs(dm_.MainConnection);
+    OpenMedicineSearch(dm_.MainConnection, drugs, search);
+    auto backToCell = [this, mode] {
+        if (mode == 2)
+            setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
+    };
+    if (drugs.count() == 0) {
+        MsgBox(this,
+               note || k == QLatin1String("XTD") ? QStringLiteral("无符合条件的药品(") + c + QStringLiteral(")！")
+                                                 : QStringLiteral("无符合条件的药品！"),
+               QStringLiteral("提示："), mb::IconWarning);
+        backToCell();
+        return false;
+    }
+    int d = 0;
+    if (PickFromDrugMatches(dm_, drugs, k == QLatin1String("BHD") ? QString() : PriceField, d) || d < 0) {
+        backToCell();
+        return false;
+    }
+    QVariantMap medicine;
+    for (int col = 0; col < drugs.columns().size(); ++col)
+        medicine.insert(drugs.columns()[col].name.toUpper(), drugs.value(d, col));
+    if (!medicineAccepted(medicine)) {
+        backToCell();
+        return false;
+    }
+    const int row = placeLine(text(medicine.value(QStringLiteral("BM"))), mode);
+    if (row < 0)
+        return false;
+    const bool calc = doc_->calcEnabled;
+    doc_->calcEnabled = false;
+    copyMedicine(row, medicine);
+    if (note)
+        takeGiftScheme(row, text(medicine.value(QStringLiteral("BM"))));
+    if (keepsWarehouses())
+        chooseBatch(row, medicine, batch, receiptBatch);
+    doc_->calcEnabled = calc;
+    choosePrice(row, medicine);
+    doc_->calcEnabled = true;
+    filledLine_ = row;
+    linesReset();
+    setCurrentLine(row);
+    lineUpdated(row);
+    if (note)
+        checkIncompatible(row);
+    if ((note && (mode == 5 || mode == 6)) || (k == QLatin1String("XTD") && mode == 5))
+        bookTraceCode(row, doc_->side(doc_->sideCount() - 1), CurrentTraceCode.isEmpty() ? c : CurrentTraceCode,
+                      note ? QStringLiteral("2") : QStringLiteral("1"));
+    return true;
+}
+
+void TSalesDocumentForm::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    const QString& k = doc_->kind().K;
+    QStringList codes;
+    if (k == QLatin1String("XTD")) {
+        codes = {QString(), QStringLiteral("1")};
+        if (!PickDrug(codes))
+            return;
+    } else {
+        StockDrugOptions o;
+        o.dept = k == QLatin1String("BHD") && stockFromHeadOffice() && !dm_.Settings.HeadOfficeDept.isEmpty()
+                     ? dm_.Settings.HeadOfficeDept
+                     : StockDept;
+        o.priceColumn = k == QLatin1String("BHD") ? QStringLiteral("LSJ") : PriceField;
+        o.docKind = k;
+        if (!PickStockDrug(o, codes))
+            return;
+    }
+    for (int i = 0; i < codes.size(); ++i) {
+        if (codes[i].trimmed().isEmpty())
+            continue;
+        if (!InputYP(codes[i], 1) || i + 1 == codes.size())
+            break;
+        const int row = doc_->InsertLine(doc_->lines().count());
+        linesReset();
+        setCurrentLine(row, QStringLiteral("YPBM"));
+    }
+}
+
+bool TSalesDocumentForm::stockFromHeadOffice() const { return false; }
 
 bool TSalesDocumentForm::allocateQuantity(int, double) { return false; }
 

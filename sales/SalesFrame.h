@@ -65,6 +65,20 @@ public:
     void AskDocumentDiscount();
     void AskDoses();
 
+    // The medicine entry of a line. mode: 1 a picked code, 2 typed text, 3 scanned text, 4 a
+    // scanned code, 5 a drug trace code nobody booked (its first seven characters in gtin), 6 a
+    // booked trace code's medicine; batch and receiptBatch narrow the batch choice. The checks
+    // come first; only then is a line placed (the current one, or a new one for a scanned entry
+    // onto a filled line), filled, given its batch and price, and for a trace code its code row.
+    // True when a line was filled (filledLine_).
+    bool InputYP(const QString& code, int mode, const QString& batch = {}, const QString& receiptBatch = {});
+    // The code cell's "..." and command 402: the medicine picker, one line per chosen code.
+    void PickMedicinesClick();
+    // The last drug trace code typed or scanned into the document.
+    QString CurrentTraceCode;
+    // The customer's business scope (JYFW); empty: none.
+    QString CustomerScope;
+
     // The window state the sales rules read.
     const bool ReviewMode;
     QString StockDept;        // the department whose stock the lines draw on
@@ -112,9 +126,15 @@ protected:
     virtual void settlementMethodChosen();
     // The document discount changed (ZDZK written): it is spread to the lines.
     virtual void documentDiscountChanged();
-    // A code typed into a line's medicine cell: true when the line was filled (the frame's own
-    // fills nothing: the cell never keeps a bare typed code).
+    // A code typed into a line's medicine cell: a trace code (20 characters or more) of the note or
+    // the return, else the entry of typed text; true when a line was filled.
     virtual bool enterMedicine(int row, const QString& code);
+    // The batch, warehouse, cost and shelf location of a line just filled with the medicine row
+    // (note, return), and its tax, quantity and price (every kind).
+    virtual void chooseBatch(int row, const QVariantMap& medicine, const QString& batch, const QString& receiptBatch);
+    virtual void choosePrice(int row, const QVariantMap& medicine);
+    // The request's stock comes from the head store (its box ticked).
+    virtual bool stockFromHeadOffice() const;
     // A note's typed quantity of a batch-kept medicine (one dose): spread over the batches;
     // false when not spread (the quantity is then taken as typed).
     virtual bool allocateQuantity(int row, double quantity);
@@ -166,6 +186,14 @@ protected:
     QVariantMap removedLine_;  // the line being removed, until the lines changed
 
 private:
+    // The entry's steps: the look-up, the checks of the medicine, the placement, the copy.
+    bool medicineAccepted(const QVariantMap& medicine);
+    int placeLine(const QString& medicineCode, int mode);
+    void copyMedicine(int row, const QVariantMap& medicine);
+    void takeGiftScheme(int row, const QString& medicineCode);
+    // The first line whose medicine is incompatible with the one entered on 'row': one warning.
+    void checkIncompatible(int row);
+    std::unique_ptr<RowSet> incompatibilities_;
     // The stock department, its warehouse and the handlers follow the department (also approved).
     void followDepartment(const QString& code);
     void fillHandlers();

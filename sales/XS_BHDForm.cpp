@@ -45,6 +45,8 @@ TReplenishmentForm::TReplenishmentForm(QWidget* owner, TFormDM& dm, const QStrin
 
 TReplenishmentForm::~TReplenishmentForm() = default;
 
+bool TReplenishmentForm::stockFromHeadOffice() const { return CheckBox_KCSL->isChecked(); }
+
 void TReplenishmentForm::documentLoaded(GoodsDocument::LoadResult result)
 {
     if (result == GoodsDocument::LoadResult::Created) {

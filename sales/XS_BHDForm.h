@@ -24,6 +24,7 @@ public:
     QString SalesOrderDept;
 
 protected:
+    bool stockFromHeadOffice() const override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void readOptions() override;
     void writeOptions() override;

@@ -162,3 +162,27 @@ TEST(Layers, TheRulesSeeTheTree)
 }
 
 }  // namespace
+
+// A QLatin1String of a non-ASCII literal reads the UTF-8 bytes as Latin-1: compared with a
+// Chinese text it never matches, so such a condition silently never holds.
+TEST(SourceTextTest, NoLatin1StringHoldsAChineseLiteral)
+{
+    static const QRegularExpression latin1(QStringLiteral(R"(QLatin1String\("([^"\\]|\\.)*[^\x00-\x7F])"));
+    QStringList found;
+    QDirIterator it(kTop, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/build")) || path.contains(QLatin1String("/.git/")))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        int line = 0;
+        for (const QByteArray& text : f.readAll().split('\n')) {
+            ++line;
+            if (latin1.match(QString::fromUtf8(text)).hasMatch())
+                found << QDir(kTop).relativeFilePath(path) + u':' + QString::number(line);
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u' ').toStdString();
+}

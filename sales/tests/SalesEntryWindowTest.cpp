@@ -1,0 +1,183 @@
+#include "XS_BHDForm.h"
+#include "XS_DHDForm.h"
+#include "XS_THDForm.h"
+#include "XS_XSDForm.h"
+
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "db/Db.h"
+#include "ui/DataGrid.h"
+
+#include <QTableView>
+
+namespace {
+
+using namespace sales;
+
+// The medicine entry of the sales windows on a store with stock: Y1 in stock, Y2 only reserved,
+// Y3 not kept in stock, Y4 disabled, Y5 a prescription medicine, Y6 of a business class, Y7 with
+// a trace-code prefix, Y8 in stock with initials like Y1's.
+class SalesEntryWindowTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = QStringLiteral("张三");
+        dm->OperatorCode = QStringLiteral("E0");
+        dm->OperatorDept = QStringLiteral("S1");
+        dm->SessionDate = QDate::currentDate();
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('S1', '一店', '*', 0, '自营', 'T', '')");
+        db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'S1', '销售岗')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG, YPLX, JYFL, gtin, TSFL, DZ_FLAG, JF_FLAG, "
+                         "ZP_FLAG, LB) values "
+                         "('Y1', '阿莫西林', 'AMXL', 'T', 15, 10, 0, 10, 'A', '', '', '', '', 'T', 'T', 'F', '01'), "
+                         "('Y2', '阿司匹林', 'ASPL', 'T', 9, 6, 0, 0, 'A', '', '', '', '', 'T', 'T', 'F', '01'), "
+                         "('Y3', '棉签', 'MQ', 'T', 2, 1, 0, 0, 'N', '', '', '', '', 'T', 'T', 'F', '02'), "
+                         "('Y4', '停用药', 'TYY', 'F', 2, 1, 0, 0, 'A', '', '', '', '', 'T', 'T', 'F', '01'), "
+                         "('Y5', '头孢克肟', 'TBKW', 'T', 30, 20, 0, 0, 'A', '处方药', '', '', '', 'T', 'T', 'F', '01'), "
+                         "('Y6', '人参', 'RS', 'T', 50, 30, 0, 0, 'A', '', '中药饮片', '', '', 'T', 'T', 'F', '01'), "
+                         "('Y7', '连花清瘟', 'LHQW', 'T', 12, 8, 0, 0, 'A', '', '', '8123456', '', 'T', 'T', 'F', '01'), "
+                         "('Y8', '阿莫西林颗粒', 'AMXLKL', 'T', 18, 12, 0, 0, 'A', '', '', '', '', 'T', 'T', 'F', '01')");
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL) values "
+                         "('S1', 'S101', 'Y1', 'B1', 'R1', 5, 5, 0), ('S1', 'S101', 'Y2', 'B2', 'R2', 5, 5, 3), "
+                         "('S1', 'S101', 'Y5', 'B5', 'R5', 5, 5, 0), ('S1', 'S101', 'Y6', 'B6', 'R6', 5, 5, 0), "
+                         "('S1', 'S101', 'Y7', 'B7', 'R7', 5, 5, 0), ('S1', 'S101', 'Y8', 'B8', 'R8', 5, 5, 0)");
+    }
+    template <typename W>
+    std::unique_ptr<W> window(const QString& id)
+    {
+        std::unique_ptr<W> w;
+        if constexpr (std::is_same_v<W, TReplenishmentForm>)
+            w = std::make_unique<W>(nullptr, *dm, QString());
+        else
+            w = std::make_unique<W>(nullptr, *dm, false);
+        w->Edit_ID->setText(id);
+        w->Edit_IDExit();
+        w->document().setHeaderValue("BMBM", "S1");
+        w->DepartmentChosen();
+        return w;
+    }
+    static QStringList codes(TSalesDocumentForm& w)
+    {
+        QStringList c;
+        for (int r = 0; r < w.document().lines().count(); ++r)
+            c << w.document().lines().value(r, "YPBM").toString();
+        return c;
+    }
+};
+
+}  // namespace
+
+// What typed text finds on the note, and what refuses it: no line is placed until every check passed.
+TEST_P(SalesEntryWindowTest, TypedTextFindsWhatTheNoteMaySell)
+{
+    dm->Settings.CF_NEED = true;
+    testkit::PickerScript matches("TFormShowYP");
+    matches.result = {{"Row", 1}};
+    const struct {
+        const char* typed;
+        const char* entered;  // empty: nothing entered
+        QString message;
+    } cases[] = {
+        {"Y1", "Y1", {}},
+        {"AMX", "Y8", {}},  // two by initials: the list's second
+        {"ASPL", "", "无符合条件的药品(ASPL)！"},  // reserved stock only
+        {"Y3", "Y3", {}},   // not kept in stock: offered without stock
+        {"TYY", "", "无符合条件的药品(TYY)！"},   // disabled
+        {"Y5", "", "[头孢克肟]为处方药,必须凭处方才可调配、购买和使用！"},
+        {"Y6", "", "该药品不属于当前客户的经营范围！"},
+        {"8123456789012345678", "", "无符合条件的药品(8123456789012345678)！"},  // 19 characters: no trace code
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto w = window<TFormXS_XSD>("T1");
+        w->CustomerScope = QStringLiteral("中成药,化学药制剂");
+        prompter.clear();
+        QAbstractItemModel* m = w->grid().view()->model();
+        m->setData(m->index(0, w->document().lines().columnIndex("YPBM")), QString::fromLatin1(c.typed));
+        EXPECT_EQ(codes(*w), QStringList({QString::fromLatin1(c.entered)}));
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+            EXPECT_EQ(w->document().lines().value(0, "YPMC").isNull(), false);
+        } else {
+            EXPECT_EQ(prompter.texts(), QStringList({c.message}));
+        }
+    }
+    // With negative stock allowed the reserved medicine is offered.
+    dm->Settings.ALLOW_FKC = true;
+    auto w = window<TFormXS_XSD>("T2");
+    EXPECT_TRUE(w->InputYP("ASPL", 2));
+    EXPECT_EQ(codes(*w), QStringList({"Y2"}));
+}
+
+// A trace code of 20 characters finds its medicine by its first seven; the code is booked on the
+// line, and the same code again is refused; the return books its codes too.
+TEST_P(SalesEntryWindowTest, TraceCodesFindTheirMedicineOnce)
+{
+    auto w = window<TFormXS_XSD>("C1");
+    QAbstractItemModel* m = w->grid().view()->model();
+    const int code = w->document().lines().columnIndex("YPBM");
+    m->setData(m->index(0, code), "81234567890123456789");
+    ASSERT_EQ(codes(*w), QStringList({"Y7"}));
+    RowSet& traced = w->document().side(2);
+    ASSERT_EQ(traced.count(), 1);
+    EXPECT_EQ(traced.value(0, "CODE").toString(), "81234567890123456789");
+    EXPECT_EQ(traced.value(0, "ZT").toInt(), 2);
+    EXPECT_FALSE(w->document().lines().value(0, "UID").toString().isEmpty());
+    prompter.clear();
+    m->setData(m->index(0, code), "Y1");
+    EXPECT_EQ(prompter.texts(), QStringList({"该行已输入有[追溯码]，不能再修改[药品编码]！"}));
+    const int second = w->document().AppendLine();
+    w->setCurrentLine(second);
+    prompter.clear();
+    m->setData(m->index(second, code), "81234567890123456789");
+    EXPECT_EQ(prompter.texts(), QStringList({"该追溯码重复(已扫过)！"}));
+    EXPECT_EQ(traced.count(), 1);
+
+    // A code this store booked in names its medicine and batch.
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, YPBM, SCPH, ZT, SH) values "
+                     "('RKD', 'R1', 'u', '89999999999999999999', 1, 'Y1', 'B1', 1, 'T')");
+    m->setData(m->index(second, code), "89999999999999999999");
+    EXPECT_EQ(w->document().lines().value(second, "YPBM").toString(), "Y1");
+    EXPECT_EQ(traced.count(), 2);
+
+    auto ret = window<TFormXS_THD>("C2");
+    QAbstractItemModel* rm = ret->grid().view()->model();
+    rm->setData(rm->index(0, ret->document().lines().columnIndex("YPBM")), "81234567890123456789");
+    EXPECT_EQ(codes(*ret), QStringList({"Y7"}));
+    ASSERT_EQ(ret->document().side(2).count(), 1);
+    EXPECT_EQ(ret->document().side(2).value(0, "ZT").toInt(), 1);
+}
+
+// The picker gives one line per chosen code, the first on the current line; the order shows the
+// stock; the request refuses a medicine it already has from the scanner.
+TEST_P(SalesEntryWindowTest, PickedCodesFillALineEach)
+{
+    testkit::PickerScript stock("TFormChoiceYP_KC");
+    stock.act = [](Pickers::Request& r) { *r.codes = {"Y1", "Y3", "Y8"}; };
+    auto w = window<TFormXS_XSD>("K1");
+    w->PickMedicinesClick();
+    EXPECT_EQ(codes(*w), QStringList({"Y1", "Y3", "Y8"}));
+    EXPECT_EQ(stock.args.value("Dept").toString(), "S1");
+
+    auto order = window<TFormXS_DHD>("K2");
+    EXPECT_TRUE(order->InputYP("Y1", 1));
+    EXPECT_EQ(order->document().lines().value(0, "KYSL").toDouble(), 5);
+
+    auto request = window<TReplenishmentForm>("K3");
+    EXPECT_TRUE(request->InputYP("Y1", 4));
+    prompter.clear();
+    EXPECT_FALSE(request->InputYP("Y1", 4));
+    EXPECT_EQ(prompter.texts(), QStringList({"该药品已经存在！"}));
+    EXPECT_TRUE(request->InputYP("Y8", 4));
+    EXPECT_EQ(codes(*request), QStringList({"Y1", "Y8"}));
+
+    // Without a department nothing is looked up.
+    auto none = window<TFormXS_XSD>("K4");
+    none->document().setHeaderValue("BMBM", QString());
+    prompter.clear();
+    EXPECT_FALSE(none->InputYP("Y1", 2));
+    EXPECT_EQ(prompter.texts(), QStringList({"请先填写[部门]！"}));
+}
+
+INSTANTIATE_BOTH_KINDS(SalesEntryWindowTest);
