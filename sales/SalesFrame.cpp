@@ -317,6 +317,8 @@ void TSalesDocumentForm::startReview(const QString& word, const QString& id)
     headerPanel->setProperty("Tag", 222);
     bottomPanel->setProperty("Tag", 333);
     SetFormViewOnly(dm_, this);
+    if (DBGridEh2)
+        DBGridEh2->hide();
     if (btDYPZ)
         btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
     refreshControls();
@@ -597,6 +599,9 @@ void TSalesDocumentForm::Edit_DWBMExit()
     enterCustomer(typed);
     followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
     showHeader();
+    // The history pane follows the customer too.
+    historyShown_ = QStringLiteral("\n");
+    refreshHistory();
 }
 
 void TSalesDocumentForm::btKHClick() {}
@@ -950,6 +955,64 @@ void TSalesDocumentForm::PickMedicinesClick()
 }
 
 bool TSalesDocumentForm::stockFromHeadOffice() const { return false; }
+
+void TSalesDocumentForm::addHistoryPane(QCheckBox* box, QList<HistoryColumn> columns,
+                                        std::function<void(RowSet&, const QString&)> read)
+{
+    historyBox_ = box;
+    readHistory_ = std::move(read);
+    history_ = std::make_unique<RowSet>(dm_.MainConnection);
+    DBGridEh2 = new DataGrid(this);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh2->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh2->setMaximumHeight(160);
+    readHistory_(*history_, QString());
+    auto* model = new RowSetModel(*history_, DBGridEh2);
+    DBGridEh2->setModel(model);
+    QList<GridColumn>& shown = DBGridEh2->columns();
+    for (GridColumn& c : shown)
+        c.visible = false;
+    for (const HistoryColumn& h : columns) {
+        const int i = DBGridEh2->columnOf(QString::fromLatin1(h.field));
+        if (i < 0)
+            continue;
+        shown[i].title = QString::fromUtf8(h.title);
+        shown[i].visible = !(h.cost && dm_.Settings.HideCost);
+    }
+    DBGridEh2->applyColumns();
+    // Under the lines, above the options.
+    auto* vbox = static_cast<QVBoxLayout*>(layout());
+    vbox->insertWidget(vbox->indexOf(bottomPanel), DBGridEh2);
+    DBGridEh2->setVisible(box->isChecked());
+    connect(box, &QCheckBox::toggled, this, [this](bool on) {
+        DBGridEh2->setVisible(on);
+        historyShown_ = QStringLiteral("\n");  // read again
+        refreshHistory();
+    });
+    auto follow = [this] { refreshHistory(); };
+    connect(model_, &QAbstractItemModel::dataChanged, this, follow);
+    connect(model_, &QAbstractItemModel::modelReset, this, follow);
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, follow);
+}
+
+void TSalesDocumentForm::refreshHistory()
+{
+    if (!history_)
+        return;
+    const int row = currentLine();
+    QString medicine = doc_->isOpen() && row >= 0 && row < doc_->lines().count()
+                           ? text(doc_->lines().value(row, QStringLiteral("YPBM")))
+                           : QString();
+    if (!historyBox_->isChecked())
+        medicine.clear();
+    if (medicine == historyShown_)
+        return;
+    historyShown_ = medicine;
+    auto* model = static_cast<RowSetModel*>(DBGridEh2->model());
+    readHistory_(*history_, medicine);
+    model->refresh();
+}
 
 bool TSalesDocumentForm::allocateQuantity(int, double) { return false; }
 

@@ -14,8 +14,10 @@
 
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
+class DataGrid;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -102,6 +104,7 @@ public:
     QComboBox* cbTerm = nullptr;
     QComboBox* cbJSFS = nullptr;
     QLineEdit* Edit_BZ;
+    DataGrid* DBGridEh2 = nullptr;  // the history pane, where the kind has one
     QPushButton* btJSLC = nullptr;
     QPushButton* btDYPZ = nullptr;
     QWidget* bottomPanel;
@@ -111,6 +114,7 @@ public:
     RowSet& departments() { return *departments_; }
     RowSet& handlers() { return *handlers_; }
     RowSet& methods() { return *methods_; }
+    RowSet* history() { return history_.get(); }
 
 protected:
     // The steps the kinds' rules fill later. The customer entry of a typed code (a code, or the
@@ -135,6 +139,18 @@ protected:
     virtual void choosePrice(int row, const QVariantMap& medicine);
     // The request's stock comes from the head store (its box ticked).
     virtual bool stockFromHeadOffice() const;
+    // A pane under the lines (DBGridEh2) that follows the current line's medicine while 'box' is
+    // ticked: 'read' opens its rows for the medicine (the rows stay empty without one); the named
+    // columns are shown with their titles, the cost ones hidden from who may not see costs.
+    struct HistoryColumn {
+        const char* field;
+        const char* title;
+        bool cost = false;
+    };
+    void addHistoryPane(QCheckBox* box, QList<HistoryColumn> columns,
+                        std::function<void(RowSet& rows, const QString& medicine)> read);
+    void refreshHistory();
+    std::unique_ptr<RowSet> history_;
     // A note's typed quantity of a batch-kept medicine (one dose): spread over the batches;
     // false when not spread (the quantity is then taken as typed).
     virtual bool allocateQuantity(int row, double quantity);
@@ -184,6 +200,9 @@ protected:
     QHBoxLayout* bottom_;
     bool saleTypeFixed_ = false;
     QVariantMap removedLine_;  // the line being removed, until the lines changed
+    QCheckBox* historyBox_ = nullptr;
+    std::function<void(RowSet&, const QString&)> readHistory_;
+    QString historyShown_;  // the medicine the pane shows
 
 private:
     // The entry's steps: the look-up, the checks of the medicine, the placement, the copy.

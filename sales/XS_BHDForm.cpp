@@ -3,6 +3,8 @@
 #include "SalesKinds.h"
 
 #include "session/DMForm.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
 #include "base/IniFile.h"
 #include "docs/Numbering.h"
 #include "lists/Pickers.h"
@@ -40,6 +42,16 @@ TReplenishmentForm::TReplenishmentForm(QWidget* owner, TFormDM& dm, const QStrin
                                        QStringLiteral("ID"), SalesOrderId);
     start();
     readOptions();
+    // The medicine's ten latest stock-in lines from any supplier, approved or not.
+    addHistoryPane(CheckBox_CGJL,
+                   {{"RQ", "日期"}, {"ID", "单号"}, {"DWMC", "供货商"}, {"SL", "数量"}, {"DJ", "单价", true},
+                    {"JE", "金额", true}, {"SE", "税额"}, {"HJ", "价税合计"}, {"JBRMC", "入库人"}, {"BZ", "备注"}},
+                   [this](RowSet& rows, const QString& medicine) {
+                       rows.Open(QStringLiteral("select Z.RQ, Z.ID, Z.DWMC, M.SL, M.DJ, M.JE, M.SE, M.HJ, Z.JBRMC, Z.BZ "
+                                                "from RKD_ZB Z join RKD_MX M on Z.ID=M.ID where M.YPBM=:yp order by Z.RQ desc") +
+                                     dm_.MainConnection.dialect().limit(10),
+                                 {{QStringLiteral("yp"), medicine}});
+                   });
     refreshControls();
 }
 

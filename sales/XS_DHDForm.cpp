@@ -2,6 +2,8 @@
 
 #include "SalesKinds.h"
 #include "session/DMForm.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
 #include "base/IniFile.h"
 
 #include <QCheckBox>
@@ -45,6 +47,18 @@ void TFormXS_DHD::build()
     CheckBox_XSJL = addOption("CheckBox_XSJL", QStringLiteral("显示历史销售记录"));
     start();
     readOptions();
+    // The customer's ten latest delivery lines of the current medicine, approved or not.
+    addHistoryPane(CheckBox_XSJL,
+                   {{"RQ", "日期"}, {"ID", "单号"}, {"SL", "数量"}, {"DJ", "单价"}, {"JE", "金额"}, {"SE", "税额"},
+                    {"HJ", "价税合计"}, {"JBRMC", "业务员"}, {"BZ", "备注"}},
+                   [this](RowSet& rows, const QString& medicine) {
+                       const QString customer = doc_->isOpen() ? doc_->headerValue(QStringLiteral("DWBM")).toString().trimmed() : QString();
+                       rows.Open(QStringLiteral("select Z.RQ, Z.ID, M.SL, M.DJ, M.JE, M.SE, M.HJ, Z.JBRMC, Z.BZ from XSD_ZB Z "
+                                                "join XSD_MX M on Z.ID=M.ID where Z.DWBM=:dw and M.YPBM=:yp "
+                                                "order by Z.RQ desc, Z.ID desc") +
+                                     dm_.MainConnection.dialect().limit(10),
+                                 {{QStringLiteral("dw"), medicine.isEmpty() ? QString() : customer}, {QStringLiteral("yp"), medicine}});
+                   });
     refreshControls();
 }
 

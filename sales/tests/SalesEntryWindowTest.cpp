@@ -180,4 +180,33 @@ TEST_P(SalesEntryWindowTest, PickedCodesFillALineEach)
     EXPECT_EQ(prompter.texts(), QStringList({"请先填写[部门]！"}));
 }
 
+// The order's pane shows the customer's latest sales of the current line's medicine, the
+// request's the medicine's latest stock-ins, each only while its box is ticked.
+TEST_P(SalesEntryWindowTest, HistoryPanesFollowTheCurrentLine)
+{
+    db::exec(conn(), "insert into XSD_ZB (ID, RQ, DWBM, SH) values ('X1', '2024-05-01', 'K1', 'T'), ('X2', '2024-05-03', 'K1', 'F'), "
+                     "('X3', '2024-05-04', 'K2', 'T')");
+    db::exec(conn(), "insert into XSD_MX (ID, NB, XH, YPBM, SL) values ('X1', 1, 1, 'Y1', 1), ('X2', 1, 1, 'Y1', 2), ('X3', 1, 1, 'Y1', 3)");
+    db::exec(conn(), "insert into RKD_ZB (ID, RQ, DWMC, SH) values ('R1', '2024-04-01', '甲', 'T')");
+    db::exec(conn(), "insert into RKD_MX (ID, NB, XH, YPBM, SL) values ('R1', 1, 1, 'Y8', 7)");
+    auto order = window<TFormXS_DHD>("H1");
+    order->document().setHeaderValue("DWBM", "K1");
+    ASSERT_TRUE(order->CheckBox_XSJL->isChecked());
+    ASSERT_TRUE(order->InputYP("Y1", 1));
+    ASSERT_NE(order->DBGridEh2, nullptr);
+    QAbstractItemModel* pane = order->DBGridEh2->view()->model();
+    ASSERT_EQ(pane->rowCount(), 2) << "the customer's own sales, approved or not";
+    EXPECT_EQ(order->history()->value(0, "ID").toString(), "X2") << "newest first";
+    order->CheckBox_XSJL->setChecked(false);
+    EXPECT_EQ(pane->rowCount(), 0);
+
+    auto request = window<TReplenishmentForm>("H2");
+    EXPECT_FALSE(request->CheckBox_CGJL->isChecked());
+    ASSERT_TRUE(request->InputYP("Y8", 1));
+    EXPECT_TRUE(request->DBGridEh2->isHidden());
+    request->CheckBox_CGJL->setChecked(true);
+    ASSERT_EQ(request->DBGridEh2->view()->model()->rowCount(), 1);
+    EXPECT_EQ(request->history()->value(0, "DWMC").toString(), "甲");
+}
+
 INSTANTIATE_BOTH_KINDS(SalesEntryWindowTest);
