@@ -894,6 +894,7 @@ bool TSalesDocumentForm::InputYP(const QString& code, int mode, const QString& b
         backToCell();
         return false;
     }
+    const int before = doc_->lines().count();
     const int row = placeLine(text(medicine.value(QStringLiteral("BM"))), mode);
     if (row < 0)
         return false;
@@ -908,8 +909,12 @@ bool TSalesDocumentForm::InputYP(const QString& code, int mode, const QString& b
     choosePrice(row, medicine);
     doc_->calcEnabled = true;
     filledLine_ = row;
-    linesReset();
-    setCurrentLine(row);
+    // A new line resets the grid; a filled current line is only shown again, so the cell editor
+    // that typed the code is not torn down under the focus.
+    if (doc_->lines().count() != before) {
+        linesReset();
+        setCurrentLine(row);
+    }
     lineUpdated(row);
     if (note)
         checkIncompatible(row);

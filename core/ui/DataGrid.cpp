@@ -195,6 +195,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     footerModel_ = new QStandardItemModel(this);
     footer_ = new QTableView(this);
     footer_->setObjectName(QStringLiteral("GridFooter"));
+    // The sums are shown, never edited: Tab and a closing editor pass it by.
+    footer_->setFocusPolicy(Qt::NoFocus);
     footer_->setModel(footerModel_);
     footer_->horizontalHeader()->hide();
     footer_->verticalHeader()->hide();
