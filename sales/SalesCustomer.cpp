@@ -183,7 +183,7 @@ bool SalesCustomer::accepted(const QVariantMap& partner)
             return false;
         return ShowOverdueItems(owner_, bm, text(partner.value(QStringLiteral("MC"))));
     }
-    // The order tests every customer as a supplier's mode would: a missing record never blocks.
+    // The order tests every customer in mode 1, where a missing record never blocks.
     if (isOrder())
         return !CheckCustomerCertificates(check, bm, 1, date());
     return true;
