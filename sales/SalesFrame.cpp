@@ -1,6 +1,7 @@
 #include "SalesFrame.h"
 
 #include "SalesLines.h"
+#include "SalesCustomer.h"
 
 #include "MedicineSearch.h"
 
@@ -20,6 +21,7 @@
 #include "ui/InputQueryText.h"
 #include "ui/WindowRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -105,6 +107,11 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
         connect(btKH, &QToolButton::clicked, this, [this] { btKHClick(); });
         ++row;
     }
+    if (layout_.customer) {
+        customer_ = std::make_unique<SalesCustomer>(dm, *doc_, this);
+        customer_->documentDate = [this] { return DateRQ->date(); };
+        customer_->totals = [this] { CalcTotal(); };
+    }
     cbBM = combo(QStringLiteral("DBLookupComboboxEh_BM"));
     cbYG = combo(QStringLiteral("DBLookupComboboxEh_JBR"));
     addHeaderField(row, 0, QStringLiteral("部    门："), cbBM, 9);
@@ -165,6 +172,22 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     }
     if (layout_.settlementMethod || !layout_.amounts.isEmpty())
         ++row;
+    if (layout_.customer) {
+        auto balance = [](const char* name, const QString& hint) {
+            auto* l = new QLabel;
+            l->setObjectName(QString::fromLatin1(name));
+            l->setToolTip(hint);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return l;
+        };
+        stYUSYE = balance("stYUSYE", QStringLiteral("预收余额"));
+        stYINSYE = balance("stYINSYE", QStringLiteral("应收余额"));
+        stYINFYE = balance("stYINFYE", QStringLiteral("应付余额"));
+        addHeaderField(row, 0, QStringLiteral("预收余额："), stYUSYE, 0);
+        addHeaderField(row, 1, QStringLiteral("应收余额："), stYINSYE, 0);
+        addHeaderField(row, 2, QStringLiteral("应付余额："), stYINFYE, 0);
+        ++row;
+    }
     Edit_BZ = edit("DBMemo_BZ", 250);
     addHeaderField(row, 0, QStringLiteral("备    注："), Edit_BZ, 9);
     addShownHeaderField(row, 1, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
@@ -191,6 +214,14 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomPanel);
 
     connect(cbBM, &QComboBox::activated, this, [this] { DepartmentChosen(); });
+    if (cbLX)
+        connect(cbLX, &QComboBox::activated, this, [this] { saleTypeChosen(); });
+    if (layout_.customer && declaration.K != QLatin1String("XDD")) {
+        tbXF = new QAction(QStringLiteral("消费[&X]"), this);
+        tbXF->setObjectName(QStringLiteral("tbXF"));
+        toolbar->insertAction(tbExit, tbXF);
+        connect(tbXF, &QAction::triggered, this, [this] { tbXFClick(); });
+    }
     connect(cbYG, &QComboBox::activated, this, [this] { HandlerChosen(); });
 
     // Creation: the rights that shape the controls (asked without a window: no message).
@@ -394,7 +425,7 @@ void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
         }
         doc_->calcEnabled = calc;
         if (layout_.customer)
-            enterCustomer(dm_.Settings.DEFAULT_KH);
+            enterCustomer(dm_.Settings.DEFAULT_KH, false);
         // The date: the server's time for the note and the return, the business day otherwise.
         const QDateTime now = keepsWarehouses() ? dm_.GetServerNow() : QDateTime();
         DateRQ->setDate(now.isValid() ? now.date() : (dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()));
@@ -594,32 +625,78 @@ void TSalesDocumentForm::Edit_DWBMExit()
     if (!doc_->isOpen() || doc_->approved() || !Edit_DWBM || Edit_DWBM->isReadOnly())
         return;
     const QString typed = Edit_DWBM->text().trimmed();
-    if (typed == text(doc_->headerValue(QStringLiteral("DWBM"))))
+    // An emptied box leaves the customer as it was.
+    if (typed.isEmpty() || typed == text(doc_->headerValue(QStringLiteral("DWBM")))) {
+        Edit_DWBM->setText(text(doc_->headerValue(QStringLiteral("DWBM"))));
         return;
-    enterCustomer(typed);
-    followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
-    showHeader();
-    // The history pane follows the customer too.
-    historyShown_ = QStringLiteral("\n");
-    refreshHistory();
+    }
+    enterCustomer(typed, true);
 }
 
-void TSalesDocumentForm::btKHClick() {}
-
-void TSalesDocumentForm::enterCustomer(const QString& typed)
+void TSalesDocumentForm::btKHClick()
 {
-    if (!doc_->isOpen())
+    if (!doc_->isOpen() || doc_->approved() || !customer_)
         return;
-    doc_->setHeaderValue(QStringLiteral("DWBM"), typed);
-    // A customer that names no department leaves the operator's own, with the operator as handler.
-    if (text(doc_->headerValue(QStringLiteral("BMBM"))).isEmpty() && !dm_.OperatorDept.isEmpty()) {
-        doc_->setHeaderValue(QStringLiteral("BMBM"), dm_.OperatorDept);
-        const QString name = GetNameByCode(dm_.MainConnection, QStringLiteral("BM_BM"), dm_.OperatorDept);
-        if (!name.isEmpty())
-            doc_->setHeaderValue(QStringLiteral("BMMC"), name);
-        doc_->setHeaderValue(QStringLiteral("JBRBM"), dm_.OperatorCode);
-        doc_->setHeaderValue(QStringLiteral("JBRMC"), dm_.OperatorName);
+    customerEntered(customer_->PickCustomer());
+}
+
+void TSalesDocumentForm::enterCustomer(const QString& code, bool typed)
+{
+    if (!doc_->isOpen() || !customer_)
+        return;
+    customer_->doses = Doses;
+    customer_->lastPrice = lastPriceChosen();
+    customerEntered(customer_->EnterCustomer(code, typed));
+}
+
+void TSalesDocumentForm::customerEntered(const SalesCustomer::Result& r)
+{
+    if (r.clearCard)
+        CardNumber.clear();
+    if (r.outcome == SalesCustomer::Outcome::Entered) {
+        takeCustomerState();
+        followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
+        // The history pane follows the customer too.
+        historyShown_ = QStringLiteral("\n");
+        refreshHistory();
+        linesReset();
+        refreshFooters();
     }
+    showHeader();
+    if (r.focusField == QLatin1String("DWBM") && Edit_DWBM)
+        Edit_DWBM->setFocus();
+}
+
+void TSalesDocumentForm::takeCustomerState()
+{
+    CustomerScope = customer_->scope;
+    PriceField = customer_->priceColumn;
+    for (const auto& [label, value] : {std::pair{stYUSYE, customer_->advanceText},
+                                       std::pair{stYINSYE, customer_->receivableText},
+                                       std::pair{stYINFYE, customer_->payableText}})
+        if (label)
+            label->setText(value);
+}
+
+bool TSalesDocumentForm::lastPriceChosen() const { return false; }
+
+void TSalesDocumentForm::saleTypeChosen()
+{
+    if (!doc_->isOpen() || doc_->approved() || !cbLX || cbLX->currentIndex() < 0)
+        return;
+    if (text(doc_->headerValue(QStringLiteral("LX"))) == cbLX->currentText())
+        return;
+    doc_->setHeaderValue(QStringLiteral("LX"), cbLX->currentText());
+    if (doc_->isNew() && !saleTypeFixed_)
+        SaleType = cbLX->currentText();
+    if (customer_ && !customer_->customer().isEmpty())
+        enterCustomer(customer_->refreshWord(), false);
+}
+
+void TSalesDocumentForm::tbXFClick()
+{
+    if (doc_->isOpen() && customer_)
+        customer_->ShowConsumption();
 }
 
 void TSalesDocumentForm::CalcTotal() { doc_->Totals(this); }
@@ -1049,7 +1126,13 @@ void TSalesDocumentForm::linesChanged()
 
 void TSalesDocumentForm::removeGiftLines(const QVariantMap&) {}
 
-void TSalesDocumentForm::customerLoaded() {}
+void TSalesDocumentForm::customerLoaded()
+{
+    if (!customer_)
+        return;
+    customer_->CustomerLoaded();
+    takeCustomerState();
+}
 
 void TSalesDocumentForm::AskDocumentDiscount()
 {
@@ -1177,10 +1260,8 @@ bool TSalesDocumentForm::RunCommand(int command)
         if (note || ret) {
             QString member, card;
             if (InputMemberCard(member, card)) {
-                enterCustomer(member);
+                enterCustomer(member, false);
                 CardNumber = card;
-                followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
-                showHeader();
             }
         }
         return true;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "GoodsDocumentForm.h"
+#include "SalesCustomer.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -21,6 +22,7 @@ class DataGrid;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -56,9 +58,12 @@ public:
     void DepartmentChosen();
     void DepartmentChanged();
     void HandlerChosen();
-    // The customer code's text entry and its search button.
+    // The customer code's text entry and its search button; the sale type chosen (the lines
+    // repriced); the customer's consumption history (消费[&X]).
     void Edit_DWBMExit();
     virtual void btKHClick();
+    void saleTypeChosen();
+    void tbXFClick();
     // The settlement history and voucher buttons.
     void btJSLCClick();
     void btDYPZClick();
@@ -104,6 +109,10 @@ public:
     QComboBox* cbTerm = nullptr;
     QComboBox* cbJSFS = nullptr;
     QLineEdit* Edit_BZ;
+    QLabel* stYUSYE = nullptr;   // the customer's balances
+    QLabel* stYINSYE = nullptr;
+    QLabel* stYINFYE = nullptr;
+    QAction* tbXF = nullptr;
     DataGrid* DBGridEh2 = nullptr;  // the history pane, where the kind has one
     QPushButton* btJSLC = nullptr;
     QPushButton* btDYPZ = nullptr;
@@ -115,11 +124,16 @@ public:
     RowSet& handlers() { return *handlers_; }
     RowSet& methods() { return *methods_; }
     RowSet* history() { return history_.get(); }
+    SalesCustomer* customer() { return customer_.get(); }
 
 protected:
-    // The steps the kinds' rules fill later. The customer entry of a typed code (a code, or the
-    // refresh word): the frame's own takes the code alone.
-    virtual void enterCustomer(const QString& typed);
+    // The customer entry: a typed text, or a code a routine chose (typed false), or the refresh
+    // word; then the window follows what it took (department, price column, balances, history).
+    void enterCustomer(const QString& code, bool typed);
+    void customerEntered(const SalesCustomer::Result& result);
+    void takeCustomerState();
+    // The last-price box is ticked (note, return).
+    virtual bool lastPriceChosen() const;
     // A stored document was loaded: its customer's row, balances and price level.
     virtual void customerLoaded();
     // The totals of the lines.
@@ -194,6 +208,7 @@ protected:
     void applyPriceRight(QCheckBox* lastPrice);
 
     const SalesHeader layout_;
+    std::unique_ptr<SalesCustomer> customer_;
     std::unique_ptr<RowSet> departments_;
     std::unique_ptr<RowSet> handlers_;
     std::unique_ptr<RowSet> methods_;

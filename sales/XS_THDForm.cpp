@@ -49,9 +49,16 @@ TFormXS_THD* TFormXS_THD::CreateForCheck(QWidget* owner, TFormDM& dm, const QStr
 
 TFormXS_THD::~TFormXS_THD() = default;
 
+bool TFormXS_THD::lastPriceChosen() const { return !CheckBox_DJ->isHidden() && CheckBox_DJ->isChecked(); }
+
 void TFormXS_THD::build()
 {
     CheckBox_DJ = addOption("CheckBox_DJ", QStringLiteral("使用当前客户最近一次购买价格"));
+    // The box reprices the lines: the header's customer entered again.
+    connect(CheckBox_DJ, &QCheckBox::clicked, this, [this] {
+        if (doc_->isOpen() && !doc_->approved())
+            enterCustomer(doc_->headerValue(QStringLiteral("DWBM")).toString().trimmed(), false);
+    });
     // Returned goods pass the acceptance unless quality control asks for an acceptor.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
         if (dm_.Settings.GspCheck)

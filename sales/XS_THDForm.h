@@ -19,6 +19,7 @@ public:
     QCheckBox* CheckBox_DJ;  // the customer's last price
 
 protected:
+    bool lastPriceChosen() const override;
     void readOptions() override;
     void writeOptions() override;
 

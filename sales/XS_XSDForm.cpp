@@ -52,10 +52,17 @@ TFormXS_XSD* TFormXS_XSD::CreateForCheck(QWidget* owner, TFormDM& dm, const QStr
 
 TFormXS_XSD::~TFormXS_XSD() = default;
 
+bool TFormXS_XSD::lastPriceChosen() const { return !CheckBox_DJ->isHidden() && CheckBox_DJ->isChecked(); }
+
 void TFormXS_XSD::build()
 {
     CheckBox_FL = addOption("CheckBox_FL", QStringLiteral("分类打印"));
     CheckBox_DJ = addOption("CheckBox_DJ", QStringLiteral("使用当前客户最近一次购买价格"));
+    // The box reprices the lines: the header's customer entered again.
+    connect(CheckBox_DJ, &QCheckBox::clicked, this, [this] {
+        if (doc_->isOpen() && !doc_->approved())
+            enterCustomer(doc_->headerValue(QStringLiteral("DWBM")).toString().trimmed(), false);
+    });
     grid_->setTitleSorting(true);
     // New lines pass the outbound review unless quality control asks for a reviewer.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {

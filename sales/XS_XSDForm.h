@@ -24,6 +24,7 @@ public:
     bool AutoPrescription = false;
 
 protected:
+    bool lastPriceChosen() const override;
     void readOptions() override;
     void writeOptions() override;
 

@@ -53,7 +53,7 @@ protected:
             w = std::make_unique<W>(nullptr, *dm, false);
         w->Edit_ID->setText(id);
         w->Edit_IDExit();
-        w->document().setHeaderValue("BMBM", "S1");
+        w->cbBM->setCurrentIndex(w->cbBM->findData("S1"));
         w->DepartmentChosen();
         return w;
     }

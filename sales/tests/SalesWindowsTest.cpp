@@ -713,6 +713,48 @@ TEST_P(SalesWindowsTest, AQuantityWithoutMedicineIsRefused)
     EXPECT_EQ(note->document().lines().value(0, "SL").toDouble(), 2);
 }
 
+// The customer typed into the note's box: the header, the department the customer belongs to,
+// the price column and the balances follow; text matching nobody changes nothing; the sale type
+// change reprices the lines.
+TEST_P(SalesWindowsTest, TheCustomerBoxTakesACustomer)
+{
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR, SYZK, SYJG, YUSYE, DH, JP) values "
+                     "('M1', '乙会员', 3, 'T', 'S2', 'E1', 90, '会员价', 50, '13900000000', 'YHY')");
+    auto w = window("XSD");
+    open(*w, "U1");
+    ASSERT_EQ(w->document().headerValue("DWBM").toString(), "K1");
+    w->Edit_DWBM->setText("YHY");
+    w->Edit_DWBMExit();
+    GoodsDocument& d = w->document();
+    EXPECT_EQ(d.headerValue("DWBM").toString(), "M1");
+    EXPECT_EQ(d.headerValue("DWMC").toString(), "乙会员");
+    EXPECT_EQ(d.headerValue("BMBM").toString(), "S2");
+    EXPECT_EQ(d.headerValue("JBRBM").toString(), "E1");
+    EXPECT_EQ(w->StockDept, "S2");
+    EXPECT_EQ(w->PriceField, "HYJ");
+    EXPECT_FALSE(w->stYUSYE->text().isEmpty());
+    EXPECT_EQ(w->Edit_DWMC->text(), "乙会员");
+
+    prompter.clear();
+    w->Edit_DWBM->setText("NOBODY");
+    w->Edit_DWBMExit();
+    EXPECT_EQ(prompter.texts(), QStringList({"无符合条件的客户！"}));
+    EXPECT_EQ(d.headerValue("DWBM").toString(), "M1") << "the header stays";
+    EXPECT_EQ(w->Edit_DWBM->text(), "M1");
+
+    // A non-member's note sold wholesale reprices from PFJ.
+    db::exec(conn(), "update BM_YP set PFJ=12 where BM='Y1'");
+    w->Edit_DWBM->setText("K1");
+    w->Edit_DWBMExit();
+    fill(*w, 1);
+    w->document().lines().setValue(0, "XS", 1);
+    w->cbLX->setCurrentIndex(w->cbLX->findText("批发"));
+    w->saleTypeChosen();
+    EXPECT_EQ(d.headerValue("LX").toString(), "批发");
+    EXPECT_EQ(w->PriceField, "PFJ");
+    EXPECT_DOUBLE_EQ(d.lines().value(0, "DJ").toDouble(), 12);
+}
+
 // The request as a dialog: made for a sales order it starts a new request in the order's
 // department, naming the order; CurrentID is what it loaded.
 TEST_P(SalesWindowsTest, TheRequestDialogStartsFromItsOrder)
