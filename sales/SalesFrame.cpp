@@ -2,6 +2,7 @@
 
 #include "SalesLines.h"
 #include "SalesCustomer.h"
+#include "SalesLinePrice.h"
 
 #include "MedicineSearch.h"
 
@@ -892,9 +893,40 @@ void TSalesDocumentForm::takeGiftScheme(int row, const QString& medicineCode)
     doc_->lines().setValue(row, QStringLiteral("ZPCX"), taken.second);
 }
 
-void TSalesDocumentForm::chooseBatch(int, const QVariantMap&, const QString&, const QString&) {}
+void TSalesDocumentForm::chooseBatch(int row, const SalesMedicine& medicine, const QString& batch,
+                                     const QString& receiptBatch)
+{
+    SalesBatchContext c;
+    c.stockDept = StockDept;
+    c.documentDate = QDateTime(DateRQ->date(), QTime(0, 0));
+    c.batch = batch;
+    c.receiptBatch = receiptBatch;
+    c.deptWarehouse = DefaultWarehouse;
+    c.deptWarehouseName = DefaultWarehouseName;
+    c.lastWarehouse = LastWarehouse;
+    c.lastWarehouseName = LastWarehouseName;
+    c.owner = this;
+    ChooseSalesBatch(dm_, *doc_, row, medicine, c);
+    warehouseWritten(row);
+}
 
-void TSalesDocumentForm::choosePrice(int, const QVariantMap&) {}
+void TSalesDocumentForm::choosePrice(int row, const SalesMedicine& medicine)
+{
+    SalesPriceContext c;
+    c.stockDept = StockDept.isEmpty() ? text(doc_->headerValue(QStringLiteral("BMBM"))) : StockDept;
+    c.documentDate = QDateTime(DateRQ->date(), QTime(0, 0));
+    c.priceColumn = PriceField;
+    c.documentDiscount = doc_->header().columnIndex(QStringLiteral("ZDZK")) >= 0 && !doc_->headerValue(QStringLiteral("ZDZK")).isNull()
+                             ? doc_->headerValue(QStringLiteral("ZDZK")).toDouble()
+                             : 100;
+    c.doses = Doses;
+    c.prescriptionBL = PrescriptionBL;
+    c.lastPrice = lastPriceChosen();
+    c.customer = text(doc_->headerValue(QStringLiteral("DWBM")));
+    c.owner = this;
+    c.totals = [this] { CalcTotal(); };
+    ChooseSalesPrice(dm_, *doc_, row, medicine, c);
+}
 
 void TSalesDocumentForm::checkIncompatible(int row)
 {
@@ -980,11 +1012,11 @@ bool TSalesDocumentForm::InputYP(const QString& code, int mode, const QString& b
     copyMedicine(row, medicine);
     if (note)
         takeGiftScheme(row, text(medicine.value(QStringLiteral("BM"))));
+    const SalesMedicine chosen = SalesMedicine::FromRow(drugs, d);
     if (keepsWarehouses())
-        chooseBatch(row, medicine, batch, receiptBatch);
+        chooseBatch(row, chosen, batch, receiptBatch);
+    choosePrice(row, chosen);
     doc_->calcEnabled = calc;
-    choosePrice(row, medicine);
-    doc_->calcEnabled = true;
     filledLine_ = row;
     // A new line resets the grid; a filled current line is only shown again, so the cell editor
     // that typed the code is not torn down under the focus.

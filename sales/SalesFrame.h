@@ -12,6 +12,7 @@
 
 #include "GoodsDocumentForm.h"
 #include "SalesCustomer.h"
+#include "SalesLinePrice.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -149,8 +150,8 @@ protected:
     virtual bool enterMedicine(int row, const QString& code);
     // The batch, warehouse, cost and shelf location of a line just filled with the medicine row
     // (note, return), and its tax, quantity and price (every kind).
-    virtual void chooseBatch(int row, const QVariantMap& medicine, const QString& batch, const QString& receiptBatch);
-    virtual void choosePrice(int row, const QVariantMap& medicine);
+    void chooseBatch(int row, const SalesMedicine& medicine, const QString& batch, const QString& receiptBatch);
+    void choosePrice(int row, const SalesMedicine& medicine);
     // The request's stock comes from the head store (its box ticked).
     virtual bool stockFromHeadOffice() const;
     // A pane under the lines (DBGridEh2) that follows the current line's medicine while 'box' is

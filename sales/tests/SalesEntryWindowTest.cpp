@@ -180,6 +180,38 @@ TEST_P(SalesEntryWindowTest, PickedCodesFillALineEach)
     EXPECT_EQ(prompter.texts(), QStringList({"请先填写[部门]！"}));
 }
 
+// An entered line is whole: its batch (the earliest free one), warehouse and cost, its price from
+// the medicine, its gift scheme of the department; an incompatible medicine already on the note
+// is named once, for the first such line.
+TEST_P(SalesEntryWindowTest, AnEnteredLineHasBatchPriceAndWarnings)
+{
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, YXQZ, CBJJ) values "
+                     "('S1', 'S102', '二号仓', 'Y8', 'B0', 'R0', 2, 2, 0, '2025-01-01', 11)");
+    db::exec(conn(), "update KC_KCDTB set YXQZ='2026-01-01' where SCPH='B8'");
+    db::exec(conn(), "insert into YP_ZPCX (BMBM, YPBM, ZPCX) values ('ALL', 'Y1', 'Z0'), ('S1', 'Y1', 'Z1')");
+    db::exec(conn(), "insert into GG_PWJJ (YPBM, JPBM, JJJB) values ('Y8', 'Y1', '禁用'), ('Y3', 'Y1', '慎用')");
+    auto w = window<TFormXS_XSD>("E1");
+    ASSERT_TRUE(w->InputYP("Y1", 1));
+    RowSet& lines = w->document().lines();
+    EXPECT_EQ(lines.value(0, "SCPH").toString(), "B1");
+    EXPECT_EQ(lines.value(0, "CKBM").toString(), "S101");
+    EXPECT_EQ(lines.value(0, "ZPCX").toString(), "Z1") << "the department's own scheme";
+    EXPECT_EQ(lines.value(0, "SL").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(lines.value(0, "HJ").toDouble(), 15);
+    EXPECT_DOUBLE_EQ(w->document().headerValue("ZHJ").toDouble(), 15) << "the totals follow";
+    EXPECT_TRUE(w->document().calcEnabled);
+
+    prompter.clear();
+    ASSERT_TRUE(w->InputYP("Y8", 4));
+    EXPECT_EQ(lines.value(1, "SCPH").toString(), "B0") << "the earlier expiry";
+    EXPECT_EQ(lines.value(1, "CBJJ").toDouble(), 11);
+    EXPECT_EQ(prompter.texts(), QStringList({"该药品与以下药品有配伍禁忌，请注意！\rY1 | 阿莫西林 | 禁用"}));
+    // Entered again, Y1 meets Y8 (the pair either way round), not itself.
+    prompter.clear();
+    ASSERT_TRUE(w->InputYP("Y1", 4));
+    EXPECT_EQ(prompter.texts(), QStringList({"该药品与以下药品有配伍禁忌，请注意！\rY8 | 阿莫西林颗粒 | 禁用"}));
+}
+
 // The order's pane shows the customer's latest sales of the current line's medicine, the
 // request's the medicine's latest stock-ins, each only while its box is ticked.
 TEST_P(SalesEntryWindowTest, HistoryPanesFollowTheCurrentLine)
