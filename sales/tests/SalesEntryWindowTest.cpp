@@ -212,6 +212,49 @@ TEST_P(SalesEntryWindowTest, AnEnteredLineHasBatchPriceAndWarnings)
     EXPECT_EQ(prompter.texts(), QStringList({"该药品与以下药品有配伍禁忌，请注意！\rY8 | 阿莫西林颗粒 | 禁用"}));
 }
 
+// A note entered in every mode is saved and read back as entered.
+TEST_P(SalesEntryWindowTest, ANoteEnteredInEveryModeReadsBack)
+{
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('K1', '甲客户', 4, 'T', 'S1', 'E0')");
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, YPBM, SCPH, ZT, SH) values "
+                     "('RKD', 'R1', 'u', '89999999999999999999', 1, 'Y8', 'B8', 1, 'T')");
+    testkit::PickerScript stock("TFormChoiceYP_KC");
+    stock.act = [](Pickers::Request& r) { *r.codes = {"Y1"}; };
+    auto w = window<TFormXS_XSD>("M1");
+    w->Edit_DWBM->setText("K1");
+    w->Edit_DWBMExit();
+    w->PickMedicinesClick();                           // 1
+    ASSERT_TRUE(w->InputYP("LHQ", 3));                 // 3: scanned text, a new line
+    ASSERT_TRUE(w->InputYP("Y3", 4));                  // 4
+    QAbstractItemModel* m = w->grid().view()->model();
+    const int code = w->document().lines().columnIndex("YPBM");
+    const int typedRow = w->document().AppendLine();
+    w->setCurrentLine(typedRow);
+    m->setData(m->index(typedRow, code), "AMXLKL");   // 2
+    const int tracedRow = w->document().AppendLine();
+    w->setCurrentLine(tracedRow);
+    m->setData(m->index(tracedRow, code), "81234567890123456789");  // 5
+    // A line with trace codes keeps its medicine; a booked code goes onto a line of its own.
+    prompter.clear();
+    m->setData(m->index(tracedRow, code), "89999999999999999999");
+    EXPECT_EQ(prompter.texts(), QStringList({"该行已输入有[追溯码]，不能再修改[药品编码]！"}));
+    const int bookedRow = w->document().AppendLine();
+    w->setCurrentLine(bookedRow);
+    m->setData(m->index(bookedRow, code), "89999999999999999999");  // 6
+    ASSERT_EQ(codes(*w), QStringList({"Y1", "Y7", "Y3", "Y8", "Y7", "Y8"}));
+    prompter.clear();
+    w->tbSaveClick();
+    ASSERT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+    QStringList stored;
+    db::Query q(conn(), "select YPBM, SCPH, SL, HJ from XSD_MX where ID='M1' order by NB");
+    for (q.exec(); q.next();)
+        stored << q.value(0).toString() + u'/' + q.value(1).toString() + u'/' + QString::number(q.value(2).toDouble()) + u'/' +
+                      QString::number(q.value(3).toDouble());
+    EXPECT_EQ(stored, QStringList({"Y1/B1/1/15", "Y7/B7/1/12", "Y3//1/2", "Y8/B8/1/18", "Y7/B7/1/12", "Y8/B8/1/18"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JG_JGDTB where DJLX='XSD' and DJID='M1' and ZT=2").toInt(), 2);
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select ZHJ from XSD_ZB where ID='M1'").toDouble(), 77);
+}
+
 // The order's pane shows the customer's latest sales of the current line's medicine, the
 // request's the medicine's latest stock-ins, each only while its box is ticked.
 TEST_P(SalesEntryWindowTest, HistoryPanesFollowTheCurrentLine)
