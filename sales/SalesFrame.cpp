@@ -595,6 +595,11 @@ void TSalesDocumentForm::DepartmentChanged()
 {
     doc_->setHeaderValue(QStringLiteral("JBRBM"), QString());
     doc_->setHeaderValue(QStringLiteral("JBRMC"), QString());
+    departmentWarehouseChanged();
+}
+
+void TSalesDocumentForm::departmentWarehouseChanged()
+{
     if (!keepsWarehouses())
         return;
     QString stock = text(doc_->headerValue(QStringLiteral("BMBM")));
@@ -647,7 +652,13 @@ void TSalesDocumentForm::enterCustomer(const QString& code, bool typed)
         return;
     customer_->doses = Doses;
     customer_->lastPrice = lastPriceChosen();
-    customerEntered(customer_->EnterCustomer(code, typed));
+    const QString department = text(doc_->headerValue(QStringLiteral("BMBM")));
+    const SalesCustomer::Result r = customer_->EnterCustomer(code, typed);
+    // A customer of another department moves the lines to its warehouse (the handler is the
+    // customer's own).
+    if (r.outcome == SalesCustomer::Outcome::Entered && text(doc_->headerValue(QStringLiteral("BMBM"))) != department)
+        departmentWarehouseChanged();
+    customerEntered(r);
 }
 
 void TSalesDocumentForm::customerEntered(const SalesCustomer::Result& r)
@@ -974,8 +985,7 @@ bool TSalesDocumentForm::InputYP(const QString& code, int mode, const QString& b
     } else if (k == QLatin1String("XDD")) {
         search.stockDept = StockDept;
     } else if (k == QLatin1String("BHD")) {
-        const QString dept = text(doc_->headerValue(QStringLiteral("BMBM")));
-        search.stockDept = stockFromHeadOffice() && !dm_.Settings.HeadOfficeDept.isEmpty() ? dm_.Settings.HeadOfficeDept : dept;
+        search.stockDept = stockFromHeadOffice() && !dm_.Settings.HeadOfficeDept.isEmpty() ? dm_.Settings.HeadOfficeDept : StockDept;
     }
     RowSet drugs(dm_.MainConnection);
     OpenMedicineSearch(dm_.MainConnection, drugs, search);
@@ -1057,11 +1067,10 @@ void TSalesDocumentForm::PickMedicinesClick()
         if (!PickStockDrug(o, codes))
             return;
     }
+    // A refused code leaves its line empty for the next one; the others are entered all the same.
     for (int i = 0; i < codes.size(); ++i) {
-        if (codes[i].trimmed().isEmpty())
+        if (codes[i].trimmed().isEmpty() || !InputYP(codes[i], 1) || i + 1 == codes.size())
             continue;
-        if (!InputYP(codes[i], 1) || i + 1 == codes.size())
-            break;
         const int row = doc_->InsertLine(doc_->lines().count());
         linesReset();
         setCurrentLine(row, QStringLiteral("YPBM"));

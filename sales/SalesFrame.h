@@ -58,6 +58,9 @@ public:
     // A department chosen in its box, the header's department changed, a handler chosen.
     void DepartmentChosen();
     void DepartmentChanged();
+    // The note's and the return's lines take the (new) department's warehouse; the last line
+    // warehouse is forgotten.
+    void departmentWarehouseChanged();
     void HandlerChosen();
     // The customer code's text entry and its search button; the sale type chosen (the lines
     // repriced); the customer's consumption history (消费[&X]).

@@ -80,11 +80,9 @@ void SalesLineCalculation(GoodsDocument& doc, int row, const QString& field, QWi
         }
     } else if ((field == QLatin1String("JS") || field == QLatin1String("SS")) && guard) {
         SyncPackageQuantityByDoses(field, line, doses, settings.QtyDecimals, busy);
-        if (field == QLatin1String("JS")) {
-            // The quantity the packages make runs the quantity's row.
-            CalcSaleLine(owner, QStringLiteral("XS"), line, guard, doses, settings);
-            doc.Totals(owner);
-        }
+        // The quantity the packages make runs the quantity's row.
+        CalcSaleLine(owner, QStringLiteral("XS"), line, guard, doses, settings);
+        doc.Totals(owner);
     } else if (isPriceField(field)) {
         CalcSaleLine(owner, field, line, guard, 0, settings);
         if (guard)
@@ -113,7 +111,6 @@ void RecalculateDoses(GoodsDocument& doc, double doses, QWidget* owner)
         line.set(QStringLiteral("HJ"), RoundAmountChecked(owner, QStringLiteral("价税合计"), je + se));
     }
     doc.calcEnabled = guard;
-    doc.Totals(owner);
 }
 
 QString QuantityCaption(double doses)

@@ -16,8 +16,8 @@ namespace sales {
 void SalesLineCalculation(GoodsDocument& doc, int row, const QString& field, QWidget* owner);
 // The document's doses (FS, at least 1).
 double DocumentDoses(const GoodsDocument& doc);
-// A new doses count for every line: SL, JE, SE and HJ written afresh with the guard off, then the
-// totals once.
+// A new doses count for every line: SL, JE, SE and HJ written afresh with the guard off; the
+// caller runs the totals once.
 void RecalculateDoses(GoodsDocument& doc, double doses, QWidget* owner);
 // The caption of the quantity column for the doses: "数量", or "数量", a line break and
 // "(n付)".

@@ -159,6 +159,15 @@ TEST_P(SalesEntryWindowTest, PickedCodesFillALineEach)
     w->PickMedicinesClick();
     EXPECT_EQ(codes(*w), QStringList({"Y1", "Y3", "Y8"}));
     EXPECT_EQ(stock.args.value("Dept").toString(), "S1");
+    // A refused code is left out; the codes after it are entered all the same.
+    dm->Settings.CF_NEED = true;
+    stock.act = [](Pickers::Request& r) { *r.codes = {"Y5", "Y1", "Y3"}; };
+    auto refused = window<TFormXS_XSD>("K5");
+    prompter.clear();
+    refused->PickMedicinesClick();
+    EXPECT_EQ(codes(*refused), QStringList({"Y1", "Y3"}));
+    EXPECT_EQ(prompter.count(), 1);
+    dm->Settings.CF_NEED = false;
 
     auto order = window<TFormXS_DHD>("K2");
     EXPECT_TRUE(order->InputYP("Y1", 1));

@@ -720,9 +720,12 @@ TEST_P(SalesWindowsTest, TheCustomerBoxTakesACustomer)
 {
     db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR, SYZK, SYJG, YUSYE, DH, JP) values "
                      "('M1', '乙会员', 3, 'T', 'S2', 'E1', 90, '会员价', 50, '13900000000', 'YHY')");
+    db::exec(conn(), "insert into BM_CK (BM, MC, BMBM, QY_FLAG) values ('S201', '二店仓', 'S2', 'T')");
     auto w = window("XSD");
     open(*w, "U1");
     ASSERT_EQ(w->document().headerValue("DWBM").toString(), "K1");
+    w->document().lines().setValue(0, "YPBM", "Y1");
+    w->document().lines().setValue(0, "CKBM", "S101");
     w->Edit_DWBM->setText("YHY");
     w->Edit_DWBMExit();
     GoodsDocument& d = w->document();
@@ -731,6 +734,7 @@ TEST_P(SalesWindowsTest, TheCustomerBoxTakesACustomer)
     EXPECT_EQ(d.headerValue("BMBM").toString(), "S2");
     EXPECT_EQ(d.headerValue("JBRBM").toString(), "E1");
     EXPECT_EQ(w->StockDept, "S2");
+    EXPECT_EQ(d.lines().value(0, "CKBM").toString(), "S201") << "the lines follow the customer's department";
     EXPECT_EQ(w->PriceField, "HYJ");
     EXPECT_FALSE(w->stYUSYE->text().isEmpty());
     EXPECT_EQ(w->Edit_DWMC->text(), "乙会员");
