@@ -5,6 +5,7 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "FakeWebPeer.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
@@ -147,6 +148,32 @@ TEST_P(SalesEntryWindowTest, TraceCodesFindTheirMedicineOnce)
     EXPECT_EQ(codes(*ret), QStringList({"Y7"}));
     ASSERT_EQ(ret->document().side(2).count(), 1);
     EXPECT_EQ(ret->document().side(2).value(0, "ZT").toInt(), 1);
+}
+
+// The traceability platform answers a code's batch: the note takes that batch from its stock,
+// the return puts it and its dates on the line and the code.
+TEST_P(SalesEntryWindowTest, ThePlatformsBatchNarrowsTheNoteAndDatesTheReturn)
+{
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, YXQZ) values "
+                     "('S1', 'S101', 'Y7', 'B0', 'R0', 5, 5, 0, '2025-01-01')");
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    peer.answerJson("/api/DrugTrace/GetDrugInfo",
+                    R"({"code":200,"data":{"batch_no":"B7","produce_date":"2024-01-01","expiry_date":"2026-01-01"}})");
+    auto w = window<TFormXS_XSD>("P1");
+    QAbstractItemModel* m = w->grid().view()->model();
+    m->setData(m->index(0, w->document().lines().columnIndex("YPBM")), "81234567890123456789");
+    ASSERT_EQ(codes(*w), QStringList({"Y7"}));
+    EXPECT_EQ(w->document().lines().value(0, "SCPH").toString(), "B7") << "the code's batch, not the earliest";
+
+    auto ret = window<TFormXS_THD>("P2");
+    QAbstractItemModel* rm = ret->grid().view()->model();
+    rm->setData(rm->index(0, ret->document().lines().columnIndex("YPBM")), "81234567890123456780");
+    ASSERT_EQ(codes(*ret), QStringList({"Y7"}));
+    EXPECT_EQ(ret->document().lines().value(0, "SCPH").toString(), "B7");
+    EXPECT_EQ(ret->document().lines().value(0, "YXQZ").toDate(), QDate(2026, 1, 1));
+    EXPECT_EQ(ret->document().side(2).value(0, "SCPH").toString(), "B7");
+    EXPECT_EQ(peer.requests().size(), 2);
 }
 
 // The picker gives one line per chosen code, the first on the current line; the order shows the
