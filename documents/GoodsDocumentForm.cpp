@@ -265,6 +265,16 @@ void TGoodsDocumentForm::addHeaderField(int row, int column, const QString& labe
     headerLayout_->addWidget(control, row, column * 2 + 1);
 }
 
+QLabel* TGoodsDocumentForm::addBalanceField(int row, int column, const char* name, const QString& hint)
+{
+    auto* l = new QLabel;
+    l->setObjectName(QString::fromLatin1(name));
+    l->setToolTip(hint);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    addHeaderField(row, column, hint + QStringLiteral("："), l, 0);
+    return l;
+}
+
 QLineEdit* TGoodsDocumentForm::addShownHeaderField(int row, int column, const QString& label,
                                                    const QString& headerColumn)
 {

@@ -28,6 +28,7 @@ class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
@@ -211,6 +212,9 @@ protected:
     QGridLayout* header() { return headerLayout_; }
     // Adds a labelled control to the header grid (row, column pair); tag 5 and more follow the state.
     void addHeaderField(int row, int column, const QString& label, QWidget* control, int tag = 5);
+    // A partner balance of the header: a right-aligned label named 'name' with the balance's
+    // name as its hint, laid out at (row, column) under the label text.
+    QLabel* addBalanceField(int row, int column, const char* name, const QString& hint);
     // A read-only header box ("Edit_" + the column) showing a header column such as the maker
     // ZDR or the approver SHR, filled afresh at every refresh of the controls.
     QLineEdit* addShownHeaderField(int row, int column, const QString& label, const QString& headerColumn);

@@ -115,19 +115,9 @@ void TFormCG_DHD::build()
     CheckBox_ZZ->setParent(headerPanel);
     CheckBox_ZZ->setProperty("Tag", 0);
     header()->addWidget(CheckBox_ZZ, 6, 2);
-    auto balance = [](const char* name, const QString& hint) {
-        auto* l = new QLabel;
-        l->setObjectName(QString::fromLatin1(name));
-        l->setToolTip(hint);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    stYUFYE = balance("stYUFYE", QStringLiteral("预付余额"));
-    stYINFYE = balance("stYINFYE", QStringLiteral("应付余额"));
-    stYINSYE = balance("stYINSYE", QStringLiteral("应收余额"));
-    addHeaderField(7, 0, QStringLiteral("预付余额："), stYUFYE, 0);
-    addHeaderField(7, 1, QStringLiteral("应付余额："), stYINFYE, 0);
-    addHeaderField(7, 2, QStringLiteral("应收余额："), stYINSYE, 0);
+    stYUFYE = addBalanceField(7, 0, "stYUFYE", QStringLiteral("预付余额"));
+    stYINFYE = addBalanceField(7, 1, "stYINFYE", QStringLiteral("应付余额"));
+    stYINSYE = addBalanceField(7, 2, "stYINSYE", QStringLiteral("应收余额"));
     addShownHeaderField(8, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(8, 1, QStringLiteral("审 核 人："), QStringLiteral("SHR"));
 

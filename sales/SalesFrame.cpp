@@ -174,19 +174,9 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     if (layout_.settlementMethod || !layout_.amounts.isEmpty())
         ++row;
     if (layout_.customer) {
-        auto balance = [](const char* name, const QString& hint) {
-            auto* l = new QLabel;
-            l->setObjectName(QString::fromLatin1(name));
-            l->setToolTip(hint);
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            return l;
-        };
-        stYUSYE = balance("stYUSYE", QStringLiteral("预收余额"));
-        stYINSYE = balance("stYINSYE", QStringLiteral("应收余额"));
-        stYINFYE = balance("stYINFYE", QStringLiteral("应付余额"));
-        addHeaderField(row, 0, QStringLiteral("预收余额："), stYUSYE, 0);
-        addHeaderField(row, 1, QStringLiteral("应收余额："), stYINSYE, 0);
-        addHeaderField(row, 2, QStringLiteral("应付余额："), stYINFYE, 0);
+        stYUSYE = addBalanceField(row, 0, "stYUSYE", QStringLiteral("预收余额"));
+        stYINSYE = addBalanceField(row, 1, "stYINSYE", QStringLiteral("应收余额"));
+        stYINFYE = addBalanceField(row, 2, "stYINFYE", QStringLiteral("应付余额"));
         ++row;
     }
     Edit_BZ = edit("DBMemo_BZ", 250);

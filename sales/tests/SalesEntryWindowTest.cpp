@@ -4,6 +4,7 @@
 #include "XS_XSDForm.h"
 
 #include "DataModuleTest.h"
+#include "SellerLogin.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
 #include "db/Db.h"
@@ -23,10 +24,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        dm->OperatorName = QStringLiteral("张三");
-        dm->OperatorCode = QStringLiteral("E0");
-        dm->OperatorDept = QStringLiteral("S1");
-        dm->SessionDate = QDate::currentDate();
+        LogInAsSeller(*dm);
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('S1', '一店', '*', 0, '自营', 'T', '')");
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'S1', '销售岗')");
         db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG, YPLX, JYFL, gtin, TSFL, DZ_FLAG, JF_FLAG, "

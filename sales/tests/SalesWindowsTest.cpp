@@ -7,6 +7,7 @@
 #include "XS_XSDForm.h"
 
 #include "DataModuleTest.h"
+#include "SellerLogin.h"
 #include "Modal.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
@@ -33,12 +34,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        dm->OperatorName = QStringLiteral("张三");
-        dm->OperatorCode = QStringLiteral("E0");
-        dm->OperatorDept = QStringLiteral("S1");
-        dm->MachineCode = QStringLiteral("01");
-        // The note and the return take the server's time, which moves the session day to today.
-        dm->SessionDate = QDate::currentDate();
+        LogInAsSeller(*dm);
         dm->Settings.JSFS = "01";
         dm->Settings.DEFAULT_KH = "K1";
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values "
