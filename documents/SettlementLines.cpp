@@ -14,27 +14,35 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 
 double difference(double a, double b) { return FixedSum(kAmountScale).add(a).subtract(b).value(); }
 
+void removeAll(RowSet& lines)
+{
+    for (int r = lines.count() - 1; r >= 0; --r)
+        lines.Remove(r);
+}
+
+void appendLine(RowSet& lines, const RowSet& methods, int m, const QString& documentId)
+{
+    const int r = lines.Append();
+    lines.setValue(r, QStringLiteral("ID"), documentId);
+    lines.setValue(r, QStringLiteral("XH"), r + 1);
+    for (const char* column : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
+        lines.setValue(r, QString::fromLatin1(column), methods.value(m, QString::fromLatin1(column)));
+    // The purchase documents' lines keep no kind; the sales lines act on it.
+    if (lines.columnIndex(QStringLiteral("LX")) >= 0)
+        lines.setValue(r, QStringLiteral("LX"), methods.value(m, QStringLiteral("LX")));
+}
+
 }  // namespace
 
 bool FillSettlementLines(RowSet& lines, const RowSet& methods, int method, const QString& documentId,
                          const QString& shownName, const QVariant& paidNow)
 {
-    for (int r = lines.count() - 1; r >= 0; --r)
-        lines.Remove(r);
     const bool several = methods.value(method, QStringLiteral("LX")).toInt() == kMultiAccount;
-    auto append = [&](int m) {
-        const int r = lines.Append();
-        lines.setValue(r, QStringLiteral("ID"), documentId);
-        lines.setValue(r, QStringLiteral("XH"), r + 1);
-        for (const char* column : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
-            lines.setValue(r, QString::fromLatin1(column), methods.value(m, QString::fromLatin1(column)));
-    };
     if (several) {
-        for (int r = 0; r < methods.count(); ++r)
-            if (methods.value(r, QStringLiteral("LX")).toInt() != kMultiAccount)
-                append(r);
+        FillLinesOfEveryMethod(lines, methods, documentId);
     } else {
-        append(method);
+        removeAll(lines);
+        appendLine(lines, methods, method, documentId);
     }
     int current = 0;
     if (several)
@@ -44,6 +52,14 @@ bool FillSettlementLines(RowSet& lines, const RowSet& methods, int method, const
     if (lines.count() > 0)
         lines.setValue(current, QStringLiteral("JSJE"), paidNow);
     return several;
+}
+
+void FillLinesOfEveryMethod(RowSet& lines, const RowSet& methods, const QString& documentId)
+{
+    removeAll(lines);
+    for (int m = 0; m < methods.count(); ++m)
+        if (methods.value(m, QStringLiteral("LX")).toInt() != kMultiAccount)
+            appendLine(lines, methods, m, documentId);
 }
 
 void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow)

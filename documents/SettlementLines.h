@@ -1,6 +1,6 @@
 #pragma once
-// The settlement lines and amounts of a purchase document, without a window: the lines a chosen
-// method gives, the amount paid now on them, and what is left to settle.
+// The settlement lines and amounts of a document, without a window: the lines a chosen method
+// gives, the amount paid now on them, and what is left to settle (of a purchase document).
 
 #include <QString>
 #include <QVariant>
@@ -13,9 +13,14 @@ namespace documents {
 // Replaces the settlement lines by those of methods' row `method`: one line for a plain method,
 // one per other method for a multi-account one (kind 9), each with the method's account chain.
 // The amount paid now goes on the line named `shownName` (a multi-account's) or the first.
-// Returns whether the method is a multi-account one.
+// Returns whether the method is a multi-account one. Lines that keep the method's kind (LX) get it.
 bool FillSettlementLines(RowSet& lines, const RowSet& methods, int method, const QString& documentId,
                          const QString& shownName, const QVariant& paidNow);
+
+// Replaces the settlement lines by one line per method but the multi-account ones, in the
+// methods' order and numbered from 1, as FillSettlementLines gives them for a multi-account method,
+// also when the methods have none.
+void FillLinesOfEveryMethod(RowSet& lines, const RowSet& methods, const QString& documentId);
 
 // The amount paid now, all on the first line; the other lines emptied.
 void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow);
