@@ -74,8 +74,10 @@ QString sideCondition(const DocSideTable& s, const db::Dialect& d)
 void GoodsDocument::openSets(const QString& id)
 {
     const db::Dialect& d = ctx_.connection.dialect();
-    lines_->Open(QStringLiteral("select * from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:ID order by NB"),
-                 {{QStringLiteral("ID"), id}}, kind_.linesTable);
+    if (hasLines())
+        lines_->Open(QStringLiteral("select * from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:ID order by ") +
+                         kind_.lineNumber.sql(d),
+                     {{QStringLiteral("ID"), id}}, kind_.linesTable);
     for (int i = 0; i < kind_.sides.size(); ++i) {
         const DocSideTable& s = kind_.sides[i];
         QList<QPair<QString, QVariant>> params{{QStringLiteral("ID"), id}};
@@ -92,7 +94,7 @@ void GoodsDocument::Close()
     copyMarks_.clear();
     header_->Close();
     // The lines keep their columns (the grid's layout stands on them), with no rows.
-    bool empty = !lines_->columns().isEmpty() && lines_->count() == 0 && !lines_->HasPendingUpdates();
+    bool empty = !hasLines() || (!lines_->columns().isEmpty() && lines_->count() == 0 && !lines_->HasPendingUpdates());
     for (const auto& s : sides_)
         empty = empty && !s->columns().isEmpty() && s->count() == 0 && !s->HasPendingUpdates();
     if (!empty)
@@ -213,13 +215,15 @@ int GoodsDocument::newLineKey() const
 
 int GoodsDocument::InsertLine(int row)
 {
-    if (!isOpen() || approved())
+    if (!isOpen() || approved() || !hasLines())
         return -1;
     const int nb = lines_->count() + 1;
     const int key = newLineKey();
     const int r = lines_->Insert(row);
     lines_->setValue(r, QStringLiteral("ID"), currentId_);
-    lines_->setValue(r, QStringLiteral("NB"), nb);
+    // Lines numbered by XH itself get a fresh XH now and their number at the save.
+    if (!(kind_.lineNumber == db::Name("XH")))
+        lines_->setValue(r, kind_.lineNumber.text(), nb);
     lines_->setValue(r, QStringLiteral("XH"), key);
     if (kind_.lineDefaults)
         kind_.lineDefaults(*this, r);
@@ -228,7 +232,7 @@ int GoodsDocument::InsertLine(int row)
 
 void GoodsDocument::AdoptLines(int first)
 {
-    if (!isOpen())
+    if (!isOpen() || !hasLines())
         return;
     // The keys in use are gathered once: a sheet of many lines must not walk them per line.
     QSet<int> used = usedLineKeys();
@@ -237,7 +241,8 @@ void GoodsDocument::AdoptLines(int first)
         if (!lines_->value(row, QStringLiteral("XH")).isNull())
             continue;
         lines_->setValue(row, QStringLiteral("ID"), currentId_);
-        lines_->setValue(row, QStringLiteral("NB"), row + 1);
+        if (!(kind_.lineNumber == db::Name("XH")))
+            lines_->setValue(row, kind_.lineNumber.text(), row + 1);
         lines_->setValue(row, QStringLiteral("XH"), newLineKey(used, n));
     }
 }
@@ -321,7 +326,7 @@ DocResult GoodsDocument::Check(QWidget* owner)
                                  {"JBRBM", kind_.buyerLabel}};
     for (const Required& r : required) {
         const QString column = QString::fromLatin1(r.column);
-        if (header_->columnIndex(column) >= 0 && WarnIfEmpty(owner, text(headerValue(column)), r.label)) {
+        if (!r.label.isEmpty() && header_->columnIndex(column) >= 0 && WarnIfEmpty(owner, text(headerValue(column)), r.label)) {
             fail.focusField = column;
             return fail;
         }
@@ -335,8 +340,8 @@ DocResult GoodsDocument::Check(QWidget* owner)
             return fail;
         }
     }
-    for (int r = 0; r < lines_->count();) {
-        if (text(lines_->value(r, QStringLiteral("YPBM"))).isEmpty()) {
+    for (int r = 0; hasLines() && r < lines_->count();) {
+        if (text(lines_->value(r, kind_.lineKey.text())).isEmpty()) {
             lines_->Remove(r);
             continue;
         }
@@ -345,8 +350,8 @@ DocResult GoodsDocument::Check(QWidget* owner)
             fail.focusRow = r;
             return fail;
         }
-        if (lines_->value(r, QStringLiteral("NB")).toInt() != r + 1)
-            lines_->setValue(r, QStringLiteral("NB"), r + 1);
+        if (lines_->value(r, kind_.lineNumber.text()).toInt() != r + 1)
+            lines_->setValue(r, kind_.lineNumber.text(), r + 1);
         if (kind_.lineCheck) {
             const PendingMessage m = kind_.lineCheck(*this, r);
             if (!m.isEmpty()) {
@@ -357,8 +362,8 @@ DocResult GoodsDocument::Check(QWidget* owner)
         }
         ++r;
     }
-    if (lines_->count() == 0) {
-        warn(owner, QStringLiteral("还没有填写药品明细呢！"));
+    if (hasLines() && lines_->count() == 0) {
+        warn(owner, kind_.noLinesMessage);
         return fail;
     }
     return DocResult{true, {}, -1, false};
@@ -425,7 +430,9 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
             }
         }
         if (!lost && !sourceTaken) {
-            QList<RowSet*> sets{header_.get(), lines_.get()};
+            QList<RowSet*> sets{header_.get()};
+            if (hasLines())
+                sets << lines_.get();
             for (int i = 0; i < int(sides_.size()); ++i)
                 if (kind_.sides[i].written)
                     sets << sides_[i].get();
@@ -615,7 +622,7 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
             WriteDebugLog(operation + QStringLiteral("后处理失败"), QString::fromUtf8(e.what()));
         }
     }
-    if (!ctx_.showPostMessages || ctx_.showPostMessages())
+    if (!kind_.postMessagesGated || !ctx_.showPostMessages || ctx_.showPostMessages())
         MsgBox(owner, operation + QStringLiteral("成功！"), kHint, mb::Ok);
     DocResult r{true, {}, -1, false};
     if (!reread.isEmpty()) {
@@ -675,9 +682,11 @@ DocResult GoodsDocument::Delete(QWidget* owner)
                     side.bind(QStringLiteral("K"), kind_.K);
                 side.exec();
             }
-            db::Query lines(ctx_.connection,
-                            QStringLiteral("delete from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:id"));
-            lines.bind(QStringLiteral("id"), currentId_).exec();
+            if (hasLines()) {
+                db::Query lines(ctx_.connection,
+                                QStringLiteral("delete from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:id"));
+                lines.bind(QStringLiteral("id"), currentId_).exec();
+            }
         }
         if (!lost && kept.isEmpty())
             t.commit();

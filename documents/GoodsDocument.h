@@ -92,12 +92,21 @@ struct DocKind {
     QString K;                 // kind code, also the rights' and numbering's kind ("DHD")
     QString caption;           // window caption and print title ("采购订货单")
     db::Name headerTable;      // K_ZB
-    db::Name linesTable;       // K_MX
+    db::Name linesTable;       // K_MX; empty: a document of its header alone
     QList<DocSideTable> sides; // written after the lines in this order, deleted before them in reverse
     QString quantityLabel;     // named by the zero-quantity refusal ("数量(必须大于零)")
     QString quantityName;      // what the line calculator gets for a change of SL ("SL_DH" or "SL")
     QString buyerLabel;        // the header's handling employee ("采购人")
-    QString partnerLabel = QStringLiteral("供货商");  // the header's partner DWBM, named when it is empty
+    QString partnerLabel = QStringLiteral("供货商");  // the header's partner DWBM, named when it is empty (empty: optional)
+    // The line column without which a line is dropped at save (the medicine, an account), and
+    // the column the kept lines are numbered by 1, 2, 3 … (NB beside the line key XH, or XH itself).
+    db::Name lineKey = "YPBM";
+    db::Name lineNumber = "NB";
+    // The refusal of a save without any line.
+    QString noLinesMessage = QStringLiteral("还没有填写药品明细呢！");
+    // The approval's success notice only while the login shows posting notices (a bulk approval
+    // turns them off); false: always.
+    bool postMessagesGated = true;
     QString posts;             // posts offered for that employee ("采购岗")
     bool saveBeforeApproveRight = false;  // the approve button saves before it checks the right
     // The shared line rule "SL above 0" at save; a kind that judges quantities in its lineCheck
@@ -210,7 +219,8 @@ public:
     void addCopyMark(const RefCopyMark& mark);
     const QList<RefCopyMark>& copyMarks() const { return copyMarks_; }
 
-    // The checks before saving; lines without medicine are dropped, NB renumbered.
+    bool hasLines() const { return !kind_.linesTable.isEmpty(); }
+    // The checks before saving; lines without the kind's line key are dropped, the rest numbered.
     DocResult Check(QWidget* owner);
     // The mode of the save whose checks run (Button outside a save).
     SaveMode saveMode() const { return saveMode_; }

@@ -1,0 +1,222 @@
+#include "MoneyDocumentForm.h"
+
+#include "MoneyDocument.h"
+
+#include "session/DMForm.h"
+#include "db/RowSet.h"
+#include "lists/Pickers.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+}  // namespace
+
+TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
+                                       const DocumentKindDecl& declaration, bool asTab)
+    : TGoodsDocumentForm(owner, dm, objectName, declaration, asTab),
+      departments_(std::make_unique<RowSet>(dm.MainConnection)), handlers_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    doc_->context().stateChanged = [this](QWidget* owner, const QVariantMap& header, const QString&) {
+        return MoneyStateChanged(dm_.MainConnection, doc_->kind(), owner, header);
+    };
+    cbBM = new QComboBox(headerPanel);
+    cbBM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
+    cbJBR = new QComboBox(headerPanel);
+    cbJBR->setObjectName(QStringLiteral("DBLookupComboboxEh_JBR"));
+    addHeaderField(0, 2, QStringLiteral("部    门："), cbBM, 9);
+    addHeaderField(0, 3, declaration.buyerLabel + QStringLiteral("："), cbJBR, 9);
+    Edit_BZ = new QLineEdit(headerPanel);
+    Edit_BZ->setObjectName(QStringLiteral("DBMemo_BZ"));
+    Edit_BZ->setMaxLength(250);
+    addHeaderField(1, 0, QStringLiteral("备    注："), Edit_BZ, 9);
+    addShownHeaderField(1, 1, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
+    addShownHeaderField(1, 2, QStringLiteral("审 核 人："), QStringLiteral("SHR"));
+    btJSLC = new QPushButton(QStringLiteral("结算历程(&H)"), headerPanel);
+    btJSLC->setObjectName(QStringLiteral("btJSLC"));
+    btDYPZ = new QPushButton(QStringLiteral("调阅凭证(&L)"), headerPanel);
+    btDYPZ->setObjectName(QStringLiteral("btDYPZ"));
+    header()->addWidget(btJSLC, 1, 6);
+    header()->addWidget(btDYPZ, 1, 7);
+    connect(btJSLC, &QPushButton::clicked, this, [this] { showSettlementHistory(); });
+    connect(btDYPZ, &QPushButton::clicked, this, [this] { showVoucher(); });
+    connect(cbBM, &QComboBox::activated, this, [this] { DepartmentChosen(); });
+    connect(cbJBR, &QComboBox::activated, this, [this] { HandlerChosen(); });
+    if (!doc_->hasLines()) {
+        // A document of its header alone: no grid, nothing to export or lay out.
+        grid_->hide();
+        navigator->hide();
+        tbDC->setVisible(false);
+        tbSZBL->setVisible(false);
+    }
+    openDepartments(cbBM, *departments_, false);
+    start();
+}
+
+TMoneyDocumentForm::~TMoneyDocumentForm() = default;
+
+void TMoneyDocumentForm::fillHandlers()
+{
+    LoadEmployeeLookup(dm_, *handlers_, text(doc_->headerValue(QStringLiteral("BMBM"))), doc_->kind().posts, QString());
+    FillLookupBox(cbJBR, *handlers_, QStringLiteral("BM"), QStringLiteral("MC"));
+    cbJBR->setCurrentIndex(cbJBR->findData(text(doc_->headerValue(QStringLiteral("JBRBM")))));
+}
+
+void TMoneyDocumentForm::showHeader()
+{
+    const bool open = doc_->isOpen();
+    cbBM->setCurrentIndex(open ? cbBM->findData(text(doc_->headerValue(QStringLiteral("BMBM")))) : -1);
+    if (open)
+        fillHandlers();
+    else
+        cbJBR->setCurrentIndex(-1);
+    Edit_BZ->setText(open ? text(doc_->headerValue(QStringLiteral("BZ"))) : QString());
+}
+
+void TMoneyDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
+{
+    if (result == GoodsDocument::LoadResult::Created) {
+        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
+        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
+    }
+    TGoodsDocumentForm::documentLoaded(result);
+    showHeader();
+}
+
+void TMoneyDocumentForm::writeHeader()
+{
+    TGoodsDocumentForm::writeHeader();
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (text(doc_->headerValue(QStringLiteral("BZ"))) != Edit_BZ->text().trimmed())
+        doc_->setHeaderValue(QStringLiteral("BZ"), Edit_BZ->text());
+}
+
+void TMoneyDocumentForm::refreshControls()
+{
+    TGoodsDocumentForm::refreshControls();
+    const bool approved = doc_->approved();
+    btJSLC->setEnabled(approved);
+    btDYPZ->setEnabled(approved);
+    if (!doc_->isOpen())
+        showHeader();
+}
+
+void TMoneyDocumentForm::DepartmentChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const int r = cbBM->currentIndex();
+    const QString code = r >= 0 ? cbBM->currentData().toString() : QString();
+    if (code.isEmpty())
+        return;
+    if (r < departments_->count())
+        doc_->setHeaderValue(QStringLiteral("BMMC"), text(departments_->value(r, QStringLiteral("MZ"))));
+    if (text(doc_->headerValue(QStringLiteral("BMBM"))) != code) {
+        doc_->setHeaderValue(QStringLiteral("BMBM"), code);
+        // Another department's handler is no handler of this one.
+        doc_->setHeaderValue(QStringLiteral("JBRBM"), QString());
+        doc_->setHeaderValue(QStringLiteral("JBRMC"), QString());
+    }
+    fillHandlers();
+}
+
+void TMoneyDocumentForm::HandlerChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const int r = cbJBR->currentIndex();
+    if (r < 0 || r >= handlers_->count())
+        return;
+    doc_->setHeaderValue(QStringLiteral("JBRBM"), handlers_->value(r, QStringLiteral("BM")));
+    doc_->setHeaderValue(QStringLiteral("JBRMC"), handlers_->value(r, QStringLiteral("MC")));
+}
+
+void TMoneyDocumentForm::focusHeaderField(const QString& column)
+{
+    if (column == QLatin1String("BMBM"))
+        cbBM->setFocus();
+    else if (column == QLatin1String("JBRBM"))
+        cbJBR->setFocus();
+}
+
+QString TMoneyDocumentForm::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }
+
+bool TMoneyDocumentForm::RunCommand(int command)
+{
+    const bool open = doc_->isOpen();
+    switch (command) {
+    case 502:
+        // Unapproval is the one command of an approved document beside the frame's own.
+        if (open && btNotOK->isEnabled()) {
+            Operation op(this, QStringLiteral("取消审核失败！"));
+            btNotOKClick();
+        }
+        return true;
+    case 404:
+    case 409:
+        // No medicine on these documents.
+        return true;
+    case 361:
+        if (open && !doc_->approved() && doc_->hasLines()) {
+            grid_->view()->setFocus();
+            const auto& columns = grid_->columns();
+            setCurrentLine(std::max(0, currentLine()), columns.size() > 1 ? columns[1].field : QString());
+        }
+        return true;
+    case 801:
+        if (!doc_->hasLines())
+            return true;
+        break;
+    default:
+        break;
+    }
+    if (focusCommand(command, {{111, cbBM}, {151, cbBM}, {161, cbJBR}, {352, Edit_BZ}}))
+        return true;
+    return TGoodsDocumentForm::RunCommand(command);
+}
+
+TMoneyDocumentDialog::TMoneyDocumentDialog(QWidget* owner, TMoneyDocumentForm* form) : QDialog(owner), form_(form)
+{
+    setObjectName(form_->objectName());
+    form_->setParent(this);
+    setWindowTitle(form_->windowTitle());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form_);
+    // The window's exit closes the dialog (after its question).
+    disconnect(form_->tbExit, nullptr, form_, nullptr);
+    connect(form_->tbExit, &QAction::triggered, this, [this] { reject(); });
+    resize(900, form_->document().hasLines() ? 600 : 360);
+}
+
+TMoneyDocumentDialog* TMoneyDocumentDialog::CreateWithID(QWidget* owner, TFormDM& dm, const QString& objectName,
+                                                         const DocumentKindDecl& declaration, const QString& id)
+{
+    auto* form = new TMoneyDocumentForm(nullptr, dm, objectName, declaration, false);
+    auto* d = new TMoneyDocumentDialog(owner, form);
+    if (id.trimmed().isEmpty()) {
+        form->tbADDClick();
+    } else {
+        form->Edit_ID->setText(id.trimmed());
+        form->Edit_IDExit();
+    }
+    return d;
+}
+
+TMoneyDocumentDialog::~TMoneyDocumentDialog() = default;
+
+void TMoneyDocumentDialog::reject()
+{
+    if (form_->close())
+        QDialog::reject();
+}
