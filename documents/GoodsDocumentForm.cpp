@@ -1206,3 +1206,24 @@ void TGoodsDocumentForm::PickWarehouseClick()
     lineFieldChanged(row, QStringLiteral("CKMC"));
     lineUpdated(row);
 }
+
+TGoodsDocumentDialog::TGoodsDocumentDialog(QWidget* owner, TGoodsDocumentForm* form, const QSize& size)
+    : QDialog(owner), window_(form)
+{
+    setObjectName(form->objectName());
+    form->setParent(this);
+    setWindowTitle(form->windowTitle());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    disconnect(form->tbExit, nullptr, form, nullptr);
+    connect(form->tbExit, &QAction::triggered, this, [this] { reject(); });
+    resize(size);
+}
+
+void TGoodsDocumentDialog::reject()
+{
+    if (window_->close())
+        QDialog::reject();
+}
+

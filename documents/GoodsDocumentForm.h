@@ -16,6 +16,7 @@
 #include "print/ReportEngine.h"
 #include "ui/HotKeys.h"
 
+#include <QDialog>
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
@@ -297,3 +298,17 @@ private:
     QGridLayout* headerLayout_;
     const DocumentKindDecl& declaration_;
 };
+
+// A document window run as a modal dialog (a request, a transfer between accounts): the window
+// fills the dialog, and its exit, Escape or the close box close the dialog after the window's own
+// close question (No keeps it open).
+class TGoodsDocumentDialog : public QDialog {
+    Q_OBJECT
+public:
+    TGoodsDocumentDialog(QWidget* owner, TGoodsDocumentForm* form, const QSize& size);
+    void reject() override;
+
+protected:
+    TGoodsDocumentForm* window_;
+};
+

@@ -97,23 +97,14 @@ void TReplenishmentForm::writeOptions()
     dm_.IniDefault->WriteBool(QStringLiteral("BHD"), QStringLiteral("CGJL"), CheckBox_CGJL->isChecked());
 }
 
-TFormXS_BHD::TFormXS_BHD(QWidget* owner, TFormDM& dm, const QString& salesOrderId) : QDialog(owner)
+TFormXS_BHD::TFormXS_BHD(QWidget* owner, TReplenishmentForm* form)
+    : TGoodsDocumentDialog(owner, form, QSize(1000, 640)), form_(form)
 {
-    setObjectName(QStringLiteral("FormXS_BHD"));
-    form_ = new TReplenishmentForm(this, dm, salesOrderId);
-    setWindowTitle(form_->windowTitle());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form_);
-    // The window's exit closes the dialog (after its question).
-    disconnect(form_->tbExit, nullptr, form_, nullptr);
-    connect(form_->tbExit, &QAction::triggered, this, [this] { reject(); });
-    resize(1000, 640);
 }
 
 TFormXS_BHD* TFormXS_BHD::CreateFor(QWidget* owner, TFormDM& dm, const QString& id, const QString& salesOrderId)
 {
-    auto* d = new TFormXS_BHD(owner, dm, salesOrderId);
+    auto* d = new TFormXS_BHD(owner, new TReplenishmentForm(nullptr, dm, salesOrderId));
     QString number = id.trimmed();
     if (number.isEmpty() && !salesOrderId.trimmed().isEmpty()) {
         NumberingContext n{dm.MainConnection, dm.OperatorCode, dm.OperatorId, dm.MachineCode,
@@ -131,10 +122,5 @@ TFormXS_BHD::~TFormXS_BHD() = default;
 
 QString TFormXS_BHD::currentId() const { return form_->document().currentId(); }
 
-void TFormXS_BHD::reject()
-{
-    if (form_->close())
-        QDialog::reject();
-}
 
 }  // namespace sales

@@ -30,7 +30,7 @@ protected:
     void writeOptions() override;
 };
 
-class TFormXS_BHD : public QDialog {
+class TFormXS_BHD : public TGoodsDocumentDialog {
     Q_OBJECT
     Q_PROPERTY(QString CurrentID READ currentId)
 public:
@@ -39,11 +39,8 @@ public:
     TReplenishmentForm& form() { return *form_; }
     QString currentId() const;
 
-    // Closing asks about unsaved changes as the window does; No keeps the dialog open.
-    void reject() override;
-
 private:
-    TFormXS_BHD(QWidget* owner, TFormDM& dm, const QString& salesOrderId);
+    TFormXS_BHD(QWidget* owner, TReplenishmentForm* form);
     TReplenishmentForm* form_;
 };
 

@@ -185,18 +185,9 @@ bool TMoneyDocumentForm::RunCommand(int command)
     return TGoodsDocumentForm::RunCommand(command);
 }
 
-TMoneyDocumentDialog::TMoneyDocumentDialog(QWidget* owner, TMoneyDocumentForm* form) : QDialog(owner), form_(form)
+TMoneyDocumentDialog::TMoneyDocumentDialog(QWidget* owner, TMoneyDocumentForm* form)
+    : TGoodsDocumentDialog(owner, form, QSize(900, form->document().hasLines() ? 600 : 360)), form_(form)
 {
-    setObjectName(form_->objectName());
-    form_->setParent(this);
-    setWindowTitle(form_->windowTitle());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form_);
-    // The window's exit closes the dialog (after its question).
-    disconnect(form_->tbExit, nullptr, form_, nullptr);
-    connect(form_->tbExit, &QAction::triggered, this, [this] { reject(); });
-    resize(900, form_->document().hasLines() ? 600 : 360);
 }
 
 TMoneyDocumentDialog* TMoneyDocumentDialog::CreateWithID(QWidget* owner, TFormDM& dm, const QString& objectName,
@@ -215,8 +206,3 @@ TMoneyDocumentDialog* TMoneyDocumentDialog::CreateWithID(QWidget* owner, TFormDM
 
 TMoneyDocumentDialog::~TMoneyDocumentDialog() = default;
 
-void TMoneyDocumentDialog::reject()
-{
-    if (form_->close())
-        QDialog::reject();
-}

@@ -53,16 +53,13 @@ private:
 // A money document shown as a modal dialog: CreateWithID makes the form of the declaration
 // around it and loads the number, or starts a new document without one. The caller shows it
 // modally and frees it.
-class TMoneyDocumentDialog : public QDialog {
+class TMoneyDocumentDialog : public TGoodsDocumentDialog {
     Q_OBJECT
 public:
     static TMoneyDocumentDialog* CreateWithID(QWidget* owner, TFormDM& dm, const QString& objectName,
                                               const DocumentKindDecl& declaration, const QString& id);
     ~TMoneyDocumentDialog() override;
     TMoneyDocumentForm& form() { return *form_; }
-
-    // Closing asks about unsaved changes as the window does; No keeps the dialog open.
-    void reject() override;
 
 private:
     TMoneyDocumentDialog(QWidget* owner, TMoneyDocumentForm* form);
