@@ -118,6 +118,12 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* /*lines*/
             c.decimals = 2;
     }
     DBGridEh1->applyColumns();
+    // The catalogue has JSJE before SK: the columns are shown in the cashier's order.
+    QHeaderView* titles = DBGridEh1->view()->horizontalHeader();
+    int place = 0;
+    for (const char* f : {"XH", "MC", "SK", "ZL", "JSJE", "PH"})
+        if (const int c = column(f); c >= 0)
+            titles->moveSection(titles->visualIndex(c), place++);
     DBGridEh1->setFooterVisible(true);
     // Amounts are typed as text and go through the checkout, which writes the row itself (or
     // refuses, and the cell keeps what it had).

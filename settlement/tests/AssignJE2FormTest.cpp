@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -112,6 +113,10 @@ TEST_P(AssignJE2FormTest, TypedAmountsShowTheirTotalsAndOkKeepsTheUsedLines)
     EXPECT_EQ(view()->currentIndex().column(), col("SK"));
     EXPECT_EQ(w->DBGridEh1->model()->headerData(col("SK"), Qt::Horizontal, Qt::DisplayRole).toString(), "收款(*)");
     EXPECT_TRUE(view()->isColumnHidden(col("BM")));
+    QStringList order;
+    for (const char* f : {"XH", "MC", "SK", "ZL", "JSJE", "PH"})
+        order << QString::number(view()->horizontalHeader()->visualIndex(col(f)));
+    EXPECT_EQ(order.join(' '), "0 1 2 3 4 5");
     EXPECT_FALSE(view()->isColumnHidden(col("ZL")));
     EXPECT_TRUE(w->btReset->isVisible());
     EXPECT_FALSE(w->btExchange->isVisible());
