@@ -1,4 +1,6 @@
 #include "SettlementWindows.h"
 
+#include "AssignJE2Form.h"
+
 // Each window of this library registers here as it is built; until then its menu items stay disabled.
-void RegisterSettlementWindows() {}
+void RegisterSettlementWindows() { settlement::RegisterCheckoutPayment(); }

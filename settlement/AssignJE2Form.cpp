@@ -1,0 +1,516 @@
+#include "AssignJE2Form.h"
+
+#include "db/RowSet.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "session/DMForm.h"
+#include "ui/DataGrid.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString amountText(const QVariant& v) { return FormatFloatText(12, 2, false, v.isNull() ? 0 : v.toDouble()); }
+
+bool within(QObject* object, QWidget* ancestor)
+{
+    auto* w = qobject_cast<QWidget*>(object);
+    return w && (w == ancestor || ancestor->isAncestorOf(w));
+}
+
+}  // namespace
+
+TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* /*lines*/, RowSet& settlement,
+                               RowSet* /*traceCodes*/, RowSet* insurance, const RowSet& methods, const RowSet* options,
+                               settlement::CheckoutSettings settings, settlement::CheckoutPayment::TotalsCallback onTotals)
+    : QDialog(owner), header_(header), settlement_(settlement), till_(options != nullptr), onTotals_(std::move(onTotals)),
+      payment_(this, header, settlement, methods, insurance,
+               [&] {
+                   settings.till = options != nullptr;
+                   return settings;
+               }(),
+               [this](int kind, double value) {
+                   showTotals();
+                   if (onTotals_)
+                       onTotals_(kind, value);
+               })
+{
+    setObjectName(QStringLiteral("FormAssignJE2"));
+    setWindowTitle(QStringLiteral("结算金额分配"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    PanelMessage = new QLabel(QStringLiteral("无提示信息"), this);
+    PanelMessage->setObjectName(QStringLiteral("PanelMessage"));
+    QFont bold = PanelMessage->font();
+    bold.setBold(true);
+    PanelMessage->setFont(bold);
+
+    PanelLargerFont = new QWidget(this);
+    PanelLargerFont->setObjectName(QStringLiteral("PanelLargerFont"));
+    auto* large = new QGridLayout(PanelLargerFont);
+    QFont big = font();
+    big.setPointSize(22);
+    big.setBold(true);
+    int at = 0;
+    auto box = [&](const QString& caption, const char* name) {
+        auto* label = new QLabel(caption, PanelLargerFont);
+        label->setFont(big);
+        auto* edit = new QLineEdit(PanelLargerFont);
+        edit->setObjectName(QLatin1String(name));
+        edit->setFont(big);
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setAlignment(Qt::AlignRight);
+        large->addWidget(label, at / 2, (at % 2) * 2);
+        large->addWidget(edit, at / 2, (at % 2) * 2 + 1);
+        ++at;
+        return edit;
+    };
+    edYJS = box(QStringLiteral("应收："), "edYJS");
+    edSK = box(QStringLiteral("收款："), "edSK");
+    edWJS = box(QStringLiteral("欠款："), "edWJS");
+    edZL = box(QStringLiteral("找零："), "edZL");
+    PanelLargerFont->hide();
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    model_ = new RowSetModel(settlement_, this);
+    DBGridEh1->setModel(model_);
+    DBGridEh1->setTitleSorting(false);
+    const QColor blue(0, 0, 255);
+    for (GridColumn& c : DBGridEh1->columns()) {
+        const QString f = c.field.toUpper();
+        c.visible = false;
+        c.readOnly = true;
+        auto show = [&](const QString& title, int width, bool editable = false) {
+            c.visible = true;
+            c.title = title;
+            c.width = width;
+            c.readOnly = !editable;
+            if (editable)
+                c.titleColor = blue;
+        };
+        if (f == QLatin1String("XH"))
+            show(QStringLiteral("序号"), 40);
+        else if (f == QLatin1String("MC")) {
+            show(QStringLiteral("结算方式"), 120);
+            c.footer = QStringLiteral("合计");
+        }
+        else if (f == QLatin1String("SK"))
+            show(QStringLiteral("收款(*)"), 100, true);
+        else if (f == QLatin1String("ZL"))
+            show(QStringLiteral("找零"), 90);
+        else if (f == QLatin1String("JSJE"))
+            show(QStringLiteral("实收"), 100);
+        else if (f == QLatin1String("PH"))
+            show(QStringLiteral("票据号码"), 160, true);
+        const int at = settlement_.columnIndex(c.field);
+        if (at >= 0 && settlement_.columns()[at].LX == QLatin1String("numeric"))
+            c.decimals = 2;
+    }
+    DBGridEh1->applyColumns();
+    // The catalogue has JSJE before SK: the columns are shown in the cashier's order.
+    QHeaderView* titles = DBGridEh1->view()->horizontalHeader();
+    int place = 0;
+    for (const char* f : {"XH", "MC", "SK", "ZL", "JSJE", "PH"})
+        if (const int c = column(f); c >= 0)
+            titles->moveSection(titles->visualIndex(c), place++);
+    DBGridEh1->setFooterVisible(true);
+    // Amounts are typed as text and go through the checkout, which writes the row itself (or
+    // refuses, and the cell keeps what it had).
+    model_->beforeEdit = [this](int row, int col, const QVariant& value) {
+        if (closed_)
+            return false;  // an editor still open at closing: its text goes with the lines
+        if (col != column("SK"))
+            return col == column("PH");
+        QString text;
+        if (value.typeId() == QMetaType::QString)
+            text = value.toString().trimmed();
+        else if (!value.isNull())
+            text = FloatToGeneralText(value.toDouble());
+        refused_ = !payment_.SetReceivedText(row, text);
+        RowsChanged();
+        return false;
+    };
+
+    FooterOwed = new QLabel(this);
+    FooterOwed->setObjectName(QStringLiteral("FooterOwed"));
+
+    btOK = new QPushButton(QStringLiteral("确定(F1或+)"), this);
+    btReset = new QPushButton(QStringLiteral("重置(F2)"), this);
+    btExchange = new QPushButton(QStringLiteral("积分支付(F3)"), this);
+    btMedicare = new QPushButton(QStringLiteral("医保支付(F4)"), this);
+    btWxPay = new QPushButton(QStringLiteral("微信支付(F5)"), this);
+    btAliPay = new QPushButton(QStringLiteral("支付宝支付(F6)"), this);
+    btVoucher = new QPushButton(QStringLiteral("代金券支付(F7)"), this);
+    btCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btReset->setObjectName(QStringLiteral("btReset"));
+    btExchange->setObjectName(QStringLiteral("btExchange"));
+    btMedicare->setObjectName(QStringLiteral("btMedicare"));
+    btWxPay->setObjectName(QStringLiteral("btWxPay"));
+    btAliPay->setObjectName(QStringLiteral("btAliPay"));
+    btVoucher->setObjectName(QStringLiteral("btVoucher"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btReset->hide();
+    btExchange->hide();
+    btExchange->setEnabled(false);
+    btMedicare->hide();
+    btWxPay->hide();
+    btAliPay->hide();
+    btVoucher->hide();
+    btVoucher->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btMedicare, btWxPay, btAliPay, btVoucher, btExchange})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : {btReset, btOK, btCancel})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PanelMessage);
+    layout->addWidget(PanelLargerFont);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(FooterOwed);
+    layout->addLayout(buttons);
+    resize(720, 420);
+
+    connect(btOK, &QPushButton::clicked, this, &TFormAssignJE2::btOKClick);
+    connect(btReset, &QPushButton::clicked, this, &TFormAssignJE2::btResetClick);
+    connect(btExchange, &QPushButton::clicked, this, &TFormAssignJE2::btExchangeClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto hook = [this](QPushButton* b, std::function<void(TFormAssignJE2&)> TFormAssignJE2::*member) {
+        connect(b, &QPushButton::clicked, this, [this, member] {
+            if (this->*member)
+                (this->*member)(*this);
+        });
+    };
+    hook(btMedicare, &TFormAssignJE2::onMedicare);
+    hook(btWxPay, &TFormAssignJE2::onWxPay);
+    hook(btAliPay, &TFormAssignJE2::onAliPay);
+    hook(btVoucher, &TFormAssignJE2::onVoucher);
+}
+
+TFormAssignJE2::~TFormAssignJE2()
+{
+    if (filtering_)
+        qApp->removeEventFilter(this);
+    model_->beforeEdit = {};
+}
+
+int TFormAssignJE2::column(const char* field) const { return settlement_.columnIndex(QLatin1String(field)); }
+
+void TFormAssignJE2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+    // Key preview: the window sees every key of its own widgets before they do.
+    qApp->installEventFilter(this);
+    filtering_ = true;
+}
+
+void TFormAssignJE2::FormShow()
+{
+    payment_.setRemainingPoints(RemainingPoints);
+    payment_.Open();
+    RowsChanged();
+    if (payment_.readOnly()) {
+        for (GridColumn& c : DBGridEh1->columns())
+            c.readOnly = true;
+        DBGridEh1->applyColumns();
+        PanelMessage->hide();
+        showTotals();
+        return;
+    }
+    btExchange->setEnabled(payment_.pointsEnabled());
+    btExchange->setVisible(payment_.pointsEnabled() || till_);
+    if (till_) {
+        DBGridEh1->setFooterVisible(false);
+        FooterOwed->hide();
+        PanelLargerFont->show();
+        for (QPushButton* b : {btMedicare, btAliPay, btWxPay, btVoucher})
+            b->show();
+        for (GridColumn& c : DBGridEh1->columns())
+            if (c.field.compare(QLatin1String("ZL"), Qt::CaseInsensitive) == 0 ||
+                c.field.compare(QLatin1String("JSJE"), Qt::CaseInsensitive) == 0)
+                c.visible = false;
+        DBGridEh1->applyColumns();
+    }
+    PanelMessage->setText(payment_.messageLine());
+    PanelMessage->setVisible(payment_.messageLineShown());
+    btReset->show();
+    showCurrentRow();
+    DBGridEh1->view()->setFocus();
+}
+
+void TFormAssignJE2::RowsChanged()
+{
+    if (model_->rowCount() != shownRows_) {
+        shownRows_ = model_->rowCount();
+        model_->refresh();
+    } else if (shownRows_ > 0) {
+        Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(shownRows_ - 1, model_->columnCount() - 1));
+    }
+    showTotals();
+}
+
+void TFormAssignJE2::showTotals()
+{
+    if (!model_)
+        return;
+    for (GridColumn& c : DBGridEh1->columns()) {
+        const QString f = c.field.toUpper();
+        if (f == QLatin1String("SK") || f == QLatin1String("ZL"))
+            c.footer = amountText(header_.value(0, f));
+        else if (f == QLatin1String("JSJE"))
+            c.footer = amountText(header_.value(0, QStringLiteral("XJS")));
+    }
+    DBGridEh1->refreshFooter();
+    FooterOwed->setText(QStringLiteral("欠款：") + amountText(header_.value(0, QStringLiteral("WJS"))));
+    const auto fixed = [this](const char* f) {
+        const QVariant v = header_.value(0, QLatin1String(f));
+        return QString::number(v.isNull() ? 0 : v.toDouble(), 'f', 2);
+    };
+    edYJS->setText(fixed("YJS"));
+    edSK->setText(fixed("SK"));
+    edWJS->setText(fixed("WJS"));
+    edZL->setText(fixed("ZL"));
+}
+
+void TFormAssignJE2::showCurrentRow()
+{
+    QTableView* view = DBGridEh1->view();
+    const int col = view->currentIndex().isValid() ? view->currentIndex().column() : column("SK");
+    if (payment_.behindLastRow() || settlement_.count() == 0) {
+        enterColumn_ = col;
+        view->setCurrentIndex(QModelIndex());
+        return;
+    }
+    view->setCurrentIndex(model_->index(payment_.currentRow(), col));
+}
+
+void TFormAssignJE2::focusReceived()
+{
+    if (settlement_.count() == 0)
+        return;
+    QTableView* view = DBGridEh1->view();
+    view->setFocus();
+    const int row = view->currentIndex().isValid() ? view->currentIndex().row() : payment_.currentRow();
+    payment_.setCurrentRow(row);
+    view->setCurrentIndex(model_->index(row, column("SK")));
+}
+
+void TFormAssignJE2::enterInGrid()
+{
+    refused_ = false;
+    DBGridEh1->commitEdit();
+    if (refused_)
+        return;
+    QTableView* view = DBGridEh1->view();
+    const QModelIndex at = view->currentIndex();
+    if (at.isValid())
+        payment_.setCurrentRow(at.row());
+    if (!at.isValid() && !payment_.behindLastRow())
+        payment_.setCurrentRow(settlement_.count() - 1);
+    const int col = at.isValid() ? at.column() : enterColumn_;
+    if (payment_.Enter(col == column("SK"))) {
+        btOK->setFocus();
+        return;
+    }
+    if (payment_.behindLastRow()) {
+        enterColumn_ = col;
+        view->setCurrentIndex(QModelIndex());
+    } else {
+        view->setCurrentIndex(model_->index(payment_.currentRow(), col));
+    }
+}
+
+void TFormAssignJE2::btOKClick()
+{
+    if (payment_.readOnly()) {
+        payment_.Confirm();
+        accept();
+        return;
+    }
+    refused_ = false;
+    DBGridEh1->commitEdit();
+    if (refused_)
+        return;
+    if (!payment_.Confirm()) {
+        DBGridEh1->view()->setFocus();
+        return;
+    }
+    RowsChanged();
+    accept();
+}
+
+void TFormAssignJE2::btResetClick()
+{
+    if (payment_.readOnly())
+        return;
+    DBGridEh1->commitEdit();
+    payment_.Reset();
+    RowsChanged();
+    showCurrentRow();
+    DBGridEh1->view()->setFocus();
+}
+
+void TFormAssignJE2::btExchangeClick()
+{
+    if (!btExchange->isEnabled())
+        return;
+    DBGridEh1->commitEdit();
+    payment_.PayWithPoints();
+    RowsChanged();
+    showCurrentRow();
+    DBGridEh1->view()->setFocus();
+}
+
+void TFormAssignJE2::done(int result)
+{
+    if (filtering_) {
+        qApp->removeEventFilter(this);
+        filtering_ = false;
+    }
+    if (!closed_) {
+        closed_ = true;
+        payment_.Close();
+        RowsChanged();
+    }
+    QDialog::done(result);
+}
+
+bool TFormAssignJE2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && keyPreview(static_cast<QKeyEvent*>(event), watched))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFormAssignJE2::keyPreview(QKeyEvent* key, QObject* receiver)
+{
+    const auto click = [](QPushButton* b, bool when) {
+        if (when)
+            b->click();
+        return true;
+    };
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_F1:
+        btOKClick();
+        return true;
+    case Qt::Key_F2:
+        return click(btReset, !btReset->isHidden());
+    case Qt::Key_F3:
+        return click(btExchange, btExchange->isEnabled());
+    case Qt::Key_F4:
+        return click(btMedicare, !btMedicare->isHidden());
+    case Qt::Key_F5:
+        return click(btWxPay, !btWxPay->isHidden());
+    case Qt::Key_F6:
+        return click(btAliPay, !btAliPay->isHidden());
+    case Qt::Key_F7:
+        return click(btVoucher, btVoucher->isEnabled());
+    case Qt::Key_Asterisk:
+        if (!(key->modifiers() & Qt::KeypadModifier))
+            break;
+        focusReceived();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!within(receiver, DBGridEh1))
+            break;
+        enterInGrid();
+        return true;
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+        // The lines are one per method while the dialog is open: none is added or removed.
+        if (payment_.rowsLocked() && within(receiver, DBGridEh1->view()) &&
+            (key->key() == Qt::Key_Insert || key->modifiers() & Qt::ControlModifier))
+            return true;
+        break;
+    default:
+        break;
+    }
+    if (key->text() == QLatin1String("+")) {
+        btOKClick();
+        return true;
+    }
+    return false;
+}
+
+namespace settlement {
+
+bool PayAtCheckout(QWidget* owner, const CheckoutRequest& r)
+{
+    Pickers::Request request;
+    request.sets = {r.header, r.lines, r.settlement, r.traceCodes, r.insurance, r.methods, r.options};
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)},
+                    {QStringLiteral("IsMember"), r.isMember},
+                    {QStringLiteral("RemainingPoints"), r.remainingPoints},
+                    {QStringLiteral("NonDiscountAmount"), r.nonDiscountAmount},
+                    {QStringLiteral("OnTotals"), QVariant::fromValue(r.onTotals)}};
+    return Pickers::Run(QStringLiteral("TFormAssignJE2"), request);
+}
+
+namespace {
+
+class CheckoutPicker : public Pickers::Picker {
+public:
+    explicit CheckoutPicker(std::unique_ptr<TFormAssignJE2> w) : w_(std::move(w)) {}
+    bool Run() override { return w_->exec() == QDialog::Accepted; }
+
+private:
+    std::unique_ptr<TFormAssignJE2> w_;
+};
+
+}  // namespace
+
+// sets: header, lines, settlement, trace codes, insurance, methods and, at the till, the GG_XTBL
+// row; args: IsMember, RemainingPoints, NonDiscountAmount, OnTotals, and DefaultMethod and
+// PointsRate where the session's settings are not to be taken.
+void RegisterCheckoutPayment()
+{
+    Pickers::Register(QStringLiteral("TFormAssignJE2"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        const auto set = [&r](int i) { return i < r.sets.size() ? r.sets[i] : nullptr; };
+        if (!set(0) || !set(2) || !set(5))
+            return nullptr;
+        if (auto* caller = qobject_cast<QWidget*>(r.args.value(QStringLiteral("owner")).value<QObject*>()))
+            owner = caller;
+        CheckoutSettings settings;
+        if (FormDM) {
+            settings.defaultMethod = FormDM->Settings.JSFS;
+            settings.pointsRate = FormDM->Settings.DX;
+        }
+        if (r.args.contains(QStringLiteral("DefaultMethod")))
+            settings.defaultMethod = r.args.value(QStringLiteral("DefaultMethod")).toString();
+        if (r.args.contains(QStringLiteral("PointsRate")))
+            settings.pointsRate = r.args.value(QStringLiteral("PointsRate")).toDouble();
+        auto w = std::make_unique<TFormAssignJE2>(owner, *set(0), set(1), *set(2), set(3), set(4), *set(5), set(6),
+                                                  settings,
+                                                  r.args.value(QStringLiteral("OnTotals")).value<CheckoutPayment::TotalsCallback>());
+        w->IsMember = r.args.value(QStringLiteral("IsMember")).toBool();
+        w->RemainingPoints = r.args.value(QStringLiteral("RemainingPoints")).toDouble();
+        w->NonDiscountAmount = r.args.value(QStringLiteral("NonDiscountAmount")).toDouble();
+        return std::make_unique<CheckoutPicker>(std::move(w));
+    });
+}
+
+}  // namespace settlement
