@@ -1,4 +1,5 @@
 #include "AssignJE2Form.h"
+#include "CheckoutMethods.h"
 
 #include "CellEditor.h"
 #include "ScriptedPrompter.h"
@@ -33,11 +34,7 @@ protected:
     AssignJE2FormTest() : BothKinds(testkit::Contents::BaseData) {}
     void prepare() override
     {
-        db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, KMBM, QY_FLAG) values ('01', '现金', 0, '1001', 'T'), "
-                         "('02', '预存款', 1, '2203', 'T'), ('03', '储值卡', 2, '2204', 'T'), "
-                         "('04', '医保卡', 3, '1122', 'T'), ('05', '支付宝', 5, '1012', 'T'), "
-                         "('06', '微信', 6, '1013', 'T'), ('08', '积分兑现金', 8, '6601', 'T'), "
-                         "('09', '多帐户', 9, '', 'T')");
+        InsertCheckoutMethods(conn());
     }
 
     // A sale of 'due' and the dialog over its sets, shown.

@@ -1,4 +1,5 @@
 #include "CheckoutPayment.h"
+#include "CheckoutMethods.h"
 
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -59,11 +60,8 @@ protected:
     CheckoutPaymentTest() : BothKinds(testkit::Contents::BaseData) {}
     void prepare() override
     {
-        db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, KMBM, QY_FLAG) values ('01', '现金', 0, '1001', 'T'), "
-                         "('02', '预存款', 1, '2203', 'T'), ('03', '储值卡', 2, '2204', 'T'), "
-                         "('04', '医保卡', 3, '1122', 'T'), ('05', '支付宝', 5, '1012', 'T'), "
-                         "('06', '微信', 6, '1013', 'T'), ('08', '积分兑现金', 8, '6601', 'T'), "
-                         "('09', '多帐户', 9, '', 'T'), ('11', '支票', 1, '1002', 'F')");
+        InsertCheckoutMethods(conn());
+        db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, KMBM, QY_FLAG) values ('11', '支票', 1, '1002', 'F')");
     }
 
     // The sets a sales window holds for one sale, read afresh, and a checkout over them.
