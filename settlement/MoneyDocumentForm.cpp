@@ -1,5 +1,7 @@
 #include "MoneyDocumentForm.h"
 
+#include "ui/HotKeys.h"
+
 #include "MoneyDocument.h"
 
 #include "session/DMForm.h"
@@ -10,7 +12,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -35,9 +39,12 @@ TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     cbJBR->setObjectName(QStringLiteral("DBLookupComboboxEh_JBR"));
     addHeaderField(0, 2, QStringLiteral("部    门："), cbBM, 9);
     addHeaderField(0, 3, declaration.buyerLabel + QStringLiteral("："), cbJBR, 9);
-    Edit_BZ = new QLineEdit(headerPanel);
+    // A memo: Enter moves on, Ctrl+Enter starts a new line.
+    Edit_BZ = new QPlainTextEdit(headerPanel);
     Edit_BZ->setObjectName(QStringLiteral("DBMemo_BZ"));
-    Edit_BZ->setMaxLength(250);
+    Edit_BZ->setTabChangesFocus(true);
+    Edit_BZ->setMaximumHeight(Edit_BZ->fontMetrics().lineSpacing() * 3);
+    MemoEnterKeys(Edit_BZ);
     addHeaderField(1, 0, QStringLiteral("备    注："), Edit_BZ, 9);
     addShownHeaderField(1, 1, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(1, 2, QStringLiteral("审 核 人："), QStringLiteral("SHR"));
@@ -79,7 +86,7 @@ void TMoneyDocumentForm::showHeader()
         fillHandlers();
     else
         cbJBR->setCurrentIndex(-1);
-    Edit_BZ->setText(open ? text(doc_->headerValue(QStringLiteral("BZ"))) : QString());
+    Edit_BZ->setPlainText(open ? text(doc_->headerValue(QStringLiteral("BZ"))) : QString());
 }
 
 void TMoneyDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
@@ -97,8 +104,10 @@ void TMoneyDocumentForm::writeHeader()
     TGoodsDocumentForm::writeHeader();
     if (!doc_->isOpen() || doc_->approved())
         return;
-    if (text(doc_->headerValue(QStringLiteral("BZ"))) != Edit_BZ->text().trimmed())
-        doc_->setHeaderValue(QStringLiteral("BZ"), Edit_BZ->text());
+    // The column keeps 250 characters.
+    const QString note = Edit_BZ->toPlainText().left(250);
+    if (text(doc_->headerValue(QStringLiteral("BZ"))) != note.trimmed())
+        doc_->setHeaderValue(QStringLiteral("BZ"), note);
 }
 
 void TMoneyDocumentForm::refreshControls()
@@ -169,8 +178,15 @@ bool TMoneyDocumentForm::RunCommand(int command)
     case 361:
         if (open && !doc_->approved() && doc_->hasLines()) {
             grid_->view()->setFocus();
-            const auto& columns = grid_->columns();
-            setCurrentLine(std::max(0, currentLine()), columns.size() > 1 ? columns[1].field : QString());
+            // The second column the grid shows, in the order it shows them.
+            const QHeaderView* header = grid_->view()->horizontalHeader();
+            QString field;
+            for (int visual = 0, shown = 0; visual < header->count() && field.isEmpty(); ++visual) {
+                const int logical = header->logicalIndex(visual);
+                if (!header->isSectionHidden(logical) && ++shown == 2 && logical < grid_->columns().size())
+                    field = grid_->columns()[logical].field;
+            }
+            setCurrentLine(std::max(0, currentLine()), field);
         }
         return true;
     case 801:

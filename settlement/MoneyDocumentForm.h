@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class RowSet;
 
@@ -26,7 +27,7 @@ public:
 
     QComboBox* cbBM;   // department (code as data, plain name shown)
     QComboBox* cbJBR;  // handler of the department and post
-    QLineEdit* Edit_BZ;
+    QPlainTextEdit* Edit_BZ;
     QPushButton* btJSLC;
     QPushButton* btDYPZ;
 

@@ -247,7 +247,7 @@ TEST_P(MoneyDocumentTest, ApprovalSavesSilentlyThenChecksTheRight)
     auto w = window();
     w->document().kind().posting = [&](GoodsDocument&, bool) { ++postings; };
     open(*w, "A1");
-    w->Edit_BZ->setText("审核前");
+    w->Edit_BZ->setPlainText("审核前");
     w->btOKClick();
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[审核权]！")) << prompter.last().text.toStdString();
@@ -371,13 +371,13 @@ TEST_P(MoneyDocumentTest, AHeaderOnlyDocumentRunsInAModalDialog)
     EXPECT_EQ(w.document().currentId(), "M1");
     EXPECT_FALSE(w.grid().isVisibleTo(d.get()));
     EXPECT_FALSE(w.tbDC->isVisible());
-    w.Edit_BZ->setText("改过");
+    w.Edit_BZ->setPlainText("改过");
     w.tbSaveClick();
     EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
     EXPECT_EQ(stored("select ZY from SRD_ZB where ID=:id", "M1"), "收入[甲单位]") << "named by the partner";
 
     // Closing with unsaved changes asks; No keeps the dialog.
-    w.Edit_BZ->setText("又改");
+    w.Edit_BZ->setPlainText("又改");
     prompter.clear();
     prompter.answerNo();
     d->reject();
@@ -407,7 +407,7 @@ TEST_P(MoneyDocumentTest, PrintSavesThenPrintsAndTheExportNamesTheCompany)
     report::CurrentPrinter().outputFile = dir.filePath("income.pdf");
     auto w = window();
     open(*w, "P1");
-    w->Edit_BZ->setText("打印前改的");
+    w->Edit_BZ->setPlainText("打印前改的");
     w->tbPrintClick();
     report::CurrentPrinter() = before;
     EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
@@ -462,6 +462,20 @@ TEST_P(MoneyDocumentTest, HotKeysReachTheHeaderAndUnapproveAnApprovedDocument)
         QTest::keyClick(w->Edit_ID, c.key, Qt::ControlModifier);
         EXPECT_EQ(w->focusWidget(), c.target);
     }
+
+    // 361: the grid's second shown column, the account (not the line key the row set has second).
+    w->RunCommand(361);
+    const QModelIndex current = w->grid().view()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(w->grid().columns()[current.column()].field.toUpper(), "KMBM");
+    // The note is a memo: Ctrl+Enter starts a new line, which the save keeps.
+    w->Edit_BZ->setFocus();
+    QTest::keyClicks(w->Edit_BZ, "one");
+    QTest::keyClick(w->Edit_BZ, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(w->Edit_BZ, "two");
+    w->tbSaveClick();
+    EXPECT_EQ(db::scalar(conn(), "select BZ from SRD_ZB where ID='H1'").toString(), "one\ntwo");
+    prompter.clear();
 
     QTest::keyClick(w->Edit_BZ, Qt::Key_F9);
     EXPECT_EQ(prompter.texts(), QStringList({"审核通过成功！"}));
