@@ -172,7 +172,8 @@ TEST(SourceTextTest, NoLatin1StringHoldsAChineseLiteral)
     QDirIterator it(kTop, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.contains(QLatin1String("/build")) || path.contains(QLatin1String("/.git/")))
+        const QString relative = QDir(kTop).relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String(".git/")))
             continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -181,7 +182,7 @@ TEST(SourceTextTest, NoLatin1StringHoldsAChineseLiteral)
         for (const QByteArray& text : f.readAll().split('\n')) {
             ++line;
             if (latin1.match(QString::fromUtf8(text)).hasMatch())
-                found << QDir(kTop).relativeFilePath(path) + u':' + QString::number(line);
+                found << relative + u':' + QString::number(line);
         }
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(u' ').toStdString();
