@@ -33,7 +33,7 @@ std::function<void(GoodsDocument&)> dueDate(const QString& term, const QString& 
     };
 }
 
-// The columns up to the specification and origin; the note also shows the licence holder, so its
+// The columns up to the package size (GG) and maker; the note also shows the licence holder, so its
 // batch is the eleventh column and the return's the tenth.
 QList<DocColumn> medicineColumns(bool licenceHolder)
 {
