@@ -61,6 +61,8 @@ public:
     bool CheckInsuranceConfigured(QWidget* owner);
     bool ReadInsuranceCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode);
     InsuranceModule* Insurance() const { return insurance_.get(); }
+    // The insured person last read; the modules' card readings fill it.
+    ::InsuredPerson InsuredPerson;
     // Child windows and their tabs in the main window. Tab 0 ("导航窗口") belongs to the navigator.
     void PlaceChildForm(QWidget* window, const QString& posMode, const QString& frameMode);
     void CreateChildTab(QWidget* window);

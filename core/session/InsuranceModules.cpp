@@ -1,6 +1,7 @@
 #include "session/InsuranceModules.h"
 
 #include "base/NamedRegistry.h"
+#include "db/RowSet.h"
 
 namespace InsuranceModules {
 
@@ -22,3 +23,81 @@ std::unique_ptr<InsuranceModule> Create(const QString& vendor)
 }
 
 }  // namespace InsuranceModules
+
+namespace insurance {
+
+namespace {
+
+// The region setting names the region when it is a non-empty part of the region's name (in
+// practice the name itself). Checkout and refund use the same test, so a return refunds what the
+// sale counted as insured.
+bool inRegion(const QString& district, const QString& region)
+{
+    return !district.isEmpty() && region.contains(district);
+}
+
+struct ShareColumn {
+    const char* name;
+    double InsuranceShares::*member;
+};
+
+constexpr ShareColumn kShareColumns[] = {
+    {"JBTC", &InsuranceShares::JBTC},   {"DETC", &InsuranceShares::DETC},     {"TCZF", &InsuranceShares::TCZF},
+    {"GWYBZ", &InsuranceShares::GWYBZ}, {"JGDZ", &InsuranceShares::JGDZ},     {"FHZC", &InsuranceShares::FHZC},
+    {"BCZF", &InsuranceShares::BCZF},   {"DBZF", &InsuranceShares::DBZF},     {"DEZF", &InsuranceShares::DEZF},
+    {"YLJZ", &InsuranceShares::YLJZ},   {"QTZF", &InsuranceShares::QTZF},     {"GRZF", &InsuranceShares::GRZF},
+    {"GJZF", &InsuranceShares::GJZF},   {"QBZF", &InsuranceShares::QBZF},     {"ZFZF", &InsuranceShares::ZFZF},
+    {"GRZHYE", &InsuranceShares::GRZHYE}, {"HJ", &InsuranceShares::HJ},
+};
+
+}  // namespace
+
+double InsuredAtCheckout(const QString& vendor, const QString& district, const InsuranceShares& s)
+{
+    if (vendor == kNational) {
+        if (inRegion(district, QStringLiteral("甘肃")))
+            return s.TCZF + s.GRZF + s.GJZF + s.QBZF;
+        if (inRegion(district, QStringLiteral("广东")))
+            return s.GRZF;
+    }
+    return s.TCZF + s.GRZF;
+}
+
+double RefundOf(const QString& vendor, const QString& district, const InsuranceShares& s)
+{
+    if (vendor == kYinhai || vendor == QStringLiteral("中软") || vendor == QStringLiteral("浙大网新"))
+        return s.TCZF + s.GRZF;
+    if (vendor == QStringLiteral("东软(重庆)") || vendor == QStringLiteral("东软(赤峰)") || vendor == QStringLiteral("万达"))
+        return s.TCZF + s.DETC + s.GWYBZ + s.JGDZ + s.GRZF;
+    if (inRegion(district, QStringLiteral("甘肃")))
+        return s.TCZF + s.GRZF + s.GJZF + s.QBZF;
+    return s.TCZF + s.GRZF;
+}
+
+InsuranceShares SharesOf(const QVariantMap& record)
+{
+    InsuranceShares s;
+    for (const ShareColumn& c : kShareColumns) {
+        const QVariant v = record.value(QLatin1String(c.name));
+        s.*c.member = v.isNull() ? 0 : v.toDouble();
+    }
+    return s;
+}
+
+void PutShares(QVariantMap& record, const InsuranceShares& s)
+{
+    for (const ShareColumn& c : kShareColumns)
+        record.insert(QLatin1String(c.name), s.*c.member);
+}
+
+QVariantMap RecordOf(const RowSet& rows, int row)
+{
+    QVariantMap m;
+    if (row < 0 || row >= rows.count())
+        return m;
+    for (int c = 0; c < rows.columns().size(); ++c)
+        m.insert(rows.columns()[c].name, rows.value(row, c));
+    return m;
+}
+
+}  // namespace insurance

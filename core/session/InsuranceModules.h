@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class RowSet;
@@ -21,6 +23,66 @@ struct BillStockLine {
     QString UID;          // the line's trace-code key (its codes: kind, number and UID)
     double quantity = 0;  // the line's SL
     double price = 0;     // the line's purchase price
+};
+
+// The insured person last read, one per program: a card reading and the national pre-settlement
+// fill it, the till clears only the code when its customer changes. An empty code means that no
+// card has been read for the current customer.
+struct InsuredPerson {
+    QString PersonCode;
+    QString PersonName;
+    QString PersonSex;
+    QString PersonAge;
+    QString PersonBirthDate;
+    QString PersonNumber;  // card or certificate number (HY_CARD.CARD)
+    QString PersonType;
+    QString PersonUnit;
+    QString AreaCode;
+    QString InsuranceType;
+    QString CentreCode;
+    double AccountBalance = 0;
+};
+
+// The amounts of one insurance settlement, by their YB_JSXX column names; what a vendor does not
+// return stays 0.
+struct InsuranceShares {
+    double JBTC = 0;    // basic pooled fund
+    double DETC = 0;    // large-amount claim
+    double TCZF = 0;    // pooled-fund payment
+    double GWYBZ = 0;   // civil-servant subsidy
+    double JGDZ = 0;    // institution's advance
+    double FHZC = 0;    // within the policy range
+    double BCZF = 0;    // enterprise supplementary
+    double DBZF = 0;    // serious illness
+    double DEZF = 0;    // large-amount subsidy
+    double YLJZ = 0;    // medical assistance
+    double QTZF = 0;    // other funds
+    double GRZF = 0;    // personal account
+    double GJZF = 0;    // mutual-aid account
+    double QBZF = 0;    // insurance wallet
+    double ZFZF = 0;    // paid in cash
+    double GRZHYE = 0;  // personal account balance after it
+    double HJ = 0;      // total, as the vendor counts it
+};
+
+// What the checkout's insurance call gives back.
+struct CheckoutSettlement {
+    QString DiseaseCode, DiseaseName, RegionCode, MedicalType, CertificateType, CertificateNo, SettlementType, PayType,
+        PayDept;
+    QString VisitNumber, SettlementNumber, BusinessSequence, BusinessValidate;
+    InsuranceShares shares;
+    // What goes onto the insurance line; unset: the common rule (InsuredAtCheckout).
+    std::optional<double> insured;
+    // Money moved at the insurer in this call: an abandoned sale must undo it (CancelCheckout).
+    bool settledAtVendor = false;
+    // The call only uploaded or synchronised the sale: the lines and the record stay as they are.
+    bool uploadOnly = false;
+};
+
+// What a final settlement, its cancellation or a refund gives back for the record.
+struct SettlementOutcome {
+    QString VisitNumber, SettlementNumber, SettlementDate, SettlementData, BusinessSequence, BusinessValidate;
+    double balance = 0;  // GRZHYE
 };
 
 class InsuranceModule {
@@ -76,7 +138,69 @@ public:
     // Only modules that offer it override both; the stock summary's button follows the first.
     virtual bool OffersStockSync() const { return false; }
     virtual bool SyncStock(QWidget* /*owner*/, const QString& /*deptCode*/) { return false; }
+
+    // The checkout's insurance payment: the vendor's calls for the sale in their order (a card
+    // already read into person), each stopping the chain when refused. False after the module told
+    // the user why; what a call did at the vendor before the refusal stays done there. The national
+    // platform fills person from its pre-settlement. Never inside a transaction.
+    virtual bool OffersCheckout() const { return false; }
+    // The checkout call may move money at the insurer, so the caller journals the sale first.
+    virtual bool SettlesAtCheckout() const { return false; }
+    virtual bool SettleAtCheckout(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/,
+                                  const RowSet* /*traceCodes*/, InsuredPerson& /*person*/, CheckoutSettlement& /*result*/)
+    {
+        return false;
+    }
+    // Undoes what SettleAtCheckout settled at the vendor (the sale was abandoned); record: the
+    // sale's YB_JSXX row. True when undone.
+    virtual bool CancelCheckout(QWidget* /*owner*/, const QVariantMap& /*record*/) { return false; }
+    // The till save's final settlement of a pre-settled sale (record: its YB_JSXX row), and its
+    // reversal when the save then fails.
+    virtual bool Settle(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/,
+                        const QVariantMap& /*record*/, SettlementOutcome& /*out*/)
+    {
+        return false;
+    }
+    virtual bool ReverseSettlement(QWidget* /*owner*/, const QVariantMap& /*record*/, const QString& /*businessSequence*/)
+    {
+        return false;
+    }
+    // Before a till return: the vendor's cancellation of the sale's settlement (saleRecord: the
+    // sale's YB_JSXX row), by the return's handler and time ("yyyy-MM-dd hh:mm:ss"). Vendors
+    // without one need nothing: true.
+    virtual bool CancelSettlement(QWidget* /*owner*/, const QVariantMap& /*saleRecord*/, const QString& /*operatorCode*/,
+                                  const QString& /*operatorName*/, const QString& /*when*/, SettlementOutcome& /*out*/)
+    {
+        return true;
+    }
+    // At the till return's approval: the refund of the return's record (its YB_JSXX row) for the
+    // sale returned. Vendors without one need nothing: true.
+    virtual bool Refund(QWidget* /*owner*/, const QVariantMap& /*returnRecord*/, const QString& /*saleId*/,
+                        SettlementOutcome& /*out*/)
+    {
+        return true;
+    }
+    // The insured-person dialog of the national platform; true when confirmed.
+    virtual bool ShowPersonInfo(QWidget* /*owner*/) { return false; }
+    // 易联众: a stock-taking sent before its approval's save; true when accepted.
+    virtual bool SyncStocktake(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/) { return false; }
 };
+
+namespace insurance {
+// The vendor names callers branch on.
+inline const QString kNational = QStringLiteral("中国医疗保障信息平台");
+inline const QString kQrCode = QStringLiteral("二维码");
+inline const QString kYinhai = QStringLiteral("银海");
+// The insured share a checkout puts on the insurance line, by vendor and region ([YB] District).
+double InsuredAtCheckout(const QString& vendor, const QString& district, const InsuranceShares& s);
+// What a return refunds of the sale's shares, by vendor and region.
+double RefundOf(const QString& vendor, const QString& district, const InsuranceShares& s);
+// The shares of a YB_JSXX row, by column name; and back (every share, HJ included).
+InsuranceShares SharesOf(const QVariantMap& record);
+void PutShares(QVariantMap& record, const InsuranceShares& s);
+// One row of a row set by its columns' names (the catalogue's spelling); empty when out of range.
+QVariantMap RecordOf(const RowSet& rows, int row);
+}  // namespace insurance
 
 namespace InsuranceModules {
 using Factory = std::function<std::unique_ptr<InsuranceModule>()>;

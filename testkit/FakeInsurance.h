@@ -1,0 +1,135 @@
+// A scripted insurance module registered under a vendor's name for a test's life. Every call is
+// recorded with the transaction depth of the connection watched, so a test can show that no
+// insurance call ran inside a transaction; each answer is scripted.
+#pragma once
+
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "session/DMForm.h"
+#include "session/InsuranceModules.h"
+
+#include <QMap>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace testkit {
+
+struct FakeInsuranceScript {
+    // Answers by call name ("ReadCard", "SettleAtCheckout", "CancelCheckout", "Settle",
+    // "ReverseSettlement", "CancelSettlement", "Refund", "ShowPersonInfo", "SyncStocktake");
+    // a name not listed answers true.
+    QMap<QString, bool> answers;
+    bool settlesAtCheckout = false;  // SettlesAtCheckout; a confirmed call then settled at the vendor
+    CheckoutSettlement checkout;     // what a confirmed SettleAtCheckout gives back
+    InsuredPerson person;            // what a read card (or a checkout) puts into the person
+    bool fillPersonAtCheckout = false;
+    SettlementOutcome outcome;       // what Settle, CancelSettlement and Refund give back
+    // Run inside the call, before it answers (to fail the caller's next step, say).
+    std::function<void(const QString& call)> during;
+
+    QStringList calls;
+    QList<QVariantMap> records;       // the record each record-taking call was given
+    db::Connection* watched = nullptr;
+    int callsInTransaction = 0;
+
+    bool answer(const QString& call)
+    {
+        calls << call;
+        if (watched && watched->transactionDepth() > 0)
+            ++callsInTransaction;
+        if (during)
+            during(call);
+        return answers.value(call, true);
+    }
+};
+
+class FakeInsuranceModule : public InsuranceModule {
+public:
+    explicit FakeInsuranceModule(FakeInsuranceScript& s) : s_(s) {}
+    bool ReadCard(QWidget*, QString& memberCard, QString& cardNumber, int mode) override
+    {
+        if (!s_.answer(QStringLiteral("ReadCard:%1").arg(mode)))
+            return false;
+        if (FormDM)
+            FormDM->InsuredPerson = s_.person;
+        memberCard = s_.person.PersonCode;
+        cardNumber = s_.person.PersonNumber;
+        return true;
+    }
+    bool OffersCheckout() const override { return true; }
+    bool SettlesAtCheckout() const override { return s_.settlesAtCheckout; }
+    bool SettleAtCheckout(QWidget*, const RowSet&, const RowSet&, const RowSet*, InsuredPerson& person,
+                          CheckoutSettlement& result) override
+    {
+        if (!s_.answer(QStringLiteral("SettleAtCheckout")))
+            return false;
+        if (s_.fillPersonAtCheckout)
+            person = s_.person;
+        result = s_.checkout;
+        result.settledAtVendor = s_.settlesAtCheckout && !result.uploadOnly;
+        return true;
+    }
+    bool CancelCheckout(QWidget*, const QVariantMap& record) override
+    {
+        s_.records << record;
+        return s_.answer(QStringLiteral("CancelCheckout"));
+    }
+    bool Settle(QWidget*, const RowSet&, const RowSet&, const QVariantMap& record, SettlementOutcome& out) override
+    {
+        s_.records << record;
+        if (!s_.answer(QStringLiteral("Settle")))
+            return false;
+        out = s_.outcome;
+        return true;
+    }
+    bool ReverseSettlement(QWidget*, const QVariantMap& record, const QString&) override
+    {
+        s_.records << record;
+        return s_.answer(QStringLiteral("ReverseSettlement"));
+    }
+    bool CancelSettlement(QWidget*, const QVariantMap& saleRecord, const QString&, const QString&, const QString&,
+                          SettlementOutcome& out) override
+    {
+        s_.records << saleRecord;
+        if (!s_.answer(QStringLiteral("CancelSettlement")))
+            return false;
+        out = s_.outcome;
+        return true;
+    }
+    bool Refund(QWidget*, const QVariantMap& returnRecord, const QString&, SettlementOutcome& out) override
+    {
+        s_.records << returnRecord;
+        if (!s_.answer(QStringLiteral("Refund")))
+            return false;
+        out = s_.outcome;
+        return true;
+    }
+    bool ShowPersonInfo(QWidget*) override { return s_.answer(QStringLiteral("ShowPersonInfo")); }
+    bool SyncStocktake(QWidget*, const RowSet&, const RowSet&) override
+    {
+        return s_.answer(QStringLiteral("SyncStocktake"));
+    }
+
+private:
+    FakeInsuranceScript& s_;
+};
+
+// Registers the fake under a vendor's name while it lives.
+class FakeInsurance {
+public:
+    explicit FakeInsurance(QString vendor) : vendor_(std::move(vendor))
+    {
+        InsuranceModules::Register(vendor_, [this] { return std::make_unique<FakeInsuranceModule>(script); });
+    }
+    ~FakeInsurance() { InsuranceModules::Unregister(vendor_); }
+    FakeInsurance(const FakeInsurance&) = delete;
+    FakeInsurance& operator=(const FakeInsurance&) = delete;
+    std::unique_ptr<InsuranceModule> Create() { return std::make_unique<FakeInsuranceModule>(script); }
+    FakeInsuranceScript script;
+
+private:
+    QString vendor_;
+};
+
+}  // namespace testkit
