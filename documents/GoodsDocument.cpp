@@ -47,6 +47,16 @@ DocumentContext MakeDocumentContext(TFormDM& dm, QWidget* owner)
     return c;
 }
 
+UnapprovalRule NotBookedRule()
+{
+    return {QStringLiteral("(PZH is null or PZH='')"), QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！")};
+}
+
+UnapprovalRule NotSettledRule(const QString& holds)
+{
+    return {holds, QStringLiteral("该单已有其它相关结算记录，不能取消审核！")};
+}
+
 GoodsDocument::GoodsDocument(DocumentContext context, DocKind kind)
     : ctx_(std::move(context)), kind_(std::move(kind)), header_(std::make_unique<RowSet>(ctx_.connection)),
       lines_(std::make_unique<RowSet>(ctx_.connection))

@@ -86,6 +86,10 @@ struct UnapprovalRule {
     QString refusal;
     QString named = {};
 };
+// The refusals every booked or settled document shares: a voucher made of it, and settlements
+// other than its own (holds: the condition of the settled columns, "round(...)=round(...)").
+UnapprovalRule NotBookedRule();
+UnapprovalRule NotSettledRule(const QString& holds);
 
 // A document kind: what differs between the goods documents.
 struct DocKind {

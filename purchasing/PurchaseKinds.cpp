@@ -14,13 +14,8 @@ const QString kHint = QStringLiteral("提示：");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-// The refusals of an unapproval every booked or settled purchase document shares.
-const UnapprovalRule kNotBooked{QStringLiteral("(PZH is null or PZH='')"),
-                                QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！")};
-UnapprovalRule notSettled(const QString& holds)
-{
-    return {holds, QStringLiteral("该单已有其它相关结算记录，不能取消审核！")};
-}
+const UnapprovalRule kNotBooked = NotBookedRule();
+UnapprovalRule notSettled(const QString& holds) { return NotSettledRule(holds); }
 
 // The header columns the stock-in's pickers list (the window's declared fields).
 QList<RefColumn> headerColumns(const QString& handler, bool orderColumns)

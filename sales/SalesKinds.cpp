@@ -78,6 +78,8 @@ DocumentKindDecl deliveryNote()
     // Written in this order after the lines: settlement lines, the insurance row, trace codes.
     k.sides = {DocSideTable{db::Name("XSD_JS"), db::Name("XH")}, insurance(true), traceCodes()};
     k.recheckState = true;
+    // In the claim: a lost claim earns the refusal.
+    k.unapprovalRules = {NotBookedRule(), NotSettledRule(QStringLiteral("round(coalesce(EJS,0),2)=round(coalesce(XJS,0),2)"))};
     k.prepareHeader = dueDate(QStringLiteral("SKQX"), QStringLiteral("SKQZ"));
     k.columns = medicineColumns(true);
     k.columns += QList<DocColumn>{

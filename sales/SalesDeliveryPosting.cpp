@@ -1,0 +1,233 @@
+#include "SalesDeliveryPosting.h"
+
+#include "DocumentPosting.h"
+
+#include "db/Db.h"
+#include "db/FixedPoint.h"
+#include "docs/Balances.h"
+#include "docs/Rounding.h"
+#include "session/SystemSettings.h"
+
+#include <algorithm>
+
+namespace sales {
+
+using namespace documents;
+
+namespace {
+
+const QString kKind = QStringLiteral("XSD");
+// XDD_MX's YFSL and WFSL, KC_KCDTB's YDSL and XSD_MX's SFSL are numeric(12,2).
+constexpr int kQuantityScale = 2;
+// Medicine types whose sale needs a prescription.
+const QString kPrescriptionTypes = QStringLiteral("单轨制处方药、双轨制处方药");
+constexpr int kVoucherKind = 4;
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
+
+const QList<db::Name> kHeaderColumns = {"ID", "DWBM", "BMBM", "LX", "CZJE", "ID_DHD", "ID_CFD", "WJS", "XJS",
+                                        "EJS", "YJS", "ZJE", "BCJF", "DXJF"};
+const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL",
+                                      "XSCB", "YPLX", "SCRQ", "YXQZ", "SFSL"};
+
+double sum(double a, double b) { return FixedSum(kQuantityScale).add(a).add(b).value(); }
+
+}  // namespace
+
+SalesDeliveryRules MakeSalesDeliveryRules(const SystemSettings& settings)
+{
+    SalesDeliveryRules r;
+    static_cast<PostingSettings&>(r) = PostingSettingsOf(settings);
+    r.pointsDecimals = settings.PointsDecimals;
+    return r;
+}
+
+void UseSalesDeliveryRules(DocKind& kind, SalesDeliveryRules rules)
+{
+    auto shared = std::make_shared<SalesDeliveryRules>(std::move(rules));
+    kind.posting = [shared](GoodsDocument& doc, bool approve) {
+        PostSalesDelivery(doc.context().connection, *shared, doc.currentId(), approve);
+    };
+    kind.afterCommit = [shared](GoodsDocument& doc, bool approve) {
+        if (shared->refresh)
+            shared->refresh(doc, approve);
+    };
+}
+
+QStringList VoucherNumbers(db::Connection& c, const QString& id)
+{
+    QStringList numbers;
+    db::Query q(c, QStringLiteral("select PH from XSD_JS where ID=:id and LX=:lx order by XH"));
+    q.bind(QStringLiteral("id"), id).bind(QStringLiteral("lx"), kVoucherKind).exec();
+    while (q.next())
+        for (const QString& n : text(q.value(0)).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!n.trimmed().isEmpty())
+                numbers << n.trimmed();
+    return numbers;
+}
+
+void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const QString& id, bool approve)
+{
+    // The order the note was filled from, its lines by medicine code (the first of a medicine in
+    // code order takes the note's quantity), and its reservation rows by medicine.
+    struct OrderLine {
+        int NB;
+        QString YPBM;
+        double YFSL, WFSL;  // as read with the lock, kept current by the lines
+    };
+    QString order;
+    QList<OrderLine> orderLines;
+    bool prescription = false;
+
+    PostingDeclaration k;
+    k.kind = kKind;
+    k.headerTable = db::Name("XSD_ZB");
+    k.headerColumns = kHeaderColumns;
+    k.linesTable = db::Name("XSD_MX");
+    k.lineColumns = kLineColumns;
+    k.stockKind = StockKind::SalesDelivery;
+    k.department = rules.stockDepartment;
+    k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQZ")};
+    k.lockRows = [&](PostingRun& run) {
+        order = text(run.header.value(QStringLiteral("ID_DHD")));
+        if (order.isEmpty())
+            return;
+        // The reservation rows first, in key order as the stock rows were: CKBM empty, the order's
+        // number as batch.
+        db::Query r(c, QStringLiteral("select YPBM from KC_KCDTB where BMBM=:bm and CKBM='' and SCPH=:order "
+                                      "order by YPBM, RKPH") +
+                           c.dialect().forUpdate());
+        r.bind(QStringLiteral("bm"), run.department).bind(QStringLiteral("order"), order).exec();
+        while (r.next())
+            continue;  // read only for the lock
+        db::Query q(c, QStringLiteral("select NB, YPBM, YFSL, WFSL from XDD_MX where ID=:id order by NB") +
+                           c.dialect().forUpdate());
+        q.bind(QStringLiteral("id"), order).exec();
+        while (q.next())
+            orderLines << OrderLine{q.value(0).toInt(), text(q.value(1)), number(q.value(2)), number(q.value(3))};
+        std::stable_sort(orderLines.begin(), orderLines.end(),
+                         [](const OrderLine& a, const OrderLine& b) { return a.YPBM < b.YPBM; });
+    };
+    k.beforeLine = [&](PostingRun& run, int i) {
+        const QString type = text(run.line(i, QStringLiteral("YPLX")));
+        if (!type.isEmpty() && kPrescriptionTypes.contains(type) && number(run.line(i, QStringLiteral("SL"))) > 0)
+            prescription = true;
+    };
+    k.afterLine = [&](PostingRun& run, int i, const StockPostResult&) {
+        if (order.isEmpty())
+            return;
+        const StockLine& s = run.stockLines.at(i);
+        OrderLine* o = nullptr;
+        for (OrderLine& candidate : orderLines)
+            if (candidate.YPBM.compare(s.YPBM, Qt::CaseInsensitive) == 0) {
+                o = &candidate;
+                break;
+            }
+        if (!o)
+            return;
+        const double quantity = RoundToScale(kQuantityScale, s.quantity);
+        // What the line releases: approval takes what the order still has open, at most the line;
+        // the reversal gives back what the approval kept with the line.
+        double released = 0;
+        if (approve) {
+            released = o->WFSL < quantity ? o->WFSL : quantity;
+        } else {
+            // A note approved before the line kept it: what the order's open quantity says.
+            const QVariant kept = run.line(i, QStringLiteral("SFSL"));
+            released = !kept.isNull() ? kept.toDouble() : o->WFSL < 0 ? o->WFSL + quantity : quantity;
+        }
+        released = RoundToScale(kQuantityScale, released);
+        const int nb = run.line(i, QStringLiteral("NB")).toInt();
+        db::Query keep(c, QStringLiteral("update XSD_MX set SFSL=:r where ID=:id and NB=:nb"));
+        // 0 kept too: only a line approved before the column existed has none.
+        keep.bind(QStringLiteral("r"), approve ? QVariant(released) : QVariant(QMetaType(QMetaType::Double)))
+            .bind(QStringLiteral("id"), id)
+            .bind(QStringLiteral("nb"), nb)
+            .exec();
+        if (released <= 0)
+            return;
+        // The reservation row: approval lowers the reserved quantity, and the available one with it
+        // back up (to 0 when more was released than reserved).
+        db::Query row(c, QStringLiteral("select YDSL, KYSL, RKPH from KC_KCDTB where BMBM=:bm and CKBM='' and YPBM=:yp "
+                                        "and SCPH=:order order by RKPH"));
+        row.bind(QStringLiteral("bm"), run.department)
+            .bind(QStringLiteral("yp"), s.YPBM)
+            .bind(QStringLiteral("order"), order)
+            .exec();
+        if (row.next()) {
+            double reserved = number(row.value(0));
+            double available = number(row.value(1));
+            const QString rkph = row.value(2).isNull() ? QString() : row.value(2).toString();
+            if (approve) {
+                reserved = sum(reserved, -released);
+                available = reserved < 0 ? 0 : sum(available, released);
+            } else {
+                reserved = sum(reserved, released);
+                available = sum(available, -released);
+            }
+            db::Query w(c, QStringLiteral("update KC_KCDTB set YDSL=:ydsl, KYSL=:kysl where BMBM=:bm and CKBM='' and "
+                                          "YPBM=:yp and SCPH=:order and RKPH=:rk"));
+            w.bind(QStringLiteral("ydsl"), reserved)
+                .bind(QStringLiteral("kysl"), available)
+                .bind(QStringLiteral("bm"), run.department)
+                .bind(QStringLiteral("yp"), s.YPBM)
+                .bind(QStringLiteral("order"), order)
+                .bind(QStringLiteral("rk"), rkph)
+                .exec();
+        }
+        // The order line, whether or not its reservation row is there.
+        const double moved = approve ? quantity : -quantity;
+        o->YFSL = sum(o->YFSL, moved);
+        o->WFSL = sum(o->WFSL, -moved);
+        db::Query w(c, QStringLiteral("update XDD_MX set YFSL=:yfsl, WFSL=:wfsl where ID=:id and NB=:nb"));
+        w.bind(QStringLiteral("yfsl"), o->YFSL)
+            .bind(QStringLiteral("wfsl"), o->WFSL)
+            .bind(QStringLiteral("id"), order)
+            .bind(QStringLiteral("nb"), o->NB)
+            .exec();
+    };
+    // A customer whose row is gone refuses the posting rather than lose the receivable.
+    k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINSYE"), QStringLiteral("WJS")};
+    k.finish = [&](PostingRun& run) {
+        const QVariantMap& h = run.header;
+        if (auto partner = PartnerRow::Load(c, text(h.value(QStringLiteral("DWBM"))))) {
+            ConsumptionHeader consumption;
+            consumption.YJS = number(h.value(QStringLiteral("YJS")));
+            consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
+            consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
+            consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
+            PostMemberConsumption(c, *partner, consumption, approve, rules.pointsDecimals, rules.sessionDate);
+            partner->Store(c);
+        }
+        if (rules.automaticPrescription)
+            rules.automaticPrescription(c, id, approve, prescription, text(h.value(QStringLiteral("LX"))));
+        // Vouchers: only free ones are taken, and each number is its own bound value.
+        const QStringList vouchers = VoucherNumbers(c, id);
+        for (const QString& hm : vouchers) {
+            db::Query v(c, approve ? QStringLiteral("update DJQ_MX set ID=:id, ZT=1 where HM=:hm and (ZT is null or ZT=0)")
+                                   : QStringLiteral("update DJQ_MX set ID=null, ZT=0 where HM=:hm and ID=:id"));
+            v.bind(QStringLiteral("id"), id).bind(QStringLiteral("hm"), hm).exec();
+            if (approve && v.rowsAffected() < 1)
+                throw PostingError(QStringLiteral("代金券编号(") + hm + QStringLiteral(")不存在或已使用！"));
+        }
+        // The linked prescription is used while an approved sale links it.
+        const QString cfd = text(h.value(QStringLiteral("ID_CFD")));
+        if (!cfd.isEmpty()) {
+            db::Query p(c, approve ? QStringLiteral("update CFD_ZB set YY='T' where ID=:cfd")
+                                   : QStringLiteral("update CFD_ZB set YY='F' where ID=:cfd and not exists (select 1 "
+                                                    "from XSD_ZB where ID_CFD=:cfd and SH='T' and ID<>:id)"));
+            p.bind(QStringLiteral("cfd"), cfd);
+            if (!approve)
+                p.bind(QStringLiteral("id"), id);
+            p.exec();
+        }
+    };
+    // Goods leave the row of the line's own batch: a batch derived from the note's number would name
+    // a row that no stock-in ever filled.
+    PostingSettings settings = rules;
+    settings.automaticReceiptBatches = false;
+    PostDocument(c, k, settings, id, approve);
+}
+
+}  // namespace sales

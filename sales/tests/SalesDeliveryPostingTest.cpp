@@ -1,0 +1,344 @@
+#include "SalesDeliveryPosting.h"
+#include "SalesKinds.h"
+
+#include "DataModuleTest.h"
+#include "db/Db.h"
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+using namespace sales;
+using namespace documents;
+
+namespace {
+
+// A stock department PD1 with warehouse K1; the member C1 owing 0 with 100 points; medicines by
+// batch Y1 (10 of B1/R1 at 5), moving average Y2 (3 of B2/R2 at 10) and Y3 not stocked; the order
+// D1 with 4 of y1 still open and nothing of Y2, its reservation rows; free vouchers V1 to V3 and
+// the prescription P1.
+class SalesDeliveryPostingTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = "张三";
+        dm->OperatorCode = "E0";
+        dm->SessionDate = QDate(2024, 5, 6);
+        dm->Settings.PriceDecimals = 2;
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('PD1', '销售部', '*', 0, '自营', 'T')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, YXQX, CB_FLAG) values ('Y1', '阿莫西林', 'T', 360, 'A'), "
+                         "('Y2', '阿司匹林', 'T', 0, 'M'), ('Y3', '棉签', 'T', 0, 'N')");
+        db::exec(conn(), "insert into XDD_ZB (ID, SH) values ('D1', 'T')");
+        db::exec(conn(), "insert into DJQ_ZB (PH, MC, MZ) values ('P', '十元券', 10)");
+        seed();
+        rules = MakeSalesDeliveryRules(dm->Settings);
+        rules.sessionDate = dm->SessionDate;
+    }
+
+    // The rows the postings move, as at the start.
+    void seed()
+    {
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, YUFYE, YINFYE, YINSYE, YUSYE, WLYE, LJXF, LJJF, "
+                         "DXJF, SYJF) values ('C1', '王会员', 3, 'T', 0, 0, 0, 0, 0, 0, 100, 0, 100)");
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ, ZT) values "
+                         "('PD1', 'K1', '常温库', 'Y1', 'B1', 'R1', 10, 10, 0, 50, 5, 0), "
+                         "('PD1', 'K1', '常温库', 'Y2', 'B2', 'R2', 3, 3, 0, 30, 10, 0), "
+                         "('PD1', '', '', 'Y1', 'D1', '', 0, -4, 4, 0, 0, 0), "
+                         "('PD1', '', '', 'Y2', 'D1', '', 0, 0, 0, 0, 0, 0)");
+        db::exec(conn(), "insert into XDD_MX (ID, NB, XH, YPBM, SL, YFSL, WFSL) values ('D1', 1, 1, 'y1', 10, 6, 4), "
+                         "('D1', 2, 2, 'Y2', 2, 2, 0)");
+        db::exec(conn(), "insert into DJQ_MX (PH, HM, ZT) values ('P', 'V1', 0), ('P', 'V2', 0), ('P', 'V3', 0)");
+        db::exec(conn(), "insert into CFD_ZB (ID, SH, YY) values ('P1', 'T', 'F')");
+    }
+    void resetDatabase()
+    {
+        db::exec(conn(), "delete from BM_WLDW where BM='C1'");
+        for (const char* t : {"KC_KCDTB", "XDD_MX", "DJQ_MX", "CFD_ZB", "XSD_ZB", "XSD_MX", "XSD_JS", "JG_JGDTB"})
+            db::exec(conn(), QString("delete from ") + t);
+        seed();
+    }
+
+    DocKind kind()
+    {
+        DocKind k = DeliveryNoteKind();
+        UseSalesDeliveryRules(k, rules);
+        return k;
+    }
+    std::unique_ptr<GoodsDocument> document()
+    {
+        return std::make_unique<GoodsDocument>(MakeDocumentContext(*dm, nullptr), kind());
+    }
+    struct Line {
+        const char* ypbm;
+        const char* cb;
+        const char* scph;
+        const char* rkph;
+        double sl;
+        double xscb;
+        const char* yplx = "";
+    };
+    // A stored, unapproved note of the lines, owing wjs, paid partly by the vouchers.
+    void store(const QString& id, const QList<Line>& lines, double wjs = 50, const char* order = "D1",
+               const char* vouchers = "V1,V2", const char* prescription = "P1")
+    {
+        db::exec(conn(), "insert into XSD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, JBRBM, JSFSBM, ZDR, SH, YJS, ZJE, XJS, "
+                         "EJS, WJS, BCJF, DXJF, CZJE, ID_DHD, ID_CFD, LX, PJLX, SKQX, SKQZ, ZY) values (:id, "
+                         "'2024-05-06 09:30:00', 'C1', '王会员', 'PD1', '销售部', 'E0', '01', '张三', 'F', 80, 80, 30, 30, "
+                         ":wjs, 8, 0, 0, :dhd, :cfd, '零售', '0', 0, '2024-05-06 00:00:00', '销售出库')",
+                 {{"id", id}, {"wjs", wjs}, {"dhd", order}, {"cfd", prescription}});
+        for (int i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            db::exec(conn(), "insert into XSD_MX (ID, NB, XH, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, XS, DJ, JE, "
+                             "XSCB, CBJJ, YPLX, YXQX, YXQZ, SCRQ) values (:id, :nb, :nb, :yp, :yp, :cb, 'K1', '常温库', :ph, "
+                             ":rk, :sl, :sl, 10, :je, :cost, 5, :lx, 0, '2026-01-31 00:00:00', '2024-01-01 00:00:00')",
+                     {{"id", id}, {"nb", i + 1}, {"yp", l.ypbm}, {"cb", l.cb}, {"ph", l.scph}, {"rk", l.rkph},
+                      {"sl", l.sl}, {"je", l.sl * 10}, {"cost", l.xscb}, {"lx", l.yplx}});
+        }
+        db::exec(conn(), "insert into XSD_JS (ID, XH, BM, MC, LX, JSJE, PH) values (:id, 1, '04', '代金券', 4, 20, :ph)",
+                 {{"id", id}, {"ph", vouchers}});
+        db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, SH) values ('XSD', :id, 'U1', :code, 1, 'F')",
+                 {{"id", id}, {"code", "C" + id}});
+    }
+    const QList<Line> kLines = {{"Y1", "A", "B1", "R1", 6, 30, "单轨制处方药"}, {"Y2", "M", "B2", "R2", 2, 20}, {"Y3", "N", "", "", 1, 0}};
+
+    // Everything an approval moves.
+    QString effects()
+    {
+        QStringList out;
+        db::Query s(conn(), "select YPBM, CKBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ from KC_KCDTB "
+                            "order by YPBM, CKBM, SCPH, RKPH");
+        s.exec();
+        while (s.next())
+            out << QString("%1/%2/%3/%4:%5/%6/%7/%8/%9")
+                       .arg(s.value(0).toString(), s.value(1).toString(), s.value(2).toString(), s.value(3).toString())
+                       .arg(s.value(4).toDouble())
+                       .arg(s.value(5).toDouble())
+                       .arg(s.value(6).toDouble())
+                       .arg(s.value(7).toDouble())
+                       .arg(s.value(8).toDouble());
+        db::Query o(conn(), "select NB, YFSL, WFSL from XDD_MX where ID='D1' order by NB");
+        o.exec();
+        while (o.next())
+            out << QString("order%1:%2/%3").arg(o.value(0).toInt()).arg(o.value(1).toDouble()).arg(o.value(2).toDouble());
+        db::Query t(conn(), "select DJID, SH from JG_JGDTB order by DJID");
+        t.exec();
+        while (t.next())
+            out << "code " + t.value(0).toString() + ":" + t.value(1).toString();
+        db::Query v(conn(), "select HM, ZT, ID from DJQ_MX order by HM");
+        v.exec();
+        while (v.next())
+            out << QString("%1:%2/%3").arg(v.value(0).toString()).arg(v.value(1).toInt()).arg(v.value(2).toString());
+        db::Query m(conn(), "select YINSYE, LJXF, LJJF, SYJF from BM_WLDW where BM='C1'");
+        m.exec();
+        m.next();
+        out << QString("customer %1/%2/%3/%4")
+                   .arg(m.value(0).toDouble())
+                   .arg(m.value(1).toDouble())
+                   .arg(m.value(2).toDouble())
+                   .arg(m.value(3).toDouble());
+        out << "prescription " + db::scalar(conn(), "select YY from CFD_ZB where ID='P1'").toString();
+        return out.join(" | ");
+    }
+    QString sh(const QString& id) { return db::scalar(conn(), "select SH from XSD_ZB where ID=:id", {{"id", id}}).toString(); }
+
+    SalesDeliveryRules rules;
+};
+
+const char* const kStored =
+    "Y1//D1/:0/-4/4/0/0 | Y1/K1/B1/R1:10/10/0/50/5 | Y2//D1/:0/0/0/0/0 | Y2/K1/B2/R2:3/3/0/30/10 | order1:6/4 | "
+    "order2:2/0 | code X1:F | V1:0/ | V2:0/ | V3:0/ | customer 0/0/100/100 | prescription F";
+
+// Approve, reverse, approve again: the second approval moves exactly what the first did, and the
+// reversal puts everything back — the reservation only by what the approval released.
+TEST_P(SalesDeliveryPostingTest, ApproveReverseApproveEqualsOneApproval)
+{
+    store("X1", kLines);
+    ASSERT_EQ(effects(), kStored);
+    auto d = document();
+    ASSERT_EQ(d->Load("X1"), GoodsDocument::LoadResult::Loaded);
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    const QString once = effects();
+    // 4 released of the 6 sold (the order had 4 open); Y2's order line had nothing open: untouched.
+    EXPECT_EQ(once, "Y1//D1/:0/0/0/0/0 | Y1/K1/B1/R1:4/4/0/20/5 | Y2//D1/:0/0/0/0/0 | Y2/K1/B2/R2:1/1/0/10/10 | "
+                    "order1:12/-2 | order2:2/0 | code X1:T | V1:1/X1 | V2:1/X1 | V3:0/ | customer 50/80/108/108 | "
+                    "prescription T");
+    EXPECT_EQ(sh("X1"), "T");
+    EXPECT_EQ(db::scalar(conn(), "select SHR from XSD_ZB where ID='X1'").toString(), "张三");
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+
+    auto u = document();
+    u->Load("X1");
+    prompter.clear();
+    ASSERT_TRUE(u->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(effects(), kStored);
+    ASSERT_TRUE(u->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(effects(), once);
+}
+
+// What refuses an approval refuses all of it: the note stays saved and unapproved, nothing moved.
+TEST_P(SalesDeliveryPostingTest, ARefusedApprovalMovesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* before;  // what another workstation did
+        QList<Line> lines;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"more than available", "", {{"Y2", "M", "B2", "R2", 5, 50}},
+         "审核通过失败！原因：审核通过后，当前行药品的可用库存数量(3)将为负数！"},
+        {"a batch never stocked", "", {{"Y2", "M", "B9", "R9", 1, 10}},
+         "审核通过失败！原因：审核通过后，当前行药品的可用库存数量(0)将为负数！"},
+        {"stopped from sale", "update KC_KCDTB set ZT=1 where YPBM='Y1' and CKBM='K1'", {{"Y1", "A", "B1", "R1", 1, 5}},
+         "审核通过失败！原因：当前行的药品已经停售！"},
+        {"a voucher used meanwhile", "update DJQ_MX set ZT=1, ID='X9' where HM='V2'", {{"Y1", "A", "B1", "R1", 1, 5}},
+         "审核通过失败！原因：代金券编号(V2)不存在或已使用！"},
+        {"a voucher unknown", "delete from DJQ_MX where HM='V1'", {{"Y1", "A", "B1", "R1", 1, 5}},
+         "审核通过失败！原因：代金券编号(V1)不存在或已使用！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDatabase();
+        if (*c.before)
+            db::exec(conn(), c.before);
+        store("X1", c.lines);
+        const QString before = effects();
+        auto d = document();
+        d->Load("X1");
+        prompter.clear();
+        const DocResult r = d->Approve(nullptr);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(prompter.texts(), QStringList{c.refusal});
+        EXPECT_EQ(sh("X1"), "F");
+        db::exec(conn(), "delete from KC_KCDTB where SCPH='B9'");
+        EXPECT_EQ(effects(), before);
+    }
+}
+
+// Negative stock allowed: a missing row is made and goes below zero; a line taking goods back
+// adds on approval; a batch stopped meanwhile does not refuse the reversal.
+TEST_P(SalesDeliveryPostingTest, NegativeStockReturnsAndStoppedBatches)
+{
+    rules.allowNegative = true;
+    store("X1", {{"Y2", "M", "B9", "R9", 2, 20}, {"Y1", "A", "B1", "R1", -1, -5}}, 0, "", "", "");
+    // The save would refuse the negative line: the posting is what is looked at.
+    DocKind k = kind();
+    k.positiveQuantity = false;
+    auto d = std::make_unique<GoodsDocument>(MakeDocumentContext(*dm, nullptr), k);
+    d->Load("X1");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B9'").toDouble(), -2);
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B1'").toDouble(), 11);
+    // Stopped after the approval: the reversal brings the goods back into it.
+    db::exec(conn(), "update KC_KCDTB set ZT=1 where SCPH='B9'");
+    auto u = std::make_unique<GoodsDocument>(MakeDocumentContext(*dm, nullptr), k);
+    u->Load("X1");
+    ASSERT_TRUE(u->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B9'").toDouble(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B1'").toDouble(), 10);
+}
+
+// A batch line without its receipt batch takes from the row of none, never from a row named after
+// the note (which no stock-in ever filled), whatever the receipt-batch option says.
+TEST_P(SalesDeliveryPostingTest, AnOutgoingLineKeepsItsOwnReceiptBatch)
+{
+    rules.automaticReceiptBatches = true;
+    rules.allowNegative = true;
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, ZT) values "
+                     "('PD1', 'K1', '常温库', 'Y1', 'B5', '', 4, 4, 20, 5, 0)");
+    store("X1", {{"Y1", "A", "B5", "", 3, 15}}, 0, "", "", "");
+    auto d = document();
+    d->Load("X1");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B5' and RKPH=''").toDouble(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where SCPH='B5'").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select RKPH from XSD_MX where ID='X1'").toString(), "");
+}
+
+// The reversal leaves the prescription used while another approved sale links it; the vouchers it
+// frees are only its own.
+TEST_P(SalesDeliveryPostingTest, ReversalFreesOnlyWhatTheNoteHeld)
+{
+    store("X1", {{"Y1", "A", "B1", "R1", 1, 5}}, 0, "", "V1", "P1");
+    store("X2", {{"Y1", "A", "B1", "R1", 1, 5}}, 0, "", "V2", "P1");
+    for (const char* id : {"X1", "X2"}) {
+        auto d = document();
+        d->Load(id);
+        ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    }
+    auto u = document();
+    u->Load("X1");
+    ASSERT_TRUE(u->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select YY from CFD_ZB where ID='P1'").toString(), "T");
+    EXPECT_EQ(db::scalar(conn(), "select ZT from DJQ_MX where HM='V1'").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select ID from DJQ_MX where HM='V2'").toString(), "X2");
+    u->Load("X2");
+    ASSERT_TRUE(u->Unapprove(nullptr).ok);
+    EXPECT_EQ(db::scalar(conn(), "select YY from CFD_ZB where ID='P1'").toString(), "F");
+}
+
+// Booked, or settled by a receipt, after this workstation loaded the note: the reversal is refused.
+TEST_P(SalesDeliveryPostingTest, ReversalRefusedWhenBookedOrSettled)
+{
+    struct Case {
+        const char* change;
+        const char* refusal;
+    };
+    const Case cases[] = {{"update XSD_ZB set PZH='V1' where ID='X1'", "该单已记帐，取消审核前，请先反记帐(编制)！"},
+                          {"update XSD_ZB set EJS=45 where ID='X1'", "该单已有其它相关结算记录，不能取消审核！"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        resetDatabase();
+        store("X1", kLines);
+        {
+            auto d = document();
+            d->Load("X1");
+            ASSERT_TRUE(d->Approve(nullptr).ok);
+        }
+        const QString approved = effects();
+        DocumentContext ctx = MakeDocumentContext(*dm, nullptr);
+        ctx.stateChanged = nullptr;
+        GoodsDocument d(ctx, kind());
+        d.Load("X1");
+        auto other = database().connect();
+        db::exec(*other, c.change);
+        prompter.clear();
+        EXPECT_FALSE(d.Unapprove(nullptr).ok);
+        EXPECT_EQ(prompter.texts(), QStringList{c.refusal});
+        EXPECT_EQ(sh("X1"), "T");
+        EXPECT_EQ(effects(), approved);
+    }
+}
+
+// Eight workstations approve eight notes on one batch at once: the stock is the batch less what
+// the posted ones sold, never below zero, and the late ones are refused whole.
+TEST_P(SalesDeliveryPostingTest, EightWorkstationsOnOneBatch)
+{
+    for (int i = 0; i < 8; ++i)
+        store(QString("W%1").arg(i), {{"Y1", "A", "B1", "R1", 2, 10}}, 0, "", "", "");
+    std::atomic<int> posted{0};
+    std::latch ready(8);
+    auto work = [&](int i) {
+        auto c = database().connect();
+        DocumentContext ctx{*c, "张三", "E0", "", "01", QDate(2024, 5, 6), {}, {}, {}, {}, {}};
+        ctx.showPostMessages = [] { return false; };
+        GoodsDocument d(ctx, kind());
+        d.Load(QString("W%1").arg(i));
+        ready.arrive_and_wait();
+        posted += d.Approve(nullptr).ok;
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back(work, i);
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(posted.load(), 5);
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B1'").toDouble(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_ZB where SH='T'").toInt(), 5);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JG_JGDTB where SH='T'").toInt(), 5);
+}
+
+INSTANTIATE_BOTH_KINDS(SalesDeliveryPostingTest);
+
+}  // namespace
