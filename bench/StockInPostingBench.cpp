@@ -16,6 +16,7 @@
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
 #include "PlainDb.h"
+#include "SameRows.h"
 #include "catalogue/Catalogue.h"
 #include "StockInPosting.h"
 #include "session/SystemSettings.h"
@@ -30,6 +31,8 @@
 #include <thread>
 
 namespace {
+
+using namespace bench;
 
 constexpr int kMedicines = 200;
 constexpr int kSizes[] = {1, 20, 50, 200};
@@ -85,28 +88,6 @@ void posting(db::Connection& c, const purchasing::StockInRules& rules, const QSt
     t.commit();
 }
 
-// The reference's figures: stock quantities and values at the stock rows' scale (4), prices and
-// amounts at 2, the average cost at the price decimals (2), as the posting rounds them.
-double rounded(double v, int scale)
-{
-    const double f = std::pow(10.0, scale);
-    return std::round(v * f) / f;
-}
-std::string decimal(double v, int scale)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", scale, rounded(v, scale));
-    return buffer;
-}
-std::string trimmed(const char* s)
-{
-    std::string t = s ? s : "";
-    const auto b = t.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return t.substr(b, t.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 // Whole days between two "yyyy-mm-dd[ hh:mm:ss]" texts, fractions cut off; -1 when either is no date.
 long long daysBetween(const char* from, const char* to)
 {
@@ -128,29 +109,6 @@ long long daysBetween(const char* from, const char* to)
         return -1;
     return std::llabs(b - a) / 86400;
 }
-
-// A text[] parameter: {"a","b"} with quotes and backslashes escaped.
-std::string pgArray(const std::vector<std::string>& items)
-{
-    std::string out = "{";
-    for (size_t i = 0; i < items.size(); ++i) {
-        out += i ? ",\"" : "\"";
-        for (const char ch : items[i]) {
-            if (ch == '"' || ch == '\\')
-                out += '\\';
-            out += ch;
-        }
-        out += '"';
-    }
-    return out + "}";
-}
-
-using StockKey = std::tuple<std::string, std::string, std::string, std::string, std::string>;
-
-// What the reference's figures start from: the stock row as read (null as 0).
-struct Figures {
-    double KCSL = 0, KYSL = 0, KCJE = 0;
-};
 
 // The settings the bench posts with (rules() below): two price decimals, no negative stock, no
 // automatic receipt batches, the sale-price step's defaults (no margins, no typed prices), the
@@ -540,14 +498,6 @@ purchasing::StockInRules rules()
     return purchasing::MakeStockInRules(s);
 }
 
-// A SQLite case's second argument is the connections' synchronous level for the run.
-int synchronousOf(const benchmark::State& state) { return state.range(1) == 1 ? 1 : 2; }
-void setSynchronous(db::Connection& c, int level)
-{
-    if (c.kind() == db::Kind::SQLite)
-        c.execute(level == 1 ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
-}
-
 // The posting and the reference in turn, each approving and unapproving its own document of the
 // same lines over the same stock rows; which goes first alternates.
 void postPair(benchmark::State& state, db::Kind kind)
@@ -581,81 +531,6 @@ void postPair(benchmark::State& state, db::Kind kind)
         return;
     }
     timing.report(state);
-}
-
-// Every table of the database, each as its rows' values in order: what two sets are compared by.
-using Contents = std::map<QString, QList<QStringList>>;
-Contents contents(db::Connection& c)
-{
-    const QString tables = c.kind() == db::Kind::PostgreSQL
-                               ? QStringLiteral("select tablename from pg_tables where schemaname='public'")
-                               : QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%'");
-    QStringList names;
-    db::Query t(c, tables);
-    t.exec();
-    while (t.next())
-        names << t.value(0).toString();
-    Contents out;
-    for (const QString& name : names) {
-        db::Query q(c, QStringLiteral("select * from ") + name);
-        q.exec();
-        QList<QStringList> rows;
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-            rows << row;
-        }
-        std::sort(rows.begin(), rows.end());
-        if (!rows.isEmpty())
-            out[name.toUpper()] = rows;
-    }
-    return out;
-}
-
-// Per table, the columns that differ between the two sets before anything is posted (the moment
-// each was made): left out of the comparison.
-using Masked = std::map<QString, QSet<int>>;
-Masked differing(const Contents& a, const Contents& b)
-{
-    Masked out;
-    for (const auto& [table, rows] : a) {
-        const auto other = b.find(table);
-        if (other == b.end())
-            continue;
-        for (qsizetype r = 0; r < std::min(rows.size(), other->second.size()); ++r)
-            for (qsizetype i = 0; i < std::min(rows[r].size(), other->second[r].size()); ++i)
-                if (rows[r][i] != other->second[r][i])
-                    out[table].insert(int(i));
-    }
-    return out;
-}
-
-// The first difference between two sets' tables, or nothing.
-std::string difference(const Contents& a, const Contents& b, const Masked& masked)
-{
-    const auto text = [&](const QString& table, const QList<QStringList>& rows, qsizetype r) {
-        if (r >= rows.size())
-            return QString();
-        QStringList row = rows[r];
-        for (const int i : masked.count(table) ? masked.at(table) : QSet<int>())
-            row[i] = QStringLiteral("*");
-        return row.join(u'|');
-    };
-    for (const auto& [table, rows] : a) {
-        const auto other = b.find(table);
-        if (other == b.end())
-            return "table " + table.toStdString() + " is empty on the reference's side";
-        for (qsizetype r = 0; r < std::max(rows.size(), other->second.size()); ++r) {
-            const QString mine = text(table, rows, r), theirs = text(table, other->second, r);
-            if (mine != theirs)
-                return table.toStdString() + ": posting [" + mine.toStdString() + "], reference [" + theirs.toStdString() + "]";
-        }
-    }
-    for (const auto& [table, rows] : b)
-        if (!a.count(table))
-            return "table " + table.toStdString() + " is empty on the posting's side";
-    return {};
 }
 
 // The posting on one fresh set and the reference on another, the same document approved, then

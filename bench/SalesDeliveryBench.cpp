@@ -1,0 +1,742 @@
+// The delivery note's posting on each kind. Posting: a saved note of 1, 50 or 200 lines, filled
+// from a sales order and sold to a member with a voucher, approved and reversed through its posting
+// (the claim, then PostSalesDelivery), call by call in turn with a hand-written reference in the
+// plain C libraries (libpq, sqlite3) that makes the same row changes in one transaction: it reads
+// the stored header and lines, makes the missing stock rows, locks the stock rows, the order's
+// reservation rows, its lines and the customer as the posting does, and writes the same rows with
+// the same values (stock rows, released quantities, reservation rows, order lines, trace codes,
+// receivable and member values, voucher). The counters are each side's median and their ratio.
+// SameRowChanges runs both sides on two fresh sets and fails when any table differs.
+// Workstations: 8 connections approve and reverse their own 50-line notes on the same batches at
+// once (postings per second); each ends approved, and the stock must equal what it was less the
+// approved lines. Run by hand: build/bin/bench_sales_delivery (PostgreSQL through PHARMA_TEST_PG*;
+// measure on a server with fsync on). SQLite runs at synchronous FULL (2), what the programs use,
+// and NORMAL (1) beside it.
+#include "Alternating.h"
+#include "BenchAccountSet.h"
+#include "BenchDatabase.h"
+#include "BenchPosting.h"
+#include "PlainDb.h"
+#include "SameRows.h"
+#include "SalesDeliveryPosting.h"
+#include "session/SystemSettings.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kMedicines = 200;
+constexpr int kSizes[] = {1, 50, 200};
+constexpr int kWorkstationLines = 50;
+constexpr int kWorkstations = 8;
+constexpr double kStock = 1000000;  // of each batch: no posting here runs short
+constexpr int kPriceDecimals = 2;
+const QDate kSessionDate(2024, 5, 6);
+
+struct SalesSet : BenchDatabase {
+    explicit SalesSet(db::Kind kind) : BenchDatabase(kind)
+    {
+        if (!ok)
+            return;
+        ok = false;
+        if (!BuildAccountSetTables(conn))
+            return;
+        db::Transaction t(conn);
+        conn.execute("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, YINSYE, YUSYE, YINFYE, YUFYE, WLYE, LJXF, LJJF, DXJF, "
+                     "SYJF) values ('C1', '王会员', 3, 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+        for (int m = 0; m < kMedicines; ++m) {
+            db::exec(conn, "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values (:bm, :bm, 'T', 'M')", {{"bm", medicine(m)}});
+            db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ, ZT) "
+                           "values ('01', 'K1', '主库', :bm, 'B1', 'R1', :q, :q, 0, :v, 5, 0)",
+                     {{"bm", medicine(m)}, {"q", kStock}, {"v", kStock * 5}});
+        }
+        for (const int n : kSizes) {
+            store(projectDocument(n), n);
+            store(referenceDocument(n), n);
+        }
+        for (int w = 0; w < kWorkstations; ++w)
+            store(QStringLiteral("W%1").arg(w), kWorkstationLines);
+        t.commit();
+        params = conn.params();
+        ok = true;
+    }
+    db::ConnectParams params;
+    static QString medicine(int m) { return QStringLiteral("Y%1").arg(m, 3, 10, QLatin1Char('0')); }
+    static QString projectDocument(int lines) { return QStringLiteral("P%1").arg(lines); }
+    static QString referenceDocument(int lines) { return QStringLiteral("H%1").arg(lines); }
+    // The note, its order (3 of each medicine still open, reserved) and its voucher.
+    void store(const QString& id, int lines)
+    {
+        const QString order = QStringLiteral("O") + id;
+        db::exec(conn, "insert into XDD_ZB (ID, SH) values (:o, 'T')", {{"o", order}});
+        db::exec(conn, "insert into XSD_ZB (ID, RQ, DWBM, DWMC, BMBM, SH, YJS, ZJE, XJS, EJS, WJS, BCJF, DXJF, CZJE, "
+                       "ID_DHD, LX) values (:id, '2024-05-06 09:00:00', 'C1', '王会员', '01', 'F', 100, 100, 50, 50, 50, "
+                       "10, 0, 0, :o, '零售')",
+                 {{"id", id}, {"o", order}});
+        for (int m = 0; m < lines; ++m) {
+            db::exec(conn, "insert into XSD_MX (ID, NB, XH, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, DJ, JE, XSCB, "
+                           "CBJJ, SCRQ, YXQZ) values (:id, :nb, :nb, :yp, :yp, 'M', 'K1', '主库', 'B1', 'R1', 2, 8, 16, 10, "
+                           "5, '2024-01-01 00:00:00', '2026-01-31 00:00:00')",
+                     {{"id", id}, {"nb", m + 1}, {"yp", medicine(m)}});
+            db::exec(conn, "insert into XDD_MX (ID, NB, XH, YPBM, SL, YFSL, WFSL) values (:o, :nb, :nb, :yp, 4, 1, 3)",
+                     {{"o", order}, {"nb", m + 1}, {"yp", medicine(m)}});
+            db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ, ZT) "
+                           "values ('01', '', '', :yp, :o, '', 0, -3, 3, 0, 0, 0)",
+                     {{"yp", medicine(m)}, {"o", order}});
+        }
+        db::exec(conn, "insert into XSD_JS (ID, XH, BM, MC, LX, JSJE, PH) values (:id, 1, '04', '代金券', 4, 10, :v)",
+                 {{"id", id}, {"v", QStringLiteral("V") + id}});
+        db::exec(conn, "insert into DJQ_MX (PH, HM, ZT) values ('P', :v, 0)", {{"v", QStringLiteral("V") + id}});
+        db::exec(conn, "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, SH) values ('XSD', :id, 'U1', :id, 1, 'F')",
+                 {{"id", id}});
+    }
+};
+
+sales::SalesDeliveryRules rules()
+{
+    SystemSettings s;
+    s.PriceDecimals = kPriceDecimals;
+    sales::SalesDeliveryRules r = sales::MakeSalesDeliveryRules(s);
+    r.sessionDate = kSessionDate;
+    return r;
+}
+
+void posting(db::Connection& c, const sales::SalesDeliveryRules& rules, const QString& id, bool approve)
+{
+    db::Transaction t(c);
+    claimDocument(c, "XSD_ZB", id, approve);
+    sales::PostSalesDelivery(c, rules, id, approve);
+    t.commit();
+}
+
+// One order line as the reference keeps it current.
+struct OrderLine {
+    std::string NB, YPBM;
+    double YFSL = 0, WFSL = 0;
+};
+
+// What a line releases of its order line: approval what is open, at most the line; the reversal
+// what the approval kept with the line.
+double releasedBy(bool approve, double quantity, const OrderLine& o, bool kept, double keptValue)
+{
+    if (approve)
+        return rounded(o.WFSL < quantity ? o.WFSL : quantity, 2);
+    return rounded(kept ? keptValue : o.WFSL < 0 ? o.WFSL + quantity : quantity, 2);
+}
+
+// The customer's figures the posting moves.
+struct Member {
+    double YINSYE = 0, YUSYE = 0, YINFYE = 0, YUFYE = 0, LJXF = 0, LJJF = 0, DXJF = 0;
+    int DWLX = 0;
+};
+
+// The note's approval and reversal through libpq.
+class PgReference {
+public:
+    explicit PgReference(const db::ConnectParams& p) : c_(p)
+    {
+        c_.prepare("claim", "update XSD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
+        c_.prepare("header", "select DWBM, BMBM, ID_DHD, WJS, YJS, BCJF, DXJF from XSD_ZB where ID=$1");
+        c_.prepare("lines", "select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, XSCB, SCRQ, YXQZ, SFSL from XSD_MX "
+                            "where ID=$1 order by NB");
+        c_.prepare("make", "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select * from "
+                           "unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], $6::text[]) "
+                           "on conflict do nothing");
+        c_.prepare("lock", "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE from KC_KCDTB "
+                           "where (BMBM, CKBM, YPBM, SCPH, RKPH) in (select * from unnest($1::text[], $2::text[], "
+                           "$3::text[], $4::text[], $5::text[])) order by BMBM, CKBM, YPBM, SCPH, RKPH for update");
+        c_.prepare("reserved", "select YPBM, RKPH, YDSL, KYSL from KC_KCDTB where BMBM=$1 and CKBM='' and SCPH=$2 "
+                               "order by YPBM, RKPH for update");
+        c_.prepare("order", "select NB, YPBM, YFSL, WFSL from XDD_MX where ID=$1 order by NB for update");
+        const char* key = " where BMBM=$6 and CKBM=$7 and YPBM=$8 and SCPH=$9 and RKPH=$10";
+        c_.prepare("out", (std::string("update KC_KCDTB set KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQZ=$5") + key).c_str());
+        c_.prepare("outCost", (std::string("update KC_KCDTB set KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQZ=$5, CBJJ=$11") + key).c_str());
+        c_.prepare("keep", "update XSD_MX set SFSL=$1 where ID=$2 and NB=$3");
+        c_.prepare("reservation", "update KC_KCDTB set YDSL=$1, KYSL=$2 where BMBM=$3 and CKBM='' and YPBM=$4 and "
+                                  "SCPH=$5 and RKPH=$6");
+        c_.prepare("orderLine", "update XDD_MX set YFSL=$1, WFSL=$2 where ID=$3 and NB=$4");
+        c_.prepare("codes", "update JG_JGDTB set SH=$1 where DJLX='XSD' and DJID=$2");
+        c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE, LJXF, LJJF, DXJF, DWLX from BM_WLDW where BM=$1 "
+                              "for update");
+        c_.prepare("receivable", "update BM_WLDW set YINSYE=$1, WLYE=$2 where BM=$3");
+        c_.prepare("member", "update BM_WLDW set LJXF=$1, LJJF=$2, DXJF=$3, SYJF=$4 where BM=$5");
+        c_.prepare("memberDated", "update BM_WLDW set LJXF=$1, LJJF=$2, DXJF=$3, SYJF=$4, ZJXFRQ=$6 where BM=$5");
+        c_.prepare("vouchers", "select PH from XSD_JS where ID=$1 and LX=4 order by XH");
+        c_.prepare("use", "update DJQ_MX set ID=$1, ZT=1 where HM=$2 and (ZT is null or ZT=0)");
+        c_.prepare("free", "update DJQ_MX set ID=null, ZT=0 where HM=$2 and ID=$1");
+    }
+
+    void post(const std::string& id, bool approve)
+    {
+        c_.run("begin");
+        try {
+            postInTransaction(id, approve);
+            c_.run("commit");
+        } catch (...) {
+            c_.rollback();
+            throw;
+        }
+    }
+
+private:
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
+            throw plain::Error("claim lost");
+        const plain::PgResult h = c_.exec("header", {id.c_str()});
+        if (h.rows() != 1)
+            throw plain::Error("the note is gone");
+        const std::string customer = trimmed(h.text(0, 0)), dept = trimmed(h.text(0, 1)), order = trimmed(h.text(0, 2));
+        const plain::PgResult l = c_.exec("lines", {id.c_str()});
+        const int n = l.rows();
+        std::vector<StockKey> keys(static_cast<size_t>(n));
+        std::map<StockKey, std::string> made;
+        for (int r = 0; r < n; ++r) {
+            keys[size_t(r)] = {dept, trimmed(l.text(r, 2)), trimmed(l.text(r, 1)), trimmed(l.text(r, 4)), trimmed(l.text(r, 5))};
+            if (trimmed(l.text(r, 6)) != "N")
+                made.emplace(keys[size_t(r)], trimmed(l.text(r, 3)));
+        }
+        std::vector<std::string> cols[6];
+        for (const auto& [k, ckmc] : made) {
+            cols[0].push_back(std::get<0>(k));
+            cols[1].push_back(std::get<1>(k));
+            cols[2].push_back(ckmc);
+            cols[3].push_back(std::get<2>(k));
+            cols[4].push_back(std::get<3>(k));
+            cols[5].push_back(std::get<4>(k));
+        }
+        std::string arrays[6];
+        for (int i = 0; i < 6; ++i)
+            arrays[i] = pgArray(cols[i]);
+        std::map<StockKey, Figures> rows;
+        if (!made.empty()) {
+            c_.exec("make", {arrays[0].c_str(), arrays[1].c_str(), arrays[2].c_str(), arrays[3].c_str(), arrays[4].c_str(),
+                             arrays[5].c_str()});
+            const plain::PgResult s = c_.exec("lock", {arrays[0].c_str(), arrays[1].c_str(), arrays[3].c_str(),
+                                                       arrays[4].c_str(), arrays[5].c_str()});
+            for (int r = 0; r < s.rows(); ++r)
+                rows[{s.text(r, 0), s.text(r, 1), s.text(r, 2), s.text(r, 3), s.text(r, 4)}] =
+                    Figures{s.number(r, 5), s.number(r, 6), s.number(r, 7)};
+        }
+        // The reservation rows by medicine (the first of each), then the order's lines by code.
+        std::map<std::string, std::tuple<std::string, double, double>> reserved;
+        std::vector<OrderLine> orderLines;
+        if (!order.empty()) {
+            const plain::PgResult rs = c_.exec("reserved", {dept.c_str(), order.c_str()});
+            for (int r = 0; r < rs.rows(); ++r)
+                reserved.emplace(rs.text(r, 0), std::make_tuple(std::string(rs.text(r, 1)), rs.number(r, 2), rs.number(r, 3)));
+            const plain::PgResult o = c_.exec("order", {order.c_str()});
+            for (int r = 0; r < o.rows(); ++r)
+                orderLines.push_back({o.text(r, 0), trimmed(o.text(r, 1)), o.number(r, 2), o.number(r, 3)});
+            std::stable_sort(orderLines.begin(), orderLines.end(),
+                             [](const OrderLine& a, const OrderLine& b) { return a.YPBM < b.YPBM; });
+        }
+
+        const int sign = approve ? 1 : -1;
+        for (int r = n - 1; r >= 0; --r) {
+            if (trimmed(l.text(r, 6)) == "N")
+                continue;
+            const StockKey& k = keys[size_t(r)];
+            Figures& f = rows.at(k);
+            const double before = f.KYSL;
+            const double quantity = rounded(l.number(r, 7), 4);
+            f.KCSL = rounded(f.KCSL - sign * quantity, 4);
+            f.KYSL = rounded(f.KYSL - sign * quantity, 4);
+            f.KCJE = rounded(f.KCJE - sign * rounded(l.number(r, 8), 4), 4);
+            if (f.KYSL < 0)
+                throw plain::Error("available stock " + std::to_string(before) + " would go negative");
+            const bool cost = f.KCSL > 0;
+            const std::string kcsl = decimal(f.KCSL, 4), kysl = decimal(f.KYSL, 4), kcje = decimal(f.KCJE, 4);
+            const std::string cbjj = cost ? decimal(rounded(f.KCJE / f.KCSL, kPriceDecimals), 4) : std::string();
+            std::vector<const char*> v{kcsl.c_str(), kysl.c_str(), kcje.c_str(), l.isNull(r, 9) ? nullptr : l.text(r, 9),
+                                       l.isNull(r, 10) ? nullptr : l.text(r, 10)};
+            for (const std::string* part : {&std::get<0>(k), &std::get<1>(k), &std::get<2>(k), &std::get<3>(k), &std::get<4>(k)})
+                v.push_back(part->c_str());
+            if (cost)
+                v.push_back(cbjj.c_str());
+            if (c_.exec(cost ? "outCost" : "out", v).affected() != 1)
+                throw plain::Error("the stock row was not written");
+
+            if (order.empty())
+                continue;
+            const std::string& code = std::get<2>(k);
+            OrderLine* o = nullptr;
+            for (OrderLine& candidate : orderLines)
+                if (strcasecmp(candidate.YPBM.c_str(), code.c_str()) == 0) {
+                    o = &candidate;
+                    break;
+                }
+            if (!o)
+                continue;
+            const double sl = rounded(l.number(r, 7), 2);
+            const double released = releasedBy(approve, sl, *o, !l.isNull(r, 11), l.number(r, 11));
+            const std::string keptText = decimal(released, 2);
+            c_.exec("keep", {approve ? keptText.c_str() : nullptr, id.c_str(), l.text(r, 0)});
+            if (released <= 0)
+                continue;
+            const auto res = reserved.find(code);
+            if (res != reserved.end()) {
+                auto& [rkph, ydsl, kysl2] = res->second;
+                if (approve) {
+                    ydsl = rounded(ydsl - released, 2);
+                    kysl2 = ydsl < 0 ? 0 : rounded(kysl2 + released, 2);
+                } else {
+                    ydsl = rounded(ydsl + released, 2);
+                    kysl2 = rounded(kysl2 - released, 2);
+                }
+                const std::string a = decimal(ydsl, 2), b = decimal(kysl2, 2);
+                c_.exec("reservation", {a.c_str(), b.c_str(), dept.c_str(), code.c_str(), order.c_str(), rkph.c_str()});
+            }
+            o->YFSL = rounded(o->YFSL + sign * sl, 2);
+            o->WFSL = rounded(o->WFSL - sign * sl, 2);
+            const std::string a = decimal(o->YFSL, 2), b = decimal(o->WFSL, 2);
+            c_.exec("orderLine", {a.c_str(), b.c_str(), order.c_str(), o->NB.c_str()});
+        }
+        c_.exec("codes", {approve ? "T" : "F", id.c_str()});
+
+        const plain::PgResult p = c_.exec("partner", {customer.c_str()});
+        if (p.rows() != 1)
+            throw plain::Error("the customer is gone");
+        Member m{p.number(0, 0), p.number(0, 1), p.number(0, 2), p.number(0, 3), p.number(0, 4), p.number(0, 5),
+                 p.number(0, 6), int(p.integer(0, 7))};
+        const double owed = h.number(0, 3);
+        if (owed != 0) {
+            m.YINSYE = rounded(m.YINSYE + sign * owed, 2);
+            const std::string a = decimal(m.YINSYE, 2), b = decimal(m.YINSYE - m.YUSYE - m.YINFYE + m.YUFYE, 2);
+            c_.exec("receivable", {a.c_str(), b.c_str(), customer.c_str()});
+        }
+        if (m.DWLX == 3) {
+            m.LJXF = rounded(m.LJXF + sign * h.number(0, 4), 2);
+            m.LJJF = rounded(m.LJJF + sign * h.number(0, 5), 2);
+            m.DXJF = rounded(m.DXJF + sign * h.number(0, 6), 2);
+            const std::string a = decimal(m.LJXF, 2), b = decimal(m.LJJF, 2), c = decimal(m.DXJF, 2),
+                              d = decimal(rounded(m.LJJF - m.DXJF, 0), 2);
+            if (approve)
+                c_.exec("memberDated", {a.c_str(), b.c_str(), c.c_str(), d.c_str(), customer.c_str(), "2024-05-06 00:00:00"});
+            else
+                c_.exec("member", {a.c_str(), b.c_str(), c.c_str(), d.c_str(), customer.c_str()});
+        }
+        const plain::PgResult vs = c_.exec("vouchers", {id.c_str()});
+        for (int r = 0; r < vs.rows(); ++r) {
+            std::string list = vs.text(r, 0);
+            size_t at = 0;
+            while (at <= list.size()) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                const std::string hm = trimmed(list.substr(at, comma - at).c_str());
+                at = comma + 1;
+                if (hm.empty())
+                    continue;
+                if (c_.exec(approve ? "use" : "free", {id.c_str(), hm.c_str()}).affected() < 1 && approve)
+                    throw plain::Error("voucher " + hm + " is taken");
+            }
+        }
+    }
+
+    plain::Pg c_;
+};
+
+// The same through sqlite3 in one write transaction (BEGIN IMMEDIATE keeps every other writer out).
+class LiteReference {
+public:
+    explicit LiteReference(const db::ConnectParams& p) : c_(p)
+    {
+        claim_ = c_.prepare("update XSD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
+        header_ = c_.prepare("select DWBM, BMBM, ID_DHD, WJS, YJS, BCJF, DXJF from XSD_ZB where ID=?1");
+        lines_ = c_.prepare("select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, XSCB, SCRQ, YXQZ, SFSL from XSD_MX "
+                            "where ID=?1 order by NB");
+        const std::string key = " where BMBM=?20 and CKBM=?21 and YPBM=?22 and SCPH=?23 and RKPH=?24";
+        read_ = c_.prepare("select KCSL, KYSL, KCJE from KC_KCDTB" + key);
+        make_ = c_.prepare("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values (?20, ?21, ?1, ?22, ?23, ?24) "
+                           "on conflict do nothing");
+        out_ = c_.prepare("update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, SCRQ=?4, YXQZ=?5" + key);
+        outCost_ = c_.prepare("update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, SCRQ=?4, YXQZ=?5, CBJJ=?6" + key);
+        order_ = c_.prepare("select NB, YPBM, YFSL, WFSL from XDD_MX where ID=?1 order by NB");
+        reserved_ = c_.prepare("select YDSL, KYSL, RKPH from KC_KCDTB where BMBM=?1 and CKBM='' and YPBM=?2 and SCPH=?3 "
+                               "order by RKPH");
+        keep_ = c_.prepare("update XSD_MX set SFSL=?1 where ID=?2 and NB=?3");
+        reservation_ = c_.prepare("update KC_KCDTB set YDSL=?1, KYSL=?2 where BMBM=?3 and CKBM='' and YPBM=?4 and "
+                                  "SCPH=?5 and RKPH=?6");
+        orderLine_ = c_.prepare("update XDD_MX set YFSL=?1, WFSL=?2 where ID=?3 and NB=?4");
+        codes_ = c_.prepare("update JG_JGDTB set SH=?1 where DJLX='XSD' and DJID=?2");
+        partner_ = c_.prepare("select YINSYE, YUSYE, YINFYE, YUFYE, LJXF, LJJF, DXJF, DWLX from BM_WLDW where BM=?1");
+        receivable_ = c_.prepare("update BM_WLDW set YINSYE=?1, WLYE=?2 where BM=?3");
+        member_ = c_.prepare("update BM_WLDW set LJXF=?1, LJJF=?2, DXJF=?3, SYJF=?4 where BM=?5");
+        memberDated_ = c_.prepare("update BM_WLDW set LJXF=?1, LJJF=?2, DXJF=?3, SYJF=?4, ZJXFRQ=?6 where BM=?5");
+        vouchers_ = c_.prepare("select PH from XSD_JS where ID=?1 and LX=4 order by XH");
+        use_ = c_.prepare("update DJQ_MX set ID=?1, ZT=1 where HM=?2 and (ZT is null or ZT=0)");
+        free_ = c_.prepare("update DJQ_MX set ID=null, ZT=0 where HM=?2 and ID=?1");
+    }
+    void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
+
+    void post(const std::string& id, bool approve)
+    {
+        c_.run("BEGIN IMMEDIATE");
+        try {
+            postInTransaction(id, approve);
+            c_.run("COMMIT");
+        } catch (...) {
+            for (auto* s : {claim_.get(), header_.get(), lines_.get(), read_.get(), order_.get(), reserved_.get(),
+                            partner_.get(), vouchers_.get()})
+                s->reset();
+            c_.rollback();
+            throw;
+        }
+    }
+
+private:
+    struct Line {
+        StockKey key;
+        std::string NB, CKMC, CB;
+        double SL = 0, XSCB = 0, SFSL = 0;
+        bool kept = false;
+        std::vector<plain::LiteValue> dates;  // SCRQ, YXQZ as read
+    };
+
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
+        if (claim_->run() != 1)
+            throw plain::Error("claim lost");
+        header_->bind(1, id);
+        if (!header_->step())
+            throw plain::Error("the note is gone");
+        const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
+        const std::string customer = ht(0), dept = ht(1), order = ht(2);
+        const double owed = header_->number(3), yjs = header_->number(4), bcjf = header_->number(5), dxjf = header_->number(6);
+        header_->reset();
+
+        std::vector<Line> lines;
+        lines_->bind(1, id);
+        while (lines_->step()) {
+            Line l;
+            const auto t = [&](int col) { return trimmed(std::string(lines_->text(col)).c_str()); };
+            l.NB = t(0);
+            l.key = {dept, t(2), t(1), t(4), t(5)};
+            l.CKMC = t(3);
+            l.CB = t(6);
+            l.SL = lines_->number(7);
+            l.XSCB = lines_->number(8);
+            l.dates.push_back(plain::keep(*lines_, 9));
+            l.dates.push_back(plain::keep(*lines_, 10));
+            l.kept = !lines_->isNull(11);
+            l.SFSL = lines_->number(11);
+            lines.push_back(std::move(l));
+        }
+        lines_->reset();
+        std::vector<OrderLine> orderLines;
+        if (!order.empty()) {
+            order_->bind(1, order);
+            while (order_->step())
+                orderLines.push_back({std::string(order_->text(0)), trimmed(std::string(order_->text(1)).c_str()),
+                                      order_->number(2), order_->number(3)});
+            order_->reset();
+            std::stable_sort(orderLines.begin(), orderLines.end(),
+                             [](const OrderLine& a, const OrderLine& b) { return a.YPBM < b.YPBM; });
+        }
+
+        const int sign = approve ? 1 : -1;
+        for (int r = int(lines.size()) - 1; r >= 0; --r) {
+            const Line& l = lines[size_t(r)];
+            if (l.CB == "N")
+                continue;
+            const std::string& code = std::get<2>(l.key);
+            const auto bindKey = [&](plain::LiteStmt& s) {
+                s.bind(20, std::get<0>(l.key)).bind(21, std::get<1>(l.key)).bind(22, code).bind(23, std::get<3>(l.key)).bind(24, std::get<4>(l.key));
+            };
+            bindKey(*read_);
+            if (!read_->step()) {
+                read_->reset();
+                bindKey(*make_);
+                make_->bind(1, l.CKMC);
+                make_->run();
+                bindKey(*read_);
+                if (!read_->step())
+                    throw plain::Error("the stock row just made cannot be read");
+            }
+            Figures f{read_->number(0), read_->number(1), read_->number(2)};
+            read_->reset();
+            const double before = f.KYSL;
+            f.KCSL = rounded(f.KCSL - sign * rounded(l.SL, 4), 4);
+            f.KYSL = rounded(f.KYSL - sign * rounded(l.SL, 4), 4);
+            f.KCJE = rounded(f.KCJE - sign * rounded(l.XSCB, 4), 4);
+            if (f.KYSL < 0)
+                throw plain::Error("available stock " + std::to_string(before) + " would go negative");
+            const bool cost = f.KCSL > 0;
+            plain::LiteStmt& w = cost ? *outCost_ : *out_;
+            w.bind(1, f.KCSL).bind(2, f.KYSL).bind(3, f.KCJE).bind(4, l.dates[0].get()).bind(5, l.dates[1].get());
+            if (cost)
+                w.bind(6, rounded(rounded(f.KCJE / f.KCSL, kPriceDecimals), 4));
+            bindKey(w);
+            if (w.run() != 1)
+                throw plain::Error("the stock row was not written");
+
+            if (order.empty())
+                continue;
+            OrderLine* o = nullptr;
+            for (OrderLine& candidate : orderLines)
+                if (strcasecmp(candidate.YPBM.c_str(), code.c_str()) == 0) {
+                    o = &candidate;
+                    break;
+                }
+            if (!o)
+                continue;
+            const double sl = rounded(l.SL, 2);
+            const double released = releasedBy(approve, sl, *o, l.kept, l.SFSL);
+            if (approve)
+                keep_->bind(1, released);
+            else
+                keep_->bindNull(1);
+            keep_->bind(2, id).bind(3, l.NB);
+            keep_->run();
+            if (released <= 0)
+                continue;
+            reserved_->bind(1, dept).bind(2, code).bind(3, order);
+            if (reserved_->step()) {
+                double ydsl = reserved_->number(0), kysl = reserved_->number(1);
+                const std::string rkph(reserved_->text(2));
+                reserved_->reset();
+                if (approve) {
+                    ydsl = rounded(ydsl - released, 2);
+                    kysl = ydsl < 0 ? 0 : rounded(kysl + released, 2);
+                } else {
+                    ydsl = rounded(ydsl + released, 2);
+                    kysl = rounded(kysl - released, 2);
+                }
+                reservation_->bind(1, ydsl).bind(2, kysl).bind(3, dept).bind(4, code).bind(5, order).bind(6, rkph);
+                reservation_->run();
+            } else {
+                reserved_->reset();
+            }
+            o->YFSL = rounded(o->YFSL + sign * sl, 2);
+            o->WFSL = rounded(o->WFSL - sign * sl, 2);
+            orderLine_->bind(1, o->YFSL).bind(2, o->WFSL).bind(3, order).bind(4, o->NB);
+            orderLine_->run();
+        }
+        codes_->bind(1, approve ? "T" : "F").bind(2, id);
+        codes_->run();
+
+        partner_->bind(1, customer);
+        if (!partner_->step())
+            throw plain::Error("the customer is gone");
+        Member m{partner_->number(0), partner_->number(1), partner_->number(2), partner_->number(3),
+                 partner_->number(4), partner_->number(5), partner_->number(6), int(partner_->integer(7))};
+        partner_->reset();
+        if (owed != 0) {
+            m.YINSYE = rounded(m.YINSYE + sign * owed, 2);
+            receivable_->bind(1, m.YINSYE).bind(2, rounded(m.YINSYE - m.YUSYE - m.YINFYE + m.YUFYE, 2)).bind(3, customer);
+            receivable_->run();
+        }
+        if (m.DWLX == 3) {
+            m.LJXF = rounded(m.LJXF + sign * yjs, 2);
+            m.LJJF = rounded(m.LJJF + sign * bcjf, 2);
+            m.DXJF = rounded(m.DXJF + sign * dxjf, 2);
+            plain::LiteStmt& s = approve ? *memberDated_ : *member_;
+            s.bind(1, m.LJXF).bind(2, m.LJJF).bind(3, m.DXJF).bind(4, rounded(rounded(m.LJJF - m.DXJF, 0), 2)).bind(5, customer);
+            if (approve)
+                s.bind(6, "2024-05-06 00:00:00");
+            s.run();
+        }
+        std::vector<std::string> lists;
+        vouchers_->bind(1, id);
+        while (vouchers_->step())
+            lists.emplace_back(vouchers_->text(0));
+        vouchers_->reset();
+        for (const std::string& list : lists) {
+            size_t at = 0;
+            while (at <= list.size()) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                const std::string hm = trimmed(list.substr(at, comma - at).c_str());
+                at = comma + 1;
+                if (hm.empty())
+                    continue;
+                plain::LiteStmt& s = approve ? *use_ : *free_;
+                s.bind(1, id).bind(2, hm);
+                if (s.run() < 1 && approve)
+                    throw plain::Error("voucher " + hm + " is taken");
+            }
+        }
+    }
+
+    plain::Lite c_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, make_, out_, outCost_, order_, reserved_, keep_,
+        reservation_, orderLine_, codes_, partner_, receivable_, member_, memberDated_, vouchers_, use_, free_;
+};
+
+class Reference {
+public:
+    Reference(db::Kind kind, const db::ConnectParams& p)
+    {
+        if (kind == db::Kind::PostgreSQL)
+            pg_ = std::make_unique<PgReference>(p);
+        else
+            lite_ = std::make_unique<LiteReference>(p);
+    }
+    void setSynchronous(int level)
+    {
+        if (lite_)
+            lite_->setSynchronous(level);
+    }
+    void post(const QString& id, bool approve)
+    {
+        if (pg_)
+            pg_->post(id.toStdString(), approve);
+        else
+            lite_->post(id.toStdString(), approve);
+    }
+
+private:
+    std::unique_ptr<PgReference> pg_;
+    std::unique_ptr<LiteReference> lite_;
+};
+
+void postPair(benchmark::State& state, db::Kind kind)
+{
+    SalesSet& set = shared<SalesSet>(kind);
+    if (!set.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    const int lines = int(state.range(0));
+    const sales::SalesDeliveryRules r = rules();
+    const QString mine = SalesSet::projectDocument(lines), theirs = SalesSet::referenceDocument(lines);
+    Alternating timing;
+    try {
+        Reference reference(kind, set.params);
+        const int level = kind == db::Kind::SQLite ? synchronousOf(state) : 2;
+        setSynchronous(set.conn, level);
+        reference.setSynchronous(level);
+        const auto project = [&] {
+            posting(set.conn, r, mine, true);
+            posting(set.conn, r, mine, false);
+        };
+        const auto byHand = [&] {
+            reference.post(theirs, true);
+            reference.post(theirs, false);
+        };
+        for (auto _ : state)
+            timing.inTurn(project, byHand);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    timing.report(state);
+}
+
+// The posting on one fresh set and the reference on another: approved, reversed, approved again,
+// every table alike after each step.
+void sameRowChanges(benchmark::State& state, db::Kind kind)
+{
+    if (!qEnvironmentVariableIsEmpty("PHARMA_BENCH_PGDB") && kind == db::Kind::PostgreSQL) {
+        state.SkipWithError("needs fresh databases (PHARMA_BENCH_PGDB is set)");
+        return;
+    }
+    for (auto _ : state) {
+        SalesSet project(kind), byHand(kind);
+        if (!project.ok || !byHand.ok) {
+            state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+            return;
+        }
+        const sales::SalesDeliveryRules r = rules();
+        const QString id = SalesSet::projectDocument(200);
+        try {
+            Reference reference(kind, byHand.params);
+            const Masked masked = differing(contents(project.conn), contents(byHand.conn));
+            for (const bool approve : {true, false, true}) {
+                posting(project.conn, r, id, approve);
+                reference.post(id, approve);
+                const std::string diff = difference(contents(project.conn), contents(byHand.conn), masked);
+                if (!diff.empty()) {
+                    state.SkipWithError((std::string(approve ? "approved: " : "reversed: ") + diff).c_str());
+                    return;
+                }
+            }
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+}
+
+void workstations(benchmark::State& state, db::Kind kind)
+{
+    SalesSet& set = shared<SalesSet>(kind);
+    if (!set.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    db::Connection c;
+    c.open(set.params);
+    if (kind == db::Kind::SQLite)
+        setSynchronous(c, int(state.range(0)));
+    const sales::SalesDeliveryRules r = rules();
+    const QString id = QStringLiteral("W%1").arg(state.thread_index());
+    std::string failure;
+    for (auto _ : state) {
+        if (!failure.empty())
+            continue;  // leaving the loop early would stall the other threads
+        try {
+            posting(c, r, id, true);
+            posting(c, r, id, false);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    if (failure.empty()) {
+        try {
+            posting(c, r, id, true);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    if (!failure.empty()) {
+        state.SkipWithError(("a posting failed: " + failure).c_str());
+        return;
+    }
+    if (state.thread_index() != 0)
+        return;
+    for (int tries = 0; tries < 600; ++tries) {
+        if (db::scalar(c, "select count(*) from XSD_ZB where ID like 'W%' and SH='T'").toInt() == kWorkstations)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const double stock = db::scalar(c, "select sum(KCSL) from KC_KCDTB where BMBM='01' and SCPH='B1'").toDouble();
+    const double sold =
+        db::scalar(c, "select sum(M.SL) from XSD_MX M join XSD_ZB Z on Z.ID=M.ID where Z.SH='T'").toDouble();
+    if (stock != kStock * kMedicines - sold)
+        state.SkipWithError(("stock " + std::to_string(stock) + " is not what was there less " + std::to_string(sold)).c_str());
+    for (int w = 0; w < kWorkstations; ++w)
+        posting(c, r, QStringLiteral("W%1").arg(w), false);
+}
+
+void makeSQLite(const benchmark::State&) { shared<SalesSet>(db::Kind::SQLite); }
+void makePostgreSQL(const benchmark::State&) { shared<SalesSet>(db::Kind::PostgreSQL); }
+
+void BM_SalesDeliverySQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
+void BM_SalesDeliveryPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
+void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
+void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
+void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
+void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
+
+void sizes(benchmark::internal::Benchmark* b, bool sqlite)
+{
+    for (const int synchronous : sqlite ? std::vector<int>{2, 1} : std::vector<int>{2})
+        for (const int n : kSizes)
+            b->Args({n, synchronous});
+    b->ArgNames({"lines", "synchronous"});
+}
+void sqliteSizes(benchmark::internal::Benchmark* b) { sizes(b, true); }
+void postgresSizes(benchmark::internal::Benchmark* b) { sizes(b, false); }
+BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesDeliverySQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SalesDeliveryPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WorkstationsSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Setup(makeSQLite)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WorkstationsPostgreSQL)->Setup(makePostgreSQL)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
