@@ -71,8 +71,7 @@ InsuranceJournal::InsuranceJournal(RowSet& records, QString kind, QString id)
 
 void InsuranceJournal::Pending(int direction, const QString& department, const InsuredPerson& person)
 {
-    refuseInsideTransaction();
-    const QVariantMap columns{
+    pending({
         {QStringLiteral("OS"), direction},
         {QStringLiteral("BMBM"), department},
         {QStringLiteral("PersonCode"), person.PersonCode},
@@ -84,8 +83,18 @@ void InsuranceJournal::Pending(int direction, const QString& department, const I
         {QStringLiteral("PersonUnit"), person.PersonUnit},
         {QStringLiteral("AreaCode"), person.AreaCode},
         {QStringLiteral("InsuranceType"), person.InsuranceType},
-        {QStringLiteral("Status"), insurance_status::Pending},
-    };
+    });
+}
+
+void InsuranceJournal::Pending(int direction, const QString& department)
+{
+    pending({{QStringLiteral("OS"), direction}, {QStringLiteral("BMBM"), department}});
+}
+
+void InsuranceJournal::pending(QVariantMap columns)
+{
+    refuseInsideTransaction();
+    columns.insert(QStringLiteral("Status"), insurance_status::Pending);
     db::Connection& c = records_.connection();
     std::optional<QVariantMap> before;
     {

@@ -45,6 +45,8 @@ public:
     // CancelSettlement or Refund): the row as pending with its direction (OS: 1 a sale, -1 a
     // refund), department and person; what was stored before is kept for Refused.
     void Pending(int direction, const QString& department, const InsuredPerson& person);
+    // The same for a row that has its person already (the till's save, a return's refund).
+    void Pending(int direction, const QString& department);
     // The call was refused: the row as it was before Pending (none: no row).
     void Refused();
     // After the call: the columns given (the catalogue's names; Status among them when it
@@ -58,6 +60,7 @@ public:
     static QList<QVariantMap> Unreconciled(db::Connection& c);
 
 private:
+    void pending(QVariantMap columns);
     void write(const QVariantMap& columns, bool removeRow = false);
     void reread();
 

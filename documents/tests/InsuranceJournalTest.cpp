@@ -105,6 +105,21 @@ TEST_P(InsuranceJournalTest, ARefusedCallLeavesTheRowAsItWas)
     }
 }
 
+// The till's save settles a pre-settled row: pending again without touching its person, then
+// settled with the insurer's answer.
+TEST_P(InsuranceJournalTest, ASavedRowIsPendingAgainBeforeItsFinalSettlement)
+{
+    db::exec(conn(), "insert into YB_JSXX (DJLX, DJID, OS, PersonCode, Status, TCZF, GRZF) "
+                     "values ('XSD', 'S1', 1, 'P0', '0', 12, 3)");
+    reopen();
+    InsuranceJournal journal(*records, "XSD", "S1");
+    journal.Pending(1, "D01");
+    EXPECT_EQ(stored(), "1: 0 P0 12 3");
+    journal.Completed({{"Status", "1"}, {"SettlementNumber", "J1"}, {"GRZHYE", 40.0}});
+    EXPECT_EQ(stored(), "1: 1 P0 12 3");
+    EXPECT_EQ(records->value(0, "SettlementNumber").toString(), "J1");
+}
+
 TEST_P(InsuranceJournalTest, AnUndoneSettlementIsRecordedAndNoLongerUnreconciled)
 {
     InsuranceJournal journal(*records, "XSD", "S1");
