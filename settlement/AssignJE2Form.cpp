@@ -29,8 +29,8 @@ bool within(QObject* object, QWidget* ancestor)
 
 }  // namespace
 
-TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* /*lines*/, RowSet& settlement,
-                               RowSet* /*traceCodes*/, RowSet* insurance, const RowSet& methods, const RowSet* options,
+TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, RowSet& settlement,
+                               RowSet* traceCodes, RowSet* insurance, const RowSet& methods, const RowSet* options,
                                settlement::CheckoutSettings settings, settlement::CheckoutPayment::TotalsCallback onTotals)
     : QDialog(owner), header_(header), settlement_(settlement), till_(options != nullptr), onTotals_(std::move(onTotals)),
       payment_(this, header, settlement, methods, insurance,
@@ -44,6 +44,21 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* /*lines*/
                        onTotals_(kind, value);
                })
 {
+    settlement::CheckoutInsuranceContext context;
+    if (FormDM) {
+        context.vendor = FormDM->Settings.InsuranceVendor;
+        context.district = FormDM->Settings.YB_District;
+        context.module = FormDM->Insurance();
+        context.person = &FormDM->InsuredPerson;
+    }
+    context.configured = [this] { return FormDM && FormDM->CheckInsuranceConfigured(this); };
+    context.readCard = [this] {
+        QString memberCard;
+        QString cardNumber;
+        return FormDM && FormDM->ReadInsuranceCard(this, memberCard, cardNumber, 2);
+    };
+    insurance_ = std::make_unique<settlement::CheckoutInsurance>(this, payment_, lines, traceCodes, std::move(context));
+
     setObjectName(QStringLiteral("FormAssignJE2"));
     setWindowTitle(QStringLiteral("结算金额分配"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -188,13 +203,13 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* /*lines*/
     connect(btReset, &QPushButton::clicked, this, &TFormAssignJE2::btResetClick);
     connect(btExchange, &QPushButton::clicked, this, &TFormAssignJE2::btExchangeClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btMedicare, &QPushButton::clicked, this, &TFormAssignJE2::btMedicareClick);
     auto hook = [this](QPushButton* b, std::function<void(TFormAssignJE2&)> TFormAssignJE2::*member) {
         connect(b, &QPushButton::clicked, this, [this, member] {
             if (this->*member)
                 (this->*member)(*this);
         });
     };
-    hook(btMedicare, &TFormAssignJE2::onMedicare);
     hook(btWxPay, &TFormAssignJE2::onWxPay);
     hook(btAliPay, &TFormAssignJE2::onAliPay);
     hook(btVoucher, &TFormAssignJE2::onVoucher);
@@ -361,6 +376,7 @@ void TFormAssignJE2::btResetClick()
     if (payment_.readOnly())
         return;
     DBGridEh1->commitEdit();
+    insurance_->Abandon();
     payment_.Reset();
     RowsChanged();
     showCurrentRow();
@@ -378,6 +394,17 @@ void TFormAssignJE2::btExchangeClick()
     DBGridEh1->view()->setFocus();
 }
 
+void TFormAssignJE2::btMedicareClick()
+{
+    if (payment_.readOnly())
+        return;
+    DBGridEh1->commitEdit();
+    insurance_->Pay();
+    RowsChanged();
+    showCurrentRow();
+    DBGridEh1->view()->setFocus();
+}
+
 void TFormAssignJE2::done(int result)
 {
     if (filtering_) {
@@ -386,6 +413,8 @@ void TFormAssignJE2::done(int result)
     }
     if (!closed_) {
         closed_ = true;
+        if (!payment_.confirmed())
+            insurance_->Abandon();
         payment_.Close();
         RowsChanged();
     }

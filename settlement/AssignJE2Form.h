@@ -3,6 +3,7 @@
 // checkout, which edits the caller's sets in memory and saves nothing.
 #pragma once
 
+#include "CheckoutInsurance.h"
 #include "CheckoutPayment.h"
 
 #include <QDialog>
@@ -21,8 +22,9 @@ class RowSetModel;
 class TFormAssignJE2 : public QDialog {
     Q_OBJECT
 public:
-    // options: the till's GG_XTBL row (till mode), or null for the back office. lines, traceCodes
-    // and insurance are kept for the payments that hook in later.
+    // options: the till's GG_XTBL row (till mode), or null for the back office. lines and
+    // traceCodes go to the insurance interface; insurance is the sale's YB_JSXX set, which the
+    // insurance payment fills (and journals, for an interface that settles at once).
     TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, RowSet& settlement, RowSet* traceCodes,
                    RowSet* insurance, const RowSet& methods, const RowSet* options, settlement::CheckoutSettings settings,
                    settlement::CheckoutPayment::TotalsCallback onTotals = {});
@@ -34,11 +36,13 @@ public:
     double NonDiscountAmount = 0;
 
     // The payments of the till that other windows supply; null: the button does nothing.
-    std::function<void(TFormAssignJE2&)> onMedicare, onWxPay, onAliPay, onVoucher;
+    std::function<void(TFormAssignJE2&)> onWxPay, onAliPay, onVoucher;
 
     void btOKClick();
     void btResetClick();
     void btExchangeClick();
+    // F4 at the till: the insurance payment over the data module's interface and insured person.
+    void btMedicareClick();
 
     settlement::CheckoutPayment& payment() { return payment_; }
     bool tillMode() const { return till_; }
@@ -81,6 +85,7 @@ private:
     bool till_;
     settlement::CheckoutPayment::TotalsCallback onTotals_;
     settlement::CheckoutPayment payment_;
+    std::unique_ptr<settlement::CheckoutInsurance> insurance_;
     RowSetModel* model_;
     bool shown_ = false;
     bool filtering_ = false;

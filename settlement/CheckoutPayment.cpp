@@ -180,6 +180,22 @@ void CheckoutPayment::Reset()
     Recalculate();
 }
 
+void CheckoutPayment::PayByInsurance(double insured, double cash)
+{
+    if (approved_)
+        return;
+    const int row = rowOfKind(method_kind::Insurance);
+    if (row < 0)
+        return;
+    put(lines_, row, QStringLiteral("SK"), insured);
+    setCurrentRow(row);
+    if (const int cashRow = rowOfKind(method_kind::Cash); cashRow >= 0) {
+        put(lines_, cashRow, QStringLiteral("SK"), cash);
+        setCurrentRow(cashRow);
+    }
+    Recalculate();
+}
+
 bool CheckoutPayment::Confirm()
 {
     if (approved_) {

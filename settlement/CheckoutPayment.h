@@ -76,6 +76,10 @@ public:
     void PayWithPoints();
     // F2: one empty line per method again, the cursor on the header's method.
     void Reset();
+    // The insurance payment: the insurance line receives the insured amount, then the cash line
+    // the person's cash share (the cursor stays there), and the totals follow once. Without a cash
+    // line the totals follow the insured amount alone. Nothing without an insurance line.
+    void PayByInsurance(double insured, double cash);
     // OK: refused (told) while the non-cash lines settle more than is due (beyond half a cent);
     // else the lines that received nothing go, the others are numbered 1, 2 … and, at the till,
     // the header's method names what was used. An approved sale is confirmed as it is.
@@ -95,12 +99,15 @@ public:
     double totalSettled() const { return settled_; }
     double nonCashSettled() const { return nonCash_; }
     RowSet* insurance() const { return insurance_; }
+    RowSet& header() const { return header_; }
+    RowSet& lines() const { return lines_; }
+    // The first line of a method kind; -1 when none.
+    int rowOfKind(int kind) const;
 
 private:
     void Recalculate();
     int kindOf(int row) const;
     int rowOfMethod(const QString& code) const;
-    int rowOfKind(int kind) const;
     void warn(const QString& text) const;
 
     QWidget* owner_;

@@ -2,6 +2,8 @@
 #include "CheckoutMethods.h"
 
 #include "CellEditor.h"
+#include "DataModuleTest.h"
+#include "FakeInsurance.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "db/Db.h"
@@ -368,5 +370,156 @@ TEST_P(AssignJE2FormTest, RunsByNameFromTheRegistry)
 }
 
 INSTANTIATE_BOTH_KINDS(AssignJE2FormTest);
+
+// The till's dialog with a vendor that settles at the insurer as soon as F4 is pressed: the data
+// module's interface is the scripted fake, the person's card already read; a sale of 80.
+class AssignJE2InsuranceTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        InsertCheckoutMethods(conn());
+        db::exec(conn(), "insert into XSD_ZB (ID, YJS, SH, BMBM, JSFSBM) values ('S1', 80, 'F', 'D01', '09')");
+        dm->Settings.InsuranceVendor = "东软(重庆)";
+        dm->StartInsuranceModule();
+        dm->InsuredPerson.PersonCode = "P1";
+        fake.script.settlesAtCheckout = true;
+        fake.script.checkout.shares.TCZF = 30;
+        fake.script.checkout.shares.GRZF = 20;
+        fake.script.checkout.shares.ZFZF = 30;
+        fake.script.checkout.shares.HJ = 80;
+        fake.script.checkout.VisitNumber = "V1";
+        fake.script.watched = &conn();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        header.reset();
+        lines.reset();
+        methods.reset();
+        options.reset();
+        record.reset();
+        DataModuleTest::TearDown();
+    }
+    void open()
+    {
+        header = std::make_unique<RowSet>(conn());
+        header->Open("select * from XSD_ZB where ID = :id", {{"id", "S1"}}, db::Name("XSD_ZB"));
+        lines = std::make_unique<RowSet>(conn());
+        lines->Open("select * from XSD_JS where ID = :id order by XH", {{"id", "S1"}}, db::Name("XSD_JS"));
+        methods = std::make_unique<RowSet>(conn());
+        methods->Open("select * from BM_JSFS where QY_FLAG = 'T' order by BM", {}, db::Name("BM_JSFS"));
+        options = std::make_unique<RowSet>(conn());
+        options->Open("select * from GG_XTBL", {}, db::Name("GG_XTBL"));
+        record = std::make_unique<RowSet>(conn());
+        record->Open("select * from YB_JSXX where DJLX = :k and DJID = :id", {{"k", "XSD"}, {"id", "S1"}},
+                     db::Name("YB_JSXX"));
+        w = std::make_unique<TFormAssignJE2>(nullptr, *header, nullptr, *lines, nullptr, record.get(), *methods,
+                                             options.get(), settlement::CheckoutSettings{false, "01", 100});
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    QTableView* view() { return w->DBGridEh1->view(); }
+    int cancels() const { return int(fake.script.calls.count("CancelCheckout")); }
+    QString storedStatus()
+    {
+        return QString::number(db::scalar(conn(), "select count(*) from YB_JSXX").toInt()) + " " +
+               db::scalar(conn(), "select Status from YB_JSXX where DJID = 'S1'").toString();
+    }
+    QString linesText() const
+    {
+        QStringList s;
+        for (int r = 0; r < lines->count(); ++r)
+            if (!lines->value(r, "SK").isNull())
+                s << lines->value(r, "BM").toString() + "=" + cell(lines->value(r, "SK"));
+        return s.join(", ");
+    }
+
+    testkit::FakeInsurance fake{"东软(重庆)"};
+    std::unique_ptr<RowSet> header, lines, methods, options, record;
+    std::unique_ptr<TFormAssignJE2> w;
+};
+
+// Every way of leaving the sale after F4 settled at the insurer undoes that settlement exactly
+// once, and the journal's stored row records it.
+TEST_P(AssignJE2InsuranceTest, AnAbandonedSaleUndoesTheSettlementOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFormAssignJE2&)> leave;
+        bool failingFill = false;
+    };
+    const std::vector<Case> cases = {
+        {"F2", [](TFormAssignJE2& w) { QTest::keyClick(w.DBGridEh1->view(), Qt::Key_F2); }},
+        {"Esc", [](TFormAssignJE2& w) { QTest::keyClick(w.DBGridEh1->view(), Qt::Key_Escape); }},
+        {"close button", [](TFormAssignJE2& w) { w.close(); }},
+        {"failing fill", [](TFormAssignJE2&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "delete from YB_JSXX");
+        fake.script.calls.clear();
+        fake.script.records.clear();
+        fake.script.checkout.VisitNumber = c.failingFill ? QString(51, '9') : QString("V1");
+        prompter.clear();
+        open();
+        w->btOK->setFocus();
+        QTest::keyClick(w->btOK, Qt::Key_F4);
+        EXPECT_EQ(w->focusWidget(), view());
+        if (!c.failingFill) {
+            EXPECT_EQ(linesText(), "01=30.00, 04=50.00");
+            EXPECT_EQ(storedStatus(), "1 0");
+        }
+        c.leave(*w);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cancels(), 1);
+        EXPECT_EQ(storedStatus(), "1 2");
+        ASSERT_EQ(fake.script.records.size(), 1);
+        EXPECT_EQ(fake.script.records[0].value("DJID").toString(), "S1");
+        if (w->isVisible())
+            QTest::keyClick(view(), Qt::Key_Escape);
+        EXPECT_EQ(cancels(), 1);
+        EXPECT_EQ(fake.script.callsInTransaction, 0);
+        QStringList prompts;
+        for (const testkit::Prompt& p : prompter.prompts())
+            prompts << rendered(p);
+        EXPECT_EQ(prompts, c.failingFill ? QStringList{"出错信息 ! [就诊ID]的长度超出允许范围[最多50个字符]！"}
+                                         : QStringList{});
+        w.reset();
+    }
+}
+
+// OK keeps the settlement; a second F4 is refused meanwhile; the sale's save then updates the one
+// stored row the journal completed.
+TEST_P(AssignJE2InsuranceTest, ConfirmedSaleSavesTheJournaledRecord)
+{
+    open();
+    QTest::keyClick(view(), Qt::Key_F4);
+    QTest::keyClick(view(), Qt::Key_F4);
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(rendered(prompter.last()), "提示： ! 已在医保结算，不能重复结算！");
+    EXPECT_EQ(fake.script.calls, QStringList{"SettleAtCheckout"});
+    QTest::keyClick(view(), Qt::Key_F1);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(cancels(), 0);
+    EXPECT_EQ(linesText(), "01=30.00, 04=50.00");
+    EXPECT_EQ(header->value(0, "JSFSBM").toString(), "09");
+    w.reset();
+    EXPECT_EQ(cancels(), 0);
+
+    record->setValue(0, "GRZHYE", 12.0);  // the till's save may add what the insurer told since
+    RowSet::ApplyUpdatesTogether({header.get(), lines.get(), record.get()});
+    EXPECT_EQ(storedStatus(), "1 0");
+    RowSet stored(conn());
+    stored.Open("select * from YB_JSXX where DJID = 'S1'", {}, db::Name("YB_JSXX"));
+    ASSERT_EQ(stored.count(), 1);
+    QStringList values;
+    for (const char* f : {"PersonCode", "VisitNumber", "TCZF", "GRZF", "ZFZF", "HJ", "GRZHYE", "BMBM"})
+        values << stored.value(0, f).toString();
+    EXPECT_EQ(values.join(' '), "P1 V1 30 20 30 80 12 D01");
+    EXPECT_EQ(fake.script.callsInTransaction, 0);
+}
+
+INSTANTIATE_BOTH_KINDS(AssignJE2InsuranceTest);
 
 }  // namespace
