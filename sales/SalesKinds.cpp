@@ -78,6 +78,8 @@ DocumentKindDecl deliveryNote()
     // Written in this order after the lines: settlement lines, the insurance row, trace codes.
     k.sides = {DocSideTable{db::Name("XSD_JS"), db::Name("XH")}, insurance(true), traceCodes()};
     k.recheckState = true;
+    // A gift and a line not kept in stock may have no quantity: the line check judges it.
+    k.positiveQuantity = false;
     k.prepareHeader = dueDate(QStringLiteral("SKQX"), QStringLiteral("SKQZ"));
     k.columns = medicineColumns(true);
     k.columns += QList<DocColumn>{
@@ -109,6 +111,7 @@ DocumentKindDecl salesReturn()
     k.linesTable = db::Name("XTD_MX");
     k.sides = {DocSideTable{db::Name("XTD_JS"), db::Name("XH")}, insurance(false), traceCodes()};
     k.recheckState = true;
+    k.positiveQuantity = false;
     k.prepareHeader = dueDate(QStringLiteral("FKQX"), QStringLiteral("FKQZ"));
     k.columns = medicineColumns(false);
     k.columns += QList<DocColumn>{
@@ -138,6 +141,7 @@ DocumentKindDecl salesOrder()
     k.headerTable = db::Name("XDD_ZB");
     k.linesTable = db::Name("XDD_MX");
     k.sides = {DocSideTable{db::Name("XDD_JS"), db::Name("XH")}};
+    k.quantityLabel = QStringLiteral("数量(必须大于零)");
     k.columns = {
         {"NB", "序号", true, false},       {"YPBM", "药品编码", true, true},   {"YPTM", "药品条码", true, false},
         {"YPMC", "药品名称", true, false}, {"YPGG", "规格", true, false},      {"JXMC", "剂型", true, false},
@@ -162,6 +166,7 @@ DocumentKindDecl replenishment()
     k.headerTable = db::Name("BHD_ZB");
     k.linesTable = db::Name("BHD_MX");
     k.buyerLabel = QStringLiteral("经办人");
+    k.quantityLabel = QStringLiteral("数量(必须大于零)");
     k.printTotal = QStringLiteral("ZJE");
     k.columns = {
         {"NB", "序号", true, false},       {"YPBM", "药品编码", true, true},  {"YPTM", "药品条码", true, false},
