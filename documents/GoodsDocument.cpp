@@ -295,10 +295,14 @@ void GoodsDocument::LineFieldChanged(int row, const QString& field, QWidget* own
     }
 }
 
-void GoodsDocument::Totals(QWidget* owner)
+void GoodsDocument::Totals(QWidget* owner, int editedLine)
 {
     if (!isOpen())
         return;
+    if (kind_.totals) {
+        kind_.totals(*this, editedLine, owner);
+        return;
+    }
     struct Sum {
         const char* line;
         const char* total;
@@ -362,7 +366,12 @@ DocResult GoodsDocument::Check(QWidget* owner)
         }
         if (lines_->value(r, kind_.lineNumber.text()).toInt() != r + 1)
             lines_->setValue(r, kind_.lineNumber.text(), r + 1);
-        if (kind_.lineCheck) {
+        if (kind_.askingLineCheck) {
+            if (!kind_.askingLineCheck(*this, r, owner)) {
+                fail.focusRow = r;
+                return fail;
+            }
+        } else if (kind_.lineCheck) {
             const PendingMessage m = kind_.lineCheck(*this, r);
             if (!m.isEmpty()) {
                 MsgBox(owner, m);
@@ -375,6 +384,15 @@ DocResult GoodsDocument::Check(QWidget* owner)
     if (hasLines() && lines_->count() == 0) {
         warn(owner, kind_.noLinesMessage);
         return fail;
+    }
+    if (kind_.closingCheck) {
+        QString focus;
+        const PendingMessage m = kind_.closingCheck(*this, focus);
+        if (!m.isEmpty()) {
+            MsgBox(owner, m);
+            fail.focusField = focus;
+            return fail;
+        }
     }
     return DocResult{true, {}, -1, false};
 }

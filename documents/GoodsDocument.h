@@ -142,6 +142,15 @@ struct DocKind {
     // The kind's own check of a line kept at save (GoodsDocument::saveMode tells why it saves): a
     // refusal, or an empty message.
     std::function<PendingMessage(GoodsDocument&, int row)> lineCheck;
+    // In place of lineCheck, for a kind whose line check may ask the user (the checks run before
+    // the save's transaction): it shows its own refusal, and false stops the save (after a
+    // question answered No, with no message at all).
+    std::function<bool(GoodsDocument&, int row, QWidget* owner)> askingLineCheck;
+    // After the lines passed (a document with lines has one): the kind's check of what the lines
+    // lead to (its settlement lines); a refusal, or an empty message.
+    std::function<PendingMessage(GoodsDocument&, QString& focusField)> closingCheck;
+    // The kind's totals in place of the shared sums (Totals calls it); editedLine as Totals gets it.
+    std::function<void(GoodsDocument&, int editedLine, QWidget* owner)> totals;
     // After the checks and before the save's transaction: what must go out before the document is
     // stored (an upload); false stops the save after the hook's own message.
     std::function<bool(GoodsDocument&, DocSaveMode, QWidget* owner)> beforeWrite;
@@ -211,8 +220,9 @@ public:
     // A change of a line field, as the grid's change handlers make it: the calculator (prices,
     // amounts, quantities, packages) while calcEnabled, then the totals.
     void LineFieldChanged(int row, const QString& field, QWidget* owner = nullptr);
-    // Sums the lines into ZSL … ZHJ (each through RoundAmountChecked).
-    void Totals(QWidget* owner = nullptr);
+    // Sums the lines into ZSL … ZHJ (each through RoundAmountChecked), or runs the kind's totals;
+    // editedLine is the line whose field handler asks (-1: a routine that wants the totals only).
+    void Totals(QWidget* owner = nullptr, int editedLine = -1);
 
     // A source document this one was copied from in the unreferenced-only mode: the next save
     // that commits sets its YY to 'T' in the save's own transaction, as a claim (from not 'T' to

@@ -89,7 +89,7 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
                                        const DocumentKindDecl& declaration, SalesHeader parts, bool asTab,
                                        bool reviewMode)
     : TGoodsDocumentForm(owner, dm, objectName, declaration, asTab), ReviewMode(reviewMode),
-      layout_(std::move(parts)), departments_(std::make_unique<RowSet>(dm.MainConnection)),
+      layout_(std::move(parts)), rules_(std::make_shared<SalesRules>()), departments_(std::make_unique<RowSet>(dm.MainConnection)),
       handlers_(std::make_unique<RowSet>(dm.MainConnection)), methods_(std::make_unique<RowSet>(dm.MainConnection))
 {
     int row = 1;
@@ -113,6 +113,19 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
         customer_->documentDate = [this] { return DateRQ->date(); };
         customer_->totals = [this] { CalcTotal(); };
     }
+    SalesCheckOptions& options = rules_->options;
+    options.traceCodesRequired = dm.Settings.JG_NEED;
+    options.askBelowCost = dm.Settings.TS_AUTO;
+    options.reviewMode = ReviewMode;
+    options.pointsPerCash = dm.Settings.DX;
+    options.amountPerPoint = dm.Settings.JF;
+    options.vouchersEarnPoints = dm.Settings.DJQ_JF;
+    options.amountDecimals = dm.Settings.AmountDecimals;
+    options.pointsDecimals = dm.Settings.PointsDecimals;
+    rules_->member = [this] { return customer_ && customer_->member; };
+    rules_->doublePoints = [this] { return customer_ && customer_->doublePoints; };
+    rules_->prescription = [this] { return PrescriptionId; };
+    UseSalesRules(doc_->kind(), rules_);
     cbBM = combo(QStringLiteral("DBLookupComboboxEh_BM"));
     cbYG = combo(QStringLiteral("DBLookupComboboxEh_JBR"));
     addHeaderField(row, 0, QStringLiteral("部    门："), cbBM, 9);
@@ -391,6 +404,8 @@ void TSalesDocumentForm::showHeader()
 void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
 {
     CardNumber.clear();
+    rules_->sums = {};
+    rules_->vouchers.clear();
     if (result == GoodsDocument::LoadResult::Created) {
         DocDiscount = 100;
         Doses = 1;
@@ -460,6 +475,7 @@ void TSalesDocumentForm::documentLeft()
     DefaultWarehouse.clear();
     DefaultWarehouseName.clear();
     CardNumber.clear();
+    rules_->sums = {};
 }
 
 void TSalesDocumentForm::writeHeader()
@@ -544,6 +560,10 @@ void TSalesDocumentForm::focusHeaderField(const QString& column)
         cbBM->setFocus();
     else if (column == QLatin1String("JBRBM"))
         cbYG->setFocus();
+    else if (column == QLatin1String("JSFSBM") && cbJSFS)
+        cbJSFS->setFocus();
+    else if (QLineEdit* box = amountBox(column))
+        box->setFocus();
 }
 
 void TSalesDocumentForm::DepartmentChosen()
@@ -701,7 +721,20 @@ void TSalesDocumentForm::tbXFClick()
         customer_->ShowConsumption();
 }
 
-void TSalesDocumentForm::CalcTotal() { doc_->Totals(this); }
+void TSalesDocumentForm::CalcTotal(int editedLine)
+{
+    doc_->Totals(this, editedLine);
+    refreshFooters();
+}
+
+void TSalesDocumentForm::refreshFooters()
+{
+    const QMap<QString, QString> footers = SalesFooters(doc_->kind().K, rules_->sums, dm_.Settings.QtyDecimals);
+    for (auto f = footers.begin(); f != footers.end(); ++f)
+        if (const int g = grid_->columnOf(f.key()); g >= 0)
+            grid_->columns()[g].footer = f.value();
+    grid_->refreshFooter();
+}
 
 void TSalesDocumentForm::settlementMethodChosen() {}
 
@@ -925,7 +958,7 @@ void TSalesDocumentForm::choosePrice(int row, const SalesMedicine& medicine)
     c.lastPrice = lastPriceChosen();
     c.customer = text(doc_->headerValue(QStringLiteral("DWBM")));
     c.owner = this;
-    c.totals = [this] { CalcTotal(); };
+    c.totals = [this, row] { CalcTotal(row); };
     ChooseSalesPrice(dm_, *doc_, row, medicine, c);
 }
 
@@ -1194,7 +1227,7 @@ void TSalesDocumentForm::AskDoses()
     RecalculateDoses(*doc_, Doses, this);
     showDoses();
     linesReset();
-    CalcTotal();
+    CalcTotal(currentLine());
 }
 
 void TSalesDocumentForm::showDoses()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "GoodsDocumentForm.h"
+#include "SalesChecks.h"
 #include "SalesCustomer.h"
 #include "SalesLinePrice.h"
 
@@ -129,6 +130,9 @@ public:
     RowSet& methods() { return *methods_; }
     RowSet* history() { return history_.get(); }
     SalesCustomer* customer() { return customer_.get(); }
+    // The rules the document's totals and save checks run with (the options of the login, the
+    // window's state, the last totals).
+    SalesRules& rules() { return *rules_; }
 
 protected:
     // The customer entry: a typed text, or a code a routine chose (typed false), or the refresh
@@ -140,8 +144,10 @@ protected:
     virtual bool lastPriceChosen() const;
     // A stored document was loaded: its customer's row, balances and price level.
     virtual void customerLoaded();
-    // The totals of the lines.
-    virtual void CalcTotal();
+    // The totals of the lines (the kind's, SalesTotals) and the footers; editedLine: the line a
+    // field handler or an entry changed (the note's line rules run for it first).
+    virtual void CalcTotal(int editedLine = -1);
+    void refreshFooters() override;
     // A note's line went (the guard on): the gift lines that belong to it go too.
     virtual void removeGiftLines(const QVariantMap& removedLine);
     // A settlement method chosen (also once for a stored document without settlement lines).
@@ -212,6 +218,7 @@ protected:
     void applyPriceRight(QCheckBox* lastPrice);
 
     const SalesHeader layout_;
+    std::shared_ptr<SalesRules> rules_;
     std::unique_ptr<SalesCustomer> customer_;
     std::unique_ptr<RowSet> departments_;
     std::unique_ptr<RowSet> handlers_;

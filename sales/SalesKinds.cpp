@@ -80,6 +80,8 @@ DocumentKindDecl deliveryNote()
     k.recheckState = true;
     // In the claim: a lost claim earns the refusal.
     k.unapprovalRules = {NotBookedRule(), NotSettledRule(QStringLiteral("round(coalesce(EJS,0),2)=round(coalesce(XJS,0),2)"))};
+    // A gift and a line not kept in stock may have no quantity: the line check judges it.
+    k.positiveQuantity = false;
     k.prepareHeader = dueDate(QStringLiteral("SKQX"), QStringLiteral("SKQZ"));
     k.columns = medicineColumns(true);
     k.columns += QList<DocColumn>{
@@ -111,6 +113,7 @@ DocumentKindDecl salesReturn()
     k.linesTable = db::Name("XTD_MX");
     k.sides = {DocSideTable{db::Name("XTD_JS"), db::Name("XH")}, insurance(false), traceCodes()};
     k.recheckState = true;
+    k.positiveQuantity = false;
     k.prepareHeader = dueDate(QStringLiteral("FKQX"), QStringLiteral("FKQZ"));
     k.columns = medicineColumns(false);
     k.columns += QList<DocColumn>{
@@ -140,6 +143,7 @@ DocumentKindDecl salesOrder()
     k.headerTable = db::Name("XDD_ZB");
     k.linesTable = db::Name("XDD_MX");
     k.sides = {DocSideTable{db::Name("XDD_JS"), db::Name("XH")}};
+    k.quantityLabel = QStringLiteral("数量(必须大于零)");
     k.columns = {
         {"NB", "序号", true, false},       {"YPBM", "药品编码", true, true},   {"YPTM", "药品条码", true, false},
         {"YPMC", "药品名称", true, false}, {"YPGG", "规格", true, false},      {"JXMC", "剂型", true, false},
@@ -164,6 +168,7 @@ DocumentKindDecl replenishment()
     k.headerTable = db::Name("BHD_ZB");
     k.linesTable = db::Name("BHD_MX");
     k.buyerLabel = QStringLiteral("经办人");
+    k.quantityLabel = QStringLiteral("数量(必须大于零)");
     k.printTotal = QStringLiteral("ZJE");
     k.columns = {
         {"NB", "序号", true, false},       {"YPBM", "药品编码", true, true},  {"YPTM", "药品条码", true, false},

@@ -41,13 +41,13 @@ void SalesLineCalculation(GoodsDocument& doc, int row, const QString& field, QWi
             // The amount follows the quantity and price even while the guard is off.
             line.set(QStringLiteral("JE"), RoundAmountChecked(owner, QStringLiteral("金额"), line.get("SL") * line.get("DJ")));
             if (guard)
-                doc.Totals(owner);
+                doc.Totals(owner, row);
         } else if ((field == QLatin1String("JS") || field == QLatin1String("SS")) && guard) {
             SyncPackageQuantity(field, line, settings.QtyDecimals, busy);
             line.set(QStringLiteral("JE"), RoundAmountChecked(owner, QStringLiteral("金额"), line.get("SL") * line.get("DJ")));
-            doc.Totals(owner);
+            doc.Totals(owner, row);
         } else if (field == QLatin1String("JE") && guard) {
-            doc.Totals(owner);
+            doc.Totals(owner, row);
         }
         return;
     }
@@ -56,17 +56,17 @@ void SalesLineCalculation(GoodsDocument& doc, int row, const QString& field, QWi
             CalcSaleLine(owner, QStringLiteral("SL_XD"), line, guard, 0, settings);
             if (guard) {
                 SyncPackageQuantity(QStringLiteral("SL"), line, settings.QtyDecimals, busy);
-                doc.Totals(owner);
+                doc.Totals(owner, row);
             }
         } else if ((field == QLatin1String("JS") || field == QLatin1String("SS")) && guard) {
             SyncPackageQuantity(field, line, settings.QtyDecimals, busy);
             // The quantity the packages make runs the quantity's row.
             CalcSaleLine(owner, QStringLiteral("SL_XD"), line, guard, 0, settings);
-            doc.Totals(owner);
+            doc.Totals(owner, row);
         } else if (isPriceField(field)) {
             CalcSaleLine(owner, field, line, guard, 0, settings);
             if (guard)
-                doc.Totals(owner);
+                doc.Totals(owner, row);
         }
         return;
     }
@@ -76,19 +76,19 @@ void SalesLineCalculation(GoodsDocument& doc, int row, const QString& field, QWi
         CalcSaleLine(owner, QStringLiteral("XS"), line, guard, doses, settings);
         if (guard) {
             SyncPackageQuantityByDoses(QStringLiteral("XS"), line, doses, settings.QtyDecimals, busy);
-            doc.Totals(owner);
+            doc.Totals(owner, row);
         }
     } else if ((field == QLatin1String("JS") || field == QLatin1String("SS")) && guard) {
         SyncPackageQuantityByDoses(field, line, doses, settings.QtyDecimals, busy);
         // The quantity the packages make runs the quantity's row.
         CalcSaleLine(owner, QStringLiteral("XS"), line, guard, doses, settings);
-        doc.Totals(owner);
+        doc.Totals(owner, row);
     } else if (isPriceField(field)) {
         CalcSaleLine(owner, field, line, guard, 0, settings);
         if (guard)
-            doc.Totals(owner);
+            doc.Totals(owner, row);
     } else if (field == QLatin1String("JF") && guard) {
-        doc.Totals(owner);
+        doc.Totals(owner, row);
     }
 }
 

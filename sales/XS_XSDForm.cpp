@@ -78,6 +78,7 @@ void TFormXS_XSD::build()
     if (dm_.Settings.ALLOW_FKC)
         SetColumnsReadOnly(*grid_, QStringLiteral("SCRQ,YXQZ,CKBM"), false, Qt::blue);
     LowPriceRefused = missing("CanLowPrice");
+    rules().options.mayBelowCost = !LowPriceRefused;
     applyPriceRight(CheckBox_DJ);
     if (missing("JETJ")) {
         lockControl(amountBox(QStringLiteral("TJE")));

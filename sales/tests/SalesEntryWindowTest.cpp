@@ -250,6 +250,8 @@ TEST_P(SalesEntryWindowTest, AnEnteredLineHasBatchPriceAndWarnings)
 TEST_P(SalesEntryWindowTest, ANoteEnteredInEveryModeReadsBack)
 {
     db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('K1', '甲客户', 4, 'T', 'S1', 'E0')");
+    db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T')");
+    dm->Settings.JSFS = "01";
     db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, YPBM, SCPH, ZT, SH) values "
                      "('RKD', 'R1', 'u', '89999999999999999999', 1, 'Y8', 'B8', 1, 'T')");
     testkit::PickerScript stock("TFormChoiceYP_KC");
@@ -287,6 +289,51 @@ TEST_P(SalesEntryWindowTest, ANoteEnteredInEveryModeReadsBack)
     EXPECT_EQ(stored, QStringList({"Y1/B1/1/15", "Y7/B7/1/12", "Y3//1/2", "Y8/B8/1/18", "Y7/B7/1/12", "Y8/B8/1/18"}));
     EXPECT_EQ(db::scalar(conn(), "select count(*) from JG_JGDTB where DJLX='XSD' and DJID='M1' and ZT=2").toInt(), 2);
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "select ZHJ from XSD_ZB where ID='M1'").toDouble(), 77);
+}
+
+// The note's totals follow an edited quantity into the header and the footers; its save checks
+// run by the mode: a stored-value card for the walk-in customer is refused on its field, the
+// approval's check asks about a price below cost (No: nothing stored, nothing more said), and the
+// save button stores the note with its cost and margin.
+TEST_P(SalesEntryWindowTest, TheNoteTotalsItsLinesAndChecksItsSave)
+{
+    db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T'), ('02', '储值卡', 2, 'T')");
+    db::exec(conn(), "update KC_KCDTB set CBJJ=20 where SCPH='B1'");
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('K1', '甲客户', 4, 'T', 'S1', 'E0')");
+    dm->Settings.TS_AUTO = true;
+    auto w = window<TFormXS_XSD>("S9");
+    w->Edit_DWBM->setText("K1");
+    w->Edit_DWBMExit();
+    ASSERT_TRUE(w->InputYP("Y1", 1));
+    QAbstractItemModel* m = w->grid().view()->model();
+    m->setData(m->index(0, w->document().lines().columnIndex("XS")), "2");
+    GoodsDocument& d = w->document();
+    EXPECT_DOUBLE_EQ(d.headerValue("ZHJ").toDouble(), 30);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCB").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZML").toDouble(), -10);
+    DataGrid& g = w->grid();
+    EXPECT_EQ(g.columns()[g.columnOf("XS")].footer, "2");
+    EXPECT_EQ(g.columns()[g.columnOf("XSML")].footer, "-10.00");
+
+    w->cbJSFS->setCurrentIndex(w->cbJSFS->findData("02"));
+    Q_EMIT w->cbJSFS->activated(w->cbJSFS->currentIndex());
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"普通客户不能使用[储值卡]结算方式！"}));
+
+    w->cbJSFS->setCurrentIndex(w->cbJSFS->findData("01"));
+    Q_EMIT w->cbJSFS->activated(w->cbJSFS->currentIndex());
+    prompter.clear();
+    prompter.answerNo();
+    w->RunCommand(430);  // the manager's sign-off saves as an approval does
+    EXPECT_EQ(prompter.texts(), QStringList({"当前行药品的售价低于成本均价，您确信要落单吗？"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_ZB where ID='S9'").toInt(), 0);
+
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select XSML from XSD_MX where ID='S9'").toDouble(), -10);
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select ZCB from XSD_ZB where ID='S9'").toDouble(), 40);
 }
 
 // The order's pane shows the customer's latest sales of the current line's medicine, the

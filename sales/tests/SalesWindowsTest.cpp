@@ -76,6 +76,9 @@ protected:
         d.lines().setValue(0, "YPBM", "Y1");
         d.lines().setValue(0, "YPMC", "阿莫西林");
         d.lines().setValue(0, "SL", quantity);
+        // A stocked line of the note and the return is saved from its warehouse.
+        if (d.lines().columnIndex("CKBM") >= 0)
+            d.lines().setValue(0, "CKBM", "W1");
     }
     QVariant stored(const QString& sql, const QString& id)
     {
@@ -184,6 +187,7 @@ TEST_P(SalesWindowsTest, RemovedLinesKeepTheOthersNumbersUntilTheSave)
         const int r = w->document().AppendLine();
         w->document().lines().setValue(r, "YPBM", "Y1");
         w->document().lines().setValue(r, "SL", 1);
+        w->document().lines().setValue(r, "CKBM", "W1");
     }
     w->setCurrentLine(1);
     w->navDeleteClick();
@@ -221,6 +225,7 @@ TEST_P(SalesWindowsTest, LinesComeWithTheirPresetsAndGoWithTheirCodes)
     const int second = w->document().AppendLine();
     w->document().lines().setValue(second, "YPBM", "Y1");
     w->document().lines().setValue(second, "SL", 1);
+    w->document().lines().setValue(second, "CKBM", "W1");
     w->document().lines().setValue(second, "UID", "u2");
     RowSet& codes = w->document().side(2);
     for (const char* uid : {"u2", "u9"}) {
