@@ -422,8 +422,9 @@ TEST_P(SalesRulesTest, SettlementLinesGiveThePointsAndTheRedemption)
         if (c.kind.K == "XSD") {
             EXPECT_EQ(rules->vouchers, c.vouchers);
         }
-        if (QString(c.lineDXJF) != "")
+        if (QString(c.lineDXJF) != "") {
             EXPECT_EQ(shown(doc->side(0), 0, "DXJF"), c.lineDXJF);
+        }
         EXPECT_EQ(db::scalar(conn(), "select count(*) from " + c.kind.K + "_ZB where ID=:id", {{"id", doc->currentId()}}).toInt(), 1);
     }
     // A line's own points rule adds to the note's points (and is doubled with them).
