@@ -62,6 +62,26 @@ void FillLinesOfEveryMethod(RowSet& lines, const RowSet& methods, const QString&
             appendLine(lines, methods, m, documentId);
 }
 
+std::pair<QString, QString> MethodOfLines(const RowSet& lines, const RowSet& methods, const QString& defaultMethod)
+{
+    const auto of = [](const RowSet& rows, int r) {
+        return std::pair{text(rows.value(r, QStringLiteral("BM"))), text(rows.value(r, QStringLiteral("MC")))};
+    };
+    std::pair<QString, QString> method;
+    if (lines.count() > 1) {
+        for (int m = 0; m < methods.count(); ++m)
+            if (methods.value(m, QStringLiteral("LX")).toInt() == kMultiAccount)
+                method = of(methods, m);
+    } else if (lines.count() == 1) {
+        method = of(lines, 0);
+    } else {
+        for (int m = 0; m < methods.count(); ++m)
+            if (text(methods.value(m, QStringLiteral("BM"))) == defaultMethod.trimmed())
+                method = of(methods, m);
+    }
+    return method;
+}
+
 void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow)
 {
     for (int r = lines.count() - 1; r >= 0; --r) {

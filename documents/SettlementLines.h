@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 class RowSet;
 class GoodsDocument;
 
@@ -21,6 +23,11 @@ bool FillSettlementLines(RowSet& lines, const RowSet& methods, int method, const
 // methods' order and numbered from 1, as FillSettlementLines gives them for a multi-account method,
 // also when the methods have none.
 void FillLinesOfEveryMethod(RowSet& lines, const RowSet& methods, const QString& documentId);
+
+// The method (code, name) a header names for its settlement lines as they stand: the last
+// multi-account method of the methods for several lines, the line's own for one, and for none the
+// default method with its name from the methods (both empty when it is none of them).
+std::pair<QString, QString> MethodOfLines(const RowSet& lines, const RowSet& methods, const QString& defaultMethod);
 
 // The amount paid now, all on the first line; the other lines emptied.
 void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow);

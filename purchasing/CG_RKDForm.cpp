@@ -618,8 +618,9 @@ void TFormCG_RKD::btAssignJEClick()
     // The dialog lays out the settlement lines itself: the amount's own handler leaves them alone
     // meanwhile. Whatever it did, the focus goes to approval.
     allocating = true;
-    AssignSettlementAmounts(this, doc_->header(), settlementLines(), *methods_, QStringLiteral("RKD"), QString());
+    AssignSettlementAmounts(this, doc_->header(), settlementLines(), nullptr, *methods_, QStringLiteral("RKD"), QString());
     allocating = false;
+    showStockInHeader();
     if (btOK->isEnabled())
         btOK->setFocus();
 }

@@ -603,11 +603,11 @@ void SearchDrug(QWidget* owner, DataGrid& grid, int mode)
     Pickers::Run(QStringLiteral("TFormSearchYP"), request);
 }
 
-bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement, RowSet& methods, const QString& docKind,
-                             const QString& sourceId)
+bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement, RowSet* insurance, RowSet& methods,
+                             const QString& docKind, const QString& sourceId)
 {
     Pickers::Request request;
-    request.sets = {&header, &settlement, &methods};
+    request.sets = {&header, &settlement, insurance, &methods};
     request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DocKind"), docKind},
                     {QStringLiteral("SourceID"), sourceId}};
     return Pickers::Run(QStringLiteral("TFormAssignJE1"), request);

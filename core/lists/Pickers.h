@@ -152,11 +152,12 @@ void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& dep
 // Codes are added to and removed from 'codes' as they are scanned, and every close writes the line
 // (UID and RKPH; with codes also the count as quantity and the batch), so the caller copies the line
 // back whatever the answer. True when closed with OK; without the window nothing changes.
-// The allocation dialog over a document's settlement lines: header, settlement lines and the
-// settlement methods, the document kind and its source number. True when it closed with OK; false
-// also while no such dialog is registered.
-bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement, RowSet& methods, const QString& docKind,
-                             const QString& sourceId);
+// The allocation dialog over a document's settlement lines: header, settlement lines, the
+// return's insurance rows (null: none) and the settlement methods, the document kind and its source
+// number (the returned sale of the till's return). True when it closed with OK; false also while no
+// such dialog is registered.
+bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement, RowSet* insurance, RowSet& methods,
+                             const QString& docKind, const QString& sourceId);
 bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
                      const QString& business, const QStringList& usedUids = {});
 // The Excel import dialog (TFormImportData) over the rows behind the caller's grid, with the

@@ -9,6 +9,8 @@
 
 #include "session/InsuranceModules.h"
 
+#include "AssignJE1Form.h"
+
 #include "BillPages.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
@@ -538,9 +540,11 @@ TEST_P(StockInFormTest, SettlementLinesAndAmounts)
     bool allocatingMeanwhile = false;
     allocation.act = [&](Pickers::Request& r) {
         allocatingMeanwhile = w->allocating;
-        ASSERT_EQ(r.sets.size(), 3);
+        ASSERT_EQ(r.sets.size(), 4);
         EXPECT_EQ(r.sets[0], &w->document().header());
         EXPECT_EQ(r.sets[1], &js);
+        EXPECT_EQ(r.sets[2], nullptr) << "a stock-in has no insurance rows";
+        EXPECT_EQ(r.sets[3]->value(r.sets[3]->count() - 1, "BM").toString(), "09");
         EXPECT_EQ(r.sets[0]->value(0, "JSFSBM").toString(), "09");
         r.sets[1]->setValue(1, "JSJE", 250);
     };
@@ -553,6 +557,63 @@ TEST_P(StockInFormTest, SettlementLinesAndAmounts)
     choose("02");
     w->btAssignJEClick();
     EXPECT_EQ(allocation.runs, 1) << "one method: nothing to allocate";
+}
+
+// The allocation button opens the settlement allocation dialog itself: 100 due, 30 in cash and
+// 20 by bank leave 50 open, and the save stores the two rows the dialog kept.
+TEST_P(StockInFormTest, TheAllocationDialogSplitsThePaymentAndTheSaveStoresIt)
+{
+    settlement::RegisterSettlementAllocation();
+    storeStockIn("W5", "F", "", 0, 0);
+    db::exec(conn(), "update RKD_ZB set JBRBM='E0', JSFSBM='09', JSFSMC='多帐户' where ID='W5'");
+    db::exec(conn(), "update RKD_MX set CB='M', CKBM='K1', CKMC='常温库', SL=10, YJ=10, DJ=10, JE=100, HJ=100, ZK=100 "
+                     "where ID='W5'");
+    auto w = window();
+    open(*w, "W5");
+    w->cbJSFS->setCurrentIndex(w->cbJSFS->findData("09"));
+    w->SettlementMethodChosen();
+    w->AmountsToSettle();
+    ASSERT_EQ(head(*w, "YJS").toDouble(), 100);
+    ASSERT_EQ(w->settlementLines().count(), 3);
+
+    bool shown = false;
+    testkit::onNextModal([&](QWidget* dialog) {
+        auto* form = qobject_cast<TFormAssignJE1*>(dialog);
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        QTableView* view = form->DBGridEh1->view();
+        const int amount = form->DBGridEh1->columnOf("JSJE");
+        for (const auto& [row, text] : {std::pair{0, "30"}, std::pair{1, "20"}}) {
+            QWidget* editor = testkit::OpenCellEditor(view, form->DBGridEh1->model()->index(row, amount));
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QTest::keyClick(view, Qt::Key_F1);
+    });
+    w->btAssignJEClick();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(head(*w, "XJS").toDouble(), 50);
+    EXPECT_EQ(head(*w, "EJS").toDouble(), 50);
+    EXPECT_EQ(head(*w, "WJS").toDouble(), 50);
+    EXPECT_EQ(w->Edit_XF->text(), "50.00");
+    auto linesOf = [](const RowSet& js) {
+        QStringList s;
+        for (int r = 0; r < js.count(); ++r)
+            s << js.value(r, "XH").toString() + ":" + js.value(r, "BM").toString() + "=" +
+                     QString::number(js.value(r, "JSJE").toDouble(), 'f', 2);
+        return s.join(", ");
+    };
+    EXPECT_EQ(linesOf(w->settlementLines()), "1:01=30.00, 2:02=20.00");
+
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    RowSet stored(conn());
+    stored.Open("select * from RKD_JS where ID = :id order by XH", {{"id", "W5"}});
+    EXPECT_EQ(linesOf(stored), "1:01=30.00, 2:02=20.00");
+    EXPECT_EQ(db::scalar(conn(), "select WJS from RKD_ZB where ID = 'W5'").toDouble(), 50);
+    Pickers::Unregister("TFormAssignJE1");
 }
 
 TEST_P(StockInFormTest, UnapprovalRefusals)
