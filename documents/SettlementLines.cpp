@@ -62,6 +62,14 @@ void FillLinesOfEveryMethod(RowSet& lines, const RowSet& methods, const QString&
             appendLine(lines, methods, m, documentId);
 }
 
+void PutIfChanged(RowSet& rows, int row, const QString& column, const QVariant& value)
+{
+    const QVariant now = rows.value(row, column);
+    const bool same = now.isNull() || value.isNull() ? now.isNull() == value.isNull() : now.toString() == value.toString();
+    if (!same)
+        rows.setValue(row, column, value);
+}
+
 std::pair<QString, QString> MethodOfLines(const RowSet& lines, const RowSet& methods, const QString& defaultMethod)
 {
     const auto of = [](const RowSet& rows, int r) {

@@ -29,6 +29,10 @@ void FillLinesOfEveryMethod(RowSet& lines, const RowSet& methods, const QString&
 // default method with its name from the methods (both empty when it is none of them).
 std::pair<QString, QString> MethodOfLines(const RowSet& lines, const RowSet& methods, const QString& defaultMethod);
 
+// Writes the value only when it reads otherwise (null only as null), so that looking at a
+// document's settlement leaves its rows as they were read.
+void PutIfChanged(RowSet& rows, int row, const QString& column, const QVariant& value);
+
 // The amount paid now, all on the first line; the other lines emptied.
 void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow);
 

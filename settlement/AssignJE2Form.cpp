@@ -1,12 +1,13 @@
 #include "AssignJE2Form.h"
 
+#include "PaymentDialogs.h"
+
 #include "db/RowSet.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,18 +17,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-QString amountText(const QVariant& v) { return FormatFloatText(12, 2, false, v.isNull() ? 0 : v.toDouble()); }
-
-bool within(QObject* object, QWidget* ancestor)
-{
-    auto* w = qobject_cast<QWidget*>(object);
-    return w && (w == ancestor || ancestor->isAncestorOf(w));
-}
-
-}  // namespace
 
 TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, RowSet& settlement,
                                RowSet* traceCodes, RowSet* insurance, const RowSet& methods, const RowSet* options,
@@ -63,6 +52,7 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
     setWindowTitle(QStringLiteral("结算金额分配"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
+    keys_ = new settlement::KeyPreview(this, [this](QKeyEvent* key, QObject* receiver) { return keyPreview(key, receiver); });
     PanelMessage = new QLabel(QStringLiteral("无提示信息"), this);
     PanelMessage->setObjectName(QStringLiteral("PanelMessage"));
     QFont bold = PanelMessage->font();
@@ -217,8 +207,7 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
 
 TFormAssignJE2::~TFormAssignJE2()
 {
-    if (filtering_)
-        qApp->removeEventFilter(this);
+    keys_->stop();
     model_->beforeEdit = {};
 }
 
@@ -231,9 +220,7 @@ void TFormAssignJE2::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     FormShow();
-    // Key preview: the window sees every key of its own widgets before they do.
-    qApp->installEventFilter(this);
-    filtering_ = true;
+    keys_->start();
 }
 
 void TFormAssignJE2::FormShow()
@@ -288,12 +275,12 @@ void TFormAssignJE2::showTotals()
     for (GridColumn& c : DBGridEh1->columns()) {
         const QString f = c.field.toUpper();
         if (f == QLatin1String("SK") || f == QLatin1String("ZL"))
-            c.footer = amountText(header_.value(0, f));
+            c.footer = settlement::FooterAmountText(header_.value(0, f));
         else if (f == QLatin1String("JSJE"))
-            c.footer = amountText(header_.value(0, QStringLiteral("XJS")));
+            c.footer = settlement::FooterAmountText(header_.value(0, QStringLiteral("XJS")));
     }
     DBGridEh1->refreshFooter();
-    FooterOwed->setText(QStringLiteral("欠款：") + amountText(header_.value(0, QStringLiteral("WJS"))));
+    FooterOwed->setText(QStringLiteral("欠款：") + settlement::FooterAmountText(header_.value(0, QStringLiteral("WJS"))));
     const auto fixed = [this](const char* f) {
         const QVariant v = header_.value(0, QLatin1String(f));
         return QString::number(v.isNull() ? 0 : v.toDouble(), 'f', 2);
@@ -407,10 +394,7 @@ void TFormAssignJE2::btMedicareClick()
 
 void TFormAssignJE2::done(int result)
 {
-    if (filtering_) {
-        qApp->removeEventFilter(this);
-        filtering_ = false;
-    }
+    keys_->stop();
     if (!closed_) {
         closed_ = true;
         if (!payment_.confirmed())
@@ -421,15 +405,6 @@ void TFormAssignJE2::done(int result)
     QDialog::done(result);
 }
 
-bool TFormAssignJE2::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && keyPreview(static_cast<QKeyEvent*>(event), watched))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 bool TFormAssignJE2::keyPreview(QKeyEvent* key, QObject* receiver)
 {
@@ -464,14 +439,14 @@ bool TFormAssignJE2::keyPreview(QKeyEvent* key, QObject* receiver)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!within(receiver, DBGridEh1))
+        if (!settlement::Within(receiver, DBGridEh1))
             break;
         enterInGrid();
         return true;
     case Qt::Key_Insert:
     case Qt::Key_Delete:
         // The lines are one per method while the dialog is open: none is added or removed.
-        if (payment_.rowsLocked() && within(receiver, DBGridEh1->view()) &&
+        if (payment_.rowsLocked() && settlement::Within(receiver, DBGridEh1->view()) &&
             (key->key() == Qt::Key_Insert || key->modifiers() & Qt::ControlModifier))
             return true;
         break;
@@ -499,19 +474,6 @@ bool PayAtCheckout(QWidget* owner, const CheckoutRequest& r)
     return Pickers::Run(QStringLiteral("TFormAssignJE2"), request);
 }
 
-namespace {
-
-class CheckoutPicker : public Pickers::Picker {
-public:
-    explicit CheckoutPicker(std::unique_ptr<TFormAssignJE2> w) : w_(std::move(w)) {}
-    bool Run() override { return w_->exec() == QDialog::Accepted; }
-
-private:
-    std::unique_ptr<TFormAssignJE2> w_;
-};
-
-}  // namespace
-
 // sets: header, lines, settlement, trace codes, insurance, methods and, at the till, the GG_XTBL
 // row; args: IsMember, RemainingPoints, NonDiscountAmount, OnTotals, and DefaultMethod and
 // PointsRate where the session's settings are not to be taken.
@@ -521,8 +483,7 @@ void RegisterCheckoutPayment()
         const auto set = [&r](int i) { return i < r.sets.size() ? r.sets[i] : nullptr; };
         if (!set(0) || !set(2) || !set(5))
             return nullptr;
-        if (auto* caller = qobject_cast<QWidget*>(r.args.value(QStringLiteral("owner")).value<QObject*>()))
-            owner = caller;
+        owner = RequestOwner(r, owner);
         CheckoutSettings settings;
         if (FormDM) {
             settings.defaultMethod = FormDM->Settings.JSFS;
@@ -538,7 +499,7 @@ void RegisterCheckoutPayment()
         w->IsMember = r.args.value(QStringLiteral("IsMember")).toBool();
         w->RemainingPoints = r.args.value(QStringLiteral("RemainingPoints")).toDouble();
         w->NonDiscountAmount = r.args.value(QStringLiteral("NonDiscountAmount")).toDouble();
-        return std::make_unique<CheckoutPicker>(std::move(w));
+        return std::make_unique<ModalPicker<TFormAssignJE2>>(std::move(w));
     });
 }
 

@@ -12,6 +12,9 @@
 #include <memory>
 
 class DataGrid;
+namespace settlement {
+class KeyPreview;
+}
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -69,7 +72,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
@@ -88,7 +90,7 @@ private:
     std::unique_ptr<settlement::CheckoutInsurance> insurance_;
     RowSetModel* model_;
     bool shown_ = false;
-    bool filtering_ = false;
+    settlement::KeyPreview* keys_;
     bool closed_ = false;
     bool refused_ = false;  // the last typed amount was refused
     int shownRows_ = -1;

@@ -19,19 +19,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
 QVariant emptyWhenZero(double v) { return v == 0 ? QVariant() : QVariant(v); }
 
-bool same(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.toString() == b.toString();
-}
-
-// Writes only what changes, so that looking at a sale leaves its rows as they were read.
-void put(RowSet& rows, int row, const QString& column, const QVariant& value)
-{
-    if (!same(rows.value(row, column), value))
-        rows.setValue(row, column, value);
-}
 
 // Whole cents of an excess, halves to even. An amount holds no digits below the fourth place, so
 // what lies beyond it is the noise of doubles and is dropped before the halves are told apart.
@@ -73,11 +60,9 @@ void CheckoutPayment::Open()
         return;
     }
     multiCode_.clear();
-    multiName_.clear();
     for (int m = 0; m < methods_.count(); ++m)
         if (methods_.value(m, QStringLiteral("LX")).toInt() == method_kind::MultiAccount) {
             multiCode_ = text(methods_.value(m, QStringLiteral("BM")));
-            multiName_ = text(methods_.value(m, QStringLiteral("MC")));
         }
     const bool first = lines_.count() == 0;
     current_ = 0;
@@ -88,7 +73,7 @@ void CheckoutPayment::Open()
             methodCode_ = settings_.defaultMethod.trimmed();
         current_ = std::max(0, rowOfMethod(methodCode_));
     } else if (const int r = rowOfKind(method_kind::Insurance); r >= 0) {
-        put(lines_, r, QStringLiteral("SK"), 0.0);
+        documents::PutIfChanged(lines_, r, QStringLiteral("SK"), 0.0);
         current_ = r;
     }
     locked_ = true;
@@ -134,9 +119,9 @@ bool CheckoutPayment::SetReceivedText(int row, const QString& typed)
     // The points of a points line paid this way are worked out again from its amount when the
     // sale is checked before its save.
     const QVariant v = typed.isEmpty() ? QVariant() : QVariant(value);
-    put(lines_, row, QStringLiteral("DXJF"), QVariant());
-    put(lines_, row, QStringLiteral("JSJE"), v);
-    put(lines_, row, QStringLiteral("SK"), v);
+    documents::PutIfChanged(lines_, row, QStringLiteral("DXJF"), QVariant());
+    documents::PutIfChanged(lines_, row, QStringLiteral("JSJE"), v);
+    documents::PutIfChanged(lines_, row, QStringLiteral("SK"), v);
     Recalculate();
     return true;
 }
@@ -160,8 +145,8 @@ void CheckoutPayment::PayWithPoints()
         points = std::trunc(RoundHalf(6, due_ * rate));
         paid = due_;
     }
-    put(lines_, row, QStringLiteral("DXJF"), points);
-    put(lines_, row, QStringLiteral("SK"), paid);
+    documents::PutIfChanged(lines_, row, QStringLiteral("DXJF"), points);
+    documents::PutIfChanged(lines_, row, QStringLiteral("SK"), paid);
     Recalculate();
     const double used = number(lines_.value(row, QStringLiteral("DXJF")));
     MsgBox(owner_,
@@ -187,10 +172,10 @@ void CheckoutPayment::PayByInsurance(double insured, double cash)
     const int row = rowOfKind(method_kind::Insurance);
     if (row < 0)
         return;
-    put(lines_, row, QStringLiteral("SK"), insured);
+    documents::PutIfChanged(lines_, row, QStringLiteral("SK"), insured);
     setCurrentRow(row);
     if (const int cashRow = rowOfKind(method_kind::Cash); cashRow >= 0) {
-        put(lines_, cashRow, QStringLiteral("SK"), cash);
+        documents::PutIfChanged(lines_, cashRow, QStringLiteral("SK"), cash);
         setCurrentRow(cashRow);
     }
     Recalculate();
@@ -212,27 +197,13 @@ bool CheckoutPayment::Confirm()
             lines_.Remove(r);
             continue;
         }
-        put(lines_, r, QStringLiteral("XH"), r + 1);
+        documents::PutIfChanged(lines_, r, QStringLiteral("XH"), r + 1);
         ++r;
     }
     if (settings_.till) {
-        QString code;
-        QString name;
-        if (lines_.count() > 1) {
-            code = multiCode_;
-            name = multiName_;
-        } else if (lines_.count() == 1) {
-            code = text(lines_.value(0, QStringLiteral("BM")));
-            name = text(lines_.value(0, QStringLiteral("MC")));
-        } else {
-            for (int m = 0; m < methods_.count(); ++m)
-                if (text(methods_.value(m, QStringLiteral("BM"))) == settings_.defaultMethod.trimmed()) {
-                    code = text(methods_.value(m, QStringLiteral("BM")));
-                    name = text(methods_.value(m, QStringLiteral("MC")));
-                }
-        }
-        put(header_, 0, QStringLiteral("JSFSBM"), code);
-        put(header_, 0, QStringLiteral("JSFSMC"), name);
+        const auto [code, name] = documents::MethodOfLines(lines_, methods_, settings_.defaultMethod);
+        documents::PutIfChanged(header_, 0, QStringLiteral("JSFSBM"), code);
+        documents::PutIfChanged(header_, 0, QStringLiteral("JSFSMC"), name);
     }
     setCurrentRow(0);
     confirmed_ = true;
@@ -289,21 +260,21 @@ void CheckoutPayment::Recalculate()
             left.subtract(change);
             given.add(change);
             rowSettled = FixedSum(kAmountScale).add(sk).subtract(change).value();
-            put(lines_, r, QStringLiteral("ZL"), emptyWhenZero(change));
+            documents::PutIfChanged(lines_, r, QStringLiteral("ZL"), emptyWhenZero(change));
         } else {
             nonCash.add(sk);
         }
         settled.add(rowSettled);
-        put(lines_, r, QStringLiteral("JSJE"), emptyWhenZero(rowSettled));
+        documents::PutIfChanged(lines_, r, QStringLiteral("JSJE"), emptyWhenZero(rowSettled));
     }
     change_ = given.value();
     settled_ = settled.value();
     nonCash_ = nonCash.value();
-    put(header_, 0, QStringLiteral("SK"), received_);
-    put(header_, 0, QStringLiteral("ZL"), change_);
-    put(header_, 0, QStringLiteral("XJS"), settled_);
-    put(header_, 0, QStringLiteral("EJS"), settled_);
-    put(header_, 0, QStringLiteral("WJS"), FixedSum(kAmountScale).add(due_).subtract(settled_).value());
+    documents::PutIfChanged(header_, 0, QStringLiteral("SK"), received_);
+    documents::PutIfChanged(header_, 0, QStringLiteral("ZL"), change_);
+    documents::PutIfChanged(header_, 0, QStringLiteral("XJS"), settled_);
+    documents::PutIfChanged(header_, 0, QStringLiteral("EJS"), settled_);
+    documents::PutIfChanged(header_, 0, QStringLiteral("WJS"), FixedSum(kAmountScale).add(due_).subtract(settled_).value());
     if (onTotals_)
         onTotals_(kTotalReceived, received_);
 }

@@ -123,7 +123,6 @@ private:
     QString saleId_;
     QString methodCode_;
     QString multiCode_;
-    QString multiName_;
     bool approved_ = false;
     bool locked_ = false;
     bool confirmed_ = false;

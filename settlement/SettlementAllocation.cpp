@@ -36,26 +36,6 @@ const char* const kCopiedAmounts[] = {"FHZC", "TCZF", "JBTC", "GWYBZ", "DBZF", "
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
 
-bool same(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.toString() == b.toString();
-}
-
-// Writes only what changes, so that looking at a document leaves its rows as they were read.
-void put(RowSet& rows, int row, const QString& column, const QVariant& value)
-{
-    if (!same(rows.value(row, column), value))
-        rows.setValue(row, column, value);
-}
-
-// The region test of the insurance shares: the setting is a non-empty part of the region's name.
-bool inRegion(const QString& district, const QString& region)
-{
-    return !district.isEmpty() && region.contains(district);
-}
-
 }  // namespace
 
 SettlementAllocation::SettlementAllocation(QWidget* owner, RowSet& header, RowSet& rows, RowSet* insurance,
@@ -131,7 +111,7 @@ void SettlementAllocation::fillRows() { documents::FillLinesOfEveryMethod(rows_,
 void SettlementAllocation::putRefundOnItsRow()
 {
     if (const int r = rowOfKind(kInsuranceCard); refund_ != 0 && r >= 0)
-        put(rows_, r, QStringLiteral("JSJE"), refund_);
+        documents::PutIfChanged(rows_, r, QStringLiteral("JSJE"), refund_);
 }
 
 void SettlementAllocation::setCurrentRow(int row)
@@ -153,7 +133,7 @@ bool SettlementAllocation::SetAmountText(int row, const QString& typed)
         warn(QStringLiteral("当前结算方式不能修改[结算金额]！"));
         return false;
     }
-    put(rows_, row, QStringLiteral("JSJE"), *value);
+    documents::PutIfChanged(rows_, row, QStringLiteral("JSJE"), *value);
     Recalculate();
     return true;
 }
@@ -167,9 +147,9 @@ void SettlementAllocation::Recalculate()
         sum.add(number(rows_.value(r, QStringLiteral("JSJE"))));
     allocated_ = sum.value();
     remaining_ = FixedSum(kAmountScale).add(due_).subtract(allocated_).value();
-    put(header_, 0, QStringLiteral("XJS"), allocated_);
-    put(header_, 0, QStringLiteral("EJS"), allocated_);
-    put(header_, 0, QStringLiteral("WJS"), remaining_);
+    documents::PutIfChanged(header_, 0, QStringLiteral("XJS"), allocated_);
+    documents::PutIfChanged(header_, 0, QStringLiteral("EJS"), allocated_);
+    documents::PutIfChanged(header_, 0, QStringLiteral("WJS"), remaining_);
 }
 
 void SettlementAllocation::Reset()
@@ -200,19 +180,19 @@ bool SettlementAllocation::Confirm()
             rows_.Remove(r);
             continue;
         }
-        put(rows_, r, QStringLiteral("XH"), r + 1);
+        documents::PutIfChanged(rows_, r, QStringLiteral("XH"), r + 1);
         ++r;
     }
     setCurrentRow(0);
     if (tillReturn()) {
         const auto [code, name] = documents::MethodOfLines(rows_, methods_, settings_.defaultMethod);
-        put(header_, 0, QStringLiteral("JSFSBM"), code);
-        put(header_, 0, QStringLiteral("JSFSMC"), name);
+        documents::PutIfChanged(header_, 0, QStringLiteral("JSFSBM"), code);
+        documents::PutIfChanged(header_, 0, QStringLiteral("JSFSMC"), name);
     }
     if (refundPending_) {
         // The vendor's cancellation of the sale belongs to the return's approval, which runs it
         // once: here the return's row is only prepared.
-        if (settings_.vendor == insurance::kNational && inRegion(settings_.district, QStringLiteral("山西"))) {
+        if (settings_.vendor == insurance::kNational && insurance::InRegion(settings_.district, QStringLiteral("山西"))) {
             InsuranceModule* module = FormDM ? FormDM->Insurance() : nullptr;
             if (!module || !module->ShowPersonInfo(owner_))
                 return false;
@@ -246,7 +226,7 @@ void SettlementAllocation::prepareReturnRecord()
             throw db::DbError(QStringLiteral("no column %1 in the row set").arg(v.first));
     const int row = insurance_->count() > 0 ? 0 : insurance_->Append();
     for (const auto& [column, value] : values)
-        put(*insurance_, row, column, value);
+        documents::PutIfChanged(*insurance_, row, column, value);
 }
 
 void SettlementAllocation::Close()

@@ -28,14 +28,6 @@ namespace insurance {
 
 namespace {
 
-// The region setting names the region when it is a non-empty part of the region's name (in
-// practice the name itself). Checkout and refund use the same test, so a return refunds what the
-// sale counted as insured.
-bool inRegion(const QString& district, const QString& region)
-{
-    return !district.isEmpty() && region.contains(district);
-}
-
 struct ShareColumn {
     const char* name;
     double InsuranceShares::*member;
@@ -52,12 +44,15 @@ constexpr ShareColumn kShareColumns[] = {
 
 }  // namespace
 
+// Checkout and refund use the same test, so a return refunds what the sale counted as insured.
+bool InRegion(const QString& district, const QString& region) { return !district.isEmpty() && region.contains(district); }
+
 double InsuredAtCheckout(const QString& vendor, const QString& district, const InsuranceShares& s)
 {
     if (vendor == kNational) {
-        if (inRegion(district, QStringLiteral("甘肃")))
+        if (InRegion(district, QStringLiteral("甘肃")))
             return s.TCZF + s.GRZF + s.GJZF + s.QBZF;
-        if (inRegion(district, QStringLiteral("广东")))
+        if (InRegion(district, QStringLiteral("广东")))
             return s.GRZF;
     }
     return s.TCZF + s.GRZF;
@@ -69,7 +64,7 @@ double RefundOf(const QString& vendor, const QString& district, const InsuranceS
         return s.TCZF + s.GRZF;
     if (vendor == QStringLiteral("东软(重庆)") || vendor == QStringLiteral("东软(赤峰)") || vendor == QStringLiteral("万达"))
         return s.TCZF + s.DETC + s.GWYBZ + s.JGDZ + s.GRZF;
-    if (inRegion(district, QStringLiteral("甘肃")))
+    if (InRegion(district, QStringLiteral("甘肃")))
         return s.TCZF + s.GRZF + s.GJZF + s.QBZF;
     return s.TCZF + s.GRZF;
 }

@@ -191,6 +191,9 @@ namespace insurance {
 inline const QString kNational = QStringLiteral("中国医疗保障信息平台");
 inline const QString kQrCode = QStringLiteral("二维码");
 inline const QString kYinhai = QStringLiteral("银海");
+// The region setting ([YB] District) names the region when it is a non-empty part of the region's
+// name (in practice the name itself).
+bool InRegion(const QString& district, const QString& region);
 // The insured share a checkout puts on the insurance line, by vendor and region ([YB] District).
 double InsuredAtCheckout(const QString& vendor, const QString& district, const InsuranceShares& s);
 // What a return refunds of the sale's shares, by vendor and region.
