@@ -1,6 +1,7 @@
 #include "SalesDeliveryPosting.h"
 
 #include "DocumentPosting.h"
+#include "RowWrites.h"
 
 #include "db/Db.h"
 #include "db/FixedPoint.h"
@@ -78,7 +79,15 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
     };
     QString order;
     QList<OrderLine> orderLines;
+    struct Reservation {
+        QString RKPH;
+        double YDSL, KYSL;  // as read with the lock, kept current by the lines
+    };
+    QHash<QString, Reservation> reserved;
     bool prescription = false;
+    static const RowTarget lineRows{"XSD_MX", {"ID", "NB"}, {}};
+    static const RowTarget orderRows{"XDD_MX", {"ID", "NB"}, {}};
+    static const RowTarget reservationRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, {}};
 
     PostingDeclaration k;
     k.kind = kKind;
@@ -88,19 +97,25 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
     k.lineColumns = kLineColumns;
     k.stockKind = StockKind::SalesDelivery;
     k.department = rules.stockDepartment;
+    // Its steps read none of the rows the lines write: the locks read them first.
+    k.writesLinesTogether = true;
     k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQZ")};
     k.lockRows = [&](PostingRun& run) {
         order = text(run.header.value(QStringLiteral("ID_DHD")));
         if (order.isEmpty())
             return;
         // The reservation rows first, in key order as the stock rows were: CKBM empty, the order's
-        // number as batch.
-        db::Query r(c, QStringLiteral("select YPBM from KC_KCDTB where BMBM=:bm and CKBM='' and SCPH=:order "
-                                      "order by YPBM, RKPH") +
+        // number as batch; the first of each medicine is the one a line releases.
+        db::Query r(c, QStringLiteral("select YPBM, RKPH, YDSL, KYSL from KC_KCDTB where BMBM=:bm and CKBM='' and "
+                                      "SCPH=:order order by YPBM, RKPH") +
                            c.dialect().forUpdate());
         r.bind(QStringLiteral("bm"), run.department).bind(QStringLiteral("order"), order).exec();
-        while (r.next())
-            continue;  // read only for the lock
+        while (r.next()) {
+            const QString code = r.value(0).isNull() ? QString() : r.value(0).toString();
+            if (!reserved.contains(code))
+                reserved.insert(code, Reservation{r.value(1).isNull() ? QStringLiteral("") : r.value(1).toString(),
+                                                  number(r.value(2)), number(r.value(3))});
+        }
         db::Query q(c, QStringLiteral("select NB, YPBM, YFSL, WFSL from XDD_MX where ID=:id order by NB") +
                            c.dialect().forUpdate());
         q.bind(QStringLiteral("id"), order).exec();
@@ -139,53 +154,54 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
         }
         released = RoundToScale(kQuantityScale, released);
         const int nb = run.line(i, QStringLiteral("NB")).toInt();
-        db::Query keep(c, QStringLiteral("update XSD_MX set SFSL=:r where ID=:id and NB=:nb"));
         // 0 kept too: only a line approved before the column existed has none.
-        keep.bind(QStringLiteral("r"), approve ? QVariant(released) : QVariant(QMetaType(QMetaType::Double)))
-            .bind(QStringLiteral("id"), id)
-            .bind(QStringLiteral("nb"), nb)
-            .exec();
+        const QVariant kept = approve ? QVariant(released) : QVariant(QMetaType(QMetaType::Double));
+        if (!run.stock.writes || !run.stock.writes->set(lineRows, {id, nb}, {{db::Name("SFSL"), kept}})) {
+            db::Query keep(c, QStringLiteral("update XSD_MX set SFSL=:r where ID=:id and NB=:nb"));
+            keep.bind(QStringLiteral("r"), kept).bind(QStringLiteral("id"), id).bind(QStringLiteral("nb"), nb).exec();
+        }
         if (released <= 0)
             return;
         // The reservation row: approval lowers the reserved quantity, and the available one with it
         // back up (to 0 when more was released than reserved).
-        db::Query row(c, QStringLiteral("select YDSL, KYSL, RKPH from KC_KCDTB where BMBM=:bm and CKBM='' and YPBM=:yp "
-                                        "and SCPH=:order order by RKPH"));
-        row.bind(QStringLiteral("bm"), run.department)
-            .bind(QStringLiteral("yp"), s.YPBM)
-            .bind(QStringLiteral("order"), order)
-            .exec();
-        if (row.next()) {
-            double reserved = number(row.value(0));
-            double available = number(row.value(1));
-            const QString rkph = row.value(2).isNull() ? QString() : row.value(2).toString();
+        const auto res = reserved.find(s.YPBM);
+        if (res != reserved.end()) {
+            Reservation& v = *res;
             if (approve) {
-                reserved = sum(reserved, -released);
-                available = reserved < 0 ? 0 : sum(available, released);
+                v.YDSL = sum(v.YDSL, -released);
+                v.KYSL = v.YDSL < 0 ? 0 : sum(v.KYSL, released);
             } else {
-                reserved = sum(reserved, released);
-                available = sum(available, -released);
+                v.YDSL = sum(v.YDSL, released);
+                v.KYSL = sum(v.KYSL, -released);
             }
-            db::Query w(c, QStringLiteral("update KC_KCDTB set YDSL=:ydsl, KYSL=:kysl where BMBM=:bm and CKBM='' and "
-                                          "YPBM=:yp and SCPH=:order and RKPH=:rk"));
-            w.bind(QStringLiteral("ydsl"), reserved)
-                .bind(QStringLiteral("kysl"), available)
-                .bind(QStringLiteral("bm"), run.department)
-                .bind(QStringLiteral("yp"), s.YPBM)
-                .bind(QStringLiteral("order"), order)
-                .bind(QStringLiteral("rk"), rkph)
-                .exec();
+            // An empty text, not a null one: a null never matches a key.
+            const QVariantList key{run.department, QStringLiteral(""), s.YPBM, order, v.RKPH};
+            if (!run.stock.writes ||
+                !run.stock.writes->set(reservationRows, key, {{db::Name("YDSL"), v.YDSL}, {db::Name("KYSL"), v.KYSL}})) {
+                db::Query w(c, QStringLiteral("update KC_KCDTB set YDSL=:ydsl, KYSL=:kysl where BMBM=:bm and CKBM='' and "
+                                              "YPBM=:yp and SCPH=:order and RKPH=:rk"));
+                w.bind(QStringLiteral("ydsl"), v.YDSL)
+                    .bind(QStringLiteral("kysl"), v.KYSL)
+                    .bind(QStringLiteral("bm"), run.department)
+                    .bind(QStringLiteral("yp"), s.YPBM)
+                    .bind(QStringLiteral("order"), order)
+                    .bind(QStringLiteral("rk"), v.RKPH)
+                    .exec();
+            }
         }
         // The order line, whether or not its reservation row is there.
         const double moved = approve ? quantity : -quantity;
         o->YFSL = sum(o->YFSL, moved);
         o->WFSL = sum(o->WFSL, -moved);
-        db::Query w(c, QStringLiteral("update XDD_MX set YFSL=:yfsl, WFSL=:wfsl where ID=:id and NB=:nb"));
-        w.bind(QStringLiteral("yfsl"), o->YFSL)
-            .bind(QStringLiteral("wfsl"), o->WFSL)
-            .bind(QStringLiteral("id"), order)
-            .bind(QStringLiteral("nb"), o->NB)
-            .exec();
+        if (!run.stock.writes ||
+            !run.stock.writes->set(orderRows, {order, o->NB}, {{db::Name("YFSL"), o->YFSL}, {db::Name("WFSL"), o->WFSL}})) {
+            db::Query w(c, QStringLiteral("update XDD_MX set YFSL=:yfsl, WFSL=:wfsl where ID=:id and NB=:nb"));
+            w.bind(QStringLiteral("yfsl"), o->YFSL)
+                .bind(QStringLiteral("wfsl"), o->WFSL)
+                .bind(QStringLiteral("id"), order)
+                .bind(QStringLiteral("nb"), o->NB)
+                .exec();
+        }
     };
     // A customer whose row is gone refuses the posting rather than lose the receivable.
     k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINSYE"), QStringLiteral("WJS")};
