@@ -1,5 +1,6 @@
 #include "CheckoutInsurance.h"
 
+#include "base/LogUtils.h"
 #include "base/Prompter.h"
 #include "db/RowSet.h"
 #include "lists/Pickers.h"
@@ -28,6 +29,18 @@ CheckoutInsurance::CheckoutInsurance(QWidget* owner, CheckoutPayment& payment, c
                                      const RowSet* traceCodes, CheckoutInsuranceContext context)
     : owner_(owner), payment_(payment), lines_(lines), traceCodes_(traceCodes), context_(std::move(context))
 {
+    // A sale checked out before whose record is stored, not given back, by a module that settles
+    // at the insurer: that settlement stands (the journal committed it), whichever dialog made it.
+    RowSet* record = payment_.insurance();
+    InsuranceModule* module = context_.module;
+    if (module && module->SettlesAtCheckout() && record && record->count() > 0 &&
+        record->state(0) != RowSet::State::Inserted &&
+        text(record->originalValue(0, QStringLiteral("Status"))) == documents::insurance_status::Pending) {
+        settled_ = true;
+        settledRecord_ = insurance::RecordOf(*record, 0);
+        journal_ = std::make_unique<documents::InsuranceJournal>(*record, documents::insurance_document::Sale,
+                                                                 text(record->value(0, QStringLiteral("DJID"))));
+    }
 }
 
 bool CheckoutInsurance::Pay()
@@ -73,28 +86,34 @@ bool CheckoutInsurance::Pay()
                 return false;
         }
         InsuranceModule* module = context_.module;
-        if (module && module->OffersCheckout()) {
-            if (module->SettlesAtCheckout() && record) {
-                journal = std::make_unique<documents::InsuranceJournal>(*record, documents::insurance_document::Sale, saleId);
-                try {
-                    journal->Pending(1, text(header.value(0, QStringLiteral("BMBM"))), person);
-                } catch (const db::DbError& e) {
-                    // Without its journal the insurer is not called.
-                    tellError(e.message());
-                    return false;
-                }
-            }
-            const bool done = module->SettleAtCheckout(owner_, header, lines, traceCodes_, person, result);
-            if (!done || result.uploadOnly) {
-                if (journal) {
-                    try {
-                        journal->Refused();
-                    } catch (const db::DbError& e) {
-                        tellError(e.message());
-                    }
-                }
+        // No module to ask (none started, or one without a checkout): nothing is paid.
+        if (!module || !module->OffersCheckout())
+            return false;
+        if (module->SettlesAtCheckout() && !record) {
+            // Money must not move at the insurer unless its journal can be kept.
+            tellError(QStringLiteral("没有医保结算记录，不能医保支付！"));
+            return false;
+        }
+        if (module->SettlesAtCheckout()) {
+            journal = std::make_unique<documents::InsuranceJournal>(*record, documents::insurance_document::Sale, saleId);
+            try {
+                journal->Pending(1, text(header.value(0, QStringLiteral("BMBM"))), person);
+            } catch (const db::DbError& e) {
+                // Without its journal the insurer is not called.
+                tellError(e.message());
                 return false;
             }
+        }
+        const bool done = module->SettleAtCheckout(owner_, header, lines, traceCodes_, person, result);
+        if (!done || result.uploadOnly) {
+            if (journal) {
+                try {
+                    journal->Refused();
+                } catch (const db::DbError& e) {
+                    tellError(e.message());
+                }
+            }
+            return false;
         }
         insured = result.insured ? *result.insured
                                  : insurance::InsuredAtCheckout(context_.vendor, context_.district, result.shares);
@@ -118,10 +137,18 @@ bool CheckoutInsurance::Pay()
     if (record) {
         const QString error = fill(values);
         if (!error.isEmpty()) {
-            if (journal_)
+            if (journal_) {
                 record->CancelUpdates();  // the journal's row stays as committed, to record the undoing
-            else
+                // What the insurer answered goes to the log, so that a settlement that cannot be
+                // undone now can still be traced there.
+                WriteDebugLog(QStringLiteral("医保结算记录无法保存"),
+                              QStringLiteral("单号=%1 就诊号=%2 结算号=%3 交易流水号=%4 统筹=%5 个人账户=%6")
+                                  .arg(saleId, result.VisitNumber, result.SettlementNumber, result.BusinessSequence)
+                                  .arg(result.shares.TCZF)
+                                  .arg(result.shares.GRZF));
+            } else {
                 record->Remove(0);  // a new row simply goes; an edited one is deleted
+            }
             tellError(error);
             Abandon();
             return false;

@@ -1,5 +1,6 @@
 #include "SettlementAllocation.h"
 
+#include "InsuranceJournal.h"
 #include "SettlementLines.h"
 #include "base/Prompter.h"
 #include "db/Db.h"
@@ -97,8 +98,12 @@ void SettlementAllocation::workOutRefund()
         return;
     }
     sale_ = std::make_unique<RowSet>(header_.connection());
-    sale_->Open(QStringLiteral("select * from YB_JSXX where DJLX=:k and DJID=:id"),
-                {{QStringLiteral("k"), QStringLiteral("XSD")}, {QStringLiteral("id"), sourceId_}}, db::Name("YB_JSXX"));
+    // A settlement the insurer already gave back (a checkout abandoned after it) refunds nothing.
+    sale_->Open(QStringLiteral("select * from YB_JSXX where DJLX=:k and DJID=:id and (Status is null or Status<>:reversed)"),
+                {{QStringLiteral("k"), QStringLiteral("XSD")},
+                 {QStringLiteral("id"), sourceId_},
+                 {QStringLiteral("reversed"), documents::insurance_status::Reversed}},
+                db::Name("YB_JSXX"));
     if (sale_->count() == 0)
         return;
     refundPending_ = true;

@@ -341,6 +341,72 @@ TEST_P(CheckoutInsuranceTest, AValueTheRecordCannotHoldDiscardsItAndUndoesTheSet
     }
 }
 
+// The sale checked out again in a new dialog after the insurer settled it: the settlement stands,
+// whichever dialog made it, so the second payment is refused and abandoning this dialog undoes it.
+TEST_P(CheckoutInsuranceTest, ASettlementAtTheInsurerOutlivesItsDialog)
+{
+    fake.script.settlesAtCheckout = true;
+    fake.script.checkout.shares = sharesOf({{"TCZF", 30}, {"GRZF", 20}, {"ZFZF", 30}});
+    person.PersonCode = "P1";
+    open(80, "东软(重庆)");
+    ASSERT_TRUE(insurance->Pay());
+    // The dialog closed with OK; the cashier comes back to the checkout before the sale is saved.
+    const QString header0 = record->value(0, "DJID").toString();
+    ASSERT_EQ(header0, "S1");
+    auto again = std::make_unique<RowSet>(conn());
+    again->Open("select * from YB_JSXX where DJLX = :k and DJID = :id", {{"k", "XSD"}, {"id", "S1"}}, db::Name("YB_JSXX"));
+    CheckoutPayment reopened(&owner, *header, *lines, *methods, again.get(), settlement::CheckoutSettings{true, "01", 100});
+    reopened.Open();
+    settlement::CheckoutInsuranceContext context;
+    context.vendor = "东软(重庆)";
+    context.module = module.get();
+    context.person = &person;
+    CheckoutInsurance second(&owner, reopened, saleLines.get(), nullptr, context);
+    EXPECT_TRUE(second.settledAtVendor());
+    prompter.clear();
+    EXPECT_FALSE(second.Pay());
+    EXPECT_EQ(prompts(), QStringList{"提示： ! 已在医保结算，不能重复结算！"});
+    second.Abandon();
+    EXPECT_EQ(fake.script.calls, (QStringList{"SettleAtCheckout", "CancelCheckout"}));
+    EXPECT_EQ(db::scalar(conn(), "select Status from YB_JSXX where DJID='S1'").toString(), "2");
+    // Given back: a new dialog may settle again.
+    auto third = std::make_unique<RowSet>(conn());
+    third->Open("select * from YB_JSXX where DJLX = :k and DJID = :id", {{"k", "XSD"}, {"id", "S1"}}, db::Name("YB_JSXX"));
+    CheckoutPayment fresh(&owner, *header, *lines, *methods, third.get(), settlement::CheckoutSettings{true, "01", 100});
+    fresh.Open();
+    EXPECT_FALSE(CheckoutInsurance(&owner, fresh, saleLines.get(), nullptr, context).settledAtVendor());
+}
+
+// Nothing to ask, or nowhere to journal money that would move: nothing is paid, the lines keep
+// what the cashier typed and no interface is called.
+TEST_P(CheckoutInsuranceTest, NoModuleOrNoRecordPaysNothing)
+{
+    person.PersonCode = "P1";
+    for (const char* vendor : {"中国医疗保障信息平台", "东软(重庆)"}) {
+        SCOPED_TRACE(vendor);
+        open(80, vendor);
+        settlement::CheckoutInsuranceContext context;
+        context.vendor = vendor;
+        context.person = &person;
+        CheckoutInsurance none(&owner, *payment, saleLines.get(), nullptr, context);
+        EXPECT_FALSE(none.Pay());
+        EXPECT_EQ(lineOf("01"), "100");
+        EXPECT_EQ(record->count(), 0);
+    }
+    fake.script.settlesAtCheckout = true;
+    open(80, "东软(重庆)");
+    CheckoutPayment noRecord(&owner, *header, *lines, *methods, nullptr, settlement::CheckoutSettings{true, "01", 100});
+    noRecord.Open();
+    settlement::CheckoutInsuranceContext context;
+    context.vendor = "东软(重庆)";
+    context.module = module.get();
+    context.person = &person;
+    prompter.clear();
+    EXPECT_FALSE(CheckoutInsurance(&owner, noRecord, saleLines.get(), nullptr, context).Pay());
+    EXPECT_EQ(prompts(), QStringList{"出错信息 ! 没有医保结算记录，不能医保支付！"});
+    EXPECT_EQ(fake.script.calls, QStringList{});
+}
+
 INSTANTIATE_BOTH_KINDS(CheckoutInsuranceTest);
 
 }  // namespace

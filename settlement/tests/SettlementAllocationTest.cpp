@@ -352,6 +352,14 @@ TEST_P(SettlementAllocationTest, ASaleWithoutAnInsuranceRowRefundsNothing)
     EXPECT_TRUE(a->Confirm());
     EXPECT_EQ(insurance->count(), 0);
     EXPECT_FALSE(insurance->HasPendingUpdates());
+    // A sale whose settlement the insurer gave back (its checkout abandoned) refunds nothing either.
+    reset();
+    db::exec(conn(), "update YB_JSXX set Status='2' where DJID='S1'");
+    open("XTD_POS", 100, "09", "F", "S1");
+    EXPECT_FALSE(a->refundPending());
+    EXPECT_EQ(a->refund(), 0);
+    EXPECT_TRUE(a->Confirm());
+    EXPECT_EQ(insurance->count(), 0);
 }
 
 // OK prepares the return's insurance row from the sale's, in the caller's set: appended when it
