@@ -4,6 +4,7 @@
 #include "StockPosting.h"
 
 #include "DataModuleTest.h"
+#include "KilledPosting.h"
 #include "session/InsuranceModules.h"
 #include "session/SystemSettings.h"
 #include "db/Db.h"
@@ -37,8 +38,6 @@ DocumentContext quiet(db::Connection& c)
     ctx.showPostMessages = [] { return false; };
     return ctx;
 }
-
-const char* const kChildVariable = "PHARMA_KILLED_POSTING";
 
 // A stock department PD1 with warehouse K1, a supplier G1 owed 100, an order D1 and medicines of
 // the three cost methods: Y1 by batch ("A", shelf life), Y2 moving average ("M"), Y3 not costed.
@@ -560,33 +559,16 @@ TEST_P(StockInPostingTest, InsuranceModulesHearOfTheStockIn)
 // document and the line to halt before; it approves and waits there to be killed.
 TEST(StockInPostingChild, ApprovesUntilKilled)
 {
-    const QStringList given = QString::fromUtf8(qgetenv(kChildVariable)).split(u'|');
-    if (given.size() != 9)
+    const auto order = testkit::KilledPostingChildOrder();
+    if (!order)
         GTEST_SKIP() << "only as the child of AKilledPostingLeavesNothing";
-    db::ConnectParams p;
-    p.kind = given[0] == "pg" ? db::Kind::PostgreSQL : db::Kind::SQLite;
-    p.file = given[1];
-    p.host = given[2];
-    p.port = given[3].toInt();
-    p.database = given[4];
-    p.user = given[5];
-    p.password = given[6];
     db::Connection c;
-    c.open(p);
+    c.open(order->params);
     DocKind k = StockInKind();
     UseStockInRules(k, MakeStockInRules(SystemSettings{}));
-    const int haltAt = given[8].toInt();
-    int seen = 0;
-    SetStockLineHookForTests([&](const StockLine&) {
-        if (++seen < haltAt)
-            return;
-        std::fputs("halted\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-    });
+    testkit::HaltAtStockLine(order->haltAt);
     GoodsDocument d(quiet(c), k);
-    d.Load(given[7]);
+    d.Load(order->document);
     d.Approve(nullptr);
     SetStockLineHookForTests({});
     FAIL() << "the posting was not halted";
@@ -598,22 +580,7 @@ TEST_P(StockInPostingTest, AKilledPostingLeavesNothing)
 {
     store("K1", {{"Y1", "A", "B1", 10, 100}, {"Y2", "M", "", 3, 30}, {"Y1", "A", "B2", 4, 40}});
     const QString before = effects();
-    const db::ConnectParams& p = database().params();
-    const QStringList given{p.kind == db::Kind::PostgreSQL ? "pg" : "sqlite", p.file, p.host, QString::number(p.port),
-                            p.database, p.user, p.password, "K1", "2"};
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildVariable, given.join(u'|'));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StockInPostingChild.ApprovesUntilKilled"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains("halted") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-        out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("halted")) << out.toStdString() << child.readAllStandardError().toStdString();
-    child.kill();  // SIGKILL
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(testkit::KillPostingMidway(database().params(), "K1", 2, "StockInPostingChild.ApprovesUntilKilled"));
 
     EXPECT_EQ(effects(), before) << "nothing of the halted posting stays";
     EXPECT_EQ(sh("K1"), "F");

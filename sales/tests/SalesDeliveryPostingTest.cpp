@@ -2,6 +2,8 @@
 #include "SalesKinds.h"
 
 #include "DataModuleTest.h"
+#include "KilledPosting.h"
+#include "session/SystemSettings.h"
 #include "db/Db.h"
 
 #include <atomic>
@@ -337,6 +339,45 @@ TEST_P(SalesDeliveryPostingTest, EightWorkstationsOnOneBatch)
     EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B1'").toDouble(), 0);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_ZB where SH='T'").toInt(), 5);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from JG_JGDTB where SH='T'").toInt(), 5);
+}
+
+// The child's half of the killed posting: approves the note the parent names and waits, before
+// the line it names, to be killed.
+TEST(SalesDeliveryPostingChild, ApprovesUntilKilled)
+{
+    const auto order = testkit::KilledPostingChildOrder();
+    if (!order)
+        GTEST_SKIP() << "only as the child of AKilledApprovalLeavesNothing";
+    db::Connection c;
+    c.open(order->params);
+    DocKind k = DeliveryNoteKind();
+    SalesDeliveryRules r = MakeSalesDeliveryRules(SystemSettings{});
+    r.sessionDate = QDate(2024, 5, 6);
+    UseSalesDeliveryRules(k, r);
+    DocumentContext ctx{c, "张三", "E0", "", "01", QDate(2024, 5, 6), {}, {}, {}, {}, {}};
+    ctx.showPostMessages = [] { return false; };
+    testkit::HaltAtStockLine(order->haltAt);
+    GoodsDocument d(ctx, k);
+    d.Load(order->document);
+    d.Approve(nullptr);
+    SetStockLineHookForTests({});
+    FAIL() << "the posting was not halted";
+}
+
+// An approval killed between two lines (the process gone with its transaction open) leaves
+// nothing: stock, reservation, order, receivable, member and vouchers as they were, the note
+// unapproved, and the next approval posts it.
+TEST_P(SalesDeliveryPostingTest, AKilledApprovalLeavesNothing)
+{
+    store("X1", kLines);
+    const QString before = effects();
+    ASSERT_TRUE(testkit::KillPostingMidway(database().params(), "X1", 2, "SalesDeliveryPostingChild.ApprovesUntilKilled"));
+    EXPECT_EQ(effects(), before);
+    EXPECT_EQ(sh("X1"), "F");
+    auto d = document();
+    d->Load("X1");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(sh("X1"), "T");
 }
 
 INSTANTIATE_BOTH_KINDS(SalesDeliveryPostingTest);
