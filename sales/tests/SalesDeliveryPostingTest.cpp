@@ -186,6 +186,7 @@ TEST_P(SalesDeliveryPostingTest, ARefusedApprovalMovesNothing)
         const char* before;  // what another workstation did
         QList<Line> lines;
         const char* refusal;
+        const char* note = "";  // what the stored note pays with
     };
     const Case cases[] = {
         {"more than available", "", {{"Y2", "M", "B2", "R2", 5, 50}},
@@ -198,6 +199,10 @@ TEST_P(SalesDeliveryPostingTest, ARefusedApprovalMovesNothing)
          "审核通过失败！原因：代金券编号(V2)不存在或已使用！"},
         {"a voucher unknown", "delete from DJQ_MX where HM='V1'", {{"Y1", "A", "B1", "R1", 1, 5}},
          "审核通过失败！原因：代金券编号(V1)不存在或已使用！"},
+        {"more points redeemed than remain", "", {{"Y1", "A", "B1", "R1", 1, 5}},
+         "审核通过失败！原因：王会员(C1)没有足够的[剩余积分]兑现！", "update XSD_ZB set DXJF=200, BCJF=0"},
+        {"more paid by card than it holds", "update BM_WLDW set CARD_YE=10 where BM='C1'", {{"Y1", "A", "B1", "R1", 1, 5}},
+         "审核通过失败！原因：王会员(C1)的卡中没有足够的金额支付！", "update XSD_ZB set CZJE=30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +210,8 @@ TEST_P(SalesDeliveryPostingTest, ARefusedApprovalMovesNothing)
         if (*c.before)
             db::exec(conn(), c.before);
         store("X1", c.lines);
+        if (*c.note)
+            db::exec(conn(), c.note);
         const QString before = effects();
         auto d = document();
         d->Load("X1");
