@@ -17,6 +17,7 @@
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
 #include "PlainDb.h"
+#include "PostingRuns.h"
 #include "SameRows.h"
 #include "SalesDeliveryPosting.h"
 #include "session/SystemSettings.h"
@@ -126,6 +127,21 @@ double releasedBy(bool approve, double quantity, const OrderLine& o, bool kept, 
     if (approve)
         return rounded(o.WFSL < quantity ? o.WFSL : quantity, 2);
     return rounded(kept ? keptValue : o.WFSL < 0 ? o.WFSL + quantity : quantity, 2);
+}
+
+// The voucher numbers of a settlement line's PH, joined by ",".
+std::vector<std::string> voucherNumbers(const std::string& list)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at <= list.size()) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        const std::string hm = trimmed(list.substr(at, comma - at).c_str());
+        at = comma + 1;
+        if (!hm.empty())
+            out.push_back(hm);
+    }
+    return out;
 }
 
 // The customer's figures the posting moves.
@@ -321,19 +337,10 @@ private:
                 c_.exec("member", {a.c_str(), b.c_str(), c.c_str(), d.c_str(), customer.c_str()});
         }
         const plain::PgResult vs = c_.exec("vouchers", {id.c_str()});
-        for (int r = 0; r < vs.rows(); ++r) {
-            std::string list = vs.text(r, 0);
-            size_t at = 0;
-            while (at <= list.size()) {
-                const size_t comma = std::min(list.find(',', at), list.size());
-                const std::string hm = trimmed(list.substr(at, comma - at).c_str());
-                at = comma + 1;
-                if (hm.empty())
-                    continue;
+        for (int r = 0; r < vs.rows(); ++r)
+            for (const std::string& hm : voucherNumbers(vs.text(r, 0)))
                 if (c_.exec(approve ? "use" : "free", {id.c_str(), hm.c_str()}).affected() < 1 && approve)
                     throw plain::Error("voucher " + hm + " is taken");
-            }
-        }
     }
 
     plain::Pg c_;
@@ -545,20 +552,13 @@ private:
         while (vouchers_->step())
             lists.emplace_back(vouchers_->text(0));
         vouchers_->reset();
-        for (const std::string& list : lists) {
-            size_t at = 0;
-            while (at <= list.size()) {
-                const size_t comma = std::min(list.find(',', at), list.size());
-                const std::string hm = trimmed(list.substr(at, comma - at).c_str());
-                at = comma + 1;
-                if (hm.empty())
-                    continue;
+        for (const std::string& list : lists)
+            for (const std::string& hm : voucherNumbers(list)) {
                 plain::LiteStmt& s = approve ? *use_ : *free_;
                 s.bind(1, id).bind(2, hm);
                 if (s.run() < 1 && approve)
                     throw plain::Error("voucher " + hm + " is taken");
             }
-        }
     }
 
     plain::Lite c_;
@@ -566,151 +566,28 @@ private:
         reservation_, orderLine_, codes_, partner_, receivable_, member_, memberDated_, vouchers_, use_, free_;
 };
 
-class Reference {
-public:
-    Reference(db::Kind kind, const db::ConnectParams& p)
-    {
-        if (kind == db::Kind::PostgreSQL)
-            pg_ = std::make_unique<PgReference>(p);
-        else
-            lite_ = std::make_unique<LiteReference>(p);
-    }
-    void setSynchronous(int level)
-    {
-        if (lite_)
-            lite_->setSynchronous(level);
-    }
-    void post(const QString& id, bool approve)
-    {
-        if (pg_)
-            pg_->post(id.toStdString(), approve);
-        else
-            lite_->post(id.toStdString(), approve);
-    }
+using Reference = EitherReference<PgReference, LiteReference>;
 
-private:
-    std::unique_ptr<PgReference> pg_;
-    std::unique_ptr<LiteReference> lite_;
-};
+void post(db::Connection& c, const QString& id, bool approve) { posting(c, rules(), id, approve); }
 
-void postPair(benchmark::State& state, db::Kind kind)
+std::string stockIsWhatWasThereLessTheSales(db::Connection& c)
 {
-    SalesSet& set = shared<SalesSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-        return;
-    }
-    const int lines = int(state.range(0));
-    const sales::SalesDeliveryRules r = rules();
-    const QString mine = SalesSet::projectDocument(lines), theirs = SalesSet::referenceDocument(lines);
-    Alternating timing;
-    try {
-        Reference reference(kind, set.params);
-        const int level = kind == db::Kind::SQLite ? synchronousOf(state) : 2;
-        setSynchronous(set.conn, level);
-        reference.setSynchronous(level);
-        const auto project = [&] {
-            posting(set.conn, r, mine, true);
-            posting(set.conn, r, mine, false);
-        };
-        const auto byHand = [&] {
-            reference.post(theirs, true);
-            reference.post(theirs, false);
-        };
-        for (auto _ : state)
-            timing.inTurn(project, byHand);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    timing.report(state);
-}
-
-// The posting on one fresh set and the reference on another: approved, reversed, approved again,
-// every table alike after each step.
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    if (!qEnvironmentVariableIsEmpty("PHARMA_BENCH_PGDB") && kind == db::Kind::PostgreSQL) {
-        state.SkipWithError("needs fresh databases (PHARMA_BENCH_PGDB is set)");
-        return;
-    }
-    for (auto _ : state) {
-        SalesSet project(kind), byHand(kind);
-        if (!project.ok || !byHand.ok) {
-            state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-            return;
-        }
-        const sales::SalesDeliveryRules r = rules();
-        const QString id = SalesSet::projectDocument(200);
-        try {
-            Reference reference(kind, byHand.params);
-            const Masked masked = differing(contents(project.conn), contents(byHand.conn));
-            for (const bool approve : {true, false, true}) {
-                posting(project.conn, r, id, approve);
-                reference.post(id, approve);
-                const std::string diff = difference(contents(project.conn), contents(byHand.conn), masked);
-                if (!diff.empty()) {
-                    state.SkipWithError((std::string(approve ? "approved: " : "reversed: ") + diff).c_str());
-                    return;
-                }
-            }
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-    }
-}
-
-void workstations(benchmark::State& state, db::Kind kind)
-{
-    SalesSet& set = shared<SalesSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-        return;
-    }
-    db::Connection c;
-    c.open(set.params);
-    if (kind == db::Kind::SQLite)
-        setSynchronous(c, int(state.range(0)));
-    const sales::SalesDeliveryRules r = rules();
-    const QString id = QStringLiteral("W%1").arg(state.thread_index());
-    std::string failure;
-    for (auto _ : state) {
-        if (!failure.empty())
-            continue;  // leaving the loop early would stall the other threads
-        try {
-            posting(c, r, id, true);
-            posting(c, r, id, false);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
-    if (failure.empty()) {
-        try {
-            posting(c, r, id, true);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-    }
-    if (!failure.empty()) {
-        state.SkipWithError(("a posting failed: " + failure).c_str());
-        return;
-    }
-    if (state.thread_index() != 0)
-        return;
-    for (int tries = 0; tries < 600; ++tries) {
-        if (db::scalar(c, "select count(*) from XSD_ZB where ID like 'W%' and SH='T'").toInt() == kWorkstations)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
     const double stock = db::scalar(c, "select sum(KCSL) from KC_KCDTB where BMBM='01' and SCPH='B1'").toDouble();
     const double sold =
         db::scalar(c, "select sum(M.SL) from XSD_MX M join XSD_ZB Z on Z.ID=M.ID where Z.SH='T'").toDouble();
     if (stock != kStock * kMedicines - sold)
-        state.SkipWithError(("stock " + std::to_string(stock) + " is not what was there less " + std::to_string(sold)).c_str());
-    for (int w = 0; w < kWorkstations; ++w)
-        posting(c, r, QStringLiteral("W%1").arg(w), false);
+        return "stock " + std::to_string(stock) + " is not what was there less " + std::to_string(sold);
+    return {};
+}
+
+void postPair(benchmark::State& state, db::Kind kind) { PostPair<SalesSet, Reference>(state, kind, post); }
+void sameRowChanges(benchmark::State& state, db::Kind kind)
+{
+    SameRowChanges<SalesSet, Reference>(state, kind, post, SalesSet::projectDocument(200));
+}
+void workstations(benchmark::State& state, db::Kind kind)
+{
+    Workstations<SalesSet>(state, kind, post, "XSD_ZB", kWorkstations, stockIsWhatWasThereLessTheSales);
 }
 
 void makeSQLite(const benchmark::State&) { shared<SalesSet>(db::Kind::SQLite); }

@@ -16,6 +16,7 @@
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
 #include "PlainDb.h"
+#include "PostingRuns.h"
 #include "SameRows.h"
 #include "catalogue/Catalogue.h"
 #include "StockInPosting.h"
@@ -463,33 +464,7 @@ private:
         out_, outCost_, codes_, partner_, payable_;
 };
 
-// Either reference on the set's database, through a connection of its own.
-class Reference {
-public:
-    Reference(db::Kind kind, const db::ConnectParams& p)
-    {
-        if (kind == db::Kind::PostgreSQL)
-            pg_ = std::make_unique<PgReference>(p);
-        else
-            lite_ = std::make_unique<LiteReference>(p);
-    }
-    void setSynchronous(int level)
-    {
-        if (lite_)
-            lite_->setSynchronous(level);
-    }
-    void post(const QString& id, bool approve)
-    {
-        if (pg_)
-            pg_->post(id.toStdString(), approve);
-        else
-            lite_->post(id.toStdString(), approve);
-    }
-
-private:
-    std::unique_ptr<PgReference> pg_;
-    std::unique_ptr<LiteReference> lite_;
-};
+using Reference = EitherReference<PgReference, LiteReference>;
 
 purchasing::StockInRules rules()
 {
@@ -498,128 +473,27 @@ purchasing::StockInRules rules()
     return purchasing::MakeStockInRules(s);
 }
 
-// The posting and the reference in turn, each approving and unapproving its own document of the
-// same lines over the same stock rows; which goes first alternates.
-void postPair(benchmark::State& state, db::Kind kind)
-{
-    StockInSet& set = bench::shared<StockInSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-        return;
-    }
-    const int lines = int(state.range(0));
-    const purchasing::StockInRules r = rules();
-    const QString mine = StockInSet::projectDocument(lines), theirs = StockInSet::referenceDocument(lines);
-    bench::Alternating timing;
-    try {
-        Reference reference(kind, set.params);
-        const int level = kind == db::Kind::SQLite ? synchronousOf(state) : 2;
-        setSynchronous(set.conn, level);
-        reference.setSynchronous(level);
-        const auto project = [&] {
-            posting(set.conn, r, mine, true);
-            posting(set.conn, r, mine, false);
-        };
-        const auto byHand = [&] {
-            reference.post(theirs, true);
-            reference.post(theirs, false);
-        };
-        for (auto _ : state)
-            timing.inTurn(project, byHand);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    timing.report(state);
-}
+// The posting as the runs take it: the rules of rules(), in a transaction of its own.
+void post(db::Connection& c, const QString& id, bool approve) { posting(c, rules(), id, approve); }
 
-// The posting on one fresh set and the reference on another, the same document approved, then
-// unapproved, then approved again: every table must be alike after each step.
-void sameRowChanges(benchmark::State& state, db::Kind kind)
+std::string stockIsTheLinesSum(db::Connection& c)
 {
-    if (!qEnvironmentVariableIsEmpty("PHARMA_BENCH_PGDB") && kind == db::Kind::PostgreSQL) {
-        state.SkipWithError("needs fresh databases (PHARMA_BENCH_PGDB is set)");
-        return;
-    }
-    for (auto _ : state) {
-        StockInSet project(kind), byHand(kind);
-        if (!project.ok || !byHand.ok) {
-            state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-            return;
-        }
-        const purchasing::StockInRules r = rules();
-        const QString id = StockInSet::projectDocument(200);
-        try {
-            Reference reference(kind, byHand.params);
-            const Masked masked = differing(contents(project.conn), contents(byHand.conn));
-            for (const bool approve : {true, false, true}) {
-                posting(project.conn, r, id, approve);
-                reference.post(id, approve);
-                const std::string diff = difference(contents(project.conn), contents(byHand.conn), masked);
-                if (!diff.empty()) {
-                    state.SkipWithError((std::string(approve ? "approved: " : "unapproved: ") + diff).c_str());
-                    return;
-                }
-            }
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-    }
-}
-
-void workstations(benchmark::State& state, db::Kind kind)
-{
-    StockInSet& set = bench::shared<StockInSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-        return;
-    }
-    db::Connection c;  // each workstation its own
-    c.open(set.params);
-    if (kind == db::Kind::SQLite)
-        setSynchronous(c, int(state.range(0)));
-    const purchasing::StockInRules r = rules();
-    const QString id = QStringLiteral("W%1").arg(state.thread_index());
-    std::string failure;
-    for (auto _ : state) {
-        if (!failure.empty())
-            continue;  // leaving the loop early would stall the other threads
-        try {
-            posting(c, r, id, true);
-            posting(c, r, id, false);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
-    if (failure.empty()) {
-        try {
-            posting(c, r, id, true);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-    }
-    if (!failure.empty()) {
-        state.SkipWithError(("a posting failed: " + failure).c_str());
-        return;
-    }
-    if (state.thread_index() != 0)
-        return;
-    // Thread 0 checks once all are approved (the others may still be finishing: wait for them).
-    for (int tries = 0; tries < 600; ++tries) {
-        if (db::scalar(c, "select count(*) from RKD_ZB where ID like 'W%' and SH='T'").toInt() == kWorkstations)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
     const double stock = db::scalar(c, "select sum(KCSL) from KC_KCDTB where BMBM='01' and SCPH='B1'").toDouble();
     const double expected =
         db::scalar(c, "select sum(M.SL) from RKD_MX M join RKD_ZB Z on Z.ID=M.ID where Z.SH='T'").toDouble();
     if (stock != expected)
-        state.SkipWithError(("stock " + std::to_string(stock) + " is not the sum " + std::to_string(expected)).c_str());
-    // Back to unapproved for the next run.
-    for (int w = 0; w < kWorkstations; ++w)
-        posting(c, r, QStringLiteral("W%1").arg(w), false);
+        return "stock " + std::to_string(stock) + " is not the sum " + std::to_string(expected);
+    return {};
+}
+
+void postPair(benchmark::State& state, db::Kind kind) { PostPair<StockInSet, Reference>(state, kind, post); }
+void sameRowChanges(benchmark::State& state, db::Kind kind)
+{
+    SameRowChanges<StockInSet, Reference>(state, kind, post, StockInSet::projectDocument(200));
+}
+void workstations(benchmark::State& state, db::Kind kind)
+{
+    Workstations<StockInSet>(state, kind, post, "RKD_ZB", kWorkstations, stockIsTheLinesSum);
 }
 
 // The shared set is made on the main thread (its connections belong to it), before the threads.
