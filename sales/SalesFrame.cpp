@@ -3,6 +3,7 @@
 #include "SalesLines.h"
 #include "SalesCustomer.h"
 #include "SalesLinePrice.h"
+#include "SalesSettlement.h"
 
 #include "MedicineSearch.h"
 
@@ -125,6 +126,10 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     rules_->member = [this] { return customer_ && customer_->member; };
     rules_->doublePoints = [this] { return customer_ && customer_->doublePoints; };
     rules_->prescription = [this] { return PrescriptionId; };
+    rules_->lineRules.totalChanged = [this](GoodsDocument&, QWidget*) {
+        if (!allocating)
+            totalChanged();
+    };
     UseSalesRules(doc_->kind(), rules_);
     cbBM = combo(QStringLiteral("DBLookupComboboxEh_BM"));
     cbYG = combo(QStringLiteral("DBLookupComboboxEh_JBR"));
@@ -172,7 +177,7 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
                 return;
             doc_->setHeaderValue(QStringLiteral("JSFSBM"), methods_->value(r, QStringLiteral("BM")));
             doc_->setHeaderValue(QStringLiteral("JSFSMC"), methods_->value(r, QStringLiteral("MC")));
-            settlementMethodChosen();
+            settlementMethodChosen(true);
         });
     }
     for (const auto& [amountColumn, label] : layout_.amounts) {
@@ -183,6 +188,19 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
             column = 0;
         }
         addHeaderField(row, column++, label + QStringLiteral("："), box, 9);
+        // A text that reads as the stored value is no entry (a focus leaving under a message).
+        connect(box, &QLineEdit::editingFinished, this, [this, box, c = amountColumn] {
+            if (!doc_->isOpen() || doc_->approved() || allocating || box->isReadOnly())
+                return;
+            const QVariant v = doc_->headerValue(c);
+            const QString typed = box->text().trimmed();
+            if (typed == (v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2)))
+                return;
+            // Shown again first: a refusal's message then finds the stored value in the box.
+            showAmounts();
+            amountEntered(c, typed);
+            showAmounts();
+        });
     }
     if (layout_.settlementMethod || !layout_.amounts.isEmpty())
         ++row;
@@ -201,6 +219,14 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     bottomPanel = new QWidget(this);
     bottomPanel->setObjectName(QStringLiteral("PanelBottom"));
     bottom_ = new QHBoxLayout(bottomPanel);
+    if (layout_.allocation) {
+        btAssignJE = new QPushButton(QStringLiteral("结算金额分配(&F)"), bottomPanel);
+        btAssignJE->setObjectName(QStringLiteral("btAssignJE"));
+        btAssignJE->setProperty("Tag", 0);
+        btAssignJE->setFocusPolicy(Qt::NoFocus);
+        bottom_->addWidget(btAssignJE);
+        connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
+    }
     if (layout_.settlementMethod) {
         btJSLC = new QPushButton(QStringLiteral("结算历程(&H)"), bottomPanel);
         btJSLC->setObjectName(QStringLiteral("btJSLC"));
@@ -394,12 +420,19 @@ void TSalesDocumentForm::showHeader()
         cbTerm->setEditText(open ? value(layout_.termColumn.toLatin1().constData()) : QString());
     if (cbJSFS)
         cbJSFS->setCurrentIndex(cbJSFS->findData(value("JSFSBM")));
-    for (const auto& amount : layout_.amounts) {
-        const QVariant v = open ? doc_->headerValue(amount.first) : QVariant();
-        amountBox(amount.first)->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2));
-    }
+    showAmounts();
     Edit_BZ->setText(value("BZ"));
 }
+
+void TSalesDocumentForm::showAmounts()
+{
+    for (const auto& amount : layout_.amounts) {
+        const QVariant v = doc_->isOpen() ? doc_->headerValue(amount.first) : QVariant();
+        amountBox(amount.first)->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2));
+    }
+}
+
+int TSalesDocumentForm::headerMethodKind() const { return HeaderMethodKind(*doc_, *methods_); }
 
 void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
 {
@@ -461,7 +494,7 @@ void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
         if (doc_->lines().count() > 0)
             CalcTotal();
         if (layout_.settlementMethod && doc_->kind().K != QLatin1String("XDD") && doc_->side(0).count() == 0)
-            settlementMethodChosen();
+            settlementMethodChosen(false);
     }
     followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
     showHeader();
@@ -521,6 +554,8 @@ void TSalesDocumentForm::refreshControls()
         if (!approved)
             btNotOK->setEnabled(false);
     }
+    if (btAssignJE)
+        btAssignJE->setEnabled(open && !approved && !ReviewMode);
     if (btJSLC) {
         btJSLC->setEnabled(open && approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
         btDYPZ->setEnabled(open && approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
@@ -736,7 +771,13 @@ void TSalesDocumentForm::refreshFooters()
     grid_->refreshFooter();
 }
 
-void TSalesDocumentForm::settlementMethodChosen() {}
+void TSalesDocumentForm::settlementMethodChosen(bool) {}
+
+void TSalesDocumentForm::amountEntered(const QString&, const QString&) {}
+
+void TSalesDocumentForm::totalChanged() {}
+
+void TSalesDocumentForm::btAssignJEClick() {}
 
 void TSalesDocumentForm::documentDiscountChanged() {}
 
@@ -1243,8 +1284,10 @@ void TSalesDocumentForm::btJSLCClick() { showSettlementHistory(); }
 
 void TSalesDocumentForm::btDYPZClick()
 {
-    // The review window prints the voucher; that print comes with the settlement fields.
-    if (!ReviewMode)
+    // The review window's button prints the document instead.
+    if (ReviewMode)
+        tbPrintClick();
+    else
         showVoucher();
 }
 

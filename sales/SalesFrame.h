@@ -39,6 +39,8 @@ struct SalesHeader {
     QString termColumn;      // SKQX, FKQX, or none
     QString termLabel;
     bool settlementMethod = true;
+    // The allocation button "结算金额分配(&F)" (note, return).
+    bool allocation = false;
     // The settlement amount boxes in order: column and label (TJE 调减, YJS 应收 …).
     QList<std::pair<QString, QString>> amounts;
     // The Default.ini section of the options (the kind code).
@@ -72,6 +74,12 @@ public:
     // The settlement history and voucher buttons.
     void btJSLCClick();
     void btDYPZClick();
+    // The allocation button: the kind's dialog over the settlement lines, for the several-methods
+    // kind only; afterwards the approve button gets the focus.
+    virtual void btAssignJEClick();
+    // Set while an allocation dialog writes the settlement lines and amounts: the settlement
+    // fields' own handlers leave them alone meanwhile.
+    bool allocating = false;
 
     // The prompts of commands 406 and 407.
     void AskDocumentDiscount();
@@ -121,6 +129,7 @@ public:
     DataGrid* DBGridEh2 = nullptr;  // the history pane, where the kind has one
     QPushButton* btJSLC = nullptr;
     QPushButton* btDYPZ = nullptr;
+    QPushButton* btAssignJE = nullptr;
     QWidget* bottomPanel;
     // The settlement amount box of a header column, or null.
     QLineEdit* amountBox(const QString& column) const;
@@ -150,8 +159,18 @@ protected:
     void refreshFooters() override;
     // A note's line went (the guard on): the gift lines that belong to it go too.
     virtual void removeGiftLines(const QVariantMap& removedLine);
-    // A settlement method chosen (also once for a stored document without settlement lines).
-    virtual void settlementMethodChosen();
+    // A settlement method chosen in its box (chosen), or once for a stored document without
+    // settlement lines (the lines of the header's method only); JSFSBM and JSFSMC are written.
+    virtual void settlementMethodChosen(bool chosen);
+    // A settlement amount box's text that differs from the header's value (open, not approved, no
+    // allocation running); the kind keeps or refuses it. The boxes are shown again afterwards.
+    virtual void amountEntered(const QString& column, const QString& typed);
+    // The totals changed the header's ZHJ.
+    virtual void totalChanged();
+    // The settlement amount boxes from the header.
+    void showAmounts();
+    // The kind (LX) of the header's settlement method, -1 for none.
+    int headerMethodKind() const;
     // The document discount changed (ZDZK written): it is spread to the lines.
     virtual void documentDiscountChanged();
     // A code typed into a line's medicine cell: a trace code (20 characters or more) of the note or

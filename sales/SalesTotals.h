@@ -25,6 +25,8 @@ struct SalesLineRules {
     std::function<void(GoodsDocument&, int row, QWidget* owner)> amountPromotion;
     std::function<void(GoodsDocument&, int row, QWidget* owner)> bundle;
     std::function<bool(GoodsDocument&, int row, QWidget* owner)> dailyLimit;
+    // After the sums, when they changed the header's ZHJ: the settlement fields follow (any kind).
+    std::function<void(GoodsDocument&, QWidget* owner)> totalChanged;
 };
 
 // One run's sums (not rounded) and running totals.

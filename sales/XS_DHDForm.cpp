@@ -1,10 +1,12 @@
 #include "XS_DHDForm.h"
 
 #include "SalesKinds.h"
+#include "SalesSettlement.h"
 #include "session/DMForm.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "base/IniFile.h"
+#include "docs/Rounding.h"
 
 #include <QCheckBox>
 
@@ -75,5 +77,27 @@ void TFormXS_DHD::writeOptions()
         dm_.IniDefault->WriteBool(QStringLiteral("XDD"), QStringLiteral("XSJL"), CheckBox_XSJL->isChecked());
 }
 
+
+// ---- Settlement fields ----
+
+void TFormXS_DHD::settlementMethodChosen(bool)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const int m = MethodRow(methods(), doc_->headerValue(QStringLiteral("JSFSBM")).toString());
+    if (m >= 0)
+        FillOrderLine(doc_->side(0), methods(), m, doc_->currentId(), doc_->headerValue(QStringLiteral("YJS")));
+}
+
+void TFormXS_DHD::amountEntered(const QString& column, const QString& typed)
+{
+    if (column != QLatin1String("YJS"))
+        return;
+    const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("预收"), 2}, typed, QStringLiteral("预收"));
+    if (!v)
+        return;
+    doc_->setHeaderValue(column, *v);
+    OrderPrepaymentChanged(doc_->side(0), *v);
+}
 
 }  // namespace sales

@@ -21,6 +21,9 @@ public:
 protected:
     void readOptions() override;
     void writeOptions() override;
+    // The settlement fields: the single prepayment line.
+    void settlementMethodChosen(bool chosen) override;
+    void amountEntered(const QString& column, const QString& typed) override;
 
 private:
     TFormXS_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);

@@ -1,10 +1,15 @@
 #include "XS_THDForm.h"
 
 #include "SalesKinds.h"
+#include "SalesSettlement.h"
+
+#include "SettlementLines.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "base/IniFile.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -23,6 +28,7 @@ SalesHeader returnHeader()
     h.amounts = {{QStringLiteral("TJE"), QStringLiteral("调减")},
                  {QStringLiteral("YJS"), QStringLiteral("应付")},
                  {QStringLiteral("XJS"), QStringLiteral("本次现付")}};
+    h.allocation = true;
     h.section = QStringLiteral("XTD");
     return h;
 }
@@ -92,5 +98,56 @@ void TFormXS_THD::writeOptions()
 }
 
 
+
+// ---- Settlement fields ----
+
+void TFormXS_THD::settlementMethodChosen(bool chosen)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = doc_->headerValue(QStringLiteral("JSFSBM")).toString().trimmed();
+    const int m = MethodRow(methods(), code);
+    if (m < 0)
+        return;
+    const int current = RebuildSettlementLines(doc_->side(0), methods(), m, doc_->currentId(), code);
+    btAssignJE->setFocusPolicy(methods().value(m, QStringLiteral("LX")).toInt() == kSeveralMethods ? Qt::StrongFocus
+                                                                                                  : Qt::NoFocus);
+    if (chosen && current >= 0)
+        doc_->side(0).setValue(current, QStringLiteral("JSJE"), doc_->headerValue(QStringLiteral("XJS")));
+}
+
+void TFormXS_THD::amountEntered(const QString& column, const QString& typed)
+{
+    const bool paidNow = column == QLatin1String("XJS");
+    if (!paidNow && column != QLatin1String("TJE"))
+        return;
+    const QString label = paidNow ? QStringLiteral("本次现付") : QStringLiteral("调减");
+    const auto v = SetDecimalFieldText(this, NumericFieldInfo{label, 2}, typed, label);
+    if (!v)
+        return;
+    doc_->setHeaderValue(column, *v);
+    if (paidNow)
+        ReturnPaidNowChanged(*doc_, doc_->side(0));
+}
+
+void TFormXS_THD::totalChanged()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    documents::UpdateAmountsToSettle(*doc_);
+    showAmounts();
+}
+
+void TFormXS_THD::btAssignJEClick()
+{
+    if (!doc_->isOpen() || headerMethodKind() != kSeveralMethods)
+        return;
+    allocating = true;
+    AssignSettlementAmounts(this, doc_->header(), doc_->side(0), &doc_->side(1), methods(), QStringLiteral("XTD"), QString());
+    allocating = false;
+    showAmounts();
+    if (btOK->isEnabled())
+        btOK->setFocus();
+}
 
 }  // namespace sales

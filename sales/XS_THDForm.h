@@ -17,11 +17,17 @@ public:
     static TFormXS_THD* CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id);
 
     QCheckBox* CheckBox_DJ;  // the customer's last price
+    // The allocation of the amount refunded, with the return's insurance rows (several methods).
+    void btAssignJEClick() override;
 
 protected:
     bool lastPriceChosen() const override;
     void readOptions() override;
     void writeOptions() override;
+    // The settlement fields.
+    void settlementMethodChosen(bool chosen) override;
+    void amountEntered(const QString& column, const QString& typed) override;
+    void totalChanged() override;
 
 private:
     TFormXS_THD(QWidget* owner, TFormDM& dm, const QString& reviewId);

@@ -1,10 +1,14 @@
 #include "XS_XSDForm.h"
 
 #include "SalesKinds.h"
+#include "SalesSettlement.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "base/IniFile.h"
+#include "base/Prompter.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 
@@ -26,6 +30,7 @@ SalesHeader noteHeader()
                  {QStringLiteral("XJS"), QStringLiteral("本次现收")},
                  {QStringLiteral("SK"), QStringLiteral("收款")},
                  {QStringLiteral("ZL"), QStringLiteral("找零")}};
+    h.allocation = true;
     h.section = QStringLiteral("XSD");
     return h;
 }
@@ -84,6 +89,9 @@ void TFormXS_XSD::build()
         lockControl(amountBox(QStringLiteral("TJE")));
         lockControl(amountBox(QStringLiteral("YJS")));
     }
+    // Settled now and the change follow the received amount; they are not typed.
+    amountBox(QStringLiteral("XJS"))->setReadOnly(true);
+    amountBox(QStringLiteral("ZL"))->setReadOnly(true);
     readOptions();
     refreshControls();
 }
@@ -108,5 +116,83 @@ void TFormXS_XSD::writeOptions()
     dm_.IniDefault->WriteBool(QStringLiteral("XSD"), QStringLiteral("FL"), CheckBox_FL->isChecked());
 }
 
+
+// ---- Settlement fields ----
+
+void TFormXS_XSD::settlementMethodChosen(bool chosen)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = doc_->headerValue(QStringLiteral("JSFSBM")).toString().trimmed();
+    const int m = MethodRow(methods(), code);
+    if (m < 0)
+        return;
+    const int kind = methods().value(m, QStringLiteral("LX")).toInt();
+    RebuildSettlementLines(doc_->side(0), methods(), m, doc_->currentId(), code);
+    btAssignJE->setFocusPolicy(kind == kSeveralMethods ? Qt::StrongFocus : Qt::NoFocus);
+    if (chosen) {
+        // Only cash may be over-paid; the received amount is then spread on the new lines.
+        doc_->setHeaderValue(QStringLiteral("SK"),
+                             ReceivedForMethod(kind, doc_->headerValue(QStringLiteral("SK")),
+                                               doc_->headerValue(QStringLiteral("YJS")).toDouble()));
+        if (!allocating)
+            ReceivedChanged(*doc_, doc_->side(0));
+    }
+    showAmounts();
+}
+
+void TFormXS_XSD::amountEntered(const QString& column, const QString& typed)
+{
+    if (column == QLatin1String("SK")) {
+        const int kind = headerMethodKind();
+        if (kind == kSeveralMethods) {
+            MsgBox(this, QStringLiteral("使用当前结算方式时,不能直接输入[收款金额],应在[结算金额分配]中操作！"),
+                   QStringLiteral("提示："), mb::IconWarning);
+            return;
+        }
+        double received = 0;
+        if (ParseDecimalText(this, NumericFieldInfo{QStringLiteral("收款"), 2}, typed, QStringLiteral("收款"), received))
+            return;
+        if (ReceivedRefused(kind, received, doc_->headerValue(QStringLiteral("YJS")).toDouble()) != ReceivedRefusal::None) {
+            MsgBox(this, QStringLiteral("使用当前结算方式时,[收款金额]不能大于[应收金额]！"), QStringLiteral("提示："),
+                   mb::IconWarning);
+            amountBox(QStringLiteral("SK"))->setFocus();
+            return;
+        }
+        doc_->setHeaderValue(QStringLiteral("SK"), typed.isEmpty() ? QVariant() : QVariant(received));
+        ReceivedChanged(*doc_, doc_->side(0));
+    } else if (column == QLatin1String("YJS") || column == QLatin1String("TJE")) {
+        const QString label = column == QLatin1String("YJS") ? QStringLiteral("应收") : QStringLiteral("调减");
+        const auto v = SetDecimalFieldText(this, NumericFieldInfo{label, 2}, typed, label);
+        if (!v)
+            return;
+        doc_->setHeaderValue(column, *v);
+        if (column == QLatin1String("YJS"))
+            DueTyped(*doc_);
+    }
+}
+
+void TFormXS_XSD::totalChanged()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (NoteTotalChanged(*doc_, doc_->side(0)))
+        showAmounts();
+}
+
+void TFormXS_XSD::btAssignJEClick()
+{
+    if (!doc_->isOpen() || headerMethodKind() != kSeveralMethods)
+        return;
+    const double points = customer() && customer()->member ? customer()->customer().value(QStringLiteral("SYJF")).toDouble() : 0;
+    // The dialog writes the lines and the header amounts itself; how it closed does not matter.
+    allocating = true;
+    TakeCheckoutPayment(this, doc_->header(), &doc_->lines(), doc_->side(0), &doc_->side(2), &doc_->side(1), methods(),
+                        points);
+    allocating = false;
+    showAmounts();
+    if (btOK->isEnabled())
+        btOK->setFocus();
+}
 
 }  // namespace sales

@@ -22,11 +22,17 @@ public:
     bool LowPriceRefused = false;
     // Approval of a retail note makes its prescription.
     bool AutoPrescription = false;
+    // The checkout payment over the settlement lines (the several-methods kind).
+    void btAssignJEClick() override;
 
 protected:
     bool lastPriceChosen() const override;
     void readOptions() override;
     void writeOptions() override;
+    // The settlement fields.
+    void settlementMethodChosen(bool chosen) override;
+    void amountEntered(const QString& column, const QString& typed) override;
+    void totalChanged() override;
 
 private:
     TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);

@@ -613,6 +613,16 @@ bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement,
     return Pickers::Run(QStringLiteral("TFormAssignJE1"), request);
 }
 
+bool TakeCheckoutPayment(QWidget* owner, RowSet& header, RowSet* lines, RowSet& settlement, RowSet* traceCodes,
+                         RowSet* insurance, RowSet& methods, double remainingPoints)
+{
+    Pickers::Request request;
+    request.sets = {&header, lines, &settlement, traceCodes, insurance, &methods, nullptr};
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)},
+                    {QStringLiteral("RemainingPoints"), remainingPoints}};
+    return Pickers::Run(QStringLiteral("TFormAssignJE2"), request);
+}
+
 bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
                      const QString& business, const QStringList& usedUids)
 {

@@ -158,6 +158,12 @@ void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& dep
 // such dialog is registered.
 bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement, RowSet* insurance, RowSet& methods,
                              const QString& docKind, const QString& sourceId);
+// The checkout payment dialog (TFormAssignJE2) of a back-office sale: header, lines, settlement
+// lines, trace codes, insurance row and the enabled methods, no till options; remainingPoints: a
+// member's points (0 otherwise). It writes the settlement lines and header amounts itself. True
+// when it closed with OK; false also while no such dialog is registered.
+bool TakeCheckoutPayment(QWidget* owner, RowSet& header, RowSet* lines, RowSet& settlement, RowSet* traceCodes,
+                         RowSet* insurance, RowSet& methods, double remainingPoints);
 bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
                      const QString& business, const QStringList& usedUids = {});
 // The Excel import dialog (TFormImportData) over the rows behind the caller's grid, with the
