@@ -23,6 +23,10 @@ public:
     // Approval of a retail note makes its prescription.
     bool AutoPrescription = false;
 
+    // The rules are taken afresh at every approval (the session day, the settings).
+    void btOKClick() override;
+    void btNotOKClick() override;
+
 protected:
     bool lastPriceChosen() const override;
     void readOptions() override;
@@ -31,6 +35,8 @@ protected:
 private:
     TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
+    // The posting with the window's state, the card check before it and what follows it.
+    void useDeliveryRules();
 };
 
 }  // namespace sales
