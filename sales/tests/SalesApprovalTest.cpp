@@ -335,6 +335,21 @@ TEST_P(SalesApprovalTest, OfTwoWorkstationsOnePosts)
     EXPECT_DOUBLE_EQ(stock(), 3) << "posted once";
     EXPECT_DOUBLE_EQ(receivable("K1"), 30);
     EXPECT_TRUE(second->document().approved()) << "the other window shows the stored state";
+
+    // Both past their saves: the claim decides, and the loser is told the same.
+    note("W2", "K1", 1, 0)->tbSaveClick();
+    first = window(*dm, "W2");
+    second = window(*other, "W2");
+    ASSERT_TRUE(second->document().PrepareStateChange(true, second.get()).ok);
+    first->btOK->click();
+    prompter.clear();
+    peer.clear();
+    const DocResult lost = second->document().ChangeState(true, second.get());
+    EXPECT_TRUE(lost.stateChanged);
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"当前单据的审核状态已经发生变化，不能再执行该操作，请重新打开单据或进入再试！"}));
+    EXPECT_DOUBLE_EQ(stock(), 2) << "posted once";
+    EXPECT_EQ(storeSyncs(), 1) << "after the rolled-back claim too";
     second.reset();
     other->MainConnection.close();
 }
