@@ -528,6 +528,8 @@ DocResult GoodsDocument::ChangeState(bool approve, QWidget* owner)
 {
     if (!isOpen() || approved() == approve || HasPendingUpdates())
         return {};
+    if (approve && kind_.approvalCheck && !kind_.approvalCheck(*this, owner))
+        return {};
     return setState(approve, owner);
 }
 
@@ -602,6 +604,13 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
         error = e.text();
     } catch (const db::DbError& e) {
         error = QString::fromUtf8(e.what());
+    }
+    if ((lost || !error.isEmpty()) && kind_.afterRollback) {
+        try {
+            kind_.afterRollback(*this, approve);
+        } catch (const std::exception& e) {
+            WriteDebugLog(operation + QStringLiteral("后处理失败"), QString::fromUtf8(e.what()));
+        }
     }
     if (lost) {
         // The stored header now breaks a rule of the claim (booked, settled …), or it changed.

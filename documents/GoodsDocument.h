@@ -154,11 +154,17 @@ struct DocKind {
     // After the checks and before the save's transaction: what must go out before the document is
     // stored (an upload); false stops the save after the hook's own message.
     std::function<bool(GoodsDocument&, DocSaveMode, QWidget* owner)> beforeWrite;
+    // After an approval's save and before its transaction: the kind's checks that may ask the
+    // user (a card's password); they show their own refusal, and false stops the approval.
+    std::function<bool(GoodsDocument&, QWidget* owner)> approvalCheck;
     // Inside the approval's transaction, after the claim: the refusals that must be checked again
     // there and the posting; a failure throws (PostingError, db::DbError).
     std::function<void(GoodsDocument&, bool approve)> posting;
     // After the approval committed; what it throws is logged and undoes nothing.
     std::function<void(GoodsDocument&, bool approve)> afterCommit;
+    // After the approval's transaction rolled back (a lost claim, a failed posting), before its
+    // message; what it throws is logged.
+    std::function<void(GoodsDocument&, bool approve)> afterRollback;
 };
 
 // The result of an operation; its messages have been shown (after any transaction ended).

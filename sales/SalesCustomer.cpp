@@ -234,6 +234,8 @@ void SalesCustomer::CustomerLoaded()
 {
     if (!doc_.isOpen())
         return;
+    // Read afresh: a posting since the last read moved the balances.
+    customer_.clear();
     followHeader();
     scope = isReturn() ? QString() : text(customer_.value(QStringLiteral("JYFW")));
     ShowBalances();

@@ -53,6 +53,13 @@ void UseSalesDeliveryRules(DocKind& kind, SalesDeliveryRules rules)
     kind.afterCommit = [shared](GoodsDocument& doc, bool approve) {
         if (shared->refresh)
             shared->refresh(doc, approve);
+        if (shared->syncStore)
+            shared->syncStore(doc);
+    };
+    // The store hears of the note's medicines whether the posting stood or not.
+    kind.afterRollback = [shared](GoodsDocument& doc, bool) {
+        if (shared->syncStore)
+            shared->syncStore(doc);
     };
 }
 

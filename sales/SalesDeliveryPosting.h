@@ -42,7 +42,8 @@ struct SalesDeliveryRules : documents::PostingSettings {
 
 SalesDeliveryRules MakeSalesDeliveryRules(const SystemSettings& settings);
 
-// Fills the delivery note kind's posting and after-commit hooks.
+// Fills the delivery note kind's posting hook and what follows its transaction: after a commit
+// refresh then syncStore, after a rollback syncStore.
 void UseSalesDeliveryRules(DocKind& kind, SalesDeliveryRules rules);
 
 // The voucher numbers a note's settlement lines paid with (LX 4, PH joined by ","), in line order.

@@ -1,5 +1,7 @@
 #include "XS_XSDForm.h"
 
+#include "SalesApproval.h"
+#include "SalesDeliveryPosting.h"
 #include "SalesKinds.h"
 #include "SalesSettlement.h"
 
@@ -9,6 +11,7 @@
 #include "base/Prompter.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
+#include "net/ApiService.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 
@@ -18,6 +21,8 @@
 namespace sales {
 
 namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 SalesHeader noteHeader()
 {
@@ -78,6 +83,7 @@ void TFormXS_XSD::build()
         const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
         d.lines().setValue(row, QStringLiteral("FHRQ"), QDateTime(today, QTime(0, 0)));
     };
+    useDeliveryRules();
     start();
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
     if (dm_.Settings.ALLOW_FKC)
@@ -94,6 +100,39 @@ void TFormXS_XSD::build()
     amountBox(QStringLiteral("ZL"))->setReadOnly(true);
     readOptions();
     refreshControls();
+}
+
+void TFormXS_XSD::useDeliveryRules()
+{
+    SalesDeliveryRules rules = MakeSalesDeliveryRules(dm_.Settings);
+    rules.sessionDate = dm_.SessionDate;
+    rules.stockDepartment = [this] { return StockDept; };
+    rules.refresh = [this](GoodsDocument& doc, bool approve) {
+        customerLoaded();
+        refreshControls();
+        if (approve && customer_->member)
+            NotifyMember(dm_.MainConnection, doc.header(), dm_.Settings.SMS_msgXf, CardNumber);
+    };
+    rules.syncStore = [this](GoodsDocument& doc) {
+        SyncStoreProducts(this, doc.lines(), StockDept.isEmpty() ? text(doc.headerValue(QStringLiteral("BMBM"))) : StockDept);
+    };
+    doc_->kind().approvalCheck = [this](GoodsDocument& doc, QWidget* owner) {
+        return MemberCardAccepted(dm_.MainConnection, text(doc.headerValue(QStringLiteral("DWBM"))),
+                                  doc.headerValue(QStringLiteral("CZJE")).toDouble(), CardNumber, dm_.SessionDate, owner);
+    };
+    UseSalesDeliveryRules(doc_->kind(), std::move(rules));
+}
+
+void TFormXS_XSD::btOKClick()
+{
+    useDeliveryRules();
+    TSalesDocumentForm::btOKClick();
+}
+
+void TFormXS_XSD::btNotOKClick()
+{
+    useDeliveryRules();
+    TSalesDocumentForm::btNotOKClick();
 }
 
 void TFormXS_XSD::readOptions()

@@ -25,6 +25,10 @@ public:
     // The checkout payment over the settlement lines (the several-methods kind).
     void btAssignJEClick() override;
 
+    // The rules are taken afresh at every approval (the session day, the settings).
+    void btOKClick() override;
+    void btNotOKClick() override;
+
 protected:
     bool lastPriceChosen() const override;
     void readOptions() override;
@@ -37,6 +41,8 @@ protected:
 private:
     TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
+    // The posting with the window's state, the card check before it and what follows it.
+    void useDeliveryRules();
 };
 
 }  // namespace sales

@@ -429,6 +429,22 @@ void SendPurchaseWxMessage(const DataRow& saleHeader, const DataRow& member)
     }
 }
 
+namespace {
+ConsumeSmsSender& consumeSmsSender()
+{
+    static ConsumeSmsSender sender;
+    return sender;
+}
+}  // namespace
+
+void SetConsumeSmsSender(ConsumeSmsSender sender) { consumeSmsSender() = std::move(sender); }
+
+void SendConsumeSMS(const DataRow& member, const QString& cardNumber, double amount, double points)
+{
+    if (const ConsumeSmsSender& send = consumeSmsSender())
+        send(member, cardNumber, amount, points);
+}
+
 void OpenReplyAddress(QWidget* owner, const QJsonValue& retdata)
 {
     const QString text = valueText(retdata).trimmed();

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <functional>
 #include <QString>
 #include <optional>
 
@@ -83,6 +84,13 @@ QString GetSmsUserId(const QString& userName);  // the raw reply
 // told on every call; a member without OpenId gets nothing.
 void SendTopUpWxMessage(const DataRow& topUpHeader, const DataRow& member, double amount);
 void SendPurchaseWxMessage(const DataRow& saleHeader, const DataRow& member);
+
+// The consumption SMS to a member: the card number (empty: none given), the amount and the
+// points of the sale. The SMS service registers the sender; until then nothing is sent.
+using ConsumeSmsSender =
+    std::function<void(const DataRow& member, const QString& cardNumber, double amount, double points)>;
+void SetConsumeSmsSender(ConsumeSmsSender sender);  // an empty one: none
+void SendConsumeSMS(const DataRow& member, const QString& cardNumber, double amount, double points);
 
 // The online store's stock. Nothing without [Public] EnterpriseId; the per-document one only for
 // a store department (a whole code of BM_BM's is_store=1 and is_sync_stock=1 rows, read once per

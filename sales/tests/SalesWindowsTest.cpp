@@ -396,8 +396,8 @@ TEST_P(SalesWindowsTest, TheRightsShapeTheControls)
         DataGrid& g = w.grid();
         EXPECT_FALSE(g.columns()[g.columnOf("DJ")].readOnly);
         EXPECT_FALSE(g.columns()[g.columnOf("YXQZ")].readOnly) << "negative stock allowed";
-        // Until the sales postings exist, the approval buttons stay off.
-        EXPECT_FALSE(w.btOK->isEnabled());
+        // The note posts: its approve button is on (the right is asked at the click).
+        EXPECT_TRUE(w.btOK->isEnabled());
     }
 }
 
@@ -794,7 +794,7 @@ TEST_P(SalesWindowsTest, ReviewWindowsCloseUnaskedSavingOnlyReturnsAndOrders)
         else
             review.reset(TFormXS_DHD::CreateForCheck(nullptr, *dm, "V1"));
         ASSERT_TRUE(review->document().isOpen());
-        EXPECT_FALSE(review->btOK->isEnabled()) << "no posting yet";
+        EXPECT_EQ(review->btOK->isEnabled(), k == "XSD") << "only the note has its posting yet";
         EXPECT_FALSE(review->Edit_BZ->isEnabled()) << "read-only, though not approved";
         EXPECT_FALSE(review->cbBM->isEnabled());
         EXPECT_FALSE(review->DateRQ->isEnabled());

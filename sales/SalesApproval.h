@@ -1,0 +1,41 @@
+// What the delivery note's approval does around its posting, without the window: the member
+// card's check after the approval's save and before its transaction, and the member's notice
+// after the commit. Every message is shown outside any transaction; the card's password is
+// checked through Passwords::Verify and never shown, logged or compared in SQL.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class QWidget;
+class RowSet;
+
+namespace db {
+class Connection;
+}
+
+namespace sales {
+
+struct MemberCard {
+    QVariant YXQZ;  // valid until (null: no end)
+    QString STATE;
+    QString MM;     // as stored: a hash, or an older set's clear value
+};
+
+// The card a payment goes through: the card of the number when one was given (the member-card
+// key), else a card of the customer in use; none found: nothing.
+std::optional<MemberCard> FindMemberCard(db::Connection& connection, const QString& customer, const QString& cardNumber);
+
+// The card check of an approval: only when the note pays from stored value (storedValue > 0) or
+// a card number was given. No card passes; an expired card, a card not in use and a wrong or
+// cancelled password refuse (the refusal told here). True: the approval goes on.
+bool MemberCardAccepted(db::Connection& connection, const QString& customer, double storedValue,
+                        const QString& cardNumber, const QDate& sessionDate, QWidget* owner);
+
+// After a member's note was approved: the WeChat message when wechat ([SMS] msgXf), else the
+// consumption SMS (card number, ZJE, BCJF), never both. The member's row is read as stored now.
+void NotifyMember(db::Connection& connection, const RowSet& header, bool wechat, const QString& cardNumber);
+
+}  // namespace sales
