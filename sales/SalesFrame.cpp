@@ -465,6 +465,8 @@ void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
         doc_->calcEnabled = calc;
         if (layout_.customer)
             enterCustomer(dm_.Settings.DEFAULT_KH, false);
+        // The default method's lines at once, so that the note is stored with them.
+        settlementLinesFollowMethod(false);
         // The date: the server's time for the note and the return, the business day otherwise.
         const QDateTime now = keepsWarehouses() ? dm_.GetServerNow() : QDateTime();
         DateRQ->setDate(now.isValid() ? now.date() : (dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()));
@@ -493,8 +495,7 @@ void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
             customerLoaded();
         if (doc_->lines().count() > 0)
             CalcTotal();
-        if (layout_.settlementMethod && doc_->kind().K != QLatin1String("XDD") && doc_->side(0).count() == 0)
-            settlementMethodChosen(false);
+        settlementLinesFollowMethod(false);
     }
     followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
     showHeader();
@@ -698,7 +699,11 @@ void TSalesDocumentForm::enterCustomer(const QString& code, bool typed)
     customer_->doses = Doses;
     customer_->lastPrice = lastPriceChosen();
     const QString department = text(doc_->headerValue(QStringLiteral("BMBM")));
+    const QString method = text(doc_->headerValue(QStringLiteral("JSFSBM")));
     const SalesCustomer::Result r = customer_->EnterCustomer(code, typed);
+    // A customer that brings its own method (a member's stored value) brings its lines with it.
+    if (text(doc_->headerValue(QStringLiteral("JSFSBM"))) != method)
+        settlementLinesFollowMethod(true);
     // A customer of another department moves the lines to its warehouse (the handler is the
     // customer's own).
     if (r.outcome == SalesCustomer::Outcome::Entered && text(doc_->headerValue(QStringLiteral("BMBM"))) != department)
@@ -772,6 +777,12 @@ void TSalesDocumentForm::refreshFooters()
 }
 
 void TSalesDocumentForm::settlementMethodChosen(bool) {}
+
+void TSalesDocumentForm::settlementLinesFollowMethod(bool always)
+{
+    if (layout_.settlementMethod && doc_->kind().K != QLatin1String("XDD") && (always || doc_->side(0).count() == 0))
+        settlementMethodChosen(false);
+}
 
 void TSalesDocumentForm::amountEntered(const QString&, const QString&) {}
 

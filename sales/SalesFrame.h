@@ -162,6 +162,8 @@ protected:
     // A settlement method chosen in its box (chosen), or once for a stored document without
     // settlement lines (the lines of the header's method only); JSFSBM and JSFSMC are written.
     virtual void settlementMethodChosen(bool chosen);
+    // The settlement lines built for the header's method when there are none (always: rebuilt).
+    void settlementLinesFollowMethod(bool always);
     // A settlement amount box's text that differs from the header's value (open, not approved, no
     // allocation running); the kind keeps or refuses it. The boxes are shown again afterwards.
     virtual void amountEntered(const QString& column, const QString& typed);

@@ -264,8 +264,11 @@ TEST_P(SalesWindowsTest, DeletesTakeTheDocumentWholeOrNothing)
         ASSERT_TRUE(w->document().Save(GoodsDocument::SaveMode::Print, w.get()).ok);
         const bool hasSettlement = k != "BHD";
         const bool hasCodes = k == "XSD" || k == "XTD";
-        if (hasSettlement)
+        if (hasSettlement) {
+            // One settlement row of its own (a new note stores those of its default method).
+            db::exec(conn(), QStringLiteral("delete from %1_JS where ID='D1'").arg(k));
             db::exec(conn(), QStringLiteral("insert into %1_JS (ID, XH, BM, JSJE) values ('D1', 1, '01', 30)").arg(k));
+        }
         if (hasCodes)
             db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB) values (:k, 'D1', 'u1', '81234567890123456789', 1)",
                      {{"k", k}});
