@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bench {
 
@@ -51,6 +52,16 @@ private:
     std::unique_ptr<PgReference> pg_;
     std::unique_ptr<LiteReference> lite_;
 };
+
+// The cases of the pair in turn: the document sizes, SQLite at synchronous FULL (2) and NORMAL (1).
+template <std::size_t N>
+void DocumentSizes(benchmark::internal::Benchmark* b, const int (&sizes)[N], bool sqlite)
+{
+    for (const int synchronous : sqlite ? std::vector<int>{2, 1} : std::vector<int>{2})
+        for (const int n : sizes)
+            b->Args({n, synchronous});
+    b->ArgNames({"lines", "synchronous"});
+}
 
 using Posting = std::function<void(db::Connection&, const QString& id, bool approve)>;
 

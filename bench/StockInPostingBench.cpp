@@ -507,15 +507,8 @@ void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Ki
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
-void sizes(benchmark::internal::Benchmark* b, bool sqlite)
-{
-    for (const int synchronous : sqlite ? std::vector<int>{2, 1} : std::vector<int>{2})
-        for (const int n : kSizes)
-            b->Args({n, synchronous});
-    b->ArgNames({"lines", "synchronous"});
-}
-void sqliteSizes(benchmark::internal::Benchmark* b) { sizes(b, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { sizes(b, false); }
+void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
+void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
 BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockInSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
