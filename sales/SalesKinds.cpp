@@ -27,9 +27,10 @@ std::function<void(GoodsDocument&)> dueDate(const QString& term, const QString& 
 {
     return [term, due](GoodsDocument& d) {
         const QDateTime date = d.headerValue(QStringLiteral("RQ")).toDateTime();
+        // An empty term is no days: the due date is the document's own.
         const QVariant days = d.headerValue(term);
-        if (date.isValid() && !days.isNull() && days.toString().trimmed() != QString())
-            d.setHeaderValue(due, date.addDays(days.toInt()));
+        if (date.isValid())
+            d.setHeaderValue(due, date.addDays(days.isNull() ? 0 : days.toInt()));
     };
 }
 

@@ -174,12 +174,13 @@ bool CalcSalesTotals(GoodsDocument& doc, int editedLine, const SalesLineRules& r
         {"ZML", "总毛利", out.XSML, derived},  {"YHE", "优惠额", out.YHE, note},
     };
     // ZHJ goes through the header's own write, which the settlement fields follow.
-    const QVariant total = doc.headerValue(QStringLiteral("ZHJ"));
     for (const Total& t : totals)
         if (t.written)
             put(doc.header(), 0, QString::fromLatin1(t.column),
                 RoundAmountChecked(owner, QString::fromUtf8(t.label), t.sum));
-    if (rules.totalChanged && doc.headerValue(QStringLiteral("ZHJ")) != total)
+    // Every run: the settlement fields compare what is due with the total themselves, so a
+    // deduction typed since is taken up by the next line edit even when the total stays.
+    if (rules.totalChanged)
         rules.totalChanged(doc, owner);
     return true;
 }

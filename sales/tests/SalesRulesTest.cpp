@@ -187,6 +187,30 @@ TEST_P(SalesRulesTest, HeaderSumsAndFootersFollowTheKind)
 // After a line edit the note applies the line's gift, spend-tier and bundle rules, then the daily
 // limit; a refusing limit leaves every total as it was. The totals alone run none of them, and
 // the request sums nothing while its guard is off.
+// The settlement fields hear of every totals run, the total changed or not, so that a deduction
+// typed since is taken up by the next line edit; and the due date is the document's own day when
+// the term is empty.
+TEST_P(SalesRulesTest, EveryTotalsRunReachesTheSettlementFieldsAndAnEmptyTermIsNoDays)
+{
+    int heard = 0;
+    rules->lineRules.totalChanged = [&](GoodsDocument&, QWidget*) { ++heard; };
+    open(DeliveryNoteKind());
+    line(0, {{"YPBM", "Y1"}, {"SL", 2}, {"JE", 10}, {"HJ", 10}});
+    doc->Totals(nullptr, 0);
+    doc->lines().setValue(0, "SL", 2);
+    doc->Totals(nullptr, 0);
+    EXPECT_EQ(header("ZHJ"), "10");
+    EXPECT_EQ(heard, 2);
+
+    doc->setHeaderValue("SKQX", QVariant());
+    doc->setHeaderValue("SKQZ", QDateTime(kDay.addDays(30), QTime()));
+    doc->kind().prepareHeader(*doc);
+    EXPECT_EQ(doc->headerValue("SKQZ").toDateTime().date(), kDay);
+    doc->setHeaderValue("SKQX", 7);
+    doc->kind().prepareHeader(*doc);
+    EXPECT_EQ(doc->headerValue("SKQZ").toDateTime().date(), kDay.addDays(7));
+}
+
 TEST_P(SalesRulesTest, LineRulesRunFirstAndARefusingLimitKeepsTheTotals)
 {
     QStringList ran;
