@@ -25,6 +25,9 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_YSD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormQC_KCD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormQC_KCD(owner, *FormDM); });
+    WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_DHD"), [](QWidget* owner, const QString& id) {
+        return purchasing::TFormCG_DHD::CreateForCheck(owner, *FormDM, id);
+    });
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : purchasing::PurchaseKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

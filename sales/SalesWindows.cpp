@@ -27,6 +27,15 @@ void RegisterSalesWindows()
     WindowRegistry::Register(QStringLiteral("TFormXS_BHD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormXS_BHD::CreateFor(owner, *FormDM, a.value(0), a.value(1));
     });
+    WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {
+        return TFormXS_XSD::CreateForCheck(owner, *FormDM, id);
+    });
+    WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_THD"), [](QWidget* owner, const QString& id) {
+        return TFormXS_THD::CreateForCheck(owner, *FormDM, id);
+    });
+    WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_DHD"), [](QWidget* owner, const QString& id) {
+        return TFormXS_DHD::CreateForCheck(owner, *FormDM, id);
+    });
     for (const DocumentKindDecl* k : {&DeliveryNoteKind(), &SalesReturnKind(), &SalesOrderKind()})
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
     // The request is a dialog of its own: made for the number, run and freed.

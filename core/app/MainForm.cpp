@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/CheckCenterForm.h"
 
 #include "ui/BLL_2.h"
 #include "session/DMForm.h"
@@ -310,6 +311,13 @@ void TFormMain::ApplyMenuRights()
         if (enabled && e.Mode == QLatin1String("command") && !OwnCommands().contains(e.Item))
             enabled = false;
         a->setEnabled(enabled);
+    }
+    // Approval centres whose kind's review view is not in this build stay disabled.
+    for (const char* name : {"SP_THD", "SP_DBD"}) {
+        const MenuEntry& e = entries_.value(QString::fromLatin1(name));
+        if (QAction* a = Item(e.Item))
+            if (a->isEnabled() && !WindowRegistry::HasReviewWindow(TFormCheckCenter::ReviewClassOf(e.Args.value(0))))
+                a->setEnabled(false);
     }
     for (const char* name : {"KC_DRSH", "KC_DRYS"})
         if (QAction* a = Item(QString::fromLatin1(name)))

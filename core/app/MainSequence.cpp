@@ -1,4 +1,5 @@
 #include "app/MainSequence.h"
+#include "app/CheckCenterForm.h"
 
 #include "ui/ChildForm.h"
 #include "session/DMForm.h"
@@ -137,6 +138,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     RegisterPrintFormatWindows();
     report::RegisterReportDesigner();
     RegisterCloudWindows();
+    RegisterCheckCenterWindow();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();
     TFormMain main(programKind);

@@ -186,6 +186,46 @@ TEST_F(MainFormTest, CommandsWithArgumentsKeepAWindowEachAndGuardsHold)
     EXPECT_EQ(created, 2);
 }
 
+// The purchase return's and transfer's centres wait for their kind's review view; the others
+// follow the rights. Each kind keeps its own centre: closing one leaves the other's.
+TEST_F(MainFormTest, ApprovalCentresKeepOneWindowPerKind)
+{
+    {
+        auto m = open("clerk", "'SP_DHD','SP_THD','SP_DBD'");
+        EXPECT_TRUE(enabled(*m, "SP_DHD"));
+        EXPECT_FALSE(enabled(*m, "SP_XDD")) << "not granted";
+        EXPECT_FALSE(enabled(*m, "SP_THD"));
+        EXPECT_FALSE(enabled(*m, "SP_DBD"));
+        EXPECT_TRUE(m->Item("SP_THD")->isVisible());
+    }
+    for (const char* c : {"TFormCG_THD", "TFormKC_DBD"})
+        WindowRegistry::RegisterReviewWindow(c, [](QWidget*, const QString&) { return new QWidget; });
+    {
+        auto m = open("clerk", "'SP_DHD','SP_THD','SP_DBD'");
+        EXPECT_TRUE(enabled(*m, "SP_THD"));
+        EXPECT_TRUE(enabled(*m, "SP_DBD"));
+        EXPECT_FALSE(enabled(*open("clerk", "'SP_DHD'"), "SP_THD")) << "still the rights";
+    }
+    for (const char* c : {"TFormCG_THD", "TFormKC_DBD"})
+        WindowRegistry::UnregisterReviewWindow(c);
+
+    auto m = open("admin", "");
+    m->RunCommand("SP_DHD");
+    m->RunCommand("SP_XSD");
+    ASSERT_EQ(created, 2);
+    QPointer<QWidget> orders = m->OpenWindow("SP_DHD");
+    QPointer<QWidget> notes = m->OpenWindow("SP_XSD");
+    ASSERT_TRUE(orders && notes && orders != notes);
+    notes->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m->OpenWindow("SP_XSD"), nullptr);
+    EXPECT_EQ(m->OpenWindow("SP_DHD"), orders.data());
+    m->RunCommand("SP_XDD");
+    m->RunCommand("SP_DHD");
+    EXPECT_EQ(created, 3) << "the order centre is brought forward, not made again";
+    EXPECT_EQ(m->ChildArea->currentWidget(), orders.data());
+}
+
 TEST_F(MainFormTest, CloseAsksForABackupOnlyWhenTheOperatorMayBackUp)
 {
     auto clerk = open("clerk", "");

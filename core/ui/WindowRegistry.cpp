@@ -22,6 +22,11 @@ NamedRegistry<BillOpener>& openers()
     static NamedRegistry<BillOpener> r;
     return r;
 }
+NamedRegistry<ReviewFactory>& reviews()
+{
+    static NamedRegistry<ReviewFactory> r;
+    return r;
+}
 
 struct BillEntry {
     const char* entry;
@@ -153,6 +158,16 @@ QWidget* Create(const QString& className, QWidget* owner, const QStringList& arg
 {
     const Factory* f = registry().find(className);
     return f ? (*f)(owner, args) : nullptr;
+}
+
+void RegisterReviewWindow(const QString& className, ReviewFactory factory) { reviews().add(className, std::move(factory)); }
+void UnregisterReviewWindow(const QString& className) { reviews().remove(className); }
+bool HasReviewWindow(const QString& className) { return reviews().has(className); }
+
+QWidget* CreateReviewWindow(const QString& className, QWidget* owner, const QString& number)
+{
+    const ReviewFactory* f = reviews().find(className);
+    return f ? (*f)(owner, number) : nullptr;
 }
 
 void ShowModal(QWidget* window)

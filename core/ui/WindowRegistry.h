@@ -40,4 +40,13 @@ struct BillKind {
     QString className;
 };
 BillKind FindBillKind(const QString& key);
+
+// A document window's review view for the approval centre: the document of that number, read-only,
+// with its own approve and unapprove buttons. Registered under the document window's class.
+using ReviewFactory = std::function<QWidget*(QWidget* owner, const QString& number)>;
+void RegisterReviewWindow(const QString& className, ReviewFactory factory);
+void UnregisterReviewWindow(const QString& className);
+bool HasReviewWindow(const QString& className);
+// Null when the class has no review view.
+QWidget* CreateReviewWindow(const QString& className, QWidget* owner, const QString& number);
 }  // namespace WindowRegistry

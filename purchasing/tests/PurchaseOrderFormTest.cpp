@@ -1,4 +1,6 @@
 #include "CG_DHDForm.h"
+#include "PurchasingWindows.h"
+#include "app/CheckCenterForm.h"
 #include "BuyerLogin.h"
 #include "PurchaseOrder.h"
 
@@ -7,10 +9,12 @@
 #include "PdfText.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
+#include "db/RowSet.h"
 #include "print/CurrentPrinter.h"
 #include "print/ReportEngine.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -527,6 +531,35 @@ TEST_P(PurchaseOrderFormTest, GspCheckLeavesApprovalToTheReviewWindow)
     prompter.clear();
     EXPECT_TRUE(review->close());
     EXPECT_EQ(prompter.count(), 0);
+}
+
+// From the approval centre the order opens in its review view; approved there, it leaves the list.
+TEST_P(PurchaseOrderFormTest, ApprovedFromTheCentreTheOrderLeavesItsList)
+{
+    for (const char* id : {"C1", "C2"}) {
+        auto w = window();
+        storedOrder(*w, id, 10, "0");
+    }
+    RegisterPurchasingWindows();
+    TFormCheckCenter centre(nullptr, *dm, "DHD", QStringLiteral("采购订货审核"), QStringLiteral("审核[S]"));
+    centre.DateTimePicker1->setDate(QDate(2000, 1, 1));
+    centre.DateTimePicker2->setDate(QDate(2100, 12, 31));
+    centre.btRetrieveClick();
+    ASSERT_EQ(centre.rows().count(), 2);
+    EXPECT_EQ(centre.rows().value(0, "ID").toString(), "C1");
+
+    centre.btCheck->click();
+    auto* review = qobject_cast<TFormCG_DHD*>(QApplication::activeModalWidget());
+    ASSERT_NE(review, nullptr);
+    EXPECT_TRUE(review->windowTitle().endsWith("审核 ( 单号: C1 )")) << review->windowTitle().toStdString();
+    prompter.clear();
+    review->btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"审核通过成功！"}));
+    review->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(centre.rows().count(), 1);
+    EXPECT_EQ(centre.rows().value(0, "ID").toString(), "C2");
 }
 
 INSTANTIATE_BOTH_KINDS(PurchaseOrderFormTest);

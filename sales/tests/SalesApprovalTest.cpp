@@ -1,4 +1,5 @@
 #include "SalesApproval.h"
+#include "SalesWindows.h"
 #include "XS_XSDForm.h"
 
 #include "DataModuleTest.h"
@@ -6,12 +7,16 @@
 #include "FakeWebPeer.h"
 #include "Modal.h"
 #include "SellerLogin.h"
+#include "app/CheckCenterForm.h"
 #include "base/Passwords.h"
 #include "db/Db.h"
+#include "db/RowSet.h"
 #include "net/ApiService.h"
 #include "ui/DataGrid.h"
 #include "ui/InputQueryForm.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -310,6 +315,52 @@ TEST_P(SalesApprovalTest, AFailedApprovalLeavesTheNoteSavedAndTheStoreTold)
     EXPECT_EQ(prompter.texts(), QStringList({"审核通过成功！"}));
     EXPECT_EQ(storeSyncs(), 1);
     EXPECT_DOUBLE_EQ(stock(), 2);
+}
+
+// From the approval centre: a note whose approval fails (more than the stock) stays listed, the
+// one approved leaves the list.
+TEST_P(SalesApprovalTest, TheCentreListsWhatItsReviewsLeftUnapproved)
+{
+    for (const auto& [id, quantity] : {std::pair{"F1", 9.0}, std::pair{"F2", 3.0}}) {
+        auto w = note(id, "K1", quantity);
+        ASSERT_TRUE(w->document().Save(GoodsDocument::SaveMode::Print, w.get()).ok) << prompter.texts().join("|").toStdString();
+    }
+    RegisterSalesWindows();
+    TFormCheckCenter centre(nullptr, *dm, "XSD", QStringLiteral("销售出库复核"), QStringLiteral("复核[S]"));
+    centre.DateTimePicker1->setDate(QDate(2000, 1, 1));
+    centre.DateTimePicker2->setDate(QDate(2100, 12, 31));
+    centre.btRetrieveClick();
+    const auto listed = [&centre] {
+        QStringList ids;
+        for (int r = 0; r < centre.rows().count(); ++r)
+            ids << centre.rows().value(r, "ID").toString();
+        return ids;
+    };
+    ASSERT_EQ(listed(), QStringList({"F1", "F2"}));
+
+    // The review of the current row, approved there and closed; the centre reads again.
+    const auto reviewRow = [&](int row, const char* id) {
+        centre.DBGridEh1->view()->setCurrentIndex(centre.DBGridEh1->model()->index(row, 0));
+        centre.btCheck->click();
+        auto* review = qobject_cast<TFormXS_XSD*>(QApplication::activeModalWidget());
+        ASSERT_NE(review, nullptr);
+        EXPECT_TRUE(review->windowTitle().endsWith(QString("复核 ( 单号: %1 )").arg(id)))
+            << review->windowTitle().toStdString();
+        prompter.clear();
+        review->btOK->click();
+        review->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    };
+    reviewRow(0, "F1");
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("审核通过失败！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(state("F1"), "F");
+    EXPECT_EQ(listed(), QStringList({"F1", "F2"}));
+
+    reviewRow(1, "F2");
+    EXPECT_EQ(prompter.texts(), QStringList({"审核通过成功！"}));
+    EXPECT_EQ(listed(), QStringList({"F1"}));
 }
 
 // Two workstations approve the same note: one posts, the other is told and posts nothing.
