@@ -105,6 +105,7 @@ TFormCheckCenter::TFormCheckCenter(QWidget* owner, TFormDM& dm, const QString& b
     connect(btCheck, &QPushButton::clicked, this, &TFormCheckCenter::btCheckClick);
     connect(btExit, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] { btCheckClick(); });
+    DBGridEh1->view()->installEventFilter(this);
 
     btRetrieveClick();
 }
@@ -193,6 +194,18 @@ void TFormCheckCenter::btCheckClick()
     });
     review->hide();
     WindowRegistry::ShowModal(review);
+}
+
+bool TFormCheckCenter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            DBGridEh1->moveToNextCell();  // as Tab: from the last column on to the next row
+            return true;
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
 }
 
 void TFormCheckCenter::keyPressEvent(QKeyEvent* event)

@@ -46,6 +46,7 @@ public:
     RowSet& rows() { return *rows_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -98,6 +98,19 @@ TEST_P(CheckCenterTest, OpensOnTheSessionYearForAllDepartments)
     EXPECT_EQ(w->DBLookupComboboxEh_BM->currentData().toString(), "%");
     EXPECT_EQ(w->DBLookupComboboxEh_BM->findData("%"), 0);
     EXPECT_EQ(listed(*w), QStringList({"A1", "A2"}));
+
+    // Enter moves on: in a box to the next control, in the grid to the next shown column.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->DBLookupComboboxEh_BM->setFocus();
+    QTest::keyClick(w->DBLookupComboboxEh_BM, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->btRetrieve);
+    QTableView* view = w->DBGridEh1->view();
+    view->setFocus();
+    view->setCurrentIndex(w->DBGridEh1->model()->index(0, w->DBGridEh1->columnOf("RQ")));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->currentIndex().column(), w->DBGridEh1->columnOf("ID"));
+    EXPECT_EQ(view->currentIndex().row(), 0);
 }
 
 // The kind's columns only, with its titles in its order; amounts with two places; costs hidden

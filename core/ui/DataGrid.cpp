@@ -433,13 +433,17 @@ void DataGrid::moveToNextCell()
     const QModelIndex at = view_->currentIndex();
     if (!model_ || !at.isValid())
         return;
+    // In the order the columns are shown, which a moved column changes.
+    const QHeaderView* header = view_->horizontalHeader();
     const int columns = model_->columnCount();
-    for (int row = at.row(), column = at.column() + 1; row < model_->rowCount(); ++row, column = 0)
-        for (; column < columns; ++column)
-            if (!view_->isColumnHidden(column)) {
+    for (int row = at.row(), place = header->visualIndex(at.column()) + 1; row < model_->rowCount(); ++row, place = 0)
+        for (; place < columns; ++place) {
+            const int column = header->logicalIndex(place);
+            if (column >= 0 && !view_->isColumnHidden(column)) {
                 view_->setCurrentIndex(model_->index(row, column));
                 return;
             }
+        }
 }
 
 bool DataGrid::isDateColumn(int column) const

@@ -60,8 +60,8 @@ public:
     int sortedColumn() const { return sortColumn_; }
 
     QTableView* view() const { return view_; }
-    // Enter as Tab: to the next shown column, from the last one to the first shown column of the
-    // next row; the very last cell stays current.
+    // Enter as Tab: to the next shown column in the order shown, from the last one to the first
+    // shown column of the next row; the very last cell stays current.
     void moveToNextCell();
     // A cell editor still open takes its text into the cell, as leaving the cell would, and closes
     // (a toolbar button or a hot key leaves the focus in it).
