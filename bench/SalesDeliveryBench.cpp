@@ -129,6 +129,28 @@ double releasedBy(bool approve, double quantity, const OrderLine& o, bool kept, 
     return rounded(kept ? keptValue : o.WFSL < 0 ? o.WFSL + quantity : quantity, 2);
 }
 
+// The first order line of the medicine (the lines sorted by code), or null.
+OrderLine* orderLineOf(std::vector<OrderLine>& lines, const std::string& code)
+{
+    for (OrderLine& candidate : lines)
+        if (strcasecmp(candidate.YPBM.c_str(), code.c_str()) == 0)
+            return &candidate;
+    return nullptr;
+}
+
+// The reservation row's figures after a line released some of the order: approval lowers what is
+// reserved and raises what is available with it (to 0 once more was released than reserved).
+void release(bool approve, double released, double& ydsl, double& kysl)
+{
+    if (approve) {
+        ydsl = rounded(ydsl - released, 2);
+        kysl = ydsl < 0 ? 0 : rounded(kysl + released, 2);
+    } else {
+        ydsl = rounded(ydsl + released, 2);
+        kysl = rounded(kysl - released, 2);
+    }
+}
+
 // The voucher numbers of a settlement line's PH, joined by ",".
 std::vector<std::string> voucherNumbers(const std::string& list)
 {
@@ -280,12 +302,7 @@ private:
             if (order.empty())
                 continue;
             const std::string& code = std::get<2>(k);
-            OrderLine* o = nullptr;
-            for (OrderLine& candidate : orderLines)
-                if (strcasecmp(candidate.YPBM.c_str(), code.c_str()) == 0) {
-                    o = &candidate;
-                    break;
-                }
+            OrderLine* o = orderLineOf(orderLines, code);
             if (!o)
                 continue;
             const double sl = rounded(l.number(r, 7), 2);
@@ -297,13 +314,7 @@ private:
             const auto res = reserved.find(code);
             if (res != reserved.end()) {
                 auto& [rkph, ydsl, kysl2] = res->second;
-                if (approve) {
-                    ydsl = rounded(ydsl - released, 2);
-                    kysl2 = ydsl < 0 ? 0 : rounded(kysl2 + released, 2);
-                } else {
-                    ydsl = rounded(ydsl + released, 2);
-                    kysl2 = rounded(kysl2 - released, 2);
-                }
+                release(approve, released, ydsl, kysl2);
                 const std::string a = decimal(ydsl, 2), b = decimal(kysl2, 2);
                 c_.exec("reservation", {a.c_str(), b.c_str(), dept.c_str(), code.c_str(), order.c_str(), rkph.c_str()});
             }
@@ -483,12 +494,7 @@ private:
 
             if (order.empty())
                 continue;
-            OrderLine* o = nullptr;
-            for (OrderLine& candidate : orderLines)
-                if (strcasecmp(candidate.YPBM.c_str(), code.c_str()) == 0) {
-                    o = &candidate;
-                    break;
-                }
+            OrderLine* o = orderLineOf(orderLines, code);
             if (!o)
                 continue;
             const double sl = rounded(l.SL, 2);
@@ -506,13 +512,7 @@ private:
                 double ydsl = reserved_->number(0), kysl = reserved_->number(1);
                 const std::string rkph(reserved_->text(2));
                 reserved_->reset();
-                if (approve) {
-                    ydsl = rounded(ydsl - released, 2);
-                    kysl = ydsl < 0 ? 0 : rounded(kysl + released, 2);
-                } else {
-                    ydsl = rounded(ydsl + released, 2);
-                    kysl = rounded(kysl - released, 2);
-                }
+                release(approve, released, ydsl, kysl);
                 reservation_->bind(1, ydsl).bind(2, kysl).bind(3, dept).bind(4, code).bind(5, order).bind(6, rkph);
                 reservation_->run();
             } else {

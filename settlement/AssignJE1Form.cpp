@@ -238,8 +238,7 @@ bool TFormAssignJE1::keyPreview(QKeyEvent* key, QObject* receiver)
     case Qt::Key_Insert:
     case Qt::Key_Delete:
         // One row per method while the dialog is open: none is added or removed.
-        if (allocation_.rowsLocked() && settlement::Within(receiver, DBGridEh1->view()) &&
-            (key->key() == Qt::Key_Insert || key->modifiers() & Qt::ControlModifier))
+        if (allocation_.rowsLocked() && settlement::AddsOrRemovesRow(key, receiver, DBGridEh1->view()))
             return true;
         break;
     default:

@@ -446,8 +446,7 @@ bool TFormAssignJE2::keyPreview(QKeyEvent* key, QObject* receiver)
     case Qt::Key_Insert:
     case Qt::Key_Delete:
         // The lines are one per method while the dialog is open: none is added or removed.
-        if (payment_.rowsLocked() && settlement::Within(receiver, DBGridEh1->view()) &&
-            (key->key() == Qt::Key_Insert || key->modifiers() & Qt::ControlModifier))
+        if (payment_.rowsLocked() && settlement::AddsOrRemovesRow(key, receiver, DBGridEh1->view()))
             return true;
         break;
     default:

@@ -49,6 +49,12 @@ bool Within(QObject* object, const QWidget* ancestor)
     return w && (w == ancestor || ancestor->isAncestorOf(w));
 }
 
+bool AddsOrRemovesRow(const QKeyEvent* key, QObject* receiver, const QWidget* view)
+{
+    return Within(receiver, view) &&
+           (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier));
+}
+
 QWidget* RequestOwner(const Pickers::Request& request, QWidget* fallback)
 {
     if (auto* caller = qobject_cast<QWidget*>(request.args.value(QStringLiteral("owner")).value<QObject*>()))

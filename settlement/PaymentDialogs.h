@@ -43,6 +43,10 @@ private:
 // True when the object is the widget or lies inside it.
 bool Within(QObject* object, const QWidget* ancestor);
 
+// The grid's keys that add or remove a row (Insert, Ctrl+Delete) aimed at the grid's view: the
+// dialogs swallow them while their rows are one per method.
+bool AddsOrRemovesRow(const QKeyEvent* key, QObject* receiver, const QWidget* view);
+
 // A modal dialog as a registered picker: true when it closed with OK.
 template <class Dialog>
 class ModalPicker : public Pickers::Picker {
