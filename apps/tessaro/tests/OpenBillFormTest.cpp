@@ -1,0 +1,208 @@
+// Every document window built so far, reached by kind and number as the ledgers and the document
+// finder reach them: the key as table, kind code or name; the window reused; approve and unapprove
+// pressed as the user would; the previous and next document by the window's keys.
+#include "PurchasingWindows.h"
+#include "SalesWindows.h"
+#include "XS_BHDForm.h"
+#include "XS_XSDForm.h"
+
+#include "ChildTabs.h"
+#include "DataModuleTest.h"
+#include "Modal.h"
+#include "db/Db.h"
+#include "GoodsDocumentForm.h"
+#include "ui/WindowRegistry.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct Kind {
+    const char* code;
+    const char* name;
+    const char* windowClass;
+    const char* caption;    // the menu item's, as the missing right names it
+    const char* approving;  // what pressing approve says of a header without partner or department
+    const char* unapproving;  // what pressing unapprove says of such a header stored approved
+    bool unapproved;          // and whether that unapproval went through
+};
+
+// The single-window kinds in the order the opener searches them. The sales order and return
+// answer neither button until their postings exist. The stock-in's reversal needs its supplier.
+const Kind kWindowKinds[] = {
+    {"QCKCD", "期初库存单", "TFormQC_KCD", "期初库存单", "请先填写[部门]！", "取消审核成功！", true},
+    {"DHD", "采购订货单", "TFormCG_DHD", "采购订货单", "请先填写[供货商]！", "取消审核成功！", true},
+    {"SHD", "采购收货单", "TFormCG_SHD", "采购收货单", "请先填写[供货商]！", "取消审核成功！", true},
+    {"YSD", "采购验改单", "TFormCG_YSD", "采购验改单", "请先填写[供货商]！", "取消审核成功！", true},
+    {"RKD", "采购入库单", "TFormCG_RKD", "采购入库单", "请先填写[供货商]！", "请先填写[供货商]！", false},
+    {"XDD", "销售订货单", "TFormXS_DHD", "销售订货单", "", "", false},
+    {"XSD", "销售出库单", "TFormXS_XSD", "销售出库单", "请先填写[客户]！", "取消审核成功！", true},
+    {"XTD", "销售退货单", "TFormXS_THD", "销售退货单", "", "", false},
+};
+
+QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }
+
+QString classOf(const QWidget* w)
+{
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1String("::")) + 2);
+}
+
+class OpenBillFormTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = "张三";
+        dm->OperatorId = "7";
+        dm->MachineCode = "01";
+        dm->SessionDate = QDate(2026, 6, 1);
+        RegisterPurchasingWindows();
+        RegisterSalesWindows();
+        db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, QX_CD) values ('admin', '张三', 'T', '')");
+    }
+    void TearDown() override
+    {
+        for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
+                              "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD"}) {
+            WindowRegistry::Unregister(c);
+            WindowRegistry::UnregisterBillOpener(c);
+            WindowRegistry::UnregisterReviewWindow(c);
+        }
+        DataModuleTest::TearDown();
+    }
+    void header(const QString& code, const QString& id, const char* state = "F")
+    {
+        db::exec(conn(), QStringLiteral("insert into %1_ZB (ID, ZDR, SH, RQ) values (:id, '张三', :sh, :rq)").arg(code),
+                 {{"id", id}, {"sh", state}, {"rq", QDateTime(QDate(2026, 6, 1), QTime(0, 0))}});
+    }
+    QString stored(const QString& code, const char* id)
+    {
+        return db::scalar(conn(), QStringLiteral("select SH from %1_ZB where ID=:id").arg(code), {{"id", id}}).toString();
+    }
+    TGoodsDocumentForm* only()
+    {
+        const QList<QWidget*> open = dm->ChildWindows();
+        return open.size() == 1 ? qobject_cast<TGoodsDocumentForm*>(open.first()) : nullptr;
+    }
+};
+
+}  // namespace
+
+// An operator whose stored menu rights lack the kind hears its caption and gets no window; the
+// replenishment request tests no right.
+TEST_P(OpenBillFormTest, EachKindAsksForItsMenuRight)
+{
+    testkit::ChildTabs tabs(*dm);
+    dm->LoginName = "zs";
+    for (const Kind& k : kWindowKinds) {
+        SCOPED_TRACE(k.code);
+        header(k.code, "N1");
+        prompter.clear();
+        WindowRegistry::OpenBillForm(k.code, "N1", 0);
+        EXPECT_TRUE(dm->ChildWindows().isEmpty());
+        EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("对不起，您没有[%1]操作权限！\r\r请在[系统维护->权限设置->菜单]中设置！")
+                                                     .arg(QString::fromUtf8(k.caption))}));
+    }
+}
+
+// Table name, kind code and name each reach the kind's one window; a second open loads the new
+// number over unsaved edits without a question; action 1 and 2 do what the window's buttons do.
+TEST_P(OpenBillFormTest, EachKindOpensByTableCodeAndNameAndPressesItsButtons)
+{
+    testkit::ChildTabs tabs(*dm);
+    for (const Kind& k : kWindowKinds) {
+        SCOPED_TRACE(k.code);
+        const QString code = QString::fromLatin1(k.code);
+        header(code, "N1");
+        header(code, "N2");
+
+        WindowRegistry::OpenBillForm(code + "_ZB", "N1", 0);
+        TGoodsDocumentForm* w = only();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(classOf(w), k.windowClass);
+        EXPECT_EQ(w->document().currentId(), "N1");
+
+        w->document().setHeaderValue("BZ", "草稿");
+        ASSERT_TRUE(w->document().HasPendingUpdates());
+        prompter.clear();
+        WindowRegistry::OpenBillForm(code, "N2", 0);
+        EXPECT_EQ(only(), w);
+        EXPECT_EQ(w->document().currentId(), "N2");
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+        EXPECT_TRUE(db::scalar(conn(), QStringLiteral("select BZ from %1_ZB where ID='N1'").arg(code)).toString().isEmpty());
+
+        prompter.clear();
+        WindowRegistry::OpenBillForm(QString::fromUtf8(k.name), "N1", 1);
+        EXPECT_EQ(only(), w);
+        EXPECT_EQ(w->document().currentId(), "N1");
+        EXPECT_TRUE(w->document().headerValue("BZ").toString().isEmpty()) << "the draft was dropped";
+        EXPECT_EQ(prompter.texts(), said(k.approving));
+        EXPECT_EQ(stored(code, "N1"), "F");
+
+        db::exec(conn(), QStringLiteral("update %1_ZB set SH='T' where ID='N2'").arg(code));
+        prompter.clear();
+        WindowRegistry::OpenBillForm(code, "N2", 2);
+        EXPECT_EQ(w->document().currentId(), "N2");
+        EXPECT_EQ(prompter.texts(), said(k.unapproving));
+        EXPECT_EQ(stored(code, "N2"), k.unapproved ? "F" : "T");
+
+        // Any other action only shows the document.
+        prompter.clear();
+        WindowRegistry::OpenBillForm(code, "N1", 3);
+        EXPECT_EQ(w->document().currentId(), "N1");
+        EXPECT_EQ(prompter.count(), 0);
+        delete w;
+    }
+}
+
+// The replenishment request is a dialog made for the number; any action only shows it, and no
+// menu right is asked (the dialog asks its own right to view).
+TEST_P(OpenBillFormTest, TheRequestOpensAsItsDialogWhateverTheAction)
+{
+    dm->LoginName = "zs";
+    dm->BillRights = "'BHD1'";
+    header("BHD", "N1");
+    for (const char* key : {"BHD_ZB", "BHD", "销售补货单"}) {
+        SCOPED_TRACE(key);
+        QString shown;
+        testkit::onNextModal([&shown](QWidget* w) {
+            auto* d = qobject_cast<sales::TFormXS_BHD*>(w);
+            ASSERT_NE(d, nullptr);
+            shown = d->currentId();
+            d->reject();
+        });
+        prompter.clear();
+        WindowRegistry::OpenBillForm(QString::fromUtf8(key), "N1", 1);
+        EXPECT_EQ(shown, "N1");
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(stored("BHD", "N1"), "F");
+    }
+}
+
+// A delivery note opened by number steps to its neighbours by the window's own keys.
+TEST_P(OpenBillFormTest, TheOpenedNoteStepsToItsNeighboursByItsKeys)
+{
+    testkit::ChildTabs tabs(*dm);
+    for (const char* id : {"N1", "N2", "N3"})
+        header("XSD", id);
+    WindowRegistry::OpenBillForm("XSD", "N2", 0);
+    auto* w = qobject_cast<sales::TFormXS_XSD*>(only());
+    ASSERT_NE(w, nullptr);
+    const struct {
+        Qt::Key key;
+        const char* to;
+    } steps[] = {{Qt::Key_PageDown, "N3"}, {Qt::Key_PageUp, "N2"}, {Qt::Key_PageUp, "N1"}};
+    for (const auto& s : steps) {
+        w->Edit_BZ->setFocus();
+        QTest::keyClick(w->Edit_BZ, s.key, Qt::ControlModifier);
+        EXPECT_EQ(w->document().currentId(), s.to);
+        EXPECT_EQ(w->Edit_ID->text(), s.to);
+    }
+    EXPECT_EQ(prompter.count(), 0);
+    delete w;
+}
+
+INSTANTIATE_BOTH_KINDS(OpenBillFormTest);
