@@ -124,6 +124,7 @@ LoginService::CheckResult LoginService::CheckOperator(const QString& typedName, 
         dm_.OperatorCode = QStringLiteral("0000");
         dm_.OperatorName = QStringLiteral("管理员");
         dm_.LoginName = QStringLiteral("admin");
+        dm_.LoginPasswordHash = Passwords::Hash(password);
         return {};
     }
     db::Query q(c, QStringLiteral("SELECT * FROM BM_YG WHERE DLMC=:n OR BM=:n ORDER BY BM"));
@@ -155,6 +156,7 @@ LoginService::CheckResult LoginService::CheckOperator(const QString& typedName, 
     dm_.DeptRights = q.value(QStringLiteral("QX_BM")).toString();
     dm_.OtherRights = q.value(QStringLiteral("QX_QT")).toString();
     dm_.LoginName = typedName;
+    dm_.LoginPasswordHash = Passwords::Hash(password);
     if (!stored.isEmpty() && Passwords::NeedsRehash(stored))
         db::exec(c, QStringLiteral("UPDATE BM_YG SET MM=:h WHERE BM=:bm"),
                  {{QStringLiteral("h"), Passwords::Hash(password)}, {QStringLiteral("bm"), code}});

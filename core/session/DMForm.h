@@ -98,6 +98,9 @@ public:
     QString DBUserID;
     QString DBServerName;
     QString LoginName;
+    // A salted hash of the password typed at the last login or switch: what the screen lock
+    // checks (a password change later leaves it alone). The password itself is not kept.
+    QString LoginPasswordHash;
     QString OperatorCode;
     QString OperatorId;
     QString OperatorName;
