@@ -2,6 +2,7 @@
 
 #include "session/AccountSetFiles.h"
 #include "session/DMForm.h"
+#include "session/SystemSettings.h"
 #include "db/DateTimeUtils.h"
 #include "base/MD5.h"
 #include "base/Passwords.h"
@@ -72,12 +73,32 @@ int LoginService::DefaultRow(const QList<AccountSetRow>& rows)
 
 std::optional<LoginService::ConnectFailure> LoginService::ConnectAccountSet(const AccountSetRow& row, int position)
 {
-    const QString hint = QStringLiteral("\n\n请在当前窗口中点击[账套]按钮，在弹出的[账套管理]窗口中选中当前账套，然后点击[浏览]按钮选择。");
-    dm_.AccountSetName = row.MC;
-    dm_.AccountSetKind = row.ZTType;
-    dm_.DBType = row.DBType;
-    dm_.ServiceLine = row.LineNo;
     dm_.MainConnection.close();
+    ConnectedSet set;
+    const auto failure = OpenAccountSet(row, position, dm_.MainConnection, set);
+    dm_.AccountSetName = set.name;
+    dm_.AccountSetKind = set.kind;
+    dm_.DBType = set.dbType;
+    dm_.ServiceLine = set.serviceLine;
+    if (!set.databaseName.isEmpty())
+        dm_.DatabaseName = set.databaseName;
+    if (set.dbType != 0 && !set.dbServerName.isEmpty()) {
+        dm_.DBUserID = set.dbUserId;
+        dm_.DBServerName = set.dbServerName;
+    }
+    if (!failure)
+        dm_.MachineCode = set.machineCode;
+    return failure;
+}
+
+std::optional<LoginService::ConnectFailure> LoginService::OpenAccountSet(const AccountSetRow& row, int position,
+                                                                        db::Connection& target, ConnectedSet& out)
+{
+    const QString hint = QStringLiteral("\n\n请在当前窗口中点击[账套]按钮，在弹出的[账套管理]窗口中选中当前账套，然后点击[浏览]按钮选择。");
+    out.name = row.MC;
+    out.kind = row.ZTType;
+    out.dbType = row.DBType;
+    out.serviceLine = row.LineNo;
     db::ConnectParams params;
     if (row.DBType == 0) {
         if (row.DBName1.isEmpty())
@@ -85,7 +106,7 @@ std::optional<LoginService::ConnectFailure> LoginService::ConnectAccountSet(cons
         const QString path = AccountSetFiles::NormalizeFileName(dm_.ProgramFolder, row.DBName1);
         if (!QFileInfo::exists(path))
             return ConnectFailure{QStringLiteral("当前所选账套配置的数据库文件[") + path + QStringLiteral("]不存在！") + hint, {}};
-        dm_.DatabaseName = path;
+        out.databaseName = path;
         params = AccountSetFiles::FileParams(path);
     } else {
         // A dynamic name becomes the address its server last published; the login's password
@@ -97,70 +118,108 @@ std::optional<LoginService::ConnectFailure> LoginService::ConnectAccountSet(cons
         } catch (const net::HttpError& e) {
             return ConnectFailure{QStringLiteral("数据库连接失败！"), e.message()};
         }
-        dm_.DBUserID = row.UserID;
-        dm_.DatabaseName = row.DBName2;
-        dm_.DBServerName = server.ServerName;
+        out.dbUserId = row.UserID;
+        out.databaseName = row.DBName2;
+        out.dbServerName = server.ServerName;
         params = AccountSetFiles::ServerParams(server, row.DBName2);
     }
     try {
-        dm_.MainConnection.open(params);
+        target.open(params);
     } catch (const db::DbError& e) {
         return ConnectFailure{QStringLiteral("数据库连接失败！"), e.message()};
     }
-    dm_.MachineCode = QString::number(row.DBType) + QString::number(position);
+    out.machineCode = QString::number(row.DBType) + QString::number(position);
     return std::nullopt;
 }
 
-LoginService::CheckResult LoginService::CheckOperator(const QString& typedName, const QString& password)
+LoginService::CheckResult LoginService::FindOperator(db::Connection& c, const QString& typedName, const QString& password)
 {
-    db::Connection& c = dm_.MainConnection;
     if (typedName.toLower() == QLatin1String("admin")) {
         const QString stored = db::scalar(c, QStringLiteral("SELECT AdminPassword FROM GG_XTBL")).toString();
         const bool ok = stored.isEmpty() ? Passwords::Verify(password, DefaultAdminPassword()) : Passwords::Verify(password, stored);
         if (!ok)
-            return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!")};
+            return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!"), {}};
         if (!stored.isEmpty() && Passwords::NeedsRehash(stored))
             db::exec(c, QStringLiteral("UPDATE GG_XTBL SET AdminPassword=:h"), {{QStringLiteral("h"), Passwords::Hash(password)}});
-        dm_.OperatorCode = QStringLiteral("0000");
-        dm_.OperatorName = QStringLiteral("管理员");
-        dm_.LoginName = QStringLiteral("admin");
-        dm_.LoginPasswordHash = Passwords::Hash(password);
-        return {};
+        OperatorLogin op;
+        op.admin = true;
+        op.code = QStringLiteral("0000");
+        op.name = QStringLiteral("管理员");
+        op.loginName = QStringLiteral("admin");
+        op.passwordHash = Passwords::Hash(password);
+        return {Check::Ok, {}, op};
     }
     db::Query q(c, QStringLiteral("SELECT * FROM BM_YG WHERE DLMC=:n OR BM=:n ORDER BY BM"));
     q.bind(QStringLiteral("n"), typedName).exec();
     if (!q.next())
-        return {Check::UnknownName, QStringLiteral("[登录名称]不存在,请重新填写!")};
+        return {Check::UnknownName, QStringLiteral("[登录名称]不存在,请重新填写!"), {}};
     const QString name = q.value(QStringLiteral("MC")).toString();
     if (!isTrue(q.value(QStringLiteral("QY_FLAG"))))
-        return {Check::Disabled, QStringLiteral("员工[") + name + QStringLiteral("]已停止使用!")};
+        return {Check::Disabled, QStringLiteral("员工[") + name + QStringLiteral("]已停止使用!"), {}};
     const QString limit = q.value(QStringLiteral("LIMIT")).toString();
     const QString boundName = q.value(QStringLiteral("COMPUTER_NAME")).toString();
     const QString boundIp = q.value(QStringLiteral("COMPUTER_IP")).toString();
     if (limit == QLatin1String("1") && !boundName.isEmpty() && boundName != dm_.ComputerName)
-        return {Check::WrongComputer, QStringLiteral("员工[") + name + QStringLiteral("]必须在名称为") + boundName +
-                                          QStringLiteral("的电脑中登录!")};
+        return {Check::WrongComputer,
+                QStringLiteral("员工[") + name + QStringLiteral("]必须在名称为") + boundName + QStringLiteral("的电脑中登录!"), {}};
     if (limit == QLatin1String("2") && !boundIp.isEmpty() && boundIp != dm_.ComputerIP)
-        return {Check::WrongComputer, QStringLiteral("员工[") + name + QStringLiteral("]必须在IP为") + boundIp +
-                                          QStringLiteral("的电脑中登录!")};
+        return {Check::WrongComputer,
+                QStringLiteral("员工[") + name + QStringLiteral("]必须在IP为") + boundIp + QStringLiteral("的电脑中登录!"), {}};
     const QString stored = q.value(QStringLiteral("MM")).toString();
     if (!Passwords::Verify(password, stored))
-        return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!")};
-    const QString code = q.value(QStringLiteral("BM")).toString();
-    dm_.OperatorCode = code;
-    dm_.OperatorId = q.value(QStringLiteral("ID")).toString();
-    dm_.OperatorName = name;
-    dm_.OperatorDept = q.value(QStringLiteral("BMBM")).toString();
-    dm_.MenuRights = q.value(QStringLiteral("QX_CD")).toString();
-    dm_.BillRights = q.value(QStringLiteral("QX_DJ")).toString();
-    dm_.DeptRights = q.value(QStringLiteral("QX_BM")).toString();
-    dm_.OtherRights = q.value(QStringLiteral("QX_QT")).toString();
-    dm_.LoginName = typedName;
-    dm_.LoginPasswordHash = Passwords::Hash(password);
+        return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!"), {}};
+    OperatorLogin op;
+    op.code = q.value(QStringLiteral("BM")).toString();
+    op.id = q.value(QStringLiteral("ID")).toString();
+    op.name = name;
+    op.dept = q.value(QStringLiteral("BMBM")).toString();
+    op.menuRights = q.value(QStringLiteral("QX_CD")).toString();
+    op.billRights = q.value(QStringLiteral("QX_DJ")).toString();
+    op.deptRights = q.value(QStringLiteral("QX_BM")).toString();
+    op.otherRights = q.value(QStringLiteral("QX_QT")).toString();
+    op.loginName = typedName;
+    op.passwordHash = Passwords::Hash(password);
     if (!stored.isEmpty() && Passwords::NeedsRehash(stored))
         db::exec(c, QStringLiteral("UPDATE BM_YG SET MM=:h WHERE BM=:bm"),
-                 {{QStringLiteral("h"), Passwords::Hash(password)}, {QStringLiteral("bm"), code}});
-    return {};
+                 {{QStringLiteral("h"), Passwords::Hash(password)}, {QStringLiteral("bm"), op.code}});
+    return {Check::Ok, {}, op};
+}
+
+LoginService::CheckResult LoginService::CheckOperator(const QString& typedName, const QString& password)
+{
+    CheckResult r = FindOperator(dm_.MainConnection, typedName, password);
+    if (r.result == Check::Ok)
+        ApplyOperator(dm_, r.login);
+    return r;
+}
+
+void LoginService::ApplyOperator(TFormDM& dm, const OperatorLogin& op)
+{
+    dm.OperatorCode = op.code;
+    dm.OperatorId = op.id;
+    dm.OperatorName = op.name;
+    dm.OperatorDept = op.dept;
+    dm.LoginName = op.loginName;
+    dm.LoginPasswordHash = op.passwordHash;
+    if (!op.admin) {
+        dm.MenuRights = op.menuRights;
+        dm.BillRights = op.billRights;
+        dm.DeptRights = op.deptRights;
+        dm.OtherRights = op.otherRights;
+    }
+}
+
+void PutOperatorInSession(TFormDM& dm, const OperatorLogin& op, const std::function<void()>& leaving)
+{
+    // Read first, then take over: a failed read leaves the session as it was.
+    LoginContext ctx{dm.MainConnection, dm.IniDefault.get(), op.code,     op.loginName,
+                     op.admin ? QString() : op.otherRights,  op.dept, dm.SessionDate, dm.Settings};
+    ReloadOperatorSettings(ctx);
+    if (leaving)
+        leaving();
+    LoginService::ApplyOperator(dm, op);
+    dm.Settings = ctx.settings;
+    dm.OperatorDept = ctx.operatorDept;
 }
 
 QList<RememberedLogin> LoginService::RememberedLogins()

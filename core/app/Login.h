@@ -3,9 +3,11 @@
 #pragma once
 
 #include "session/AccountSetList.h"
+#include "db/Db.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class TFormDM;
@@ -16,6 +18,25 @@ struct RememberedLogin {
     QString DLMC;
     QString MM;  // sealed (SecretBox); empty when the password is not remembered
     QString JZMM;
+};
+
+// Who passed the operator check: what the login state takes.
+struct OperatorLogin {
+    bool admin = false;  // the built-in administrator
+    QString code, id, name, dept, loginName;
+    QString menuRights, billRights, deptRights, otherRights;
+    QString passwordHash;  // a salted hash of the password typed
+};
+
+// An account set connected and not yet taken into the session: what the data module takes with it.
+struct ConnectedSet {
+    QString name;
+    int kind = 0;
+    int dbType = 0;
+    int serviceLine = 1;
+    QString databaseName;
+    QString dbUserId, dbServerName;  // a server set's login and resolved address
+    QString machineCode;
 };
 
 class LoginService {
@@ -37,15 +58,30 @@ public:
         QString text;
         QString reason;  // non-empty: shown as text + "原因：" + reason
     };
+    // The login's: the data module's connection is closed first and the set's values are taken
+    // into the data module.
     std::optional<ConnectFailure> ConnectAccountSet(const AccountSetRow& row, int position);
+    // Connects 'target' to the set (position: its place in the list, for the machine code) and
+    // tells what the set brings, without touching the data module. A dynamic server name is
+    // resolved first.
+    std::optional<ConnectFailure> OpenAccountSet(const AccountSetRow& row, int position, db::Connection& target,
+                                                 ConnectedSet& out);
 
-    // The operator check. On success the login state of the data module is filled.
+    // The operator check on the set of 'c' (the login's computer binding included). It writes
+    // nothing but the hash of a password an older set stored in the clear.
     enum class Check { Ok, UnknownName, Disabled, WrongComputer, WrongPassword };
     struct CheckResult {
         Check result = Check::Ok;
         QString message;  // what the window shows ("提示", warning icon); empty on success
+        OperatorLogin login;  // on success
     };
+    CheckResult FindOperator(db::Connection& c, const QString& loginName, const QString& password);
+    // The login's check: on success the operator is put into the login state (ApplyOperator).
     CheckResult CheckOperator(const QString& loginName, const QString& password);
+    // Puts the operator into the data module's login state (code, id, name, department, login name,
+    // rights texts, password hash). The administrator has no id and no department; the rights
+    // texts stay, since the administrator passes every check.
+    static void ApplyOperator(TFormDM& dm, const OperatorLogin& op);
 
     // The password a server login uses for what the user typed (the "md5" and "_com" logins).
     QString ServerLoginPassword(const QString& userId, const QString& typed) const;
@@ -59,3 +95,10 @@ public:
 private:
     TFormDM& dm_;
 };
+
+// Another operator takes over the session: the login state, then what follows the operator in the
+// settings (the rights flags, the default customer, the clinic section and its store, the
+// franchise flag). The rest of the settings stays as loaded. 'leaving' runs once the new values are
+// read and before they are taken (the leaving operator's log entry). Throws db::DbError, and the
+// session is then unchanged.
+void PutOperatorInSession(TFormDM& dm, const OperatorLogin& op, const std::function<void()>& leaving = {});

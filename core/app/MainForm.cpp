@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/ChangeZTForm.h"
 #include "app/CheckCenterForm.h"
 
 #include "ui/BLL_2.h"
@@ -127,18 +128,18 @@ TFormMain::TFormMain(const QString& programKind) : programKind_(programKind)
     ApplyMenuRights();
 
     // What the commands that change the login state refresh after their dialog.
-    auto operatorChanged = [this] {
+    auto operatorChanged = [this](QWidget*) {
         ApplyMenuRights();
         StatusPanels[1]->setText(QStringLiteral("操作员:") + FormDM->OperatorName);
     };
-    AfterDialog.insert(QStringLiteral("XT_Option"), [this] {
+    AfterDialog.insert(QStringLiteral("XT_Option"), [this](QWidget*) {
         FormDM->LoadSystemSettings();
         ApplyMenuRights();
         SetupMainWindow();
         FormDM->StartInsuranceModule();
     });
-    AfterDialog.insert(QStringLiteral("XT_ZTQY"), [this] { SetupMainWindow(); });
-    AfterDialog.insert(QStringLiteral("XT_JZ"), [this] {
+    AfterDialog.insert(QStringLiteral("XT_ZTQY"), [this](QWidget*) { SetupMainWindow(); });
+    AfterDialog.insert(QStringLiteral("XT_JZ"), [this](QWidget*) {
         // The carry-forward may have closed the books.
         try {
             const QString qybj = db::scalar(FormDM->MainConnection, QStringLiteral("SELECT QYBJ FROM GG_XTBL")).toString();
@@ -147,14 +148,28 @@ TFormMain::TFormMain(const QString& programKind) : programKind_(programKind)
         }
         SetupMainWindow();
     });
-    AfterDialog.insert(QStringLiteral("XT_Restore"), [this] {
+    AfterDialog.insert(QStringLiteral("XT_Restore"), [this](QWidget*) {
         FormDM->LoadSystemSettings();
         SetupMainWindow();
         ApplyMenuRights();
     });
-    AfterDialog.insert(QStringLiteral("XT_UpdateDB"), [] { FormDM->LoadSystemSettings(); });
+    AfterDialog.insert(QStringLiteral("XT_UpdateDB"), [](QWidget*) { FormDM->LoadSystemSettings(); });
     AfterDialog.insert(QStringLiteral("XT_ReLogin"), operatorChanged);
     AfterDialog.insert(QStringLiteral("FZ_JB"), operatorChanged);
+    AfterDialog.insert(QStringLiteral("XT_ChangeZT"), [this](QWidget* dialog) {
+        const auto* d = qobject_cast<const TFormChangeZT*>(dialog);
+        const int result = d ? d->SwitchResult() : 0;
+        if (result == 2) {
+            FormDM->LoadSystemSettings();
+            SetupMainWindow();
+            ApplyMenuRights();
+        } else if (result == 1) {
+            // The session has no set to go on with: the program ends without the backup question.
+            if (QAction* backup = Item(QStringLiteral("XT_Backup")))
+                backup->setEnabled(false);
+            close();
+        }
+    });
 }
 
 TFormMain::~TFormMain()
@@ -374,9 +389,10 @@ void TFormMain::RunCommand(const QString& item)
         std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, owner, e.Args));
         if (auto* d = qobject_cast<QDialog*>(w.get()))
             d->exec();
-        w.reset();
+        // The after-step reads what the dialog left before it goes.
         if (const auto after = AfterDialog.value(item))
-            after();
+            after(w.get());
+        w.reset();
         return;
     }
     if (e.Mode == QLatin1String("insurance")) {

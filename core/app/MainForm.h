@@ -54,8 +54,9 @@ public:
     // The open child window of a command, if any.
     QWidget* OpenWindow(const QString& item) const;
 
-    // Commands that refresh the login state after their dialog (set by later subsystems' windows).
-    QMap<QString, std::function<void()>> AfterDialog;
+    // Commands that refresh the login state after their dialog (set by later subsystems' windows);
+    // each gets the dialog (null when none was made), closed and not yet freed.
+    QMap<QString, std::function<void(QWidget* dialog)>> AfterDialog;
 
     QTabBar* Pc;
     QStackedWidget* ChildArea;

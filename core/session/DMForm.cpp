@@ -186,7 +186,12 @@ void TFormDM::WriteSystemLog(const QString& content)
     if (!MainConnection.isOpen())
         return;
     try {
-        const QString id = NewLogId();
+        // Two entries within one millisecond (a switch logs the leaving and the new operator
+        // at once) would share the key, and the second would be lost.
+        QString id = NewLogId();
+        if (id <= lastLogId_)
+            id = QString::number(lastLogId_.toLongLong() + 1);
+        lastLogId_ = id;
         const QDateTime time = GetServerNow();
         db::exec(MainConnection,
                  QStringLiteral("INSERT INTO GG_LOG (ID, LOGIN_TIME, BM, MC, CONTENT, COMPUTER_NAME, COMPUTER_IP) "

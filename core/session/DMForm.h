@@ -140,6 +140,7 @@ private:
     std::unique_ptr<InsuranceModule> insurance_;
     QList<QPointer<QWidget>> tabWindows_;  // one per tab of MainPageControl
     bool reconnecting_ = false;
+    QString lastLogId_;  // the key of this program's last log entry
 };
 
 // The one data module of the process (tests make their own).

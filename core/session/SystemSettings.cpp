@@ -277,6 +277,15 @@ void loadDecimals(LoginContext& ctx)
     out.PointsDecimals = places(QStringLiteral("BCJF"));
 }
 
+void applyRightsFlags(LoginContext& ctx)
+{
+    const bool admin = ctx.loginName == QStringLiteral("admin");
+    const auto lacks = [&](const char* key) { return !admin && !HasOtherRight(ctx.otherRights, QString::fromLatin1(key)); };
+    ctx.settings.HideCost = lacks("SEE_CB");
+    ctx.settings.LimitMembersToDepts = lacks("SEE_ALL_HY");
+    ctx.settings.DenyChangeBillDate = lacks("ChangeBillRQ");
+}
+
 bool hasTable(db::Connection& c, const QString& name)
 {
     return !c.columnsOf(name).isEmpty();
@@ -375,16 +384,17 @@ void LoadSystemSettings(LoginContext& ctx)
         // An older or damaged set: keep what was loaded and go on with the rights.
     }
 
-    if (hasOptions) {
-        const bool admin = ctx.loginName == QStringLiteral("admin");
-        const auto lacks = [&](const char* key) {
-            return !admin && !HasOtherRight(ctx.otherRights, QString::fromLatin1(key));
-        };
-        out.HideCost = lacks("SEE_CB");
-        out.LimitMembersToDepts = lacks("SEE_ALL_HY");
-        out.DenyChangeBillDate = lacks("ChangeBillRQ");
-    }
+    if (hasOptions)
+        applyRightsFlags(ctx);
 
     if (hasTable(ctx.connection, QStringLiteral("XSD_ZB")))
         out.SalesNoteCount = db::scalar(ctx.connection, QStringLiteral("select count(*) from XSD_ZB")).toInt();
+}
+
+void ReloadOperatorSettings(LoginContext& ctx)
+{
+    // The set's default customer first: the previous operator's own must not stay.
+    ctx.settings.DEFAULT_KH = db::scalar(ctx.connection, QStringLiteral("select DEFAULT_KH from GG_XTBL")).toString();
+    loadOperatorAndDepartments(ctx);
+    applyRightsFlags(ctx);
 }

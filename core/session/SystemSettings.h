@@ -161,3 +161,7 @@ struct LoginContext {
 // customer, the departments and the decimal places end that part quietly; a failure of the
 // sales-note count reaches the caller.
 void LoadSystemSettings(LoginContext& ctx);
+// After another operator took over: what of ctx.settings follows the operator is read again (the
+// rights flags, the default customer: the operator's own, else the set's; the clinic section and
+// its store; the franchise flag). Everything else stays. Throws db::DbError.
+void ReloadOperatorSettings(LoginContext& ctx);
