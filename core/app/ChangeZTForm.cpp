@@ -88,10 +88,7 @@ void TFormChangeZT::LoadAccountSetList()
     list.Load();
     sets_ = list.rows();
     QSignalBlocker block(ComboBox_ZT);
-    ComboBox_ZT->clear();
-    for (int i = 0; i < sets_.size(); ++i)
-        if (sets_[i].hasName())
-            ComboBox_ZT->addItem(sets_[i].MC, i);
+    FillAccountSetBox(ComboBox_ZT, sets_);
     const int chosen = ComboBox_ZT->findData(LoginService::DefaultRow(sets_));
     if (ComboBox_ZT->count() > 0)
         ComboBox_ZT->setCurrentIndex(chosen < 0 ? 0 : chosen);
@@ -99,16 +96,9 @@ void TFormChangeZT::LoadAccountSetList()
 
 bool TFormChangeZT::ConnectAccountSet()
 {
-    const int position = ComboBox_ZT->currentData().isValid() ? ComboBox_ZT->currentData().toInt() : -1;
-    if (position < 0 || position >= sets_.size()) {
-        MsgBox(this,
-               ComboBox_ZT->count() == 0
-                   ? QStringLiteral("还没有可以登录的账套！\n\n请在当前窗口中点击[账套]按钮，在弹出的[账套管理]窗口中新建账套。")
-                   : QStringLiteral("请选择[账套名称]！"),
-               kNotice, mb::IconWarning);
-        ComboBox_ZT->setFocus();
+    const int position = ChosenAccountSet(this, ComboBox_ZT, int(sets_.size()));
+    if (position < 0)
         return false;
-    }
     auto connection = std::make_unique<db::Connection>();
     ConnectedSet set;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -116,10 +106,7 @@ bool TFormChangeZT::ConnectAccountSet()
     QApplication::restoreOverrideCursor();
     lbMsg->clear();
     if (failure) {
-        if (failure->reason.isEmpty())
-            MsgBox(this, failure->text, kNotice, mb::IconWarning);
-        else
-            MsgBoxWithReason(this, failure->text, failure->reason, kNotice, mb::IconWarning);
+        ShowConnectFailure(this, *failure);
         return false;
     }
     candidate_ = std::move(connection);

@@ -25,6 +25,36 @@ const QString kNotice = QStringLiteral("提示：");
 const QString kLastSetKey = QStringLiteral("LoginZT");  // [Public]: the set of the last login
 }
 
+void FillAccountSetBox(QComboBox* box, const QList<AccountSetRow>& rows)
+{
+    box->clear();
+    // A row without a name cannot be chosen; each item keeps its row's position in the list.
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].hasName())
+            box->addItem(rows[i].MC, i);
+}
+
+int ChosenAccountSet(QWidget* owner, QComboBox* box, int rows)
+{
+    const int position = box->currentData().isValid() ? box->currentData().toInt() : -1;
+    if (position >= 0 && position < rows)
+        return position;
+    MsgBox(owner,
+           box->count() == 0 ? QStringLiteral("还没有可以登录的账套！\n\n请在当前窗口中点击[账套]按钮，在弹出的[账套管理]窗口中新建账套。")
+                             : QStringLiteral("请选择[账套名称]！"),
+           kNotice, mb::IconWarning);
+    box->setFocus();
+    return -1;
+}
+
+void ShowConnectFailure(QWidget* owner, const LoginService::ConnectFailure& failure)
+{
+    if (failure.reason.isEmpty())
+        MsgBox(owner, failure.text, kNotice, mb::IconWarning);
+    else
+        MsgBoxWithReason(owner, failure.text, failure.reason, kNotice, mb::IconWarning);
+}
+
 TFormLogin::TFormLogin(QWidget* parent, const QString& captionSuffix)
     : QDialog(parent), service_(*FormDM), captionSuffix_(captionSuffix)
 {
@@ -180,11 +210,7 @@ void TFormLogin::LoadAccountSetList()
     sets_ = service_.LoadAccountSetList();
     const QString chosen = ComboBox_ZT->currentText();
     QSignalBlocker block(ComboBox_ZT);
-    ComboBox_ZT->clear();
-    // A row without a name cannot be chosen; each item keeps its row's position in the list.
-    for (int i = 0; i < sets_.size(); ++i)
-        if (sets_[i].hasName())
-            ComboBox_ZT->addItem(sets_[i].MC, i);
+    FillAccountSetBox(ComboBox_ZT, sets_);
     // The set chosen stays chosen over a reload; at the start the set marked default, else the
     // set of the last login.
     int preferred = chosen.isEmpty() ? -1 : ComboBox_ZT->findText(chosen);
@@ -198,25 +224,15 @@ void TFormLogin::LoadAccountSetList()
 
 bool TFormLogin::ConnectAccountSet()
 {
-    const int position = ComboBox_ZT->currentData().isValid() ? ComboBox_ZT->currentData().toInt() : -1;
-    if (position < 0 || position >= sets_.size()) {
-        MsgBox(this,
-               ComboBox_ZT->count() == 0
-                   ? QStringLiteral("还没有可以登录的账套！\n\n请在当前窗口中点击[账套]按钮，在弹出的[账套管理]窗口中新建账套。")
-                   : QStringLiteral("请选择[账套名称]！"),
-               kNotice, mb::IconWarning);
-        ComboBox_ZT->setFocus();
+    const int position = ChosenAccountSet(this, ComboBox_ZT, int(sets_.size()));
+    if (position < 0)
         return false;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto failure = service_.ConnectAccountSet(sets_[position], position);
     QApplication::restoreOverrideCursor();
     lbMsg->clear();  // the progress line says nothing once the attempt is over
     if (failure) {
-        if (failure->reason.isEmpty())
-            MsgBox(this, failure->text, kNotice, mb::IconWarning);
-        else
-            MsgBoxWithReason(this, failure->text, failure->reason, kNotice, mb::IconWarning);
+        ShowConnectFailure(this, *failure);
         return false;
     }
     connected_ = true;

@@ -15,6 +15,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+// The account-set box of the login and of the set switch: an item per named row, holding the
+// row's place in the list.
+void FillAccountSetBox(QComboBox* box, const QList<AccountSetRow>& rows);
+// The chosen row's place, or -1 after telling why none can be taken.
+int ChosenAccountSet(QWidget* owner, QComboBox* box, int rows);
+// Tells why a set could not be connected ("提示：", warning icon).
+void ShowConnectFailure(QWidget* owner, const LoginService::ConnectFailure& failure);
+
 class TFormLogin : public QDialog {
     Q_OBJECT
 public:
