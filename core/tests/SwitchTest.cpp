@@ -5,6 +5,8 @@
 #include "app/MainForm.h"
 #include "app/ReLoginForm.h"
 #include "base/Passwords.h"
+#include "FakeWebPeer.h"
+#include "net/ApiService.h"
 #include "Modal.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
@@ -325,6 +327,42 @@ TEST_P(SwitchTest, TheSetSwitchKeepsTheSessionOnFailureAndEndsAfterFourWrongPass
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(dm->MainConnection.kind(), GetParam());
     EXPECT_EQ(dm->OperatorCode, "0000");
+}
+
+// A server set under a dynamic name is reached at the address the cloud gives; when the cloud
+// knows none, the session stays where it was.
+TEST_P(SwitchTest, TheSetSwitchResolvesADynamicServerName)
+{
+    const int serverRow = GetParam() == db::Kind::PostgreSQL ? 1 : 2;
+    const QString port = QString::number(testkit::postgresParams("postgres").port);
+    AccountSetList list(dm->ZTConnection);
+    list.Load();
+    AccountSetRow r = list.row(serverRow);
+    r.ServerName = "comp.top," + port;
+    list.Update(serverRow, r);
+    dm->IniDefault->WriteString("Install", "CloudScheme", "http://");
+    dm->IniDefault->WriteString("Install", "CloudDomain1", ".cloud.test");
+    testkit::FakeWebPeer cloud;
+    cloud.route(".test");
+    cloud.answerJson("/api/erp/GetServerDynIp", R"({"code":404,"message":"unknown"})");
+
+    TFormChangeZT w(nullptr, *dm);
+    w.ComboBox_ZT->setCurrentIndex(w.ComboBox_ZT->findData(serverRow));
+    w.Edit_LoginName->setText(serverRow == 1 ? "admin" : "qian");
+    w.Edit_Password->setText(serverRow == 1 ? "649" : "q");
+    w.btLogin->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, DynamicServerFailureText("comp.top," + port));
+    EXPECT_EQ(w.SwitchResult(), 0);
+    EXPECT_EQ(db::scalar(dm->MainConnection, "select MC from BM_YG where BM='0101'").toString(), QStringLiteral("张三"));
+
+    cloud.answerJson("/api/erp/GetServerDynIp", R"({"code":200,"message":"","data":"127.0.0.1"})");
+    const QString loginServer = dm->DBServerName;
+    w.btLogin->click();
+    ASSERT_EQ(w.SwitchResult(), 2) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(cloud.last().query, "compCode=comp.top");
+    EXPECT_EQ(dm->MainConnection.kind(), db::Kind::PostgreSQL);
+    EXPECT_EQ(dm->DBServerName, loginServer) << "the program's login keeps its server";
 }
 
 // The main window after the set switch: a switch reloads the settings and shows the new set; the
