@@ -5,6 +5,7 @@
 #include "session/DMForm.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "app/RemindForm.h"
 #include "base/DateHelpers.h"
 #include "base/LogUtils.h"
 #include "db/Db.h"
@@ -139,6 +140,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     report::RegisterReportDesigner();
     RegisterCloudWindows();
     RegisterCheckCenterWindow();
+    RegisterRemindWindow();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();
     TFormMain main(programKind);
