@@ -494,6 +494,8 @@ void TFormMain::RunStartupTasks()
                    .toInt() > 0;
     };
     try {
+        if (ini->ReadBool(QStringLiteral("Remind"), QStringLiteral("Show"), true))
+            RunCommand(QStringLiteral("FZ_Remind"));
         if (on("ExecuteRepairPlan") && dayIs("RepairPlan_Alert_Days"))
             ask(QStringLiteral("今天该制作养护计划了，您打算现在开始制作吗?"), "GSP_YHJH");
         if (on("ExecuteRepair") && dayIs("Repair_Alert_Days"))

@@ -6,6 +6,7 @@
 #include "session/DMForm.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "app/RemindForm.h"
 #include "base/DateHelpers.h"
 #include "base/LogUtils.h"
 #include "db/Db.h"
@@ -141,6 +142,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     RegisterCloudWindows();
     RegisterCheckCenterWindow();
     RegisterSwitchWindows();
+    RegisterRemindWindow();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();
     TFormMain main(programKind);

@@ -324,6 +324,57 @@ TEST_F(MainFormTest, StartupPromptsRunTheirCommandOnlyThroughItsGuard)
     WindowRegistry::Unregister(cls);
 }
 
+// The reminder at start-up: with [Remind] Show (default on) and the operator's right to its item,
+// shown before the GSP prompts; it closes itself here as soon as it is shown.
+TEST_F(MainFormTest, StartupShowsTheReminderOnlyWithShowAndTheRight)
+{
+    struct Reminder : QDialog {
+        Reminder(QWidget* owner, QList<int>& shownAt, const ScriptedPrompter& boxes) : QDialog(owner)
+        {
+            QTimer::singleShot(0, this, [this, &shownAt, &boxes] {
+                if (isVisible())
+                    shownAt << boxes.count();
+                reject();
+            });
+        }
+    };
+    QList<int> shownAt;  // the prompts before each reminder shown
+    QWidget* owner = nullptr;
+    WindowRegistry::Register("TFormRemind", [&](QWidget* o, const QStringList&) {
+        owner = o;
+        return new Reminder(o, shownAt, prompter);
+    });
+    dm->SessionDate = QDate(2024, 5, 7);
+    const struct {
+        const char* remind;  // the [Remind] section, if any
+        const char* login;
+        const char* rights;
+        bool shown;
+    } cases[] = {
+        {"", "admin", "", true},
+        {"[Remind]\nShow=0\n", "admin", "", false},
+        {"[Remind]\nShow=1\n", "clerk", "'FZ_Remind'", true},
+        {"", "clerk", "'CG_RKD'", false},
+        {"[Remind]\nShow=0\n", "clerk", "'FZ_Remind'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.remind, c.login).toStdString());
+        folder.writeFile("Default.ini", QByteArray(c.remind) + "[GSP]\nExecuteRepair=1\nRepair_Alert_Days=7\n");
+        shownAt.clear();
+        owner = nullptr;
+        prompter.clear();
+        prompter.answerNo();
+        auto m = open(c.login, c.rights);
+        m->RunStartupTasks();
+        EXPECT_EQ(shownAt, c.shown ? QList<int>{0} : QList<int>{}) << "once, before the GSP prompt";
+        if (c.shown) {
+            EXPECT_EQ(owner, m.get());
+        }
+        EXPECT_EQ(prompter.count(), 1);
+    }
+    WindowRegistry::Unregister("TFormRemind");
+}
+
 TEST_F(MainFormTest, TheAccountSetSwitchWaitsForOpenWindowsToClose)
 {
     int asked = 0;
