@@ -2,6 +2,7 @@
 
 #include "Departments.h"
 
+#include "devices/Ferrox.h"
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
 #include "app/MainForm.h"
@@ -160,8 +161,6 @@ TFormZL_YG::TFormZL_YG(QWidget* owner, TFormDM& dm)
 
     tbQX = new QPushButton(QStringLiteral("权限[&Q]"), this);
     tbFingerprint = new QPushButton(QStringLiteral("指纹[&F]"), this);
-    // Enrolment needs the fingerprint device's routine, which this program does not have yet.
-    tbFingerprint->setEnabled(false);
     toolbar()->insertWidget(3, tbQX);
     toolbar()->insertWidget(4, tbFingerprint);
     btYBBA = new QPushButton(QStringLiteral("医保备案"), this);
@@ -189,6 +188,7 @@ TFormZL_YG::TFormZL_YG(QWidget* owner, TFormDM& dm)
         if (auto* main = qobject_cast<TFormMain*>(this->dm().MainForm.data()))
             main->RunCommand(QStringLiteral("XT_QX"));
     });
+    connect(tbFingerprint, &QPushButton::clicked, this, [this] { enrolFingerprint(); });
     connect(btYBBA, &QPushButton::clicked, this, [this] {
         if (InsuranceModule* module = this->dm().Insurance(); module && module->OffersPharmacistFiling())
             module->FilePharmacists(this);
@@ -229,6 +229,20 @@ void TFormZL_YG::currentMoved(int row)
                                                   : Qt::Unchecked);
     CheckListBox1->setEnabled(row >= 0);
     showing_ = false;
+}
+
+void TFormZL_YG::enrolFingerprint()
+{
+    const int row = currentRow();
+    const QString code = row >= 0 ? table().rows().value(row, QStringLiteral("BM")).toString() : QString();
+    if (code.isEmpty())
+        return;
+    const QString fingerprint = RegisterFingerprint(dm());
+    if (fingerprint.isEmpty())
+        return;
+    // Stored at once and alone: the list's pending edits wait for 保存, and the list never holds it.
+    db::exec(dm().MainConnection, QStringLiteral("UPDATE BM_YG SET Fingerprint=:f WHERE BM=:bm"),
+             {{QStringLiteral("f"), fingerprint}, {QStringLiteral("bm"), code}});
 }
 
 void TFormZL_YG::postsTicked()

@@ -1,5 +1,6 @@
 // Employees (BM_YG), who are also the operators: by department, with their GSP posts and login
-// names. Passwords, fingerprints and rights are never read here.
+// names. Passwords, fingerprints and rights are never read here; "指纹[&F]" stores an enrolled
+// fingerprint at once.
 #pragma once
 
 #include "CodeTableForm.h"
@@ -39,5 +40,6 @@ protected:
 
 private:
     void postsTicked();
+    void enrolFingerprint();
     bool showing_ = false;
 };

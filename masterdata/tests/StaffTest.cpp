@@ -2,6 +2,7 @@
 #include "Staff.h"
 
 #include "WindowTest.h"
+#include "FakeFerrox.h"
 
 #include "session/InsuranceModules.h"
 #include "app/Login.h"
@@ -276,6 +277,46 @@ TEST_P(StaffTest, TheRightsButtonRunsTheRightsEditorsMenuCommand)
         w.close();
     }
     WindowRegistry::Unregister("TFormSetupQX");
+}
+
+// "指纹[&F]" stores the template Ferrox enrolled for the current employee at once and alone (bound,
+// so any text goes): the list's pending edit still waits for 保存, which leaves the template be.
+// Nothing enrolled writes nothing.
+TEST_P(StaffTest, TheFingerprintButtonStoresTheEnrolledTemplateAtOnce)
+{
+    department("01", "*", QStringLiteral("总部"));
+    employee("0101", QStringLiteral("甲"), "a", "01");
+    employee("0102", QStringLiteral("乙"), "b", "01");
+    dm->IniDefault->WriteString("Public", "Fingerprint", QStringLiteral("设备(2)"));
+    testkit::FakeFerrox ferrox(folder.path());
+    auto stored = [&](const char* bm) {
+        return db::scalar(conn(), "SELECT Fingerprint FROM BM_YG WHERE BM=:b", {{"b", bm}}).toString();
+    };
+    TFormZL_YG w(nullptr, *dm);
+    select(w, "01");
+    ASSERT_EQ(w.table().rows().count(), 2);
+    ASSERT_EQ(w.table().rows().value(1, "BM").toString(), "0102");
+    EXPECT_TRUE(w.tbFingerprint->isEnabled());
+    w.setCurrentRow(1);
+    w.table().setValue(1, "MC", QStringLiteral("乙二"));
+
+    ferrox.control({"register=0123456789"});
+    w.tbFingerprint->click();
+    EXPECT_EQ(ferrox.arguments(), QStringList{"-finger_register"});
+    EXPECT_EQ(stored("0102"), QString());
+
+    const QString fingerprint = QStringLiteral("0A1B'2C3D--4E5F");
+    ferrox.control({"register=" + fingerprint});
+    w.tbFingerprint->click();
+    EXPECT_EQ(stored("0102"), fingerprint);
+    EXPECT_EQ(stored("0101"), QString());
+    EXPECT_TRUE(w.table().hasPendingUpdates()) << "the name edit waits for 保存";
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_YG WHERE BM='0102'").toString(), QStringLiteral("乙"));
+    EXPECT_EQ(prompter.count(), 0);
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_YG WHERE BM='0102'").toString(), QStringLiteral("乙二"));
+    EXPECT_EQ(stored("0102"), fingerprint);
+    w.close();
 }
 
 INSTANTIATE_BOTH_KINDS(StaffTest);
