@@ -1,4 +1,5 @@
 #include "app/MainSequence.h"
+#include "app/ChangePassForm.h"
 #include "app/CheckCenterForm.h"
 
 #include "ui/ChildForm.h"
@@ -139,6 +140,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     report::RegisterReportDesigner();
     RegisterCloudWindows();
     RegisterCheckCenterWindow();
+    RegisterPasswordWindows();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();
     TFormMain main(programKind);
