@@ -1,5 +1,6 @@
 #include "app/MainSequence.h"
 #include "app/ChangeZTForm.h"
+#include "app/ChangePassForm.h"
 #include "app/CheckCenterForm.h"
 
 #include "ui/ChildForm.h"
@@ -143,6 +144,7 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     RegisterCheckCenterWindow();
     RegisterSwitchWindows();
     RegisterRemindWindow();
+    RegisterPasswordWindows();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();
     TFormMain main(programKind);
