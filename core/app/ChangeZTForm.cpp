@@ -68,6 +68,7 @@ TFormChangeZT::TFormChangeZT(QWidget* parent, TFormDM& dm) : QDialog(parent), dm
 
     // The password is typed again: the session keeps none to fill in.
     Edit_LoginName->setText(dm_.LoginName);
+    Edit_Password->setFocus();
     try {
         if (!dm_.ZTConnection.isOpen())
             dm_.ZTConnection.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(dm_.ProgramFolder)));

@@ -252,6 +252,8 @@ TEST_P(SwitchTest, TheSetSwitchMovesTheSessionAcrossKindsAndBack)
         EXPECT_EQ(w.ComboBox_ZT->currentText(), QStringLiteral("测试账套"));
         EXPECT_EQ(w.Edit_LoginName->text(), "admin");
         EXPECT_TRUE(w.Edit_Password->text().isEmpty()) << "no password is kept to fill in";
+        w.show();
+        EXPECT_EQ(w.focusWidget(), w.Edit_Password) << "what is left to type";
         w.ComboBox_ZT->setCurrentIndex(w.ComboBox_ZT->findText(QStringLiteral("另一账套")));
         w.Edit_LoginName->setText("qian");
         w.Edit_Password->setText("wrong");
