@@ -213,9 +213,13 @@ void TFormRemind::done(int result)
 {
     closed_ = true;
     if (IniFile* ini = dm_.IniDefault.get()) {
-        ini->WriteBool(kRemind, QStringLiteral("Show"), !CheckBox1->isChecked());
-        ini->WriteString(kPublic, QStringLiteral("Stock_Alert_Days"), Edit_YP_TS->text());
-        ini->WriteString(kPublic, QStringLiteral("Unsalable_Alert_Days"), Edit_ZX_TS->text());
+        try {
+            ini->WriteBool(kRemind, QStringLiteral("Show"), !CheckBox1->isChecked());
+            ini->WriteString(kPublic, QStringLiteral("Stock_Alert_Days"), Edit_YP_TS->text());
+            ini->WriteString(kPublic, QStringLiteral("Unsalable_Alert_Days"), Edit_ZX_TS->text());
+        } catch (const IniError&) {
+            // A read-only settings file costs the remembered days, not the window's close.
+        }
     }
     QDialog::done(result);
 }

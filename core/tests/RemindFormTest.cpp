@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <memory>
 
@@ -146,6 +148,19 @@ TEST_P(RemindFormTest, SettingsReadAndTwoDaysWrittenBackOnClose)
     again->CheckBox1->setChecked(true);
     again->reject();  // Esc
     EXPECT_EQ(ini("Remind", "Show"), "0");
+}
+
+// A settings file that cannot be written costs the remembered days, not the program.
+TEST_P(RemindFormTest, ASettingsFileThatCannotBeWrittenStillCloses)
+{
+    auto w = open();
+    const QString file = dm->IniDefault->FileName();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));  // neither readable nor writable as a file
+    w->Edit_YP_TS->setText("12");
+    EXPECT_NO_THROW(w->reject());
+    EXPECT_FALSE(w->isVisible());
+    QDir().rmdir(file);
 }
 
 // Half a second after the window is made it counts; 刷新 counts again with the department and

@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,6 +367,67 @@ TEST_P(SwitchTest, TheSetSwitchResolvesADynamicServerName)
     EXPECT_EQ(cloud.last().query, "compCode=comp.top");
     EXPECT_EQ(dm->MainConnection.kind(), db::Kind::PostgreSQL);
     EXPECT_EQ(dm->DBServerName, loginServer) << "the program's login keeps its server";
+}
+
+// The chosen set lost between its check and the take-over: the session goes back to its own set.
+TEST_P(SwitchTest, ASetLostBeforeTheTakeOverLeavesTheSessionOnItsOwn)
+{
+    if (otherKind(GetParam()) != db::Kind::SQLite)
+        GTEST_SKIP() << "a file set is what can be made to vanish";
+    TFormChangeZT w(nullptr, *dm);
+    w.show();
+    w.ComboBox_ZT->setCurrentIndex(w.ComboBox_ZT->findText(QStringLiteral("另一账套")));
+    ASSERT_TRUE(w.ConnectAccountSet());
+    const QString file = sets[2].DBName1;
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));  // the set's file cannot be opened again
+    w.Edit_LoginName->setText("qian");
+    w.Edit_Password->setText("q");
+    w.btLogin->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("数据库连接失败！"))) << prompter.last().text.toStdString();
+    EXPECT_EQ(w.SwitchResult(), 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dm->AccountSetName, QStringLiteral("测试账套"));
+    EXPECT_EQ(dm->OperatorCode, "0000");
+    EXPECT_EQ(dm->MainConnection.kind(), GetParam());
+    EXPECT_EQ(db::scalar(dm->MainConnection, "select MC from BM_YG where BM='0101'").toString(), QStringLiteral("张三"));
+    QDir().rmdir(file);
+}
+
+// The menus follow the user switch, and stay as they were when it gives up.
+TEST_P(SwitchTest, TheMenusFollowTheUserSwitch)
+{
+    RegisterSwitchWindows();
+    auto main = std::make_unique<TFormMain>();
+    main->show();
+    ASSERT_TRUE(main->Item("XT_ChangeZT")->isEnabled());
+    testkit::onNextModal([](QWidget* w) {
+        auto* d = qobject_cast<TFormReLogin*>(w);
+        ASSERT_NE(d, nullptr);
+        d->LabeledEdit1->setText("zhao");
+        for (const char* p : {"1", "2", "3"}) {
+            d->LabeledEdit2->setText(p);
+            d->BitBtn1->click();
+        }
+    });
+    main->RunCommand("XT_ReLogin");
+    EXPECT_TRUE(main->Item("XT_ChangeZT")->isEnabled());
+    EXPECT_EQ(dm->OperatorCode, "0000");
+
+    testkit::onNextModal([](QWidget* w) {
+        auto* d = qobject_cast<TFormReLogin*>(w);
+        ASSERT_NE(d, nullptr);
+        d->LabeledEdit1->setText("zhang");
+        d->LabeledEdit2->setText("pw1");
+        d->BitBtn1->click();
+    });
+    main->RunCommand("XT_ReLogin");
+    EXPECT_FALSE(main->Item("XT_ChangeZT")->isEnabled()) << "zhang holds only XS_XSD";
+    EXPECT_EQ(main->StatusPanels[1]->text(), QStringLiteral("操作员:张三"));
+    main.reset();
+    WindowRegistry::Unregister("TFormChangeZT");
+    WindowRegistry::Unregister("TFormReLogin");
 }
 
 // The main window after the set switch: a switch reloads the settings and shows the new set; the
