@@ -25,6 +25,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("SHD"), QStringLiteral("采购收货单")}, {QStringLiteral("YSD"), QStringLiteral("采购验收单")},
         {QStringLiteral("THD"), QStringLiteral("采购退货单")}, {QStringLiteral("DBD"), QStringLiteral("调拨单"), false},
         {QStringLiteral("XTD"), QStringLiteral("销售退货单")}, {QStringLiteral("XSD"), QStringLiteral("销售出库单")},
+        {QStringLiteral("CFD"), QStringLiteral("处方单"), false, true},
     };
     return formats;
 }
@@ -65,34 +66,31 @@ const Column kLines[] = {
     {"单价", "DJ", 20, 4},        {"金额", "JE", 26, 2},
 };
 
-}  // namespace
+const Column kPrescriptionLines[] = {
+    {"药品名称", "YPMC", 46, -1}, {"规格", "YPGG", 28, -1}, {"单位", "JLDW", 12, -1}, {"一次用量", "YL", 18, 4},
+    {"用量单位", "DW", 16, -1},   {"用法", "YF", 18, -1},   {"频次", "PL", 16, -1},   {"天数", "TS", 14, 0},
+    {"总量", "ZL", 22, 4},
+};
 
-ReportTemplate DefaultDocumentTemplate(const QString& title)
+const ShippedFormat* shippedFormat(const QString& title)
 {
-    ReportTemplate t;
-    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
-    const Qt::Alignment centred = Qt::AlignCenter;
+    for (const ShippedFormat& f : ShippedDocumentFormats())
+        if (f.fullName == title)
+            return &f;
+    return nullptr;
+}
+
+// The line table of a layout: titles, then the cells of SQL_MX.
+void addLineBands(ReportTemplate& t, const Column* columns, int count)
+{
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-
-    // Title and header on every page, so each sheet of a long document says what it is.
-    ReportObject heading = text(0, 0, 190, 10, title, report::FrameNone, centred);
-    heading.font.family = QStringLiteral("黑体");
-    heading.font.size = 16;
-    heading.font.bold = true;
-    ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
-    date.dateFormat = QStringLiteral("yyyy-MM-dd");
-    t.bands << band(BandKind::PageHeader, 24,
-                    {heading, text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")),
-                     date,
-                     text(0, 18, 95, 5, QStringLiteral("往来单位：[SQL_ZB.\"DWMC\"]")),
-                     text(95, 18, 95, 5, QStringLiteral("经办人：[SQL_ZB.\"JBRMC\"]"))});
-
     QList<ReportObject> heads;
     QList<ReportObject> cells;
     double x = 0;
-    for (const Column& c : kLines) {
+    for (int i = 0; i < count; ++i) {
+        const Column& c = columns[i];
         const bool number = c.decimals >= 0;
-        heads << text(x, 0, c.width, 6, QString::fromUtf8(c.title), report::FrameAll, centred);
+        heads << text(x, 0, c.width, 6, QString::fromUtf8(c.title), report::FrameAll, Qt::AlignCenter);
         ReportObject cell = text(x, 0, c.width, 6, QStringLiteral("[SQL_MX.\"%1\"]").arg(QLatin1String(c.field)),
                                  report::FrameAll, number ? right : Qt::AlignLeft | Qt::AlignVCenter);
         cell.decimals = c.decimals;
@@ -105,6 +103,64 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
     lines.dataset = QStringLiteral("SQL_MX");
     lines.stretch = true;
     t.bands << lines;
+}
+
+ReportObject heading(const QString& title)
+{
+    ReportObject h = text(0, 0, 190, 10, title, report::FrameNone, Qt::AlignCenter);
+    h.font.family = QStringLiteral("黑体");
+    h.font.size = 16;
+    h.font.bold = true;
+    return h;
+}
+
+ReportTemplate prescriptionTemplate(const QString& title)
+{
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
+    ReportObject date = text(95, 12, 95, 5, QStringLiteral("开方日期：[SQL_ZB.\"RQ\"]"));
+    date.dateFormat = QStringLiteral("yyyy-MM-dd");
+    t.bands << band(BandKind::PageHeader, 42,
+                    {heading(title), text(0, 12, 95, 5, QStringLiteral("处方单号：[SQL_ZB.\"ID\"]")), date,
+                     text(0, 18, 70, 5, QStringLiteral("姓名：[SQL_ZB.\"XM\"]")),
+                     text(70, 18, 50, 5, QStringLiteral("性别：[SQL_ZB.\"XB\"]")),
+                     text(120, 18, 70, 5, QStringLiteral("年龄：[SQL_ZB.\"NL\"]")),
+                     text(0, 24, 95, 5, QStringLiteral("部门：[SQL_ZB.\"BMMC\"]")),
+                     text(95, 24, 95, 5, QStringLiteral("处方类型：[SQL_ZB.\"CFLX\"]")),
+                     text(0, 30, 190, 5, QStringLiteral("诊断结果：[SQL_ZB.\"ZDJG\"]")),
+                     text(0, 36, 190, 5, QStringLiteral("家庭住址：[SQL_ZB.\"DZ\"]"))});
+    addLineBands(t, kPrescriptionLines, int(std::size(kPrescriptionLines)));
+    t.bands << band(BandKind::PageFooter, 8,
+                    {text(0, 1, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone, Qt::AlignCenter)});
+    t.bands << band(BandKind::Summary, 8,
+                    {text(0, 1, 64, 6, QStringLiteral("处方医师：[SQL_ZB.\"CFYS\"]")),
+                     text(64, 1, 63, 6, QStringLiteral("调配人员：[SQL_ZB.\"TPRY\"]")),
+                     text(127, 1, 63, 6, QStringLiteral("审方药师：[SQL_ZB.\"SFYS\"]"))});
+    return t;
+}
+
+}  // namespace
+
+ReportTemplate DefaultDocumentTemplate(const QString& title)
+{
+    const ShippedFormat* shipped = shippedFormat(title);
+    if (shipped && shipped->prescription)
+        return prescriptionTemplate(title);
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
+    const Qt::Alignment centred = Qt::AlignCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+    // Title and header on every page, so each sheet of a long document says what it is.
+    ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
+    date.dateFormat = QStringLiteral("yyyy-MM-dd");
+    t.bands << band(BandKind::PageHeader, 24,
+                    {heading(title), text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")),
+                     date,
+                     text(0, 18, 95, 5, QStringLiteral("往来单位：[SQL_ZB.\"DWMC\"]")),
+                     text(95, 18, 95, 5, QStringLiteral("经办人：[SQL_ZB.\"JBRMC\"]"))});
+
+    addLineBands(t, kLines, int(std::size(kLines)));
 
     ReportObject subtotal = text(0, 0, 190, 6, QStringLiteral("本页小计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]"),
                                  report::FrameNone, right);
@@ -113,10 +169,7 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
                     {subtotal, text(0, 7, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone,
                                     centred)});
 
-    bool taxed = true;
-    for (const ShippedFormat& f : ShippedDocumentFormats())
-        if (f.fullName == title)
-            taxed = f.taxed;
+    const bool taxed = !shipped || shipped->taxed;
     QString totals = QStringLiteral("合计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]");
     if (taxed)
         totals += QStringLiteral("  税额 [SUM(SQL_MX.\"SE\")]  价税合计 [SUM(SQL_MX.\"HJ\")]");

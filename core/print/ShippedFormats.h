@@ -15,6 +15,7 @@ struct ShippedFormat {
     QString shortName;  // the document kind, "XSD"
     QString fullName;   // "销售出库单"
     bool taxed = true;  // its lines carry tax (SE) and the total with tax (HJ)
+    bool prescription = false;  // the patient and the dosage of each medicine instead of prices
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();
@@ -22,7 +23,8 @@ const QList<ShippedFormat>& ShippedDocumentFormats();
 // A document's default layout titled with its full name: header fields of SQL_ZB (number, date,
 // partner, operator), a line table of SQL_MX with page subtotals, totals with the amount in
 // capitals ([DXJE], which the caller supplies) and "第N页 共M页". The totals of a taxed kind
-// show the tax and the total with tax beside the amount, so the amount in capitals adds up.
+// show the tax and the total with tax beside the amount, so the amount in capitals adds up. A
+// prescription's shows the patient, the diagnosis and the staff, and each medicine's dosage.
 report::ReportTemplate DefaultDocumentTemplate(const QString& title);
 
 // Writes every shipped template (TemplateStore's packed form) that is not there yet into the

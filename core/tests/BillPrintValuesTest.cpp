@@ -258,7 +258,8 @@ TEST_P(BillPrintValuesTest, EveryShippedFormatPrintsTheDocumentNumber)
         const QString path = dir.filePath(f.shortName + ".pdf");
         engine.SavePdf(path);
         const QString text = testkit::PdfPageTexts(path).join('\n');
-        EXPECT_TRUE(text.contains(QStringLiteral("单据编号：") + number)) << text.toStdString();
+        const QString label = f.prescription ? QStringLiteral("处方单号：") : QStringLiteral("单据编号：");
+        EXPECT_TRUE(text.contains(label + number)) << text.toStdString();
     }
 }
 

@@ -437,11 +437,13 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
         SCOPED_TRACE(f.shortName.toStdString());
         ReportEngine engine(
             report::TemplateStore::Unpack(report::TemplateStore::Pack(PrintFormats::DefaultDocumentTemplate(f.fullName))));
-        Dataset rows{{"YPBM", "YPMC", "YPGG", "JLDW", "SCPH", "SL", "DJ", "JE"}, {}};
+        Dataset rows{{"YPBM", "YPMC", "YPGG", "JLDW", "SCPH", "SL", "DJ", "JE", "YL", "DW", "YF", "PL", "TS", "ZL"}, {}};
         for (int i = 1; i <= 5; ++i)
-            rows.rows << QVariantList{QString("YP%1").arg(i), QString("药品%1").arg(i), "10mg", "盒", "B2026", i, 2.5, 2.5 * i};
+            rows.rows << QVariantList{QString("YP%1").arg(i), QString("药品%1").arg(i), "10mg", "盒", "B2026", i, 2.5, 2.5 * i,
+                                      2, "片", "口服", "tid", 7, i};
         engine.SetDataset("SQL_MX", rows);
-        engine.SetDataset("SQL_ZB", Dataset{{"ID", "RQ", "DWMC", "JBRMC"}, {{"D0001", "2026-12-01", "仁和医药", "张三"}}});
+        engine.SetDataset("SQL_ZB", Dataset{{"ID", "RQ", "DWMC", "JBRMC", "XM", "CFYS"},
+                                            {{"D0001", "2026-12-01", "仁和医药", "张三", "王五", "李医生"}}});
         engine.SetVariables([](const report::VariableRequest& r) -> std::optional<QVariant> {
             if (r.name == "DXJE")
                 return AmountInWordsTotalLine(37.5);
@@ -460,6 +462,17 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
         const auto has = [](const QString& page, const char* pattern) {
             return QRegularExpression(QString::fromUtf8(pattern)).match(page).hasMatch();
         };
+        if (f.prescription) {
+            // The patient on every page, each medicine's dosage, the staff at the end.
+            for (int p = 0; p < 2; ++p)
+                EXPECT_TRUE(pages[p].contains(QStringLiteral("姓名：王五"))) << pages[p].toStdString();
+            EXPECT_TRUE(has(pages[0], "一次用量\\s+用量单位\\s+用法\\s+频次\\s+天数\\s+总量")) << pages[0].toStdString();
+            EXPECT_TRUE(has(pages[0], "药品1\\s+10mg\\s+盒\\s+2\\.0000\\s+片\\s+口服\\s+tid\\s+7\\s+1\\.0000"))
+                << pages[0].toStdString();
+            EXPECT_TRUE(pages[1].contains(QStringLiteral("处方医师：李医生")) && !pages[0].contains(QStringLiteral("处方医师")));
+            EXPECT_FALSE(pages[1].contains(QStringLiteral("合计"))) << "a prescription has no amounts";
+            continue;
+        }
         EXPECT_TRUE(has(pages[0], "本页小计：数量\\s+6\\.00\\s+金额\\s+15\\.00")) << pages[0].toStdString();
         EXPECT_TRUE(has(pages[1], "本页小计：数量\\s+9\\.00\\s+金额\\s+22\\.50")) << pages[1].toStdString();
         EXPECT_TRUE(has(pages[1], "合计：数量\\s+15\\.00\\s+金额\\s+37\\.50")) << pages[1].toStdString();
