@@ -292,10 +292,9 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
             enterTraceCodes();
     });
     // The note warns of incompatible medicines on one document.
-    if (declaration.K == QLatin1String("XSD") && hasTable(dm.MainConnection, QStringLiteral("GG_PWJJ"))) {
+    if (declaration.K == QLatin1String("XSD")) {
         incompatibilities_ = std::make_unique<RowSet>(dm.MainConnection);
-        incompatibilities_->Open(QStringLiteral("select YPBM as BM1, JPBM as BM2, JJJB from GG_PWJJ union all "
-                                                "select JPBM as BM1, YPBM as BM2, JJJB from GG_PWJJ order by BM1, BM2"));
+        LoadIncompatiblePairs(dm.MainConnection, *incompatibilities_);
     }
     // The invoice kind's position goes into the header when the document is saved.
     if (cbPJLX) {

@@ -634,6 +634,17 @@ QString GetDrugCodeByBarcode(TFormDM& dm, const QString& barcode)
         .toString();
 }
 
+void LoadIncompatiblePairs(db::Connection& connection, RowSet& pairs)
+{
+    pairs.Close();
+    if (connection.columnsOf(QStringLiteral("GG_PWJJ")).isEmpty())
+        return;
+    const QString table = db::Name("GG_PWJJ").sql(connection.dialect());
+    pairs.Open(QStringLiteral("select YPBM as BM1, JPBM as BM2, JJJB from ") + table +
+               QStringLiteral(" union all select JPBM as BM1, YPBM as BM2, JJJB from ") + table +
+               QStringLiteral(" order by BM1, BM2"));
+}
+
 QStringList SplitDelimitedItems(const QString& text)
 {
     QStringList items;

@@ -138,6 +138,9 @@ bool ExecSqlDirect(TFormDM& dm, const QString& sql, QString& errorMsg, const Sql
 
 // The medicine of a barcode (YP_YPDM); empty when none.
 QString GetDrugCodeByBarcode(TFormDM& dm, const QString& barcode);
+// The incompatible medicine pairs of GG_PWJJ, each both ways (BM1, BM2, JJJB), ordered by BM1 and
+// BM2: what the sales note and the prescription warn by. A set without the table gets none.
+void LoadIncompatiblePairs(db::Connection& connection, RowSet& pairs);
 // A scanned code text: "-" and "，" count as ","; with more than three items the third is an
 // approval number and the result is the medicine that has it (BM_YP.PZWH). Three items or fewer
 // give the empty text without reading the database.
