@@ -85,7 +85,6 @@ DocumentKindDecl prescription()
     };
     // A prescription has no sums.
     k.totals = [](GoodsDocument&, int, QWidget*) {};
-    k.billEntry = QStringLiteral("CFD_ZB,处方单");
     k.windowClass = QStringLiteral("TFormXS_CF_Add");
     k.costColumns.clear();
     k.columns = {

@@ -2,6 +2,7 @@
 
 #include "DataModuleTest.h"
 #include "base/IniFile.h"
+#include "catalogue/Catalogue.h"
 #include "db/Db.h"
 
 namespace {
@@ -76,6 +77,21 @@ protected:
 };
 
 }  // namespace
+
+// The declaration's line layout names columns of the line table, and the lines hold four decimals
+// where the prescription shows four.
+TEST(PrescriptionKindTest, TheLayoutStandsOnTheLineTable)
+{
+    const DocumentKindDecl& k = PrescriptionKind();
+    EXPECT_EQ(DocumentKinds::Find("CFD"), &k);
+    for (const DocColumn& c : k.columns)
+        EXPECT_NE(Catalogue::builtIn().column("CFD_MX", c.field), nullptr) << c.field;
+    for (const char* f : {"YL", "JL", "ZL"}) {
+        const CatalogueColumn* c = Catalogue::builtIn().column("CFD_MX", f);
+        ASSERT_NE(c, nullptr) << f;
+        EXPECT_EQ(c->XSW, 4) << f;
+    }
+}
 
 TEST_P(PrescriptionTest, LoadFollowsTheRights)
 {
