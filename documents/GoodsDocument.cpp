@@ -68,6 +68,8 @@ GoodsDocument::GoodsDocument(DocumentContext context, DocKind kind)
 
 bool GoodsDocument::approved() const { return isOpen() && text(header_->value(0, QStringLiteral("SH"))) == QLatin1String("T"); }
 
+bool GoodsDocument::locked() const { return kind_.locked ? isOpen() && kind_.locked(*this) : approved(); }
+
 namespace {
 
 // Which rows of a side table are the document's: by ID, or by kind and number.
@@ -225,7 +227,7 @@ int GoodsDocument::newLineKey() const
 
 int GoodsDocument::InsertLine(int row)
 {
-    if (!isOpen() || approved() || !hasLines())
+    if (!isOpen() || locked() || !hasLines())
         return -1;
     const int nb = lines_->count() + 1;
     const int key = newLineKey();
@@ -259,7 +261,7 @@ void GoodsDocument::AdoptLines(int first)
 
 bool GoodsDocument::RemoveLine(int row, QWidget* owner)
 {
-    if (!isOpen() || approved() || row < 0 || row >= lines_->count())
+    if (!isOpen() || locked() || row < 0 || row >= lines_->count())
         return false;
     lines_->Remove(row);
     Totals(owner);
@@ -336,7 +338,7 @@ DocResult GoodsDocument::Check(QWidget* owner)
         QString label;
     };
     const Required required[] = {{"DWBM", kind_.partnerLabel},
-                                 {"BMBM", QStringLiteral("部门")},
+                                 {"BMBM", kind_.departmentLabel},
                                  {"JBRBM", kind_.buyerLabel}};
     for (const Required& r : required) {
         const QString column = QString::fromLatin1(r.column);
@@ -381,7 +383,7 @@ DocResult GoodsDocument::Check(QWidget* owner)
         }
         ++r;
     }
-    if (hasLines() && lines_->count() == 0) {
+    if (hasLines() && kind_.linesRequired && lines_->count() == 0) {
         warn(owner, kind_.noLinesMessage);
         return fail;
     }
@@ -406,7 +408,7 @@ bool GoodsDocument::StateChanged(QWidget* owner)
 
 DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
 {
-    if (!isOpen())
+    if (!isOpen() || (kind_.locked && mode == SaveMode::Button && locked()))
         return {};
     if (StateChanged(owner)) {
         DocResult r;
@@ -434,11 +436,18 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
         // posted from the lines as they were) meanwhile. It also puts the header first in the
         // order every posting locks.
         if (!isNew_) {
+            QString held;
+            for (int i = 0; i < kind_.heldColumns.size(); ++i)
+                held += QStringLiteral(" and coalesce(") + kind_.heldColumns[i].sql(d) +
+                        QStringLiteral(",'')=coalesce(:held%1,'')").arg(i);
             db::Query hold(ctx_.connection, QStringLiteral("update ") + kind_.headerTable.sql(d) +
-                                                QStringLiteral(" set SH=SH where ID=:id and SH=:sh"));
+                                                QStringLiteral(" set SH=SH where ID=:id and SH=:sh") + held);
             hold.bind(QStringLiteral("id"), currentId_)
-                .bind(QStringLiteral("sh"), approved() ? QStringLiteral("T") : QStringLiteral("F"))
-                .exec();
+                .bind(QStringLiteral("sh"), approved() ? QStringLiteral("T") : QStringLiteral("F"));
+            for (int i = 0; i < kind_.heldColumns.size(); ++i)
+                hold.bind(QStringLiteral("held") + QString::number(i),
+                          text(header_->originalValue(0, kind_.heldColumns[i].text())));
+            hold.exec();
             lost = hold.rowsAffected() != 1;
         }
         // The sources copied from count as copied only together with the copy, and only once:

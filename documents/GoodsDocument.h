@@ -102,12 +102,14 @@ struct DocKind {
     QString quantityName;      // what the line calculator gets for a change of SL ("SL_DH" or "SL")
     QString buyerLabel;        // the header's handling employee ("采购人")
     QString partnerLabel = QStringLiteral("供货商");  // the header's partner DWBM, named when it is empty (empty: optional)
+    QString departmentLabel = QStringLiteral("部门");  // the header's BMBM, the same way
     // The line column without which a line is dropped at save (the medicine, an account), and
     // the column the kept lines are numbered by 1, 2, 3 … (NB beside the line key XH, or XH itself).
     db::Name lineKey = "YPBM";
     db::Name lineNumber = "NB";
-    // The refusal of a save without any line.
+    // The refusal of a save without any line; a kind whose lines are optional turns linesRequired off.
     QString noLinesMessage = QStringLiteral("还没有填写药品明细呢！");
+    bool linesRequired = true;
     // The approval's success notice only while the login shows posting notices (a bulk approval
     // turns them off); false: always.
     bool postMessagesGated = true;
@@ -121,6 +123,12 @@ struct DocKind {
     // A save, a deletion and an unapproval of a stored document first re-read its state
     // (DocumentContext::stateChanged) and stop after that message when another user changed it.
     bool recheckState = false;
+    // The kind's own read-only state in place of SH (a prescription under review): while it holds,
+    // no line is inserted or removed (refused silently) and the save button saves nothing.
+    std::function<bool(const GoodsDocument&)> locked;
+    // Header columns a save of a stored document holds as loaded, beside SH, in the same first
+    // statement: one another user changed meanwhile stops the save with the state-changed message.
+    QList<db::Name> heldColumns;
     // The refusals of the unapproval, judged on the stored header in this order: the window looks
     // before it goes on (GoodsDocument::UnapprovalRefusal), and inside the transaction the same
     // rules stand again, in the claim's condition (a lost claim earns the refusal) or, with
@@ -197,6 +205,8 @@ public:
     bool isNew() const { return isNew_; }
     bool isOpen() const { return header_->count() > 0; }
     bool approved() const;
+    // Read-only: the kind's own lock, else approved.
+    bool locked() const;
     // The recalculation guard the line calculators take by reference; bulk fills turn it off.
     bool calcEnabled = true;
 
@@ -213,14 +223,14 @@ public:
     QVariantMap headerRecord() const;
 
     // A new line before 'row' (at the end when row is past the last): ID, NB, a fresh XH; -1
-    // (refused silently) on an approved document.
+    // (refused silently) on a locked document.
     int InsertLine(int row);
     int AppendLine() { return InsertLine(lines_->count()); }
     // Rows appended to the lines by other means (an import), from 'first' on, get the keys
     // InsertLine gives: ID, NB, a fresh XH (the keys in use read once); a row that has its XH
     // keeps it.
     void AdoptLines(int first);
-    // False (refused silently) on an approved document; the totals follow.
+    // False (refused silently) on a locked document; the totals follow.
     bool RemoveLine(int row, QWidget* owner = nullptr);
 
     // A change of a line field, as the grid's change handlers make it: the calculator (prices,
