@@ -2,6 +2,7 @@
 #include "app/MainSequence.h"
 #include "AdminWindows.h"
 #include "BookkeepingWindows.h"
+#include "ClinicWindows.h"
 #include "InventoryWindows.h"
 #include "MasterDataWindows.h"
 #include "PosWindows.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     RegisterPurchasingWindows();
     RegisterReportWindows();
     RegisterSalesWindows();
+    RegisterClinicWindows();
     RegisterPosWindows();
     RegisterInventoryWindows();
     RegisterSettlementWindows();

@@ -1,0 +1,8 @@
+#include "ClinicWindows.h"
+
+#include "XS_CF_AddForm.h"
+
+void RegisterClinicWindows()
+{
+    clinic::RegisterPrescriptionWindow();
+}

@@ -1,0 +1,4 @@
+// The clinic's windows, registered by the back office at start-up.
+#pragma once
+
+void RegisterClinicWindows();

@@ -1,0 +1,146 @@
+// The prescription window "处方单": one prescription of the kind CFD, its header (patient, doctor,
+// diagnosis) and its lines (medicine, dose, usage, frequency, days, total), modal. The rules live in
+// Prescription, PrescriptionHeader and PrescriptionLines; the window gathers the input, shows the
+// outcome and follows the review state (read-only while submitted, accepted or approved).
+#pragma once
+
+#include "Prescription.h"
+#include "PrescriptionLines.h"
+
+#include <QDialog>
+#include <memory>
+
+class DataGrid;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class RowSet;
+class RowSetModel;
+class TFormDM;
+
+namespace clinic {
+
+class TFormXS_CF_Add : public QDialog {
+    Q_OBJECT
+public:
+    // incompatible: the caller's pairs (BM1, BM2, JJJB), not owned, may be null; memberCode fills
+    // the patient of a new prescription; an empty id starts a new one under the next number; mode 1
+    // is the pharmacist's review.
+    static TFormXS_CF_Add* CreateFor(QWidget* owner, TFormDM& dm, const RowSet* incompatible, const QString& memberCode,
+                                     const QString& id, int mode);
+    ~TFormXS_CF_Add() override;
+
+    Prescription& prescription() { return rx_; }
+    PrescriptionLines& lineEntry() { return *lines_; }
+    DataGrid& grid() { return *DBGridEh1; }
+    QString CurrentID() { return rx_.document().currentId(); }
+    int Mode() const { return mode_; }
+    int currentLine();
+    void setCurrentLine(int row, const QString& field = {});
+
+    // Handlers.
+    void Edit_IDExit();
+    bool btSave1Click();
+    void btDefaultClick();
+    void btCancelClick();
+    void btFormatClick();
+    void btPrintClick();
+    void btAgainClick();
+    void btChoiceWLDWClick();
+    void btReadHYKClick();
+    void btVidioClick();
+    void btReadSFZClick();
+    void btChoiceJBClick();
+    void Edit_CodebarEnter();
+    void navInsertClick();
+    void navDeleteClick();
+
+    QLineEdit* Edit_ID;
+    QDateTimeEdit* DateRQ;
+    QComboBox* DBLookupComboboxEh_BM;
+    QLineEdit* Edit_BMMC;
+    QLineEdit* Edit_XM;
+    QPushButton* btChoiceWLDW;
+    QComboBox* ComboBox_XB;
+    QComboBox* ComboBox_NL;
+    QLineEdit* Edit_SR;
+    QLineEdit* Edit_SFZH;
+    QLineEdit* Edit_DZ;
+    QLineEdit* Edit_DH;
+    QComboBox* ComboBox_CFLY;
+    QComboBox* ComboBox_CFLX;
+    QComboBox* ComboBox_CFYS;
+    QComboBox* ComboBox_TPRY;
+    QLineEdit* Edit_SFYS;
+    QLineEdit* Edit_GJBM;
+    QLineEdit* Edit_JBBM;
+    QPushButton* btChoiceJB;
+    QPlainTextEdit* Memo_ZDJG;
+    QComboBox* ComboBox_BZ;
+    QComboBox* ComboBox_BL;
+    QCheckBox* CheckBox_YJ;
+    QLineEdit* Edit_hi_rxno;
+    QPushButton* btReadSFZ;
+    QPushButton* btReadHYK;
+    QPushButton* btVidio;
+    QPushButton* btSave1;
+    QPushButton* btDefault;
+    QPushButton* btCancel;
+    QPushButton* btFormat;
+    QPushButton* btPrint;
+    QPushButton* btAgain;
+    QPushButton* btExit;
+    QLabel* Label_Codebar;
+    QLineEdit* Edit_Codebar;
+    QLineEdit* Edit_KCSL;  // the current medicine's available stock
+    QPushButton* navFirst;
+    QPushButton* navPrior;
+    QPushButton* navNext;
+    QPushButton* navLast;
+    QPushButton* navInsert;
+    QPushButton* navDelete;
+    DataGrid* DBGridEh1;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    void reject() override;
+
+private:
+    TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incompatible, const QString& memberCode, int mode);
+    void load(const QString& id);
+    // The header into the controls (after a load or a rule that wrote it), signals held.
+    void showHeader();
+    void showLines();
+    // A control's text into its header column.
+    void take(const char* column, const QVariant& value);
+    void departmentChosen();
+    void UpdateViewState();
+    void showStock();
+    void stepBack(int row);
+    void lineEdited(int row, const QString& field);
+    bool closeQuestion();
+    void focusField(const QString& column);
+    void afterResult(const DocResult& r);
+
+    TFormDM& dm_;
+    const int mode_;
+    Prescription rx_;
+    std::unique_ptr<PrescriptionLines> lines_;
+    RowSetModel* model_ = nullptr;
+    bool showing_ = false;      // the controls are being filled from the header
+    bool numberDirty_ = false;  // the number box changed since the last load
+};
+
+// Registers the window in the picker registry under "TFormXS_CF_Add": args "MemberCode", "ID",
+// "Mode", the incompatible pairs as the request's rows.
+void RegisterPrescriptionWindow();
+
+}  // namespace clinic

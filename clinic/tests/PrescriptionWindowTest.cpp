@@ -1,0 +1,243 @@
+// The prescription window driven as a user drives it: the lock by the review state, a new
+// prescription's patient and lines, the save, the close question, the re-visit and the print.
+#include "XS_CF_AddForm.h"
+
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "PdfText.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "print/CurrentPrinter.h"
+#include "ui/DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+using namespace clinic;
+
+// 张三 of store 01 (doctor 李医生 and dispenser 赵药师 by post); member M1; medicine Y1 with 5 in
+// stock and its default usage; the word lists of the prescription.
+class PrescriptionWindowTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = "张三";
+        dm->OperatorCode = "0101";
+        dm->OperatorDept = "01";
+        dm->MachineCode = "01";
+        dm->SessionDate = QDate(2024, 5, 6);
+        dm->Settings.QtyDecimals = 2;
+        sql("insert into BM_BM (BM, MC, FL, LX, QY_FLAG) values ('01', '一店', '*', '自营', 'T')");
+        sql("insert into BM_YG (BM, MC, BMBM, GW, QY_FLAG) values ('0201', '李医生', '01', '处方开据岗', 'T'), "
+            "('0202', '赵药师', '01', '处方调配岗', 'T')");
+        sql("insert into BM_CF (BM, XH, MC) values ('LY', 1, '本院'), ('LY', 2, '外院'), ('LX', 1, '普通'), "
+            "('PL', 1, 'tid'), ('DW', 1, '片')");
+        sql("insert into BM_WLDW (BM, MC, DWLX, DZ, SR, DH, SJ, SFZ, XB) values "
+            "('M1', '王芳', 3, '东街1号', '1990-03-04', '010-1', '139', '110101199003040021', '女')");
+        sql("insert into BM_YP (BM, MC, JP, TM, GG, JXMC, JLDW, LB, QY_FLAG, CB_FLAG, YFYL, LSJ) values "
+            "('Y1', '阿莫西林', 'AMXL', '6901', '0.25g*24', '胶囊剂', '盒', '01', 'T', 'M', '口服,tid,2,片', 10)");
+        sql("insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL) values ('01', 'W1', 'Y1', 'B1', 'B1', 5, 5)");
+    }
+    void sql(const QString& statement) { db::exec(conn(), statement); }
+    std::unique_ptr<TFormXS_CF_Add> open(const QString& id, const QString& member = {})
+    {
+        std::unique_ptr<TFormXS_CF_Add> w(TFormXS_CF_Add::CreateFor(nullptr, *dm, nullptr, member, id, 0));
+        w->show();
+        return w;
+    }
+    // A stored prescription of 张三 with one line.
+    void store(const QString& id, const QString& sfzt, const QString& member = {})
+    {
+        db::exec(conn(), "insert into CFD_ZB (ID, ZDR, SH, SFZT, XM, XB, DH, BM, BMBM, RQ, JBBM, ZDJG, CFLY, CFLX, CFYS, TPRY) "
+                         "values (:id, '张三', 'F', :sfzt, '病人', '男', '123', :bm, '01', '2024-05-01 10:00:00', 'J1', '感冒', "
+                         "'本院', '普通', '李医生', '赵药师')",
+                 {{"id", id}, {"sfzt", sfzt.isEmpty() ? QVariant() : QVariant(sfzt)}, {"bm", member}});
+        db::exec(conn(), "insert into CFD_MX (ID, XH, NB, YPBM, YPMC, YL, DW, YF, PL, TS, JL, ZL) values "
+                         "(:id, 11, 1, 'Y1', '阿莫西林', 2, '片', '口服', 'tid', 7, 24, 2)",
+                 {{"id", id}});
+    }
+    // Types into a line cell as the grid does.
+    static void type(TFormXS_CF_Add& w, int row, const char* field, const QVariant& value)
+    {
+        RowSetModel* m = w.grid().model();
+        m->setData(m->index(row, w.grid().columnOf(QString::fromLatin1(field))), value, Qt::EditRole);
+    }
+    static QString line(TFormXS_CF_Add& w, int row, const char* field)
+    {
+        const QVariant v = w.prescription().document().lines().value(row, QString::fromLatin1(field));
+        return v.isNull() ? QString() : v.toString();
+    }
+    QString stored(const QString& sql) { return db::scalar(conn(), sql).toString(); }
+};
+
+}  // namespace
+
+// Submitted, accepted and approved prescriptions open read-only; the others are editable.
+TEST_P(PrescriptionWindowTest, TheReviewStateLocksTheWindow)
+{
+    const struct {
+        const char* sfzt;
+        bool locked;
+    } cases[] = {{"1", false}, {"2", true}, {"3", true}, {"4", true}, {"5", false}, {"", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sfzt);
+        const QString id = QStringLiteral("C%1").arg(++n);
+        store(id, c.sfzt);
+        auto w = open(id);
+        ASSERT_EQ(w->CurrentID(), id);
+        EXPECT_EQ(w->btSave1->isVisible(), !c.locked);
+        EXPECT_EQ(w->Edit_Codebar->isVisible(), !c.locked);
+        EXPECT_EQ(w->Edit_KCSL->isVisible(), !c.locked);
+        EXPECT_EQ(w->Edit_XM->isEnabled(), !c.locked);
+        EXPECT_EQ(w->btChoiceWLDW->isEnabled(), !c.locked);
+        EXPECT_EQ(w->navInsert->isEnabled(), !c.locked);
+        EXPECT_EQ(w->grid().columns()[w->grid().columnOf("ZL")].readOnly, c.locked);
+        EXPECT_TRUE(w->btPrint->isEnabled()) << "a locked prescription still prints";
+        // A locked one takes no line and asks nothing at closing.
+        w->navInsertClick();
+        EXPECT_EQ(w->prescription().document().lines().count(), c.locked ? 1 : 2);
+        prompter.clear();
+        if (!c.locked)
+            prompter.answerYes();
+        w->reject();
+        EXPECT_EQ(prompter.count(), c.locked ? 0 : 1) << prompter.texts().join("|").toStdString();
+    }
+}
+
+// A new prescription for a member: the patient, the identity number's birth date, age and sex,
+// the doctor and dispenser of the department, a medicine typed and its total, the barcode box, the
+// save, and the close question after a later edit.
+TEST_P(PrescriptionWindowTest, ANewPrescriptionIsWrittenAndSaved)
+{
+    auto w = open(QString(), "M1");
+    const QString id = w->CurrentID();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(w->Edit_ID->text(), id);
+    EXPECT_EQ(w->Edit_XM->text(), QStringLiteral("王芳"));
+    EXPECT_EQ(w->ComboBox_XB->currentText(), QStringLiteral("女"));
+    EXPECT_EQ(w->Edit_DH->text(), QStringLiteral("010-1 139"));
+    EXPECT_EQ(w->ComboBox_CFYS->currentText(), QStringLiteral("李医生")) << "the one doctor of the department";
+    EXPECT_EQ(w->ComboBox_TPRY->currentText(), QStringLiteral("赵药师"));
+    EXPECT_EQ(w->ComboBox_CFLY->count(), 2);
+    EXPECT_EQ(w->grid().view()->currentIndex().column(), w->grid().columnOf("YPBM"));
+
+    // The identity number as typed: 2000-12-31, an even 17th character.
+    w->Edit_SFZH->setFocus();
+    w->Edit_SFZH->clear();
+    QTest::keyClicks(w->Edit_SFZH, "110101200012310043");
+    QTest::keyClick(w->Edit_SFZH, Qt::Key_Return);
+    EXPECT_EQ(w->Edit_SR->text(), "2000-12-31");
+    EXPECT_EQ(w->ComboBox_NL->currentText(), "23");
+    EXPECT_EQ(w->ComboBox_XB->currentText(), QStringLiteral("女"));
+
+    // A code that finds nothing is told and leaves the line; the focus goes one field back.
+    prompter.clear();
+    w->setCurrentLine(0, "YPBM");
+    type(*w, 0, "YPBM", "nothing");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.texts(), QStringList({"无符合条件的药品！"}));
+    EXPECT_TRUE(line(*w, 0, "YPBM").isEmpty());
+    EXPECT_EQ(w->grid().view()->currentIndex().column(), w->grid().columnOf("NB"));
+    // A code typed into the line: the medicine, its usage, the stock, and the total from it.
+    type(*w, 0, "YPBM", "amxl");
+    EXPECT_EQ(line(*w, 0, "YPBM"), "Y1");
+    EXPECT_EQ(line(*w, 0, "YF"), QStringLiteral("口服"));
+    EXPECT_EQ(line(*w, 0, "PL"), "tid");
+    EXPECT_EQ(w->Edit_KCSL->text().trimmed(), "5.00");
+    type(*w, 0, "TS", 7);
+    type(*w, 0, "JL", 24);
+    EXPECT_DOUBLE_EQ(w->prescription().document().lines().value(0, "ZL").toDouble(), 2) << "2 × 3 × 7 ÷ 24, raised";
+    // "+3" in the barcode box sets the total; the box empties.
+    w->Edit_Codebar->setText("+3");
+    w->Edit_CodebarEnter();
+    EXPECT_DOUBLE_EQ(w->prescription().document().lines().value(0, "ZL").toDouble(), 3);
+    EXPECT_TRUE(w->Edit_Codebar->text().isEmpty());
+
+    prompter.clear();
+    ASSERT_TRUE(w->btSave1Click()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+    EXPECT_EQ(stored("select XM from CFD_ZB where ID='" + id + "'"), QStringLiteral("王芳"));
+    EXPECT_EQ(stored("select SR from CFD_ZB where ID='" + id + "'"), "2000-12-31");
+    EXPECT_EQ(stored("select CFYS from CFD_ZB where ID='" + id + "'"), QStringLiteral("李医生"));
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select ZL from CFD_MX where ID='" + id + "'").toDouble(), 3);
+
+    // An edit after the save: closing asks, No keeps the window.
+    w->Edit_DZ->setFocus();
+    QTest::keyClicks(w->Edit_DZ, "x");
+    prompter.clear();
+    prompter.answerNo();
+    w->reject();
+    EXPECT_EQ(prompter.texts(), QStringList({"数据还没有保存，您确信要退出吗？"}));
+    EXPECT_TRUE(w->isVisible());
+}
+
+// A missing name stops the save on its field; a line without a total stops it on that line.
+TEST_P(PrescriptionWindowTest, TheSaveStopsOnWhatIsMissing)
+{
+    auto w = open(QString());
+    w->Edit_XM->clear();
+    prompter.clear();
+    EXPECT_FALSE(w->btSave1Click());
+    EXPECT_EQ(prompter.texts(), QStringList({"请先填写[姓名]！"}));
+    EXPECT_EQ(w->focusWidget(), w->Edit_XM);
+
+    QTest::keyClicks(w->Edit_XM, "Li Lei");
+    type(*w, 0, "YPBM", "Y1");
+    type(*w, 0, "ZL", 0);
+    prompter.clear();
+    EXPECT_FALSE(w->btSave1Click());
+    EXPECT_EQ(prompter.texts(), QStringList({"当前行的[总量]还没有填写呢！"}));
+    EXPECT_EQ(stored("select count(*) from CFD_ZB"), "0");
+}
+
+// The re-visit of a shown, saved prescription starts a new one with its patient and lines.
+TEST_P(PrescriptionWindowTest, TheRevisitCopiesTheShownPrescriptionUnderANewNumber)
+{
+    store("OLD", "1", "M1");
+    auto w = open("OLD");
+    w->btAgainClick();
+    const QString id = w->CurrentID();
+    EXPECT_NE(id, "OLD");
+    EXPECT_EQ(w->Edit_ID->text(), id);
+    EXPECT_EQ(w->Edit_XM->text(), QStringLiteral("病人"));
+    EXPECT_EQ(w->Memo_ZDJG->toPlainText(), QStringLiteral("感冒"));
+    ASSERT_EQ(w->prescription().document().lines().count(), 1);
+    EXPECT_EQ(line(*w, 0, "YPBM"), "Y1");
+    EXPECT_DOUBLE_EQ(w->prescription().document().lines().value(0, "ZL").toDouble(), 2);
+    EXPECT_EQ(stored("select count(*) from CFD_ZB"), "1") << "nothing saved";
+}
+
+// The print saves with the name and sex only, and prints the prescription's own layout.
+TEST_P(PrescriptionWindowTest, ThePrintShowsThePatientAndTheDosage)
+{
+    store("P1", "4");
+    sql("update GG_PZ set Preview='F' where ShortName='CFD'");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("rx.pdf");
+    auto w = open("P1");
+    prompter.clear();
+    w->btPrintClick();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    const QString page = testkit::PdfPageTexts(dir.filePath("rx.pdf")).value(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("处方单"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("姓名：病人"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("阿莫西林"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("处方医师：李医生"))) << page.toStdString();
+}
+
+INSTANTIATE_BOTH_KINDS(PrescriptionWindowTest);
