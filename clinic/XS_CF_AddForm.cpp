@@ -457,7 +457,13 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     resize(1100, 720);
 }
 
-TFormXS_CF_Add::~TFormXS_CF_Add() = default;
+TFormXS_CF_Add::~TFormXS_CF_Add()
+{
+    // The grid and its model read the prescription's lines, which go before the dialog's own
+    // destructor hides its children: they go first.
+    delete DBGridEh1;
+    delete model_;
+}
 
 int TFormXS_CF_Add::currentLine()
 {
