@@ -79,7 +79,9 @@ DocumentKindDecl prescription()
     k.locked = [](const GoodsDocument& d) { return LockedState(text(d.headerValue(QStringLiteral("SFZT")))); };
     k.heldColumns = {db::Name("SFZT")};
     k.lineCheck = [](GoodsDocument& d, int row) -> PendingMessage {
-        if (d.lines().value(row, QStringLiteral("ZL")).toDouble() > 0)
+        // An empty or zero total has not been filled in; any other stands as typed.
+        const QVariant zl = d.lines().value(row, QStringLiteral("ZL"));
+        if (!zl.isNull() && zl.toDouble() != 0)
             return {};
         return {QStringLiteral("当前行的[总量]还没有填写呢！"), kHint, mb::IconWarning};
     };

@@ -572,6 +572,11 @@ void TFormXS_CF_Add::showLines()
 void TFormXS_CF_Add::departmentChosen()
 {
     const QString code = rx_.document().headerValue(QStringLiteral("BMBM")).toString().trimmed();
+    // No department: the lists and the stock department stay as they were.
+    if (code.isEmpty() && !rx_.locked()) {
+        showHeader();
+        return;
+    }
     const DepartmentLists lists = DepartmentChosen(dm_, rx_.document(), code);
     lines_->context().stockDept = lists.stockDept;
     setItems(ComboBox_CFYS, lists.doctors);

@@ -166,6 +166,12 @@ TEST_P(PrescriptionWindowTest, ANewPrescriptionIsWrittenAndSaved)
     EXPECT_DOUBLE_EQ(w->prescription().document().lines().value(0, "ZL").toDouble(), 3);
     EXPECT_TRUE(w->Edit_Codebar->text().isEmpty());
 
+    // The department emptied: the doctors and the stock stay as they were.
+    w->DBLookupComboboxEh_BM->setCurrentIndex(-1);
+    EXPECT_EQ(w->ComboBox_CFYS->count(), 1);
+    EXPECT_EQ(w->lineEntry().context().stockDept, "01");
+    w->DBLookupComboboxEh_BM->setCurrentIndex(w->DBLookupComboboxEh_BM->findData("01"));
+
     prompter.clear();
     ASSERT_TRUE(w->btSave1Click()) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
