@@ -188,6 +188,31 @@ bool PickBatch(BatchChoice& b, const QString& deptCode, const QString& drugCode,
     return true;
 }
 
+bool ChoosePrescription(RowSet* incompatible, const QString& customerCode, PrescriptionChoice& choice)
+{
+    Pickers::Request request{{{"CustomerCode", customerCode}}};
+    request.rows = incompatible;
+    QVariantMap r;
+    const bool chosen = Pickers::Run(QStringLiteral("TFormXS_CF_Choice"), request, &r);
+    choice = PrescriptionChoice();
+    if (!chosen)
+        return false;
+    choice.ChosenID = text(r, "ChosenID");
+    choice.ChosenBL = r.value(QStringLiteral("ChosenBL")).toDouble();
+    choice.ChosenMemberCode = text(r, "ChosenMemberCode");
+    choice.ChosenName = text(r, "ChosenName");
+    choice.ChosenAddress = text(r, "ChosenAddress");
+    choice.ChosenPhone = text(r, "ChosenPhone");
+    choice.ChosenIdNumber = text(r, "ChosenIdNumber");
+    choice.ChosenDoctor = text(r, "ChosenDoctor");
+    choice.ChosenPharmacist = text(r, "ChosenPharmacist");
+    choice.ChosenDiseaseCode = text(r, "ChosenDiseaseCode");
+    choice.ChosenDiagnosis = text(r, "ChosenDiagnosis");
+    choice.HiRxNo = text(r, "HiRxNo");
+    choice.RxCheckBizSn = text(r, "RxCheckBizSn");
+    return true;
+}
+
 RefPickResult PickReferenceDocument(QWidget* owner, const RefPickRequest& request)
 {
     Pickers::Request r;

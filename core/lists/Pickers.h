@@ -87,6 +87,17 @@ bool PickAccountFromList(const QString& accountClass, QStringList& idList, QStri
 bool PickBatch(BatchChoice& batch, const QString& deptCode, const QString& drugCode, const QString& docKind,
                const QDateTime& docDate, bool showTotals);
 bool InputMemberCard(QString& memberCode, QString& cardNo);
+// The prescription picker of a sale (TFormXS_CF_Choice) over the caller's incompatible pairs (may be
+// null); customerCode is the patient of a prescription made there. True when a prescription was
+// chosen. The choice is written either way: empty and 0 when nothing was chosen (or no picker), so
+// a caller that copies it clears its sale's link.
+struct PrescriptionChoice {
+    QString ChosenID;
+    double ChosenBL = 0;
+    QString ChosenMemberCode, ChosenName, ChosenAddress, ChosenPhone, ChosenIdNumber, ChosenDoctor, ChosenPharmacist,
+        ChosenDiseaseCode, ChosenDiagnosis, HiRxNo, RxCheckBizSn;
+};
+bool ChoosePrescription(RowSet* incompatible, const QString& customerCode, PrescriptionChoice& choice);
 // The reference-document picker (TFormCX_CKDJ): an approved document of the source to copy
 // from. Nothing chosen (or no picker registered): an empty chosenId. The copy mark, when there
 // is one, is for the caller's document to write in its save.
