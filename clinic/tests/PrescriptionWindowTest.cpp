@@ -247,3 +247,50 @@ TEST_P(PrescriptionWindowTest, ThePrintShowsThePatientAndTheDosage)
 }
 
 INSTANTIATE_BOTH_KINDS(PrescriptionWindowTest);
+
+// The store's submission from the window: asked first, saved with the review's required fields,
+// state "2", told and closed; refused without a change when declined, incomplete or submitted
+// meanwhile elsewhere. The button shows only where the store submits.
+TEST_P(PrescriptionWindowTest, TheStoreSubmitsAPrescription)
+{
+    const struct {
+        const char* sfzt;
+        int reviewMode;
+        bool visible;
+        bool yes;
+        const char* change;  // a statement run before the click
+        const char* after;
+        bool closed;
+    } cases[] = {
+        {"1", 0, true, true, "", "2", true},
+        {"5", 0, true, true, "", "2", true},
+        {"1", 0, true, false, "", "1", false},
+        {"1", 0, true, true, "update CFD_ZB set ZDJG=null", "1", false},
+        {"1", 0, true, true, "update CFD_ZB set SFZT='2'", "2", false},
+        {"2", 0, false, false, "", "2", false},
+        {"1", 1, false, false, "", "1", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QString("CF%1").arg(n++);
+        SCOPED_TRACE(id.toStdString());
+        store(id, c.sfzt);
+        dm->IniDefault->WriteInteger("CFD", "SFLX", c.reviewMode);
+        auto w = open(id);
+        ASSERT_EQ(w->CurrentID(), id);
+        EXPECT_EQ(w->btSubmit->isVisible(), c.visible);
+        EXPECT_EQ(w->btSubmit->text(), c.reviewMode == 0 ? "提交[&S]" : "审方[&A]");
+        if (c.visible) {
+            if (*c.change)
+                sql(c.change);
+            prompter.clear();
+            c.yes ? prompter.answerYes() : prompter.answerNo();
+            w->btSubmit->click();
+            EXPECT_EQ(prompter.texts().value(0), "您确信要提交该处方吗?");
+            EXPECT_EQ(prompter.texts().contains("提交成功！"), c.closed) << prompter.texts().join("|").toStdString();
+        }
+        EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='" + id + "'"), c.after);
+        EXPECT_EQ(w->result() == QDialog::Accepted && !w->isVisible(), c.closed);
+        w->hide();
+    }
+}
