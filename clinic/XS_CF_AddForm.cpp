@@ -2,6 +2,7 @@
 
 #include "PrescriptionHeader.h"
 #include "PrescriptionReview.h"
+#include "XS_CF_Audit1Form.h"
 
 #include "base/IniFile.h"
 #include "db/RowSet.h"
@@ -606,16 +607,46 @@ void TFormXS_CF_Add::UpdateViewState()
     const ReviewButton review =
         ReviewButtonFor(reviewMode_, mode_, open ? text(rx_.document().headerValue(QStringLiteral("SFZT"))) : QString());
     btSubmit->setText(review.caption);
-    // Only the store's submission so far; the pharmacist's review dialogs are not here yet.
-    const bool storeSubmits = reviewMode_ == kRemoteReview && mode_ == 0;
-    btSubmit->setVisible(open && review.visible && storeSubmits);
+    // The remote review from the queue waits for its dialog.
+    const bool offered = reviewMode_ != kRemoteReview || mode_ == 0;
+    btSubmit->setVisible(open && review.visible && offered);
+}
+
+void TFormXS_CF_Add::reviewOnSite()
+{
+    rx_.document().setHeaderValue(QStringLiteral("RQ"), DateRQ->dateTime());
+    const DocResult saved = rx_.Save(PrescriptionSave::Review, this);
+    afterResult(saved);
+    if (!saved.ok)
+        return;
+    GoodsDocument& d = rx_.document();
+    const int verifyMode = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("YZLX"), 1);
+    std::unique_ptr<TFormXS_CF_Audit1> dialog(TFormXS_CF_Audit1::CreateFor(
+        this, dm_, 0, text(d.headerValue(QStringLiteral("BMBM"))), text(d.headerValue(QStringLiteral("CFLX"))), verifyMode));
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const ReviewOutcome r =
+        WriteReview(dm_.MainConnection, CurrentID(), text(d.headerValue(QStringLiteral("SFZT"))),
+                    {dialog->ReviewResult, dialog->ReviewNote, dialog->ReviewerName, dialog->ReviewerNationalCode},
+                    dm_.GetServerNow());
+    if (!r.ok) {
+        MsgBox(this, r.message, kNotice, mb::IconWarning);
+        return;
+    }
+    QDialog::accept();
 }
 
 void TFormXS_CF_Add::btSubmitClick()
 {
-    if (!rx_.isOpen() || reviewMode_ != kRemoteReview || mode_ != 0)
+    if (!rx_.isOpen())
         return;
     DBGridEh1->commitEdit();
+    if (reviewMode_ != kRemoteReview) {
+        reviewOnSite();
+        return;
+    }
+    if (mode_ != 0)
+        return;
     if (MsgBox(this, QStringLiteral("您确信要提交该处方吗?"), kNotice, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
         mb::IdYes)
         return;

@@ -125,6 +125,7 @@ private:
     void take(const char* column, const QVariant& value);
     void departmentChosen();
     void UpdateViewState();
+    void reviewOnSite();
     void showStock();
     void stepBack(int row);
     void lineEdited(int row, const QString& field);

@@ -1,11 +1,14 @@
 // The prescription window driven as a user drives it: the lock by the review state, a new
 // prescription's patient and lines, the save, the close question, the re-visit and the print.
 #include "XS_CF_AddForm.h"
+#include "XS_CF_Audit1Form.h"
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "PdfText.h"
 #include "db/Db.h"
+#include "base/IniFile.h"
+#include "base/Passwords.h"
 #include "db/RowSet.h"
 #include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
@@ -16,7 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,7 +274,7 @@ TEST_P(PrescriptionWindowTest, TheStoreSubmitsAPrescription)
         {"1", 0, true, true, "update CFD_ZB set ZDJG=null", "1", false},
         {"1", 0, true, true, "update CFD_ZB set SFZT='2'", "2", false},
         {"2", 0, false, false, "", "2", false},
-        {"1", 1, false, false, "", "1", false},
+        {"4", 1, false, false, "", "4", false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -292,5 +298,46 @@ TEST_P(PrescriptionWindowTest, TheStoreSubmitsAPrescription)
         EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='" + id + "'"), c.after);
         EXPECT_EQ(w->result() == QDialog::Accepted && !w->isVisible(), c.closed);
         w->hide();
+    }
+}
+
+// The on-site review: saved first, the pharmacist chosen and proven in the dialog, the result
+// written with the reviewer and national code, SH set only on approval, and the window closed.
+TEST_P(PrescriptionWindowTest, APharmacistReviewsOnSite)
+{
+    sql("update BM_YG set SFZH='110101', GJBM='G1', MM='" + Passwords::Hash("pw") +
+        "' where BM='0202'");
+    sql("update BM_YG set GW='处方审核岗' where BM='0202'");
+    dm->IniDefault->WriteInteger("CFD", "SFLX", 1);
+    dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
+    for (const bool back : {false, true}) {
+        const QString id = back ? "CFB" : "CFA";
+        SCOPED_TRACE(id.toStdString());
+        store(id, "1");
+        auto w = open(id);
+        ASSERT_TRUE(w->btSubmit->isVisible());
+        EXPECT_EQ(w->btSubmit->text(), "审方[&A]");
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TFormXS_CF_Audit1*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            EXPECT_EQ(d->ReviewerName, "赵药师");
+            d->Edit_Password->setText("pw");
+            (back ? d->RadioButton2 : d->RadioButton1)->setChecked(true);
+            d->btSure->click();
+        });
+        prompter.clear();
+        w->btSubmit->click();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='" + id + "'"), back ? "5" : "4");
+        EXPECT_EQ(stored("select SH from CFD_ZB where ID='" + id + "'"), back ? "F" : "T");
+        EXPECT_EQ(stored("select SFYS from CFD_ZB where ID='" + id + "'"), "赵药师");
+        EXPECT_EQ(stored("select GJBM from CFD_ZB where ID='" + id + "'"), "G1");
+        EXPECT_EQ(stored("select PZ from CFD_ZB where ID='" + id + "'"), back ? "退回" : "通过");
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_FALSE(w->isVisible());
     }
 }
