@@ -2,6 +2,7 @@
 
 #include "PrescriptionHeader.h"
 #include "PrescriptionReview.h"
+#include "XS_CF_Audit0Form.h"
 #include "XS_CF_Audit1Form.h"
 
 #include "base/IniFile.h"
@@ -607,9 +608,25 @@ void TFormXS_CF_Add::UpdateViewState()
     const ReviewButton review =
         ReviewButtonFor(reviewMode_, mode_, open ? text(rx_.document().headerValue(QStringLiteral("SFZT"))) : QString());
     btSubmit->setText(review.caption);
-    // The remote review from the queue waits for its dialog.
-    const bool offered = reviewMode_ != kRemoteReview || mode_ == 0;
-    btSubmit->setVisible(open && review.visible && offered);
+    btSubmit->setVisible(open && review.visible);
+}
+
+void TFormXS_CF_Add::reviewRemote()
+{
+    // Opened from the queue: read-only, so written without a save; the operator is the reviewer.
+    const int verifyMode = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("YZLX"), 1);
+    std::unique_ptr<TFormXS_CF_Audit0> dialog(TFormXS_CF_Audit0::CreateFor(this, dm_, verifyMode));
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const ReviewOutcome r =
+        WriteReview(dm_.MainConnection, CurrentID(), text(rx_.document().headerValue(QStringLiteral("SFZT"))),
+                    {dialog->ReviewResult, dialog->ReviewNote, dm_.OperatorName, dialog->ReviewerNationalCode},
+                    dm_.GetServerNow());
+    if (!r.ok) {
+        MsgBox(this, r.message, kNotice, mb::IconWarning);
+        return;
+    }
+    QDialog::accept();
 }
 
 void TFormXS_CF_Add::reviewOnSite()
@@ -645,8 +662,10 @@ void TFormXS_CF_Add::btSubmitClick()
         reviewOnSite();
         return;
     }
-    if (mode_ != 0)
+    if (mode_ != 0) {
+        reviewRemote();
         return;
+    }
     if (MsgBox(this, QStringLiteral("您确信要提交该处方吗?"), kNotice, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
         mb::IdYes)
         return;

@@ -126,6 +126,7 @@ private:
     void departmentChosen();
     void UpdateViewState();
     void reviewOnSite();
+    void reviewRemote();
     void showStock();
     void stepBack(int row);
     void lineEdited(int row, const QString& field);

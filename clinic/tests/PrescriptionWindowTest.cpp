@@ -1,6 +1,7 @@
 // The prescription window driven as a user drives it: the lock by the review state, a new
 // prescription's patient and lines, the save, the close question, the re-visit and the print.
 #include "XS_CF_AddForm.h"
+#include "XS_CF_Audit0Form.h"
 #include "XS_CF_Audit1Form.h"
 
 #include "DataModuleTest.h"
@@ -339,5 +340,57 @@ TEST_P(PrescriptionWindowTest, APharmacistReviewsOnSite)
         EXPECT_EQ(stored("select PZ from CFD_ZB where ID='" + id + "'"), back ? "退回" : "通过");
         EXPECT_EQ(w->result(), QDialog::Accepted);
         EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// The remote review of a prescription opened from the queue: read-only, yet "审批意见[&A]" shows;
+// the operator proves their own password and must hold the reviewing post; a return keeps SH;
+// the operator is recorded as the reviewer.
+TEST_P(PrescriptionWindowTest, ThePharmacistReviewsARemotePrescription)
+{
+    sql("insert into BM_YG (BM, MC, BMBM, GW, GJBM, MM, QY_FLAG) values ('0101', '张三', '01', '处方审核岗', 'G9', '" +
+        Passwords::Hash("pw") + "', 'T')");
+    dm->IniDefault->WriteInteger("CFD", "SFLX", 0);
+    dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
+    const struct {
+        const char* id;
+        const char* post;
+        const char* password;
+        bool back;
+        const char* message;  // the dialog's refusal; empty: written
+        const char* after;    // SFZT|SH|SFYS|GJBM|PZ
+    } cases[] = {
+        {"RA", "处方审核岗", "pw", false, "", "4|T|张三|G9|"},
+        {"RB", "处方审核岗", "pw", true, "", "5|T|张三|G9|"},
+        {"RC", "处方审核岗", "bad", false, "密码错,请重新填写！", "3|T|||"},
+        {"RD", "处方调配岗", "pw", false, "您在[基础资料->员工资料]中的[岗位]不是[处方审核岗]，不能审方！", "3|T|||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        sql(QString("update BM_YG set GW='%1' where BM='0101'").arg(c.post));
+        store(c.id, "3");
+        sql(QString("update CFD_ZB set SH='T' where ID='%1'").arg(c.id));
+        std::unique_ptr<TFormXS_CF_Add> w(TFormXS_CF_Add::CreateFor(nullptr, *dm, nullptr, {}, c.id, 1));
+        w->show();
+        ASSERT_TRUE(w->btSubmit->isVisible());
+        EXPECT_EQ(w->btSubmit->text(), "审批意见[&A]");
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TFormXS_CF_Audit0*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->Edit_Password->setText(c.password);
+            (c.back ? d->RadioButton2 : d->RadioButton1)->setChecked(true);
+            d->btSure->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        prompter.clear();
+        w->btSubmit->click();
+        EXPECT_EQ(prompter.texts().join("|"), QString(c.message));
+        QStringList row;
+        for (const char* col : {"SFZT", "SH", "SFYS", "GJBM", "PZ"})
+            row << stored(QString("select %1 from CFD_ZB where ID='%2'").arg(col, c.id));
+        EXPECT_EQ(row.join("|"), QString(c.after));
+        EXPECT_EQ(w->isVisible(), *c.message != 0);
+        w->hide();
     }
 }
