@@ -1,6 +1,9 @@
 #include "XS_CF_AddForm.h"
 
 #include "PrescriptionHeader.h"
+#include "PrescriptionReview.h"
+#include "XS_CF_Audit0Form.h"
+#include "XS_CF_Audit1Form.h"
 
 #include "base/IniFile.h"
 #include "db/RowSet.h"
@@ -128,6 +131,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
                                int mode)
     : QDialog(owner), dm_(dm), mode_(mode), rx_(dm, this, memberCode)
 {
+    reviewMode_ = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("SFLX"), 1);
     setObjectName(QStringLiteral("FormXS_CF_Add"));
     setWindowTitle(QStringLiteral("处方单"));
     lines_ = std::make_unique<PrescriptionLines>(LineContext{dm_, rx_.document(), this, incompatible, {}});
@@ -260,13 +264,14 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     auto* buttons = new QHBoxLayout;
     top->addLayout(buttons);
     btSave1 = button(this, "btSave1", QStringLiteral("保存[&S]"));
+    btSubmit = button(this, "btSubmit", QStringLiteral("提交[&S]"));
     btDefault = button(this, "btDefault", QStringLiteral("设为默认"));
     btCancel = button(this, "btCancel", QStringLiteral("取消默认"));
     btFormat = button(this, "btFormat", QStringLiteral("打印格式"));
     btPrint = button(this, "btPrint", QStringLiteral("打印[&P]"));
     btAgain = button(this, "btAgain", QStringLiteral("复诊[&A]"));
     btExit = button(this, "btExit", QStringLiteral("退出[&E]"));
-    for (QPushButton* b : {btSave1, btDefault, btCancel, btFormat, btPrint, btAgain, btExit})
+    for (QPushButton* b : {btSave1, btSubmit, btDefault, btCancel, btFormat, btPrint, btAgain, btExit})
         buttons->addWidget(b);
 
     // Lists: departments the operator may see, clinic sections included; the vocabularies.
@@ -439,6 +444,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     connect(btFormat, &QPushButton::clicked, this, &TFormXS_CF_Add::btFormatClick);
     connect(btPrint, &QPushButton::clicked, this, &TFormXS_CF_Add::btPrintClick);
     connect(btAgain, &QPushButton::clicked, this, &TFormXS_CF_Add::btAgainClick);
+    connect(btSubmit, &QPushButton::clicked, this, &TFormXS_CF_Add::btSubmitClick);
     connect(btExit, &QPushButton::clicked, this, &TFormXS_CF_Add::reject);
     connect(btChoiceWLDW, &QPushButton::clicked, this, &TFormXS_CF_Add::btChoiceWLDWClick);
     connect(btReadHYK, &QPushButton::clicked, this, &TFormXS_CF_Add::btReadHYKClick);
@@ -599,6 +605,83 @@ void TFormXS_CF_Add::UpdateViewState()
         DateRQ->setEnabled(!CheckOtherRight(dm_, nullptr, QStringLiteral("ChangeBillRQ")));
     for (QPushButton* b : {navInsert, navDelete})
         b->setEnabled(open && !locked);
+    const ReviewButton review =
+        ReviewButtonFor(reviewMode_, mode_, open ? text(rx_.document().headerValue(QStringLiteral("SFZT"))) : QString());
+    btSubmit->setText(review.caption);
+    btSubmit->setVisible(open && review.visible);
+}
+
+void TFormXS_CF_Add::reviewRemote()
+{
+    // Opened from the queue: read-only, so written without a save; the operator is the reviewer.
+    const int verifyMode = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("YZLX"), 1);
+    std::unique_ptr<TFormXS_CF_Audit0> dialog(TFormXS_CF_Audit0::CreateFor(this, dm_, verifyMode));
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const ReviewOutcome r =
+        WriteReview(dm_.MainConnection, CurrentID(), text(rx_.document().headerValue(QStringLiteral("SFZT"))),
+                    {dialog->ReviewResult, dialog->ReviewNote, dm_.OperatorName, dialog->ReviewerNationalCode},
+                    dm_.GetServerNow());
+    if (!r.ok) {
+        MsgBox(this, r.message, kNotice, mb::IconWarning);
+        return;
+    }
+    QDialog::accept();
+}
+
+void TFormXS_CF_Add::reviewOnSite()
+{
+    rx_.document().setHeaderValue(QStringLiteral("RQ"), DateRQ->dateTime());
+    const DocResult saved = rx_.Save(PrescriptionSave::Review, this);
+    afterResult(saved);
+    if (!saved.ok)
+        return;
+    GoodsDocument& d = rx_.document();
+    const int verifyMode = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("YZLX"), 1);
+    std::unique_ptr<TFormXS_CF_Audit1> dialog(TFormXS_CF_Audit1::CreateFor(
+        this, dm_, 0, text(d.headerValue(QStringLiteral("BMBM"))), text(d.headerValue(QStringLiteral("CFLX"))), verifyMode));
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const ReviewOutcome r =
+        WriteReview(dm_.MainConnection, CurrentID(), text(d.headerValue(QStringLiteral("SFZT"))),
+                    {dialog->ReviewResult, dialog->ReviewNote, dialog->ReviewerName, dialog->ReviewerNationalCode},
+                    dm_.GetServerNow());
+    if (!r.ok) {
+        MsgBox(this, r.message, kNotice, mb::IconWarning);
+        return;
+    }
+    QDialog::accept();
+}
+
+void TFormXS_CF_Add::btSubmitClick()
+{
+    if (!rx_.isOpen())
+        return;
+    DBGridEh1->commitEdit();
+    if (reviewMode_ != kRemoteReview) {
+        reviewOnSite();
+        return;
+    }
+    if (mode_ != 0) {
+        reviewRemote();
+        return;
+    }
+    if (MsgBox(this, QStringLiteral("您确信要提交该处方吗?"), kNotice, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
+        mb::IdYes)
+        return;
+    rx_.document().setHeaderValue(QStringLiteral("RQ"), DateRQ->dateTime());
+    const DocResult saved = rx_.Save(PrescriptionSave::Review, this);
+    afterResult(saved);
+    if (!saved.ok)
+        return;
+    const ReviewOutcome r =
+        SubmitPrescription(dm_.MainConnection, CurrentID(), text(rx_.document().headerValue(QStringLiteral("SFZT"))));
+    if (!r.ok) {
+        MsgBox(this, r.message, kNotice, mb::IconWarning);
+        return;
+    }
+    MsgBox(this, QStringLiteral("提交成功！"), kNotice, mb::Ok);
+    QDialog::accept();
 }
 
 void TFormXS_CF_Add::stepBack(int row)

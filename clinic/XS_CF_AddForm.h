@@ -45,6 +45,7 @@ public:
     // Handlers.
     void Edit_IDExit();
     bool btSave1Click();
+    void btSubmitClick();
     void btDefaultClick();
     void btCancelClick();
     void btFormatClick();
@@ -88,6 +89,7 @@ public:
     QPushButton* btReadHYK;
     QPushButton* btVidio;
     QPushButton* btSave1;
+    QPushButton* btSubmit;
     QPushButton* btDefault;
     QPushButton* btCancel;
     QPushButton* btFormat;
@@ -123,6 +125,8 @@ private:
     void take(const char* column, const QVariant& value);
     void departmentChosen();
     void UpdateViewState();
+    void reviewOnSite();
+    void reviewRemote();
     void showStock();
     void stepBack(int row);
     void lineEdited(int row, const QString& field);
@@ -132,6 +136,7 @@ private:
 
     TFormDM& dm_;
     const int mode_;
+    int reviewMode_ = 1;  // [CFD] SFLX as the window opened
     Prescription rx_;
     std::unique_ptr<PrescriptionLines> lines_;
     RowSetModel* model_ = nullptr;

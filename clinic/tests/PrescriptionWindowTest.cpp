@@ -1,11 +1,15 @@
 // The prescription window driven as a user drives it: the lock by the review state, a new
 // prescription's patient and lines, the save, the close question, the re-visit and the print.
 #include "XS_CF_AddForm.h"
+#include "XS_CF_Audit0Form.h"
+#include "XS_CF_Audit1Form.h"
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "PdfText.h"
 #include "db/Db.h"
+#include "base/IniFile.h"
+#include "base/Passwords.h"
 #include "db/RowSet.h"
 #include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
@@ -16,7 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,3 +254,143 @@ TEST_P(PrescriptionWindowTest, ThePrintShowsThePatientAndTheDosage)
 }
 
 INSTANTIATE_BOTH_KINDS(PrescriptionWindowTest);
+
+// The store's submission from the window: asked first, saved with the review's required fields,
+// state "2", told and closed; refused without a change when declined, incomplete or submitted
+// meanwhile elsewhere. The button shows only where the store submits.
+TEST_P(PrescriptionWindowTest, TheStoreSubmitsAPrescription)
+{
+    const struct {
+        const char* sfzt;
+        int reviewMode;
+        bool visible;
+        bool yes;
+        const char* change;  // a statement run before the click
+        const char* after;
+        bool closed;
+    } cases[] = {
+        {"1", 0, true, true, "", "2", true},
+        {"5", 0, true, true, "", "2", true},
+        {"1", 0, true, false, "", "1", false},
+        {"1", 0, true, true, "update CFD_ZB set ZDJG=null", "1", false},
+        {"1", 0, true, true, "update CFD_ZB set SFZT='2'", "2", false},
+        {"2", 0, false, false, "", "2", false},
+        {"4", 1, false, false, "", "4", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QString("CF%1").arg(n++);
+        SCOPED_TRACE(id.toStdString());
+        store(id, c.sfzt);
+        dm->IniDefault->WriteInteger("CFD", "SFLX", c.reviewMode);
+        auto w = open(id);
+        ASSERT_EQ(w->CurrentID(), id);
+        EXPECT_EQ(w->btSubmit->isVisible(), c.visible);
+        EXPECT_EQ(w->btSubmit->text(), c.reviewMode == 0 ? "提交[&S]" : "审方[&A]");
+        if (c.visible) {
+            if (*c.change)
+                sql(c.change);
+            prompter.clear();
+            c.yes ? prompter.answerYes() : prompter.answerNo();
+            w->btSubmit->click();
+            EXPECT_EQ(prompter.texts().value(0), "您确信要提交该处方吗?");
+            EXPECT_EQ(prompter.texts().contains("提交成功！"), c.closed) << prompter.texts().join("|").toStdString();
+        }
+        EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='" + id + "'"), c.after);
+        EXPECT_EQ(w->result() == QDialog::Accepted && !w->isVisible(), c.closed);
+        w->hide();
+    }
+}
+
+// The on-site review: saved first, the pharmacist chosen and proven in the dialog, the result
+// written with the reviewer and national code, SH set only on approval, and the window closed.
+TEST_P(PrescriptionWindowTest, APharmacistReviewsOnSite)
+{
+    sql("update BM_YG set SFZH='110101', GJBM='G1', MM='" + Passwords::Hash("pw") +
+        "' where BM='0202'");
+    sql("update BM_YG set GW='处方审核岗' where BM='0202'");
+    dm->IniDefault->WriteInteger("CFD", "SFLX", 1);
+    dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
+    for (const bool back : {false, true}) {
+        const QString id = back ? "CFB" : "CFA";
+        SCOPED_TRACE(id.toStdString());
+        store(id, "1");
+        auto w = open(id);
+        ASSERT_TRUE(w->btSubmit->isVisible());
+        EXPECT_EQ(w->btSubmit->text(), "审方[&A]");
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TFormXS_CF_Audit1*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            EXPECT_EQ(d->ReviewerName, "赵药师");
+            d->Edit_Password->setText("pw");
+            (back ? d->RadioButton2 : d->RadioButton1)->setChecked(true);
+            d->btSure->click();
+        });
+        prompter.clear();
+        w->btSubmit->click();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='" + id + "'"), back ? "5" : "4");
+        EXPECT_EQ(stored("select SH from CFD_ZB where ID='" + id + "'"), back ? "F" : "T");
+        EXPECT_EQ(stored("select SFYS from CFD_ZB where ID='" + id + "'"), "赵药师");
+        EXPECT_EQ(stored("select GJBM from CFD_ZB where ID='" + id + "'"), "G1");
+        EXPECT_EQ(stored("select PZ from CFD_ZB where ID='" + id + "'"), back ? "退回" : "通过");
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// The remote review of a prescription opened from the queue: read-only, yet "审批意见[&A]" shows;
+// the operator proves their own password and must hold the reviewing post; a return keeps SH;
+// the operator is recorded as the reviewer.
+TEST_P(PrescriptionWindowTest, ThePharmacistReviewsARemotePrescription)
+{
+    sql("insert into BM_YG (BM, MC, BMBM, GW, GJBM, MM, QY_FLAG) values ('0101', '张三', '01', '处方审核岗', 'G9', '" +
+        Passwords::Hash("pw") + "', 'T')");
+    dm->IniDefault->WriteInteger("CFD", "SFLX", 0);
+    dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
+    const struct {
+        const char* id;
+        const char* post;
+        const char* password;
+        bool back;
+        const char* message;  // the dialog's refusal; empty: written
+        const char* after;    // SFZT|SH|SFYS|GJBM|PZ
+    } cases[] = {
+        {"RA", "处方审核岗", "pw", false, "", "4|T|张三|G9|"},
+        {"RB", "处方审核岗", "pw", true, "", "5|T|张三|G9|"},
+        {"RC", "处方审核岗", "bad", false, "密码错,请重新填写！", "3|T|||"},
+        {"RD", "处方调配岗", "pw", false, "您在[基础资料->员工资料]中的[岗位]不是[处方审核岗]，不能审方！", "3|T|||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        sql(QString("update BM_YG set GW='%1' where BM='0101'").arg(c.post));
+        store(c.id, "3");
+        sql(QString("update CFD_ZB set SH='T' where ID='%1'").arg(c.id));
+        std::unique_ptr<TFormXS_CF_Add> w(TFormXS_CF_Add::CreateFor(nullptr, *dm, nullptr, {}, c.id, 1));
+        w->show();
+        ASSERT_TRUE(w->btSubmit->isVisible());
+        EXPECT_EQ(w->btSubmit->text(), "审批意见[&A]");
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TFormXS_CF_Audit0*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->Edit_Password->setText(c.password);
+            (c.back ? d->RadioButton2 : d->RadioButton1)->setChecked(true);
+            d->btSure->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        prompter.clear();
+        w->btSubmit->click();
+        EXPECT_EQ(prompter.texts().join("|"), QString(c.message));
+        QStringList row;
+        for (const char* col : {"SFZT", "SH", "SFYS", "GJBM", "PZ"})
+            row << stored(QString("select %1 from CFD_ZB where ID='%2'").arg(col, c.id));
+        EXPECT_EQ(row.join("|"), QString(c.after));
+        EXPECT_EQ(w->isVisible(), *c.message != 0);
+        w->hide();
+    }
+}
