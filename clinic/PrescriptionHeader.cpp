@@ -129,11 +129,11 @@ QStringList PrescriptionWords(db::Connection& c, const QString& list)
     return words;
 }
 
-DepartmentLists DepartmentChosen(TFormDM& dm, GoodsDocument& d, const QString& deptCode)
+std::optional<DepartmentLists> DepartmentChosen(TFormDM& dm, GoodsDocument& d, const QString& deptCode)
 {
     DepartmentLists lists;
     if (!d.isOpen())
-        return lists;
+        return std::nullopt;
     const bool locked = d.locked();
     const QString code = deptCode.trimmed();
     db::Connection& c = d.context().connection;
@@ -147,7 +147,7 @@ DepartmentLists DepartmentChosen(TFormDM& dm, GoodsDocument& d, const QString& d
     }
     if (!locked) {
         if (code.isEmpty())
-            return lists;
+            return std::nullopt;
         d.setHeaderValue(QStringLiteral("BMMC"), text(row.value(QStringLiteral("MC"))));
     }
     lists.stockDept = code;

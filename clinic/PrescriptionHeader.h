@@ -44,11 +44,12 @@ struct DepartmentLists {
     QStringList doctors;
     QStringList dispensers;
 };
-// A department chosen for the prescription: BMMC (not on a locked one; an empty code there ends
-// it), the stock department of a clinic section, the doctors (list CF, then the department's
-// employees whose post holds "处方开据岗", by code) and the dispensers (TP, "处方调配岗"). A list of
-// exactly one name puts it into CFYS or TPRY, except on a locked prescription.
-DepartmentLists DepartmentChosen(TFormDM& dm, GoodsDocument& d, const QString& deptCode);
+// A department chosen for the prescription: BMMC (not on a locked one), the stock department of
+// a clinic section, the doctors (list CF, then the department's employees whose post holds
+// "处方开据岗", by code) and the dispensers (TP, "处方调配岗"). A list of
+// exactly one name puts it into CFYS or TPRY, except on a locked prescription. No prescription,
+// or an empty code on one that is not locked: nothing, and the window keeps what it had.
+std::optional<DepartmentLists> DepartmentChosen(TFormDM& dm, GoodsDocument& d, const QString& deptCode);
 
 // A disease code typed: the one disease whose BM is the text or whose MC or JP contains it sets
 // JBBM and ZDJG; else the disease picker with the text. An empty text changes nothing. True when set.

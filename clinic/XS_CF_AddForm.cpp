@@ -578,15 +578,12 @@ void TFormXS_CF_Add::showLines()
 void TFormXS_CF_Add::departmentChosen()
 {
     const QString code = rx_.document().headerValue(QStringLiteral("BMBM")).toString().trimmed();
-    // No department: the lists and the stock department stay as they were.
-    if (code.isEmpty() && !rx_.locked()) {
-        showHeader();
-        return;
+    // None: the lists and the stock department stay as they were.
+    if (const std::optional<DepartmentLists> lists = DepartmentChosen(dm_, rx_.document(), code)) {
+        lines_->context().stockDept = lists->stockDept;
+        setItems(ComboBox_CFYS, lists->doctors);
+        setItems(ComboBox_TPRY, lists->dispensers);
     }
-    const DepartmentLists lists = DepartmentChosen(dm_, rx_.document(), code);
-    lines_->context().stockDept = lists.stockDept;
-    setItems(ComboBox_CFYS, lists.doctors);
-    setItems(ComboBox_TPRY, lists.dispensers);
     showHeader();
     showStock();
 }

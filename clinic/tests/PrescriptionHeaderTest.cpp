@@ -147,7 +147,8 @@ TEST_P(PrescriptionHeaderTest, ADepartmentBringsItsDoctorsAndDispensers)
         GoodsDocument& d = rx->document();
         d.setHeaderValue("BMMC", "old");
         d.setHeaderValue("TPRY", "old");
-        const DepartmentLists l = DepartmentChosen(*dm, d, c.dept);
+        const DepartmentLists l = DepartmentChosen(*dm, d, c.dept).value_or(DepartmentLists{});
+        EXPECT_EQ(DepartmentChosen(*dm, d, c.dept).has_value(), !QString(c.dept).isEmpty()) << "an empty one changes nothing";
         EXPECT_EQ(l.stockDept, c.stock);
         EXPECT_EQ(l.doctors, c.doctors);
         EXPECT_EQ(l.dispensers, c.dispensers);
@@ -164,7 +165,7 @@ TEST_P(PrescriptionHeaderTest, ADepartmentBringsItsDoctorsAndDispensers)
         d.setHeaderValue("SFZT", sfzt);
         d.setHeaderValue("BMMC", "old");
         d.setHeaderValue("TPRY", "old");
-        EXPECT_EQ(DepartmentChosen(*dm, d, "0101").dispensers, QStringList({"赵"}));
+        EXPECT_EQ(DepartmentChosen(*dm, d, "0101")->dispensers, QStringList({"赵"}));
         EXPECT_EQ(header(*rx, "TPRY"), QString(sfzt) == "1" ? "赵" : "old");
         EXPECT_EQ(header(*rx, "BMMC"), QString(sfzt) == "1" ? "一店诊室" : "old");
     }
