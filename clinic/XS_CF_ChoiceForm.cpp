@@ -55,14 +55,6 @@ QPushButton* button(const QString& caption, QWidget* parent)
     return b;
 }
 
-QDateEdit* datePicker(QWidget* parent)
-{
-    auto* d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 }  // namespace
 
 // Rows returned by the pharmacist are drawn red.
@@ -110,10 +102,10 @@ TFormXS_CF_Choice::TFormXS_CF_Choice(QWidget* owner, TFormDM& dm, const RowSet* 
     auto* v = new QVBoxLayout(page);
     auto* row1 = new QHBoxLayout;
     row1->addWidget(new QLabel(QStringLiteral("开方日期："), page));
-    DateTimePicker1 = datePicker(page);
+    DateTimePicker1 = DateHelpers::NewDateBox(page);
     row1->addWidget(DateTimePicker1);
     row1->addWidget(new QLabel(QStringLiteral("至"), page));
-    DateTimePicker2 = datePicker(page);
+    DateTimePicker2 = DateHelpers::NewDateBox(page);
     row1->addWidget(DateTimePicker2);
     ComboBox_sd = new QComboBox(page);
     row1->addWidget(ComboBox_sd);

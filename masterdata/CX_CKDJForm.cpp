@@ -31,14 +31,6 @@ QPushButton* toolButton(const QString& text, QWidget* parent)
     return b;
 }
 
-QDateEdit* datePicker(QWidget* parent)
-{
-    auto* d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
 }  // namespace
 
 TFormCX_CKDJ::TFormCX_CKDJ(QWidget* owner, TFormDM& dm, const RefPickRequest& request)
@@ -67,10 +59,10 @@ TFormCX_CKDJ::TFormCX_CKDJ(QWidget* owner, TFormDM& dm, const RefPickRequest& re
     auto* p2 = new QHBoxLayout(Panel2);
     p2->setContentsMargins(0, 0, 0, 0);
     p2->addWidget(new QLabel(QStringLiteral("日期范围："), Panel2));
-    DateTimePicker1 = datePicker(Panel2);
+    DateTimePicker1 = DateHelpers::NewDateBox(Panel2);
     p2->addWidget(DateTimePicker1);
     p2->addWidget(new QLabel(QStringLiteral("至"), Panel2));
-    DateTimePicker2 = datePicker(Panel2);
+    DateTimePicker2 = DateHelpers::NewDateBox(Panel2);
     p2->addWidget(DateTimePicker2);
     ComboBox_sd = new QComboBox(Panel2);
     p2->addWidget(ComboBox_sd);

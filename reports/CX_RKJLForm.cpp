@@ -23,15 +23,6 @@ RecordRequest requestOf(RecordKind kind, const RecordArguments& a)
     return r;
 }
 
-QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date)
-{
-    auto* box = new QDateEdit(date, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return box;
-}
-
 }  // namespace
 
 TDocumentRecordsForm::TDocumentRecordsForm(QWidget* owner, TFormDM& dm, RecordKind kind, const RecordArguments& args)
@@ -49,8 +40,8 @@ TDocumentRecordsForm::TDocumentRecordsForm(QWidget* owner, TFormDM& dm, RecordKi
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     const QDate today = RecordsDay(dm);
-    DateTimePicker1 = dateBox(this, "DateTimePicker1", QDate(today.year(), 1, 1));
-    DateTimePicker2 = dateBox(this, "DateTimePicker2", today);
+    DateTimePicker1 = DateHelpers::NewDateBox(this, "DateTimePicker1", QDate(today.year(), 1, 1));
+    DateTimePicker2 = DateHelpers::NewDateBox(this, "DateTimePicker2", today);
     ComboBox_sd = new QComboBox(this);
     ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
     DateHelpers::FillDatePresets(ComboBox_sd);

@@ -27,15 +27,6 @@ namespace {
 
 const char* const kAmountFields[] = {"ZJE", "ZSE", "ZHJ", "TJE", "YJS", "XJS", "EJS", "WJS", "ZZK", "ZCB", "ZML"};
 
-QDateEdit* datePicker(QWidget* parent, const char* name, const QDate& date)
-{
-    auto* box = new QDateEdit(date, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return box;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -66,10 +57,10 @@ TFormCheckCenter::TFormCheckCenter(QWidget* owner, TFormDM& dm, const QString& b
     panel->setObjectName(QStringLiteral("Panel1"));
     auto* p = new QHBoxLayout(panel);
     p->addWidget(new QLabel(QStringLiteral("日期范围："), panel));
-    DateTimePicker1 = datePicker(panel, "DateTimePicker1", QDate(today.year(), 1, 1));
+    DateTimePicker1 = DateHelpers::NewDateBox(panel, "DateTimePicker1", QDate(today.year(), 1, 1));
     p->addWidget(DateTimePicker1);
     p->addWidget(new QLabel(QStringLiteral("至"), panel));
-    DateTimePicker2 = datePicker(panel, "DateTimePicker2", today);
+    DateTimePicker2 = DateHelpers::NewDateBox(panel, "DateTimePicker2", today);
     p->addWidget(DateTimePicker2);
     ComboBox_sd = new QComboBox(panel);
     ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));

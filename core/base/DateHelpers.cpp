@@ -164,4 +164,16 @@ void GetPresetDateRange(const QString& preset, const QDate& session, QDateEdit* 
     to->setDate(t);
 }
 
+QDateEdit* NewDateBox(QWidget* parent, const char* name, const QDate& date)
+{
+    auto* box = new QDateEdit(parent);
+    if (name)
+        box->setObjectName(QLatin1String(name));
+    if (date.isValid())
+        box->setDate(date);
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return box;
+}
+
 }  // namespace DateHelpers

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QWidget;
 
 namespace DateHelpers {
 // "yyyy-mm-dd", "yyyymmdd", "yyyymmddhhnnss"; an invalid value stands for now.
@@ -26,6 +27,9 @@ const QStringList& PresetNames();
 bool PresetRange(const QString& preset, const QDate& session, QDate& from, QDate& to);
 void FillDatePresets(QComboBox* combo);
 void GetPresetDateRange(const QString& preset, const QDate& session, QDateEdit* from, QDateEdit* to);
+// A date box of a list window's period: "yyyy-MM-dd" with the calendar popup, named when a name
+// is given, at the date when one is given.
+QDateEdit* NewDateBox(QWidget* parent, const char* name = nullptr, const QDate& date = {});
 
 // Every date box of the application takes a date typed in the program's form ("2026-06-01",
 // "2026-6-1") as well as bare digits ("20260601"): a separator typed right after a digit that
