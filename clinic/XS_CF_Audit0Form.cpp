@@ -5,9 +5,11 @@
 #include "db/Db.h"
 #include "devices/Ferrox.h"
 #include "session/DMForm.h"
+#include "ui/HotKeys.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +64,14 @@ TFormXS_CF_Audit0::TFormXS_CF_Audit0(QWidget* owner, TFormDM& dm, int verifyMode
     Edit_Password->setVisible(verifyMode_ != 0);
     connect(btSure, &QPushButton::clicked, this, &TFormXS_CF_Audit0::btSureClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormXS_CF_Audit0::keyPressEvent(QKeyEvent* event)
+{
+    // Taken before the dialog's own Enter, so Enter presses OK only when OK has the focus.
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void TFormXS_CF_Audit0::btSureClick()

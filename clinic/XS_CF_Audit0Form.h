@@ -1,9 +1,11 @@
 // The remote review "药师审方": the logged-in pharmacist approves or returns a prescription opened
-// from the review queue, proving it is them by fingerprint or by their own password.
+// from the review queue, proving it is them by fingerprint or by their own password. Enter moves
+// to the next control.
 #pragma once
 
 #include <QDialog>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,9 @@ public:
     QRadioButton* RadioButton2;
     QPushButton* btSure;
     QPushButton* btCancel;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TFormXS_CF_Audit0(QWidget* owner, TFormDM& dm, int verifyMode);

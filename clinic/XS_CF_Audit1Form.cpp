@@ -1,14 +1,17 @@
 #include "XS_CF_Audit1Form.h"
 
 #include "base/Passwords.h"
+#include "base/Prompter.h"
 #include "db/Db.h"
 #include "devices/Ferrox.h"
 #include "session/DMForm.h"
-#include "base/Prompter.h"
+#include "session/InsuranceModules.h"
+#include "ui/HotKeys.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +48,8 @@ TFormXS_CF_Audit1::TFormXS_CF_Audit1(QWidget* owner, TFormDM& dm, int credential
     ComboBox_SFYS = new QComboBox(this);
     ComboBox_SFYS->setObjectName(QStringLiteral("ComboBox_SFYS"));
     ComboBox_SFYS->setEditable(true);
+    // A typed name picks from the department's reviewers; Enter must not add it to them.
+    ComboBox_SFYS->setInsertPolicy(QComboBox::NoInsert);
     Edit_GJBM = new QLineEdit(this);
     Edit_GJBM->setObjectName(QStringLiteral("Edit_GJBM"));
     Edit_GJBM->setReadOnly(true);
@@ -59,9 +64,10 @@ TFormXS_CF_Audit1::TFormXS_CF_Audit1(QWidget* owner, TFormDM& dm, int credential
     RadioButton1 = new QRadioButton(QStringLiteral("通过"), this);
     RadioButton2 = new QRadioButton(QStringLiteral("退回"), this);
     RadioButton1->setChecked(true);
-    // The national platform's reading is not offered in this build: the button stays off.
     btGetToken = new QPushButton(QStringLiteral("扫码读取审方药师电子凭证(&O)"), this);
-    btGetToken->setEnabled(false);
+    btGetToken->setObjectName(QStringLiteral("btGetToken"));
+    const InsuranceModule* module = dm_.Insurance();
+    btGetToken->setEnabled(module && module->OffersEcQrcode());
     btSure = new QPushButton(QStringLiteral("确定(&O)"), this);
     btCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     grid->addWidget(new QLabel(QStringLiteral("审方药师："), this), 0, 0);
@@ -86,8 +92,21 @@ TFormXS_CF_Audit1::TFormXS_CF_Audit1(QWidget* owner, TFormDM& dm, int credential
     Edit_Password->setVisible(verifyMode_ != 0);
     btGetToken->setVisible(credentialFlag_ == 1);
     connect(ComboBox_SFYS, &QComboBox::currentTextChanged, this, &TFormXS_CF_Audit1::ComboBox_SFYSChange);
+    connect(btGetToken, &QPushButton::clicked, this, &TFormXS_CF_Audit1::btGetTokenClick);
     connect(btSure, &QPushButton::clicked, this, &TFormXS_CF_Audit1::btSureClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormXS_CF_Audit1::keyPressEvent(QKeyEvent* event)
+{
+    // Taken before the dialog's own Enter, so Enter presses OK only when OK has the focus. The
+    // list's own box follows it in the focus chain and hands the focus back to it: go on from there.
+    QWidget* active = focusWidget();
+    if (active == ComboBox_SFYS)
+        active = ComboBox_SFYS->lineEdit();
+    if (EnterToNextControl(this, active, event->key(), 0))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void TFormXS_CF_Audit1::ListReviewers()
@@ -132,6 +151,16 @@ void TFormXS_CF_Audit1::ComboBox_SFYSChange()
         }
     }
     Edit_GJBM->setText(ReviewerNationalCode);
+}
+
+void TFormXS_CF_Audit1::btGetTokenClick()
+{
+    // A new reading replaces the last one, also when it reads nothing.
+    QString token;
+    InsuranceModule* module = dm_.Insurance();
+    if (!module || !module->OffersEcQrcode() || !module->ReadEcQrcode(this, token))
+        token.clear();
+    ReviewerEcToken = token.trimmed();
 }
 
 void TFormXS_CF_Audit1::btSureClick()

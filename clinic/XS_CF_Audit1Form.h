@@ -1,11 +1,14 @@
 // The on-site review "药师审方": a reviewing pharmacist of the prescription's department proves
 // who they are by password or fingerprint and approves or returns the prescription. The typed
 // password is checked against the employee's stored hash only at OK; it never fills a control.
+// With the credential flag 1 the pharmacist's e-voucher is read through the insurance module,
+// when it offers the reading. Enter moves to the next control.
 #pragma once
 
 #include <QDialog>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +25,7 @@ public:
                                         const QString& prescriptionType, int verifyMode);
 
     void ComboBox_SFYSChange();
+    void btGetTokenClick();
     void btSureClick();
 
     // Valid after OK.
@@ -42,6 +46,9 @@ public:
     QPushButton* btGetToken;
     QPushButton* btSure;
     QPushButton* btCancel;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TFormXS_CF_Audit1(QWidget* owner, TFormDM& dm, int credentialFlag, QString dept, QString prescriptionType,

@@ -17,14 +17,16 @@ namespace testkit {
 
 struct FakeInsuranceScript {
     // Answers by call name ("ReadCard", "SettleAtCheckout", "CancelCheckout", "Settle",
-    // "ReverseSettlement", "CancelSettlement", "Refund", "ShowPersonInfo", "SyncStocktake");
-    // a name not listed answers true.
+    // "ReverseSettlement", "CancelSettlement", "Refund", "ShowPersonInfo", "SyncStocktake",
+    // "ReadEcQrcode"); a name not listed answers true.
     QMap<QString, bool> answers;
     bool settlesAtCheckout = false;  // SettlesAtCheckout; a confirmed call then settled at the vendor
     CheckoutSettlement checkout;     // what a confirmed SettleAtCheckout gives back
     InsuredPerson person;            // what a read card (or a checkout) puts into the person
     bool fillPersonAtCheckout = false;
     SettlementOutcome outcome;       // what Settle, CancelSettlement and Refund give back
+    bool offersEcQrcode = true;      // OffersEcQrcode
+    QString ecToken;                 // what an answered ReadEcQrcode reads
     // Run inside the call, before it answers (to fail the caller's next step, say).
     std::function<void(const QString& call)> during;
 
@@ -109,6 +111,14 @@ public:
     bool SyncStocktake(QWidget*, const RowSet&, const RowSet&) override
     {
         return s_.answer(QStringLiteral("SyncStocktake"));
+    }
+    bool OffersEcQrcode() const override { return s_.offersEcQrcode; }
+    bool ReadEcQrcode(QWidget*, QString& token) override
+    {
+        if (!s_.answer(QStringLiteral("ReadEcQrcode")))
+            return false;
+        token = s_.ecToken;
+        return true;
     }
 
 private:

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -83,6 +85,37 @@ struct CheckoutSettlement {
 struct SettlementOutcome {
     QString VisitNumber, SettlementNumber, SettlementDate, SettlementData, BusinessSequence, BusinessValidate;
     double balance = 0;  // GRZHYE
+};
+
+// One authorisation of the national platform's electronic prescriptions (rxAuthQuery): a
+// prescription the insured person released to be filled, by the platform's member names.
+struct RxAuthorisation {
+    QString prscTime, fixmedinsName, deptName, diseName, valiEndTime;
+    QString authRxno;   // what the download asks for, with epcToken
+    QString epcToken;   // the download's access token
+    int expiresIn = 0;  // seconds the access token stays valid
+};
+
+// The patient part of a downloaded electronic prescription.
+struct RxOutpatientInfo {
+    QString medType, otpIptFlag, patnName, patnAge, gend, maindiagCode, maindiagName;
+};
+
+// A downloaded electronic prescription (rxInfoDld), by the platform's member names.
+struct RxDownload {
+    QString hiRxno;  // the platform's prescription number
+    QString rxFile;  // the signed prescription file as the platform sends it
+    QString rxTraceCode, fixmedinsCode, fixmedinsName, prscTime, prscDeptName, valiEndTime, rxTypeName, longRxFlag;
+    RxOutpatientInfo rxOtpinfo;
+    QList<QVariantMap> rxDetlList;  // the lines, each by the platform's member names
+};
+
+// The answer of one of the prescription assistant's actions: code "0" is success; data is what
+// the action gives (a picture source, the downloaded pictures' text).
+struct AssistantAnswer {
+    QString code;
+    QString message;
+    QVariant data;
 };
 
 class InsuranceModule {
@@ -184,6 +217,72 @@ public:
     virtual bool ShowPersonInfo(QWidget* /*owner*/) { return false; }
     // 易联众: a stock-taking sent before its approval's save; true when accepted.
     virtual bool SyncStocktake(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/) { return false; }
+
+    // The national platform's e-voucher: reads a person's e-voucher QR code; true with its token,
+    // false when nothing was read. Only modules that offer it override both.
+    virtual bool OffersEcQrcode() const { return false; }
+    virtual bool ReadEcQrcode(QWidget* /*owner*/, QString& /*token*/) { return false; }
+
+    // The national platform's electronic prescriptions as a pharmacy fills them, offered together.
+    // A module's call tells its own failure and answers false; the defaults answer false silently.
+    // Never inside a transaction.
+    virtual bool OffersElectronicPrescriptions() const { return false; }
+    // rxAuthQuery for the person the module read last (name, certificate type and number), by the
+    // e-voucher token and the registration serial: the prescriptions released to the pharmacy.
+    virtual bool RxAuthQuery(QWidget* /*owner*/, const QString& /*ecToken*/, const QString& /*regSn*/,
+                             QList<RxAuthorisation>& /*authorisations*/)
+    {
+        return false;
+    }
+    // rxInfoDld: one released prescription, by the authorisation's access token and number.
+    virtual bool RxInfoDownload(QWidget* /*owner*/, const QString& /*epcToken*/, const QString& /*authRxno*/,
+                                RxDownload& /*prescription*/)
+    {
+        return false;
+    }
+    // The function expander renders the prescription file into pictures of the given size: their
+    // file names.
+    virtual bool GenRxFile(QWidget* /*owner*/, int /*width*/, int /*height*/, const QString& /*rxFile*/,
+                           QStringList& /*files*/)
+    {
+        return false;
+    }
+    // rxInfoVerify: the signature check's serial (rxSignVerifySn); showResult also shows the
+    // serial and the signing certificate ("电子处方核验结果").
+    virtual bool RxInfoVerify(QWidget* /*owner*/, const QString& /*hiRxno*/, const QString& /*rxTraceCode*/,
+                              const QString& /*rxFile*/, const QString& /*epcToken*/, bool /*showResult*/,
+                              QString& /*rxSignVerifySn*/)
+    {
+        return false;
+    }
+    // rxChkUpld: the pharmacist's review taken from the prescription's CFD_ZB row (SFYS, GJBM, PZ,
+    // SFZT, SFRQ), with the pharmacist's e-voucher token and identity number: the review serial
+    // (rxChkBizSn).
+    virtual bool RxCheckUpload(QWidget* /*owner*/, const QString& /*hiRxno*/, const QString& /*epcToken*/,
+                               const QString& /*pharmacistEcToken*/, const QString& /*rxSignVerifySn*/,
+                               const QString& /*pharmacistIdNumber*/, const QVariantMap& /*prescription*/,
+                               QString& /*rxChkBizSn*/)
+    {
+        return false;
+    }
+    // The stored clinic prescription uploaded as an electronic prescription (pre-check, the
+    // institution's signature, the file); the module reads it itself and shows its results and
+    // failures. True once uploaded.
+    virtual bool OffersPrescriptionUpload() const { return false; }
+    virtual bool UploadPrescription(QWidget* /*owner*/, const QString& /*prescriptionNumber*/) { return false; }
+    // The prescription assistant's actions through the function expander, for the platform named by
+    // [YB] RxPlatform: true when an answer came back, whose code tells the outcome.
+    virtual bool OffersPrescriptionAssistant() const { return false; }
+    // "TrxSubmit": sends the prescription.
+    virtual bool MiTrxSubmit(const QString& /*prescriptionNumber*/, AssistantAnswer& /*answer*/) { return false; }
+    // "TrxCreateQrcode": the code for the patient to scan, by prescription and department.
+    virtual bool MiTrxCreateQrcode(const QString& /*prescriptionNumber*/, const QString& /*deptCode*/,
+                                   AssistantAnswer& /*answer*/)
+    {
+        return false;
+    }
+    // "TrxDownloadImage": the platform prescription's pictures, by its number (hi_rxno).
+    virtual bool MiTrxDownloadImage(const QString& /*hiRxno*/, AssistantAnswer& /*answer*/) { return false; }
 };
 
 namespace insurance {
