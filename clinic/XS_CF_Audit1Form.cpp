@@ -99,12 +99,8 @@ TFormXS_CF_Audit1::TFormXS_CF_Audit1(QWidget* owner, TFormDM& dm, int credential
 
 void TFormXS_CF_Audit1::keyPressEvent(QKeyEvent* event)
 {
-    // Taken before the dialog's own Enter, so Enter presses OK only when OK has the focus. The
-    // list's own box follows it in the focus chain and hands the focus back to it: go on from there.
-    QWidget* active = focusWidget();
-    if (active == ComboBox_SFYS)
-        active = ComboBox_SFYS->lineEdit();
-    if (EnterToNextControl(this, active, event->key(), 0))
+    // Taken before the dialog's own Enter, so Enter presses OK only when OK has the focus.
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
         return;
     QDialog::keyPressEvent(event);
 }

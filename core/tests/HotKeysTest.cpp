@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QTableWidget>
 #include <QTest>
@@ -70,6 +72,29 @@ TEST(HotKeys, EnterMovesToTheNextControl)
     b->clear();
     SimulateKeys(16, 'A', 'B');  // Shift pressed first: capitals
     EXPECT_EQ(b->text(), "AB");
+}
+
+// Controls with their own inner text box (editable lists, spin and date boxes) must not hold
+// the focus: Enter goes on to the control after them.
+TEST(HotKeys, EnterLeavesControlsWithAnInnerTextBox)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new QComboBox(&window);
+    list->setEditable(true);
+    auto* spin = new QSpinBox(&window);
+    auto* date = new QDateTimeEdit(&window);
+    auto* last = new QLineEdit(&window);
+    const QList<QWidget*> order{list, spin, date, last};
+    for (QWidget* w : order)
+        layout->addWidget(w);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        order[i]->setFocus();
+        ASSERT_TRUE(EnterToNextControl(&window, window.focusWidget(), Qt::Key_Return, 0));
+        EXPECT_TRUE(order[i + 1]->hasFocus()) << "after control " << i;
+    }
 }
 
 TEST(HotKeys, ADefinedHotKeyFiresItsCommandInsideItsWindow)

@@ -187,10 +187,19 @@ bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCom
 
 void FocusNextControl(QWidget* window, QWidget* active)
 {
-    // The next control in tab order, as Tab would choose it.
+    // The next control in tab order, as Tab would choose it. An editable list's or a spin box's
+    // own text box comes next in the chain and hands the focus back to its control: it is part of
+    // the active control, not the next one.
+    const auto partOfActive = [active](QWidget* w) {
+        QWidget* proxy = w;
+        while (proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        return proxy == active || active->isAncestorOf(w);
+    };
     QWidget* next = active->nextInFocusChain();
     while (next && next != active &&
-           (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled() || !window->isAncestorOf(next)))
+           (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled() || !window->isAncestorOf(next) ||
+            partOfActive(next)))
         next = next->nextInFocusChain();
     if (next && next != active)
         next->setFocus(Qt::TabFocusReason);
