@@ -377,6 +377,12 @@ TEST_P(SalesPrintTest, TheWindowsOwnVariables)
             EXPECT_EQ(v->toString(), c.expected.toString());
         }
     }
+    // Without the cost right the money prints empty, as on the window.
+    dm->Settings.HideCost = true;
+    for (const char* name : {"BDZ", "KDZ", "HJ#01", "JSFS#WX", "SFXM#JE"})
+        EXPECT_EQ(note.printVariable(name, 0), QVariant(QString())) << name;
+    EXPECT_EQ(note.printVariable("SFXM", 0)->toString(), "西药 西药 中成药 ") << "the names still print";
+    dm->Settings.HideCost = false;
     note.CardNumber = "C-TYPED";
     EXPECT_EQ(note.printVariable("HYKH", 0)->toString(), "C-TYPED") << "the card entered in the window first";
 
