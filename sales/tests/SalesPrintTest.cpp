@@ -377,6 +377,10 @@ TEST_P(SalesPrintTest, TheWindowsOwnVariables)
             EXPECT_EQ(v->toString(), c.expected.toString());
         }
     }
+    // Through the print: the window's own names first, a name nobody knows left to the layer (empty).
+    const BillPrintValues shared(BillPrintContextOf(*dm), note.document().header(), 0, &lines, "销售出库单", 99.5);
+    EXPECT_EQ(testkit::PageFooterTexts(note, shared, "[JSFS#99]|[JSFS#wx]|[HYKH]|[NOSUCH]|[TITLE]"),
+              QStringList({"0|30.5|C-FIRST||销售出库单"}));
     // Without the cost right the money prints empty, as on the window.
     dm->Settings.HideCost = true;
     for (const char* name : {"BDZ", "KDZ", "HJ#01", "JSFS#WX", "SFXM#JE"})
