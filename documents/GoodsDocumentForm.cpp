@@ -3,6 +3,7 @@
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "db/DateTimeUtils.h"
+#include "db/FixedPoint.h"
 #include "docs/AdjacentBills.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
@@ -1073,42 +1074,71 @@ void TGoodsDocumentForm::closeEvent(QCloseEvent* event)
 double TGoodsDocumentForm::PageSubtotal(int first, int last) const
 {
     const RowSet& lines = doc_->lines();
-    double sum = 0;
+    FixedSum sum(kAmountScale);
     for (int r = std::max(0, first); r <= last && r < lines.count(); ++r)
         sum += lines.value(r, QStringLiteral("HJ")).toDouble();
-    return sum;
+    return sum.value();
 }
 
-report::ReportData TGoodsDocumentForm::PrintData(const BillPrintValues& values) const
+std::optional<QVariant> TGoodsDocumentForm::printVariable(const QString&, int) const { return std::nullopt; }
+
+report::ReportData TGoodsDocumentForm::PrintData(const BillPrintValues& values, const std::optional<QList<int>>& rows,
+                                                 bool pageVariables) const
 {
     report::ReportData data;
     // Without the cost right the print shows no more of the money than the window.
     const bool hideCost = values.hidesCost();
     data.datasets.insert(QStringLiteral("SQL_ZB"), PrintDataset(doc_->header(), hideCost, 0));
-    data.datasets.insert(QStringLiteral("SQL_MX"), PrintDataset(doc_->lines(), hideCost));
+    report::Dataset lines = PrintDataset(doc_->lines(), hideCost);
+    QList<int> printed;
+    if (rows) {
+        QList<QVariantList> chosen;
+        for (int r : *rows)
+            if (r >= 0 && r < lines.rows.size()) {
+                chosen << lines.rows[r];
+                printed << r;
+            }
+        lines.rows = chosen;
+    } else {
+        for (int r = 0; r < lines.rows.size(); ++r)
+            printed << r;
+    }
+    data.datasets.insert(QStringLiteral("SQL_MX"), lines);
     const report::VariableCallback bill = values.Callback();
     const int perPage = rowsPerPage;
-    data.variables = [this, bill, perPage, hideCost](const report::VariableRequest& r) -> std::optional<QVariant> {
-        if (r.name.compare(QLatin1String("AllRows"), Qt::CaseInsensitive) == 0)
+    data.variables = [this, bill, perPage, hideCost, pageVariables,
+                      printed](const report::VariableRequest& r) -> std::optional<QVariant> {
+        // The document's row of a printed line (before the lines: the first printed one).
+        const auto lineOf = [&printed](int masterRow) {
+            return masterRow >= 0 && masterRow < printed.size() ? printed[masterRow] : printed.value(0, -1);
+        };
+        if (pageVariables && r.name.compare(QLatin1String("AllRows"), Qt::CaseInsensitive) == 0)
             return perPage;
-        if (r.name.compare(QLatin1String("CurrentXJ"), Qt::CaseInsensitive) == 0) {
+        if (pageVariables && r.name.compare(QLatin1String("CurrentXJ"), Qt::CaseInsensitive) == 0) {
             if (hideCost)
                 return QString();
             // The page's own lines; before the engine knows them, the page's share by the count.
             const int first = r.pageFirstRow >= 0 ? r.pageFirstRow : (r.page - 1) * perPage;
             const int last = r.pageFirstRow >= 0 ? r.pageLastRow : first + perPage - 1;
-            return RoundChecked(nullptr, 2, QString(), PageSubtotal(first, last));
+            FixedSum sum(kAmountScale);
+            for (int i = std::max(0, first); i <= last && i < printed.size(); ++i)
+                sum += doc_->lines().value(printed[i], QStringLiteral("HJ")).toDouble();
+            return RoundChecked(nullptr, 2, QString(), sum.value());
         }
-        return bill(r);
+        if (auto own = printVariable(r.name, lineOf(r.masterRow)))
+            return own;
+        report::VariableRequest asked = r;
+        asked.masterRow = lineOf(r.masterRow);
+        return bill(asked);
     };
     return data;
 }
 
-ChosenFormat TGoodsDocumentForm::LoadPrintFormat()
+ChosenFormat TGoodsDocumentForm::LoadPrintFormat(bool ticketLayouts)
 {
     const QString k = doc_->kind().K;
     ChosenFormat chosen = ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill, k,
-                                            PrintFormats::DefaultDocumentTemplate(doc_->kind().caption));
+                                            PrintFormats::DefaultDocumentTemplate(doc_->kind().caption), ticketLayouts);
     rowsPerPage = chosen.rowsPerPage() > 0 ? chosen.rowsPerPage() : 7;
     return chosen;
 }

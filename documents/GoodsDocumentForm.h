@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <utility>
 #include <memory>
+#include <optional>
 
 class DataGrid;
 class QAction;
@@ -105,13 +106,18 @@ public:
     int rowsPerPage = 7;
     // The HJ subtotal of the lines first … last (a printed page).
     double PageSubtotal(int first, int last) const;
-    // What a print of the document gets: SQL_ZB, SQL_MX, and the variables "AllRows",
-    // "CurrentXJ" of the frame, then GetBillPrintValue's (values must outlive the report).
-    report::ReportData PrintData(const BillPrintValues& values) const;
-    // The print format's template (or the shipped default), rowsPerPage from its AllRows (7 when 0).
-    ChosenFormat LoadPrintFormat();
-    // Previews or prints (then "打印完成！"); the caller has saved.
-    void Print();
+    // What a print of the document gets: SQL_ZB, SQL_MX (only the lines 'rows', in their order,
+    // when given), the variables "AllRows" and "CurrentXJ" of the frame (pageVariables; the
+    // subtotal of the page's printed lines), the kind's own (printVariable), then
+    // GetBillPrintValue's. A master row is the printed line's row in the document. values must
+    // outlive the report.
+    report::ReportData PrintData(const BillPrintValues& values, const std::optional<QList<int>>& rows = std::nullopt,
+                                 bool pageVariables = true) const;
+    // The print format's template (or the shipped default), rowsPerPage from its AllRows (7 when
+    // 0); ticketLayouts false: a file of any extension is read as a template.
+    ChosenFormat LoadPrintFormat(bool ticketLayouts = true);
+    // Previews or prints (then "打印完成！"); the caller has saved. A kind may print its own way.
+    virtual void Print();
     // Command 421: the own-format dialog, then the format again.
     void OpenFormatSetup();
 
@@ -238,6 +244,9 @@ protected:
     void lineUpdated(int row);
     // The title of the lines' export (the caption).
     virtual QString exportTitle() const;
+    // A print variable the kind answers itself for the line (its row in the document, -1: none),
+    // before GetBillPrintValue; nullopt: not one of the kind's.
+    virtual std::optional<QVariant> printVariable(const QString& name, int line) const;
     // The department whose stock the medicine picture shows (double click, command 404): the
     // header's department.
     virtual QString pictureDepartment() const;

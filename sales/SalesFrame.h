@@ -143,6 +143,12 @@ public:
     // window's state, the last totals).
     SalesRules& rules() { return *rules_; }
 
+    // The print (SalesFramePrint.cpp): the kind's format as a template or a ticket layout, its
+    // copies, by class where the kind's box asks for it; the kind's own variables and export title.
+    void Print() override;
+    std::optional<QVariant> printVariable(const QString& name, int line) const override;
+    QString exportTitle() const override;
+
 protected:
     // The customer entry: a typed text, or a code a routine chose (typed false), or the refresh
     // word; then the window follows what it took (department, price column, balances, history).
@@ -205,6 +211,8 @@ protected:
     virtual void enterTraceCodes();
     // A kind with a posting may be approved in its window; the others keep both buttons off.
     virtual bool approvable() const;
+    // The note's print-by-class box is ticked.
+    virtual bool printsByClass() const;
 
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void documentLeft() override;
@@ -252,6 +260,9 @@ protected:
     QString historyShown_;  // the medicine the pane shows
 
 private:
+    // The print's steps: a ticket per copy; each top-level category's lines after its question.
+    bool printTickets(const QString& layoutFile, int copies);
+    void printByClass(const ChosenFormat& chosen, const BillPrintValues& values, int copies);
     // The entry's steps: the look-up, the checks of the medicine, the placement, the copy.
     bool medicineAccepted(const QVariantMap& medicine);
     int placeLine(const QString& medicineCode, int mode);

@@ -64,6 +64,8 @@ TFormXS_XSD::~TFormXS_XSD() = default;
 
 bool TFormXS_XSD::lastPriceChosen() const { return !CheckBox_DJ->isHidden() && CheckBox_DJ->isChecked(); }
 
+bool TFormXS_XSD::printsByClass() const { return CheckBox_FL->isChecked(); }
+
 void TFormXS_XSD::build()
 {
     CheckBox_FL = addOption("CheckBox_FL", QStringLiteral("分类打印"));

@@ -31,6 +31,7 @@ public:
 
 protected:
     bool lastPriceChosen() const override;
+    bool printsByClass() const override;
     void readOptions() override;
     void writeOptions() override;
     // The settlement fields.

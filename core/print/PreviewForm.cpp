@@ -189,6 +189,7 @@ bool TFormReportPreview::Print(bool askPrinter)
         MsgBoxWithReason(this, QStringLiteral("打印失败！"), e.text(), QStringLiteral("提示："), mb::IconWarning);
         return false;
     }
+    printed_ = true;
     return true;
 }
 
@@ -213,8 +214,10 @@ bool TFormReportPreview::SavePdf()
 }
 
 bool ShowReport(QWidget* owner, const ReportTemplate& t, const QHash<QString, Dataset>& datasets, VariableCallback callback,
-                bool preview, int copies, int rowsPerPage)
+                bool preview, int copies, int rowsPerPage, bool* printed)
 {
+    if (printed)
+        *printed = false;
     ReportEngine engine(t);
     engine.SetRowsPerPage(rowsPerPage);
     for (auto it = datasets.begin(); it != datasets.end(); ++it)
@@ -224,6 +227,8 @@ bool ShowReport(QWidget* owner, const ReportTemplate& t, const QHash<QString, Da
         engine.Prepare();
         if (!preview) {
             engine.PrintTo(QString(), copies);
+            if (printed)
+                *printed = true;
             return true;
         }
     } catch (const TemplateError& e) {
@@ -233,6 +238,8 @@ bool ShowReport(QWidget* owner, const ReportTemplate& t, const QHash<QString, Da
     }
     TFormReportPreview form(engine, owner, copies);
     form.exec();
+    if (printed)
+        *printed = form.printed();
     return true;
 }
 

@@ -60,6 +60,8 @@ public:
     // Prints to the run's current printer; askPrinter: through the print dialog first, whose
     // choice becomes the current printer. False when cancelled or failed (after a message).
     bool Print(bool askPrinter);
+    // Pages went to a printer from this preview.
+    bool printed() const { return printed_; }
     // Asks for a PDF file and writes the pages there; false when cancelled or failed.
     bool SavePdf();
 
@@ -75,6 +77,7 @@ private:
 
     ReportEngine& engine_;
     int copies_;
+    bool printed_ = false;
     PreviewModel model_;
     QScrollArea* scroll_ = nullptr;
     QLabel* pageView_ = nullptr;
@@ -84,8 +87,10 @@ private:
 // Previews (or, preview false, prints to the run's current printer) a template filled with the
 // datasets by name and the caller's values. False when the template cannot be laid out or the
 // print fails (after a message), or the print was cancelled.
-// rowsPerPage: the print format's (0: the template's).
+// rowsPerPage: the print format's (0: the template's). printed (when given): whether pages went to
+// a printer, directly or from the preview.
 bool ShowReport(QWidget* owner, const ReportTemplate& t, const QHash<QString, Dataset>& datasets,
-                VariableCallback callback = {}, bool preview = true, int copies = 1, int rowsPerPage = 0);
+                VariableCallback callback = {}, bool preview = true, int copies = 1, int rowsPerPage = 0,
+                bool* printed = nullptr);
 
 }  // namespace report

@@ -112,7 +112,7 @@ int ChosenFormat::rowsPerPage() const { return std::max(0, lookup.row.allRows.to
 int ChosenFormat::copies() const { return std::max(1, lookup.row.allCopies.toInt()); }
 
 ChosenFormat ChoosePrintFormat(QWidget* owner, const Context& context, Family family, const QString& shortName,
-                               const report::ReportTemplate& builtIn)
+                               const report::ReportTemplate& builtIn, bool ticketLayouts)
 {
     ChosenFormat chosen;
     chosen.lookup = LookUp(context, family, shortName);
@@ -121,7 +121,7 @@ ChosenFormat ChoosePrintFormat(QWidget* owner, const Context& context, Family fa
     if (file.isEmpty())
         return chosen;
     const QString ext = Extension(file).toLower();
-    if (family == Family::Bill && ext != QLatin1String(".frf") && ext != QLatin1String(".rmf")) {
+    if (ticketLayouts && family == Family::Bill && ext != QLatin1String(".frf") && ext != QLatin1String(".rmf")) {
         chosen.ticketLayout = true;
         return chosen;
     }

@@ -46,8 +46,10 @@ struct ChosenFormat {
     int rowsPerPage() const;  // the format's AllRows (0: the template's)
     int copies() const;       // the format's AllCopies, at least 1
 };
+// ticketLayouts false: a document file of any extension is read as a report template.
 ChosenFormat ChoosePrintFormat(QWidget* owner, const PrintFormats::Context& context, PrintFormats::Family family,
-                               const QString& shortName, const report::ReportTemplate& builtIn);
+                               const QString& shortName, const report::ReportTemplate& builtIn,
+                               bool ticketLayouts = true);
 // Looks the format up and previews it (its preview flag) or prints it with the caller's data.
 // False when nothing was printed (cancelled, failed after a message, or a ticket layout).
 bool PrintWithFormat(TFormDM& dm, PrintFormats::Family family, const QString& shortName,

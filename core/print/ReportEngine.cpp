@@ -58,7 +58,10 @@ QTextOption textOption(const ReportObject& o)
 // Height in mm that a wrapped text needs at the object's width.
 double textHeight(const ReportObject& o, const QString& text)
 {
-    QTextLayout layout(text, ResolveFont(o.font), &measureDevice());
+    // A value's line breaks count as the painter draws them (it breaks at "\n", a layout does not).
+    QString broken = text;
+    broken.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(broken, ResolveFont(o.font), &measureDevice());
     layout.setTextOption(textOption(o));
     const double width = std::max(1.0, (o.rect.width() - 2 * textPadding) * measureDpi / mmPerInch);
     double height = 0;

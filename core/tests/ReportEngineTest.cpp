@@ -216,6 +216,24 @@ TEST_F(ReportEngineTest, AWrappedLongNameGrowsItsBand)
     EXPECT_NEAR(fixedTops[2] - fixedTops[1], 6, 0.01);
 }
 
+// A value of several lines (a category list) grows its band by its lines, as it is painted.
+TEST_F(ReportEngineTest, AValuesLineBreaksGrowItsBand)
+{
+    auto rows = lines(3);
+    rows.rows[1][0] = QStringLiteral("西药\n中成药\n保健食品");
+    ReportEngine engine(document(0));
+    supply(engine, rows);
+    engine.Prepare();
+    QList<double> tops;
+    for (const auto& item : engine.pages()[0].items)
+        if (item.text.startsWith("L"))
+            tops << item.object.rect.top();
+    ASSERT_EQ(tops.size(), 3);
+    EXPECT_GT(tops[2] - tops[1], 10) << "three short lines need more than one line's height";
+    const QString page = pageTexts(pdf(engine)).value(0);
+    EXPECT_TRUE(page.contains("保健食品")) << page.toStdString();
+}
+
 TEST_F(ReportEngineTest, TheCallersValuesComeFirst)
 {
     auto t = document(2);
