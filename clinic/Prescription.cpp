@@ -168,8 +168,10 @@ Prescription::Prescription(TFormDM& dm, QWidget* owner, QString memberCode, Pres
     kind.headerCheck = [this](GoodsDocument& d, QString& focus) {
         return veterinary() ? veterinaryFields(d, focus) : requiredFields(d, saving_, focus);
     };
-    if (veterinary())
+    if (veterinary()) {
+        kind.quantityLabel = QStringLiteral("数量");
         kind.lineCheck = [](GoodsDocument& d, int row) { return quantityCheck(d, row, "数量"); };
+    }
     doc_ = std::make_unique<GoodsDocument>(std::move(ctx), std::move(kind));
 }
 

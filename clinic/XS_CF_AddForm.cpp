@@ -144,6 +144,9 @@ TFormXS_CF_Add* TFormXS_CF_Add::CreateFor(QWidget* owner, TFormDM& dm, const Row
         if (w->rx_.isOpen())
             w->setCurrentLine(0, QStringLiteral("YPBM"));
     } else {
+        // The box's limit is for typing: a longer number handed in (an imported one) stays whole.
+        if (number.size() > w->Edit_ID->maxLength())
+            w->Edit_ID->setMaxLength(int(number.size()));
         w->Edit_ID->setText(number);
         w->numberDirty_ = true;
         w->Edit_IDExit();
@@ -518,6 +521,7 @@ void TFormXS_CF_Add::veterinaryLayout(QGridLayout* head)
         caption->setText(QString::fromUtf8(p.caption));
         caption->setBuddy(p.animal);
         delete head->replaceWidget(p.patient, p.animal);
+        setTabOrder(p.patient, p.animal);  // Enter and Tab reach it where the patient's field was
         p.patient->hide();
     }
     for (QWidget* w : std::initializer_list<QWidget*>{Memo_ZDJG, Edit_GJBM}) {

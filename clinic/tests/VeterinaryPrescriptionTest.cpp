@@ -248,6 +248,14 @@ TEST_P(VeterinaryPrescriptionTest, TheWindowShowsTheOwnerAndTheAnimals)
     EXPECT_EQ(zl.decimals, 2);
     EXPECT_EQ(w->grid().columns()[w->grid().columnOf("YPBM")].footer, "合  计");
 
+    // Enter moves on through the fields in their places.
+    for (const auto& [from, to] : {std::pair<QWidget*, QWidget*>{w->Edit_SL, w->Edit_DH}, {w->Edit_DH, w->Edit_ZDJG},
+                                   {w->Edit_CB, w->Edit_NL}}) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(w->focusWidget(), to) << from->objectName().toStdString();
+    }
+
     fillHeader(*w);
     enter(w->Edit_NL, "2岁");
     enter(w->Edit_TZ, "30kg");
@@ -278,6 +286,10 @@ TEST_P(VeterinaryPrescriptionTest, TheWindowShowsTheOwnerAndTheAnimals)
     EXPECT_EQ(o->grid().columns()[o->grid().columnOf("ZL")].title, "总量");
     EXPECT_EQ(o->Edit_DZ->text(), "东街1号");
     o->hide();
+
+    // A longer number handed in (an imported prescription's) opens whole.
+    store("lyt20240501000000123", "1");
+    EXPECT_EQ(open("lyt20240501000000123")->CurrentID(), "lyt20240501000000123");
 
     // Approved: read-only, the stock box stays.
     store("V4", "4");
