@@ -32,6 +32,26 @@ bool stateChangedSince(TFormDM& dm, QWidget* owner, const QString& id, const QSt
     return true;
 }
 
+PendingMessage askFor(const char* label)
+{
+    return {QStringLiteral("请先填写[") + QString::fromUtf8(label) + QStringLiteral("]！"), kHint, mb::IconWarning};
+}
+
+// The veterinary header fields, the same for every save kind.
+PendingMessage veterinaryFields(GoodsDocument& d, QString& focus)
+{
+    static const char* const fields[][2] = {{"XM", "姓名"},     {"CB", "畜别"},     {"CFLY", "处方来源"},
+                                            {"CFLX", "处方类型"}, {"CFYS", "处方医师"}, {"TPRY", "调配人员"}};
+    for (const auto& f : fields) {
+        const QString column = QString::fromLatin1(f[0]);
+        if (text(d.headerValue(column)).isEmpty()) {
+            focus = column;
+            return askFor(f[1]);
+        }
+    }
+    return {};
+}
+
 // The header fields a save kind needs, in the order they are asked for.
 PendingMessage requiredFields(GoodsDocument& d, PrescriptionSave kind, QString& focus)
 {
@@ -54,10 +74,20 @@ PendingMessage requiredFields(GoodsDocument& d, PrescriptionSave kind, QString& 
         const QString column = QString::fromLatin1(f.column);
         if (asked && text(d.headerValue(column)).isEmpty()) {
             focus = column;
-            return {QStringLiteral("请先填写[") + QString::fromUtf8(f.label) + QStringLiteral("]！"), kHint, mb::IconWarning};
+            return askFor(f.label);
         }
     }
     return {};
+}
+
+// An empty or zero quantity has not been filled in; any other stands as typed.
+PendingMessage quantityCheck(GoodsDocument& d, int row, const char* label)
+{
+    const QVariant zl = d.lines().value(row, QStringLiteral("ZL"));
+    if (!zl.isNull() && zl.toDouble() != 0)
+        return {};
+    return {QStringLiteral("当前行的[") + QString::fromUtf8(label) + QStringLiteral("]还没有填写呢！"), kHint,
+            mb::IconWarning};
 }
 
 DocumentKindDecl prescription()
@@ -78,13 +108,7 @@ DocumentKindDecl prescription()
     k.recheckState = true;
     k.locked = [](const GoodsDocument& d) { return LockedState(text(d.headerValue(QStringLiteral("SFZT")))); };
     k.heldColumns = {db::Name("SFZT")};
-    k.lineCheck = [](GoodsDocument& d, int row) -> PendingMessage {
-        // An empty or zero total has not been filled in; any other stands as typed.
-        const QVariant zl = d.lines().value(row, QStringLiteral("ZL"));
-        if (!zl.isNull() && zl.toDouble() != 0)
-            return {};
-        return {QStringLiteral("当前行的[总量]还没有填写呢！"), kHint, mb::IconWarning};
-    };
+    k.lineCheck = [](GoodsDocument& d, int row) { return quantityCheck(d, row, "总量"); };
     // A prescription has no sums.
     k.totals = [](GoodsDocument&, int, QWidget*) {};
     k.windowClass = QStringLiteral("TFormXS_CF_Add");
@@ -108,13 +132,25 @@ const DocumentKindDecl& PrescriptionKind()
     return k;
 }
 
+const QList<DocColumn>& PrescriptionLineColumns(PrescriptionEdition edition)
+{
+    static const QList<DocColumn> veterinary = {
+        {"NB", "序号", true, false},       {"YPBM", "药品编码", true, true}, {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},     {"JXMC", "剂型", true, false},    {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false}, {"JLDW", "单位", true, false},    {"ZL", "数量", true, true},
+        {"YFYL", "用法用量", true, true},
+    };
+    return edition == PrescriptionEdition::Veterinary ? veterinary : PrescriptionKind().columns;
+}
+
 bool LockedState(const QString& sfzt)
 {
     const QString s = sfzt.trimmed();
     return s == QLatin1String("2") || s == QLatin1String("3") || s == QLatin1String("4");
 }
 
-Prescription::Prescription(TFormDM& dm, QWidget* owner, QString memberCode) : dm_(dm), memberCode_(std::move(memberCode))
+Prescription::Prescription(TFormDM& dm, QWidget* owner, QString memberCode, PrescriptionEdition edition)
+    : dm_(dm), memberCode_(std::move(memberCode)), edition_(edition)
 {
     DocumentContext ctx = MakeDocumentContext(dm, owner);
     // Compared with the state as loaded: the review sets SFZT and SH in this very header.
@@ -129,7 +165,13 @@ Prescription::Prescription(TFormDM& dm, QWidget* owner, QString memberCode) : dm
     };
     DocKind kind = PrescriptionKind();
     kind.defaults = [this](GoodsDocument& d) { newDefaults(d); };
-    kind.headerCheck = [this](GoodsDocument& d, QString& focus) { return requiredFields(d, saving_, focus); };
+    kind.headerCheck = [this](GoodsDocument& d, QString& focus) {
+        return veterinary() ? veterinaryFields(d, focus) : requiredFields(d, saving_, focus);
+    };
+    if (veterinary()) {
+        kind.quantityLabel = QStringLiteral("数量");
+        kind.lineCheck = [](GoodsDocument& d, int row) { return quantityCheck(d, row, "数量"); };
+    }
     doc_ = std::make_unique<GoodsDocument>(std::move(ctx), std::move(kind));
 }
 
@@ -142,7 +184,10 @@ void Prescription::newDefaults(GoodsDocument& d)
     QDateTime now = dm_.GetServerNow();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     d.setHeaderValue(QStringLiteral("RQ"), now);
-    FillPatientFromMember(d, memberCode_);
+    if (veterinary())
+        FillOwnerFromMember(d, memberCode_);
+    else
+        FillPatientFromMember(d, memberCode_);
     const QString defaultId =
         dm_.IniDefault->ReadString(QString::fromLatin1(kDefaultSection), QString::fromLatin1(kDefaultKey), QString()).trimmed();
     if (defaultId.isEmpty())
@@ -155,6 +200,14 @@ void Prescription::newDefaults(GoodsDocument& d)
     d.setHeaderValue(QStringLiteral("CFLX"), q.value(1));
     d.setHeaderValue(QStringLiteral("CFYS"), q.value(2));
     d.setHeaderValue(QStringLiteral("TPRY"), q.value(3));
+}
+
+void Prescription::FillFromMember(const QString& memberCode)
+{
+    if (veterinary())
+        FillOwnerFromMember(*doc_, memberCode);
+    else
+        FillPatientFromMember(*doc_, memberCode);
 }
 
 Prescription::LoadResult Prescription::Load(const QString& id) { return doc_->Load(id); }

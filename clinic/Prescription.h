@@ -23,6 +23,13 @@ const DocumentKindDecl& PrescriptionKind();
 // printing, which needs only name and sex.
 enum class PrescriptionSave { Button = 0, Review = 1, Print = 2, Platform = 3 };
 
+// The ordinary edition writes prescriptions for patients; the veterinary one for animals: the
+// owner and the animals in the header, one free-text usage per line, no total-quantity rule.
+enum class PrescriptionEdition { Ordinary, Veterinary };
+
+// The grid's line columns of an edition, in their order.
+const QList<DocColumn>& PrescriptionLineColumns(PrescriptionEdition edition);
+
 // The review states that make a prescription read-only.
 bool LockedState(const QString& sfzt);
 
@@ -34,13 +41,16 @@ class Prescription {
 public:
     using LoadResult = GoodsDocument::LoadResult;
 
-    // The member fills the patient of every new prescription this one loads.
-    Prescription(TFormDM& dm, QWidget* owner, QString memberCode = {});
+    // The member fills the patient (the owner) of every new prescription this one loads.
+    Prescription(TFormDM& dm, QWidget* owner, QString memberCode = {},
+                 PrescriptionEdition edition = PrescriptionEdition::Ordinary);
     Prescription(const Prescription&) = delete;
     Prescription& operator=(const Prescription&) = delete;
 
     GoodsDocument& document() { return *doc_; }
     TFormDM& dm() { return dm_; }
+    PrescriptionEdition edition() const { return edition_; }
+    bool veterinary() const { return edition_ == PrescriptionEdition::Veterinary; }
     QString memberCode() const { return memberCode_; }
 
     // Loads the number (rights See, Add for a new one, SEE_ALL_DJ for another maker's). A new one:
@@ -52,7 +62,12 @@ public:
     bool isOpen() const { return doc_->isOpen(); }
     bool locked() const { return doc_->locked(); }
 
-    // Saves: the required fields of the kind in order ("请先填写[…]！", the field in focusField),
+    // The patient from a member (FillPatientFromMember); in the veterinary edition the owner alone
+    // (FillOwnerFromMember).
+    void FillFromMember(const QString& memberCode);
+
+    // Saves: the required fields of the kind in order (the veterinary edition: name, species,
+    // source, type, doctor and dispenser for every kind; its line check names "数量") ("请先填写[…]！", the field in focusField),
     // empty lines dropped, a line with ZL 0 stops it (focusRow), NB renumbered, header and lines in
     // one transaction with the number's counter. "保存成功！" only for the button; a failure is
     // rolled back ("保存失败！" with the reason) and the edits stay. A locked one: the button saves
@@ -77,6 +92,7 @@ private:
 
     TFormDM& dm_;
     QString memberCode_;
+    const PrescriptionEdition edition_;
     PrescriptionSave saving_ = PrescriptionSave::Button;
     std::unique_ptr<GoodsDocument> doc_;
 };

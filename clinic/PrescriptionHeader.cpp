@@ -119,6 +119,18 @@ void FillPatientFromMember(GoodsDocument& d, const QString& memberCode)
         d.setHeaderValue(QStringLiteral("XB"), text(q.value(7)));
 }
 
+void FillOwnerFromMember(GoodsDocument& d, const QString& memberCode)
+{
+    if (!d.isOpen() || memberCode.trimmed().isEmpty())
+        return;
+    db::Query q(d.context().connection, QStringLiteral("select BM, MC from BM_WLDW where BM=:bm"));
+    q.bind(QStringLiteral("bm"), memberCode).exec();
+    if (!q.next())
+        return;
+    d.setHeaderValue(QStringLiteral("BM"), text(q.value(0)));
+    d.setHeaderValue(QStringLiteral("XM"), text(q.value(1)));
+}
+
 QStringList PrescriptionWords(db::Connection& c, const QString& list)
 {
     db::Query q(c, QStringLiteral("select MC from BM_CF where BM=:bm order by XH"));

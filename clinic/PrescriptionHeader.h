@@ -35,6 +35,10 @@ void BirthDateTyped(GoodsDocument& d, const QString& text);
 // blank, mobile), SFZH and, when the member has one, XB.
 void FillPatientFromMember(GoodsDocument& d, const QString& memberCode);
 
+// The owner of animals from a member: BM and XM of the member (BM_WLDW) of the code; nothing else
+// is copied or reset.
+void FillOwnerFromMember(GoodsDocument& d, const QString& memberCode);
+
 // The words of a BM_CF list (LY, LX, BZ, DW, YF, PL, CF, TP) in their order.
 QStringList PrescriptionWords(db::Connection& c, const QString& list);
 

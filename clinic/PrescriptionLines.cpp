@@ -163,6 +163,10 @@ void PrescriptionLines::fill(int row, const RowSet& drugs, int drug)
     for (const auto& c : copied)
         lines.setValue(row, QLatin1String(c.line), drugs.value(drug, QLatin1String(c.medicine)));
     lines.setValue(row, QStringLiteral("ZL"), 1);
+    if (ctx_.veterinary) {
+        lines.setValue(row, QStringLiteral("YFYL"), drugs.value(drug, QStringLiteral("YFYL")));
+        return;
+    }
     // The default usage and dose, as far as given; an item its column cannot hold is left out.
     const QStringList items = commaTextItems(drugs.value(drug, QStringLiteral("YFYL")).toString());
     static const char* const fields[] = {"YF", "PL", "YL", "DW"};
@@ -183,6 +187,8 @@ bool PrescriptionLines::FillLineFromDrug(const QString& code, int kind, int& row
     const QString c = code.trimmed();
     if (c.isEmpty() || !doc.isOpen() || kind < PickedCode || kind > TraceCode)
         return false;
+    if (ctx_.veterinary)
+        kind = TypedCode;
     RowSet drugs(ctx_.dm.MainConnection);
     openMatches(drugs, c, kind);
     if (drugs.count() == 0) {
@@ -248,8 +254,10 @@ bool PrescriptionLines::BarcodeEntered(const QString& typed, int& row)
     return true;
 }
 
-bool PrescriptionLines::PickFromStock(int& row)
+bool PrescriptionLines::PickFromStock(int& row, bool* lookupFailed)
 {
+    if (lookupFailed)
+        *lookupFailed = false;
     GoodsDocument& doc = ctx_.doc;
     if (!doc.isOpen() || WarnIfEmpty(ctx_.owner, text(doc.headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")))
         return false;
@@ -267,7 +275,10 @@ bool PrescriptionLines::PickFromStock(int& row)
                 break;
             row = r;
         }
-        filled = FillLineFromDrug(codes[i], PickedCode, row) || filled;
+        if (FillLineFromDrug(codes[i], PickedCode, row))
+            filled = true;
+        else if (lookupFailed)
+            *lookupFailed = true;
     }
     return filled;
 }
@@ -316,7 +327,7 @@ std::optional<double> PrescriptionLines::TotalQuantity(const QVariant& yl, const
 
 void PrescriptionLines::CalculateZL(int row)
 {
-    if (!ctx_.doc.calcEnabled || !isLine(row))
+    if (!ctx_.doc.calcEnabled || ctx_.veterinary || !isLine(row))
         return;
     RowSet& lines = ctx_.doc.lines();
     const std::optional<double> total =

@@ -38,6 +38,9 @@ struct LineContext {
     const RowSet* incompatible = nullptr;
     // The department whose stock is searched and shown (the chosen one, or the store of a section).
     QString stockDept;
+    // The veterinary edition: every code is looked up as a typed one and fills the current line,
+    // with the medicine's usage text as it is; no merging, no trace code, no total-quantity rule.
+    bool veterinary = false;
 };
 
 class PrescriptionLines {
@@ -57,8 +60,9 @@ public:
     // YP_YPDM or any other text is looked up. False only for an empty box.
     bool BarcodeEntered(const QString& text, int& row);
     // The "…" of the code column: the department first, then the in-stock picker of stockDept;
-    // each picked code filled as kind 1, the later ones on new lines. True when any was filled.
-    bool PickFromStock(int& row);
+    // each picked code filled as kind 1, the later ones on new lines. True when any was filled;
+    // lookupFailed (when given) tells whether a picked code found nothing or its choice was cancelled.
+    bool PickFromStock(int& row, bool* lookupFailed = nullptr);
     // The medicine's available stock (stockDept only, when set) as the stock box shows it; empty
     // for no code and for zero.
     QString AvailableStockText(const QString& code) const;

@@ -65,17 +65,20 @@ ReviewOutcome WriteReview(db::Connection& c, const QString& id, const QString& a
     const QString from = asLoaded.trimmed();
     // An empty stored state matches only a null or empty column.
     const QString stateTest = from.isEmpty() ? QStringLiteral("coalesce(SFZT,'')=:from") : QStringLiteral("SFZT=:from");
-    QString sql = QStringLiteral("update CFD_ZB set SFZT=:to, PZ=:pz, SFYS=:sfys, GJBM=:gjbm, SFRQ=:sfrq");
+    QString sql = QStringLiteral("update CFD_ZB set SFZT=:to, PZ=:pz, SFYS=:sfys, SFRQ=:sfrq");
+    if (r.writesNationalCode)
+        sql += QStringLiteral(", GJBM=:gjbm");
     if (approved)
         sql += QStringLiteral(", SH=:sh");
     sql += QStringLiteral(" where ID=:id and ") + stateTest + QStringLiteral(" and coalesce(YY,'F')<>'T'");
     QList<QPair<QString, QVariant>> params{{QStringLiteral(":to"), r.result},
                                            {QStringLiteral(":pz"), r.note},
                                            {QStringLiteral(":sfys"), r.reviewer},
-                                           {QStringLiteral(":gjbm"), r.nationalCode},
                                            {QStringLiteral(":sfrq"), serverNow},
                                            {QStringLiteral(":id"), id},
                                            {QStringLiteral(":from"), from}};
+    if (r.writesNationalCode)
+        params.append({QStringLiteral(":gjbm"), r.nationalCode});
     if (approved)
         params.append({QStringLiteral(":sh"), QStringLiteral("T")});
     return claim(c, sql, params);

@@ -40,9 +40,11 @@ struct ReviewResult {
     QString note;          // PZ
     QString reviewer;      // SFYS
     QString nationalCode;  // GJBM
+    bool writesNationalCode = true;  // false: GJBM is left as it is (the veterinary edition)
 };
 
-// Writes the review over the stored state asLoaded (SFZT, PZ, SFYS, GJBM, SFRQ = serverNow; SH
+// Writes the review over the stored state asLoaded (SFZT, PZ, SFYS, GJBM unless the result says
+// not, SFRQ = serverNow; SH
 // "T" only when approved); the header alone, no lines.
 ReviewOutcome WriteReview(db::Connection& c, const QString& id, const QString& asLoaded, const ReviewResult& r,
                           const QDateTime& serverNow);

@@ -24,6 +24,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -41,6 +45,8 @@ namespace clinic {
 namespace {
 
 const QString kNotice = QStringLiteral("提示：");
+// The video-chat program of the veterinary edition, under the program folder.
+const QString kVideoProgram = QStringLiteral("Palvio/palvio");
 
 // The fields whose change runs the total-quantity rule.
 bool recalculates(const QString& field)
@@ -59,6 +65,23 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int tag = 5, int maxLengt
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;
+}
+
+// A field's label; the buddy names the control it labels.
+QLabel* label(QWidget* parent, const QString& text, QWidget* buddy)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+// The label of a control.
+QLabel* labelOf(QWidget* parent, QWidget* control)
+{
+    for (QLabel* l : parent->findChildren<QLabel*>())
+        if (l->buddy() == control)
+            return l;
+    return nullptr;
 }
 
 QComboBox* comboBox(QWidget* parent, const char* name, bool editable, const QStringList& items = {})
@@ -105,9 +128,10 @@ void showText(QComboBox* box, const QString& value)
 }  // namespace
 
 TFormXS_CF_Add* TFormXS_CF_Add::CreateFor(QWidget* owner, TFormDM& dm, const RowSet* incompatible,
-                                          const QString& memberCode, const QString& id, int mode)
+                                          const QString& memberCode, const QString& id, int mode,
+                                          PrescriptionEdition edition)
 {
-    auto* w = new TFormXS_CF_Add(owner, dm, incompatible, memberCode, mode);
+    auto* w = new TFormXS_CF_Add(owner, dm, incompatible, memberCode, mode, edition);
     const QString number = id.trimmed();
     if (number.isEmpty()) {
         w->rx_.New();
@@ -120,6 +144,9 @@ TFormXS_CF_Add* TFormXS_CF_Add::CreateFor(QWidget* owner, TFormDM& dm, const Row
         if (w->rx_.isOpen())
             w->setCurrentLine(0, QStringLiteral("YPBM"));
     } else {
+        // The box's limit is for typing: a longer number handed in (an imported one) stays whole.
+        if (number.size() > w->Edit_ID->maxLength())
+            w->Edit_ID->setMaxLength(int(number.size()));
         w->Edit_ID->setText(number);
         w->numberDirty_ = true;
         w->Edit_IDExit();
@@ -128,20 +155,21 @@ TFormXS_CF_Add* TFormXS_CF_Add::CreateFor(QWidget* owner, TFormDM& dm, const Row
 }
 
 TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incompatible, const QString& memberCode,
-                               int mode)
-    : QDialog(owner), dm_(dm), mode_(mode), rx_(dm, this, memberCode)
+                               int mode, PrescriptionEdition edition)
+    : QDialog(owner), dm_(dm), mode_(mode), rx_(dm, this, memberCode, edition)
 {
     reviewMode_ = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("SFLX"), 1);
-    setObjectName(QStringLiteral("FormXS_CF_Add"));
+    setObjectName(veterinary() ? QStringLiteral("FormXS_CF_Add_SY") : QStringLiteral("FormXS_CF_Add"));
     setWindowTitle(QStringLiteral("处方单"));
     lines_ = std::make_unique<PrescriptionLines>(LineContext{dm_, rx_.document(), this, incompatible, {}});
+    lines_->context().veterinary = veterinary();
 
     auto* top = new QVBoxLayout(this);
     auto* head = new QGridLayout;
     top->addLayout(head);
     int r = 0;
     const auto field = [&](int row, int column, const QString& label, QWidget* control, int span = 1) {
-        head->addWidget(new QLabel(label, this), row, column * 2);
+        head->addWidget(clinic::label(this, label, control), row, column * 2);
         head->addWidget(control, row, column * 2 + 1, 1, span * 2 - 1);
     };
 
@@ -168,7 +196,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     auto* name = new QHBoxLayout;
     name->addWidget(Edit_XM, 1);
     name->addWidget(btChoiceWLDW);
-    head->addWidget(new QLabel(QStringLiteral("姓    名："), this), r, 0);
+    head->addWidget(label(this, QStringLiteral("姓    名："), Edit_XM), r, 0);
     head->addLayout(name, r, 1);
     ComboBox_XB = comboBox(this, "ComboBox_XB", false, {QStringLiteral("男"), QStringLiteral("女")});
     field(r, 1, QStringLiteral("性    别："), ComboBox_XB);
@@ -214,7 +242,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     diagnosis->addWidget(Edit_JBBM);
     diagnosis->addWidget(btChoiceJB);
     diagnosis->addWidget(Memo_ZDJG, 3);
-    head->addWidget(new QLabel(QStringLiteral("诊断结果："), this), r, 0);
+    head->addWidget(label(this, QStringLiteral("诊断结果："), Memo_ZDJG), r, 0);
     head->addLayout(diagnosis, r, 1, 1, 3);
     Edit_GJBM = lineEdit(this, "Edit_GJBM", 0);
     Edit_GJBM->setReadOnly(true);
@@ -242,7 +270,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     Edit_KCSL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cards->addWidget(Label_Codebar);
     cards->addWidget(Edit_Codebar, 1);
-    cards->addWidget(new QLabel(QStringLiteral("可用库存："), this));
+    cards->addWidget(label(this, QStringLiteral("可用库存："), Edit_KCSL));
     cards->addWidget(Edit_KCSL);
 
     auto* nav = new QHBoxLayout;
@@ -273,6 +301,8 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     btExit = button(this, "btExit", QStringLiteral("退出[&E]"));
     for (QPushButton* b : {btSave1, btSubmit, btDefault, btCancel, btFormat, btPrint, btAgain, btExit})
         buttons->addWidget(b);
+    if (veterinary())
+        veterinaryLayout(head);
 
     // Lists: departments the operator may see, clinic sections included; the vocabularies.
     {
@@ -298,7 +328,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
         const QStringList pl = PrescriptionWords(dm_.MainConnection, QStringLiteral("PL"));
         QTableView* view = DBGridEh1->view();
         int place = 0;
-        for (const DocColumn& lc : PrescriptionKind().columns) {
+        for (const DocColumn& lc : PrescriptionLineColumns(rx_.edition())) {
             const int i = DBGridEh1->columnOf(QString::fromLatin1(lc.field));
             if (i < 0)
                 continue;
@@ -310,7 +340,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
                 c.titleColor = Qt::blue;
             // Doses and totals show the four places they are kept with.
             if (QStringList{QStringLiteral("YL"), QStringLiteral("JL"), QStringLiteral("ZL")}.contains(c.field.toUpper()))
-                c.decimals = 4;
+                c.decimals = veterinary() ? 2 : 4;
             if (c.field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0) {
                 c.ellipsis = true;
                 c.footer = QStringLiteral("合  计");
@@ -336,7 +366,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
         int at = row;
         if (lines_->FillLineFromDrug(typed, TypedCode, at)) {
             model_->refresh();
-            setCurrentLine(at, QStringLiteral("YL"));
+            setCurrentLine(at, veterinary() ? QStringLiteral("ZL") : QStringLiteral("YL"));
             showStock();
         } else {
             stepBack(row);
@@ -356,10 +386,13 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
             return;
         }
         int at = row;
-        if (lines_->PickFromStock(at)) {
+        bool failed = false;
+        if (lines_->PickFromStock(at, &failed)) {
             model_->refresh();
-            setCurrentLine(at, QStringLiteral("YL"));
+            setCurrentLine(at, veterinary() ? QStringLiteral("ZL") : QStringLiteral("YL"));
         }
+        if (failed && veterinary())
+            stepBack(at);
     });
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showStock(); });
 
@@ -463,6 +496,57 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     resize(1100, 720);
 }
 
+void TFormXS_CF_Add::veterinaryLayout(QGridLayout* head)
+{
+    Edit_ID->setMaxLength(16);
+    labelOf(this, Edit_XM)->setText(QStringLiteral("畜主姓名："));
+    Edit_CB = lineEdit(this, "Edit_CB", 5, 10);
+    Edit_NL = lineEdit(this, "Edit_NL", 5, 10);
+    Edit_TZ = lineEdit(this, "Edit_TZ", 5, 10);
+    Edit_SL = lineEdit(this, "Edit_SL", 5, 10);
+    Edit_ZDJG = lineEdit(this, "Edit_ZDJG", 5, 255);
+    ComboBox_YYFW = comboBox(this, "ComboBox_YYFW", false, {QStringLiteral("群体给药"), QStringLiteral("个体治疗")});
+    // Each takes the place of a patient's field.
+    const struct {
+        QWidget* patient;
+        QWidget* animal;
+        const char* caption;
+    } places[] = {
+        {ComboBox_XB, Edit_CB, "畜    别："},     {ComboBox_NL, Edit_NL, "畜    龄："},
+        {Edit_SR, Edit_TZ, "体    重："},         {Edit_SFZH, Edit_SL, "数    量："},
+        {Edit_DZ, Edit_ZDJG, "诊断结果："},       {Edit_hi_rxno, ComboBox_YYFW, "用药范围："},
+    };
+    for (const auto& p : places) {
+        QLabel* caption = labelOf(this, p.patient);
+        caption->setText(QString::fromUtf8(p.caption));
+        caption->setBuddy(p.animal);
+        delete head->replaceWidget(p.patient, p.animal);
+        setTabOrder(p.patient, p.animal);  // Enter and Tab reach it where the patient's field was
+        p.patient->hide();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Memo_ZDJG, Edit_GJBM}) {
+        labelOf(this, w)->hide();
+        w->hide();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_JBBM, btChoiceJB, btAgain, Label_Codebar, Edit_Codebar})
+        w->hide();
+    btVidio->setText(QStringLiteral("[&3] 视频交流"));
+    labelOf(this, Edit_KCSL)->setText(QStringLiteral("存量："));
+
+    const auto follow = [this](QLineEdit* e, const char* column) {
+        connect(e, &QLineEdit::textEdited, this, [this, column](const QString& t) { take(column, t); });
+    };
+    follow(Edit_CB, "CB");
+    follow(Edit_NL, "NL");
+    follow(Edit_TZ, "TZ");
+    follow(Edit_SL, "SL");
+    follow(Edit_ZDJG, "ZDJG");
+    connect(ComboBox_YYFW, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (!showing_)
+            take("YYFW", t);
+    });
+}
+
 TFormXS_CF_Add::~TFormXS_CF_Add()
 {
     // The grid and its model read the prescription's lines, which go before the dialog's own
@@ -561,6 +645,15 @@ void TFormXS_CF_Add::showHeader()
     showText(ComboBox_BL, bl.isNull() ? QString() : QString::number(bl.toDouble()));
     CheckBox_YJ->setChecked(v("YJ") == QLatin1String("T"));
     Edit_hi_rxno->setText(v("hi_rxno"));
+    if (veterinary()) {
+        const QSignalBlocker hold(ComboBox_YYFW);
+        Edit_CB->setText(v("CB"));
+        Edit_NL->setText(v("NL"));
+        Edit_TZ->setText(v("TZ"));
+        Edit_SL->setText(v("SL"));
+        Edit_ZDJG->setText(v("ZDJG"));
+        showText(ComboBox_YYFW, v("YYFW"));
+    }
     for (QLineEdit* e : {Edit_SR, Edit_SFZH, Edit_JBBM})
         e->setModified(false);
     showing_ = false;
@@ -593,9 +686,10 @@ void TFormXS_CF_Add::UpdateViewState()
     const bool open = rx_.isOpen();
     const bool locked = open && rx_.locked();
     btSave1->setVisible(!locked);
-    for (QWidget* w : {static_cast<QWidget*>(Label_Codebar), static_cast<QWidget*>(Edit_Codebar),
-                       static_cast<QWidget*>(Edit_KCSL)})
-        w->setVisible(!locked);
+    // The veterinary edition has no barcode box and keeps the stock shown.
+    for (QWidget* w : {static_cast<QWidget*>(Label_Codebar), static_cast<QWidget*>(Edit_Codebar)})
+        w->setVisible(!locked && !veterinary());
+    Edit_KCSL->setVisible(!locked || veterinary());
     SetControlsEnabled(this, open && !locked, 5);
     SetEditableColumnsReadOnly(*DBGridEh1, locked || !open);
     if (open && !locked)
@@ -615,10 +709,10 @@ void TFormXS_CF_Add::reviewRemote()
     std::unique_ptr<TFormXS_CF_Audit0> dialog(TFormXS_CF_Audit0::CreateFor(this, dm_, verifyMode));
     if (dialog->exec() != QDialog::Accepted)
         return;
-    const ReviewOutcome r =
-        WriteReview(dm_.MainConnection, CurrentID(), text(rx_.document().headerValue(QStringLiteral("SFZT"))),
-                    {dialog->ReviewResult, dialog->ReviewNote, dm_.OperatorName, dialog->ReviewerNationalCode},
-                    dm_.GetServerNow());
+    ReviewResult review{dialog->ReviewResult, dialog->ReviewNote, dm_.OperatorName, dialog->ReviewerNationalCode};
+    review.writesNationalCode = !veterinary();
+    const ReviewOutcome r = WriteReview(dm_.MainConnection, CurrentID(),
+                                        text(rx_.document().headerValue(QStringLiteral("SFZT"))), review, dm_.GetServerNow());
     if (!r.ok) {
         MsgBox(this, r.message, kNotice, mb::IconWarning);
         return;
@@ -639,10 +733,10 @@ void TFormXS_CF_Add::reviewOnSite()
         this, dm_, 0, text(d.headerValue(QStringLiteral("BMBM"))), text(d.headerValue(QStringLiteral("CFLX"))), verifyMode));
     if (dialog->exec() != QDialog::Accepted)
         return;
+    ReviewResult review{dialog->ReviewResult, dialog->ReviewNote, dialog->ReviewerName, dialog->ReviewerNationalCode};
+    review.writesNationalCode = !veterinary();
     const ReviewOutcome r =
-        WriteReview(dm_.MainConnection, CurrentID(), text(d.headerValue(QStringLiteral("SFZT"))),
-                    {dialog->ReviewResult, dialog->ReviewNote, dialog->ReviewerName, dialog->ReviewerNationalCode},
-                    dm_.GetServerNow());
+        WriteReview(dm_.MainConnection, CurrentID(), text(d.headerValue(QStringLiteral("SFZT"))), review, dm_.GetServerNow());
     if (!r.ok) {
         MsgBox(this, r.message, kNotice, mb::IconWarning);
         return;
@@ -723,7 +817,7 @@ void TFormXS_CF_Add::focusField(const QString& column)
         {QStringLiteral("DH"), Edit_DH},          {QStringLiteral("CFLY"), ComboBox_CFLY},
         {QStringLiteral("CFLX"), ComboBox_CFLX},  {QStringLiteral("CFYS"), ComboBox_CFYS},
         {QStringLiteral("TPRY"), ComboBox_TPRY},  {QStringLiteral("ZDJG"), Memo_ZDJG},
-        {QStringLiteral("BMBM"), DBLookupComboboxEh_BM}};
+        {QStringLiteral("BMBM"), DBLookupComboboxEh_BM}, {QStringLiteral("CB"), Edit_CB}};
     if (QWidget* w = controls.value(column.toUpper()))
         w->setFocus();
 }
@@ -787,7 +881,7 @@ void TFormXS_CF_Add::btPrintClick()
 
 void TFormXS_CF_Add::btAgainClick()
 {
-    if (!rx_.isOpen())
+    if (!rx_.isOpen() || veterinary())
         return;
     const DocResult r = rx_.Revisit(this);
     {
@@ -809,7 +903,7 @@ void TFormXS_CF_Add::btChoiceWLDWClick()
     QString code, name;
     if (!PickPartner(code, name, QStringLiteral("KH")))
         return;
-    FillPatientFromMember(rx_.document(), code);
+    rx_.FillFromMember(code);
     showHeader();
 }
 
@@ -820,12 +914,16 @@ void TFormXS_CF_Add::btReadHYKClick()
     QString member, card;
     if (!InputMemberCard(member, card))
         return;
-    FillPatientFromMember(rx_.document(), member);
+    rx_.FillFromMember(member);
     showHeader();
 }
 
 void TFormXS_CF_Add::btVidioClick()
 {
+    if (veterinary()) {
+        startVideoChat();
+        return;
+    }
     if (!rx_.isOpen() || rx_.locked())
         return;
     QString member, card;
@@ -833,6 +931,27 @@ void TFormXS_CF_Add::btVidioClick()
         return;
     FillPatientFromMember(rx_.document(), member);
     showHeader();
+}
+
+void TFormXS_CF_Add::startVideoChat()
+{
+    const QString section = QStringLiteral("CFD");
+    const QString key = QStringLiteral("VideoExe");
+    QString program = dm_.IniDefault->ReadString(section, key, QDir(dm_.ProgramFolder).filePath(kVideoProgram)).trimmed();
+    if (!QFileInfo(program).isFile()) {
+        QFileDialog dialog(this, QStringLiteral("选择视频交流执行文件"), dm_.ProgramFolder);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        // Programs carry no extension here: the list shows the executable files.
+        dialog.setNameFilter(QStringLiteral("视频交流 (*)"));
+        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        program = dialog.selectedFiles().constFirst();
+        dm_.IniDefault->WriteString(section, key, program);
+    }
+    // No shell and no arguments; not waited for, and a program that does not start is not told.
+    QProcess::startDetached(program, {});
 }
 
 void TFormXS_CF_Add::btReadSFZClick()
@@ -850,7 +969,7 @@ void TFormXS_CF_Add::btChoiceJBClick()
 
 void TFormXS_CF_Add::Edit_CodebarEnter()
 {
-    if (!rx_.isOpen() || rx_.locked())
+    if (!rx_.isOpen() || rx_.locked() || veterinary())
         return;
     const QString typed = Edit_Codebar->text();
     int row = currentLine();
@@ -930,10 +1049,10 @@ namespace {
 
 class PrescriptionPicker : public Pickers::Picker {
 public:
-    PrescriptionPicker(QWidget* owner, Pickers::Request& request)
+    PrescriptionPicker(QWidget* owner, Pickers::Request& request, PrescriptionEdition edition)
         : window_(TFormXS_CF_Add::CreateFor(owner, *FormDM, request.rows, request.args.value(QStringLiteral("MemberCode")).toString(),
                                             request.args.value(QStringLiteral("ID")).toString(),
-                                            request.args.value(QStringLiteral("Mode")).toInt()))
+                                            request.args.value(QStringLiteral("Mode")).toInt(), edition))
     {
     }
     bool Run() override { return window_->exec() == QDialog::Accepted; }
@@ -948,7 +1067,10 @@ private:
 void RegisterPrescriptionWindow()
 {
     Pickers::Register(QStringLiteral("TFormXS_CF_Add"), [](QWidget* owner, Pickers::Request& request) {
-        return std::unique_ptr<Pickers::Picker>(new PrescriptionPicker(owner, request));
+        return std::unique_ptr<Pickers::Picker>(new PrescriptionPicker(owner, request, PrescriptionEdition::Ordinary));
+    });
+    Pickers::Register(QStringLiteral("TFormXS_CF_Add_SY"), [](QWidget* owner, Pickers::Request& request) {
+        return std::unique_ptr<Pickers::Picker>(new PrescriptionPicker(owner, request, PrescriptionEdition::Veterinary));
     });
 }
 

@@ -14,6 +14,7 @@ class DataGrid;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,9 +30,11 @@ class TFormXS_CF_Add : public QDialog {
 public:
     // incompatible: the caller's pairs (BM1, BM2, JJJB), not owned, may be null; memberCode fills
     // the patient of a new prescription; an empty id starts a new one under the next number; mode 1
-    // is the pharmacist's review.
+    // is the pharmacist's review. The veterinary edition (TFormXS_CF_Add_SY) shows the owner and the
+    // animals instead of a patient and one usage text per line.
     static TFormXS_CF_Add* CreateFor(QWidget* owner, TFormDM& dm, const RowSet* incompatible, const QString& memberCode,
-                                     const QString& id, int mode);
+                                     const QString& id, int mode,
+                                     PrescriptionEdition edition = PrescriptionEdition::Ordinary);
     ~TFormXS_CF_Add() override;
 
     Prescription& prescription() { return rx_; }
@@ -39,6 +42,7 @@ public:
     DataGrid& grid() { return *DBGridEh1; }
     QString CurrentID() { return rx_.document().currentId(); }
     int Mode() const { return mode_; }
+    bool veterinary() const { return rx_.veterinary(); }
     int currentLine();
     void setCurrentLine(int row, const QString& field = {});
 
@@ -85,6 +89,14 @@ public:
     QComboBox* ComboBox_BL;
     QCheckBox* CheckBox_YJ;
     QLineEdit* Edit_hi_rxno;
+    // The veterinary edition's own fields (null in the ordinary one): species, age, weight, number
+    // of animals, the one-line diagnosis and the scope of the medication.
+    QLineEdit* Edit_CB = nullptr;
+    QLineEdit* Edit_NL = nullptr;
+    QLineEdit* Edit_TZ = nullptr;
+    QLineEdit* Edit_SL = nullptr;
+    QLineEdit* Edit_ZDJG = nullptr;
+    QComboBox* ComboBox_YYFW = nullptr;
     QPushButton* btReadSFZ;
     QPushButton* btReadHYK;
     QPushButton* btVidio;
@@ -116,7 +128,13 @@ public:
     void reject() override;
 
 private:
-    TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incompatible, const QString& memberCode, int mode);
+    TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incompatible, const QString& memberCode, int mode,
+                   PrescriptionEdition edition);
+    // The owner's and the animals' fields in the places of the patient's; the patient's controls,
+    // the re-visit and the barcode box go.
+    void veterinaryLayout(QGridLayout* head);
+    // "[&3] 视频交流": the program of [CFD] VideoExe (asked for when it is not there), not waited for.
+    void startVideoChat();
     void load(const QString& id);
     // The header into the controls (after a load or a rule that wrote it), signals held.
     void showHeader();
@@ -144,8 +162,9 @@ private:
     bool numberDirty_ = false;  // the number box changed since the last load
 };
 
-// Registers the window in the picker registry under "TFormXS_CF_Add": args "MemberCode", "ID",
-// "Mode", the incompatible pairs as the request's rows.
+// Registers the window in the picker registry under "TFormXS_CF_Add" and its veterinary edition
+// under "TFormXS_CF_Add_SY": args "MemberCode", "ID", "Mode", the incompatible pairs as the
+// request's rows.
 void RegisterPrescriptionWindow();
 
 }  // namespace clinic

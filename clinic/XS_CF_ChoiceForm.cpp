@@ -252,6 +252,14 @@ void TFormXS_CF_Choice::btRetrieveClick()
             g.readOnly = true;
             columns.append(g);
         }
+        // The veterinary edition lists owners: no sex, age or address.
+        if (VeterinaryEdition(dm_))
+            for (GridColumn& g : columns) {
+                if (g.field == QLatin1String("XB") || g.field == QLatin1String("NL") || g.field == QLatin1String("DZ"))
+                    g.visible = false;
+                if (g.field == QLatin1String("XM"))
+                    g.title = QStringLiteral("畜主姓名");
+            }
         DBGridEh1->columns() = columns;
         DBGridEh1->applyColumns();
         model_->setCheckColumn(rows_.columnIndex(QStringLiteral("YY")), true);
@@ -347,7 +355,9 @@ void TFormXS_CF_Choice::openPrescription(const QString& customer, const QString&
 {
     QString standAt = id;
     {
-        std::unique_ptr<TFormXS_CF_Add> w(TFormXS_CF_Add::CreateFor(this, dm_, incompatible_, customer, id, 0));
+        const PrescriptionEdition edition =
+            VeterinaryEdition(dm_) ? PrescriptionEdition::Veterinary : PrescriptionEdition::Ordinary;
+        std::unique_ptr<TFormXS_CF_Add> w(TFormXS_CF_Add::CreateFor(this, dm_, incompatible_, customer, id, 0, edition));
         w->exec();
         if (standAt.isEmpty())
             standAt = w->CurrentID();

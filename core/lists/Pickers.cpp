@@ -188,6 +188,13 @@ bool PickBatch(BatchChoice& b, const QString& deptCode, const QString& drugCode,
     return true;
 }
 
+bool VeterinaryEdition(const TFormDM& dm) { return dm.ProductTitle.contains(QStringLiteral("兽")); }
+
+QString PrescriptionWindowClass(const TFormDM& dm)
+{
+    return VeterinaryEdition(dm) ? QStringLiteral("TFormXS_CF_Add_SY") : QStringLiteral("TFormXS_CF_Add");
+}
+
 bool ChoosePrescription(RowSet* incompatible, const QString& customerCode, PrescriptionChoice& choice)
 {
     Pickers::Request request{{{"CustomerCode", customerCode}}};

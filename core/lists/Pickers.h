@@ -98,6 +98,11 @@ struct PrescriptionChoice {
         ChosenDiseaseCode, ChosenDiagnosis, HiRxNo, RxCheckBizSn;
 };
 bool ChoosePrescription(RowSet* incompatible, const QString& customerCode, PrescriptionChoice& choice);
+// The veterinary edition: a product title that holds "兽". Every caller that opens the prescription
+// window opens the class named here ("TFormXS_CF_Add_SY" in that edition, else "TFormXS_CF_Add"),
+// with the same arguments.
+bool VeterinaryEdition(const TFormDM& dm);
+QString PrescriptionWindowClass(const TFormDM& dm);
 // The reference-document picker (TFormCX_CKDJ): an approved document of the source to copy
 // from. Nothing chosen (or no picker registered): an empty chosenId. The copy mark, when there
 // is one, is for the caller's document to write in its save.
