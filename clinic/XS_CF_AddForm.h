@@ -24,6 +24,8 @@ class TFormDM;
 
 namespace clinic {
 
+class PrescriptionPictures;
+
 class TFormXS_CF_Add : public QDialog {
     Q_OBJECT
 public:
@@ -106,6 +108,7 @@ public:
     QPushButton* navInsert;
     QPushButton* navDelete;
     DataGrid* DBGridEh1;
+    PrescriptionPictures* Pictures;  // the five picture slots
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
