@@ -1,6 +1,7 @@
 #include "XS_CF_AddForm.h"
 
 #include "PrescriptionHeader.h"
+#include "PrescriptionPictures.h"
 #include "PrescriptionReview.h"
 #include "XS_CF_Audit0Form.h"
 #include "XS_CF_Audit1Form.h"
@@ -288,6 +289,10 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     top->addWidget(DBGridEh1, 1);
+    // The veterinary edition knows no platform prescriptions and shows its pictures unstamped.
+    Pictures = new PrescriptionPictures(
+        dm_, rx_.document(), veterinary() ? PictureOptions{false, false} : PictureOptions{}, this);
+    top->addWidget(Pictures);
 
     auto* buttons = new QHBoxLayout;
     top->addLayout(buttons);
@@ -700,6 +705,7 @@ void TFormXS_CF_Add::UpdateViewState()
         ReviewButtonFor(reviewMode_, mode_, open ? text(rx_.document().headerValue(QStringLiteral("SFZT"))) : QString());
     btSubmit->setText(review.caption);
     btSubmit->setVisible(open && review.visible);
+    Pictures->RefreshPictureButtons();
 }
 
 void TFormXS_CF_Add::reviewRemote()
@@ -874,7 +880,9 @@ void TFormXS_CF_Add::btPrintClick()
     datasets.insert(QStringLiteral("SQL_ZB"), PrintDataset(d.header(), false, 0));
     datasets.insert(QStringLiteral("SQL_MX"), PrintDataset(d.lines(), false));
     const bool preview = chosen.lookup.preview;
-    if (report::ShowReport(this, chosen.report, datasets, values.Callback(), preview, chosen.copies(), chosen.rowsPerPage()) &&
+    // The veterinary print gets no pictures.
+    const auto callback = veterinary() ? values.Callback() : WithPictures(d, values.Callback());
+    if (report::ShowReport(this, chosen.report, datasets, callback, preview, chosen.copies(), chosen.rowsPerPage()) &&
         !preview)
         MsgBox(this, QStringLiteral("打印完成！"), kNotice, mb::Ok);
 }

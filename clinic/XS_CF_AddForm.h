@@ -25,6 +25,8 @@ class TFormDM;
 
 namespace clinic {
 
+class PrescriptionPictures;
+
 class TFormXS_CF_Add : public QDialog {
     Q_OBJECT
 public:
@@ -118,6 +120,7 @@ public:
     QPushButton* navInsert;
     QPushButton* navDelete;
     DataGrid* DBGridEh1;
+    PrescriptionPictures* Pictures;  // the five picture slots
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

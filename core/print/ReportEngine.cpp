@@ -373,10 +373,12 @@ double ReportEngine::measure(const Band& band, const Scope& s, QList<PreparedIte
     for (const auto& o : band.objects) {
         PreparedItem item{o, o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode ? evaluate(o, s) : QString(), {}};
         if (o.kind == ObjectKind::Image) {
-            item.data = o.image;
+            // The named bytes when there are any, else the template's own picture.
             const QString ref = o.text.trimmed();
-            if (item.data.isEmpty() && ref.startsWith('[') && ref.endsWith(']'))
+            if (ref.startsWith('[') && ref.endsWith(']'))
                 item.data = resolve(ref.mid(1, ref.size() - 2), s).toByteArray();
+            if (item.data.isEmpty())
+                item.data = o.image;
         }
         if (band.stretch && o.kind == ObjectKind::Text && o.wrap) {
             const double need = textHeight(o, item.text);

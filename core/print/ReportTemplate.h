@@ -49,8 +49,10 @@ struct ReportObject {
     int decimals = -1;       // numbers: fixed decimals (-1: as they come)
     QString dateFormat;      // dates: a Qt pattern (empty: yyyy-MM-dd)
     bool zeroBlank = false;  // a number that is zero prints nothing
-    // Image: embedded bytes (PNG, JPEG …); when empty, `text` names a column with the bytes,
-    // e.g. "[SQL_ZB.\"ZP\"]". Drawn whole inside the rect, its proportions kept.
+    // Image: embedded bytes (PNG, JPEG …) and/or `text` naming a value with the bytes: a column,
+    // e.g. "[SQL_ZB.\"ZP\"]", or one the caller's callback supplies by name, e.g. "[Picture1]".
+    // The named bytes print when there are any, else the embedded ones. Drawn whole inside the
+    // rect, its proportions kept.
     QByteArray image;
     // Barcode: "EAN13", "Code128" or "QR"; `text` gives its value (references allowed).
     QString barcode;

@@ -5,6 +5,8 @@
 #include "ui/ShowImageForm.h"
 #include "ui/ShowMessageForm.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,4 +105,37 @@ TEST(ShowDialogs, LongTextAndPicture)
     EXPECT_TRUE(html.contains("x.jpg&quot; onerror=&quot;alert(1)"));
     EXPECT_TRUE(TFormShowImage::PageHtml("/tmp/a.jpg")
                     .startsWith("<html><body style=\"text-align:center\"><img src=\"/tmp/a.jpg\" style="));
+}
+
+// Picture bytes held in memory are what the window shows, without a file.
+TEST(ShowDialogs, PictureBytesFromMemory)
+{
+    QImage square(40, 40, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    square.save(&buffer, "JPG");
+    QByteArray shown;
+    QString caption;
+    onNextModal([&](QWidget* w) {
+        auto* f = qobject_cast<TFormShowImage*>(w);
+        ASSERT_NE(f, nullptr);
+        shown = f->ImageData();
+        caption = f->windowTitle();
+        EXPECT_TRUE(f->WebBrowser1->toHtml().contains(TFormShowImage::DataUrl().toString()));
+        // Painted, not only held: the picture's pixels are on the page.
+        const QImage page = f->WebBrowser1->viewport()->grab().toImage();
+        int green = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                green += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+            }
+        EXPECT_GE(green, 30 * 30);
+        f->reject();
+    });
+    ShowImageDataDialog(QStringLiteral("图像"), jpeg);
+    EXPECT_EQ(caption, QStringLiteral("图像"));
+    EXPECT_EQ(shown, jpeg);
 }

@@ -447,6 +447,36 @@ TEST_F(ReportEngineTest, BarcodesAndImagesArePainted)
     EXPECT_EQ(changes(60, 100, 45), 0) << "a value EAN-13 cannot carry paints nothing";
 }
 
+// A picture the caller supplies by name replaces the template's own; none leaves the template's.
+TEST_F(ReportEngineTest, AnImageTakesTheBytesTheCallerNames)
+{
+    auto image = [](const QString& name, const QByteArray& own) {
+        ReportObject o;
+        o.kind = report::ObjectKind::Image;
+        o.rect = QRectF(0, 0, 20, 20);
+        o.text = name;
+        o.image = own;
+        return o;
+    };
+    ReportTemplate t;
+    t.bands << band(BandKind::Title, 30,
+                    {image("[Picture1]", "own1"), image("[Picture2]", "own2"), image("[Picture3]", {}),
+                     image({}, "plain")});
+    ReportEngine engine(t);
+    engine.SetVariables([](const report::VariableRequest& r) -> std::optional<QVariant> {
+        if (r.name == "Picture1")
+            return QVariant(QByteArray("given1"));
+        if (r.name == "Picture2")
+            return QVariant(QByteArray());
+        return std::nullopt;
+    });
+    engine.Prepare();
+    QStringList shown;
+    for (const auto& item : engine.pages().value(0).items)
+        shown << QString::fromLatin1(item.data);
+    EXPECT_EQ(shown, QStringList({"given1", "own2", "", "plain"}));
+}
+
 // Every shipped document template, as laid down in its packed form, prints its title, header,
 // lines, page subtotals, totals with the caller's capitals and "第N页 共M页".
 TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)

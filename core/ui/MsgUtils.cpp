@@ -115,3 +115,13 @@ void ShowImageDialog(const QString& caption, const QString& imageSource)
     }
     QApplication::processEvents();
 }
+
+void ShowImageDataDialog(const QString& caption, const QByteArray& imageBytes)
+{
+    {
+        TFormShowImage form(dialogParent(), caption, QString());
+        form.SetImageData(imageBytes);
+        form.exec();
+    }
+    QApplication::processEvents();
+}

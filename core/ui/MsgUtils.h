@@ -1,6 +1,7 @@
 // Fixed-text notices, error boxes, questions and the small modal dialogs.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -29,3 +30,5 @@ bool ChooseRadioDialog(const QString& caption, const QString& choices, int defau
 void ShowLongMessage(const QString& caption, const QString& heading, const QString& text);
 void ShowTextDialog(const QString& caption, const QString& heading, const QString& text);
 void ShowImageDialog(const QString& caption, const QString& imageSource);
+// The same window over picture bytes held in memory (JPEG, PNG …); no file is written.
+void ShowImageDataDialog(const QString& caption, const QByteArray& imageBytes);

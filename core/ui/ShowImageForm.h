@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
+#include <QUrl>
 
 class QTextBrowser;
 
@@ -12,6 +14,12 @@ public:
 
     // The page shown; the source is escaped so that it stays one attribute value.
     static QString PageHtml(const QString& imageSource);
+    // Where in-memory picture bytes live in the page: a resource of its document, never a file.
+    static QUrl DataUrl();
+    // Shows picture bytes (JPEG, PNG …) held in memory instead of the source.
+    void SetImageData(const QByteArray& bytes);
+    // The bytes shown by SetImageData (empty when the page shows a source).
+    QByteArray ImageData() const;
 
     QTextBrowser* WebBrowser1;
 };
