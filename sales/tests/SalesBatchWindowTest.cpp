@@ -240,6 +240,9 @@ TEST_P(SalesBatchWindowTest, AWarehouseBringsItsLocationAndOnTheNoteItsCost)
     picker.result = {{"BM", "S101"}, {"MC", "一号库"}};
     auto w = window<TFormXS_XSD>("W1");
     ASSERT_EQ(batchCells(*w), "B1 R1 2027-01-01 S101 一号库 H-1 3");
+    const int warehouseColumn = w->grid().columnOf("CKBM");
+    ASSERT_GE(warehouseColumn, 0);
+    EXPECT_TRUE(w->grid().columns()[warehouseColumn].ellipsis);
     type(*w, 0, "CKBM", "S102");
     EXPECT_EQ(picker.runs, 0);
     EXPECT_EQ(batchCells(*w), "B1 R1 2027-01-01 S102 二号库 G-01 3.2");
