@@ -290,7 +290,10 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
             pickBatch();
         else if (field.compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0)
             enterTraceCodes();
+        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
+            PickWarehouseClick();
     });
+    setUpBatchCells();
     // The note warns of incompatible medicines on one document.
     if (declaration.K == QLatin1String("XSD")) {
         incompatibilities_ = std::make_unique<RowSet>(dm.MainConnection);
@@ -793,12 +796,12 @@ void TSalesDocumentForm::documentDiscountChanged() {}
 
 void TSalesDocumentForm::pickMedicine() { PickMedicinesClick(); }
 
-void TSalesDocumentForm::pickBatch() {}
-
 void TSalesDocumentForm::enterTraceCodes() {}
 
 bool TSalesDocumentForm::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
+    if (keepsWarehouses() && batchCellEntered(row, field, value))
+        return false;
     if (field == QLatin1String("XS") && doc_->kind().K == QLatin1String("XSD")) {
         const RowSet& lines = doc_->lines();
         const int c = lines.columnIndex(field);
@@ -1211,13 +1214,14 @@ void TSalesDocumentForm::refreshHistory()
     model->refresh();
 }
 
-bool TSalesDocumentForm::allocateQuantity(int, double) { return false; }
-
 void TSalesDocumentForm::lineFieldChanged(int row, const QString& field)
 {
     TGoodsDocumentForm::lineFieldChanged(row, field);
-    if (keepsWarehouses())
+    if (keepsWarehouses()) {
         stockedLineFieldChanged(row, field);
+        if (field == QLatin1String("CKMC"))
+            warehouseCost(row);
+    }
 }
 
 void TSalesDocumentForm::lineRemoving(int row)

@@ -209,6 +209,18 @@ protected:
     virtual void pickMedicine();
     virtual void pickBatch();
     virtual void enterTraceCodes();
+    // The batch, expiry and warehouse cells of the note's and the return's lines
+    // (SalesFrameBatch.cpp): the warehouse cell's button and the note's red lines of sales
+    // category "H"; a typed batch, expiry or warehouse code (true when the text was handled and
+    // is not stored as typed); the note's cost of the batch in a new warehouse.
+    void setUpBatchCells();
+    bool batchCellEntered(int row, const QString& field, const QVariant& value);
+    void batchTyped(int row, const QString& typed);
+    void warehouseTyped(int row, const QString& typed);
+    void warehouseCost(int row);
+    // A batch's warehouse onto the line: with the batch's own location the warehouse change keeps
+    // its hands off the location (and the cost); without one it fills them.
+    void takeBatchWarehouse(int row, const QString& code, const QString& name, const QString& location);
     // A kind with a posting may be approved in its window; the others keep both buttons off.
     virtual bool approvable() const;
     // The note's print-by-class box is ticked.

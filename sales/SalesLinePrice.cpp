@@ -1,5 +1,7 @@
 #include "SalesLinePrice.h"
 
+#include "SalesBatchAllocation.h"
+
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
@@ -32,26 +34,11 @@ QString lineDrug(const RowSet& lines, int row, const SalesMedicine& medicine)
     return code.isEmpty() ? medicine.BM : code;
 }
 
-// The free stock rows of the medicine in the order the line takes them. PostgreSQL puts nulls last
-// and SQLite first, so rows without an expiry date are put first explicitly, and rows without an
-// owned quantity last; batches compare by their bytes on both kinds.
+// The free stock rows of the medicine in the order the line takes them.
 void openCandidates(db::Connection& c, RowSet& batches, const QString& dept, const QString& drug,
                     const SalesBatchContext& context)
 {
-    QString sql = QStringLiteral("SELECT * FROM KC_KCDTB WHERE BMBM=:bmbm AND YPBM=:ypbm AND KYSL>0 "
-                                 "AND (YDSL=0 OR YDSL IS NULL)");
-    QList<QPair<QString, QVariant>> params{{QStringLiteral("bmbm"), dept}, {QStringLiteral("ypbm"), drug}};
-    if (!context.batch.isEmpty()) {
-        sql += QStringLiteral(" AND SCPH=:scph");
-        params.append({QStringLiteral("scph"), context.batch});
-    }
-    if (!context.receiptBatch.isEmpty()) {
-        sql += QStringLiteral(" AND RKPH=:rkph");
-        params.append({QStringLiteral("rkph"), context.receiptBatch});
-    }
-    sql += QStringLiteral(" ORDER BY (YXQZ IS NOT NULL), YXQZ, ") + c.dialect().bytewise(QStringLiteral("SCPH")) +
-           QStringLiteral(", (KCSL IS NULL), KCSL DESC");
-    batches.Open(sql, params);
+    OpenFreeStockRows(c, batches, dept, drug, context.batch, context.receiptBatch);
 }
 
 // A line without a warehouse of its own: the department's, else the one of the medicine's

@@ -11,6 +11,7 @@
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -75,6 +76,8 @@ void TFormXS_THD::build()
         d.lines().setValue(row, QStringLiteral("YSRQ"), QDateTime(today, QTime(0, 0)));
     };
     start();
+    // A returned item goes back to a warehouse the operator names.
+    SetColumnsReadOnly(*grid_, QStringLiteral("CKBM"), false, Qt::blue);
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
     applyPriceRight(CheckBox_DJ);
     if (missing("JETJ"))

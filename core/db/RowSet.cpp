@@ -1295,6 +1295,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return {};
     }
+    if (role == Qt::ForegroundRole && rowForeground)
+        return rowForeground(index.row());
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant v = rows_.value(index.row(), index.column());

@@ -317,6 +317,8 @@ public:
     void setCheckColumn(int column, bool check);
     // Asked before an edit from the grid is taken; false refuses it (the cell keeps its value).
     std::function<bool(int row, int column, const QVariant& value)> beforeEdit;
+    // The text colour of a row's cells (a QColor; a null variant: the view's own).
+    std::function<QVariant(int row)> rowForeground;
     // Column titles shown by the grid (the field name until set).
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
     // After the set was reopened, filtered or sorted.
