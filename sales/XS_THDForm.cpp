@@ -1,6 +1,8 @@
 #include "XS_THDForm.h"
 
+#include "SalesApproval.h"
 #include "SalesKinds.h"
+#include "SalesReturnPosting.h"
 #include "SalesSettlement.h"
 
 #include "SettlementLines.h"
@@ -74,6 +76,7 @@ void TFormXS_THD::build()
         const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
         d.lines().setValue(row, QStringLiteral("YSRQ"), QDateTime(today, QTime(0, 0)));
     };
+    useReturnRules();
     start();
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
     applyPriceRight(CheckBox_DJ);
@@ -81,6 +84,34 @@ void TFormXS_THD::build()
         lockControl(amountBox(QStringLiteral("TJE")));
     readOptions();
     refreshControls();
+}
+
+void TFormXS_THD::useReturnRules()
+{
+    SalesReturnRules rules = MakeSalesReturnRules(dm_.Settings);
+    rules.sessionDate = dm_.SessionDate;
+    rules.stockDepartment = [this] { return StockDept; };
+    rules.refresh = [this](GoodsDocument&, bool) {
+        customerLoaded();
+        refreshControls();
+    };
+    doc_->kind().approvalCheck = [this](GoodsDocument& doc, QWidget* owner) {
+        return MemberCardAccepted(dm_.MainConnection, doc.headerValue(QStringLiteral("DWBM")).toString().trimmed(),
+                                  doc.headerValue(QStringLiteral("CZJE")).toDouble(), CardNumber, dm_.SessionDate, owner);
+    };
+    UseSalesReturnRules(doc_->kind(), std::move(rules));
+}
+
+void TFormXS_THD::btOKClick()
+{
+    useReturnRules();
+    TSalesDocumentForm::btOKClick();
+}
+
+void TFormXS_THD::btNotOKClick()
+{
+    useReturnRules();
+    TSalesDocumentForm::btNotOKClick();
 }
 
 void TFormXS_THD::readOptions()
