@@ -1,6 +1,7 @@
 #include "XS_THDForm.h"
 
 #include "DataModuleTest.h"
+#include "FakePickers.h"
 #include "SellerLogin.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -33,18 +34,19 @@ protected:
                          "('S1', 'S101', '一店库', 'Y1', 'B1', 'R1', 5, 5, 0, 50, 10, 0)");
         db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR, YUFYE, YINFYE, YINSYE, YUSYE, WLYE, "
                          "LJXF, LJJF, DXJF, SYJF, CARD_YE) values "
-                         "('K1', '甲客户', 4, 'T', 'S1', 'E0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+                         "('K1', '甲客户', 4, 'T', 'S1', 'E0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "
+                         "('M1', '王会员', 3, 'T', 'S1', 'E0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
     }
 
     // A new return of 2 of Y1's batch B1 from K1, nothing paid back yet.
-    std::unique_ptr<TFormXS_THD> newReturn(const QString& id)
+    std::unique_ptr<TFormXS_THD> newReturn(const QString& id, const char* customer = "K1")
     {
         auto w = std::make_unique<TFormXS_THD>(nullptr, *dm, false);
         w->Edit_ID->setText(id);
         w->Edit_IDExit();
         w->cbBM->setCurrentIndex(w->cbBM->findData("S1"));
         w->DepartmentChosen();
-        w->Edit_DWBM->setText("K1");
+        w->Edit_DWBM->setText(customer);
         w->Edit_DWBMExit();
         EXPECT_TRUE(w->InputYP("Y1", 1));
         GoodsDocument& d = w->document();
@@ -130,6 +132,24 @@ TEST_P(SalesReturnWindowTest, AReversalRefusedByWhatHappenedMeanwhile)
         db::exec(conn(), "update XTD_ZB set PZH=null, EJS=XJS, SH='F' where ID=:id", {{"id", id}});
         db::exec(conn(), "update BM_WLDW set YINFYE=0, WLYE=0 where BM='K1'");
     }
+}
+
+// The member's card given through the member-card key is checked before the transaction: a lost
+// card refuses the approval with the return saved and nothing posted.
+TEST_P(SalesReturnWindowTest, TheMembersCardIsCheckedBeforeThePosting)
+{
+    db::exec(conn(), "insert into HY_CARD (CARD, KHBM, KHMC, STATE) values ('C1', 'M1', '王会员', '挂失')");
+    auto w = newReturn("M1", "M1");
+    testkit::PickerScript key("TFormInputCard");
+    key.result = {{"MemberCode", "M1"}, {"CardNo", "C1"}};
+    w->RunCommand(408);
+    ASSERT_EQ(w->CardNumber, "C1");
+    prompter.clear();
+    w->btOK->click();
+    EXPECT_EQ(prompter.texts(), QStringList({"该会员卡号已挂失！"}));
+    EXPECT_EQ(state("M1"), "F") << "saved, not approved";
+    EXPECT_DOUBLE_EQ(stock(), 5);
+    EXPECT_FALSE(w->document().approved());
 }
 
 INSTANTIATE_BOTH_KINDS(SalesReturnWindowTest);
