@@ -19,6 +19,7 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace documents {
@@ -132,6 +133,7 @@ struct RowFigures {
     double KCJE = 0;
     double CBJJ = 0;
     int ZT = 0;
+    bool created = false;  // made by LockStockRows, not yet reached by a line
 };
 
 const QString kKey = QStringLiteral(" where BMBM=:bmbm and CKBM=:ckbm and YPBM=:ypbm and SCPH=:scph and RKPH=:rkph");
@@ -491,6 +493,9 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     }
     if (kept) {
         row = *kept;
+        // The first line that reaches a row the locks made is the one that made it.
+        result.created = std::exchange(kept->created, false);
+        row.created = false;
     } else {
         // The row is read from the table: what other lines left to write goes there first.
         if (ctx.writes)
@@ -590,11 +595,17 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
     const std::vector<std::pair<StockKey, QString>> all(keys.begin(), keys.end());
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.
+    std::set<StockKey> made;
     overChunks(c, all.size(), 500, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values "),
-               QStringLiteral(","), QStringLiteral(" on conflict do nothing"), [&](db::Query* q, std::size_t i, const QString& n) {
+               QStringLiteral(","), QStringLiteral(" on conflict do nothing returning BMBM, CKBM, YPBM, SCPH, RKPH"),
+               [&](db::Query* q, std::size_t i, const QString& n) {
                    if (q)
                        bindStockKey(*q, all[i].first, n).bind(QStringLiteral("n") + n, all[i].second);
                    return QStringLiteral("(:b%1, :c%1, :n%1, :y%1, :s%1, :r%1)").arg(n);
+               },
+               [&](const db::Query& q) {
+                   made.insert(StockKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                        q.value(3).toString(), q.value(4).toString()});
                });
     std::vector<StockKey> locked;
     locked.reserve(all.size());
@@ -605,6 +616,9 @@ void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const St
         ctx.lockedRows->depth = c.transactionDepth();
     }
     lockStockKeys(c, locked, ctx.lockedRows->rows);
+    for (const StockKey& k : made)
+        if (const auto it = ctx.lockedRows->rows.find(k); it != ctx.lockedRows->rows.end())
+            it->second.created = true;
 }
 
 std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,

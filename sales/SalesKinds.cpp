@@ -114,6 +114,7 @@ DocumentKindDecl salesReturn()
     k.linesTable = db::Name("XTD_MX");
     k.sides = {DocSideTable{db::Name("XTD_JS"), db::Name("XH")}, insurance(false), traceCodes()};
     k.recheckState = true;
+    k.unapprovalRules = {NotBookedRule(), NotSettledRule(QStringLiteral("round(coalesce(EJS,0),2)=round(coalesce(XJS,0),2)"))};
     k.positiveQuantity = false;
     k.prepareHeader = dueDate(QStringLiteral("FKQX"), QStringLiteral("FKQZ"));
     k.columns = medicineColumns(false);

@@ -1,6 +1,8 @@
 #include "XS_THDForm.h"
 
+#include "SalesApproval.h"
 #include "SalesKinds.h"
+#include "SalesReturnPosting.h"
 #include "SalesSettlement.h"
 
 #include "SettlementLines.h"
@@ -75,6 +77,7 @@ void TFormXS_THD::build()
         const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
         d.lines().setValue(row, QStringLiteral("YSRQ"), QDateTime(today, QTime(0, 0)));
     };
+    useReturnRules();
     start();
     // A returned item goes back to a warehouse the operator names.
     SetColumnsReadOnly(*grid_, QStringLiteral("CKBM"), false, Qt::blue);
@@ -84,6 +87,34 @@ void TFormXS_THD::build()
         lockControl(amountBox(QStringLiteral("TJE")));
     readOptions();
     refreshControls();
+}
+
+void TFormXS_THD::useReturnRules()
+{
+    SalesReturnRules rules = MakeSalesReturnRules(dm_.Settings);
+    rules.sessionDate = dm_.SessionDate;
+    rules.stockDepartment = [this] { return StockDept; };
+    rules.refresh = [this](GoodsDocument&, bool) {
+        customerLoaded();
+        refreshControls();
+    };
+    doc_->kind().approvalCheck = [this](GoodsDocument& doc, QWidget* owner) {
+        return MemberCardAccepted(dm_.MainConnection, doc.headerValue(QStringLiteral("DWBM")).toString().trimmed(),
+                                  doc.headerValue(QStringLiteral("CZJE")).toDouble(), CardNumber, dm_.SessionDate, owner);
+    };
+    UseSalesReturnRules(doc_->kind(), std::move(rules));
+}
+
+void TFormXS_THD::btOKClick()
+{
+    useReturnRules();
+    TSalesDocumentForm::btOKClick();
+}
+
+void TFormXS_THD::btNotOKClick()
+{
+    useReturnRules();
+    TSalesDocumentForm::btNotOKClick();
 }
 
 void TFormXS_THD::readOptions()

@@ -20,6 +20,10 @@ public:
     // The allocation of the amount refunded, with the return's insurance rows (several methods).
     void btAssignJEClick() override;
 
+    // The rules are taken afresh at every approval (the session day, the settings).
+    void btOKClick() override;
+    void btNotOKClick() override;
+
 protected:
     bool lastPriceChosen() const override;
     void readOptions() override;
@@ -32,6 +36,8 @@ protected:
 private:
     TFormXS_THD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
+    // The posting with the window's state, the card check before it and what follows it.
+    void useReturnRules();
 };
 
 }  // namespace sales

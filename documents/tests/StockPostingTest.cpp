@@ -161,6 +161,24 @@ TEST_P(StockPostingTest, ReceiptsCreateTheRowAndAddToIt)
     EXPECT_EQ(q.value(5).toInt(), 0) << "columns the posting does not set keep their defaults";
 }
 
+// After the rows are locked (and the missing ones made), only the first line that reaches a row
+// made for this posting is told it made it: a posting that dates new rows dates them once, and
+// never a row that was there.
+TEST_P(StockPostingTest, TheFirstLineOfARowTheLocksMadeIsToldItMadeIt)
+{
+    seed("Y2", "B1", 4, 40, 10);
+    const QList<StockLine> lines = {line("Y1", "B1", 1, 10), line("Y2", "B1", 1, 10), line("Y1", "B1", 2, 20)};
+    auto ctx = context(conn());
+    db::Transaction t(conn());
+    LockStockRows(ctx, PolicyFor(StockKind::StockIn), kApprove, lines);
+    QList<bool> made;
+    for (int i = int(lines.size()) - 1; i >= 0; --i)
+        made.prepend(PostStockLine(ctx, PolicyFor(StockKind::StockIn), kApprove, lines[i]).created);
+    EXPECT_EQ(made, QList<bool>({false, false, true}));
+    t.commit();
+    EXPECT_EQ(stock("Y1"), "3/3/30/10");
+}
+
 // Lines of one posting that write different columns (descriptive ones or none, in another order,
 // the average cost or not, another kind's columns) each write their own values.
 TEST_P(StockPostingTest, LinesWritingDifferentColumnsInOnePosting)

@@ -39,7 +39,7 @@ const Kind kWindowKinds[] = {
     {"RKD", "采购入库单", "TFormCG_RKD", "采购入库单", "请先填写[供货商]！", "请先填写[供货商]！", false},
     {"XDD", "销售订货单", "TFormXS_DHD", "销售订货单", "", "", false},
     {"XSD", "销售出库单", "TFormXS_XSD", "销售出库单", "请先填写[客户]！", "取消审核成功！", true},
-    {"XTD", "销售退货单", "TFormXS_THD", "销售退货单", "", "", false},
+    {"XTD", "销售退货单", "TFormXS_THD", "销售退货单", "请先填写[客户]！", "取消审核成功！", true},
 };
 
 QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }

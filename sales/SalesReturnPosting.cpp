@@ -1,0 +1,102 @@
+#include "SalesReturnPosting.h"
+
+#include "DocumentPosting.h"
+#include "RowWrites.h"
+
+#include "db/Db.h"
+#include "docs/Balances.h"
+#include "session/SystemSettings.h"
+
+namespace sales {
+
+using namespace documents;
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
+
+const QList<db::Name> kHeaderColumns = {"ID", "RQ", "DWBM", "BMBM", "CZJE", "WJS", "XJS", "EJS", "YJS", "BCJF", "DXJF"};
+const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB",
+                                      "SL", "XSCB", "SCRQ", "YXQX", "YXQZ"};
+
+// An empty text, not a null one: a null never matches a key.
+QString keyText(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
+}  // namespace
+
+SalesReturnRules MakeSalesReturnRules(const SystemSettings& settings)
+{
+    SalesReturnRules r;
+    static_cast<PostingSettings&>(r) = PostingSettingsOf(settings);
+    r.pointsDecimals = settings.PointsDecimals;
+    return r;
+}
+
+void UseSalesReturnRules(DocKind& kind, SalesReturnRules rules)
+{
+    auto shared = std::make_shared<SalesReturnRules>(std::move(rules));
+    kind.posting = [shared](GoodsDocument& doc, bool approve) {
+        PostSalesReturn(doc.context().connection, *shared, doc.currentId(), approve);
+    };
+    kind.afterCommit = [shared](GoodsDocument& doc, bool approve) {
+        if (shared->refresh)
+            shared->refresh(doc, approve);
+    };
+}
+
+void PostSalesReturn(db::Connection& c, const SalesReturnRules& rules, const QString& id, bool approve)
+{
+    static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, {}};
+
+    PostingDeclaration k;
+    k.kind = QStringLiteral("XTD");
+    k.headerTable = db::Name("XTD_ZB");
+    k.headerColumns = kHeaderColumns;
+    k.linesTable = db::Name("XTD_MX");
+    k.lineColumns = kLineColumns;
+    k.stockKind = StockKind::SalesReturn;
+    k.department = rules.stockDepartment;
+    // Its steps read none of the rows the lines write.
+    k.writesLinesTogether = true;
+    k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ")};
+    // A row this posting made (a batch gone from stock since the sale) was received on the
+    // return's day; a row that was there keeps its own receipt date.
+    k.afterLine = [&](PostingRun& run, int i, const StockPostResult& posted) {
+        if (!posted.created)
+            return;
+        const StockLine& s = run.stockLines.at(i);
+        const QVariant date = run.header.value(QStringLiteral("RQ"));
+        const QVariantList key{keyText(s.BMBM), keyText(s.CKBM), keyText(s.YPBM), keyText(s.SCPH), keyText(posted.RKPH)};
+        if (run.stock.writes && run.stock.writes->set(stockRows, key, {{db::Name("RKRQ"), date}}))
+            return;
+        db::Query q(c, QStringLiteral("update KC_KCDTB set RKRQ=:rkrq where BMBM=:bm and CKBM=:ck and YPBM=:yp and "
+                                      "SCPH=:ph and RKPH=:rk"));
+        q.bind(QStringLiteral("rkrq"), date)
+            .bind(QStringLiteral("bm"), key[0])
+            .bind(QStringLiteral("ck"), key[1])
+            .bind(QStringLiteral("yp"), key[2])
+            .bind(QStringLiteral("ph"), key[3])
+            .bind(QStringLiteral("rk"), key[4])
+            .exec();
+    };
+    // What the business owes the customer; a customer whose row is gone refuses the posting.
+    k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINFYE"), QStringLiteral("WJS")};
+    k.finish = [&](PostingRun& run) {
+        const QVariantMap& h = run.header;
+        auto partner = PartnerRow::Load(c, text(h.value(QStringLiteral("DWBM"))));
+        if (!partner)
+            return;
+        ConsumptionHeader consumption;
+        consumption.YJS = number(h.value(QStringLiteral("YJS")));
+        consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
+        consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
+        consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
+        // A return takes the consumption back; its reversal books it again.
+        PostMemberConsumption(c, *partner, consumption, !approve, rules.pointsDecimals, rules.sessionDate);
+        partner->Store(c);
+    };
+    PostDocument(c, k, rules, id, approve);
+}
+
+}  // namespace sales
