@@ -797,7 +797,7 @@ TEST_P(SalesWindowsTest, ReviewWindowsCloseUnaskedSavingOnlyReturnsAndOrders)
         else
             review.reset(TFormXS_DHD::CreateForCheck(nullptr, *dm, "V1"));
         ASSERT_TRUE(review->document().isOpen());
-        EXPECT_EQ(review->btOK->isEnabled(), k == "XSD") << "only the note has its posting yet";
+        EXPECT_EQ(review->btOK->isEnabled(), k != "XTD") << "only the return has no posting yet";
         EXPECT_FALSE(review->Edit_BZ->isEnabled()) << "read-only, though not approved";
         EXPECT_FALSE(review->cbBM->isEnabled());
         EXPECT_FALSE(review->DateRQ->isEnabled());
