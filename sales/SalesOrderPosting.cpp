@@ -1,5 +1,6 @@
 #include "SalesOrderPosting.h"
 
+#include "RowWrites.h"
 #include "StockPosting.h"
 
 #include "db/Db.h"
@@ -7,7 +8,7 @@
 #include "docs/Balances.h"
 
 #include <map>
-#include <set>
+#include <optional>
 
 namespace sales {
 
@@ -89,8 +90,16 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
             if (!d.value(0).isNull() && d.value(0).toDouble() > 0)
                 throw PostingError(kOrderDelivered);
     }
+    // On PostgreSQL the rows go together, a statement for all (RowWrites.h).
+    std::optional<RowWrites> writes;
+    if (c.kind() == db::Kind::PostgreSQL && lines.size() > 1)
+        stock.writes = &writes.emplace(c);
     for (const StockLine& s : lines)
         PostStockLine(stock, policy, document, s);
+    if (writes) {
+        writes->write();
+        stock.writes = nullptr;
+    }
 
     // The prepayment by its stored amount.
     QVariant open(QMetaType(QMetaType::Double));
