@@ -9,7 +9,9 @@
 // SameRowChanges runs both sides on two fresh sets and fails when any table differs.
 // Workstations: 8 connections approve and reverse their own 50-line notes on the same batches at
 // once (postings per second); each ends approved, and the stock must equal what it was less the
-// approved lines. Run by hand: build/bin/bench_sales_delivery (PostgreSQL through PHARMA_TEST_PG*;
+// approved lines. Prescribing: a 50-line retail note of prescription medicines whose approval
+// makes its prescription from the default one (AutomaticPrescription) and whose reversal deletes
+// it, against the reference doing the same rows by hand. Run by hand: build/bin/bench_sales_delivery (PostgreSQL through PHARMA_TEST_PG*;
 // measure on a server with fsync on). SQLite runs at synchronous FULL (2), what the programs use,
 // and NORMAL (1) beside it.
 #include "Alternating.h"
@@ -19,6 +21,7 @@
 #include "PlainDb.h"
 #include "PostingRuns.h"
 #include "SameRows.h"
+#include "AutoPrescription.h"
 #include "SalesDeliveryPosting.h"
 #include "session/SystemSettings.h"
 
@@ -38,8 +41,11 @@ constexpr double kStock = 1000000;  // of each batch: no posting here runs short
 constexpr int kPriceDecimals = 2;
 const QDate kSessionDate(2024, 5, 6);
 
+constexpr int kPrescribedLines = 50;
+
 struct SalesSet : BenchDatabase {
-    explicit SalesSet(db::Kind kind) : BenchDatabase(kind)
+    // prescribing: the default prescription and the two notes of prescription medicines alone.
+    explicit SalesSet(db::Kind kind, bool prescribing = false) : BenchDatabase(kind)
     {
         if (!ok)
             return;
@@ -55,12 +61,19 @@ struct SalesSet : BenchDatabase {
                            "values ('01', 'K1', '主库', :bm, 'B1', 'R1', :q, :q, 0, :v, 5, 0)",
                      {{"bm", medicine(m)}, {"q", kStock}, {"v", kStock * 5}});
         }
-        for (const int n : kSizes) {
-            store(projectDocument(n), n);
-            store(referenceDocument(n), n);
+        if (prescribing) {
+            conn.execute("insert into CFD_ZB (ID, CFLY, CFLX, CFYS, TPRY, SFYS, SH, SFZT) values "
+                         "('DEF', '院外', '普通处方', '王医生', '赵调配', '钱药师', 'T', '4')");
+            for (const QString& id : {prescribingDocument(kPrescribedLines), prescribingReference(kPrescribedLines)})
+                store(id, kPrescribedLines, QStringLiteral("单轨制处方药"));
+        } else {
+            for (const int n : kSizes) {
+                store(projectDocument(n), n);
+                store(referenceDocument(n), n);
+            }
+            for (int w = 0; w < kWorkstations; ++w)
+                store(QStringLiteral("W%1").arg(w), kWorkstationLines);
         }
-        for (int w = 0; w < kWorkstations; ++w)
-            store(QStringLiteral("W%1").arg(w), kWorkstationLines);
         t.commit();
         params = conn.params();
         ok = true;
@@ -69,8 +82,10 @@ struct SalesSet : BenchDatabase {
     static QString medicine(int m) { return QStringLiteral("Y%1").arg(m, 3, 10, QLatin1Char('0')); }
     static QString projectDocument(int lines) { return QStringLiteral("P%1").arg(lines); }
     static QString referenceDocument(int lines) { return QStringLiteral("H%1").arg(lines); }
+    static QString prescribingDocument(int lines) { return QStringLiteral("RP%1").arg(lines); }
+    static QString prescribingReference(int lines) { return QStringLiteral("RH%1").arg(lines); }
     // The note, its order (3 of each medicine still open, reserved) and its voucher.
-    void store(const QString& id, int lines)
+    void store(const QString& id, int lines, const QString& type = QString())
     {
         const QString order = QStringLiteral("O") + id;
         db::exec(conn, "insert into XDD_ZB (ID, SH) values (:o, 'T')", {{"o", order}});
@@ -80,9 +95,9 @@ struct SalesSet : BenchDatabase {
                  {{"id", id}, {"o", order}});
         for (int m = 0; m < lines; ++m) {
             db::exec(conn, "insert into XSD_MX (ID, NB, XH, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, DJ, JE, XSCB, "
-                           "CBJJ, SCRQ, YXQZ) values (:id, :nb, :nb, :yp, :yp, 'M', 'K1', '主库', 'B1', 'R1', 2, 8, 16, 10, "
-                           "5, '2024-01-01 00:00:00', '2026-01-31 00:00:00')",
-                     {{"id", id}, {"nb", m + 1}, {"yp", medicine(m)}});
+                           "CBJJ, SCRQ, YXQZ, YPLX) values (:id, :nb, :nb, :yp, :yp, 'M', 'K1', '主库', 'B1', 'R1', 2, 8, 16, "
+                           "10, 5, '2024-01-01 00:00:00', '2026-01-31 00:00:00', :lx)",
+                     {{"id", id}, {"nb", m + 1}, {"yp", medicine(m)}, {"lx", type}});
             db::exec(conn, "insert into XDD_MX (ID, NB, XH, YPBM, SL, YFSL, WFSL) values (:o, :nb, :nb, :yp, 4, 1, 3)",
                      {{"o", order}, {"nb", m + 1}, {"yp", medicine(m)}});
             db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ, ZT) "
@@ -95,6 +110,13 @@ struct SalesSet : BenchDatabase {
         db::exec(conn, "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, SH) values ('XSD', :id, 'U1', :id, 1, 'F')",
                  {{"id", id}});
     }
+};
+
+// The notes of prescription medicines, on a set of their own.
+struct PrescribingSet : SalesSet {
+    explicit PrescribingSet(db::Kind kind) : SalesSet(kind, true) {}
+    static QString projectDocument(int lines) { return prescribingDocument(lines); }
+    static QString referenceDocument(int lines) { return prescribingReference(lines); }
 };
 
 sales::SalesDeliveryRules rules()
@@ -166,6 +188,24 @@ std::vector<std::string> voucherNumbers(const std::string& list)
     return out;
 }
 
+// A quantity as the note's content writes it (15 significant digits, no trailing zeros).
+std::string generalText(double v)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15g", v);
+    return buffer;
+}
+
+// The note's content: the lines joined by ";", cut to the header's 250 characters.
+std::string contentText(const std::vector<std::string>& parts)
+{
+    std::string all;
+    for (size_t i = 0; i < parts.size(); ++i)
+        all += (i ? ";" : "") + parts[i];
+    const QString cut = QString::fromStdString(all).left(250);
+    return cut.toStdString();
+}
+
 // The customer's figures the posting moves.
 struct Member {
     double YINSYE = 0, YUSYE = 0, YINFYE = 0, YUFYE = 0, LJXF = 0, LJJF = 0, DXJF = 0;
@@ -175,10 +215,10 @@ struct Member {
 // The note's approval and reversal through libpq.
 class PgReference {
 public:
-    explicit PgReference(const db::ConnectParams& p) : c_(p)
+    explicit PgReference(const db::ConnectParams& p, bool prescribing = false) : c_(p), prescribing_(prescribing)
     {
         c_.prepare("claim", "update XSD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
-        c_.prepare("header", "select DWBM, BMBM, ID_DHD, WJS, YJS, BCJF, DXJF from XSD_ZB where ID=$1");
+        c_.prepare("header", "select DWBM, BMBM, ID_DHD, WJS, YJS, BCJF, DXJF, ID_CFD from XSD_ZB where ID=$1");
         c_.prepare("lines", "select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, XSCB, SCRQ, YXQZ, SFSL from XSD_MX "
                             "where ID=$1 order by NB");
         c_.prepare("make", "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select * from "
@@ -206,6 +246,25 @@ public:
         c_.prepare("vouchers", "select PH from XSD_JS where ID=$1 and LX=4 order by XH");
         c_.prepare("use", "update DJQ_MX set ID=$1, ZT=1 where HM=$2 and (ZT is null or ZT=0)");
         c_.prepare("free", "update DJQ_MX set ID=null, ZT=0 where HM=$2 and ID=$1");
+        c_.prepare("used", "update CFD_ZB set YY='T' where ID=$1");
+        c_.prepare("unused", "update CFD_ZB set YY='F' where ID=$1 and not exists (select 1 from XSD_ZB where "
+                             "ID_CFD=$1 and SH='T' and ID<>$2)");
+        if (!prescribing_)
+            return;
+        c_.prepare("rxHeader", "select RQ, DWBM, BMBM, BMMC, ZDR, ID_CFD from XSD_ZB where ID=$1");
+        c_.prepare("rxLinked", "select ID_XSD from CFD_ZB where ID=$1");
+        c_.prepare("rxDefault", "select CFLY, CFLX, CFYS, TPRY, SFYS from CFD_ZB where ID=$1");
+        c_.prepare("rxDropLines", "delete from CFD_MX where ID in (select ID from CFD_ZB where ID_XSD=$1)");
+        c_.prepare("rxDrop", "delete from CFD_ZB where ID_XSD=$1");
+        c_.prepare("rxTaken", "select 1 from CFD_ZB where ID=$1");
+        c_.prepare("rxCustomer", "select MC, XB, SR, DZ, DH, SJ, SFZ from BM_WLDW where BM=$1");
+        c_.prepare("rxInsert", "insert into CFD_ZB (ID, RQ, BM, XM, XB, SR, DZ, DH, SFZH, CFLY, CFLX, CFYS, SFYS, TPRY, "
+                               "SFRQ, SFZT, SH, YJ, YY, BMBM, BMMC, ZDR, ID_XSD) values ($1, $2, $3, $4, $5, $6, $7, $8, "
+                               "$9, $10, $11, $12, $13, $14, $2, '4', 'T', 'F', 'T', $15, $16, $17, $18)");
+        c_.prepare("rxLines", "insert into CFD_MX (ID, XH, NB, YPBM, YPMC, YPGG, JXMC, CDMC, SCCJ, JLDW, ZL) select $1, XH, "
+                              "NB, YPBM, YPMC, YPGG, JXMC, CDMC, SCCJ, JLDW, SL from XSD_MX where ID=$2");
+        c_.prepare("rxContent", "select YPMC, SL, JLDW, SCPH, YXQZ from XSD_MX where ID=$1 order by NB");
+        c_.prepare("rxNote", "update XSD_ZB set NR=$1, ID_CFD=$2 where ID=$3");
     }
 
     void post(const std::string& id, bool approve)
@@ -221,6 +280,55 @@ public:
     }
 
 private:
+    // The note's prescription, made from the default one (read once) or deleted.
+    void prescribe(const std::string& id, bool approve)
+    {
+        if (!approve) {
+            c_.exec("rxDropLines", {id.c_str()});
+            c_.exec("rxDrop", {id.c_str()});
+            return;
+        }
+        const plain::PgResult h = c_.exec("rxHeader", {id.c_str()});
+        const std::string linked = trimmed(h.text(0, 5));
+        if (!linked.empty()) {
+            const plain::PgResult p = c_.exec("rxLinked", {linked.c_str()});
+            if (p.rows() > 0 && trimmed(p.text(0, 0)) != id)
+                return;
+        }
+        if (defaults_.empty()) {
+            const plain::PgResult d = c_.exec("rxDefault", {"DEF"});
+            if (d.rows() != 1)
+                throw plain::Error("no default prescription");
+            for (int i = 0; i < 5; ++i)
+                defaults_.push_back(trimmed(d.text(0, i)));
+        }
+        c_.exec("rxDropLines", {id.c_str()});
+        c_.exec("rxDrop", {id.c_str()});
+        if (c_.exec("rxTaken", {id.c_str()}).rows() != 0)
+            throw plain::Error("the note's number is taken");
+        const std::string customer = trimmed(h.text(0, 1));
+        const plain::PgResult w = c_.exec("rxCustomer", {customer.c_str()});
+        std::string v[7];
+        if (w.rows() == 1)
+            for (int i = 0; i < 7; ++i)
+                v[i] = trimmed(w.text(0, i));
+        const std::string phone = v[4] + " " + v[5];
+        const std::string bmbm = trimmed(h.text(0, 2)), bmmc = trimmed(h.text(0, 3)), zdr = trimmed(h.text(0, 4));
+        // An empty text goes as none, as the posting binds it.
+        const auto t = [](const std::string& x) { return x.empty() ? nullptr : x.c_str(); };
+        c_.exec("rxInsert", {id.c_str(), h.text(0, 0), t(customer), t(v[0]), t(v[1]), t(v[2]), t(v[3]), phone.c_str(),
+                             t(v[6]), t(defaults_[0]), t(defaults_[1]), t(defaults_[2]), t(defaults_[4]), t(defaults_[3]),
+                             t(bmbm), t(bmmc), t(zdr), id.c_str()});
+        c_.exec("rxLines", {id.c_str(), id.c_str()});
+        const plain::PgResult l = c_.exec("rxContent", {id.c_str()});
+        std::vector<std::string> parts;
+        for (int r = 0; r < l.rows(); ++r)
+            parts.push_back(trimmed(l.text(r, 0)) + " " + generalText(l.number(r, 1)) + trimmed(l.text(r, 2)) + " " +
+                            trimmed(l.text(r, 3)) + " " + std::string(l.text(r, 4)).substr(0, 10));
+        const std::string content = contentText(parts);
+        c_.exec("rxNote", {content.c_str(), id.c_str(), id.c_str()});
+    }
+
     void postInTransaction(const std::string& id, bool approve)
     {
         if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
@@ -347,23 +455,31 @@ private:
             else
                 c_.exec("member", {a.c_str(), b.c_str(), c.c_str(), d.c_str(), customer.c_str()});
         }
+        if (prescribing_)
+            prescribe(id, approve);
         const plain::PgResult vs = c_.exec("vouchers", {id.c_str()});
         for (int r = 0; r < vs.rows(); ++r)
             for (const std::string& hm : voucherNumbers(vs.text(r, 0)))
                 if (c_.exec(approve ? "use" : "free", {id.c_str(), hm.c_str()}).affected() < 1 && approve)
                     throw plain::Error("voucher " + hm + " is taken");
+        const std::string linked = trimmed(h.text(0, 7));
+        if (!linked.empty())
+            c_.exec(approve ? "used" : "unused", approve ? std::vector<const char*>{linked.c_str()}
+                                                         : std::vector<const char*>{linked.c_str(), id.c_str()});
     }
 
     plain::Pg c_;
+    bool prescribing_;
+    std::vector<std::string> defaults_;  // CFLY, CFLX, CFYS, TPRY, SFYS once read
 };
 
 // The same through sqlite3 in one write transaction (BEGIN IMMEDIATE keeps every other writer out).
 class LiteReference {
 public:
-    explicit LiteReference(const db::ConnectParams& p) : c_(p)
+    explicit LiteReference(const db::ConnectParams& p, bool prescribing = false) : c_(p), prescribing_(prescribing)
     {
         claim_ = c_.prepare("update XSD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
-        header_ = c_.prepare("select DWBM, BMBM, ID_DHD, WJS, YJS, BCJF, DXJF from XSD_ZB where ID=?1");
+        header_ = c_.prepare("select DWBM, BMBM, ID_DHD, WJS, YJS, BCJF, DXJF, ID_CFD from XSD_ZB where ID=?1");
         lines_ = c_.prepare("select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, XSCB, SCRQ, YXQZ, SFSL from XSD_MX "
                             "where ID=?1 order by NB");
         const std::string key = " where BMBM=?20 and CKBM=?21 and YPBM=?22 and SCPH=?23 and RKPH=?24";
@@ -387,6 +503,25 @@ public:
         vouchers_ = c_.prepare("select PH from XSD_JS where ID=?1 and LX=4 order by XH");
         use_ = c_.prepare("update DJQ_MX set ID=?1, ZT=1 where HM=?2 and (ZT is null or ZT=0)");
         free_ = c_.prepare("update DJQ_MX set ID=null, ZT=0 where HM=?2 and ID=?1");
+        used_ = c_.prepare("update CFD_ZB set YY='T' where ID=?1");
+        unused_ = c_.prepare("update CFD_ZB set YY='F' where ID=?1 and not exists (select 1 from XSD_ZB where "
+                             "ID_CFD=?1 and SH='T' and ID<>?2)");
+        if (!prescribing_)
+            return;
+        rxHeader_ = c_.prepare("select RQ, DWBM, BMBM, BMMC, ZDR, ID_CFD from XSD_ZB where ID=?1");
+        rxLinked_ = c_.prepare("select ID_XSD from CFD_ZB where ID=?1");
+        rxDefault_ = c_.prepare("select CFLY, CFLX, CFYS, TPRY, SFYS from CFD_ZB where ID=?1");
+        rxDropLines_ = c_.prepare("delete from CFD_MX where ID in (select ID from CFD_ZB where ID_XSD=?1)");
+        rxDrop_ = c_.prepare("delete from CFD_ZB where ID_XSD=?1");
+        rxTaken_ = c_.prepare("select 1 from CFD_ZB where ID=?1");
+        rxCustomer_ = c_.prepare("select MC, XB, SR, DZ, DH, SJ, SFZ from BM_WLDW where BM=?1");
+        rxInsert_ = c_.prepare("insert into CFD_ZB (ID, RQ, BM, XM, XB, SR, DZ, DH, SFZH, CFLY, CFLX, CFYS, SFYS, TPRY, "
+                               "SFRQ, SFZT, SH, YJ, YY, BMBM, BMMC, ZDR, ID_XSD) values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                               "?9, ?10, ?11, ?12, ?13, ?14, ?2, '4', 'T', 'F', 'T', ?15, ?16, ?17, ?1)");
+        rxLines_ = c_.prepare("insert into CFD_MX (ID, XH, NB, YPBM, YPMC, YPGG, JXMC, CDMC, SCCJ, JLDW, ZL) select ?1, XH, "
+                              "NB, YPBM, YPMC, YPGG, JXMC, CDMC, SCCJ, JLDW, SL from XSD_MX where ID=?1");
+        rxContent_ = c_.prepare("select YPMC, SL, JLDW, SCPH, YXQZ from XSD_MX where ID=?1 order by NB");
+        rxNote_ = c_.prepare("update XSD_ZB set NR=?1, ID_CFD=?2 where ID=?2");
     }
     void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
 
@@ -414,6 +549,81 @@ private:
         std::vector<plain::LiteValue> dates;  // SCRQ, YXQZ as read
     };
 
+    static std::string textOf(const plain::LiteStmt& s, int col) { return trimmed(std::string(s.text(col)).c_str()); }
+
+    void prescribe(const std::string& id, bool approve)
+    {
+        const auto drop = [&] {
+            rxDropLines_->bind(1, id);
+            rxDropLines_->run();
+            rxDrop_->bind(1, id);
+            rxDrop_->run();
+        };
+        if (!approve) {
+            drop();
+            return;
+        }
+        rxHeader_->bind(1, id);
+        if (!rxHeader_->step())
+            throw plain::Error("the note is gone");
+        const plain::LiteValue rq = plain::keep(*rxHeader_, 0);
+        const std::string customer = textOf(*rxHeader_, 1), bmbm = textOf(*rxHeader_, 2), bmmc = textOf(*rxHeader_, 3),
+                          zdr = textOf(*rxHeader_, 4), linked = textOf(*rxHeader_, 5);
+        rxHeader_->reset();
+        if (!linked.empty()) {
+            rxLinked_->bind(1, linked);
+            const bool chosen = rxLinked_->step() && textOf(*rxLinked_, 0) != id;
+            rxLinked_->reset();
+            if (chosen)
+                return;
+        }
+        if (defaults_.empty()) {
+            rxDefault_->bind(1, "DEF");
+            if (!rxDefault_->step())
+                throw plain::Error("no default prescription");
+            for (int i = 0; i < 5; ++i)
+                defaults_.push_back(textOf(*rxDefault_, i));
+            rxDefault_->reset();
+        }
+        drop();
+        rxTaken_->bind(1, id);
+        const bool taken = rxTaken_->step();
+        rxTaken_->reset();
+        if (taken)
+            throw plain::Error("the note's number is taken");
+        std::string v[7];
+        rxCustomer_->bind(1, customer);
+        if (rxCustomer_->step())
+            for (int i = 0; i < 7; ++i)
+                v[i] = textOf(*rxCustomer_, i);
+        rxCustomer_->reset();
+        // An empty text goes as none, as the posting binds it.
+        const auto t = [&](int i, const std::string& x) {
+            if (x.empty())
+                rxInsert_->bindNull(i);
+            else
+                rxInsert_->bind(i, x);
+        };
+        rxInsert_->bind(1, id).bind(2, rq.get()).bind(8, v[4] + " " + v[5]);
+        const std::string* texts[] = {&customer,     &v[0],         &v[1],         &v[2],         &v[3],
+                                      &v[6],         &defaults_[0], &defaults_[1], &defaults_[2], &defaults_[4],
+                                      &defaults_[3], &bmbm,         &bmmc,         &zdr};
+        const int at[] = {3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+        for (int i = 0; i < 14; ++i)
+            t(at[i], *texts[i]);
+        rxInsert_->run();
+        rxLines_->bind(1, id);
+        rxLines_->run();
+        std::vector<std::string> parts;
+        rxContent_->bind(1, id);
+        while (rxContent_->step())
+            parts.push_back(textOf(*rxContent_, 0) + " " + generalText(rxContent_->number(1)) + textOf(*rxContent_, 2) +
+                            " " + textOf(*rxContent_, 3) + " " + std::string(rxContent_->text(4)).substr(0, 10));
+        rxContent_->reset();
+        rxNote_->bind(1, contentText(parts)).bind(2, id);
+        rxNote_->run();
+    }
+
     void postInTransaction(const std::string& id, bool approve)
     {
         claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
@@ -425,6 +635,7 @@ private:
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const std::string customer = ht(0), dept = ht(1), order = ht(2);
         const double owed = header_->number(3), yjs = header_->number(4), bcjf = header_->number(5), dxjf = header_->number(6);
+        const std::string linked = ht(7);
         header_->reset();
 
         std::vector<Line> lines;
@@ -547,6 +758,8 @@ private:
                 s.bind(6, "2024-05-06 00:00:00");
             s.run();
         }
+        if (prescribing_)
+            prescribe(id, approve);
         std::vector<std::string> lists;
         vouchers_->bind(1, id);
         while (vouchers_->step())
@@ -559,16 +772,50 @@ private:
                 if (s.run() < 1 && approve)
                     throw plain::Error("voucher " + hm + " is taken");
             }
+        if (!linked.empty()) {
+            plain::LiteStmt& s = approve ? *used_ : *unused_;
+            s.bind(1, linked);
+            if (!approve)
+                s.bind(2, id);
+            s.run();
+        }
     }
 
     plain::Lite c_;
+    bool prescribing_;
+    std::vector<std::string> defaults_;  // CFLY, CFLX, CFYS, TPRY, SFYS once read
     std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, make_, out_, outCost_, order_, reserved_, keep_,
-        reservation_, orderLine_, codes_, partner_, receivable_, member_, memberDated_, vouchers_, use_, free_;
+        reservation_, orderLine_, codes_, partner_, receivable_, member_, memberDated_, vouchers_, use_, free_, used_,
+        unused_, rxHeader_, rxLinked_, rxDefault_, rxDropLines_, rxDrop_, rxTaken_, rxCustomer_, rxInsert_, rxLines_,
+        rxContent_, rxNote_;
 };
 
 using Reference = EitherReference<PgReference, LiteReference>;
 
+struct PgPrescribing : PgReference {
+    explicit PgPrescribing(const db::ConnectParams& p) : PgReference(p, true) {}
+};
+struct LitePrescribing : LiteReference {
+    explicit LitePrescribing(const db::ConnectParams& p) : LiteReference(p, true) {}
+};
+using PrescribingReference = EitherReference<PgPrescribing, LitePrescribing>;
+
 void post(db::Connection& c, const QString& id, bool approve) { posting(c, rules(), id, approve); }
+
+// The note's posting with its prescription; the default is held from the first approval on.
+void postPrescribing(db::Connection& c, const QString& id, bool approve)
+{
+    static const sales::SalesDeliveryRules prescribing = [] {
+        sales::SalesDeliveryRules r = rules();
+        auto made = std::make_shared<sales::AutomaticPrescription>([] { return QStringLiteral("DEF"); });
+        r.automaticPrescription = [made](db::Connection& connection, const QString& note, bool approve, bool prescription,
+                                         const QString& saleType) {
+            made->post(connection, note, approve, true, prescription, saleType);
+        };
+        return r;
+    }();
+    posting(c, prescribing, id, approve);
+}
 
 std::string stockIsWhatWasThereLessTheSales(db::Connection& c)
 {
@@ -585,6 +832,15 @@ void sameRowChanges(benchmark::State& state, db::Kind kind)
 {
     SameRowChanges<SalesSet, Reference>(state, kind, post, SalesSet::projectDocument(200));
 }
+void prescribingPair(benchmark::State& state, db::Kind kind)
+{
+    PostPair<PrescribingSet, PrescribingReference>(state, kind, postPrescribing);
+}
+void prescribingRowChanges(benchmark::State& state, db::Kind kind)
+{
+    SameRowChanges<PrescribingSet, PrescribingReference>(state, kind, postPrescribing,
+                                                         PrescribingSet::projectDocument(kPrescribedLines));
+}
 void workstations(benchmark::State& state, db::Kind kind)
 {
     Workstations<SalesSet>(state, kind, post, "XSD_ZB", kWorkstations, stockIsWhatWasThereLessTheSales);
@@ -597,6 +853,10 @@ void BM_SalesDeliverySQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite)
 void BM_SalesDeliveryPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
 void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
 void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
+void BM_PrescribingSQLite(benchmark::State& s) { prescribingPair(s, db::Kind::SQLite); }
+void BM_PrescribingPostgreSQL(benchmark::State& s) { prescribingPair(s, db::Kind::PostgreSQL); }
+void BM_PrescribingRowChangesSQLite(benchmark::State& s) { prescribingRowChanges(s, db::Kind::SQLite); }
+void BM_PrescribingRowChangesPostgreSQL(benchmark::State& s) { prescribingRowChanges(s, db::Kind::PostgreSQL); }
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
@@ -606,6 +866,10 @@ BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark
 BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesDeliverySQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SalesDeliveryPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PrescribingRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrescribingRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrescribingSQLite)->Args({kPrescribedLines, 2})->Args({kPrescribedLines, 1})->ArgNames({"lines", "synchronous"})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PrescribingPostgreSQL)->Args({kPrescribedLines, 2})->ArgNames({"lines", "synchronous"})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_WorkstationsSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Setup(makeSQLite)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_WorkstationsPostgreSQL)->Setup(makePostgreSQL)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -1,6 +1,7 @@
 #include "SalesKinds.h"
 
 #include "SalesLines.h"
+#include "SalesOrderPosting.h"
 
 #include <QDateTime>
 
@@ -146,6 +147,9 @@ DocumentKindDecl salesOrder()
     k.linesTable = db::Name("XDD_MX");
     k.sides = {DocSideTable{db::Name("XDD_JS"), db::Name("XH")}};
     k.quantityLabel = QStringLiteral("数量(必须大于零)");
+    // In the claim, and the delivered lines once more after the posting's locks.
+    k.unapprovalRules = SalesOrderUnapprovalRules();
+    k.posting = [](GoodsDocument& doc, bool approve) { PostSalesOrder(doc.context().connection, doc.currentId(), approve); };
     k.columns = {
         {"NB", "序号", true, false},       {"YPBM", "药品编码", true, true},   {"YPTM", "药品条码", true, false},
         {"YPMC", "药品名称", true, false}, {"YPGG", "规格", true, false},      {"JXMC", "剂型", true, false},
@@ -170,6 +174,10 @@ DocumentKindDecl replenishment()
     k.headerTable = db::Name("BHD_ZB");
     k.linesTable = db::Name("BHD_MX");
     k.buyerLabel = QStringLiteral("经办人");
+    // The approve button saves the request before it asks for the right; the claim (SH, SHR) is
+    // all its approval writes.
+    k.saveBeforeApproveRight = true;
+    k.posting = [](GoodsDocument&, bool) {};
     k.quantityLabel = QStringLiteral("数量(必须大于零)");
     k.printTotal = QStringLiteral("ZJE");
     k.columns = {

@@ -1,5 +1,6 @@
 #include "XS_XSDForm.h"
 
+#include "AutoPrescription.h"
 #include "SalesApproval.h"
 #include "SalesDeliveryPosting.h"
 #include "SalesKinds.h"
@@ -85,6 +86,10 @@ void TFormXS_XSD::build()
         const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
         d.lines().setValue(row, QStringLiteral("FHRQ"), QDateTime(today, QTime(0, 0)));
     };
+    prescriptions_ = std::make_shared<AutomaticPrescription>([this] {
+        return dm_.IniDefault ? dm_.IniDefault->ReadString(QStringLiteral("CFD"), QStringLiteral("DefaultID"), QString())
+                              : QString();
+    });
     useDeliveryRules();
     start();
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
@@ -114,6 +119,10 @@ void TFormXS_XSD::useDeliveryRules()
         refreshControls();
         if (approve && customer_->member)
             NotifyMember(dm_.MainConnection, doc.header(), dm_.Settings.SMS_msgXf, CardNumber);
+    };
+    rules.automaticPrescription = [this, made = prescriptions_](db::Connection& c, const QString& id, bool approve,
+                                                                 bool prescription, const QString& saleType) {
+        made->post(c, id, approve, AutoPrescription, prescription, saleType);
     };
     rules.syncStore = [this](GoodsDocument& doc) {
         SyncStoreProducts(this, doc.lines(), StockDept.isEmpty() ? text(doc.headerValue(QStringLiteral("BMBM"))) : StockDept);

@@ -5,9 +5,13 @@
 
 #include "SalesFrame.h"
 
+#include <memory>
+
 class QCheckBox;
 
 namespace sales {
+
+class AutomaticPrescription;
 
 class TFormXS_XSD : public TSalesDocumentForm {
     Q_OBJECT
@@ -44,6 +48,8 @@ private:
     void build();
     // The posting with the window's state, the card check before it and what follows it.
     void useDeliveryRules();
+    // Holds the default prescription once read, for the window's life.
+    std::shared_ptr<AutomaticPrescription> prescriptions_;
 };
 
 }  // namespace sales

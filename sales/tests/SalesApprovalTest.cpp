@@ -412,4 +412,34 @@ TEST_P(SalesApprovalTest, OfTwoWorkstationsOnePosts)
     other->MainConnection.close();
 }
 
+// A retail note of a prescription medicine leaves its prescription when the window was made with
+// [GSP] GenerateCFD_HT on: made at the approval from the default one, named by the note, deleted
+// by the reversal; a window made with the option off makes none.
+TEST_P(SalesApprovalTest, TheWindowsOptionMakesThePrescription)
+{
+    db::exec(conn(), "update BM_YP set YPLX='单轨制处方药' where BM='Y1'");
+    db::exec(conn(), "insert into CFD_ZB (ID, CFLY, CFLX, CFYS, TPRY, SFYS, SH, SFZT) values "
+                     "('DEF', '院外', '普通处方', '王医生', '赵调配', '钱药师', 'T', '4')");
+    dm->IniDefault->WriteString("CFD", "DefaultID", "DEF");
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        dm->IniDefault->WriteBool("GSP", "GenerateCFD_HT", on);
+        const QString id = on ? "RX1" : "RX2";
+        auto w = note(id, "K1", 1);
+        ASSERT_EQ(w->document().headerValue("LX").toString(), "零售");
+        w->btOK->click();
+        ASSERT_TRUE(w->document().approved()) << prompter.texts().join("|").toStdString();
+        const int made = db::scalar(conn(), "select count(*) from CFD_ZB where ID_XSD=:id", {{"id", id}}).toInt();
+        EXPECT_EQ(made, on ? 1 : 0);
+        if (on) {
+            EXPECT_EQ(db::scalar(conn(), "select CFYS from CFD_ZB where ID=:id", {{"id", id}}).toString(), "王医生");
+            EXPECT_EQ(w->document().headerValue("ID_CFD").toString(), id) << "the window shows the note as stored";
+            EXPECT_TRUE(w->document().headerValue("NR").toString().startsWith("阿莫西林 1"));
+        }
+        w->btNotOK->click();
+        EXPECT_FALSE(w->document().approved()) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from CFD_ZB where ID_XSD=:id", {{"id", id}}).toInt(), 0);
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(SalesApprovalTest);

@@ -797,7 +797,7 @@ TEST_P(SalesWindowsTest, ReviewWindowsCloseUnaskedSavingOnlyReturnsAndOrders)
         else
             review.reset(TFormXS_DHD::CreateForCheck(nullptr, *dm, "V1"));
         ASSERT_TRUE(review->document().isOpen());
-        EXPECT_EQ(review->btOK->isEnabled(), k != "XDD") << "the order has no posting yet";
+        EXPECT_TRUE(review->btOK->isEnabled()) << "every kind posts";
         EXPECT_FALSE(review->Edit_BZ->isEnabled()) << "read-only, though not approved";
         EXPECT_FALSE(review->cbBM->isEnabled());
         EXPECT_FALSE(review->DateRQ->isEnabled());

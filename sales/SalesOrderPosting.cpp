@@ -1,0 +1,114 @@
+#include "SalesOrderPosting.h"
+
+#include "RowWrites.h"
+#include "StockPosting.h"
+
+#include "db/Db.h"
+#include "db/FixedPoint.h"
+#include "docs/Balances.h"
+
+#include <map>
+#include <optional>
+
+namespace sales {
+
+using namespace documents;
+
+const QString kOrderDelivered = QStringLiteral("该单已有发货记录，不能取消审核！");
+
+namespace {
+
+const QString kKind = QStringLiteral("XDD");
+// XDD_MX's SL is numeric(12,2).
+constexpr int kQuantityScale = 2;
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// The reservation rows are the order's alone, but a delivery note changes them too: read for update.
+const StockPolicy& reservationPolicy()
+{
+    static const StockPolicy p = [] {
+        StockPolicy s = PolicyFor(StockKind::SalesOrder);
+        s.lock = true;
+        return s;
+    }();
+    return p;
+}
+
+}  // namespace
+
+QList<UnapprovalRule> SalesOrderUnapprovalRules()
+{
+    return {NotBookedRule(), NotSettledRule(QStringLiteral("round(coalesce(WJS,0),2)=round(coalesce(YJS,0),2)")),
+            UnapprovalRule{QStringLiteral("not exists (select 1 from XDD_MX where XDD_MX.ID=XDD_ZB.ID and XDD_MX.YFSL>0)"),
+                           kOrderDelivered}};
+}
+
+void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
+{
+    db::Query h(c, QStringLiteral("select BMBM, DWBM, YJS from XDD_ZB where ID=:id"));
+    h.bind(QStringLiteral("id"), id).exec();
+    if (!h.next())
+        throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
+    const QString department = text(h.value(0));
+    const QString customer = text(h.value(1));
+    const double prepaid = h.value(2).isNull() ? 0 : h.value(2).toDouble();
+
+    // One reservation per medicine: the lines of a medicine share its row.
+    std::map<QString, FixedSum> quantities;
+    db::Query l(c, QStringLiteral("select YPBM, CB, SL from XDD_MX where ID=:id order by NB"));
+    l.bind(QStringLiteral("id"), id).exec();
+    while (l.next()) {
+        if (text(l.value(1)) == QLatin1String("N"))
+            continue;
+        const QString medicine = l.value(0).isNull() ? QString() : l.value(0).toString();
+        quantities.try_emplace(medicine, kQuantityScale).first->second.add(l.value(2).isNull() ? 0 : l.value(2).toDouble());
+    }
+    QList<StockLine> lines;
+    for (const auto& [medicine, sum] : quantities) {
+        StockLine s;
+        s.BMBM = department;
+        s.CKBM = QStringLiteral("");
+        s.CKMC = QStringLiteral("预定");
+        s.YPBM = medicine;
+        s.SCPH = id;
+        s.RKPH = QStringLiteral("");
+        s.quantity = sum.value();
+        lines << s;
+    }
+
+    const StockPolicy& policy = reservationPolicy();
+    const StockDocument document{kKind, id, approve};
+    StockPostingContext stock{c, 0, false, false};
+    LockStockRows(stock, policy, document, lines);
+    LockMedicines(c, StockMarkMayChange(stock, policy, document, lines));
+    // After the reservation rows, as a note takes them: a note approved meanwhile is seen here.
+    if (!approve) {
+        db::Query d(c, QStringLiteral("select YFSL from XDD_MX where ID=:id order by NB") + c.dialect().forUpdate());
+        d.bind(QStringLiteral("id"), id).exec();
+        while (d.next())
+            if (!d.value(0).isNull() && d.value(0).toDouble() > 0)
+                throw PostingError(kOrderDelivered);
+    }
+    // On PostgreSQL the rows go together, a statement for all (RowWrites.h).
+    std::optional<RowWrites> writes;
+    if (c.kind() == db::Kind::PostgreSQL && lines.size() > 1)
+        stock.writes = &writes.emplace(c);
+    for (const StockLine& s : lines)
+        PostStockLine(stock, policy, document, s);
+    if (writes) {
+        writes->write();
+        stock.writes = nullptr;
+    }
+
+    // The prepayment by its stored amount.
+    QVariant open(QMetaType(QMetaType::Double));
+    if (prepaid > 0) {
+        open = prepaid;
+        PostPartnerBalance(c, customer, QStringLiteral("客户"), QStringLiteral("YUSYE"), approve, prepaid);
+    }
+    db::Query w(c, QStringLiteral("update XDD_ZB set WJS=:wjs where ID=:id"));
+    w.bind(QStringLiteral("wjs"), open).bind(QStringLiteral("id"), id).exec();
+}
+
+}  // namespace sales
