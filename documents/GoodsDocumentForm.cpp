@@ -408,32 +408,59 @@ bool TGoodsDocumentForm::takeTraceBatch(int row, const QString& code)
 }
 
 bool TGoodsDocumentForm::enterScan(const QString& typed, const std::function<void(const QString& code)>& traceCode,
-                                   const std::function<void(const QString& code, bool exact)>& medicine)
+                                   const std::function<void(const QString& code, bool exact)>& medicine,
+                                   const ScanHandlers& scan)
 {
-    const ScanEntry e = ClassifyScanEntry(typed);
+    ScanEntry e = ClassifyScanEntry(typed, scan.steps);
     const int row = currentLine();
+    if (e.kind == ScanEntryKind::Price && scan.price && !scan.price(row, e)) {
+        ScanSteps further = scan.steps;
+        further.price = false;
+        e = ClassifyScanEntry(typed, further);
+    }
+    // A purchase box writes the line's SL and DJ itself.
+    auto write = [this, row](const QString& field, double value) {
+        if (row < 0 || doc_->approved())
+            return;
+        doc_->lines().setValue(row, field, value);
+        lineFieldChanged(row, field);
+        lineUpdated(row);
+    };
+    const auto lookUp = [&] {
+        const auto [code, exact] = scannedMedicine(e.text);
+        medicine(code, exact);
+    };
     switch (e.kind) {
     case ScanEntryKind::Empty:
         return false;
     case ScanEntryKind::Quantity:
+        if (scan.quantity)
+            scan.quantity(row, e);
+        else
+            write(QStringLiteral("SL"), e.number);
+        break;
     case ScanEntryKind::Price:
-        if (row >= 0 && !doc_->approved()) {
-            const QString field = e.kind == ScanEntryKind::Quantity ? QStringLiteral("SL") : QStringLiteral("DJ");
-            doc_->lines().setValue(row, field, e.number);
-            lineFieldChanged(row, field);
-            lineUpdated(row);
-        }
+        if (!scan.price)  // else written by the kind's handler above
+            write(QStringLiteral("DJ"), e.number);
         break;
     case ScanEntryKind::TraceCode:
         traceCode(e.text);
         break;
-    case ScanEntryKind::SettlementCode:  // steps a box asks for only through its own reading
-    case ScanEntryKind::PackageText:
-    case ScanEntryKind::Barcode: {
-        const auto [code, exact] = scannedMedicine(e.text);
-        medicine(code, exact);
+    case ScanEntryKind::SettlementCode:
+        if (scan.settlementCode)
+            scan.settlementCode(e.codeRow);
+        else
+            lookUp();
         break;
-    }
+    case ScanEntryKind::PackageText:
+        if (scan.packageText)
+            scan.packageText(e.text);
+        else
+            lookUp();
+        break;
+    case ScanEntryKind::Barcode:
+        lookUp();
+        break;
     }
     return true;
 }
@@ -501,7 +528,7 @@ int TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& cod
     return added;
 }
 
-void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QString& business)
+void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QString& business, const QString& split)
 {
     RowSet& lines = doc_->lines();
     QStringList used;
@@ -512,7 +539,7 @@ void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QStri
     }
     const QVariantMap before = lineRecord(row);
     QVariantMap line = before;
-    EnterTraceCodes(this, doc_->headerRecord(), line, codes, doc_->kind().K, business, used);
+    EnterTraceCodes(this, doc_->headerRecord(), line, codes, doc_->kind().K, business, used, split);
     // Every close of the window writes the line (the codes it booked stay booked).
     const auto shown = [](const QVariant& v) {
         if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)

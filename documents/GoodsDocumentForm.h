@@ -11,6 +11,7 @@
 #include "ui/ChildForm.h"
 #include "DocumentKinds.h"
 #include "GoodsDocument.h"
+#include "docs/ScanEntry.h"
 #include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
 #include "print/ReportEngine.h"
@@ -138,13 +139,23 @@ protected:
     // The line's trace codes in the trace-code window (EnterTraceCodes) over the side set 'codes'
     // of the document, for the business named; what the window wrote into the line comes back
     // (dates by day, an empty text as null), a changed quantity with the line's recalculation.
-    void enterLineTraceCodes(int row, RowSet& codes, const QString& business);
+    // With a split mark the outgoing line's window.
+    void enterLineTraceCodes(int row, RowSet& codes, const QString& business, const QString& split = {});
     // A scanning box's text (ClassifyScanEntry) entered as every box enters it: "+n" the current
     // line's quantity and a decimal number its price (each recalculated, not once approved), a
     // trace code through 'traceCode', an extra barcode (YP_YPDM) as its medicine's code and any
     // other text as scanned through 'medicine' (exact: the code). False for an empty box.
+    // A kind's own box (scan): the steps it reads, and its own way with a quantity, a price (false:
+    // not written, the text read on without the price step), a settlement code and a package text.
+    struct ScanHandlers {
+        ScanSteps steps;
+        std::function<void(int row, const ScanEntry& entry)> quantity;
+        std::function<bool(int row, const ScanEntry& entry)> price;
+        std::function<void(int codeRow)> settlementCode;
+        std::function<void(const QString& text)> packageText;
+    };
     bool enterScan(const QString& typed, const std::function<void(const QString& code)>& traceCode,
-                   const std::function<void(const QString& code, bool exact)>& medicine);
+                   const std::function<void(const QString& code, bool exact)>& medicine, const ScanHandlers& scan = {});
     // How the scanning boxes look a scanned text up: the medicine of an extra barcode (YP_YPDM)
     // by its code (true), anything else as typed (false).
     std::pair<QString, bool> scannedMedicine(const QString& scanned);

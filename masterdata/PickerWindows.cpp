@@ -14,6 +14,7 @@
 #include "ChoiceYP_KCForm.h"
 #include "ImportDataForm.h"
 #include "InputJGBM1Form.h"
+#include "InputJGBM2Form.h"
 #include "SearchYPForm.h"
 #include "ShowWLDWForm.h"
 
@@ -122,6 +123,15 @@ void RegisterPickerWindows()
             owner = caller;
         return picker(new TFormInputJGBM1(owner, *FormDM, r.args.value(QStringLiteral("Header")).toMap(), *r.record, *r.rows,
                                           arg(r, "DocKind"), arg(r, "Business"),
+                                          r.args.value(QStringLiteral("UsedUids")).toStringList()));
+    });
+    Pickers::Register(QStringLiteral("TFormInputJGBM2"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        if (!r.rows || !r.record)
+            return nullptr;
+        if (auto* caller = qobject_cast<QWidget*>(r.args.value(QStringLiteral("owner")).value<QObject*>()))
+            owner = caller;
+        return picker(new TFormInputJGBM2(owner, *FormDM, r.args.value(QStringLiteral("Header")).toMap(), *r.record, *r.rows,
+                                          arg(r, "DocKind"), arg(r, "Split"),
                                           r.args.value(QStringLiteral("UsedUids")).toStringList()));
     });
     // Appends to the rows behind the caller's grid; the caller reads them after, whatever the answer.

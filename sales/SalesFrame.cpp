@@ -294,6 +294,7 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
             PickWarehouseClick();
     });
     setUpBatchCells();
+    setUpScanBox();
     // The note warns of incompatible medicines on one document.
     if (declaration.K == QLatin1String("XSD")) {
         incompatibilities_ = std::make_unique<RowSet>(dm.MainConnection);
@@ -559,6 +560,8 @@ void TSalesDocumentForm::refreshControls()
     }
     if (btAssignJE)
         btAssignJE->setEnabled(open && !approved && !ReviewMode);
+    if (Edit_Codebar)
+        Edit_Codebar->setEnabled(open && !approved && !ReviewMode);
     if (btJSLC) {
         btJSLC->setEnabled(open && approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
         btDYPZ->setEnabled(open && approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
@@ -796,8 +799,6 @@ void TSalesDocumentForm::documentDiscountChanged() {}
 
 void TSalesDocumentForm::pickMedicine() { PickMedicinesClick(); }
 
-void TSalesDocumentForm::enterTraceCodes() {}
-
 bool TSalesDocumentForm::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
     if (keepsWarehouses() && batchCellEntered(row, field, value))
@@ -841,22 +842,11 @@ bool TSalesDocumentForm::enterMedicine(int row, const QString& code)
     const bool traced = k == QLatin1String("XSD") || k == QLatin1String("XTD");
     if (!traced || !IsTraceCodeEntry(code))
         return InputYP(code, 2);
+    if (k == QLatin1String("XTD"))
+        return enterReturnTraceCode(code);
     CurrentTraceCode = code;
-    RowSet& codes = doc_->side(doc_->sideCount() - 1);
-    for (int r = 0; r < codes.count(); ++r)
-        if (text(codes.value(r, QStringLiteral("CODE"))).compare(code, Qt::CaseInsensitive) == 0) {
-            MsgBox(this, QStringLiteral("该追溯码重复(已扫过)！"), QStringLiteral("提示："), mb::IconWarning);
-            return false;
-        }
-    if (k == QLatin1String("XTD")) {
-        // A returned code: its medicine by gtin, then the platform's batch onto the line and the code.
-        const int before = codes.count();
-        if (!InputYP(code, 5))
-            return false;
-        if (takeTraceBatch(filledLine_, code) && codes.count() > before)
-            codes.setValue(codes.count() - 1, QStringLiteral("SCPH"), lines.value(filledLine_, QStringLiteral("SCPH")));
-        return true;
-    }
+    if (traceCodeRepeated(code))
+        return false;
     // A code this store took in (an approved inbound record) names its medicine and batch.
     QString medicine, batch;
     {
@@ -1115,7 +1105,8 @@ bool TSalesDocumentForm::InputYP(const QString& code, int mode, const QString& b
     if (note)
         checkIncompatible(row);
     if ((note && (mode == 5 || mode == 6)) || (k == QLatin1String("XTD") && mode == 5))
-        bookTraceCode(row, doc_->side(doc_->sideCount() - 1), CurrentTraceCode.isEmpty() ? c : CurrentTraceCode,
+        // The return books the code it entered; the note the one its scan or cell took last.
+        bookTraceCode(row, doc_->side(doc_->sideCount() - 1), !note || CurrentTraceCode.isEmpty() ? c : CurrentTraceCode,
                       note ? QStringLiteral("2") : QStringLiteral("1"));
     return true;
 }
@@ -1403,6 +1394,7 @@ bool TSalesDocumentForm::RunCommand(int command)
     }
     QWidget* term = cbTerm;
     if (focusCommand(command, {{111, cbBM},
+                               {301, Edit_Codebar},
                                {121, Edit_DWBM},
                                {161, cbYG},
                                {171, cbLX},

@@ -96,6 +96,11 @@ public:
     void PickMedicinesClick();
     // The last drug trace code typed or scanned into the document.
     QString CurrentTraceCode;
+    // The scanner box above the lines (note, return, request; SalesFrameScan.cpp): Enter reads
+    // its text as a quantity, a price, a settlement code, a trace code, a package text or a
+    // barcode, each in the kind's way, and empties it; an empty box moves the focus on.
+    QLineEdit* Edit_Codebar = nullptr;
+    void Edit_CodebarEnter();
     // The customer's business scope (JYFW); empty: none.
     QString CustomerScope;
 
@@ -209,6 +214,13 @@ protected:
     virtual void pickMedicine();
     virtual void pickBatch();
     virtual void enterTraceCodes();
+    // The scanner box's set-up, and the trace codes it and the code cell share: a code the
+    // document holds already (the message shown); the note's scan by the department's latest
+    // approved booking of the code; the return's code by its gtin, then the platform's batch.
+    void setUpScanBox();
+    bool traceCodeRepeated(const QString& code);
+    bool scanNoteTraceCode(const QString& code);
+    bool enterReturnTraceCode(const QString& code);
     // The batch, expiry and warehouse cells of the note's and the return's lines
     // (SalesFrameBatch.cpp): the warehouse cell's button and the note's red lines of sales
     // category "H"; a typed batch, expiry or warehouse code (true when the text was handled and

@@ -152,6 +152,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_XDD_MX_YPBM on XDD_MX(YPBM, ID)"),
         QStringLiteral("Create index INDEX_ORD_MX_YPBM on ORD_MX(YPBM, ID)"),
         QStringLiteral("Create index INDEX_OCD_MX_YPBM on OCD_MX(YPBM, ID)"),
+        // A sale's scanned trace code looks up the latest approved booking of the code in its
+        // department.
+        QStringLiteral("Create index INDEX_JG_JGDTB_CODE on JG_JGDTB(CODE, BMBM, SH, SJ)"),
     };
     return list;
 }

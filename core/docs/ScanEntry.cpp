@@ -11,12 +11,12 @@ ScanEntry ClassifyScanEntry(const QString& text, const ScanSteps& steps)
     if (IsQuantityEntry(e.text)) {
         e.kind = ScanEntryKind::Quantity;
         e.number = StrToFloatDefault(e.text.mid(1), 0);
-    } else if (IsPriceEntry(e.text)) {
+    } else if (steps.price && IsPriceEntry(e.text)) {
         e.kind = ScanEntryKind::Price;
         e.number = StrToFloatDefault(e.text, 0);
     } else if (!steps.settlementCodes.isEmpty() && IsShortCodeEntry(e.text, steps.settlementCodes, &e.codeRow)) {
         e.kind = ScanEntryKind::SettlementCode;
-    } else if (IsTraceCodeEntry(e.text)) {
+    } else if (steps.traceCode && IsTraceCodeEntry(e.text)) {
         e.kind = ScanEntryKind::TraceCode;
     } else if (steps.packageText && IsCompositeCodeEntry(e.text)) {
         e.kind = ScanEntryKind::PackageText;

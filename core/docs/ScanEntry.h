@@ -19,6 +19,8 @@ enum class ScanEntryKind {
 struct ScanSteps {
     QStringList settlementCodes;  // the codes of the settlement-method list; empty: no such step
     bool packageText = false;
+    bool price = true;      // off: a box that may not write the price reads a decimal on
+    bool traceCode = true;  // off: a long code is a barcode
 };
 
 struct ScanEntry {

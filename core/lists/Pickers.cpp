@@ -656,7 +656,7 @@ bool TakeCheckoutPayment(QWidget* owner, RowSet& header, RowSet* lines, RowSet& 
 }
 
 bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
-                     const QString& business, const QStringList& usedUids)
+                     const QString& business, const QStringList& usedUids, const QString& split)
 {
     Pickers::Request request;
     request.rows = &codes;
@@ -664,6 +664,10 @@ bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& lin
     request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("Header"), header},
                     {QStringLiteral("DocKind"), docKind}, {QStringLiteral("Business"), business},
                     {QStringLiteral("UsedUids"), usedUids}};
+    if (!split.isEmpty()) {
+        request.args.insert(QStringLiteral("Split"), split);
+        return Pickers::Run(QStringLiteral("TFormInputJGBM2"), request);
+    }
     return Pickers::Run(QStringLiteral("TFormInputJGBM1"), request);
 }
 

@@ -180,8 +180,11 @@ bool AssignSettlementAmounts(QWidget* owner, RowSet& header, RowSet& settlement,
 // when it closed with OK; false also while no such dialog is registered.
 bool TakeCheckoutPayment(QWidget* owner, RowSet& header, RowSet* lines, RowSet& settlement, RowSet* traceCodes,
                          RowSet* insurance, RowSet& methods, double remainingPoints);
+// The trace codes of one line over the document's trace-code rows: an incoming line's window
+// (TFormInputJGBM1, for the business named), or with a split mark the outgoing line's
+// (TFormInputJGBM2: the codes leave with the line's batch).
 bool EnterTraceCodes(QWidget* owner, const QVariantMap& header, QVariantMap& line, RowSet& codes, const QString& docKind,
-                     const QString& business, const QStringList& usedUids = {});
+                     const QString& business, const QStringList& usedUids = {}, const QString& split = {});
 // The Excel import dialog (TFormImportData) over the rows behind the caller's grid, with the
 // import key of its column mapping: the sheet's rows are appended there. Nothing without the dialog.
 void ImportSheetRows(QWidget* owner, DataGrid& grid, const QString& key);

@@ -67,3 +67,26 @@ TEST(ClassifyScanEntry, TheOptionalStepsTakeTheirPlaceInTheOrder)
         EXPECT_EQ(ClassifyScanEntry(c.text).kind, c.without);
     }
 }
+
+// A box that may not write a price, or reads no trace codes, reads those texts on as the next step
+// would.
+TEST(ClassifyScanEntry, APriceOrTraceCodeStepLeftOutReadsOn)
+{
+    ScanSteps steps{{"01"}, true};
+    steps.price = false;
+    steps.traceCode = false;
+    const struct {
+        QString text;
+        ScanEntryKind kind;
+    } cases[] = {
+        {"12.50", ScanEntryKind::Barcode},
+        {"+3", ScanEntryKind::Quantity},  // the quantity stays
+        {"01", ScanEntryKind::SettlementCode},
+        {"81234567890123456789", ScanEntryKind::Barcode},
+        {"1234567890-1234567890", ScanEntryKind::PackageText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ClassifyScanEntry(c.text, steps).kind, c.kind);
+    }
+}
