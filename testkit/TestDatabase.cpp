@@ -46,8 +46,9 @@ QString uniqueSuffix()
     return QUuid::createUuid().toString(QUuid::Id128).left(20);
 }
 
-// A digest of every row and base-data file of the built-in catalogue: a changed catalogue gets
-// templates of its own, even where an older run's are still around.
+// A digest of every row and base-data file of the built-in catalogue and of the builder's fixed
+// indexes: a changed catalogue or index list gets templates of its own, even where an older run's
+// (or another checkout's, on the shared server) are still around.
 QString catalogueHash()
 {
     static const QString hash = [] {
@@ -67,6 +68,11 @@ QString catalogueHash()
             h.addData(f.readAll());
             h.addData(QByteArrayView("\0", 1));
         }
+        for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL})
+            for (const QString& index : AccountSetBuilder::FixedIndexes(kind)) {
+                h.addData(index.toUtf8());
+                h.addData(QByteArrayView("\0", 1));
+            }
         return QString::fromLatin1(h.result().toHex().left(16));
     }();
     return hash;
