@@ -146,7 +146,8 @@ bool TSalesDocumentForm::scanNoteTraceCode(const QString& code)
     {
         db::Query q(dm_.MainConnection,
                     QStringLiteral("select YPBM, SCPH, UID, ZT, RKPH, DJLX, DJID from JG_JGDTB where CODE=:code and BMBM=:dept "
-                                   "and SH=:sh order by case when SJ is null then 1 else 0 end, SJ desc"));
+                                   "and SH=:sh order by case when SJ is null then 1 else 0 end, SJ desc") +
+                        dm_.MainConnection.dialect().limit(1));
         q.bind(QStringLiteral("code"), code).bind(QStringLiteral("dept"), StockDept).bind(QStringLiteral("sh"), QStringLiteral("T")).exec();
         if (q.next()) {
             booked = true;
@@ -160,9 +161,9 @@ bool TSalesDocumentForm::scanNoteTraceCode(const QString& code)
     }
     if (booked) {
         // A code issued out may be sold again only from a split package.
-        if (state == QLatin1String("2") &&
-            (GetFieldValue(dm_.MainConnection, QStringLiteral("BM_YP"), QStringLiteral("CL_FLAG"), QStringLiteral("BM"), medicine).trimmed()) !=
-                QLatin1String("T")) {
+        const QString split =
+            GetFieldValue(dm_.MainConnection, QStringLiteral("BM_YP"), QStringLiteral("CL_FLAG"), QStringLiteral("BM"), medicine);
+        if (state == QLatin1String("2") && split.trimmed() != QLatin1String("T")) {
             MsgBox(this, QStringLiteral("该追溯码已出库！"), QStringLiteral("提示："), mb::IconWarning);
             return false;
         }
@@ -171,7 +172,6 @@ bool TSalesDocumentForm::scanNoteTraceCode(const QString& code)
         return InputYP(medicine, 6, batch, receiptBatch);
     }
     QString made, expires;
-    batch.clear();
     if (!dm_.Settings.Msfx_Auto || !GetTraceBatchInfo(this, code, batch, made, expires))
         batch.clear();
     return InputYP(code, 5, batch);
