@@ -580,6 +580,21 @@ TEST_P(Upgrade, AnIndexThatTookMoreColumnsIsMadeAgainAndTheOthersAreKept)
         EXPECT_EQ(identity(kept[i]), before[i]) << kept[i].toStdString() << " unchanged, so not made again";
 }
 
+// An older set gets the index the sales' trace-code scan reads a code's latest booking by.
+TEST_P(Upgrade, AnOlderSetGetsTheTraceCodeBookingIndex)
+{
+    buildFirstWaveSet();
+    const bool pg = conn().kind() == db::Kind::PostgreSQL;
+    const auto definition = [this, pg] {
+        return pg ? db::scalar(conn(), "SELECT indexdef FROM pg_indexes WHERE indexname='index_jg_jgdtb_code'").toString()
+                  : db::scalar(conn(), "SELECT sql FROM sqlite_master WHERE name='INDEX_JG_JGDTB_CODE'").toString();
+    };
+    conn().execute("DROP INDEX IF EXISTS INDEX_JG_JGDTB_CODE");
+    ASSERT_TRUE(definition().isEmpty());
+    DatabaseUpgrade::ApplyCatalogue(conn(), Catalogue::builtIn());
+    EXPECT_TRUE(definition().toUpper().contains("(CODE, BMBM, SH, SJ)")) << definition().toStdString();
+}
+
 INSTANTIATE_BOTH_KINDS(Upgrade);
 INSTANTIATE_BOTH_KINDS(UpgradeGates);
 
