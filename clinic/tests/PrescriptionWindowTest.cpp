@@ -316,7 +316,10 @@ TEST_P(PrescriptionWindowTest, APharmacistReviewsOnSite)
         const QString id = back ? "CFB" : "CFA";
         SCOPED_TRACE(id.toStdString());
         store(id, "1");
+        dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
         auto w = open(id);
+        // The verification mode is the window's as it opened.
+        dm->IniDefault->WriteInteger("CFD", "YZLX", 0);
         ASSERT_TRUE(w->btSubmit->isVisible());
         EXPECT_EQ(w->btSubmit->text(), "审方[&A]");
         bool seen = false;
@@ -325,10 +328,13 @@ TEST_P(PrescriptionWindowTest, APharmacistReviewsOnSite)
             if (!d)
                 return;
             seen = true;
+            EXPECT_TRUE(d->Edit_Password->isVisible()) << "password mode";
             EXPECT_EQ(d->ReviewerName, "赵药师");
             d->Edit_Password->setText("pw");
             (back ? d->RadioButton2 : d->RadioButton1)->setChecked(true);
             d->btSure->click();
+            if (d->isVisible())
+                d->reject();
         });
         prompter.clear();
         w->btSubmit->click();
@@ -371,8 +377,10 @@ TEST_P(PrescriptionWindowTest, ThePharmacistReviewsARemotePrescription)
         sql(QString("update BM_YG set GW='%1' where BM='0101'").arg(c.post));
         store(c.id, "3");
         sql(QString("update CFD_ZB set SH='T' where ID='%1'").arg(c.id));
+        dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
         std::unique_ptr<TFormXS_CF_Add> w(TFormXS_CF_Add::CreateFor(nullptr, *dm, nullptr, {}, c.id, 1));
         w->show();
+        dm->IniDefault->WriteInteger("CFD", "YZLX", 0);  // too late for this window
         ASSERT_TRUE(w->btSubmit->isVisible());
         EXPECT_EQ(w->btSubmit->text(), "审批意见[&A]");
         QTimer::singleShot(0, [&] {
@@ -487,6 +495,8 @@ TEST_P(PrescriptionWindowTest, AnOnSiteReviewOfALockedPrescriptionKeepsItsDate)
             if (auto* d = qobject_cast<TFormXS_CF_Audit1*>(QApplication::activeModalWidget())) {
                 d->Edit_Password->setText("pw");
                 d->btSure->click();
+                if (d->isVisible())
+                    d->reject();
             }
         });
         prompter.clear();
