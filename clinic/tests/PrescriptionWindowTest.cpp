@@ -529,3 +529,38 @@ TEST_P(PrescriptionWindowTest, TypingANumberClosesThePrescriptionAtOnce)
     EXPECT_FALSE(w->navInsert->isEnabled());
     EXPECT_FALSE(w->Pictures->btChoice[0]->isEnabled());
 }
+
+// A submission whose claim is lost after its save (another workstation submitted in between, here
+// a trigger flipping the state as the save writes the line) is told, and the window shows the
+// stored lock.
+TEST_P(PrescriptionWindowTest, ASubmissionThatLosesItsClaimShowsTheStoredState)
+{
+    dm->IniDefault->WriteInteger("CFD", "SFLX", 0);
+    store("CFT", "1");
+    if (database().kind() == db::Kind::PostgreSQL) {
+        sql("create function flip_cft() returns trigger language plpgsql as $$ begin "
+            "update CFD_ZB set SFZT='2' where ID=new.ID; return null; end $$");
+        sql("create trigger flip_cft after insert or update on CFD_MX for each row when (new.ID='CFT') "
+            "execute function flip_cft()");
+    } else {
+        for (const char* event : {"insert", "update"})
+            sql(QString("create trigger flip_cft_%1 after %1 on CFD_MX when new.ID='CFT' begin "
+                        "update CFD_ZB set SFZT='2' where ID=new.ID; end").arg(event));
+    }
+    auto w = open("CFT");
+    ASSERT_TRUE(w->btSubmit->isVisible());
+    type(*w, 0, "YL", 3);  // an edit, so the save writes the line
+    prompter.clear();
+    prompter.answerYes();
+    w->btSubmit->click();
+    EXPECT_EQ(prompter.texts().value(0), "您确信要提交该处方吗?");
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("当前处方的审方状态已经发生变化，不能再执行该操作，请重新打开处方再试！"))
+        << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(prompter.texts().contains("提交成功！"));
+    EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='CFT'"), "2");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->prescription().document().headerValue("SFZT").toString(), "2");
+    EXPECT_FALSE(w->btSave1->isVisible());
+    EXPECT_FALSE(w->Edit_XM->isEnabled());
+    EXPECT_FALSE(w->btSubmit->isVisible());
+}
