@@ -86,6 +86,11 @@ QString PlatformImagePath(const QString& programFolder, const QString& name)
     for (const QChar c : name)
         if (c.unicode() < 0x20)
             return {};
+    // Handed to the desktop's handler: a program or script there would run, so pictures only.
+    static const QStringList pictures{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                      QStringLiteral("bmp"), QStringLiteral("pdf")};
+    if (!pictures.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive))
+        return {};
     return QDir(programFolder).filePath(QStringLiteral("Ferrox/download/") + name);
 }
 
@@ -192,7 +197,9 @@ void PrescriptionPictures::Capture(int n)
     request.record = &record;
     if (Pickers::Run(dialog, request)) {
         const QByteArray picture = record.value(QStringLiteral("Picture")).toByteArray();
-        if (!picture.isEmpty())
+        if (!picture.isEmpty() && !IsJpeg(picture))
+            ShowMessageInfo(this, QStringLiteral("拍摄的图片不是JPG图片，图片没有改变！"));
+        else if (!picture.isEmpty())
             doc_.setHeaderValue(PictureColumn(n), picture);
     }
     RefreshPictureButtons();

@@ -53,8 +53,8 @@ PictureButtonState PictureButtonsFor(const GoodsDocument& d, int slot, const Pic
                                      bool captureRegistered);
 
 // The platform's image file of a name (image_files): <program folder>/Ferrox/download/<name>.
-// Empty when the name is not a plain file name (a separator, ".", "..", a control character),
-// which is never opened.
+// Empty when the name is not a plain file name (a separator, ".", "..", a control character) or
+// not a picture's (jpg, jpeg, png, bmp, pdf in any case), which is never opened.
 QString PlatformImagePath(const QString& programFolder, const QString& name);
 
 // The picture with the approval stamp <program folder>/Picture/已审核.png: written to a temporary

@@ -16,7 +16,8 @@ ReviewOutcome claim(db::Connection& c, const QString& sql, const QList<QPair<QSt
     ReviewOutcome out;
     try {
         out.ok = db::exec(c, sql, params) == 1;
-        if (!out.ok)
+        out.lost = !out.ok;
+        if (out.lost)
             out.message = kChanged;
     } catch (const db::DbError& e) {
         out.message = QStringLiteral("审方保存失败！\n") + e.message();
@@ -48,7 +49,7 @@ bool CanSubmit(const QString& sfzt)
 ReviewOutcome SubmitPrescription(db::Connection& c, const QString& id, const QString& asLoaded)
 {
     if (!CanSubmit(asLoaded))
-        return {false, kChanged};
+        return {false, kChanged, true};
     return claim(c,
                  QStringLiteral("update CFD_ZB set SFZT=:to where ID=:id and SFZT=:from and coalesce(YY,'F')<>'T'"),
                  {{QStringLiteral(":to"), QStringLiteral("2")},
@@ -61,7 +62,7 @@ ReviewOutcome WriteReview(db::Connection& c, const QString& id, const QString& a
 {
     const bool approved = r.result == QLatin1String("4");
     if (!approved && r.result != QLatin1String("5"))
-        return {false, kChanged};
+        return {false, kChanged, false};
     const QString from = asLoaded.trimmed();
     // An empty stored state matches only a null or empty column.
     const QString stateTest = from.isEmpty() ? QStringLiteral("coalesce(SFZT,'')=:from") : QStringLiteral("SFZT=:from");

@@ -29,7 +29,8 @@ bool CanSubmit(const QString& sfzt);
 
 struct ReviewOutcome {
     bool ok = false;
-    QString message;  // why nothing was written, for the window to tell (empty when ok)
+    QString message;    // why nothing was written, for the window to tell (empty when ok)
+    bool lost = false;  // the stored state was not the one claimed (not a database error)
 };
 
 // "1" or "5" -> "2", when the stored state is still asLoaded and YY is not "T".

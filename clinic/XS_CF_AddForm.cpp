@@ -160,6 +160,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     : QDialog(owner), dm_(dm), mode_(mode), rx_(dm, this, memberCode, edition)
 {
     reviewMode_ = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("SFLX"), 1);
+    verifyMode_ = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("YZLX"), 1);
     setObjectName(veterinary() ? QStringLiteral("FormXS_CF_Add_SY") : QStringLiteral("FormXS_CF_Add"));
     setWindowTitle(QStringLiteral("处方单"));
     lines_ = std::make_unique<PrescriptionLines>(LineContext{dm_, rx_.document(), this, incompatible, {}});
@@ -473,6 +474,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
         showing_ = true;
         model_->refresh();
         showing_ = false;
+        UpdateViewState();
     });
     connect(Edit_ID, &QLineEdit::editingFinished, this, &TFormXS_CF_Add::Edit_IDExit);
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, &TFormXS_CF_Add::Edit_CodebarEnter);
@@ -556,6 +558,8 @@ TFormXS_CF_Add::~TFormXS_CF_Add()
 {
     // The grid and its model read the prescription's lines, which go before the dialog's own
     // destructor hides its children: they go first.
+    // Hiding moves the focus: a number box left then must not load into the half-destroyed window.
+    Edit_ID->disconnect(this);
     delete DBGridEh1;
     delete model_;
 }
@@ -708,11 +712,17 @@ void TFormXS_CF_Add::UpdateViewState()
     Pictures->RefreshPictureButtons();
 }
 
+void TFormXS_CF_Add::reviewRefused(const ReviewOutcome& r)
+{
+    MsgBox(this, r.message, kNotice, mb::IconWarning);
+    if (r.lost)
+        load(CurrentID());
+}
+
 void TFormXS_CF_Add::reviewRemote()
 {
     // Opened from the queue: read-only, so written without a save; the operator is the reviewer.
-    const int verifyMode = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("YZLX"), 1);
-    std::unique_ptr<TFormXS_CF_Audit0> dialog(TFormXS_CF_Audit0::CreateFor(this, dm_, verifyMode));
+    std::unique_ptr<TFormXS_CF_Audit0> dialog(TFormXS_CF_Audit0::CreateFor(this, dm_, verifyMode_));
     if (dialog->exec() != QDialog::Accepted)
         return;
     ReviewResult review{dialog->ReviewResult, dialog->ReviewNote, dm_.OperatorName, dialog->ReviewerNationalCode};
@@ -720,7 +730,7 @@ void TFormXS_CF_Add::reviewRemote()
     const ReviewOutcome r = WriteReview(dm_.MainConnection, CurrentID(),
                                         text(rx_.document().headerValue(QStringLiteral("SFZT"))), review, dm_.GetServerNow());
     if (!r.ok) {
-        MsgBox(this, r.message, kNotice, mb::IconWarning);
+        reviewRefused(r);
         return;
     }
     QDialog::accept();
@@ -728,15 +738,16 @@ void TFormXS_CF_Add::reviewRemote()
 
 void TFormXS_CF_Add::reviewOnSite()
 {
-    rx_.document().setHeaderValue(QStringLiteral("RQ"), DateRQ->dateTime());
+    // A submitted or accepted prescription keeps its stored date, as the print does.
+    if (!rx_.locked())
+        rx_.document().setHeaderValue(QStringLiteral("RQ"), DateRQ->dateTime());
     const DocResult saved = rx_.Save(PrescriptionSave::Review, this);
     afterResult(saved);
     if (!saved.ok)
         return;
     GoodsDocument& d = rx_.document();
-    const int verifyMode = dm_.IniDefault->ReadInteger(QStringLiteral("CFD"), QStringLiteral("YZLX"), 1);
     std::unique_ptr<TFormXS_CF_Audit1> dialog(TFormXS_CF_Audit1::CreateFor(
-        this, dm_, 0, text(d.headerValue(QStringLiteral("BMBM"))), text(d.headerValue(QStringLiteral("CFLX"))), verifyMode));
+        this, dm_, 0, text(d.headerValue(QStringLiteral("BMBM"))), text(d.headerValue(QStringLiteral("CFLX"))), verifyMode_));
     if (dialog->exec() != QDialog::Accepted)
         return;
     ReviewResult review{dialog->ReviewResult, dialog->ReviewNote, dialog->ReviewerName, dialog->ReviewerNationalCode};
@@ -744,7 +755,7 @@ void TFormXS_CF_Add::reviewOnSite()
     const ReviewOutcome r =
         WriteReview(dm_.MainConnection, CurrentID(), text(d.headerValue(QStringLiteral("SFZT"))), review, dm_.GetServerNow());
     if (!r.ok) {
-        MsgBox(this, r.message, kNotice, mb::IconWarning);
+        reviewRefused(r);
         return;
     }
     QDialog::accept();
@@ -774,7 +785,7 @@ void TFormXS_CF_Add::btSubmitClick()
     const ReviewOutcome r =
         SubmitPrescription(dm_.MainConnection, CurrentID(), text(rx_.document().headerValue(QStringLiteral("SFZT"))));
     if (!r.ok) {
-        MsgBox(this, r.message, kNotice, mb::IconWarning);
+        reviewRefused(r);
         return;
     }
     MsgBox(this, QStringLiteral("提交成功！"), kNotice, mb::Ok);
@@ -951,7 +962,7 @@ void TFormXS_CF_Add::startVideoChat()
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         // Programs carry no extension here: the list shows the executable files.
-        dialog.setNameFilter(QStringLiteral("视频交流 (*)"));
+        dialog.setNameFilter(QStringLiteral("视频交流(*)"));
         dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;

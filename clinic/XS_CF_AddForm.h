@@ -6,6 +6,7 @@
 
 #include "Prescription.h"
 #include "PrescriptionLines.h"
+#include "PrescriptionReview.h"
 
 #include <QDialog>
 #include <memory>
@@ -148,6 +149,8 @@ private:
     void UpdateViewState();
     void reviewOnSite();
     void reviewRemote();
+    // A review write that wrote nothing: told; a lost claim shows the stored state and lock.
+    void reviewRefused(const ReviewOutcome& r);
     void showStock();
     void stepBack(int row);
     void lineEdited(int row, const QString& field);
@@ -158,6 +161,7 @@ private:
     TFormDM& dm_;
     const int mode_;
     int reviewMode_ = 1;  // [CFD] SFLX as the window opened
+    int verifyMode_ = 1;  // [CFD] YZLX as the window opened
     Prescription rx_;
     std::unique_ptr<PrescriptionLines> lines_;
     RowSetModel* model_ = nullptr;

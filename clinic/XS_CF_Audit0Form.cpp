@@ -79,8 +79,9 @@ void TFormXS_CF_Audit0::btSureClick()
     const QString hint = QStringLiteral("提示：");
     QString fingerprint, nationalCode, post, stored;
     {
-        db::Query q(dm_.MainConnection, QStringLiteral("select Fingerprint, GJBM, GW, MM from BM_YG where BM=:bm"));
-        q.bind(QStringLiteral("bm"), dm_.OperatorCode).exec();
+        db::Query q(dm_.MainConnection, QStringLiteral("select Fingerprint, GJBM, GW, MM from BM_YG "
+                                                       "where BM=:bm and QY_FLAG=:on"));
+        q.bind(QStringLiteral("bm"), dm_.OperatorCode).bind(QStringLiteral("on"), QStringLiteral("T")).exec();
         if (q.next()) {
             fingerprint = text(q.value(0));
             nationalCode = text(q.value(1));

@@ -109,8 +109,8 @@ void TFormXS_CF_Audit1::ListReviewers()
 {
     QStringList names;
     {
-        db::Query q(dm_.MainConnection, QStringLiteral("select MC, GW from BM_YG where BMBM=:dept order by BM"));
-        q.bind(QStringLiteral("dept"), dept_).exec();
+        db::Query q(dm_.MainConnection, QStringLiteral("select MC, GW from BM_YG where BMBM=:dept and QY_FLAG=:on order by BM"));
+        q.bind(QStringLiteral("dept"), dept_).bind(QStringLiteral("on"), QStringLiteral("T")).exec();
         while (q.next())
             if (text(q.value(1)).contains(kPost))
                 names << text(q.value(0));
@@ -133,10 +133,15 @@ void TFormXS_CF_Audit1::ComboBox_SFYSChange()
     reviewerFingerprint_.clear();
     ReviewerIdNumber.clear();
     ReviewerNationalCode.clear();
+    // A voucher read for one pharmacist never goes out under another's name.
+    ReviewerEcToken.clear();
     if (!ReviewerName.isEmpty()) {
         db::Query q(dm_.MainConnection, QStringLiteral("select BM, ZC, GW, SFZH, GJBM, Fingerprint from BM_YG "
-                                                       "where BMBM=:dept and MC=:mc order by BM"));
-        q.bind(QStringLiteral("dept"), dept_).bind(QStringLiteral("mc"), ReviewerName).exec();
+                                                       "where BMBM=:dept and MC=:mc and QY_FLAG=:on order by BM"));
+        q.bind(QStringLiteral("dept"), dept_)
+            .bind(QStringLiteral("mc"), ReviewerName)
+            .bind(QStringLiteral("on"), QStringLiteral("T"))
+            .exec();
         if (q.next()) {
             reviewerCode_ = text(q.value(0));
             reviewerTitle_ = text(q.value(1));

@@ -206,10 +206,11 @@ void TFormXS_CF_Choice::btRetrieveClick()
     const db::Dialect& d = c.dialect();
     const db::Name table("CFD_ZB");
     const db::Name dept("BMBM");
-    QString sql = QStringLiteral("select * from ") + table.sql(d) + QStringLiteral(" where (YJ=:yj or RQ between :rq1 and :rq2)");
+    // Whole days: the last day ends where the next begins, a fraction of a second included.
+    QString sql = QStringLiteral("select * from ") + table.sql(d) + QStringLiteral(" where (YJ=:yj or (RQ>=:rq1 and RQ<:rq2))");
     QList<QPair<QString, QVariant>> params{{QStringLiteral("yj"), QStringLiteral("T")},
                                            {QStringLiteral("rq1"), DateTimePicker1->date().startOfDay()},
-                                           {QStringLiteral("rq2"), QDateTime(DateTimePicker2->date(), QTime(23, 59, 59))}};
+                                           {QStringLiteral("rq2"), DateTimePicker2->date().addDays(1).startOfDay()}};
     QString code = DBLookupComboboxEh_BM->currentData().toString().trimmed();
     if (code.isEmpty() || code == QLatin1String("%")) {
         const SqlFilter permitted = GetDepartmentFilterSql(dm_, dept, QStringLiteral("and"));

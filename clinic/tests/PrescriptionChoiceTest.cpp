@@ -103,6 +103,10 @@ TEST_P(PrescriptionChoiceTest, WhatTheListHolds)
     store({"A", "4", "2024-05-06 10:00:00", "01"});
     store({"C", "5", "2024-05-06 07:00:00", "02"});
     store({"LATE", "1", "2024-05-07 00:00:01"});
+    store({"MIDNIGHT", "1", "2024-05-07 00:00:00"});
+    // The last half second of the day belongs to it.
+    store({"NIGHT", "1"});
+    db::exec(conn(), "update CFD_ZB set RQ=:rq where ID='NIGHT'", {{"rq", QDateTime(QDate(2024, 5, 6), QTime(23, 59, 59, 500))}});
     const struct Case {
         const char* dept;
         int state;
@@ -110,12 +114,12 @@ TEST_P(PrescriptionChoiceTest, WhatTheListHolds)
         const char* rights;
         QStringList expected;
     } cases[] = {
-        {"%", 0, "admin", "", {"OLDYJ", "C", "A", "B"}},
-        {"01", 0, "admin", "", {"A", "B"}},
+        {"%", 0, "admin", "", {"OLDYJ", "C", "A", "B", "NIGHT"}},
+        {"01", 0, "admin", "", {"A", "B", "NIGHT"}},
         {"0101", 0, "admin", "", {"B"}},
         {"%", 4, "admin", "", {"OLDYJ", "A"}},
         {"%", 5, "admin", "", {"C"}},
-        {"%", 0, "zs", "'01'", {"A"}},
+        {"%", 0, "zs", "'01'", {"A", "NIGHT"}},
         {"%", 0, "zs", "'02'", {"OLDYJ", "C"}},
     };
     for (const Case& c : cases) {

@@ -221,6 +221,14 @@ TEST_P(PrescriptionPicturesTest, ViewingShowsTheStampOnlyOnAnApprovedPrescriptio
     EXPECT_EQ(args[2], stampFile());
     EXPECT_EQ(QDir(folder.file("Picture")).entryList(QDir::Files), QStringList({QStringLiteral("已审核.png")}))
         << "the stamped copy is removed";
+    // The window's own pictures, with the options the ordinary window passes, stamp as well.
+    {
+        auto w = open("T1");
+        const Viewed seen = viewed([&] { w->Pictures->btBrowse[1]->click(); });
+        EXPECT_EQ(seen.pictures, QList<QByteArray>({picture + "|stamp|" + stamp}));
+        auto unapproved = open("F1");
+        EXPECT_EQ(viewed([&] { unapproved->Pictures->btBrowse[1]->click(); }).pictures, QList<QByteArray>({picture}));
+    }
     // The stored picture is not touched by viewing.
     EXPECT_EQ(stored("T1", 2), picture);
 }
@@ -273,13 +281,15 @@ TEST_P(PrescriptionPicturesTest, AChosenFileIsKeptOnlyWhenItIsAJpeg)
 
 // A platform prescription opens the platform's image file from Ferrox's download folder with the
 // desktop's viewer, whatever slot is browsed; an empty name does nothing, a missing file is told,
-// and a name that is not a plain file name is refused without opening anything.
+// and a name that is not a plain file name or not a picture's is refused without opening anything.
 TEST_P(PrescriptionPicturesTest, APlatformPrescriptionOpensOnlyItsDownloadedImage)
 {
     testkit::OpenedUrls opened({QStringLiteral("file")});
     const QString download = folder.file("Ferrox/download");
     QDir().mkpath(download);
     folder.writeFile("Ferrox/download/rx2.jpg", jpeg(Qt::red));
+    for (const char* name : {"c.JPG", "d.Pdf", "x.exe", "a.sh", "b.desktop", "rx3", "rx2.jpg.sh"})
+        folder.writeFile(QStringLiteral("Ferrox/download/") + name, "x");
     folder.writeFile("Ferrox/secret.jpg", jpeg(Qt::red));
     const QString refused = QStringLiteral("]不是下载目录中的文件名，不能打开！");
     const struct {
@@ -298,6 +308,14 @@ TEST_P(PrescriptionPicturesTest, APlatformPrescriptionOpensOnlyItsDownloadedImag
         {"H7", "sub/rx2.jpg", 1, "图片文件名[sub/rx2.jpg" + refused, ""},
         {"H8", "..", 1, "图片文件名[.." + refused, ""},
         {"H9", "..\\secret.jpg", 1, "图片文件名[..\\secret.jpg" + refused, ""},
+        // Only pictures go to the desktop's handler: a program or script there would run.
+        {"H10", "x.exe", 1, "图片文件名[x.exe" + refused, ""},
+        {"H11", "a.sh", 1, "图片文件名[a.sh" + refused, ""},
+        {"H12", "b.desktop", 1, "图片文件名[b.desktop" + refused, ""},
+        {"H13", "rx3", 1, "图片文件名[rx3" + refused, ""},
+        {"H14", "rx2.jpg.sh", 1, "图片文件名[rx2.jpg.sh" + refused, ""},
+        {"H15", "c.JPG", 1, "", QDir(download).filePath("c.JPG")},
+        {"H16", "d.Pdf", 1, "", QDir(download).filePath("d.Pdf")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -346,7 +364,7 @@ TEST_P(PrescriptionPicturesTest, ADeletedPictureIsGoneOnlyOnceSaved)
 }
 
 // The capture dialog is asked for the slot; the picture it hands back becomes the slot's, a
-// cancelled capture or one without bytes changes nothing.
+// cancelled capture, one without bytes or one that is not a JPEG changes nothing.
 TEST_P(PrescriptionPicturesTest, APictureIsTakenThroughTheCaptureDialog)
 {
     store("K1", "1", "F");
@@ -367,6 +385,27 @@ TEST_P(PrescriptionPicturesTest, APictureIsTakenThroughTheCaptureDialog)
     EXPECT_EQ(capture.runs, 2);
     EXPECT_TRUE(PictureOf(d, 4).isEmpty());
     EXPECT_FALSE(d.HasPendingUpdates());
+    EXPECT_EQ(prompter.count(), 0);
+
+    // Bytes that are not a JPEG are told and kept out of the slot, as a chosen file's are.
+    QImage square(16, 16, QImage::Format_RGB32);
+    square.fill(Qt::yellow);
+    const QList<QByteArray> notJpeg{[&] {
+                                        QByteArray png;
+                                        QBuffer buffer(&png);
+                                        buffer.open(QIODevice::WriteOnly);
+                                        square.save(&buffer, "PNG");
+                                        return png;
+                                    }(),
+                                    QByteArray("not a picture")};
+    for (const QByteArray& bytes : notJpeg) {
+        prompter.clear();
+        handed = bytes;
+        w->Pictures->btCapture[3]->click();
+        EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("拍摄的图片不是JPG图片，图片没有改变！")}));
+        EXPECT_TRUE(PictureOf(d, 4).isEmpty());
+        EXPECT_FALSE(d.HasPendingUpdates());
+    }
 
     handed = taken;
     w->Pictures->btCapture[3]->click();

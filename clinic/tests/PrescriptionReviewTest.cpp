@@ -78,6 +78,7 @@ TEST_P(PrescriptionReviewTest, SubmitOnlyFromRegisteredOrReturned)
         const ReviewOutcome r = SubmitPrescription(conn(), id, c.asLoaded);
         EXPECT_EQ(r.ok, c.ok) << id.toStdString();
         EXPECT_EQ(r.message.isEmpty(), c.ok) << id.toStdString();
+        EXPECT_EQ(r.lost, !c.ok) << id.toStdString();
         EXPECT_TRUE(row(id).startsWith(QString(c.after) + "|F|旧批注|旧药师|G0")) << row(id).toStdString();
     }
 }
@@ -117,6 +118,7 @@ TEST_P(PrescriptionReviewTest, LostClaimWritesNothing)
         const ReviewOutcome r = WriteReview(conn(), id, "3", back, now);
         EXPECT_FALSE(r.ok) << id;
         EXPECT_FALSE(r.message.isEmpty()) << id;
+        EXPECT_TRUE(r.lost) << id;
         EXPECT_EQ(row(id), before) << id;
     }
 }
@@ -139,7 +141,11 @@ TEST_P(PrescriptionReviewTest, TwoReviewersAtOnceOneWrites)
     b.join();
     ASSERT_NE(outcomes[0].ok, outcomes[1].ok) << outcomes[0].message.toStdString() << outcomes[1].message.toStdString();
     const int winner = outcomes[0].ok ? 0 : 1;
-    EXPECT_FALSE(outcomes[1 - winner].message.isEmpty());
+    // The loser lost the claim; a locked database would be an error instead.
+    EXPECT_EQ(outcomes[1 - winner].message,
+              QStringLiteral("当前处方的审方状态已经发生变化，不能再执行该操作，请重新打开处方再试！"));
+    EXPECT_TRUE(outcomes[1 - winner].lost);
+    EXPECT_FALSE(outcomes[winner].lost);
     EXPECT_TRUE(row("P1").startsWith(results[winner].result + "|")) << row("P1").toStdString();
     EXPECT_TRUE(row("P1").contains(results[winner].reviewer));
 }

@@ -1,5 +1,6 @@
 // The prescription window driven as a user drives it: the lock by the review state, a new
 // prescription's patient and lines, the save, the close question, the re-visit and the print.
+#include "PrescriptionPictures.h"
 #include "XS_CF_AddForm.h"
 #include "XS_CF_Audit0Form.h"
 #include "XS_CF_Audit1Form.h"
@@ -315,7 +316,10 @@ TEST_P(PrescriptionWindowTest, APharmacistReviewsOnSite)
         const QString id = back ? "CFB" : "CFA";
         SCOPED_TRACE(id.toStdString());
         store(id, "1");
+        dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
         auto w = open(id);
+        // The verification mode is the window's as it opened.
+        dm->IniDefault->WriteInteger("CFD", "YZLX", 0);
         ASSERT_TRUE(w->btSubmit->isVisible());
         EXPECT_EQ(w->btSubmit->text(), "审方[&A]");
         bool seen = false;
@@ -324,10 +328,13 @@ TEST_P(PrescriptionWindowTest, APharmacistReviewsOnSite)
             if (!d)
                 return;
             seen = true;
+            EXPECT_TRUE(d->Edit_Password->isVisible()) << "password mode";
             EXPECT_EQ(d->ReviewerName, "赵药师");
             d->Edit_Password->setText("pw");
             (back ? d->RadioButton2 : d->RadioButton1)->setChecked(true);
             d->btSure->click();
+            if (d->isVisible())
+                d->reject();
         });
         prompter.clear();
         w->btSubmit->click();
@@ -370,8 +377,10 @@ TEST_P(PrescriptionWindowTest, ThePharmacistReviewsARemotePrescription)
         sql(QString("update BM_YG set GW='%1' where BM='0101'").arg(c.post));
         store(c.id, "3");
         sql(QString("update CFD_ZB set SH='T' where ID='%1'").arg(c.id));
+        dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
         std::unique_ptr<TFormXS_CF_Add> w(TFormXS_CF_Add::CreateFor(nullptr, *dm, nullptr, {}, c.id, 1));
         w->show();
+        dm->IniDefault->WriteInteger("CFD", "YZLX", 0);  // too late for this window
         ASSERT_TRUE(w->btSubmit->isVisible());
         EXPECT_EQ(w->btSubmit->text(), "审批意见[&A]");
         QTimer::singleShot(0, [&] {
@@ -393,4 +402,165 @@ TEST_P(PrescriptionWindowTest, ThePharmacistReviewsARemotePrescription)
         EXPECT_EQ(w->isVisible(), *c.message != 0);
         w->hide();
     }
+}
+
+// A review that loses its claim (the stored state changed while the dialog was open) is told and
+// the window then shows the stored state and its lock; nothing of the review is written.
+TEST_P(PrescriptionWindowTest, ALostReviewShowsTheStoredState)
+{
+    sql("update BM_YG set SFZH='110101', GJBM='G1', GW='处方审核岗', MM='" + Passwords::Hash("pw") + "' where BM='0202'");
+    sql("insert into BM_YG (BM, MC, BMBM, GW, GJBM, MM, QY_FLAG) values ('0101', '张三', '01', '处方审核岗', 'G9', '" +
+        Passwords::Hash("pw") + "', 'T')");
+    dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
+    const QString lost = QStringLiteral("当前处方的审方状态已经发生变化，不能再执行该操作，请重新打开处方再试！");
+    const struct {
+        const char* id;
+        int reviewMode, windowMode;
+        const char* sfzt;
+        const char* meanwhile;  // SFZT written by another pharmacist while the dialog is open
+    } cases[] = {
+        {"LA", 1, 0, "1", "4"},
+        {"LB", 1, 0, "5", "3"},
+        {"LC", 0, 1, "3", "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        dm->IniDefault->WriteInteger("CFD", "SFLX", c.reviewMode);
+        store(c.id, c.sfzt);
+        std::unique_ptr<TFormXS_CF_Add> w(TFormXS_CF_Add::CreateFor(nullptr, *dm, nullptr, {}, c.id, c.windowMode));
+        w->show();
+        ASSERT_TRUE(w->btSubmit->isVisible());
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            const auto meanwhile = [&] {
+                seen = true;
+                db::exec(conn(), "update CFD_ZB set SFZT=:s, SFYS='别人' where ID=:id", {{"s", c.meanwhile}, {"id", c.id}});
+            };
+            if (auto* onSite = qobject_cast<TFormXS_CF_Audit1*>(d)) {
+                onSite->ComboBox_SFYS->setEditText(QStringLiteral("赵药师"));
+                onSite->Edit_Password->setText("pw");
+                meanwhile();
+                onSite->btSure->click();
+            } else if (auto* remote = qobject_cast<TFormXS_CF_Audit0*>(d)) {
+                remote->Edit_Password->setText("pw");
+                meanwhile();
+                remote->btSure->click();
+            }
+            if (d && d->isVisible())
+                static_cast<QDialog*>(d)->reject();
+        });
+        prompter.clear();
+        w->btSubmit->click();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(prompter.texts(), QStringList({lost}));
+        EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='" + QString(c.id) + "'"), c.meanwhile);
+        EXPECT_EQ(stored("select SFYS from CFD_ZB where ID='" + QString(c.id) + "'"), QStringLiteral("别人"));
+        // The window follows what is stored.
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->CurrentID(), c.id);
+        EXPECT_EQ(w->prescription().document().headerValue("SFZT").toString(), c.meanwhile);
+        EXPECT_EQ(w->Edit_SFYS->text(), QStringLiteral("别人"));
+        const bool locked = QString(c.meanwhile) != "5";
+        EXPECT_EQ(w->btSave1->isVisible(), !locked);
+        EXPECT_EQ(w->Edit_XM->isEnabled(), !locked);
+        w->hide();
+    }
+}
+
+// An on-site review of a submitted or accepted prescription keeps its stored date, whatever the
+// date box shows; an editable one takes the box's date.
+TEST_P(PrescriptionWindowTest, AnOnSiteReviewOfALockedPrescriptionKeepsItsDate)
+{
+    sql("update BM_YG set SFZH='110101', GJBM='G1', GW='处方审核岗', MM='" + Passwords::Hash("pw") + "' where BM='0202'");
+    dm->IniDefault->WriteInteger("CFD", "SFLX", 1);
+    dm->IniDefault->WriteInteger("CFD", "YZLX", 1);
+    const QDateTime typed(QDate(2024, 6, 1), QTime(8, 0));
+    const struct {
+        const char* id;
+        const char* sfzt;
+        const char* rq;  // stored afterwards
+    } cases[] = {
+        {"D2", "2", "2024-05-01 10:00:00"},
+        {"D3", "3", "2024-05-01 10:00:00"},
+        {"D1", "1", "2024-06-01 08:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        store(c.id, c.sfzt);
+        auto w = open(c.id);
+        ASSERT_TRUE(w->btSubmit->isVisible());
+        w->DateRQ->setDateTime(typed);
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<TFormXS_CF_Audit1*>(QApplication::activeModalWidget())) {
+                d->Edit_Password->setText("pw");
+                d->btSure->click();
+                if (d->isVisible())
+                    d->reject();
+            }
+        });
+        prompter.clear();
+        w->btSubmit->click();
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='" + QString(c.id) + "'"), "4");
+        EXPECT_EQ(db::toDateTime(db::scalar(conn(), "select RQ from CFD_ZB where ID=:id", {{"id", c.id}}))
+                      .toString("yyyy-MM-dd hh:mm:ss"),
+                  QString(c.rq));
+    }
+}
+
+// Typing into the number box closes the prescription shown: the buttons and fields follow at
+// once, before the box is left.
+TEST_P(PrescriptionWindowTest, TypingANumberClosesThePrescriptionAtOnce)
+{
+    dm->IniDefault->WriteInteger("CFD", "SFLX", 0);
+    store("N1", "1");
+    auto w = open("N1");
+    ASSERT_TRUE(w->btSubmit->isVisible());
+    ASSERT_TRUE(w->Edit_XM->isEnabled());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->Edit_ID->setFocus();
+    QTest::keyClick(w->Edit_ID, Qt::Key_End);
+    QTest::keyClicks(w->Edit_ID, "9");
+    EXPECT_FALSE(w->prescription().isOpen());
+    EXPECT_FALSE(w->btSubmit->isVisible());
+    EXPECT_FALSE(w->Edit_XM->isEnabled());
+    EXPECT_FALSE(w->navInsert->isEnabled());
+    EXPECT_FALSE(w->Pictures->btChoice[0]->isEnabled());
+}
+
+// A submission whose claim is lost after its save (another workstation submitted in between, here
+// a trigger flipping the state as the save writes the line) is told, and the window shows the
+// stored lock.
+TEST_P(PrescriptionWindowTest, ASubmissionThatLosesItsClaimShowsTheStoredState)
+{
+    dm->IniDefault->WriteInteger("CFD", "SFLX", 0);
+    store("CFT", "1");
+    if (database().kind() == db::Kind::PostgreSQL) {
+        sql("create function flip_cft() returns trigger language plpgsql as $$ begin "
+            "update CFD_ZB set SFZT='2' where ID=new.ID; return null; end $$");
+        sql("create trigger flip_cft after insert or update on CFD_MX for each row when (new.ID='CFT') "
+            "execute function flip_cft()");
+    } else {
+        for (const char* event : {"insert", "update"})
+            sql(QString("create trigger flip_cft_%1 after %1 on CFD_MX when new.ID='CFT' begin "
+                        "update CFD_ZB set SFZT='2' where ID=new.ID; end").arg(event));
+    }
+    auto w = open("CFT");
+    ASSERT_TRUE(w->btSubmit->isVisible());
+    type(*w, 0, "YL", 3);  // an edit, so the save writes the line
+    prompter.clear();
+    prompter.answerYes();
+    w->btSubmit->click();
+    EXPECT_EQ(prompter.texts().value(0), "您确信要提交该处方吗?");
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("当前处方的审方状态已经发生变化，不能再执行该操作，请重新打开处方再试！"))
+        << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(prompter.texts().contains("提交成功！"));
+    EXPECT_EQ(stored("select SFZT from CFD_ZB where ID='CFT'"), "2");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->prescription().document().headerValue("SFZT").toString(), "2");
+    EXPECT_FALSE(w->btSave1->isVisible());
+    EXPECT_FALSE(w->Edit_XM->isEnabled());
+    EXPECT_FALSE(w->btSubmit->isVisible());
 }

@@ -21,29 +21,29 @@ namespace {
 
 using namespace clinic;
 
-// Department 01: 孙药师 reviews (password "pw"); the others each miss one thing. Department 02 has
-// a single reviewer.
+// Department 01: 孙药师 reviews (password "pw"); the others each miss one thing, and 停用者 would
+// review but is disabled. Department 02 has a single reviewer. Each has a password of its own.
 class ReviewDialogTest : public testkit::DataModuleTest {
 protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        const QString hash = Passwords::Hash("pw");
-        const char* rows[][7] = {
-            // BM, MC, BMBM, GW, ZC, SFZH, GJBM
-            {"01", "孙药师", "01", "处方审核岗,处方调配岗", "药师", "110101", "G1"},
-            {"02", "无证号", "01", "处方审核岗", "药师", "", "G2"},
-            {"03", "无编码", "01", "处方审核岗", "药师", "110103", ""},
-            {"04", "执业西", "01", "处方审核岗", "执业药师", "110104", "G4"},
-            {"05", "执业中", "01", "处方审核岗", "执业中药师", "110105", "G5"},
-            {"06", "调配员", "01", "处方调配岗", "药师", "110106", "G6"},
-            {"07", "周药师", "02", "处方审核岗", "药师", "110107", "G7"},
+        const char* rows[][9] = {
+            // BM, MC, BMBM, GW, ZC, SFZH, GJBM, password, QY_FLAG
+            {"01", "孙药师", "01", "处方审核岗,处方调配岗", "药师", "110101", "G1", "pw", "T"},
+            {"02", "无证号", "01", "处方审核岗", "药师", "", "G2", "pw02", "T"},
+            {"03", "无编码", "01", "处方审核岗", "药师", "110103", "", "pw03", "T"},
+            {"04", "执业西", "01", "处方审核岗", "执业药师", "110104", "G4", "pw04", "T"},
+            {"05", "执业中", "01", "处方审核岗", "执业中药师", "110105", "G5", "pw05", "T"},
+            {"06", "调配员", "01", "处方调配岗", "药师", "110106", "G6", "pw06", "T"},
+            {"07", "周药师", "02", "处方审核岗", "药师", "110107", "G7", "pw07", "T"},
+            {"08", "停用者", "01", "处方审核岗", "药师", "110108", "G8", "pw08", "F"},
         };
         for (const auto& r : rows)
             db::exec(conn(), "insert into BM_YG (BM, MC, BMBM, GW, ZC, SFZH, GJBM, MM, QY_FLAG) "
-                             "values (:bm, :mc, :bmbm, :gw, :zc, :sfzh, :gjbm, :mm, 'T')",
+                             "values (:bm, :mc, :bmbm, :gw, :zc, :sfzh, :gjbm, :mm, :qy)",
                      {{":bm", r[0]}, {":mc", r[1]}, {":bmbm", r[2]}, {":gw", r[3]}, {":zc", r[4]}, {":sfzh", r[5]},
-                      {":gjbm", r[6]}, {":mm", hash}});
+                      {":gjbm", r[6]}, {":mm", Passwords::Hash(QString::fromUtf8(r[7]))}, {":qy", r[8]}});
     }
     std::unique_ptr<TFormXS_CF_Audit1> open(const QString& dept, const QString& type, int verifyMode, int flag = 0)
     {
@@ -113,9 +113,13 @@ TEST_P(ReviewDialogTest, OkRefusesWhatDoesNotHold)
         {"01", "无编码", "普通", "pw", 1, 0, "您在[基础资料->员工资料]中的[医保中心编码]为空，不能审方！"},
         {"01", "调配员", "普通", "pw", 1, 0, "您在[基础资料->员工资料]中的[岗位]不是[处方审核岗]，不能审方！"},
         {"01", "执业西", "中药饮片", "pw", 1, 0, "您在[基础资料->员工资料]中的[职称]是[执业药师]，不能审核中药处方！"},
-        {"01", "执业西", "普通", "pw", 1, 0, ""},
-        {"01", "执业中", "中药饮片", "pw", 1, 0, ""},
+        {"01", "执业西", "普通", "pw04", 1, 0, ""},
+        {"01", "执业中", "中药饮片", "pw05", 1, 0, ""},
+        {"01", "执业西", "普通", "pw", 1, 0, "密码错,请重新填写！"},
+        {"01", "孙药师", "普通", "pw04", 1, 0, "密码错,请重新填写！"},
         {"01", "孙药师", "普通", "wrong", 1, 0, "密码错,请重新填写！"},
+        // A disabled employee is no reviewer, whatever the employee's data.
+        {"01", "停用者", "普通", "pw08", 1, 0, "您在[基础资料->员工资料]中的[身份证号]为空，不能审方！"},
         {"01", "孙药师", "普通", "", 1, 0, "密码错,请重新填写！"},
         {"01", "孙药师", "普通", "pw", 1, 1, "请先扫码读取审方药师电子凭证！"},
         {"01", "孙药师", "普通", "pw", 0, 0, "请先在[基础资料-员工资料]中注册指纹信息！"},
@@ -206,6 +210,25 @@ TEST_P(ReviewDialogTest, TheEvoucherIsReadThroughTheModule)
         }
     }
     EXPECT_EQ(fake.script.calls.count("ReadEcQrcode"), 8);
+
+    // A voucher read for one pharmacist is gone once another is chosen, also when chosen back.
+    for (const char* next : {"执业西", "孙药师"}) {
+        SCOPED_TRACE(next);
+        auto w = ready(1);
+        fake.script.answers["ReadEcQrcode"] = true;
+        fake.script.ecToken = "EC-SUN";
+        w->btGetToken->click();
+        ASSERT_EQ(w->ReviewerEcToken, "EC-SUN");
+        w->ComboBox_SFYS->setEditText("执业西");
+        w->ComboBox_SFYS->setEditText(next);
+        w->Edit_Password->setText(QString(next) == "执业西" ? "pw04" : "pw");
+        EXPECT_TRUE(w->ReviewerEcToken.isEmpty());
+        prompter.clear();
+        w->btSure->click();
+        EXPECT_EQ(prompter.texts(), QStringList{kNoVoucher});
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->ReviewResult.isEmpty());
+    }
     EXPECT_EQ(fake.script.callsInTransaction, 0);
 
     // Without the credential flag the button is not shown and OK asks for no e-voucher.
@@ -242,6 +265,42 @@ TEST_P(ReviewDialogTest, WithoutTheReadingTheEvoucherButtonStaysOff)
     EXPECT_TRUE(fake.script.calls.isEmpty()) << "a module that does not offer the reading is not asked";
     useVendor("无");
     InsuranceModules::Unregister("bare");
+}
+
+// The remote review's OK is the logged-in employee's: only an enabled reviewing pharmacist with
+// that employee's own password confirms.
+TEST_P(ReviewDialogTest, TheRemoteReviewTakesOnlyAnEnabledReviewer)
+{
+    const QString notReviewer = QStringLiteral("您在[基础资料->员工资料]中的[岗位]不是[处方审核岗]，不能审方！");
+    const struct {
+        const char* operatorCode;
+        const char* password;
+        QString message;  // empty: accepted
+    } cases[] = {
+        {"07", "pw07", ""},
+        {"07", "pw", "密码错,请重新填写！"},
+        {"06", "pw06", notReviewer},
+        {"08", "pw08", notReviewer},
+        {"99", "", notReviewer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.operatorCode) + "/" + c.password);
+        dm->OperatorCode = c.operatorCode;
+        std::unique_ptr<TFormXS_CF_Audit0> w(TFormXS_CF_Audit0::CreateFor(nullptr, *dm, 1));
+        w->show();
+        w->Edit_Password->setText(c.password);
+        prompter.clear();
+        w->btSure->click();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+            EXPECT_EQ(w->result(), QDialog::Accepted);
+            EXPECT_EQ(w->ReviewerNationalCode, "G7");
+        } else {
+            EXPECT_EQ(prompter.texts(), QStringList{c.message});
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(w->ReviewResult.isEmpty());
+        }
+    }
 }
 
 // A fingerprint review through Ferrox: the reviewer's own stored template goes to the reader, a
@@ -341,7 +400,7 @@ TEST_P(ReviewDialogTest, EnterMovesToTheNextControl)
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->Edit_Password->setText("pw");
+        w->Edit_Password->setText("pw07");
         w->Edit_Password->setFocus();
         QTest::keyClick(w->Edit_Password, Qt::Key_Return);
         EXPECT_TRUE(w->isVisible());

@@ -621,15 +621,18 @@ TEST_P(VeterinaryPrescriptionTest, TheVideoChatProgramIsAskedForOnceAndStarted)
 
     // Nothing there: the dialog, cancelled.
     QString title, folder;
+    QStringList filters;
     testkit::onNextModal([&](QWidget* m) {
         auto* d = qobject_cast<QFileDialog*>(m);
         ASSERT_TRUE(d);
         title = d->windowTitle();
         folder = d->directory().absolutePath();
+        filters = d->nameFilters();
         d->reject();
     });
     w->btVidioClick();
     EXPECT_EQ(title, "选择视频交流执行文件");
+    EXPECT_EQ(filters, QStringList({QStringLiteral("视频交流(*)")}));
     EXPECT_EQ(folder, QDir(dm->ProgramFolder).absolutePath());
     EXPECT_EQ(dm->IniDefault->ReadString("CFD", "VideoExe", "(none)"), "(none)");
 
