@@ -52,7 +52,7 @@ protected:
                          "('E1', '李四', 'T', 'S2', '销售岗'), ('A0', '丁一', 'T', 'S1', '销售岗')");
         db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('K1', '甲客户', 4, 'T', '', '')");
         db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR, DH, SJ, SYZK, HYJB, LJJF, SYJF) values "
-                         "('H1', '王会员', 3, 'T', '', '', '0571-8800', '13900001111', 0, 'L1', 120, 80)");
+                         "('H1', '王会员', 3, 'T', 'S2', 'E1', '0571-8800', '13900001111', 0, 'L1', 120, 80)");
         db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG, KMBM, KMQC, KM1BM) values "
                          "('01', '现金', 0, 'T', '1001', '库存现金', '1001')");
         db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG) values "
@@ -345,8 +345,8 @@ TEST_P(TillSaleWindowTest, EscAsksOnlyWithChanges)
     }
 }
 
-// The customer box: a typed phone fragment finds the member by DH or SJ; a typed text that finds
-// nobody says so and keeps the customer the sale had.
+// The customer box: a typed phone fragment finds the member by DH or SJ, a code its customer; a
+// typed text that finds nobody says so and keeps the customer the sale had.
 TEST_P(TillSaleWindowTest, TypedCustomerSearchesCodesAndPhones)
 {
     auto w = till();
@@ -365,9 +365,12 @@ TEST_P(TillSaleWindowTest, TypedCustomerSearchesCodesAndPhones)
         EXPECT_EQ(f.document().headerValue("DWBM").toString().trimmed(), c.found);
         EXPECT_EQ(prompter.texts().contains("无符合条件的客户！"), c.told);
     }
-    // The member: its points shown, the member flag.
+    // The member: its points shown, the member flag; the cashier's department and salesperson
+    // stay (the back office's note takes the customer's own).
     f.Edit_DWBM->setText("H1");
     Q_EMIT f.Edit_DWBM->editingFinished();
+    EXPECT_EQ(f.document().headerValue("BMBM").toString(), "S1");
+    EXPECT_EQ(f.document().headerValue("JBRBM").toString(), "E0");
     EXPECT_TRUE(f.state().member);
     EXPECT_EQ(f.stLJJF->text(), "120.00");
     EXPECT_EQ(f.stSYJF->text(), "80.00");
@@ -465,7 +468,7 @@ TEST_P(TillSaleWindowTest, InsuranceCardKeepsItsDataAcrossTheCustomerChange)
     TTillSaleFrame& f = w->sale();
     f.NewSaleNumber();
     f.RunCommand(495);
-    EXPECT_TRUE(fake.script.calls.contains("ReadCard:1"));
+    EXPECT_EQ(fake.script.calls, (QStringList{"SetDataSets", "ReadCard:1"})) << "the sale first";
     EXPECT_EQ(f.document().headerValue("DWBM").toString().trimmed(), "H1");
     EXPECT_EQ(dm->InsuredPerson.PersonNumber, "C-778");
     EXPECT_EQ(f.state().memberCard, "C-778");
@@ -495,3 +498,40 @@ TEST_P(TillSaleWindowTest, RegisteredForTheMenuAndByNumber)
 }
 
 INSTANTIATE_BOTH_KINDS(TillSaleWindowTest);
+
+// Hot key 406 asks for the whole-sale discount with SJTZ and is silent without it; 407 takes the
+// doses, below 1 or no number giving 1, and the caption follows.
+TEST_P(TillSaleWindowTest, DiscountAndDoseKeys)
+{
+    auto answer = [](const QString& caption, const QString& typed) {
+        testkit::onNextModal([caption, typed](QWidget* dialog) {
+            auto* q = qobject_cast<TFormInputQuery*>(dialog);
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(q->windowTitle(), caption);
+            q->Edit1->setText(typed);
+            q->accept();
+        });
+    };
+    auto w = till();
+    TTillSaleFrame& f = w->sale();
+    f.NewSaleNumber();
+    answer("整单折扣", "88.456");
+    f.RunCommand(406);
+    EXPECT_DOUBLE_EQ(header(f, "ZDZK"), 88.46);
+    answer("付(副)数", "3");
+    f.RunCommand(407);
+    EXPECT_DOUBLE_EQ(header(f, "FS"), 3);
+    EXPECT_EQ(f.grid().columns()[f.grid().columnOf("XS")].title, "数量\r(3付)");
+    answer("付(副)数", "半");
+    f.RunCommand(407);
+    EXPECT_DOUBLE_EQ(header(f, "FS"), 1);
+    EXPECT_EQ(f.grid().columns()[f.grid().columnOf("XS")].title, "数量");
+
+    dm->OtherRights = QString(kAllRights).remove("'SJTZ',");
+    auto denied = till();
+    denied->sale().NewSaleNumber();
+    prompter.clear();
+    denied->sale().RunCommand(406);
+    EXPECT_EQ(prompter.count(), 0) << "silent";
+    EXPECT_DOUBLE_EQ(header(denied->sale(), "ZDZK"), 100);
+}

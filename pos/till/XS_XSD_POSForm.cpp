@@ -616,6 +616,8 @@ void TTillSaleFrame::ReadInsuranceCardClick()
 {
     if (!doc_->isOpen() || doc_->approved() || !dm_.CheckInsuranceConfigured(this))
         return;
+    if (dm_.Settings.InsuranceVendor == QStringLiteral("中国医疗保障信息平台") && dm_.Insurance())
+        dm_.Insurance()->SetDataSets(doc_->header(), doc_->lines());
     QString member, card;
     if (!dm_.ReadInsuranceCard(this, member, card, 1))
         return;
