@@ -535,3 +535,17 @@ TEST_P(TillSaleWindowTest, DiscountAndDoseKeys)
     EXPECT_EQ(prompter.count(), 0) << "silent";
     EXPECT_DOUBLE_EQ(header(denied->sale(), "ZDZK"), 100);
 }
+
+// The purchase history button tells a cashier without POS_SEE_XFJL why nothing opens.
+TEST_P(TillSaleWindowTest, PurchaseHistoryNeedsItsRight)
+{
+    for (const bool granted : {true, false}) {
+        SCOPED_TRACE(granted);
+        dm->OtherRights = kAllRights + (granted ? ",'POS_SEE_XFJL'" : "");
+        auto w = till();
+        w->sale().NewSaleNumber();
+        prompter.clear();
+        w->sale().tbXF->trigger();
+        EXPECT_EQ(prompter.count(), granted ? 0 : 1);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "TillKind.h"
 
+#include "SalesWindows.h"
+
 #include "app/LockScreenForm.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
@@ -142,6 +144,11 @@ void TTillSaleFrame::build()
     tbCF = action("tbCF", QStringLiteral("处方[&I]"));
     tbBH = action("tbBH", QStringLiteral("补货[&H]"));
     tbJD = action("tbJD", QStringLiteral("接单[&J]"));
+    // The purchase history needs its right at the till.
+    if (tbXF) {
+        disconnect(tbXF, nullptr, this, nullptr);
+        connect(tbXF, &QAction::triggered, this, [this] { tbXFClick(); });
+    }
     connect(tbCL, &QAction::triggered, this, [this] { tbCLClick(); });
     connect(tbBH, &QAction::triggered, this, [this] { tbBHClick(); });
     // The online-store orders need the enterprise's registration.
@@ -645,6 +652,15 @@ void TTillSaleFrame::tbSZBLClick()
     OpenColumnStyleDialog(*grid_, doc_->kind().windowKey(), declaration().costColumns);
     if (CheckOtherRight(dm_, nullptr, QStringLiteral("POS_SEE_KCSL")))
         hideColumn(*grid_, QStringLiteral("KCSL"));
+}
+
+void TTillSaleFrame::tbXFClick()
+{
+    if (!doc_->isOpen() || CheckOtherRight(dm_, this, QStringLiteral("POS_SEE_XFJL")))
+        return;
+    const QString customerCode = text(doc_->headerValue(QStringLiteral("DWBM")));
+    if (!customerCode.isEmpty())
+        sales::ShowConsumptionHistory(this, customerCode);
 }
 
 void TTillSaleFrame::tbCLClick()

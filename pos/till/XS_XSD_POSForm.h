@@ -44,6 +44,8 @@ public:
     // Buttons and toolbar.
     void btDYClick();
     void tbSZBLClick();
+    // The customer's purchase history, with the right POS_SEE_XFJL.
+    void tbXFClick();
     void tbCLClick();
     void tbBHClick();
     // Hot key 495: the insurance card's customer, the card data kept across the customer change.
