@@ -14,8 +14,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -548,4 +550,42 @@ TEST_P(TillSaleWindowTest, PurchaseHistoryNeedsItsRight)
         w->sale().tbXF->trigger();
         EXPECT_EQ(prompter.count(), granted ? 0 : 1);
     }
+}
+
+// The banner and notice from the account set: an empty word shows the company, the districts
+// that show their registration list it in place of the message.
+TEST_P(TillSaleWindowTest, BannerAndNotice)
+{
+    db::exec(conn(), "update GG_XTBL set Adv_Word='', DWMC='仁和大药房', MSG='今日特价', Adv_FontSize=20, Adv_FontColor='clBlue'");
+    {
+        auto w = till();
+        EXPECT_EQ(w->sale().Title->text(), " - 仁和大药房");
+        EXPECT_EQ(w->sale().Title->font().pointSize(), 20);
+        EXPECT_EQ(w->sale().Memo_Info->toPlainText(), "今日特价");
+    }
+    db::exec(conn(), "update GG_XTBL set Adv_Word='欢迎光临', Adv_FontColor='no colour'");
+    dm->IniDefault->WriteString("YB", "District", "广西");
+    dm->IniDefault->WriteString("YB", "UserId", "H45");
+    auto w = till();
+    EXPECT_TRUE(w->sale().Title->text().isEmpty()) << "an unreadable colour leaves the title empty";
+    EXPECT_TRUE(w->sale().Memo_Info->toPlainText().startsWith("医疗机构编码：H45\n医疗机构名称："));
+}
+
+// The replenishment button reopens the request it made last, also from another window.
+TEST_P(TillSaleWindowTest, ReplenishmentRequestCarriesAcrossWindows)
+{
+    QStringList opened;
+    WindowRegistry::Register("TFormXS_BHD", [&opened](QWidget* owner, const QStringList& a) -> QWidget* {
+        opened << a.value(0);
+        auto* d = new QDialog(owner);
+        d->setProperty("CurrentID", a.value(0).isEmpty() ? QString("BHD-7") : a.value(0));
+        return d;
+    });
+    for (int i = 0; i < 2; ++i) {
+        auto w = till();
+        testkit::onNextModal([](QWidget* d) { static_cast<QDialog*>(d)->accept(); });
+        w->sale().tbBH->trigger();
+    }
+    EXPECT_EQ(opened, (QStringList{"", "BHD-7"}));
+    EXPECT_EQ(dm->IniDefault->ReadString("XSD", "ID_BHD", ""), "BHD-7");
 }

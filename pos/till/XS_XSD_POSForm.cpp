@@ -703,11 +703,13 @@ void TTillSaleFrame::tbBHClick()
     const QString last =
         dm_.IniDefault ? dm_.IniDefault->ReadString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"), QString()) : QString();
     std::unique_ptr<QWidget> w(WindowRegistry::Create(QStringLiteral("TFormXS_BHD"), this, {last, QString()}));
-    if (!w)
+    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!d)
         return;
-    WindowRegistry::ShowModal(w.get());
+    d->exec();
+    // The request it showed last is the one the next click reopens, here or in the next window.
     if (dm_.IniDefault)
-        dm_.IniDefault->WriteString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"), w->property("CurrentID").toString());
+        dm_.IniDefault->WriteString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"), d->property("CurrentID").toString());
 }
 
 double TTillSaleFrame::CurrentXJ(int line) const
