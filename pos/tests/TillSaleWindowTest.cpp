@@ -589,3 +589,28 @@ TEST_P(TillSaleWindowTest, ReplenishmentRequestCarriesAcrossWindows)
     EXPECT_EQ(opened, (QStringList{"", "BHD-7"}));
     EXPECT_EQ(dm->IniDefault->ReadString("XSD", "ID_BHD", ""), "BHD-7");
 }
+
+// The lines' layout before the operator's own: the till's hidden columns, its editable ones, and
+// with negative stock allowed the dates and the warehouse editable too.
+TEST_P(TillSaleWindowTest, DefaultLineLayout)
+{
+    for (const bool negativeStock : {false, true}) {
+        SCOPED_TRACE(negativeStock);
+        dm->Settings.ALLOW_FKC = negativeStock;
+        auto w = till();
+        DataGrid& g = w->sale().grid();
+        auto column = [&g](const char* f) -> const GridColumn& {
+            const int c = g.columnOf(f);
+            EXPECT_GE(c, 0) << f;
+            return g.columns()[std::max(0, c)];
+        };
+        for (const char* f : {"YPTM", "PZWH", "RKPH", "YJ_HS", "DJ_HS", "HJ", "XSCB", "CKBM"})
+            EXPECT_FALSE(column(f).visible) << f;
+        for (const char* f : {"YPBM", "YPMC", "SCPH", "YXQZ", "XS", "ZK", "DJ", "JE", "HWBH", "YXFL"})
+            EXPECT_TRUE(column(f).visible) << f;
+        for (const char* f : {"YPBM", "SCPH", "XS", "ZK", "DJ", "JE"})
+            EXPECT_FALSE(column(f).readOnly) << f;
+        EXPECT_TRUE(column("YPMC").readOnly);
+        EXPECT_EQ(column("YXQZ").readOnly, !negativeStock);
+    }
+}
