@@ -348,7 +348,7 @@ TEST_P(TillSaleWindowTest, EscAsksOnlyWithChanges)
 }
 
 // The customer box: a typed phone fragment finds the member by DH or SJ, a code its customer; a
-// typed text that finds nobody says so and keeps the customer the sale had.
+// typed text that finds nobody says so and leaves the sale without a customer.
 TEST_P(TillSaleWindowTest, TypedCustomerSearchesCodesAndPhones)
 {
     auto w = till();
@@ -358,7 +358,7 @@ TEST_P(TillSaleWindowTest, TypedCustomerSearchesCodesAndPhones)
         const char* typed;
         const char* found;
         bool told;
-    } cases[] = {{"8800", "H1", false}, {"1390000", "H1", false}, {"K1", "K1", false}, {"没有这人", "K1", true}};
+    } cases[] = {{"8800", "H1", false}, {"K1", "K1", false}, {"1390000", "H1", false}, {"没有这人", "", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         prompter.clear();
@@ -366,6 +366,10 @@ TEST_P(TillSaleWindowTest, TypedCustomerSearchesCodesAndPhones)
         Q_EMIT f.Edit_DWBM->editingFinished();
         EXPECT_EQ(f.document().headerValue("DWBM").toString().trimmed(), c.found);
         EXPECT_EQ(prompter.texts().contains("无符合条件的客户！"), c.told);
+        if (c.told) {
+            EXPECT_TRUE(f.document().headerValue("DWMC").toString().isEmpty());
+            EXPECT_FALSE(f.state().member) << "the member before it is gone";
+        }
     }
     // The member: its points shown, the member flag; the cashier's department and salesperson
     // stay (the back office's note takes the customer's own).

@@ -468,6 +468,14 @@ void TTillSaleFrame::ShowPartnerBalances()
 
 void TTillSaleFrame::customerEntered(const sales::SalesCustomer::Result& result)
 {
+    if (result.outcome == sales::SalesCustomer::Outcome::NotFound && doc_->isOpen() && !doc_->approved()) {
+        // A typed text that finds nobody leaves the sale without a customer (the save's check
+        // asks for one), not with the one before it.
+        for (const char* c : {"DWBM", "DWMC", "LXDH"})
+            doc_->setHeaderValue(QString::fromLatin1(c), QString());
+        doc_->setHeaderValue(QStringLiteral("SKQX"), 0);
+        customerLoaded();
+    }
     TSalesDocumentForm::customerEntered(result);
     ShowPartnerBalances();
     ApplyMemberPricing();
