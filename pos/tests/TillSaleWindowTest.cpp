@@ -618,3 +618,25 @@ TEST_P(TillSaleWindowTest, DefaultLineLayout)
         EXPECT_EQ(column("YXQZ").readOnly, !negativeStock);
     }
 }
+
+// Hot key 421 asks which ticket's format to set up and opens the setup for it; a cancelled
+// choice opens nothing.
+TEST_P(TillSaleWindowTest, FormatSetupAsksForTheTicket)
+{
+    auto w = till();
+    QString opened;
+    testkit::onNextModal([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    w->sale().RunCommand(421);
+    dm->LoginName = "admin";  // an operator on the global formats is told instead
+    testkit::onNextModal([&opened](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), "打印格式类型");
+        d->findChild<QComboBox*>("ComboBox_Kind")->setCurrentIndex(1);
+        testkit::onNextModal([&opened](QWidget* setup) {
+            opened = setup->metaObject()->className();
+            static_cast<QDialog*>(setup)->reject();
+        });
+        static_cast<QDialog*>(d)->accept();
+    });
+    w->sale().RunCommand(421);
+    EXPECT_EQ(opened, "TFormPrintFormat_ALL");
+}

@@ -13,6 +13,7 @@
 #include "docs/Numbering.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
+#include "print/PrintFormatForms.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "ui/BLL_2.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -578,6 +580,9 @@ bool TTillSaleFrame::RunCommand(int command)
     case 491:
         OpenCashDrawer(dm_, this);
         return true;
+    case 421:
+        PrintFormatSetup();
+        return true;
     default:
         break;
     }
@@ -653,6 +658,30 @@ void TTillSaleFrame::btDYClick()
             return;
     }
     Print();
+}
+
+void TTillSaleFrame::PrintFormatSetup()
+{
+    static const QStringList keys{QStringLiteral("XSD_POS"), QStringLiteral("XSD_MED"), QStringLiteral("XSD_DIS")};
+    QDialog choice(this);
+    choice.setObjectName(QStringLiteral("FormPrintFormatKind"));
+    choice.setWindowTitle(QStringLiteral("打印格式类型"));
+    auto* box = new QComboBox(&choice);
+    box->setObjectName(QStringLiteral("ComboBox_Kind"));
+    box->addItems({QStringLiteral("普通药店购药"), QStringLiteral("医保药店购药"), QStringLiteral("医保门慢门特")});
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &choice);
+    connect(buttons, &QDialogButtonBox::accepted, &choice, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &choice, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&choice);
+    layout->addWidget(new QLabel(QStringLiteral("打印格式类型："), &choice));
+    layout->addWidget(box);
+    layout->addWidget(buttons);
+    if (choice.exec() != QDialog::Accepted || box->currentIndex() < 0)
+        return;
+    const QString key = keys.value(box->currentIndex());
+    // The sale's own format is loaded again here; the two insurance tickets are the receipt's.
+    if (OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), key) && key == keys.first())
+        LoadPrintFormat();
 }
 
 void TTillSaleFrame::tbSZBLClick()

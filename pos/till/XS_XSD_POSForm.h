@@ -48,6 +48,9 @@ public:
     void tbXFClick();
     void tbCLClick();
     void tbBHClick();
+    // Hot key 421: the choice of the ticket (plain, insurance, chronic-illness insurance) whose
+    // own format is set up.
+    void PrintFormatSetup();
     // Hot key 495: the insurance card's customer, the card data kept across the customer change.
     void ReadInsuranceCardClick();
 
