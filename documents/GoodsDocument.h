@@ -95,6 +95,10 @@ UnapprovalRule NotSettledRule(const QString& holds);
 struct DocKind {
     QString K;                 // kind code, also the rights' and numbering's kind ("DHD")
     QString caption;           // window caption and print title ("采购订货单")
+    // The key of the window's line layout, hot keys and print formats when it is not K (the till
+    // sells the delivery note "XSD" as "XSD_POS").
+    QString formKey;
+    QString windowKey() const { return formKey.isEmpty() ? K : formKey; }
     db::Name headerTable;      // K_ZB
     db::Name linesTable;       // K_MX; empty: a document of its header alone
     QList<DocSideTable> sides; // written after the lines in this order, deleted before them in reverse

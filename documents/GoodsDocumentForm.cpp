@@ -74,10 +74,10 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     connect(tbDelete, &QAction::triggered, this, [this] { tbDeleteClick(); });
     connect(tbDC, &QAction::triggered, this, [this] { tbDCClick(); });
     connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
-    connect(tbSZBL, &QAction::triggered, this, [this] { OpenColumnStyleDialog(*grid_, doc_->kind().K, declaration_.costColumns); });
+    connect(tbSZBL, &QAction::triggered, this, [this] { OpenColumnStyleDialog(*grid_, doc_->kind().windowKey(), declaration_.costColumns); });
     connect(tbHotKey, &QAction::triggered, this, [this] {
-        EditHotKeys(doc_->kind().K);
-        hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().K));
+        EditHotKeys(doc_->kind().windowKey());
+        hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().windowKey()));
     });
     connect(tbExit, &QAction::triggered, this, [this] { close(); });
     layout->addWidget(toolbar);
@@ -177,9 +177,9 @@ TGoodsDocumentForm::~TGoodsDocumentForm()
 void TGoodsDocumentForm::start()
 {
     SetFieldDisplayFormats(dm_.MainConnection, *grid_);
-    SetupGridColumns(dm_, *grid_, doc_->kind().K, declaration_.costColumns);
+    SetupGridColumns(dm_, *grid_, doc_->kind().windowKey(), declaration_.costColumns);
     DateRQ->setDate(dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
-    hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().K));
+    hotKeys_->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, doc_->kind().windowKey()));
     refreshControls();
 }
 
@@ -1163,7 +1163,7 @@ report::ReportData TGoodsDocumentForm::PrintData(const BillPrintValues& values, 
 
 ChosenFormat TGoodsDocumentForm::LoadPrintFormat(bool ticketLayouts)
 {
-    const QString k = doc_->kind().K;
+    const QString k = doc_->kind().windowKey();
     ChosenFormat chosen = ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill, k,
                                             PrintFormats::DefaultDocumentTemplate(doc_->kind().caption), ticketLayouts);
     rowsPerPage = chosen.rowsPerPage() > 0 ? chosen.rowsPerPage() : 7;
@@ -1186,7 +1186,7 @@ void TGoodsDocumentForm::Print()
 
 void TGoodsDocumentForm::OpenFormatSetup()
 {
-    if (OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), doc_->kind().K))
+    if (OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), doc_->kind().windowKey()))
         LoadPrintFormat();
 }
 

@@ -1,4 +1,20 @@
 #include "PosWindows.h"
 
+#include "XS_XSD_POSForm.h"
+
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
+
 // Each window of this library registers here as it is built; until then its menu items stay disabled.
-void RegisterPosWindows() {}
+void RegisterPosWindows()
+{
+    // Arguments after the owner: the sale's number (CreateWithID), or an empty number and the
+    // prescription a new sale starts from (CreateForPrescription).
+    WindowRegistry::Register(QStringLiteral("TFormXS_XSD_POS"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        if (!a.value(0).trimmed().isEmpty())
+            return TFormXS_XSD_POS::CreateWithID(owner, *FormDM, a.value(0));
+        if (!a.value(1).trimmed().isEmpty())
+            return TFormXS_XSD_POS::CreateForPrescription(owner, *FormDM, a.value(1));
+        return new TFormXS_XSD_POS(owner, *FormDM);
+    });
+}

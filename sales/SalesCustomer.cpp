@@ -145,6 +145,25 @@ QVariantMap SalesCustomer::find(const QString& t, bool typed, Result& result)
     return isNote() ? walkInCustomer() : QVariantMap();
 }
 
+QVariantMap MakeWalkInCustomer(db::Connection& conn, const QString& dept)
+{
+    const QString code = QStringLiteral("40001");
+    try {
+        db::Query q(conn, QStringLiteral("insert into BM_WLDW (BM, MC, JP, LLBM, DWLX, QY_FLAG) values (:bm, :mc, :jp, "
+                                         ":llbm, :lx, :qy)"));
+        q.bind(QStringLiteral("bm"), code)
+            .bind(QStringLiteral("mc"), QStringLiteral("零散客户"))
+            .bind(QStringLiteral("jp"), QStringLiteral("LSKH"))
+            .bind(QStringLiteral("llbm"), dept)
+            .bind(QStringLiteral("lx"), 4)
+            .bind(QStringLiteral("qy"), QStringLiteral("T"))
+            .exec();
+    } catch (const db::DbError&) {
+        // Another till made it meanwhile: its row serves this sale too.
+    }
+    return partnerByCode(conn, code);
+}
+
 QVariantMap SalesCustomer::walkInCustomer()
 {
     db::Connection& conn = dm_.MainConnection;
@@ -156,21 +175,7 @@ QVariantMap SalesCustomer::walkInCustomer()
         if (first.count() > 0)
             return record(first, 0);
     }
-    const QString code = QStringLiteral("40001");
-    try {
-        db::Query q(conn, QStringLiteral("insert into BM_WLDW (BM, MC, JP, LLBM, DWLX, QY_FLAG) values (:bm, :mc, :jp, "
-                                         ":llbm, :lx, :qy)"));
-        q.bind(QStringLiteral("bm"), code)
-            .bind(QStringLiteral("mc"), QStringLiteral("零散客户"))
-            .bind(QStringLiteral("jp"), QStringLiteral("LSKH"))
-            .bind(QStringLiteral("llbm"), dm_.OperatorDept)
-            .bind(QStringLiteral("lx"), 4)
-            .bind(QStringLiteral("qy"), QStringLiteral("T"))
-            .exec();
-    } catch (const db::DbError&) {
-        return {};  // the header stays as it was, silently
-    }
-    return partnerByCode(conn, code);
+    return MakeWalkInCustomer(conn, dm_.OperatorDept);
 }
 
 bool SalesCustomer::accepted(const QVariantMap& partner)
@@ -204,18 +209,20 @@ void SalesCustomer::copyToHeader(const QVariantMap& partner)
         putHeader(QStringLiteral("LXDH"), text(partner.value(QStringLiteral("DH"))));
         putHeader(QStringLiteral("SKQX"), partner.value(QStringLiteral("XYTS")).toInt());
     }
-    QString dept = text(partner.value(QStringLiteral("LLBM")));
-    if (dept.isEmpty())
-        dept = dm_.OperatorDept;
-    putHeader(QStringLiteral("BMBM"), dept);
-    // The names follow their codes, so the stored header never names another department or handler.
-    putHeader(QStringLiteral("BMMC"), GetFieldValue(conn, QStringLiteral("BM_BM"), QStringLiteral("MC"), QStringLiteral("BM"), dept).trimmed());
-    QString handler = text(partner.value(QStringLiteral("LLR")));
-    if (handler.isEmpty())
-        handler = dm_.OperatorCode;
-    putHeader(QStringLiteral("JBRBM"), handler);
-    putHeader(QStringLiteral("JBRMC"),
-              GetFieldValue(conn, QStringLiteral("BM_YG"), QStringLiteral("MC"), QStringLiteral("BM"), handler).trimmed());
+    if (copiesDepartment) {
+        QString dept = text(partner.value(QStringLiteral("LLBM")));
+        if (dept.isEmpty())
+            dept = dm_.OperatorDept;
+        putHeader(QStringLiteral("BMBM"), dept);
+        // The names follow their codes, so the stored header never names another department or handler.
+        putHeader(QStringLiteral("BMMC"), GetFieldValue(conn, QStringLiteral("BM_BM"), QStringLiteral("MC"), QStringLiteral("BM"), dept).trimmed());
+        QString handler = text(partner.value(QStringLiteral("LLR")));
+        if (handler.isEmpty())
+            handler = dm_.OperatorCode;
+        putHeader(QStringLiteral("JBRBM"), handler);
+        putHeader(QStringLiteral("JBRMC"),
+                  GetFieldValue(conn, QStringLiteral("BM_YG"), QStringLiteral("MC"), QStringLiteral("BM"), handler).trimmed());
+    }
     if (isReturn())
         putHeader(QStringLiteral("FKQX"), 30);
 }

@@ -22,6 +22,11 @@ class TFormDM;
 
 namespace sales {
 
+// The walk-in customer "40001" "零散客户" (DWLX 4, owning department dept): inserted when
+// missing (a second till's insert gives way to the first one's row), then read; empty when
+// it cannot be read.
+QVariantMap MakeWalkInCustomer(db::Connection& conn, const QString& dept);
+
 class SalesCustomer {
 public:
     enum class Outcome {
@@ -92,6 +97,9 @@ public:
     // "使用当前客户最近一次购买价格" (XSD, XTD).
     double doses = 1;
     bool lastPrice = false;
+    // The customer brings its owning department and handler into the header (the till keeps
+    // the cashier's own).
+    bool copiesDepartment = true;
     // The document's date for certificates and promotions; the header's RQ (else the session
     // day) without one.
     std::function<QDate()> documentDate;

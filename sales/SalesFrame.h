@@ -158,7 +158,7 @@ protected:
     // The customer entry: a typed text, or a code a routine chose (typed false), or the refresh
     // word; then the window follows what it took (department, price column, balances, history).
     void enterCustomer(const QString& code, bool typed);
-    void customerEntered(const SalesCustomer::Result& result);
+    virtual void customerEntered(const SalesCustomer::Result& result);
     void takeCustomerState();
     // The last-price box is ticked (note, return).
     virtual bool lastPriceChosen() const;

@@ -59,6 +59,7 @@ public:
         cardNumber = s_.person.PersonNumber;
         return true;
     }
+    void SetDataSets(const RowSet&, const RowSet&) override { s_.calls << QStringLiteral("SetDataSets"); }
     bool OffersCheckout() const override { return true; }
     bool SettlesAtCheckout() const override { return s_.settlesAtCheckout; }
     bool SettleAtCheckout(QWidget*, const RowSet&, const RowSet&, const RowSet*, InsuredPerson& person,

@@ -123,6 +123,9 @@ public:
     virtual ~InsuranceModule() = default;
     // Reads the insured person's card: the member card code and the card number come back.
     virtual bool ReadCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode) = 0;
+    // The sale's header and lines handed over before its card is read at the till (the national
+    // platform reads them); no module keeps nothing.
+    virtual void SetDataSets(const RowSet& /*header*/, const RowSet& /*lines*/) {}
     // The national platform's query of a designated institution (kind "1" clinic, "2" pharmacy),
     // which shows what the platform knows of it. Only modules that offer it override both.
     virtual bool OffersInstitutionQuery() const { return false; }

@@ -144,6 +144,10 @@ TEST(Layers, TheDocumentsLayerIncludesOnlyCoreAndNoSubsystemIncludesAnother)
                 continue;
             if (lib == QLatin1String("documents") && s.library != QLatin1String("documents"))
                 continue;
+            // The till sells the delivery note on the sales frame and its customer, price and
+            // totals rules, which it shares with the back office; sales never includes the till.
+            if (s.library == QLatin1String("pos") && lib == QLatin1String("sales"))
+                continue;
             wrong << s.path + QStringLiteral(" includes ") + inc + QStringLiteral(" of ") + lib;
         }
     }

@@ -1,0 +1,843 @@
+#include "XS_XSD_POSForm.h"
+
+#include "TillKind.h"
+
+#include "SalesWindows.h"
+
+#include "app/LockScreenForm.h"
+#include "base/IniFile.h"
+#include "base/Prompter.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "devices/CashDrawer.h"
+#include "docs/Numbering.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "print/PrintFormatForms.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace till {
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+void hideColumn(DataGrid& grid, const QString& field)
+{
+    const int c = grid.columnOf(field);
+    if (c < 0)
+        return;
+    grid.columns()[c].visible = false;
+    grid.applyColumns();
+}
+
+const QString kSection = QStringLiteral("XSD_POS");
+
+sales::SalesHeader tillHeader()
+{
+    sales::SalesHeader h;
+    h.settlementMethod = false;
+    h.amounts = {{QStringLiteral("YJS"), QStringLiteral("应   收")},
+                 {QStringLiteral("TJE"), QStringLiteral("调   减")},
+                 {QStringLiteral("ZHJ"), QStringLiteral("总   计")}};
+    h.section = kSection;
+    return h;
+}
+
+QLabel* balanceLabel(QWidget* parent, const char* name, const QString& hint)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setToolTip(hint);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(80);
+    return l;
+}
+
+QLineEdit* shownBox(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+}  // namespace
+
+TTillSaleFrame::TTillSaleFrame(QWidget* owner, TFormDM& dm, const QString& id, const QString& prescription)
+    : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_XSD_POS"), TillSaleKind(), tillHeader(), false),
+      initialId_(id.trimmed())
+{
+    state_.prescriptionNumber = prescription.trimmed();
+    build();
+}
+
+TTillSaleFrame::~TTillSaleFrame() = default;
+
+TillState& TTillSaleFrame::state()
+{
+    state_.saleNumber = doc_->isOpen() ? doc_->currentId() : QString();
+    state_.newSale = doc_->isOpen() && doc_->isNew();
+    state_.recalculate = doc_->calcEnabled;
+    state_.doses = Doses;
+    state_.stockDepartment = StockDept;
+    state_.memberCard = CardNumber;
+    state_.customerPriceColumn = PriceField;
+    state_.customerScope = CustomerScope;
+    state_.prescriptionRatio = PrescriptionBL;
+    if (doc_->isOpen())
+        state_.prescriptionNumber = PrescriptionId;
+    if (customer()) {
+        state_.member = customer()->member;
+        state_.doublePoints = customer()->doublePoints;
+        state_.wholeSaleDiscount = customer()->levelDiscount;
+    }
+    state_.defaultSaleType = SaleType;
+    return state_;
+}
+
+void TTillSaleFrame::build()
+{
+    dm_.WriteSystemLog(QStringLiteral("进入[前台销售]"));
+    setWindowTitle(QStringLiteral("前台销售"));
+    // The till's toolbar: columns, hot keys, purchases, split, prescription, replenishment, orders.
+    for (QAction* a : {tbSave, tbADD, tbDelete, tbDC, tbPrint, tbExit})
+        a->setVisible(false);
+    btOK->hide();
+    btNotOK->hide();
+    disconnect(tbSZBL, nullptr, this, nullptr);
+    connect(tbSZBL, &QAction::triggered, this, [this] { tbSZBLClick(); });
+    auto action = [this](const char* name, const QString& caption) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        toolbar->insertAction(tbExit, a);
+        return a;
+    };
+    tbCL = action("tbCL", QStringLiteral("拆零[&C]"));
+    tbCF = action("tbCF", QStringLiteral("处方[&I]"));
+    tbBH = action("tbBH", QStringLiteral("补货[&H]"));
+    tbJD = action("tbJD", QStringLiteral("接单[&J]"));
+    // The purchase history needs its right at the till.
+    if (tbXF) {
+        disconnect(tbXF, nullptr, this, nullptr);
+        connect(tbXF, &QAction::triggered, this, [this] { tbXFClick(); });
+    }
+    connect(tbCL, &QAction::triggered, this, [this] { tbCLClick(); });
+    connect(tbBH, &QAction::triggered, this, [this] { tbBHClick(); });
+    // The online-store orders need the enterprise's registration.
+    tbJD->setVisible(!dm_.Settings.EnterpriseId.trimmed().isEmpty());
+
+    // The banner and the notice above the header.
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("PanelTitle"));
+    auto* topLayout = new QHBoxLayout(top);
+    Title = new QLabel(top);
+    Title->setObjectName(QStringLiteral("Label_Title"));
+    topLayout->addWidget(Title, 1);
+    Label_Info = new QLabel(QStringLiteral("信息："), top);
+    Memo_Info = new QPlainTextEdit(top);
+    Memo_Info->setObjectName(QStringLiteral("Memo_Info"));
+    Memo_Info->setReadOnly(true);
+    Memo_Info->setMaximumHeight(60);
+    topLayout->addWidget(Label_Info);
+    topLayout->addWidget(Memo_Info, 1);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, top);
+    if (dm_.SoftType == 3)
+        top->hide();
+
+    // Header additions: the points, the personal account, the scan box and the line's label.
+    const int row = header()->rowCount();
+    stLJJF = balanceLabel(headerPanel, "stLJJF", QStringLiteral("累计积分"));
+    stSYJF = balanceLabel(headerPanel, "stSYJF", QStringLiteral("剩余积分"));
+    stGRZH = balanceLabel(headerPanel, "stGRZH", QStringLiteral("个人帐户余额"));
+    addHeaderField(row, 0, QStringLiteral("累计积分："), stLJJF, 0);
+    addHeaderField(row, 1, QStringLiteral("剩余积分："), stSYJF, 0);
+    addHeaderField(row, 2, QStringLiteral("个人帐户余额："), stGRZH, 0);
+    Edit_Codebar = new QLineEdit(headerPanel);
+    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    addHeaderField(row + 1, 0, QStringLiteral("药品条码："), Edit_Codebar, 9);
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
+        const QString code = Edit_Codebar->text().trimmed();
+        Edit_Codebar->clear();
+        if (!code.isEmpty())
+            ScanEntered(code);
+    });
+    Edit_QDYS = shownBox(headerPanel, "Edit_QDYS");
+    Edit_QDSK = shownBox(headerPanel, "Edit_QDSK");
+    Edit_QDZL = shownBox(headerPanel, "Edit_QDZL");
+    addHeaderField(row + 2, 0, QStringLiteral("前单应收："), Edit_QDYS, 0);
+    addHeaderField(row + 2, 1, QStringLiteral("前单收款："), Edit_QDSK, 0);
+    addHeaderField(row + 2, 2, QStringLiteral("前单找零："), Edit_QDZL, 0);
+    Label_YPMC = new QLabel(headerPanel);
+    Label_YPMC->setObjectName(QStringLiteral("Label_YPMC"));
+    QFont big = Label_YPMC->font();
+    big.setPointSize(big.pointSize() * 2);
+    Label_YPMC->setFont(big);
+    header()->addWidget(Label_YPMC, row + 3, 0, 1, 6);
+    if (QLineEdit* total = amountBox(QStringLiteral("ZHJ"))) {
+        total->setReadOnly(true);
+        total->setProperty("Tag", 0);
+    }
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showLineName(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showLineName(); });
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showLineName(); });
+
+    // The options under the lines and the six buttons.
+    CheckBox_Price = addOption("CheckBox_Price", QStringLiteral("使用当前客户最近一次购买价格"));
+    CheckBox_Sound = addOption("CheckBox_Sound", QStringLiteral("语音报价"));
+    CheckBox_SearchFast = addOption("CheckBox_SearchFast", QStringLiteral("检索加速"));
+    connect(CheckBox_Price, &QCheckBox::clicked, this, [this] {
+        if (doc_->isOpen() && !doc_->approved())
+            enterCustomer(text(doc_->headerValue(QStringLiteral("DWBM"))), false);
+    });
+    buttonPanel = new QWidget(bottomPanel);
+    buttonPanel->setObjectName(QStringLiteral("PanelButtons"));
+    auto* buttons = new QGridLayout(buttonPanel);
+    buttons->setHorizontalSpacing(8);
+    auto button = [this, buttons](const char* name, const QString& caption, int r, int c) {
+        auto* b = new QPushButton(caption, buttonPanel);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b, r, c);
+        return b;
+    };
+    btLD = button("btLD", QStringLiteral("落单(&L)"), 0, 0);
+    btGD = button("btGD", QStringLiteral("挂单(&G)"), 0, 1);
+    btTD = button("btTD", QStringLiteral("提单(&T)"), 0, 2);
+    btDY = button("btDY", QStringLiteral("打印(&P)"), 1, 0);
+    btJS = button("btJS", QStringLiteral("结算(&J)"), 1, 1);
+    btTC = button("btTC", QStringLiteral("退出(&E)"), 1, 2);
+    bottomPanel->layout()->addWidget(buttonPanel);
+    connect(btLD, &QPushButton::clicked, this, [this] { PostSale(); });
+    connect(btGD, &QPushButton::clicked, this, [this] { HoldSale(); });
+    connect(btTD, &QPushButton::clicked, this, [this] { RetrieveSale(); });
+    connect(btDY, &QPushButton::clicked, this, [this] { btDYClick(); });
+    connect(btJS, &QPushButton::clicked, this, [this] { SettleSale(); });
+    connect(btTC, &QPushButton::clicked, this, [this] { tbExit->trigger(); });
+
+    // The department chosen last is the next new sale's; the store-wide discount follows it.
+    connect(cbBM, &QComboBox::activated, this, [this] {
+        if (!doc_->isOpen())
+            return;
+        if (!doc_->approved() && cbBM->currentIndex() >= 0)
+            state_.lastDepartment = cbBM->currentData().toString();
+        followStoreWide();
+    });
+    // Every customer change drops the insurance card read before (495 puts its own back).
+    if (Edit_DWBM)
+        connect(Edit_DWBM, &QLineEdit::editingFinished, this, [this] { dm_.InsuredPerson = {}; });
+    // The salesperson's name; with [POS] BX the post button is next.
+    connect(cbYG, &QComboBox::activated, this, [this] {
+        if (state_.options.salespersonRequired)
+            btLD->setFocus();
+    });
+
+    if (customer())
+        customer()->copiesDepartment = false;
+    auto before = doc_->kind().defaults;
+    doc_->kind().defaults = [this, before](GoodsDocument& d) {
+        if (before)
+            before(d);
+        newSaleDefaults(d);
+    };
+
+    showBanner();
+    start();
+    doc_->calcEnabled = true;
+    applyRights();
+    readSettings();
+    readOptions();
+    if (!state_.defaultMethod.isEmpty())
+        state_.defaultMethodName = GetNameByCode(dm_.MainConnection, QStringLiteral("BM_JSFS"), state_.defaultMethod);
+    refreshControls();
+
+    if (!initialId_.isEmpty()) {
+        Edit_ID->setText(initialId_);
+        Edit_IDExit();
+    } else if (!state_.prescriptionNumber.isEmpty()) {
+        const QString prescription = state_.prescriptionNumber;
+        NewSaleNumber();
+        if (doc_->isOpen()) {
+            RowSet p(dm_.MainConnection);
+            p.Open(QStringLiteral("select * from CFD_ZB where ID=:id"), {{QStringLiteral("id"), prescription}});
+            if (p.count() > 0) {
+                PrescriptionId = prescription;
+                PrescriptionBL = p.value(0, QStringLiteral("BL")).toDouble();
+                QVariantMap record;
+                for (int c = 0; c < p.columns().size(); ++c)
+                    record.insert(p.columns()[c].name.toUpper(), p.value(0, c));
+                LoadPrescription(record);
+            }
+        }
+    }
+}
+
+void TTillSaleFrame::applyRights()
+{
+    auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
+    TillDeniedRights& d = state_.denied;
+    d.seeStock = missing("POS_SEE_KCSL");
+    if (d.seeStock)
+        hideColumn(*grid_, QStringLiteral("KCSL"));
+    d.lowPrice = missing("CanLowPrice");
+    rules().options.mayBelowCost = !d.lowPrice;
+    d.deleteLine = missing("POS_DeleteYP");
+    d.arrears = missing("POS_AllowArrears");
+    d.changeSalesperson = missing("POS_ChangeYYY");
+    if (d.changeSalesperson)
+        lockControl(cbYG);
+    d.priceChange = missing("SJTZ");
+    applyPriceRight(CheckBox_Price);
+    if (missing("YPTZ"))
+        SetColumnsReadOnly(*grid_, QStringLiteral("ZP,JF"), true, palette().color(QPalette::WindowText));
+    if (missing("JETJ")) {
+        lockControl(amountBox(QStringLiteral("YJS")));
+        lockControl(amountBox(QStringLiteral("TJE")));
+    }
+    if (dm_.Settings.ALLOW_FKC)
+        SetColumnsReadOnly(*grid_, QStringLiteral("SCRQ,YXQZ,CKBM"), false, Qt::blue);
+}
+
+void TTillSaleFrame::readSettings()
+{
+    TillOptions& o = state_.options;
+    state_.defaultMethod = dm_.Settings.JSFS;
+    if (!dm_.IniDefault)
+        return;
+    const IniFile& ini = *dm_.IniDefault;
+    o.autoNumber = ini.ReadBool(QStringLiteral("POS"), QStringLiteral("DH"), true);
+    o.openDrawer = ini.ReadBool(QStringLiteral("POS"), QStringLiteral("QX"), false);
+    o.printReceipt = ini.ReadBool(QStringLiteral("POS"), QStringLiteral("DY"), false);
+    o.addToLine = ini.ReadBool(QStringLiteral("POS"), QStringLiteral("LJ"), false);
+    o.salespersonRequired = ini.ReadBool(QStringLiteral("POS"), QStringLiteral("BX"), false);
+    o.autoPrescription = ini.ReadBool(QStringLiteral("GSP"), QStringLiteral("GenerateCFD_QT"), false);
+}
+
+void TTillSaleFrame::readOptions()
+{
+    TSalesDocumentForm::readOptions();
+    if (!dm_.IniDefault)
+        return;
+    const IniFile& ini = *dm_.IniDefault;
+    CheckBox_Price->setChecked(ini.ReadBool(kSection, QStringLiteral("DJ"), false));
+    CheckBox_Sound->setChecked(ini.ReadBool(kSection, QStringLiteral("Sound"), true));
+    CheckBox_SearchFast->setChecked(ini.ReadBool(kSection, QStringLiteral("SearchFast"), false));
+}
+
+void TTillSaleFrame::writeOptions()
+{
+    TSalesDocumentForm::writeOptions();
+    if (!dm_.IniDefault)
+        return;
+    IniFile& ini = *dm_.IniDefault;
+    ini.WriteBool(kSection, QStringLiteral("DJ"), CheckBox_Price->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("Sound"), CheckBox_Sound->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("SearchFast"), CheckBox_SearchFast->isChecked());
+}
+
+bool TTillSaleFrame::lastPriceChosen() const { return !CheckBox_Price->isHidden() && CheckBox_Price->isChecked(); }
+
+void TTillSaleFrame::showBanner()
+{
+    RowSet x(dm_.MainConnection);
+    x.Open(QStringLiteral("select * from GG_XTBL") + dm_.MainConnection.dialect().limit(1));
+    auto v = [&x](const char* column) {
+        const QString name = QString::fromLatin1(column);
+        return x.count() > 0 && x.columnIndex(name) >= 0 ? x.value(0, name) : QVariant();
+    };
+    const Banner b = MakeBanner(text(v("Adv_Word")), text(v("DWMC")), text(v("Adv_FontName")), v("Adv_FontSize"),
+                                text(v("Adv_FontColor")), Title->font());
+    Title->setText(b.title);
+    if (!b.title.isEmpty()) {
+        Title->setFont(b.font);
+        if (b.colour.isValid())
+            Title->setStyleSheet(QStringLiteral("color: %1").arg(b.colour.name()));
+    }
+    auto yb = [this](const char* key) {
+        return dm_.IniDefault ? dm_.IniDefault->ReadString(QStringLiteral("YB"), QString::fromLatin1(key), QString()) : QString();
+    };
+    Memo_Info->setPlainText(
+        NoticeLines(yb("District"), text(v("MSG")), yb("UserId"), yb("UserName"), yb("YSBM"), yb("YSMC")).join(u'\n'));
+}
+
+void TTillSaleFrame::newSaleDefaults(GoodsDocument& d)
+{
+    const QString dept = state_.lastDepartment.isEmpty() ? dm_.OperatorDept : state_.lastDepartment;
+    d.setHeaderValue(QStringLiteral("BMBM"), dept);
+    for (int r = 0; r < departments().count(); ++r)
+        if (text(departments().value(r, QStringLiteral("BM"))) == dept)
+            d.setHeaderValue(QStringLiteral("BMMC"), text(departments().value(r, QStringLiteral("MZ"))));
+    if (!state_.options.salespersonRequired) {
+        QString code = dm_.OperatorCode;
+        QString name = dm_.OperatorName;
+        // The administrator is nobody's salesperson: the department's first stands in.
+        if (dm_.LoginName.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0) {
+            LoadEmployeeLookup(dm_, handlers(), dept, doc_->kind().posts, QString());
+            if (handlers().count() > 0) {
+                code = text(handlers().value(0, QStringLiteral("BM")));
+                name = text(handlers().value(0, QStringLiteral("MC")));
+            }
+        }
+        d.setHeaderValue(QStringLiteral("JBRBM"), code);
+        d.setHeaderValue(QStringLiteral("JBRMC"), name);
+    }
+    if (!state_.defaultMethod.isEmpty()) {
+        d.setHeaderValue(QStringLiteral("JSFSBM"), state_.defaultMethod);
+        d.setHeaderValue(QStringLiteral("JSFSMC"), state_.defaultMethodName);
+    }
+    d.setHeaderValue(QStringLiteral("SH"), QStringLiteral("F"));
+}
+
+void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
+{
+    dm_.InsuredPerson = {};
+    for (QLabel* l : {stLJJF, stSYJF, stGRZH})
+        l->clear();
+    TSalesDocumentForm::documentLoaded(result);
+    followStoreWide();
+    if (result == GoodsDocument::LoadResult::Created) {
+        if (doc_->lines().count() == 0)
+            doc_->AppendLine();
+        linesReset();
+        setCurrentLine(0, QStringLiteral("YPBM"));
+    }
+    ShowPartnerBalances();
+    UpdateQuantityCaption();
+    ApplyApprovalState();
+}
+
+void TTillSaleFrame::followStoreWide()
+{
+    state_.storeWide = StoreWideFor(StoreWideOptions::Read(dm_.MainConnection), StockDept,
+                                    dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
+    if (customer() && !customer()->customer().isEmpty())
+        ApplyMemberPricing();
+}
+
+void TTillSaleFrame::ApplyMemberPricing()
+{
+    if (!customer())
+        return;
+    customer()->storeDiscount = state_.storeWide.rate;
+    customer()->storeDiscountMembersOnly = state_.storeWide.membersOnly;
+    customer()->ApplyPriceLevel();
+    PriceField = customer()->priceColumn;
+    state_.wholeSaleDiscount = customer()->levelDiscount;
+    state_.customerPriceColumn = PriceField;
+}
+
+void TTillSaleFrame::ShowPartnerBalances()
+{
+    if (!customer())
+        return;
+    stLJJF->clear();
+    stSYJF->clear();
+    const QVariantMap& c = customer()->customer();
+    state_.member = customer()->member;
+    state_.doublePoints = customer()->doublePoints;
+    auto shown = [](const QVariant& v) { return v.toDouble() != 0 ? QString::number(v.toDouble(), 'f', 2) : QString(); };
+    stLJJF->setText(shown(c.value(QStringLiteral("LJJF"))));
+    stSYJF->setText(shown(c.value(QStringLiteral("SYJF"))));
+}
+
+void TTillSaleFrame::customerEntered(const sales::SalesCustomer::Result& result)
+{
+    if (result.outcome == sales::SalesCustomer::Outcome::NotFound && doc_->isOpen() && !doc_->approved()) {
+        // A typed text that finds nobody leaves the sale without a customer (the save's check
+        // asks for one), not with the one before it.
+        for (const char* c : {"DWBM", "DWMC", "LXDH"})
+            doc_->setHeaderValue(QString::fromLatin1(c), QString());
+        doc_->setHeaderValue(QStringLiteral("SKQX"), 0);
+        customerLoaded();
+    }
+    TSalesDocumentForm::customerEntered(result);
+    ShowPartnerBalances();
+    ApplyMemberPricing();
+}
+
+void TTillSaleFrame::UpdateQuantityCaption() { showDoses(); }
+
+void TTillSaleFrame::refreshControls()
+{
+    TSalesDocumentForm::refreshControls();
+    if (!btJS)
+        return;
+    const bool open = doc_->isOpen();
+    const bool approved = open && doc_->approved();
+    btJS->setEnabled(approved);
+    for (QWidget* w : std::initializer_list<QWidget*>{btLD, btGD, btTD, Edit_Codebar})
+        w->setEnabled(!approved);
+}
+
+void TTillSaleFrame::ApplyApprovalState() { refreshControls(); }
+
+void TTillSaleFrame::showLineName()
+{
+    if (!Label_YPMC)
+        return;
+    const int row = doc_->isOpen() ? currentLine() : -1;
+    const QString name = row >= 0 && row < doc_->lines().count() ? text(doc_->lines().value(row, QStringLiteral("YPMC"))) : QString();
+    if (name.isEmpty()) {
+        Label_YPMC->clear();
+        return;
+    }
+    const double price = doc_->lines().value(row, QStringLiteral("DJ")).toDouble();
+    Label_YPMC->setText(name + QStringLiteral("  ￥") +
+                        QStringLiteral("%1").arg(price, 12, 'f', dm_.Settings.PriceDecimals));
+}
+
+void TTillSaleFrame::NewSaleNumber()
+{
+    NumberingContext n{dm_.MainConnection, dm_.OperatorCode, dm_.OperatorId, dm_.MachineCode,
+                       dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()};
+    Edit_ID->setText(Numbering::NewBillNumber(n, doc_->kind().K));
+    Edit_IDExit();
+}
+
+void TTillSaleFrame::StartNewSale()
+{
+    if (state_.options.autoNumber) {
+        Edit_ID->setReadOnly(true);
+        NewSaleNumber();
+        if (Edit_Codebar->isEnabled() && Edit_Codebar->isVisible())
+            Edit_Codebar->setFocus();
+        return;
+    }
+    Edit_ID->clear();
+    Edit_IDExit();
+    Edit_ID->setReadOnly(false);
+    Edit_ID->setFocus();
+}
+
+void TTillSaleFrame::amountEntered(const QString& column, const QString& typed)
+{
+    if (column != QLatin1String("YJS") && column != QLatin1String("TJE"))
+        return;
+    const QString label = column == QLatin1String("YJS") ? QStringLiteral("应收") : QStringLiteral("调减");
+    const auto v = SetDecimalFieldText(this, NumericFieldInfo{label, 2}, typed, label);
+    if (!v)
+        return;
+    doc_->setHeaderValue(column, *v);
+    if (!doc_->calcEnabled)
+        return;
+    // Each rule writes with the guard off, so the other does not answer.
+    doc_->calcEnabled = false;
+    if (column == QLatin1String("YJS"))
+        ReductionFromReceivable(*doc_);
+    else
+        ReceivableFromReduction(*doc_);
+    doc_->calcEnabled = true;
+    showAmounts();
+}
+
+void TTillSaleFrame::totalChanged()
+{
+    if (!doc_->isOpen() || doc_->approved() || !doc_->calcEnabled)
+        return;
+    doc_->calcEnabled = false;
+    ReceivableFromReduction(*doc_);
+    doc_->calcEnabled = true;
+    showAmounts();
+}
+
+bool TTillSaleFrame::RunCommand(int command)
+{
+    // Group A: always.
+    switch (command) {
+    case 490: {
+        TFormLockScreen lock(this, dm_);
+        lock.exec();
+        return true;
+    }
+    case 491:
+        OpenCashDrawer(dm_, this);
+        return true;
+    case 421:
+        PrintFormatSetup();
+        return true;
+    default:
+        break;
+    }
+    static const QList<int> groupC{111, 121, 162, 171, 301, 311, 352, 361, 401, 402, 403, 405, 406, 407, 408,
+                                   410, 430, 435, 495, 600, 601, 602, 603, 604, 801};
+    if (groupC.contains(command) && (!doc_->isOpen() || doc_->approved()))
+        return true;
+    switch (command) {
+    case 162:
+        if (cbYG->isEnabled())
+            cbYG->setFocus();
+        return true;
+    case 301:
+        Edit_Codebar->setFocus();
+        return true;
+    case 406:
+        // Silent without the right.
+        if (!CheckOtherRight(dm_, nullptr, QStringLiteral("SJTZ")))
+            AskDocumentDiscount();
+        return true;
+    case 410:
+        if (!CheckOtherRight(dm_, nullptr, QStringLiteral("POS_SEE_KCSL")))
+            return TSalesDocumentForm::RunCommand(command);
+        return true;
+    case 495:
+        ReadInsuranceCardClick();
+        return true;
+    case 600:
+        doc_->setHeaderValue(QStringLiteral("SK"), doc_->headerValue(QStringLiteral("YJS")));
+        PostSale();
+        return true;
+    case 601:
+        PostSale();
+        return true;
+    case 602:
+        HoldSale();
+        return true;
+    case 603:
+        RetrieveSale();
+        return true;
+    case 604:
+        btDYClick();
+        return true;
+    default:
+        break;
+    }
+    return TSalesDocumentForm::RunCommand(command);
+}
+
+void TTillSaleFrame::ReadInsuranceCardClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || !dm_.CheckInsuranceConfigured(this))
+        return;
+    if (dm_.Settings.InsuranceVendor == QStringLiteral("中国医疗保障信息平台") && dm_.Insurance())
+        dm_.Insurance()->SetDataSets(doc_->header(), doc_->lines());
+    QString member, card;
+    if (!dm_.ReadInsuranceCard(this, member, card, 1))
+        return;
+    // The customer change clears the card the module read: it is put back after it.
+    const InsuredPerson read = dm_.InsuredPerson;
+    enterCustomer(member, false);
+    dm_.InsuredPerson = read;
+    CardNumber = card;
+    stGRZH->setText(QString::number(read.AccountBalance, 'f', 2));
+}
+
+void TTillSaleFrame::btDYClick()
+{
+    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().windowKey(), QStringLiteral("Print")))
+        return;
+    if (!doc_->approved()) {
+        if (CheckOtherRight(dm_, this, QStringLiteral("POS_PrePrint")) || !SaveSale(true))
+            return;
+    }
+    Print();
+}
+
+void TTillSaleFrame::PrintFormatSetup()
+{
+    static const QStringList keys{QStringLiteral("XSD_POS"), QStringLiteral("XSD_MED"), QStringLiteral("XSD_DIS")};
+    QDialog choice(this);
+    choice.setObjectName(QStringLiteral("FormPrintFormatKind"));
+    choice.setWindowTitle(QStringLiteral("打印格式类型"));
+    auto* box = new QComboBox(&choice);
+    box->setObjectName(QStringLiteral("ComboBox_Kind"));
+    box->addItems({QStringLiteral("普通药店购药"), QStringLiteral("医保药店购药"), QStringLiteral("医保门慢门特")});
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &choice);
+    connect(buttons, &QDialogButtonBox::accepted, &choice, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &choice, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&choice);
+    layout->addWidget(new QLabel(QStringLiteral("打印格式类型："), &choice));
+    layout->addWidget(box);
+    layout->addWidget(buttons);
+    if (choice.exec() != QDialog::Accepted || box->currentIndex() < 0)
+        return;
+    const QString key = keys.value(box->currentIndex());
+    // The sale's own format is loaded again here; the two insurance tickets are the receipt's.
+    if (OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), key) && key == keys.first())
+        LoadPrintFormat();
+}
+
+void TTillSaleFrame::tbSZBLClick()
+{
+    OpenColumnStyleDialog(*grid_, doc_->kind().windowKey(), declaration().costColumns);
+    if (CheckOtherRight(dm_, nullptr, QStringLiteral("POS_SEE_KCSL")))
+        hideColumn(*grid_, QStringLiteral("KCSL"));
+}
+
+void TTillSaleFrame::tbXFClick()
+{
+    if (!doc_->isOpen() || CheckOtherRight(dm_, this, QStringLiteral("POS_SEE_XFJL")))
+        return;
+    const QString customerCode = text(doc_->headerValue(QStringLiteral("DWBM")));
+    if (!customerCode.isEmpty())
+        sales::ShowConsumptionHistory(this, customerCode);
+}
+
+void TTillSaleFrame::tbCLClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    writeHeader();
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    if (!WindowRegistry::Has(QStringLiteral("TFormKC_CLD_POS")))
+        return;
+    std::unique_ptr<QWidget> w(
+        WindowRegistry::Create(QStringLiteral("TFormKC_CLD_POS"), this, {doc_->currentId(), StockDept}));
+    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!d)
+        return;
+    d->exec();
+    const QString source = d->property("SourceYPBM").toString().trimmed();
+    if (source.isEmpty())
+        return;
+    int row = currentLine();
+    const QString current = row >= 0 ? text(doc_->lines().value(row, QStringLiteral("YPBM"))) : QString();
+    if (row < 0 || (!current.isEmpty() && current != source))
+        row = doc_->AppendLine();
+    linesReset();
+    setCurrentLine(row, QStringLiteral("YPBM"));
+    if (!InputYP(d->property("SplitYPBM").toString().trimmed(), PickedCode))
+        return;
+    const QString batch = d->property("SplitBatch").toString().trimmed();
+    if (filledLine_ >= 0 && text(doc_->lines().value(filledLine_, QStringLiteral("SCPH"))) != batch)
+        batchTyped(filledLine_, batch);
+}
+
+void TTillSaleFrame::tbBHClick()
+{
+    if (!WindowRegistry::Has(QStringLiteral("TFormXS_BHD")))
+        return;
+    const QString last =
+        dm_.IniDefault ? dm_.IniDefault->ReadString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"), QString()) : QString();
+    std::unique_ptr<QWidget> w(WindowRegistry::Create(QStringLiteral("TFormXS_BHD"), this, {last, QString()}));
+    auto* d = qobject_cast<QDialog*>(w.get());
+    if (!d)
+        return;
+    d->exec();
+    // The request it showed last is the one the next click reopens, here or in the next window.
+    if (dm_.IniDefault)
+        dm_.IniDefault->WriteString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"), d->property("CurrentID").toString());
+}
+
+double TTillSaleFrame::CurrentXJ(int line) const
+{
+    QList<double> amounts;
+    for (int r = 0; r < doc_->lines().count(); ++r)
+        amounts << doc_->lines().value(r, QStringLiteral("JE")).toDouble();
+    return till::PageSubtotal(amounts, line, rowsPerPage);
+}
+
+void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
+{
+    const RowSet& codes = const_cast<TTillSaleFrame*>(this)->doc_->side(2);
+    for (int r = 0; r < codes.count(); ++r)
+        if (text(codes.value(r, QStringLiteral("UID"))) == uid)
+            out += text(codes.value(r, QStringLiteral("CODE"))) + QStringLiteral("\r");
+}
+
+bool TTillSaleFrame::SaveSale(bool)
+{
+    // The document's save with its kind's checks; the till's own checks join them later.
+    if (!doc_->isOpen())
+        return false;
+    writeHeader();
+    return doc_->Save(GoodsDocument::SaveMode::Print, this).ok;
+}
+
+void TTillSaleFrame::PostSale() {}
+void TTillSaleFrame::HoldSale() {}
+void TTillSaleFrame::RetrieveSale() {}
+void TTillSaleFrame::SettleSale() {}
+void TTillSaleFrame::LoadPrescription(const QVariantMap&) {}
+void TTillSaleFrame::ScanEntered(const QString&) {}
+
+void TTillSaleFrame::layOutButtons()
+{
+    // Two rows of three, as wide as the panel allows and never narrower than the post button.
+    const int width = std::max(btLD->minimumSizeHint().width(), (bottomPanel->width() - 12 - buttonPanel->x() - 24) / 3);
+    for (QPushButton* b : {btLD, btGD, btTD, btDY, btJS, btTC})
+        b->setMinimumWidth(width);
+}
+
+void TTillSaleFrame::closeEvent(QCloseEvent* event)
+{
+    TSalesDocumentForm::closeEvent(event);
+    if (event->isAccepted())
+        dm_.WriteSystemLog(QStringLiteral("退出[前台销售]"));
+}
+
+}  // namespace till
+
+TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, TFormDM& dm) : TFormXS_XSD_POS(owner, dm, new till::TTillSaleFrame(nullptr, dm)) {}
+
+TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, TFormDM& dm, till::TTillSaleFrame* frame)
+    : TGoodsDocumentDialog(owner, frame, QSize(1000, 700)), sale_(frame)
+{
+    // Its callers run it and free it (WindowRegistry::ShowModal, the main menu's modal items).
+    setModal(true);
+    setWindowTitle(dm.ProductTitle + QStringLiteral(" Ver26.0813 － ") + dm.Settings.DWMC + QStringLiteral("专用"));
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const till::ScreenFit fit = till::FitToScreen(screen ? screen->geometry().width() : 1024);
+    if (fit.hideInfo) {
+        sale_->Label_Info->hide();
+        sale_->Memo_Info->hide();
+    }
+    if (fit.scale > 1)
+        resize(int(width() * fit.scale), int(height() * fit.scale));
+}
+
+TFormXS_XSD_POS* TFormXS_XSD_POS::CreateWithID(QWidget* owner, TFormDM& dm, const QString& id)
+{
+    return new TFormXS_XSD_POS(owner, dm, new till::TTillSaleFrame(nullptr, dm, id));
+}
+
+TFormXS_XSD_POS* TFormXS_XSD_POS::CreateForPrescription(QWidget* owner, TFormDM& dm, const QString& prescription)
+{
+    return new TFormXS_XSD_POS(owner, dm, new till::TTillSaleFrame(nullptr, dm, QString(), prescription));
+}
+
+void TFormXS_XSD_POS::showEvent(QShowEvent* event)
+{
+    TGoodsDocumentDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (sale_->Edit_ID->text().trimmed().isEmpty())
+        sale_->StartNewSale();
+}
+
+void TFormXS_XSD_POS::resizeEvent(QResizeEvent* event)
+{
+    TGoodsDocumentDialog::resizeEvent(event);
+    sale_->layOutButtons();
+}
