@@ -10,6 +10,10 @@
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"
 
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
+
 using namespace sales;
 using namespace documents;
 
@@ -293,6 +297,62 @@ TEST_P(SalesOrderPostingTest, ANoteReleasesOnlyFromAnApprovedOrder)
         EXPECT_EQ(effects(), approved);
         EXPECT_EQ(db::scalar(conn(), "select sum(YFSL) from XDD_MX where ID='D1'").toDouble(), 0);
     }
+}
+
+// An order's reversal that meets a delivery from it (one that holds the reservation row first and
+// raises a line's delivered quantity) is refused as soon as it holds the rows: it never goes on
+// to wait for a medicine that another workstation holds while it keeps the reservation rows.
+TEST_P(SalesOrderPostingTest, ARefusedReversalWaitsForNoMedicine)
+{
+    if (database().kind() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "a file set has no row locks to meet at";
+    ASSERT_TRUE(order()->Approve(nullptr).ok);
+    // Available stock beside the reservation, so the reversal would lift the row above 0 and
+    // with it the medicine's stock mark.
+    db::exec(conn(), "update KC_KCDTB set KYSL=-4 where YPBM='Y1' and SCPH='D1'");
+    std::atomic<bool> held{false}, delivered{false}, waited{false};
+    // The delivery as a note makes it: the reservation row, then the order's line.
+    auto delivery = [&delivered](db::Connection& c) -> QString {
+        db::Transaction t(c);
+        db::exec(c, "select YDSL from KC_KCDTB where YPBM='Y1' and SCPH='D1' for update");
+        db::exec(c, "update KC_KCDTB set YDSL=2, KYSL=-1 where YPBM='Y1' and SCPH='D1'");
+        db::exec(c, "update XDD_MX set YFSL=4, WFSL=-1 where ID='D1' and NB=1");
+        t.commit();
+        delivered = true;
+        return {};
+    };
+    // Another workstation holds the medicine and watches whether anyone waits once the delivery
+    // is in.
+    std::thread medicine([&] {
+        auto m = database().connect();
+        auto watcher = database().connect();
+        const auto waiting = [&] {
+            return db::scalar(*watcher, "select count(*) from pg_stat_activity where datname=current_database() and "
+                                        "wait_event_type='Lock'")
+                .toInt();
+        };
+        db::Transaction t(*m);
+        db::exec(*m, "select BM from BM_YP where BM='Y1' for update");
+        held = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000 && !delivered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 1500 && waiting() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waited = after.elapsed() >= 1500;
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto hold = [](db::Connection& c) { db::exec(c, "select YDSL from KC_KCDTB where YPBM='Y1' and SCPH='D1' for update"); };
+    const auto out = testkit::MeetAtHeldRow(database(), hold, delivery, posting(SalesOrderKind(), "D1", false));
+    medicine.join();
+    EXPECT_EQ(out.first, "");
+    EXPECT_EQ(out.second, "refused");
+    EXPECT_FALSE(waited) << "the refused reversal waited for the medicine";
+    EXPECT_EQ(effects(), "Y1/预定/D1/:0/-1/2/0 | Y2/预定/D1/:0/-4/4/0 | D1:T/50 | YUSYE 50 WLYE -50");
 }
 
 // An order of a clinic section reserves on the section's store, where a note from it, posting on
