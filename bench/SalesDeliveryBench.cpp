@@ -227,6 +227,7 @@ public:
         c_.prepare("lock", "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE from KC_KCDTB "
                            "where (BMBM, CKBM, YPBM, SCPH, RKPH) in (select * from unnest($1::text[], $2::text[], "
                            "$3::text[], $4::text[], $5::text[])) order by BMBM, CKBM, YPBM, SCPH, RKPH for update");
+        c_.prepare("orderHeader", "select SH from XDD_ZB where ID=$1 for update");
         c_.prepare("reserved", "select YPBM, RKPH, YDSL, KYSL from KC_KCDTB where BMBM=$1 and CKBM='' and SCPH=$2 "
                                "order by YPBM, RKPH for update");
         c_.prepare("order", "select NB, YPBM, YFSL, WFSL from XDD_MX where ID=$1 order by NB for update");
@@ -372,6 +373,8 @@ private:
         std::map<std::string, std::tuple<std::string, double, double>> reserved;
         std::vector<OrderLine> orderLines;
         if (!order.empty()) {
+            // The bench's orders are approved: the header is only locked, as the posting does.
+            c_.exec("orderHeader", {order.c_str()});
             const plain::PgResult rs = c_.exec("reserved", {dept.c_str(), order.c_str()});
             for (int r = 0; r < rs.rows(); ++r)
                 reserved.emplace(rs.text(r, 0), std::make_tuple(std::string(rs.text(r, 1)), rs.number(r, 2), rs.number(r, 3)));
@@ -488,6 +491,7 @@ public:
                            "on conflict do nothing");
         out_ = c_.prepare("update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, SCRQ=?4, YXQZ=?5" + key);
         outCost_ = c_.prepare("update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, SCRQ=?4, YXQZ=?5, CBJJ=?6" + key);
+        orderHeader_ = c_.prepare("select SH from XDD_ZB where ID=?1");
         order_ = c_.prepare("select NB, YPBM, YFSL, WFSL from XDD_MX where ID=?1 order by NB");
         reserved_ = c_.prepare("select YDSL, KYSL, RKPH from KC_KCDTB where BMBM=?1 and CKBM='' and YPBM=?2 and SCPH=?3 "
                                "order by RKPH");
@@ -658,6 +662,9 @@ private:
         lines_->reset();
         std::vector<OrderLine> orderLines;
         if (!order.empty()) {
+            orderHeader_->bind(1, order);
+            orderHeader_->step();
+            orderHeader_->reset();
             order_->bind(1, order);
             while (order_->step())
                 orderLines.push_back({std::string(order_->text(0)), trimmed(std::string(order_->text(1)).c_str()),
@@ -784,7 +791,7 @@ private:
     plain::Lite c_;
     bool prescribing_;
     std::vector<std::string> defaults_;  // CFLY, CFLX, CFYS, TPRY, SFYS once read
-    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, make_, out_, outCost_, order_, reserved_, keep_,
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, make_, out_, outCost_, orderHeader_, order_, reserved_, keep_,
         reservation_, orderLine_, codes_, partner_, receivable_, member_, memberDated_, vouchers_, use_, free_, used_,
         unused_, rxHeader_, rxLinked_, rxDefault_, rxDropLines_, rxDrop_, rxTaken_, rxCustomer_, rxInsert_, rxLines_,
         rxContent_, rxNote_;

@@ -57,11 +57,14 @@ void deleteMade(db::Connection& c, const QString& note)
 
 }  // namespace
 
+QString CutNoteContent(const QString& content) { return cut(content, kContentWidth); }
+
 AutomaticPrescription::AutomaticPrescription(std::function<QString()> defaultId) : defaultId_(std::move(defaultId)) {}
 
 const PrescriptionDefaults& AutomaticPrescription::readDefaults(db::Connection& c)
 {
-    if (defaults_)
+    // A default without a source is read again, until one has it.
+    if (defaults_ && !defaults_->CFLY.isEmpty())
         return *defaults_;
     const QString id = defaultId_ ? defaultId_().trimmed() : QString();
     db::Query q(c, QStringLiteral("select CFLY, CFLX, CFYS, TPRY, SFYS from CFD_ZB where ID=:id"));
@@ -142,9 +145,10 @@ void AutomaticPrescription::post(db::Connection& c, const QString& note, bool ap
         .bind(QStringLiteral("zdr"), text(h.value(4)))
         .bind(QStringLiteral("note"), note)
         .exec();
-    // Every line of the note, prescription medicine or not, in one statement.
+    // Every line of the note, prescription medicine or not, in one statement; a line without an
+    // order number takes its inner one (XH is part of the prescription line's key).
     db::Query lines(c, QStringLiteral("insert into CFD_MX (ID, XH, NB, YPBM, YPMC, YPGG, JXMC, CDMC, SCCJ, JLDW, ZL) "
-                                      "select :cfd, XH, NB, YPBM, YPMC, YPGG, JXMC, CDMC, SCCJ, JLDW, SL from XSD_MX "
+                                      "select :cfd, coalesce(XH, NB), NB, YPBM, YPMC, YPGG, JXMC, CDMC, SCCJ, JLDW, SL from XSD_MX "
                                       "where ID=:id"));
     lines.bind(QStringLiteral("cfd"), number).bind(QStringLiteral("id"), note).exec();
 
@@ -158,7 +162,7 @@ void AutomaticPrescription::post(db::Connection& c, const QString& note, bool ap
                        (expiry.isValid() ? expiry.date().toString(QStringLiteral("yyyy-MM-dd")) : QString());
     }
     db::Query n(c, QStringLiteral("update XSD_ZB set NR=:nr, ID_CFD=:cfd where ID=:id"));
-    n.bind(QStringLiteral("nr"), cut(content.join(QLatin1Char(';')), kContentWidth))
+    n.bind(QStringLiteral("nr"), CutNoteContent(content.join(QLatin1Char(';'))))
         .bind(QStringLiteral("cfd"), number)
         .bind(QStringLiteral("id"), note)
         .exec();

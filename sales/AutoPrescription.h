@@ -1,8 +1,8 @@
 // The prescription a retail delivery note of prescription medicines leaves when it is approved
 // (workstation option [GSP] GenerateCFD_HT), without the window: made inside the approval's
 // transaction at the hook of SalesDeliveryRules, already reviewed (SFZT "4", SH "T"), filled from
-// the customer, the note and the default prescription ([CFD] DefaultID, read once and then held);
-// the reversal deletes it.
+// the customer, the note and the default prescription ([CFD] DefaultID, held once read with a
+// source CFLY); the reversal deletes it.
 //
 // Promises: only a prescription marked as made from the note (CFD_ZB.ID_XSD naming it) is ever
 // replaced or deleted: a hand-made one that holds the note's number survives and the made one
@@ -30,6 +30,9 @@ struct PrescriptionDefaults {
 // The refusal of an approval that would make a prescription without a default one.
 extern const QString kNoPrescriptionDefault;
 
+// The note's content text (XSD_ZB.NR) cut to its 250 characters, wherever it is built.
+QString CutNoteContent(const QString& content);
+
 class AutomaticPrescription {
 public:
     // defaultId: the number of the default prescription as the workstation keeps it now; asked
@@ -44,7 +47,7 @@ public:
     void post(db::Connection& connection, const QString& noteId, bool approve, bool enabled, bool prescription,
               const QString& saleType);
 
-    // The defaults held, once read.
+    // The defaults held, once read; ones without a source (CFLY) are read again at the next use.
     const std::optional<PrescriptionDefaults>& defaults() const { return defaults_; }
 
 private:

@@ -1,5 +1,7 @@
 #include "SalesChecks.h"
 
+#include "AutoPrescription.h"
+
 #include "db/Db.h"
 #include "db/DateTimeUtils.h"
 #include "db/RowSet.h"
@@ -174,7 +176,7 @@ void TidySalesLine(GoodsDocument& doc, int row, const SalesRules& rules)
                          value("JLDW") + u' ' + value("SCPH") + u' ' +
                          (expiry.isValid() ? expiry.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     const QString before = text(doc.headerValue(QStringLiteral("NR")));
-    doc.setHeaderValue(QStringLiteral("NR"), before.isEmpty() ? line : before + u';' + line);
+    doc.setHeaderValue(QStringLiteral("NR"), CutNoteContent(before.isEmpty() ? line : before + u';' + line));
 }
 
 PendingMessage CheckSalesSettlement(GoodsDocument& doc, SalesRules& rules)

@@ -85,6 +85,7 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
         double YFSL, WFSL;  // as read with the lock, kept current by the lines
     };
     QString order;
+    bool orderApproved = false;
     QList<OrderLine> orderLines;
     struct Reservation {
         QString RKPH;
@@ -111,17 +112,24 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
         order = text(run.header.value(QStringLiteral("ID_DHD")));
         if (order.isEmpty())
             return;
+        // Only an approved order has reservations to release: its header read for update (the
+        // order's own claim takes it before the reservation rows, so the two queue here).
+        db::Query z(c, QStringLiteral("select SH from XDD_ZB where ID=:order") + c.dialect().forUpdate());
+        z.bind(QStringLiteral("order"), order).exec();
+        orderApproved = z.next() && text(z.value(0)) == QLatin1String("T");
         // The reservation rows first, in key order as the stock rows were: CKBM empty, the order's
         // number as batch; the first of each medicine is the one a line releases.
-        db::Query r(c, QStringLiteral("select YPBM, RKPH, YDSL, KYSL from KC_KCDTB where BMBM=:bm and CKBM='' and "
-                                      "SCPH=:order order by YPBM, RKPH") +
-                           c.dialect().forUpdate());
-        r.bind(QStringLiteral("bm"), run.department).bind(QStringLiteral("order"), order).exec();
-        while (r.next()) {
-            const QString code = r.value(0).isNull() ? QString() : r.value(0).toString();
-            if (!reserved.contains(code))
-                reserved.insert(code, Reservation{r.value(1).isNull() ? QStringLiteral("") : r.value(1).toString(),
-                                                  number(r.value(2)), number(r.value(3))});
+        if (orderApproved) {
+            db::Query r(c, QStringLiteral("select YPBM, RKPH, YDSL, KYSL from KC_KCDTB where BMBM=:bm and CKBM='' and "
+                                          "SCPH=:order order by YPBM, RKPH") +
+                               c.dialect().forUpdate());
+            r.bind(QStringLiteral("bm"), run.department).bind(QStringLiteral("order"), order).exec();
+            while (r.next()) {
+                const QString code = r.value(0).isNull() ? QString() : r.value(0).toString();
+                if (!reserved.contains(code))
+                    reserved.insert(code, Reservation{r.value(1).isNull() ? QStringLiteral("") : r.value(1).toString(),
+                                                      number(r.value(2)), number(r.value(3))});
+            }
         }
         db::Query q(c, QStringLiteral("select NB, YPBM, YFSL, WFSL from XDD_MX where ID=:id order by NB") +
                            c.dialect().forUpdate());
@@ -159,7 +167,9 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
             const QVariant kept = run.line(i, QStringLiteral("SFSL"));
             released = !kept.isNull() ? kept.toDouble() : o->WFSL < 0 ? o->WFSL + quantity : quantity;
         }
-        released = RoundToScale(kQuantityScale, released);
+        // An order not approved (reversed meanwhile) reserves nothing, and nothing is delivered
+        // from it: the line keeps 0, so its reversal gives nothing back either.
+        released = orderApproved ? RoundToScale(kQuantityScale, released) : 0;
         const int nb = run.line(i, QStringLiteral("NB")).toInt();
         // 0 kept too: only a line approved before the column existed has none.
         const QVariant kept = approve ? QVariant(released) : QVariant(QMetaType(QMetaType::Double));

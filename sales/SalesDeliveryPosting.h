@@ -3,8 +3,9 @@
 // from the note as stored.
 //
 // Promises: the stock rows of the lines (on the stock department, in key order, made first when
-// missing) and the sales order's reservation rows are locked before the order's lines and the
-// customer's row, so postings that share batches queue and never deadlock. An outgoing line takes
+// missing), the sales order's header (read for update: only an approved order is released from)
+// and its reservation rows are locked before the order's lines and the customer's row, so
+// postings that share batches queue and never deadlock. An outgoing line takes
 // its goods out of the row of its own receipt batch. What a line released of its order is kept
 // with the line (SFSL), so the reversal gives back exactly that; a line whose order had nothing
 // open changes neither. The receivable moves by the stored WJS, the member's values by the stored

@@ -35,6 +35,17 @@ const StockPolicy& reservationPolicy()
     return p;
 }
 
+// The department that keeps the stock, as the delivery note posts on it: a clinic section's
+// store (its FL); any other department, or one without a row, itself.
+QString stockDepartment(db::Connection& c, const QString& code)
+{
+    db::Query q(c, QStringLiteral("select FL, LX from BM_BM where BM=:bm"));
+    q.bind(QStringLiteral("bm"), code).exec();
+    if (q.next() && text(q.value(1)) == QStringLiteral("科室") && !text(q.value(0)).isEmpty())
+        return text(q.value(0));
+    return code;
+}
+
 }  // namespace
 
 QList<UnapprovalRule> SalesOrderUnapprovalRules()
@@ -50,7 +61,7 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
     h.bind(QStringLiteral("id"), id).exec();
     if (!h.next())
         throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
-    const QString department = text(h.value(0));
+    const QString department = stockDepartment(c, text(h.value(0)));
     const QString customer = text(h.value(1));
     const double prepaid = h.value(2).isNull() ? 0 : h.value(2).toDouble();
 
@@ -81,8 +92,8 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
     const StockDocument document{kKind, id, approve};
     StockPostingContext stock{c, 0, false, false};
     LockStockRows(stock, policy, document, lines);
-    LockMedicines(c, StockMarkMayChange(stock, policy, document, lines));
-    // After the reservation rows, as a note takes them: a note approved meanwhile is seen here.
+    // After the reservation rows, as a note takes them: a note approved meanwhile is seen here;
+    // before the medicines, so a refused reversal never waits for one while it holds the rows.
     if (!approve) {
         db::Query d(c, QStringLiteral("select YFSL from XDD_MX where ID=:id order by NB") + c.dialect().forUpdate());
         d.bind(QStringLiteral("id"), id).exec();
@@ -90,6 +101,7 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
             if (!d.value(0).isNull() && d.value(0).toDouble() > 0)
                 throw PostingError(kOrderDelivered);
     }
+    LockMedicines(c, StockMarkMayChange(stock, policy, document, lines));
     // On PostgreSQL the rows go together, a statement for all (RowWrites.h).
     std::optional<RowWrites> writes;
     if (c.kind() == db::Kind::PostgreSQL && lines.size() > 1)

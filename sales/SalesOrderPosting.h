@@ -3,15 +3,16 @@
 // delivered line, as stored), working from the order as stored.
 //
 // Approval reserves: one reservation row of KC_KCDTB per medicine of the order (BMBM the order's
-// department, CKBM and RKPH empty, CKMC "预定" when new, SCPH the order's number) takes the sum of
-// its lines (YDSL up, KYSL down); lines of cost method "N" are skipped. The prepayment: WJS is
+// stock department: a clinic section's store, where a note from it posts; CKBM and RKPH empty,
+// CKMC "预定" when new, SCPH the order's number) takes the sum of its lines (YDSL up, KYSL down); lines of cost method "N" are skipped. The prepayment: WJS is
 // emptied, then with YJS above 0 set to YJS and the customer's YUSYE moved by the stored YJS.
 //
 // Promises: the reservation rows are read for update in key order (made first when missing), then
 // the order's lines, then the customer's row: a delivery note released from the order takes them
 // in the same order, so the two queue and neither loses the other's change. An order from which a
 // note has delivered (a line's YFSL above 0) is not reversed (kOrderDelivered), judged again after
-// those locks, so a reservation row keeps YDSL >= 0 and KYSL <= 0. No message box inside.
+// the reservation rows and before any medicine lock, so a reservation row keeps YDSL >= 0 and
+// KYSL <= 0 and a refused reversal never waits for a medicine. No message box inside.
 #pragma once
 
 #include "GoodsDocument.h"

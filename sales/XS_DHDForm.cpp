@@ -47,6 +47,11 @@ TFormXS_DHD::~TFormXS_DHD() = default;
 void TFormXS_DHD::build()
 {
     CheckBox_XSJL = addOption("CheckBox_XSJL", QStringLiteral("显示历史销售记录"));
+    // After a posting the customer's advance has moved: its balances again, and the controls.
+    doc_->kind().afterCommit = [this](GoodsDocument&, bool) {
+        customerLoaded();
+        refreshControls();
+    };
     start();
     readOptions();
     // The customer's ten latest delivery lines of the current medicine, approved or not.

@@ -253,6 +253,42 @@ TEST_P(AutoPrescriptionTest, LongTextsAreCutToTheirColumns)
     EXPECT_EQ(db::scalar(conn(), "select count(*) from CFD_MX where ID='X1'").toInt(), 12);
 }
 
+// A note line without its order number (XH is optional on the note, part of the key on the
+// prescription) is listed by its inner number, so the approval goes through.
+TEST_P(AutoPrescriptionTest, ALineWithoutItsOrderNumberTakesItsInnerOne)
+{
+    store("X1", {{"Y1", "单轨制处方药", 2}, {"Y2", "", 1}});
+    db::exec(conn(), "update XSD_MX set XH=null where ID='X1' and NB=2");
+    auto d = note("X1");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    db::Query l(conn(), "select XH, NB, YPBM from CFD_MX where ID='X1' order by NB");
+    l.exec();
+    QStringList lines;
+    while (l.next())
+        lines << QString("%1/%2/%3").arg(l.value(0).toInt()).arg(l.value(1).toInt()).arg(l.value(2).toString());
+    EXPECT_EQ(lines, QStringList({"100/1/Y1", "2/2/Y2"}));
+}
+
+// A default without a source is not held: the next approval reads the default again and takes
+// what it says then; once read with a source, the default holds (see above).
+TEST_P(AutoPrescriptionTest, ADefaultWithoutSourceIsReadAgain)
+{
+    db::exec(conn(), "update CFD_ZB set CFLY='', CFYS='王医生' where ID='DEF'");
+    store("X1", {{"Y1", "单轨制处方药", 2}});
+    auto d = note("X1");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select CFYS from CFD_ZB where ID='X1'").toString(), "王医生");
+    ASSERT_TRUE(d->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();
+    db::exec(conn(), "update CFD_ZB set CFLY='院内', CFYS='李医生' where ID='DEF'");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select CFLY from CFD_ZB where ID='X1'").toString(), "院内");
+    EXPECT_EQ(db::scalar(conn(), "select CFYS from CFD_ZB where ID='X1'").toString(), "李医生");
+    ASSERT_TRUE(d->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();
+    db::exec(conn(), "update CFD_ZB set CFYS='赵医生' where ID='DEF'");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select CFYS from CFD_ZB where ID='X1'").toString(), "李医生") << "held now";
+}
+
 INSTANTIATE_BOTH_KINDS(AutoPrescriptionTest);
 
 }  // namespace

@@ -442,4 +442,32 @@ TEST_P(SalesApprovalTest, TheWindowsOptionMakesThePrescription)
     }
 }
 
+// A note whose content runs past its 250 characters: approved (the prescription made), reversed
+// and opened again, it is linked to its prescription, so the next approval's save writes the
+// content afresh; cut to fit, it still saves and approves.
+TEST_P(SalesApprovalTest, ALongContentApprovesAgainAfterAReversal)
+{
+    db::exec(conn(), "update BM_YP set YPLX='单轨制处方药', MC=:mc where BM='Y1'", {{"mc", QString(250, QChar(0x836F))}});
+    db::exec(conn(), "insert into CFD_ZB (ID, CFLY, CFLX, CFYS, TPRY, SFYS, SH, SFZT) values "
+                     "('DEF', '院外', '普通处方', '王医生', '赵调配', '钱药师', 'T', '4')");
+    dm->IniDefault->WriteString("CFD", "DefaultID", "DEF");
+    dm->IniDefault->WriteBool("GSP", "GenerateCFD_HT", true);
+    {
+        auto w = note("RX1", "K1", 1);
+        w->btOK->click();
+        ASSERT_TRUE(w->document().approved()) << prompter.texts().join("|").toStdString();
+        w->btNotOK->click();
+        ASSERT_FALSE(w->document().approved()) << prompter.texts().join("|").toStdString();
+    }
+    auto w = window(*dm, "RX1");
+    ASSERT_EQ(w->document().headerValue("ID_CFD").toString(), "RX1");
+    prompter.clear();
+    w->btOK->click();
+    ASSERT_TRUE(w->document().approved()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(state("RX1"), "T");
+    const QString content = db::scalar(conn(), "select NR from XSD_ZB where ID='RX1'").toString();
+    EXPECT_EQ(content, QString(250, QChar(0x836F)));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from CFD_ZB where ID_XSD='RX1'").toInt(), 1);
+}
+
 INSTANTIATE_BOTH_KINDS(SalesApprovalTest);
