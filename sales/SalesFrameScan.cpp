@@ -38,6 +38,9 @@ void TSalesDocumentForm::setUpScanBox()
     const QString& k = doc_->kind().K;
     if (k != QLatin1String("XSD") && k != QLatin1String("XTD") && k != QLatin1String("BHD"))
         return;
+    // A kind hosted under a window key of its own (the till's sale) brings its own box.
+    if (doc_->kind().windowKey() != k)
+        return;
     auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);

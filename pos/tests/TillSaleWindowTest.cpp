@@ -225,6 +225,7 @@ TEST_P(TillSaleWindowTest, NewSaleDefaults)
     EXPECT_EQ(d.headerValue("ZDZK").toDouble(), 100);
     EXPECT_EQ(d.lines().count(), 1);
     EXPECT_EQ(f.state().doses, 1);
+    EXPECT_EQ(w->findChildren<QLineEdit*>("Edit_Codebar").size(), 1) << "the header's box alone, not the back office's too";
 
     f.cbBM->setCurrentIndex(f.cbBM->findData("S2"));
     Q_EMIT f.cbBM->activated(f.cbBM->currentIndex());
