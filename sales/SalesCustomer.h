@@ -76,6 +76,10 @@ public:
     // "Recalculate" (XSD, XTD) or "Calculate" (XDD).
     QString refreshWord() const;
 
+    // The note's customer when no code names one: the first ordinary customer (DWLX 4) by code,
+    // else "40001" made for it; empty when it cannot be read.
+    QVariantMap walkInCustomer();
+
     // The state other sales rules read. customer: the BM_WLDW row taken (upper-case column names),
     // empty for none; member and doublePoints (DWLX 3, SB_FLAG "T") are set for XSD and XTD only;
     // scope (JYFW) for XSD and XDD.
@@ -118,7 +122,6 @@ private:
     void followHeader();
     // The matches of the text (empty for none); the walk-in customer for the note's routine codes.
     QVariantMap find(const QString& text, bool typed, Result& result);
-    QVariantMap walkInCustomer();
     // The checks of the kind; false after a refusal.
     bool accepted(const QVariantMap& partner);
     void copyToHeader(const QVariantMap& partner);

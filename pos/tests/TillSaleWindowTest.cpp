@@ -314,24 +314,39 @@ TEST_P(TillSaleWindowTest, EscAsksOnlyWithChanges)
 {
     storeSale("S1", false);
     storeSale("S2", true);
+    enum Change { None, Line, Note, Customer };
+    // id: nullptr for the new sale the window starts with, "" for no sale at all.
     const struct {
         const char* id;
-        bool change;
+        Change change;
         bool asked;
-    } cases[] = {{"", false, false}, {"S1", false, false}, {"S1", true, true}, {"S2", true, false}};
+    } cases[] = {{"", None, false},     {nullptr, None, false}, {nullptr, Line, true}, {nullptr, Note, true},
+                 {nullptr, Customer, true}, {"S1", None, false},  {"S1", Line, true},   {"S2", Line, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.id) + (c.change ? " changed" : ""));
+        SCOPED_TRACE(std::string(c.id ? c.id : "new") + " change " + std::to_string(c.change));
         auto w = till();
         w->show();
         TTillSaleFrame& f = w->sale();
-        open(f, c.id);
-        // What the load itself recomputed counts as stored.
-        if (f.document().isOpen()) {
-            f.document().header().MergeChangeLog();
-            f.document().lines().MergeChangeLog();
+        if (c.id) {
+            open(f, c.id);
+            // What the load of a stored sale recomputed counts as stored.
+            if (f.document().isOpen()) {
+                f.document().header().MergeChangeLog();
+                f.document().lines().MergeChangeLog();
+            }
+        } else {
+            ASSERT_TRUE(f.document().isOpen());
+            ASSERT_TRUE(f.document().isNew());
+            ASSERT_TRUE(f.document().HasPendingUpdates()) << "the new sale is not stored yet";
         }
-        if (c.change)
+        if (c.change == Line)
             f.document().lines().setValue(0, "Notes", "改");
+        if (c.change == Note)
+            f.Edit_BZ->setText("改");
+        if (c.change == Customer) {
+            f.Edit_DWBM->setText("H1");
+            Q_EMIT f.Edit_DWBM->editingFinished();
+        }
         prompter.clear();
         prompter.answerNo();
         w->reject();
@@ -339,12 +354,57 @@ TEST_P(TillSaleWindowTest, EscAsksOnlyWithChanges)
         if (c.asked) {
             EXPECT_EQ(prompter.texts().value(0), "数据还没有保存，您确信要退出吗？");
             EXPECT_TRUE(w->isVisible()) << "No keeps it open";
+            EXPECT_TRUE(f.document().isOpen()) << "with the sale as it was";
         } else {
             EXPECT_FALSE(w->isVisible());
         }
         prompter.clear();
         prompter.answerYes();
         w->reject();
+    }
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_ZB").toInt(), 2) << "no new sale was stored";
+}
+
+// A new sale without a default customer is the first ordinary customer's by code (also a
+// disabled one), else the walk-in customer's, written at once; a default customer is taken.
+TEST_P(TillSaleWindowTest, NewSaleCustomerWithoutDefault)
+{
+    const struct {
+        const char* defaultCustomer;
+        const char* extra;  // a further customer row, or nullptr
+        bool keepOrdinary;  // K1 stays in the set
+        const char* taken;
+    } cases[] = {
+        {"K1", nullptr, true, "K1"},
+        {"", nullptr, true, "K1"},
+        {"", "('K0', '乙客户', 4, 'F', 'S2', '')", true, "K0"},
+        {"", nullptr, false, "40001"},
+        {"", "('M1', '会员', 3, 'T', 'S1', '')", false, "40001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.defaultCustomer) + " " + (c.extra ? c.extra : "") + (c.keepOrdinary ? "" : " no K1"));
+        db::exec(conn(), "delete from BM_WLDW where BM<>'K1' and BM<>'H1'");
+        if (!c.keepOrdinary)
+            db::exec(conn(), "delete from BM_WLDW where BM='K1'");
+        if (c.extra)
+            db::exec(conn(), QString("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ") + c.extra);
+        dm->Settings.DEFAULT_KH = c.defaultCustomer;
+        auto w = till();
+        w->sale().StartNewSale();
+        GoodsDocument& d = w->sale().document();
+        ASSERT_TRUE(d.isOpen());
+        EXPECT_EQ(d.headerValue("DWBM").toString().trimmed(), c.taken);
+        EXPECT_FALSE(d.headerValue("DWMC").toString().trimmed().isEmpty());
+        EXPECT_EQ(w->sale().Edit_DWBM->text().trimmed(), c.taken) << "the box shows it";
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_WLDW where BM='40001'").toInt(),
+                  QString(c.taken) == "40001" ? 1 : 0)
+            << "the walk-in row is written at once, and only when needed";
+        if (QString(c.taken) == "40001") {
+            EXPECT_EQ(db::scalar(conn(), "select MC from BM_WLDW where BM='40001'").toString().trimmed(), "零散客户");
+            EXPECT_EQ(db::scalar(conn(), "select LLBM from BM_WLDW where BM='40001'").toString().trimmed(), "S1");
+        }
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) select 'K1', '甲客户', 4, 'T', '', '' "
+                         "where not exists (select 1 from BM_WLDW where BM='K1')");
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace till {
 
@@ -421,7 +423,15 @@ void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
     dm_.InsuredPerson = {};
     for (QLabel* l : {stLJJF, stSYJF, stGRZH})
         l->clear();
+    untouchedState_.clear();
     TSalesDocumentForm::documentLoaded(result);
+    // Without a default customer the sale is the walk-in customer's all the same.
+    if (result == GoodsDocument::LoadResult::Created && customer() &&
+        text(doc_->headerValue(QStringLiteral("DWBM"))).isEmpty()) {
+        const QString walkIn = text(customer()->walkInCustomer().value(QStringLiteral("BM")));
+        if (!walkIn.isEmpty())
+            enterCustomer(walkIn, false);
+    }
     followStoreWide();
     if (result == GoodsDocument::LoadResult::Created) {
         if (doc_->lines().count() == 0)
@@ -432,6 +442,29 @@ void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
     ShowPartnerBalances();
     UpdateQuantityCaption();
     ApplyApprovalState();
+    // Taken once the controls show the new sale (the next refresh).
+    takeUntouchedState_ = result == GoodsDocument::LoadResult::Created;
+}
+
+QByteArray TTillSaleFrame::saleState()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    auto add = [&h](const RowSet& rows) {
+        for (int r = 0; r < rows.count(); ++r) {
+            for (int c = 0; c < rows.columns().size(); ++c) {
+                h.addData(rows.value(r, c).toString().toUtf8());
+                h.addData(QByteArrayView("\x1f", 1));
+            }
+            h.addData(QByteArrayView("\x1e", 1));
+        }
+        h.addData(QByteArrayView("\x1d", 1));
+    };
+    GoodsDocument& d = *doc_;
+    add(d.header());
+    add(d.lines());
+    for (int i = 0; i < d.sideCount(); ++i)
+        add(d.side(i));
+    return h.result();
 }
 
 void TTillSaleFrame::followStoreWide()
@@ -488,6 +521,11 @@ void TTillSaleFrame::UpdateQuantityCaption() { showDoses(); }
 void TTillSaleFrame::refreshControls()
 {
     TSalesDocumentForm::refreshControls();
+    if (std::exchange(takeUntouchedState_, false) && doc_->isOpen() && doc_->isNew()) {
+        // What the boxes show goes in first, as the close writes it before it compares.
+        writeHeader();
+        untouchedState_ = saleState();
+    }
     if (!btJS)
         return;
     const bool open = doc_->isOpen();
@@ -791,6 +829,12 @@ void TTillSaleFrame::layOutButtons()
 
 void TTillSaleFrame::closeEvent(QCloseEvent* event)
 {
+    // A new sale holding only its defaults is nothing to keep: it closes unasked.
+    if (doc_->isOpen() && doc_->isNew() && !doc_->approved() && !untouchedState_.isEmpty()) {
+        writeHeader();
+        if (saleState() == untouchedState_)
+            doc_->Close();
+    }
     TSalesDocumentForm::closeEvent(event);
     if (event->isAccepted())
         dm_.WriteSystemLog(QStringLiteral("退出[前台销售]"));

@@ -125,6 +125,10 @@ private:
     void followStoreWide();
     void showLineName();
     void newSaleDefaults(GoodsDocument& d);
+    // A digest of every value of the sale, to tell a new sale's defaults from the cashier's edits.
+    QByteArray saleState();
+    QByteArray untouchedState_;  // the new sale as its defaults left it; empty: none
+    bool takeUntouchedState_ = false;
     TillState state_;
     QString initialId_;
     QString salespersonFirst_;  // the admin's default salesperson
