@@ -282,6 +282,9 @@ protected:
                            QStringLiteral("JE"),  QStringLiteral("SE"), QStringLiteral("HJ")};
     virtual void refreshFooters();
 
+    // A digest of every value of the document (header, lines, side rows).
+    QByteArray documentState();
+
 private:
     void codeTableSaved(const QString& table);
     void readSettlementMethods(RowSet& methods, QComboBox* box, const QList<int>& kinds);
@@ -297,9 +300,7 @@ private:
     void numberChanged();
     bool hasUnsavedDraft();
     void leaveDocument();
-    // A digest of every value of the document, taken when it was loaded.
-    QByteArray documentState();
-    QByteArray loadedState_;
+    QByteArray loadedState_;  // documentState() when the document was loaded
     // A digest of what the header's controls show (header edits reach the document only at a
     // save), taken with loadedState_.
     QByteArray controlsState() const;

@@ -26,7 +26,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -446,27 +445,6 @@ void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
     takeUntouchedState_ = result == GoodsDocument::LoadResult::Created;
 }
 
-QByteArray TTillSaleFrame::saleState()
-{
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    auto add = [&h](const RowSet& rows) {
-        for (int r = 0; r < rows.count(); ++r) {
-            for (int c = 0; c < rows.columns().size(); ++c) {
-                h.addData(rows.value(r, c).toString().toUtf8());
-                h.addData(QByteArrayView("\x1f", 1));
-            }
-            h.addData(QByteArrayView("\x1e", 1));
-        }
-        h.addData(QByteArrayView("\x1d", 1));
-    };
-    GoodsDocument& d = *doc_;
-    add(d.header());
-    add(d.lines());
-    for (int i = 0; i < d.sideCount(); ++i)
-        add(d.side(i));
-    return h.result();
-}
-
 void TTillSaleFrame::followStoreWide()
 {
     state_.storeWide = StoreWideFor(StoreWideOptions::Read(dm_.MainConnection), StockDept,
@@ -524,7 +502,7 @@ void TTillSaleFrame::refreshControls()
     if (std::exchange(takeUntouchedState_, false) && doc_->isOpen() && doc_->isNew()) {
         // What the boxes show goes in first, as the close writes it before it compares.
         writeHeader();
-        untouchedState_ = saleState();
+        untouchedState_ = documentState();
     }
     if (!btJS)
         return;
@@ -832,7 +810,7 @@ void TTillSaleFrame::closeEvent(QCloseEvent* event)
     // A new sale holding only its defaults is nothing to keep: it closes unasked.
     if (doc_->isOpen() && doc_->isNew() && !doc_->approved() && !untouchedState_.isEmpty()) {
         writeHeader();
-        if (saleState() == untouchedState_)
+        if (documentState() == untouchedState_)
             doc_->Close();
     }
     TSalesDocumentForm::closeEvent(event);

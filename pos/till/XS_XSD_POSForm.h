@@ -125,9 +125,9 @@ private:
     void followStoreWide();
     void showLineName();
     void newSaleDefaults(GoodsDocument& d);
-    // A digest of every value of the sale, to tell a new sale's defaults from the cashier's edits.
-    QByteArray saleState();
-    QByteArray untouchedState_;  // the new sale as its defaults left it; empty: none
+    // The new sale as its defaults left it (documentState), to tell them from the cashier's
+    // edits; empty: none.
+    QByteArray untouchedState_;
     bool takeUntouchedState_ = false;
     TillState state_;
     QString initialId_;
