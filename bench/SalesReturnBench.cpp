@@ -178,18 +178,7 @@ private:
             if (trimmed(l.text(r, 6)) != "N")
                 all.emplace(keys[size_t(r)], trimmed(l.text(r, 3)));
         }
-        std::vector<std::string> cols[6];
-        for (const auto& [k, ckmc] : all) {
-            cols[0].push_back(std::get<0>(k));
-            cols[1].push_back(std::get<1>(k));
-            cols[2].push_back(ckmc);
-            cols[3].push_back(std::get<2>(k));
-            cols[4].push_back(std::get<3>(k));
-            cols[5].push_back(std::get<4>(k));
-        }
-        std::string arrays[6];
-        for (int i = 0; i < 6; ++i)
-            arrays[i] = pgArray(cols[i]);
+        const std::array<std::string, 6> arrays = stockRowArrays(all);
         std::map<StockKey, Figures> rows;
         std::set<StockKey> made;
         if (!all.empty()) {

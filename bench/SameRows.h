@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -58,6 +59,25 @@ inline std::string pgArray(const std::vector<std::string>& items)
 }
 
 using StockKey = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+
+// The six text[] parameters of the stock rows a reference makes and locks: the key columns
+// (department, warehouse, medicine, batch, receipt batch) with each row's warehouse name third.
+inline std::array<std::string, 6> stockRowArrays(const std::map<StockKey, std::string>& rows)
+{
+    std::vector<std::string> cols[6];
+    for (const auto& [k, ckmc] : rows) {
+        cols[0].push_back(std::get<0>(k));
+        cols[1].push_back(std::get<1>(k));
+        cols[2].push_back(ckmc);
+        cols[3].push_back(std::get<2>(k));
+        cols[4].push_back(std::get<3>(k));
+        cols[5].push_back(std::get<4>(k));
+    }
+    std::array<std::string, 6> arrays;
+    for (int i = 0; i < 6; ++i)
+        arrays[size_t(i)] = pgArray(cols[i]);
+    return arrays;
+}
 
 // What the reference's figures start from: the stock row as read (null as 0).
 struct Figures {
