@@ -47,6 +47,8 @@ void TSalesDocumentForm::setUpScanBox()
     auto* label = new QLabel(QStringLiteral("药品条码："), row);
     Edit_Codebar = new QLineEdit(row);
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    // Its own Enter ends a scan: the window's Enter-to-next-control leaves it alone.
+    Edit_Codebar->setProperty("Tag", 8);
     label->setBuddy(Edit_Codebar);
     h->addWidget(label);
     h->addWidget(Edit_Codebar, 1);

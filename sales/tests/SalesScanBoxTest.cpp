@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -75,12 +76,13 @@ protected:
         prompter.clear();
         return w;
     }
-    // Text into the box and Enter; the box is empty afterwards.
+    // Text into the box and the Enter key, as a scanner ends it; the box is empty afterwards.
     static void scan(TSalesDocumentForm& w, const QString& text)
     {
         ASSERT_TRUE(w.Edit_Codebar);
         w.Edit_Codebar->setText(text);
-        Q_EMIT w.Edit_Codebar->returnPressed();
+        w.Edit_Codebar->setFocus();
+        QTest::keyClick(w.Edit_Codebar, Qt::Key_Return);
         EXPECT_TRUE(w.Edit_Codebar->text().isEmpty());
     }
     // The lines as "YPBM SCPH/RKPH XS/SL DJ" (the request: "YPBM SL DJ").
