@@ -461,6 +461,9 @@ bool TFormAssignJE2::keyPreview(QKeyEvent* key, QObject* receiver)
 
 namespace settlement {
 
+// Callers outside this library hand the callback over under the shared metatype.
+static_assert(std::is_same_v<CheckoutPayment::TotalsCallback, CheckoutTotalsCallback>);
+
 bool PayAtCheckout(QWidget* owner, const CheckoutRequest& r)
 {
     Pickers::Request request;

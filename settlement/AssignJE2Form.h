@@ -5,6 +5,7 @@
 
 #include "CheckoutInsurance.h"
 #include "CheckoutPayment.h"
+#include "lists/CheckoutTotals.h"
 
 #include <QDialog>
 #include <QMetaType>
@@ -121,4 +122,3 @@ void RegisterCheckoutPayment();
 
 }  // namespace settlement
 
-Q_DECLARE_METATYPE(settlement::CheckoutPayment::TotalsCallback)

@@ -85,38 +85,48 @@ std::unique_ptr<QIODevice> OpenPortForWriting(const PortMap& ports, const QStrin
     return file;
 }
 
-bool com_init(const PortMap& ports, int port, int baud)
+std::unique_ptr<QSerialPort> OpenSerialPort(const PortMap& ports, int port, int baud)
 {
-    com_rest();
     const auto target = ports.Find(QStringLiteral("COM%1").arg(port));
     if (port <= 0 || !target || baud <= 0)
-        return false;
+        return nullptr;
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(target->path);
     if (!serial->open(QIODevice::ReadWrite) || !serial->setBaudRate(baud) ||
         !serial->setDataBits(QSerialPort::Data8) || !serial->setParity(QSerialPort::NoParity) ||
         !serial->setStopBits(QSerialPort::OneStop) || !serial->setFlowControl(QSerialPort::NoFlowControl))
+        return nullptr;
+    return serial;
+}
+
+bool WriteSerialPort(QSerialPort& serial, const char* data, int length)
+{
+    if (length < 0)
         return false;
-    openSerial() = serial.release();
+    qint64 written = 0;
+    while (written < length) {
+        const qint64 n = serial.write(data + written, length - written);
+        if (n < 0)
+            return false;
+        written += n;
+    }
+    while (serial.bytesToWrite() > 0)
+        if (!serial.waitForBytesWritten(2000))
+            return false;
     return true;
+}
+
+bool com_init(const PortMap& ports, int port, int baud)
+{
+    com_rest();
+    openSerial() = OpenSerialPort(ports, port, baud).release();
+    return openSerial() != nullptr;
 }
 
 bool com_send(const char* data, int length)
 {
     QSerialPort* serial = openSerial();
-    if (!serial || length < 0)
-        return false;
-    qint64 written = 0;
-    while (written < length) {
-        const qint64 n = serial->write(data + written, length - written);
-        if (n < 0)
-            return false;
-        written += n;
-    }
-    while (serial->bytesToWrite() > 0)
-        if (!serial->waitForBytesWritten(2000))
-            return false;
-    return true;
+    return serial && WriteSerialPort(*serial, data, length);
 }
 
 void com_rest()

@@ -16,6 +16,7 @@
 
 class IniFile;
 class QIODevice;
+class QSerialPort;
 
 class PortMap {
 public:
@@ -41,8 +42,16 @@ int PortNumber(const QString& port, const QString& kind);
 // null with error = "未能打开" + port + "端口！" when it cannot.
 std::unique_ptr<QIODevice> OpenPortForWriting(const PortMap& ports, const QString& port, QString& error);
 
-// ---- Serial port (the calls of the serial port library) -----------------------------------------
-// One serial port open at a time, for the drawer on a COM port and the customer display.
+// ---- Serial ports ---------------------------------------------------------------------------------
+
+// Serial port number 'port' (1 for COM1) opened at 'baud', 8 data bits, no parity, one stop bit,
+// no flow control; null when it cannot be.
+std::unique_ptr<QSerialPort> OpenSerialPort(const PortMap& ports, int port, int baud);
+// Writes all the bytes and waits until they are sent; false when the write fails.
+bool WriteSerialPort(QSerialPort& serial, const char* data, int length);
+
+// The calls of the serial port library: one serial port open at a time, for the drawer on a COM
+// port (a device that needs its port for longer, as the customer display, opens one of its own).
 
 // Opens serial port number 'port' (1 for COM1) at 'baud'; a port open before is closed first.
 bool com_init(const PortMap& ports, int port, int baud);

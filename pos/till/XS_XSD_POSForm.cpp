@@ -2,6 +2,8 @@
 
 #include "TillKind.h"
 
+#include "CustomerDisplay.h"
+
 #include "SalesWindows.h"
 
 #include "app/LockScreenForm.h"
@@ -276,6 +278,7 @@ void TTillSaleFrame::build()
     applyRights();
     readSettings();
     readOptions();
+    OpenDisplay();
     if (!state_.defaultMethod.isEmpty())
         state_.defaultMethodName = GetNameByCode(dm_.MainConnection, QStringLiteral("BM_JSFS"), state_.defaultMethod);
     refreshControls();
@@ -582,6 +585,7 @@ void TTillSaleFrame::totalChanged()
     ReceivableFromReduction(*doc_);
     doc_->calcEnabled = true;
     showAmounts();
+    ShowOnDisplay(devices::display_mode::Total, doc_->headerValue(QStringLiteral("YJS")).toDouble());
 }
 
 bool TTillSaleFrame::RunCommand(int command)
@@ -793,7 +797,6 @@ bool TTillSaleFrame::SaveSale(bool)
 void TTillSaleFrame::PostSale() {}
 void TTillSaleFrame::HoldSale() {}
 void TTillSaleFrame::RetrieveSale() {}
-void TTillSaleFrame::SettleSale() {}
 void TTillSaleFrame::LoadPrescription(const QVariantMap&) {}
 void TTillSaleFrame::ScanEntered(const QString&) {}
 
@@ -814,8 +817,10 @@ void TTillSaleFrame::closeEvent(QCloseEvent* event)
             doc_->Close();
     }
     TSalesDocumentForm::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        CloseDisplay();
         dm_.WriteSystemLog(QStringLiteral("退出[前台销售]"));
+    }
 }
 
 }  // namespace till

@@ -17,6 +17,10 @@ class QPlainTextEdit;
 class QPushButton;
 class TFormDM;
 
+namespace devices {
+class CustomerDisplay;
+}
+
 namespace till {
 
 class TTillSaleFrame : public sales::TSalesDocumentForm {
@@ -66,8 +70,18 @@ public:
     // Filled by the held sales: hold (602) and retrieve (603).
     virtual void HoldSale();
     virtual void RetrieveSale();
-    // Filled by the till payment: settle an approved sale.
+    // 结算: the payment of the approved sale shown (TakePayment, its answer unused).
     virtual void SettleSale();
+
+    // The payment (TillPayment.cpp): the checkout dialog over the sale's sets, the amounts shown on
+    // the customer display and spoken; false when it was not confirmed.
+    bool TakePayment();
+    // The customer display of [Public] GXType on GXPort, opened with the window and reset at its
+    // close; ShowOnDisplay(mode 2 total, 3 received, 4 change, 5 clear, value).
+    void OpenDisplay();
+    void ShowOnDisplay(int mode, double value);
+    void CloseDisplay();
+    devices::CustomerDisplay* display() const { return display_.get(); }
     // Filled by the prescription import: the prescription's lines into the new sale.
     virtual void LoadPrescription(const QVariantMap& prescription);
     // Filled by the scan box: a scanned or typed code.
@@ -130,6 +144,7 @@ private:
     QByteArray untouchedState_;
     bool takeUntouchedState_ = false;
     TillState state_;
+    std::unique_ptr<devices::CustomerDisplay> display_;
     QString initialId_;
     QString salespersonFirst_;  // the admin's default salesperson
 };

@@ -1,0 +1,88 @@
+// The payment, the customer display and the spoken amounts of the till sale window.
+#include "TillPayment.h"
+
+#include "XS_XSD_POSForm.h"
+
+#include "CustomerDisplay.h"
+#include "SpokenAmount.h"
+
+#include "db/RowSet.h"
+#include "devices/Ports.h"
+#include "docs/Rounding.h"
+#include "lists/CheckoutTotals.h"
+#include "lists/Pickers.h"
+#include "session/DMForm.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace till {
+
+double NonDiscountAmount(const RowSet& lines)
+{
+    double amount = 0;
+    for (int r = 0; r < lines.count(); ++r)
+        if (lines.value(r, QStringLiteral("DZ")).toString().trimmed() != QLatin1String("T"))
+            amount += lines.value(r, QStringLiteral("JE")).toDouble();
+    return amount;
+}
+
+void TTillSaleFrame::OpenDisplay()
+{
+    if (!display_)
+        display_ = std::make_unique<devices::CustomerDisplay>(
+            std::make_unique<devices::SerialDisplayPort>(PortMap::FromSettings(dm_.IniDefault.get())));
+    display_->Open(this, dm_.Settings.GXType, dm_.Settings.GXPort);
+}
+
+void TTillSaleFrame::ShowOnDisplay(int mode, double value)
+{
+    if (display_)
+        display_->Show(mode, value);
+}
+
+void TTillSaleFrame::CloseDisplay()
+{
+    if (display_)
+        display_->Close();
+}
+
+bool TTillSaleFrame::TakePayment()
+{
+    if (!doc_->isOpen())
+        return false;
+    const bool speak = CheckBox_Sound->isChecked();
+    if (speak)
+        devices::SpeakAmount(QStringLiteral("总计"), doc_->headerValue(QStringLiteral("YJS")).toDouble());
+
+    RowSet options(dm_.MainConnection);
+    options.Open(QStringLiteral("select * from GG_XTBL") + dm_.MainConnection.dialect().limit(1));
+    const bool member = state().member;
+    const double points = member && customer() ? customer()->customer().value(QStringLiteral("SYJF")).toDouble() : 0;
+    Pickers::Request request;
+    request.sets = {&doc_->header(), &doc_->lines(), &doc_->side(0), &doc_->side(2), &doc_->side(1), &methods(), &options};
+    const CheckoutTotalsCallback onTotals = [this](int mode, double value) { ShowOnDisplay(mode, value); };
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(this)},
+                    {QStringLiteral("IsMember"), member},
+                    {QStringLiteral("NonDiscountAmount"), NonDiscountAmount(doc_->lines())},
+                    {QStringLiteral("RemainingPoints"), points},
+                    {QStringLiteral("OnTotals"), QVariant::fromValue(onTotals)}};
+    const bool paid = Pickers::Run(QStringLiteral("TFormAssignJE2"), request);
+    showAmounts();
+    if (!paid)
+        return false;
+
+    stGRZH->setText(FloatToGeneralText(dm_.InsuredPerson.AccountBalance));
+    const double received = doc_->headerValue(QStringLiteral("SK")).toDouble();
+    const double change = doc_->headerValue(QStringLiteral("ZL")).toDouble();
+    ShowOnDisplay(devices::display_mode::Change, change);
+    if (speak) {
+        devices::SpeakAmount(QStringLiteral("收款"), received);
+        devices::SpeakAmount(QStringLiteral("找零"), change);
+    }
+    return true;
+}
+
+void TTillSaleFrame::SettleSale() { TakePayment(); }
+
+}  // namespace till
