@@ -190,5 +190,9 @@ TEST(SpokenAmount, TheRealPlayerReturns)
     t.start();
     devices::AplaySoundPlayer().Play(file);
     devices::AplaySoundPlayer().Play(file + ".missing");
-    EXPECT_LT(t.elapsed(), 10000);
+    // And on the speaker's own thread.
+    Speaker speaker;
+    speaker.Speak("总计", 1);
+    EXPECT_TRUE(speaker.WaitUntilQuiet(10000));
+    EXPECT_LT(t.elapsed(), 20000);
 }
