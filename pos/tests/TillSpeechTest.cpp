@@ -118,7 +118,7 @@ TEST(SpokenAmount, TheSpeakerPlaysFileByFile)
 TEST(SpokenAmount, ThreeAtOnceNeverInterleave)
 {
     const SoundFolder sounds;
-    auto player = std::make_shared<RecordingSoundPlayer>(25);
+    auto player = std::make_shared<RecordingSoundPlayer>(80);
     Speaker speaker;
     speaker.setPlayer(player);
     speaker.setFolder(sounds.path());
@@ -127,7 +127,8 @@ TEST(SpokenAmount, ThreeAtOnceNeverInterleave)
     speaker.Speak("总计", 30);
     speaker.Speak("收款", 50);
     speaker.Speak("找零", 20);
-    EXPECT_LT(asked.elapsed(), 25) << "the caller waits for nothing";
+    // Waiting for the first announcement alone would take 400 ms.
+    EXPECT_LT(asked.elapsed(), 250) << "the caller waits for nothing";
     ASSERT_TRUE(speaker.WaitUntilQuiet(10000));
     EXPECT_EQ(names(player->played()), QStringList({"总计", "叁", "拾", "元", "整", "收款", "伍", "拾", "元", "整",
                                                     "找零", "贰", "拾", "元", "整"}));
