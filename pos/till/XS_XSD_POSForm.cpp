@@ -427,6 +427,11 @@ void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
         l->clear();
     untouchedState_.clear();
     TSalesDocumentForm::documentLoaded(result);
+    // The picker keeps the time of day: the expiry check compares with it.
+    if (const QDateTime now = result == GoodsDocument::LoadResult::Created ? dm_.GetServerNow() : QDateTime(); now.isValid())
+        DateRQ->setDateTime(now);
+    else if (doc_->isOpen())
+        DateRQ->setTime(db::toDateTime(doc_->headerValue(QStringLiteral("RQ"))).time());
     // Without a default customer the sale is the walk-in customer's all the same.
     if (result == GoodsDocument::LoadResult::Created && customer() &&
         text(doc_->headerValue(QStringLiteral("DWBM"))).isEmpty()) {
@@ -627,6 +632,9 @@ bool TTillSaleFrame::RunCommand(int command)
         if (!CheckOtherRight(dm_, nullptr, QStringLiteral("POS_SEE_KCSL")))
             return TSalesDocumentForm::RunCommand(command);
         return true;
+    case 430:
+        ManagerSignOff();
+        return true;
     case 495:
         ReadInsuranceCardClick();
         return true;
@@ -783,15 +791,6 @@ void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
     for (int r = 0; r < codes.count(); ++r)
         if (text(codes.value(r, QStringLiteral("UID"))) == uid)
             out += text(codes.value(r, QStringLiteral("CODE"))) + QStringLiteral("\r");
-}
-
-bool TTillSaleFrame::SaveSale(bool)
-{
-    // The document's save with its kind's checks; the till's own checks join them later.
-    if (!doc_->isOpen())
-        return false;
-    writeHeader();
-    return doc_->Save(GoodsDocument::SaveMode::Print, this).ok;
 }
 
 void TTillSaleFrame::PostSale() {}

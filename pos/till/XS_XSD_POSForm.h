@@ -10,6 +10,7 @@
 #include "TillRules.h"
 #include "TillState.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 class QLabel;
@@ -63,8 +64,23 @@ public:
     // The CODE of every trace-code row of the line's UID, each followed by a carriage return.
     void LineTraceCodesText(const QString& uid, QString& text) const;
 
-    // Filled by the till checks before posting: the save with (or without) its checks.
+    // The checks before a sale is held, printed unapproved, signed off or posted (TillChecks.h over
+    // this window's sale, picker and state), each showing its own refusal: the header (RQ, due
+    // date; customer, department, salesperson), the lines (the refused one current afterwards) and
+    // the settlement lines (points, and the voucher numbers and coupon code into the state).
+    bool CheckHeader();
+    bool CheckLines();
+    bool CheckSettlement();
+    // The date picker's date and time: a new sale's the server's time, a stored one's RQ.
+    QDateTime PickerDateTime() const;
+    // The save (TillSave.cpp): a stored sale changed by another user stops it; with checks the
+    // header and the lines are checked, always the settlement lines; then header, lines,
+    // settlement lines, insurance record and trace codes are written unapproved in one
+    // transaction, which a sale approved meanwhile makes write nothing. A failure is told after
+    // the rollback and the edits stay. True when saved.
     virtual bool SaveSale(bool checks);
+    // Hot key 430: the manager's sign-off of the saved sale, then the sale as stored.
+    void ManagerSignOff();
     // Filled by the till posting (601; 600 first makes SK the receivable).
     virtual void PostSale();
     // Filled by the held sales: hold (602) and retrieve (603).

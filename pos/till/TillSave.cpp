@@ -1,0 +1,152 @@
+// The till sale window's checks and save: the window's side of TillChecks.h and the one way a
+// till sale reaches the database before its posting.
+#include "XS_XSD_POSForm.h"
+
+#include "TillChecks.h"
+
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDateEdit>
+
+namespace till {
+
+namespace {
+
+TillCheckOptions checkOptions(TFormDM& dm, const TillState& state)
+{
+    TillCheckOptions o;
+    o.mayChangeDate = !CheckOtherRight(dm, nullptr, QStringLiteral("ChangeBillRQ"));
+    o.traceCodesRequired = dm.Settings.JG_NEED;
+    o.askBelowCost = dm.Settings.TS_AUTO;
+    o.mayBelowCost = !state.denied.lowPrice;
+    o.autoReceiptBatch = dm.Settings.RKPH_Auto;
+    o.pointsPerCash = dm.Settings.DX;
+    o.amountPerPoint = dm.Settings.JF;
+    o.vouchersEarnPoints = dm.Settings.DJQ_JF;
+    o.amountDecimals = dm.Settings.AmountDecimals;
+    o.pointsDecimals = dm.Settings.PointsDecimals;
+    return o;
+}
+
+// The till's checks stand in for the kind's own during the till's save: the document's save then
+// only writes (a stored sale held in its approval state first, the sets together, the counter).
+class KindChecksSuspended {
+public:
+    explicit KindChecksSuspended(DocKind& kind)
+        : kind_(kind), prepareHeader_(std::move(kind.prepareHeader)), headerCheck_(std::move(kind.headerCheck)),
+          lineCheck_(std::move(kind.lineCheck)), askingLineCheck_(std::move(kind.askingLineCheck)),
+          closingCheck_(std::move(kind.closingCheck)), partner_(kind.partnerLabel), department_(kind.departmentLabel),
+          buyer_(kind.buyerLabel), linesRequired_(kind.linesRequired)
+    {
+        kind.prepareHeader = nullptr;
+        kind.headerCheck = nullptr;
+        kind.lineCheck = nullptr;
+        kind.askingLineCheck = nullptr;
+        kind.closingCheck = nullptr;
+        kind.partnerLabel.clear();
+        kind.departmentLabel.clear();
+        kind.buyerLabel.clear();
+        kind.linesRequired = false;
+    }
+    ~KindChecksSuspended()
+    {
+        kind_.prepareHeader = std::move(prepareHeader_);
+        kind_.headerCheck = std::move(headerCheck_);
+        kind_.lineCheck = std::move(lineCheck_);
+        kind_.askingLineCheck = std::move(askingLineCheck_);
+        kind_.closingCheck = std::move(closingCheck_);
+        kind_.partnerLabel = partner_;
+        kind_.departmentLabel = department_;
+        kind_.buyerLabel = buyer_;
+        kind_.linesRequired = linesRequired_;
+    }
+    KindChecksSuspended(const KindChecksSuspended&) = delete;
+    KindChecksSuspended& operator=(const KindChecksSuspended&) = delete;
+
+private:
+    DocKind& kind_;
+    decltype(DocKind::prepareHeader) prepareHeader_;
+    decltype(DocKind::headerCheck) headerCheck_;
+    decltype(DocKind::lineCheck) lineCheck_;
+    decltype(DocKind::askingLineCheck) askingLineCheck_;
+    decltype(DocKind::closingCheck) closingCheck_;
+    QString partner_, department_, buyer_;
+    bool linesRequired_;
+};
+
+}  // namespace
+
+QDateTime TTillSaleFrame::PickerDateTime() const { return QDateTime(DateRQ->date(), DateRQ->time()); }
+
+bool TTillSaleFrame::CheckHeader()
+{
+    if (!doc_->isOpen())
+        return false;
+    writeHeader();
+    const QString focus = CheckTillHeader(*doc_, PickerDateTime(), checkOptions(dm_, state_), this);
+    if (focus.isEmpty())
+        return true;
+    focusHeaderField(focus);
+    return false;
+}
+
+bool TTillSaleFrame::CheckLines()
+{
+    if (!doc_->isOpen())
+        return false;
+    grid_->commitEdit();
+    const TillLinesResult r = CheckTillLines(*doc_, PickerDateTime(), PrescriptionId, checkOptions(dm_, state_), this);
+    linesReset();
+    if (r.row >= 0)
+        setCurrentLine(r.row);
+    return r.ok;
+}
+
+bool TTillSaleFrame::CheckSettlement()
+{
+    if (!doc_->isOpen())
+        return false;
+    const TillPointsBase base{rules().sums.pointsBaseAmount, rules().sums.rulePoints};
+    return CheckTillSettlement(*doc_, state(), base, checkOptions(dm_, state_), this);
+}
+
+bool TTillSaleFrame::SaveSale(bool checks)
+{
+    // An approved sale is the posting's; nothing of it is written here.
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    Operation op(this, QStringLiteral("保存失败！"));
+    writeHeader();
+    if (doc_->StateChanged(this))
+        return false;
+    if (checks && (!CheckHeader() || !CheckLines()))
+        return false;
+    if (!CheckSettlement())
+        return false;
+    DocResult saved;
+    {
+        KindChecksSuspended suspended(doc_->kind());
+        saved = doc_->Save(GoodsDocument::SaveMode::Print, this);
+    }
+    linesReset();
+    refreshControls();
+    return saved.ok;
+}
+
+void TTillSaleFrame::ManagerSignOff()
+{
+    if (!SaveSale(true))
+        return;
+    const QString signOff = QStringLiteral("TFormXS_QDYH");
+    if (WindowRegistry::Has(signOff))
+        WindowRegistry::ShowModal(WindowRegistry::Create(signOff, qApp->activeWindow(), {doc_->currentId(), StockDept}));
+    reload();
+    CalcTotal();
+    linesReset();
+}
+
+}  // namespace till
