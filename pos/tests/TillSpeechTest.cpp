@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 namespace {
 
@@ -114,25 +117,38 @@ TEST(SpokenAmount, TheSpeakerPlaysFileByFile)
 
 // Three announcements asked for at once (the total, then the received amount and the change):
 // the caller does not wait for them, and they are spoken one after the other, in that order,
-// never mixed.
+// never mixed. The first file is held until the three are asked for, so a caller that waited for
+// the playing would find everything played by the time it returns.
 TEST(SpokenAmount, ThreeAtOnceNeverInterleave)
 {
+    class HeldPlayer : public devices::SoundPlayer {
+    public:
+        void Play(const QString& file) override
+        {
+            if (first_.exchange(false))
+                gate.tryAcquire(1, 10000);
+            recorded.Play(file);
+        }
+        QSemaphore gate;
+        RecordingSoundPlayer recorded{20};
+
+    private:
+        std::atomic<bool> first_{true};
+    };
     const SoundFolder sounds;
-    auto player = std::make_shared<RecordingSoundPlayer>(80);
+    auto player = std::make_shared<HeldPlayer>();
     Speaker speaker;
     speaker.setPlayer(player);
     speaker.setFolder(sounds.path());
-    QElapsedTimer asked;
-    asked.start();
     speaker.Speak("总计", 30);
     speaker.Speak("收款", 50);
     speaker.Speak("找零", 20);
-    // Waiting for the first announcement alone would take 400 ms.
-    EXPECT_LT(asked.elapsed(), 250) << "the caller waits for nothing";
+    EXPECT_TRUE(player->recorded.played().isEmpty()) << "the caller waits for nothing";
+    player->gate.release();
     ASSERT_TRUE(speaker.WaitUntilQuiet(10000));
-    EXPECT_EQ(names(player->played()), QStringList({"总计", "叁", "拾", "元", "整", "收款", "伍", "拾", "元", "整",
-                                                    "找零", "贰", "拾", "元", "整"}));
-    EXPECT_EQ(player->overlaps(), 0);
+    EXPECT_EQ(names(player->recorded.played()), QStringList({"总计", "叁", "拾", "元", "整", "收款", "伍", "拾", "元",
+                                                             "整", "找零", "贰", "拾", "元", "整"}));
+    EXPECT_EQ(player->recorded.overlaps(), 0);
 }
 
 // Announcements asked for from several threads at once each come out whole.
