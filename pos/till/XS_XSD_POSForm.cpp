@@ -272,6 +272,7 @@ void TTillSaleFrame::build()
 
     showBanner();
     start();
+    setUpLines();
     doc_->calcEnabled = true;
     applyRights();
     readSettings();
@@ -746,7 +747,7 @@ void TTillSaleFrame::tbCLClick()
         return;
     const QString batch = d->property("SplitBatch").toString().trimmed();
     if (filledLine_ >= 0 && text(doc_->lines().value(filledLine_, QStringLiteral("SCPH"))) != batch)
-        batchTyped(filledLine_, batch);
+        BatchTyped(filledLine_, batch);
 }
 
 void TTillSaleFrame::tbBHClick()
