@@ -36,8 +36,9 @@ public:
 };
 
 // The till's lines on store S1 (warehouse S101). Y1 is kept by batch with a shelf life: B0
-// (April, reserved), B1 (May, 4 free), B2 (June, 8), B3 (July, 12), a stopped BS, an expired BX
-// and a costless B4; Y2 has only C1 (4 free); Y3 is not kept in stock and allows no discount.
+// (April, reserved), B1 (May, 4 free; also in S102 at another cost, none free), B2 (June, 8), B3
+// (July, 12), a stopped BS, an expired BX and a costless B4; Y2 has only C1 (4 free); Y3 is not
+// kept in stock and allows no discount.
 class TillLinesTest : public testkit::DataModuleTest {
 protected:
     void prepare() override
@@ -58,7 +59,8 @@ protected:
         dm->Settings.PointsDecimals = 1;
         sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('S1', '一店', '*', 0, '自营', 'T', '')");
         sql("insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'S1', '销售岗')");
-        sql("insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('S101', '一号库', '常温', 'S1', 'T')");
+        sql("insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('S101', '一号库', '常温', 'S1', 'T'), "
+            "('S102', '二号库', '阴凉', 'S1', 'T')");
         sql("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('K1', '甲客户', 4, 'T', '', '')");
         sql("insert into BM_YP (BM, MC, JP, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG, YXQX, CCTJ, DZ_FLAG, JF_FLAG, ZP_FLAG, "
             "CL_FLAG, JG_FLAG, LB) values "
@@ -73,7 +75,8 @@ protected:
             "('S1', 'S101', '一号库', 'Y1', 'BS', 'R5', 5, 0, 0, 3, 365, '2029-01-01 00:00:00', '', 1), "
             "('S1', 'S101', '一号库', 'Y1', 'BX', 'R6', 5, 0, 0, 3, 365, '2020-01-01 00:00:00', '', 0), "
             "('S1', 'S101', '一号库', 'Y1', 'B4', 'R7', 5, 0, 0, 0, 365, '2029-01-01 00:00:00', '', 0), "
-            "('S1', 'S101', '一号库', 'Y2', 'C1', 'R8', 4, 4, 0, 5, 365, '2027-05-01 00:00:00', '', 0)");
+            "('S1', 'S101', '一号库', 'Y2', 'C1', 'R8', 4, 4, 0, 5, 365, '2027-05-01 00:00:00', '', 0), "
+            "('S1', 'S102', '二号库', 'Y1', 'B1', 'R9', 0, 0, 0, 3.2, 365, '2027-05-01 00:00:00', '', 0)");
     }
     void sql(const QString& statement) { db::exec(conn(), statement); }
 
@@ -170,7 +173,8 @@ TEST_P(TillLinesTest, ATypedQuantitySplitsOverTheBatches)
 }
 
 // What a typed value in a line's cell does: a discount only where the medicine allows one,
-// packs only with a pack size, an expiry only with a shelf life, a batch by its stock row.
+// packs only with a pack size, an expiry only with a shelf life, a batch by its stock row, a
+// warehouse with the batch's cost there.
 TEST_P(TillLinesTest, TypedCellsFollowTheMedicine)
 {
     struct Case {
@@ -196,6 +200,7 @@ TEST_P(TillLinesTest, TypedCellsFollowTheMedicine)
          "该批次的药品已过期！"},
         {"a batch without cost", "Y1", "SCPH", "B4", "B4 R7 01-01 S101 4.5", {"SCPH", "RKPH", "YXQZ", "CKBM", "CBJJ"}, {}},
         {"a batch not in stock", "Y1", "SCPH", "NEW", "NEW - - S101 4.5", {"SCPH", "RKPH", "YXQZ", "CKBM", "CBJJ"}, {}},
+        {"a warehouse typed", "Y1", "CKBM", "S102", "S102 二号库 3.2", {"CKBM", "CKMC", "CBJJ"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
