@@ -272,6 +272,37 @@ TEST_P(TillEntryTest, PricesOfTheEntry)
     }
 }
 
+// The customer's last price comes first with its box ticked; the price and location routines read
+// the current line's medicine in the stock department.
+TEST_P(TillEntryTest, PriceRoutinesOnTheCurrentLine)
+{
+    sql("insert into XSD_ZB (ID, RQ, BMBM, DWBM, DWMC, SH, ZDR) values ('OLD', :rq, 'S1', 'K1', '甲客户', 'T', '张三')",
+        {{"rq", QDateTime(QDate::currentDate().addDays(-3), QTime(0, 0))}});
+    sql("insert into XSD_MX (ID, NB, XH, YPBM, YPMC, XS, SL, YJ, YJ_HS, ZK, DJ, DJ_HS, RT, JE) values "
+        "('OLD', 1, 1, 'Y1', '阿莫西林', 1, 1, 15, 15, 80, 12, 12, 0, 12)");
+    sql("insert into YP_HWBH (BMBM, CKBM, CKMC, YPBM, HWBH) values ('S1', 'S101', '一号库', 'Y1', 'H-7')");
+    auto f = till("L1");
+    f->CheckBox_Price->setChecked(true);
+    ASSERT_TRUE(f->InputYP("Y1", 1));
+    const RowSet& l = f->document().lines();
+    EXPECT_EQ(QString::number(l.value(0, "DJ").toDouble()) + " " + QString::number(l.value(0, "ZK").toDouble()), "12 80");
+    EXPECT_DOUBLE_EQ(f->document().headerValue("ZJE").toDouble(), 12);
+    f->setCurrentLine(0);
+    EXPECT_DOUBLE_EQ(f->LastSalePrice(), 12);
+    EXPECT_DOUBLE_EQ(f->PromotionPrice(), 0);
+    EXPECT_DOUBLE_EQ(f->DeptPrice("LSJ", 7), 7) << "no department price: the default";
+    EXPECT_EQ(f->LineLocation(QString(), 3), "H-7");
+
+    f->CheckBox_Price->setChecked(false);
+    f->setCurrentLine(f->document().AppendLine());
+    ASSERT_TRUE(f->InputYP("Y7", 1));
+    EXPECT_DOUBLE_EQ(f->DeptPrice("LSJ", 7), 20);
+    EXPECT_DOUBLE_EQ(f->LastSalePrice(), 0) << "never bought";
+    f->setCurrentLine(f->document().AppendLine());
+    ASSERT_TRUE(f->InputYP("Y9", 1));
+    EXPECT_DOUBLE_EQ(f->PromotionPrice(), 8);
+}
+
 // A medicine of a registered class needs the buyer's registration: without its dialog, cancelled
 // or without a name nothing is entered; a registration fills the header once for the sale.
 TEST_P(TillEntryTest, RealNameRegistration)
