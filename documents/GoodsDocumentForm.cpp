@@ -966,6 +966,8 @@ void TGoodsDocumentForm::navInsertClick()
     setCurrentLine(row, QStringLiteral("YPBM"));
 }
 
+bool TGoodsDocumentForm::lineRemovable(int) { return true; }
+
 void TGoodsDocumentForm::lineRemoving(int) {}
 
 void TGoodsDocumentForm::linesChanged() {}
@@ -973,7 +975,7 @@ void TGoodsDocumentForm::linesChanged() {}
 void TGoodsDocumentForm::navDeleteClick()
 {
     const int row = currentLine();
-    if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= doc_->lines().count())
+    if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= doc_->lines().count() || !lineRemovable(row))
         return;
     lineRemoving(row);
     if (!doc_->RemoveLine(row, this))

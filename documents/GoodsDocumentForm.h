@@ -171,6 +171,8 @@ protected:
     // found); fromCell: typed into the code cell. True when it filled a line, whose fill sets
     // filledLine_. The frame's own finds nothing.
     virtual bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell);
+    // Whether the line may be deleted (the navigator's delete); the frame's: always.
+    virtual bool lineRemovable(int row);
     // Removes the line's trace codes (its UID) from 'codes' as the line goes.
     void removeLineTraceCodes(int row, RowSet& codes);
     // Books the trace code on the line in 'codes' in the state zt; the line keeps the UID it gets.

@@ -17,6 +17,9 @@ void OpenMedicineSearch(db::Connection& conn, RowSet& rows, const MedicineSearch
                                                      s.gtinBegins ? db::TextMatch::StartsWith : db::TextMatch::Contains);
         sql += gtin.sql;
         params.append({gtin.param, gtin.value});
+    } else if (s.barcodeOnly) {
+        sql += QStringLiteral("TM=:code");
+        params.append({QStringLiteral("code"), c});
     } else {
         const db::TextCondition jp = db::MatchText(conn.dialect(), db::Name("JP"), QStringLiteral("jp"), c);
         const db::TextCondition pz = db::MatchText(conn.dialect(), db::Name("PZWH"), QStringLiteral("pz"), c);

@@ -25,6 +25,8 @@ struct MedicineSearch {
     bool freeStockOnly = false;
     // Only medicines with stock (SL > 0) or not kept in stock (CB_FLAG "N").
     bool inStockOnly = false;
+    // A search by the barcode alone (the till's fast search).
+    bool barcodeOnly = false;
 };
 
 void OpenMedicineSearch(db::Connection& c, RowSet& rows, const MedicineSearch& search);

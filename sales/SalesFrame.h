@@ -91,7 +91,7 @@ public:
     // come first; only then is a line placed (the current one, or a new one for a scanned entry
     // onto a filled line), filled, given its batch and price, and for a trace code its code row.
     // True when a line was filled (filledLine_).
-    bool InputYP(const QString& code, int mode, const QString& batch = {}, const QString& receiptBatch = {});
+    virtual bool InputYP(const QString& code, int mode, const QString& batch = {}, const QString& receiptBatch = {});
     // The code cell's "..." and command 402: the medicine picker, one line per chosen code.
     void PickMedicinesClick();
     // The last drug trace code typed or scanned into the document.
@@ -193,6 +193,10 @@ protected:
     // (note, return), and its tax, quantity and price (every kind).
     void chooseBatch(int row, const SalesMedicine& medicine, const QString& batch, const QString& receiptBatch);
     void choosePrice(int row, const SalesMedicine& medicine);
+    // The line's gift scheme of YP_ZPCX (the department's before the one of every department).
+    void takeGiftScheme(int row, const QString& medicineCode);
+    // The first line whose medicine is incompatible with the one entered on 'row': one warning.
+    void checkIncompatible(int row);
     // The request's stock comes from the head store (its box ticked).
     virtual bool stockFromHeadOffice() const;
     // A pane under the lines (DBGridEh2) that follows the current line's medicine while 'box' is
@@ -291,9 +295,6 @@ private:
     bool medicineAccepted(const QVariantMap& medicine);
     int placeLine(const QString& medicineCode, int mode);
     void copyMedicine(int row, const QVariantMap& medicine);
-    void takeGiftScheme(int row, const QString& medicineCode);
-    // The first line whose medicine is incompatible with the one entered on 'row': one warning.
-    void checkIncompatible(int row);
     std::unique_ptr<RowSet> incompatibilities_;
     // The stock department, its warehouse and the handlers follow the department (also approved).
     void followDepartment(const QString& code);

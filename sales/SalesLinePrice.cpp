@@ -69,7 +69,8 @@ void deliveryBatch(TFormDM& dm, GoodsDocument& doc, int row, const SalesMedicine
     if (dm.Settings.PH_Auto && batches.count() >= 2) {
         // The picker moves the row only on OK: a closed picker leaves the first.
         int chosen = 0;
-        AssignLineBatches(context.owner, batches, kNote, true, context.documentDate, chosen);
+        AssignLineBatches(context.owner, batches, context.pickerKind.isEmpty() ? kNote : context.pickerKind, true,
+                          context.documentDate, chosen);
         if (chosen >= 0 && chosen < batches.count())
             taken = chosen;
     }

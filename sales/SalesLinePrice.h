@@ -60,6 +60,8 @@ struct SalesBatchContext {
     QString deptWarehouse, deptWarehouseName;
     QString lastWarehouse, lastWarehouseName;
     QWidget* owner = nullptr;
+    // The kind the batch chooser is opened for; empty: the document's.
+    QString pickerKind;
 };
 
 // Gives the line 'row' of doc its batch columns (SCPH, RKPH, SCRQ, YXQZ), warehouse (CKBM, CKMC),

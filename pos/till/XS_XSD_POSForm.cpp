@@ -274,6 +274,7 @@ void TTillSaleFrame::build()
 
     showBanner();
     start();
+    setUpLines();
     doc_->calcEnabled = true;
     applyRights();
     readSettings();
@@ -758,7 +759,7 @@ void TTillSaleFrame::tbCLClick()
         return;
     const QString batch = d->property("SplitBatch").toString().trimmed();
     if (filledLine_ >= 0 && text(doc_->lines().value(filledLine_, QStringLiteral("SCPH"))) != batch)
-        batchTyped(filledLine_, batch);
+        BatchTyped(filledLine_, batch);
 }
 
 void TTillSaleFrame::tbBHClick()

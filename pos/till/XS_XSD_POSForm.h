@@ -7,6 +7,7 @@
 #pragma once
 
 #include "SalesFrame.h"
+#include "TillLineRules.h"
 #include "TillRules.h"
 #include "TillState.h"
 
@@ -145,6 +146,51 @@ protected:
     void totalChanged() override;
     void customerEntered(const sales::SalesCustomer::Result& result) override;
     void closeEvent(QCloseEvent* event) override;
+
+    // ---- Lines and medicine entry (TillLines.cpp, TillEntry.cpp) ----
+public:
+    // The entry of a medicine by kind (1 picked, 2 typed, 3 scanned text, 4 scanned code, 5 a trace
+    // code without a stock record, 6 with one): department, search, the dispensing checks, the
+    // line (added up, current, inserted before a filled one), its fill, gift scheme, batch,
+    // warehouse, price, the incompatibility warning and the trace code.
+    bool InputYP(const QString& code, int mode, const QString& batch = {}, const QString& receiptBatch = {}) override;
+    // The totals: mode 0 the current line's promotions and the purchase limit first (a refusing
+    // limit sums nothing), 1 the sums only; then the footers.
+    void RecalcTotals(int mode);
+    // The last run's totals.
+    TillTotals Totals;
+    // Filled by the till promotions: the current line's gift and bundle, the spend tiers.
+    virtual void ApplyGiftPromotion(int row);
+    virtual void ApplySpendReduction();
+    virtual void AddBundle(int row);
+    // False when the line exceeds the purchase limit (it says why).
+    virtual bool CheckPurchaseLimit(int row);
+    // The first line whose medicine is incompatible with the one on 'row': one warning.
+    void WarnIncompatibility(int row);
+    // The price and location routines on the current line.
+    double LastSalePrice();
+    double PromotionPrice();
+    double DeptPrice(const QString& column, double fallback);
+    QString LineLocation(const QString& current, int mode);
+    // A batch typed or scanned into the line (SCPH).
+    void BatchTyped(int row, const QString& typed);
+
+protected:
+    bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
+    bool lineRemovable(int row) override;
+    void pickBatch() override;
+    void enterTraceCodes() override;
+    void refreshFooters() override;
+
+private:
+    void setUpLines();
+    void sumTotals(int mode, int row);
+    bool medicineAllowed(const QVariantMap& medicine);
+    void insuranceNotice(const QVariantMap& medicine);
+    void fillLine(int row, const QVariantMap& medicine);
+    void batchWarehouse(int row, const QString& code, const QString& name, const QString& location);
+    bool summing_ = false;
+    // ---- end of lines and medicine entry ----
 
 private:
     void build();
