@@ -100,8 +100,12 @@ ConsumeResult ConsumeWxCard(const QString& code, PendingMessage* pending)
     const auto answer = parsed(reply);
     if (!answer) {
         // The coupon may or may not be gone at the service: neither a success nor a refusal.
-        WriteDebugLog(QStringLiteral("微信卡券核销"),
-                      QStringLiteral("卡券(%1)核销的回答为空或无法读取，结果未知：%2").arg(code, reply.left(200)));
+        try {
+            WriteDebugLog(QStringLiteral("微信卡券核销"),
+                          QStringLiteral("卡券(%1)核销的回答为空或无法读取，结果未知：%2").arg(code, reply.left(200)));
+        } catch (const std::exception&) {
+            // An unwritable log must not turn the unknown answer into an error of the caller.
+        }
         MsgBoxOrKeep(nullptr, pending,
                      QStringLiteral("核销卡券的结果未知（卡券服务没有正常回答），请核对卡券(") + code + QStringLiteral(")的状态！"),
                      QStringLiteral("提示"), mb::IconWarning);
