@@ -1,6 +1,8 @@
 #include "PosWindows.h"
 
 #include "XS_XSD_POSForm.h"
+#include "sms/SmsService.h"
+#include "vouchers/DJQ_MainForm.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -17,4 +19,6 @@ void RegisterPosWindows()
             return TFormXS_XSD_POS::CreateForPrescription(owner, *FormDM, a.value(1));
         return new TFormXS_XSD_POS(owner, *FormDM);
     });
+    RegisterVoucherWindows();
+    sms::RegisterSmsService();
 }
