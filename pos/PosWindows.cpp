@@ -1,6 +1,7 @@
 #include "PosWindows.h"
 
 #include "XS_XSD_POSForm.h"
+#include "members/InputCardForm.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -17,4 +18,5 @@ void RegisterPosWindows()
             return TFormXS_XSD_POS::CreateForPrescription(owner, *FormDM, a.value(1));
         return new TFormXS_XSD_POS(owner, *FormDM);
     });
+    RegisterInputCardPicker();
 }
