@@ -199,8 +199,11 @@ void TFormInputCard::cardEdited()
 void TFormInputCard::btReadClick()
 {
     const QString read = cardreaders::ReadMemberCard(dm_, this);
-    if (read.isEmpty())
+    if (read.isEmpty()) {
+        // Nothing read (no port, no reader, no card): nothing to test.
+        Edit_Card->clear();
         return;
+    }
     if (dm_.Settings.CardType == cardreaders::kJBC2900) {
         // The card clock gives the member code; the member's card in use comes into the box as it is.
         Edit_Card->clear();

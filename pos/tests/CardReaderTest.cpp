@@ -258,17 +258,20 @@ TEST_F(CardReaderTest, AWrittenNumberReadsBackAsEachCardKeepsIt)
         QString type, number, readBack;
         QStringList writeCalls;  // the calls of the write between opening and closing
         QByteArray stored;       // the card's contents after the write (empty: not compared)
+        QString readCall;        // how the read asks for the number
     } cases[] = {
-        {kHCE300, "6225880012345678", "6225880012345678", {"HCE300_Write(2,6225880012345678)"}, "6225880012345678"},
+        {kHCE300, "6225880012345678", "6225880012345678", {"HCE300_Write(2,6225880012345678)"}, "6225880012345678",
+         "HCE300_Read(2)"},
         {kURF_R330, "12345678", "12345678",
          {"rf_load_key_hex(7,0,1,0123456789AB)", "rf_card(7,1)", "rf_authentication(7,0,1)",
           "rf_write_hex(7,4,12345678ffffffffffffffffffffffff)", "rf_beep(7,20)"},
-         "12345678ffffffffffffffffffffffff"},
+         "12345678ffffffffffffffffffffffff", "rf_read_hex(7,4)"},
         {kYLE4442, "ABCDEFGHIJ0123456789", "ABCDEFGHIJ01234",
          {"get_status(5)", "chk_4442(5)", "asc_hex(A1B2C3,3)", "csc_4442(5,3,A1B2C3)",
           "swr_4442(5,32,21,4142434445464748494A3031323334353637383900)", "dv_beep(5,20)"},
-         {}},
-        {kSURE_7AS, "M0001", "M0001", {"sele_card(43)", "power_on()", "chk_sc(0,2,5A5A)", "wr_str(1,120,20,M0001)"}, {}},
+         {}, "srd_4442(5,32,15)"},
+        {kSURE_7AS, "M0001", "M0001", {"sele_card(43)", "power_on()", "chk_sc(0,2,5A5A)", "wr_str(1,120,20,M0001)"}, {},
+         "rd_str(1,120,20)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type.toStdString());
@@ -284,8 +287,10 @@ TEST_F(CardReaderTest, AWrittenNumberReadsBackAsEachCardKeepsIt)
             EXPECT_EQ(read(c.type, "card"), c.stored);
         }
         prompter.clear();
+        clearCalls(c.type);
         EXPECT_EQ(CardHelper(settings(c.type, "COM3")).ReadMemberCard(), c.readBack);
         EXPECT_EQ(prompter.count(), 0);
+        EXPECT_TRUE(calls(c.type).contains(c.readCall)) << calls(c.type).join(' ').toStdString();
     }
     // Where the 4442 number lives: text and a zero in the 21 bytes from address 32.
     const QByteArray memory = read(kYLE4442, "card");

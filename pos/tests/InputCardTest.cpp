@@ -189,6 +189,15 @@ TEST_P(InputCardTest, TheCardIsReadWhenTheWindowShowsAndOnlyAPassedCardIsHandedB
     EXPECT_FALSE(InputMemberCard(member, card));
     EXPECT_EQ(prompter.count(), 0);
     Pickers::Unregister("TFormInputCard");
+
+    // A read that yields nothing leaves the box empty: a typed card is gone with its member.
+    TFormInputCard w(nullptr, *dm);
+    enter(w, "C1");
+    ASSERT_EQ(w.MemberCode(), "M1");
+    w.btReadClick();
+    EXPECT_EQ(w.Edit_Card->text(), "");
+    EXPECT_EQ(w.MemberCode(), "");
+    EXPECT_EQ(prompter.count(), 0);
 }
 
 TEST_P(InputCardTest, TheCardClockGivesTheMemberAndItsCardInUse)
