@@ -1,6 +1,7 @@
 #include "PosWindows.h"
 
 #include "XS_XSD_POSForm.h"
+#include "members/InputCardForm.h"
 #include "sms/SmsService.h"
 #include "vouchers/DJQ_MainForm.h"
 
@@ -21,4 +22,5 @@ void RegisterPosWindows()
     });
     RegisterVoucherWindows();
     sms::RegisterSmsService();
+    RegisterInputCardPicker();
 }

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
-#include <optional>
 
 class QWidget;
 class RowSet;
@@ -18,18 +17,9 @@ class Connection;
 
 namespace sales {
 
-struct MemberCard {
-    QVariant YXQZ;  // valid until (null: no end)
-    QString STATE;
-    QString MM;     // as stored: a hash, or an older set's clear value
-};
-
-// The card a payment goes through: the card of the number when one was given (the member-card
-// key), else a card of the customer in use; none found: nothing.
-std::optional<MemberCard> FindMemberCard(db::Connection& connection, const QString& customer, const QString& cardNumber);
-
 // The card check of an approval: only when the note pays from stored value (storedValue > 0) or
-// a card number was given. No card passes; an expired card, a card not in use and a wrong or
+// a card number was given: the card of the number, else the customer's card in use, through
+// MemberCards::CheckCard. No card passes; an expired card, a card not in use and a wrong or
 // cancelled password refuse (the refusal told here). True: the approval goes on.
 bool MemberCardAccepted(db::Connection& connection, const QString& customer, double storedValue,
                         const QString& cardNumber, const QDate& sessionDate, QWidget* owner);
