@@ -26,6 +26,8 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("THD"), QStringLiteral("采购退货单")}, {QStringLiteral("DBD"), QStringLiteral("调拨单"), false},
         {QStringLiteral("XTD"), QStringLiteral("销售退货单")}, {QStringLiteral("XSD"), QStringLiteral("销售出库单")},
         {QStringLiteral("CFD"), QStringLiteral("处方单"), false, true},
+        {QStringLiteral("XSD_POS"), QStringLiteral("普通药店购药")}, {QStringLiteral("XSD_MED"), QStringLiteral("医保药店购药")},
+        {QStringLiteral("XSD_DIS"), QStringLiteral("医保门慢门特")},
     };
     return formats;
 }
