@@ -35,7 +35,8 @@ struct FakeInsuranceScript {
     std::function<void(const QString& call)> during;
 
     QStringList calls;
-    QMutex mutex;  // the worker-thread calls' arguments
+    // Guards the worker-thread calls' arguments (shared, so a script can still be assigned anew).
+    std::shared_ptr<QMutex> mutex = std::make_shared<QMutex>();
     QList<QVariantMap> records;       // the record each record-taking call was given
     db::Connection* watched = nullptr;
     int callsInTransaction = 0;
@@ -136,7 +137,7 @@ public:
     void SendYH03(QWidget*, const QString& regionCode, const QString& areaCode, const QString& visitNumber,
                   const QString& settlementNumber, const QString& personCode, const QString& medicalType) override
     {
-        const QMutexLocker lock(&s_.mutex);
+        const QMutexLocker lock(s_.mutex.get());
         s_.arguments[QStringLiteral("SendYH03")]
             << QStringList{regionCode, areaCode, visitNumber, settlementNumber, personCode, medicalType}.join(u'|');
     }

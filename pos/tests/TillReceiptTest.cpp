@@ -3,15 +3,21 @@
 
 #include "DataModuleTest.h"
 #include "FakeInsurance.h"
+#include "Modal.h"
+#include "TillNational.h"
 #include "PdfText.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "print/CurrentPrinter.h"
+#include "print/PrintFormatForms.h"
 #include "print/ReportTemplate.h"
 #include "print/TemplateStore.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMutex>
 #include <QTest>
 #include <QStringDecoder>
@@ -367,7 +373,7 @@ TEST_P(TillReceiptTest, ProvinceMessageAfterTheChronicIllnessFormat)
     ownFormat("XSD_POS", dir.filePath("dis.frf"), 0, 0);
     auto w = till();
     auto sentYH03 = [&fake] {
-        const QMutexLocker lock(&fake.script.mutex);
+        const QMutexLocker lock(fake.script.mutex.get());
         return fake.script.arguments.value("SendYH03");
     };
     w->sale().PrintSale();
@@ -380,6 +386,62 @@ TEST_P(TillReceiptTest, ProvinceMessageAfterTheChronicIllnessFormat)
     plain->sale().PrintSale();
     QTest::qWait(200);
     EXPECT_EQ(sentYH03().size(), 1);
+}
+
+// Hot key 421 sets up the chosen ticket's format and loads that one again: the insurance format
+// set there chooses itself at once.
+TEST_P(TillReceiptTest, FormatSetupReloadsItsFormat)
+{
+    report::TemplateStore::SaveFile(dir.filePath("med.frf"), report::ReportTemplate());
+    auto w = till();
+    TTillSaleFrame& f = w->sale();
+    ASSERT_FALSE(f.receipt().format(MedReceipt).isSet());
+    testkit::onNextModal([this](QWidget* d) {
+        d->findChild<QComboBox*>("ComboBox_Kind")->setCurrentIndex(1);
+        testkit::onNextModal([this](QWidget* setup) {
+            auto* form = qobject_cast<TFormPrintFormat_ALL*>(setup);
+            ASSERT_NE(form, nullptr);
+            form->Edit_FileName->setText(dir.filePath("med.frf"));
+            form->reject();
+        });
+        static_cast<QDialog*>(d)->accept();
+    });
+    f.RunCommand(421);
+    EXPECT_TRUE(f.receipt().format(MedReceipt).isSet());
+    EXPECT_EQ(f.receipt().format(MedReceipt).rows, 7);
+    EXPECT_EQ(f.ChoosePrintFormat(), MedReceipt);
+}
+
+// The till's national calls go to the configured module; without one each answers as a module
+// that offers nothing.
+TEST_P(TillReceiptTest, NationalCallsWithAndWithoutAModule)
+{
+    const Rows rows(conn());
+    const QVariantMap record{{"PersonCode", "P9"}, {"BusinessSequence", "B-7"}};
+    auto callAll = [&](QVariantMap& totals) {
+        SettlementOutcome out;
+        QStringList answers;
+        answers << QString::number(national::Settle(*dm, nullptr, rows.header, rows.lines, record, out))
+                << QString::number(national::ReverseTrans(*dm, nullptr, record, "B-7"))
+                << QString::number(national::RxSaleUpload(*dm, nullptr, "RX-1", "CHK-1", rows.header, rows.lines))
+                << QString::number(national::GetCumulativeInfo(*dm, nullptr, "P9", "2026-12-01", totals));
+        national::NotifyEcSettle(*dm, nullptr, rows.header, record);
+        return answers.join(',') + ' ' + out.SettlementNumber;
+    };
+    QVariantMap totals{{"stale", 1}};
+    EXPECT_EQ(callAll(totals), "0,0,0,0 ");
+    EXPECT_TRUE(totals.isEmpty());
+
+    testkit::FakeInsurance fake(insurance::kNational);
+    fake.script.outcome.SettlementNumber = "S-9";
+    fake.script.cumulative = {{"yearly", 3}};
+    dm->Settings.InsuranceVendor = insurance::kNational;
+    dm->StartInsuranceModule();
+    EXPECT_EQ(callAll(totals), "1,1,1,1 S-9");
+    EXPECT_EQ(fake.script.calls,
+              (QStringList{"Settle", "ReverseSettlement", "RxSaleUpload", "GetCumulativeInfo", "NotifyEcSettle"}));
+    EXPECT_EQ(fake.script.arguments.value("RxSaleUpload"), QStringList{"RX-1|CHK-1"});
+    EXPECT_EQ(totals.value("yearly").toInt(), 3);
 }
 
 INSTANTIATE_BOTH_KINDS(TillReceiptTest);

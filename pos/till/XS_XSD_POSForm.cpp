@@ -673,6 +673,8 @@ void TTillSaleFrame::amountEntered(const QString& column, const QString& typed)
         ReceivableFromReduction(*doc_);
     doc_->calcEnabled = true;
     showAmounts();
+    if (column == QLatin1String("TJE"))
+        ShowOnDisplay(2, doc_->headerValue(QStringLiteral("YJS")).toDouble());
 }
 
 void TTillSaleFrame::totalChanged()
