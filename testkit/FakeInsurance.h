@@ -9,6 +9,7 @@
 #include "session/InsuranceModules.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ namespace testkit {
 struct FakeInsuranceScript {
     // Answers by call name ("ReadCard", "SettleAtCheckout", "CancelCheckout", "Settle",
     // "ReverseSettlement", "CancelSettlement", "Refund", "ShowPersonInfo", "SyncStocktake",
-    // "ReadEcQrcode"); a name not listed answers true.
+    // "ReadEcQrcode", "RxSaleUpload", "GetCumulativeInfo"); a name not listed answers true.
     QMap<QString, bool> answers;
     bool settlesAtCheckout = false;  // SettlesAtCheckout; a confirmed call then settled at the vendor
     CheckoutSettlement checkout;     // what a confirmed SettleAtCheckout gives back
@@ -27,10 +28,15 @@ struct FakeInsuranceScript {
     SettlementOutcome outcome;       // what Settle, CancelSettlement and Refund give back
     bool offersEcQrcode = true;      // OffersEcQrcode
     QString ecToken;                 // what an answered ReadEcQrcode reads
+    QVariantMap cumulative;          // what an answered GetCumulativeInfo gives back
+    // The arguments of the till's national calls, joined by "|", by call name.
+    QMap<QString, QStringList> arguments;
     // Run inside the call, before it answers (to fail the caller's next step, say).
     std::function<void(const QString& call)> during;
 
     QStringList calls;
+    // Guards the worker-thread calls' arguments (shared, so a script can still be assigned anew).
+    std::shared_ptr<QMutex> mutex = std::make_shared<QMutex>();
     QList<QVariantMap> records;       // the record each record-taking call was given
     db::Connection* watched = nullptr;
     int callsInTransaction = 0;
@@ -107,6 +113,33 @@ public:
             return false;
         out = s_.outcome;
         return true;
+    }
+    bool RxSaleUpload(QWidget*, const QString& rxNumber, const QString& reviewId, const RowSet&, const RowSet&) override
+    {
+        s_.arguments[QStringLiteral("RxSaleUpload")] << rxNumber + u'|' + reviewId;
+        return s_.answer(QStringLiteral("RxSaleUpload"));
+    }
+    void NotifyEcSettle(QWidget*, const RowSet&, const QVariantMap& record) override
+    {
+        s_.records << record;
+        s_.answer(QStringLiteral("NotifyEcSettle"));
+    }
+    bool GetCumulativeInfo(QWidget*, const QString& personCode, const QString& settlementDate,
+                           QVariantMap& result) override
+    {
+        s_.arguments[QStringLiteral("GetCumulativeInfo")] << personCode + u'|' + settlementDate;
+        if (!s_.answer(QStringLiteral("GetCumulativeInfo")))
+            return false;
+        result = s_.cumulative;
+        return true;
+    }
+    // Called on a worker thread: it records only its arguments, under the script's lock.
+    void SendYH03(QWidget*, const QString& regionCode, const QString& areaCode, const QString& visitNumber,
+                  const QString& settlementNumber, const QString& personCode, const QString& medicalType) override
+    {
+        const QMutexLocker lock(s_.mutex.get());
+        s_.arguments[QStringLiteral("SendYH03")]
+            << QStringList{regionCode, areaCode, visitNumber, settlementNumber, personCode, medicalType}.join(u'|');
     }
     bool ShowPersonInfo(QWidget*) override { return s_.answer(QStringLiteral("ShowPersonInfo")); }
     bool SyncStocktake(QWidget*, const RowSet&, const RowSet&) override

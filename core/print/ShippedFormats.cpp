@@ -179,9 +179,19 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
     return t;
 }
 
+const QList<ShippedFormat>& ShippedReceiptFormats()
+{
+    static const QList<ShippedFormat> formats{
+        {QStringLiteral("XSD_POS"), QStringLiteral("普通药店购药")},
+        {QStringLiteral("XSD_MED"), QStringLiteral("医保药店购药")},
+        {QStringLiteral("XSD_DIS"), QStringLiteral("医保门慢门特")},
+    };
+    return formats;
+}
+
 QString LayShippedFormats(const QString& programFolder)
 {
-    for (const ShippedFormat& f : ShippedDocumentFormats()) {
+    for (const ShippedFormat& f : ShippedDocumentFormats() + ShippedReceiptFormats()) {
         const QString folder = FamilyFolder(programFolder, Family::Bill) + f.fullName + QLatin1Char('/');
         const QString file = folder + f.fileName();
         // An existing file may be the operator's own edit of the shipped one: keep it.

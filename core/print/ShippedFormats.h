@@ -19,6 +19,9 @@ struct ShippedFormat {
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();
+// The till's three receipts (plain, insurance, chronic-illness insurance), over the sale's tables;
+// their GG_PZ rows print without preview.
+const QList<ShippedFormat>& ShippedReceiptFormats();
 
 // A document's default layout titled with its full name: header fields of SQL_ZB (number, date,
 // partner, operator), a line table of SQL_MX with page subtotals, totals with the amount in

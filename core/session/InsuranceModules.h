@@ -201,6 +201,31 @@ public:
     {
         return false;
     }
+    // 中国医疗保障信息平台 at the till. The sale's detail uploaded for its e-prescription (number and
+    // review identifier) before the settlement; false after the module told why (no module: nothing
+    // uploaded, false).
+    virtual bool RxSaleUpload(QWidget* /*owner*/, const QString& /*rxNumber*/, const QString& /*reviewId*/,
+                              const RowSet& /*header*/, const RowSet& /*lines*/)
+    {
+        return false;
+    }
+    // The e-voucher's settlement notice after a settled sale (record: its YB_JSXX row); the module
+    // tells its own failure.
+    virtual void NotifyEcSettle(QWidget* /*owner*/, const RowSet& /*header*/, const QVariantMap& /*record*/) {}
+    // The insured person's yearly totals for the receipt, by the platform's member names; false
+    // (result empty) when there are none.
+    virtual bool GetCumulativeInfo(QWidget* /*owner*/, const QString& /*personCode*/, const QString& /*settlementDate*/,
+                                   QVariantMap& /*result*/)
+    {
+        return false;
+    }
+    // The province's message after a settlement (the module sends it only where the region asks
+    // for it). Runs on a worker thread: owner is null and the module is one of its own.
+    virtual void SendYH03(QWidget* /*owner*/, const QString& /*regionCode*/, const QString& /*areaCode*/,
+                          const QString& /*visitNumber*/, const QString& /*settlementNumber*/,
+                          const QString& /*personCode*/, const QString& /*medicalType*/)
+    {
+    }
     // Before a till return: the vendor's cancellation of the sale's settlement (saleRecord: the
     // sale's YB_JSXX row), by the return's handler and time ("yyyy-MM-dd hh:mm:ss"). Vendors
     // without one need nothing: true.

@@ -266,7 +266,7 @@ TEST_P(BillPrintValuesTest, EveryShippedFormatPrintsTheDocumentNumber)
 TEST_P(BillPrintValuesTest, FillBillSummaryTakesTheFirstFormatOfTheKind)
 {
     // The shipped XSD row (ID 8) comes before a later kind that starts the same.
-    sql("INSERT INTO GG_PZ (ID, ShortName, FullName) VALUES (30, 'XSD_POS', '零售单'), (40, 'X_D', '下划线单')");
+    sql("INSERT INTO GG_PZ (ID, ShortName, FullName) VALUES (30, 'XSD_PF', '零售单'), (40, 'X_D', '下划线单')");
     FillRows(summary(), {{"ZY", "varchar"}}, {{"as typed"}});
     EXPECT_TRUE(FillBillSummary(conn(), "XSD", summary(), 0, QStringLiteral("张三")));
     EXPECT_EQ(summary().value(0, "ZY").toString(), QStringLiteral("销售出库[张三]"));

@@ -276,7 +276,8 @@ TEST_P(ShippedFormatsLookupTest, ANewSetFindsEveryShippedTemplate)
 {
     ASSERT_EQ(LayShippedFormats(folder.path()), "");
     const Context context{conn(), folder.path(), "clerk", "T01", nullptr};
-    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_PZ").toInt(), ShippedDocumentFormats().size());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_PZ").toInt(),
+              ShippedDocumentFormats().size() + ShippedReceiptFormats().size());
     for (const ShippedFormat& f : ShippedDocumentFormats()) {
         SCOPED_TRACE(f.shortName.toStdString());
         const Lookup found = LookUp(context, Family::Bill, f.shortName);
@@ -288,6 +289,15 @@ TEST_P(ShippedFormatsLookupTest, ANewSetFindsEveryShippedTemplate)
         EXPECT_EQ(found.row.allCopies.toInt(), 0);
         EXPECT_EQ(found.fileName, FamilyFolder(folder.path(), Family::Bill) + f.fullName + "/" + found.row.fileName);
         EXPECT_EQ(report::TemplateStore::Unpack(contentOf(found.fileName)), DefaultDocumentTemplate(f.fullName));
+    }
+    // The till's receipts are found the same way and print without preview.
+    for (const ShippedFormat& f : ShippedReceiptFormats()) {
+        SCOPED_TRACE(f.shortName.toStdString());
+        const Lookup found = LookUp(context, Family::Bill, f.shortName);
+        ASSERT_TRUE(found.row.found);
+        EXPECT_EQ(found.row.fullName, f.fullName);
+        EXPECT_FALSE(found.preview);
+        EXPECT_EQ(found.fileName, FamilyFolder(folder.path(), Family::Bill) + f.fullName + "/" + f.fileName());
     }
     // An operator's edit of a shipped file survives the next laying.
     const QString xsd = LookUp(context, Family::Bill, "XSD").fileName;

@@ -278,7 +278,7 @@ TEST_P(TillChecksTest, HeaderIsCompletedAndRequired)
 TEST_P(TillChecksTest, PassingLinesAreNumberedAndDescribed)
 {
     dm->Settings.RKPH_Auto = true;
-    db::exec(conn(), "insert into GG_PZ (ShortName, FullName) values ('XSD_POS', '前台销售单')");
+    db::exec(conn(), "update GG_PZ set FullName = '前台销售单' where ShortName = 'XSD_POS'");
     auto w = till();
     TTillSaleFrame& f = w->sale();
     f.NewSaleNumber();

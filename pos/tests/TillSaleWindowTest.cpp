@@ -701,3 +701,202 @@ TEST_P(TillSaleWindowTest, FormatSetupAsksForTheTicket)
     w->sale().RunCommand(421);
     EXPECT_EQ(opened, "TFormPrintFormat_ALL");
 }
+
+namespace {
+
+// The till with its scan box recorded.
+class RecordingTill : public TTillSaleFrame {
+public:
+    using TTillSaleFrame::TTillSaleFrame;
+    void ScanEntered(const QString& code) override { scanned << code; }
+    QStringList scanned;
+};
+
+}  // namespace
+
+// The scan box keeps its own Enter: the code reaches the scan, the box is emptied and keeps the
+// focus for the next scan (the window's Enter-to-next-control passes it by).
+TEST_P(TillSaleWindowTest, ScanBoxTakesItsOwnEnter)
+{
+    RecordingTill f(nullptr, *dm);
+    f.show();
+    f.activateWindow();
+    f.NewSaleNumber();
+    ASSERT_TRUE(f.document().isOpen());
+    f.Edit_Codebar->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Edit_Codebar->setText("6901234567892");
+    QTest::keyClick(f.Edit_Codebar, Qt::Key_Return);
+    EXPECT_EQ(f.scanned, QStringList{"6901234567892"});
+    EXPECT_TRUE(f.Edit_Codebar->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit_Codebar);
+    // An empty box scans nothing.
+    QTest::keyClick(f.Edit_Codebar, Qt::Key_Return);
+    EXPECT_EQ(f.scanned.size(), 1);
+}
+
+// A typed customer that finds nobody: told, the customer box focused, the sale without a
+// customer (no member, no discount) and its lines repriced as such.
+TEST_P(TillSaleWindowTest, TypedCustomerNotFoundLeavesTheSaleWithoutOne)
+{
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR, SYZK, SYJG) values "
+                     "('H2', '赵会员', 3, 'T', '', '', 90, '零售价')");
+    auto w = till();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    TTillSaleFrame& f = w->sale();
+    f.NewSaleNumber();
+    RowSet& lines = f.document().lines();
+    lines.setValue(0, "YPBM", "Y1");
+    lines.setValue(0, "YPMC", "阿莫西林");
+    lines.setValue(0, "XS", 1);
+    lines.setValue(0, "SL", 1);
+    lines.setValue(0, "DZ", "T");
+    f.Edit_DWBM->setText("H2");
+    Q_EMIT f.Edit_DWBM->editingFinished();
+    ASSERT_TRUE(f.state().member);
+    EXPECT_DOUBLE_EQ(lines.value(0, "ZK").toDouble(), 90);
+    prompter.clear();
+    f.btTC->setFocus();
+    f.Edit_DWBM->setText("没有这个人");
+    Q_EMIT f.Edit_DWBM->editingFinished();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, "无符合条件的客户！");
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    for (const char* c : {"DWBM", "DWMC", "LXDH"})
+        EXPECT_TRUE(f.document().headerValue(c).toString().trimmed().isEmpty()) << c;
+    EXPECT_DOUBLE_EQ(header(f, "SKQX"), 0);
+    EXPECT_FALSE(f.state().member);
+    EXPECT_DOUBLE_EQ(f.state().wholeSaleDiscount, 100);
+    EXPECT_DOUBLE_EQ(lines.value(0, "ZK").toDouble(), 100) << "repriced without the member's discount";
+    EXPECT_DOUBLE_EQ(lines.value(0, "DJ").toDouble(), 15);
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit_DWBM);
+}
+
+// 表栏: the layout dialog may show any column, but without POS_SEE_KCSL the stock stays hidden.
+TEST_P(TillSaleWindowTest, ColumnDialogKeepsTheStockHiddenWithoutItsRight)
+{
+    for (const bool granted : {true, false}) {
+        SCOPED_TRACE(granted);
+        dm->OtherRights = granted ? kAllRights : QString(kAllRights).remove("'POS_SEE_KCSL',");
+        auto w = till();
+        DataGrid& g = w->sale().grid();
+        testkit::onNextModal([&g](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), "表栏设置");
+            // What the operator's choice does: every column shown.
+            for (GridColumn& c : g.columns())
+                c.visible = true;
+            g.applyColumns();
+            static_cast<QDialog*>(d)->reject();
+        });
+        w->sale().tbSZBLClick();
+        EXPECT_EQ(g.columns()[g.columnOf("KCSL")].visible, granted);
+        EXPECT_TRUE(g.columns()[g.columnOf("HJ")].visible);
+    }
+}
+
+// 拆零: without a department told and nothing opened; a split enters the split unit with its
+// batch on the current line of the source (or a new line), a cancelled one changes nothing.
+TEST_P(TillSaleWindowTest, SplitPackageEntersTheSplitUnit)
+{
+    dm->Settings.ALLOW_FKC = true;
+    db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG) values "
+                     "('Y2', '阿莫西林(拆)', 'T', 1.5, 1, 0, 1, 'A')");
+    QStringList opened;
+    QString source = "Y1";
+    WindowRegistry::Register("TFormKC_CLD_POS", [&](QWidget* owner, const QStringList& a) -> QWidget* {
+        opened << a.join('|');
+        auto* d = new QDialog(owner);
+        d->setProperty("SourceYPBM", source);
+        d->setProperty("SplitYPBM", "Y2");
+        d->setProperty("SplitBatch", "B2");
+        return d;
+    });
+    auto w = till();
+    TTillSaleFrame& f = w->sale();
+    f.NewSaleNumber();
+    const QString id = f.document().currentId();
+    auto accept = [] { testkit::onNextModal([](QWidget* d) { static_cast<QDialog*>(d)->accept(); }); };
+
+    f.document().setHeaderValue("BMBM", "");
+    f.cbBM->setCurrentIndex(-1);
+    prompter.clear();
+    f.tbCLClick();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(prompter.count(), 1) << "the department is asked for";
+
+    f.document().setHeaderValue("BMBM", "S1");
+    f.cbBM->setCurrentIndex(f.cbBM->findData("S1"));
+    source.clear();
+    accept();
+    f.tbCLClick();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().startsWith(id + "|"));
+    EXPECT_TRUE(f.document().lines().value(0, "YPBM").toString().trimmed().isEmpty()) << "cancelled: nothing entered";
+
+    source = "Y1";
+    accept();
+    f.tbCLClick();
+    RowSet& lines = f.document().lines();
+    ASSERT_GE(lines.count(), 1);
+    EXPECT_EQ(lines.value(0, "YPBM").toString().trimmed(), "Y2") << "the empty current line takes it";
+    EXPECT_DOUBLE_EQ(lines.value(0, "XS").toDouble(), 1);
+    EXPECT_EQ(lines.value(0, "SCPH").toString().trimmed(), "B2");
+    const int before = lines.count();
+    accept();
+    f.tbCLClick();
+    EXPECT_EQ(lines.count(), before + 1) << "a line of another medicine stays, a new one takes the split";
+    EXPECT_EQ(lines.value(lines.count() - 1, "YPBM").toString().trimmed(), "Y2");
+    WindowRegistry::Unregister("TFormKC_CLD_POS");
+}
+
+// The department's promotions in force: its own and those of every department, enabled, their
+// last day counting whole.
+TEST_P(TillSaleWindowTest, DepartmentPromotionsInForce)
+{
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* code;
+        const char* dept;
+        QDate from, to;
+        const char* enabled;
+        bool listed;
+    } cases[] = {
+        {"P1", "S1", today.addDays(-3), today, "T", true},
+        {"P2", "ALL", today.addDays(-3), today.addDays(3), "T", true},
+        {"P3", "S2", today.addDays(-3), today.addDays(3), "T", false},
+        {"P4", "S1", today.addDays(-3), today.addDays(-1), "T", false},
+        {"P5", "S1", today.addDays(1), today.addDays(3), "T", false},
+        {"P6", "S1", today.addDays(-3), today.addDays(3), "F", false},
+    };
+    for (const auto& c : cases)
+        db::exec(conn(), "insert into BM_ZPCX (BM, MC, LX, BMBM, QSSJ, JZSJ, QY_FLAG) values (:bm, :bm, '0', :dept, :f, :t, :qy)",
+                 {{"bm", c.code}, {"dept", c.dept}, {"f", c.from}, {"t", c.to}, {"qy", c.enabled}});
+    auto w = till();
+    TTillSaleFrame& f = w->sale();
+    f.NewSaleNumber();
+    QStringList listed;
+    for (int r = 0; r < f.SQL_BM_ZPCX.count(); ++r)
+        listed << f.SQL_BM_ZPCX.value(r, "BM").toString().trimmed();
+    listed.sort();
+    QStringList expected;
+    for (const auto& c : cases)
+        if (c.listed)
+            expected << c.code;
+    EXPECT_EQ(listed, expected);
+}
+
+// A sale from a prescription: a new number is drawn and the prescription's ratio and number
+// taken before its lines are loaded.
+TEST_P(TillSaleWindowTest, SaleFromAPrescription)
+{
+    db::exec(conn(), "insert into CFD_ZB (ID, BL, XM) values ('CF-1', 0.8, '病人甲')");
+    std::unique_ptr<TFormXS_XSD_POS> w(TFormXS_XSD_POS::CreateForPrescription(nullptr, *dm, "CF-1"));
+    TTillSaleFrame& f = w->sale();
+    ASSERT_TRUE(f.document().isOpen());
+    EXPECT_TRUE(f.state().newSale);
+    EXPECT_EQ(f.state().prescriptionNumber, "CF-1");
+    EXPECT_DOUBLE_EQ(f.state().prescriptionRatio, 0.8);
+    EXPECT_FALSE(f.Edit_ID->text().isEmpty());
+}

@@ -4,6 +4,9 @@
 
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "db/SqlText.h"
+
+#include <QDateTime>
 
 #include <cmath>
 
@@ -142,6 +145,23 @@ double PageSubtotal(const QList<double>& amounts, int line, int rowsPerPage)
     for (int i = first; i < amounts.size() && i < first + perPage; ++i)
         sum += amounts[i];
     return cents(sum);
+}
+
+void LoadDepartmentPromotions(db::Connection& c, RowSet& into, const QString& stockDepartment, const QDateTime& now)
+{
+    try {
+        db::Name::table(c, QStringLiteral("BM_ZPCX"));
+    } catch (const db::DbError&) {
+        return;
+    }
+    // Its last day counts whole: now lies before JZSJ + 1 exactly when JZSJ is not before now - 1 day.
+    into.Open(QStringLiteral("select * from BM_ZPCX where (BMBM=:all or BMBM=:dept) and QSSJ<=:now and JZSJ>=:since "
+                             "and QY_FLAG=:qy"),
+              {{QStringLiteral("all"), QStringLiteral("ALL")},
+               {QStringLiteral("dept"), stockDepartment},
+               {QStringLiteral("now"), now},
+               {QStringLiteral("since"), now.addDays(-1)},
+               {QStringLiteral("qy"), QStringLiteral("T")}});
 }
 
 }  // namespace till

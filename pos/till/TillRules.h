@@ -13,6 +13,8 @@
 #include <QStringList>
 
 class GoodsDocument;
+class RowSet;
+class QDateTime;
 namespace db {
 class Connection;
 }
@@ -61,6 +63,11 @@ StoreWideDiscount StoreWideFor(const StoreWideOptions& options, const QString& s
 // and EJS 0, WJS := YJS. After YJS was typed: TJE := ZHJ - YJS. Amounts to 2 decimals.
 void ReceivableFromReduction(GoodsDocument& sale);
 void ReductionFromReceivable(GoodsDocument& sale);
+
+// The gift promotions in force for the stock department: the BM_ZPCX
+// rows of "ALL" or the department, enabled, whose days QSSJ .. JZSJ + 1 hold the moment now.
+// A set without the table leaves the rows closed.
+void LoadDepartmentPromotions(db::Connection& c, RowSet& into, const QString& stockDepartment, const QDateTime& now);
 
 // The receipt's page subtotal (CurrentXJ): the JE of the lines on the page of 'line', pages of
 // rowsPerPage lines (7 when not above 0); 0 for a line outside the list.

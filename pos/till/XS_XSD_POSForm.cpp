@@ -15,8 +15,10 @@
 #include "docs/Numbering.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
+#include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
 #include "session/DMForm.h"
+#include "session/InsuranceModules.h"
 #include "session/Rights.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -36,6 +38,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -62,6 +65,53 @@ void hideColumn(DataGrid& grid, const QString& field)
 }
 
 const QString kSection = QStringLiteral("XSD_POS");
+
+// The program's pictures of the title panel, drawn here: the left image "qtxs_" + product line,
+// the background "qt_bkg" and the logo "logo_pos_" + product line.
+QPixmap tillBitmap(const QString& name)
+{
+    const int line = name.section(u'_', -1).toInt();
+    const QColor tone = QColor::fromHsv((200 + 40 * line) % 360, 160, 170);
+    if (name == QLatin1String("qt_bkg")) {
+        QPixmap p(8, 64);
+        QPainter painter(&p);
+        QLinearGradient g(0, 0, 0, 64);
+        g.setColorAt(0, QColor(236, 242, 250));
+        g.setColorAt(1, QColor(200, 214, 234));
+        painter.fillRect(p.rect(), g);
+        return p;
+    }
+    if (name.startsWith(QLatin1String("logo_pos_"))) {
+        QPixmap p(48, 48);
+        p.fill(Qt::transparent);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(tone);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(2, 2, 44, 44);
+        painter.setBrush(Qt::white);
+        painter.drawRect(20, 10, 8, 28);
+        painter.drawRect(10, 20, 28, 8);
+        return p;
+    }
+    QPixmap p(168, 48);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 168, 0);
+    g.setColorAt(0, tone.darker(130));
+    g.setColorAt(1, tone.lighter(130));
+    painter.setBrush(g);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(2, 4, 164, 40), 8, 8);
+    QFont f = painter.font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    painter.setFont(f);
+    painter.setPen(Qt::white);
+    painter.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("前台销售"));
+    return p;
+}
 
 sales::SalesHeader tillHeader()
 {
@@ -98,6 +148,8 @@ QLineEdit* shownBox(QWidget* parent, const char* name)
 
 TTillSaleFrame::TTillSaleFrame(QWidget* owner, TFormDM& dm, const QString& id, const QString& prescription)
     : TSalesDocumentForm(owner, dm, QStringLiteral("FormXS_XSD_POS"), TillSaleKind(), tillHeader(), false),
+      SQL_BM_ZPCX(dm.MainConnection),
+      receipt_(dm),
       initialId_(id.trimmed())
 {
     state_.prescriptionNumber = prescription.trimmed();
@@ -161,10 +213,16 @@ void TTillSaleFrame::build()
 
     // The banner and the notice above the header.
     auto* top = new QWidget(this);
+    PanelTitle = top;
     top->setObjectName(QStringLiteral("PanelTitle"));
     auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    Image_Left = new QLabel(top);
+    Image_Left->setObjectName(QStringLiteral("Image_Left"));
+    topLayout->addWidget(Image_Left);
     Title = new QLabel(top);
     Title->setObjectName(QStringLiteral("Label_Title"));
+    Title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     topLayout->addWidget(Title, 1);
     Label_Info = new QLabel(QStringLiteral("信息："), top);
     Memo_Info = new QPlainTextEdit(top);
@@ -173,6 +231,9 @@ void TTillSaleFrame::build()
     Memo_Info->setMaximumHeight(60);
     topLayout->addWidget(Label_Info);
     topLayout->addWidget(Memo_Info, 1);
+    Image_Logo = new QLabel(top);
+    Image_Logo->setObjectName(QStringLiteral("Image_Logo"));
+    topLayout->addWidget(Image_Logo);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, top);
     if (dm_.SoftType == 3)
         top->hide();
@@ -187,7 +248,9 @@ void TTillSaleFrame::build()
     addHeaderField(row, 2, QStringLiteral("个人帐户余额："), stGRZH, 0);
     Edit_Codebar = new QLineEdit(headerPanel);
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
-    addHeaderField(row + 1, 0, QStringLiteral("药品条码："), Edit_Codebar, 9);
+    // Tag 8: its own Enter ends a scan, the window's Enter-to-next-control leaves it alone (the
+    // approval state switches it itself).
+    addHeaderField(row + 1, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
         const QString code = Edit_Codebar->text().trimmed();
         Edit_Codebar->clear();
@@ -272,6 +335,7 @@ void TTillSaleFrame::build()
         newSaleDefaults(d);
     };
 
+    showBitmaps();
     showBanner();
     start();
     setUpLines();
@@ -282,6 +346,8 @@ void TTillSaleFrame::build()
     OpenDisplay();
     if (!state_.defaultMethod.isEmpty())
         state_.defaultMethodName = GetNameByCode(dm_.MainConnection, QStringLiteral("BM_JSFS"), state_.defaultMethod);
+    // The receipt's three formats.
+    receipt_.LoadAll(this);
     refreshControls();
 
     if (!initialId_.isEmpty()) {
@@ -303,6 +369,28 @@ void TTillSaleFrame::build()
             }
         }
     }
+}
+
+void TTillSaleFrame::showBitmaps()
+{
+    const QString line = QString::number(dm_.SoftType);
+    Image_Left->setPixmap(tillBitmap(QStringLiteral("qtxs_") + line));
+    Image_Logo->setPixmap(tillBitmap(QStringLiteral("logo_pos_") + line));
+    PanelTitle->setAutoFillBackground(true);
+    QPalette p = PanelTitle->palette();
+    p.setBrush(QPalette::Window, QBrush(tillBitmap(QStringLiteral("qt_bkg")).scaled(8, 64)));
+    PanelTitle->setPalette(p);
+}
+
+void TTillSaleFrame::scaledToScreen()
+{
+    // Centred in the navigator's height, beside the sale-type label.
+    int left = 0;
+    for (QObject* o : headerPanel->children())
+        if (auto* l = qobject_cast<QLabel*>(o); l && cbLX && l->buddy() == cbLX)
+            left = l->mapTo(this, QPoint(0, 0)).x();
+    const int top = std::max(0, (navigator->sizeHint().height() - toolbar->sizeHint().height()) / 2);
+    toolbar->setContentsMargins(left + 2, top, 0, 0);
 }
 
 void TTillSaleFrame::applyRights()
@@ -456,6 +544,9 @@ void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
 
 void TTillSaleFrame::followStoreWide()
 {
+    const QDateTime now = db::toDateTime(db::scalar(dm_.MainConnection,
+                                                    QStringLiteral("select ") + dm_.MainConnection.dialect().now()));
+    LoadDepartmentPromotions(dm_.MainConnection, SQL_BM_ZPCX, StockDept, now.isValid() ? now : QDateTime::currentDateTime());
     state_.storeWide = StoreWideFor(StoreWideOptions::Read(dm_.MainConnection), StockDept,
                                     dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
     if (customer() && !customer()->customer().isEmpty())
@@ -497,6 +588,15 @@ void TTillSaleFrame::customerEntered(const sales::SalesCustomer::Result& result)
             doc_->setHeaderValue(QString::fromLatin1(c), QString());
         doc_->setHeaderValue(QStringLiteral("SKQX"), 0);
         customerLoaded();
+        ApplyMemberPricing();
+        // The lines follow the empty customer's prices as they follow any other's.
+        if (customer() && doc_->lines().count() > 0) {
+            customer()->doses = Doses;
+            customer()->lastPrice = lastPriceChosen();
+            customer()->RepriceLines();
+            linesReset();
+            refreshFooters();
+        }
     }
     TSalesDocumentForm::customerEntered(result);
     ShowPartnerBalances();
@@ -581,6 +681,8 @@ void TTillSaleFrame::amountEntered(const QString& column, const QString& typed)
         ReceivableFromReduction(*doc_);
     doc_->calcEnabled = true;
     showAmounts();
+    if (column == QLatin1String("TJE"))
+        ShowOnDisplay(2, doc_->headerValue(QStringLiteral("YJS")).toDouble());
 }
 
 void TTillSaleFrame::totalChanged()
@@ -686,7 +788,7 @@ void TTillSaleFrame::btDYClick()
         if (CheckOtherRight(dm_, this, QStringLiteral("POS_PrePrint")) || !SaveSale(true))
             return;
     }
-    Print();
+    PrintSale();
 }
 
 void TTillSaleFrame::PrintFormatSetup()
@@ -708,9 +810,8 @@ void TTillSaleFrame::PrintFormatSetup()
     if (choice.exec() != QDialog::Accepted || box->currentIndex() < 0)
         return;
     const QString key = keys.value(box->currentIndex());
-    // The sale's own format is loaded again here; the two insurance tickets are the receipt's.
-    if (OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), key) && key == keys.first())
-        LoadPrintFormat();
+    if (OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), key))
+        receipt_.Load(this, box->currentIndex() + 1);
 }
 
 void TTillSaleFrame::tbSZBLClick()
@@ -783,8 +884,77 @@ double TTillSaleFrame::CurrentXJ(int line) const
     QList<double> amounts;
     for (int r = 0; r < doc_->lines().count(); ++r)
         amounts << doc_->lines().value(r, QStringLiteral("JE")).toDouble();
-    return till::PageSubtotal(amounts, line, rowsPerPage);
+    return till::PageSubtotal(amounts, line, receipt_.format(receipt_.chosen()).rows);
 }
+
+void TTillSaleFrame::LoadPosFormat() { receipt_.Load(this, PosReceipt); }
+void TTillSaleFrame::LoadMedFormat() { receipt_.Load(this, MedReceipt); }
+void TTillSaleFrame::LoadDisFormat() { receipt_.Load(this, DisReceipt); }
+
+QVariantMap TTillSaleFrame::insuranceRecord() const
+{
+    const RowSet& record = const_cast<TTillSaleFrame*>(this)->doc_->side(1);
+    return record.count() > 0 ? insurance::RecordOf(record, 0) : QVariantMap();
+}
+
+int TTillSaleFrame::ChoosePrintFormat()
+{
+    return receipt_.Choose(this, insuranceRecord(), dm_.Insurance(), dm_.Settings.InsuranceVendor == insurance::kNational);
+}
+
+ReceiptState TTillSaleFrame::receiptState() const
+{
+    GoodsDocument& d = *doc_;
+    ReceiptState s;
+    s.bill = BillPrintContextOf(dm_);
+    s.header = &d.header();
+    s.lines = &d.lines();
+    s.settlement = &d.side(0);
+    s.insurance = &d.side(1);
+    s.traceCodes = &d.side(2);
+    s.cardNumber = CardNumber;
+    s.chosen = receipt_.chosen();
+    s.rowsPerPage = receipt_.format(s.chosen).rows;
+    s.settlementData = receipt_.settlementData();
+    s.cumulative = receipt_.cumulative();
+    return s;
+}
+
+bool TTillSaleFrame::printWith(int kind)
+{
+    if (!doc_->isOpen())
+        return false;
+    writeHeader();
+    return receipt_.PrintWith(this, kind, receiptState());
+}
+
+bool TTillSaleFrame::PrintPosFormat() { return printWith(PosReceipt); }
+bool TTillSaleFrame::PrintMedFormat() { return printWith(MedReceipt); }
+bool TTillSaleFrame::PrintDisFormat() { return printWith(DisReceipt); }
+
+void TTillSaleFrame::PrintSale()
+{
+    if (!doc_->isOpen())
+        return;
+    switch (ChoosePrintFormat()) {
+    case MedReceipt:
+        PrintMedFormat();
+        break;
+    case DisReceipt:
+        PrintDisFormat();
+        if (dm_.Settings.InsuranceVendor == insurance::kNational)
+            SendYH03Async();
+        break;
+    default:
+        PrintPosFormat();
+        break;
+    }
+}
+
+void TTillSaleFrame::Print() { PrintSale(); }
+
+void TTillSaleFrame::SendYH03Async() { till::SendYH03Async(dm_, insuranceRecord()); }
+
 
 void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
 {
@@ -839,8 +1009,10 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, TFormDM& dm, till::TTillSaleFra
         sale_->Label_Info->hide();
         sale_->Memo_Info->hide();
     }
-    if (fit.scale > 1)
+    if (fit.scale > 1) {
         resize(int(width() * fit.scale), int(height() * fit.scale));
+        scaled_ = true;
+    }
 }
 
 TFormXS_XSD_POS* TFormXS_XSD_POS::CreateWithID(QWidget* owner, TFormDM& dm, const QString& id)
@@ -859,6 +1031,8 @@ void TFormXS_XSD_POS::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
+    if (scaled_)
+        sale_->scaledToScreen();
     if (sale_->Edit_ID->text().trimmed().isEmpty())
         sale_->StartNewSale();
 }

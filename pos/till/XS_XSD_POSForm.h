@@ -8,6 +8,7 @@
 
 #include "SalesFrame.h"
 #include "TillLineRules.h"
+#include "TillReceipt.h"
 #include "TillRules.h"
 #include "TillState.h"
 
@@ -60,8 +61,29 @@ public:
     // Hot key 495: the insurance card's customer, the card data kept across the customer change.
     void ReadInsuranceCardClick();
 
-    // The receipt's page subtotal of the line (CurrentXJ) at the format's rows per page.
+    // The receipt's page subtotal of the line (CurrentXJ) at the chosen format's rows per page.
     double CurrentXJ(int line) const;
+
+    // The receipt: its three formats (loaded at creation, one again after its setup), the choice
+    // by the sale's insurance record and the print with the chosen one.
+    void LoadPosFormat();
+    void LoadMedFormat();
+    void LoadDisFormat();
+    int ChoosePrintFormat();
+    void PrintSale();
+    // Every print of the till is the receipt's.
+    void Print() override;
+    bool PrintPosFormat();
+    bool PrintMedFormat();
+    bool PrintDisFormat();
+    // The province message of an insurance sale printed with XSD_DIS, on a worker thread.
+    void SendYH03Async();
+    TillReceipt& receipt() { return receipt_; }
+    // What the receipt's variables read of this sale.
+    ReceiptState receiptState() const;
+    // The sale's insurance record (its YB_JSXX row), empty for none.
+    QVariantMap insuranceRecord() const;
+
     // The CODE of every trace-code row of the line's UID, each followed by a carriage return.
     void LineTraceCodesText(const QString& uid, QString& text) const;
 
@@ -132,9 +154,17 @@ public:
     QAction* tbJD = nullptr;
     QAction* tbTillHotKey = nullptr;
     QAction* tbTillColumns = nullptr;
+    QLabel* Image_Left = nullptr;  // the title panel's pictures
+    QLabel* Image_Logo = nullptr;
+    QWidget* PanelTitle = nullptr;
+    // The promotions of the stock department in force now (its BM_ZPCX rows).
+    RowSet SQL_BM_ZPCX;
 
     // The two rows of three buttons across the panel's width.
     void layOutButtons();
+    // On a screen wider than 1024 pixels: the toolbar centred in the navigator's height, its left
+    // edge beside the sale-type label.
+    void scaledToScreen();
 
 protected:
     bool lastPriceChosen() const override;
@@ -201,6 +231,11 @@ private:
     void followStoreWide();
     void showLineName();
     void newSaleDefaults(GoodsDocument& d);
+    // The three pictures of the title panel.
+    void showBitmaps();
+    void placeToolbar();
+    bool printWith(int kind);
+    TillReceipt receipt_;
     // The new sale as its defaults left it (documentState), to tell them from the cashier's
     // edits; empty: none.
     QByteArray untouchedState_;
@@ -230,4 +265,5 @@ private:
     TFormXS_XSD_POS(QWidget* owner, TFormDM& dm, till::TTillSaleFrame* frame);
     till::TTillSaleFrame* sale_;
     bool shown_ = false;
+    bool scaled_ = false;
 };
