@@ -4,6 +4,8 @@
 #include "StockPosting.h"
 #include "docs/Balances.h"
 #include "db/Db.h"
+#include "report/MovementKind.h"
+#include "ui/WindowRegistry.h"
 #include "session/SystemSettings.h"
 
 #include <atomic>
@@ -364,6 +366,28 @@ TEST_P(InventoryPostingTest, TwoLossesOfTheLastUnitsPostOne)
     EXPECT_EQ(refusals, QStringList{"审核通过后，当前行药品的可用库存数量(0)将为负数！"});
     EXPECT_EQ(rows(), "D1/Y1/B1/:0/0/0/10 OLD 2020-01-01");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from BSD_ZB where SH='T'").toInt(), 1);
+}
+
+// The opener's table and the ledger (core) cannot see the declarations: compared here.
+TEST(InventoryKindsTest, DeclarationsAgreeWithTheBillOpenerAndTheLedger)
+{
+    for (const DocumentKindDecl* k : InventoryKinds()) {
+        SCOPED_TRACE(k->K.toStdString());
+        EXPECT_EQ(DocumentKinds::Find(k->K), k);
+        for (const QString& key : QStringList{k->K, k->headerTable.text(), k->caption}) {
+            const WindowRegistry::BillKind found = WindowRegistry::FindBillKind(key);
+            EXPECT_EQ(found.entry, k->billEntry) << key.toStdString();
+            EXPECT_EQ(found.className, k->windowClass) << key.toStdString();
+        }
+        int rows = 0;
+        for (const report::MovementKind& m : report::LedgerKinds())
+            if (m.header.text() == k->headerTable.text()) {
+                ++rows;
+                EXPECT_TRUE(k->movementKinds.contains(m.name())) << m.name().toStdString();
+                EXPECT_EQ(m.lines.text(), k->linesTable.text());
+            }
+        EXPECT_EQ(rows, 1);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(InventoryPostingTest);
