@@ -14,7 +14,9 @@
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolBar>
 
 namespace inventory {
@@ -56,6 +58,11 @@ TFormKC_BSD::TFormKC_BSD(QWidget* owner, TFormDM& dm, bool asTab)
     if (reason >= 0) {
         grid_->columns()[reason].pickList = {QStringLiteral("过期"), QStringLiteral("霉变")};
         grid_->applyColumns();
+        // The reason stands after the amount, before the location (the table keeps it last).
+        QHeaderView* titles = grid_->view()->horizontalHeader();
+        const int location = grid_->columnOf(QStringLiteral("HWBH"));
+        if (location >= 0 && titles->visualIndex(reason) > titles->visualIndex(location))
+            titles->moveSection(titles->visualIndex(reason), titles->visualIndex(location));
     }
     // A batch not in stock may be given its dates only where negative stock is allowed.
     if (dm.Settings.ALLOW_FKC)

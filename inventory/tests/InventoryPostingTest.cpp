@@ -252,7 +252,6 @@ TEST_P(InventoryPostingTest, TheDerivedReceiptBatchIsFoundAgainAfterTheSettingFl
 // a line and writes the summary from the first medicine.
 TEST_P(InventoryPostingTest, SaveChecksHeaderAndLines)
 {
-    db::exec(conn(), "insert into GG_PZ (ID, ShortName, FullName) values (90, 'BSD', '报损单')");
     const QString missing = "当前行的[%1]还没有填写呢！";
     const QDateTime day(QDate(2025, 1, 1), QTime(0, 0));
     struct Case {
@@ -308,7 +307,8 @@ TEST_P(InventoryPostingTest, SaveChecksHeaderAndLines)
     EXPECT_EQ(prompter.texts(), QStringList{"还没有填写药品明细呢！"});
 }
 
-// One report approved from two connections at once posts once; the other loses the claim.
+// One report approved from two connections at once posts once; the other loses the claim, or,
+// when the first committed before its save, fails that save on the changed header.
 TEST_P(InventoryPostingTest, TwoConnectionsApproveOneReportOnce)
 {
     for (const bool loss : {true, false}) {
@@ -325,13 +325,14 @@ TEST_P(InventoryPostingTest, TwoConnectionsApproveOneReportOnce)
             ready.arrive_and_wait();
             const DocResult r = d.Approve(nullptr);
             succeeded += r.ok;
-            lost += r.stateChanged;
+            lost += !r.ok;
         };
         std::thread a(work), b(work);
         a.join();
         b.join();
         EXPECT_EQ(succeeded.load(), 1);
         EXPECT_EQ(lost.load(), 1);
+        EXPECT_EQ(state(loss, "R1"), "T/李四");
         EXPECT_EQ(rows(), loss ? "D1/Y1/B1/:6/6/60/10 OLD 2020-01-01" : "D1/Y1/B1/:14/14/140/10 A-1 2024-03-01");
     }
 }
