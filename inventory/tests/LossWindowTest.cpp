@@ -5,11 +5,18 @@
 #include "DataModuleTest.h"
 #include "FakeInsurance.h"
 #include "FakePickers.h"
+#include "Modal.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -221,10 +228,17 @@ TEST_P(LossWindowTest, SaveApproveAndUnapproveThroughTheButtons)
     EXPECT_EQ(stockOf("Y1", "B"), "5");
 }
 
-// Under 易联众 each silent save uploads the report once, the Save button never; a refusal stops
-// the approval before anything is written.
+// Under 易联众 each silent save (approval, export, print) uploads the report once, the Save button
+// never; a refusal stops the approval before anything is written. The print goes out titled with
+// the kind's caption (the shipped format).
 TEST_P(LossWindowTest, TheRegionalUploadComesBeforeEachSilentSave)
 {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    report::CurrentPrinter().outputFile = pdf;
+    const auto restore = qScopeGuard([] { report::CurrentPrinter() = report::PrinterChoice(); });
+    // The account set's own formats (the shipped rows), printed without preview.
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName in ('BSD', 'BYD')");
     testkit::FakeInsurance fake("易联众");
     fake.script.watched = &dm->MainConnection;
     dm->Settings.InsuranceVendor = "易联众";
@@ -249,8 +263,20 @@ TEST_P(LossWindowTest, TheRegionalUploadComesBeforeEachSilentSave)
         fake.script.answers[call] = true;
         w->tbSaveClick();
         EXPECT_EQ(fake.script.calls, QStringList{call}) << "the Save button does not upload";
+        testkit::onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        w->tbDCClick();
+        EXPECT_EQ(fake.script.calls, QStringList({call, call})) << "export";
+        QFile::remove(pdf);
+        prompter.clear();
+        (void)w->LoadPrintFormat();
+        w->tbPrintClick();
+        EXPECT_EQ(fake.script.calls, QStringList({call, call, call})) << "print";
+        EXPECT_EQ(prompter.texts(), QStringList{"打印完成！"});
+        const QString printed = testkit::PdfPageTexts(pdf).join('\n');
+        EXPECT_TRUE(printed.contains(loss ? "报损单" : "报溢单")) << printed.toStdString();
+        EXPECT_TRUE(printed.contains("阿司匹林")) << printed.toStdString();
         w->btOK->click();
-        EXPECT_EQ(fake.script.calls, QStringList({call, call}));
+        EXPECT_EQ(fake.script.calls, QStringList({call, call, call, call}));
         EXPECT_EQ(db::scalar(conn(), "select SH from " + table).toString(), "T");
         EXPECT_EQ(fake.script.callsInTransaction, 0);
     }
