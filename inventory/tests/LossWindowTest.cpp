@@ -329,4 +329,41 @@ TEST_P(LossWindowTest, TheLossFindsOnlyStockedMedicines)
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
 }
 
+// A department chosen empties the keeper and takes its stock department's only warehouse (none of
+// two); a clinic section's stock is its parent's. Hot key 502 unapproves an approved report.
+TEST_P(LossWindowTest, TheHeaderFollowsTheDepartment)
+{
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D2', '二店', '*', 0, '自营', 'T'), "
+                     "('C1', '内科', 'D1', 1, '科室', 'T')");
+    db::exec(conn(), "insert into BM_CK (BM, MC, BMBM, QY_FLAG) values ('K2', '二店库', 'D2', 'T'), ('K3', '二店冷库', 'D2', 'T')");
+    TFormKC_BSD w(nullptr, *dm, false);
+    open(w, "H1");
+    const auto choose = [&](const char* dept) {
+        w.DBLookupComboboxEh_BM->setCurrentIndex(w.DBLookupComboboxEh_BM->findData(dept));
+        w.DepartmentChosen();
+    };
+    const auto header = [&] {
+        QStringList out;
+        for (const char* c : {"BMBM", "BMMC", "CKBM", "CKMC", "JBRBM", "JBRMC"})
+            out << w.document().headerValue(c).toString();
+        return out.join('/') + " stock " + w.StockDept;
+    };
+    EXPECT_EQ(header(), "D1/门店/K1/常温库/E0/张三 stock D1");
+    choose("D2");
+    EXPECT_EQ(header(), "D2/二店//// stock D2");
+    EXPECT_EQ(w.DBLookupComboboxEh_CK->count(), 2);
+    choose("C1");
+    EXPECT_EQ(header(), "C1/内科/K1/常温库// stock D1");
+    w.document().setHeaderValue("JBRBM", "E0");
+    type(w, 0, "YPBM", "Y2");
+    prompter.clear();
+    w.btOK->click();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stockOf("Y2", ""), "9") << "the parent's stock";
+    prompter.clear();
+    EXPECT_TRUE(w.RunCommand(502));
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(stockOf("Y2", ""), "10");
+}
+
 INSTANTIATE_BOTH_KINDS(LossWindowTest);
