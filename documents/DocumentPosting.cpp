@@ -61,8 +61,11 @@ void needColumns(const PostingDeclaration& k, const StockPolicy& policy, const S
         needColumn(header, k.partner.partnerColumn, "header");
         needColumn(header, k.partner.amountColumn, "header");
     }
-    for (const char* column : {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL"})
-        needColumn(lines, QString::fromLatin1(column), "lines");
+    for (const char* column : {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL"}) {
+        const QString name = QString::fromLatin1(column);
+        const bool warehouse = name == QLatin1String("CKBM") || name == QLatin1String("CKMC");
+        needColumn(warehouse && k.headerWarehouse ? header : lines, name, warehouse && k.headerWarehouse ? "header" : "lines");
+    }
     if (!policy.valueField.isEmpty())
         needColumn(lines, policy.valueField, "lines");
     for (const db::Name& column : k.lineRowColumns)
@@ -110,6 +113,10 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     for (int r = 0; r < run.lines.count(); ++r) {
         auto value = [&](const QString& column) { return run.lines.value(r, column); };
         StockLine s = StoredStockLine(value, run.department);
+        if (k.headerWarehouse) {
+            s.CKBM = text(run.header.value(QStringLiteral("CKBM")));
+            s.CKMC = text(run.header.value(QStringLiteral("CKMC")));
+        }
         if (valueOfItsOwn)
             s.value = value(policy.valueField.toUpper()).toDouble();
         s.columns << fromHeader;

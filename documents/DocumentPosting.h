@@ -91,6 +91,9 @@ struct PostingDeclaration {
     // header's column.
     std::function<QString()> department;
     db::Name departmentColumn = "BMBM";
+    // The lines keep no warehouse of their own: the header's CKBM and CKMC hold every line's (an
+    // inventory document of one warehouse).
+    bool headerWarehouse = false;
 
     // The descriptive columns of KC_KCDTB a line writes, in this order: on approval only (an
     // unapproval leaves them as they are), each row column from a header column; then, on both,

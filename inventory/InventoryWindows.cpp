@@ -1,4 +1,20 @@
 #include "InventoryWindows.h"
 
+#include "InventoryPosting.h"
+#include "KC_BSDForm.h"
+#include "KC_BYDForm.h"
+
+#include "session/DMForm.h"
+#include "ui/WindowRegistry.h"
+
 // Each window of this library registers here as it is built; until then its menu items stay disabled.
-void RegisterInventoryWindows() {}
+void RegisterInventoryWindows()
+{
+    WindowRegistry::Register(QStringLiteral("TFormKC_BSD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_BSD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKC_BYD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_BYD(owner, *FormDM); });
+    // Each kind's window opens its documents by the kind's entry of the opener's table.
+    for (const DocumentKindDecl* k : inventory::InventoryKinds())
+        WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
+}

@@ -1,5 +1,6 @@
 #include "SalesBatchAllocation.h"
 
+#include "BatchSplit.h"
 #include "GoodsDocument.h"
 
 #include "db/Db.h"
@@ -113,42 +114,18 @@ QList<int> AllocateSaleQuantity(TFormDM& dm, GoodsDocument& doc, int row, double
     const bool negativeStock = dm.Settings.ALLOW_FKC;
     const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
 
-    // The line as it was typed into: every new share starts as its copy.
-    QList<std::pair<int, QVariant>> typedLine;
-    for (int c = 0; c < lines.columns().size(); ++c) {
-        const QString name = lines.columns()[c].name.toUpper();
-        if (name != QLatin1String("ID") && name != QLatin1String("XH"))
-            typedLine.append({c, lines.value(row, c)});
-    }
-
-    // The line's own batch alone when it covers the whole quantity.
-    QList<StockBatch> used;
+    QList<documents::SplitBatch> batches;
     for (const StockBatch& b : candidates)
-        if (b.KYSL > 0)
-            used.append(b);
-    const QString own = text(lines.value(row, QStringLiteral("SCPH")));
-    const auto first = std::find_if(used.cbegin(), used.cend(), [&](const StockBatch& b) { return b.SCPH == own; });
-    if (first != used.cend() && first->KYSL >= quantity)
-        used = {*first};
-
-    doc.calcEnabled = false;
-    double remaining = quantity;
-    int line = row;
-    for (qsizetype next = 0; remaining > 0;) {
-        if (!written.isEmpty()) {
-            line = doc.InsertLine(line + 1);
-            if (line < 0)
-                break;
-            for (const auto& [c, v] : typedLine)
-                lines.setValue(line, c, v);
-            put(lines, line, QStringLiteral("UID"), QVariant());
-        }
-        const bool covered = next < used.size();
-        double share = remaining;
+        batches.append({b.SCPH, b.KYSL});
+    documents::BatchSplitRules rules;
+    rules.qtyDecimals = settings.QtyDecimals;
+    rules.clearedOnCopies = {QStringLiteral("UID")};
+    const auto fill = [&](const documents::BatchShare& s) {
+        const int line = s.line;
+        const bool covered = s.batch >= 0;
         double cost = 0;
         if (covered) {
-            const StockBatch& b = used[next++];
-            share = std::min(b.KYSL, remaining);
+            const StockBatch& b = candidates[s.batch];
             put(lines, line, QStringLiteral("SCPH"), b.SCPH);
             put(lines, line, QStringLiteral("RKPH"), b.RKPH);
             put(lines, line, QStringLiteral("SCRQ"), b.SCRQ);
@@ -179,19 +156,18 @@ QList<int> AllocateSaleQuantity(TFormDM& dm, GoodsDocument& doc, int row, double
         if (negativeStock && cost == 0)
             cost = medicine.JJ;
         put(lines, line, QStringLiteral("CBJJ"), cost);
-        put(lines, line, QStringLiteral("XS"), share);
-        put(lines, line, QStringLiteral("SL"), share);
+        put(lines, line, QStringLiteral("XS"), s.quantity);
+        put(lines, line, QStringLiteral("SL"), s.quantity);
         RowSetLineFields fields(lines, line);
         doc.calcEnabled = true;
         CalcSaleLine(context.owner, QStringLiteral("XS"), fields, doc.calcEnabled, 1, settings);
         doc.calcEnabled = false;
         bool busy = false;
         SyncPackageQuantityByDoses(QStringLiteral("XS"), fields, context.doses, settings.QtyDecimals, busy);
-        written.append(line);
-        if (!covered)
-            break;
-        remaining = RoundChecked(nullptr, settings.QtyDecimals, QString(), remaining - fields.get(QStringLiteral("SL")));
-    }
+        return fields.get(QStringLiteral("SL"));
+    };
+    written = documents::SplitOverBatches(doc, row, quantity, batches, text(lines.value(row, QStringLiteral("SCPH"))),
+                                          rules, fill);
     doc.calcEnabled = true;
     if (context.totals)
         context.totals();

@@ -19,7 +19,8 @@ namespace testkit {
 struct FakeInsuranceScript {
     // Answers by call name ("ReadCard", "SettleAtCheckout", "CancelCheckout", "Settle",
     // "ReverseSettlement", "CancelSettlement", "Refund", "ShowPersonInfo", "SyncStocktake",
-    // "ReadEcQrcode", "RxSaleUpload", "GetCumulativeInfo"); a name not listed answers true.
+    // "ReadEcQrcode", "RxSaleUpload", "GetCumulativeInfo", "SyncLoss", "SyncOverflow"); a name not
+    // listed answers true.
     QMap<QString, bool> answers;
     bool settlesAtCheckout = false;  // SettlesAtCheckout; a confirmed call then settled at the vendor
     CheckoutSettlement checkout;     // what a confirmed SettleAtCheckout gives back
@@ -145,6 +146,25 @@ public:
     bool SyncStocktake(QWidget*, const RowSet&, const RowSet&) override
     {
         return s_.answer(QStringLiteral("SyncStocktake"));
+    }
+    // An upload's document: the header's number and state, and the number of lines.
+    static QVariantMap uploaded(const RowSet& header, const RowSet& lines)
+    {
+        if (header.count() == 0)
+            return {};
+        return {{QStringLiteral("ID"), header.value(0, QStringLiteral("ID"))},
+                {QStringLiteral("SH"), header.value(0, QStringLiteral("SH"))},
+                {QStringLiteral("lines"), lines.count()}};
+    }
+    bool SyncLoss(QWidget*, const RowSet& header, const RowSet& lines) override
+    {
+        s_.records << uploaded(header, lines);
+        return s_.answer(QStringLiteral("SyncLoss"));
+    }
+    bool SyncOverflow(QWidget*, const RowSet& header, const RowSet& lines) override
+    {
+        s_.records << uploaded(header, lines);
+        return s_.answer(QStringLiteral("SyncOverflow"));
     }
     bool OffersEcQrcode() const override { return s_.offersEcQrcode; }
     bool ReadEcQrcode(QWidget*, QString& token) override

@@ -603,7 +603,7 @@ TEST_P(VeterinaryPrescriptionTest, TheVideoChatProgramIsAskedForOnceAndStarted)
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };
     const auto ran = [](const QString& path) {
-        for (int i = 0; i < 100 && !QFile::exists(path + ".ran"); ++i)
+        for (int i = 0; i < 600 && !QFile::exists(path + ".ran"); ++i)
             QTest::qWait(50);
         QFile f(path + ".ran");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString("not run");

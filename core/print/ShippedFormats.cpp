@@ -26,6 +26,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("THD"), QStringLiteral("采购退货单")}, {QStringLiteral("DBD"), QStringLiteral("调拨单"), false},
         {QStringLiteral("XTD"), QStringLiteral("销售退货单")}, {QStringLiteral("XSD"), QStringLiteral("销售出库单")},
         {QStringLiteral("CFD"), QStringLiteral("处方单"), false, true},
+        {QStringLiteral("BSD"), QStringLiteral("报损单"), false}, {QStringLiteral("BYD"), QStringLiteral("报溢单"), false},
     };
     return formats;
 }

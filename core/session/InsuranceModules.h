@@ -162,6 +162,11 @@ public:
     {
         return false;
     }
+    // 易联众: a loss (报损单) and an overflow (报溢单) sent before a silent save (print, export,
+    // approval), never inside a transaction; true when the interface accepted it, false after the
+    // module told the user why not ("同步报损单失败,原因：" …).
+    virtual bool SyncLoss(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/) { return false; }
+    virtual bool SyncOverflow(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/) { return false; }
     // 中国医疗保障信息平台: the stock a posted document moved ("syncstock"), after its commit; kind
     // "RKD" with data type "1", "THD" with "6". The caller does not use the result.
     virtual bool SyncBillStock(QWidget* /*owner*/, const QString& /*kind*/, const QString& /*number*/,

@@ -1,6 +1,7 @@
 // Every document window built so far, reached by kind and number as the ledgers and the document
 // finder reach them: the key as table, kind code or name; the window reused; approve and unapprove
 // pressed as the user would; the previous and next document by the window's keys.
+#include "InventoryWindows.h"
 #include "PurchasingWindows.h"
 #include "SalesWindows.h"
 #include "XS_BHDForm.h"
@@ -40,6 +41,8 @@ const Kind kWindowKinds[] = {
     {"XDD", "销售订货单", "TFormXS_DHD", "销售订货单", "请先填写[客户]！", "取消审核成功！", true},
     {"XSD", "销售出库单", "TFormXS_XSD", "销售出库单", "请先填写[客户]！", "取消审核成功！", true},
     {"XTD", "销售退货单", "TFormXS_THD", "销售退货单", "请先填写[客户]！", "取消审核成功！", true},
+    {"BSD", "报损单", "TFormKC_BSD", "报损单", "请先填写[部门]！", "取消审核成功！", true},
+    {"BYD", "报溢单", "TFormKC_BYD", "报溢单", "请先填写[部门]！", "取消审核成功！", true},
 };
 
 QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }
@@ -61,12 +64,13 @@ protected:
         dm->SessionDate = QDate(2026, 6, 1);
         RegisterPurchasingWindows();
         RegisterSalesWindows();
+        RegisterInventoryWindows();
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, QX_CD) values ('admin', '张三', 'T', '')");
     }
     void TearDown() override
     {
         for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
-                              "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD"}) {
+                              "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);

@@ -1,0 +1,320 @@
+#include "KC_BSDForm.h"
+
+#include "BatchSplit.h"
+
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "db/SqlText.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "session/DMForm.h"
+#include "session/InsuranceModules.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+
+namespace inventory {
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QVariant dateOf(const QVariant& v)
+{
+    const QDateTime t = db::toDateTime(v);
+    return v.isNull() || !t.isValid() ? QVariant() : QVariant(t);
+}
+
+}  // namespace
+
+TFormKC_BSD::TFormKC_BSD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TInventoryDocumentForm(owner, dm, QStringLiteral("FormKC_BSD"), LossKind(), LossPosting(),
+                             [](InsuranceModule& m, QWidget* w, const RowSet& h, const RowSet& l) { return m.SyncLoss(w, h, l); },
+                             asTab)
+{
+    doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
+        d.lines().setValue(row, QStringLiteral("BSYY"), LastReason);
+    };
+    BitBtn1 = new QPushButton(QStringLiteral("提取已过期药品"));
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setProperty("Tag", 5);
+    lineBar->addWidget(BitBtn1);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        Operation op(this, TChildForm::kOperationFailed);
+        BitBtn1Click();
+    });
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("BSYY"), Qt::CaseInsensitive) == 0)
+            ReasonPickerClick();
+    });
+    start();
+    const int reason = grid_->columnOf(QStringLiteral("BSYY"));
+    if (reason >= 0) {
+        grid_->columns()[reason].pickList = {QStringLiteral("过期"), QStringLiteral("霉变")};
+        grid_->applyColumns();
+        // The reason stands after the amount, before the location (the table keeps it last).
+        QHeaderView* titles = grid_->view()->horizontalHeader();
+        const int location = grid_->columnOf(QStringLiteral("HWBH"));
+        if (location >= 0 && titles->visualIndex(reason) > titles->visualIndex(location))
+            titles->moveSection(titles->visualIndex(reason), titles->visualIndex(location));
+    }
+    // A batch not in stock may be given its dates only where negative stock is allowed.
+    if (dm.Settings.ALLOW_FKC)
+        SetColumnsReadOnly(*grid_, QStringLiteral("SCRQ,YXQZ"), false, QColor(0, 0, 255));
+}
+
+bool TFormKC_BSD::purchasePriceForZeroCost() const { return rules_.allowNegative; }
+
+void TFormKC_BSD::openDrugs(RowSet& drugs, const QString& code, int mode)
+{
+    db::Connection& c = dm_.MainConnection;
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("code"), code}, {QStringLiteral("qy"), QStringLiteral("T")},
+                                           {QStringLiteral("bm"), StockDept}, {QStringLiteral("ck"), warehouse()}};
+    QString match;
+    if (mode == PickedCode || mode == ScannedCode) {
+        match = QStringLiteral("BM=:code");
+    } else {
+        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), code);
+        const db::TextCondition pz = db::MatchText(c.dialect(), db::Name("PZWH"), QStringLiteral("pz"), code);
+        match = QStringLiteral("TM=:code or BM=:code or ") + jp.sql + QStringLiteral(" or ") + pz.sql;
+        params.append({jp.param, jp.value});
+        params.append({pz.param, pz.value});
+    }
+    QString stock = QStringLiteral("select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:bm and CKBM=:ck");
+    const bool negative = rules_.allowNegative;
+    if (!negative)
+        stock += QStringLiteral(" and KYSL>0");
+    QString sql = QStringLiteral("select Y.*, K.SL from (select * from BM_YP where (") + match +
+                  QStringLiteral(") and QY_FLAG=:qy) Y left join (") + stock +
+                  QStringLiteral(" group by YPBM) K on Y.BM=K.YPBM");
+    // Without negative stock only what the warehouse holds can be lost.
+    if (!negative)
+        sql += QStringLiteral(" where K.SL>0");
+    drugs.Open(sql + QStringLiteral(" order by Y.LB, Y.BM"), params);
+}
+
+void TFormKC_BSD::fillBatchAndPrice(int row, const RowSet& drugs, int d)
+{
+    RowSet& lines = doc_->lines();
+    const QString drug = text(drugs.value(d, QStringLiteral("BM")));
+    RowSet batches(dm_.MainConnection);
+    openBatches(batches, drug);
+    int b = batches.count() > 0 ? 0 : -1;
+    if (dm_.Settings.PH_Auto && batches.count() > 1)
+        AssignLineBatches(this, batches, doc_->kind().K, true, QDateTime(DateRQ->date(), QTime(0, 0)), b);
+    const auto of = [&](const char* column) {
+        return b >= 0 && b < batches.count() ? batches.value(b, QString::fromLatin1(column)) : QVariant();
+    };
+    lines.setValue(row, QStringLiteral("SCPH"), text(of("SCPH")));
+    lines.setValue(row, QStringLiteral("RKPH"), text(of("RKPH")));
+    lines.setValue(row, QStringLiteral("SCRQ"), dateOf(of("SCRQ")));
+    lines.setValue(row, QStringLiteral("YXQZ"), dateOf(of("YXQZ")));
+    QString location = text(of("HWBH"));
+    if (location.isEmpty())
+        location = GetStockLocation(dm_, StockDept, warehouse(), drug, text(of("SCPH")),
+                                    text(drugs.value(d, QStringLiteral("HWBH"))), 2);
+    lines.setValue(row, QStringLiteral("HWBH"), location);
+    lines.setValue(row, QStringLiteral("SL"), 1);
+    double price = of("CBJJ").toDouble();
+    if (rules_.allowNegative && price == 0)
+        price = drugs.value(d, QStringLiteral("JJ")).toDouble();
+    setPrice(row, price);
+}
+
+bool TFormKC_BSD::pickMedicines(QStringList& codes)
+{
+    StockDrugOptions o;
+    o.dept = StockDept;
+    o.warehouse = warehouse();
+    o.priceColumn = QStringLiteral("JJ");
+    o.docKind = doc_->kind().K;
+    return PickStockDrug(o, codes) && !codes.isEmpty();
+}
+
+void TFormKC_BSD::quantityEntered(int row, double quantity)
+{
+    RowSet& lines = doc_->lines();
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    SplitQuantity(row, quantity);
+}
+
+void TFormKC_BSD::SplitQuantity(int row, double quantity)
+{
+    RowSet& lines = doc_->lines();
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || quantity <= 0) {
+        lines.setValue(row, QStringLiteral("SL"), quantity);
+        lineFieldChanged(row, QStringLiteral("SL"));
+        lineUpdated(row);
+        return;
+    }
+    RowSet rows(dm_.MainConnection);
+    openBatches(rows, drug);
+    QList<documents::SplitBatch> candidates;
+    for (int r = 0; r < rows.count(); ++r)
+        candidates.append({text(rows.value(r, QStringLiteral("SCPH"))), rows.value(r, QStringLiteral("KYSL")).toDouble()});
+    const double purchase = purchasePrice(drug);
+    const bool negative = rules_.allowNegative;
+    const auto fill = [&](const documents::BatchShare& s) {
+        const int line = s.line;
+        double price = purchase;
+        if (s.batch >= 0) {
+            const auto of = [&](const char* column) { return rows.value(s.batch, QString::fromLatin1(column)); };
+            lines.setValue(line, QStringLiteral("SCPH"), text(of("SCPH")));
+            lines.setValue(line, QStringLiteral("RKPH"), text(of("RKPH")));
+            lines.setValue(line, QStringLiteral("SCRQ"), dateOf(of("SCRQ")));
+            lines.setValue(line, QStringLiteral("YXQZ"), dateOf(of("YXQZ")));
+            if (!text(of("HWBH")).isEmpty())
+                lines.setValue(line, QStringLiteral("HWBH"), text(of("HWBH")));
+            price = of("CBJJ").toDouble();
+        } else if (!negative) {
+            // No batch covers the rest: without negative stock the save refuses the line.
+            lines.setValue(line, QStringLiteral("SCPH"), QString());
+        }
+        lines.setValue(line, QStringLiteral("SL"), s.quantity);
+        lines.setValue(line, QStringLiteral("DJ"), price);
+        lines.setValue(line, QStringLiteral("JE"), RoundAmountChecked(this, QStringLiteral("金额"), s.quantity * price));
+        return s.quantity;
+    };
+    documents::BatchSplitRules splitRules;
+    splitRules.qtyDecimals = dm_.Settings.QtyDecimals;
+    documents::SplitOverBatches(*doc_, row, quantity, candidates, text(lines.value(row, QStringLiteral("SCPH"))),
+                                splitRules, fill);
+    linesReset();
+    recalcTotals();
+    refreshFooters();
+}
+
+bool TFormKC_BSD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    RowSet& lines = doc_->lines();
+    const QString typed = value.toString().trimmed();
+    if (field == QLatin1String("SL")) {
+        const int c = lines.columnIndex(field);
+        const int g = grid_->columnOf(field);
+        const NumericFieldInfo info{g >= 0 ? grid_->columns()[g].title : field, c >= 0 ? lines.columns()[c].XSW : 2};
+        if (ValidateDecimalText(this, info, typed, QString()))
+            return false;
+        bool ok = false;
+        const double quantity = typed.toDouble(&ok);
+        quantityEntered(row, ok ? quantity : 0);
+        return false;
+    }
+    if (field == QLatin1String("BSYY")) {
+        // An empty text keeps the stored reason.
+        if (typed.isEmpty())
+            return false;
+        db::Connection& c = dm_.MainConnection;
+        const db::TextCondition mc = db::MatchText(c.dialect(), db::Name("MC"), QStringLiteral("mc"), typed);
+        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), typed);
+        RowSet found(c);
+        found.Open(QStringLiteral("select MC from BM_BSYY where BM=:bm or ") + mc.sql + QStringLiteral(" or ") + jp.sql,
+                   {{QStringLiteral("bm"), typed}, {mc.param, mc.value}, {jp.param, jp.value}});
+        QString reason = typed;
+        if (found.count() == 1) {
+            reason = text(found.value(0, QStringLiteral("MC")));
+        } else if (found.count() > 1) {
+            QString code, name;
+            if (!PickCode(code, name, QStringLiteral("报损原因"), QStringLiteral("BM_BSYY"), typed))
+                return false;
+            reason = name;
+        }
+        setReason(row, reason);
+        return false;
+    }
+    return TInventoryDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormKC_BSD::setReason(int row, const QString& reason)
+{
+    doc_->lines().setValue(row, QStringLiteral("BSYY"), reason);
+    lineFieldChanged(row, QStringLiteral("BSYY"));
+    lineUpdated(row);
+}
+
+void TFormKC_BSD::lineFieldChanged(int row, const QString& field)
+{
+    if (field == QLatin1String("BSYY")) {
+        LastReason = text(doc_->lines().value(row, QStringLiteral("BSYY")));
+        return;
+    }
+    TInventoryDocumentForm::lineFieldChanged(row, field);
+}
+
+void TFormKC_BSD::ReasonPickerClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    QString code, name;
+    if (!PickCode(code, name, QStringLiteral("报损原因"), QStringLiteral("BM_BSYY"), QString()))
+        return;
+    setReason(row, name);
+}
+
+void TFormKC_BSD::BitBtn1Click()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    grid_->commitEdit();
+    if (!requireDepartmentAndWarehouse())
+        return;
+    db::Connection& c = dm_.MainConnection;
+    RowSet expired(c);
+    // Expired: the expiry's day before the session day (a batch expiring today is still good).
+    const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
+    expired.Open(QStringLiteral("select K.YPBM, K.SCPH, K.RKPH, K.SCRQ, K.YXQX, K.YXQZ, K.HWBH, K.KYSL, K.CBJJ, Y.BM, Y.TM, "
+                                "Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, Y.PZWH, Y.JLDW, Y.JJ, Y.CB_FLAG "
+                                "from KC_KCDTB K, BM_YP Y where K.YPBM=Y.BM and K.KYSL>0 and K.BMBM=:bm and K.CKBM=:ck "
+                                "and K.YXQZ<:today order by K.YPBM, ") +
+                     c.dialect().bytewise(QStringLiteral("K.SCPH")),
+                 {{QStringLiteral("bm"), StockDept},
+                  {QStringLiteral("ck"), warehouse()},
+                  {QStringLiteral("today"), QDateTime(today, QTime(0, 0))}});
+    if (expired.count() == 0)
+        return;
+    RowSet& lines = doc_->lines();
+    doc_->calcEnabled = false;
+    for (int e = 0; e < expired.count(); ++e) {
+        const auto of = [&](const char* column) { return expired.value(e, QString::fromLatin1(column)); };
+        int row = currentLine();
+        if (row < 0 || row >= lines.count() || !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty()) {
+            row = doc_->AppendLine();
+            if (row < 0)
+                break;
+            linesReset();
+            setCurrentLine(row);
+        }
+        const std::pair<const char*, const char*> copies[] = {
+            {"YPBM", "BM"},     {"YPTM", "TM"},     {"YPMC", "MC"},     {"YPGG", "GG"},     {"JXMC", "JXMC"},
+            {"CDMC", "CDMC"},   {"SCCJ", "SCCJ"},   {"PZWH", "PZWH"},   {"JLDW", "JLDW"},   {"HWBH", "HWBH"},
+            {"YXQX", "YXQX"},   {"SCPH", "SCPH"},   {"RKPH", "RKPH"},   {"CB", "CB_FLAG"}};
+        for (const auto& [to, from] : copies)
+            lines.setValue(row, QString::fromLatin1(to), of(from));
+        lines.setValue(row, QStringLiteral("SCRQ"), dateOf(of("SCRQ")));
+        lines.setValue(row, QStringLiteral("YXQZ"), dateOf(of("YXQZ")));
+        const double quantity = of("KYSL").toDouble();
+        const double price = of("CBJJ").toDouble() > 0 ? of("CBJJ").toDouble() : of("JJ").toDouble();
+        lines.setValue(row, QStringLiteral("SL"), quantity);
+        lines.setValue(row, QStringLiteral("DJ"), price);
+        lines.setValue(row, QStringLiteral("JE"), RoundAmountChecked(this, QStringLiteral("金额"), quantity * price));
+        lines.setValue(row, QStringLiteral("BSYY"), QStringLiteral("过期"));
+    }
+    LastReason = QStringLiteral("过期");
+    doc_->calcEnabled = true;
+    linesReset();
+    setCurrentLine(0);
+    recalcTotals();
+    refreshFooters();
+}
+
+}  // namespace inventory
