@@ -59,8 +59,10 @@ protected:
     };
     void store(const QString& id, const QList<Line>& lines, const QString& rq = "2024-01-01 00:00:00")
     {
-        db::exec(conn(), "insert into QCWLD_ZB (ID, RQ, ZDR, SH, ZY) values (:id, :rq, '张三', 'F', '期初往来余额')",
-                 {{"id", id}, {"rq", rq}});
+        // The summary a save gives it, so that a save writes nothing of the header.
+        const QString first = lines[0].dwmc ? QString(lines[0].dwmc) : QString(lines[0].dwbm) == "P1" ? "华东医药" : "会员甲";
+        db::exec(conn(), "insert into QCWLD_ZB (ID, RQ, ZDR, SH, ZY) values (:id, :rq, '张三', 'F', :zy)",
+                 {{"id", id}, {"rq", rq}, {"zy", "期初往来余额[" + first + "]"}});
         for (int i = 0; i < lines.size(); ++i) {
             const Line& l = lines[i];
             const QString name = l.dwmc ? QString(l.dwmc) : QString(l.dwbm) == "P1" ? "华东医药" : "会员甲";
@@ -255,6 +257,7 @@ TEST_P(OpeningPartnerBalancesTest, TwoConnectionsApproveOnce)
     EXPECT_EQ(lost.load(), 1);
     EXPECT_EQ(partner("P1"), "110/0/0/0/110/0/0/0/0/0/0/0");
     EXPECT_EQ(partner("P2"), "10/0/0/0/10/0/0/0/0/80/30/50");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
 }
 
 // A line whose partner is gone refuses the whole posting, naming it.
