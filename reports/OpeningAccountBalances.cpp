@@ -282,7 +282,7 @@ QString ExtractionCaption(const QString& storedName)
     // The stored name with its indentation: only a level-1 account's name stands within the roles.
     if (storedName.isEmpty() || !QStringLiteral("应收账款,应付账款,预收账款,预付账款,库存商品").contains(storedName))
         return {};
-    if (storedName == QLatin1String("库存商品"))
+    if (storedName == QStringLiteral("库存商品"))
         return QStringLiteral("从[期初商品库存单]中提取期初[") + storedName + u']';
     return QStringLiteral("从[期初往来余额单]中提取期初[") + storedName + u']';
 }
@@ -302,7 +302,7 @@ int ExtractPartnerBalances(db::Connection& c, RowSet& lines, const QString& id, 
                                            {QStringLiteral("sh"), QStringLiteral("T")},
                                            {QStringLiteral("from"), yearStart(year)},
                                            {QStringLiteral("to"), yearStart(year + 1)}};
-    if (accountName == QLatin1String("预收账款")) {
+    if (accountName == QStringLiteral("预收账款")) {
         kinds += QStringLiteral(" or M.KXLX=:k1");
         params.append({QStringLiteral("k1"), QStringLiteral("会员充值")});
     }
