@@ -5,7 +5,9 @@
 #include "docs/Balances.h"
 #include "docs/Rounding.h"
 
-#include <QMap>
+#include <QHash>
+
+#include <algorithm>
 
 #include <map>
 
@@ -227,50 +229,84 @@ void PostOpeningPartnerBalances(db::Connection& c, const QString& id, bool appro
         if (settled.toLongLong() > 0)
             throw PostingError(kSettledRefusal);
     }
-    // The lines as stored after the claim, grouped by partner in code order.
-    std::map<QString, QList<StoredLine>> byPartner;
-    QMap<QPair<QString, QString>, qint64> counts;
+    // The lines as stored after the claim, by partner: each partner's lines together, the partners
+    // in code order, the one order of every posting of the kind.
+    struct Partner {
+        QString code;
+        QList<StoredLine> lines;
+    };
+    std::vector<Partner> partners;
+    QHash<QPair<QString, QString>, qint64> counts;
     {
-        db::Query q(c, QStringLiteral("select DWBM, DWMC, KXLX, YJS, EJS, WJS, DJLX from QCWLD_MX where ID=:id order by NB"));
+        QHash<QString, int> byCode;
+        db::Query q(c, QStringLiteral("select DWBM, DWMC, KXLX, YJS, EJS, WJS, DJLX from QCWLD_MX where ID=:id"));
         q.bind(QStringLiteral("id"), id).exec();
         while (q.next()) {
             StoredLine l;
             l.DWBM = text(q.value(0));
-            l.DWMC = text(q.value(1));
+            if (l.DWBM.isEmpty())
+                continue;
             l.KXLX = text(q.value(2));
             l.YJS = q.value(3).toDouble();
             l.EJS = q.value(4).toDouble();
             l.WJS = q.value(5).toDouble();
-            if (l.DWBM.isEmpty())
-                continue;
-            if (text(q.value(6)) == kOpeningPartnerSource)
-                ++counts[{l.DWMC, l.KXLX}];
-            byPartner[l.DWBM].append(l);
+            if (approve && text(q.value(6)) == kOpeningPartnerSource)
+                ++counts[{text(q.value(1)), l.KXLX}];
+            auto at = byCode.find(l.DWBM);
+            if (at == byCode.end()) {
+                at = byCode.insert(l.DWBM, int(partners.size()));
+                partners.push_back(Partner{l.DWBM, {}});
+            }
+            partners[size_t(at.value())].lines.append(l);
         }
+        std::sort(partners.begin(), partners.end(), [](const Partner& a, const Partner& b) { return a.code < b.code; });
     }
-    if (approve)
+    if (approve) {
+        QList<QPair<QString, QString>> twice;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             if (it.value() > 1)
-                throw PostingError(duplicateRefusal(it.key().first, it.key().second, it.value()));
+                twice << it.key();
+        if (!twice.isEmpty()) {
+            std::sort(twice.begin(), twice.end());
+            throw PostingError(duplicateRefusal(twice.first().first, twice.first().second, counts.value(twice.first())));
+        }
+    }
     const double sign = approve ? 1 : -1;
-    for (const auto& [code, lines] : byPartner) {
-        std::optional<PartnerRow> partner = PartnerRow::Load(c, code);
-        if (!partner)
-            throw PostingError(QStringLiteral("往来单位(") + code + QStringLiteral(")不存在！"));
+    // Every partner read for update at once, in code order, with the columns any line moves.
+    QStringList codes;
+    QList<db::Name> moved;
+    for (const Partner& p : partners) {
+        codes << p.code;
+        for (const StoredLine& l : p.lines)
+            for (const Move& m : movesOf(l.KXLX))
+                if (!moved.contains(m.column))
+                    moved << m.column;
+    }
+    QHash<QString, PartnerRow> rows = PartnerRow::LoadMany(c, codes, moved);
+    for (const Partner& p : partners) {
         // Each column's new value is the exact sum of the old one and every line's share.
-        std::map<QString, FixedSum> sums;
-        QList<db::Name> order;
-        for (const StoredLine& l : lines)
+        QList<db::Name> columns;
+        std::vector<FixedSum> sums;
+        std::vector<std::pair<int, double>> shares;
+        for (const StoredLine& l : p.lines)
             for (const Move& m : movesOf(l.KXLX)) {
-                auto [it, added] = sums.try_emplace(m.column.text(), kAmountScale);
-                if (added) {
-                    it->second.add(partner->number(m.column.text()));
-                    order << m.column;
+                int i = int(columns.indexOf(m.column));
+                if (i < 0) {
+                    i = int(columns.size());
+                    columns << m.column;
                 }
-                it->second.add(sign * (l.*m.amount));
+                shares.emplace_back(i, sign * (l.*m.amount));
             }
-        for (const db::Name& column : order)
-            partner->set(column, sums.at(column.text()).value());
+        const auto found = rows.find(p.code);
+        if (found == rows.end())
+            throw PostingError(QStringLiteral("往来单位(") + p.code + QStringLiteral(")不存在！"));
+        PartnerRow* partner = &found.value();
+        for (const db::Name& column : columns)
+            sums.emplace_back(kAmountScale).add(partner->number(column.text()));
+        for (const auto& [i, share] : shares)
+            sums[size_t(i)].add(share);
+        for (int i = 0; i < columns.size(); ++i)
+            partner->set(columns[i], sums[size_t(i)].value());
         FixedSum net(kAmountScale);
         net.add(partner->number(QStringLiteral("YINSYE")))
             .subtract(partner->number(QStringLiteral("YUSYE")))

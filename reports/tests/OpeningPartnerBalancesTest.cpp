@@ -270,6 +270,37 @@ TEST_P(OpeningPartnerBalancesTest, AVanishedPartnerRefusesThePosting)
     EXPECT_EQ(state("W1"), "F/");
 }
 
+// More partners than one locking statement takes: every one of them posts once, and one missing
+// in a later block still refuses the whole posting.
+TEST_P(OpeningPartnerBalancesTest, ManyPartnersPostAcrossBlocks)
+{
+    constexpr int kCount = 2100;
+    {
+        db::Transaction t(conn());
+        db::Query p(conn(), "insert into BM_WLDW (BM, MC, DWLX) values (:bm, :bm, 3)");
+        db::Query l(conn(), "insert into QCWLD_MX (ID, XH, NB, DJLX, DJID, DWBM, DWMC, KXLX, YJS, WJS, BMBM, JBRMC) values "
+                            "('W1', :n, :n, '期初往来余额单', 'W1', :bm, :bm, :lx, 10, 10, 'D1', '王五')");
+        for (int i = 0; i < kCount; ++i) {
+            const QString code = QString("M%1").arg(i, 5, 10, QChar('0'));
+            p.bind("bm", code).exec();
+            l.bind("n", i + 1).bind("bm", code).bind("lx", i % 2 ? "会员积分" : "预收账款").exec();
+        }
+        db::exec(conn(), "insert into QCWLD_ZB (ID, RQ, ZDR, SH, ZY) values ('W1', '2024-01-01 00:00:00', '张三', 'F', "
+                         "'期初往来余额[M00000]')");
+        t.commit();
+    }
+    ASSERT_TRUE(approve("W1")) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_WLDW where BM like 'M%' and "
+                                 "(round(coalesce(YUSYE,0),2)=10 or round(coalesce(SYJF,0),2)=10)").toInt(), kCount);
+    EXPECT_EQ(db::scalar(conn(), "select sum(WLYE) from BM_WLDW where BM like 'M%'").toDouble(), -10.0 * (kCount / 2));
+    ASSERT_TRUE(unapprove("W1"));
+    db::exec(conn(), "delete from BM_WLDW where BM='M02050'");
+    prompter.clear();
+    EXPECT_FALSE(approve("W1"));
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：往来单位(M02050)不存在！"});
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_WLDW where BM like 'M%' and round(coalesce(WLYE,0),2)<>0").toInt(), 0);
+}
+
 // The line arithmetic: a kind sets the due date (only receivables and payables fall due), YJS and
 // EJS give WJS, which may be typed over.
 TEST_P(OpeningPartnerBalancesTest, LineArithmetic)
