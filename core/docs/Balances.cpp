@@ -58,11 +58,6 @@ QString PartnerRow::select(db::Connection& c, const QList<db::Name>& columns)
     return sql + QStringLiteral(" FROM BM_WLDW WHERE ");
 }
 
-std::optional<PartnerRow> PartnerRow::LoadColumns(db::Connection& c, const QString& code, const QList<db::Name>& columns)
-{
-    return PartnerRow::read(c, select(c, columns) + QStringLiteral("BM=:bm"), code);
-}
-
 QHash<QString, PartnerRow> PartnerRow::LoadMany(db::Connection& c, const QStringList& codes, const QList<db::Name>& columns)
 {
     if (c.transactionDepth() == 0)
@@ -95,9 +90,11 @@ QHash<QString, PartnerRow> PartnerRow::LoadMany(db::Connection& c, const QString
 
 void PartnerRow::take(db::Query& q)
 {
+    // A result's column names are distinct.
     const int n = q.columnCount();
+    values_.reserve(values_.size() + n);
     for (int i = 0; i < n; ++i)
-        put(q.columnName(i).toUpper(), q.value(i));
+        values_.append({q.columnName(i).toUpper(), q.value(i)});
 }
 
 std::optional<PartnerRow> PartnerRow::read(db::Connection& c, const QString& select, const QString& code)

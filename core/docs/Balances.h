@@ -32,10 +32,9 @@ public:
     // The same with only its code and the balances (YINSYE, YUSYE, YINFYE, YUFYE): what a balance
     // step reads and writes.
     static std::optional<PartnerRow> LoadBalances(db::Connection& c, const QString& code);
-    // The same with its code, the balances and the columns named (member values a posting moves).
-    static std::optional<PartnerRow> LoadColumns(db::Connection& c, const QString& code, const QList<db::Name>& columns);
-    // The rows of many partners at once, as LoadColumns reads one: in code order, at most 1,000 a
-    // statement. A code without a row is missing from the result.
+    // The rows of many partners at once with their code, the balances and the columns named (the
+    // member values a posting moves), for update: in code order, at most 1,000 a statement. A code
+    // without a row is missing from the result.
     static QHash<QString, PartnerRow> LoadMany(db::Connection& c, const QStringList& codes,
                                                const QList<db::Name>& columns);
 
