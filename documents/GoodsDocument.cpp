@@ -234,9 +234,10 @@ int GoodsDocument::InsertLine(int row)
     const int r = lines_->Insert(row);
     lines_->setValue(r, QStringLiteral("ID"), currentId_);
     // Lines numbered by XH itself get a fresh XH now and their number at the save.
-    if (!(kind_.lineNumber == db::Name("XH")))
+    if (kind_.renumberLines && !(kind_.lineNumber == db::Name("XH")))
         lines_->setValue(r, kind_.lineNumber.text(), nb);
-    lines_->setValue(r, QStringLiteral("XH"), key);
+    if (lines_->columnIndex(QStringLiteral("XH")) >= 0)
+        lines_->setValue(r, QStringLiteral("XH"), key);
     if (kind_.lineDefaults)
         kind_.lineDefaults(*this, r);
     return r;
@@ -366,7 +367,7 @@ DocResult GoodsDocument::Check(QWidget* owner)
             fail.focusRow = r;
             return fail;
         }
-        if (lines_->value(r, kind_.lineNumber.text()).toInt() != r + 1)
+        if (kind_.renumberLines && lines_->value(r, kind_.lineNumber.text()).toInt() != r + 1)
             lines_->setValue(r, kind_.lineNumber.text(), r + 1);
         if (kind_.askingLineCheck) {
             if (!kind_.askingLineCheck(*this, r, owner)) {

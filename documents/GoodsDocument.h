@@ -112,6 +112,9 @@ struct DocKind {
     db::Name lineKey = "YPBM";
     db::Name lineNumber = "NB";
     // The refusal of a save without any line; a kind whose lines are optional turns linesRequired off.
+    // False: the lines keep their key and the order lineNumber reads them in (a chart's lines by
+    // account); nothing renumbers them, and a line without XH gets none.
+    bool renumberLines = true;
     QString noLinesMessage = QStringLiteral("还没有填写药品明细呢！");
     bool linesRequired = true;
     // The approval's success notice only while the login shows posting notices (a bulk approval

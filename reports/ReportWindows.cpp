@@ -7,11 +7,19 @@
 #include "Kc006Form.h"
 #include "Kc009Form.h"
 #include "Kc103Form.h"
+#include "QC_KMDForm.h"
+#include "QC_WLDForm.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 
 void RegisterReportWindows()
 {
+    WindowRegistry::Register(QStringLiteral("TFormQC_WLD"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormQC_WLD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormQC_KMD"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormQC_KMD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormQC_WLD"), &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormQC_KMD"), &TGoodsDocumentForm::OpenBill);
     WindowRegistry::Register(QStringLiteral("TFormKc001"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc001(owner, *FormDM); });
     // The ledger is a tab of the main window, one at a time: the menu opens it bare; a report that

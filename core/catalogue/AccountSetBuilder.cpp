@@ -155,6 +155,8 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         // A sale's scanned trace code looks up the latest approved booking of the code in its
         // department.
         QStringLiteral("Create index INDEX_JG_JGDTB_CODE on JG_JGDTB(CODE, BMBM, SH, SJ)"),
+        // Settlements find a partner's opening items by partner and kind.
+        QStringLiteral("Create index INDEX_QCWLD_MX_DWBM on QCWLD_MX(DWBM, KXLX)"),
     };
     return list;
 }

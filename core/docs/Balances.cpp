@@ -46,6 +46,57 @@ std::optional<PartnerRow> PartnerRow::LoadBalances(db::Connection& c, const QStr
     return read(c, text, code);
 }
 
+QString PartnerRow::select(db::Connection& c, const QList<db::Name>& columns)
+{
+    QString sql = QStringLiteral("SELECT BM");
+    QList<db::Name> read(std::begin(kBalances), std::end(kBalances));
+    for (const db::Name& n : columns)
+        if (!read.contains(n))
+            read << n;
+    for (const db::Name& n : read)
+        sql += QStringLiteral(", ") + n.sql(c.dialect());
+    return sql + QStringLiteral(" FROM BM_WLDW WHERE ");
+}
+
+QHash<QString, PartnerRow> PartnerRow::LoadMany(db::Connection& c, const QStringList& codes, const QList<db::Name>& columns)
+{
+    if (c.transactionDepth() == 0)
+        throw std::logic_error("PartnerRow::LoadMany needs the posting's open transaction");
+    QHash<QString, PartnerRow> rows;
+    const QString head = select(c, columns);
+    // More row values in one statement overrun PostgreSQL's default stack depth.
+    constexpr qsizetype kBlock = 1000;
+    for (qsizetype from = 0; from < codes.size(); from += kBlock) {
+        const qsizetype n = std::min(kBlock, codes.size() - from);
+        QString in;
+        for (qsizetype i = 0; i < n; ++i)
+            in += (i ? QStringLiteral(",:k") : QStringLiteral(":k")) + QString::number(i);
+        db::Query q(c, head + QStringLiteral("BM IN (") + in + QStringLiteral(") ORDER BY BM") + c.dialect().forUpdate());
+        for (qsizetype i = 0; i < n; ++i)
+            q.bind(QStringLiteral("k") + QString::number(i), codes[from + i]);
+        q.exec();
+        QStringList names;
+        for (int i = 0; i < q.columnCount(); ++i)
+            names << q.columnName(i).toUpper();
+        while (q.next()) {
+            PartnerRow row;
+            for (int i = 0; i < names.size(); ++i)
+                row.values_.append({names[i], q.value(i)});
+            rows.insert(row.text(QStringLiteral("BM")), std::move(row));
+        }
+    }
+    return rows;
+}
+
+void PartnerRow::take(db::Query& q)
+{
+    // A result's column names are distinct.
+    const int n = q.columnCount();
+    values_.reserve(values_.size() + n);
+    for (int i = 0; i < n; ++i)
+        values_.append({q.columnName(i).toUpper(), q.value(i)});
+}
+
 std::optional<PartnerRow> PartnerRow::read(db::Connection& c, const QString& select, const QString& code)
 {
     // Outside a transaction the lock would end with the statement, and two postings could both
@@ -57,25 +108,43 @@ std::optional<PartnerRow> PartnerRow::read(db::Connection& c, const QString& sel
     if (!q.next())
         return std::nullopt;
     PartnerRow row;
-    const int n = q.columnCount();
-    for (int i = 0; i < n; ++i)
-        row.values_.insert(q.columnName(i).toUpper(), q.value(i));
+    row.take(q);
     return row;
+}
+
+const QVariant* PartnerRow::find(const QString& upperName) const
+{
+    for (const auto& [name, value] : values_)
+        if (name == upperName)
+            return &value;
+    return nullptr;
+}
+
+void PartnerRow::put(const QString& upperName, const QVariant& value)
+{
+    for (auto& [name, held] : values_)
+        if (name == upperName) {
+            held = value;
+            return;
+        }
+    values_.append({upperName, value});
 }
 
 double PartnerRow::number(const QString& column) const
 {
-    return values_.value(column.toUpper()).toDouble();
+    const QVariant* v = find(column.toUpper());
+    return v ? v->toDouble() : 0.0;
 }
 
 QString PartnerRow::text(const QString& column) const
 {
-    return values_.value(column.toUpper()).toString();
+    const QVariant* v = find(column.toUpper());
+    return v ? v->toString() : QString();
 }
 
 void PartnerRow::set(const db::Name& column, const QVariant& value)
 {
-    values_.insert(column.text().toUpper(), value);
+    put(column.text().toUpper(), value);
     if (!changed_.contains(column))
         changed_ << column;
 }
@@ -84,14 +153,40 @@ void PartnerRow::Store(db::Connection& c) const
 {
     if (changed_.isEmpty())
         return;
-    QStringList sets;
-    QList<QPair<QString, QVariant>> params;
-    for (int i = 0; i < changed_.size(); ++i) {
-        sets << changed_[i].sql(c.dialect()) + QStringLiteral("=:v%1").arg(i);
-        params << qMakePair(QStringLiteral("v%1").arg(i), values_.value(changed_[i].text().toUpper()));
+    // The same columns give the same text (a posting of many partners writes a few shapes).
+    struct Shape {
+        db::Kind kind;
+        QList<db::Name> columns;
+        QString text;
+    };
+    thread_local QList<Shape> shapes;
+    const Shape* shape = nullptr;
+    for (const Shape& s : shapes)
+        if (s.kind == c.dialect().kind() && s.columns == changed_)
+            shape = &s;
+    if (!shape) {
+        QStringList sets;
+        for (int i = 0; i < changed_.size(); ++i)
+            sets << changed_[i].sql(c.dialect()) + QStringLiteral("=:v") + QString::number(i);
+        // A handful of shapes in practice; a caller of many shapes only rebuilds its text.
+        if (shapes.size() >= 32)
+            shapes.clear();
+        shapes.append({c.dialect().kind(), changed_,
+                       QStringLiteral("UPDATE BM_WLDW SET ") + sets.join(u',') + QStringLiteral(" WHERE BM=:bm")});
+        shape = &shapes.constLast();
     }
-    params << qMakePair(QStringLiteral("bm"), values_.value(QStringLiteral("BM")));
-    db::exec(c, QStringLiteral("UPDATE BM_WLDW SET ") + sets.join(u',') + QStringLiteral(" WHERE BM=:bm"), params);
+    const QString* text = &shape->text;
+    static const QStringList params = [] {
+        QStringList p;
+        for (int i = 0; i < 64; ++i)
+            p << QStringLiteral("v") + QString::number(i);
+        return p;
+    }();
+    db::Query q(c, *text);
+    for (int i = 0; i < changed_.size(); ++i)
+        q.bind(i < params.size() ? params[i] : QStringLiteral("v") + QString::number(i),
+               *find(changed_[i].text().toUpper()));
+    q.bind(QStringLiteral("bm"), *find(QStringLiteral("BM"))).exec();
 }
 
 void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool add, double amount)

@@ -7,6 +7,8 @@
 #include "db/SqlText.h"
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
 #include <stdexcept>
@@ -30,6 +32,11 @@ public:
     // The same with only its code and the balances (YINSYE, YUSYE, YINFYE, YUFYE): what a balance
     // step reads and writes.
     static std::optional<PartnerRow> LoadBalances(db::Connection& c, const QString& code);
+    // The rows of many partners at once with their code, the balances and the columns named (the
+    // member values a posting moves), for update: in code order, at most 1,000 a statement. A code
+    // without a row is missing from the result.
+    static QHash<QString, PartnerRow> LoadMany(db::Connection& c, const QStringList& codes,
+                                               const QList<db::Name>& columns);
 
     double number(const QString& column) const;
     QString text(const QString& column) const;
@@ -40,7 +47,13 @@ public:
 
 private:
     static std::optional<PartnerRow> read(db::Connection& c, const QString& select, const QString& code);
-    QVariantMap values_;  // by upper-case column name
+    static QString select(db::Connection& c, const QList<db::Name>& columns);
+    void take(db::Query& q);
+    // By upper-case column name: a posting's row holds a few columns, so a short list searched in
+    // order costs less than a map built for every partner.
+    QList<std::pair<QString, QVariant>> values_;
+    const QVariant* find(const QString& upperName) const;
+    void put(const QString& upperName, const QVariant& value);
     QList<db::Name> changed_;
 };
 
