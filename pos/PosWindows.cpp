@@ -1,6 +1,7 @@
 #include "PosWindows.h"
 
 #include "XS_XSD_POSForm.h"
+#include "members/HY_Card_ListForm.h"
 #include "members/HY_Card_SaleForm.h"
 #include "members/InputCardForm.h"
 #include "sms/SmsService.h"
@@ -25,4 +26,5 @@ void RegisterPosWindows()
     sms::RegisterSmsService();
     RegisterInputCardPicker();
     RegisterCardSaleWindow();
+    RegisterCardListWindow();
 }
