@@ -211,6 +211,8 @@ void TFormHY_Card_List::LoadPage(int pageNo)
                 }
         }
         Grid->applyColumns();
+        // The operator's own layout of this window's grid.
+        SetupGridColumns(dm_, *Grid, objectName(), QString());
         Grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     } else {
         model_->refresh();

@@ -619,7 +619,15 @@ void TFormHY_Card_Sale::btPrintClick()
     };
     QHash<QString, report::Dataset> datasets;
     datasets.insert(QStringLiteral("SQL_WLDW"), PrintDataset(member_, false, 0));
-    datasets.insert(QStringLiteral("SQL_CARD"), PrintDataset(cards_, false));
+    // The card password's hash is no print's business.
+    report::Dataset cardRows = PrintDataset(cards_, false);
+    if (const int mm = cardRows.columnIndex(QStringLiteral("MM")); mm >= 0) {
+        cardRows.columns.removeAt(mm);
+        for (QVariantList& r : cardRows.rows)
+            if (mm < r.size())
+                r.removeAt(mm);
+    }
+    datasets.insert(QStringLiteral("SQL_CARD"), cardRows);
     report::ShowReport(this, chosen.report, datasets, callback, preview_, 1, chosen.rowsPerPage());
 }
 
