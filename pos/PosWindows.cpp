@@ -1,6 +1,8 @@
 #include "PosWindows.h"
 
 #include "XS_XSD_POSForm.h"
+#include "members/HY_Card_ListForm.h"
+#include "members/HY_Card_SaleForm.h"
 #include "members/InputCardForm.h"
 #include "sms/SmsService.h"
 #include "vouchers/DJQ_MainForm.h"
@@ -23,4 +25,6 @@ void RegisterPosWindows()
     RegisterVoucherWindows();
     sms::RegisterSmsService();
     RegisterInputCardPicker();
+    RegisterCardSaleWindow();
+    RegisterCardListWindow();
 }
