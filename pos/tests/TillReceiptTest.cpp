@@ -229,6 +229,7 @@ TEST_P(TillReceiptTest, ReceiptVariables)
         {"TraceCodex", 0, "81000000000000000001\r81000000000000000002\r82000000000000000003\r"},
         {"HYKH", 0, "C-FIRST"},
         {"SFXM", 0, "西药 中成药 "},
+        {"SFXM#HH", 0, "西药 \r中成药 \r"},  // the till's printer takes CR
         {"HJ#02", 0, "20"},
         {"JSFS#xj", 0, "30"},
         {"JSFS#YB", 0, "15"},
@@ -252,8 +253,8 @@ TEST_P(TillReceiptTest, ReceiptVariables)
     for (const auto& c : cases)
         EXPECT_EQ(value(c.name, c.line), QString::fromUtf8(c.expected)) << c.name << " line " << c.line;
     // Names padded to the longest in GBK bytes (中成药: 6).
-    EXPECT_EQ(value("SFXM#JE"), QStringLiteral("西药   ") + QString::asprintf("%12.2f", 25.0) + "\n" +
-                                    QStringLiteral("中成药 ") + QString::asprintf("%12.2f", 20.0) + "\n");
+    EXPECT_EQ(value("SFXM#JE"), QStringLiteral("西药   ") + QString::asprintf("%12.2f", 25.0) + "\r" +
+                                    QStringLiteral("中成药 ") + QString::asprintf("%12.2f", 20.0) + "\r");
 
     // Another medical type moves the fund's payment to the second variable.
     RowSet other(conn());

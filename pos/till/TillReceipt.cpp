@@ -222,6 +222,7 @@ std::optional<QVariant> TillReceiptValues::Value(const QString& name, int line, 
         p.insurance = s_.insurance;
         p.cardNumber = s_.cardNumber;
         p.hideCost = s_.bill.hideCost;
+        p.lineBreak = QStringLiteral("\r");
         if (auto v = sales::SalesPrintValues(std::move(p)).Value(name, line))
             return v;
     }
