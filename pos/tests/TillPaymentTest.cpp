@@ -85,8 +85,9 @@ protected:
         db::exec(conn(), "insert into XSD_ZB (ID, ZDR, SH, RQ, BMBM, BMMC, DWBM, DWMC, JBRBM, JBRMC, ZHJ, YJS, TJE, FS, ZDZK, LX, BZ) "
                          "values (:id, '张三', 'T', :rq, 'S1', '一店', :dw, :mc, 'E0', '张三', 42, 42, 0, 1, 100, '零售', '')",
                  {{"id", id}, {"rq", QDateTime(QDate::currentDate(), QTime(0, 0))}, {"dw", customer}, {"mc", name}});
+        // A lower-case flag still allows the discount.
         db::exec(conn(), "insert into XSD_MX (ID, NB, XH, YPBM, YPMC, XS, SL, DJ, JE, DZ, CKBM) values "
-                         "(:id, 1, 1, 'Y1', '阿莫西林', 2, 2, 15, 30, 'T', 'W1'), (:id, 2, 2, 'Y2', '布洛芬', 1, 1, 12, 12, 'F', 'W1')",
+                         "(:id, 1, 1, 'Y1', '阿莫西林', 2, 2, 15, 30, 't', 'W1'), (:id, 2, 2, 'Y2', '布洛芬', 1, 1, 12, 12, 'F', 'W1')",
                  {{"id", id}});
     }
     std::unique_ptr<TFormXS_XSD_POS> till(const QString& id = {})
@@ -253,7 +254,7 @@ TEST(TillPayment, NonDiscountAmountSumsTheLinesThatAllowNone)
     const struct {
         QVariant dz;
         double je;
-    } rows[] = {{"T", 30}, {"F", 12}, {QVariant(), 5}, {"T ", 7}, {"", 1.5}};
+    } rows[] = {{"T", 30}, {"F", 12}, {QVariant(), 5}, {"T ", 7}, {"", 1.5}, {"t", 4}, {"TRUE", 6}};
     for (const auto& r : rows) {
         const int row = lines.Append();
         lines.setValue(row, "DZ", r.dz);

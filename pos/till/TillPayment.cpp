@@ -22,7 +22,7 @@ double NonDiscountAmount(const RowSet& lines)
 {
     double amount = 0;
     for (int r = 0; r < lines.count(); ++r)
-        if (lines.value(r, QStringLiteral("DZ")).toString().trimmed() != QLatin1String("T"))
+        if (!lines.value(r, QStringLiteral("DZ")).toString().trimmed().startsWith(u'T', Qt::CaseInsensitive))
             amount += lines.value(r, QStringLiteral("JE")).toDouble();
     return amount;
 }
@@ -64,7 +64,7 @@ bool TTillSaleFrame::TakePayment()
     const CheckoutTotalsCallback onTotals = [this](int mode, double value) { ShowOnDisplay(mode, value); };
     request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(this)},
                     {QStringLiteral("IsMember"), member},
-                    {QStringLiteral("NonDiscountAmount"), NonDiscountAmount(doc_->lines())},
+                    {QStringLiteral("NonDiscountAmount"), Totals.nonDiscountAmount},
                     {QStringLiteral("RemainingPoints"), points},
                     {QStringLiteral("OnTotals"), QVariant::fromValue(onTotals)}};
     const bool paid = Pickers::Run(QStringLiteral("TFormAssignJE2"), request);
