@@ -159,7 +159,7 @@ TEST_P(TillPaymentTest, SettlingShowsAndSpeaksTheAmounts)
         EXPECT_EQ(checkout.args.value("IsMember").toBool(), c.member);
         EXPECT_DOUBLE_EQ(checkout.args.value("NonDiscountAmount").toDouble(), 12);
         EXPECT_DOUBLE_EQ(checkout.args.value("RemainingPoints").toDouble(), c.points);
-        EXPECT_EQ(f.stGRZH->text(), "88.5");
+        EXPECT_EQ(f.stGRZHYE->text(), "88.5");
         w.reset();
         pty->rest(100);
     }
@@ -175,12 +175,12 @@ TEST_P(TillPaymentTest, CancelAndSilence)
     checkout.act = [](Pickers::Request& r) { r.args.value("OnTotals").value<CheckoutTotalsCallback>()(3, 20); };
     auto w = till("P1");
     TTillSaleFrame& f = w->sale();
-    f.stGRZH->setText("x");
+    f.stGRZHYE->setText("x");
     EXPECT_FALSE(f.TakePayment());
     EXPECT_EQ(pty->read(13), led8("20.00", '3'));
     EXPECT_TRUE(pty->rest().isEmpty()) << "no change shown";
     EXPECT_EQ(spoken(), QStringList{"总计"} + split("肆拾贰元整"));
-    EXPECT_EQ(f.stGRZH->text(), "x");
+    EXPECT_EQ(f.stGRZHYE->text(), "x");
 
     player->clear();
     f.CheckBox_Sound->setChecked(false);

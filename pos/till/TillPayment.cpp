@@ -72,7 +72,7 @@ bool TTillSaleFrame::TakePayment()
     if (!paid)
         return false;
 
-    stGRZH->setText(FloatToGeneralText(dm_.InsuredPerson.AccountBalance));
+    stGRZHYE->setText(FloatToGeneralText(dm_.InsuredPerson.AccountBalance));
     const double received = doc_->headerValue(QStringLiteral("SK")).toDouble();
     const double change = doc_->headerValue(QStringLiteral("ZL")).toDouble();
     ShowOnDisplay(devices::display_mode::Change, change);
