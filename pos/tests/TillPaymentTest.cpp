@@ -121,9 +121,12 @@ TEST_P(TillPaymentTest, SettlingShowsAndSpeaksTheAmounts)
         const char* sale;
         bool member;
         double points;
-    } cases[] = {{"P1", false, 0}, {"P2", true, 80}};
+        bool mainWindow;  // the checkout's owner: the main window when there is one, else the till
+    } cases[] = {{"P1", false, 0, false}, {"P2", true, 80, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sale);
+        QWidget mainWindow;
+        dm->MainForm = c.mainWindow ? &mainWindow : nullptr;
         player->clear();
         testkit::PickerScript checkout("TFormAssignJE2");
         QList<RowSet*> sets;
@@ -160,7 +163,10 @@ TEST_P(TillPaymentTest, SettlingShowsAndSpeaksTheAmounts)
         EXPECT_DOUBLE_EQ(checkout.args.value("NonDiscountAmount").toDouble(), 12);
         EXPECT_DOUBLE_EQ(checkout.args.value("RemainingPoints").toDouble(), c.points);
         EXPECT_EQ(f.stGRZHYE->text(), "88.5");
+        EXPECT_EQ(checkout.args.value("owner").value<QObject*>(),
+                  c.mainWindow ? static_cast<QObject*>(&mainWindow) : static_cast<QObject*>(&f));
         w.reset();
+        dm->MainForm = nullptr;
         pty->rest(100);
     }
 }
