@@ -26,6 +26,17 @@
 
 namespace {
 
+constexpr int kCardLength = 20;
+
+// The number of a magnetic stripe's track data (";…?"); any other text as it is.
+QString trackNumber(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(u';') && text.endsWith(u'?'))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+
 const QString kTip = QStringLiteral("提示：");
 
 void tell(QWidget* owner, const QString& text) { MsgBox(owner, text, kTip, mb::Ok); }
@@ -77,9 +88,13 @@ void TFormInputCard::build()
 {
     Edit_Card = new QLineEdit(this);
     Edit_Card->setObjectName(QStringLiteral("Edit_Card"));
-    Edit_Card->setMaxLength(20);
+    // Room for a swiped number's sentinels; the number itself keeps to its length (keepCardNumber).
+    Edit_Card->setMaxLength(kCardLength + 2);
     Edit_Card->installEventFilter(this);
-    connect(Edit_Card, &QLineEdit::textChanged, this, [this] { cardEdited(); });
+    connect(Edit_Card, &QLineEdit::textChanged, this, [this] {
+        keepCardNumber();
+        cardEdited();
+    });
     Edit_Code = readOnlyBox(this);
     Edit_Name = readOnlyBox(this);
     Edit_CZ = readOnlyBox(this);
@@ -184,6 +199,23 @@ bool TFormInputCard::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TFormInputCard::keepCardNumber()
+{
+    if (setting_)
+        return;
+    // A swipe arrives as ";", the number, "?": the sentinels leave as soon as it is complete; a
+    // swipe still coming may carry its opening one.
+    const QString text = Edit_Card->text();
+    QString number = trackNumber(text);
+    const int room = kCardLength + (number == text && text.startsWith(u';') ? 1 : 0);
+    if (number == text && number.size() <= room)
+        return;
+    number.truncate(number == text ? room : kCardLength);
+    setting_ = true;
+    Edit_Card->setText(number);
+    setting_ = false;
+}
+
 void TFormInputCard::cardEdited()
 {
     if (setting_ || changed_)
@@ -221,7 +253,7 @@ void TFormInputCard::btReadClick()
         }
         return;
     }
-    Edit_Card->setText(read);
+    Edit_Card->setText(trackNumber(read).left(kCardLength));
     Edit_CardExit();
 }
 
@@ -232,8 +264,8 @@ void TFormInputCard::Edit_CardExit()
     changed_ = false;
     QString number = Edit_Card->text();
     // Track data of a magnetic stripe.
-    if (number.size() >= 2 && number.startsWith(u';') && number.endsWith(u'?')) {
-        number = number.mid(1, number.size() - 2);
+    if (trackNumber(number) != number) {
+        number = trackNumber(number);
         setting_ = true;
         Edit_Card->setText(number);
         setting_ = false;
