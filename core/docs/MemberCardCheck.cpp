@@ -31,8 +31,8 @@ std::optional<Card> FindCard(db::Connection& c, const QString& cardNumber)
 
 std::optional<Card> FindCardInUse(db::Connection& c, const QString& memberCode)
 {
-    // Of several cards in use the first one found.
-    db::Query q(c, QStringLiteral("select CARD, KHBM, YXQZ, STATE, MM from HY_CARD where KHBM=:khbm and STATE=:state"));
+    // Of several cards in use the first by number, so every database gives the same one.
+    db::Query q(c, QStringLiteral("select CARD, KHBM, YXQZ, STATE, MM from HY_CARD where KHBM=:khbm and STATE=:state order by CARD"));
     q.bind(QStringLiteral("khbm"), memberCode).bind(QStringLiteral("state"), kInUse);
     return first(q);
 }
