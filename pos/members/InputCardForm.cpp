@@ -344,7 +344,11 @@ void TFormInputCard::btChangePassClick()
         LabeledEdit_New->setFocus();
         return;
     }
-    password_ = MemberCards::SetPassword(dm_.MainConnection, Edit_Card->text(), LabeledEdit_New->text());
+    const std::optional<QString> stored =
+        MemberCards::SetPassword(dm_.MainConnection, Edit_Card->text(), LabeledEdit_New->text());
+    if (WarnIf(this, !stored, QStringLiteral("该会员卡号已不存在，密码没有修改！")))
+        return;
+    password_ = *stored;
     tell(this, QStringLiteral("修改密码成功！"));
 }
 
@@ -355,7 +359,10 @@ void TFormInputCard::btClearPassClick()
     Edit_CardExit();
     if (WarnIf(this, Edit_Card->text().isEmpty(), QStringLiteral("[会员卡号]还没有填写！")))
         return;
-    password_ = MemberCards::SetPassword(dm_.MainConnection, Edit_Card->text(), QString());
+    const std::optional<QString> stored = MemberCards::SetPassword(dm_.MainConnection, Edit_Card->text(), QString());
+    if (WarnIf(this, !stored, QStringLiteral("该会员卡号已不存在，密码没有清空！")))
+        return;
+    password_ = *stored;
     tell(this, QStringLiteral("清空密码成功！"));
 }
 

@@ -285,6 +285,36 @@ TEST_P(InputCardTest, ThePasswordChangesTwiceAndIsKeptAsAHash)
     EXPECT_TRUE(Passwords::Verify("123", storedPassword("C4")));
 }
 
+// The card gone after it passed: neither a change nor a clearing claims success, and the
+// remembered password stays the one to give.
+TEST_P(InputCardTest, APasswordOfACardGoneMeanwhileIsNotChanged)
+{
+    dm->LoginName = "zhang";
+    dm->OtherRights = "'HY_SG','HY_FK'";
+    TFormInputCard w(nullptr, *dm);
+    enter(w, "C1");
+    ASSERT_EQ(w.MemberCode(), "M1");
+    db::exec(conn(), "delete from HY_CARD where CARD='C1'");
+    w.LabeledEdit_Old->setText("123");
+    w.LabeledEdit_New->setText("x1");
+    w.LabeledEdit_Veryfy->setText("x1");
+    prompter.clear();
+    w.btChangePassClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"该会员卡号已不存在，密码没有修改！"});
+    EXPECT_EQ(prompter.last().flags & 0xF0u, unsigned(mb::IconWarning));
+    prompter.clear();
+    w.btClearPassClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"该会员卡号已不存在，密码没有清空！"});
+
+    // Back again: the old password is still the one the window asks for.
+    db::exec(conn(), "insert into HY_CARD (CARD, KHBM, YXQZ, STATE, MM) values ('C1', 'M1', :until, '在用', :mm)",
+             {{"until", QDateTime(dm->SessionDate.addDays(10), QTime(0, 0))}, {"mm", Passwords::Hash("123")}});
+    prompter.clear();
+    w.btChangePassClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"修改密码成功！"});
+    EXPECT_TRUE(Passwords::Verify("x1", storedPassword("C1")));
+}
+
 TEST_P(InputCardTest, AnOlderSetsClearPasswordIsAcceptedOnceAndReplacedByAHash)
 {
     // At the approval's check.
