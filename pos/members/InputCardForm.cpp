@@ -36,7 +36,6 @@ QString trackNumber(const QString& text)
     return text;
 }
 
-
 const QString kTip = QStringLiteral("提示：");
 
 void tell(QWidget* owner, const QString& text) { MsgBox(owner, text, kTip, mb::Ok); }
