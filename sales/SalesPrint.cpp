@@ -95,7 +95,7 @@ QList<int> LinesOfCategory(const RowSet& lines, const QString& categoryCode)
 }
 
 QString CategoryListText(const QString& name, const QList<MedicineCategory>& tops,
-                         const QList<std::pair<QString, double>>& sums)
+                         const QList<std::pair<QString, double>>& sums, const QString& lineBreak)
 {
     const bool amounts = name.endsWith(QLatin1String("#JE"));
     const bool lineEach = name.endsWith(QLatin1String("#HH"));
@@ -108,11 +108,11 @@ QString CategoryListText(const QString& name, const QList<MedicineCategory>& top
             if (t.code.isEmpty() || !lb.startsWith(t.code))
                 continue;
             if (amounts) {
-                text += PadText(t.name, width, QStringLiteral("L")) + u' ' + QString::asprintf("%12.2f", sum) + u'\n';
+                text += PadText(t.name, width, QStringLiteral("L")) + u' ' + QString::asprintf("%12.2f", sum) + lineBreak;
             } else {
                 text += QString(t.name).remove(u' ') + u' ';
                 if (lineEach)
-                    text += u'\n';
+                    text += lineBreak;
             }
         }
     return text;
@@ -204,7 +204,7 @@ std::optional<QVariant> SalesPrintValues::Value(const QString& name, int line) c
             tops_ = s_.connection ? TopLevelCategories(*s_.connection) : QList<MedicineCategory>();
         if (s_.hideCost && name.endsWith(QLatin1String("#JE")))
             return QString();
-        return CategoryListText(name, *tops_, categorySums());
+        return CategoryListText(name, *tops_, categorySums(), s_.lineBreak);
     }
     if (name.startsWith(QLatin1String("HJ#"))) {
         const QString code = name.mid(3);

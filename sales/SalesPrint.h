@@ -52,8 +52,10 @@ QList<int> LinesOfCategory(const RowSet& lines, const QString& categoryCode);
 // each category sum (LB, HJ) whose LB begins with its code, in that order: a name ending "#JE"
 // gives the name padded to the longest name (GBK bytes), a blank, the sum as "%12.2f" and a line
 // break; any other the name without blanks and a blank, with a line break when it ends "#HH".
+// The line break is lineBreak (the till's printer takes a CR).
 QString CategoryListText(const QString& name, const QList<MedicineCategory>& tops,
-                         const QList<std::pair<QString, double>>& sums);
+                         const QList<std::pair<QString, double>>& sums,
+                         const QString& lineBreak = QStringLiteral("\n"));
 
 // What the window's own variables read: the document's rows and the window's state.
 struct SalesPrintState {
@@ -65,6 +67,7 @@ struct SalesPrintState {
     const RowSet* insurance = nullptr;   // the insurance settlement record (note, return)
     QString cardNumber;                  // the member card entered in the window
     bool hideCost = false;               // money prints empty
+    QString lineBreak = QStringLiteral("\n");  // ends the lines of a category list
 };
 
 // The variables a sales window answers itself (names compared exactly):

@@ -31,8 +31,8 @@ std::optional<Card> FindCard(db::Connection& c, const QString& cardNumber)
 
 std::optional<Card> FindCardInUse(db::Connection& c, const QString& memberCode)
 {
-    // Of several cards in use the first one found.
-    db::Query q(c, QStringLiteral("select CARD, KHBM, YXQZ, STATE, MM from HY_CARD where KHBM=:khbm and STATE=:state"));
+    // Of several cards in use the first by number, so every database gives the same one.
+    db::Query q(c, QStringLiteral("select CARD, KHBM, YXQZ, STATE, MM from HY_CARD where KHBM=:khbm and STATE=:state order by CARD"));
     q.bind(QStringLiteral("khbm"), memberCode).bind(QStringLiteral("state"), kInUse);
     return first(q);
 }
@@ -77,11 +77,14 @@ bool VerifyPassword(db::Connection& c, const Card& card, const QString& typed)
     return true;
 }
 
-QString SetPassword(db::Connection& c, const QString& cardNumber, const QString& password)
+std::optional<QString> SetPassword(db::Connection& c, const QString& cardNumber, const QString& password)
 {
     const QString stored = password.isEmpty() ? QStringLiteral("") : Passwords::Hash(password);
-    db::exec(c, QStringLiteral("update HY_CARD set MM=:mm where CARD=:card"),
-             {{QStringLiteral("mm"), stored}, {QStringLiteral("card"), cardNumber}});
+    const int changed = db::exec(c, QStringLiteral("update HY_CARD set MM=:mm where CARD=:card"),
+                                 {{QStringLiteral("mm"), stored}, {QStringLiteral("card"), cardNumber}});
+    // The card may have gone since it was tested.
+    if (changed != 1)
+        return std::nullopt;
     return stored;
 }
 

@@ -52,7 +52,8 @@ Check CheckCard(db::Connection& connection, const QString& customer, const QStri
 // True when the typed password matches the card's (no password matches only an empty text). A
 // clear value that matched is replaced by its hash, where it is still the value checked.
 bool VerifyPassword(db::Connection& connection, const Card& card, const QString& typed);
-// Stores the card's new password as a hash; an empty one clears it. The stored value.
-QString SetPassword(db::Connection& connection, const QString& cardNumber, const QString& password);
+// Stores the card's new password as a hash; an empty one clears it. The stored value; nullopt when
+// no card has the number (nothing changed).
+std::optional<QString> SetPassword(db::Connection& connection, const QString& cardNumber, const QString& password);
 
 }  // namespace MemberCards

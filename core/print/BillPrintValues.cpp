@@ -182,7 +182,7 @@ QString MemberLevelName(db::Connection* c, const QVariant& partner)
 
 QString MemberCardNumber(db::Connection* c, const QVariant& partner)
 {
-    return Text(c, QStringLiteral("SELECT CARD FROM HY_CARD WHERE KHBM=:bm"), {{"bm", partner}});
+    return Text(c, QStringLiteral("SELECT CARD FROM HY_CARD WHERE KHBM=:bm ORDER BY CARD"), {{"bm", partner}});
 }
 
 QString StockQuantity(db::Connection* c, const QVariant& dept, const QVariant& warehouse, const QVariant& drug)

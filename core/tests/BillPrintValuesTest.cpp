@@ -26,7 +26,8 @@ protected:
         sql("INSERT INTO BM_WLDW (BM, MC, WLYE, CARD_YE, LB, HYJB) VALUES ('K1', '张三', 120.5, 300, 'L1', 'J1')");
         sql("INSERT INTO BM_DWLB (BM, MC) VALUES ('L1', 'VIP客户')");
         sql("INSERT INTO BM_HYJB (BM, MC) VALUES ('J1', '金卡')");
-        sql("INSERT INTO HY_CARD (CARD, KHBM, MM) VALUES ('C001', 'K1', 'hash')");
+        // Two cards, the later number stored first: the first by number is the member's.
+        sql("INSERT INTO HY_CARD (CARD, KHBM, MM) VALUES ('C009', 'K1', 'hash'), ('C001', 'K1', 'hash')");
         sql("INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL) VALUES ('D1', 'W1', 'Y1', 'B1', '', 7), "
             "('D1', 'W1', 'Y1', 'B2', '', 3), ('D1', 'W2', 'Y1', 'B1', '', 100)");
         sql("INSERT INTO BM_YP (BM, MC, MJSL) VALUES ('Y1', '阿莫西林', 10), ('Y2', '维C', 0)");

@@ -238,6 +238,8 @@ bool CardHelper::OpenCardReader()
             handle_ = i;
             return false;
         }
+    // The port is open though no clock answered.
+    api->Close_ComX();
     tell(QStringLiteral("搜索卡钟失败,请检查设备！"), kTip);
     return true;
 }

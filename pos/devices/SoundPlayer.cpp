@@ -1,14 +1,25 @@
 #include "SoundPlayer.h"
 
-#include "base/RunAndWait.h"
-
+#include <QProcess>
 #include <QThread>
 
 namespace devices {
 
 void AplaySoundPlayer::Play(const QString& file)
 {
-    RunAndWait(QStringLiteral("aplay"), {QStringLiteral("-q"), file}, 0);
+    QProcess process;
+    process.setProgram(program_);
+    process.setArguments({QStringLiteral("-q"), file});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(limitMs_))
+        return;
+    if (!process.waitForFinished(limitMs_)) {
+        process.kill();
+        process.waitForFinished(limitMs_);
+    }
 }
 
 void RecordingSoundPlayer::Play(const QString& file)

@@ -16,10 +16,19 @@ public:
     virtual void Play(const QString& file) = 0;
 };
 
-// ALSA's "aplay", quiet; a missing program or sound card is silence, not an error.
+// ALSA's "aplay", quiet; a missing program or sound card is silence, not an error. A play that
+// lasts beyond limitMs (a sound device that blocks) is killed, so later ones are not held up.
 class AplaySoundPlayer : public SoundPlayer {
 public:
+    explicit AplaySoundPlayer(int limitMs = 10000, QString program = QStringLiteral("aplay"))
+        : limitMs_(limitMs), program_(std::move(program))
+    {
+    }
     void Play(const QString& file) override;
+
+private:
+    const int limitMs_;
+    const QString program_;
 };
 
 // Keeps the file names in the order played; each play takes 'playMs' (so that the tests can see

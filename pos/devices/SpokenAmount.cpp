@@ -27,18 +27,27 @@ QStringList AnnouncementFiles(const QString& folder, const QString& label, doubl
     return files;
 }
 
-Speaker::Speaker() : player_(std::make_shared<AplaySoundPlayer>()) {}
+Speaker::Speaker(int shutdownMs) : shutdownMs_(shutdownMs), s_(std::make_shared<State>())
+{
+    s_->player = std::make_shared<AplaySoundPlayer>();
+}
 
 Speaker::~Speaker()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        queue_.clear();
-    }
-    wake_.notify_all();
-    if (worker_.joinable())
+    std::unique_lock lock(s_->mutex);
+    s_->stop = true;
+    s_->queue.clear();
+    s_->wake.notify_all();
+    const bool ended =
+        s_->finished.wait_for(lock, std::chrono::milliseconds(shutdownMs_), [this] { return !s_->running; });
+    lock.unlock();
+    if (!worker_.joinable())
+        return;
+    // A player that hangs must not hang the program's exit: its worker is left to end alone.
+    if (ended)
         worker_.join();
+    else
+        worker_.detach();
 }
 
 void Speaker::Speak(const QString& label, double amount)
@@ -46,71 +55,79 @@ void Speaker::Speak(const QString& label, double amount)
     if (amount == 0)
         return;
     {
-        std::lock_guard lock(mutex_);
-        if (stop_)
+        std::lock_guard lock(s_->mutex);
+        if (s_->stop)
             return;
-        QString folder = folder_;
+        QString folder = s_->folder;
         if (folder.isEmpty())
             folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Sound"));
-        queue_.push_back({folder, label, amount, player_});
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { run(); });
+        s_->queue.push_back({folder, label, amount, s_->player});
+        if (!worker_.joinable()) {
+            s_->running = true;
+            worker_ = std::thread([state = s_] { run(state); });
+        }
     }
-    wake_.notify_one();
+    s_->wake.notify_one();
 }
 
 void Speaker::setPlayer(std::shared_ptr<SoundPlayer> player)
 {
-    std::lock_guard lock(mutex_);
-    player_ = std::move(player);
+    std::lock_guard lock(s_->mutex);
+    s_->player = std::move(player);
 }
 
 void Speaker::setFolder(const QString& folder)
 {
-    std::lock_guard lock(mutex_);
-    folder_ = folder;
+    std::lock_guard lock(s_->mutex);
+    s_->folder = folder;
 }
 
 QString Speaker::folder() const
 {
-    std::lock_guard lock(mutex_);
-    return folder_;
+    std::lock_guard lock(s_->mutex);
+    return s_->folder;
 }
 
 bool Speaker::WaitUntilQuiet(int ms)
 {
-    std::unique_lock lock(mutex_);
-    return quiet_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return queue_.empty() && !busy_; });
+    std::unique_lock lock(s_->mutex);
+    return s_->quiet.wait_for(lock, std::chrono::milliseconds(ms), [this] { return s_->queue.empty() && !s_->busy; });
 }
 
-void Speaker::run()
+void Speaker::run(const std::shared_ptr<State>& state)
 {
-    std::unique_lock lock(mutex_);
+    State& s = *state;
+    std::unique_lock lock(s.mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (stop_)
-            return;
-        Announcement a = std::move(queue_.front());
-        queue_.pop_front();
-        busy_ = true;
+        s.wake.wait(lock, [&s] { return s.stop || !s.queue.empty(); });
+        if (s.stop)
+            break;
+        Announcement a = std::move(s.queue.front());
+        s.queue.pop_front();
+        s.busy = true;
         lock.unlock();
         if (a.player)
             for (const QString& file : AnnouncementFiles(a.folder, a.label, a.amount)) {
-                if (stopping())
+                if (s.stopping())
                     break;
                 a.player->Play(file);
             }
+        a = {};
         lock.lock();
-        busy_ = false;
-        if (queue_.empty())
-            quiet_.notify_all();
+        s.busy = false;
+        if (s.queue.empty())
+            s.quiet.notify_all();
     }
+    s.running = false;
+    // The player goes before the speaker hears of the end: an abandoned worker lets go of it here.
+    s.player.reset();
+    s.finished.notify_all();
 }
 
-bool Speaker::stopping() const
+bool Speaker::State::stopping() const
 {
-    std::lock_guard lock(mutex_);
-    return stop_;
+    std::lock_guard lock(mutex);
+    return stop;
 }
 
 Speaker& Speaker::Program()

@@ -22,8 +22,11 @@ QStringList AnnouncementFiles(const QString& folder, const QString& label, doubl
 
 class Speaker {
 public:
-    Speaker();
-    // What is still waiting is dropped; the file being played is played to its end.
+    // shutdownMs: how long the destructor waits for the file being played.
+    explicit Speaker(int shutdownMs = 2000);
+    // What is still waiting is dropped; the file being played is played to its end, or, when that
+    // takes longer than the shutdown limit (a player that hangs), left to its worker, which ends
+    // after it without playing anything more.
     ~Speaker();
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
@@ -47,17 +50,24 @@ private:
         double amount = 0;
         std::shared_ptr<SoundPlayer> player;
     };
-    void run();
-    bool stopping() const;
+    // Shared with the worker, which may outlive an abandoning speaker.
+    struct State {
+        mutable std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable quiet;
+        std::condition_variable finished;
+        std::deque<Announcement> queue;
+        std::shared_ptr<SoundPlayer> player;
+        QString folder;
+        bool busy = false;
+        bool stop = false;
+        bool running = false;  // the worker has not returned
+        bool stopping() const;
+    };
+    static void run(const std::shared_ptr<State>& state);
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable quiet_;
-    std::deque<Announcement> queue_;
-    std::shared_ptr<SoundPlayer> player_;
-    QString folder_;
-    bool busy_ = false;
-    bool stop_ = false;
+    const int shutdownMs_;
+    std::shared_ptr<State> s_;
     std::thread worker_;
 };
 

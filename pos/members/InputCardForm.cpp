@@ -26,6 +26,16 @@
 
 namespace {
 
+constexpr int kCardLength = 20;
+
+// The number of a magnetic stripe's track data (";…?"); any other text as it is.
+QString trackNumber(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(u';') && text.endsWith(u'?'))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
 const QString kTip = QStringLiteral("提示：");
 
 void tell(QWidget* owner, const QString& text) { MsgBox(owner, text, kTip, mb::Ok); }
@@ -77,9 +87,13 @@ void TFormInputCard::build()
 {
     Edit_Card = new QLineEdit(this);
     Edit_Card->setObjectName(QStringLiteral("Edit_Card"));
-    Edit_Card->setMaxLength(20);
+    // Room for a swiped number's sentinels; the number itself keeps to its length (keepCardNumber).
+    Edit_Card->setMaxLength(kCardLength + 2);
     Edit_Card->installEventFilter(this);
-    connect(Edit_Card, &QLineEdit::textChanged, this, [this] { cardEdited(); });
+    connect(Edit_Card, &QLineEdit::textChanged, this, [this] {
+        keepCardNumber();
+        cardEdited();
+    });
     Edit_Code = readOnlyBox(this);
     Edit_Name = readOnlyBox(this);
     Edit_CZ = readOnlyBox(this);
@@ -184,6 +198,23 @@ bool TFormInputCard::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TFormInputCard::keepCardNumber()
+{
+    if (setting_)
+        return;
+    // A swipe arrives as ";", the number, "?": the sentinels leave as soon as it is complete; a
+    // swipe still coming may carry its opening one.
+    const QString text = Edit_Card->text();
+    QString number = trackNumber(text);
+    const int room = kCardLength + (number == text && text.startsWith(u';') ? 1 : 0);
+    if (number == text && number.size() <= room)
+        return;
+    number.truncate(number == text ? room : kCardLength);
+    setting_ = true;
+    Edit_Card->setText(number);
+    setting_ = false;
+}
+
 void TFormInputCard::cardEdited()
 {
     if (setting_ || changed_)
@@ -221,7 +252,7 @@ void TFormInputCard::btReadClick()
         }
         return;
     }
-    Edit_Card->setText(read);
+    Edit_Card->setText(trackNumber(read).left(kCardLength));
     Edit_CardExit();
 }
 
@@ -232,8 +263,8 @@ void TFormInputCard::Edit_CardExit()
     changed_ = false;
     QString number = Edit_Card->text();
     // Track data of a magnetic stripe.
-    if (number.size() >= 2 && number.startsWith(u';') && number.endsWith(u'?')) {
-        number = number.mid(1, number.size() - 2);
+    if (trackNumber(number) != number) {
+        number = trackNumber(number);
         setting_ = true;
         Edit_Card->setText(number);
         setting_ = false;
@@ -312,7 +343,11 @@ void TFormInputCard::btChangePassClick()
         LabeledEdit_New->setFocus();
         return;
     }
-    password_ = MemberCards::SetPassword(dm_.MainConnection, Edit_Card->text(), LabeledEdit_New->text());
+    const std::optional<QString> stored =
+        MemberCards::SetPassword(dm_.MainConnection, Edit_Card->text(), LabeledEdit_New->text());
+    if (WarnIf(this, !stored, QStringLiteral("该会员卡号已不存在，密码没有修改！")))
+        return;
+    password_ = *stored;
     tell(this, QStringLiteral("修改密码成功！"));
 }
 
@@ -323,7 +358,10 @@ void TFormInputCard::btClearPassClick()
     Edit_CardExit();
     if (WarnIf(this, Edit_Card->text().isEmpty(), QStringLiteral("[会员卡号]还没有填写！")))
         return;
-    password_ = MemberCards::SetPassword(dm_.MainConnection, Edit_Card->text(), QString());
+    const std::optional<QString> stored = MemberCards::SetPassword(dm_.MainConnection, Edit_Card->text(), QString());
+    if (WarnIf(this, !stored, QStringLiteral("该会员卡号已不存在，密码没有清空！")))
+        return;
+    password_ = *stored;
     tell(this, QStringLiteral("清空密码成功！"));
 }
 

@@ -47,6 +47,7 @@ protected:
 
 private:
     void build();
+    void keepCardNumber();
     void cardEdited();
     bool loadMember();
     void openForMember(const QString& className, const QString& right, bool reload);

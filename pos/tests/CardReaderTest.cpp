@@ -152,15 +152,15 @@ TEST_F(CardReaderTest, TheCardClockIsSearchedAtTheAddressesZeroToTen)
     EXPECT_EQ(reader.deviceHandle(), 3) << "the address that answered";
     reader.CloseCardReader();
 
-    // No clock at any address: told, and nothing is read.
+    // No clock at any address: the port closed again, told, and nothing is read.
     write(kJBC2900, "options", "address 11\n");
     clearCalls(kJBC2900);
     EXPECT_EQ(CardHelper(settings(kJBC2900, "COM3")).ReadMemberCard(), QString());
     EXPECT_EQ(prompter.texts(), QStringList{"搜索卡钟失败,请检查设备！"});
     EXPECT_EQ(prompter.last().caption, "提示");
     const QStringList made = calls(kJBC2900);
-    EXPECT_EQ(made.size(), 12) << made.join(' ').toStdString();
-    EXPECT_EQ(made.last(), "SearchAR(10)");
+    EXPECT_EQ(made.size(), 13) << made.join(' ').toStdString();
+    EXPECT_EQ(made.mid(11), (QStringList{"SearchAR(10)", "Close_ComX()"}));
 }
 
 TEST_F(CardReaderTest, NoPortANumberlessComPortOrAnUnknownModelFailSilently)

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -114,6 +115,32 @@ TEST_P(InputCardTest, ACardPassesOnlyWhenItExistsHasNotExpiredAndIsInUse)
     EXPECT_EQ((QStringList{w.Edit_CZ->text(), w.Edit_XF->text(), w.Edit_YE->text(), w.Edit_LJJF->text(),
                            w.Edit_DXJF->text(), w.Edit_SYJF->text()}),
               (QStringList{"500.00", "", "120.50", "88.00", "8.00", "80.00"}));
+}
+
+// A number of the full twenty characters, swiped (keys, sentinels round it) or read: the box keeps
+// all of it without the sentinels; a longer typed number is cut to twenty.
+TEST_P(InputCardTest, AFullLengthCardSwipedOrReadKeepsItsNumber)
+{
+    const QString number = "12345678901234567890";
+    db::exec(conn(), "insert into HY_CARD (CARD, KHBM, YXQZ, STATE, MM) values (:card, 'M1', :until, '在用', '')",
+             {{"card", number}, {"until", QDateTime(dm->SessionDate.addDays(30), QTime(0, 0))}});
+    for (const QString& keys : {";" + number + "?", number + "1", ";" + number + "1?"}) {
+        SCOPED_TRACE(keys.toStdString());
+        prompter.clear();
+        TFormInputCard w(nullptr, *dm);
+        QTest::keyClicks(w.Edit_Card, keys);
+        EXPECT_EQ(w.Edit_Card->text(), number);
+        w.Edit_CardExit();
+        EXPECT_EQ(prompter.count(), 0);
+        EXPECT_EQ(w.MemberCode(), "M1");
+        EXPECT_EQ(w.CardNo(), number);
+    }
+    useReader(cardreaders::kHCE300, "HCE300_Api.dll", (";" + number + "?").toLatin1());
+    TFormInputCard w(nullptr, *dm);
+    w.btReadClick();
+    EXPECT_EQ(w.Edit_Card->text(), number);
+    EXPECT_EQ(w.MemberCode(), "M1");
+    EXPECT_EQ(prompter.count(), 0);
 }
 
 TEST_P(InputCardTest, AnUnchangedBoxIsNotTestedAgainAndAChangeForgetsTheMember)
@@ -256,6 +283,36 @@ TEST_P(InputCardTest, ThePasswordChangesTwiceAndIsKeptAsAHash)
     other.btChangePassClick();
     EXPECT_EQ(prompter.texts(), (QStringList{"该会员卡号已挂失！", "[会员卡号]还没有填写！"}));
     EXPECT_TRUE(Passwords::Verify("123", storedPassword("C4")));
+}
+
+// The card gone after it passed: neither a change nor a clearing claims success, and the
+// remembered password stays the one to give.
+TEST_P(InputCardTest, APasswordOfACardGoneMeanwhileIsNotChanged)
+{
+    dm->LoginName = "zhang";
+    dm->OtherRights = "'HY_SG','HY_FK'";
+    TFormInputCard w(nullptr, *dm);
+    enter(w, "C1");
+    ASSERT_EQ(w.MemberCode(), "M1");
+    db::exec(conn(), "delete from HY_CARD where CARD='C1'");
+    w.LabeledEdit_Old->setText("123");
+    w.LabeledEdit_New->setText("x1");
+    w.LabeledEdit_Veryfy->setText("x1");
+    prompter.clear();
+    w.btChangePassClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"该会员卡号已不存在，密码没有修改！"});
+    EXPECT_EQ(prompter.last().flags & 0xF0u, unsigned(mb::IconWarning));
+    prompter.clear();
+    w.btClearPassClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"该会员卡号已不存在，密码没有清空！"});
+
+    // Back again: the old password is still the one the window asks for.
+    db::exec(conn(), "insert into HY_CARD (CARD, KHBM, YXQZ, STATE, MM) values ('C1', 'M1', :until, '在用', :mm)",
+             {{"until", QDateTime(dm->SessionDate.addDays(10), QTime(0, 0))}, {"mm", Passwords::Hash("123")}});
+    prompter.clear();
+    w.btChangePassClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"修改密码成功！"});
+    EXPECT_TRUE(Passwords::Verify("x1", storedPassword("C1")));
 }
 
 TEST_P(InputCardTest, AnOlderSetsClearPasswordIsAcceptedOnceAndReplacedByAHash)

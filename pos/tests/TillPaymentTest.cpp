@@ -85,8 +85,9 @@ protected:
         db::exec(conn(), "insert into XSD_ZB (ID, ZDR, SH, RQ, BMBM, BMMC, DWBM, DWMC, JBRBM, JBRMC, ZHJ, YJS, TJE, FS, ZDZK, LX, BZ) "
                          "values (:id, '张三', 'T', :rq, 'S1', '一店', :dw, :mc, 'E0', '张三', 42, 42, 0, 1, 100, '零售', '')",
                  {{"id", id}, {"rq", QDateTime(QDate::currentDate(), QTime(0, 0))}, {"dw", customer}, {"mc", name}});
+        // A lower-case flag still allows the discount.
         db::exec(conn(), "insert into XSD_MX (ID, NB, XH, YPBM, YPMC, XS, SL, DJ, JE, DZ, CKBM) values "
-                         "(:id, 1, 1, 'Y1', '阿莫西林', 2, 2, 15, 30, 'T', 'W1'), (:id, 2, 2, 'Y2', '布洛芬', 1, 1, 12, 12, 'F', 'W1')",
+                         "(:id, 1, 1, 'Y1', '阿莫西林', 2, 2, 15, 30, 't', 'W1'), (:id, 2, 2, 'Y2', '布洛芬', 1, 1, 12, 12, 'F', 'W1')",
                  {{"id", id}});
     }
     std::unique_ptr<TFormXS_XSD_POS> till(const QString& id = {})
@@ -120,9 +121,12 @@ TEST_P(TillPaymentTest, SettlingShowsAndSpeaksTheAmounts)
         const char* sale;
         bool member;
         double points;
-    } cases[] = {{"P1", false, 0}, {"P2", true, 80}};
+        bool mainWindow;  // the checkout's owner: the main window when there is one, else the till
+    } cases[] = {{"P1", false, 0, false}, {"P2", true, 80, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sale);
+        QWidget mainWindow;
+        dm->MainForm = c.mainWindow ? &mainWindow : nullptr;
         player->clear();
         testkit::PickerScript checkout("TFormAssignJE2");
         QList<RowSet*> sets;
@@ -158,8 +162,11 @@ TEST_P(TillPaymentTest, SettlingShowsAndSpeaksTheAmounts)
         EXPECT_EQ(checkout.args.value("IsMember").toBool(), c.member);
         EXPECT_DOUBLE_EQ(checkout.args.value("NonDiscountAmount").toDouble(), 12);
         EXPECT_DOUBLE_EQ(checkout.args.value("RemainingPoints").toDouble(), c.points);
-        EXPECT_EQ(f.stGRZH->text(), "88.5");
+        EXPECT_EQ(f.stGRZHYE->text(), "88.5");
+        EXPECT_EQ(checkout.args.value("owner").value<QObject*>(),
+                  c.mainWindow ? static_cast<QObject*>(&mainWindow) : static_cast<QObject*>(&f));
         w.reset();
+        dm->MainForm = nullptr;
         pty->rest(100);
     }
 }
@@ -174,12 +181,12 @@ TEST_P(TillPaymentTest, CancelAndSilence)
     checkout.act = [](Pickers::Request& r) { r.args.value("OnTotals").value<CheckoutTotalsCallback>()(3, 20); };
     auto w = till("P1");
     TTillSaleFrame& f = w->sale();
-    f.stGRZH->setText("x");
+    f.stGRZHYE->setText("x");
     EXPECT_FALSE(f.TakePayment());
     EXPECT_EQ(pty->read(13), led8("20.00", '3'));
     EXPECT_TRUE(pty->rest().isEmpty()) << "no change shown";
     EXPECT_EQ(spoken(), QStringList{"总计"} + split("肆拾贰元整"));
-    EXPECT_EQ(f.stGRZH->text(), "x");
+    EXPECT_EQ(f.stGRZHYE->text(), "x");
 
     player->clear();
     f.CheckBox_Sound->setChecked(false);
@@ -253,7 +260,7 @@ TEST(TillPayment, NonDiscountAmountSumsTheLinesThatAllowNone)
     const struct {
         QVariant dz;
         double je;
-    } rows[] = {{"T", 30}, {"F", 12}, {QVariant(), 5}, {"T ", 7}, {"", 1.5}};
+    } rows[] = {{"T", 30}, {"F", 12}, {QVariant(), 5}, {"T ", 7}, {"", 1.5}, {"t", 4}, {"TRUE", 6}};
     for (const auto& r : rows) {
         const int row = lines.Append();
         lines.setValue(row, "DZ", r.dz);

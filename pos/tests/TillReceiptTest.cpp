@@ -61,7 +61,7 @@ protected:
             sql("insert into XSD_MX (ID, NB, XH, YPBM, YPMC, XS, SL, DJ, JE, HJ, DZ, UID, CKBM) values "
                 "('R1', :nb, :nb, :yp, :mc, 1, 1, :je, :je, :je, :dz, :uid, 'W1')",
                 {{"nb", i}, {"yp", i % 2 ? "01001" : "02001"}, {"mc", i % 2 ? "阿莫西林" : "板蓝根"}, {"je", i},
-                 {"dz", i <= 3 ? "F" : "T"}, {"uid", QString("U%1").arg(i)}});
+                 {"dz", i <= 3 ? "F" : "T"}, {"uid", i == 9 ? QVariant() : QVariant(QString("U%1").arg(i))}});  // line 9 untraced
         sql("insert into XSD_JS (ID, XH, BM, MC, JSJE) values ('R1', 1, 'XJ', '现金', 30), ('R1', 2, 'YB', '医保', 15)");
         sql("insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB) values ('XSD', 'R1', 'U1', '81000000000000000001', 1), "
             "('XSD', 'R1', 'U1', '81000000000000000002', 2), ('XSD', 'R1', 'U2', '82000000000000000003', 3)");
@@ -225,9 +225,11 @@ TEST_P(TillReceiptTest, ReceiptVariables)
         {"KDZ", 0, "39"},
         {"TraceCode", 0, "81000000000000000001\r81000000000000000002\r"},
         {"TraceCode", 2, ""},
+        {"TraceCode", 8, ""},  // no UID: none of the sale's codes
         {"TraceCodex", 0, "81000000000000000001\r81000000000000000002\r82000000000000000003\r"},
         {"HYKH", 0, "C-FIRST"},
         {"SFXM", 0, "西药 中成药 "},
+        {"SFXM#HH", 0, "西药 \r中成药 \r"},  // the till's printer takes CR
         {"HJ#02", 0, "20"},
         {"JSFS#xj", 0, "30"},
         {"JSFS#YB", 0, "15"},
@@ -251,8 +253,8 @@ TEST_P(TillReceiptTest, ReceiptVariables)
     for (const auto& c : cases)
         EXPECT_EQ(value(c.name, c.line), QString::fromUtf8(c.expected)) << c.name << " line " << c.line;
     // Names padded to the longest in GBK bytes (中成药: 6).
-    EXPECT_EQ(value("SFXM#JE"), QStringLiteral("西药   ") + QString::asprintf("%12.2f", 25.0) + "\n" +
-                                    QStringLiteral("中成药 ") + QString::asprintf("%12.2f", 20.0) + "\n");
+    EXPECT_EQ(value("SFXM#JE"), QStringLiteral("西药   ") + QString::asprintf("%12.2f", 25.0) + "\r" +
+                                    QStringLiteral("中成药 ") + QString::asprintf("%12.2f", 20.0) + "\r");
 
     // Another medical type moves the fund's payment to the second variable.
     RowSet other(conn());

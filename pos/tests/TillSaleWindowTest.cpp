@@ -539,7 +539,7 @@ TEST_P(TillSaleWindowTest, InsuranceCardKeepsItsDataAcrossTheCustomerChange)
     EXPECT_EQ(f.document().headerValue("DWBM").toString().trimmed(), "H1");
     EXPECT_EQ(dm->InsuredPerson.PersonNumber, "C-778");
     EXPECT_EQ(f.state().memberCard, "C-778");
-    EXPECT_EQ(f.stGRZH->text(), "321.50");
+    EXPECT_EQ(f.stGRZHYE->text(), "321.50");
     // A typed customer change drops it.
     f.Edit_DWBM->setText("K1");
     Q_EMIT f.Edit_DWBM->editingFinished();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 
@@ -176,6 +177,58 @@ TEST(SpokenAmount, AnnouncementsFromManyThreadsComeOutWhole)
         EXPECT_EQ(played.mid(i + 2, 2), QStringList({"元", "整"})) << i;
     }
     EXPECT_EQ(player->overlaps(), 0);
+}
+
+// A sound device that blocks: the play is killed after its limit instead of holding up every
+// later one (the program here never ends by itself).
+TEST(SpokenAmount, APlayThatHangsIsKilledAfterItsLimit)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("player.sh");
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexec sleep 600\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    devices::AplaySoundPlayer player(300, program);
+    QElapsedTimer t;
+    t.start();
+    player.Play(dir.filePath("总计.wav"));
+    EXPECT_LT(t.elapsed(), 120000) << "waited for the program";
+    // A missing program is silence.
+    devices::AplaySoundPlayer(300, dir.filePath("none")).Play(dir.filePath("总计.wav"));
+}
+
+// A player that never returns: the speaker's end does not wait for it, drops what is queued, and
+// its worker, once the play returns, plays nothing more and lets the player go.
+TEST(SpokenAmount, TheSpeakerEndsWithoutWaitingForAHungPlayer)
+{
+    class HungPlayer : public devices::SoundPlayer {
+    public:
+        void Play(const QString& file) override
+        {
+            recorded.Play(file);
+            entered.release();
+            gate.acquire();
+        }
+        QSemaphore entered, gate;
+        RecordingSoundPlayer recorded;
+    };
+    const SoundFolder sounds;
+    auto player = std::make_shared<HungPlayer>();
+    {
+        Speaker speaker(50);
+        speaker.setPlayer(player);
+        speaker.setFolder(sounds.path());
+        speaker.Speak("总计", 30);
+        speaker.Speak("收款", 50);
+        ASSERT_TRUE(player->entered.tryAcquire(1, 10000));
+    }  // would hang here for as long as the play
+    player->gate.release(100);
+    for (int i = 0; i < 1000 && player.use_count() > 1; ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(player.use_count(), 1) << "the worker has let the player go";
+    EXPECT_EQ(names(player->recorded.played()), QStringList{"总计"});
 }
 
 // The recordings ship in the program folder's Sound, one wave file for every label and character,

@@ -22,7 +22,7 @@ double NonDiscountAmount(const RowSet& lines)
 {
     double amount = 0;
     for (int r = 0; r < lines.count(); ++r)
-        if (lines.value(r, QStringLiteral("DZ")).toString().trimmed() != QLatin1String("T"))
+        if (!lines.value(r, QStringLiteral("DZ")).toString().trimmed().startsWith(u'T', Qt::CaseInsensitive))
             amount += lines.value(r, QStringLiteral("JE")).toDouble();
     return amount;
 }
@@ -62,9 +62,11 @@ bool TTillSaleFrame::TakePayment()
     Pickers::Request request;
     request.sets = {&doc_->header(), &doc_->lines(), &doc_->side(0), &doc_->side(2), &doc_->side(1), &methods(), &options};
     const CheckoutTotalsCallback onTotals = [this](int mode, double value) { ShowOnDisplay(mode, value); };
-    request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(this)},
+    // The checkout belongs to the application's main window; the till when there is none.
+    QObject* owner = dm_.MainForm ? static_cast<QObject*>(dm_.MainForm.data()) : this;
+    request.args = {{QStringLiteral("owner"), QVariant::fromValue(owner)},
                     {QStringLiteral("IsMember"), member},
-                    {QStringLiteral("NonDiscountAmount"), NonDiscountAmount(doc_->lines())},
+                    {QStringLiteral("NonDiscountAmount"), Totals.nonDiscountAmount},
                     {QStringLiteral("RemainingPoints"), points},
                     {QStringLiteral("OnTotals"), QVariant::fromValue(onTotals)}};
     const bool paid = Pickers::Run(QStringLiteral("TFormAssignJE2"), request);
@@ -72,7 +74,7 @@ bool TTillSaleFrame::TakePayment()
     if (!paid)
         return false;
 
-    stGRZH->setText(FloatToGeneralText(dm_.InsuredPerson.AccountBalance));
+    stGRZHYE->setText(FloatToGeneralText(dm_.InsuredPerson.AccountBalance));
     const double received = doc_->headerValue(QStringLiteral("SK")).toDouble();
     const double change = doc_->headerValue(QStringLiteral("ZL")).toDouble();
     ShowOnDisplay(devices::display_mode::Change, change);

@@ -6,7 +6,8 @@ class RowSet;
 
 namespace till {
 
-// The amount of the lines that allow no discount (DZ not "T"): JE summed, as the totals keep it.
+// The amount of the lines that allow no discount (DZ not starting with "T", any case): JE summed,
+// by the rule the till's totals keep.
 double NonDiscountAmount(const RowSet& lines);
 
 }  // namespace till

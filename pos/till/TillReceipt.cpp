@@ -132,12 +132,15 @@ QString TillReceiptValues::record(const QString& column) const
     return PrintText(r->value(0, column));
 }
 
-QString TillReceiptValues::traceCodes(const QString& uid) const
+QString TillReceiptValues::traceCodes(const QString& uid, bool all) const
 {
+    // A line without a UID has no codes of its own.
+    if (!all && uid.isEmpty())
+        return {};
     QString text;
     const RowSet* codes = s_.traceCodes;
     for (int r = 0; codes && r < codes->count(); ++r)
-        if (uid.isNull() || trimmed(codes->value(r, QStringLiteral("UID"))) == uid)
+        if (all || trimmed(codes->value(r, QStringLiteral("UID"))) == uid)
             text += trimmed(codes->value(r, QStringLiteral("CODE"))) + u'\r';
     return text;
 }
@@ -205,7 +208,7 @@ std::optional<QVariant> TillReceiptValues::Value(const QString& name, int line, 
     if (name == QLatin1String("TraceCode")) {
         if (!s_.lines || line < 0 || line >= s_.lines->count())
             return QString();
-        return traceCodes(trimmed(s_.lines->value(line, QStringLiteral("UID"))));
+        return traceCodes(trimmed(s_.lines->value(line, QStringLiteral("UID"))), false);
     }
     if (name == QLatin1String("BDZ") || name == QLatin1String("KDZ") || name == QLatin1String("HYKH") ||
         name.startsWith(QLatin1String("SFXM")) || name.startsWith(QLatin1String("HJ#")) ||
@@ -219,6 +222,7 @@ std::optional<QVariant> TillReceiptValues::Value(const QString& name, int line, 
         p.insurance = s_.insurance;
         p.cardNumber = s_.cardNumber;
         p.hideCost = s_.bill.hideCost;
+        p.lineBreak = QStringLiteral("\r");
         if (auto v = sales::SalesPrintValues(std::move(p)).Value(name, line))
             return v;
     }
@@ -248,7 +252,7 @@ std::optional<QVariant> TillReceiptValues::Value(const QString& name, int line, 
         return memberText(*s_.cumulative, name.mid(8));
     }
     if (name == QLatin1String("TraceCodex"))
-        return traceCodes(QString());
+        return traceCodes(QString(), true);
     if (auto v = bill_.Value(name, line))
         return *v;
     return std::nullopt;

@@ -91,7 +91,7 @@ public:
 private:
     std::optional<QVariant> insuranceValue(const QString& column, int line) const;
     QString record(const QString& column) const;
-    QString traceCodes(const QString& uid) const;
+    QString traceCodes(const QString& uid, bool all) const;
 
     ReceiptState s_;
     BillPrintValues bill_;

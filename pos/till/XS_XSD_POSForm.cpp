@@ -242,10 +242,10 @@ void TTillSaleFrame::build()
     const int row = header()->rowCount();
     stLJJF = balanceLabel(headerPanel, "stLJJF", QStringLiteral("累计积分"));
     stSYJF = balanceLabel(headerPanel, "stSYJF", QStringLiteral("剩余积分"));
-    stGRZH = balanceLabel(headerPanel, "stGRZH", QStringLiteral("个人帐户余额"));
+    stGRZHYE = balanceLabel(headerPanel, "stGRZHYE", QStringLiteral("个人帐户余额"));
     addHeaderField(row, 0, QStringLiteral("累计积分："), stLJJF, 0);
     addHeaderField(row, 1, QStringLiteral("剩余积分："), stSYJF, 0);
-    addHeaderField(row, 2, QStringLiteral("个人帐户余额："), stGRZH, 0);
+    addHeaderField(row, 2, QStringLiteral("个人帐户余额："), stGRZHYE, 0);
     Edit_Codebar = new QLineEdit(headerPanel);
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
     // Tag 8: its own Enter ends a scan, the window's Enter-to-next-control leaves it alone (the
@@ -512,7 +512,7 @@ void TTillSaleFrame::newSaleDefaults(GoodsDocument& d)
 void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
 {
     dm_.InsuredPerson = {};
-    for (QLabel* l : {stLJJF, stSYJF, stGRZH})
+    for (QLabel* l : {stLJJF, stSYJF, stGRZHYE})
         l->clear();
     untouchedState_.clear();
     TSalesDocumentForm::documentLoaded(result);
@@ -777,7 +777,7 @@ void TTillSaleFrame::ReadInsuranceCardClick()
     enterCustomer(member, false);
     dm_.InsuredPerson = read;
     CardNumber = card;
-    stGRZH->setText(QString::number(read.AccountBalance, 'f', 2));
+    stGRZHYE->setText(QString::number(read.AccountBalance, 'f', 2));
 }
 
 void TTillSaleFrame::btDYClick()

@@ -134,7 +134,7 @@ public:
     QLineEdit* Edit_Codebar = nullptr;
     QLabel* stLJJF = nullptr;
     QLabel* stSYJF = nullptr;
-    QLabel* stGRZH = nullptr;      // 个人帐户余额
+    QLabel* stGRZHYE = nullptr;    // 个人帐户余额
     QLineEdit* Edit_QDYS = nullptr;  // the previous sale's receivable, received and change
     QLineEdit* Edit_QDSK = nullptr;
     QLineEdit* Edit_QDZL = nullptr;
