@@ -714,6 +714,11 @@ void TGoodsDocumentForm::writeHeader()
 {
     // A cell still being edited belongs to what is saved or asked about.
     grid_->commitEdit();
+    writeHeaderDate();
+}
+
+void TGoodsDocumentForm::writeHeaderDate()
+{
     const QDateTime stored = doc_->headerValue(QStringLiteral("RQ")).toDateTime();
     if (!stored.isValid() || stored.date() != DateRQ->date())
         doc_->setHeaderValue(QStringLiteral("RQ"), QDateTime(DateRQ->date(), QTime(0, 0)));

@@ -247,6 +247,8 @@ protected:
     // The header controls into the header row (before a save, an approval and the close
     // question), after a cell still being edited has taken its text.
     virtual void writeHeader();
+    // RQ from the picker's day (a changed day starts at midnight).
+    virtual void writeHeaderDate();
     virtual void refreshControls();
     // A grid edit, before it is taken: false refuses it (the cell keeps its value). The frame
     // checks decimal text (SetDecimalFieldText) and the JS rule.

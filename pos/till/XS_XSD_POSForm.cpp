@@ -785,7 +785,7 @@ void TTillSaleFrame::btDYClick()
     if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().windowKey(), QStringLiteral("Print")))
         return;
     if (!doc_->approved()) {
-        if (CheckOtherRight(dm_, this, QStringLiteral("POS_PrePrint")) || !SaveSale(true))
+        if (CheckOtherRight(dm_, this, QStringLiteral("POS_PrePrint")) || !SaveSale(false))
             return;
     }
     PrintSale();
