@@ -517,12 +517,13 @@ void TGoodsDocumentForm::removeLineTraceCodes(int row, RowSet& codes)
             codes.Remove(r);
 }
 
-int TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt)
+int TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt,
+                                      const QString& department)
 {
     RowSet& lines = doc_->lines();
     QVariantMap line = lineRecord(row);
-    const int added = AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(),
-                                      doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed(), code.trimmed(), zt);
+    const QString dept = department.isEmpty() ? doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed() : department;
+    const int added = AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(), dept, code.trimmed(), zt);
     if (lines.value(row, QStringLiteral("UID")).toString().trimmed() != line.value(QStringLiteral("UID")).toString().trimmed())
         lines.setValue(row, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
     return added;

@@ -177,7 +177,9 @@ protected:
     void removeLineTraceCodes(int row, RowSet& codes);
     // Books the trace code on the line in 'codes' in the state zt; the line keeps the UID it gets.
     // The new code row's index.
-    int bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt = QStringLiteral("1"));
+    // Booked under 'department' (empty: the header's BMBM).
+    int bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt = QStringLiteral("1"),
+                      const QString& department = {});
     int filledLine_ = -1;  // the line the last fill wrote
 
     // Lines kept in warehouses (the stock department's): the department's default warehouse when

@@ -206,6 +206,19 @@ TEST_P(TillEntryTest, TraceCodesInTheCodeCell)
     EXPECT_EQ(lines.value(second, "SCPH").toString(), "B2") << "the code's batch, not the earliest";
     ASSERT_EQ(traced.count(), 2);
     EXPECT_EQ(traced.value(1, "CODE").toString(), "89999999999999999999");
+    EXPECT_EQ(traced.value(1, "BMBM").toString(), "S1");
+
+    // A clinic section sells from its store: the codes are the store's.
+    sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('S1K', '一店诊室', 'S1', 1, '科室', 'T', '')");
+    dm->DeptRights = "'S1','S1K'";
+    auto k = till("C2");
+    k->cbBM->setCurrentIndex(k->cbBM->findData("S1K"));
+    k->DepartmentChosen();
+    ASSERT_EQ(k->document().headerValue("BMBM").toString(), "S1K");
+    ASSERT_EQ(k->StockDept, "S1");
+    type(*k, 0, "YPBM", "8123456ZZZZZZZZZZZZZ");
+    ASSERT_EQ(k->document().side(2).count(), 1);
+    EXPECT_EQ(k->document().side(2).value(0, "BMBM").toString(), "S1");
 }
 
 // Where a scanned medicine goes: with add-up on, onto its line (by batch for a trace code's
