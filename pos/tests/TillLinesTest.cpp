@@ -234,6 +234,12 @@ TEST_P(TillLinesTest, BatchPickerAndTraceCodeWindow)
     EXPECT_TRUE(batches.args.value("ShowTotals").toBool());
     EXPECT_EQ(cells(*f, 0, {"SCPH", "RKPH", "YXQZ", "CBJJ", "HWBH"}), "B3 R3 07-01 4 A-9");
     EXPECT_DOUBLE_EQ(f->document().headerValue("ZCB").toDouble(), 4);
+    // A picked batch without a cost of its own is costed at the purchase price, as a typed one.
+    batches.result = {{"SCPH", "B4"}, {"RKPH", "R7"}, {"YXQZ", "2029-01-01"}, {"CBJJ", 0}, {"CKBM", "S101"},
+                      {"CKMC", "一号库"}};
+    auto costless = till("P4");
+    costless->RunCommand(403);
+    EXPECT_EQ(cells(*costless, 0, {"SCPH", "CBJJ"}), "B4 4.5");
     dm->OtherRights = QString(kAllRights).remove("'POS_SEE_KCSL',");
     auto hidden = till("P2");
     hidden->RunCommand(403);
@@ -253,6 +259,13 @@ TEST_P(TillLinesTest, BatchPickerAndTraceCodeWindow)
     plain->RunCommand(405);
     EXPECT_EQ(codes.runs, 2);
     EXPECT_EQ(codes.args.value("Split").toString(), "F");
+    // A line without the mark at all (a medicine without CL_FLAG, a stored line) is not split
+    // either, and still opens the sale's window.
+    plain->document().lines().setValue(0, "CL", QVariant());
+    plain->RunCommand(405);
+    EXPECT_EQ(codes.runs, 3);
+    EXPECT_EQ(codes.args.value("Split").toString(), "F");
+    EXPECT_EQ(codes.args.value("DocKind").toString(), "XSD");
 }
 
 // A new line passes the outbound review; a line with a medicine goes only with POS_DeleteYP and
