@@ -276,6 +276,7 @@ void TTillSaleFrame::build()
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showLineName(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { showLineName(); });
     connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showLineName(); });
+    grid_->view()->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
 
     // The options under the lines and the six buttons.
     CheckBox_Price = addOption("CheckBox_Price", QStringLiteral("使用当前客户最近一次购买价格"));
