@@ -1223,10 +1223,11 @@ void TGoodsDocumentForm::warehouseWritten(int row)
     const RowSet& lines = doc_->lines();
     const QString code = lines.value(row, QStringLiteral("CKBM")).toString().trimmed();
     const QString name = lines.value(row, QStringLiteral("CKMC")).toString().trimmed();
-    if (!code.isEmpty())
-        LastWarehouse = code;
-    if (!name.isEmpty())
-        LastWarehouseName = name;
+    // The pair goes together: a code alone must not be named after the previous warehouse.
+    if (code.isEmpty() || name.isEmpty())
+        return;
+    LastWarehouse = code;
+    LastWarehouseName = name;
 }
 
 QString TGoodsDocumentForm::GetLineLocation(int row, const QString& current, int mode)

@@ -240,6 +240,12 @@ TEST_P(TillLinesTest, BatchPickerAndTraceCodeWindow)
     auto costless = till("P4");
     costless->RunCommand(403);
     EXPECT_EQ(cells(*costless, 0, {"SCPH", "CBJJ"}), "B4 4.5");
+    // The last used warehouse is a code with its name: a code alone leaves the pair as it was.
+    EXPECT_EQ(costless->LastWarehouse + " " + costless->LastWarehouseName, "S101 一号库");
+    batches.result = {{"SCPH", "B1"}, {"RKPH", "R9"}, {"YXQZ", "2027-05-01"}, {"CBJJ", 3.2}, {"CKBM", "S102"}};
+    costless->RunCommand(403);
+    EXPECT_EQ(cells(*costless, 0, {"CKBM", "CKMC"}), "S102 -");
+    EXPECT_EQ(costless->LastWarehouse + " " + costless->LastWarehouseName, "S101 一号库");
     dm->OtherRights = QString(kAllRights).remove("'POS_SEE_KCSL',");
     auto hidden = till("P2");
     hidden->RunCommand(403);
