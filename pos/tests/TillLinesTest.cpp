@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -272,6 +273,39 @@ TEST_P(TillLinesTest, BatchPickerAndTraceCodeWindow)
     EXPECT_EQ(codes.runs, 3);
     EXPECT_EQ(codes.args.value("Split").toString(), "F");
     EXPECT_EQ(codes.args.value("DocKind").toString(), "XSD");
+}
+
+// The warehouse button works where the warehouse may not be typed (without ALLOW_FKC): a real
+// click opens the department's warehouse picker and the choice fills code and name; an approved
+// sale picks nothing.
+TEST_P(TillLinesTest, WarehouseButtonWithoutTypedWarehouses)
+{
+    testkit::PickerScript warehouses("TFormChoiceCK");
+    warehouses.result = {{"BM", "S102"}, {"MC", "二号库"}};
+    auto f = till("K1");
+    DataGrid& grid = f->grid();
+    const int column = grid.columnOf("CKBM");
+    ASSERT_GE(column, 0);
+    ASSERT_TRUE(grid.columns()[column].readOnly);
+    grid.columns()[column].visible = true;
+    grid.applyColumns();
+    f->resize(1200, 700);
+    f->show();
+    QCoreApplication::processEvents();
+    const QModelIndex cell = grid.model()->index(0, column);
+    grid.view()->scrollTo(cell);
+    QCoreApplication::processEvents();
+    const QRect button = grid.ellipsisRect(cell);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, button.center());
+    ASSERT_EQ(warehouses.runs, 1);
+    EXPECT_EQ(warehouses.args.value("DeptCode").toString(), "S1");
+    EXPECT_EQ(cells(*f, 0, {"CKBM", "CKMC"}), "S102 二号库");
+    EXPECT_EQ(f->LastWarehouse + " " + f->LastWarehouseName, "S102 二号库");
+
+    f->document().setHeaderValue("SH", "T");
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.ellipsisRect(cell).center());
+    EXPECT_EQ(warehouses.runs, 1);
 }
 
 // A new line passes the outbound review; a line with a medicine goes only with POS_DeleteYP and
