@@ -230,15 +230,16 @@ TEST_P(TillEntryTest, ScannedMedicinesFindTheirLine)
     f->state().options.addToLine = true;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(f->InputYP("Y1", 4));
-    EXPECT_EQ(codes(*f), QStringList({"Y1:3"}));
+    // Nothing to add up to: appended at the end, below the new sale's empty line too.
+    EXPECT_EQ(codes(*f), QStringList({":0", "Y1:3"}));
     EXPECT_DOUBLE_EQ(f->document().headerValue("ZHJ").toDouble(), 45);
     ASSERT_TRUE(f->InputYP("Y1", 6, "B2"));
-    EXPECT_EQ(codes(*f), QStringList({"Y1:3", "Y1:1"})) << "another batch is not added to";
-    EXPECT_EQ(f->document().lines().value(1, "SCPH").toString(), "B2");
+    EXPECT_EQ(codes(*f), QStringList({":0", "Y1:3", "Y1:1"})) << "another batch is not added to";
+    EXPECT_EQ(f->document().lines().value(2, "SCPH").toString(), "B2");
     ASSERT_TRUE(f->InputYP("Y1", 6, "B2"));
-    EXPECT_EQ(codes(*f), QStringList({"Y1:3", "Y1:2"}));
+    EXPECT_EQ(codes(*f), QStringList({":0", "Y1:3", "Y1:2"}));
     EXPECT_TRUE(f->InputYP("Y1", 2));
-    EXPECT_EQ(codes(*f), QStringList({"Y1:3", "Y1:1"})) << "a typed code goes on the current line, never added up";
+    EXPECT_EQ(codes(*f), QStringList({":0", "Y1:3", "Y1:1"})) << "a typed code goes on the current line, never added up";
 
     sql("insert into YP_ZPCX (BMBM, YPBM, ZPCX) values ('ALL', 'Y3', 'Z-ALL'), ('S1', 'Y3', 'Z-S1'), ('ALL', 'Y9', 'Z9')");
     auto g = till("A2");
