@@ -328,7 +328,7 @@ TEST_P(TillEntryTest, PricesOfTheEntry)
         // ZK was 100 when the price went in (so the list price 10 was recorded); the price's own
         // recalculation then shows 8 against 10, i.e. 80.
         {"promotion", "Y9", 0, 90, "8 80 F F 10"},
-        {"whole-sale discount", "Y1", 0, 90, "15 90 T T 0"},
+        {"whole-sale discount", "Y1", 0, 90, "15 90 T T 17"},  // YJ back from DJ and ZK
         {"no discount allowed", "Y3", 0, 90, "2 100 F T 2"},
     };
     for (const auto& c : cases) {
