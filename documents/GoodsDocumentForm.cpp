@@ -517,12 +517,13 @@ void TGoodsDocumentForm::removeLineTraceCodes(int row, RowSet& codes)
             codes.Remove(r);
 }
 
-int TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt)
+int TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt,
+                                      const QString& department)
 {
     RowSet& lines = doc_->lines();
     QVariantMap line = lineRecord(row);
-    const int added = AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(),
-                                      doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed(), code.trimmed(), zt);
+    const QString dept = department.isEmpty() ? doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed() : department;
+    const int added = AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(), dept, code.trimmed(), zt);
     if (lines.value(row, QStringLiteral("UID")).toString().trimmed() != line.value(QStringLiteral("UID")).toString().trimmed())
         lines.setValue(row, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
     return added;
@@ -714,6 +715,11 @@ void TGoodsDocumentForm::writeHeader()
 {
     // A cell still being edited belongs to what is saved or asked about.
     grid_->commitEdit();
+    writeHeaderDate();
+}
+
+void TGoodsDocumentForm::writeHeaderDate()
+{
     const QDateTime stored = doc_->headerValue(QStringLiteral("RQ")).toDateTime();
     if (!stored.isValid() || stored.date() != DateRQ->date())
         doc_->setHeaderValue(QStringLiteral("RQ"), QDateTime(DateRQ->date(), QTime(0, 0)));
@@ -1217,10 +1223,11 @@ void TGoodsDocumentForm::warehouseWritten(int row)
     const RowSet& lines = doc_->lines();
     const QString code = lines.value(row, QStringLiteral("CKBM")).toString().trimmed();
     const QString name = lines.value(row, QStringLiteral("CKMC")).toString().trimmed();
-    if (!code.isEmpty())
-        LastWarehouse = code;
-    if (!name.isEmpty())
-        LastWarehouseName = name;
+    // The pair goes together: a code alone must not be named after the previous warehouse.
+    if (code.isEmpty() || name.isEmpty())
+        return;
+    LastWarehouse = code;
+    LastWarehouseName = name;
 }
 
 QString TGoodsDocumentForm::GetLineLocation(int row, const QString& current, int mode)

@@ -177,7 +177,9 @@ protected:
     void removeLineTraceCodes(int row, RowSet& codes);
     // Books the trace code on the line in 'codes' in the state zt; the line keeps the UID it gets.
     // The new code row's index.
-    int bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt = QStringLiteral("1"));
+    // Booked under 'department' (empty: the header's BMBM).
+    int bookTraceCode(int row, RowSet& codes, const QString& code, const QString& zt = QStringLiteral("1"),
+                      const QString& department = {});
     int filledLine_ = -1;  // the line the last fill wrote
 
     // Lines kept in warehouses (the stock department's): the department's default warehouse when
@@ -247,6 +249,8 @@ protected:
     // The header controls into the header row (before a save, an approval and the close
     // question), after a cell still being edited has taken its text.
     virtual void writeHeader();
+    // RQ from the picker's day (a changed day starts at midnight).
+    virtual void writeHeaderDate();
     virtual void refreshControls();
     // A grid edit, before it is taken: false refuses it (the cell keeps its value). The frame
     // checks decimal text (SetDecimalFieldText) and the JS rule.

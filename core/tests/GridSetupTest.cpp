@@ -466,6 +466,17 @@ TEST(DataGridEllipsis, AClickOnTheButtonTellsRowAndFieldAndAReadOnlyColumnHasNon
     EXPECT_EQ(rows.value(0, "A").toString(), "0");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(grid.view()->viewport()->findChild<QLineEdit*>(), nullptr) << "the editor was closed";
+
+    // A read-only column may keep its button for a picker; the cell still opens no editor.
+    grid.columns()[1].ellipsisReadOnly = true;
+    grid.applyColumns();
+    QCoreApplication::processEvents();
+    const QRect picker = grid.ellipsisRect(model.index(1, 1));
+    ASSERT_FALSE(picker.isEmpty());
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, picker.center());
+    EXPECT_EQ(clicks.last(), (QPair<int, QString>{1, "B"}));
+    EXPECT_EQ(clicks.size(), 3);
+    EXPECT_EQ(grid.view()->viewport()->findChild<QLineEdit*>(), nullptr);
 }
 
 namespace {

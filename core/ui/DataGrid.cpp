@@ -364,7 +364,9 @@ void DataGrid::placeFrozen()
 
 bool DataGrid::hasEllipsis(int column) const
 {
-    return column >= 0 && column < columns_.size() && columns_[column].ellipsis && !columns_[column].readOnly;
+    if (column < 0 || column >= columns_.size() || !columns_[column].ellipsis)
+        return false;
+    return !columns_[column].readOnly || columns_[column].ellipsisReadOnly;
 }
 
 QRect DataGrid::ellipsisRect(const QModelIndex& index) const

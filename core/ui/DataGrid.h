@@ -24,6 +24,7 @@ struct GridColumn {
     QColor titleColor;      // invalid: the default
     int decimals = -1;      // numbers: places shown; -1 leaves the value as it is
     bool ellipsis = false;  // a "..." button in the cell while editable; clicks: DataGrid::ellipsisClicked
+    bool ellipsisReadOnly = false;  // the button also on a read-only column (a picker, not typing)
     int tag = 0;            // 1: never offered in the layout dialog
     QString footer;         // "sum" or a fixed text; empty for none
     QStringList pickList;   // fixed choices offered by the cell's editor

@@ -173,6 +173,10 @@ TEST_P(TillChecksTest, LineRulesAtTheSave)
          {"当前行的药品已过期！！"}, false},
         {"near expiry at 14:00, No", {{"YXQZ", day(10)}}, QTime(14, 0), {mb::IdNo}, {tenDays}, false},
         {"near expiry at 14:00, Yes", {{"YXQZ", day(10)}}, QTime(14, 0), {mb::IdYes}, {tenDays}, true},
+        {"near expiry No, then below cost: not asked", {{"YXQZ", day(10)}, {"CBJJ", 12}}, QTime(14, 0), {mb::IdNo},
+         {tenDays}, false, false, true},
+        {"near expiry No, then above the highest: not told", {{"YXQZ", day(10)}, {"DJ_ZGJ", 9.5}}, QTime(14, 0),
+         {mb::IdNo}, {tenDays}, false},
         {"near expiry at midnight", {{"YXQZ", day(10)}}, QTime(0, 0), {mb::IdYes},
          {"当前行的药品11天后即将过期！，您确信要落单吗？"}, true},
         {"no near-expiry days", {{"YXQZ", day(10)}, {"JXQX", 0}}, QTime(14, 0), {}, {}, true},
@@ -203,7 +207,7 @@ TEST_P(TillChecksTest, LineRulesAtTheSave)
         prompter.clear();
         for (int a : c.answers)
             prompter.answer(a);
-        EXPECT_EQ(f.SaveSale(true), c.ok);
+        EXPECT_EQ(f.SaveSale(false), c.ok);
         EXPECT_EQ(prompter.texts(), c.prompts);
         EXPECT_EQ(count("XSD_ZB", d.currentId()), c.ok ? 1 : 0);
         if (c.ok) {
@@ -231,7 +235,7 @@ TEST_P(TillChecksTest, HeaderIsCompletedAndRequired)
         line(d, 0, goodLine());
         d.setHeaderValue("SKQX", 30);
         f.DateRQ->setDateTime(QDateTime(kDay.addYears(-1), QTime(14, 0)));
-        ASSERT_TRUE(f.SaveSale(true)) << prompter.texts().join('|').toStdString();
+        ASSERT_TRUE(f.SaveSale(false)) << prompter.texts().join('|').toStdString();
         auto at = [&](const char* column) {
             return db::toDateTime(stored(QString("select %1 from XSD_ZB where ID=:id").arg(column), d.currentId()))
                 .toString("yyyy-MM-dd hh:mm:ss");
@@ -252,6 +256,21 @@ TEST_P(TillChecksTest, HeaderIsCompletedAndRequired)
         EXPECT_LE(std::abs(rq.secsTo(serverNow())), 120) << rq.toString().toStdString();
         dm->OtherRights = kRights;
     }
+    {
+        // Opened before midnight, posted after it: the posting's save keeps the checked time.
+        dm->OtherRights = QString(kRights).remove(",'ChangeBillRQ'");
+        auto w = till();
+        TTillSaleFrame& f = w->sale();
+        f.NewSaleNumber();
+        GoodsDocument& d = f.document();
+        line(d, 0, goodLine());
+        f.DateRQ->setDateTime(QDateTime(serverNow().date().addDays(-1), QTime(23, 59)));
+        ASSERT_TRUE(f.CheckHeader());
+        ASSERT_TRUE(f.SaveSale(true)) << prompter.texts().join('|').toStdString();
+        const QDateTime rq = db::toDateTime(stored("select RQ from XSD_ZB where ID=:id", d.currentId()));
+        EXPECT_LE(std::abs(rq.secsTo(serverNow())), 120) << rq.toString().toStdString();
+        dm->OtherRights = kRights;
+    }
     const struct {
         const char* column;
         const char* prompt;
@@ -265,10 +284,10 @@ TEST_P(TillChecksTest, HeaderIsCompletedAndRequired)
         line(d, 0, goodLine());
         d.setHeaderValue(r.column, QString());
         prompter.clear();
-        EXPECT_FALSE(f.SaveSale(true));
+        EXPECT_FALSE(f.SaveSale(false));
         EXPECT_EQ(prompter.texts(), QStringList{r.prompt});
         EXPECT_EQ(count("XSD_ZB", d.currentId()), 0);
-        EXPECT_TRUE(f.SaveSale(false)) << "the posting checked before its payment";
+        EXPECT_TRUE(f.SaveSale(true)) << "the posting checked before its payment";
         EXPECT_EQ(count("XSD_ZB", d.currentId()), 1);
     }
 }
@@ -290,7 +309,7 @@ TEST_P(TillChecksTest, PassingLinesAreNumberedAndDescribed)
     line(d, 1, {{"YPBM", ""}});
     line(d, 2, with(goodLine(), {{"SCPH", "B2"}, {"RKPH", "R-7"}, {"SL", 1}, {"JE", 10}, {"NB", 9}}));
     line(d, 3, {{"YPBM", "Y9"}, {"YPMC", "维C"}, {"CB", "N"}, {"SL", 1}, {"JE", 3}, {"JLDW", "瓶"}});
-    ASSERT_TRUE(f.SaveSale(true)) << prompter.texts().join('|').toStdString();
+    ASSERT_TRUE(f.SaveSale(false)) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(d.lines().count(), 3);
     RowSet rows(conn());
     rows.Open("select NB, YPBM, RKPH from XSD_MX where ID=:id order by NB", {{"id", id}});
@@ -374,7 +393,7 @@ TEST_P(TillChecksTest, SettlementLinesGiveThePoints)
         f.rules().sums.pointsBaseAmount = 500;
         f.rules().sums.rulePoints = c.rulePoints;
         prompter.clear();
-        const bool saved = f.SaveSale(false);
+        const bool saved = f.SaveSale(true);
         EXPECT_EQ(saved, c.prompt.isEmpty());
         EXPECT_EQ(prompter.texts(), c.prompt.isEmpty() ? QStringList() : QStringList{c.prompt});
         if (!saved) {
@@ -505,7 +524,7 @@ TEST_P(TillChecksTest, AFailedSaveWritesNothingAndKeepsTheEdits)
 
     taken(1, "81234560000000000001");
     prompter.clear();
-    EXPECT_FALSE(f.SaveSale(true));
+    EXPECT_FALSE(f.SaveSale(false));
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.last().text.startsWith("保存失败！原因：")) << prompter.last().text.toStdString();
     release();
@@ -514,7 +533,7 @@ TEST_P(TillChecksTest, AFailedSaveWritesNothingAndKeepsTheEdits)
     EXPECT_TRUE(d.HasPendingUpdates());
     EXPECT_EQ(d.lines().value(0, "SL").toDouble(), 2);
     EXPECT_EQ(codes.count(), 1);
-    ASSERT_TRUE(f.SaveSale(true));
+    ASSERT_TRUE(f.SaveSale(false));
     EXPECT_EQ(storedCounts(), (QList<int>{1, 1, d.side(0).count(), 1}));
     EXPECT_GE(d.side(0).count(), 1);
     EXPECT_FALSE(d.isNew());
@@ -526,7 +545,7 @@ TEST_P(TillChecksTest, AFailedSaveWritesNothingAndKeepsTheEdits)
     code(2, "81234560000000000002");
     taken(2, "81234560000000000002");
     prompter.clear();
-    EXPECT_FALSE(f.SaveSale(true));
+    EXPECT_FALSE(f.SaveSale(false));
     EXPECT_TRUE(prompter.last().text.startsWith("保存失败！原因："));
     db::exec(conn(), "delete from JG_JGDTB where DJID=:id and NB=2", {{"id", id}});
     EXPECT_EQ(stored("select SL from XSD_MX where ID=:id", id).toDouble(), 2);
@@ -534,7 +553,7 @@ TEST_P(TillChecksTest, AFailedSaveWritesNothingAndKeepsTheEdits)
     EXPECT_EQ(storedCounts(), (QList<int>{1, 1, d.side(0).count(), 1}));
     EXPECT_EQ(d.lines().value(0, "SL").toDouble(), 3);
     EXPECT_EQ(codes.count(), 2);
-    ASSERT_TRUE(f.SaveSale(true));
+    ASSERT_TRUE(f.SaveSale(false));
     EXPECT_EQ(stored("select SL from XSD_MX where ID=:id", id).toDouble(), 3);
     EXPECT_EQ(stored("select BZ from XSD_ZB where ID=:id", id).toString(), "改");
     EXPECT_EQ(count("JG_JGDTB", id), 2);
@@ -573,7 +592,7 @@ TEST_P(TillChecksTest, AnApprovalMadeMeanwhileWinsOverTheSave)
         } else {
             approve(id);
         }
-        EXPECT_FALSE(f.SaveSale(true));
+        EXPECT_FALSE(f.SaveSale(false));
         QStringList expected{changed};
         if (duringQuestion)
             expected.prepend("当前行的药品10天后即将过期！，您确信要落单吗？");

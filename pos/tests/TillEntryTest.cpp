@@ -206,6 +206,19 @@ TEST_P(TillEntryTest, TraceCodesInTheCodeCell)
     EXPECT_EQ(lines.value(second, "SCPH").toString(), "B2") << "the code's batch, not the earliest";
     ASSERT_EQ(traced.count(), 2);
     EXPECT_EQ(traced.value(1, "CODE").toString(), "89999999999999999999");
+    EXPECT_EQ(traced.value(1, "BMBM").toString(), "S1");
+
+    // A clinic section sells from its store: the codes are the store's.
+    sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('S1K', '一店诊室', 'S1', 1, '科室', 'T', '')");
+    dm->DeptRights = "'S1','S1K'";
+    auto k = till("C2");
+    k->cbBM->setCurrentIndex(k->cbBM->findData("S1K"));
+    k->DepartmentChosen();
+    ASSERT_EQ(k->document().headerValue("BMBM").toString(), "S1K");
+    ASSERT_EQ(k->StockDept, "S1");
+    type(*k, 0, "YPBM", "8123456ZZZZZZZZZZZZZ");
+    ASSERT_EQ(k->document().side(2).count(), 1);
+    EXPECT_EQ(k->document().side(2).value(0, "BMBM").toString(), "S1");
 }
 
 // Where a scanned medicine goes: with add-up on, onto its line (by batch for a trace code's
@@ -217,15 +230,16 @@ TEST_P(TillEntryTest, ScannedMedicinesFindTheirLine)
     f->state().options.addToLine = true;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(f->InputYP("Y1", 4));
-    EXPECT_EQ(codes(*f), QStringList({"Y1:3"}));
+    // Nothing to add up to: appended at the end, below the new sale's empty line too.
+    EXPECT_EQ(codes(*f), QStringList({":0", "Y1:3"}));
     EXPECT_DOUBLE_EQ(f->document().headerValue("ZHJ").toDouble(), 45);
     ASSERT_TRUE(f->InputYP("Y1", 6, "B2"));
-    EXPECT_EQ(codes(*f), QStringList({"Y1:3", "Y1:1"})) << "another batch is not added to";
-    EXPECT_EQ(f->document().lines().value(1, "SCPH").toString(), "B2");
+    EXPECT_EQ(codes(*f), QStringList({":0", "Y1:3", "Y1:1"})) << "another batch is not added to";
+    EXPECT_EQ(f->document().lines().value(2, "SCPH").toString(), "B2");
     ASSERT_TRUE(f->InputYP("Y1", 6, "B2"));
-    EXPECT_EQ(codes(*f), QStringList({"Y1:3", "Y1:2"}));
+    EXPECT_EQ(codes(*f), QStringList({":0", "Y1:3", "Y1:2"}));
     EXPECT_TRUE(f->InputYP("Y1", 2));
-    EXPECT_EQ(codes(*f), QStringList({"Y1:3", "Y1:1"})) << "a typed code goes on the current line, never added up";
+    EXPECT_EQ(codes(*f), QStringList({":0", "Y1:3", "Y1:1"})) << "a typed code goes on the current line, never added up";
 
     sql("insert into YP_ZPCX (BMBM, YPBM, ZPCX) values ('ALL', 'Y3', 'Z-ALL'), ('S1', 'Y3', 'Z-S1'), ('ALL', 'Y9', 'Z9')");
     auto g = till("A2");
@@ -241,6 +255,63 @@ TEST_P(TillEntryTest, ScannedMedicinesFindTheirLine)
     EXPECT_EQ(g->document().lines().value(2, "ZPCX").toString(), "Z9");
 }
 
+// With PH_Auto the batch chooser opens only when more than one free batch is there; the row it
+// leaves current is the line's batch. Without it the earliest expiry is taken.
+TEST_P(TillEntryTest, AutomaticBatchChooser)
+{
+    testkit::PickerScript chooser("TFormChoiceSCPH");
+    chooser.act = [](Pickers::Request& r) { *r.row = 1; };
+    dm->Settings.PH_Auto = true;
+    auto f = till("H1");
+    ASSERT_TRUE(f->InputYP("Y1", 4));
+    ASSERT_EQ(chooser.runs, 1);
+    EXPECT_EQ(chooser.args.value("DocKind").toString(), "XSD_POS");
+    EXPECT_EQ(f->document().lines().value(0, "SCPH").toString(), "B2");
+    EXPECT_DOUBLE_EQ(f->document().lines().value(0, "CBJJ").toDouble(), 3.5);
+
+    f->setCurrentLine(f->document().AppendLine());
+    ASSERT_TRUE(f->InputYP("Y5", 4));
+    EXPECT_EQ(chooser.runs, 1) << "a single batch is taken without asking";
+    EXPECT_EQ(f->document().lines().value(1, "SCPH").toString(), "C5");
+
+    dm->Settings.PH_Auto = false;
+    auto g = till("H2");
+    ASSERT_TRUE(g->InputYP("Y1", 4));
+    EXPECT_EQ(chooser.runs, 1);
+    EXPECT_EQ(g->document().lines().value(0, "SCPH").toString(), "B1");
+}
+
+// A medicine without a free batch takes the department's default warehouse, else the one of its
+// storage condition in the stock department, else the last one used.
+TEST_P(TillEntryTest, WarehouseWithoutABatch)
+{
+    sql("insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('S102', '阴凉库', '阴凉', 'S1', 'T')");
+    const struct {
+        const char* name;
+        const char* deptDefault;  // empty: the department has none
+        const char* storage;
+        const char* expected;
+    } cases[] = {
+        {"the department's default", "S109", "阴凉", "S109 默认库"},
+        {"the storage condition's", "", "阴凉", "S102 阴凉库"},
+        {"the last used", "", "冷藏", "S9 九号库"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("update BM_YP set CCTJ=:cctj where BM='Y3'", {{"cctj", QString::fromUtf8(c.storage)}});
+        auto f = till("W1");
+        ASSERT_TRUE(f->DefaultWarehouse.isEmpty()) << "two warehouses: no single default";
+        f->DefaultWarehouse = c.deptDefault;
+        f->DefaultWarehouseName = *c.deptDefault ? "默认库" : "";
+        f->LastWarehouse = "S9";
+        f->LastWarehouseName = "九号库";
+        ASSERT_TRUE(f->InputYP("Y3", 4));
+        const RowSet& l = f->document().lines();
+        EXPECT_EQ(l.value(0, "CKBM").toString() + " " + l.value(0, "CKMC").toString(), c.expected);
+        EXPECT_TRUE(l.value(0, "SCPH").toString().isEmpty());
+    }
+}
+
 // The entry's price: the department's price with the prescription's increase, a promotion that
 // takes away discount and points, the whole-sale discount only where the medicine allows one.
 TEST_P(TillEntryTest, PricesOfTheEntry)
@@ -250,13 +321,15 @@ TEST_P(TillEntryTest, PricesOfTheEntry)
         const char* medicine;
         double ratio;
         double saleDiscount;
-        const char* expected;  // "DJ ZK DZ JF"
+        const char* expected;  // "DJ ZK DZ JF YJ"
     } cases[] = {
         // The price goes in after the list price, so the discount column tells it against the list.
-        {"ratio 10 on 20", "Y7", 10, 100, "22 110 T T"},
-        {"promotion", "Y9", 0, 90, "8 80 F F"},
-        {"whole-sale discount", "Y1", 0, 90, "15 90 T T"},
-        {"no discount allowed", "Y3", 0, 90, "2 100 F T"},
+        {"ratio 10 on 20", "Y7", 10, 100, "22 110 T T 20"},
+        // ZK was 100 when the price went in (so the list price 10 was recorded); the price's own
+        // recalculation then shows 8 against 10, i.e. 80.
+        {"promotion", "Y9", 0, 90, "8 80 F F 10"},
+        {"whole-sale discount", "Y1", 0, 90, "15 90 T T 17"},  // YJ back from DJ and ZK
+        {"no discount allowed", "Y3", 0, 90, "2 100 F T 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +339,8 @@ TEST_P(TillEntryTest, PricesOfTheEntry)
         ASSERT_TRUE(f->InputYP(c.medicine, 1));
         const RowSet& l = f->document().lines();
         EXPECT_EQ(QString::number(l.value(0, "DJ").toDouble()) + " " + QString::number(l.value(0, "ZK").toDouble()) +
-                      " " + l.value(0, "DZ").toString() + " " + l.value(0, "JF").toString(),
+                      " " + l.value(0, "DZ").toString() + " " + l.value(0, "JF").toString() + " " +
+                      QString::number(l.value(0, "YJ").toDouble()),
                   c.expected);
         EXPECT_DOUBLE_EQ(f->document().headerValue("ZJE").toDouble(), l.value(0, "JE").toDouble());
     }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -234,6 +235,18 @@ TEST_P(TillLinesTest, BatchPickerAndTraceCodeWindow)
     EXPECT_TRUE(batches.args.value("ShowTotals").toBool());
     EXPECT_EQ(cells(*f, 0, {"SCPH", "RKPH", "YXQZ", "CBJJ", "HWBH"}), "B3 R3 07-01 4 A-9");
     EXPECT_DOUBLE_EQ(f->document().headerValue("ZCB").toDouble(), 4);
+    // A picked batch without a cost of its own is costed at the purchase price, as a typed one.
+    batches.result = {{"SCPH", "B4"}, {"RKPH", "R7"}, {"YXQZ", "2029-01-01"}, {"CBJJ", 0}, {"CKBM", "S101"},
+                      {"CKMC", "一号库"}};
+    auto costless = till("P4");
+    costless->RunCommand(403);
+    EXPECT_EQ(cells(*costless, 0, {"SCPH", "CBJJ"}), "B4 4.5");
+    // The last used warehouse is a code with its name: a code alone leaves the pair as it was.
+    EXPECT_EQ(costless->LastWarehouse + " " + costless->LastWarehouseName, "S101 一号库");
+    batches.result = {{"SCPH", "B1"}, {"RKPH", "R9"}, {"YXQZ", "2027-05-01"}, {"CBJJ", 3.2}, {"CKBM", "S102"}};
+    costless->RunCommand(403);
+    EXPECT_EQ(cells(*costless, 0, {"CKBM", "CKMC"}), "S102 -");
+    EXPECT_EQ(costless->LastWarehouse + " " + costless->LastWarehouseName, "S101 一号库");
     dm->OtherRights = QString(kAllRights).remove("'POS_SEE_KCSL',");
     auto hidden = till("P2");
     hidden->RunCommand(403);
@@ -253,6 +266,46 @@ TEST_P(TillLinesTest, BatchPickerAndTraceCodeWindow)
     plain->RunCommand(405);
     EXPECT_EQ(codes.runs, 2);
     EXPECT_EQ(codes.args.value("Split").toString(), "F");
+    // A line without the mark at all (a medicine without CL_FLAG, a stored line) is not split
+    // either, and still opens the sale's window.
+    plain->document().lines().setValue(0, "CL", QVariant());
+    plain->RunCommand(405);
+    EXPECT_EQ(codes.runs, 3);
+    EXPECT_EQ(codes.args.value("Split").toString(), "F");
+    EXPECT_EQ(codes.args.value("DocKind").toString(), "XSD");
+}
+
+// The warehouse button works where the warehouse may not be typed (without ALLOW_FKC): a real
+// click opens the department's warehouse picker and the choice fills code and name; an approved
+// sale picks nothing.
+TEST_P(TillLinesTest, WarehouseButtonWithoutTypedWarehouses)
+{
+    testkit::PickerScript warehouses("TFormChoiceCK");
+    warehouses.result = {{"BM", "S102"}, {"MC", "二号库"}};
+    auto f = till("K1");
+    DataGrid& grid = f->grid();
+    const int column = grid.columnOf("CKBM");
+    ASSERT_GE(column, 0);
+    ASSERT_TRUE(grid.columns()[column].readOnly);
+    grid.columns()[column].visible = true;
+    grid.applyColumns();
+    f->resize(1200, 700);
+    f->show();
+    QCoreApplication::processEvents();
+    const QModelIndex cell = grid.model()->index(0, column);
+    grid.view()->scrollTo(cell);
+    QCoreApplication::processEvents();
+    const QRect button = grid.ellipsisRect(cell);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, button.center());
+    ASSERT_EQ(warehouses.runs, 1);
+    EXPECT_EQ(warehouses.args.value("DeptCode").toString(), "S1");
+    EXPECT_EQ(cells(*f, 0, {"CKBM", "CKMC"}), "S102 二号库");
+    EXPECT_EQ(f->LastWarehouse + " " + f->LastWarehouseName, "S102 二号库");
+
+    f->document().setHeaderValue("SH", "T");
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.ellipsisRect(cell).center());
+    EXPECT_EQ(warehouses.runs, 1);
 }
 
 // A new line passes the outbound review; a line with a medicine goes only with POS_DeleteYP and

@@ -50,7 +50,14 @@ QDateTime serverNow(db::Connection& c)
 struct LineFinding {
     QString missing;  // the label of a field not filled
     QString error;    // a rule's own text
-    bool refused = false;  // a question answered No
+    bool refused = false;  // a question answered No: the line stops there, nothing more is told
+    LineFinding refuse()
+    {
+        missing.clear();
+        error.clear();
+        refused = true;
+        return *this;
+    }
     void setMissing(const QString& label)
     {
         missing = label;
@@ -94,7 +101,7 @@ LineFinding judgeLine(GoodsDocument& sale, int row, const QDateTime& picker, con
             const qint64 days = saleTime.secsTo(expiry) / 86400 + 1;
             if (!yes(owner, QStringLiteral("当前行的药品") + QString::number(days) +
                                 QStringLiteral("天后即将过期！，您确信要落单吗？")))
-                f.refused = true;
+                return f.refuse();
         }
     }
     if (SL > 0 && !gift) {
@@ -109,7 +116,7 @@ LineFinding judgeLine(GoodsDocument& sale, int row, const QDateTime& picker, con
             if (!o.mayBelowCost)
                 f.setError(QStringLiteral("当前行药品的售价低于成本均价！"));
             else if (o.askBelowCost && !yes(owner, QStringLiteral("当前行药品的售价低于成本均价，您确信要落单吗？")))
-                f.refused = true;
+                return f.refuse();
         }
     }
     return f;
@@ -173,6 +180,7 @@ TillLinesResult CheckTillLines(GoodsDocument& sale, const QDateTime& picker, con
         }
         const LineFinding f = judgeLine(sale, r, picker, saleTime, o, owner);
         if (!f.missing.isEmpty() || !f.error.isEmpty() || f.refused) {
+            // A refused line carries nothing to tell.
             if (!f.missing.isEmpty())
                 warn(owner, QStringLiteral("当前行的[") + f.missing + QStringLiteral("]还没有填写呢！"));
             else if (!f.error.isEmpty())

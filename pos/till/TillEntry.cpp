@@ -97,7 +97,7 @@ bool TTillSaleFrame::InputYP(const QString& code, int mode, const QString& batch
         lines.setValue(row, QStringLiteral("XS"), lines.value(row, QStringLiteral("XS")).toDouble() + 1);
         lineFieldChanged(row, QStringLiteral("XS"));
         if (!traceCode.isEmpty())
-            bookTraceCode(row, doc_->side(doc_->sideCount() - 1), traceCode, QStringLiteral("2"));
+            bookTraceCode(row, doc_->side(doc_->sideCount() - 1), traceCode, QStringLiteral("2"), stockDepartment());
         filledLine_ = row;
         setCurrentLine(row);
         lineUpdated(row);
@@ -136,7 +136,7 @@ bool TTillSaleFrame::InputYP(const QString& code, int mode, const QString& batch
     lineUpdated(row);
     WarnIncompatibility(row);
     if (!traceCode.isEmpty())
-        bookTraceCode(row, doc_->side(doc_->sideCount() - 1), traceCode, QStringLiteral("2"));
+        bookTraceCode(row, doc_->side(doc_->sideCount() - 1), traceCode, QStringLiteral("2"), stockDepartment());
     return true;
 }
 

@@ -166,11 +166,8 @@ EntryPlace PlaceEntry(const RowSet& lines, int current, int mode, bool addUp, co
             p.row = r;
             return p;
         }
-        // Not found: a line of its own at the end (an empty current line is that line already).
-        if (inRange && text(lines.value(current, QStringLiteral("YPBM"))).isEmpty()) {
-            p.row = current;
-            return p;
-        }
+        // Not found: a line of its own at the end, also below an empty current line (which the
+        // save's line check drops).
         p.action = EntryPlace::Append;
         return p;
     }

@@ -211,7 +211,8 @@ void TTillSaleFrame::pickBatch()
     put(lines, row, QStringLiteral("RKPH"), b.RKPH);
     put(lines, row, QStringLiteral("SCRQ"), pickedDate(b.SCRQ));
     put(lines, row, QStringLiteral("YXQZ"), pickedDate(b.YXQZ));
-    put(lines, row, QStringLiteral("CBJJ"), b.CBJJ);
+    // As a typed batch: one without a cost of its own at the purchase price.
+    put(lines, row, QStringLiteral("CBJJ"), b.CBJJ != 0 ? b.CBJJ : GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug));
     batchWarehouse(row, b.CKBM, b.CKMC, b.HWBH);
     lineUpdated(row);
     CalcTotal(row);
@@ -232,8 +233,10 @@ void TTillSaleFrame::enterTraceCodes()
         setCurrentLine(row, QStringLiteral("SCPH"));
         return;
     }
-    // The window splits the codes of a line sold by the piece.
-    enterLineTraceCodes(row, doc_->side(doc_->sideCount() - 1), QString(), text(lines.value(row, QStringLiteral("CL"))));
+    // The window splits the codes of a line sold by the piece; a line without the mark is not
+    // split, and still gets the sale's window rather than the incoming one.
+    const QString split = text(lines.value(row, QStringLiteral("CL")));
+    enterLineTraceCodes(row, doc_->side(doc_->sideCount() - 1), QString(), split.isEmpty() ? QStringLiteral("F") : split);
 }
 
 bool TTillSaleFrame::lineRemovable(int row)

@@ -6,6 +6,7 @@
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
+#include "db/Db.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
@@ -82,6 +83,14 @@ private:
 
 QDateTime TTillSaleFrame::PickerDateTime() const { return QDateTime(DateRQ->date(), DateRQ->time()); }
 
+void TTillSaleFrame::writeHeaderDate()
+{
+    // RQ is CheckHeader's (server time or the picker's): the frame's day-only date would move a
+    // sale opened before midnight back to that day when the posting saves without the checks.
+    if (!db::toDateTime(doc_->headerValue(QStringLiteral("RQ"))).isValid())
+        doc_->setHeaderValue(QStringLiteral("RQ"), PickerDateTime());
+}
+
 bool TTillSaleFrame::CheckHeader()
 {
     if (!doc_->isOpen())
@@ -114,7 +123,7 @@ bool TTillSaleFrame::CheckSettlement()
     return CheckTillSettlement(*doc_, state(), base, checkOptions(dm_, state_), this);
 }
 
-bool TTillSaleFrame::SaveSale(bool checks)
+bool TTillSaleFrame::SaveSale(bool skipChecks)
 {
     // An approved sale is the posting's; nothing of it is written here.
     if (!doc_->isOpen() || doc_->approved())
@@ -123,7 +132,7 @@ bool TTillSaleFrame::SaveSale(bool checks)
     writeHeader();
     if (doc_->StateChanged(this))
         return false;
-    if (checks && (!CheckHeader() || !CheckLines()))
+    if (!skipChecks && (!CheckHeader() || !CheckLines()))
         return false;
     if (!CheckSettlement())
         return false;
@@ -139,7 +148,7 @@ bool TTillSaleFrame::SaveSale(bool checks)
 
 void TTillSaleFrame::ManagerSignOff()
 {
-    if (!SaveSale(true))
+    if (!SaveSale(false))
         return;
     const QString signOff = QStringLiteral("TFormXS_QDYH");
     if (WindowRegistry::Has(signOff))

@@ -276,6 +276,12 @@ void TTillSaleFrame::build()
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showLineName(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { showLineName(); });
     connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showLineName(); });
+    grid_->view()->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
+    // The warehouse is picked even where it may not be typed (without ALLOW_FKC).
+    if (const int warehouse = grid_->columnOf(QStringLiteral("CKBM")); warehouse >= 0) {
+        grid_->columns()[warehouse].ellipsisReadOnly = true;
+        grid_->applyColumns();
+    }
 
     // The options under the lines and the six buttons.
     CheckBox_Price = addOption("CheckBox_Price", QStringLiteral("使用当前客户最近一次购买价格"));
@@ -785,7 +791,7 @@ void TTillSaleFrame::btDYClick()
     if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().windowKey(), QStringLiteral("Print")))
         return;
     if (!doc_->approved()) {
-        if (CheckOtherRight(dm_, this, QStringLiteral("POS_PrePrint")) || !SaveSale(true))
+        if (CheckOtherRight(dm_, this, QStringLiteral("POS_PrePrint")) || !SaveSale(false))
             return;
     }
     PrintSale();

@@ -96,12 +96,13 @@ public:
     bool CheckSettlement();
     // The date picker's date and time: a new sale's the server's time, a stored one's RQ.
     QDateTime PickerDateTime() const;
-    // The save (TillSave.cpp): a stored sale changed by another user stops it; with checks the
-    // header and the lines are checked, always the settlement lines; then header, lines,
+    // The save (TillSave.cpp): a stored sale changed by another user stops it; unless skipChecks
+    // (the posting, which checked before its payment) the header and the lines are checked,
+    // always the settlement lines; then header, lines,
     // settlement lines, insurance record and trace codes are written unapproved in one
     // transaction, which a sale approved meanwhile makes write nothing. A failure is told after
     // the rollback and the edits stay. True when saved.
-    virtual bool SaveSale(bool checks);
+    virtual bool SaveSale(bool skipChecks);
     // Hot key 430: the manager's sign-off of the saved sale, then the sale as stored.
     void ManagerSignOff();
     // Filled by the till posting (601; 600 first makes SK the receivable).
@@ -171,6 +172,7 @@ protected:
     void readOptions() override;
     void writeOptions() override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
+    void writeHeaderDate() override;
     void refreshControls() override;
     void amountEntered(const QString& column, const QString& typed) override;
     void totalChanged() override;
