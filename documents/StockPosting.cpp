@@ -442,6 +442,10 @@ QString ReceiptBatchOf(const StockPostingContext& ctx, const StockPolicy& policy
 {
     switch (policy.receiptBatch) {
     case ReceiptBatchSource::Rule:
+        // The approval leaves on the line the batch it used; the reversal takes that one, whatever
+        // the setting says now.
+        if (!doc.approve)
+            return line.RKPH;
         return Numbering::DefaultInboundBatchNo(doc.kind, doc.number, line.RKPH, line.CB, ctx.automaticReceiptBatches);
     case ReceiptBatchSource::Line:
         return line.RKPH;

@@ -432,16 +432,18 @@ void TInventoryDocumentForm::typedBatch(int row, const QString& typed)
     }
     if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
         return;
+    // A scanned link carries the batch in it: the line keeps the batch, not the link.
+    const QString code = ExtractCodeFromUrl(typed);
     RowSet found(dm_.MainConnection);
     found.Open(QStringLiteral("select * from KC_KCDTB where BMBM=:bm and CKBM=:ck and YPBM=:yp and SCPH=:ph"),
                {{QStringLiteral("bm"), StockDept},
                 {QStringLiteral("ck"), warehouse()},
                 {QStringLiteral("yp"), drug},
-                {QStringLiteral("ph"), ExtractCodeFromUrl(typed)}});
+                {QStringLiteral("ph"), code}});
     const bool has = found.count() > 0;
     const auto of = [&](const char* column) { return has ? found.value(0, QString::fromLatin1(column)) : QVariant(); };
     doc_->calcEnabled = false;
-    lines.setValue(row, QStringLiteral("SCPH"), typed);
+    lines.setValue(row, QStringLiteral("SCPH"), code);
     lines.setValue(row, QStringLiteral("RKPH"), has ? text(of("RKPH")) : QString());
     lines.setValue(row, QStringLiteral("SCRQ"), dateValue(of("SCRQ")));
     lines.setValue(row, QStringLiteral("YXQZ"), dateValue(of("YXQZ")));

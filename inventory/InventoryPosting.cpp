@@ -3,8 +3,10 @@
 #include "DocumentPosting.h"
 #include "GoodsDocument.h"
 
+#include "base/Prompter.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "docs/Balances.h"
 #include "print/BillPrintValues.h"
 #include "session/InsuranceModules.h"
 #include "session/SystemSettings.h"
@@ -99,7 +101,8 @@ QList<const DocumentKindDecl*> InventoryKinds() { return {&LossKind(), &Overflow
 const InventoryPostingDecl& LossPosting()
 {
     static const InventoryPostingDecl d{QStringLiteral("BSD"), db::Name("BSD_ZB"), db::Name("BSD_MX"), StockKind::Loss,
-                                        {}, {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ")}};
+                                        {}, {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ")},
+                                        QStringLiteral("同步报损单失败,原因：")};
     return d;
 }
 
@@ -111,7 +114,8 @@ const InventoryPostingDecl& OverflowPosting()
                                         db::Name("BYD_MX"),
                                         StockKind::Overflow,
                                         {{db::Name("RKRQ"), db::Name("RQ")}},
-                                        {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH")}};
+                                        {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH")},
+                                        QStringLiteral("同步报溢单失败,原因：")};
     return d;
 }
 
@@ -148,8 +152,13 @@ void PostInventoryDocument(db::Connection& c, const InventoryPostingDecl& decl, 
     std::optional<QString> stockDept;
     const QList<QPair<db::Name, db::Name>> headerRowColumns = decl.headerRowColumns;
     k.stockLine = [&c, &stockDept, headerRowColumns](const PostingRun& run, int, StockLine& s) {
-        if (!stockDept)
-            stockDept = StockDepartmentOf(c, text(run.header.value(QStringLiteral("BMBM"))));
+        if (!stockDept) {
+            const QString dept = text(run.header.value(QStringLiteral("BMBM")));
+            stockDept = StockDepartmentOf(c, dept);
+            // A department gone from the list has no stock of its own to move.
+            if (stockDept->isEmpty())
+                throw PostingError(QStringLiteral("部门(") + dept + QStringLiteral(")不存在！"));
+        }
         s.BMBM = *stockDept;
         for (const auto& [row, column] : headerRowColumns)
             s.columns.prepend(qMakePair(row, run.header.value(column.text().toUpper())));
@@ -199,12 +208,18 @@ void UseInventoryRules(DocKind& kind, const InventoryPostingDecl& posting, Inven
                             text(doc.lines().value(0, QStringLiteral("YPMC"))));
         return PendingMessage{};
     };
-    kind.beforeWrite = [shared, upload](GoodsDocument& doc, DocSaveMode mode, QWidget* owner) {
+    kind.beforeWrite = [shared, upload, decl](GoodsDocument& doc, DocSaveMode mode, QWidget* owner) {
         // Only the silent saves (print, export, approval) upload.
-        if (mode == DocSaveMode::Button || shared->insuranceVendor != kRegionalVendor || !shared->insurance || !upload)
+        if (mode == DocSaveMode::Button || shared->insuranceVendor != kRegionalVendor || !upload)
             return true;
-        InsuranceModule* regional = shared->insurance();
-        return !regional || upload(*regional, owner, doc.header(), doc.lines());
+        InsuranceModule* regional = shared->insurance ? shared->insurance() : nullptr;
+        // The platform wants every report: without its module nothing is saved.
+        if (!regional) {
+            MsgBox(owner, decl->uploadFailure + QStringLiteral("医保接口没有启动"), QStringLiteral("提示："),
+                   mb::IconWarning);
+            return false;
+        }
+        return upload(*regional, owner, doc.header(), doc.lines());
     };
     kind.posting = [shared, decl](GoodsDocument& doc, bool approve) {
         PostInventoryDocument(doc.context().connection, *decl, *shared, doc.currentId(), approve);

@@ -47,6 +47,8 @@ struct InventoryPostingDecl {
     // Row columns from header columns ("RKRQ" from "RQ"), then row columns from the line's own.
     QList<QPair<db::Name, db::Name>> headerRowColumns;
     QList<db::Name> lineRowColumns;
+    // The start of the upload's refusal ("同步报损单失败,原因：").
+    QString uploadFailure;
 };
 const InventoryPostingDecl& LossPosting();
 const InventoryPostingDecl& OverflowPosting();

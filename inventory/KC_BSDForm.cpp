@@ -279,7 +279,7 @@ void TFormKC_BSD::BitBtn1Click()
                      c.dialect().bytewise(QStringLiteral("K.SCPH")),
                  {{QStringLiteral("bm"), StockDept},
                   {QStringLiteral("ck"), warehouse()},
-                  {QStringLiteral("today"), QDateTime(today, QTime(0, 0))}});
+                  {QStringLiteral("today"), today}});
     if (expired.count() == 0)
         return;
     RowSet& lines = doc_->lines();

@@ -412,7 +412,10 @@ TEST_P(StockPostingTest, UnapprovalRestoresTheRowsExactly)
     ASSERT_EQ(post(ctx, in, kApprove, lines), "");
     const QString approved = snapshot();
     EXPECT_EQ(approved, "12/12/131/10.92 3/3/36/12 4/4/50/12.5");
-    ASSERT_EQ(post(ctx, in, kUnapprove, lines), "");
+    // The reversal takes the lines as the approval left them: the derived batch on the line.
+    QList<StockLine> kept = lines;
+    kept[3].RKPH = "RKD2405060001";
+    ASSERT_EQ(post(ctx, in, kUnapprove, kept), "");
     EXPECT_EQ(snapshot(), "7/7/70/10 0/0/0/12 0/0/0/12.5");
     ASSERT_EQ(post(ctx, in, kApprove, lines), "");
     EXPECT_EQ(snapshot(), approved);

@@ -248,6 +248,38 @@ TEST_P(InventoryPostingTest, TheDerivedReceiptBatchIsFoundAgainAfterTheSettingFl
     EXPECT_EQ(rows(), "D1/Y1/B1/BYDO1:0/0/0/8 A-1 2024-03-01 | D1/Y2//:0/0/0/5 A-1 2024-03-01");
 }
 
+// The other way round: approved with the setting off, the line keeps its empty receipt batch;
+// with the setting on, unapproval still returns to that row and makes no "BYD" + number row.
+TEST_P(InventoryPostingTest, TheLineReceiptBatchIsReversedAfterTheSettingTurnsOn)
+{
+    rules.automaticReceiptBatches = false;
+    store(false, "O2", {{"Y1", "A", "B1", 4, 32}, {"Y1", "A", "B1", 1, 8}, {"Y2", "M", "", 2, 10}});
+    ASSERT_TRUE(approve(false, "O2")) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(rows(), "D1/Y1/B1/:5/5/40/8 A-1 2024-03-01 | D1/Y2//:2/2/10/5 A-1 2024-03-01");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BYD_MX where RKPH=''").toInt(), 3);
+    rules.automaticReceiptBatches = true;
+    rules.allowNegative = true;  // a wrong row would then go negative instead of refusing
+    ASSERT_TRUE(unapprove(false, "O2")) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(rows(), "D1/Y1/B1/:0/0/0/8 A-1 2024-03-01 | D1/Y2//:0/0/0/5 A-1 2024-03-01");
+}
+
+// A report whose department is gone from the list is refused, naming it, and moves no stock.
+TEST_P(InventoryPostingTest, AGoneDepartmentRefusesThePosting)
+{
+    for (const bool loss : {true, false}) {
+        SCOPED_TRACE(loss ? "loss" : "overflow");
+        clearAll();
+        row("Y1", "B1", "", 10, 100, 10);
+        store(loss, "G1", {{"Y1", "A", "B1", 4, 40}});
+        db::exec(conn(), QString("update %1_ZB set BMBM='GONE' where ID='G1'").arg(loss ? "BSD" : "BYD"));
+        prompter.clear();
+        EXPECT_FALSE(approve(loss, "G1"));
+        EXPECT_TRUE(prompter.texts().join('|').contains("部门(GONE)不存在！")) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(rows(), "D1/Y1/B1/:10/10/100/10 OLD 2020-01-01");
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where BMBM=''").toInt(), 0);
+    }
+}
+
 // The save asks the warehouse and the keeper after the department, names the last missing item of
 // a line and writes the summary from the first medicine.
 TEST_P(InventoryPostingTest, SaveChecksHeaderAndLines)
@@ -316,11 +348,20 @@ TEST_P(InventoryPostingTest, TwoConnectionsApproveOneReportOnce)
         clearAll();
         row("Y1", "B1", "", 10, 100, 10);
         store(loss, "R1", {{"Y1", "A", "B1", 4, 40}});
+        prompter.clear();
         std::atomic<int> succeeded{0}, lost{0};
+        std::mutex told;
+        QStringList changedTold;  // what the loser was told: the kind and number of the changed report
         std::latch ready(2);
         auto work = [&] {
             auto c = database().connect();
-            GoodsDocument d(quiet(*c), kind(loss));
+            DocumentContext ctx = quiet(*c);
+            ctx.stateChanged = [&](QWidget*, const QVariantMap& header, const QString& k) {
+                const std::lock_guard<std::mutex> hold(told);
+                changedTold << k + "/" + header.value("ID").toString();
+                return true;
+            };
+            GoodsDocument d(ctx, kind(loss));
             d.Load("R1");
             ready.arrive_and_wait();
             const DocResult r = d.Approve(nullptr);
@@ -332,6 +373,12 @@ TEST_P(InventoryPostingTest, TwoConnectionsApproveOneReportOnce)
         b.join();
         EXPECT_EQ(succeeded.load(), 1);
         EXPECT_EQ(lost.load(), 1);
+        // The loser hears it once: the claim's changed-state message, or the save's failure.
+        const QStringList loserTold = changedTold + prompter.texts();
+        ASSERT_EQ(loserTold.size(), 1) << loserTold.join('|').toStdString();
+        EXPECT_TRUE(loserTold.front() == QString(loss ? "BSD" : "BYD") + "/R1" ||
+                    loserTold.front() == "保存失败！原因：数据已被其他用户修改或删除[ID=R1]")
+            << loserTold.front().toStdString();
         EXPECT_EQ(state(loss, "R1"), "T/李四");
         EXPECT_EQ(rows(), loss ? "D1/Y1/B1/:6/6/60/10 OLD 2020-01-01" : "D1/Y1/B1/:14/14/140/10 A-1 2024-03-01");
     }

@@ -113,6 +113,7 @@ TEST_P(LossWindowTest, ATypedQuantitySpreadsOverTheBatches)
          {"Y1 A 2x7=14", "Y1 B 5x9=45", "Y1 A 3x8=24"}},
         {"B alone when it covers", "Y1", "B", "4", false, {"Y1 B 4x9=36"}},
         {"B short takes the batches in order", "Y1", "B", "6", false, {"Y1 A 2x7=14", "Y1 B 4x9=36"}},
+        {"a scanned link keeps the batch it names", "Y1", "https://trace.example/q?ph=B", "4", false, {"Y1 B 4x9=36"}},
         {"M as typed", "Y2", "", "30", false, {"Y2  30x5=150"}},
     };
     int n = 0;
@@ -176,16 +177,21 @@ TEST_P(LossWindowTest, TheExpiredButtonTakesOnlyWhatExpiredBeforeToday)
     db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, YXQZ) values "
                      "('D1', 'K1', '常温库', 'Y2', 'LATE', '', 2, 2, 10, 5, :yx)",
              {{"yx", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))}});
+    // Expiries written as bare dates, without a time of day.
+    for (const auto& [batch, expires] : {std::pair{"DAYOLD", QDate(2024, 2, 29)}, std::pair{"DAYTODAY", QDate(2024, 3, 1)}})
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, YXQZ) values "
+                         "('D1', 'K1', '常温库', 'Y2', :ph, '', 1, 1, 5, 5, :yx)",
+                 {{"ph", batch}, {"yx", expires}});
     TFormKC_BSD w(nullptr, *dm, false);
     open(w, "X1");
     ASSERT_EQ(w.document().lines().count(), 1);
     w.BitBtn1Click();
-    EXPECT_EQ(lines(w), QStringList({"Y1 OLD 3x8=24 过期", "Y2 LATE 2x5=10 过期"}));
-    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 34);
+    EXPECT_EQ(lines(w), QStringList({"Y1 OLD 3x8=24 过期", "Y2 DAYOLD 1x5=5 过期", "Y2 LATE 2x5=10 过期"}));
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 39);
     EXPECT_EQ(w.LastReason, "过期");
     // Pressed again it adds them again, after the lines there.
     w.BitBtn1Click();
-    EXPECT_EQ(w.document().lines().count(), 4);
+    EXPECT_EQ(w.document().lines().count(), 6);
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
 }
 
@@ -231,6 +237,65 @@ TEST_P(LossWindowTest, SaveApproveAndUnapproveThroughTheButtons)
 // Under 易联众 each silent save (approval, export, print) uploads the report once, the Save button
 // never; a refusal stops the approval before anything is written. The print goes out titled with
 // the kind's caption (the shipped format).
+// The date columns of a loss line open only with negative stock allowed, and close again once
+// the report is approved.
+TEST_P(LossWindowTest, TheDateColumnsOpenOnlyWithNegativeStock)
+{
+    const struct {
+        const char* name;
+        bool negativeStock, approved, readOnly;
+    } cases[] = {
+        {"closed by default", false, false, true},
+        {"open with negative stock", true, false, false},
+        {"closed after approval", true, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->Settings.ALLOW_FKC = c.negativeStock;
+        TFormKC_BSD w(nullptr, *dm, false);
+        open(w, QString("F%1").arg(++n));
+        if (c.approved) {
+            type(w, 0, "YPBM", "Y2");
+            type(w, 0, "SL", "1");
+            w.btOK->click();
+            ASSERT_TRUE(w.document().approved()) << prompter.texts().join('|').toStdString();
+        }
+        for (const char* field : {"SCRQ", "YXQZ"}) {
+            SCOPED_TRACE(field);
+            const QList<GridColumn>& columns = w.grid().columns();
+            const auto it = std::find_if(columns.begin(), columns.end(),
+                                         [&](const GridColumn& g) { return g.field.compare(field, Qt::CaseInsensitive) == 0; });
+            ASSERT_NE(it, columns.end());
+            EXPECT_EQ(it->readOnly, c.readOnly);
+        }
+    }
+}
+
+// Under the platform with no module running, the silent save is refused with the upload's own
+// failure text, and nothing is written.
+TEST_P(LossWindowTest, NoRegionalModuleRefusesTheSilentSave)
+{
+    dm->Settings.InsuranceVendor = "易联众";
+    ASSERT_EQ(dm->Insurance(), nullptr);
+    for (const bool loss : {true, false}) {
+        SCOPED_TRACE(loss ? "loss" : "overflow");
+        std::unique_ptr<TInventoryDocumentForm> w;
+        if (loss)
+            w = std::make_unique<TFormKC_BSD>(nullptr, *dm, false);
+        else
+            w = std::make_unique<TFormKC_BYD>(nullptr, *dm, false);
+        const QString table = loss ? "BSD_ZB" : "BYD_ZB";
+        open(*w, "N1");
+        type(*w, 0, "YPBM", "Y2");
+        prompter.clear();
+        w->btOK->click();
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{QString(loss ? "同步报损单失败,原因：" : "同步报溢单失败,原因：") + "医保接口没有启动"});
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from " + table).toInt(), 0);
+    }
+}
+
 TEST_P(LossWindowTest, TheRegionalUploadComesBeforeEachSilentSave)
 {
     QTemporaryDir dir;
