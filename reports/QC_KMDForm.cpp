@@ -2,6 +2,7 @@
 
 #include "OpeningAccountBalances.h"
 
+#include "OpeningNumbers.h"
 #include "session/DMForm.h"
 #include "db/Db.h"
 #include "docs/Rounding.h"
@@ -148,26 +149,9 @@ TFormQC_KMD::TFormQC_KMD(QWidget* owner, TFormDM& dm, bool asTab)
 
 TFormQC_KMD::~TFormQC_KMD() = default;
 
-void TFormQC_KMD::fillNumbers()
-{
-    QStringList ids;
-    db::Query q(dm_.MainConnection, QStringLiteral("select ID from QCKMD_ZB order by RQ, ID"));
-    q.exec();
-    while (q.next())
-        ids << q.value(0).toString();
-    numbers->setStringList(ids);
-}
+void TFormQC_KMD::fillNumbers() { FillOpeningNumbers(dm_.MainConnection, QStringLiteral("QCKMD_ZB"), numbers); }
 
-void TFormQC_KMD::noteStoredNumber()
-{
-    if (!doc_->isOpen() || doc_->isNew())
-        return;
-    QStringList ids = numbers->stringList();
-    if (!doc_->currentId().isEmpty() && !ids.contains(doc_->currentId())) {
-        ids << doc_->currentId();
-        numbers->setStringList(ids);
-    }
-}
+void TFormQC_KMD::noteStoredNumber() { NoteStoredNumber(*doc_, numbers); }
 
 void TFormQC_KMD::buildTree()
 {

@@ -2,6 +2,7 @@
 
 #include "OpeningPartnerBalances.h"
 
+#include "OpeningNumbers.h"
 #include "session/DMForm.h"
 #include "db/Db.h"
 #include "docs/Rounding.h"
@@ -124,26 +125,9 @@ TFormQC_WLD::TFormQC_WLD(QWidget* owner, TFormDM& dm, bool asTab)
 
 TFormQC_WLD::~TFormQC_WLD() = default;
 
-void TFormQC_WLD::fillNumbers()
-{
-    QStringList ids;
-    db::Query q(dm_.MainConnection, QStringLiteral("select ID from QCWLD_ZB order by RQ, ID"));
-    q.exec();
-    while (q.next())
-        ids << q.value(0).toString();
-    numbers->setStringList(ids);
-}
+void TFormQC_WLD::fillNumbers() { FillOpeningNumbers(dm_.MainConnection, QStringLiteral("QCWLD_ZB"), numbers); }
 
-void TFormQC_WLD::noteStoredNumber()
-{
-    if (!doc_->isOpen() || doc_->isNew())
-        return;
-    QStringList ids = numbers->stringList();
-    if (!doc_->currentId().isEmpty() && !ids.contains(doc_->currentId())) {
-        ids << doc_->currentId();
-        numbers->setStringList(ids);
-    }
-}
+void TFormQC_WLD::noteStoredNumber() { NoteStoredNumber(*doc_, numbers); }
 
 void TFormQC_WLD::documentLoaded(GoodsDocument::LoadResult result)
 {
