@@ -2,6 +2,7 @@
 #include "devices/PortApi.h"
 #include "devices/Ports.h"
 #include "print/CurrentPrinter.h"
+#include "PtyPair.h"
 #include "ScriptedPrompter.h"
 
 #include <QCoreApplication>
@@ -22,67 +23,8 @@ namespace {
 
 const QByteArray kDefault("\x1B\x70\x00\x32\xC8", 5);
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-// A pseudo-terminal pair by socat: what is written to one end is read at the other.
-class PtyPair {
-public:
-    explicit PtyPair(const QString& folder) : a(folder + "/ttyA"), b(folder + "/ttyB")
-    {
-        socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
-        started = socat.waitForStarted(5000) && waitFor([&] { return QFile::exists(a) && QFile::exists(b); });
-        if (started)
-            fd = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    }
-    ~PtyPair()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        socat.kill();
-        socat.waitForFinished(3000);
-    }
-    // What arrived at the far end within the time.
-    QByteArray read(int expected, int ms = 3000)
-    {
-        QByteArray got;
-        QElapsedTimer t;
-        t.start();
-        while (got.size() < expected && t.elapsed() < ms) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0) {
-                char buffer[256];
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n > 0)
-                    got.append(buffer, n);
-            }
-        }
-        return got;
-    }
-    speed_t speed() const
-    {
-        const int port = ::open(QFile::encodeName(a).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios t{};
-        const bool ok = port >= 0 && ::tcgetattr(port, &t) == 0;
-        if (port >= 0)
-            ::close(port);
-        return ok ? cfgetospeed(&t) : B0;
-    }
-
-    QString a, b;
-    QProcess socat;
-    bool started = false;
-    int fd = -1;
-};
+using testkit::PtyPair;
+using testkit::waitFor;
 
 class CashDrawerTest : public ::testing::Test {
 protected:

@@ -12,7 +12,7 @@ namespace {
 using devices::CustomerDisplay;
 using devices::RecordingDisplayPort;
 using devices::SerialDisplayPort;
-using postest::PtyPair;
+using testkit::PtyPair;
 
 QByteArray bytes(const char* text, int size) { return QByteArray(text, size); }
 // ESC "Q" "A" + the amount + CR.

@@ -19,7 +19,7 @@
 
 namespace {
 
-using postest::PtyPair;
+using testkit::PtyPair;
 using till::TTillSaleFrame;
 
 QByteArray led8(const char* shown, char mode)

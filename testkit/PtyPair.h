@@ -1,5 +1,5 @@
-// A pseudo-terminal pair by socat for the display tests: what the program writes to one end (a
-// serial port to it) is read at the other.
+// A pseudo-terminal pair by socat for the serial-port tests (drawer, display): what the program
+// writes to one end (a serial port to it) is read at the other.
 #pragma once
 
 #include <QElapsedTimer>
@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace postest {
+namespace testkit {
 
 inline bool waitFor(const std::function<bool()>& done, int ms = 5000)
 {
@@ -29,7 +29,7 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 5000)
 
 class PtyPair {
 public:
-    PtyPair(const QString& folder, const QString& name) : a(folder + "/" + name + "A"), b(folder + "/" + name + "B")
+    explicit PtyPair(const QString& folder, const QString& name = QStringLiteral("tty")) : a(folder + "/" + name + "A"), b(folder + "/" + name + "B")
     {
         socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
         started = socat.waitForStarted(5000) && waitFor([&] { return QFile::exists(a) && QFile::exists(b); });
@@ -82,4 +82,4 @@ public:
     int fd = -1;
 };
 
-}  // namespace postest
+}  // namespace testkit
