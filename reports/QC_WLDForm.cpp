@@ -87,24 +87,7 @@ TFormQC_WLD::TFormQC_WLD(QWidget* owner, TFormDM& dm, bool asTab)
     });
 
     numbers = new QStringListModel(this);
-    // Not the box's own completer: that would set the text and drop a draft without a question.
-    numberList = new QCompleter(numbers, this);
-    numberList->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    numberList->setWidget(Edit_ID);
-    QCompleter* completer = numberList;
-    QAction* dropDown = Edit_ID->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    dropDown->setObjectName(QStringLiteral("tbNumbers"));
-    dropDown->setToolTip(QStringLiteral("单号列表"));
-    connect(dropDown, &QAction::triggered, this, [this, completer] {
-        Edit_ID->setFocus();
-        completer->setCompletionPrefix(QString());
-        completer->complete();
-    });
-    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& id) {
-        Edit_ID->selectAll();
-        Edit_ID->insert(id);
-        Edit_IDExit();
-    });
+    numberList = AddNumberList(Edit_ID, numbers, [this] { Edit_IDExit(); });
     connect(tbSave, &QAction::triggered, this, [this] { noteStoredNumber(); });
     start();
     for (GridColumn& c : grid_->columns()) {
