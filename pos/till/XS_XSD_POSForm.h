@@ -26,6 +26,8 @@ class CustomerDisplay;
 
 namespace till {
 
+struct PromotionContext;
+
 class TTillSaleFrame : public sales::TSalesDocumentForm {
     Q_OBJECT
 public:
@@ -213,9 +215,13 @@ protected:
     void pickBatch() override;
     void enterTraceCodes() override;
     void refreshFooters() override;
+    void removeGiftLines(const QVariantMap& removedLine) override;
 
 private:
     void setUpLines();
+    // The promotions' view of the window (TillPromotions.h), and the grid after they wrote.
+    PromotionContext promotionContext();
+    void showPromotedLines(int linesBefore, int current);
     void sumTotals(int mode, int row);
     bool medicineAllowed(const QVariantMap& medicine);
     void insuranceNotice(const QVariantMap& medicine);
