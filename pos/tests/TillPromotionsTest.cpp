@@ -473,6 +473,21 @@ TEST_P(TillPromotionsTest, ComponentsTakeTheRatioAndTheDiscount)
     EXPECT_EQ(allLines(*f, {"YPBM", "ZK", "YJ", "DJ"}), QStringList({"C1 128.57 7 9", "C2 90 13.33 12", "B1 100 50 50"}));
 }
 
+// With the last-price box ticked a component the customer bought before takes that sale's prices,
+// its own flags kept; one never bought goes on down the price sources.
+TEST_P(TillPromotionsTest, ComponentsAtTheCustomersLastPrice)
+{
+    sql("insert into XSD_ZB (ID, ZDR, SH, RQ, BMBM, DWBM, DWMC) values ('OLD1', '张三', 'T', :rq, 'S1', 'K1', '甲客户')",
+        {{"rq", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0))}});
+    sql("insert into XSD_MX (ID, XH, NB, YPBM, YJ, YJ_HS, ZK, DJ, DJ_HS, RT) values "
+        "('OLD1', 1, 1, 'C2', 9, 9, 83.33, 7.5, 7.5, 0)");
+    auto f = till("PD");
+    f->CheckBox_Price->setChecked(true);
+    type(*f, add(*f, "B1"), "XS", "2");
+    EXPECT_EQ(allLines(*f, {"YPBM", "DZ", "JF", "YJ", "ZK", "DJ", "JE"}),
+              QStringList({"C1 F F 7 85.71 6 24", "C2 T T 9 83.33 7.5 15", "B1 T T 50 100 50 100"}));
+}
+
 // Deleting a bought line takes its same-product gift lines (and their trace codes) with it; a gift
 // of another product stays, as do the lines of another medicine.
 TEST_P(TillPromotionsTest, DeletingABoughtLine)
@@ -501,6 +516,17 @@ TEST_P(TillPromotionsTest, DeletingABoughtLine)
     EXPECT_EQ(allLines(*f, {"YPBM", "ZP", "SSYP"}), QStringList({"G1 T Y2"}));
     EXPECT_EQ(f->grid().view()->model()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(f->document().headerValue("ZHJ").toDouble(), 0);
+}
+
+// A quantity spread over two batches of a promoted medicine: the gift line comes before the
+// typed one, which stays current.
+TEST_P(TillPromotionsTest, ASplitQuantityKeepsItsLineCurrent)
+{
+    addScheme({.mzsl = 3, .zssl = 1}, {"G1"});
+    auto f = till("PC");
+    type(*f, add(*f, "G1"), "XS", "7");
+    EXPECT_EQ(allLines(*f, {"YPBM", "ZP", "SCPH", "XS"}), QStringList({"G1 T GB1 2", "G1 F GB1 3", "G1 F GB2 4"}));
+    EXPECT_EQ(f->currentLine(), 1);
 }
 
 INSTANTIATE_BOTH_KINDS(TillPromotionsTest);
