@@ -208,6 +208,7 @@ void TTillSaleFrame::build()
     }
     connect(tbCL, &QAction::triggered, this, [this] { tbCLClick(); });
     connect(tbBH, &QAction::triggered, this, [this] { tbBHClick(); });
+    connect(tbJD, &QAction::triggered, this, [this] { tbTakeOrderClick(); });
     // The online-store orders need the enterprise's registration.
     tbJD->setVisible(!dm_.Settings.EnterpriseId.trimmed().isEmpty());
 
@@ -254,8 +255,7 @@ void TTillSaleFrame::build()
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
         const QString code = Edit_Codebar->text().trimmed();
         Edit_Codebar->clear();
-        if (!code.isEmpty())
-            ScanEntered(code);
+        ScanEntered(code);
     });
     Edit_QDYS = shownBox(headerPanel, "Edit_QDYS");
     Edit_QDSK = shownBox(headerPanel, "Edit_QDSK");
@@ -971,10 +971,7 @@ void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
 }
 
 void TTillSaleFrame::PostSale() {}
-void TTillSaleFrame::HoldSale() {}
-void TTillSaleFrame::RetrieveSale() {}
 void TTillSaleFrame::LoadPrescription(const QVariantMap&) {}
-void TTillSaleFrame::ScanEntered(const QString&) {}
 
 void TTillSaleFrame::layOutButtons()
 {
