@@ -31,7 +31,7 @@ protected:
         dm->SessionDate = QDate::currentDate();
         dm->DeptRights = "'S1'";
         dm->BillRights = "'XSD1','XSD2','XSD5'";
-        dm->OtherRights = "'POS_SEE_KCSL','HY_SG','CanUsePFJ','CanLowPrice','POS_DeleteYP','SJTZ','YPTZ','JETJ'";
+        dm->OtherRights = "'POS_SEE_KCSL','HY_SG','CanUsePFJ','CanLowPrice','POS_DeleteYP','POS_ChangeYYY','SJTZ','YPTZ','JETJ'";
         dm->Settings.DEFAULT_KH = "K1";
         dm->Settings.RKPH_Auto = true;
         sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('S1', '一店', '*', 0, '自营', 'T', ''), "
@@ -240,14 +240,14 @@ TEST_P(TillScanTest, AnEmptyBoxMovesTheFocusOn)
         TTillSaleFrame& f = w.sale();
         f.state().options.salespersonRequired = required;
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         ASSERT_TRUE(f.document().isOpen());
         f.Edit_Codebar->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), f.Edit_Codebar);
         QTest::keyClick(f.Edit_Codebar, Qt::Key_Return);
         QWidget* expected = required ? static_cast<QWidget*>(f.cbYG) : f.btLD;
+        QTest::qWait(20);
         EXPECT_EQ(QApplication::focusWidget(), expected)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
         EXPECT_EQ(f.document().lines().count(), 1);

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace till {
 
@@ -27,15 +28,21 @@ const QString kHint = QStringLiteral("提示：");
 
 }  // namespace
 
+void TTillSaleFrame::EmptyScanEntered()
+{
+    if (!doc_->isOpen())
+        return;
+    // After the key's own handling, which would move an Enter on from the new focus.
+    QWidget* next = state_.options.salespersonRequired && cbYG->isEnabled() ? static_cast<QWidget*>(cbYG) : btLD;
+    QTimer::singleShot(0, next, [next] { next->setFocus(); });
+}
+
 void TTillSaleFrame::ScanEntered(const QString& code)
 {
     if (!doc_->isOpen())
         return;
     if (code.trimmed().isEmpty()) {
-        if (state_.options.salespersonRequired && cbYG->isEnabled())
-            cbYG->setFocus();
-        else
-            btLD->setFocus();
+        EmptyScanEntered();
         return;
     }
     if (doc_->approved())

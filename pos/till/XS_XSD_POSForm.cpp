@@ -255,7 +255,10 @@ void TTillSaleFrame::build()
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
         const QString code = Edit_Codebar->text().trimmed();
         Edit_Codebar->clear();
-        ScanEntered(code);
+        if (!code.isEmpty())
+            ScanEntered(code);
+        else
+            EmptyScanEntered();
     });
     Edit_QDYS = shownBox(headerPanel, "Edit_QDYS");
     Edit_QDSK = shownBox(headerPanel, "Edit_QDSK");

@@ -230,6 +230,8 @@ public:
     // already in the sale: refused, unless its medicine is sold by the piece) gives medicine and
     // batches (kind 6); without one kind 5, with the platform's batch under [Public] Msfx_Auto.
     bool ScanTraceCode(const QString& code);
+    // Enter on an empty scan box: on to the salesperson with [POS] BX, else to the post button.
+    void EmptyScanEntered();
     // After the held-sales list, chosen or not: the sale on the screen takes the operator as its
     // maker and the server's time in the date picker.
     void TakeUpRetrievedSale();
