@@ -54,7 +54,8 @@ void LoadHeldSales(db::Connection& c, RowSet& rows, const HeldSalesQuery& query)
     }
     sql += QStringLiteral(" order by RQ, ID desc");
     rows.ClearFilter();
-    rows.Open(sql, params);
+    // Named by its table for the catalogue's captions; the list writes nothing.
+    rows.Open(sql, params, db::Name("XSD_ZB"));
 }
 
 std::function<bool(const RowSet&, int)> HeldSalesFilter(const QString& item, const QString& typed)
@@ -168,6 +169,9 @@ TFormXS_TD::TFormXS_TD(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm), r
         g.field = QString::fromLatin1(f);
         g.title = g.field;
         g.readOnly = true;
+        // The date shows its time of day.
+        if (g.field == QLatin1String("RQ") || g.field == QLatin1String("ID"))
+            g.width = 140;
         columns.append(g);
     }
     DBGridEh1->setModel(model_);
