@@ -208,6 +208,7 @@ void TTillSaleFrame::build()
     }
     connect(tbCL, &QAction::triggered, this, [this] { tbCLClick(); });
     connect(tbBH, &QAction::triggered, this, [this] { tbBHClick(); });
+    connect(tbJD, &QAction::triggered, this, [this] { tbTakeOrderClick(); });
     // The online-store orders need the enterprise's registration.
     tbJD->setVisible(!dm_.Settings.EnterpriseId.trimmed().isEmpty());
 
@@ -256,6 +257,8 @@ void TTillSaleFrame::build()
         Edit_Codebar->clear();
         if (!code.isEmpty())
             ScanEntered(code);
+        else
+            EmptyScanEntered();
     });
     Edit_QDYS = shownBox(headerPanel, "Edit_QDYS");
     Edit_QDSK = shownBox(headerPanel, "Edit_QDSK");
@@ -971,10 +974,7 @@ void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
 }
 
 void TTillSaleFrame::PostSale() {}
-void TTillSaleFrame::HoldSale() {}
-void TTillSaleFrame::RetrieveSale() {}
 void TTillSaleFrame::LoadPrescription(const QVariantMap&) {}
-void TTillSaleFrame::ScanEntered(const QString&) {}
 
 void TTillSaleFrame::layOutButtons()
 {

@@ -230,6 +230,22 @@ private:
     bool summing_ = false;
     // ---- end of lines and medicine entry ----
 
+    // ---- Scan box, held sales, online-store orders (TillScan.cpp, TillHeld.cpp, TillOnlineOrder.cpp) ----
+public:
+    // A scanned trace code: the stock department's latest approved record of it (gone out or
+    // already in the sale: refused, unless its medicine is sold by the piece) gives medicine and
+    // batches (kind 6); without one kind 5, with the platform's batch under [Public] Msfx_Auto.
+    bool ScanTraceCode(const QString& code);
+    // Enter on an empty scan box: on to the salesperson with [POS] BX, else to the post button.
+    void EmptyScanEntered();
+    // After the held-sales list, chosen or not: the sale on the screen takes the operator as its
+    // maker and the server's time in the date picker.
+    void TakeUpRetrievedSale();
+    // 接单[&J]: an online-store order (the registry's picker, the cloud's order and confirmation)
+    // into the sale's lines, then the totals with promotions.
+    void tbTakeOrderClick();
+    // ---- end of scan box, held sales, online-store orders ----
+
 private:
     void build();
     void readSettings();
