@@ -208,6 +208,7 @@ void TTillSaleFrame::build()
     }
     connect(tbCL, &QAction::triggered, this, [this] { tbCLClick(); });
     connect(tbBH, &QAction::triggered, this, [this] { tbBHClick(); });
+    connect(tbCF, &QAction::triggered, this, [this] { tbCFClick(); });
     // The online-store orders need the enterprise's registration.
     tbJD->setVisible(!dm_.Settings.EnterpriseId.trimmed().isEmpty());
 
@@ -518,6 +519,9 @@ void TTillSaleFrame::newSaleDefaults(GoodsDocument& d)
 void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
 {
     dm_.InsuredPerson = {};
+    // An e-prescription belongs to the sale it was chosen for.
+    HiRxNo.clear();
+    RxCheckBizSn.clear();
     for (QLabel* l : {stLJJF, stSYJF, stGRZHYE})
         l->clear();
     untouchedState_.clear();
@@ -973,7 +977,6 @@ void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
 void TTillSaleFrame::PostSale() {}
 void TTillSaleFrame::HoldSale() {}
 void TTillSaleFrame::RetrieveSale() {}
-void TTillSaleFrame::LoadPrescription(const QVariantMap&) {}
 void TTillSaleFrame::ScanEntered(const QString&) {}
 
 void TTillSaleFrame::layOutButtons()
