@@ -46,6 +46,13 @@ QString priceBasis(const LineSettings& settings)
     return basis.isEmpty() ? QStringLiteral("DJ") : basis;
 }
 
+// The sale's whole-sale discount (ZDZK), 100 when it has none.
+double wholeSaleDiscount(GoodsDocument& sale)
+{
+    const QVariant v = sale.header().columnIndex(QStringLiteral("ZDZK")) >= 0 ? sale.headerValue(QStringLiteral("ZDZK")) : QVariant();
+    return v.isNull() ? 100 : v.toDouble();
+}
+
 }  // namespace
 
 void TTillSaleFrame::tbCFClick()
@@ -166,8 +173,7 @@ bool TTillSaleFrame::LoadCFD(const PrescriptionBuyer& given)
     }
 
     doc_->calcEnabled = false;
-    const QVariant zdzk = doc_->header().columnIndex(QStringLiteral("ZDZK")) >= 0 ? doc_->headerValue(QStringLiteral("ZDZK")) : QVariant();
-    RaiseByRatio(*doc_, PrescriptionBL, zdzk.isNull() ? 100 : zdzk.toDouble(), dm_.Settings.RT, this);
+    RaiseByRatio(*doc_, PrescriptionBL, wholeSaleDiscount(*doc_), dm_.Settings.RT, this);
     doc_->calcEnabled = true;
     linesReset();
     RecalcTotals(1);
@@ -284,9 +290,7 @@ void TTillSaleFrame::priceImportedLine(int row, const QVariantMap& m)
         if (price <= 0)
             price = lsj;
     }
-    const QVariant zdzk = doc_->header().columnIndex(QStringLiteral("ZDZK")) >= 0 ? doc_->headerValue(QStringLiteral("ZDZK")) : QVariant();
-    const double discount =
-        text(lines.value(row, QStringLiteral("DZ"))) == QLatin1String("T") ? (zdzk.isNull() ? 100 : zdzk.toDouble()) : 100;
+    const double discount = text(lines.value(row, QStringLiteral("DZ"))) == QLatin1String("T") ? wholeSaleDiscount(*doc_) : 100;
     put(lines, row, QStringLiteral("ZK"), discount);
     const QString basis = priceBasis(settings);
     if (discount == 100 && (basis == QLatin1String("DJ") || basis == QLatin1String("DJ_HS")))
