@@ -209,6 +209,7 @@ void TTillSaleFrame::build()
     connect(tbCL, &QAction::triggered, this, [this] { tbCLClick(); });
     connect(tbBH, &QAction::triggered, this, [this] { tbBHClick(); });
     connect(tbJD, &QAction::triggered, this, [this] { tbTakeOrderClick(); });
+    connect(tbCF, &QAction::triggered, this, [this] { tbCFClick(); });
     // The online-store orders need the enterprise's registration.
     tbJD->setVisible(!dm_.Settings.EnterpriseId.trimmed().isEmpty());
 
@@ -521,6 +522,9 @@ void TTillSaleFrame::newSaleDefaults(GoodsDocument& d)
 void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
 {
     dm_.InsuredPerson = {};
+    // An e-prescription belongs to the sale it was chosen for.
+    HiRxNo.clear();
+    RxCheckBizSn.clear();
     for (QLabel* l : {stLJJF, stSYJF, stGRZHYE})
         l->clear();
     untouchedState_.clear();
@@ -974,7 +978,6 @@ void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
 }
 
 void TTillSaleFrame::PostSale() {}
-void TTillSaleFrame::LoadPrescription(const QVariantMap&) {}
 
 void TTillSaleFrame::layOutButtons()
 {

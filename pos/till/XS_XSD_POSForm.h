@@ -8,6 +8,7 @@
 
 #include "SalesFrame.h"
 #include "TillLineRules.h"
+#include "TillPrescriptionImport.h"
 #include "TillReceipt.h"
 #include "TillRules.h"
 #include "TillState.h"
@@ -245,6 +246,31 @@ public:
     // into the sale's lines, then the totals with promotions.
     void tbTakeOrderClick();
     // ---- end of scan box, held sales, online-store orders ----
+
+    // ---- Prescription import (TillPrescription.cpp) ----
+public:
+    // 处方: an approved sale opens its prescription (the veterinary window in that edition); an
+    // open one, with a department, takes the picker's prescription (none: the link is dropped)
+    // and loads it.
+    void tbCFClick();
+    // The prescription of PrescriptionId into the sale: the ephedrine limit (the buyer registered
+    // first when unknown), the header, only non-prescription lines kept, each prescription line
+    // over the free batches by expiry (or its trace codes through the entry), priced as entered,
+    // then every line raised by the ratio once. False when it stopped before touching the lines.
+    bool LoadCFD(const PrescriptionBuyer& buyer);
+    // One prescription line's trace codes, each through the entry: kind 6 on its booked-in batch,
+    // else kind 5 with the trace platform's batch.
+    void LoadTraceCodeLines(const QString& traceCodes);
+    // The national e-prescription taken with the prescription (its number and the review's
+    // identifier), for the posting's upload; empty when none.
+    QString HiRxNo;
+    QString RxCheckBizSn;
+
+private:
+    bool registerBuyer(const QString& notice, PrescriptionBuyer& buyer);
+    void loadStockLines(const PrescriptionLine& item);
+    void priceImportedLine(int row, const QVariantMap& medicine);
+    // ---- end of prescription import ----
 
 private:
     void build();
