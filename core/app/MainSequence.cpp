@@ -140,8 +140,9 @@ int RunLoggedInSequence(const QString& programFolder, const QString& programKind
     dm.EnableSkin();
 
     {
-        TFormLogin login(nullptr, programKind == QStringLiteral("前台") ? QStringLiteral("-前台销售") : QString());
-        if (login.exec() != QDialog::Accepted)
+        const std::unique_ptr<TFormLogin> login =
+            programKind == QStringLiteral("前台") ? TFormLogin::CreateForFrontDesk(nullptr) : std::make_unique<TFormLogin>();
+        if (login->exec() != QDialog::Accepted)
             return 0;
     }
     dm.StartInsuranceModule();

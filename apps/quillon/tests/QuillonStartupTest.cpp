@@ -84,8 +84,8 @@ TEST_P(QuillonStartupTest, LogsInRunsTheLauncherAndEndsWhenItCloses)
     });
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(mainWindows, 1);
-    EXPECT_TRUE(loginCaption.endsWith(QStringLiteral("-前台销售 Ver26.0813"))) << loginCaption.toStdString();
-    EXPECT_TRUE(mainCaption.endsWith(QStringLiteral("-前台销售 Ver26.0813"))) << mainCaption.toStdString();
+    EXPECT_EQ(loginCaption, QStringLiteral("澜衡医药管理系统-前台销售 Ver26.0813"));
+    EXPECT_EQ(mainCaption, QStringLiteral("澜衡医药管理系统-前台销售 Ver26.0813"));
     EXPECT_EQ(log(), QStringList({QStringLiteral("进入[前台]"), QStringLiteral("退出[前台]")}));
     const QWidgetList windows = QApplication::topLevelWidgets();
     EXPECT_EQ(std::count_if(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }), 0) << "no window stays";
