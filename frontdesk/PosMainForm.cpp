@@ -141,7 +141,8 @@ TFormPosMain::TFormPosMain(QWidget* parent, TFormDM& dm, QString downloadUrl)
         Panels[i]->setFixedWidth(widths[i]);
         StatusBar1->addWidget(Panels[i]);
     }
-    // The birthday notice may be longer than its panel: the tip shows it whole.
+    // The birthday notice may be longer than 150: it takes the room the bar has left, and its tip
+    // shows it whole.
     Panels[3]->setMinimumWidth(widths[3]);
     Panels[3]->setMaximumWidth(QWIDGETSIZE_MAX);
 
