@@ -9,7 +9,9 @@
 #include "DataModuleTest.h"
 #include "Modal.h"
 #include "PdfText.h"
+#include "PtyPair.h"
 
+#include "base/IniFile.h"
 #include "base/Passwords.h"
 #include "db/Db.h"
 #include "print/CurrentPrinter.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -470,6 +473,48 @@ TEST_P(ShiftHandoverTest, ClosingWithoutConfirmingSwitchesNobody)
     EXPECT_EQ(dm->OperatorName, "张收银");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from GG_LOG").toInt(), 0);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from JBD_ZB").toInt(), 0);
+}
+
+TEST_P(ShiftHandoverTest, F8OpensTheDrawerAndATicketLayoutPrintsTheStoredHandover)
+{
+    QTemporaryDir dir;
+    testkit::PtyPair pty(dir.path());
+    ASSERT_TRUE(pty.started) << "socat";
+    dm->IniDefault->WriteString("Ports", "LPT1", pty.a);
+    dm->Settings.QXFS = "LPT1";
+    dm->Settings.QXSTR = "05:Chr(27)+'p'+Chr(0)+Chr(60)+Chr(255)";
+    // The operator's own format of the handover: a ticket layout to a device file.
+    db::exec(conn(), "update BM_YG set PrintFormatDJ='1' where BM='Y01'");
+    const QString layout = dir.filePath("jbd.mvf");
+    {
+        IniFile ini(layout, IniFile::Encoding::Gbk);
+        ini.WriteString("Public", "XPPort", "LPT2");
+        ini.WriteString("Title", "Count", "1");
+        ini.WriteString("Title", "T0", "交班 [jbr] 接班 [gbr]");
+        ini.WriteString("Data", "Count", "1");
+        ini.WriteString("Data", "D0", "[jsfs_jb] [jsje_jb]");
+        ini.WriteString("Footer", "Count", "0");
+    }
+    dm->IniPrintFormat->WriteString("JBD", "FileName", layout);
+    dm->IniPrintFormat->WriteBool("JBD", "Preview", false);
+    dm->IniDefault->WriteString("Ports", "LPT2", dir.filePath("ticket.out"));
+
+    TFormXS_JBD w(nullptr, *dm, "后台");
+    QTest::keyClick(&w, Qt::Key_F8);
+    EXPECT_EQ(pty.read(5), QByteArray("\x1B\x70\x00\x3C\xFF", 5));
+
+    w.DBLookupComboboxEh_GBR->setCurrentIndex(w.DBLookupComboboxEh_GBR->findData("Y02"));
+    w.Edit_Password->setText("pw2");
+    prompter.answerYes();
+    w.btJB->click();
+    ASSERT_EQ(prompter.last().text, "交(接)班成功！");
+    EXPECT_FALSE(QFile::exists(dir.filePath("ticket.out"))) << "not ticked: nothing printed yet";
+    w.btPrint->click();
+    QFile out(dir.filePath("ticket.out"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GBK").decode(out.readAll());
+    EXPECT_TRUE(text.contains("交班 张收银 接班 李接班")) << text.toStdString();
+    EXPECT_TRUE(text.contains("微信 -15.00")) << text.toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(ShiftHandoverTest);
