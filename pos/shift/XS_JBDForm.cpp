@@ -82,7 +82,7 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, TFormDM& dm, const QString& place)
 {
     setObjectName(QStringLiteral("FormXS_JBD"));
     setWindowTitle(QStringLiteral("交接班单-") + dm.OperatorName);
-    resize(820, 560);
+    resize(960, 580);
 
     btJBJL = button(this, "btJBJL", QStringLiteral("交接班记录(&L)"));
     btDJMX = button(this, "btDJMX", QStringLiteral("单据明细表(&D)"));
@@ -218,19 +218,27 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, TFormDM& dm, const QString& place)
 
     linesModel_ = std::make_unique<RowSetModel>(handover_.lines());
     DBGridEh2->setModel(linesModel_.get());
-    QList<GridColumn>& columns = DBGridEh2->columns();
-    columns.clear();
-    auto gridColumn = [](const char* field, const QString& title, int width, int decimals) {
-        GridColumn c;
-        c.field = QLatin1String(field);
-        c.title = title;
-        c.width = width;
-        c.decimals = decimals;
-        return c;
+    struct Shown {
+        const char* field;
+        const char* title;
+        int width;
+        int decimals;
     };
-    columns << gridColumn("BM", QStringLiteral("结算方式|编码"), 50, -1) << gridColumn("MC", QStringLiteral("结算方式|名称"), 110, -1)
-            << gridColumn("SK", QStringLiteral("收款"), 90, 2) << gridColumn("TK", QStringLiteral("退款"), 90, 2)
-            << gridColumn("YE", QStringLiteral("余额"), 90, 2);
+    static const Shown shown[] = {{"BM", "结算方式|编码", 50, -1},
+                                  {"MC", "结算方式|名称", 110, -1},
+                                  {"SK", "收款", 90, 2},
+                                  {"TK", "退款", 90, 2},
+                                  {"YE", "余额", 90, 2}};
+    for (GridColumn& c : DBGridEh2->columns()) {
+        c.visible = false;
+        for (const Shown& s : shown)
+            if (c.field.compare(QLatin1String(s.field), Qt::CaseInsensitive) == 0) {
+                c.visible = true;
+                c.title = QString::fromUtf8(s.title);
+                c.width = s.width;
+                c.decimals = s.decimals;
+            }
+    }
     DBGridEh2->applyColumns();
     SetupGridColumns(dm_, *DBGridEh2, QString(), QString());
     SetupGridFooter(*DBGridEh2, QStringLiteral("MC"), QStringLiteral("SK,TK,YE"));
