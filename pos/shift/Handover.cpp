@@ -221,8 +221,9 @@ void PutFigures(const ShiftFigures& f, RowSet& header, RowSet& lines)
         lines.setValue(r, QStringLiteral("XH"), lines.count());
         lines.setValue(r, QStringLiteral("BM"), m.code);
         lines.setValue(r, QStringLiteral("MC"), m.name);
-        lines.setValue(r, QStringLiteral("SK"), m.received);
-        lines.setValue(r, QStringLiteral("TK"), m.refunded);
+        // A method only refunded has no takings, one only taken no refunds.
+        lines.setValue(r, QStringLiteral("SK"), stored(m.received));
+        lines.setValue(r, QStringLiteral("TK"), stored(m.refunded));
         lines.setValue(r, QStringLiteral("YE"), stored(m.balance()));
     }
 }

@@ -232,6 +232,8 @@ TEST_P(ShiftHandoverTest, ConfirmingStampsTheShiftStoresItsFiguresAndCarriesTheC
     EXPECT_EQ(db::toDateTime(header(n, "RQ")).date(), kToday);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from JBD_MX where ID=:id", {{"id", n}}).toInt(), 4);
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "select YE from JBD_MX where ID=:id and BM='03'", {{"id", n}}).toDouble(), -15);
+    EXPECT_TRUE(db::scalar(conn(), "select SK from JBD_MX where ID=:id and BM='03'", {{"id", n}}).isNull())
+        << "only refunded: no takings";
 
     // Nothing is left open: the next handover's shift is empty and still confirms.
     shift::Handover next(*dm);
