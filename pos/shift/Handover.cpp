@@ -363,18 +363,6 @@ HeldSalesResult DeleteHeldSales(db::Connection& c, const QString& maker)
     return result;
 }
 
-bool CheckFrontRight(TFormDM& dm, QWidget* owner, const QString& key, const QString& label)
-{
-    if (dm.LoginName.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 || RightsContain(dm.MenuRights, key))
-        return false;
-    if (owner)
-        MsgBox(owner,
-               QStringLiteral("对不起，您没有[") + label + QStringLiteral("]权！") + QLatin1Char('\r') +
-                   QStringLiteral("请在[系统维护->权限设置->菜单->前台]中设置！"),
-               QStringLiteral("提示："), mb::Ok | mb::IconWarning);
-    return true;
-}
-
 HandoverPrintValues::HandoverPrintValues(BillPrintContext context, const RowSet& header, const RowSet& lines)
     : header_(header), lines_(lines),
       bill_(std::move(context), header, 0, &lines, QStringLiteral("交(接)班单"), 0)

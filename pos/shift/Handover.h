@@ -114,10 +114,6 @@ struct HeldSalesResult {
 };
 HeldSalesResult DeleteHeldSales(db::Connection& c, const QString& maker);
 
-// "对不起，您没有[" + label + "]权！": true when the front-desk menu right is missing (told when an
-// owner is given). The administrator passes; anyone else needs the quoted key among the menu rights.
-bool CheckFrontRight(TFormDM& dm, QWidget* owner, const QString& key, const QString& label);
-
 // The handover print's variables: the first key the upper-cased name contains decides; other
 // names go to the shared document values.
 class HandoverPrintValues {

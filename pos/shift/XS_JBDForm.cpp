@@ -13,6 +13,7 @@
 #include "print/PrintFormatForms.h"
 #include "print/ShippedFormats.h"
 #include "session/DMForm.h"
+#include "session/FrontRights.h"
 #include "session/Rights.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -445,7 +446,7 @@ void TFormXS_JBD::btJBJLClick()
 
 void TFormXS_JBD::btDJMXClick()
 {
-    if (shift::CheckFrontRight(dm_, this, QStringLiteral("QT_XSMX"), QStringLiteral("销售明细")))
+    if (CheckFrontRight(dm_, this, QStringLiteral("QT_XSMX"), QStringLiteral("销售明细"), QStringLiteral("\r")))
         return;
     TFormXS202 w(this, dm_);
     w.exec();
@@ -453,7 +454,7 @@ void TFormXS_JBD::btDJMXClick()
 
 void TFormXS_JBD::btYPMXClick()
 {
-    if (shift::CheckFrontRight(dm_, this, QStringLiteral("QT_XSMX"), QStringLiteral("销售明细")))
+    if (CheckFrontRight(dm_, this, QStringLiteral("QT_XSMX"), QStringLiteral("销售明细"), QStringLiteral("\r")))
         return;
     TFormXS203 w(this, dm_);
     w.exec();

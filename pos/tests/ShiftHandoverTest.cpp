@@ -17,6 +17,7 @@
 #include "print/CurrentPrinter.h"
 #include "print/PreviewForm.h"
 #include "print/ShippedFormats.h"
+#include "session/FrontRights.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -393,7 +394,7 @@ TEST_P(ShiftHandoverTest, TheFrontDeskRightNeedsTheQuotedKey)
         dm->MenuRights = c.menu;
         prompter.clear();
         QWidget owner;
-        EXPECT_EQ(shift::CheckFrontRight(*dm, &owner, "QT_XSMX", "销售明细"), c.missing);
+        EXPECT_EQ(CheckFrontRight(*dm, &owner, "QT_XSMX", "销售明细", QStringLiteral("\r")), c.missing);
         EXPECT_EQ(prompter.count(), c.missing ? 1 : 0);
         if (c.missing) {
             EXPECT_EQ(prompter.last().text,
