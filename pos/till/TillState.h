@@ -52,6 +52,8 @@ struct TillState {
     QString memberCard;
     QString voucherNumbers;
     QString couponCode;
+    // The national e-prescription chosen with the prescription (number, review identifier).
+    QString rxNumber, rxReviewId;
     QString customerScope;         // JYFW of the customer
     QString defaultMethod, defaultMethodName;  // [Public] JSFS and its name
     TillOptions options;

@@ -970,7 +970,6 @@ void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
             out += text(codes.value(r, QStringLiteral("CODE"))) + QStringLiteral("\r");
 }
 
-void TTillSaleFrame::PostSale() {}
 void TTillSaleFrame::HoldSale() {}
 void TTillSaleFrame::RetrieveSale() {}
 void TTillSaleFrame::LoadPrescription(const QVariantMap&) {}

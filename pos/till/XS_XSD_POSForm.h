@@ -8,6 +8,7 @@
 
 #include "SalesFrame.h"
 #include "TillLineRules.h"
+#include "TillPosting.h"
 #include "TillReceipt.h"
 #include "TillRules.h"
 #include "TillState.h"
@@ -22,6 +23,9 @@ class TFormDM;
 
 namespace devices {
 class CustomerDisplay;
+}
+namespace sales {
+class AutomaticPrescription;
 }
 
 namespace till {
@@ -223,6 +227,18 @@ private:
     void batchWarehouse(int row, const QString& code, const QString& name, const QString& location);
     bool summing_ = false;
     // ---- end of lines and medicine entry ----
+
+    // ---- posting (TillPost.cpp) ----
+private:
+    // The steps after a committed posting, by name in their order (RunAfterPosting).
+    QList<AfterPostingStep> afterPostingSteps();
+    SettlementCalls postingSettlementCalls();
+    CouponService postingCouponService();
+    bool postingCardAccepted();
+    bool uploadElectronicPrescription(const QVariantMap& record);
+    // The window's automatic prescriptions, the default's values kept while it stays open.
+    std::shared_ptr<sales::AutomaticPrescription> prescriptions_;
+    // ---- end of posting ----
 
 private:
     void build();
