@@ -279,3 +279,37 @@ TEST_P(TillPostingWindowTest, StopsLeaveTheSaleUnapproved)
         EXPECT_EQ(stored("select count(*) from XSD_WBJL").toInt(), 0);
     }
 }
+
+// A posting that fails after the coupon was consumed and the sale settled: the settlement is
+// reversed, the coupon kept as consumed for the sale; the retry settles again but consumes nothing.
+TEST_P(TillPostingWindowTest, ARetryAfterAFailureConsumesTheCouponOnce)
+{
+    storeSale("H1");
+    db::exec(conn(), "update KC_KCDTB set KYSL=1 where SCPH='B2'");
+    auto w = till();
+    TTillSaleFrame& f = w->sale();
+    f.CardNumber.clear();
+    testkit::PickerScript checkout("TFormAssignJE2");
+    payWith(checkout, 0, {}, "WX1234567890AB");
+    prompter.clear();
+    f.PostSale();
+    EXPECT_EQ(sh(), "F");
+    EXPECT_TRUE(prompter.last().text.startsWith("落单失败！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(stored("select ZT from XSD_WBJL where LX='WX'").toString(), "1");
+    EXPECT_EQ(stored("select count(*) from XSD_WBJL where LX='YB'").toInt(), 0);
+    EXPECT_EQ(insurance.script.calls.count("ReverseSettlement"), 1);
+    EXPECT_EQ(stored("select Status from YB_JSXX").toString(), "0");
+
+    db::exec(conn(), "update KC_KCDTB set KYSL=KCSL");
+    prompter.clear();
+    f.PostSale();
+    ASSERT_EQ(sh(), "T") << prompter.texts().join('|').toStdString();
+    int consumed = 0;
+    for (const auto& r : peer.requests())
+        consumed += r.path == "/api/WxCard/Consume";
+    EXPECT_EQ(consumed, 1);
+    EXPECT_EQ(insurance.script.calls.count("Settle"), 2);
+    EXPECT_EQ(insurance.script.calls.count("ReverseSettlement"), 1);
+    EXPECT_EQ(stored("select ZT from XSD_WBJL where LX='WX'").toString(), "3");
+    EXPECT_EQ(stored("select Status from YB_JSXX").toString(), "1");
+}

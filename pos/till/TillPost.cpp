@@ -127,7 +127,7 @@ bool TTillSaleFrame::uploadElectronicPrescription(const QVariantMap& record)
     return national::RxSaleUpload(dm_, this, s.rxNumber, s.rxReviewId, doc_->header(), doc_->lines());
 }
 
-QList<AfterPostingStep> TTillSaleFrame::afterPostingSteps()
+QList<AfterPostingStep> TTillSaleFrame::afterPostingSteps(const QString& settledNow)
 {
     const TillState& s = state();
     const bool member = s.member;
@@ -154,8 +154,7 @@ QList<AfterPostingStep> TTillSaleFrame::afterPostingSteps()
                               SendConsumeSMS({*m, 0}, card, doc_->headerValue(QStringLiteral("ZJE")).toDouble(),
                                              doc_->headerValue(QStringLiteral("BCJF")).toDouble());
                       }});
-    if (national && !text(record.value(QStringLiteral("BusinessSequence"))).isEmpty() &&
-        text(record.value(QStringLiteral("Status"))) == QLatin1String("1") && dm_.Settings.YB_TradeType.contains(u'N'))
+    if (national && !settledNow.isEmpty() && dm_.Settings.YB_TradeType.contains(u'N'))
         steps.append({QStringLiteral("NotifyEcSettle"),
                       [this, record] { national::NotifyEcSettle(dm_, this, doc_->header(), record); }});
     if (s.options.openDrawer)
@@ -280,6 +279,11 @@ void TTillSaleFrame::PostSale()
     input.saleType = cbLX ? cbLX->currentText().trimmed() : text(doc_->headerValue(QStringLiteral("LX")));
     input.prescriptionNumber = PrescriptionId.trimmed();
     input.settlement = settled;
+    // The walk ends on the first line: its warehouse is the window's last used.
+    if (doc_->lines().count() > 0) {
+        LastWarehouse = text(doc_->lines().value(0, QStringLiteral("CKBM")));
+        LastWarehouseName = text(doc_->lines().value(0, QStringLiteral("CKMC")));
+    }
     QString error;
     try {
         if (PostTillSale(dm_.MainConnection, rules, input) == TillPostingResult::Changed)
@@ -296,7 +300,7 @@ void TTillSaleFrame::PostSale()
     reload();
     ApplyApprovalState();
     busy.reset();
-    RunAfterPosting(afterPostingSteps());
+    RunAfterPosting(afterPostingSteps(settled ? settled->BusinessSequence.trimmed() : QString()));
 }
 
 }  // namespace till

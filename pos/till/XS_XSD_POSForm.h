@@ -230,8 +230,9 @@ private:
 
     // ---- posting (TillPost.cpp) ----
 private:
-    // The steps after a committed posting, by name in their order (RunAfterPosting).
-    QList<AfterPostingStep> afterPostingSteps();
+    // The steps after a committed posting, by name in their order (RunAfterPosting); settledNow:
+    // the message ID of this posting's settlement, empty when it made none.
+    QList<AfterPostingStep> afterPostingSteps(const QString& settledNow);
     SettlementCalls postingSettlementCalls();
     CouponService postingCouponService();
     bool postingCardAccepted();
