@@ -5,6 +5,7 @@
 #include "FakeInsurance.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "PtyPair.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -163,12 +164,19 @@ TEST_P(TillPostingWindowTest, PostingASale)
 {
     storeSale("H1");
     dm->Settings.profit_rate = 60;  // the sale makes 50 %: told, and posted all the same
+    // The customer display on COM3, a pseudo-terminal.
+    testkit::PtyPair pty(folder.path(), "display");
+    ASSERT_TRUE(pty.started) << "socat";
+    dm->Settings.GXType = "DIY PD-LED8";
+    dm->Settings.GXPort = "COM3";
+    dm->IniDefault->WriteString("Ports", "COM3", pty.a);
     auto w = till();
     TTillSaleFrame& f = w->sale();
     ASSERT_EQ(f.document().currentId(), "X1");
     testkit::PickerScript checkout("TFormAssignJE2");
     payWith(checkout, 20, "V1", "WX1234567890AB");
     prompter.clear();
+    pty.rest(100);
     testkit::onNextModal([](QWidget* box) {
         auto* q = qobject_cast<TFormInputQuery*>(box);
         ASSERT_NE(q, nullptr);
@@ -196,6 +204,8 @@ TEST_P(TillPostingWindowTest, PostingASale)
     EXPECT_EQ(peer.requests().first().path, "/api/WxCard/Consume");
     EXPECT_EQ(steps, QStringList({"SendPurchaseWxMessage", "SendConsumeSMS", "NotifyEcSettle", "OpenCashDrawer", "PrintSale",
                                   "PreviousSale", "ShowOnDisplay", "SyncStoreProducts", "StartNewSale"}));
+    // The display was cleared after the posting (a form feed), before the next sale showed its total.
+    EXPECT_TRUE(pty.rest().contains('\x0C'));
     QFile d(drawer);
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
     EXPECT_FALSE(d.readAll().isEmpty());
