@@ -87,6 +87,13 @@ QVariant SettlementDateValue(const QString& returned)
     return ok ? QVariant(DateHelpers::UnixMillisToDateTime(millis)) : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
+void GenerateCFD(db::Connection& c, const TillPostingRules& rules, const TillPostingInput& in, bool prescriptionMedicine)
+{
+    // A sale made from a prescription keeps that one and gets none of its own.
+    if (rules.prescriptions && in.prescriptionNumber.trimmed().isEmpty())
+        rules.prescriptions->post(c, in.id, true, rules.autoPrescription, prescriptionMedicine, in.saleType);
+}
+
 TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules, const TillPostingInput& in)
 {
     db::Transaction t(c);
@@ -129,9 +136,7 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
             PostMemberConsumption(c, *partner, consumption, true, rules.pointsDecimals, rules.sessionDate);
             partner->Store(c);
         }
-        // A sale made from a prescription keeps that one and gets none of its own.
-        if (rules.prescriptions && in.prescriptionNumber.trimmed().isEmpty())
-            rules.prescriptions->post(c, in.id, true, rules.autoPrescription, prescription, in.saleType);
+        GenerateCFD(c, rules, in, prescription);
         // Vouchers: only free ones are taken, each number its own bound value.
         for (const QString& hm : sales::VoucherNumbers(c, in.id)) {
             db::Query v(c, QStringLiteral("update DJQ_MX set ID=:id, ZT=1 where HM=:hm and (ZT is null or ZT=0)"));

@@ -64,6 +64,12 @@ enum class TillPostingResult {
 // no default prescription, the insurance record changed) or db::DbError; nothing stays then.
 TillPostingResult PostTillSale(db::Connection& connection, const TillPostingRules& rules, const TillPostingInput& input);
 
+// Inside the posting, after the member's values: the automatic prescription of a retail sale
+// ("零售" in the sale-type box) holding a prescription medicine, with the option set; none for a
+// sale made from a prescription. Throws PostingError without a default prescription.
+void GenerateCFD(db::Connection& connection, const TillPostingRules& rules, const TillPostingInput& input,
+                 bool prescriptionMedicine);
+
 // SettlementDate as the platform gives it: a text holding "-" is a date text, anything else the
 // milliseconds since 1970 (UTC+8).
 QVariant SettlementDateValue(const QString& returned);
