@@ -977,7 +977,6 @@ void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
             out += text(codes.value(r, QStringLiteral("CODE"))) + QStringLiteral("\r");
 }
 
-void TTillSaleFrame::PostSale() {}
 
 void TTillSaleFrame::layOutButtons()
 {

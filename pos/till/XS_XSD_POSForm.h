@@ -9,6 +9,7 @@
 #include "SalesFrame.h"
 #include "TillLineRules.h"
 #include "TillPrescriptionImport.h"
+#include "TillPosting.h"
 #include "TillReceipt.h"
 #include "TillRules.h"
 #include "TillState.h"
@@ -23,6 +24,9 @@ class TFormDM;
 
 namespace devices {
 class CustomerDisplay;
+}
+namespace sales {
+class AutomaticPrescription;
 }
 
 namespace till {
@@ -271,6 +275,19 @@ private:
     void loadStockLines(const PrescriptionLine& item);
     void priceImportedLine(int row, const QVariantMap& medicine);
     // ---- end of prescription import ----
+
+    // ---- posting (TillPost.cpp) ----
+private:
+    // The steps after a committed posting, by name in their order (RunAfterPosting); settledNow:
+    // the message ID of this posting's settlement, empty when it made none.
+    QList<AfterPostingStep> afterPostingSteps(const QString& settledNow);
+    SettlementCalls postingSettlementCalls();
+    CouponService postingCouponService();
+    bool postingCardAccepted();
+    bool uploadElectronicPrescription(const QVariantMap& record);
+    // The window's automatic prescriptions, the default's values kept while it stays open.
+    std::shared_ptr<sales::AutomaticPrescription> prescriptions_;
+    // ---- end of posting ----
 
 private:
     void build();
