@@ -292,6 +292,7 @@ void FillOpenItems(GoodsDocument& doc, const QList<OpenItem>& items)
         const int r = doc.AppendLine();
         if (r < 0)
             break;
+        lines.setValue(r, QStringLiteral("XH"), r + 1);
         lines.setValue(r, QStringLiteral("DJLX"), it.kind);
         lines.setValue(r, QStringLiteral("DJID"), it.id);
         lines.setValue(r, QStringLiteral("DJRQ"), it.date);
@@ -402,6 +403,8 @@ void PostSettlement(db::Connection& c, const SettlementFamily& f, const QString&
         }
     }
     std::stable_sort(lines.begin(), lines.end(), [](const StoredLine& a, const StoredLine& b) { return a.order < b.order; });
+    if (lines.empty())
+        return;
     const QString tooMuch = TooMuchText(f);
     for (const StoredLine& l : lines)
         SettleOpenItem(c, l.target, approve, tooMuch);
