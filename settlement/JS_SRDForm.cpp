@@ -151,6 +151,18 @@ void TFormJS_SRD::refreshControls()
     ShowWLDWYE();
 }
 
+void TFormJS_SRD::approvalChanged(bool)
+{
+    // The balances as the posting left them.
+    const QString code = text(doc_->headerValue(QStringLiteral("DWBM")));
+    if (code.isEmpty())
+        partner_->Close();
+    else
+        partner_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
+    ShowWLDWYE();
+    showHeader();
+}
+
 void TFormJS_SRD::SQL_ZBDWBMSetText(const QString& typed, bool fromTyping)
 {
     if (!doc_->isOpen() || doc_->approved())

@@ -39,6 +39,7 @@ protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void showHeader() override;
     void refreshControls() override;
+    void approvalChanged(bool approved) override;
     void focusHeaderField(const QString& column) override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     void lineFieldChanged(int row, const QString& field) override;

@@ -229,6 +229,7 @@ TEST_P(MoneyWindowsTest, TheIncomeWindowKeepsItsAmountReceived)
     again.btOKClick();
     EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
     EXPECT_EQ(QString::number(db::scalar(conn(), "select YINSYE from BM_WLDW where BM='C2'").toDouble()), "70");
+    EXPECT_EQ(again.stYINSYE->text(), "70.00") << "the balances after the posting";
 
     // An unknown account is no line account; a partner typed that matches nothing empties it.
     TFormJS_SRD third(nullptr, *dm, false);
