@@ -24,8 +24,12 @@ QString amountText(const QVariant& v) { return v.isNull() ? QString() : FormatFl
 
 }  // namespace
 
-TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TMoneyDocumentForm(owner, dm, QStringLiteral("FormJS_SRD"), IncomeKind(), asTab),
+TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, bool asTab) : TFormJS_SRD(owner, dm, IncomeDocument(), asTab) {}
+
+TFormJS_ZCD::TFormJS_ZCD(QWidget* owner, TFormDM& dm, bool asTab) : TFormJS_SRD(owner, dm, ExpenseDocument(), asTab) {}
+
+TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, const AccountDocument& document, bool asTab)
+    : TMoneyDocumentForm(owner, dm, document.objectName, AccountKind(document), asTab), account_(document),
       partner_(std::make_unique<RowSet>(dm.MainConnection)), methods_(std::make_unique<RowSet>(dm.MainConnection)),
       accounts_(std::make_unique<RowSet>(dm.MainConnection))
 {
@@ -49,12 +53,13 @@ TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, bool asTab)
     stYINSYE = addBalanceField(3, 2, "stYINSYE", QStringLiteral("应收余额"));
     stYINFYE = addBalanceField(3, 3, "stYINFYE", QStringLiteral("应付余额"));
     DBEdit_ZJE = edit("DBEdit_ZJE", true);
-    DBEdit_XS = edit("DBEdit_XS", false);
+    DBEdit_XS = edit("", false);
+    DBEdit_XS->setObjectName(account_.nowBox);
     DBLookupComboboxEh_JSFS = new QComboBox(headerPanel);
     DBLookupComboboxEh_JSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
     DBEdit_JSFSMC = edit("DBEdit_JSFSMC", true);
-    addHeaderField(4, 0, QStringLiteral("应收金额："), DBEdit_ZJE, 0);
-    addHeaderField(4, 1, QStringLiteral("本次现收："), DBEdit_XS, 9);
+    addHeaderField(4, 0, account_.totalLabel + QStringLiteral("："), DBEdit_ZJE, 0);
+    addHeaderField(4, 1, account_.nowLabel + QStringLiteral("："), DBEdit_XS, 9);
     addHeaderField(4, 2, QStringLiteral("结算方式："), DBLookupComboboxEh_JSFS, 9);
     addHeaderField(4, 3, QStringLiteral("方式名称："), DBEdit_JSFSMC, 0);
 
@@ -74,7 +79,7 @@ TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, bool asTab)
     connect(DBLookupComboboxEh_JSFS, &QComboBox::activated, this, [this] { MethodChosen(); });
 
     // The totals of a stored document shown at loading keep its amount received.
-    doc_->kind().totals = [this](GoodsDocument& d, int, QWidget* owner) { IncomeTotals(d, !loading_, owner); };
+    doc_->kind().totals = [this](GoodsDocument& d, int, QWidget* owner) { AccountTotals(account_, d, !loading_, owner); };
     sumColumns = {QStringLiteral("JE")};
     loadAccounts();
     openSettlementMethods(*methods_, DBLookupComboboxEh_JSFS, {0, 1});
@@ -85,10 +90,10 @@ TFormJS_SRD::~TFormJS_SRD() = default;
 
 void TFormJS_SRD::loadAccounts()
 {
-    // Each enabled income account with its enabled sub-accounts, in ID order, named by level.
+    // Each enabled account of the types with its enabled sub-accounts, in ID order, named by level.
     accounts_->Open(QStringLiteral("select S.ID, S.BM, S.MC, S.QC, S.CC from BM_KM P join BM_KM S on S.ID like P.BM || '%' "
-                                   "where P.QY_FLAG='T' and P.LX in ('营业收入', '其它收益') and S.QY_FLAG='T' "
-                                   "order by P.ID, S.ID"));
+                                   "where P.QY_FLAG='T' and P.LX in (:t1, :t2) and S.QY_FLAG='T' order by P.ID, S.ID"),
+                    {{"t1", account_.accountTypes.value(0)}, {"t2", account_.accountTypes.value(1)}});
     for (int r = 0; r < accounts_->count(); ++r)
         accounts_->setValue(r, QStringLiteral("MC"),
                             QString(2 * accounts_->value(r, QStringLiteral("CC")).toInt(), u' ') + text(accounts_->value(r, QStringLiteral("MC"))));
@@ -206,7 +211,7 @@ void TFormJS_SRD::btTSClick()
     if (!doc_->isOpen() || doc_->approved())
         return;
     QString code, name;
-    if (PickPartner(code, name, QStringLiteral("KH")) && !code.isEmpty())
+    if (PickPartner(code, name, account_.pickerKind) && !code.isEmpty())
         SQL_ZBDWBMSetText(code, false);
 }
 
@@ -214,7 +219,7 @@ void TFormJS_SRD::ReceivedEntered()
 {
     if (!doc_->isOpen() || doc_->approved())
         return;
-    const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("本次现收"), 2}, DBEdit_XS->text(), QStringLiteral("本次现收"));
+    const auto v = SetDecimalFieldText(this, NumericFieldInfo{account_.nowLabel, 2}, DBEdit_XS->text(), account_.nowLabel);
     if (v) {
         doc_->setHeaderValue(QStringLiteral("XJS"), v->isNull() ? QVariant(0.0) : *v);
         IncomeAmountsChanged(*doc_);
@@ -281,7 +286,7 @@ void TFormJS_SRD::lineFieldChanged(int row, const QString& field)
 
 void TFormJS_SRD::linesChanged()
 {
-    IncomeTotals(*doc_, true, this);
+    AccountTotals(account_, *doc_, true, this);
     showHeader();
 }
 
@@ -306,7 +311,7 @@ bool TFormJS_SRD::RunCommand(int command)
     }
     if (command == 151)
         return true;
-    if (focusCommand(command, {{121, DBEdit_DW}, {321, DBEdit_XS}, {341, DBLookupComboboxEh_JSFS}}))
+    if (focusCommand(command, {{121, DBEdit_DW}, {account_.nowHotKey, DBEdit_XS}, {341, DBLookupComboboxEh_JSFS}}))
         return true;
     return TMoneyDocumentForm::RunCommand(command);
 }

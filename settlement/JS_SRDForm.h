@@ -1,8 +1,10 @@
 // The income document window (收入单, TFormJS_SRD): income lines by account, the amount received
-// now through one method, the rest the partner's receivable at approval.
+// now through one method, the rest the partner's receivable at approval. The expense window
+// (支出单, TFormJS_ZCD) is the same over expense accounts, the rest a payable.
 #pragma once
 
 #include "MoneyDocumentForm.h"
+#include "MoneySettlement.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,7 +24,7 @@ public:
     QLabel* stYINSYE;
     QLabel* stYINFYE;
     QLineEdit* DBEdit_ZJE;
-    QLineEdit* DBEdit_XS;
+    QLineEdit* DBEdit_XS;  // the amount settled now (DBEdit_XF in the expense)
     QComboBox* DBLookupComboboxEh_JSFS;
     QLineEdit* DBEdit_JSFSMC;
 
@@ -36,6 +38,7 @@ public:
     bool RunCommand(int command) override;
 
 protected:
+    TFormJS_SRD(QWidget* owner, TFormDM& dm, const settlement::AccountDocument& document, bool asTab);
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void showHeader() override;
     void refreshControls() override;
@@ -47,8 +50,15 @@ protected:
 
 private:
     void loadAccounts();
+    const settlement::AccountDocument& account_;
     std::unique_ptr<RowSet> partner_;
     std::unique_ptr<RowSet> methods_;
     std::unique_ptr<RowSet> accounts_;
     bool loading_ = false;
+};
+
+class TFormJS_ZCD : public TFormJS_SRD {
+    Q_OBJECT
+public:
+    TFormJS_ZCD(QWidget* owner, TFormDM& dm, bool asTab = true);
 };

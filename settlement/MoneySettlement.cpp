@@ -40,40 +40,88 @@ void setAmount(GoodsDocument& doc, const QString& column, double value)
 
 double amount(const GoodsDocument& doc, const QString& column) { return doc.headerValue(column).toDouble(); }
 
-// ---- Income ---------------------------------------------------------------------------------
+// ---- Income and expense ---------------------------------------------------------------------
 
-DocumentKindDecl incomeDeclaration()
+AccountDocument income()
+{
+    AccountDocument a;
+    a.K = QStringLiteral("SRD");
+    a.caption = QStringLiteral("收入单");
+    a.headerTable = db::Name("SRD_ZB");
+    a.linesTable = db::Name("SRD_MX");
+    a.settlementTable = db::Name("SRD_JS");
+    a.accountTypes = {QStringLiteral("营业收入"), QStringLiteral("其它收益")};
+    a.totalLabel = QStringLiteral("应收金额");
+    a.nowLabel = QStringLiteral("本次现收");
+    a.nowBox = QStringLiteral("DBEdit_XS");
+    a.nowHotKey = 321;
+    a.balance = QStringLiteral("YINSYE");
+    a.noLinesMessage = QStringLiteral("还没有填写收入明细呢！");
+    a.pickerKind = QStringLiteral("KH");
+    a.objectName = QStringLiteral("FormJS_SRD");
+    return a;
+}
+
+AccountDocument expense()
+{
+    AccountDocument a;
+    a.K = QStringLiteral("ZCD");
+    a.caption = QStringLiteral("支出单");
+    a.headerTable = db::Name("ZCD_ZB");
+    a.linesTable = db::Name("ZCD_MX");
+    a.settlementTable = db::Name("ZCD_JS");
+    a.accountTypes = {QStringLiteral("期间费用"), QStringLiteral("其它损失")};
+    a.totalLabel = QStringLiteral("应付金额");
+    a.nowLabel = QStringLiteral("本次现付");
+    a.nowBox = QStringLiteral("DBEdit_XF");
+    a.nowHotKey = 322;
+    a.balance = QStringLiteral("YINFYE");
+    a.noLinesMessage = QStringLiteral("还没有填写费用明细呢！");
+    a.pickerKind = QStringLiteral("GHS");
+    a.objectName = QStringLiteral("FormJS_ZCD");
+    return a;
+}
+
+DocumentKindDecl accountDeclaration(const AccountDocument& a)
 {
     MoneyDocOptions o;
-    o.K = QStringLiteral("SRD");
-    o.caption = QStringLiteral("收入单");
-    o.headerTable = db::Name("SRD_ZB");
-    o.linesTable = db::Name("SRD_MX");
-    o.settlementTable = db::Name("SRD_JS");
-    o.noLinesMessage = QStringLiteral("还没有填写收入明细呢！");
+    o.K = a.K;
+    o.caption = a.caption;
+    o.headerTable = a.headerTable;
+    o.linesTable = a.linesTable;
+    o.settlementTable = a.settlementTable;
+    o.noLinesMessage = a.noLinesMessage;
     o.summaryLineColumn = QStringLiteral("KMQC");
-    // A receipt that settled part of it would otherwise be left pointing at an open amount that
-    // the next edit forgets.
+    // A receipt, payment or write-off that settled part of it would otherwise be left pointing
+    // at an open amount that the next edit forgets.
     o.unapprovalRules = {NotSettledRule(QStringLiteral("round(coalesce(EJS,0),2)=round(coalesce(XJS,0),2)"))};
-    o.columns = {{"XH", "序号", true, false},
-                 {"KMBM", "科目编码", true, true},
-                 {"KMQC", "科目全称", true, false},
-                 {"JE", "金额", true, true},
-                 {"BZ", "备注", true, true}};
-    o.posting = [](GoodsDocument& d, bool approve) { PostIncome(d.context().connection, d.currentId(), approve); };
+    if (a.K == QLatin1String("ZCD"))
+        o.columns = {{"XH", "序号", true, false},
+                     {"KMBM", "支出项目|编码", true, true},
+                     {"KMQC", "支出项目|名称", true, false},
+                     {"JE", "金额", true, true},
+                     {"BZ", "备注", true, true}};
+    else
+        o.columns = {{"XH", "序号", true, false},
+                     {"KMBM", "科目编码", true, true},
+                     {"KMQC", "科目全称", true, false},
+                     {"JE", "金额", true, true},
+                     {"BZ", "备注", true, true}};
+    const AccountDocument* doc = &a;
+    o.posting = [doc](GoodsDocument& d, bool approve) { PostAccountDocument(d.context().connection, *doc, d.currentId(), approve); };
     DocumentKindDecl k = MoneyDocKind(o);
     k.defaults = [](GoodsDocument& d) {
         for (const char* c : {"ZJE", "XJS", "EJS", "WJS"})
             d.setHeaderValue(QString::fromLatin1(c), 0.0);
     };
-    k.headerCheck = [](GoodsDocument& d, QString& focus) -> PendingMessage {
+    k.headerCheck = [doc](GoodsDocument& d, QString& focus) -> PendingMessage {
         if (text(d.headerValue(QStringLiteral("JSFSBM"))).isEmpty()) {
             focus = QStringLiteral("JSFSBM");
             return required(QStringLiteral("结算方式"));
         }
         if (cents(amount(d, QStringLiteral("WJS"))) < 0) {
             focus = QStringLiteral("XJS");
-            return warning(QStringLiteral("[本次现收]不能大于[应收金额]！"));
+            return warning(QStringLiteral("[") + doc->nowLabel + QStringLiteral("]不能大于[") + doc->totalLabel + QStringLiteral("]！"));
         }
         return {};
     };
@@ -82,8 +130,8 @@ DocumentKindDecl incomeDeclaration()
             return warning(QStringLiteral("当前行的[金额]还没有填写呢！"));
         return {};
     };
-    k.totals = [](GoodsDocument& d, int, QWidget* owner) { IncomeTotals(d, true, owner); };
-    // The one settlement line follows the header's method and the amount received now.
+    k.totals = [doc](GoodsDocument& d, int, QWidget* owner) { AccountTotals(*doc, d, true, owner); };
+    // The one settlement line follows the header's method and the amount settled now.
     k.closingCheck = [](GoodsDocument& d, QString&) -> PendingMessage {
         PutSettlementLine(d.context().connection, d.side(0), d.currentId(), text(d.headerValue(QStringLiteral("JSFSBM"))),
                           amount(d, QStringLiteral("XJS")));
@@ -192,15 +240,31 @@ struct StoredLine {
 
 }  // namespace
 
-// ---- Income ---------------------------------------------------------------------------------
+// ---- Income and expense ---------------------------------------------------------------------
 
-const DocumentKindDecl& IncomeKind()
+const AccountDocument& IncomeDocument()
 {
-    static const DocumentKindDecl& k = DocumentKinds::Register(incomeDeclaration());
-    return k;
+    static const AccountDocument a = income();
+    return a;
 }
 
-double IncomeTotals(GoodsDocument& doc, bool receivedFollows, QWidget* owner)
+const AccountDocument& ExpenseDocument()
+{
+    static const AccountDocument a = expense();
+    return a;
+}
+
+const DocumentKindDecl& AccountKind(const AccountDocument& document)
+{
+    static const DocumentKindDecl& incomeKind = DocumentKinds::Register(accountDeclaration(IncomeDocument()));
+    static const DocumentKindDecl& expenseKind = DocumentKinds::Register(accountDeclaration(ExpenseDocument()));
+    return document.K == QLatin1String("ZCD") ? expenseKind : incomeKind;
+}
+
+const DocumentKindDecl& IncomeKind() { return AccountKind(IncomeDocument()); }
+const DocumentKindDecl& ExpenseKind() { return AccountKind(ExpenseDocument()); }
+
+double AccountTotals(const AccountDocument& document, GoodsDocument& doc, bool paidNowFollows, QWidget* owner)
 {
     FixedSum sum(kAmountScale);
     RowSet& lines = doc.lines();
@@ -209,12 +273,21 @@ double IncomeTotals(GoodsDocument& doc, bool receivedFollows, QWidget* owner)
     if (!doc.isOpen())
         return sum.value();
     if (!doc.approved()) {
-        setAmount(doc, QStringLiteral("ZJE"), RoundAmountChecked(owner, QStringLiteral("应收金额"), sum.value()));
-        if (receivedFollows)
+        setAmount(doc, QStringLiteral("ZJE"), RoundAmountChecked(owner, document.totalLabel, sum.value()));
+        if (paidNowFollows) {
             setAmount(doc, QStringLiteral("XJS"), amount(doc, QStringLiteral("ZJE")));
+            // The method's line settles what is settled now.
+            if (doc.sideCount() > 0 && doc.side(0).count() > 0)
+                setIfChanged(doc.side(0), 0, QStringLiteral("JSJE"), amount(doc, QStringLiteral("XJS")));
+        }
         IncomeAmountsChanged(doc);
     }
     return sum.value();
+}
+
+double IncomeTotals(GoodsDocument& doc, bool receivedFollows, QWidget* owner)
+{
+    return AccountTotals(IncomeDocument(), doc, receivedFollows, owner);
 }
 
 void IncomeAmountsChanged(GoodsDocument& doc)
@@ -226,17 +299,19 @@ void IncomeAmountsChanged(GoodsDocument& doc)
     setAmount(doc, QStringLiteral("EJS"), amount(doc, QStringLiteral("XJS")));
 }
 
-void PostIncome(db::Connection& c, const QString& id, bool approve)
+void PostAccountDocument(db::Connection& c, const AccountDocument& document, const QString& id, bool approve)
 {
-    db::Query h(c, QStringLiteral("select DWBM, WJS from SRD_ZB where ID=:id"));
+    db::Query h(c, QStringLiteral("select DWBM, WJS from ") + document.headerTable.sql(c.dialect()) + QStringLiteral(" where ID=:id"));
     h.bind(QStringLiteral("id"), id).exec();
     if (!h.next())
         throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
     const QString partner = text(h.value(0));
     const double open = h.value(1).toDouble();
     if (!partner.isEmpty())
-        PostPartnerBalance(c, partner, QStringLiteral("往来单位"), QStringLiteral("YINSYE"), approve, open);
+        PostPartnerBalance(c, partner, QStringLiteral("往来单位"), document.balance, approve, open);
 }
+
+void PostIncome(db::Connection& c, const QString& id, bool approve) { PostAccountDocument(c, IncomeDocument(), id, approve); }
 
 // ---- Receipt and payment --------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The income document (收入单, SRD), the receipt (收款单, SKD) and the payment (付款单, FKD): their
+// The income (收入单, SRD) and expense (支出单, ZCD) documents, the receipt (收款单, SKD) and the payment (付款单, FKD): their
 // kinds, rules and postings, without the windows. The receipt and the payment are one
 // implementation over their SettlementFamily.
 //
@@ -17,15 +17,38 @@
 
 namespace settlement {
 
-// ---- Income ---------------------------------------------------------------------------------
+// ---- Income and expense ---------------------------------------------------------------------
 
+// The documents of account lines, part of them settled now through one method and the rest the
+// partner's balance at approval: the income (收入单) and the expense (支出单).
+struct AccountDocument {
+    QString K;                     // "SRD"
+    QString caption;               // "收入单"
+    db::Name headerTable, linesTable, settlementTable;
+    QStringList accountTypes;      // BM_KM.LX of the top accounts offered
+    QString totalLabel;            // "应收金额"
+    QString nowLabel;              // "本次现收"
+    QString nowBox;                // "DBEdit_XS"
+    int nowHotKey;                 // 321
+    QString balance;               // "YINSYE"
+    QString noLinesMessage;        // "还没有填写收入明细呢！"
+    QString pickerKind;            // "KH"
+    QString objectName;            // "FormJS_SRD"
+};
+const AccountDocument& IncomeDocument();
+const AccountDocument& ExpenseDocument();
+
+const DocumentKindDecl& AccountKind(const AccountDocument& document);
 const DocumentKindDecl& IncomeKind();
-// Line totals: ZJE := the rounded sum of JE; while unapproved and 'received' follows, XJS := ZJE;
+const DocumentKindDecl& ExpenseKind();
+// Line totals: ZJE := the rounded sum of JE; while unapproved and 'paidNowFollows', XJS := ZJE;
 // then WJS := ZJE − XJS and EJS := XJS. Returns the unrounded sum for the footer.
+double AccountTotals(const AccountDocument& document, GoodsDocument& doc, bool paidNowFollows, QWidget* owner = nullptr);
 double IncomeTotals(GoodsDocument& doc, bool receivedFollows, QWidget* owner = nullptr);
 // After XJS changed: WJS and EJS follow while unapproved.
 void IncomeAmountsChanged(GoodsDocument& doc);
-// YINSYE ± the stored WJS when a partner is named.
+// The balance ± the stored WJS when a partner is named.
+void PostAccountDocument(db::Connection& c, const AccountDocument& document, const QString& id, bool approve);
 void PostIncome(db::Connection& c, const QString& id, bool approve);
 
 // ---- Receipt and payment --------------------------------------------------------------------

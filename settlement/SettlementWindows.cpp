@@ -19,6 +19,8 @@ void RegisterSettlementWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_SKD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormJS_FKD"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_FKD(owner, *FormDM); });
-    for (const char* c : {"TFormJS_SRD", "TFormJS_SKD", "TFormJS_FKD"})
+    WindowRegistry::Register(QStringLiteral("TFormJS_ZCD"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_ZCD(owner, *FormDM); });
+    for (const char* c : {"TFormJS_SRD", "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD"})
         WindowRegistry::RegisterBillOpener(QString::fromLatin1(c), &TGoodsDocumentForm::OpenBill);
 }

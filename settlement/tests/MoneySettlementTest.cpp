@@ -497,4 +497,107 @@ TEST_P(MoneySettlementTest, AReceiptAgainstTheOpeningsUnapproval)
         EXPECT_EQ(db::scalar(conn(), "select SH from SKD_ZB where ID='R1'").toString(), "F");
 }
 
+
+// The expense: paid now 30 of 100 leaves 70 payable; without a partner nothing moves; a payment
+// that settled part of it holds the unapproval; approve, unapprove, approve equals one approval.
+TEST_P(MoneySettlementTest, ExpensePostsItsPayable)
+{
+    auto expense = [&](const QString& id, const char* partner, double paidNow) {
+        auto d = std::make_unique<GoodsDocument>(MakeDocumentContext(*dm, nullptr), ExpenseKind());
+        EXPECT_EQ(d->Load(id), GoodsDocument::LoadResult::Created);
+        if (partner)
+            d->setHeaderValue("DWBM", partner);
+        d->setHeaderValue("BMBM", "D1");
+        d->setHeaderValue("JBRBM", "E1");
+        d->setHeaderValue("JSFSBM", "01");
+        d->lines().setValue(0, "KMBM", "6601");
+        d->lines().setValue(0, "KMQC", "销售费用");
+        d->lines().setValue(0, "JE", 100);
+        d->LineFieldChanged(0, "JE");
+        d->setHeaderValue("XJS", paidNow);
+        IncomeAmountsChanged(*d);
+        return d;
+    };
+    struct Case {
+        double paidNow;
+        const char* message;
+    };
+    const Case checks[] = {{100.01, "[本次现付]不能大于[应付金额]！"}, {100, "保存成功！"}};
+    for (const Case& c : checks) {
+        auto d = expense(QString("EC%1").arg(c.paidNow), "S1", c.paidNow);
+        prompter.clear();
+        d->Save(DocSaveMode::Button, nullptr);
+        EXPECT_EQ(prompter.texts(), QStringList{c.message});
+    }
+    {
+        auto d = expense("EN", "S1", 0);
+        d->lines().setValue(0, "KMBM", QVariant());
+        prompter.clear();
+        EXPECT_FALSE(d->Save(DocSaveMode::Button, nullptr).ok);
+        EXPECT_EQ(prompter.texts(), QStringList{"还没有填写费用明细呢！"});
+    }
+
+    auto d = expense("E1", "S1", 30);
+    EXPECT_EQ(d->headerValue("WJS").toDouble(), 70);
+    EXPECT_EQ(d->headerValue("EJS").toDouble(), 30);
+    ASSERT_TRUE(d->Approve(nullptr).ok);
+    const QString once = balances("S1");
+    EXPECT_EQ(once, "0/0/1070/0/-1070");
+    EXPECT_EQ(db::scalar(conn(), "select ZY from ZCD_ZB where ID='E1'").toString(), "支出[销售费用]");
+    EXPECT_EQ(db::scalar(conn(), "select JSJE from ZCD_JS where ID='E1' and XH=1").toDouble(), 30);
+    ASSERT_TRUE(d->Unapprove(nullptr).ok);
+    EXPECT_EQ(balances("S1"), "0/0/1000/0/-1000");
+    ASSERT_TRUE(d->Approve(nullptr).ok);
+    EXPECT_EQ(balances("S1"), once);
+
+    // A payment settles 20 of it: the expense's unapproval is refused.
+    auto p = settlement(PaymentFamily(), "P1", "S1", {20});
+    ASSERT_EQ(p->lines().count(), 1);
+    EXPECT_EQ(p->lines().value(0, "DJLX").toString(), "ZCD");
+    EXPECT_EQ(p->lines().value(0, "YJS").toDouble(), 100);
+    ASSERT_TRUE(p->Approve(nullptr).ok);
+    prompter.clear();
+    EXPECT_FALSE(d->Unapprove(nullptr).ok);
+    EXPECT_EQ(prompter.texts(), QStringList{"该单已有其它相关结算记录，不能取消审核！"});
+    EXPECT_EQ(balances("S1"), "0/0/1050/0/-1050");
+
+    auto none = expense("E2", nullptr, 0);
+    ASSERT_TRUE(none->Approve(nullptr).ok);
+    ASSERT_TRUE(none->Unapprove(nullptr).ok);
+    EXPECT_EQ(balances("S1"), "0/0/1050/0/-1050");
+}
+
+// Two connections approving one expense: one posting.
+TEST_P(MoneySettlementTest, TwoConnectionsApproveAnExpenseOnce)
+{
+    {
+        auto d = std::make_unique<GoodsDocument>(MakeDocumentContext(*dm, nullptr), ExpenseKind());
+        d->Load("E1");
+        d->setHeaderValue("DWBM", "S1");
+        d->setHeaderValue("BMBM", "D1");
+        d->setHeaderValue("JBRBM", "E1");
+        d->setHeaderValue("JSFSBM", "01");
+        d->lines().setValue(0, "KMBM", "6601");
+        d->lines().setValue(0, "JE", 100);
+        d->LineFieldChanged(0, "JE");
+        d->setHeaderValue("XJS", 40);
+        IncomeAmountsChanged(*d);
+        ASSERT_TRUE(d->Save(DocSaveMode::Button, nullptr).ok);
+    }
+    std::atomic<int> succeeded{0};
+    std::latch ready(2);
+    auto work = [&] {
+        auto c = database().connect();
+        GoodsDocument d(quiet(*c), ExpenseKind());
+        d.Load("E1");
+        ready.arrive_and_wait();
+        succeeded += d.Approve(nullptr).ok;
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(succeeded.load(), 1);
+    EXPECT_EQ(balances("S1"), "0/0/1060/0/-1060");
+}
+
 INSTANTIATE_BOTH_KINDS(MoneySettlementTest);

@@ -212,6 +212,7 @@ TEST_P(MoneyWindowsTest, TheIncomeWindowKeepsItsAmountReceived)
     EXPECT_EQ(w.document().lines().value(0, "KM3BM").toString(), "T600101") << "three levels of four";
     type(w, 0, "JE", "100");
     EXPECT_EQ(w.DBEdit_ZJE->text(), "100.00");
+    EXPECT_EQ(w.document().side(0).value(0, "JSJE").toDouble(), 100) << "entering lines sets the line's amount";
     EXPECT_EQ(w.document().headerValue("XJS").toDouble(), 100);
     enter(w.DBEdit_XS, "30");
     EXPECT_EQ(w.document().headerValue("WJS").toDouble(), 70);
@@ -242,6 +243,42 @@ TEST_P(MoneyWindowsTest, TheIncomeWindowKeepsItsAmountReceived)
     EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的往来单位！"});
     EXPECT_TRUE(third.document().headerValue("DWBM").toString().isEmpty());
     EXPECT_TRUE(third.stYINSYE->text().isEmpty());
+}
+
+// The expense window: expense accounts, its own words; the only line deleted, the save names the
+// missing lines; paid now 30 of 100 raises the payable by 70.
+TEST_P(MoneyWindowsTest, TheExpenseWindowRaisesThePayable)
+{
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
+                     "('T66', 'T66', '期间费用类', '期间费用类', '*', '借', 0, '期间费用', 'T'), "
+                     "('T66,T6601', 'T6601', '差旅费', '期间费用类-差旅费', 'T66', '借', 1, '期间费用', 'T'), "
+                     "('T60', 'T60', '收入类', '收入类', '*', '贷', 0, '营业收入', 'T')");
+    TFormJS_ZCD w(nullptr, *dm, false);
+    EXPECT_EQ(w.DBEdit_XS->objectName(), "DBEdit_XF");
+    QStringList listed;
+    for (int r = 0; r < w.accounts().count(); ++r)
+        if (w.accounts().value(r, "BM").toString().startsWith('T'))
+            listed << w.accounts().value(r, "BM").toString();
+    EXPECT_EQ(listed, QStringList({"T66", "T6601"}));
+    open(w, "E1");
+    enter(w.DBEdit_DW, "C1");
+    type(w, 0, "KMBM", "T6601");
+    type(w, 0, "JE", "100");
+    EXPECT_EQ(w.document().side(0).value(0, "JSJE").toDouble(), 100) << "the first amount on the method's row";
+    w.navDeleteClick();
+    prompter.clear();
+    w.tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"还没有填写费用明细呢！"});
+    if (w.document().lines().count() == 0)
+        w.document().AppendLine();
+    type(w, 0, "KMBM", "T6601");
+    type(w, 0, "JE", "100");
+    enter(w.DBEdit_XS, "30");
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(balance("YINFYE"), "70");
+    EXPECT_EQ(w.stYINFYE->text(), "70.00");
 }
 
 INSTANTIATE_BOTH_KINDS(MoneyWindowsTest);

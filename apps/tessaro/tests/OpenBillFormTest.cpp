@@ -47,6 +47,7 @@ const Kind kWindowKinds[] = {
     {"SRD", "收入单", "TFormJS_SRD", "收入单", "请先填写[部门]！", "取消审核成功！", true},
     {"SKD", "收款单", "TFormJS_SKD", "收款单", "请先填写[往来单位]！", "取消审核成功！", true},
     {"FKD", "付款单", "TFormJS_FKD", "付款单", "请先填写[往来单位]！", "取消审核成功！", true},
+    {"ZCD", "支出单", "TFormJS_ZCD", "支出单", "请先填写[部门]！", "取消审核成功！", true},
 };
 
 QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }
@@ -76,7 +77,7 @@ protected:
     {
         for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
                               "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD", "TFormJS_SRD",
-                              "TFormJS_SKD", "TFormJS_FKD"}) {
+                              "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);
