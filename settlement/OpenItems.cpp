@@ -226,17 +226,18 @@ void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const
                                            {QStringLiteral("kx"), s.openingKind}, {QStringLiteral("dw"), t.partner}});
         throw OpenItemRefused(found.toLongLong() > 0 ? tooMuch : SourceGoneText(t.id), t.line);
     }
-    db::Query u(c, QStringLiteral("update ") + s.table.sql(d) + set + QStringLiteral(" where ID=:id and SH='T'") +
+    // The partner's own document only.
+    db::Query u(c, QStringLiteral("update ") + s.table.sql(d) + set + QStringLiteral(" where ID=:id and DWBM=:dw and SH='T'") +
                        (s.advancesOnly ? QStringLiteral(" and BJ='T'") : QString()) + guard);
-    u.bind(QStringLiteral("a"), x).bind(QStringLiteral("b"), x).bind(QStringLiteral("id"), t.id);
+    u.bind(QStringLiteral("a"), x).bind(QStringLiteral("b"), x).bind(QStringLiteral("id"), t.id).bind(QStringLiteral("dw"), t.partner);
     if (settle)
         u.bind(QStringLiteral("g"), x);
     u.exec();
     if (u.rowsAffected() == 1)
         return;
     const QVariant approved = db::scalar(c, QStringLiteral("select count(*) from ") + s.table.sql(d) +
-                                                QStringLiteral(" where ID=:id and SH='T'"),
-                                         {{QStringLiteral("id"), t.id}});
+                                                QStringLiteral(" where ID=:id and DWBM=:dw and SH='T'"),
+                                         {{QStringLiteral("id"), t.id}, {QStringLiteral("dw"), t.partner}});
     throw OpenItemRefused(approved.toLongLong() > 0 && settle ? tooMuch : SourceGoneText(t.id), t.line);
 }
 

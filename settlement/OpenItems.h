@@ -93,7 +93,7 @@ struct SettleTarget {
     QString id;             // the document (an opening line: its DJID, for the message)
     QString openingId;      // an opening line's QCWLD_MX key
     int openingLine = 0;
-    QString partner;        // an opening line's partner
+    QString partner;        // the settling document's partner, whose the source must be
     double amount = 0;      // XJS
     int line = 0;           // the settling document's XH
 };

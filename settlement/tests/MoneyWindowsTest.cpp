@@ -281,4 +281,50 @@ TEST_P(MoneyWindowsTest, TheExpenseWindowRaisesThePayable)
     EXPECT_EQ(w.stYINFYE->text(), "70.00");
 }
 
+// The expense window's frame: its focus commands only on an open, unapproved document; approving an
+// approved one by number changes nothing; a never-saved number deletes with the notice.
+TEST_P(MoneyWindowsTest, TheExpenseFrameActsOnlyInItsState)
+{
+    db::exec(conn(), "insert into ZCD_ZB (ID, RQ, DWBM, BMBM, JBRBM, JSFSBM, ZDR, SH, ZJE, XJS, EJS, WJS) values "
+                     "('EA', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '张三', 'T', 100, 40, 40, 60), "
+                     "('EU', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '张三', 'F', 100, 40, 40, 60)");
+    db::exec(conn(), "insert into ZCD_MX (ID, XH, KMBM, KMQC, JE) values ('EA', 1, '6601', '费用', 100), ('EU', 1, '6601', '费用', 100)");
+    TFormJS_ZCD w(nullptr, *dm, false);
+    w.show();
+    const struct {
+        int command;
+        QWidget* target;
+    } commands[] = {{121, w.DBEdit_DW}, {322, w.DBEdit_XS}, {341, w.DBLookupComboboxEh_JSFS}};
+    for (const char* state : {"", "EU", "EA"}) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(QString("%1 %2").arg(state).arg(c.command).toStdString());
+            if (QString(state).isEmpty()) {
+                w.Edit_ID->clear();
+                w.Edit_IDExit();
+            } else {
+                open(w, state);
+            }
+            w.Edit_ID->setFocus();
+            w.RunCommand(c.command);
+            EXPECT_EQ(w.focusWidget() == c.target, QString(state) == "EU");
+        }
+    }
+    EXPECT_EQ(w.DBEdit_XS->text(), "40.00") << "the stored amount paid now, loaded";
+
+    prompter.clear();
+    TGoodsDocumentForm::OpenBill(&w, "EA", 1);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(balance("YINFYE"), "0");
+    TGoodsDocumentForm::OpenBill(&w, "EU", 2);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+
+    open(w, "ENEW");
+    ASSERT_TRUE(w.document().isNew());
+    prompter.answerYes();
+    prompter.clear();
+    w.tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"您确信要删除该单吗?", "删除成功！"}));
+    EXPECT_FALSE(w.document().isOpen());
+}
+
 INSTANTIATE_BOTH_KINDS(MoneyWindowsTest);

@@ -54,8 +54,9 @@ QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf
 
 QString classOf(const QWidget* w)
 {
-    QString name = QString::fromLatin1(w->metaObject()->className());
-    return name.mid(name.lastIndexOf(QLatin1String("::")) + 2);
+    const QString name = QString::fromLatin1(w->metaObject()->className());
+    const qsizetype at = name.lastIndexOf(QLatin1String("::"));
+    return at < 0 ? name : name.mid(at + 2);
 }
 
 class OpenBillFormTest : public testkit::DataModuleTest {
