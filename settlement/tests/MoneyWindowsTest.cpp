@@ -3,6 +3,8 @@
 
 #include "DataModuleTest.h"
 #include "db/Db.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -294,7 +297,8 @@ TEST_P(MoneyWindowsTest, TheExpenseFrameActsOnlyInItsState)
     const struct {
         int command;
         QWidget* target;
-    } commands[] = {{121, w.DBEdit_DW}, {322, w.DBEdit_XS}, {341, w.DBLookupComboboxEh_JSFS}};
+    } commands[] = {{121, w.DBEdit_DW}, {322, w.DBEdit_XS}, {341, w.DBLookupComboboxEh_JSFS}, {161, w.cbJBR},
+                    {151, w.Edit_ID}};
     for (const char* state : {"", "EU", "EA"}) {
         for (const auto& c : commands) {
             SCOPED_TRACE(QString("%1 %2").arg(state).arg(c.command).toStdString());
@@ -306,7 +310,8 @@ TEST_P(MoneyWindowsTest, TheExpenseFrameActsOnlyInItsState)
             }
             w.Edit_ID->setFocus();
             w.RunCommand(c.command);
-            EXPECT_EQ(w.focusWidget() == c.target, QString(state) == "EU");
+            // 151 is no command of this window: the focus stays.
+            EXPECT_EQ(w.focusWidget() == c.target, c.target == w.Edit_ID || QString(state) == "EU");
         }
     }
     EXPECT_EQ(w.DBEdit_XS->text(), "40.00") << "the stored amount paid now, loaded";
@@ -325,6 +330,60 @@ TEST_P(MoneyWindowsTest, TheExpenseFrameActsOnlyInItsState)
     w.tbDeleteClick();
     EXPECT_EQ(prompter.texts(), QStringList({"您确信要删除该单吗?", "删除成功！"}));
     EXPECT_FALSE(w.document().isOpen());
+}
+
+// The date of an unapproved expense needs no other right; the income keeps it to ChangeBillRQ.
+TEST_P(MoneyWindowsTest, TheExpenseDateNeedsNoRight)
+{
+    dm->LoginName = "zs";
+    dm->BillRights = "'ZCD1','ZCD2','SRD1','SRD2'";
+    dm->OtherRights = "";
+    TFormJS_ZCD expense(nullptr, *dm, false);
+    open(expense, "E5");
+    ASSERT_TRUE(expense.document().isNew());
+    EXPECT_TRUE(expense.DateRQ->isEnabled());
+    TFormJS_SRD income(nullptr, *dm, false);
+    open(income, "I5");
+    ASSERT_TRUE(income.document().isNew());
+    EXPECT_FALSE(income.DateRQ->isEnabled());
+    dm->OtherRights = "'ChangeBillRQ'";
+    TFormJS_SRD allowed(nullptr, *dm, false);
+    open(allowed, "I6");
+    EXPECT_TRUE(allowed.DateRQ->isEnabled());
+
+    // A member the operator may not see is no match.
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, JP, DWLX) values ('M1', '会员', 'HYJ1', 3)");
+    prompter.clear();
+    enter(expense.DBEdit_DW, "M1");
+    EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的往来单位！"});
+    EXPECT_TRUE(expense.document().headerValue("DWBM").toString().isEmpty());
+    dm->OtherRights = "'HY_SEE'";
+    enter(expense.DBEdit_DW, "M1");
+    EXPECT_EQ(expense.document().headerValue("DWBM").toString(), "M1");
+}
+
+// An unsaved expense printed is saved silently first and printed under its title.
+TEST_P(MoneyWindowsTest, AnUnsavedExpensePrintsAfterASilentSave)
+{
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='ZCD'");
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
+                     "('T66', 'T66', '期间费用类', '期间费用类', '*', '借', 0, '期间费用', 'T')");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("expense.pdf");
+    TFormJS_ZCD w(nullptr, *dm, false);
+    open(w, "EP");
+    w.document().setHeaderValue("BMBM", "D1");
+    w.document().setHeaderValue("JBRBM", "E1");
+    type(w, 0, "KMBM", "T66");
+    type(w, 0, "JE", "88");
+    prompter.clear();
+    w.tbPrintClick();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    EXPECT_EQ(db::scalar(conn(), "select ZJE from ZCD_ZB where ID='EP'").toDouble(), 88) << "saved first";
+    const QString page = testkit::PdfPageTexts(dir.filePath("expense.pdf")).value(0);
+    EXPECT_TRUE(page.contains("支出单")) << page.toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(MoneyWindowsTest);
