@@ -67,7 +67,7 @@ struct ReceiptSet : BenchDatabase {
         const QString key = QStringLiteral("'") + prefix + s.kind.left(2) + QStringLiteral("' || i");
         const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) ").arg(n);
         if (s.isOpening()) {
-            const int base = (prefix == QLatin1String("K") ? 0 : 1000000) + (s.openingKind == QLatin1String("应收账款") ? 0 : 5000000);
+            const int base = (prefix == QLatin1String("K") ? 0 : 1000000) + (s.openingKind == QStringLiteral("应收账款") ? 0 : 5000000);
             db::exec(conn, QStringLiteral("insert into QCWLD_MX (ID, XH, NB, DJLX, DJID, DJRQ, DWBM, KXLX, YJS, EJS, WJS, BMBM) ") +
                                numbers + QStringLiteral("select 'QC0', i + %1, i, 'QC', 'QC0', '2023-01-01 00:00:00', ").arg(base) +
                                who + QStringLiteral(", '") + s.openingKind + QStringLiteral("', 100, 0, 100, 'D1' from n"));

@@ -363,10 +363,15 @@ void FillOpenItems(GoodsDocument& doc, const QList<OpenItem>& items)
     const bool was = doc.calcEnabled;
     doc.calcEnabled = false;
     lines.RemoveFrom(0);
+    if (doc.locked()) {
+        doc.calcEnabled = was;
+        return;
+    }
+    // Appended at once and given their keys together: a line at a time would look for a free key
+    // among all the others each time.
     for (const OpenItem& it : items) {
-        const int r = doc.AppendLine();
-        if (r < 0)
-            break;
+        const int r = lines.Append();
+        lines.setValue(r, QStringLiteral("ID"), doc.currentId());
         lines.setValue(r, QStringLiteral("XH"), r + 1);
         lines.setValue(r, QStringLiteral("DJLX"), it.kind);
         lines.setValue(r, QStringLiteral("DJID"), it.id);

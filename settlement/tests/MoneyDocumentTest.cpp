@@ -51,8 +51,6 @@ protected:
                          "('PD2', '门店', '*', 0, '自营', 'T')");
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E1', '王五', 'T', 'PD1', '结算岗'), "
                          "('E2', '赵六', 'T', 'PD1', '采购岗')");
-        // The shipped row as this fixture wants it.
-        db::exec(conn(), "delete from GG_PZ where ShortName='SRD'");
         db::exec(conn(), "insert into GG_PZ (ID, ShortName, FullName, Preview, AllRows, AllCopies, IsPrint) values "
                          "(900, 'SRD', '收入单', 'F', 0, 0, 'T')");
         kind = MoneyDocKind(incomeOptions());

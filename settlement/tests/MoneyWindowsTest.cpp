@@ -365,7 +365,8 @@ TEST_P(MoneyWindowsTest, TheExpenseDateNeedsNoRight)
 // An unsaved expense printed is saved silently first and printed under its title.
 TEST_P(MoneyWindowsTest, AnUnsavedExpensePrintsAfterASilentSave)
 {
-    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='ZCD'");
+    db::exec(conn(), "insert into GG_PZ (ID, ShortName, FullName, Preview, AllRows, AllCopies, IsPrint) values "
+                     "(904, 'ZCD', '支出单', 'F', 0, 0, 'T')");
     db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
                      "('T66', 'T66', '期间费用类', '期间费用类', '*', '借', 0, '期间费用', 'T')");
     QTemporaryDir dir;
