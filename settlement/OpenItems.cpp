@@ -209,8 +209,10 @@ void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const
         h.bind(QStringLiteral("id"), t.openingId).exec();
         if (!h.next() || text(h.value(0)) != QLatin1String("T"))
             throw OpenItemRefused(SourceGoneText(t.id), t.line);
+        // The kind and partner are checked, not searched by: the row is found by its key alone
+        // (a plan on the partner's index would walk all the partner's lines for each one).
         db::Query u(c, QStringLiteral("update QCWLD_MX") + set +
-                           QStringLiteral(" where ID=:id and XH=:xh and KXLX=:kx and DWBM=:dw") + guard);
+                           QStringLiteral(" where ID=:id and XH=:xh and coalesce(KXLX,'')=:kx and coalesce(DWBM,'')=:dw") + guard);
         u.bind(QStringLiteral("a"), x).bind(QStringLiteral("b"), x).bind(QStringLiteral("id"), t.openingId)
             .bind(QStringLiteral("xh"), t.openingLine).bind(QStringLiteral("kx"), s.openingKind)
             .bind(QStringLiteral("dw"), t.partner);
@@ -227,7 +229,8 @@ void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const
         throw OpenItemRefused(found.toLongLong() > 0 ? tooMuch : SourceGoneText(t.id), t.line);
     }
     // The partner's own document only.
-    db::Query u(c, QStringLiteral("update ") + s.table.sql(d) + set + QStringLiteral(" where ID=:id and DWBM=:dw and SH='T'") +
+    db::Query u(c, QStringLiteral("update ") + s.table.sql(d) + set +
+                       QStringLiteral(" where ID=:id and coalesce(DWBM,'')=:dw and SH='T'") +
                        (s.advancesOnly ? QStringLiteral(" and BJ='T'") : QString()) + guard);
     u.bind(QStringLiteral("a"), x).bind(QStringLiteral("b"), x).bind(QStringLiteral("id"), t.id).bind(QStringLiteral("dw"), t.partner);
     if (settle)
