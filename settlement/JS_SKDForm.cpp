@@ -140,6 +140,16 @@ void TFormJS_SKD::build()
         CheckBox2->setChecked(dm_.IniDefault->ReadBool(family_.iniSection, family_.iniKey, false));
     mayDeduct_ = HasOtherRight(dm_.OtherRights, QStringLiteral("JETJ")) || dm_.IsAdmin();
     openSettlementMethods(*methods_, DBLookupComboboxEh_JSFS, {0, 1});
+    // A line the posting refused is the one the user stands on afterwards.
+    auto posting = doc_->kind().posting;
+    doc_->kind().posting = [this, posting](GoodsDocument& d, bool approve) {
+        try {
+            posting(d, approve);
+        } catch (const OpenItemRefused& e) {
+            refusedLine_ = e.line();
+            throw;
+        }
+    };
     refreshControls();
 }
 
@@ -193,6 +203,12 @@ void TFormJS_SKD::documentLoaded(GoodsDocument::LoadResult result)
     TMoneyDocumentForm::documentLoaded(result);
     showBalances();
     showHeader();
+    if (refusedLine_ > 0) {
+        for (int r = 0; r < doc_->lines().count(); ++r)
+            if (doc_->lines().value(r, QStringLiteral("XH")).toInt() == refusedLine_)
+                setCurrentLine(r, QStringLiteral("XJS"));
+        refusedLine_ = 0;
+    }
 }
 
 void TFormJS_SKD::writeHeader()

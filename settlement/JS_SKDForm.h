@@ -69,6 +69,7 @@ private:
     std::unique_ptr<RowSet> partner_;
     std::unique_ptr<RowSet> methods_;
     bool mayDeduct_ = false;
+    int refusedLine_ = 0;  // the line (XH) a refused posting named, stood on once reloaded
 };
 
 class TFormJS_FKD : public TFormJS_SKD {

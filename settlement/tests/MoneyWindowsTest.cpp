@@ -387,4 +387,24 @@ TEST_P(MoneyWindowsTest, AnUnsavedExpensePrintsAfterASilentSave)
     EXPECT_TRUE(page.contains("支出单")) << page.toStdString();
 }
 
+// A source settled elsewhere after the receipt was filled: the approval is refused naming the
+// amount, and the receipt, read again, stands on that line.
+TEST_P(MoneyWindowsTest, ARefusedLineIsTheOneStoodOn)
+{
+    TFormJS_SKD w(nullptr, *dm, false);
+    open(w, "R1");
+    enter(w.DBEdit_DW, "C1");
+    ASSERT_EQ(w.document().lines().count(), 3);
+    enter(w.DBEdit_SS, "0");
+    w.tbAuto->trigger();
+    w.tbSaveClick();
+    db::exec(conn(), "update XSD_ZB set EJS=10, WJS=20 where ID='XSD2'");
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：当前行的[本次收款]大于[未结算金额]！"});
+    EXPECT_FALSE(w.document().approved());
+    EXPECT_EQ(w.currentLine(), 1);
+    EXPECT_EQ(sources(), "XSD1:0/60 XSD2:10/20 XSD3:0/50") << "nothing settled";
+}
+
 INSTANTIATE_BOTH_KINDS(MoneyWindowsTest);
