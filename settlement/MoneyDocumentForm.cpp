@@ -17,13 +17,79 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QDateEdit>
 #include <QVBoxLayout>
 
 namespace {
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
+MoneyWindowOptions row(const char* k)
+{
+    MoneyWindowOptions o;
+    o.K = QString::fromLatin1(k);
+    return o;
+}
+
+QList<MoneyWindowOptions> description()
+{
+    MoneyWindowOptions zcd = row("ZCD");
+    zcd.historyCaption = QStringLiteral("结算历程(&H)");
+    zcd.historyWindow = QStringLiteral("TFormCX_JSLC");
+    zcd.hotKeys = {102, 111, 121, 161, 322, 341, 352, 361, 401, 501, 502, 801};
+    zcd.printTitle = QStringLiteral("支出单");
+
+    MoneyWindowOptions hxd = row("HXD");
+    hxd.settlementMethod = false;
+    hxd.twoGrids = true;
+    hxd.defaultMethod = false;
+    hxd.splitApproval = true;
+    hxd.exportLines = false;
+    hxd.voucherAlwaysEnabled = true;
+    hxd.hotKeys = {102, 111, 121, 161, 352, 401, 501, 502};
+    hxd.printTitle = QStringLiteral("核销单");
+
+    MoneyWindowOptions fsd = row("FSD");
+    fsd.partnerEntry = false;
+    fsd.operatorDefaults = true;
+    fsd.dateNeedsRight = true;
+    fsd.historyCaption = QStringLiteral("摊销历程(&C)");
+    fsd.historyWindow = QStringLiteral("TFormCX_TXLC");
+    fsd.hotKeys = {102, 111, 161, 341, 352, 361, 501, 502, 801};
+    fsd.printTitle = QStringLiteral("待摊费用发生单");
+
+    MoneyWindowOptions txd = row("TXD");
+    txd.partnerEntry = false;
+    txd.settlementMethod = false;
+    txd.layoutKey = QStringLiteral("TXD");
+    txd.defaultMethod = false;
+    txd.operatorDefaults = true;
+    txd.dateNeedsRight = true;
+    txd.splitApproval = true;
+    txd.exportLines = false;
+    txd.hotKeys = {102, 111, 141, 161, 352, 361, 501, 502, 801};
+    txd.printTitle = QStringLiteral("待摊费用摊销单");
+    return {zcd, hxd, fsd, txd};
+}
+
 }  // namespace
+
+const MoneyWindowOptions* FindMoneyWindowOptions(const QString& kind)
+{
+    static const QList<MoneyWindowOptions> rows = description();
+    for (const MoneyWindowOptions& o : rows)
+        if (o.K == kind)
+            return &o;
+    return nullptr;
+}
+
+void ShowAmortisationHistory(const QString& kind, const QVariantMap& header)
+{
+    QVariantMap record = header;
+    Pickers::Request request{{{QStringLiteral("DocKind"), kind}}};
+    request.record = &record;
+    Pickers::Run(QStringLiteral("TFormCX_TXLC"), request);
+}
 
 TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
                                        const DocumentKindDecl& declaration, bool asTab)
@@ -54,7 +120,7 @@ TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     btDYPZ->setObjectName(QStringLiteral("btDYPZ"));
     header()->addWidget(btJSLC, 1, 6);
     header()->addWidget(btDYPZ, 1, 7);
-    connect(btJSLC, &QPushButton::clicked, this, [this] { showSettlementHistory(); });
+    connect(btJSLC, &QPushButton::clicked, this, [this] { showHistory(); });
     connect(btDYPZ, &QPushButton::clicked, this, [this] { showVoucher(); });
     connect(cbBM, &QComboBox::activated, this, [this] { DepartmentChosen(); });
     connect(cbJBR, &QComboBox::activated, this, [this] { HandlerChosen(); });
@@ -65,8 +131,25 @@ TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
         tbDC->setVisible(false);
         tbSZBL->setVisible(false);
     }
+    options_ = FindMoneyWindowOptions(declaration.K);
+    if (options_) {
+        btJSLC->setVisible(!options_->historyCaption.isEmpty());
+        if (!options_->historyCaption.isEmpty())
+            btJSLC->setText(options_->historyCaption);
+        tbDC->setVisible(options_->exportLines && doc_->hasLines());
+    }
     openDepartments(cbBM, *departments_, false);
     start();
+}
+
+void TMoneyDocumentForm::showHistory()
+{
+    if (options_ && options_->historyWindow == QLatin1String("TFormCX_TXLC")) {
+        if (doc_->approved())
+            ShowAmortisationHistory(doc_->kind().K, doc_->headerRecord());
+        return;
+    }
+    showSettlementHistory();
 }
 
 TMoneyDocumentForm::~TMoneyDocumentForm() = default;
@@ -94,6 +177,10 @@ void TMoneyDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
     if (result == GoodsDocument::LoadResult::Created) {
         doc_->setHeaderValue(QStringLiteral("ZY"), QString());
         doc_->setHeaderValue(QStringLiteral("BZ"), QString());
+        if (options_ && options_->operatorDefaults) {
+            doc_->setHeaderValue(QStringLiteral("BMBM"), dm_.OperatorDept);
+            doc_->setHeaderValue(QStringLiteral("JBRBM"), dm_.OperatorCode);
+        }
     }
     TGoodsDocumentForm::documentLoaded(result);
     showHeader();
@@ -115,7 +202,10 @@ void TMoneyDocumentForm::refreshControls()
     TGoodsDocumentForm::refreshControls();
     const bool approved = doc_->approved();
     btJSLC->setEnabled(approved);
-    btDYPZ->setEnabled(approved);
+    btDYPZ->setEnabled(approved || (options_ && options_->voucherAlwaysEnabled));
+    // Only the kinds whose row says so keep the date of an unapproved document to ChangeBillRQ.
+    if (options_ && !options_->dateNeedsRight && doc_->isOpen() && !approved)
+        DateRQ->setEnabled(true);
     if (!doc_->isOpen())
         showHeader();
 }
@@ -163,6 +253,10 @@ QString TMoneyDocumentForm::exportTitle() const { return dm_.Settings.DWMC + doc
 bool TMoneyDocumentForm::RunCommand(int command)
 {
     const bool open = doc_->isOpen();
+    // A command outside the kind's set does nothing.
+    if (options_ && command != 101 && command != 421 && command != 701 && command != 702 &&
+        !options_->hotKeys.contains(command))
+        return true;
     switch (command) {
     case 502:
         // Unapproval is the one command of an approved document beside the frame's own.

@@ -18,6 +18,31 @@ class QPlainTextEdit;
 class QPushButton;
 class RowSet;
 
+// Where the windows of the expense, write-off, prepaid-expense and amortisation documents differ
+// in the frame, one row per kind (the other money windows take the frame as it is).
+struct MoneyWindowOptions {
+    QString K;
+    bool partnerEntry = true;       // partner box, picker, balances
+    bool settlementMethod = true;   // settlement lines and the method box
+    bool twoGrids = false;          // the write-off's two line grids
+    QString layoutKey;              // the lines' layout name; empty: none
+    bool defaultMethod = true;      // a new document takes [Public] JSFS
+    bool operatorDefaults = false;  // a new document takes the operator's department and code
+    bool dateNeedsRight = false;    // the date of an unapproved document only with ChangeBillRQ
+    bool splitApproval = false;     // approve and unapprove buttons with handlers of their own
+    bool exportLines = true;
+    QString historyCaption;         // empty: no history button
+    QString historyWindow;          // the picker registry's window of that history
+    bool voucherAlwaysEnabled = false;  // the voucher button enabled in every state
+    QList<int> hotKeys;             // commands beside 101, 421, 701, 702
+    QString printTitle;
+};
+// The row of the kind; nullptr for a kind without one.
+const MoneyWindowOptions* FindMoneyWindowOptions(const QString& kind);
+// The amortisation history of a prepaid expense (TFormCX_TXLC through the picker registry; nothing
+// while none is registered).
+void ShowAmortisationHistory(const QString& kind, const QVariantMap& header);
+
 class TMoneyDocumentForm : public TGoodsDocumentForm {
     Q_OBJECT
 public:
@@ -35,6 +60,9 @@ public:
     void DepartmentChosen();
     void HandlerChosen();
 
+    // The window's row of the description, when its kind has one.
+    const MoneyWindowOptions* windowOptions() const { return options_; }
+
 protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeader() override;
@@ -49,6 +77,8 @@ protected:
 
 private:
     void fillHandlers();
+    void showHistory();
+    const MoneyWindowOptions* options_ = nullptr;
 };
 
 // A money document shown as a modal dialog: CreateWithID makes the form of the declaration

@@ -157,6 +157,17 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_JG_JGDTB_CODE on JG_JGDTB(CODE, BMBM, SH, SJ)"),
         // Settlements find a partner's opening items by partner and kind.
         QStringLiteral("Create index INDEX_QCWLD_MX_DWBM on QCWLD_MX(DWBM, KXLX)"),
+        // A receipt or payment lists a partner's open documents of each source by date.
+        QStringLiteral("Create index INDEX_DHD_ZB_DWRQ on DHD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_XSD_ZB_DWRQ on XSD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_THD_ZB_DWRQ on THD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_FKD_ZB_DWRQ on FKD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_SRD_ZB_DWRQ on SRD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_XDD_ZB_DWRQ on XDD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_RKD_ZB_DWRQ on RKD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_XTD_ZB_DWRQ on XTD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_SKD_ZB_DWRQ on SKD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_ZCD_ZB_DWRQ on ZCD_ZB(DWBM, RQ)"),
     };
     return list;
 }

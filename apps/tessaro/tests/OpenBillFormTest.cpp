@@ -4,6 +4,7 @@
 #include "InventoryWindows.h"
 #include "PurchasingWindows.h"
 #include "SalesWindows.h"
+#include "SettlementWindows.h"
 #include "XS_BHDForm.h"
 #include "XS_XSDForm.h"
 
@@ -43,14 +44,19 @@ const Kind kWindowKinds[] = {
     {"XTD", "销售退货单", "TFormXS_THD", "销售退货单", "请先填写[客户]！", "取消审核成功！", true},
     {"BSD", "报损单", "TFormKC_BSD", "报损单", "请先填写[部门]！", "取消审核成功！", true},
     {"BYD", "报溢单", "TFormKC_BYD", "报溢单", "请先填写[部门]！", "取消审核成功！", true},
+    {"SRD", "收入单", "TFormJS_SRD", "收入单", "请先填写[部门]！", "取消审核成功！", true},
+    {"SKD", "收款单", "TFormJS_SKD", "收款单", "请先填写[往来单位]！", "取消审核成功！", true},
+    {"FKD", "付款单", "TFormJS_FKD", "付款单", "请先填写[往来单位]！", "取消审核成功！", true},
+    {"ZCD", "支出单", "TFormJS_ZCD", "支出单", "请先填写[部门]！", "取消审核成功！", true},
 };
 
 QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }
 
 QString classOf(const QWidget* w)
 {
-    QString name = QString::fromLatin1(w->metaObject()->className());
-    return name.mid(name.lastIndexOf(QLatin1String("::")) + 2);
+    const QString name = QString::fromLatin1(w->metaObject()->className());
+    const qsizetype at = name.lastIndexOf(QLatin1String("::"));
+    return at < 0 ? name : name.mid(at + 2);
 }
 
 class OpenBillFormTest : public testkit::DataModuleTest {
@@ -65,12 +71,14 @@ protected:
         RegisterPurchasingWindows();
         RegisterSalesWindows();
         RegisterInventoryWindows();
+        RegisterSettlementWindows();
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, QX_CD) values ('admin', '张三', 'T', '')");
     }
     void TearDown() override
     {
         for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
-                              "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD"}) {
+                              "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD", "TFormJS_SRD",
+                              "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);

@@ -1,0 +1,272 @@
+#include "OpenItems.h"
+
+#include "db/FixedPoint.h"
+
+namespace settlement {
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+qint64 cents(double v) { return qint64(std::llround(RoundToScale(kAmountScale, v) * 100)); }
+double fromCents(qint64 c) { return FixedSum(kAmountScale).addUnits(c).value(); }
+
+SettlementFamily receipt()
+{
+    SettlementFamily f;
+    f.K = QStringLiteral("SKD");
+    f.caption = QStringLiteral("收款单");
+    f.headerTable = db::Name("SKD_ZB");
+    f.linesTable = db::Name("SKD_MX");
+    f.settlementTable = db::Name("SKD_JS");
+    f.amountLabel = QStringLiteral("实收金额");
+    f.totalLabel = QStringLiteral("收款合计");
+    f.lineAmountLabel = QStringLiteral("本次收款");
+    f.advanceBox = QStringLiteral("本款是预收款");
+    f.onBehalfBox = QStringLiteral("本款是代收款");
+    f.iniSection = QStringLiteral("SKD");
+    f.iniKey = QStringLiteral("DSK");
+    f.pickerKind = QStringLiteral("KH");
+    f.sources = {
+        {QStringLiteral("DHD"), db::Name("DHD_ZB"), false, false, {}, true},
+        {QStringLiteral("XSD"), db::Name("XSD_ZB"), false, false, {}, false},
+        {QStringLiteral("THD"), db::Name("THD_ZB"), false, false, {}, false},
+        {QStringLiteral("FKD"), db::Name("FKD_ZB"), true, true, {}, true},
+        {QStringLiteral("SRD"), db::Name("SRD_ZB"), true, false, {}, false},
+        {QStringLiteral("QCWLD-YS"), db::Name("QCWLD_ZB"), false, false, QStringLiteral("应收账款"), false},
+        {QStringLiteral("QCWLD-YF"), db::Name("QCWLD_ZB"), false, false, QStringLiteral("预付账款"), true},
+    };
+    f.debtColumn = QStringLiteral("YSE");
+    f.debtLabel = QStringLiteral("应收额");
+    f.advanceColumn = QStringLiteral("YFE");
+    f.advanceLabel = QStringLiteral("预付额");
+    f.debtBalance = QStringLiteral("YINSYE");
+    f.advanceBalance = QStringLiteral("YUFYE");
+    f.advanceDocBalance = QStringLiteral("YUSYE");
+    f.summary = QStringLiteral("收款：");
+    f.advanceSummary = QStringLiteral("预收：");
+    f.amountHotKey = 331;
+    return f;
+}
+
+SettlementFamily payment()
+{
+    SettlementFamily f;
+    f.K = QStringLiteral("FKD");
+    f.caption = QStringLiteral("付款单");
+    f.headerTable = db::Name("FKD_ZB");
+    f.linesTable = db::Name("FKD_MX");
+    f.settlementTable = db::Name("FKD_JS");
+    f.amountLabel = QStringLiteral("实付金额");
+    f.totalLabel = QStringLiteral("付款合计");
+    f.lineAmountLabel = QStringLiteral("本次付款");
+    f.advanceBox = QStringLiteral("本款是预付款");
+    f.onBehalfBox = QStringLiteral("本款是代付款");
+    f.iniSection = QStringLiteral("FKD");
+    f.iniKey = QStringLiteral("DFK");
+    f.pickerKind = QStringLiteral("GHS");
+    f.sources = {
+        {QStringLiteral("XDD"), db::Name("XDD_ZB"), false, false, {}, true},
+        {QStringLiteral("RKD"), db::Name("RKD_ZB"), false, false, {}, false},
+        {QStringLiteral("XTD"), db::Name("XTD_ZB"), false, false, {}, false},
+        {QStringLiteral("SKD"), db::Name("SKD_ZB"), true, true, {}, true},
+        {QStringLiteral("ZCD"), db::Name("ZCD_ZB"), true, false, {}, false},
+        {QStringLiteral("QCWLD-YF"), db::Name("QCWLD_ZB"), false, false, QStringLiteral("应付账款"), false},
+        {QStringLiteral("QCWLD-YS"), db::Name("QCWLD_ZB"), false, false, QStringLiteral("预收账款"), true},
+    };
+    f.debtColumn = QStringLiteral("YFE");
+    f.debtLabel = QStringLiteral("应付额");
+    f.advanceColumn = QStringLiteral("YSE");
+    f.advanceLabel = QStringLiteral("预收额");
+    f.debtBalance = QStringLiteral("YINFYE");
+    f.advanceBalance = QStringLiteral("YUSYE");
+    f.advanceDocBalance = QStringLiteral("YUFYE");
+    f.summary = QStringLiteral("付款：");
+    f.advanceSummary = QStringLiteral("预付：");
+    f.amountHotKey = 332;
+    return f;
+}
+
+}  // namespace
+
+const OpenSource* SettlementFamily::find(const QString& kind) const
+{
+    for (const OpenSource& s : sources)
+        if (s.kind == kind)
+            return &s;
+    return nullptr;
+}
+
+bool SettlementFamily::isAdvance(const QString& kind) const
+{
+    const OpenSource* s = find(kind);
+    return s && s->advance;
+}
+
+const SettlementFamily& ReceiptFamily()
+{
+    static const SettlementFamily f = receipt();
+    return f;
+}
+
+const SettlementFamily& PaymentFamily()
+{
+    static const SettlementFamily f = payment();
+    return f;
+}
+
+QDate OpenItemsStart(db::Connection& c, const QDate& day)
+{
+    // A range of the year rather than the year of each row: an index on RQ can serve it.
+    const QDate first(day.year(), 1, 1);
+    const QVariant n = db::scalar(c, QStringLiteral("select count(*) from QCWLD_ZB where RQ>=:a and RQ<:b and SH='T'"),
+                                  {{QStringLiteral("a"), QDateTime(first, QTime(0, 0))},
+                                   {QStringLiteral("b"), QDateTime(first.addYears(1), QTime(0, 0))}});
+    return n.toLongLong() > 0 ? first : QDate(1899, 1, 1);
+}
+
+QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family, const QString& partner,
+                              const QString& department, const QDate& day)
+{
+    QList<OpenItem> out;
+    const db::Dialect& d = c.dialect();
+    const QDateTime start(OpenItemsStart(c, day), QTime(0, 0));
+    for (const OpenSource& s : family.sources) {
+        QString sql;
+        QList<QPair<QString, QVariant>> params{{QStringLiteral("dw"), partner}, {QStringLiteral("rq"), start}};
+        if (!department.isEmpty())
+            params.append({QStringLiteral("bm"), department});
+        if (s.isOpening()) {
+            sql = QStringLiteral("select M.DJID, M.DJRQ, M.ZY, M.YJS, M.EJS, M.WJS, M.JBRMC, M.ZDR, M.SHR, M.BZ, M.ID, M.XH "
+                                 "from QCWLD_ZB Z join QCWLD_MX M on Z.ID=M.ID "
+                                 "where M.DWBM=:dw and Z.RQ>=:rq and Z.SH='T' and M.KXLX=:kx "
+                                 "and round(coalesce(M.WJS,0),2)<>0") +
+                  (department.isEmpty() ? QString() : QStringLiteral(" and M.BMBM=:bm")) +
+                  QStringLiteral(" order by M.DJRQ, ") + d.bytewise(QStringLiteral("M.DJID")) + QStringLiteral(", ") +
+                  d.bytewise(QStringLiteral("M.ID")) + QStringLiteral(", M.XH");
+            params.append({QStringLiteral("kx"), s.openingKind});
+        } else {
+            sql = QStringLiteral("select ID, RQ, ZY, ") + (s.amountFromTotal ? QStringLiteral("ZJE") : QStringLiteral("YJS")) +
+                  QStringLiteral(", EJS, WJS, JBRMC, ZDR, SHR, BZ from ") + s.table.sql(d) +
+                  QStringLiteral(" where DWBM=:dw") + (department.isEmpty() ? QString() : QStringLiteral(" and BMBM=:bm")) +
+                  QStringLiteral(" and RQ>=:rq and SH='T'") + (s.advancesOnly ? QStringLiteral(" and BJ='T'") : QString()) +
+                  QStringLiteral(" and round(coalesce(WJS,0),2)<>0 order by RQ, ") + d.bytewise(QStringLiteral("ID"));
+        }
+        db::Query q(c, sql);
+        for (const auto& [name, value] : params)
+            q.bind(name, value);
+        q.exec();
+        while (q.next()) {
+            OpenItem item;
+            item.kind = s.kind;
+            item.id = text(q.value(0));
+            item.date = q.value(1).toDateTime();
+            item.summary = text(q.value(2));
+            if (s.isOpening()) {
+                const QString own = item.summary;
+                item.summary = QStringLiteral("期初往来余额-") + s.openingKind + (own.isEmpty() ? QString() : u'-' + own);
+                item.openingId = text(q.value(10));
+                item.openingLine = q.value(11).toInt();
+            }
+            item.YJS = q.value(3).toDouble();
+            item.EJS = q.value(4).toDouble();
+            item.WJS = q.value(5).toDouble();
+            item.JBRMC = text(q.value(6));
+            item.ZDR = text(q.value(7));
+            item.SHR = text(q.value(8));
+            item.BZ = text(q.value(9));
+            out << item;
+        }
+    }
+    return out;
+}
+
+QString SourceGoneText(const QString& id)
+{
+    return QStringLiteral("单据[") + id + QStringLiteral("]已不存在或未审核，不能结算！");
+}
+
+void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const QString& tooMuch)
+{
+    const OpenSource& s = *t.source;
+    const db::Dialect& d = c.dialect();
+    const double x = RoundToScale(kAmountScale, t.amount);
+    if (x == 0)
+        return;
+    // Settling moves the open amount towards zero and never past it; taking back needs nothing
+    // more than an approved row (it gives back what this document took).
+    QString guard;
+    if (settle)
+        guard = x > 0 ? QStringLiteral(" and round(coalesce(WJS,0),2)>=:g") : QStringLiteral(" and round(coalesce(WJS,0),2)<=:g");
+    const QString sign = settle ? QStringLiteral("+") : QStringLiteral("-");
+    const QString other = settle ? QStringLiteral("-") : QStringLiteral("+");
+    const QString set = QStringLiteral(" set EJS=round(coalesce(EJS,0)") + sign + QStringLiteral(":a,2), WJS=round(coalesce(WJS,0)") +
+                        other + QStringLiteral(":b,2)");
+    int changed = 0;
+    if (s.isOpening()) {
+        // The opening document's header first, as its own unapproval holds it.
+        db::Query h(c, QStringLiteral("select SH from QCWLD_ZB where ID=:id") + d.forUpdate());
+        h.bind(QStringLiteral("id"), t.openingId).exec();
+        if (!h.next() || text(h.value(0)) != QLatin1String("T"))
+            throw OpenItemRefused(SourceGoneText(t.id), t.line);
+        // The kind and partner are checked, not searched by: the row is found by its key alone
+        // (a plan on the partner's index would walk all the partner's lines for each one).
+        db::Query u(c, QStringLiteral("update QCWLD_MX") + set +
+                           QStringLiteral(" where ID=:id and XH=:xh and coalesce(KXLX,'')=:kx and coalesce(DWBM,'')=:dw") + guard);
+        u.bind(QStringLiteral("a"), x).bind(QStringLiteral("b"), x).bind(QStringLiteral("id"), t.openingId)
+            .bind(QStringLiteral("xh"), t.openingLine).bind(QStringLiteral("kx"), s.openingKind)
+            .bind(QStringLiteral("dw"), t.partner);
+        if (settle)
+            u.bind(QStringLiteral("g"), x);
+        u.exec();
+        changed = u.rowsAffected();
+        if (changed == 1)
+            return;
+        // Re-read for the reason.
+        const QVariant found = db::scalar(c, QStringLiteral("select count(*) from QCWLD_MX where ID=:id and XH=:xh and KXLX=:kx and DWBM=:dw"),
+                                          {{QStringLiteral("id"), t.openingId}, {QStringLiteral("xh"), t.openingLine},
+                                           {QStringLiteral("kx"), s.openingKind}, {QStringLiteral("dw"), t.partner}});
+        throw OpenItemRefused(found.toLongLong() > 0 ? tooMuch : SourceGoneText(t.id), t.line);
+    }
+    // The partner's own document only.
+    db::Query u(c, QStringLiteral("update ") + s.table.sql(d) + set +
+                       QStringLiteral(" where ID=:id and coalesce(DWBM,'')=:dw and SH='T'") +
+                       (s.advancesOnly ? QStringLiteral(" and BJ='T'") : QString()) + guard);
+    u.bind(QStringLiteral("a"), x).bind(QStringLiteral("b"), x).bind(QStringLiteral("id"), t.id).bind(QStringLiteral("dw"), t.partner);
+    if (settle)
+        u.bind(QStringLiteral("g"), x);
+    u.exec();
+    if (u.rowsAffected() == 1)
+        return;
+    const QVariant approved = db::scalar(c, QStringLiteral("select count(*) from ") + s.table.sql(d) +
+                                                QStringLiteral(" where ID=:id and DWBM=:dw and SH='T'"),
+                                         {{QStringLiteral("id"), t.id}, {QStringLiteral("dw"), t.partner}});
+    throw OpenItemRefused(approved.toLongLong() > 0 && settle ? tooMuch : SourceGoneText(t.id), t.line);
+}
+
+QList<double> AllocateOpenItems(const QList<double>& open, const QList<double>& current, double amount, double* total)
+{
+    QList<double> out = current;
+    while (out.size() < open.size())
+        out << 0.0;
+    const qint64 received = cents(amount);
+    qint64 rest = received;
+    for (int i = 0; i < open.size(); ++i) {
+        const qint64 w = cents(open[i]);
+        if (received == 0) {
+            out[i] = fromCents(w);
+            rest += w;
+        } else if (w <= rest) {
+            out[i] = fromCents(w);
+            rest -= w;
+        } else {
+            out[i] = fromCents(rest);
+            break;
+        }
+    }
+    if (total)
+        *total = received == 0 ? fromCents(rest) : fromCents(received);
+    return out;
+}
+
+}  // namespace settlement

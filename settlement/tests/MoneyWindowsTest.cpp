@@ -1,0 +1,410 @@
+#include "JS_SKDForm.h"
+#include "JS_SRDForm.h"
+
+#include "DataModuleTest.h"
+#include "db/Db.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+class MoneyWindowsTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = "张三";
+        dm->OperatorCode = "E0";
+        dm->OperatorDept = "D1";
+        dm->MachineCode = "01";
+        dm->SessionDate = QDate(2024, 5, 6);
+        dm->Settings.JSFS = "01";
+        db::exec(conn(), "delete from BM_JSFS");
+        db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, KMBM, KMQC, KM1BM, QY_FLAG) values "
+                         "('01', '现金', 0, '1001', '库存现金', '1001', 'T'), ('02', '银行', 1, '1002', '银行存款', '1002', 'T')");
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D1', '财务部', '*', 0, '自营', 'T'), "
+                         "('D2', '门店', '*', 0, '自营', 'T')");
+        db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E1', '王五', 'T', 'D1', '结算岗')");
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, JP, DWLX, LLBM, LLR, YINSYE, YUSYE, YINFYE, YUFYE, WLYE) values "
+                         "('C1', '客户甲', 'KHJ', 2, 'D1', 'E1', 150, 0, 0, 0, 150), ('C2', '客户乙', 'KHY', 2, '', '', 0, 0, 0, 0, 0)");
+        for (const auto& [id, rq, open] : {std::tuple{"XSD1", "2024-03-01", 60.0}, std::tuple{"XSD2", "2024-03-02", 30.0},
+                                           std::tuple{"XSD3", "2024-03-03", 50.0}})
+            db::exec(conn(), "insert into XSD_ZB (ID, RQ, DWBM, BMBM, SH, YJS, EJS, WJS) values (:id, :rq, 'C1', 'D1', 'T', :w, 0, :w)",
+                     {{"id", id}, {"rq", QString(rq) + " 00:00:00"}, {"w", open}});
+    }
+    static void type(TGoodsDocumentForm& w, int row, const char* field, const QString& text)
+    {
+        auto* model = w.grid().view()->model();
+        model->setData(model->index(row, w.document().lines().columnIndex(field)), text, Qt::EditRole);
+    }
+    static void enter(QLineEdit* box, const QString& text)
+    {
+        box->setText(text);
+        box->setModified(true);
+        Q_EMIT box->editingFinished();
+    }
+    static void open(TGoodsDocumentForm& w, const QString& id)
+    {
+        w.Edit_ID->setText(id);
+        w.Edit_IDExit();
+    }
+    QString sources()
+    {
+        QStringList out;
+        db::Query q(conn(), "select ID, EJS, WJS from XSD_ZB order by ID");
+        q.exec();
+        while (q.next())
+            out << QString("%1:%2/%3").arg(q.value(0).toString()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble());
+        return out.join(' ');
+    }
+    QString balance(const char* column)
+    {
+        return QString::number(db::scalar(conn(), QString("select %1 from BM_WLDW where BM='C1'").arg(column)).toDouble());
+    }
+};
+
+}  // namespace
+
+// The receipt window: the partner lists its open items, the automatic allocation spreads the amount
+// received, approval settles and unapproval lists the open items again.
+TEST_P(MoneyWindowsTest, AReceiptCollectsAutomaticallyAndIsTakenBack)
+{
+    TFormJS_SKD w(nullptr, *dm, false);
+    open(w, "R1");
+    ASSERT_TRUE(w.document().isNew());
+    EXPECT_EQ(w.document().side(0).count(), 1) << "the default method's settlement line at once";
+
+    prompter.clear();
+    enter(w.DBEdit_DW, "NOBODY");
+    EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的往来单位！"});
+    EXPECT_TRUE(w.document().headerValue("DWBM").toString().isEmpty());
+
+    enter(w.DBEdit_DW, "KHJ");
+    EXPECT_EQ(w.document().headerValue("DWBM").toString(), "C1");
+    EXPECT_EQ(w.document().headerValue("BMBM").toString(), "D1");
+    EXPECT_EQ(w.document().headerValue("JBRMC").toString(), "王五");
+    EXPECT_EQ(w.stYINSYE->text(), "150.00");
+    ASSERT_EQ(w.document().lines().count(), 3);
+    // An empty text keeps the partner.
+    enter(w.DBEdit_DW, "");
+    EXPECT_EQ(w.document().headerValue("DWBM").toString(), "C1");
+    ASSERT_EQ(w.document().lines().count(), 3);
+
+    enter(w.DBEdit_SS, "100");
+    w.tbAuto->trigger();
+    QStringList taken;
+    for (int r = 0; r < 3; ++r)
+        taken << QString::number(w.document().lines().value(r, "XJS").toDouble());
+    EXPECT_EQ(taken, QStringList({"60", "30", "10"}));
+    EXPECT_EQ(w.stSKHJ->text(), "100.00");
+
+    // A line typed above its open amount stops the approval on it.
+    type(w, 2, "XJS", "50.01");
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"当前行的[本次收款]大于[未结算金额]！"});
+    EXPECT_EQ(w.currentLine(), 2);
+    type(w, 2, "XJS", "10");
+
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(sources(), "XSD1:60/0 XSD2:30/0 XSD3:10/40");
+    EXPECT_EQ(balance("YINSYE"), "50");
+    EXPECT_EQ(w.stYINSYE->text(), "50.00");
+    EXPECT_FALSE(w.CheckBox2->isVisible() && w.CheckBox2->isVisibleTo(&w));
+
+    prompter.clear();
+    w.btNotOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(sources(), "XSD1:0/60 XSD2:0/30 XSD3:0/50");
+    EXPECT_EQ(balance("YINSYE"), "150");
+    ASSERT_EQ(w.document().lines().count(), 3) << "the open items listed again";
+    EXPECT_TRUE(w.document().lines().value(0, "XJS").isNull());
+    EXPECT_EQ(w.document().lines().value(2, "XH").toInt(), 3);
+
+    // Allocated again over the lines listed afresh, it approves again.
+    enter(w.DBEdit_SS, "0");
+    w.tbAuto->trigger();
+    EXPECT_EQ(w.DBEdit_SS->text(), "140.00") << "nothing received: every line in full";
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(sources(), "XSD1:60/0 XSD2:30/0 XSD3:50/0");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from SKD_MX where ID='R1'").toInt(), 3);
+}
+
+// The on-behalf box lists every department; the advance box lists nothing.
+TEST_P(MoneyWindowsTest, TheBoxesChooseWhatIsListed)
+{
+    db::exec(conn(), "update XSD_ZB set BMBM='D2' where ID='XSD3'");
+    TFormJS_SKD w(nullptr, *dm, false);
+    w.CheckBox2->setChecked(false);
+    open(w, "R1");
+    enter(w.DBEdit_DW, "C1");
+    EXPECT_EQ(w.document().lines().count(), 2);
+    w.CheckBox2->click();
+    EXPECT_EQ(w.document().lines().count(), 3);
+    w.CheckBox1->click();
+    EXPECT_EQ(w.document().lines().count(), 0);
+    EXPECT_EQ(w.document().headerValue("BJ").toString(), "T");
+    EXPECT_FALSE(w.DBEdit_TJ->isEnabled());
+    enter(w.DBEdit_SS, "500");
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(balance("YUSYE"), "500");
+    EXPECT_TRUE(w.btJSLC->isEnabled()) << "an advance has its settlement history";
+}
+
+// The payment window is the receipt's with its own words.
+TEST_P(MoneyWindowsTest, ThePaymentWindowSpeaksItsOwnWords)
+{
+    TFormJS_FKD w(nullptr, *dm, false);
+    EXPECT_EQ(w.CheckBox1->text(), "本款是预付款");
+    EXPECT_EQ(w.CheckBox2->text(), "本款是代付款");
+    EXPECT_EQ(w.DBEdit_SS->objectName(), "DBEdit_SF");
+    EXPECT_EQ(w.stSKHJ->objectName(), "stFKHJ");
+    open(w, "P1");
+    enter(w.DBEdit_DW, "C1");
+    EXPECT_EQ(w.document().lines().count(), 0) << "a customer's deliveries are nothing a payment settles";
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"还没有填写[实付金额]或[调减]呢！"});
+}
+
+// The income window: the default method's line at once with 0, then the total; a lowered amount
+// received survives reopening; a partner without contacts gives the operator's department.
+TEST_P(MoneyWindowsTest, TheIncomeWindowKeepsItsAmountReceived)
+{
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
+                     "('T60', 'T60', '收入类', '收入类', '*', '贷', 0, '营业收入', 'T'), "
+                     "('T60,T6001', 'T6001', '服务收入', '收入类-服务收入', 'T60', '贷', 1, '营业收入', 'T'), "
+                     "('T60,T6001,T600101,T60010101', 'T60010101', '咨询', ' 收入类-服务收入-咨询 ', 'T6001', '贷', 3, '营业收入', 'T'), "
+                     "('T60,T6002', 'T6002', '停用', '停用', 'T60', '贷', 1, '营业收入', 'F')");
+    TFormJS_SRD w(nullptr, *dm, false);
+    QStringList listed;
+    for (int r = 0; r < w.accounts().count(); ++r)
+        if (w.accounts().value(r, "BM").toString().startsWith('T'))
+            listed << w.accounts().value(r, "MC").toString();
+    EXPECT_EQ(listed, QStringList({"收入类", "  服务收入", "      咨询"}));
+
+    open(w, "I1");
+    ASSERT_TRUE(w.document().isNew());
+    ASSERT_EQ(w.document().side(0).count(), 1);
+    EXPECT_EQ(w.document().side(0).value(0, "BM").toString(), "01");
+    EXPECT_EQ(w.document().side(0).value(0, "JSJE").toDouble(), 0);
+
+    enter(w.DBEdit_DW, "KHY");
+    EXPECT_EQ(w.document().headerValue("DWBM").toString(), "C2");
+    EXPECT_EQ(w.document().headerValue("BMBM").toString(), "D1") << "the operator's department";
+    EXPECT_EQ(w.document().headerValue("JBRBM").toString(), "E0");
+    w.document().setHeaderValue("JBRBM", "E1");
+
+    type(w, 0, "KMBM", "T60010101");
+    EXPECT_EQ(w.document().lines().value(0, "KMQC").toString(), "收入类-服务收入-咨询");
+    EXPECT_EQ(w.document().lines().value(0, "KM3BM").toString(), "T600101") << "three levels of four";
+    type(w, 0, "JE", "100");
+    EXPECT_EQ(w.DBEdit_ZJE->text(), "100.00");
+    EXPECT_EQ(w.document().side(0).value(0, "JSJE").toDouble(), 100) << "entering lines sets the line's amount";
+    EXPECT_EQ(w.document().headerValue("XJS").toDouble(), 100);
+    enter(w.DBEdit_XS, "30");
+    EXPECT_EQ(w.document().headerValue("WJS").toDouble(), 70);
+    EXPECT_EQ(w.document().headerValue("EJS").toDouble(), 30);
+    prompter.clear();
+    w.tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select JSJE from SRD_JS where ID='I1'").toDouble(), 30);
+
+    TFormJS_SRD again(nullptr, *dm, false);
+    open(again, "I1");
+    EXPECT_EQ(again.DBEdit_XS->text(), "30.00");
+    EXPECT_EQ(again.document().headerValue("WJS").toDouble(), 70);
+    prompter.clear();
+    again.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(QString::number(db::scalar(conn(), "select YINSYE from BM_WLDW where BM='C2'").toDouble()), "70");
+    EXPECT_EQ(again.stYINSYE->text(), "70.00") << "the balances after the posting";
+
+    // An unknown account is no line account; a partner typed that matches nothing empties it.
+    TFormJS_SRD third(nullptr, *dm, false);
+    open(third, "I2");
+    type(third, 0, "KMBM", "NOPE");
+    EXPECT_TRUE(third.document().lines().value(0, "KMBM").toString().isEmpty());
+    enter(third.DBEdit_DW, "C1");
+    prompter.clear();
+    enter(third.DBEdit_DW, "NOBODY");
+    EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的往来单位！"});
+    EXPECT_TRUE(third.document().headerValue("DWBM").toString().isEmpty());
+    EXPECT_TRUE(third.stYINSYE->text().isEmpty());
+}
+
+// The expense window: expense accounts, its own words; the only line deleted, the save names the
+// missing lines; paid now 30 of 100 raises the payable by 70.
+TEST_P(MoneyWindowsTest, TheExpenseWindowRaisesThePayable)
+{
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
+                     "('T66', 'T66', '期间费用类', '期间费用类', '*', '借', 0, '期间费用', 'T'), "
+                     "('T66,T6601', 'T6601', '差旅费', '期间费用类-差旅费', 'T66', '借', 1, '期间费用', 'T'), "
+                     "('T60', 'T60', '收入类', '收入类', '*', '贷', 0, '营业收入', 'T')");
+    TFormJS_ZCD w(nullptr, *dm, false);
+    EXPECT_EQ(w.DBEdit_XS->objectName(), "DBEdit_XF");
+    QStringList listed;
+    for (int r = 0; r < w.accounts().count(); ++r)
+        if (w.accounts().value(r, "BM").toString().startsWith('T'))
+            listed << w.accounts().value(r, "BM").toString();
+    EXPECT_EQ(listed, QStringList({"T66", "T6601"}));
+    open(w, "E1");
+    enter(w.DBEdit_DW, "C1");
+    type(w, 0, "KMBM", "T6601");
+    type(w, 0, "JE", "100");
+    EXPECT_EQ(w.document().side(0).value(0, "JSJE").toDouble(), 100) << "the first amount on the method's row";
+    w.navDeleteClick();
+    prompter.clear();
+    w.tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"还没有填写费用明细呢！"});
+    if (w.document().lines().count() == 0)
+        w.document().AppendLine();
+    type(w, 0, "KMBM", "T6601");
+    type(w, 0, "JE", "100");
+    enter(w.DBEdit_XS, "30");
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(balance("YINFYE"), "70");
+    EXPECT_EQ(w.stYINFYE->text(), "70.00");
+}
+
+// The expense window's frame: its focus commands only on an open, unapproved document; approving an
+// approved one by number changes nothing; a never-saved number deletes with the notice.
+TEST_P(MoneyWindowsTest, TheExpenseFrameActsOnlyInItsState)
+{
+    db::exec(conn(), "insert into ZCD_ZB (ID, RQ, DWBM, BMBM, JBRBM, JSFSBM, ZDR, SH, ZJE, XJS, EJS, WJS) values "
+                     "('EA', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '张三', 'T', 100, 40, 40, 60), "
+                     "('EU', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '张三', 'F', 100, 40, 40, 60)");
+    db::exec(conn(), "insert into ZCD_MX (ID, XH, KMBM, KMQC, JE) values ('EA', 1, '6601', '费用', 100), ('EU', 1, '6601', '费用', 100)");
+    TFormJS_ZCD w(nullptr, *dm, false);
+    w.show();
+    const struct {
+        int command;
+        QWidget* target;
+    } commands[] = {{121, w.DBEdit_DW}, {322, w.DBEdit_XS}, {341, w.DBLookupComboboxEh_JSFS}, {161, w.cbJBR},
+                    {151, w.Edit_ID}};
+    for (const char* state : {"", "EU", "EA"}) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(QString("%1 %2").arg(state).arg(c.command).toStdString());
+            if (QString(state).isEmpty()) {
+                w.Edit_ID->clear();
+                w.Edit_IDExit();
+            } else {
+                open(w, state);
+            }
+            w.Edit_ID->setFocus();
+            w.RunCommand(c.command);
+            // 151 is no command of this window: the focus stays.
+            EXPECT_EQ(w.focusWidget() == c.target, c.target == w.Edit_ID || QString(state) == "EU");
+        }
+    }
+    EXPECT_EQ(w.DBEdit_XS->text(), "40.00") << "the stored amount paid now, loaded";
+
+    prompter.clear();
+    TGoodsDocumentForm::OpenBill(&w, "EA", 1);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(balance("YINFYE"), "0");
+    TGoodsDocumentForm::OpenBill(&w, "EU", 2);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+
+    open(w, "ENEW");
+    ASSERT_TRUE(w.document().isNew());
+    prompter.answerYes();
+    prompter.clear();
+    w.tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"您确信要删除该单吗?", "删除成功！"}));
+    EXPECT_FALSE(w.document().isOpen());
+}
+
+// The date of an unapproved expense needs no other right; the income keeps it to ChangeBillRQ.
+TEST_P(MoneyWindowsTest, TheExpenseDateNeedsNoRight)
+{
+    dm->LoginName = "zs";
+    dm->BillRights = "'ZCD1','ZCD2','SRD1','SRD2'";
+    dm->OtherRights = "";
+    TFormJS_ZCD expense(nullptr, *dm, false);
+    open(expense, "E5");
+    ASSERT_TRUE(expense.document().isNew());
+    EXPECT_TRUE(expense.DateRQ->isEnabled());
+    TFormJS_SRD income(nullptr, *dm, false);
+    open(income, "I5");
+    ASSERT_TRUE(income.document().isNew());
+    EXPECT_FALSE(income.DateRQ->isEnabled());
+    dm->OtherRights = "'ChangeBillRQ'";
+    TFormJS_SRD allowed(nullptr, *dm, false);
+    open(allowed, "I6");
+    EXPECT_TRUE(allowed.DateRQ->isEnabled());
+
+    // A member the operator may not see is no match.
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, JP, DWLX) values ('M1', '会员', 'HYJ1', 3)");
+    prompter.clear();
+    enter(expense.DBEdit_DW, "M1");
+    EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的往来单位！"});
+    EXPECT_TRUE(expense.document().headerValue("DWBM").toString().isEmpty());
+    dm->OtherRights = "'HY_SEE'";
+    enter(expense.DBEdit_DW, "M1");
+    EXPECT_EQ(expense.document().headerValue("DWBM").toString(), "M1");
+}
+
+// An unsaved expense printed is saved silently first and printed under its title.
+TEST_P(MoneyWindowsTest, AnUnsavedExpensePrintsAfterASilentSave)
+{
+    db::exec(conn(), "insert into GG_PZ (ID, ShortName, FullName, Preview, AllRows, AllCopies, IsPrint) values "
+                     "(904, 'ZCD', '支出单', 'F', 0, 0, 'T')");
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
+                     "('T66', 'T66', '期间费用类', '期间费用类', '*', '借', 0, '期间费用', 'T')");
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("expense.pdf");
+    TFormJS_ZCD w(nullptr, *dm, false);
+    open(w, "EP");
+    w.document().setHeaderValue("BMBM", "D1");
+    w.document().setHeaderValue("JBRBM", "E1");
+    type(w, 0, "KMBM", "T66");
+    type(w, 0, "JE", "88");
+    prompter.clear();
+    w.tbPrintClick();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    EXPECT_EQ(db::scalar(conn(), "select ZJE from ZCD_ZB where ID='EP'").toDouble(), 88) << "saved first";
+    const QString page = testkit::PdfPageTexts(dir.filePath("expense.pdf")).value(0);
+    EXPECT_TRUE(page.contains("支出单")) << page.toStdString();
+}
+
+// A source settled elsewhere after the receipt was filled: the approval is refused naming the
+// amount, and the receipt, read again, stands on that line.
+TEST_P(MoneyWindowsTest, ARefusedLineIsTheOneStoodOn)
+{
+    TFormJS_SKD w(nullptr, *dm, false);
+    open(w, "R1");
+    enter(w.DBEdit_DW, "C1");
+    ASSERT_EQ(w.document().lines().count(), 3);
+    enter(w.DBEdit_SS, "0");
+    w.tbAuto->trigger();
+    w.tbSaveClick();
+    db::exec(conn(), "update XSD_ZB set EJS=10, WJS=20 where ID='XSD2'");
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：当前行的[本次收款]大于[未结算金额]！"});
+    EXPECT_FALSE(w.document().approved());
+    EXPECT_EQ(w.currentLine(), 1);
+    EXPECT_EQ(sources(), "XSD1:0/60 XSD2:10/20 XSD3:0/50") << "nothing settled";
+}
+
+INSTANTIATE_BOTH_KINDS(MoneyWindowsTest);
