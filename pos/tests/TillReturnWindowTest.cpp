@@ -295,7 +295,7 @@ TEST_P(TillReturnWindowTest, StoredReturnsAndTheirState)
     TTillReturnFrame& f = w->bill();
     ASSERT_TRUE(f.document().isOpen());
     EXPECT_FALSE(f.IsNewBill());
-    for (QWidget* c : std::initializer_list<QWidget*>{f.cbBM, f.cbYG, f.cbLX, f.Edit_Codebar, f.btOK, f.amountBox("TJE")})
+    for (QWidget* c : std::initializer_list<QWidget*>{f.cbBM, f.cbYG, f.cbLX, f.Edit_Codebar, f.btOK, f.btAssign, f.amountBox("TJE")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(readOnly(f, "XS"));
     for (QAction* a : f.navigator->actions())
@@ -385,9 +385,8 @@ TEST_P(TillReturnWindowTest, OptionsKeptAcrossReopening)
     EXPECT_EQ(d->bill().document().currentId(), "TR");
 }
 
-// The title panel: the account set's word in its font, the message; the buttons that come with
-// the save stay off.
-TEST_P(TillReturnWindowTest, TitleAndPendingButtons)
+// The title panel: the account set's word in its font, the message; the buttons of an open return.
+TEST_P(TillReturnWindowTest, TitleAndButtons)
 {
     sql("update GG_XTBL set Adv_Word=:w, MSG=:m", {{"w", "欢迎光临"}, {"m", "今日盘点"}});
     auto w = window();
@@ -395,9 +394,10 @@ TEST_P(TillReturnWindowTest, TitleAndPendingButtons)
     f.StartNewBill();
     EXPECT_EQ(f.lbTitle->text(), " - 欢迎光临");
     EXPECT_EQ(f.Memo_Message->toPlainText(), "今日盘点");
-    EXPECT_FALSE(f.btOK->isEnabled());
-    EXPECT_FALSE(f.btAssign->isEnabled());
-    EXPECT_FALSE(f.btPrint->isEnabled());
+    EXPECT_TRUE(f.btOK->isEnabled());
+    EXPECT_TRUE(f.btAssign->isEnabled());
+    EXPECT_TRUE(f.btPrint->isEnabled());
+    EXPECT_FALSE(f.tbCK->isEnabled());
     EXPECT_EQ(f.btOK->text(), "审核通过(&T)");
 }
 

@@ -294,6 +294,8 @@ void TTillReturnFrame::buildBottom()
     for (QPushButton* b : {btAssign, btPrint, btExit})
         b->setProperty("Tag", 0);
     connect(btExit, &QPushButton::clicked, this, [this] { tbExit->trigger(); });
+    connect(btAssign, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
+    connect(btPrint, &QPushButton::clicked, this, [this] { btPrintClick(); });
 }
 
 void TTillReturnFrame::applyRights()
@@ -453,10 +455,13 @@ void TTillReturnFrame::refreshControls()
         return;
     // The salesperson sits under the lines, outside the header the frame switches.
     cbYG->setEnabled(doc_->isOpen() && !doc_->approved() && !ReviewMode);
-    // The allocation, the print and the reference fill come with the save.
-    btOK->setEnabled(false);
-    btAssign->setEnabled(false);
-    btPrint->setEnabled(false);
+    const bool open = doc_->isOpen() && !ReviewMode;
+    const bool approved = open && doc_->approved();
+    btOK->setEnabled(open && !approved);
+    // The allocation is written into the return's settlement lines, which only its save stores.
+    btAssign->setEnabled(open && !approved);
+    btPrint->setEnabled(open);
+    // The fill from a sale comes with its own step.
     tbCK->setEnabled(false);
 }
 
@@ -738,8 +743,6 @@ void TTillReturnFrame::tbXFClick()
     if (!code.isEmpty())
         sales::ShowConsumptionHistory(this, code);
 }
-
-void TTillReturnFrame::btOKClick() {}
 
 bool TTillReturnFrame::RunCommand(int command)
 {

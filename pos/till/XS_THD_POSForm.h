@@ -40,8 +40,25 @@ public:
     void UpdateQuantityCaption();
     bool RunCommand(int command) override;
     void tbXFClick();
-    // The approval, the allocation and the print belong to the steps that come with the save.
+    // The checks and the save (TillReturnSave.cpp): the header completed (date, due date, invoice
+    // kind, the sale returned) with customer, department and salesperson required; the lines
+    // (empty ones dropped, the others numbered, the first lacking item named); the settlement
+    // lines and the points; the save of header, lines, settlement lines and trace codes in one
+    // transaction after a stored return's state is read again (skipChecks: the approval ran the
+    // header and line checks itself). Each tells its own refusal.
+    bool CheckHeader();
+    bool CheckLines();
+    bool CheckJS();
+    bool SaveBill(bool skipChecks);
+    // The allocation dialog over the settlement lines and the insurance row; true on OK.
+    bool AssignSettlement();
+    // One press: right, checks, allocation, save, the question when nothing is paid now, the
+    // member's card, then the posting in its own transaction; "审核成功！", the print when ticked
+    // and the next return. A failure is told after the rollback and the return read again.
     void btOKClick() override;
+    void btAssignJEClick() override;
+    // The print: the right, an unapproved return saved with its checks first.
+    void btPrintClick();
 
     // The options and rights read at creation.
     bool AutoNumber = true;           // [POS] DH
