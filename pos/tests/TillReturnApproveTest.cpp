@@ -192,4 +192,67 @@ TEST_P(TillReturnApproveTest, TheMembersCard)
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "select LJXF from BM_WLDW where BM='H1'").toDouble(), 70);
 }
 
+// 参考[&K]: the chosen sale's customer, department and salesperson, its lines after those already
+// there (an empty current line reused) with the quantity sold and their trace codes; with
+// Limit_XSD a sale returned once is refused, and lines come in all the same.
+TEST_P(TillReturnApproveTest, FillFromTheSale)
+{
+    sql("insert into XSD_ZB (ID, RQ, DWBM, DWMC, BMBM, JBRBM, SH) values ('S-9', :rq, 'H1', '王会员', 'S1', 'E0', 'T')",
+        {{"rq", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+    sql("insert into XSD_MX (ID, NB, XH, YPBM, YPMC, SCPH, RKPH, XS, SL, DJ, JE, HJ, CBJJ, CB, DZ, JF, ZP, CKBM, CKMC, UID) values "
+        "('S-9', 1, 1, 'Y1', '阿莫西林', 'B1', 'R1', 2, 2, 15, 30, 30, 4, 'A', 'T', 'T', 'F', 'S101', '一号库', 'U1'), "
+        "('S-9', 2, 2, 'Y1', '阿莫西林', 'B1', 'R1', 1, 1, 15, 15, 15, 4, 'A', 'T', 'T', 'F', 'S101', '一号库', '')");
+    sql("insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, SH, ZT) values ('XSD', 'S-9', 'U1', '81234560010000000001', 1, 'T', 2), "
+        "('XSD', 'S-9', 'U1', '81234560010000000002', 2, 'T', 2), ('XSD', 'S-9', 'U1', '81234560010000000003', 3, 'T', 2)");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "S-9"}};
+    for (const int typed : {0, 2}) {
+        SCOPED_TRACE(typed);
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        for (int i = 0; i < typed; ++i) {
+            if (i > 0)
+                f.setCurrentLine(f.document().AppendLine());
+            ASSERT_TRUE(f.LookupDrug("Y1", 2));
+        }
+        f.tbCKClick();
+        EXPECT_EQ(picker.args.value("Request").value<RefPickRequest>().source, RefSource::XSD);
+        RowSet& lines = f.document().lines();
+        ASSERT_EQ(lines.count(), typed + 2);
+        EXPECT_EQ(f.SourceSaleID, "S-9");
+        EXPECT_EQ(f.document().headerValue("DWBM").toString(), "H1");
+        EXPECT_TRUE(f.IsMember());
+        EXPECT_DOUBLE_EQ(lines.value(typed, "SL").toDouble(), 2);
+        EXPECT_DOUBLE_EQ(lines.value(typed, "XSSL").toDouble(), 2);
+        EXPECT_EQ(lines.value(typed, "SCPH").toString(), "B1");
+        EXPECT_EQ(lines.value(typed, "CKBM").toString(), "S101");
+        EXPECT_EQ(lines.value(typed, "UID").toString(), "U1");
+        RowSet& codes = f.document().side(2);
+        ASSERT_EQ(codes.count(), 3);
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(codes.value(r, "DJLX").toString(), "XTD");
+            EXPECT_EQ(codes.value(r, "UID").toString(), "U1");
+            EXPECT_EQ(codes.value(r, "ZT").toString().trimmed(), "1");
+        }
+        EXPECT_DOUBLE_EQ(f.document().headerValue("ZSL").toDouble(), typed + 3);
+        EXPECT_DOUBLE_EQ(f.document().headerValue("ZJE").toDouble(), typed * 15 + 45);
+        if (typed == 0) {
+            f.btOKClick();
+            EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB where ID_XSD='S-9' and SH='T'").toInt(), 1);
+        }
+    }
+    dm->Settings.Limit_XSD = true;
+    auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+    TTillReturnFrame& f = w->bill();
+    f.StartNewBill();
+    prompter.clear();
+    f.tbCKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"该销售单已退货，不能重复退货！"}));
+    EXPECT_EQ(f.document().lines().count(), 0);
+    sql("delete from XTD_ZB");
+    f.tbCKClick();
+    EXPECT_EQ(f.document().lines().count(), 2) << "lines only from the sale";
+}
+
 INSTANTIATE_BOTH_KINDS(TillReturnApproveTest);

@@ -397,7 +397,7 @@ TEST_P(TillReturnWindowTest, TitleAndButtons)
     EXPECT_TRUE(f.btOK->isEnabled());
     EXPECT_TRUE(f.btAssign->isEnabled());
     EXPECT_TRUE(f.btPrint->isEnabled());
-    EXPECT_FALSE(f.tbCK->isEnabled());
+    EXPECT_TRUE(f.tbCK->isEnabled());
     EXPECT_EQ(f.btOK->text(), "审核通过(&T)");
 }
 

@@ -148,6 +148,7 @@ void TTillReturnFrame::build()
     tbCK = new QAction(QStringLiteral("参考[&K]"), this);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     toolbar->insertAction(tbExit, tbCK);
+    connect(tbCK, &QAction::triggered, this, [this] { tbCKClick(); });
     buildTitle();
     buildBottom();
 
@@ -461,8 +462,7 @@ void TTillReturnFrame::refreshControls()
     // The allocation is written into the return's settlement lines, which only its save stores.
     btAssign->setEnabled(open && !approved);
     btPrint->setEnabled(open);
-    // The fill from a sale comes with its own step.
-    tbCK->setEnabled(false);
+    tbCK->setEnabled(open && !approved);
 }
 
 void TTillReturnFrame::StartNewBill()

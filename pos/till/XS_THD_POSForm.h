@@ -59,6 +59,8 @@ public:
     void btAssignJEClick() override;
     // The print: the right, an unapproved return saved with its checks first.
     void btPrintClick();
+    // 参考[&K]: the return filled from the sale the reference picker chooses (TillReturnFill.cpp).
+    void tbCKClick();
 
     // The options and rights read at creation.
     bool AutoNumber = true;           // [POS] DH
