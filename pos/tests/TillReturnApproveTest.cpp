@@ -242,6 +242,24 @@ TEST_P(TillReturnApproveTest, FillFromTheSale)
             EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB where ID_XSD='S-9' and SH='T'").toInt(), 1);
         }
     }
+    // The sale's two lines were returned in full: a second return of one more piece is refused at
+    // its save and nothing more is posted.
+    {
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        f.tbCKClick();
+        ASSERT_EQ(f.document().lines().count(), 2);
+        while (f.document().lines().count() > 1) {
+            f.setCurrentLine(1);
+            f.navDeleteClick();
+        }
+        type(f, 0, "XS", "1");
+        prompter.clear();
+        f.btOKClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"退货数量不能大于销售数量！"}));
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB where ID_XSD='S-9'").toInt(), 1);
+    }
     dm->Settings.Limit_XSD = true;
     auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
     TTillReturnFrame& f = w->bill();

@@ -3,6 +3,7 @@
 
 #include "DataModuleTest.h"
 #include "StockPosting.h"
+#include "docs/Balances.h"
 #include "db/Db.h"
 
 #include <thread>
@@ -172,6 +173,34 @@ TEST_P(TillReturnPostingTest, PointsShortRefuseThePosting)
     EXPECT_THROW(ApproveTillReturn(conn(), rules, "P1"), std::exception);
     EXPECT_EQ(state("P1"), "F/");
     EXPECT_EQ(stock("Y1", "B1", "R1"), "5/5/25/5");
+}
+
+// A return of a sale brings back at most what the sale sold of each medicine and batch less its
+// approved returns; the posting refuses the rest even when the save let it through.
+TEST_P(TillReturnPostingTest, NothingBeyondTheSale)
+{
+    sql("insert into XSD_ZB (ID, RQ, DWBM, SH) values ('X1', '2024-05-06 08:00:00', 'K1', 'T')");
+    sql("insert into XSD_MX (ID, NB, XH, YPBM, SCPH, SL) values ('X1', 1, 1, 'Y1', 'B1', 3), ('X1', 2, 2, 'Y1', 'B2', 1)");
+    const struct {
+        QList<ReturnedQuantity> back;
+        bool beyond;
+    } cases[] = {
+        {{{"Y1", "B1", 3}}, false},
+        {{{"Y1", "B1", 2}, {"Y1", "B1", 2}}, true},
+        {{{"Y1", "B2", 1}, {"Y1", "B1", 1}}, false},
+        {{{"Y2", "B1", 1}}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReturnBeyondSale(conn(), "X1", "R0", c.back), c.beyond);
+    store("R1", {{"Y1", "A", "B1", "R1", 2, 10}}, "K1", 0);
+    store("R2", {{"Y1", "A", "B1", "R1", 2, 10}}, "K1", 0);
+    sql("update XTD_ZB set ID_XSD='X1'");
+    ASSERT_TRUE(ApproveTillReturn(conn(), rules, "R1"));
+    EXPECT_TRUE(ReturnBeyondSale(conn(), "X1", "R2", {{"Y1", "B1", 2}}));
+    EXPECT_FALSE(ReturnBeyondSale(conn(), "X1", "R2", {{"Y1", "B1", 1}}));
+    EXPECT_THROW(ApproveTillReturn(conn(), rules, "R2"), PostingError);
+    EXPECT_EQ(state("R2"), "F/");
+    EXPECT_EQ(stock("Y1", "B1", "R1"), "7/7/35/5");
 }
 
 // Two tills approving one return: one posts, the other finds it approved; two returns of one batch

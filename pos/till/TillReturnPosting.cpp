@@ -4,6 +4,8 @@
 #include "RowWrites.h"
 
 #include "db/Db.h"
+
+#include <QHash>
 #include "docs/Balances.h"
 #include "session/SystemSettings.h"
 
@@ -24,6 +26,37 @@ QString keyText(const QString& s) { return s.isNull() ? QStringLiteral("") : s; 
 
 }  // namespace
 
+const QString kBeyondSale = QStringLiteral("退货数量不能大于销售数量！");
+
+bool ReturnBeyondSale(db::Connection& c, const QString& saleId, const QString& returnId,
+                      const QList<ReturnedQuantity>& quantities)
+{
+    if (saleId.trimmed().isEmpty())
+        return false;
+    auto key = [](const QVariant& medicine, const QVariant& batch) { return text(medicine) + u'\n' + text(batch); };
+    QHash<QString, double> wanted;
+    for (const ReturnedQuantity& q : quantities)
+        wanted[key(q.YPBM, q.SCPH)] += q.SL;
+    QHash<QString, double> left;
+    {
+        db::Query sold(c, QStringLiteral("select YPBM, SCPH, sum(SL) from XSD_MX where ID=:id group by YPBM, SCPH"));
+        sold.bind(QStringLiteral("id"), saleId).exec();
+        while (sold.next())
+            left[key(sold.value(0), sold.value(1))] += sold.value(2).toDouble();
+    }
+    {
+        db::Query back(c, QStringLiteral("select M.YPBM, M.SCPH, sum(M.SL) from XTD_MX M, XTD_ZB Z where Z.ID=M.ID and "
+                                         "Z.ID_XSD=:sale and Z.SH=:sh and Z.ID<>:id group by M.YPBM, M.SCPH"));
+        back.bind(QStringLiteral("sale"), saleId).bind(QStringLiteral("sh"), QStringLiteral("T")).bind(QStringLiteral("id"), returnId).exec();
+        while (back.next())
+            left[key(back.value(0), back.value(1))] -= back.value(2).toDouble();
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+        if (it.value() > left.value(it.key()) + 1e-9)
+            return true;
+    return false;
+}
+
 TillReturnRules MakeTillReturnRules(const SystemSettings& settings)
 {
     TillReturnRules r;
@@ -35,6 +68,21 @@ TillReturnRules MakeTillReturnRules(const SystemSettings& settings)
 void PostTillReturn(db::Connection& c, const TillReturnRules& rules, const QString& id)
 {
     static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, {}};
+
+    // A return of a sale: the sale's header held, so that its returns post one after the other,
+    // and nothing beyond what it sold.
+    const QString sale =
+        text(db::scalar(c, QStringLiteral("select ID_XSD from XTD_ZB where ID=:id"), {{QStringLiteral("id"), id}}));
+    if (!sale.isEmpty()) {
+        db::scalar(c, QStringLiteral("select ID from XSD_ZB where ID=:id") + c.dialect().forUpdate(), {{QStringLiteral("id"), sale}});
+        QList<ReturnedQuantity> quantities;
+        db::Query q(c, QStringLiteral("select YPBM, SCPH, SL from XTD_MX where ID=:id"));
+        q.bind(QStringLiteral("id"), id).exec();
+        while (q.next())
+            quantities.append({text(q.value(0)), text(q.value(1)), q.value(2).toDouble()});
+        if (ReturnBeyondSale(c, sale, id, quantities))
+            throw PostingError(kBeyondSale);
+    }
 
     PostingDeclaration k;
     // The till's receipt batches are "XTD_POS" + the number; its trace codes are the return's.

@@ -16,6 +16,7 @@
 #include "StockPosting.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 struct SystemSettings;
@@ -24,6 +25,17 @@ class Connection;
 }
 
 namespace till {
+
+// A quantity the return brings back of one medicine and batch.
+struct ReturnedQuantity {
+    QString YPBM, SCPH;
+    double SL = 0;
+};
+// True when the return 'returnId' brings back of some medicine and batch more than the sale sold
+// of it less what the sale's other approved returns brought back.
+bool ReturnBeyondSale(db::Connection& connection, const QString& saleId, const QString& returnId,
+                      const QList<ReturnedQuantity>& quantities);
+extern const QString kBeyondSale;  // "退货数量不能大于销售数量！"
 
 struct TillReturnRules : documents::PostingSettings {
     int pointsDecimals = 0;
@@ -34,7 +46,8 @@ struct TillReturnRules : documents::PostingSettings {
 
 TillReturnRules MakeTillReturnRules(const SystemSettings& settings);
 
-// The steps after the claim, inside the caller's transaction. Throws PostingError or db::DbError.
+// The steps after the claim, inside the caller's transaction: a return of a sale first holds the
+// sale's header and refuses what goes beyond it (kBeyondSale). Throws PostingError or db::DbError.
 void PostTillReturn(db::Connection& connection, const TillReturnRules& rules, const QString& id);
 
 // The whole approval in its own transaction: the claim, the posting, the commit. False (nothing

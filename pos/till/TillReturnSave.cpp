@@ -139,6 +139,17 @@ bool TTillReturnFrame::SaveBill(bool skipChecks)
         return false;
     if (!CheckJS())
         return false;
+    if (!SourceSaleID.isEmpty()) {
+        QList<ReturnedQuantity> quantities;
+        const RowSet& lines = doc_->lines();
+        for (int r = 0; r < lines.count(); ++r)
+            quantities.append({text(lines.value(r, QStringLiteral("YPBM"))), text(lines.value(r, QStringLiteral("SCPH"))),
+                               lines.value(r, QStringLiteral("SL")).toDouble()});
+        if (ReturnBeyondSale(dm_.MainConnection, SourceSaleID, doc_->currentId(), quantities)) {
+            MsgBox(this, kBeyondSale, kHint, mb::IconWarning);
+            return false;
+        }
+    }
     DocResult saved;
     {
         KindChecksOff off(doc_->kind());
