@@ -192,6 +192,71 @@ TEST_P(TillReturnApproveTest, TheMembersCard)
     EXPECT_DOUBLE_EQ(db::scalar(conn(), "select LJXF from BM_WLDW where BM='H1'").toDouble(), 70);
 }
 
+// The points of the return and its settlement lines: the base less points to cash and vouchers
+// (unless vouchers earn points) by the amount per point, doubled for double points, members only;
+// points to cash cut to whole points; the refusals for ordinary customers.
+TEST_P(TillReturnApproveTest, PointsOfTheReturn)
+{
+    sql("insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('02', '储值卡', 2, 'T'), ('04', '代金券', 4, 'T'), "
+        "('08', '积分兑现金', 8, 'T')");
+    sql("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, SB_FLAG) values ('H2', '李会员', 3, 'T', 'S1', 'T')");
+    const struct {
+        const char* customer;
+        bool vouchersEarn;
+        double pointsCash, voucher, card, ownPoints;
+        bool ok;
+        double BCJF, DXJF, CZJE;
+        const char* prompt;
+    } cases[] = {
+        {"H1", false, 20, 30, 0, 0, true, 5, 60, 0, ""},
+        {"H2", false, 20, 30, 0, 0, true, 10, 60, 0, ""},
+        {"H1", true, 20, 30, 0, 0, true, 8, 60, 0, ""},
+        {"H2", true, 20, 30, 0, 0, true, 16, 60, 0, ""},
+        {"H1", false, 1.5, 0, 0, 0, true, 9.85, 4, 0, ""},
+        {"H1", false, 0, 0, 12, 0, true, 10, 0, 12, ""},
+        {"K1", false, 0, 30, 0, 0, true, 0, 0, 0, ""},
+        {"K1", false, 20, 0, 0, 0, false, 0, 0, 0, "普通客户不能使用[积分兑现金]结算方式！"},
+        {"K1", false, 0, 0, 12, 0, false, 0, 0, 0, "普通客户不能使用[储值卡]结算方式！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + " " + std::to_string(c.pointsCash) + "/" + std::to_string(c.voucher));
+        dm->Settings.JF = 10;
+        dm->Settings.DX = 3;
+        dm->Settings.DJQ_JF = c.vouchersEarn;
+        dm->Settings.PointsDecimals = 2;
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        f.Edit_DWBM->setText(c.customer);
+        f.Edit_DWBMExit();
+        f.rules().sums.pointsBaseAmount = 100;
+        f.rules().sums.rulePoints = 0;
+        RowSet& js = f.document().side(0);
+        auto add = [&](int lx, double amount, double points) {
+            if (amount == 0)
+                return;
+            const int r = js.Insert(js.count());
+            js.setValue(r, "ID", f.document().currentId());
+            js.setValue(r, "XH", r + 1);
+            js.setValue(r, "LX", lx);
+            js.setValue(r, "JSJE", amount);
+            if (js.columnIndex("DXJF") >= 0)
+                js.setValue(r, "DXJF", points);
+        };
+        add(8, c.pointsCash, c.ownPoints);
+        add(4, c.voucher, 0);
+        add(2, c.card, 0);
+        prompter.clear();
+        EXPECT_EQ(f.CheckJS(), c.ok);
+        EXPECT_EQ(prompter.texts().join(""), c.prompt);
+        if (!c.ok)
+            continue;
+        EXPECT_DOUBLE_EQ(f.document().headerValue("BCJF").toDouble(), c.BCJF);
+        EXPECT_DOUBLE_EQ(f.document().headerValue("DXJF").toDouble(), c.DXJF);
+        EXPECT_DOUBLE_EQ(f.document().headerValue("CZJE").toDouble(), c.CZJE);
+    }
+}
+
 // 参考[&K]: the chosen sale's customer, department and salesperson, its lines after those already
 // there (an empty current line reused) with the quantity sold and their trace codes; with
 // Limit_XSD a sale returned once is refused, and lines come in all the same.
