@@ -325,6 +325,27 @@ TEST_P(TillReturnApproveTest, FillFromTheSale)
         EXPECT_EQ(prompter.texts(), QStringList({"退货数量不能大于销售数量！"}));
         EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB where ID_XSD='S-9'").toInt(), 1);
     }
+    // An insured sale whose refund the allocation prepared is not approved without the refund.
+    {
+        dm->Settings.InsuranceVendor = "中软";
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        f.tbCKClick();
+        allocation.act = [this](Pickers::Request& r) {
+            r.sets[0]->setValue(0, "XJS", r.sets[0]->value(0, "YJS"));
+            RowSet& insured = *r.sets[2];
+            const int row = insured.Insert(0);
+            insured.setValue(row, "DJLX", "XTD");
+            insured.setValue(row, "DJID", r.sets[0]->value(0, "ID"));
+            insured.setValue(row, "Status", "0");
+        };
+        prompter.clear();
+        f.btOKClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"该退货单有医保结算记录，医保退费暂不能在前台退货中审核！"}));
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB").toInt(), 1) << "nothing saved";
+        dm->Settings.InsuranceVendor.clear();
+    }
     dm->Settings.Limit_XSD = true;
     auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
     TTillReturnFrame& f = w->bill();

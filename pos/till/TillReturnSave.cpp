@@ -200,7 +200,16 @@ void TTillReturnFrame::btOKClick()
         MsgBox(this, QStringLiteral("退货时必须参考销售出库单！"), kHint, mb::IconWarning);
         return;
     }
-    if (!AssignSettlement() || !SaveBill(true))
+    if (!AssignSettlement())
+        return;
+    // The insured part of a sale goes back through the vendor's refund, which this window does not
+    // send yet: such a return is not approved here rather than approved without it.
+    static const QStringList withoutRefund{QString(), QStringLiteral("无"), QStringLiteral("易联众"), QStringLiteral("华倍")};
+    if (!SourceSaleID.isEmpty() && doc_->side(1).count() > 0 && !withoutRefund.contains(dm_.Settings.InsuranceVendor.trimmed())) {
+        MsgBox(this, QStringLiteral("该退货单有医保结算记录，医保退费暂不能在前台退货中审核！"), kHint, mb::IconWarning);
+        return;
+    }
+    if (!SaveBill(true))
         return;
     if (doc_->headerValue(QStringLiteral("XJS")).toDouble() == 0 &&
         MsgBox(this, QStringLiteral("您确信[本次现付]为零吗？"), QStringLiteral("提示"),

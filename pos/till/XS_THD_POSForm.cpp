@@ -508,6 +508,9 @@ void TTillReturnFrame::RepriceForCustomer()
 
 void TTillReturnFrame::customerEntered(const sales::SalesCustomer::Result& result)
 {
+    // Every entry that searched drops the insured person of the last card read, as it drops the card.
+    if (result.clearCard)
+        dm_.InsuredPerson = {};
     if (result.outcome == sales::SalesCustomer::Outcome::NotFound && doc_->isOpen() && !doc_->approved()) {
         // A typed text that finds nobody leaves the return without a customer, priced as for one
         // who is no member.
