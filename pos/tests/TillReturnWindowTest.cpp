@@ -6,6 +6,7 @@
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
@@ -375,6 +376,14 @@ TEST_P(TillReturnWindowTest, OptionsKeptAcrossReopening)
         w->reject();
     }
     EXPECT_EQ(db::scalar(conn(), "select count(*) from GG_LOG where CONTENT like :t", {{"t", "%前台退货%"}}).toInt(), 4);
+
+    // The shipped hot keys answer the till return's key.
+    QList<int> keys;
+    for (const HotKey& k : HotKeys::LoadHotKeys(conn(), "XTD_POS"))
+        keys << k.XH;
+    for (const int command : {101, 402, 403, 405, 406, 407, 408, 801, 162, 491})
+        EXPECT_TRUE(keys.contains(command)) << command;
+    EXPECT_FALSE(keys.contains(601)) << "the sale's posting key is the sale's";
 
     RegisterPosWindows();
     ASSERT_TRUE(WindowRegistry::Has("TFormXS_THD_POS"));
