@@ -5,6 +5,10 @@
 #include "members/HY_Card_ListForm.h"
 #include "members/HY_Card_SaleForm.h"
 #include "members/InputCardForm.h"
+#include "shift/XS201Form.h"
+#include "shift/XS202Form.h"
+#include "shift/XS203Form.h"
+#include "shift/XS_JBDForm.h"
 #include "sms/SmsService.h"
 #include "vouchers/DJQ_MainForm.h"
 
@@ -29,6 +33,16 @@ void RegisterPosWindows()
             return TFormXS_THD_POS::CreateWithID(owner, *FormDM, a.value(0));
         return new TFormXS_THD_POS(owner, *FormDM);
     });
+    // The handover's place ("后台" from the menu, "前台" from the front desk) goes into its log texts.
+    WindowRegistry::Register(QStringLiteral("TFormXS_JBD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormXS_JBD::CreateFor(owner, a.value(0).isEmpty() ? QStringLiteral("后台") : a.value(0));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormXS201"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS201(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS202"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS202(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS203"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS203(owner, *FormDM); });
     RegisterVoucherWindows();
     sms::RegisterSmsService();
     RegisterInputCardPicker();

@@ -67,12 +67,12 @@ const PrescriptionDefaults& AutomaticPrescription::readDefaults(db::Connection& 
     if (defaults_ && !defaults_->CFLY.isEmpty())
         return *defaults_;
     const QString id = defaultId_ ? defaultId_().trimmed() : QString();
-    db::Query q(c, QStringLiteral("select CFLY, CFLX, CFYS, TPRY, SFYS from CFD_ZB where ID=:id"));
+    db::Query q(c, QStringLiteral("select CFLY, CFLX, CFYS, TPRY, SFYS, GJBM from CFD_ZB where ID=:id"));
     q.bind(QStringLiteral("id"), id).exec();
     if (id.isEmpty() || !q.next())
         throw PostingError(kNoPrescriptionDefault);
     defaults_ = PrescriptionDefaults{text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3)),
-                                     text(q.value(4))};
+                                     text(q.value(4)), text(q.value(5))};
     return *defaults_;
 }
 
@@ -118,9 +118,9 @@ void AutomaticPrescription::post(db::Connection& c, const QString& note, bool ap
     }
     db::Query insert(c, QStringLiteral(
                             "insert into CFD_ZB (ID, RQ, BM, XM, XB, SR, DZ, DH, SFZH, CFLY, CFLX, CFYS, SFYS, TPRY, SFRQ, "
-                            "SFZT, SH, YJ, YY, BMBM, BMMC, ZDR, ID_XSD) values (:id, :rq, :bm, :xm, :xb, :sr, :dz, :dh, "
+                            "SFZT, SH, YJ, YY, BMBM, BMMC, ZDR, ID_XSD, GJBM) values (:id, :rq, :bm, :xm, :xb, :sr, :dz, :dh, "
                             ":sfzh, :cfly, :cflx, :cfys, :sfys, :tpry, :sfrq, :sfzt, :sh, :yj, :yy, :bmbm, :bmmc, :zdr, "
-                            ":note)"));
+                            ":note, :gjbm)"));
     insert.bind(QStringLiteral("id"), number)
         .bind(QStringLiteral("rq"), RQ)
         .bind(QStringLiteral("bm"), customer)
@@ -144,6 +144,7 @@ void AutomaticPrescription::post(db::Connection& c, const QString& note, bool ap
         .bind(QStringLiteral("bmmc"), text(h.value(3)))
         .bind(QStringLiteral("zdr"), text(h.value(4)))
         .bind(QStringLiteral("note"), note)
+        .bind(QStringLiteral("gjbm"), nationalCode_ ? QVariant(d.GJBM) : QVariant(QMetaType(QMetaType::QString)))
         .exec();
     // Every line of the note, prescription medicine or not, in one statement; a line without an
     // order number takes its inner one (XH is part of the prescription line's key).

@@ -25,6 +25,7 @@ namespace sales {
 // What the default prescription gives every made one.
 struct PrescriptionDefaults {
     QString CFLY, CFLX, CFYS, TPRY, SFYS;
+    QString GJBM;  // copied only where the routine is told to (the till)
 };
 
 // The refusal of an approval that would make a prescription without a default one.
@@ -38,6 +39,9 @@ public:
     // defaultId: the number of the default prescription as the workstation keeps it now; asked
     // only until a default has been read.
     explicit AutomaticPrescription(std::function<QString()> defaultId);
+
+    // The till's prescriptions also carry the default's national code (GJBM).
+    void copyNationalCode(bool on) { nationalCode_ = on; }
 
     // The hook of the note's posting, inside its transaction after the member's values. enabled:
     // the option as the window read it; prescription: a line of positive quantity sells a
@@ -55,6 +59,7 @@ private:
 
     std::function<QString()> defaultId_;
     std::optional<PrescriptionDefaults> defaults_;
+    bool nationalCode_ = false;
 };
 
 }  // namespace sales

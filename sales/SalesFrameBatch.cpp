@@ -234,7 +234,12 @@ bool TSalesDocumentForm::allocateQuantity(int row, double quantity)
     c.owner = this;
     c.totals = [this, row] { CalcTotal(row); };
     const int before = lines.count();
+    const quint64 typedInto = lines.rowSerial(row);
     const QList<int> written = AllocateSaleQuantity(dm_, *doc_, row, quantity, StockBatches(stock), medicine, c);
+    // The totals' promotions may have put lines before the one typed into.
+    for (int r = 0; r < lines.count(); ++r)
+        if (lines.rowSerial(r) == typedInto)
+            row = r;
     // Every share wrote its warehouse; the last one is remembered.
     if (!written.isEmpty())
         warehouseWritten(written.last());

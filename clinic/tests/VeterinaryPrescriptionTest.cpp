@@ -602,8 +602,9 @@ TEST_P(VeterinaryPrescriptionTest, TheVideoChatProgramIsAskedForOnceAndStarted)
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };
+    // The shell makes the mark before it writes it: wait for its line, not for the file.
     const auto ran = [](const QString& path) {
-        for (int i = 0; i < 600 && !QFile::exists(path + ".ran"); ++i)
+        for (int i = 0; i < 600 && QFileInfo(path + ".ran").size() == 0; ++i)
             QTest::qWait(50);
         QFile f(path + ".ran");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString("not run");

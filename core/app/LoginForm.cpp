@@ -55,6 +55,11 @@ void ShowConnectFailure(QWidget* owner, const LoginService::ConnectFailure& fail
         MsgBoxWithReason(owner, failure.text, failure.reason, kNotice, mb::IconWarning);
 }
 
+std::unique_ptr<TFormLogin> TFormLogin::CreateForFrontDesk(QWidget* owner)
+{
+    return std::make_unique<TFormLogin>(owner, QStringLiteral("-前台销售"));
+}
+
 TFormLogin::TFormLogin(QWidget* parent, const QString& captionSuffix)
     : QDialog(parent), service_(*FormDM), captionSuffix_(captionSuffix)
 {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +28,8 @@ class TFormLogin : public QDialog {
     Q_OBJECT
 public:
     explicit TFormLogin(QWidget* parent = nullptr, const QString& captionSuffix = QString());
+    // The front desk's login: its caption carries "-前台销售" after the title.
+    static std::unique_ptr<TFormLogin> CreateForFrontDesk(QWidget* owner);
 
     // Opens the account-set management window; the program sets it (that window lives with the
     // administration tools).

@@ -107,6 +107,12 @@ ChineseSupport LoadChineseSupport(QTranslator& translator, const QString& folder
 
 int RunMainSequence(int argc, char** argv, const QString& programKind)
 {
+    return RunMainSequence(argc, argv, programKind,
+                           [programKind](TFormDM& dm) { return RunBackOfficeMainWindow(dm, programKind); });
+}
+
+int RunMainSequence(int argc, char** argv, const QString& programKind, const MainWindowStep& mainWindow)
+{
     if (!haveDisplay()) {
         std::fprintf(stderr, "No graphical display: set DISPLAY (X11) or WAYLAND_DISPLAY to run the program.\n");
         return 1;
@@ -116,10 +122,14 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     QTranslator qtTexts;
     LoadChineseSupport(qtTexts);
     DateHelpers::InstallDateBoxTyping();
+    return RunLoggedInSequence(QCoreApplication::applicationDirPath(), programKind, mainWindow);
+}
 
+int RunLoggedInSequence(const QString& programFolder, const QString& programKind, const MainWindowStep& mainWindow)
+{
     // Dates are "yyyy-mm-dd" and times "hh:nn:ss" everywhere (see DateTimeUtils.h); the settings
     // files are opened in the program folder with the data module.
-    TFormDM dm(QCoreApplication::applicationDirPath());
+    TFormDM dm(programFolder);
     net::ConfigureTransport(*dm.IniDefault);
     switch (dm.InitAppConfig(programKind)) {
     case TFormDM::StartResult::Ok: break;
@@ -130,13 +140,12 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     dm.EnableSkin();
 
     {
-        TFormLogin login(nullptr, programKind == QStringLiteral("前台") ? QStringLiteral("-前台销售") : QString());
-        if (login.exec() != QDialog::Accepted)
+        const std::unique_ptr<TFormLogin> login =
+            programKind == QStringLiteral("前台") ? TFormLogin::CreateForFrontDesk(nullptr) : std::make_unique<TFormLogin>();
+        if (login->exec() != QDialog::Accepted)
             return 0;
     }
     dm.StartInsuranceModule();
-    // The entry is logged once per login (not at every refresh of the main window).
-    dm.WriteSystemLog(QStringLiteral("进入[") + programKind + u']');
 
     RegisterPrintFormatWindows();
     report::RegisterReportDesigner();
@@ -147,13 +156,20 @@ int RunMainSequence(int argc, char** argv, const QString& programKind)
     RegisterPasswordWindows();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();
+    return mainWindow(dm);
+}
+
+int RunBackOfficeMainWindow(TFormDM& dm, const QString& programKind)
+{
+    // The entry is logged once per login (not at every refresh of the main window).
+    dm.WriteSystemLog(QStringLiteral("进入[") + programKind + u']');
     TFormMain main(programKind);
     main.CreateNavigator();
     QApplication::processEvents();
     main.showMaximized();
     QTimer::singleShot(100, &main, &TFormMain::RunStartupTasks);
     try {
-        return app.exec();
+        return QApplication::exec();
     } catch (...) {
         return 1;
     }

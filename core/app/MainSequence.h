@@ -5,12 +5,29 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 class QTranslator;
+class TFormDM;
+
+// What a program runs once its operator is logged in and the insurance module started: its main
+// window until it closes; returns the exit code.
+using MainWindowStep = std::function<int(TFormDM& dm)>;
 
 // The start-up of a GUI program from process start to the end of the message loop.
-// programKind is "后台" for the back office and "前台" for the front desk.
+// programKind is "后台" for the back office and "前台" for the front desk. Without a step the
+// back office's tabbed main window runs.
 int RunMainSequence(int argc, char** argv, const QString& programKind);
+int RunMainSequence(int argc, char** argv, const QString& programKind, const MainWindowStep& mainWindow);
+
+// The part of the start-up after the application exists (tests run it in their own): the data
+// module on the program folder, the single-instance lock, skin, login, insurance module, the
+// core's windows, then the main-window step. 0 without running the step when the program is
+// already running or the login did not succeed.
+int RunLoggedInSequence(const QString& programFolder, const QString& programKind, const MainWindowStep& mainWindow);
+// The back office's step: the entry log, the tabbed main window and its start-up tasks, the
+// message loop.
+int RunBackOfficeMainWindow(TFormDM& dm, const QString& programKind);
 
 // Tells about an exception that escaped an event handler, before the program ends: the error's
 // text (the driver's text for a database error) goes to the transaction log and into an error box;

@@ -27,6 +27,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("XTD"), QStringLiteral("销售退货单")}, {QStringLiteral("XSD"), QStringLiteral("销售出库单")},
         {QStringLiteral("CFD"), QStringLiteral("处方单"), false, true},
         {QStringLiteral("BSD"), QStringLiteral("报损单"), false}, {QStringLiteral("BYD"), QStringLiteral("报溢单"), false},
+        {QStringLiteral("JBD"), QStringLiteral("交(接)班单"), false, false, true},
     };
     return formats;
 }
@@ -140,6 +141,37 @@ ReportTemplate prescriptionTemplate(const QString& title)
     return t;
 }
 
+const Column kHandoverLines[] = {
+    {"结算方式编码", "BM", 30, -1}, {"结算方式", "MC", 55, -1}, {"收款", "SK", 35, 2},
+    {"退款", "TK", 35, 2},          {"余额", "YE", 35, 2},
+};
+
+// The handover's figures come from its header; the per-method takings are its lines.
+ReportTemplate handoverTemplate(const QString& title)
+{
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
+    ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
+    date.dateFormat = QStringLiteral("yyyy-MM-dd");
+    t.bands << band(BandKind::PageHeader, 36,
+                    {heading(title), text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")), date,
+                     text(0, 18, 95, 5, QStringLiteral("交班人：[JBR]")),
+                     text(95, 18, 95, 5, QStringLiteral("接班人：[GBR]")),
+                     text(0, 24, 190, 5,
+                          QStringLiteral("销售出库单：[KDSL] 张  收现金 [BBSK]    销售退货单：[TDSL] 张  退现金 [BBTK]")),
+                     text(0, 30, 190, 5, QStringLiteral("会员充值单：[CZSL] 张  充现金 [BBCZ]"))});
+    addLineBands(t, kHandoverLines, int(std::size(kHandoverLines)));
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    t.bands << band(BandKind::Summary, 20,
+                    {text(0, 1, 190, 6, QStringLiteral("合计：[SKHJ]"), report::FrameAll, right),
+                     text(0, 8, 190, 5,
+                          QStringLiteral("初始现金 [CSJE]  营业现金 [YYJE]  现金合计 [QXJE]  留存现金 [BBYE]  上交现金 [SJJE]")),
+                     text(0, 14, 190, 5, QStringLiteral("备注：[SQL_ZB.\"BZ\"]"))});
+    t.bands << band(BandKind::PageFooter, 8,
+                    {text(0, 1, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone, Qt::AlignCenter)});
+    return t;
+}
+
 }  // namespace
 
 ReportTemplate DefaultDocumentTemplate(const QString& title)
@@ -147,6 +179,8 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
     const ShippedFormat* shipped = shippedFormat(title);
     if (shipped && shipped->prescription)
         return prescriptionTemplate(title);
+    if (shipped && shipped->handover)
+        return handoverTemplate(title);
     ReportTemplate t;
     t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
     const Qt::Alignment centred = Qt::AlignCenter;

@@ -16,6 +16,7 @@ struct ShippedFormat {
     QString fullName;   // "销售出库单"
     bool taxed = true;  // its lines carry tax (SE) and the total with tax (HJ)
     bool prescription = false;  // the patient and the dosage of each medicine instead of prices
+    bool handover = false;      // the shift handover: its figures and takings per settlement method
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();

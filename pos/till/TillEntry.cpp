@@ -38,6 +38,15 @@ void put(RowSet& lines, int row, const QString& column, const QVariant& value)
         lines.setValue(row, column, value);
 }
 
+// The line of the serial: the totals' promotions put gift and component lines before it.
+int lineOfSerial(const RowSet& lines, quint64 serial, int row)
+{
+    for (int r = 0; r < lines.count(); ++r)
+        if (lines.rowSerial(r) == serial)
+            return r;
+    return row;
+}
+
 }  // namespace
 
 bool TTillSaleFrame::InputYP(const QString& code, int mode, const QString& batch, const QString& receiptBatch)
@@ -93,9 +102,10 @@ bool TTillSaleFrame::InputYP(const QString& code, int mode, const QString& batch
     const EntryPlace place = PlaceEntry(lines, currentLine(), mode, state_.options.addToLine, drug, batch, receiptBatch);
     if (place.action == EntryPlace::AddUp) {
         // One more of what the line holds; a trace code is booked on it, nothing else changes.
-        const int row = place.row;
-        lines.setValue(row, QStringLiteral("XS"), lines.value(row, QStringLiteral("XS")).toDouble() + 1);
-        lineFieldChanged(row, QStringLiteral("XS"));
+        const quint64 serial = lines.rowSerial(place.row);
+        lines.setValue(place.row, QStringLiteral("XS"), lines.value(place.row, QStringLiteral("XS")).toDouble() + 1);
+        lineFieldChanged(place.row, QStringLiteral("XS"));
+        const int row = lineOfSerial(lines, serial, place.row);
         if (!traceCode.isEmpty())
             bookTraceCode(row, doc_->side(doc_->sideCount() - 1), traceCode, QStringLiteral("2"), stockDepartment());
         filledLine_ = row;
@@ -103,11 +113,12 @@ bool TTillSaleFrame::InputYP(const QString& code, int mode, const QString& batch
         lineUpdated(row);
         return true;
     }
-    const int row = place.action == EntryPlace::Current ? place.row
-                    : place.action == EntryPlace::Insert ? doc_->InsertLine(place.row)
-                                                         : doc_->AppendLine();
+    int row = place.action == EntryPlace::Current ? place.row
+              : place.action == EntryPlace::Insert ? doc_->InsertLine(place.row)
+                                                   : doc_->AppendLine();
     if (row < 0)
         return false;
+    const quint64 serial = lines.rowSerial(row);
 
     doc_->calcEnabled = false;
     fillLine(row, medicine);
@@ -127,6 +138,7 @@ bool TTillSaleFrame::InputYP(const QString& code, int mode, const QString& batch
     sales::ChooseSalesBatch(dm_, *doc_, row, chosen, b);
     warehouseWritten(row);
     choosePrice(row, chosen);
+    row = lineOfSerial(lines, serial, row);
     doc_->calcEnabled = true;
     filledLine_ = row;
     if (lines.count() != before) {

@@ -5,6 +5,7 @@
 
 #include "SalesBatchAllocation.h"
 #include "TillChecks.h"
+#include "TillPromotions.h"
 
 #include "base/Prompter.h"
 #include "db/DateTimeUtils.h"
@@ -59,11 +60,66 @@ void TTillSaleFrame::setUpLines()
     doc_->kind().totals = [this](GoodsDocument&, int editedLine, QWidget*) {
         sumTotals(editedLine >= 0 ? 0 : 1, editedLine);
     };
+    // The customer's repricing runs every line's gift promotion.
+    if (customer())
+        customer()->applyGifts = [this](int row) { ApplyGiftPromotion(row); };
 }
 
-void TTillSaleFrame::ApplyGiftPromotion(int) {}
-void TTillSaleFrame::ApplySpendReduction() {}
-void TTillSaleFrame::AddBundle(int) {}
+PromotionContext TTillSaleFrame::promotionContext()
+{
+    PromotionContext c(dm_);
+    c.schemes = &SQL_BM_ZPCX;
+    c.stockDept = StockDept;
+    c.deptWarehouse = DefaultWarehouse;
+    c.deptWarehouseName = DefaultWarehouseName;
+    c.priceColumn = PriceField;
+    c.member = customer() && customer()->member;
+    c.doses = Doses;
+    // The whole-sale discount: one typed into ZDZK (406), else the customer's (member pricing).
+    const QVariant zdzk = doc_->header().columnIndex(QStringLiteral("ZDZK")) >= 0 ? doc_->headerValue(QStringLiteral("ZDZK"))
+                                                                                  : QVariant();
+    c.wholeSaleDiscount = zdzk.isNull() || zdzk.toDouble() == 100 ? state().wholeSaleDiscount : zdzk.toDouble();
+    c.prescriptionRatio = PrescriptionBL;
+    c.lastPrice = lastPriceChosen();
+    c.date = DateRQ->date();
+    c.owner = this;
+    return c;
+}
+
+void TTillSaleFrame::showPromotedLines(int linesBefore, int current)
+{
+    QAbstractItemModel* model = grid_->view()->model();
+    const int column = std::max(0, grid_->view()->currentIndex().column());
+    if (doc_->lines().count() != linesBefore) {
+        linesReset();
+        if (current >= 0 && current < doc_->lines().count())
+            grid_->view()->setCurrentIndex(model->index(current, column));
+    } else if (model->rowCount() > 0) {
+        // Every line may have been written; a range is no field edit.
+        Q_EMIT model->dataChanged(model->index(0, 0), model->index(model->rowCount() - 1, model->columnCount() - 1));
+    }
+}
+
+void TTillSaleFrame::ApplyGiftPromotion(int row)
+{
+    const int before = doc_->lines().count();
+    showPromotedLines(before, till::ApplyGiftPromotion(promotionContext(), *doc_, row));
+}
+
+void TTillSaleFrame::ApplySpendReduction() { till::ApplySpendReduction(promotionContext(), *doc_); }
+
+void TTillSaleFrame::AddBundle(int row)
+{
+    const int before = doc_->lines().count();
+    showPromotedLines(before, till::AddBundle(promotionContext(), *doc_, row));
+}
+
+void TTillSaleFrame::removeGiftLines(const QVariantMap& removedLine)
+{
+    const int before = doc_->lines().count();
+    showPromotedLines(before, RemoveGiftLinesOf(*doc_, removedLine, currentLine()));
+}
+
 bool TTillSaleFrame::CheckPurchaseLimit(int row)
 {
     return till::CheckPurchaseLimit(*doc_, row, state().member, this);
@@ -76,9 +132,19 @@ void TTillSaleFrame::sumTotals(int mode, int row)
         return;
     summing_ = true;
     if (mode == 0) {
+        // A gift or component line inserted before the edited line moves it down.
+        RowSet& lines = doc_->lines();
+        const quint64 edited = row >= 0 && row < lines.count() ? lines.rowSerial(row) : 0;
+        const auto follow = [&] {
+            for (int r = 0; edited && r < lines.count(); ++r)
+                if (lines.rowSerial(r) == edited)
+                    row = r;
+        };
         ApplyGiftPromotion(row);
+        follow();
         ApplySpendReduction();
         AddBundle(row);
+        follow();
         if (!CheckPurchaseLimit(row)) {
             summing_ = false;
             return;

@@ -208,6 +208,8 @@ void TTillSaleFrame::build()
     }
     connect(tbCL, &QAction::triggered, this, [this] { tbCLClick(); });
     connect(tbBH, &QAction::triggered, this, [this] { tbBHClick(); });
+    connect(tbJD, &QAction::triggered, this, [this] { tbTakeOrderClick(); });
+    connect(tbCF, &QAction::triggered, this, [this] { tbCFClick(); });
     // The online-store orders need the enterprise's registration.
     tbJD->setVisible(!dm_.Settings.EnterpriseId.trimmed().isEmpty());
 
@@ -256,6 +258,8 @@ void TTillSaleFrame::build()
         Edit_Codebar->clear();
         if (!code.isEmpty())
             ScanEntered(code);
+        else
+            EmptyScanEntered();
     });
     Edit_QDYS = shownBox(headerPanel, "Edit_QDYS");
     Edit_QDSK = shownBox(headerPanel, "Edit_QDSK");
@@ -518,6 +522,9 @@ void TTillSaleFrame::newSaleDefaults(GoodsDocument& d)
 void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
 {
     dm_.InsuredPerson = {};
+    // An e-prescription belongs to the sale it was chosen for.
+    HiRxNo.clear();
+    RxCheckBizSn.clear();
     for (QLabel* l : {stLJJF, stSYJF, stGRZHYE})
         l->clear();
     untouchedState_.clear();
@@ -970,11 +977,6 @@ void TTillSaleFrame::LineTraceCodesText(const QString& uid, QString& out) const
             out += text(codes.value(r, QStringLiteral("CODE"))) + QStringLiteral("\r");
 }
 
-void TTillSaleFrame::PostSale() {}
-void TTillSaleFrame::HoldSale() {}
-void TTillSaleFrame::RetrieveSale() {}
-void TTillSaleFrame::LoadPrescription(const QVariantMap&) {}
-void TTillSaleFrame::ScanEntered(const QString&) {}
 
 void TTillSaleFrame::layOutButtons()
 {

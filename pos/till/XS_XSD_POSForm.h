@@ -8,6 +8,8 @@
 
 #include "SalesFrame.h"
 #include "TillLineRules.h"
+#include "TillPrescriptionImport.h"
+#include "TillPosting.h"
 #include "TillReceipt.h"
 #include "TillRules.h"
 #include "TillState.h"
@@ -23,8 +25,13 @@ class TFormDM;
 namespace devices {
 class CustomerDisplay;
 }
+namespace sales {
+class AutomaticPrescription;
+}
 
 namespace till {
+
+struct PromotionContext;
 
 class TTillSaleFrame : public sales::TSalesDocumentForm {
     Q_OBJECT
@@ -213,9 +220,13 @@ protected:
     void pickBatch() override;
     void enterTraceCodes() override;
     void refreshFooters() override;
+    void removeGiftLines(const QVariantMap& removedLine) override;
 
 private:
     void setUpLines();
+    // The promotions' view of the window (TillPromotions.h), and the grid after they wrote.
+    PromotionContext promotionContext();
+    void showPromotedLines(int linesBefore, int current);
     void sumTotals(int mode, int row);
     bool medicineAllowed(const QVariantMap& medicine);
     void insuranceNotice(const QVariantMap& medicine);
@@ -223,6 +234,60 @@ private:
     void batchWarehouse(int row, const QString& code, const QString& name, const QString& location);
     bool summing_ = false;
     // ---- end of lines and medicine entry ----
+
+    // ---- Scan box, held sales, online-store orders (TillScan.cpp, TillHeld.cpp, TillOnlineOrder.cpp) ----
+public:
+    // A scanned trace code: the stock department's latest approved record of it (gone out or
+    // already in the sale: refused, unless its medicine is sold by the piece) gives medicine and
+    // batches (kind 6); without one kind 5, with the platform's batch under [Public] Msfx_Auto.
+    bool ScanTraceCode(const QString& code);
+    // Enter on an empty scan box: on to the salesperson with [POS] BX, else to the post button.
+    void EmptyScanEntered();
+    // After the held-sales list, chosen or not: the sale on the screen takes the operator as its
+    // maker and the server's time in the date picker.
+    void TakeUpRetrievedSale();
+    // 接单[&J]: an online-store order (the registry's picker, the cloud's order and confirmation)
+    // into the sale's lines, then the totals with promotions.
+    void tbTakeOrderClick();
+    // ---- end of scan box, held sales, online-store orders ----
+
+    // ---- Prescription import (TillPrescription.cpp) ----
+public:
+    // 处方: an approved sale opens its prescription (the veterinary window in that edition); an
+    // open one, with a department, takes the picker's prescription (none: the link is dropped)
+    // and loads it.
+    void tbCFClick();
+    // The prescription of PrescriptionId into the sale: the ephedrine limit (the buyer registered
+    // first when unknown), the header, only non-prescription lines kept, each prescription line
+    // over the free batches by expiry (or its trace codes through the entry), priced as entered,
+    // then every line raised by the ratio once. False when it stopped before touching the lines.
+    bool LoadCFD(const PrescriptionBuyer& buyer);
+    // One prescription line's trace codes, each through the entry: kind 6 on its booked-in batch,
+    // else kind 5 with the trace platform's batch.
+    void LoadTraceCodeLines(const QString& traceCodes);
+    // The national e-prescription taken with the prescription (its number and the review's
+    // identifier), for the posting's upload; empty when none.
+    QString HiRxNo;
+    QString RxCheckBizSn;
+
+private:
+    bool registerBuyer(const QString& notice, PrescriptionBuyer& buyer);
+    void loadStockLines(const PrescriptionLine& item);
+    void priceImportedLine(int row, const QVariantMap& medicine);
+    // ---- end of prescription import ----
+
+    // ---- posting (TillPost.cpp) ----
+private:
+    // The steps after a committed posting, by name in their order (RunAfterPosting); settledNow:
+    // the message ID of this posting's settlement, empty when it made none.
+    QList<AfterPostingStep> afterPostingSteps(const QString& settledNow);
+    SettlementCalls postingSettlementCalls();
+    CouponService postingCouponService();
+    bool postingCardAccepted();
+    bool uploadElectronicPrescription(const QVariantMap& record);
+    // The window's automatic prescriptions, the default's values kept while it stays open.
+    std::shared_ptr<sales::AutomaticPrescription> prescriptions_;
+    // ---- end of posting ----
 
 private:
     void build();
