@@ -1,5 +1,6 @@
 #include "PosWindows.h"
 
+#include "XS_THD_POSForm.h"
 #include "XS_XSD_POSForm.h"
 #include "members/HY_Card_ListForm.h"
 #include "members/HY_Card_SaleForm.h"
@@ -25,6 +26,12 @@ void RegisterPosWindows()
         if (!a.value(1).trimmed().isEmpty())
             return TFormXS_XSD_POS::CreateForPrescription(owner, *FormDM, a.value(1));
         return new TFormXS_XSD_POS(owner, *FormDM);
+    });
+    // The till return: a number (CreateWithID, the shift lists), else a new return.
+    WindowRegistry::Register(QStringLiteral("TFormXS_THD_POS"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        if (!a.value(0).trimmed().isEmpty())
+            return TFormXS_THD_POS::CreateWithID(owner, *FormDM, a.value(0));
+        return new TFormXS_THD_POS(owner, *FormDM);
     });
     // The handover's place ("后台" from the menu, "前台" from the front desk) goes into its log texts.
     WindowRegistry::Register(QStringLiteral("TFormXS_JBD"), [](QWidget* owner, const QStringList& a) -> QWidget* {

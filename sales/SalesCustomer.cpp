@@ -81,7 +81,8 @@ SalesCustomer::Result SalesCustomer::EnterCustomer(const QString& typedText, boo
     if (isOrder())
         levelDiscount = 100;
     followHeader();
-    if (t != refreshWord()) {
+    // The refresh word is the program's: typed, it is a text like any other.
+    if (typed || t != refreshWord()) {
         result.clearCard = !isOrder();
         const QVariantMap partner = find(t, typed, result);
         if (partner.isEmpty())

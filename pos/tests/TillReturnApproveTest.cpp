@@ -1,0 +1,362 @@
+#include "XS_THD_POSForm.h"
+
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "Modal.h"
+#include "base/Passwords.h"
+#include "db/Db.h"
+#include "ui/DataGrid.h"
+#include "ui/InputQueryForm.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+using till::TTillReturnFrame;
+
+// The approval button on store S1 (warehouse S101): Y1 kept by batch (5 of B1/R1 at 4), the
+// ordinary customer K1, the member H1 with 100 spent and 40 points; the allocation dialog
+// answers as the test tells it.
+class TillReturnApproveTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->LoginName = "zs";
+        dm->OperatorName = "张三";
+        dm->OperatorCode = "E0";
+        dm->OperatorDept = "S1";
+        dm->MachineCode = "01";
+        dm->SessionDate = QDate::currentDate();
+        dm->Settings.PriceDecimals = 2;
+        dm->Settings.AmountDecimals = 2;
+        dm->Settings.JF = 1;
+        dm->DeptRights = "'S1'";
+        dm->BillRights = "'XTD1','XTD2','XTD5','XTD6'";
+        dm->OtherRights = "'HY_SG','CanUsePFJ','POS_DeleteYP','SJTZ','JETJ','HY_SEE'";
+        sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('S1', '一店', '*', 0, '自营', 'T', '')");
+        sql("insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'S1', '销售岗')");
+        sql("insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('S101', '一号库', '常温', 'S1', 'T')");
+        sql("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, YINFYE, LJXF, LJJF, SYJF, DXJF) values "
+            "('K1', '甲客户', 4, 'T', 'S1', 0, 0, 0, 0, 0), ('H1', '王会员', 3, 'T', 'S1', 0, 100, 40, 40, 0)");
+        sql("insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T')");
+        sql("insert into BM_YP (BM, MC, JP, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG, DZ_FLAG, JF_FLAG, ZP_FLAG, LB, JLDW) values "
+            "('Y1', '阿莫西林', 'AMXL', 'T', 15, 4, 0, 10, 'A', 'T', 'T', 'F', '01', '盒')");
+        sql("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ) values "
+            "('S1', 'S101', '一号库', 'Y1', 'B1', 'R1', 5, 5, 0, 20, 4)");
+        allocation.act = [this](Pickers::Request& r) {
+            RowSet& header = *r.sets[0];
+            header.setValue(0, "XJS", paidNow < 0 ? header.value(0, "YJS") : QVariant(paidNow));
+            header.setValue(0, "WJS", header.value(0, "YJS").toDouble() - header.value(0, "XJS").toDouble());
+        };
+    }
+    void sql(const QString& statement, const QList<QPair<QString, QVariant>>& params = {}) { db::exec(conn(), statement, params); }
+    static void type(TTillReturnFrame& f, int row, const char* field, const QString& text)
+    {
+        QAbstractItemModel* m = f.grid().view()->model();
+        m->setData(m->index(row, f.document().lines().columnIndex(field)), text);
+    }
+    // A new return of two Y1 of batch B1 to the customer.
+    std::unique_ptr<TFormXS_THD_POS> returnOf(const QString& customer)
+    {
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        f.Edit_DWBM->setText(customer);
+        f.Edit_DWBMExit();
+        EXPECT_TRUE(f.LookupDrug("Y1", 2));
+        type(f, 0, "SCPH", "B1");
+        type(f, 0, "XS", "2");
+        prompter.clear();
+        return w;
+    }
+    QString stored(const QString& id)
+    {
+        db::Query q(conn(), "select SH, SHR, YJS, XJS, WJS from XTD_ZB where ID=:id");
+        q.bind("id", id).exec();
+        if (!q.next())
+            return "none";
+        return QString("%1/%2/%3/%4/%5").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed())
+            .arg(q.value(2).toDouble()).arg(q.value(3).toDouble()).arg(q.value(4).toDouble());
+    }
+    // The batch's stock over its receipt batches (a typed batch brings none: the return makes its own row).
+    double stock() { return db::scalar(conn(), "select sum(KCSL) from KC_KCDTB where YPBM='Y1' and SCPH='B1'").toDouble(); }
+    testkit::PickerScript allocation{"TFormAssignJE1"};
+    double paidNow = -1;  // what the allocation pays now; below 0: all of it
+};
+
+}  // namespace
+
+// One press: checks, allocation, save, posting; "审核成功！" and the next return. A missing
+// salesperson, a line without batch and a closed allocation stop before anything is stored.
+TEST_P(TillReturnApproveTest, OnePressChecksSavesAndPosts)
+{
+    auto w = returnOf("K1");
+    TTillReturnFrame& f = w->bill();
+    const QString id = f.document().currentId();
+    f.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"审核成功！"}));
+    EXPECT_EQ(stored(id), "T/张三/30/30/0");
+    EXPECT_DOUBLE_EQ(stock(), 7);
+    EXPECT_EQ(db::scalar(conn(), "select ID_XSD from XTD_ZB where ID=:id", {{"id", id}}).toString().trimmed(), "");
+    EXPECT_NE(f.document().currentId(), id) << "the next return";
+    EXPECT_TRUE(f.IsNewBill());
+
+    const struct {
+        const char* name;
+        std::function<void(TTillReturnFrame&)> spoil;
+        QStringList prompts;
+    } refusals[] = {
+        {"no salesperson", [](TTillReturnFrame& f) { f.document().setHeaderValue("JBRBM", QString()); },
+         {"请先填写[营业员]！"}},
+        {"no batch", [](TTillReturnFrame& f) { f.document().lines().setValue(0, "SCPH", QString()); },
+         {"当前行的[生产批号]还没有填写呢！"}},
+        {"allocation closed", [this](TTillReturnFrame&) { allocation.ok = false; }, {}},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        allocation.ok = true;
+        auto v = returnOf("K1");
+        r.spoil(v->bill());
+        const QString other = v->bill().document().currentId();
+        v->bill().btOKClick();
+        EXPECT_EQ(prompter.texts(), r.prompts);
+        EXPECT_EQ(stored(other), "none");
+        EXPECT_DOUBLE_EQ(stock(), 7);
+    }
+}
+
+// Nothing paid now asks first: No leaves the return saved, unapproved; Yes posts with the open
+// amount owed to the customer.
+TEST_P(TillReturnApproveTest, NothingPaidNowAsksFirst)
+{
+    paidNow = 0;
+    auto w = returnOf("K1");
+    TTillReturnFrame& f = w->bill();
+    const QString id = f.document().currentId();
+    prompter.answerNo();
+    f.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"您确信[本次现付]为零吗？"}));
+    EXPECT_EQ(stored(id), "F//30/0/30");
+    EXPECT_DOUBLE_EQ(stock(), 5);
+    prompter.clear();
+    prompter.answerYes();
+    f.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"您确信[本次现付]为零吗？", "审核成功！"}));
+    EXPECT_EQ(stored(id), "T/张三/30/0/30");
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select YINFYE from BM_WLDW where BM='K1'").toDouble(), 30);
+}
+
+// The member's card: expired, stopped, a wrong password refuse before the posting; the right one
+// posts and takes the member's totals back.
+TEST_P(TillReturnApproveTest, TheMembersCard)
+{
+    const struct {
+        const char* name;
+        const char* state;
+        int expiresIn;
+        QString password;
+        QString typed;
+        bool posted;
+        const char* prompt;
+    } cases[] = {
+        {"expired", "在用", -1, "", "", false, "该会员卡号已过期！"},
+        {"stopped", "挂失", 30, "", "", false, "该会员卡号已挂失！"},
+        {"wrong password", "在用", 30, Passwords::Hash("1234"), "9999", false, "密码错!"},
+        {"right password", "在用", 30, Passwords::Hash("1234"), "1234", true, "审核成功！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete from HY_CARD");
+        sql("insert into HY_CARD (CARD, KHBM, STATE, YXQZ, MM) values ('C9', 'H1', :st, :yx, :mm)",
+            {{"st", c.state}, {"yx", QDateTime(QDate::currentDate().addDays(c.expiresIn), QTime(0, 0))}, {"mm", c.password}});
+        auto w = returnOf("H1");
+        TTillReturnFrame& f = w->bill();
+        f.CardNumber = "C9";
+        const QString id = f.document().currentId();
+        if (!c.typed.isEmpty())
+            testkit::onNextModal([typed = c.typed](QWidget* dialog) {
+                auto* q = qobject_cast<TFormInputQuery*>(dialog);
+                ASSERT_NE(q, nullptr);
+                q->Edit1->setText(typed);
+                q->accept();
+            });
+        f.btOKClick();
+        ASSERT_FALSE(prompter.texts().isEmpty());
+        EXPECT_TRUE(prompter.texts().last().startsWith(c.prompt)) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(stored(id).startsWith("T/"), c.posted);
+    }
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select LJXF from BM_WLDW where BM='H1'").toDouble(), 70);
+}
+
+// The points of the return and its settlement lines: the base less points to cash and vouchers
+// (unless vouchers earn points) by the amount per point, doubled for double points, members only;
+// points to cash cut to whole points; the refusals for ordinary customers.
+TEST_P(TillReturnApproveTest, PointsOfTheReturn)
+{
+    sql("insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('02', '储值卡', 2, 'T'), ('04', '代金券', 4, 'T'), "
+        "('08', '积分兑现金', 8, 'T')");
+    sql("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, SB_FLAG) values ('H2', '李会员', 3, 'T', 'S1', 'T')");
+    const struct {
+        const char* customer;
+        bool vouchersEarn;
+        double pointsCash, voucher, card, ownPoints;
+        bool ok;
+        double BCJF, DXJF, CZJE;
+        const char* prompt;
+    } cases[] = {
+        {"H1", false, 20, 30, 0, 0, true, 5, 60, 0, ""},
+        {"H2", false, 20, 30, 0, 0, true, 10, 60, 0, ""},
+        {"H1", true, 20, 30, 0, 0, true, 8, 60, 0, ""},
+        {"H2", true, 20, 30, 0, 0, true, 16, 60, 0, ""},
+        {"H1", false, 1.5, 0, 0, 0, true, 9.85, 4, 0, ""},
+        {"H1", false, 0, 0, 12, 0, true, 10, 0, 12, ""},
+        {"K1", false, 0, 30, 0, 0, true, 0, 0, 0, ""},
+        {"K1", false, 20, 0, 0, 0, false, 0, 0, 0, "普通客户不能使用[积分兑现金]结算方式！"},
+        {"K1", false, 0, 0, 12, 0, false, 0, 0, 0, "普通客户不能使用[储值卡]结算方式！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + " " + std::to_string(c.pointsCash) + "/" + std::to_string(c.voucher));
+        dm->Settings.JF = 10;
+        dm->Settings.DX = 3;
+        dm->Settings.DJQ_JF = c.vouchersEarn;
+        dm->Settings.PointsDecimals = 2;
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        f.Edit_DWBM->setText(c.customer);
+        f.Edit_DWBMExit();
+        f.rules().sums.pointsBaseAmount = 100;
+        f.rules().sums.rulePoints = 0;
+        RowSet& js = f.document().side(0);
+        auto add = [&](int lx, double amount, double points) {
+            if (amount == 0)
+                return;
+            const int r = js.Insert(js.count());
+            js.setValue(r, "ID", f.document().currentId());
+            js.setValue(r, "XH", r + 1);
+            js.setValue(r, "LX", lx);
+            js.setValue(r, "JSJE", amount);
+            if (js.columnIndex("DXJF") >= 0)
+                js.setValue(r, "DXJF", points);
+        };
+        add(8, c.pointsCash, c.ownPoints);
+        add(4, c.voucher, 0);
+        add(2, c.card, 0);
+        prompter.clear();
+        EXPECT_EQ(f.CheckJS(), c.ok);
+        EXPECT_EQ(prompter.texts().join(""), c.prompt);
+        if (!c.ok)
+            continue;
+        EXPECT_DOUBLE_EQ(f.document().headerValue("BCJF").toDouble(), c.BCJF);
+        EXPECT_DOUBLE_EQ(f.document().headerValue("DXJF").toDouble(), c.DXJF);
+        EXPECT_DOUBLE_EQ(f.document().headerValue("CZJE").toDouble(), c.CZJE);
+    }
+}
+
+// 参考[&K]: the chosen sale's customer, department and salesperson, its lines after those already
+// there (an empty current line reused) with the quantity sold and their trace codes; with
+// Limit_XSD a sale returned once is refused, and lines come in all the same.
+TEST_P(TillReturnApproveTest, FillFromTheSale)
+{
+    sql("insert into XSD_ZB (ID, RQ, DWBM, DWMC, BMBM, JBRBM, SH) values ('S-9', :rq, 'H1', '王会员', 'S1', 'E0', 'T')",
+        {{"rq", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+    sql("insert into XSD_MX (ID, NB, XH, YPBM, YPMC, SCPH, RKPH, XS, SL, DJ, JE, HJ, CBJJ, CB, DZ, JF, ZP, CKBM, CKMC, UID) values "
+        "('S-9', 1, 1, 'Y1', '阿莫西林', 'B1', 'R1', 2, 2, 15, 30, 30, 4, 'A', 'T', 'T', 'F', 'S101', '一号库', 'U1'), "
+        "('S-9', 2, 2, 'Y1', '阿莫西林', 'B1', 'R1', 1, 1, 15, 15, 15, 4, 'A', 'T', 'T', 'F', 'S101', '一号库', '')");
+    sql("insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, SH, ZT) values ('XSD', 'S-9', 'U1', '81234560010000000001', 1, 'T', 2), "
+        "('XSD', 'S-9', 'U1', '81234560010000000002', 2, 'T', 2), ('XSD', 'S-9', 'U1', '81234560010000000003', 3, 'T', 2)");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "S-9"}};
+    for (const int typed : {0, 2}) {
+        SCOPED_TRACE(typed);
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        for (int i = 0; i < typed; ++i) {
+            if (i > 0)
+                f.setCurrentLine(f.document().AppendLine());
+            ASSERT_TRUE(f.LookupDrug("Y1", 2));
+        }
+        f.tbCKClick();
+        EXPECT_EQ(picker.args.value("Request").value<RefPickRequest>().source, RefSource::XSD);
+        RowSet& lines = f.document().lines();
+        ASSERT_EQ(lines.count(), typed + 2);
+        EXPECT_EQ(f.SourceSaleID, "S-9");
+        EXPECT_EQ(f.document().headerValue("DWBM").toString(), "H1");
+        EXPECT_TRUE(f.IsMember());
+        EXPECT_DOUBLE_EQ(lines.value(typed, "SL").toDouble(), 2);
+        EXPECT_DOUBLE_EQ(lines.value(typed, "XSSL").toDouble(), 2);
+        EXPECT_EQ(lines.value(typed, "SCPH").toString(), "B1");
+        EXPECT_EQ(lines.value(typed, "CKBM").toString(), "S101");
+        EXPECT_EQ(lines.value(typed, "UID").toString(), "U1");
+        RowSet& codes = f.document().side(2);
+        ASSERT_EQ(codes.count(), 3);
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(codes.value(r, "DJLX").toString(), "XTD");
+            EXPECT_EQ(codes.value(r, "UID").toString(), "U1");
+            EXPECT_EQ(codes.value(r, "ZT").toString().trimmed(), "1");
+        }
+        EXPECT_DOUBLE_EQ(f.document().headerValue("ZSL").toDouble(), typed + 3);
+        EXPECT_DOUBLE_EQ(f.document().headerValue("ZJE").toDouble(), typed * 15 + 45);
+        if (typed == 0) {
+            f.btOKClick();
+            EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB where ID_XSD='S-9' and SH='T'").toInt(), 1);
+        }
+    }
+    // The sale's two lines were returned in full: a second return of one more piece is refused at
+    // its save and nothing more is posted.
+    {
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        f.tbCKClick();
+        ASSERT_EQ(f.document().lines().count(), 2);
+        while (f.document().lines().count() > 1) {
+            f.setCurrentLine(1);
+            f.navDeleteClick();
+        }
+        type(f, 0, "XS", "1");
+        prompter.clear();
+        f.btOKClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"退货数量不能大于销售数量！"}));
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB where ID_XSD='S-9'").toInt(), 1);
+    }
+    // An insured sale whose refund the allocation prepared is not approved without the refund.
+    {
+        dm->Settings.InsuranceVendor = "中软";
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        f.tbCKClick();
+        allocation.act = [this](Pickers::Request& r) {
+            r.sets[0]->setValue(0, "XJS", r.sets[0]->value(0, "YJS"));
+            RowSet& insured = *r.sets[2];
+            const int row = insured.Insert(0);
+            insured.setValue(row, "DJLX", "XTD");
+            insured.setValue(row, "DJID", r.sets[0]->value(0, "ID"));
+            insured.setValue(row, "Status", "0");
+        };
+        prompter.clear();
+        f.btOKClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"该退货单有医保结算记录，医保退费暂不能在前台退货中审核！"}));
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB").toInt(), 1) << "nothing saved";
+        dm->Settings.InsuranceVendor.clear();
+    }
+    dm->Settings.Limit_XSD = true;
+    auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+    TTillReturnFrame& f = w->bill();
+    f.StartNewBill();
+    prompter.clear();
+    f.tbCKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"该销售单已退货，不能重复退货！"}));
+    EXPECT_EQ(f.document().lines().count(), 0);
+    sql("delete from XTD_ZB");
+    f.tbCKClick();
+    EXPECT_EQ(f.document().lines().count(), 2) << "lines only from the sale";
+}
+
+INSTANTIATE_BOTH_KINDS(TillReturnApproveTest);

@@ -1,0 +1,255 @@
+// The till return window's checks, save, allocation and approval: the window's side of
+// TillReturnChecks.h and TillReturnPosting.h.
+#include "XS_THD_POSForm.h"
+
+#include "TillReturnChecks.h"
+#include "TillReturnPosting.h"
+
+#include "SalesApproval.h"
+#include "SalesChecks.h"
+
+#include "base/Prompter.h"
+#include "db/Db.h"
+#include "db/DateTimeUtils.h"
+#include "docs/Balances.h"
+#include "lists/Pickers.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace till {
+
+namespace {
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+const QString kHint = QStringLiteral("提示：");
+
+// The till's own checks stand in for the kind's during its save: the document's save then only
+// writes (a stored return held in its approval state first, the sets together, the counter).
+class KindChecksOff {
+public:
+    explicit KindChecksOff(DocKind& kind)
+        : kind_(kind), prepareHeader_(std::move(kind.prepareHeader)), headerCheck_(std::move(kind.headerCheck)),
+          lineCheck_(std::move(kind.lineCheck)), askingLineCheck_(std::move(kind.askingLineCheck)),
+          closingCheck_(std::move(kind.closingCheck)), partner_(kind.partnerLabel), department_(kind.departmentLabel),
+          buyer_(kind.buyerLabel), linesRequired_(kind.linesRequired)
+    {
+        kind.prepareHeader = nullptr;
+        kind.headerCheck = nullptr;
+        kind.lineCheck = nullptr;
+        kind.askingLineCheck = nullptr;
+        kind.closingCheck = nullptr;
+        kind.partnerLabel.clear();
+        kind.departmentLabel.clear();
+        kind.buyerLabel.clear();
+        kind.linesRequired = false;
+    }
+    ~KindChecksOff()
+    {
+        kind_.prepareHeader = std::move(prepareHeader_);
+        kind_.headerCheck = std::move(headerCheck_);
+        kind_.lineCheck = std::move(lineCheck_);
+        kind_.askingLineCheck = std::move(askingLineCheck_);
+        kind_.closingCheck = std::move(closingCheck_);
+        kind_.partnerLabel = partner_;
+        kind_.departmentLabel = department_;
+        kind_.buyerLabel = buyer_;
+        kind_.linesRequired = linesRequired_;
+    }
+    KindChecksOff(const KindChecksOff&) = delete;
+    KindChecksOff& operator=(const KindChecksOff&) = delete;
+
+private:
+    DocKind& kind_;
+    decltype(DocKind::prepareHeader) prepareHeader_;
+    decltype(DocKind::headerCheck) headerCheck_;
+    decltype(DocKind::lineCheck) lineCheck_;
+    decltype(DocKind::askingLineCheck) askingLineCheck_;
+    decltype(DocKind::closingCheck) closingCheck_;
+    QString partner_, department_, buyer_;
+    bool linesRequired_;
+};
+
+}  // namespace
+
+bool TTillReturnFrame::CheckHeader()
+{
+    if (!doc_->isOpen())
+        return false;
+    writeHeader();
+    const QDateTime server = dm_.GetServerNow();
+    const QDateTime now = server.isValid() ? server : QDateTime::currentDateTime();
+    doc_->setHeaderValue(QStringLiteral("RQ"), now);
+    doc_->setHeaderValue(QStringLiteral("FKQZ"), QDateTime(now.date().addDays(doc_->headerValue(QStringLiteral("FKQX")).toInt()), QTime(0, 0)));
+    doc_->setHeaderValue(QStringLiteral("PJLX"), QStringLiteral("0"));
+    doc_->setHeaderValue(QStringLiteral("ID_XSD"), SourceSaleID);
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("客户"))) {
+        Edit_DWBM->setFocus();
+        return false;
+    }
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("JBRBM"))), QStringLiteral("营业员"))) {
+        cbYG->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TTillReturnFrame::CheckLines()
+{
+    if (!doc_->isOpen())
+        return false;
+    grid_->commitEdit();
+    const ReturnLinesResult r = CheckReturnLines(*doc_, dm_.Settings.JG_NEED, this);
+    linesReset();
+    if (r.row >= 0)
+        setCurrentLine(r.row);
+    return r.ok;
+}
+
+bool TTillReturnFrame::CheckJS()
+{
+    if (!doc_->isOpen())
+        return false;
+    const PendingMessage refusal = sales::CheckSalesSettlement(*doc_, rules());
+    if (refusal.isEmpty())
+        return true;
+    MsgBox(this, refusal);
+    return false;
+}
+
+bool TTillReturnFrame::SaveBill(bool skipChecks)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    writeHeader();
+    if (!doc_->isNew() && doc_->StateChanged(this))
+        return false;
+    if (!skipChecks && (!CheckHeader() || !CheckLines()))
+        return false;
+    if (!CheckJS())
+        return false;
+    if (!SourceSaleID.isEmpty()) {
+        QList<ReturnedQuantity> quantities;
+        const RowSet& lines = doc_->lines();
+        for (int r = 0; r < lines.count(); ++r)
+            quantities.append({text(lines.value(r, QStringLiteral("YPBM"))), text(lines.value(r, QStringLiteral("SCPH"))),
+                               lines.value(r, QStringLiteral("SL")).toDouble()});
+        if (ReturnBeyondSale(dm_.MainConnection, SourceSaleID, doc_->currentId(), quantities)) {
+            MsgBox(this, kBeyondSale, kHint, mb::IconWarning);
+            return false;
+        }
+    }
+    DocResult saved;
+    {
+        KindChecksOff off(doc_->kind());
+        saved = doc_->Save(GoodsDocument::SaveMode::Print, this);
+    }
+    linesReset();
+    refreshControls();
+    return saved.ok;
+}
+
+bool TTillReturnFrame::AssignSettlement()
+{
+    if (!doc_->isOpen())
+        return false;
+    allocating = true;
+    const bool ok = AssignSettlementAmounts(this, doc_->header(), doc_->side(0), &doc_->side(1), settlementMethods(),
+                                            QStringLiteral("XTD_POS"), SourceSaleID);
+    allocating = false;
+    showAmounts();
+    return ok;
+}
+
+void TTillReturnFrame::btAssignJEClick()
+{
+    if (doc_->isOpen() && !doc_->approved() && AssignSettlement() && btOK->isEnabled())
+        btOK->setFocus();
+}
+
+void TTillReturnFrame::btPrintClick()
+{
+    if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().windowKey(), QStringLiteral("Print")))
+        return;
+    if (!doc_->approved() && !SaveBill(false))
+        return;
+    Print();
+}
+
+void TTillReturnFrame::btOKClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (CheckBillRight(dm_, doc_->kind().windowKey(), QStringLiteral("OK")))
+        return;
+    if (!CheckHeader() || !CheckLines())
+        return;
+    // Refused before anything is allocated or sent: this interface refunds only a referenced sale.
+    if (dm_.Settings.InsuranceVendor == QStringLiteral("易联众") && SourceSaleID.isEmpty()) {
+        MsgBox(this, QStringLiteral("退货时必须参考销售出库单！"), kHint, mb::IconWarning);
+        return;
+    }
+    if (!AssignSettlement())
+        return;
+    // The insured part of a sale goes back through the vendor's refund, which this window does not
+    // send yet: such a return is not approved here rather than approved without it.
+    static const QStringList withoutRefund{QString(), QStringLiteral("无"), QStringLiteral("易联众"), QStringLiteral("华倍")};
+    if (!SourceSaleID.isEmpty() && doc_->side(1).count() > 0 && !withoutRefund.contains(dm_.Settings.InsuranceVendor.trimmed())) {
+        MsgBox(this, QStringLiteral("该退货单有医保结算记录，医保退费暂不能在前台退货中审核！"), kHint, mb::IconWarning);
+        return;
+    }
+    if (!SaveBill(true))
+        return;
+    if (doc_->headerValue(QStringLiteral("XJS")).toDouble() == 0 &&
+        MsgBox(this, QStringLiteral("您确信[本次现付]为零吗？"), QStringLiteral("提示"),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    // The card is checked outside any transaction: its password dialog may wait on the cashier.
+    if (!sales::MemberCardAccepted(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM"))),
+                                   doc_->headerValue(QStringLiteral("CZJE")).toDouble(), CardNumber, dm_.SessionDate, this))
+        return;
+    TillReturnRules r = MakeTillReturnRules(dm_.Settings);
+    r.sessionDate = dm_.SessionDate;
+    r.approver = dm_.OperatorName;
+    r.stockDept = StockDept;
+    const QString id = doc_->currentId();
+    QString failure;
+    bool posted = false;
+    try {
+        posted = ApproveTillReturn(dm_.MainConnection, r, id);
+    } catch (const PostingError& e) {
+        failure = e.text();
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    // Told after the rollback; the return as stored comes back.
+    if (!failure.isEmpty() || !posted) {
+        if (!failure.isEmpty())
+            MsgBoxWithReason(this, QStringLiteral("审核失败！"), failure, kHint, mb::IconWarning);
+        else
+            doc_->StateChanged(this);
+        reload();
+        return;
+    }
+    if (dm_.ShowPostMessages)
+        MsgBox(this, QStringLiteral("审核成功！"), kHint, mb::Ok);
+    reload();
+    if (CheckBox_Print->isChecked())
+        Print();
+    StartNewBill();
+}
+
+}  // namespace till
