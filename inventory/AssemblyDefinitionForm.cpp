@@ -74,25 +74,25 @@ TFormYPAssemble::TFormYPAssemble(QWidget* owner, TFormDM& dm, const QString& YPB
         {"CDMC", "产地", 60, false},             {"SCCJ", "生产厂家", 120, false},
         {"JLDW", "单位", 30, false},             {"ASS_NUM", "数量", 57, true},
     };
-    QList<GridColumn> columns;
-    for (const Col& c : layout) {
-        const int i = DBGridEh1->columnOf(QString::fromLatin1(c.field));
-        if (i < 0)
-            continue;
-        GridColumn g = DBGridEh1->columns()[i];
-        g.title = QString::fromUtf8(c.title);
-        g.width = c.width;
-        g.readOnly = !c.editable;
-        g.visible = true;
-        if (c.editable)
-            g.titleColor = Qt::blue;
-        if (QLatin1String(c.field) == QLatin1String("ASS_YPBM"))
-            g.ellipsis = true;
-        if (QLatin1String(c.field) == QLatin1String("ASS_NUM"))
-            g.decimals = 2;
-        columns << g;
+    // The grid's columns follow the set's; those not listed stay hidden.
+    for (GridColumn& g : DBGridEh1->columns()) {
+        g.visible = false;
+        g.readOnly = true;
+        for (const Col& c : layout) {
+            if (g.field.compare(QLatin1String(c.field), Qt::CaseInsensitive) != 0)
+                continue;
+            g.title = QString::fromUtf8(c.title);
+            g.width = c.width;
+            g.readOnly = !c.editable;
+            g.visible = true;
+            if (c.editable)
+                g.titleColor = Qt::blue;
+            if (QLatin1String(c.field) == QLatin1String("ASS_YPBM"))
+                g.ellipsis = true;
+            if (QLatin1String(c.field) == QLatin1String("ASS_NUM"))
+                g.decimals = 2;
+        }
     }
-    DBGridEh1->columns() = columns;
     DBGridEh1->applyColumns();
     const int codeColumn = rows_->columnIndex(QStringLiteral("ASS_YPBM"));
     // The typed text names the component; it is never stored itself.

@@ -458,15 +458,33 @@ bool TFormKC_ZZD::purchasePriceForZeroCost() const { return rules_.allowNegative
 
 // A typed quantity of a batch line is spread over the warehouse's batches: the earliest expiry
 // first, within one the lower batch; what none covers goes without batch.
-void TFormKC_ZZD::quantityEntered(int row, double quantity)
+bool TFormKC_ZZD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    if (field != QLatin1String("SL"))
+        return TInventoryDocumentForm::lineTextEntered(row, field, value);
+    RowSet& lines = doc_->lines();
+    const QString typed = value.toString().trimmed();
+    const int c = lines.columnIndex(field);
+    const NumericFieldInfo info{QStringLiteral("数量"), c >= 0 ? lines.columns()[c].XSW : 2};
+    if (ValidateDecimalText(this, info, typed, QString()))
+        return false;
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return false;
+    }
+    // Only a batch line is spread; the others take the text as typed.
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+        return TInventoryDocumentForm::lineTextEntered(row, field, value);
+    bool ok = false;
+    const double quantity = typed.toDouble(&ok);
+    if (ok && quantity > 0)
+        spreadQuantity(row, quantity);
+    return false;
+}
+
+void TFormKC_ZZD::spreadQuantity(int row, double quantity)
 {
     RowSet& lines = doc_->lines();
-    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A")) {
-        TInventoryDocumentForm::quantityEntered(row, quantity);
-        return;
-    }
-    if (!(quantity > 0))
-        return;
     const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
     const QString own = text(lines.value(row, QStringLiteral("SCPH")));
     RowSet batches(dm_.MainConnection);

@@ -50,7 +50,7 @@ protected:
     void fillBatchAndPrice(int row, const RowSet& drugs, int d) override;
     bool pickMedicines(QStringList& codes) override;
     bool purchasePriceForZeroCost() const override;
-    void quantityEntered(int row, double quantity) override;
+    bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void refreshControls() override;
     void writeHeader() override;
@@ -59,6 +59,7 @@ protected:
 
 private:
     void fillComponentLines();
+    void spreadQuantity(int row, double quantity);
     void assemblyTotals();
     void showProduct();
     QList<QLabel*> costLabels_;
