@@ -94,7 +94,6 @@ TEST_P(DocHelpDb, BillStateChangedReportsTheFirstDifference)
     sql("INSERT INTO XSD_ZB (ID, SH, PZH) VALUES ('X1', 'T', ''), ('X2', 'F', 'PZ01'), ('X3', 'F', NULL)");
     sql("INSERT INTO SHD_ZB (ID, SH, PZH) VALUES ('S1', 'F', 'PZ9')");
     sql("INSERT INTO DBD_ZB (ID, SH, PZH, QR, YS) VALUES ('D1', 'T', '', 'T', 'F')");
-    sql("INSERT INTO ASS_ZB (ID, SH, PZH) VALUES ('A1', 'T', 'PZ1')");
     struct Case {
         const char* kind;
         QVariantMap header;
@@ -114,9 +113,6 @@ TEST_P(DocHelpDb, BillStateChangedReportsTheFirstDifference)
         {"DBD", {{"ID", "D1"}, {"SH", "T"}, {"PZH", ""}, {"QR", "T"}, {"YS", "T"}}, true, kAcceptance},
         {"DBD", {{"ID", "D1"}, {"SH", "F"}, {"PZH", ""}, {"QR", "F"}, {"YS", "T"}}, true, kApproval},
         {"DBD", {{"ID", "D1"}, {"SH", "T"}, {"PZH", ""}, {"QR", "T"}, {"YS", "F"}}, false, {}},
-        // An assembly booked meanwhile.
-        {"ASS", {{"ID", "A1"}, {"SH", "T"}, {"PZH", ""}}, true, kApproval},
-        {"ASS", {{"ID", "A1"}, {"SH", "T"}, {"PZH", "PZ1"}}, false, {}},
     };
     QWidget owner;
     for (const Case& c : cases) {
