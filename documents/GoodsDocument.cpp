@@ -160,7 +160,7 @@ GoodsDocument::LoadResult GoodsDocument::Load(const QString& id)
 GoodsDocument::LoadResult GoodsDocument::New()
 {
     NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode, ctx_.sessionDate};
-    return Load(Numbering::NewBillNumber(n, kind_.K));
+    return Load(Numbering::NewBillNumber(n, kind_.counterKind()));
 }
 
 void GoodsDocument::addCopyMark(const RefCopyMark& mark)
@@ -478,7 +478,7 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
             if (isNew_) {
                 NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode,
                                    ctx_.sessionDate};
-                Numbering::SaveBillNumber(n, kind_.K, currentId_);
+                Numbering::SaveBillNumber(n, kind_.counterKind(), currentId_);
             }
             t.commit();
             copyMarks_.clear();

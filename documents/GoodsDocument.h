@@ -99,6 +99,9 @@ struct DocKind {
     // sells the delivery note "XSD" as "XSD_POS").
     QString formKey;
     QString windowKey() const { return formKey.isEmpty() ? K : formKey; }
+    // The daily counter the numbers come from when it is not K (the assembly draws on "ZZD").
+    QString numberKind;
+    QString counterKind() const { return numberKind.isEmpty() ? K : numberKind; }
     db::Name headerTable;      // K_ZB
     db::Name linesTable;       // K_MX; empty: a document of its header alone
     QList<DocSideTable> sides; // written after the lines in this order, deleted before them in reverse

@@ -95,10 +95,12 @@ StockPolicy makePolicy(StockKind kind)
         return policy(false, kOwned, "JE", R::Line, false, true, true, kAvailableOfSplit);
     case StockKind::SplitProduct:
         return policy(true, kOwned, "JE", R::Line, false, true, true);
+    // The assembly reads its rows for update like every other kind: without the lock a
+    // concurrent posting's change of the same row is lost on PostgreSQL.
     case StockKind::AssemblySource:
-        return policy(false, kOwned, "JE", R::Line, false, true, true);
+        return policy(false, kOwned, "JE", R::Line, true, true, true);
     case StockKind::AssemblyProduct:
-        return policy(true, kOwned, "JE", R::Line, false, true, true, kAvailableOfAssembled);
+        return policy(true, kOwned, "JE", R::Line, true, true, true, kAvailableOfAssembled);
     case StockKind::TransferOut:
         return policy(false, kOwned, "DBCB", R::Rule, true, true, true, kAvailableOfSending, true);
     case StockKind::TransferIn:

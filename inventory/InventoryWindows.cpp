@@ -1,8 +1,11 @@
 #include "InventoryWindows.h"
 
+#include "Assembly.h"
+#include "AssemblyDefinitionForm.h"
 #include "InventoryPosting.h"
 #include "KC_BSDForm.h"
 #include "KC_BYDForm.h"
+#include "KC_ZZDForm.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -14,6 +17,13 @@ void RegisterInventoryWindows()
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_BSD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormKC_BYD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_BYD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKC_ZZD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_ZZD(owner, *FormDM); });
+    // The medicine window opens the definition of the medicine under its cursor.
+    WindowRegistry::Register(QStringLiteral("TFormYPAssemble"), [](QWidget* owner, const QStringList& args) {
+        return new inventory::TFormYPAssemble(owner, *FormDM, args.value(0));
+    });
+    WindowRegistry::RegisterBillOpener(inventory::AssemblyKind().windowClass, &TGoodsDocumentForm::OpenBill);
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

@@ -48,6 +48,8 @@ const Kind kWindowKinds[] = {
     {"SKD", "收款单", "TFormJS_SKD", "收款单", "请先填写[往来单位]！", "取消审核成功！", true},
     {"FKD", "付款单", "TFormJS_FKD", "付款单", "请先填写[往来单位]！", "取消审核成功！", true},
     {"ZCD", "支出单", "TFormJS_ZCD", "支出单", "请先填写[部门]！", "取消审核成功！", true},
+    // An assembly always moves its product: one stored without a department has no stock to move.
+    {"ASS", "组装单", "TFormKC_ZZD", "组装单", "请先填写[部门]！", "取消审核失败！原因：部门()不存在！", false},
 };
 
 QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }
@@ -78,7 +80,7 @@ protected:
     {
         for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
                               "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD", "TFormJS_SRD",
-                              "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD"}) {
+                              "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormKC_ZZD", "TFormYPAssemble"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);
