@@ -157,6 +157,11 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_JG_JGDTB_CODE on JG_JGDTB(CODE, BMBM, SH, SJ)"),
         // Settlements find a partner's opening items by partner and kind.
         QStringLiteral("Create index INDEX_QCWLD_MX_DWBM on QCWLD_MX(DWBM, KXLX)"),
+        // The books read voucher lines by account at each level, and vouchers by date (the run's
+        // undo by date and kind).
+        QStringLiteral("Create index INDEX_JZPZ_MX_KM1BM on JZPZ_MX(KM1BM, KM2BM, KM3BM)"),
+        QStringLiteral("Create index INDEX_JZPZ_MX_KMBM on JZPZ_MX(KMBM)"),
+        QStringLiteral("Create index INDEX_JZPZ_ZB_RQ on JZPZ_ZB(RQ, DJLX)"),
     };
     return list;
 }
