@@ -435,10 +435,11 @@ KindOutcome UndoKind(db::Connection& c, const KindRow& kind, const QDate& date)
     const QString vouchersOfDay = QStringLiteral("from JZPZ_ZB where RQ between :d1 and :d2 and DJLX=:k");
     try {
         db::Transaction t(c);
+        // The documents by their key (the vouchers name them in DJID), which the server can look up.
         out.documents =
             db::exec(c,
                      QStringLiteral("update ") + desc->header.sql(c.dialect()) +
-                         QStringLiteral(" set PZH=null where PZH in (select PZH ") + vouchersOfDay + QLatin1Char(')'),
+                         QStringLiteral(" set PZH=null where ID in (select DJID ") + vouchersOfDay + QLatin1Char(')'),
                      day);
         db::exec(c, QStringLiteral("delete from JZPZ_MX where ID in (select ID ") + vouchersOfDay + QLatin1Char(')'),
                  day);
