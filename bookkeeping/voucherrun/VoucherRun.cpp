@@ -435,12 +435,21 @@ KindOutcome UndoKind(db::Connection& c, const KindRow& kind, const QDate& date)
     const QString vouchersOfDay = QStringLiteral("from JZPZ_ZB where RQ between :d1 and :d2 and DJLX=:k");
     try {
         db::Transaction t(c);
-        // The documents by their key (the vouchers name them in DJID), which the server can look up.
-        out.documents =
-            db::exec(c,
-                     QStringLiteral("update ") + desc->header.sql(c.dialect()) +
-                         QStringLiteral(" set PZH=null where ID in (select DJID ") + vouchersOfDay + QLatin1Char(')'),
-                     day);
+        // The documents one by one by their key (the vouchers name them in DJID): a join over an
+        // unindexed PZH, or one the server plans without statistics, takes far longer.
+        QStringList documents;
+        {
+            db::Query q(c, QStringLiteral("select distinct DJID ") + vouchersOfDay);
+            for (const auto& p : day)
+                q.bind(p.first, p.second);
+            q.exec();
+            while (q.next())
+                documents << q.value(0).toString();
+        }
+        const QString free = QStringLiteral("update ") + desc->header.sql(c.dialect()) +
+                             QStringLiteral(" set PZH=null where ID=:id");
+        for (const QString& id : documents)
+            out.documents += db::exec(c, free, {{QStringLiteral("id"), id}});
         db::exec(c, QStringLiteral("delete from JZPZ_MX where ID in (select ID ") + vouchersOfDay + QLatin1Char(')'),
                  day);
         db::exec(c, QStringLiteral("delete ") + vouchersOfDay, day);
