@@ -576,6 +576,32 @@ void addShippedHotKeyKinds(db::Connection& set, const Catalogue& cat)
     }
 }
 
+// The voucher run lists the kinds whose IsVoucher is "T": a stored row of a shipped kind whose
+// flags were never set takes the shipped ones; a flag already set is the set's own choice.
+void fillShippedVoucherFlags(db::Connection& set, const Catalogue& cat)
+{
+    const QString table = QStringLiteral("GG_PZ");
+    const std::optional<TsvTable> shipped = cat.baseData(table);
+    if (!shipped || !cat.column(table, QStringLiteral("IsVoucher")) || !cat.column(table, QStringLiteral("IsMake")) ||
+        !tableExists(set, table))
+        return;
+    const db::Dialect& d = set.dialect();
+    const QString name = cat.nameOf(table).sql(d);
+    for (const QString& column : {QStringLiteral("IsVoucher"), QStringLiteral("IsMake")}) {
+        const QString flag = cat.nameOf(table, column).sql(d);
+        for (int r = 0; r < shipped->rows.size(); ++r) {
+            const QString value = shipped->text(r, column);
+            if (value.isEmpty())
+                continue;
+            db::exec(set,
+                     QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + flag + QStringLiteral("=:v WHERE ") +
+                         cat.nameOf(table, QStringLiteral("ShortName")).sql(d) + QStringLiteral("=:k AND ") + flag +
+                         QStringLiteral(" IS NULL"),
+                     {{QStringLiteral("v"), value}, {QStringLiteral("k"), shipped->text(r, QStringLiteral("ShortName"))}});
+        }
+    }
+}
+
 }  // namespace
 
 void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
@@ -592,6 +618,7 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
         upgradeTable(set, catalogue, builder, t.TableName);
     }
     addShippedHotKeyKinds(set, catalogue);
+    fillShippedVoucherFlags(set, catalogue);
     static const QRegularExpression head(QStringLiteral("^\\s*create\\s+index\\s+"), QRegularExpression::CaseInsensitiveOption);
     for (QString index : AccountSetBuilder::FixedIndexes(set.kind())) {
         if (!AccountSetBuilder::FixedIndexBuilt(catalogue, index))

@@ -1,4 +1,11 @@
 #include "BookkeepingWindows.h"
 
+#include "ZW_MakeJzpzForm.h"
+#include "ui/WindowRegistry.h"
+
 // Each window of this library registers here as it is built; until then its menu items stay disabled.
-void RegisterBookkeepingWindows() {}
+void RegisterBookkeepingWindows()
+{
+    WindowRegistry::Register(QStringLiteral("TFormZW_MakeJzpz"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_MakeJzpz(owner); });
+}

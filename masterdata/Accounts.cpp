@@ -115,6 +115,8 @@ QString AccountBlocksDelete(db::Connection& c, const QString& id, const QString&
         return QStringLiteral("当前科目在[结算方式]中已使用，不能删除！");
     if (used(c, QStringLiteral("SELECT 1 FROM GG_KM WHERE KMBM=:bm"), byCode))
         return QStringLiteral("当前科目在[科目设置]中已使用，不能删除！");
+    if (used(c, QStringLiteral("SELECT 1 FROM JZPZ_MX WHERE KMBM=:bm OR KM1BM=:bm OR KM2BM=:bm OR KM3BM=:bm"), byCode))
+        return QStringLiteral("当前科目在[记账凭证]中已使用，不能删除！");
     if (used(c, QStringLiteral("SELECT 1 FROM BM_KM WHERE FL=:id"), byId))
         return QStringLiteral("请先删除当前科目所属的子科目(明细科目)！");
     return {};

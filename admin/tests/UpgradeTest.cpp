@@ -386,6 +386,24 @@ TEST_P(UpgradeGates, AServerSetIsNotUpgradedWhileAnotherSessionIsConnected)
     EXPECT_FALSE(columnNames(conn(), "GG_LOG_BF").isEmpty());
 }
 
+// A set whose document kinds never had the voucher flags: the shipped ones fill them, a flag the
+// set has set stays.
+TEST_P(UpgradeGates, StoredKindsGainTheirVoucherFlags)
+{
+    db::exec(conn(), "UPDATE GG_PZ SET IsVoucher=NULL, IsMake=NULL");
+    db::exec(conn(), "UPDATE GG_PZ SET IsMake='F' WHERE ShortName='XTD'");
+    const Result r = run();
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    const auto flags = [&](const char* kind) {
+        db::Query q(conn(), "SELECT IsVoucher, IsMake FROM GG_PZ WHERE ShortName=:k");
+        q.bind("k", kind).exec();
+        return q.next() ? q.value(0).toString() + q.value(1).toString() : QString();
+    };
+    EXPECT_EQ(flags("XSD"), "TT");
+    EXPECT_EQ(flags("XTD"), "TF");
+    EXPECT_EQ(flags("DHD"), "FF");
+}
+
 TEST_P(UpgradeGates, ScriptLinesFailAloneAndAreListed)
 {
     const QString script =

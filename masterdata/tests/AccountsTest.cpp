@@ -155,6 +155,12 @@ TEST_P(AccountsTest, AuxiliaryKindsExtractionAndDeletion)
     db::exec(conn(), "DELETE FROM BM_JSFS");
     db::exec(conn(), "UPDATE GG_KM SET KMBM='2202' WHERE ID=1");
     EXPECT_EQ(removeText("2202"), QStringLiteral("当前科目在[科目设置]中已使用，不能删除！"));
+    db::exec(conn(), "UPDATE GG_KM SET KMBM=NULL");
+    // A voucher line names the account as its level-1 code (booked to a partner under it).
+    db::exec(conn(), "INSERT INTO JZPZ_MX (ID, XH, KM1BM, KM2BM, KMBM) VALUES ('V1', 1, '2202', '22020001', '22020001')");
+    EXPECT_EQ(removeText("2202"), QStringLiteral("当前科目在[记账凭证]中已使用，不能删除！"));
+    db::exec(conn(), "DELETE FROM JZPZ_MX");
+    db::exec(conn(), "UPDATE GG_KM SET KMBM='2202' WHERE ID=1");
 
     // Clearing stops at the first account that may not go, and removes nothing.
     prompter.answerYes();

@@ -1,0 +1,140 @@
+// The automatic voucher run without a window: the kinds as registered
+// descriptions, the account roles, the make date's period, the run of the
+// ticked kinds and the undo of the last make date.
+#pragma once
+
+#include "db/SqlText.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+namespace voucherrun {
+
+// The account roles every description names its fixed accounts by, resolved
+// once through GG_KM.
+const QStringList& RoleNames();
+
+enum class Side { Debit, Credit };
+enum class Shape {
+    A,  // one role
+    B,  // role and the role kept under it
+    C,  // three roles; the third empty falls back to B
+    D,  // role with the document's sub-ledger code appended
+    E,  // copied from a settlement row
+};
+enum class SubLedger { Partner, Department, Warehouse };
+
+// An amount of the document header: columns added (sign +1) or taken away (-1).
+struct Term {
+    int sign;
+    QString column;
+};
+
+struct LineDesc {
+    Side side = Side::Debit;
+    Shape shape = Shape::A;
+    QStringList roles;
+    SubLedger sub = SubLedger::Partner;  // shape D only
+    QList<Term> amount;                  // header columns; a settlement line takes the row's JSJE
+    bool always = false;                 // else only when the amount is not zero
+    int fixedXh = 0;                     // 0: the running line counter
+    bool settlementRows = false;         // one line per settlement row with JSJE<>0
+    QString settlementGate;              // header column that must be non-zero to read them
+};
+
+struct VoucherDesc {
+    QString suffix;    // "-1", "-2"; empty: ID = PZH
+    QString madeWhen;  // header column that must be non-zero; empty: always
+    QList<LineDesc> lines;
+};
+
+struct KindDesc {
+    QString code;            // GG_PZ.ShortName
+    db::Name header;         // the kind's header table
+    db::Name settlement;     // its settlement rows, when lines read them
+    QString extraCondition;  // fixed SQL over the header, with its leading "and"
+    QString word = QStringLiteral("记帐");
+    bool departmentOnLines = true;
+    QList<VoucherDesc> vouchers;
+};
+
+void RegisterKind(const KindDesc& kind);
+const KindDesc* FindKind(const QString& code);
+// The descriptions this system ships (sales kinds); idempotent.
+void RegisterShippedKinds();
+
+// A row of the kind list: GG_PZ rows whose IsVoucher is "T", in ID order.
+struct KindRow {
+    QString code, name;
+    bool ticked = false;
+};
+QList<KindRow> LoadKindList(db::Connection& c);
+bool IsTicked(const QString& isMake);
+
+// The current accounting period when the books are enabled.
+struct Period {
+    bool enabled = false;
+    QDate first, last;
+    QString message;  // with "%s" for what lies outside
+    bool contains(const QDate& d) const { return !enabled || (d >= first && d <= last); }
+    QDate clamp(const QDate& d) const;
+    QString refusal(const QString& what) const;
+};
+Period BooksPeriod(bool enabled, int year, int month);
+
+// The greatest RQ of the run's vouchers (none: the zero date, 1899-12-30).
+QDate LastMakeDate(db::Connection& c);
+QDate ZeroDate();
+
+struct KindOutcome {
+    QString code, name;
+    bool failed = false;
+    QString message;    // the warning to show after the kind's transaction ended
+    int documents = 0;  // documents booked (the run) or freed (the undo)
+};
+
+struct RunSettings {
+    QDate makeDate;
+    QString operatorCode, operatorName;
+    QHash<QString, QString> roleCodes;  // role name → code (empty when unmapped)
+};
+
+QHash<QString, QString> ResolveRoles(db::Connection& c);
+
+class VoucherRun {
+public:
+    VoucherRun(db::Connection& c, RunSettings settings);
+
+    // Reads the running number once for the whole run.
+    void start();
+    int runningNumber() const { return running_; }
+    // One kind in its own transaction; a kind without description makes nothing.
+    KindOutcome make(const KindRow& kind);
+
+private:
+    db::Connection& c_;
+    RunSettings s_;
+    QString prefix_;
+    int running_ = 0;
+};
+
+// Removes the kind's vouchers of the date and frees the documents that carried
+// their numbers, in one transaction.
+KindOutcome UndoKind(db::Connection& c, const KindRow& kind, const QDate& date);
+
+// The run and the undo over the list, each ticked kind in turn; 'progress' gets
+// each text.
+QList<KindOutcome> RunKinds(db::Connection& c, const RunSettings& settings, const QList<KindRow>& kinds,
+                            const std::function<void(const QString&)>& progress = {});
+QList<KindOutcome> UndoKinds(db::Connection& c, const QDate& date, const QList<KindRow>& kinds,
+                             const std::function<void(const QString&)>& progress = {});
+
+}  // namespace voucherrun
