@@ -6,6 +6,8 @@
 
 #include "base/Prompter.h"
 #include "db/Db.h"
+#include "db/RowSet.h"
+#include "print/BillPrintValues.h"
 #include "docs/Balances.h"
 #include "session/SystemSettings.h"
 
@@ -67,6 +69,8 @@ DocumentKindDecl transferKind()
     k.posts = QStringLiteral("库管岗");
     k.quantityLabel = QStringLiteral("数量");
     k.quantityName = QStringLiteral("SL");
+    // The line check names a zero quantity with the other missing items.
+    k.positiveQuantity = false;
     k.printTotal = QStringLiteral("ZJE");
     k.recheckState = true;
     k.heldColumns = {db::Name("PZH"), db::Name("QR"), db::Name("YS")};
@@ -149,6 +153,8 @@ TransferSettings TransferSettingsOf(const SystemSettings& s)
     TransferSettings t;
     static_cast<PostingSettings&>(t) = PostingSettingsOf(s);
     t.receiptRequired = s.QR_DBD;
+    t.reviewRequired = s.FH_NEED;
+    t.nearExpiryMonths = s.Limit_JXQX;
     return t;
 }
 
@@ -259,9 +265,67 @@ QStringList NearExpiryQuestions(db::Connection& c, const QString& id)
     return out;
 }
 
-void UseTransferRules(DocKind& kind, const TransferSettings& settings)
+QString TransferLineRefusal(const RowSet& lines, int row, const TransferSettings& s, bool approving, bool reviewWindow,
+                            const QDateTime& day)
+{
+    auto value = [&](const char* column) { return lines.value(row, QString::fromLatin1(column)); };
+    const auto missing = [](const QString& item) { return QStringLiteral("当前行的[") + item + QStringLiteral("]还没有填写呢！"); };
+    const auto condition = [](const QString& what) { return QStringLiteral("当前行的") + what + QStringLiteral("！"); };
+    QString refusal;
+    if (value("SL").toDouble() == 0)
+        refusal = missing(QStringLiteral("数量"));
+    if (text(value("CB")) == QLatin1String("A") && text(value("SCPH")).isEmpty())
+        refusal = missing(QStringLiteral("生产批号"));
+    if (s.traceCodesRequired && text(value("JG")) == QLatin1String("T") && text(value("UID")).isEmpty())
+        refusal = missing(QStringLiteral("追溯码"));
+    if (approving && value("YXQX").toInt() > 0) {
+        const QDateTime expiry = db::toDateTime(value("YXQZ"));
+        if (value("YXQZ").isNull() || !expiry.isValid())
+            refusal = missing(QStringLiteral("有效期至"));
+        else if (expiry < day)
+            refusal = condition(QStringLiteral("药品已过期！"));
+        else if (s.nearExpiryMonths > 0 && day.addMonths(s.nearExpiryMonths) > expiry)
+            refusal = condition(QStringLiteral("药品") + QString::number(s.nearExpiryMonths) + QStringLiteral("月后即将过期！"));
+    }
+    if (approving && reviewWindow) {
+        if (text(value("FHJL")).isEmpty())
+            refusal = missing(QStringLiteral("复核结论"));
+        else if (text(value("ZLZK")).isEmpty())
+            refusal = missing(QStringLiteral("质量状况"));
+        else if (text(value("BZQK")).isEmpty())
+            refusal = missing(QStringLiteral("包装情况"));
+        else if (s.reviewRequired && value("FHSL").toDouble() != value("SL").toDouble())
+            refusal = condition(QStringLiteral("药品调拨数量与复核数量不同，请校正！"));
+    }
+    return refusal;
+}
+
+void UseTransferRules(DocKind& kind, const TransferSettings& settings, bool reviewWindow)
 {
     auto shared = std::make_shared<const TransferSettings>(settings);
+    kind.headerCheck = [](GoodsDocument& doc, QString& focus) {
+        const std::pair<const char*, const char*> required[] = {
+            {"DCBMBM", "调出部门"}, {"DCCKBM", "调出仓库"}, {"DRBMBM", "调入部门"}, {"DRCKBM", "调入仓库"}, {"JBRBM", "库管员"}};
+        for (const auto& [column, label] : required) {
+            if (text(doc.headerValue(QString::fromLatin1(column))).isEmpty()) {
+                focus = QString::fromLatin1(column);
+                return PendingMessage{QStringLiteral("请先填写[") + QString::fromUtf8(label) + QStringLiteral("]！"),
+                                      QStringLiteral("提示："), mb::IconWarning};
+            }
+        }
+        return PendingMessage{};
+    };
+    kind.lineCheck = [shared, reviewWindow](GoodsDocument& doc, int row) {
+        const QString refusal =
+            TransferLineRefusal(doc.lines(), row, *shared, doc.saveMode() == DocSaveMode::Approve, reviewWindow,
+                                db::toDateTime(doc.headerValue(QStringLiteral("RQ"))));
+        if (!refusal.isEmpty())
+            return PendingMessage{refusal, QStringLiteral("提示："), mb::IconWarning};
+        if (row == 0)
+            FillBillSummary(doc.context().connection, doc.kind().K, doc.header(), 0,
+                            text(doc.lines().value(0, QStringLiteral("YPMC"))));
+        return PendingMessage{};
+    };
     // As stored, in the claim: goods received or accepted at the other side stay there. Without the
     // receiving side's confirmation an accepted transfer is this approval's own and reverses.
     QList<UnapprovalRule> rules;

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 class QWidget;
+class RowSet;
 struct SystemSettings;
 
 namespace inventory {
@@ -27,6 +28,8 @@ const DocumentKindDecl& TransferKind();
 
 struct TransferSettings : documents::PostingSettings {
     bool receiptRequired = false;  // GG_XTBL QR_DBD: the receiving side confirms and accepts
+    bool reviewRequired = false;   // FH_NEED: the reviewer's count must match
+    int nearExpiryMonths = 0;      // Limit_JXQX: an approval refuses batches expiring within it
 };
 TransferSettings TransferSettingsOf(const SystemSettings& settings);
 
@@ -42,8 +45,16 @@ void PostTransfer(db::Connection& connection, const TransferSettings& settings, 
 // asks ("当前行的药品N天后即将过期！，您确信要调拨吗？").
 QStringList NearExpiryQuestions(db::Connection& connection, const QString& id);
 
-// Fills the kind's hooks: the unapproval refusals (in the claim), the near-expiry questions before
+// What a kept line still lacks at save (reviewWindow: the review centre's window approves), as
+// the refusal's text; empty when complete. Checks in this order, a later failing one replacing an
+// earlier one: 数量, 生产批号 ("A"), 追溯码 (JG "T" under JG_NEED), and on approval 有效期至, expired
+// or within the near-expiry months, and in the review window the review columns and FHSL = SL.
+QString TransferLineRefusal(const RowSet& lines, int row, const TransferSettings& settings, bool approving,
+                            bool reviewWindow, const QDateTime& day);
+
+// Fills the kind's hooks: the header check (调出部门, 调出仓库, 调入部门, 调入仓库, 库管员), the line
+// check, the unapproval refusals (in the claim), the near-expiry questions before
 // the approval's transaction (No stops it, without a message) and the posting.
-void UseTransferRules(DocKind& kind, const TransferSettings& settings);
+void UseTransferRules(DocKind& kind, const TransferSettings& settings, bool reviewWindow = false);
 
 }  // namespace inventory

@@ -4,6 +4,7 @@
 #include "GoodsDocument.h"
 #include "StockPosting.h"
 #include "db/Db.h"
+#include "db/RowSet.h"
 #include "docs/Balances.h"
 #include "report/MovementKind.h"
 #include "session/SystemSettings.h"
@@ -371,6 +372,58 @@ TEST_P(TransferPostingTest, AReceiptConfirmedMeanwhileRefusesTheUnapproval)
     EXPECT_EQ(prompter.texts().size(), 1);
     EXPECT_EQ(rows(), "D1/K1/P1/R1:6/6/60/10 OLD 2020-01-01 S0 2025-01-01");
     EXPECT_EQ(state(), "T/T/F/王五/");
+}
+
+TEST_P(TransferPostingTest, LineChecksOfSaveApprovalAndReview)
+{
+    struct Case {
+        const char* name;
+        QVariantMap line;
+        bool approving, review;
+        int months;
+        QString refusal;
+    };
+    const QVariantMap good{{"SL", 10}, {"CB", "A"}, {"SCPH", "P1"}, {"YXQX", 24}, {"JG", "F"},
+                           {"YXQZ", QDateTime(QDate(2024, 7, 2), QTime(0, 0))}, {"FHJL", "合格"}, {"ZLZK", "合格"},
+                           {"BZQK", "合格"}, {"FHSL", 10}};
+    auto with = [](QVariantMap m, const QString& k, const QVariant& v) {
+        m.insert(k, v);
+        return m;
+    };
+    auto expiring = [](int month, int day) { return QDateTime(QDate(2024, month, day), QTime(0, 0)); };
+    // Dated 2024-01-01: six months on is 2024-07-01.
+    const Case cases[] = {
+        {"complete", good, true, true, 6, ""},
+        {"no quantity", with(good, "SL", 0), false, false, 0, "当前行的[数量]还没有填写呢！"},
+        {"a later failing check names its item", with(with(good, "SL", 0), "SCPH", ""), false, false, 0,
+         "当前行的[生产批号]还没有填写呢！"},
+        {"trace codes required", with(good, "JG", "T"), false, false, 0, "当前行的[追溯码]还没有填写呢！"},
+        {"no expiry matters only when approving", with(good, "YXQZ", QVariant()), false, false, 0, ""},
+        {"no expiry when approving", with(good, "YXQZ", QVariant()), true, false, 0, "当前行的[有效期至]还没有填写呢！"},
+        {"expired", with(good, "YXQZ", QDateTime(QDate(2023, 12, 31), QTime(0, 0))), true, false, 6,
+         "当前行的药品已过期！！"},
+        {"expiring 06-30, within six months", with(good, "YXQZ", expiring(6, 30)), true, false, 6,
+         "当前行的药品6月后即将过期！！"},
+        {"expiring 07-02, past them", with(good, "YXQZ", expiring(7, 2)), true, false, 6, ""},
+        {"06-30 without the limit", with(good, "YXQZ", expiring(6, 30)), true, false, 0, ""},
+        {"review conclusion", with(good, "FHJL", ""), true, true, 0, "当前行的[复核结论]还没有填写呢！"},
+        {"review count 9 of 10", with(good, "FHSL", 9), true, true, 0, "当前行的药品调拨数量与复核数量不同，请校正！！"},
+        {"the review count outside the review window", with(good, "FHSL", 9), true, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowSet lines(conn());
+        lines.Open("select * from DBD_MX where ID=:id", {{"id", "none"}}, db::Name("DBD_MX"));
+        lines.Append();
+        for (auto it = c.line.begin(); it != c.line.end(); ++it)
+            lines.setValue(0, it.key(), it.value());
+        TransferSettings s;
+        s.traceCodesRequired = true;
+        s.reviewRequired = true;
+        s.nearExpiryMonths = c.months;
+        EXPECT_EQ(TransferLineRefusal(lines, 0, s, c.approving, c.review, QDateTime(QDate(2024, 1, 1), QTime(0, 0))),
+                  c.refusal);
+    }
 }
 
 TEST(TransferKindTest, DeclarationAgreesWithTheBillOpenerAndTheLedger)
