@@ -3,6 +3,8 @@
 #include "InventoryPosting.h"
 #include "KC_BSDForm.h"
 #include "KC_BYDForm.h"
+#include "KC_DBDForm.h"
+#include "TransferPosting.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -14,6 +16,9 @@ void RegisterInventoryWindows()
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_BSD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormKC_BYD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_BYD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKC_DBD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DBD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::TransferKind().windowClass, &TGoodsDocumentForm::OpenBill);
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
