@@ -43,6 +43,7 @@ const Kind kWindowKinds[] = {
     {"XTD", "销售退货单", "TFormXS_THD", "销售退货单", "请先填写[客户]！", "取消审核成功！", true},
     {"BSD", "报损单", "TFormKC_BSD", "报损单", "请先填写[部门]！", "取消审核成功！", true},
     {"BYD", "报溢单", "TFormKC_BYD", "报溢单", "请先填写[部门]！", "取消审核成功！", true},
+    {"DBD", "调拨单", "TFormKC_DBD", "调拨单", "请先填写[调出部门]！", "取消审核失败！原因：部门()不存在！", false},
 };
 
 QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }
@@ -70,7 +71,8 @@ protected:
     void TearDown() override
     {
         for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
-                              "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD"}) {
+                              "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD",
+                              "TFormKC_DBD"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);
