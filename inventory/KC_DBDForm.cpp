@@ -1,5 +1,6 @@
 #include "KC_DBDForm.h"
 
+#include "BatchSplit.h"
 #include "InventoryPosting.h"
 
 #include "db/Db.h"
@@ -347,7 +348,81 @@ bool TFormKC_DBD::lineTextEntered(int row, const QString& field, const QVariant&
         }
         return false;
     }
+    if (field == QLatin1String("SL")) {
+        RowSet& lines = doc_->lines();
+        const QString typed = value.toString().trimmed();
+        const int c = lines.columnIndex(field);
+        const int g = grid_->columnOf(field);
+        const NumericFieldInfo info{g >= 0 ? grid_->columns()[g].title : field, c >= 0 ? lines.columns()[c].XSW : 2};
+        if (ValidateDecimalText(this, info, typed, QString()))
+            return false;
+        bool ok = false;
+        const double quantity = typed.toDouble(&ok);
+        SplitQuantity(row, ok ? quantity : 0);
+        return false;
+    }
     return TGoodsDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormKC_DBD::SplitQuantity(int row, double quantity)
+{
+    RowSet& lines = doc_->lines();
+    const double limit = lines.value(row, QStringLiteral("XDSL")).toDouble();
+    if (limit > 0 && limit < quantity) {
+        MsgBox(this, QStringLiteral("限调") + QString::number(limit) + text(lines.value(row, QStringLiteral("JLDW"))), kHint,
+               mb::IconWarning);
+        return;
+    }
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || quantity <= 0) {
+        lines.setValue(row, QStringLiteral("SL"), quantity);
+        lineFieldChanged(row, QStringLiteral("SL"));
+        return;
+    }
+    RowSet rows(dm_.MainConnection);
+    openOutBatches(rows, drug);
+    QList<documents::SplitBatch> candidates;
+    for (int r = 0; r < rows.count(); ++r)
+        candidates.append({text(rows.value(r, QStringLiteral("SCPH"))), rows.value(r, QStringLiteral("KYSL")).toDouble()});
+    // What no batch covers: at no cost, or at the purchase price where negative stock is allowed.
+    const double restCost =
+        settings_.allowNegative ? db::scalar(dm_.MainConnection, QStringLiteral("select JJ from BM_YP where BM=:bm"),
+                                             {{QStringLiteral("bm"), drug}})
+                                      .toDouble()
+                                : 0;
+    const auto fill = [&](const documents::BatchShare& share) {
+        const int line = share.line;
+        double cost = restCost;
+        if (share.batch >= 0) {
+            for (const char* column : {"SCPH", "RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC"})
+                lines.setValue(line, QString::fromLatin1(column), rows.value(share.batch, QString::fromLatin1(column)));
+            cost = rows.value(share.batch, QStringLiteral("CBJJ")).toDouble();
+        }
+        lines.setValue(line, QStringLiteral("CBJJ"), cost);
+        if (PriceField == QLatin1String("CBJJ"))
+            lines.setValue(line, QStringLiteral("DJ"), round2(cost));
+        lines.setValue(line, QStringLiteral("SL"), share.quantity);
+        calculateLine(line);
+        return share.quantity;
+    };
+    documents::BatchSplitRules splitRules;
+    splitRules.qtyDecimals = dm_.Settings.QtyDecimals;
+    documents::SplitOverBatches(*doc_, row, quantity, candidates, text(lines.value(row, QStringLiteral("SCPH"))),
+                                splitRules, fill);
+    linesReset();
+    doc_->Totals(this);
+}
+
+void TFormKC_DBD::openOutBatches(RowSet& rows, const QString& drug)
+{
+    db::Connection& c = dm_.MainConnection;
+    // Rows without an expiry date first on both kinds (PostgreSQL puts nulls last), batches by their bytes.
+    rows.Open(QStringLiteral("select * from KC_KCDTB where BMBM=:bm and CKBM=:ck and YPBM=:yp and KYSL>0 "
+                             "order by (YXQZ is not null), YXQZ, ") +
+                  c.dialect().bytewise(QStringLiteral("SCPH")) + QStringLiteral(", KCSL desc"),
+              {{QStringLiteral("bm"), OutStockDept},
+               {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
+               {QStringLiteral("yp"), drug}});
 }
 
 bool TFormKC_DBD::LookupDrug(const QString& code, int mode)
@@ -405,11 +480,7 @@ bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lo
         lines.setValue(row, QString::fromLatin1(to), drugs.value(d, QString::fromLatin1(from)));
     // The batch the out-warehouse holds, the earliest expiry first.
     RowSet batches(c);
-    batches.Open(QStringLiteral("select * from KC_KCDTB where BMBM=:bm and CKBM=:ck and YPBM=:yp and KYSL>0 "
-                                "order by (YXQZ is not null), YXQZ, KCSL desc"),
-                 {{QStringLiteral("bm"), OutStockDept},
-                  {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
-                  {QStringLiteral("yp"), text(drugs.value(d, QStringLiteral("BM")))}});
+    openOutBatches(batches, text(drugs.value(d, QStringLiteral("BM"))));
     if (batches.count() > 0) {
         for (const char* column : {"SCPH", "RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC", "CBJJ"})
             lines.setValue(row, QString::fromLatin1(column), batches.value(0, QString::fromLatin1(column)));

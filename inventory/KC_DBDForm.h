@@ -37,6 +37,9 @@ public:
     void DBComboBox_JGClick(bool reprice);
     // Looks the medicine up (modes 1 picked, 2 typed) into the current line, or an appended one.
     bool LookupDrug(const QString& code, int mode);
+    // A typed quantity: refused over the line's limit XDSL ("限调"); a batch line's spread over the
+    // out-warehouse's batches, each share at its batch's cost.
+    void SplitQuantity(int row, double quantity);
     void OutDepartmentChosen();
     void InDepartmentChosen();
 
@@ -65,6 +68,7 @@ private:
     void inChanged(bool chosen);
     void showHeader();
     void priceLine(int row);
+    void openOutBatches(RowSet& rows, const QString& drug);
     void calculateLine(int row);
     TransferSettings settings_;
     std::unique_ptr<RowSet> outDepartments_, inDepartments_, outWarehouses_, inWarehouses_, keepers_;

@@ -102,28 +102,30 @@ TEST_P(TransferWindowTest, ANewTransferFillsItsHeaderAndPricesItsLines)
     type(w, 0, "YPBM", "Y2");
     EXPECT_EQ(prompter.texts(), QStringList{"该药品不属于调入部门的经营范围！"});
     type(w, 0, "YPBM", "Y1");
-    type(w, 0, "SL", "6");
+    type(w, 0, "SL", "4");
     const bool retail = w.PriceBasis == "零售价";
-    EXPECT_EQ(lines(w), QStringList{retail ? "P1 6x12=72 42/30 1+1" : "P1 6x7=42 42/0 1+1"});
+    EXPECT_EQ(lines(w), QStringList{retail ? "P1 4x12=48 28/20 0+4" : "P1 4x7=28 28/0 0+4"});
 
     // A click on the price box prices every line again.
     w.DBComboBox_JG->setEnabled(true);
     w.DBComboBox_JG->setCurrentText("成本价");
     w.DBComboBox_JGClick(true);
-    EXPECT_EQ(lines(w), QStringList{"P1 6x7=42 42/0 1+1"});
+    EXPECT_EQ(lines(w), QStringList{"P1 4x7=28 28/0 0+4"});
     EXPECT_EQ(d.headerValue("SYJG").toString(), "成本价");
     w.DBComboBox_JG->setCurrentText("零售价");
     w.DBComboBox_JGClick(true);
-    EXPECT_EQ(lines(w), QStringList{"P1 6x12=72 42/30 1+1"});
-    EXPECT_DOUBLE_EQ(d.headerValue("ZCB").toDouble(), 42);
-    EXPECT_DOUBLE_EQ(d.headerValue("ZCE").toDouble(), 30);
+    EXPECT_EQ(lines(w), QStringList{"P1 4x12=48 28/20 0+4"});
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCB").toDouble(), 28);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCE").toDouble(), 20);
 
-    // Only 4 of P1 in stock: the approval refuses and the document stays saved, unapproved.
+    // Sold meanwhile down to 3: the approval refuses and the document stays saved, unapproved.
+    db::exec(conn(), "update KC_KCDTB set KCSL=3, KYSL=3, KCJE=21 where SCPH='P1'");
     prompter.clear();
     w.btOK->click();
     EXPECT_EQ(prompter.texts(),
-              QStringList{"审核通过失败！原因：审核通过后，调出仓库当前行药品的可用库存数量(4)将为负数！"});
-    type(w, 0, "SL", "4");
+              QStringList{"审核通过失败！原因：审核通过后，调出仓库当前行药品的可用库存数量(3)将为负数！"});
+    EXPECT_EQ(db::scalar(conn(), "select SH from DBD_ZB where ID='D01'").toString(), "F");
+    db::exec(conn(), "update KC_KCDTB set KCSL=4, KYSL=4, KCJE=28 where SCPH='P1'");
     prompter.clear();
     w.btOK->click();
     EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
@@ -133,6 +135,43 @@ TEST_P(TransferWindowTest, ANewTransferFillsItsHeaderAndPricesItsLines)
     w.btNotOK->click();
     EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
     EXPECT_EQ(db::scalar(conn(), "select KYSL from KC_KCDTB where BMBM='D1' and SCPH='P1'").toDouble(), 4);
+}
+
+// A typed quantity over the line's limit is refused; a batch line's spreads over the
+// out-warehouse's batches by expiry, each share at its batch's cost with its packages.
+TEST_P(TransferWindowTest, ATypedQuantityKeepsItsLimitAndSpreadsOverTheBatches)
+{
+    struct Case {
+        const char* name;
+        int limit;
+        const char* typed;
+        QStringList said;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"over the limit", 5, "6", {"限调5盒"}, {"P1 0x7=0 0/0 0+0"}},
+        {"at the limit", 5, "5", {}, {"P1 4x7=28 28/0 0+4", "P2 1x9=9 9/0 0+1"}},
+        {"no limit: 10 over 4 and 8", 0, "10", {}, {"P1 4x7=28 28/0 0+4", "P2 6x9=54 54/0 1+1"}},
+        {"its own batch covers", 0, "3", {}, {"P1 3x7=21 21/0 0+3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "update BM_YP set XDSL=:x, JLDW='盒' where BM='Y1'", {{"x", c.limit}});
+        TFormKC_DBD w(nullptr, *dm, false);
+        w.Edit_ID->setText("D09");
+        w.Edit_IDExit();
+        chooseIn(w, "D2");
+        w.DBComboBox_JG->setEnabled(true);
+        w.DBComboBox_JG->setCurrentText("成本价");
+        w.DBComboBox_JGClick(true);
+        w.setCurrentLine(0);
+        type(w, 0, "YPBM", "Y1");
+        prompter.clear();
+        type(w, 0, "SL", c.typed);
+        EXPECT_EQ(prompter.texts(), c.said);
+        EXPECT_EQ(lines(w), c.lines);
+        w.document().Close();
+    }
 }
 
 TEST_P(TransferWindowTest, UnderReviewOnlyTheReviewWindowApproves)
