@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace inventory {
 
@@ -210,6 +211,21 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
     medicines.merge(StockMarkMayChange(stock, inPolicy, document, inLines));
     LockMedicines(c, medicines);
 
+    // The receiving rows without a location, read once: those and the rows this posting makes
+    // get the medicine's place in that warehouse.
+    std::set<std::tuple<QString, QString, QString>> unplaced;
+    if (inLeg && approve) {
+        db::Query q(c, QStringLiteral("select K.YPBM, K.SCPH, K.RKPH from KC_KCDTB K join DBD_MX M on M.YPBM=K.YPBM "
+                                      "and M.SCPH=K.SCPH and M.RKPH=K.RKPH where M.ID=:id and K.BMBM=:b and K.CKBM=:c "
+                                      "and (K.HWBH is null or K.HWBH='')"));
+        q.bind(QStringLiteral("id"), id)
+            .bind(QStringLiteral("b"), inDept)
+            .bind(QStringLiteral("c"), text(header.value(QStringLiteral("DRCKBM"))))
+            .exec();
+        while (q.next())
+            unplaced.insert({text(q.value(0)), text(q.value(1)), text(q.value(2))});
+    }
+
     for (int i = lines.count() - 1; i >= 0; --i) {
         if (outLines.at(i).CB == QLatin1String("N"))
             continue;
@@ -217,16 +233,18 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
         if (!inLeg)
             continue;
         const StockLine& in = inLines.at(i);
-        PostStockLine(stock, inPolicy, document, in);
-        const QList<QPair<QString, QVariant>> key{{QStringLiteral("b"), in.BMBM}, {QStringLiteral("c"), in.CKBM},
-                              {QStringLiteral("y"), in.YPBM}, {QStringLiteral("p"), in.SCPH},
-                              {QStringLiteral("r"), in.RKPH}};
-        const QString where = QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:p and RKPH=:r");
-        if (text(db::scalar(c, QStringLiteral("select HWBH from KC_KCDTB") + where, key)).isEmpty()) {
-            QList<QPair<QString, QVariant>> values = key;
-            values.append({QStringLiteral("h"), locationOf(c, in.BMBM, in.CKBM, in.YPBM)});
-            db::exec(c, QStringLiteral("update KC_KCDTB set HWBH=:h") + where, values);
-        }
+        const StockPostResult posted = PostStockLine(stock, inPolicy, document, in);
+        if (!approve || (!posted.created && !unplaced.count({in.YPBM, in.SCPH, in.RKPH})))
+            continue;
+        db::exec(c,
+                 QStringLiteral("update KC_KCDTB set HWBH=:h where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:p "
+                                "and RKPH=:r and (HWBH is null or HWBH='')"),
+                 {{QStringLiteral("h"), locationOf(c, in.BMBM, in.CKBM, in.YPBM)},
+                  {QStringLiteral("b"), in.BMBM},
+                  {QStringLiteral("c"), in.CKBM},
+                  {QStringLiteral("y"), in.YPBM},
+                  {QStringLiteral("p"), in.SCPH},
+                  {QStringLiteral("r"), in.RKPH}});
     }
 
     SetTraceCodesState(c, QStringLiteral("DCD"), id, approve);
