@@ -101,10 +101,11 @@ StockPolicy makePolicy(StockKind kind)
         return policy(false, kOwned, "JE", R::Line, true, true, true);
     case StockKind::AssemblyProduct:
         return policy(true, kOwned, "JE", R::Line, true, true, true, kAvailableOfAssembled);
+    // A transfer keeps the batch it moves on both sides: the line's receipt batch, never one derived.
     case StockKind::TransferOut:
-        return policy(false, kOwned, "DBCB", R::Rule, true, true, true, kAvailableOfSending, true);
+        return policy(false, kOwned, "DBCB", R::Line, true, true, true, kAvailableOfSending, true);
     case StockKind::TransferIn:
-        return policy(true, kOwned, "JE", R::Rule, true, true, true, kAvailableOfReceiving);
+        return policy(true, kOwned, "JE", R::Line, true, true, true, kAvailableOfReceiving);
     case StockKind::StockTaking:
         return policy(true, kOwned, "JE", R::Rule, true, true, true);
     case StockKind::CostAdjustment:
@@ -586,18 +587,27 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines)
 {
+    LockStockRows(ctx, doc, {StockLeg{&policy, &lines}});
+}
+
+void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QList<StockLeg>& legs)
+{
     db::Connection& c = ctx.connection;
     needTransaction(c, "LockStockRows");
     // SQLite's write transaction (BEGIN IMMEDIATE) already keeps every other writer out, and the
     // walk makes a missing row itself.
-    if (!policy.lock || c.dialect().forUpdate().isEmpty())
+    if (c.dialect().forUpdate().isEmpty())
         return;
     std::map<StockKey, QString> keys;  // in key order, with the warehouse name a new row gets
-    for (const StockLine& line : lines)
-        if (line.CB != QLatin1String("N"))
-            keys.emplace(StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
-                                  keyText(ReceiptBatchOf(ctx, policy, doc, line))},
-                         line.CKMC);
+    for (const StockLeg& leg : legs) {
+        if (!leg.policy->lock)
+            continue;
+        for (const StockLine& line : *leg.lines)
+            if (line.CB != QLatin1String("N"))
+                keys.emplace(StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
+                                      keyText(ReceiptBatchOf(ctx, *leg.policy, doc, line))},
+                             line.CKMC);
+    }
     const std::vector<std::pair<StockKey, QString>> all(keys.begin(), keys.end());
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.

@@ -184,6 +184,15 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 // the open transaction (std::logic_error otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
+// One side of a document that moves two kinds of row (a transfer's sending and receiving rows,
+// a split's source and pieces): its policy and its lines.
+struct StockLeg {
+    const StockPolicy* policy;
+    const QList<StockLine>* lines;
+};
+// LockStockRows over several legs of one document at once: the rows of all legs in one key
+// order, so two documents moving goods both ways between the same rows never wait in a ring.
+void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QList<StockLeg>& legs);
 
 // The medicines whose has-stock mark (db/StockMark.h) the lines may change: those with a row whose
 // available stock may start or stop being above 0, judged from the rows LockStockRows read (every

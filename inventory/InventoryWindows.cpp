@@ -6,6 +6,8 @@
 #include "KC_BSDForm.h"
 #include "KC_BYDForm.h"
 #include "KC_ZZDForm.h"
+#include "KC_DBDForm.h"
+#include "TransferPosting.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -24,6 +26,9 @@ void RegisterInventoryWindows()
         return new inventory::TFormYPAssemble(owner, *FormDM, args.value(0));
     });
     WindowRegistry::RegisterBillOpener(inventory::AssemblyKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_DBD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DBD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::TransferKind().windowClass, &TGoodsDocumentForm::OpenBill);
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

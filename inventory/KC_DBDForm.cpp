@@ -1,0 +1,551 @@
+#include "KC_DBDForm.h"
+
+#include "BatchSplit.h"
+#include "InventoryPosting.h"
+
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/Rounding.h"
+#include "base/Prompter.h"
+#include "lists/Pickers.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+
+#include <cmath>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace inventory {
+
+namespace {
+
+const QString kHint = QStringLiteral("提示：");
+const QString kCostPrice = QStringLiteral("成本价");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// Prices and amounts of a line at the columns' two places.
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+QComboBox* lookupBox(const char* name)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaxVisibleItems(12);
+    return box;
+}
+
+int rowOf(const RowSet& rows, const QString& code)
+{
+    for (int r = 0; r < rows.count(); ++r)
+        if (text(rows.value(r, QStringLiteral("BM"))) == code)
+            return r;
+    return -1;
+}
+
+bool flagSet(const QVariant& v)
+{
+    const QString t = text(v);
+    return !t.isEmpty() && QStringLiteral("TtYy").contains(t.at(0));
+}
+
+QString stockDeptOf(TFormDM& dm, const RowSet& rows, const QString& code)
+{
+    const int d = rowOf(rows, code);
+    QString stock;
+    if (d >= 0) {
+        QVariantMap row{{QStringLiteral("BM"), rows.value(d, QStringLiteral("BM"))},
+                        {QStringLiteral("FL"), rows.value(d, QStringLiteral("FL"))},
+                        {QStringLiteral("LX"), rows.value(d, QStringLiteral("LX"))}};
+        ResolveStockDepartment(dm, stock, &row);
+    } else if (!code.isEmpty()) {
+        stock = StockDepartmentOf(dm.MainConnection, code);
+    }
+    return stock;
+}
+
+}  // namespace
+
+TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TGoodsDocumentForm(owner, dm, QStringLiteral("FormKC_DBD"), TransferKind(), asTab),
+      settings_(TransferSettingsOf(dm.Settings)),
+      outDepartments_(std::make_unique<RowSet>(dm.MainConnection)),
+      inDepartments_(std::make_unique<RowSet>(dm.MainConnection)),
+      outWarehouses_(std::make_unique<RowSet>(dm.MainConnection)),
+      inWarehouses_(std::make_unique<RowSet>(dm.MainConnection)),
+      keepers_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    UseTransferRules(doc_->kind(), settings_, CheckMode);
+    doc_->kind().defaults = [this](GoodsDocument& d) {
+        d.setHeaderValue(QStringLiteral("DCBMBM"), dm_.OperatorDept);
+        d.setHeaderValue(QStringLiteral("PSZXBM"), dm_.Settings.PSZXBM);
+        d.setHeaderValue(QStringLiteral("PSZXMC"), dm_.Settings.PSZXMC);
+        d.setHeaderValue(QStringLiteral("JBRBM"), dm_.OperatorCode);
+        d.setHeaderValue(QStringLiteral("SYJG"), PriceBasis);
+        d.setHeaderValue(QStringLiteral("ZY"), QString());
+        d.setHeaderValue(QStringLiteral("BZ"), QString());
+        for (const char* flag : {"SH", "QR", "YS"})
+            d.setHeaderValue(QString::fromLatin1(flag), QStringLiteral("F"));
+    };
+    doc_->kind().totals = [this](GoodsDocument& d, int, QWidget* w) {
+        const std::pair<const char*, const char*> sums[] = {{"SL", "ZSL"}, {"JS", "ZJS"},   {"SS", "ZSS"},
+                                                            {"JE", "ZJE"}, {"DBCB", "ZCB"}, {"DBCE", "ZCE"}};
+        for (const auto& [line, total] : sums) {
+            double sum = 0;
+            for (int r = 0; r < d.lines().count(); ++r)
+                sum += d.lines().value(r, QString::fromLatin1(line)).toDouble();
+            const double rounded = RoundAmountChecked(w, QString::fromLatin1(total), sum);
+            const QVariant stored = d.headerValue(QString::fromLatin1(total));
+            // Only real changes: an approved document opened must not look edited.
+            if (stored.isNull() || stored.toDouble() != rounded)
+                d.setHeaderValue(QString::fromLatin1(total), rounded);
+        }
+        refreshFooters();
+    };
+    sumColumns = {QStringLiteral("SL"), QStringLiteral("JE"), QStringLiteral("DBCB"), QStringLiteral("DBCE"),
+                  QStringLiteral("JS"), QStringLiteral("SS")};
+
+    DBLookupComboboxEh_DCBM = lookupBox("DBLookupComboboxEh_DCBM");
+    DBLookupComboboxEh_DCCK = lookupBox("DBLookupComboboxEh_DCCK");
+    DBLookupComboboxEh_DRBM = lookupBox("DBLookupComboboxEh_DRBM");
+    DBLookupComboboxEh_DRCK = lookupBox("DBLookupComboboxEh_DRCK");
+    DBLookupComboboxEh_JBR = lookupBox("DBLookupComboboxEh_JBR");
+    DBComboBox_JG = lookupBox("DBComboBox_JG");
+    DBComboBox_JG->addItems(GetPriceNameList(true).split(QLatin1Char(',')));
+    DBMemo_BZ = new QPlainTextEdit;
+    DBMemo_BZ->setObjectName(QStringLiteral("DBMemo_BZ"));
+    DBMemo_BZ->setMaximumHeight(48);
+    MemoEnterKeys(DBMemo_BZ);
+    lbMessage = new QLabel;
+    lbMessage->setObjectName(QStringLiteral("lbMessage"));
+    lbMessage->setVisible(false);
+    Edit_Codebar = new QLineEdit;
+    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    DateRQ->setProperty("Tag", 9);
+    addHeaderField(1, 0, QStringLiteral("调出部门："), DBLookupComboboxEh_DCBM, 9);
+    addHeaderField(1, 1, QStringLiteral("调出仓库："), DBLookupComboboxEh_DCCK, 9);
+    addHeaderField(1, 2, QStringLiteral("库 管 员："), DBLookupComboboxEh_JBR, 9);
+    addHeaderField(2, 0, QStringLiteral("调入部门："), DBLookupComboboxEh_DRBM, 9);
+    addHeaderField(2, 1, QStringLiteral("调入仓库："), DBLookupComboboxEh_DRCK, 9);
+    addHeaderField(2, 2, QStringLiteral("适用价格："), DBComboBox_JG, 9);
+    addShownHeaderField(3, 0, QStringLiteral("配送中心："), QStringLiteral("PSZXMC"));
+    addHeaderField(3, 1, QStringLiteral("备注："), DBMemo_BZ, 9);
+    header()->addWidget(lbMessage, 3, 4);
+    addShownHeaderField(4, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
+    addShownHeaderField(4, 1, QStringLiteral("复核人："), QStringLiteral("SHR"));
+    addHeaderField(4, 2, QStringLiteral("药品条码："), Edit_Codebar, 8);
+
+    // The applied price: the last one used, or the cost price for whoever may not choose.
+    PriceBasis = dm.IniDefault ? dm.IniDefault->ReadString(QStringLiteral("DBD"), QStringLiteral("SYJG"), kCostPrice)
+                               : kCostPrice;
+    if (CheckOtherRight(dm, nullptr, QStringLiteral("YJDB"))) {
+        PriceBasis = kCostPrice;
+        DBComboBox_JG->setEnabled(false);
+    }
+    DBComboBox_JG->setCurrentText(PriceBasis);
+    PriceField = PriceNameToField(PriceBasis, QStringLiteral("CBJJ"));
+
+    connect(DBLookupComboboxEh_DCBM, &QComboBox::activated, this, [this] { OutDepartmentChosen(); });
+    connect(DBLookupComboboxEh_DRBM, &QComboBox::activated, this, [this] { InDepartmentChosen(); });
+    const auto chosen = [this](QComboBox* box, const RowSet* rows, const char* code, const char* name) {
+        connect(box, &QComboBox::activated, this, [this, box, rows, code, name] {
+            if (!doc_->isOpen() || doc_->approved())
+                return;
+            const int r = rowOf(*rows, box->currentData().toString());
+            if (r < 0)
+                return;
+            doc_->setHeaderValue(QString::fromLatin1(code), text(rows->value(r, QStringLiteral("BM"))));
+            doc_->setHeaderValue(QString::fromLatin1(name), text(rows->value(r, QStringLiteral("MC"))));
+        });
+    };
+    chosen(DBLookupComboboxEh_DCCK, outWarehouses_.get(), "DCCKBM", "DCCKMC");
+    chosen(DBLookupComboboxEh_DRCK, inWarehouses_.get(), "DRCKBM", "DRCKMC");
+    chosen(DBLookupComboboxEh_JBR, keepers_.get(), "JBRBM", "JBRMC");
+    connect(DBComboBox_JG, &QComboBox::activated, this, [this] { DBComboBox_JGClick(true); });
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
+        const QString code = Edit_Codebar->text();
+        Edit_Codebar->clear();
+        enterMedicineLine(code, ScannedText);
+    });
+
+    LoadDepartmentLookup(dm, *outDepartments_, false, true, QString());
+    FillLookupBox(DBLookupComboboxEh_DCBM, *outDepartments_, QStringLiteral("BM"), QStringLiteral("MZ"));
+    LoadDepartmentLookup(dm, *inDepartments_, false, false, QString());
+    FillLookupBox(DBLookupComboboxEh_DRBM, *inDepartments_, QStringLiteral("BM"), QStringLiteral("MZ"));
+    start();
+}
+
+TFormKC_DBD::~TFormKC_DBD() = default;
+
+QString TFormKC_DBD::stockDepartment() const { return OutStockDept; }
+
+void TFormKC_DBD::showHeader()
+{
+    const auto choose = [this](QComboBox* box, const char* column) {
+        box->setCurrentIndex(box->findData(text(doc_->headerValue(QString::fromLatin1(column)))));
+    };
+    choose(DBLookupComboboxEh_DCBM, "DCBMBM");
+    choose(DBLookupComboboxEh_DCCK, "DCCKBM");
+    choose(DBLookupComboboxEh_DRBM, "DRBMBM");
+    choose(DBLookupComboboxEh_DRCK, "DRCKBM");
+    choose(DBLookupComboboxEh_JBR, "JBRBM");
+    DBComboBox_JG->setCurrentText(PriceBasis);
+    DBMemo_BZ->setPlainText(text(doc_->headerValue(QStringLiteral("BZ"))));
+}
+
+void TFormKC_DBD::outChanged(bool chosen)
+{
+    const QString dept = text(doc_->headerValue(QStringLiteral("DCBMBM")));
+    OutStockDept = stockDeptOf(dm_, *outDepartments_, dept);
+    LoadWarehouseLookup(*outWarehouses_, OutStockDept, QString());
+    FillLookupBox(DBLookupComboboxEh_DCCK, *outWarehouses_, QStringLiteral("BM"), QStringLiteral("MC"));
+    LoadEmployeeLookup(dm_, *keepers_, dept, doc_->kind().posts, QString());
+    FillLookupBox(DBLookupComboboxEh_JBR, *keepers_, QStringLiteral("BM"), QStringLiteral("MC"));
+    if ((!chosen && !doc_->isNew()) || doc_->approved() || dept.isEmpty())
+        return;
+    const int d = rowOf(*outDepartments_, dept);
+    if (d >= 0)
+        doc_->setHeaderValue(QStringLiteral("DCBMMC"), text(outDepartments_->value(d, QStringLiteral("MC"))));
+    const bool one = outWarehouses_->count() == 1;
+    doc_->setHeaderValue(QStringLiteral("DCCKBM"), one ? text(outWarehouses_->value(0, QStringLiteral("BM"))) : QString());
+    doc_->setHeaderValue(QStringLiteral("DCCKMC"), one ? text(outWarehouses_->value(0, QStringLiteral("MC"))) : QString());
+}
+
+void TFormKC_DBD::inChanged(bool chosen)
+{
+    const QString dept = text(doc_->headerValue(QStringLiteral("DRBMBM")));
+    InStockDept = stockDeptOf(dm_, *inDepartments_, dept);
+    LoadWarehouseLookup(*inWarehouses_, InStockDept, QString());
+    FillLookupBox(DBLookupComboboxEh_DRCK, *inWarehouses_, QStringLiteral("BM"), QStringLiteral("MC"));
+    InDeptScope = text(db::scalar(dm_.MainConnection, QStringLiteral("select JYFW from BM_BM where BM=:bm"),
+                                  {{QStringLiteral("bm"), InStockDept}}));
+    if (!chosen || doc_->approved() || dept.isEmpty())
+        return;
+    // The receiving department's own transfer price, where it has one.
+    const QString own = text(db::scalar(dm_.MainConnection, QStringLiteral("select DBJ from BM_BM where BM=:bm"),
+                                        {{QStringLiteral("bm"), dept}}));
+    if (DBComboBox_JG->isEnabled() && !own.isEmpty()) {
+        PriceBasis = own;
+        doc_->setHeaderValue(QStringLiteral("SYJG"), PriceBasis);
+    }
+    const int d = rowOf(*inDepartments_, dept);
+    if (d >= 0)
+        doc_->setHeaderValue(QStringLiteral("DRBMMC"), text(inDepartments_->value(d, QStringLiteral("MC"))));
+    const bool one = inWarehouses_->count() == 1;
+    doc_->setHeaderValue(QStringLiteral("DRCKBM"), one ? text(inWarehouses_->value(0, QStringLiteral("BM"))) : QString());
+    doc_->setHeaderValue(QStringLiteral("DRCKMC"), one ? text(inWarehouses_->value(0, QStringLiteral("MC"))) : QString());
+    DBComboBox_JG->setCurrentText(PriceBasis);
+    DBComboBox_JGClick(false);
+}
+
+void TFormKC_DBD::OutDepartmentChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = DBLookupComboboxEh_DCBM->currentData().toString();
+    if (code.isEmpty() || code == text(doc_->headerValue(QStringLiteral("DCBMBM"))))
+        return;
+    doc_->setHeaderValue(QStringLiteral("DCBMBM"), code);
+    doc_->setHeaderValue(QStringLiteral("JBRBM"), QString());
+    doc_->setHeaderValue(QStringLiteral("JBRMC"), QString());
+    outChanged(true);
+    showHeader();
+}
+
+void TFormKC_DBD::InDepartmentChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = DBLookupComboboxEh_DRBM->currentData().toString();
+    if (code.isEmpty() || code == text(doc_->headerValue(QStringLiteral("DRBMBM"))))
+        return;
+    doc_->setHeaderValue(QStringLiteral("DRBMBM"), code);
+    inChanged(true);
+    showHeader();
+}
+
+void TFormKC_DBD::DBComboBox_JGClick(bool reprice)
+{
+    if (reprice)
+        PriceBasis = DBComboBox_JG->currentText();
+    PriceField = PriceNameToField(PriceBasis, QStringLiteral("CBJJ"));
+    if (!reprice || !doc_->isOpen() || doc_->approved())
+        return;
+    doc_->setHeaderValue(QStringLiteral("SYJG"), PriceBasis);
+    if (dm_.IniDefault)
+        dm_.IniDefault->WriteString(QStringLiteral("DBD"), QStringLiteral("SYJG"), PriceBasis);
+    for (int r = 0; r < doc_->lines().count(); ++r)
+        if (!text(doc_->lines().value(r, QStringLiteral("YPBM"))).isEmpty())
+            priceLine(r);
+    linesReset();
+    doc_->Totals(this);
+}
+
+void TFormKC_DBD::priceLine(int row)
+{
+    RowSet& lines = doc_->lines();
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    const double price = PriceField == QLatin1String("CBJJ") ? lines.value(row, QStringLiteral("CBJJ")).toDouble()
+                                                              : GetDeptPrice(dm_, InStockDept, drug, PriceField, 0);
+    lines.setValue(row, QStringLiteral("DJ"), round2(price));
+    calculateLine(row);
+}
+
+void TFormKC_DBD::calculateLine(int row)
+{
+    RowSet& lines = doc_->lines();
+    const double sl = lines.value(row, QStringLiteral("SL")).toDouble();
+    const double je = round2(sl * lines.value(row, QStringLiteral("DJ")).toDouble());
+    const double cost = round2(sl * lines.value(row, QStringLiteral("CBJJ")).toDouble());
+    lines.setValue(row, QStringLiteral("JE"), je);
+    lines.setValue(row, QStringLiteral("DBCB"), cost);
+    lines.setValue(row, QStringLiteral("DBCE"), round2(je - cost));
+    const double pieces = lines.value(row, QStringLiteral("MJSL")).toDouble();
+    if (pieces > 0) {
+        const double whole = std::floor(sl / pieces);
+        lines.setValue(row, QStringLiteral("JS"), whole);
+        lines.setValue(row, QStringLiteral("SS"), round2(sl - whole * pieces));
+    }
+}
+
+void TFormKC_DBD::lineFieldChanged(int row, const QString& field)
+{
+    RowSet& lines = doc_->lines();
+    if (field == QLatin1String("JS") || field == QLatin1String("SS")) {
+        const double pieces = lines.value(row, QStringLiteral("MJSL")).toDouble();
+        lines.setValue(row, QStringLiteral("SL"), lines.value(row, QStringLiteral("JS")).toDouble() * pieces +
+                                                      lines.value(row, QStringLiteral("SS")).toDouble());
+    }
+    if (field == QLatin1String("JE")) {
+        const double sl = lines.value(row, QStringLiteral("SL")).toDouble();
+        const double je = lines.value(row, QStringLiteral("JE")).toDouble();
+        if (sl != 0)
+            lines.setValue(row, QStringLiteral("DJ"), round2(je / sl));
+        lines.setValue(row, QStringLiteral("DBCE"), round2(je - lines.value(row, QStringLiteral("DBCB")).toDouble()));
+    } else if (field == QLatin1String("SL") || field == QLatin1String("DJ") || field == QLatin1String("JS") ||
+               field == QLatin1String("SS")) {
+        calculateLine(row);
+    }
+    lineUpdated(row);
+    doc_->Totals(this);
+}
+
+bool TFormKC_DBD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    if (field == QLatin1String("YPBM")) {
+        const QString typed = value.toString().trimmed();
+        // The typed text names the medicine the line is filled with; it is never stored itself.
+        if (!typed.isEmpty()) {
+            setCurrentLine(row);
+            LookupDrug(typed, TypedCode);
+        }
+        return false;
+    }
+    if (field == QLatin1String("SL")) {
+        RowSet& lines = doc_->lines();
+        const QString typed = value.toString().trimmed();
+        const int c = lines.columnIndex(field);
+        const int g = grid_->columnOf(field);
+        const NumericFieldInfo info{g >= 0 ? grid_->columns()[g].title : field, c >= 0 ? lines.columns()[c].XSW : 2};
+        if (ValidateDecimalText(this, info, typed, QString()))
+            return false;
+        bool ok = false;
+        const double quantity = typed.toDouble(&ok);
+        SplitQuantity(row, ok ? quantity : 0);
+        return false;
+    }
+    return TGoodsDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormKC_DBD::SplitQuantity(int row, double quantity)
+{
+    RowSet& lines = doc_->lines();
+    const double limit = lines.value(row, QStringLiteral("XDSL")).toDouble();
+    if (limit > 0 && limit < quantity) {
+        MsgBox(this, QStringLiteral("限调") + QString::number(limit) + text(lines.value(row, QStringLiteral("JLDW"))), kHint,
+               mb::IconWarning);
+        return;
+    }
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || quantity <= 0) {
+        lines.setValue(row, QStringLiteral("SL"), quantity);
+        lineFieldChanged(row, QStringLiteral("SL"));
+        return;
+    }
+    RowSet rows(dm_.MainConnection);
+    openOutBatches(rows, drug);
+    QList<documents::SplitBatch> candidates;
+    for (int r = 0; r < rows.count(); ++r)
+        candidates.append({text(rows.value(r, QStringLiteral("SCPH"))), rows.value(r, QStringLiteral("KYSL")).toDouble()});
+    // What no batch covers: at no cost, or at the purchase price where negative stock is allowed.
+    const double restCost =
+        settings_.allowNegative ? db::scalar(dm_.MainConnection, QStringLiteral("select JJ from BM_YP where BM=:bm"),
+                                             {{QStringLiteral("bm"), drug}})
+                                      .toDouble()
+                                : 0;
+    const auto fill = [&](const documents::BatchShare& share) {
+        const int line = share.line;
+        double cost = restCost;
+        if (share.batch >= 0) {
+            for (const char* column : {"SCPH", "RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC"})
+                lines.setValue(line, QString::fromLatin1(column), rows.value(share.batch, QString::fromLatin1(column)));
+            cost = rows.value(share.batch, QStringLiteral("CBJJ")).toDouble();
+        }
+        lines.setValue(line, QStringLiteral("CBJJ"), cost);
+        if (PriceField == QLatin1String("CBJJ"))
+            lines.setValue(line, QStringLiteral("DJ"), round2(cost));
+        lines.setValue(line, QStringLiteral("SL"), share.quantity);
+        calculateLine(line);
+        return share.quantity;
+    };
+    documents::BatchSplitRules splitRules;
+    splitRules.qtyDecimals = dm_.Settings.QtyDecimals;
+    documents::SplitOverBatches(*doc_, row, quantity, candidates, text(lines.value(row, QStringLiteral("SCPH"))),
+                                splitRules, fill);
+    linesReset();
+    doc_->Totals(this);
+}
+
+void TFormKC_DBD::openOutBatches(RowSet& rows, const QString& drug)
+{
+    db::Connection& c = dm_.MainConnection;
+    // Rows without an expiry date first on both kinds (PostgreSQL puts nulls last), batches by their bytes.
+    rows.Open(QStringLiteral("select * from KC_KCDTB where BMBM=:bm and CKBM=:ck and YPBM=:yp and KYSL>0 "
+                             "order by (YXQZ is not null), YXQZ, ") +
+                  c.dialect().bytewise(QStringLiteral("SCPH")) + QStringLiteral(", KCSL desc"),
+              {{QStringLiteral("bm"), OutStockDept},
+               {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
+               {QStringLiteral("yp"), drug}});
+}
+
+bool TFormKC_DBD::LookupDrug(const QString& code, int mode)
+{
+    return enterMedicineLine(code, mode);
+}
+
+bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool)
+{
+    const QString typed = code.trimmed();
+    if (!doc_->isOpen() || doc_->approved() || typed.isEmpty())
+        return false;
+    for (const auto& [column, label] : {std::pair{"DCCKBM", "调出仓库"}, std::pair{"DRBMBM", "调入部门"}}) {
+        if (WarnIfEmpty(this, text(doc_->headerValue(QString::fromLatin1(column))), QString::fromUtf8(label))) {
+            focusHeaderField(QString::fromLatin1(column));
+            return false;
+        }
+    }
+    db::Connection& c = dm_.MainConnection;
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("code"), typed}, {QStringLiteral("qy"), QStringLiteral("T")}};
+    QString match = QStringLiteral("BM=:code");
+    if (lookup != MedicineLookup::Exact) {
+        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), typed);
+        match = QStringLiteral("BM=:code or TM=:code or ") + jp.sql;
+        params.append({jp.param, jp.value});
+    }
+    RowSet drugs(c);
+    drugs.Open(QStringLiteral("select * from BM_YP where (") + match + QStringLiteral(") and QY_FLAG=:qy order by BM"),
+               params);
+    int d = 0;
+    if (drugs.count() == 0) {
+        MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::IconWarning);
+        return false;
+    }
+    if (drugs.count() > 1 && (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0))
+        return false;
+    const QString scope = text(drugs.value(d, QStringLiteral("JYFL")));
+    if (!scope.isEmpty() && !InDeptScope.isEmpty() && !InDeptScope.contains(scope)) {
+        MsgBox(this, QStringLiteral("该药品不属于调入部门的经营范围！"), kHint, mb::IconWarning);
+        return false;
+    }
+    RowSet& lines = doc_->lines();
+    if (row < 0 || row >= lines.count()) {
+        row = doc_->AppendLine();
+        if (row < 0)
+            return false;
+        linesReset();
+    }
+    doc_->calcEnabled = false;
+    const std::pair<const char*, const char*> copies[] = {
+        {"YPBM", "BM"},   {"YPTM", "TM"},   {"YPMC", "MC"},   {"YPGG", "GG"},     {"JXMC", "JXMC"},
+        {"CDMC", "CDMC"}, {"SCCJ", "SCCJ"}, {"PZWH", "PZWH"}, {"YXQX", "YXQX"},   {"JLDW", "JLDW"},
+        {"CB", "CB_FLAG"}, {"JG", "JG_FLAG"}, {"JXQX", "JXQX"}, {"MJSL", "MJSL"}, {"XDSL", "XDSL"}};
+    for (const auto& [to, from] : copies)
+        lines.setValue(row, QString::fromLatin1(to), drugs.value(d, QString::fromLatin1(from)));
+    // The batch the out-warehouse holds, the earliest expiry first.
+    RowSet batches(c);
+    openOutBatches(batches, text(drugs.value(d, QStringLiteral("BM"))));
+    if (batches.count() > 0) {
+        for (const char* column : {"SCPH", "RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC", "CBJJ"})
+            lines.setValue(row, QString::fromLatin1(column), batches.value(0, QString::fromLatin1(column)));
+    }
+    priceLine(row);
+    doc_->calcEnabled = true;
+    filledLine_ = row;
+    doc_->Totals(this);
+    lineUpdated(row);
+    return true;
+}
+
+void TFormKC_DBD::documentLoaded(GoodsDocument::LoadResult result)
+{
+    TGoodsDocumentForm::documentLoaded(result);
+    lbMessage->setVisible(false);
+    if (doc_->isOpen()) {
+        outChanged(false);
+        inChanged(false);
+        if (result != GoodsDocument::LoadResult::Created) {
+            if (settings_.receiptRequired) {
+                const QString said = flagSet(doc_->headerValue(QStringLiteral("YS")))   ? QStringLiteral("已验收")
+                                     : flagSet(doc_->headerValue(QStringLiteral("QR"))) ? QStringLiteral("已收货")
+                                                                                         : QStringLiteral("待收货");
+                lbMessage->setText(QStringLiteral("【") + said + QStringLiteral("】"));
+                lbMessage->setVisible(true);
+            }
+            PriceBasis = text(doc_->headerValue(QStringLiteral("SYJG")));
+            DBComboBox_JGClick(false);
+        }
+    }
+    showHeader();
+}
+
+void TFormKC_DBD::writeHeader()
+{
+    TGoodsDocumentForm::writeHeader();
+    if (!doc_->isOpen())
+        return;
+    const QString note = DBMemo_BZ->toPlainText();
+    if (note != text(doc_->headerValue(QStringLiteral("BZ"))))
+        doc_->setHeaderValue(QStringLiteral("BZ"), note);
+}
+
+void TFormKC_DBD::refreshControls()
+{
+    TGoodsDocumentForm::refreshControls();
+    // Under review the review centre's window approves.
+    if ((dm_.Settings.GspCheck || dm_.Settings.FH_NEED) && !CheckMode) {
+        btOK->setEnabled(false);
+        if (!doc_->approved())
+            btNotOK->setEnabled(false);
+    }
+}
+
+void TFormKC_DBD::focusHeaderField(const QString& column)
+{
+    const std::pair<const char*, QComboBox*> boxes[] = {{"DCBMBM", DBLookupComboboxEh_DCBM},
+                                                        {"DCCKBM", DBLookupComboboxEh_DCCK},
+                                                        {"DRBMBM", DBLookupComboboxEh_DRBM},
+                                                        {"DRCKBM", DBLookupComboboxEh_DRCK},
+                                                        {"JBRBM", DBLookupComboboxEh_JBR}};
+    for (const auto& [name, box] : boxes)
+        if (column == QLatin1String(name))
+            box->setFocus();
+}
+
+}  // namespace inventory

@@ -1,0 +1,77 @@
+// The transfer window (调拨单, kind DBD): goods of one department and warehouse (调出) for another
+// (调入), valued for the receiving side at the applied price (适用价格) and leaving at their cost.
+// A line takes its batch from the out-warehouse's stock, its cost CBJJ from that row and its price
+// DJ by the applied price; DBCB = CBJJ × SL, DBCE = JE − DBCB. Saving, the checks and the posting
+// are the kind's rules (TransferPosting.h); under GspCheck or FH_NEED only the review window
+// approves.
+#pragma once
+
+#include "GoodsDocumentForm.h"
+#include "TransferPosting.h"
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace inventory {
+
+class TFormKC_DBD : public TGoodsDocumentForm {
+    Q_OBJECT
+public:
+    TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    ~TFormKC_DBD() override;
+
+    // The stock departments of the chosen out- and in-department, the in-department's scope.
+    QString OutStockDept;
+    QString InStockDept;
+    QString InDeptScope;
+    QString PriceBasis;  // the applied price caption
+    QString PriceField;  // its field
+    bool CheckMode = false;
+
+    // The applied price box: with a click every line is priced again (reprice false: the box's
+    // caption only, as after a load or a department choice).
+    void DBComboBox_JGClick(bool reprice);
+    // Looks the medicine up (modes 1 picked, 2 typed) into the current line, or an appended one.
+    bool LookupDrug(const QString& code, int mode);
+    // A typed quantity: refused over the line's limit XDSL ("限调"); a batch line's spread over the
+    // out-warehouse's batches, each share at its batch's cost.
+    void SplitQuantity(int row, double quantity);
+    void OutDepartmentChosen();
+    void InDepartmentChosen();
+
+    QComboBox* DBLookupComboboxEh_DCBM;
+    QComboBox* DBLookupComboboxEh_DCCK;
+    QComboBox* DBLookupComboboxEh_DRBM;
+    QComboBox* DBLookupComboboxEh_DRCK;
+    QComboBox* DBLookupComboboxEh_JBR;
+    QComboBox* DBComboBox_JG;
+    QPlainTextEdit* DBMemo_BZ;
+    QLabel* lbMessage;
+    QLineEdit* Edit_Codebar;
+
+protected:
+    bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell) override;
+    void documentLoaded(GoodsDocument::LoadResult result) override;
+    void writeHeader() override;
+    void refreshControls() override;
+    bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
+    void lineFieldChanged(int row, const QString& field) override;
+    QString stockDepartment() const override;
+    void focusHeaderField(const QString& column) override;
+
+private:
+    void outChanged(bool chosen);
+    void inChanged(bool chosen);
+    void showHeader();
+    void priceLine(int row);
+    void openOutBatches(RowSet& rows, const QString& drug);
+    void calculateLine(int row);
+    TransferSettings settings_;
+    std::unique_ptr<RowSet> outDepartments_, inDepartments_, outWarehouses_, inWarehouses_, keepers_;
+};
+
+}  // namespace inventory

@@ -1,0 +1,193 @@
+#include "InventoryWindows.h"
+#include "KC_DBDForm.h"
+
+#include "DataModuleTest.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "ui/DataGrid.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace inventory;
+
+namespace {
+
+// Store D1 (warehouse K1, keeper E0) sends to store D2 (warehouse K2, scope "西药", transfer price
+// 零售价). Y1 by batch: P1 (4 available at cost 7, expiring first) and P2 (8 at cost 9); retail 12.
+// Y2 is a 中药 outside D2's scope.
+class TransferWindowTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorName = "张三";
+        dm->OperatorCode = "E0";
+        dm->OperatorDept = "D1";
+        dm->MachineCode = "01";
+        dm->SessionDate = QDate(2024, 3, 1);
+        dm->Settings.PriceDecimals = 2;
+        dm->Settings.QtyDecimals = 2;
+        dm->Settings.PSZXBM = "P0";
+        dm->Settings.PSZXMC = "配送中心";
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW, DBJ) values "
+                         "('D1', '门店甲', '*', 0, '自营', 'T', '', ''), ('D2', '门店乙', '*', 0, '自营', 'T', '西药', '零售价')");
+        db::exec(conn(), "insert into BM_CK (BM, MC, BMBM, QY_FLAG) values ('K1', '甲库', 'D1', 'T'), ('K2', '乙库', 'D2', 'T')");
+        db::exec(conn(), "insert into BM_YG (BM, MC, BMBM, QY_FLAG) values ('E0', '张三', 'D1', 'T')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, YXQX, CB_FLAG, LSJ, JYFL, MJSL) values "
+                         "('Y1', '阿莫西林', 'AMXL', 'T', 360, 'A', 12, '西药', 5), "
+                         "('Y2', '当归', 'DG', 'T', 0, 'M', 3, '中药', 0)");
+        stock("P1", 4, 7, QDate(2025, 1, 1));
+        stock("P2", 8, 9, QDate(2026, 1, 1));
+    }
+    void stock(const char* batch, double kysl, double cbjj, const QDate& expires)
+    {
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, YXQZ, HWBH) "
+                         "values ('D1', 'K1', '甲库', 'Y1', :ph, '', :sl, :sl, :je, :cb, :yx, 'A-1')",
+                 {{"ph", batch}, {"sl", kysl}, {"je", kysl * cbjj}, {"cb", cbjj}, {"yx", QDateTime(expires, QTime(0, 0))}});
+    }
+    void type(TFormKC_DBD& w, int row, const char* field, const QString& text)
+    {
+        auto* model = w.grid().view()->model();
+        model->setData(model->index(row, w.document().lines().columnIndex(field)), text, Qt::EditRole);
+    }
+    void chooseIn(TFormKC_DBD& w, const char* dept)
+    {
+        w.DBLookupComboboxEh_DRBM->setCurrentIndex(w.DBLookupComboboxEh_DRBM->findData(dept));
+        w.InDepartmentChosen();
+    }
+    // Each line as "batch quantity×price=amount cost/difference packages".
+    QStringList lines(TFormKC_DBD& w)
+    {
+        const RowSet& l = w.document().lines();
+        const auto n = [](const QVariant& v) { return QString::number(v.toDouble()); };
+        QStringList out;
+        for (int r = 0; r < l.count(); ++r)
+            out << QString("%1 %2x%3=%4 %5/%6 %7+%8")
+                       .arg(l.value(r, "SCPH").toString(), n(l.value(r, "SL")), n(l.value(r, "DJ")), n(l.value(r, "JE")),
+                            n(l.value(r, "DBCB")), n(l.value(r, "DBCE")), n(l.value(r, "JS")), n(l.value(r, "SS")));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_P(TransferWindowTest, ANewTransferFillsItsHeaderAndPricesItsLines)
+{
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D01");
+    w.Edit_IDExit();
+    GoodsDocument& d = w.document();
+    ASSERT_TRUE(d.isOpen());
+    EXPECT_EQ(d.headerValue("DCBMBM").toString(), "D1");
+    EXPECT_EQ(d.headerValue("DCCKBM").toString(), "K1") << "the only warehouse";
+    EXPECT_EQ(d.headerValue("PSZXMC").toString(), "配送中心");
+    for (const char* flag : {"SH", "QR", "YS"})
+        EXPECT_EQ(d.headerValue(flag).toString(), "F") << flag;
+    EXPECT_FALSE(w.lbMessage->isVisible());
+
+    prompter.clear();
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    EXPECT_EQ(prompter.texts(), QStringList{"请先填写[调入部门]！"});
+    chooseIn(w, "D2");
+    EXPECT_EQ(d.headerValue("DRCKBM").toString(), "K2");
+    // Without the right to choose, the cost price stands whatever the department's DBJ says.
+    EXPECT_EQ(w.PriceBasis, w.DBComboBox_JG->isEnabled() ? "零售价" : "成本价");
+
+    prompter.clear();
+    type(w, 0, "YPBM", "Y2");
+    EXPECT_EQ(prompter.texts(), QStringList{"该药品不属于调入部门的经营范围！"});
+    type(w, 0, "YPBM", "Y1");
+    type(w, 0, "SL", "4");
+    const bool retail = w.PriceBasis == "零售价";
+    EXPECT_EQ(lines(w), QStringList{retail ? "P1 4x12=48 28/20 0+4" : "P1 4x7=28 28/0 0+4"});
+
+    // A click on the price box prices every line again.
+    w.DBComboBox_JG->setEnabled(true);
+    w.DBComboBox_JG->setCurrentText("成本价");
+    w.DBComboBox_JGClick(true);
+    EXPECT_EQ(lines(w), QStringList{"P1 4x7=28 28/0 0+4"});
+    EXPECT_EQ(d.headerValue("SYJG").toString(), "成本价");
+    w.DBComboBox_JG->setCurrentText("零售价");
+    w.DBComboBox_JGClick(true);
+    EXPECT_EQ(lines(w), QStringList{"P1 4x12=48 28/20 0+4"});
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCB").toDouble(), 28);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCE").toDouble(), 20);
+
+    // Sold meanwhile down to 3: the approval refuses and the document stays saved, unapproved.
+    db::exec(conn(), "update KC_KCDTB set KCSL=3, KYSL=3, KCJE=21 where SCPH='P1'");
+    prompter.clear();
+    w.btOK->click();
+    EXPECT_EQ(prompter.texts(),
+              QStringList{"审核通过失败！原因：审核通过后，调出仓库当前行药品的可用库存数量(3)将为负数！"});
+    EXPECT_EQ(db::scalar(conn(), "select SH from DBD_ZB where ID='D01'").toString(), "F");
+    db::exec(conn(), "update KC_KCDTB set KCSL=4, KYSL=4, KCJE=28 where SCPH='P1'");
+    prompter.clear();
+    w.btOK->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select KYSL from KC_KCDTB where BMBM='D2' and SCPH='P1'").toDouble(), 4);
+    EXPECT_EQ(db::scalar(conn(), "select KYSL from KC_KCDTB where BMBM='D1' and SCPH='P1'").toDouble(), 0);
+    prompter.clear();
+    w.btNotOK->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select KYSL from KC_KCDTB where BMBM='D1' and SCPH='P1'").toDouble(), 4);
+}
+
+// A typed quantity over the line's limit is refused; a batch line's spreads over the
+// out-warehouse's batches by expiry, each share at its batch's cost with its packages.
+TEST_P(TransferWindowTest, ATypedQuantityKeepsItsLimitAndSpreadsOverTheBatches)
+{
+    struct Case {
+        const char* name;
+        int limit;
+        const char* typed;
+        QStringList said;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"over the limit", 5, "6", {"限调5盒"}, {"P1 0x7=0 0/0 0+0"}},
+        {"at the limit", 5, "5", {}, {"P1 4x7=28 28/0 0+4", "P2 1x9=9 9/0 0+1"}},
+        {"no limit: 10 over 4 and 8", 0, "10", {}, {"P1 4x7=28 28/0 0+4", "P2 6x9=54 54/0 1+1"}},
+        {"its own batch covers", 0, "3", {}, {"P1 3x7=21 21/0 0+3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "update BM_YP set XDSL=:x, JLDW='盒' where BM='Y1'", {{"x", c.limit}});
+        TFormKC_DBD w(nullptr, *dm, false);
+        w.Edit_ID->setText("D09");
+        w.Edit_IDExit();
+        chooseIn(w, "D2");
+        w.DBComboBox_JG->setEnabled(true);
+        w.DBComboBox_JG->setCurrentText("成本价");
+        w.DBComboBox_JGClick(true);
+        w.setCurrentLine(0);
+        type(w, 0, "YPBM", "Y1");
+        prompter.clear();
+        type(w, 0, "SL", c.typed);
+        EXPECT_EQ(prompter.texts(), c.said);
+        EXPECT_EQ(lines(w), c.lines);
+        w.document().Close();
+    }
+}
+
+TEST_P(TransferWindowTest, UnderReviewOnlyTheReviewWindowApproves)
+{
+    dm->Settings.FH_NEED = true;
+    dm->Settings.QR_DBD = true;
+    db::exec(conn(), "insert into DBD_ZB (ID, RQ, DCBMBM, DCCKBM, DRBMBM, DRCKBM, JBRBM, ZDR, SH, QR, YS, SYJG) values "
+                     "('D02', :rq, 'D1', 'K1', 'D2', 'K2', 'E0', '张三', 'F', 'T', 'F', '零售价')",
+             {{"rq", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D02");
+    w.Edit_IDExit();
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_FALSE(w.btNotOK->isEnabled());
+    EXPECT_EQ(w.lbMessage->text(), "【已收货】");
+    EXPECT_EQ(w.PriceField, "LSJ") << "the stored price basis";
+}
+
+INSTANTIATE_BOTH_KINDS(TransferWindowTest);
