@@ -136,6 +136,8 @@ TFormXS_JBD::TFormXS_JBD(QWidget* owner, TFormDM& dm, const QString& place)
     DBLookupComboboxEh_GBR = new QComboBox(this);
     DBLookupComboboxEh_GBR->setObjectName(QStringLiteral("DBLookupComboboxEh_GBR"));
     DBLookupComboboxEh_GBR->setMaxVisibleItems(12);
+    // A code and a name stay readable even when the list is short or empty.
+    DBLookupComboboxEh_GBR->setMinimumContentsLength(14);
     DBEdit_GBR = box(this, "DBEdit_GBR", true);
     Edit_Password = box(this, "Edit_Password", false);
     Edit_Password->setEchoMode(QLineEdit::Password);
@@ -475,6 +477,13 @@ void TFormXS_JBD::keyPressEvent(QKeyEvent* event)
         reject();
         return;
     }
+    // The buttons are no dialog defaults (Enter in a box must not confirm), so Enter on the
+    // focused one clicks it here.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled() && isAncestorOf(b)) {
+            b->click();
+            return;
+        }
     if (EnterToNextControl(this, focusWidget(), event->key(), 0))
         return;
     QDialog::keyPressEvent(event);

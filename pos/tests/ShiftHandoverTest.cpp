@@ -20,6 +20,7 @@
 #include "session/FrontRights.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -475,6 +476,42 @@ TEST_P(ShiftHandoverTest, ClosingWithoutConfirmingSwitchesNobody)
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(dm->OperatorName, "张收银");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from GG_LOG").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JBD_ZB").toInt(), 0);
+}
+
+TEST_P(ShiftHandoverTest, TheKeyboardLeadsFromTheSuccessorToTheConfirmation)
+{
+    TFormXS_JBD w(nullptr, *dm, "前台");
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(QApplication::focusWidget(), w.DBLookupComboboxEh_GBR) << "the successor box first";
+    w.DBLookupComboboxEh_GBR->setCurrentIndex(w.DBLookupComboboxEh_GBR->findData("Y02"));
+
+    // Enter goes on from box to box and, on the confirm button, confirms.
+    w.Edit_Password->setFocus();
+    QTest::keyClicks(w.Edit_Password, "pw2");
+    QTest::keyClick(w.Edit_Password, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.btJB);
+    prompter.answerNo();
+    QTest::keyClick(w.btJB, Qt::Key_Return);
+    ASSERT_GT(prompter.count(), 0);
+    EXPECT_EQ(prompter.last().text, "您确信要交班吗？");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JBD_ZB").toInt(), 0);
+}
+
+TEST_P(ShiftHandoverTest, WithNobodyToTakeOverTheSuccessorBoxStaysReadableAndConfirmingIsRefused)
+{
+    dm->Settings.Limit_YG = true;
+    dm->OperatorDept = "99";  // no other employee in this department
+    TFormXS_JBD w(nullptr, *dm, "前台");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.DBLookupComboboxEh_GBR->count(), 1) << "the empty row only";
+    const int codeAndName = w.DBLookupComboboxEh_GBR->fontMetrics().horizontalAdvance("Y0001 张三丰");
+    EXPECT_GE(w.DBLookupComboboxEh_GBR->width(), codeAndName);
+    w.btJB->click();
+    EXPECT_EQ(prompter.last().text, "请先填写[接班人]！");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from JBD_ZB").toInt(), 0);
 }
 
