@@ -282,6 +282,30 @@ TEST_P(TillPostingTest, AutomaticPrescriptionCases)
     EXPECT_EQ(db::scalar(conn(), "select ID_CFD from XSD_ZB where ID='X2'").toString(), "X2-1");
 }
 
+// A sale posted again (its approval reversed meanwhile) comes back with its own made prescription
+// as the window's prescription number: that one is replaced, or made anew when the reversal
+// deleted it; it does not count as a prescription the sale was made from.
+TEST_P(TillPostingTest, ARepostedSaleGetsItsPrescriptionAgain)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted by the reversal" : "still there");
+        resetDatabase();
+        rules.autoPrescription = true;
+        store("X1", {{{"Y1", "B1", "R1", 1, 5, "单轨制处方药"}, {"Y2", "B3", "R3", 1, 10}}});
+        ASSERT_EQ(post(input("X1")), "");
+        ASSERT_EQ(db::scalar(conn(), "select ID_CFD from XSD_ZB where ID='X1'").toString(), "X1");
+        // The approval reversed elsewhere; a line went meanwhile.
+        db::exec(conn(), "update XSD_ZB set SH='F' where ID='X1'");
+        db::exec(conn(), "delete from XSD_MX where ID='X1' and NB=2");
+        if (deleted)
+            made->post(conn(), "X1", false, true, true, "零售");
+        ASSERT_EQ(post(input("X1", "X1")), "");
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from CFD_ZB where ID_XSD='X1'").toInt(), 1);
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from CFD_MX where ID='X1'").toInt(), 1);
+        EXPECT_EQ(db::scalar(conn(), "select ID_CFD from XSD_ZB where ID='X1'").toString(), "X1");
+    }
+}
+
 // The settlement date: a date text as given, else milliseconds since 1970 read at UTC+8.
 TEST(TillSettlementDate, TextOrMilliseconds)
 {

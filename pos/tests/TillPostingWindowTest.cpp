@@ -323,3 +323,57 @@ TEST_P(TillPostingWindowTest, ARetryAfterAFailureConsumesTheCouponOnce)
     EXPECT_EQ(stored("select ZT from XSD_WBJL where LX='WX'").toString(), "3");
     EXPECT_EQ(stored("select Status from YB_JSXX").toString(), "1");
 }
+
+// An e-prescription taken with the sale stays with it when the posting fails and the sale is read
+// again: the retry uploads it again (the Hubei rule refuses a sale without one).
+TEST_P(TillPostingWindowTest, AFailedPostingKeepsTheElectronicPrescription)
+{
+    dm->Settings.YB_District = QStringLiteral("湖北");
+    dm->Settings.YB_UserType = "0";
+    const struct Case {
+        const char* name;
+        bool settles;       // the platform settles the first posting
+        const char* before; // a statement that makes the first posting fail
+    } cases[] = {
+        {"settlement refused", false, ""},
+        {"not enough stock", true, "update KC_KCDTB set KYSL=1 where SCPH='B2'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"XSD_ZB", "XSD_MX", "XSD_JS", "JG_JGDTB", "YB_JSXX", "XSD_WBJL", "CFD_MX"})
+            db::exec(conn(), QString("delete from ") + t);
+        db::exec(conn(), "delete from CFD_ZB where ID<>'D0'");
+        db::exec(conn(), "update KC_KCDTB set KCSL=10, KYSL=10, KCJE=50 where SCPH='B1'");
+        db::exec(conn(), "update KC_KCDTB set KCSL=4, KYSL=4, KCJE=20 where SCPH='B2'");
+        storeSale("K1");
+        db::exec(conn(), "update YB_JSXX set MedicalType='11'");
+        if (*c.before)
+            db::exec(conn(), c.before);
+        insurance.script.calls.clear();
+        insurance.script.arguments.clear();
+        insurance.script.answers = {{"Settle", c.settles}};
+        auto w = till();
+        TTillSaleFrame& f = w->sale();
+        f.HiRxNo = "RX-1";
+        f.RxCheckBizSn = "RV-1";
+        testkit::PickerScript checkout("TFormAssignJE2");
+        payWith(checkout, 0, {}, {});
+        prompter.clear();
+        f.PostSale();
+        EXPECT_EQ(sh(), "F");
+        EXPECT_EQ(insurance.script.arguments.value("RxSaleUpload"), QStringList({"RX-1|RV-1"}));
+        EXPECT_EQ(f.HiRxNo, "RX-1");
+        EXPECT_EQ(f.RxCheckBizSn, "RV-1");
+
+        db::exec(conn(), "update KC_KCDTB set KYSL=KCSL");
+        insurance.script.answers = {};
+        prompter.clear();
+        f.PostSale();
+        ASSERT_EQ(sh(), "T") << prompter.texts().join('|').toStdString();
+        EXPECT_FALSE(prompter.texts().contains(QStringLiteral("请先选择电子处方")));
+        EXPECT_EQ(insurance.script.arguments.value("RxSaleUpload"), QStringList({"RX-1|RV-1", "RX-1|RV-1"}));
+        // The next sale has none.
+        EXPECT_TRUE(f.HiRxNo.isEmpty());
+        EXPECT_TRUE(f.RxCheckBizSn.isEmpty());
+    }
+}

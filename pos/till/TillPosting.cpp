@@ -89,9 +89,18 @@ QVariant SettlementDateValue(const QString& returned)
 
 void GenerateCFD(db::Connection& c, const TillPostingRules& rules, const TillPostingInput& in, bool prescriptionMedicine)
 {
-    // A sale made from a prescription keeps that one and gets none of its own.
-    if (rules.prescriptions && in.prescriptionNumber.trimmed().isEmpty())
-        rules.prescriptions->post(c, in.id, true, rules.autoPrescription, prescriptionMedicine, in.saleType);
+    if (!rules.prescriptions)
+        return;
+    // A sale made from a prescription keeps that one and gets none of its own; the one it made
+    // itself (a sale posted again after a reversal) is no source and is made anew.
+    const QString source = in.prescriptionNumber.trimmed();
+    if (!source.isEmpty()) {
+        db::Query q(c, QStringLiteral("select ID_XSD from CFD_ZB where ID=:id"));
+        q.bind(QStringLiteral("id"), source).exec();
+        if (q.next() && text(q.value(0)) != in.id)
+            return;
+    }
+    rules.prescriptions->post(c, in.id, true, rules.autoPrescription, prescriptionMedicine, in.saleType);
 }
 
 TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules, const TillPostingInput& in)

@@ -66,7 +66,7 @@ TillPostingResult PostTillSale(db::Connection& connection, const TillPostingRule
 
 // Inside the posting, after the member's values: the automatic prescription of a retail sale
 // ("零售" in the sale-type box) holding a prescription medicine, with the option set; none for a
-// sale made from a prescription. Throws PostingError without a default prescription.
+// sale made from a prescription (the one it made itself is replaced). Throws PostingError without a default prescription.
 void GenerateCFD(db::Connection& connection, const TillPostingRules& rules, const TillPostingInput& input,
                  bool prescriptionMedicine);
 

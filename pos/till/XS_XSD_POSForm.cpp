@@ -522,9 +522,13 @@ void TTillSaleFrame::newSaleDefaults(GoodsDocument& d)
 void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
 {
     dm_.InsuredPerson = {};
-    // An e-prescription belongs to the sale it was chosen for.
-    HiRxNo.clear();
-    RxCheckBizSn.clear();
+    // An e-prescription belongs to the sale it was chosen for; the same sale read again (a failed
+    // settlement or posting) keeps it for the next posting's upload.
+    if (doc_->currentId() != rxSale_) {
+        HiRxNo.clear();
+        RxCheckBizSn.clear();
+    }
+    rxSale_ = doc_->currentId();
     for (QLabel* l : {stLJJF, stSYJF, stGRZHYE})
         l->clear();
     untouchedState_.clear();

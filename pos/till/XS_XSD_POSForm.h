@@ -271,6 +271,8 @@ public:
     QString RxCheckBizSn;
 
 private:
+    // The sale shown when the e-prescription was last kept: a reload of it keeps the e-prescription.
+    QString rxSale_;
     bool registerBuyer(const QString& notice, PrescriptionBuyer& buyer);
     void loadStockLines(const PrescriptionLine& item);
     void priceImportedLine(int row, const QVariantMap& medicine);
