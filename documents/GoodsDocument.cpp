@@ -169,6 +169,16 @@ void GoodsDocument::addCopyMark(const RefCopyMark& mark)
         copyMarks_.append(mark);
 }
 
+bool GoodsDocument::HasPendingEdits() const
+{
+    if (header_->HasPendingUpdates() || lines_->HasPendingUpdates() || !copyMarks_.isEmpty())
+        return true;
+    for (int i = 0; i < int(sides_.size()); ++i)
+        if (kind_.sides[i].askedOnClose && sides_[i]->HasPendingUpdates())
+            return true;
+    return false;
+}
+
 bool GoodsDocument::HasPendingUpdates() const
 {
     if (header_->HasPendingUpdates() || lines_->HasPendingUpdates() || !copyMarks_.isEmpty())

@@ -71,6 +71,9 @@ struct DocSideTable {
     // Not empty: a row here holds the document, whose deletion is then refused with this message
     // (a record of money that moved, which the deletion would orphan).
     QString keepsDocument = {};
+    // False: the set's changes alone are no unsaved edit the closing question asks about (rows
+    // the document's own totals rewrite, as a money document's settlement line).
+    bool askedOnClose = true;
 };
 
 // Why a document is saved: the save button (success announced), before its approval (the
@@ -227,6 +230,9 @@ public:
     LoadResult New();
     void Close();
     bool HasPendingUpdates() const;
+    // The pending changes the closing question asks about: those of the side sets askedOnClose.
+    bool HasPendingEdits() const;
+    bool sideAskedOnClose(int i) const { return kind_.sides[i].askedOnClose; }
 
     QVariant headerValue(const QString& column) const;
     void setHeaderValue(const QString& column, const QVariant& value);

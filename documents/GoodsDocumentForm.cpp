@@ -579,7 +579,8 @@ QByteArray TGoodsDocumentForm::documentState()
     add(doc_->header());
     add(doc_->lines());
     for (int i = 0; i < doc_->sideCount(); ++i)
-        add(doc_->side(i));
+        if (doc_->sideAskedOnClose(i))
+            add(doc_->side(i));
     return h.result();
 }
 
@@ -615,7 +616,7 @@ bool TGoodsDocumentForm::hasUnsavedDraft()
         writeHeader();
     // What the loading itself filled in (a new document's defaults, a stored one's looked-up
     // names) is no edit of the user's.
-    return doc_->HasPendingUpdates() && documentState() != loadedState_;
+    return doc_->HasPendingEdits() && documentState() != loadedState_;
 }
 
 void TGoodsDocumentForm::leaveDocument()
@@ -1096,7 +1097,7 @@ void TGoodsDocumentForm::resumeAfterError()
 void TGoodsDocumentForm::closeEvent(QCloseEvent* event)
 {
     writeHeader();
-    if (doc_->isOpen() && !doc_->approved() && doc_->HasPendingUpdates() &&
+    if (doc_->isOpen() && !doc_->approved() && doc_->HasPendingEdits() &&
         MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), QStringLiteral("提示"),
                mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes) {
         event->ignore();

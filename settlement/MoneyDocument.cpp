@@ -34,8 +34,12 @@ DocumentKindDecl MoneyDocKind(const MoneyDocOptions& o)
     k.caption = o.caption;
     k.headerTable = o.headerTable;
     k.linesTable = o.linesTable;
-    if (!o.settlementTable.isEmpty())
-        k.sides = {DocSideTable{o.settlementTable, db::Name("XH")}};
+    if (!o.settlementTable.isEmpty()) {
+        // The settlement line follows the header's totals: no edit of its own to ask about.
+        DocSideTable settlement{o.settlementTable, db::Name("XH")};
+        settlement.askedOnClose = false;
+        k.sides = {settlement};
+    }
     k.lineKey = o.lineKey;
     k.lineNumber = o.lineNumber;
     k.noLinesMessage = o.noLinesMessage;

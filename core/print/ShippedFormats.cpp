@@ -28,6 +28,10 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("CFD"), QStringLiteral("处方单"), false, true},
         {QStringLiteral("BSD"), QStringLiteral("报损单"), false}, {QStringLiteral("BYD"), QStringLiteral("报溢单"), false},
         {QStringLiteral("JBD"), QStringLiteral("交(接)班单"), false, false, true},
+        {QStringLiteral("SRD"), QStringLiteral("收入单"), false, false, false, true},
+        {QStringLiteral("SKD"), QStringLiteral("收款单"), false, false, false, true, true},
+        {QStringLiteral("FKD"), QStringLiteral("付款单"), false, false, false, true, true},
+        {QStringLiteral("ZCD"), QStringLiteral("支出单"), false, false, false, true},
     };
     return formats;
 }
@@ -172,6 +176,51 @@ ReportTemplate handoverTemplate(const QString& title)
     return t;
 }
 
+const Column kAccountLines[] = {
+    {"科目编码", "KMBM", 30, -1}, {"科目名称", "KMQC", 70, -1}, {"金额", "JE", 30, 2}, {"备注", "BZ", 60, -1},
+};
+
+const Column kSourceLines[] = {
+    {"单据类型", "DJLX", 18, -1}, {"单据编号", "DJID", 30, -1}, {"开单日期", "DJRQ", 22, -1}, {"摘要", "ZY", 40, -1},
+    {"应结算金额", "YJS", 20, 2}, {"已结算金额", "EJS", 20, 2},  {"未结算金额", "WJS", 20, 2}, {"本次金额", "XJS", 20, 2},
+};
+
+// A money document's amount is its header's ZJE, so the totals print that and not a sum of lines
+// (a receipt's lines carry what each source still owes beside what this one settles).
+ReportTemplate moneyTemplate(const ShippedFormat& f)
+{
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
+    ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
+    date.dateFormat = QStringLiteral("yyyy-MM-dd");
+    t.bands << band(BandKind::PageHeader, 30,
+                    {heading(f.fullName), text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")), date,
+                     text(0, 18, 95, 5, QStringLiteral("往来单位：[SQL_ZB.\"DWMC\"]")),
+                     text(95, 18, 95, 5, QStringLiteral("结算方式：[SQL_ZB.\"JSFSMC\"]")),
+                     text(0, 24, 95, 5, QStringLiteral("部门：[SQL_ZB.\"BMMC\"]")),
+                     text(95, 24, 95, 5, QStringLiteral("经办人：[SQL_ZB.\"JBRMC\"]"))});
+    if (f.sourceLines)
+        addLineBands(t, kSourceLines, int(std::size(kSourceLines)));
+    else
+        addLineBands(t, kAccountLines, int(std::size(kAccountLines)));
+    for (Band& b : t.bands)
+        if (b.kind == BandKind::MasterData)
+            for (ReportObject& o : b.objects)
+                if (o.text.contains(QLatin1String("\"DJRQ\"")))
+                    o.dateFormat = QStringLiteral("yyyy-MM-dd");
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    ReportObject total = text(0, 0, 190, 6, QStringLiteral("合计金额：[SQL_ZB.\"ZJE\"]"), report::FrameAll, right);
+    total.decimals = 2;
+    t.bands << band(BandKind::Summary, 26,
+                    {total, text(0, 7, 190, 6, QStringLiteral("[DXJE]"), report::FrameAll),
+                     text(0, 14, 190, 5, QStringLiteral("备注：[SQL_ZB.\"BZ\"]")),
+                     text(0, 20, 95, 5, QStringLiteral("制单人：[SQL_ZB.\"ZDR\"]")),
+                     text(95, 20, 95, 5, QStringLiteral("审核人：[SQL_ZB.\"SHR\"]"))});
+    t.bands << band(BandKind::PageFooter, 8,
+                    {text(0, 1, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone, Qt::AlignCenter)});
+    return t;
+}
+
 }  // namespace
 
 ReportTemplate DefaultDocumentTemplate(const QString& title)
@@ -181,6 +230,8 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
         return prescriptionTemplate(title);
     if (shipped && shipped->handover)
         return handoverTemplate(title);
+    if (shipped && shipped->money)
+        return moneyTemplate(*shipped);
     ReportTemplate t;
     t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
     const Qt::Alignment centred = Qt::AlignCenter;

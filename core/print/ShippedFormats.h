@@ -17,6 +17,8 @@ struct ShippedFormat {
     bool taxed = true;  // its lines carry tax (SE) and the total with tax (HJ)
     bool prescription = false;  // the patient and the dosage of each medicine instead of prices
     bool handover = false;      // the shift handover: its figures and takings per settlement method
+    bool money = false;         // a money document: partner, department, handler, ZJE in figures and capitals
+    bool sourceLines = false;   // a money document settling documents: its lines are those documents
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();

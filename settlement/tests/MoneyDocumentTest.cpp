@@ -51,8 +51,6 @@ protected:
                          "('PD2', '门店', '*', 0, '自营', 'T')");
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E1', '王五', 'T', 'PD1', '结算岗'), "
                          "('E2', '赵六', 'T', 'PD1', '采购岗')");
-        db::exec(conn(), "insert into GG_PZ (ID, ShortName, FullName, Preview, AllRows, AllCopies, IsPrint) values "
-                         "(900, 'SRD', '收入单', 'F', 0, 0, 'T')");
         kind = MoneyDocKind(incomeOptions());
     }
     static void logIn(TFormDM& m, const QString& name)
@@ -402,6 +400,8 @@ TEST_P(MoneyDocumentTest, AHeaderOnlyDocumentRunsInAModalDialog)
 TEST_P(MoneyDocumentTest, PrintSavesThenPrintsAndTheExportNamesTheCompany)
 {
     store("P1", {"6001", "6002"});
+    // The shipped row, printed without preview.
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='SRD'");
     QTemporaryDir dir;
     const report::PrinterChoice before = report::CurrentPrinter();
     report::CurrentPrinter().outputFile = dir.filePath("income.pdf");

@@ -62,10 +62,6 @@ protected:
                          "('S1', '供货商乙', 'GHSY', 1, 'D1', 'E1', 0, 0, 1000, 0, -1000)");
         db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, KMBM, KMQC, KM1BM, QY_FLAG) values "
                          "('01', '现金', 0, '1001', '库存现金', '1001', 'T')");
-        // The print names the summaries take (data of the account set).
-        db::exec(conn(), "insert into GG_PZ (ID, ShortName, FullName, Preview, AllRows, AllCopies, IsPrint) values "
-                         "(901, 'SRD', '收入单', 'F', 0, 0, 'T'), (902, 'SKD', '收款单', 'F', 0, 0, 'T'), "
-                         "(903, 'FKD', '付款单', 'F', 0, 0, 'T'), (904, 'ZCD', '支出单', 'F', 0, 0, 'T')");
     }
     // An approved (or not) source document of the partner.
     void source(const QString& table, const QString& id, const QString& partner, double open, const QString& rq,

@@ -2,14 +2,17 @@
 #include "JS_SRDForm.h"
 
 #include "DataModuleTest.h"
+#include "Modal.h"
 #include "db/Db.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
+#include "ui/XlsxReader.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -332,6 +335,114 @@ TEST_P(MoneyWindowsTest, TheExpenseFrameActsOnlyInItsState)
     EXPECT_FALSE(w.document().isOpen());
 }
 
+// Closing a stored expense asks only about header or line changes: the settlement line follows
+// the totals, so a change of it alone loses nothing the operator typed.
+TEST_P(MoneyWindowsTest, OnlyHeaderOrLineChangesAskOnClosing)
+{
+    db::exec(conn(), "insert into ZCD_ZB (ID, RQ, DWBM, BMBM, JBRBM, JSFSBM, ZDR, SH, ZJE, XJS, EJS, WJS) values "
+                     "('EU', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '张三', 'F', 100, 40, 40, 60)");
+    db::exec(conn(), "insert into ZCD_MX (ID, XH, KMBM, KMQC, JE) values ('EU', 1, '6601', '费用', 100)");
+    db::exec(conn(), "insert into ZCD_JS (ID, XH, BM, MC, JSJE) values ('EU', 1, '01', '现金', 40)");
+    const struct {
+        const char* change;
+        bool asks;
+    } cases[] = {{"", false}, {"settlement", false}, {"header", true}, {"line", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        TFormJS_ZCD w(nullptr, *dm, false);
+        w.show();
+        open(w, "EU");
+        ASSERT_FALSE(w.document().isNew());
+        ASSERT_EQ(w.document().side(0).count(), 1);
+        const QString change = c.change;
+        if (change == "settlement")
+            w.document().side(0).setValue(0, "JSJE", 41);
+        else if (change == "header")
+            w.document().setHeaderValue("BZ", "改过");
+        else if (change == "line")
+            type(w, 0, "JE", "120");
+        prompter.clear();
+        if (c.asks)
+            prompter.answerNo();
+        w.close();
+        EXPECT_EQ(prompter.texts(), c.asks ? QStringList{"数据还没有保存，您确信要退出吗？"} : QStringList{});
+        EXPECT_EQ(w.document().isOpen(), c.asks) << "a No keeps the document open";
+        prompter.clear();
+        if (c.asks)
+            prompter.answerYes();
+        w.close();
+    }
+}
+
+// The expense window loads by the rights: See for a stored one, Add for a new number, SEE_ALL_DJ
+// for another maker's.
+TEST_P(MoneyWindowsTest, TheExpenseLoadsByTheRights)
+{
+    db::exec(conn(), "insert into ZCD_ZB (ID, RQ, DWBM, BMBM, JBRBM, JSFSBM, ZDR, SH, ZJE, XJS, EJS, WJS) values "
+                     "('MINE', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '张三', 'F', 100, 40, 40, 60), "
+                     "('THEIRS', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '李四', 'F', 100, 40, 40, 60)");
+    dm->LoginName = "zs";
+    const struct {
+        const char* id;
+        const char* billRights;
+        const char* otherRights;
+        bool shown;
+    } cases[] = {
+        {"MINE", "'ZCD1','ZCD2'", "", true},       {"MINE", "'ZCD2'", "'SEE_ALL_DJ'", false},
+        {"THEIRS", "'ZCD1'", "", false},           {"THEIRS", "'ZCD1'", "'SEE_ALL_DJ'", true},
+        {"NEW1", "'ZCD1','ZCD2'", "", true},       {"NEW1", "'ZCD1'", "'SEE_ALL_DJ'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.id, c.billRights, c.otherRights).toStdString());
+        dm->BillRights = c.billRights;
+        dm->OtherRights = c.otherRights;
+        TFormJS_ZCD w(nullptr, *dm, false);
+        prompter.clear();
+        open(w, c.id);
+        EXPECT_EQ(w.document().isOpen(), c.shown);
+        EXPECT_EQ(w.Edit_ID->text(), c.shown ? QString(c.id) : QString()) << "a refused number is emptied";
+        EXPECT_EQ(prompter.count(), c.shown ? 0 : 1) << prompter.texts().join('|').toStdString();
+    }
+}
+
+// An unsaved expense exported is saved silently first; the sheet is titled with the company and
+// the caption and holds the lines.
+TEST_P(MoneyWindowsTest, AnUnsavedExpenseExportsAfterASilentSave)
+{
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
+                     "('T66', 'T66', '期间费用类', '期间费用类', '*', '借', 0, '期间费用', 'T')");
+    dm->Settings.DWMC = "康宁大药房";
+    TFormJS_ZCD w(nullptr, *dm, false);
+    open(w, "EX");
+    w.document().setHeaderValue("BMBM", "D1");
+    w.document().setHeaderValue("JBRBM", "E1");
+    type(w, 0, "KMBM", "T66");
+    type(w, 0, "JE", "66");
+    QTemporaryDir dir;
+    const QString target = dir.filePath("zcd.xlsx");
+    testkit::onNextModal([&](QWidget* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(target);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    prompter.clear();
+    w.tbDCClick();
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select ZJE from ZCD_ZB where ID='EX'").toDouble(), 66) << "saved first";
+    XlsxWorkbook book;
+    XlsxTable table;
+    QString error;
+    ASSERT_TRUE(book.Open(target, error)) << error.toStdString();
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), table, error)) << error.toStdString();
+    EXPECT_EQ(table.Titles.value(0), "康宁大药房支出单");
+    QStringList cells;
+    for (const auto& row : table.Rows)
+        for (const QVariant& v : row)
+            cells << v.toString();
+    EXPECT_TRUE(cells.contains("T66")) << cells.join(',').toStdString();
+}
+
 // The date of an unapproved expense needs no other right; the income keeps it to ChangeBillRQ.
 TEST_P(MoneyWindowsTest, TheExpenseDateNeedsNoRight)
 {
@@ -365,8 +476,8 @@ TEST_P(MoneyWindowsTest, TheExpenseDateNeedsNoRight)
 // An unsaved expense printed is saved silently first and printed under its title.
 TEST_P(MoneyWindowsTest, AnUnsavedExpensePrintsAfterASilentSave)
 {
-    db::exec(conn(), "insert into GG_PZ (ID, ShortName, FullName, Preview, AllRows, AllCopies, IsPrint) values "
-                     "(904, 'ZCD', '支出单', 'F', 0, 0, 'T')");
+    // The shipped row, printed without preview.
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='ZCD'");
     db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
                      "('T66', 'T66', '期间费用类', '期间费用类', '*', '借', 0, '期间费用', 'T')");
     QTemporaryDir dir;
@@ -384,7 +495,9 @@ TEST_P(MoneyWindowsTest, AnUnsavedExpensePrintsAfterASilentSave)
     EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
     EXPECT_EQ(db::scalar(conn(), "select ZJE from ZCD_ZB where ID='EP'").toDouble(), 88) << "saved first";
     const QString page = testkit::PdfPageTexts(dir.filePath("expense.pdf")).value(0);
-    EXPECT_TRUE(page.contains("支出单")) << page.toStdString();
+    // The shipped layout: the header, the account line and ZJE in figures and capitals.
+    for (const char* shown : {"支出单", "单据编号：EP", "T66", "期间费用类", "合计金额：88.00", "捌拾捌元整"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown << "\n" << page.toStdString();
 }
 
 // A source settled elsewhere after the receipt was filled: the approval is refused naming the
