@@ -102,6 +102,11 @@ void TFormJS_SKD::build()
     tbAuto->setObjectName(QStringLiteral("tbAuto"));
     tbRefresh = navigator->addAction(QStringLiteral("刷新[&R]"));
     tbRefresh->setObjectName(QStringLiteral("tbRefresh"));
+    // The number column names the footer row, whose settled-now column shows the lines' total.
+    sumColumns = {QStringLiteral("XJS")};
+    if (const int g = grid_->columnOf(QStringLiteral("DJID")); g >= 0)
+        grid_->columns()[g].footer = QStringLiteral("合 计");
+    refreshFooters();
 
     connect(DBEdit_DW, &QLineEdit::editingFinished, this, [this] {
         if (DBEdit_DW->isModified()) {
@@ -290,7 +295,8 @@ void TFormJS_SKD::GetWJSDJ()
     if (!CheckBox1->isChecked() && !partner.isEmpty() && !dept.isEmpty())
         items = ListOpenItems(dm_.MainConnection, family_, partner, CheckBox2->isChecked() ? QString() : dept, DateRQ->date());
     FillOpenItems(*doc_, items);
-    ApplyLineTotals(family_, *doc_, this);
+    // Nothing is settled yet; the amount received stays as typed for the allocation.
+    ApplyLineTotals(family_, *doc_, this, false);
     linesReset();
     setCurrentLine(0);
     showTotals();

@@ -81,6 +81,9 @@ TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, const AccountDocument& doc
     // The totals of a stored document shown at loading keep its amount received.
     doc_->kind().totals = [this](GoodsDocument& d, int, QWidget* owner) { AccountTotals(account_, d, !loading_, owner); };
     sumColumns = {QStringLiteral("JE")};
+    if (const int g = grid_->columnOf(QStringLiteral("KMBM")); g >= 0)
+        grid_->columns()[g].footer = QStringLiteral("合  计");
+    refreshFooters();
     loadAccounts();
     openSettlementMethods(*methods_, DBLookupComboboxEh_JSFS, {0, 1});
     refreshControls();
@@ -175,7 +178,8 @@ void TFormJS_SRD::SQL_ZBDWBMSetText(const QString& typed, bool fromTyping)
     PartnerEntryOptions o;
     o.noneEmptiesPartner = true;
     RowSet found(dm_.MainConnection);
-    const PartnerEntry r = EnterPartner(dm_, this, typed, fromTyping, o, found);
+    bool cancelled = false;
+    const PartnerEntry r = EnterPartner(dm_, this, typed, fromTyping, o, found, &cancelled);
     const bool chosen = r == PartnerEntry::Chosen;
     if (r == PartnerEntry::Unchanged)
         return;
@@ -202,7 +206,8 @@ void TFormJS_SRD::SQL_ZBDWBMSetText(const QString& typed, bool fromTyping)
     }
     ShowWLDWYE();
     showHeader();
-    if (matchedNothing)
+    // A cancelled choice takes the first match, yet the user is back at the code.
+    if (matchedNothing || (cancelled && fromTyping))
         DBEdit_DW->setFocus();
 }
 

@@ -11,8 +11,10 @@
 namespace settlement {
 
 PartnerEntry EnterPartner(TFormDM& dm, QWidget* owner, const QString& text, bool typed, const PartnerEntryOptions& o,
-                          RowSet& partner)
+                          RowSet& partner, bool* cancelledChoice)
 {
+    if (cancelledChoice)
+        *cancelledChoice = false;
     const QString t = text.trimmed();
     if (t.isEmpty())
         return o.emptyKeepsPartner ? PartnerEntry::Unchanged : PartnerEntry::Emptied;
@@ -30,6 +32,8 @@ PartnerEntry EnterPartner(TFormDM& dm, QWidget* owner, const QString& text, bool
     }
     int row = 0;
     const bool cancelled = PickFromPartnerMatches(dm, partner, row);
+    if (cancelledChoice)
+        *cancelledChoice = cancelled;
     if (cancelled && o.cancelKeepsPartner)
         return PartnerEntry::Unchanged;
     return partner.count() > 0 ? PartnerEntry::Chosen : PartnerEntry::Unchanged;

@@ -29,10 +29,10 @@ enum class PartnerEntry {
     Unchanged  // nothing to change (after the message when nothing matched)
 };
 
-// 'typed': the code or initials the user typed; else the exact code a picker gave. Database
-// errors reach the caller.
+// 'typed': the code or initials the user typed; else the exact code a picker gave. 'cancelled'
+// tells whether the choice among several was cancelled. Database errors reach the caller.
 PartnerEntry EnterPartner(TFormDM& dm, QWidget* owner, const QString& text, bool typed, const PartnerEntryOptions& options,
-                          RowSet& partner);
+                          RowSet& partner, bool* cancelled = nullptr);
 
 // The four balance boxes: each of YUSYE, YUFYE, YINSYE, YINFYE that is not zero (none: all empty).
 void ShowPartnerBalances(QLabel* const boxes[4], const RowSet* partner);

@@ -344,13 +344,15 @@ SettlementTotals LineTotals(const SettlementFamily& family, const RowSet& lines)
     return t;
 }
 
-SettlementTotals ApplyLineTotals(const SettlementFamily& family, GoodsDocument& doc, QWidget* owner)
+SettlementTotals ApplyLineTotals(const SettlementFamily& family, GoodsDocument& doc, QWidget* owner, bool amountFollows)
 {
     const SettlementTotals t = LineTotals(family, doc.lines());
     if (!doc.isOpen() || doc.approved())
         return t;
     setAmount(doc, family.debtColumn, RoundAmountChecked(owner, family.debtLabel, t.debt));
     setAmount(doc, family.advanceColumn, RoundAmountChecked(owner, family.advanceLabel, t.advance));
+    if (!amountFollows)
+        return t;
     if (!doc.headerValue(QStringLiteral("TJE")).isNull())
         doc.setHeaderValue(QStringLiteral("TJE"), QVariant());
     setAmount(doc, QStringLiteral("ZJE"), t.total);

@@ -60,8 +60,10 @@ struct SettlementTotals {
 };
 // The lines' XJS by group, exact.
 SettlementTotals LineTotals(const SettlementFamily& family, const RowSet& lines);
-// After an edit of the lines: the split YSE/YFE; while unapproved ZJE := the total and TJE empty.
-SettlementTotals ApplyLineTotals(const SettlementFamily& family, GoodsDocument& doc, QWidget* owner = nullptr);
+// After an edit of the lines: the split YSE/YFE; while unapproved and 'amountFollows', ZJE := the
+// total and TJE empty (a fresh listing leaves the amount received as typed).
+SettlementTotals ApplyLineTotals(const SettlementFamily& family, GoodsDocument& doc, QWidget* owner = nullptr,
+                                 bool amountFollows = true);
 // Replaces the lines by the open items (XJS empty).
 void FillOpenItems(GoodsDocument& doc, const QList<OpenItem>& items);
 // Automatic allocation of ZJE over the lines in their order, then the totals.

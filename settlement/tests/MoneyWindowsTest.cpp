@@ -2,6 +2,7 @@
 #include "JS_SRDForm.h"
 
 #include "DataModuleTest.h"
+#include "FakePickers.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "PdfText.h"
@@ -518,6 +519,92 @@ TEST_P(MoneyWindowsTest, ARefusedLineIsTheOneStoodOn)
     EXPECT_FALSE(w.document().approved());
     EXPECT_EQ(w.currentLine(), 1);
     EXPECT_EQ(sources(), "XSD1:0/60 XSD2:10/20 XSD3:0/50") << "nothing settled";
+}
+
+// The amount received typed before the partner, the advance box ticked after it, and a receipt
+// unapproved: the listing leaves the amount as it stands, and the footers show the lines' total.
+TEST_P(MoneyWindowsTest, AListingKeepsTheAmountReceived)
+{
+    TFormJS_SKD w(nullptr, *dm, false);
+    open(w, "R1");
+    enter(w.DBEdit_SS, "100");
+    enter(w.DBEdit_DW, "C1");
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 100);
+    EXPECT_EQ(w.DBEdit_SS->text(), "100.00");
+    w.tbAuto->trigger();
+    QStringList taken;
+    for (int r = 0; r < 3; ++r)
+        taken << QString::number(w.document().lines().value(r, "XJS").toDouble());
+    EXPECT_EQ(taken, QStringList({"60", "30", "10"})) << "100 spread, not every line in full";
+    DataGrid& grid = w.grid();
+    EXPECT_EQ(grid.columns()[grid.columnOf("DJID")].footer, "合 计");
+    EXPECT_EQ(grid.columns()[grid.columnOf("XJS")].footer, "100.00");
+
+    prompter.clear();
+    w.btOKClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    prompter.clear();
+    w.btNotOKClick();
+    ASSERT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(w.document().lines().count(), 3);
+    EXPECT_EQ(w.DBEdit_SS->text(), "100.00") << "the amount received still stands";
+    EXPECT_EQ(w.document().headerValue("YSE").toDouble(), 0) << "nothing settled now";
+    EXPECT_TRUE(w.grid().columns()[w.grid().columnOf("XJS")].footer.isEmpty());
+    prompter.clear();
+    w.tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"[实收金额]不能大于[收款合计]！"}) << "allocated again first";
+
+    TFormJS_SKD advance(nullptr, *dm, false);
+    open(advance, "R2");
+    enter(advance.DBEdit_DW, "C1");
+    enter(advance.DBEdit_SS, "500");
+    advance.CheckBox1->click();
+    EXPECT_EQ(advance.document().lines().count(), 0);
+    EXPECT_EQ(advance.document().headerValue("ZJE").toDouble(), 500);
+    EXPECT_EQ(advance.document().headerValue("WJS").toDouble(), 500);
+    EXPECT_EQ(advance.DBEdit_SS->text(), "500.00");
+}
+
+// The income's lines total under the account code's footer.
+TEST_P(MoneyWindowsTest, TheIncomeFooterNamesTheTotal)
+{
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
+                     "('T60', 'T60', '收入类', '收入类', '*', '贷', 0, '营业收入', 'T')");
+    TFormJS_SRD w(nullptr, *dm, false);
+    open(w, "I1");
+    type(w, 0, "KMBM", "T60");
+    type(w, 0, "JE", "12.5");
+    DataGrid& grid = w.grid();
+    EXPECT_EQ(grid.columns()[grid.columnOf("KMBM")].footer, "合  计");
+    EXPECT_EQ(grid.columns()[grid.columnOf("JE")].footer, "12.50");
+}
+
+// Several partners match the typed text and the choice is cancelled: the income takes the first
+// match, the receipt keeps its partner; either way the user is back at the partner code.
+TEST_P(MoneyWindowsTest, ACancelledChoiceReturnsToThePartnerCode)
+{
+    testkit::PickerScript list("TFormShowWLDW");
+    list.ok = false;
+    TFormJS_SRD income(nullptr, *dm, false);
+    TFormJS_SKD receipt(nullptr, *dm, false);
+    const struct {
+        TMoneyDocumentForm* w;
+        QLineEdit* box;
+        bool takesOne;
+    } cases[] = {{&income, income.DBEdit_DW, true}, {&receipt, receipt.DBEdit_DW, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w->objectName().toStdString());
+        c.w->show();
+        open(*c.w, "N1");
+        ASSERT_TRUE(c.w->document().isNew());
+        c.w->Edit_ID->setFocus();
+        const int before = list.runs;
+        enter(c.box, "KH");
+        EXPECT_EQ(list.runs, before + 1) << "two partners match";
+        EXPECT_EQ(QStringList({"C1", "C2"}).contains(c.w->document().headerValue("DWBM").toString()), c.takesOne);
+        EXPECT_EQ(c.w->focusWidget(), c.box);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(MoneyWindowsTest);
