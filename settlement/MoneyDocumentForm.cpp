@@ -118,8 +118,14 @@ TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     btJSLC->setObjectName(QStringLiteral("btJSLC"));
     btDYPZ = new QPushButton(QStringLiteral("调阅凭证(&L)"), headerPanel);
     btDYPZ->setObjectName(QStringLiteral("btDYPZ"));
-    header()->addWidget(btJSLC, 1, 6);
-    header()->addWidget(btDYPZ, 1, 7);
+    // The header's fourth field (the handler) takes the columns where the goods documents keep
+    // their approval buttons: the money documents keep theirs in a column pair of their own.
+    header()->removeWidget(btOK);
+    header()->removeWidget(btNotOK);
+    header()->addWidget(btOK, 0, 8);
+    header()->addWidget(btNotOK, 0, 9);
+    header()->addWidget(btJSLC, 1, 8);
+    header()->addWidget(btDYPZ, 1, 9);
     connect(btJSLC, &QPushButton::clicked, this, [this] { showHistory(); });
     connect(btDYPZ, &QPushButton::clicked, this, [this] { showVoucher(); });
     connect(cbBM, &QComboBox::activated, this, [this] { DepartmentChosen(); });
