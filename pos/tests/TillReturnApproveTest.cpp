@@ -1,6 +1,7 @@
 #include "XS_THD_POSForm.h"
 
 #include "DataModuleTest.h"
+#include "FakeInsurance.h"
 #include "FakePickers.h"
 #include "Modal.h"
 #include "base/Passwords.h"
@@ -325,27 +326,6 @@ TEST_P(TillReturnApproveTest, FillFromTheSale)
         EXPECT_EQ(prompter.texts(), QStringList({"退货数量不能大于销售数量！"}));
         EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB where ID_XSD='S-9'").toInt(), 1);
     }
-    // An insured sale whose refund the allocation prepared is not approved without the refund.
-    {
-        dm->Settings.InsuranceVendor = "中软";
-        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
-        TTillReturnFrame& f = w->bill();
-        f.StartNewBill();
-        f.tbCKClick();
-        allocation.act = [this](Pickers::Request& r) {
-            r.sets[0]->setValue(0, "XJS", r.sets[0]->value(0, "YJS"));
-            RowSet& insured = *r.sets[2];
-            const int row = insured.Insert(0);
-            insured.setValue(row, "DJLX", "XTD");
-            insured.setValue(row, "DJID", r.sets[0]->value(0, "ID"));
-            insured.setValue(row, "Status", "0");
-        };
-        prompter.clear();
-        f.btOKClick();
-        EXPECT_EQ(prompter.texts(), QStringList({"该退货单有医保结算记录，医保退费暂不能在前台退货中审核！"}));
-        EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB").toInt(), 1) << "nothing saved";
-        dm->Settings.InsuranceVendor.clear();
-    }
     dm->Settings.Limit_XSD = true;
     auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
     TTillReturnFrame& f = w->bill();
@@ -357,6 +337,106 @@ TEST_P(TillReturnApproveTest, FillFromTheSale)
     sql("delete from XTD_ZB");
     f.tbCKClick();
     EXPECT_EQ(f.document().lines().count(), 2) << "lines only from the sale";
+}
+
+// The insured part of a returned sale goes back through the vendor's module before the posting,
+// never inside a transaction: accepted and posted; refused and nothing posted; not called where
+// the vendor needs nothing; after a failed posting the national cancellation is reversed (or,
+// refused, posted next time without cancelling again) and a regional refund is not asked again.
+TEST_P(TillReturnApproveTest, InsuranceRefund)
+{
+    sql("insert into XSD_ZB (ID, RQ, DWBM, DWMC, BMBM, JBRBM, SH) values ('S-9', :rq, 'K1', '甲客户', 'S1', 'E0', 'T')",
+        {{"rq", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+    sql("insert into XSD_MX (ID, NB, XH, YPBM, YPMC, SCPH, RKPH, XS, SL, DJ, JE, HJ, CBJJ, CB, DZ, JF, ZP, CKBM, CKMC, UID) values "
+        "('S-9', 1, 1, 'Y1', '阿莫西林', 'B1', 'R1', 2, 2, 15, 30, 30, 4, 'A', 'T', 'T', 'F', 'S101', '一号库', '')");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "S-9"}};
+    struct Case {
+        const char* vendor;
+        const char* sequence;  // the business the allocation began
+        bool refunds;          // the vendor's answer
+        bool failPosting;      // the posting fails once after the refund
+        bool reverses;         // the platform's answer to the reversal
+        QStringList calls;     // the module's calls over both approvals
+        const char* status;    // the return's insurance row after all ("": none)
+        const char* leg;       // the refund's record after all ("": none)
+    };
+    const QList<Case> cases{
+        {"中国医疗保障信息平台", "", true, false, true, {"Refund"}, "1", "3"},
+        {"中软", "", false, false, true, {"Refund"}, "", ""},
+        {"万达", "", true, false, true, {"Refund"}, "0", "3"},
+        {"银海", "", true, false, true, {}, "0", ""},
+        {"银海", "B-1", true, false, true, {"Refund"}, "0", "3"},
+        {"易联众", "", true, false, true, {}, "0", ""},
+        {"中国医疗保障信息平台", "", true, true, true, {"Refund", "ReverseSettlement", "Refund"}, "1", "3"},
+        {"中国医疗保障信息平台", "", true, true, false, {"Refund", "ReverseSettlement"}, "1", "3"},
+        {"东软(兵团)", "", true, true, true, {"Refund"}, "0", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 fail %3 reverse %4").arg(c.vendor, c.sequence).arg(c.failPosting).arg(c.reverses).toStdString());
+        sql("delete from XTD_ZB");
+        sql("delete from XTD_MX");
+        sql("delete from XTD_JS");
+        sql("delete from YB_JSXX");
+        sql("delete from XSD_WBJL");
+        sql("update XSD_MX set SL=2");
+        sql("update KC_KCDTB set KCSL=5, KYSL=5, KCJE=20");
+        testkit::FakeInsurance fake(c.vendor);
+        fake.script.watched = &conn();
+        fake.script.answers = {{"Refund", c.refunds}, {"ReverseSettlement", c.reverses}};
+        fake.script.outcome.SettlementNumber = "N-2";
+        fake.script.outcome.BusinessSequence = "M-2";
+        fake.script.outcome.SettlementDate = "2026-12-29 10:00:00";
+        fake.script.outcome.balance = 12.5;
+        bool failOnce = c.failPosting;
+        // The sale's quantity taken away while the vendor answers: the posting then refuses.
+        fake.script.during = [&](const QString& call) {
+            if (call == "Refund" && failOnce)
+                sql("update XSD_MX set SL=0");
+        };
+        dm->Settings.InsuranceVendor = c.vendor;
+        dm->StartInsuranceModule();
+        allocation.act = [this, &c](Pickers::Request& r) {
+            r.sets[0]->setValue(0, "XJS", r.sets[0]->value(0, "YJS"));
+            RowSet& insured = *r.sets[2];
+            if (insured.count() == 0)
+                insured.Insert(0);
+            insured.setValue(0, "DJLX", "XTD");
+            insured.setValue(0, "DJID", r.sets[0]->value(0, "ID"));
+            insured.setValue(0, "Status", "0");
+            insured.setValue(0, "PersonCode", "P1");
+            insured.setValue(0, "SettlementNumber", "N-1");
+            insured.setValue(0, "BusinessSequence", c.sequence);
+        };
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        f.tbCKClick();
+        ASSERT_EQ(f.SourceSaleID, "S-9");
+        const QString id = f.document().currentId();
+        f.btOKClick();
+        if (c.failPosting) {
+            EXPECT_EQ(db::scalar(conn(), "select SH from XTD_ZB where ID=:id", {{"id", id}}).toString(), "F");
+            sql("update XSD_MX set SL=2");
+            failOnce = false;
+            ASSERT_EQ(f.document().currentId(), id);
+            f.btOKClick();
+        }
+        EXPECT_EQ(fake.script.calls, c.calls);
+        EXPECT_EQ(fake.script.callsInTransaction, 0);
+        const bool approved = c.refunds;
+        EXPECT_EQ(db::scalar(conn(), "select SH from XTD_ZB where ID=:id", {{"id", id}}).toString(), approved ? "T" : "F");
+        EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y1' and SCPH='B1' and RKPH='R1'").toDouble(),
+                  approved ? 7 : 5);
+        EXPECT_EQ(db::scalar(conn(), "select Status from YB_JSXX where DJLX='XTD' and DJID=:id", {{"id", id}}).toString().trimmed(),
+                  c.status);
+        EXPECT_EQ(db::scalar(conn(), "select ZT from XSD_WBJL where DJID=:id", {{"id", id}}).toString().trimmed(), c.leg);
+        if (QString(c.status) == "1" && c.reverses) {
+            EXPECT_EQ(db::scalar(conn(), "select SettlementNumber from YB_JSXX where DJLX='XTD'").toString(), "N-2");
+            EXPECT_DOUBLE_EQ(db::scalar(conn(), "select GRZHYE from YB_JSXX where DJLX='XTD'").toDouble(), 12.5);
+        }
+        dm->Settings.InsuranceVendor.clear();
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(TillReturnApproveTest);

@@ -1,5 +1,6 @@
 #include "TillReturnChecks.h"
 #include "TillReturnPosting.h"
+#include "TillReturnRefund.h"
 
 #include "DataModuleTest.h"
 #include "StockPosting.h"
@@ -231,6 +232,70 @@ TEST_P(TillReturnPostingTest, TwoTillsAtOnce)
         EXPECT_TRUE(third);
     }
     EXPECT_EQ(stock("Y1", "B1", "R1"), "10/10/50/5");
+}
+
+// Two tills refunding one return: the till whose call is out holds the claim and the other sends
+// nothing; once the first has posted, the other finds the return approved.
+TEST_P(TillReturnPostingTest, OneRefundBetweenTwoTills)
+{
+    store("A1", {{"Y1", "A", "B1", "R1", 2, 10}}, "K1", 0);
+    const QVariantMap record{{"PersonCode", "P1"}, {"SettlementNumber", "N-1"}};
+    db::Connection other;
+    other.open(database().params());
+    {
+        TillReturnRefund first(conn(), "A1", insurance::kNational, record);
+        TillReturnRefund second(other, "A1", insurance::kNational, record);
+        int calls = 0;
+        auto refunds = [&](const QVariantMap&, SettlementOutcome&) { return ++calls > 0; };
+        TillReturnRefund::Start secondStart = TillReturnRefund::Start::Go;
+        bool secondGoes = true;
+        ASSERT_TRUE(first.refund([&](const QVariantMap&, SettlementOutcome& out) {
+            ++calls;
+            secondGoes = second.refund(refunds, &secondStart);
+            out.BusinessSequence = "M-2";
+            return true;
+        }));
+        EXPECT_FALSE(secondGoes);
+        EXPECT_EQ(secondStart, TillReturnRefund::Start::Changed);
+        ASSERT_TRUE(ApproveTillReturn(conn(), rules, "A1", [&] { first.writeInPosting(); }));
+        EXPECT_FALSE(second.refund(refunds, &secondStart));
+        EXPECT_EQ(secondStart, TillReturnRefund::Start::Changed);
+        EXPECT_EQ(calls, 1) << "one refund";
+    }
+    other.close();
+    EXPECT_EQ(db::scalar(conn(), "select Status from YB_JSXX where DJLX='XTD' and DJID='A1'").toString().trimmed(), "1");
+    EXPECT_EQ(db::scalar(conn(), "select HM from XSD_WBJL where DJID='A1'").toString(), "M-2");
+}
+
+// The points a return of a sale takes back: the sale's BCJF (20, doubled that day) in the share
+// of its points lines returned, never beyond what its approved returns left.
+TEST_P(TillReturnPostingTest, PointsOfASaleReturned)
+{
+    db::exec(conn(), "insert into XSD_ZB (ID, DWBM, SH, BCJF) values ('S1', 'K1', 'T', 20), ('S0', 'K1', 'T', 0)");
+    db::exec(conn(), "insert into XSD_MX (ID, NB, YPBM, SL, JE, JF) values ('S1', 1, 'Y1', 4, 80, 'T'), "
+                     "('S1', 2, 'Y2', 1, 20, 'T'), ('S1', 3, 'Y3', 1, 50, 'F'), ('S0', 1, 'Y1', 1, 10, 'T')");
+    const struct {
+        const char* sale;
+        double earlier;  // BCJF of an approved return of the sale; below 0: none
+        QList<ReturnedPointsLine> lines;
+        double points;
+    } cases[] = {
+        {"S1", -1, {{40, true}, {50, false}}, 8},
+        {"S1", -1, {{80, true}, {20, true}}, 20},
+        {"S1", -1, {{10, true}}, 2},
+        {"S1", 16, {{40, true}}, 4},
+        {"S1", 8, {{20, true}, {50, false}}, 4},
+        {"S1", -1, {{50, false}}, 0},
+        {"S0", -1, {{10, true}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        db::exec(conn(), "delete from XTD_ZB");
+        if (c.earlier >= 0)
+            db::exec(conn(), "insert into XTD_ZB (ID, ID_XSD, SH, BCJF) values ('E1', :sale, 'T', :jf)",
+                     {{"sale", c.sale}, {"jf", c.earlier}});
+        EXPECT_DOUBLE_EQ(ReturnPointsOfSale(conn(), c.sale, "T9", c.lines, 0), c.points);
+    }
 }
 
 // What a line of a till return still lacks: the last missing item is named.

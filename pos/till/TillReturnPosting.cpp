@@ -6,6 +6,8 @@
 #include "db/Db.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 #include "docs/Balances.h"
 #include "session/SystemSettings.h"
 
@@ -55,6 +57,30 @@ bool ReturnBeyondSale(db::Connection& c, const QString& saleId, const QString& r
         if (it.value() > left.value(it.key()) + 1e-9)
             return true;
     return false;
+}
+
+double ReturnPointsOfSale(db::Connection& c, const QString& saleId, const QString& returnId,
+                          const QList<ReturnedPointsLine>& lines, int decimals)
+{
+    const double salePoints =
+        number(db::scalar(c, QStringLiteral("select BCJF from XSD_ZB where ID=:id"), {{QStringLiteral("id"), saleId}}));
+    if (salePoints <= 0)
+        return 0;
+    const double saleBase = number(db::scalar(c, QStringLiteral("select sum(JE) from XSD_MX where ID=:id and JF=:t"),
+                                              {{QStringLiteral("id"), saleId}, {QStringLiteral("t"), QStringLiteral("T")}}));
+    double returned = 0;
+    for (const ReturnedPointsLine& l : lines)
+        if (l.JF)
+            returned += l.JE;
+    if (saleBase <= 0 || returned <= 0)
+        return 0;
+    const double earlier = number(db::scalar(c, QStringLiteral("select sum(BCJF) from XTD_ZB where ID_XSD=:sale and SH=:t and ID<>:id"),
+                                             {{QStringLiteral("sale"), saleId},
+                                              {QStringLiteral("t"), QStringLiteral("T")},
+                                              {QStringLiteral("id"), returnId}}));
+    const double scale = std::pow(10.0, decimals);
+    const double share = std::round(salePoints * std::min(1.0, returned / saleBase) * scale) / scale;
+    return std::max(0.0, std::min(share, salePoints - earlier));
 }
 
 TillReturnRules MakeTillReturnRules(const SystemSettings& settings)
@@ -135,7 +161,8 @@ void PostTillReturn(db::Connection& c, const TillReturnRules& rules, const QStri
     PostDocument(c, k, rules, id, true);
 }
 
-bool ApproveTillReturn(db::Connection& c, const TillReturnRules& rules, const QString& id)
+bool ApproveTillReturn(db::Connection& c, const TillReturnRules& rules, const QString& id,
+                       const std::function<void()>& last)
 {
     db::Transaction t(c);
     // The claim comes first: the till that loses it writes nothing.
@@ -147,6 +174,8 @@ bool ApproveTillReturn(db::Connection& c, const TillReturnRules& rules, const QS
     if (claimed != 1)
         return false;
     PostTillReturn(c, rules, id);
+    if (last)
+        last();
     t.commit();
     return true;
 }

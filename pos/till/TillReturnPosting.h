@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 
 struct SystemSettings;
 namespace db {
@@ -37,6 +38,16 @@ bool ReturnBeyondSale(db::Connection& connection, const QString& saleId, const Q
                       const QList<ReturnedQuantity>& quantities);
 extern const QString kBeyondSale;  // "退货数量不能大于销售数量！"
 
+// The points a return of the sale takes back: the sale's BCJF in the share the return's points
+// lines (their JE) make of the sale's, rounded to 'decimals', never beyond what the sale's other
+// approved returns left of it. Lines: the return's, each its JE and whether it earns points.
+struct ReturnedPointsLine {
+    double JE = 0;
+    bool JF = false;
+};
+double ReturnPointsOfSale(db::Connection& connection, const QString& saleId, const QString& returnId,
+                          const QList<ReturnedPointsLine>& lines, int decimals);
+
 struct TillReturnRules : documents::PostingSettings {
     int pointsDecimals = 0;
     QDate sessionDate;
@@ -50,9 +61,10 @@ TillReturnRules MakeTillReturnRules(const SystemSettings& settings);
 // sale's header and refuses what goes beyond it (kBeyondSale). Throws PostingError or db::DbError.
 void PostTillReturn(db::Connection& connection, const TillReturnRules& rules, const QString& id);
 
-// The whole approval in its own transaction: the claim, the posting, the commit. False (nothing
-// written) when the claim finds the return approved or gone meanwhile; a refusal throws after the
-// rollback.
-bool ApproveTillReturn(db::Connection& connection, const TillReturnRules& rules, const QString& id);
+// The whole approval in its own transaction: the claim, the posting, 'last' (the insurance row),
+// the commit. False (nothing written) when the claim finds the return approved or gone meanwhile;
+// a refusal throws after the rollback.
+bool ApproveTillReturn(db::Connection& connection, const TillReturnRules& rules, const QString& id,
+                       const std::function<void()>& last = {});
 
 }  // namespace till

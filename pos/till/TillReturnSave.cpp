@@ -4,6 +4,7 @@
 
 #include "TillReturnChecks.h"
 #include "TillReturnPosting.h"
+#include "TillReturnRefund.h"
 
 #include "SalesApproval.h"
 #include "SalesChecks.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 namespace till {
 
@@ -139,6 +141,16 @@ bool TTillReturnFrame::SaveBill(bool skipChecks)
         return false;
     if (!CheckJS())
         return false;
+    // A member's return of a sale takes back the sale's own points (that day's factor included).
+    if (!SourceSaleID.isEmpty() && !doc_->headerValue(QStringLiteral("BCJF")).isNull()) {
+        QList<ReturnedPointsLine> pointsLines;
+        const RowSet& lines = doc_->lines();
+        for (int r = 0; r < lines.count(); ++r)
+            pointsLines.append({lines.value(r, QStringLiteral("JE")).toDouble(),
+                                text(lines.value(r, QStringLiteral("JF"))) == QLatin1String("T")});
+        doc_->setHeaderValue(QStringLiteral("BCJF"), ReturnPointsOfSale(dm_.MainConnection, SourceSaleID, doc_->currentId(),
+                                                                        pointsLines, dm_.Settings.PointsDecimals));
+    }
     if (!SourceSaleID.isEmpty()) {
         QList<ReturnedQuantity> quantities;
         const RowSet& lines = doc_->lines();
@@ -202,13 +214,6 @@ void TTillReturnFrame::btOKClick()
     }
     if (!AssignSettlement())
         return;
-    // The insured part of a sale goes back through the vendor's refund, which this window does not
-    // send yet: such a return is not approved here rather than approved without it.
-    static const QStringList withoutRefund{QString(), QStringLiteral("无"), QStringLiteral("易联众"), QStringLiteral("华倍")};
-    if (!SourceSaleID.isEmpty() && doc_->side(1).count() > 0 && !withoutRefund.contains(dm_.Settings.InsuranceVendor.trimmed())) {
-        MsgBox(this, QStringLiteral("该退货单有医保结算记录，医保退费暂不能在前台退货中审核！"), kHint, mb::IconWarning);
-        return;
-    }
     if (!SaveBill(true))
         return;
     if (doc_->headerValue(QStringLiteral("XJS")).toDouble() == 0 &&
@@ -224,10 +229,43 @@ void TTillReturnFrame::btOKClick()
     r.approver = dm_.OperatorName;
     r.stockDept = StockDept;
     const QString id = doc_->currentId();
+    // The insured part goes back before the posting, outside any transaction and journaled.
+    std::optional<TillReturnRefund> refund;
+    if (!SourceSaleID.isEmpty() && doc_->side(1).count() > 0) {
+        refund.emplace(dm_.MainConnection, id, dm_.Settings.InsuranceVendor, insurance::RecordOf(doc_->side(1), 0));
+        InsuranceModule* module = dm_.Insurance();
+        TillReturnRefund::Start start = TillReturnRefund::Start::Go;
+        bool go = false;
+        try {
+            go = refund->refund(
+                [&](const QVariantMap& record, SettlementOutcome& out) {
+                    return module && module->Refund(this, record, SourceSaleID, out);
+                },
+                &start);
+        } catch (const db::DbError& e) {
+            MsgBoxWithReason(this, QStringLiteral("审核失败！"), e.message(), kHint, mb::IconWarning);
+            reload();
+            return;
+        } catch (const std::exception& e) {
+            // The vendor's answer is lost: the row stays asked, offered for reconciliation.
+            MsgBoxWithReason(this, QStringLiteral("审核失败！"), QString::fromStdString(e.what()), kHint, mb::IconWarning);
+            reload();
+            return;
+        }
+        if (!go) {
+            if (start == TillReturnRefund::Start::Changed)
+                doc_->StateChanged(this);
+            reload();
+            return;
+        }
+    }
     QString failure;
     bool posted = false;
     try {
-        posted = ApproveTillReturn(dm_.MainConnection, r, id);
+        posted = ApproveTillReturn(dm_.MainConnection, r, id, [&] {
+            if (refund)
+                refund->writeInPosting();
+        });
     } catch (const PostingError& e) {
         failure = e.text();
     } catch (const db::DbError& e) {
@@ -237,6 +275,17 @@ void TTillReturnFrame::btOKClick()
     }
     // Told after the rollback; the return as stored comes back.
     if (!failure.isEmpty() || !posted) {
+        // The platform's cancellation reversed ("2103"); what stays refunded is posted next time.
+        if (refund && !failure.isEmpty()) {
+            InsuranceModule* module = dm_.Insurance();
+            try {
+                refund->afterFailure([&](const QVariantMap& record, const QString& sequence) {
+                    return module && module->ReverseSettlement(this, record, sequence);
+                });
+            } catch (const std::exception&) {
+                // Still cancelled: recorded, the next approval posts it.
+            }
+        }
         if (!failure.isEmpty())
             MsgBoxWithReason(this, QStringLiteral("审核失败！"), failure, kHint, mb::IconWarning);
         else

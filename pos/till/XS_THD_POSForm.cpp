@@ -422,6 +422,9 @@ void TTillReturnFrame::documentLoaded(GoodsDocument::LoadResult result)
     dm_.InsuredPerson = {};
     untouched_.clear();
     TSalesDocumentForm::documentLoaded(result);
+    // A stored return keeps its sale: an approval after a failed one still refunds it.
+    if (result == GoodsDocument::LoadResult::Loaded)
+        SourceSaleID = text(doc_->headerValue(QStringLiteral("ID_XSD")));
     ApplyCustomerPricing();
     if (result == GoodsDocument::LoadResult::Created) {
         WholeDiscount = customer() ? customer()->levelDiscount : 100;
