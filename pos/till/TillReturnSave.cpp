@@ -2,6 +2,7 @@
 // TillReturnChecks.h and TillReturnPosting.h.
 #include "XS_THD_POSForm.h"
 
+#include "KindChecksSuspended.h"
 #include "TillReturnChecks.h"
 #include "TillReturnPosting.h"
 #include "TillReturnRefund.h"
@@ -32,52 +33,6 @@ namespace {
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 const QString kHint = QStringLiteral("提示：");
-
-// The till's own checks stand in for the kind's during its save: the document's save then only
-// writes (a stored return held in its approval state first, the sets together, the counter).
-class KindChecksOff {
-public:
-    explicit KindChecksOff(DocKind& kind)
-        : kind_(kind), prepareHeader_(std::move(kind.prepareHeader)), headerCheck_(std::move(kind.headerCheck)),
-          lineCheck_(std::move(kind.lineCheck)), askingLineCheck_(std::move(kind.askingLineCheck)),
-          closingCheck_(std::move(kind.closingCheck)), partner_(kind.partnerLabel), department_(kind.departmentLabel),
-          buyer_(kind.buyerLabel), linesRequired_(kind.linesRequired)
-    {
-        kind.prepareHeader = nullptr;
-        kind.headerCheck = nullptr;
-        kind.lineCheck = nullptr;
-        kind.askingLineCheck = nullptr;
-        kind.closingCheck = nullptr;
-        kind.partnerLabel.clear();
-        kind.departmentLabel.clear();
-        kind.buyerLabel.clear();
-        kind.linesRequired = false;
-    }
-    ~KindChecksOff()
-    {
-        kind_.prepareHeader = std::move(prepareHeader_);
-        kind_.headerCheck = std::move(headerCheck_);
-        kind_.lineCheck = std::move(lineCheck_);
-        kind_.askingLineCheck = std::move(askingLineCheck_);
-        kind_.closingCheck = std::move(closingCheck_);
-        kind_.partnerLabel = partner_;
-        kind_.departmentLabel = department_;
-        kind_.buyerLabel = buyer_;
-        kind_.linesRequired = linesRequired_;
-    }
-    KindChecksOff(const KindChecksOff&) = delete;
-    KindChecksOff& operator=(const KindChecksOff&) = delete;
-
-private:
-    DocKind& kind_;
-    decltype(DocKind::prepareHeader) prepareHeader_;
-    decltype(DocKind::headerCheck) headerCheck_;
-    decltype(DocKind::lineCheck) lineCheck_;
-    decltype(DocKind::askingLineCheck) askingLineCheck_;
-    decltype(DocKind::closingCheck) closingCheck_;
-    QString partner_, department_, buyer_;
-    bool linesRequired_;
-};
 
 }  // namespace
 
@@ -164,7 +119,7 @@ bool TTillReturnFrame::SaveBill(bool skipChecks)
     }
     DocResult saved;
     {
-        KindChecksOff off(doc_->kind());
+        KindChecksSuspended off(doc_->kind());
         saved = doc_->Save(GoodsDocument::SaveMode::Print, this);
     }
     linesReset();

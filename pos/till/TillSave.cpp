@@ -2,6 +2,7 @@
 // till sale reaches the database before its posting.
 #include "XS_XSD_POSForm.h"
 
+#include "KindChecksSuspended.h"
 #include "TillChecks.h"
 
 #include "session/DMForm.h"
@@ -33,51 +34,6 @@ TillCheckOptions checkOptions(TFormDM& dm, const TillState& state)
     return o;
 }
 
-// The till's checks stand in for the kind's own during the till's save: the document's save then
-// only writes (a stored sale held in its approval state first, the sets together, the counter).
-class KindChecksSuspended {
-public:
-    explicit KindChecksSuspended(DocKind& kind)
-        : kind_(kind), prepareHeader_(std::move(kind.prepareHeader)), headerCheck_(std::move(kind.headerCheck)),
-          lineCheck_(std::move(kind.lineCheck)), askingLineCheck_(std::move(kind.askingLineCheck)),
-          closingCheck_(std::move(kind.closingCheck)), partner_(kind.partnerLabel), department_(kind.departmentLabel),
-          buyer_(kind.buyerLabel), linesRequired_(kind.linesRequired)
-    {
-        kind.prepareHeader = nullptr;
-        kind.headerCheck = nullptr;
-        kind.lineCheck = nullptr;
-        kind.askingLineCheck = nullptr;
-        kind.closingCheck = nullptr;
-        kind.partnerLabel.clear();
-        kind.departmentLabel.clear();
-        kind.buyerLabel.clear();
-        kind.linesRequired = false;
-    }
-    ~KindChecksSuspended()
-    {
-        kind_.prepareHeader = std::move(prepareHeader_);
-        kind_.headerCheck = std::move(headerCheck_);
-        kind_.lineCheck = std::move(lineCheck_);
-        kind_.askingLineCheck = std::move(askingLineCheck_);
-        kind_.closingCheck = std::move(closingCheck_);
-        kind_.partnerLabel = partner_;
-        kind_.departmentLabel = department_;
-        kind_.buyerLabel = buyer_;
-        kind_.linesRequired = linesRequired_;
-    }
-    KindChecksSuspended(const KindChecksSuspended&) = delete;
-    KindChecksSuspended& operator=(const KindChecksSuspended&) = delete;
-
-private:
-    DocKind& kind_;
-    decltype(DocKind::prepareHeader) prepareHeader_;
-    decltype(DocKind::headerCheck) headerCheck_;
-    decltype(DocKind::lineCheck) lineCheck_;
-    decltype(DocKind::askingLineCheck) askingLineCheck_;
-    decltype(DocKind::closingCheck) closingCheck_;
-    QString partner_, department_, buyer_;
-    bool linesRequired_;
-};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "XS_THD_POSForm.h"
 
+#include "TillTitleBitmaps.h"
+
 #include "MedicineSearch.h"
 #include "TillRules.h"
 
@@ -57,46 +59,9 @@ double round2(double v) { return RoundChecked(nullptr, 2, QString(), v); }
 // "qt_bkg" and the logo "logo_pos_" + product line.
 QPixmap returnBitmap(const QString& name)
 {
-    const int line = name.section(u'_', -1).toInt();
-    const QColor tone = QColor::fromHsv((20 + 40 * line) % 360, 150, 180);
-    if (name == QLatin1String("qt_bkg")) {
-        QPixmap p(8, 64);
-        QPainter painter(&p);
-        QLinearGradient g(0, 0, 0, 64);
-        g.setColorAt(0, QColor(250, 242, 236));
-        g.setColorAt(1, QColor(234, 214, 200));
-        painter.fillRect(p.rect(), g);
-        return p;
-    }
-    if (name.startsWith(QLatin1String("logo_pos_"))) {
-        QPixmap p(48, 48);
-        p.fill(Qt::transparent);
-        QPainter painter(&p);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(tone);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(2, 2, 44, 44);
-        painter.setBrush(Qt::white);
-        painter.drawRect(10, 20, 28, 8);
-        return p;
-    }
-    QPixmap p(168, 48);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 168, 0);
-    g.setColorAt(0, tone.darker(130));
-    g.setColorAt(1, tone.lighter(130));
-    painter.setBrush(g);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(2, 4, 164, 40), 8, 8);
-    QFont f = painter.font();
-    f.setPixelSize(22);
-    f.setBold(true);
-    painter.setFont(f);
-    painter.setPen(Qt::white);
-    painter.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("前台退货"));
-    return p;
+    static const TitleTheme theme{20, 150, 180, QColor(250, 242, 236), QColor(234, 214, 200), false,
+                                  QStringLiteral("前台退货")};
+    return TitleBitmap(name, theme);
 }
 
 sales::SalesHeader returnHeader()

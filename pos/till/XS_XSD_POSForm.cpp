@@ -1,5 +1,7 @@
 #include "XS_XSD_POSForm.h"
 
+#include "TillTitleBitmaps.h"
+
 #include "TillKind.h"
 
 #include "CustomerDisplay.h"
@@ -70,47 +72,9 @@ const QString kSection = QStringLiteral("XSD_POS");
 // the background "qt_bkg" and the logo "logo_pos_" + product line.
 QPixmap tillBitmap(const QString& name)
 {
-    const int line = name.section(u'_', -1).toInt();
-    const QColor tone = QColor::fromHsv((200 + 40 * line) % 360, 160, 170);
-    if (name == QLatin1String("qt_bkg")) {
-        QPixmap p(8, 64);
-        QPainter painter(&p);
-        QLinearGradient g(0, 0, 0, 64);
-        g.setColorAt(0, QColor(236, 242, 250));
-        g.setColorAt(1, QColor(200, 214, 234));
-        painter.fillRect(p.rect(), g);
-        return p;
-    }
-    if (name.startsWith(QLatin1String("logo_pos_"))) {
-        QPixmap p(48, 48);
-        p.fill(Qt::transparent);
-        QPainter painter(&p);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(tone);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(2, 2, 44, 44);
-        painter.setBrush(Qt::white);
-        painter.drawRect(20, 10, 8, 28);
-        painter.drawRect(10, 20, 28, 8);
-        return p;
-    }
-    QPixmap p(168, 48);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 168, 0);
-    g.setColorAt(0, tone.darker(130));
-    g.setColorAt(1, tone.lighter(130));
-    painter.setBrush(g);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(2, 4, 164, 40), 8, 8);
-    QFont f = painter.font();
-    f.setPixelSize(22);
-    f.setBold(true);
-    painter.setFont(f);
-    painter.setPen(Qt::white);
-    painter.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("前台销售"));
-    return p;
+    static const TitleTheme theme{200, 160, 170, QColor(236, 242, 250), QColor(200, 214, 234), true,
+                                  QStringLiteral("前台销售")};
+    return TitleBitmap(name, theme);
 }
 
 sales::SalesHeader tillHeader()
