@@ -66,6 +66,14 @@ GoodsDocument::GoodsDocument(DocumentContext context, DocKind kind)
     Close();
 }
 
+QString GoodsDocument::sideKind(const RowSet& rows) const
+{
+    for (int i = 0; i < int(sides_.size()); ++i)
+        if (sides_[i].get() == &rows && !kind_.sides[i].kindValue.isEmpty())
+            return kind_.sides[i].kindValue;
+    return kind_.K;
+}
+
 bool GoodsDocument::approved() const { return isOpen() && text(header_->value(0, QStringLiteral("SH"))) == QLatin1String("T"); }
 
 bool GoodsDocument::locked() const { return kind_.locked ? isOpen() && kind_.locked(*this) : approved(); }
@@ -94,7 +102,7 @@ void GoodsDocument::openSets(const QString& id)
         const DocSideTable& s = kind_.sides[i];
         QList<QPair<QString, QVariant>> params{{QStringLiteral("ID"), id}};
         if (!s.kindColumn.isEmpty())
-            params.append({QStringLiteral("K"), kind_.K});
+            params.append({QStringLiteral("K"), s.kindValue.isEmpty() ? kind_.K : s.kindValue});
         sides_[i]->Open(QStringLiteral("select * from ") + s.table.sql(d) + sideCondition(s, d) +
                             (s.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + s.orderBy.sql(d)),
                         params, s.table);
@@ -722,7 +730,7 @@ DocResult GoodsDocument::Delete(QWidget* owner)
             db::Query held(ctx_.connection, QStringLiteral("select count(*) from ") + s.table.sql(d) + sideCondition(s, d));
             held.bind(QStringLiteral("ID"), currentId_);
             if (!s.kindColumn.isEmpty())
-                held.bind(QStringLiteral("K"), kind_.K);
+                held.bind(QStringLiteral("K"), s.kindValue.isEmpty() ? kind_.K : s.kindValue);
             if (held.exec().next() && held.value(0).toLongLong() > 0) {
                 kept = s.keepsDocument;
                 break;
@@ -731,12 +739,12 @@ DocResult GoodsDocument::Delete(QWidget* owner)
         if (!lost && kept.isEmpty()) {
             for (int i = int(kind_.sides.size()) - 1; i >= 0; --i) {
                 const DocSideTable& s = kind_.sides[i];
-                if (!s.written)
+                if (!s.written && !s.removedWithDocument)
                     continue;
                 db::Query side(ctx_.connection, QStringLiteral("delete from ") + s.table.sql(d) + sideCondition(s, d));
                 side.bind(QStringLiteral("ID"), currentId_);
                 if (!s.kindColumn.isEmpty())
-                    side.bind(QStringLiteral("K"), kind_.K);
+                    side.bind(QStringLiteral("K"), s.kindValue.isEmpty() ? kind_.K : s.kindValue);
                 side.exec();
             }
             if (hasLines()) {

@@ -65,9 +65,13 @@ struct DocSideTable {
     db::Name orderBy;  // a column of the table ("XH"); empty: none
     db::Name kindColumn = {};
     db::Name numberColumn = {};
+    // The kind column's value when it is not the document's kind (a transfer's codes "DCD", "DRD").
+    QString kindValue = {};
     // False: the rows are read with the document only; another window writes them, so the
     // document's save and deletion leave them alone.
     bool written = true;
+    // Not written, yet the document's deletion removes them (rows its approval wrote for it).
+    bool removedWithDocument = false;
     // Not empty: a row here holds the document, whose deletion is then refused with this message
     // (a record of money that moved, which the deletion would orphan).
     QString keepsDocument = {};
@@ -213,6 +217,8 @@ public:
     RowSet& lines() { return *lines_; }
     RowSet& side(int i) { return *sides_[i]; }
     int sideCount() const { return int(sides_.size()); }
+    // The kind column's value of the side set 'rows' (its kindValue, else K).
+    QString sideKind(const RowSet& rows) const;
 
     QString currentId() const { return currentId_; }
     bool isNew() const { return isNew_; }

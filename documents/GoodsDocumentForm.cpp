@@ -523,7 +523,7 @@ int TGoodsDocumentForm::bookTraceCode(int row, RowSet& codes, const QString& cod
     RowSet& lines = doc_->lines();
     QVariantMap line = lineRecord(row);
     const QString dept = department.isEmpty() ? doc_->headerValue(QStringLiteral("BMBM")).toString().trimmed() : department;
-    const int added = AddTraceCodeRow(dm_, line, codes, doc_->kind().K, doc_->currentId(), dept, code.trimmed(), zt);
+    const int added = AddTraceCodeRow(dm_, line, codes, doc_->sideKind(codes), doc_->currentId(), dept, code.trimmed(), zt);
     if (lines.value(row, QStringLiteral("UID")).toString().trimmed() != line.value(QStringLiteral("UID")).toString().trimmed())
         lines.setValue(row, QStringLiteral("UID"), line.value(QStringLiteral("UID")));
     return added;
@@ -540,7 +540,7 @@ void TGoodsDocumentForm::enterLineTraceCodes(int row, RowSet& codes, const QStri
     }
     const QVariantMap before = lineRecord(row);
     QVariantMap line = before;
-    EnterTraceCodes(this, doc_->headerRecord(), line, codes, doc_->kind().K, business, used, split);
+    EnterTraceCodes(this, doc_->headerRecord(), line, codes, doc_->sideKind(codes), business, used, split);
     // Every close of the window writes the line (the codes it booked stay booked).
     const auto shown = [](const QVariant& v) {
         if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)

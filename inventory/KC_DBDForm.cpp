@@ -2,11 +2,13 @@
 
 #include "BatchSplit.h"
 #include "InventoryPosting.h"
+#include "MedicineSearch.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
+#include "net/ApiService.h"
 #include "base/Prompter.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
@@ -169,10 +171,10 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab)
     chosen(DBLookupComboboxEh_DRCK, inWarehouses_.get(), "DRCKBM", "DRCKMC");
     chosen(DBLookupComboboxEh_JBR, keepers_.get(), "JBRBM", "JBRMC");
     connect(DBComboBox_JG, &QComboBox::activated, this, [this] { DBComboBox_JGClick(true); });
-    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
-        const QString code = Edit_Codebar->text();
-        Edit_Codebar->clear();
-        enterMedicineLine(code, ScannedText);
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarKeyPress(); });
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
+            DBGridEh1Columns13EditButtonClick();
     });
 
     LoadDepartmentLookup(dm, *outDepartments_, false, true, QString());
@@ -342,10 +344,17 @@ bool TFormKC_DBD::lineTextEntered(int row, const QString& field, const QVariant&
     if (field == QLatin1String("YPBM")) {
         const QString typed = value.toString().trimmed();
         // The typed text names the medicine the line is filled with; it is never stored itself.
-        if (!typed.isEmpty()) {
-            setCurrentLine(row);
-            LookupDrug(typed, TypedCode);
+        if (typed.isEmpty())
+            return false;
+        if (!text(doc_->lines().value(row, QStringLiteral("UID"))).isEmpty()) {
+            MsgBox(this, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"), kHint, mb::IconWarning);
+            return false;
         }
+        setCurrentLine(row);
+        if (IsTraceCodeEntry(typed))
+            EnterTraceCode(typed);
+        else
+            LookupDrug(typed, TypedCode);
         return false;
     }
     if (field == QLatin1String("SL")) {
@@ -413,21 +422,140 @@ void TFormKC_DBD::SplitQuantity(int row, double quantity)
     doc_->Totals(this);
 }
 
-void TFormKC_DBD::openOutBatches(RowSet& rows, const QString& drug)
+void TFormKC_DBD::openOutBatches(RowSet& rows, const QString& drug, const QString& batch)
 {
     db::Connection& c = dm_.MainConnection;
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), OutStockDept},
+                                           {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
+                                           {QStringLiteral("yp"), drug}};
+    QString sql = QStringLiteral("select * from KC_KCDTB where BMBM=:bm and CKBM=:ck and YPBM=:yp and KYSL>0");
+    if (!batch.isEmpty()) {
+        sql += QStringLiteral(" and SCPH=:ph");
+        params.append({QStringLiteral("ph"), batch});
+    }
     // Rows without an expiry date first on both kinds (PostgreSQL puts nulls last), batches by their bytes.
-    rows.Open(QStringLiteral("select * from KC_KCDTB where BMBM=:bm and CKBM=:ck and YPBM=:yp and KYSL>0 "
-                             "order by (YXQZ is not null), YXQZ, ") +
-                  c.dialect().bytewise(QStringLiteral("SCPH")) + QStringLiteral(", KCSL desc"),
-              {{QStringLiteral("bm"), OutStockDept},
-               {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
-               {QStringLiteral("yp"), drug}});
+    rows.Open(sql + QStringLiteral(" order by (YXQZ is not null), YXQZ, ") + c.dialect().bytewise(QStringLiteral("SCPH")) +
+                  QStringLiteral(", KCSL desc"),
+              params);
 }
 
-bool TFormKC_DBD::LookupDrug(const QString& code, int mode)
+RowSet& TFormKC_DBD::traceCodes() { return doc_->side(doc_->sideCount() - 1); }
+
+bool TFormKC_DBD::LookupDrug(const QString& code, int mode, const QString& batch)
 {
-    return enterMedicineLine(code, mode);
+    lookupBatch_ = batch;
+    lookupMode_ = mode;
+    // Modes 3 to 6 fill the current line only while it has no medicine (the frame's scanning modes).
+    int entry = mode;
+    if (mode == 6)
+        entry = ScannedCode;
+    const bool entered = enterMedicineLine(code, entry);
+    lookupBatch_.clear();
+    lookupMode_ = 0;
+    if (entered && (mode == 5 || mode == 6) && !LastTraceCode.isEmpty())
+        bookTraceCode(filledLine_, traceCodes(), LastTraceCode, QStringLiteral("2"),
+                      text(doc_->headerValue(QStringLiteral("DCBMBM"))));
+    return entered;
+}
+
+bool TFormKC_DBD::EnterTraceCode(const QString& code)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    LastTraceCode = code.trimmed();
+    const RowSet& codes = traceCodes();
+    for (int r = 0; r < codes.count(); ++r)
+        if (text(codes.value(r, QStringLiteral("CODE"))) == LastTraceCode) {
+            MsgBox(this, QStringLiteral("该追溯码重复(已扫过)！"), kHint, mb::IconWarning);
+            return false;
+        }
+    // A code in stock somewhere names its medicine and batch.
+    db::Connection& c = dm_.MainConnection;
+    db::Query booked(c, QStringLiteral("select YPBM, SCPH from JG_JGDTB where CODE=:code and ZT=:zt and SH=:sh") +
+                            c.dialect().limit(1));
+    booked.bind(QStringLiteral("code"), LastTraceCode).bind(QStringLiteral("zt"), 1).bind(QStringLiteral("sh"), QStringLiteral("T"));
+    booked.exec();
+    if (booked.next()) {
+        const QString drug = text(booked.value(0));
+        const QString batch = text(booked.value(1));
+        return LookupDrug(drug, 6, batch);
+    }
+    QString batch, made, expires;
+    if (!GetTraceBatchInfo(this, LastTraceCode, batch, made, expires))
+        batch.clear();
+    return LookupDrug(LastTraceCode, 5, batch);
+}
+
+void TFormKC_DBD::Edit_CodebarKeyPress()
+{
+    const QString typed = Edit_Codebar->text();
+    Edit_Codebar->clear();
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    ScanHandlers scan;
+    scan.quantity = [this](int row, const ScanEntry& e) {
+        if (row >= 0)
+            SplitQuantity(row, e.number);
+    };
+    // A price only from whoever may choose the applied price.
+    scan.price = [this](int row, const ScanEntry& e) {
+        if (!DBComboBox_JG->isEnabled())
+            return false;
+        if (row >= 0) {
+            doc_->lines().setValue(row, QStringLiteral("DJ"), e.number);
+            lineFieldChanged(row, QStringLiteral("DJ"));
+        }
+        return true;
+    };
+    enterScan(
+        typed, [this](const QString& code) { EnterTraceCode(code); },
+        [this](const QString& code, bool exact) { LookupDrug(code, exact ? ScannedCode : ScannedText); }, scan);
+}
+
+void TFormKC_DBD::DBGridEh1Columns13EditButtonClick()
+{
+    if (!doc_->isOpen())
+        return;
+    const int row = currentLine();
+    RowSet& lines = doc_->lines();
+    if (row < 0 || !flagSet(lines.value(row, QStringLiteral("JG"))))
+        return;
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    if (text(lines.value(row, QStringLiteral("CB"))) == QLatin1String("A") &&
+        WarnIf(this, text(lines.value(row, QStringLiteral("SCPH"))).isEmpty(), QStringLiteral("请先输入[生产批号]！"))) {
+        setCurrentLine(row, QStringLiteral("SCPH"));
+        return;
+    }
+    enterLineTraceCodes(row, traceCodes(), QString(), QStringLiteral("F"));
+}
+
+void TFormKC_DBD::lineRemoving(int row)
+{
+    TGoodsDocumentForm::lineRemoving(row);
+    removeLineTraceCodes(row, traceCodes());
+}
+
+bool TFormKC_DBD::RunCommand(int command)
+{
+    if (CheckMode)
+        return false;
+    if (!doc_->isOpen() || doc_->approved())
+        return TGoodsDocumentForm::RunCommand(command);
+    switch (command) {
+    case 405:
+        grid_->view()->setFocus();
+        setCurrentLine(std::max(0, currentLine()), QStringLiteral("SL"));
+        DBGridEh1Columns13EditButtonClick();
+        return true;
+    default:
+        break;
+    }
+    if (focusCommand(command, {{131, DBLookupComboboxEh_DCBM}, {132, DBLookupComboboxEh_DRBM}, {301, Edit_Codebar}}))
+        return true;
+    return TGoodsDocumentForm::RunCommand(command);
 }
 
 bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool)
@@ -442,16 +570,11 @@ bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lo
         }
     }
     db::Connection& c = dm_.MainConnection;
-    QList<QPair<QString, QVariant>> params{{QStringLiteral("code"), typed}, {QStringLiteral("qy"), QStringLiteral("T")}};
-    QString match = QStringLiteral("BM=:code");
-    if (lookup != MedicineLookup::Exact) {
-        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), typed);
-        match = QStringLiteral("BM=:code or TM=:code or ") + jp.sql;
-        params.append({jp.param, jp.value});
-    }
     RowSet drugs(c);
-    drugs.Open(QStringLiteral("select * from BM_YP where (") + match + QStringLiteral(") and QY_FLAG=:qy order by BM"),
-               params);
+    MedicineSearch search;
+    search.lookup = lookup;
+    search.code = typed;
+    OpenMedicineSearch(c, drugs, search);
     int d = 0;
     if (drugs.count() == 0) {
         MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::IconWarning);
@@ -480,11 +603,14 @@ bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lo
         lines.setValue(row, QString::fromLatin1(to), drugs.value(d, QString::fromLatin1(from)));
     // The batch the out-warehouse holds, the earliest expiry first.
     RowSet batches(c);
-    openOutBatches(batches, text(drugs.value(d, QStringLiteral("BM"))));
+    openOutBatches(batches, text(drugs.value(d, QStringLiteral("BM"))), lookupBatch_);
     if (batches.count() > 0) {
         for (const char* column : {"SCPH", "RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC", "CBJJ"})
             lines.setValue(row, QString::fromLatin1(column), batches.value(0, QString::fromLatin1(column)));
     }
+    // One piece to start with; priceLine splits it into packages.
+    lines.setValue(row, QStringLiteral("SL"), 1);
+    lines.setValue(row, QStringLiteral("SS"), 1);
     priceLine(row);
     doc_->calcEnabled = true;
     filledLine_ = row;

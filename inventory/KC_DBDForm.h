@@ -31,12 +31,26 @@ public:
     QString PriceBasis;  // the applied price caption
     QString PriceField;  // its field
     bool CheckMode = false;
+    QString LastTraceCode;  // the trace code last typed or scanned
 
     // The applied price box: with a click every line is priced again (reprice false: the box's
     // caption only, as after a load or a department choice).
     void DBComboBox_JGClick(bool reprice);
-    // Looks the medicine up (modes 1 picked, 2 typed) into the current line, or an appended one.
-    bool LookupDrug(const QString& code, int mode);
+    // Looks the medicine up into the current line, or an appended one: modes 1 picked, 2 typed,
+    // 3 scanned text, 4 an extra barcode's medicine, 5 a trace code by its product prefix (gtin),
+    // 6 the medicine of a booked trace code; batch narrows the out-warehouse's rows. Modes 5 and 6
+    // book LastTraceCode on the filled line.
+    bool LookupDrug(const QString& code, int mode, const QString& batch = {});
+    // A typed or scanned trace code: refused when the document has it, else its medicine (and
+    // batch) from where it is booked in stock, else from its prefix with the platform's batch.
+    bool EnterTraceCode(const QString& code);
+    // The scanning box's text: "+n" the quantity, a price while the price box is enabled, a trace
+    // code, an extra barcode's medicine, any other text as scanned.
+    void Edit_CodebarKeyPress();
+    // The current line's trace codes (the quantity cell's button, hot key 405).
+    void DBGridEh1Columns13EditButtonClick();
+    bool RunCommand(int command) override;
+    RowSet& traceCodes();
     // A typed quantity: refused over the line's limit XDSL ("限调"); a batch line's spread over the
     // out-warehouse's batches, each share at its batch's cost.
     void SplitQuantity(int row, double quantity);
@@ -62,14 +76,17 @@ protected:
     void lineFieldChanged(int row, const QString& field) override;
     QString stockDepartment() const override;
     void focusHeaderField(const QString& column) override;
+    void lineRemoving(int row) override;
 
 private:
     void outChanged(bool chosen);
     void inChanged(bool chosen);
     void showHeader();
     void priceLine(int row);
-    void openOutBatches(RowSet& rows, const QString& drug);
+    void openOutBatches(RowSet& rows, const QString& drug, const QString& batch = {});
     void calculateLine(int row);
+    QString lookupBatch_;  // the batch LookupDrug narrows to
+    int lookupMode_ = 0;
     TransferSettings settings_;
     std::unique_ptr<RowSet> outDepartments_, inDepartments_, outWarehouses_, inWarehouses_, keepers_;
 };

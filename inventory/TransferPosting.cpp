@@ -68,6 +68,14 @@ DocumentKindDecl transferKind()
     k.departmentLabel.clear();
     k.buyerLabel.clear();
     k.posts = QStringLiteral("库管岗");
+    // The trace codes: the incoming ones (DRD) the approval writes and the deletion removes, then
+    // the outgoing ones (DCD) the window enters, the last side.
+    DocSideTable incoming{db::Name("JG_JGDTB"), db::Name("NB"), db::Name("DJLX"), db::Name("DJID"), QStringLiteral("DRD")};
+    incoming.written = false;
+    incoming.removedWithDocument = true;
+    incoming.askedOnClose = false;
+    k.sides = {incoming,
+               DocSideTable{db::Name("JG_JGDTB"), db::Name("NB"), db::Name("DJLX"), db::Name("DJID"), QStringLiteral("DCD")}};
     k.quantityLabel = QStringLiteral("数量");
     k.quantityName = QStringLiteral("SL");
     // The line check names a zero quantity with the other missing items.
@@ -77,7 +85,7 @@ DocumentKindDecl transferKind()
     k.heldColumns = {db::Name("PZH"), db::Name("QR"), db::Name("YS")};
     k.unapprovalRules = {NotBookedRule()};
     k.columns = transferColumns();
-    k.ellipsisFields = {QStringLiteral("SCPH")};
+    k.ellipsisFields = {QStringLiteral("SCPH"), QStringLiteral("SL")};
     k.costColumns = QStringLiteral("[DJ][JE][DBCB][DBCE]");
     k.movementKinds = {k.caption};
     k.billEntry = QStringLiteral("DBD_ZB,DCD,DRD,调拨单");

@@ -2,6 +2,8 @@
 #include "KC_DBDForm.h"
 
 #include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "FakeWebPeer.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
@@ -149,7 +151,7 @@ TEST_P(TransferWindowTest, ATypedQuantityKeepsItsLimitAndSpreadsOverTheBatches)
         QStringList lines;
     };
     const Case cases[] = {
-        {"over the limit", 5, "6", {"限调5盒"}, {"P1 0x7=0 0/0 0+0"}},
+        {"over the limit", 5, "6", {"限调5盒"}, {"P1 1x7=7 7/0 0+1"}},
         {"at the limit", 5, "5", {}, {"P1 4x7=28 28/0 0+4", "P2 1x9=9 9/0 0+1"}},
         {"no limit: 10 over 4 and 8", 0, "10", {}, {"P1 4x7=28 28/0 0+4", "P2 6x9=54 54/0 1+1"}},
         {"its own batch covers", 0, "3", {}, {"P1 3x7=21 21/0 0+3"}},
@@ -188,6 +190,144 @@ TEST_P(TransferWindowTest, UnderReviewOnlyTheReviewWindowApproves)
     EXPECT_FALSE(w.btNotOK->isEnabled());
     EXPECT_EQ(w.lbMessage->text(), "【已收货】");
     EXPECT_EQ(w.PriceField, "LSJ") << "the stored price basis";
+}
+
+// Deleting takes the document's outgoing and incoming codes with it; another document's stay.
+TEST_P(TransferWindowTest, DeletingRemovesTheDocumentsTraceCodes)
+{
+    db::exec(conn(), "insert into DBD_ZB (ID, RQ, DCBMBM, DCCKBM, DRBMBM, DRCKBM, JBRBM, ZDR, SH, QR, YS, SYJG) values "
+                     "('D03', :rq, 'D1', 'K1', 'D2', 'K2', 'E0', '张三', 'F', 'F', 'F', '成本价')",
+             {{"rq", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+    db::exec(conn(), "insert into DBD_MX (ID, XH, NB, YPBM, SCPH, RKPH, SL, UID) values ('D03', 1, 1, 'Y1', 'P1', '', 1, 'U1')");
+    const char* codes[][3] = {{"DCD", "D03", "C1"}, {"DRD", "D03", "C2"}, {"DCD", "D04", "C3"}, {"DRD", "D04", "C4"},
+                              {"DBD", "D03", "C5"}};
+    int nb = 0;
+    for (const auto& [kind, id, code] : codes)
+        db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, BMBM, YPBM, SCPH, RKPH, UID, CODE, NB, ZT, SH) "
+                         "values (:k, :id, 'D1', 'Y1', 'P1', '', 'U1', :c, :nb, 2, 'F')",
+                 {{"k", kind}, {"id", id}, {"c", code}, {"nb", ++nb}});
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D03");
+    w.Edit_IDExit();
+    ASSERT_TRUE(w.document().isOpen());
+    prompter.clear();
+    prompter.answerYes();
+    w.tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"您确信要删除该单吗?", "删除成功！"}));
+    QStringList left;
+    db::Query q(conn(), "select CODE from JG_JGDTB order by CODE");
+    q.exec();
+    while (q.next())
+        left << q.value(0).toString().trimmed();
+    EXPECT_EQ(left, (QStringList{"C3", "C4", "C5"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DBD_MX").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DBD_ZB").toInt(), 0);
+}
+
+// Codes typed or scanned: a booked one names its medicine and batch, another its medicine by the
+// product prefix and the platform's batch; each is booked outgoing on its line, a second time refused.
+TEST_P(TransferWindowTest, TraceCodesTypedOrScanned)
+{
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    peer.answerJson("/api/DrugTrace/GetDrugInfo",
+                    R"({"code":200,"data":{"batch_no":"P2","produce_date":"2024-01-01","expiry_date":"2026-01-01"}})");
+    db::exec(conn(), "update BM_YP set JG_FLAG='T', gtin='06901234560' where BM='Y1'");
+    const QString booked = "81000000000000000001", unbooked = "69012340000000000002", unknown = "99999990000000000003";
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, BMBM, YPBM, SCPH, RKPH, UID, CODE, NB, ZT, SH) "
+                     "values ('RKD', 'R1', 'D1', 'Y1', 'P2', '', 'U0', :c, 1, 1, 'T')",
+             {{"c", booked}});
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D05");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    GoodsDocument& d = w.document();
+    RowSet& codes = d.side(d.sideCount() - 1);
+    const auto scan = [&w](const QString& code) {
+        w.Edit_Codebar->setText(code);
+        w.Edit_CodebarKeyPress();
+    };
+    const auto booking = [&] {
+        QStringList out;
+        for (int r = 0; r < codes.count(); ++r) {
+            const int line = [&] {
+                for (int l = 0; l < d.lines().count(); ++l)
+                    if (d.lines().value(l, "UID") == codes.value(r, "UID"))
+                        return l;
+                return -1;
+            }();
+            out << QString("%1 %2/%3 %4 %5 line %6")
+                       .arg(codes.value(r, "CODE").toString(), codes.value(r, "DJLX").toString(),
+                            codes.value(r, "BMBM").toString(), codes.value(r, "ZT").toString(),
+                            codes.value(r, "SCPH").toString())
+                       .arg(line);
+        }
+        return out;
+    };
+
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", booked);
+    EXPECT_TRUE(peer.requests().isEmpty()) << "a booked code asks nobody";
+    scan(unbooked);
+    EXPECT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(booking(), (QStringList{booked + " DCD/D1 2 P2 line 0", unbooked + " DCD/D1 2 P2 line 1"}));
+    EXPECT_EQ(d.lines().value(0, "SCPH").toString(), "P2");
+    EXPECT_EQ(d.lines().value(1, "SCPH").toString(), "P2") << "the platform's batch";
+
+    // No answer: the earliest batch.
+    peer.answerJson("/api/DrugTrace/GetDrugInfo", R"({"code":404,"message":"无此码"})");
+    scan("69012340000000000004");
+    EXPECT_EQ(d.lines().value(2, "SCPH").toString(), "P1");
+
+    prompter.clear();
+    scan(booked);
+    type(w, 1, "YPBM", unbooked);
+    EXPECT_EQ(prompter.texts(), (QStringList{"该追溯码重复(已扫过)！", "该行已输入有[追溯码]，不能再修改[药品编码]！"}));
+    prompter.clear();
+    scan(unknown);
+    EXPECT_EQ(prompter.texts(), (QStringList{"无此码", "无符合条件的药品！"})) << "the platform's own answer first";
+    EXPECT_EQ(d.lines().count(), 3);
+    EXPECT_EQ(codes.count(), 3);
+
+    // Saved as the document's outgoing codes; a line deleted takes its code along.
+    prompter.clear();
+    w.tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JG_JGDTB where DJLX='DCD' and DJID='D05'").toInt(), 3);
+    w.setCurrentLine(2);
+    ASSERT_TRUE(w.RunCommand(801));
+    EXPECT_EQ(codes.count(), 2);
+}
+
+// The line's outgoing code window (405 or the quantity cell's button) over the document's codes;
+// a batch line without its batch is sent to that cell first.
+TEST_P(TransferWindowTest, TheLinesTraceCodeWindow)
+{
+    testkit::PickerScript outgoing("TFormInputJGBM2");
+    db::exec(conn(), "update BM_YP set JG_FLAG='T' where BM='Y1'");
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D06");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    ASSERT_TRUE(w.RunCommand(405));
+    ASSERT_EQ(outgoing.runs, 1);
+    EXPECT_EQ(outgoing.args.value("DocKind").toString(), "DCD");
+    EXPECT_EQ(outgoing.args.value("Split").toString(), "F");
+    Q_EMIT w.grid().ellipsisClicked(0, "SL");
+    EXPECT_EQ(outgoing.runs, 2);
+
+    w.document().lines().setValue(0, "SCPH", QString());
+    prompter.clear();
+    w.RunCommand(405);
+    EXPECT_EQ(prompter.texts(), QStringList{"请先输入[生产批号]！"});
+    EXPECT_EQ(outgoing.runs, 2);
+    w.document().lines().setValue(0, "JG", "F");
+    prompter.clear();
+    w.RunCommand(405);
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_EQ(outgoing.runs, 2);
 }
 
 INSTANTIATE_BOTH_KINDS(TransferWindowTest);
