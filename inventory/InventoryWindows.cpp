@@ -29,6 +29,9 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_DBD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DBD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::TransferKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormKC_DBD"), [](QWidget* owner, const QString& id) {
+        return inventory::TFormKC_DBD::CreateForCheck(owner, *FormDM, id);
+    });
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

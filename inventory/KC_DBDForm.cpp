@@ -15,11 +15,17 @@
 #include "session/Rights.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
 
 #include <cmath>
 
+#include <QBoxLayout>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,7 +81,12 @@ QString stockDeptOf(TFormDM& dm, const RowSet& rows, const QString& code)
 
 }  // namespace
 
-TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab)
+TFormKC_DBD* TFormKC_DBD::CreateForCheck(QWidget* owner, TFormDM& dm, const QString& number)
+{
+    return new TFormKC_DBD(owner, dm, false, number);
+}
+
+TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString& reviewId)
     : TGoodsDocumentForm(owner, dm, QStringLiteral("FormKC_DBD"), TransferKind(), asTab),
       settings_(TransferSettingsOf(dm.Settings)),
       outDepartments_(std::make_unique<RowSet>(dm.MainConnection)),
@@ -84,7 +95,16 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab)
       inWarehouses_(std::make_unique<RowSet>(dm.MainConnection)),
       keepers_(std::make_unique<RowSet>(dm.MainConnection))
 {
+    CheckMode = !reviewId.isEmpty();
     UseTransferRules(doc_->kind(), settings_, CheckMode);
+    // New lines pass the outbound review unless quality control asks for a reviewer.
+    doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
+        if (dm_.Settings.GspCheck)
+            return;
+        for (const char* c : {"BZQK", "ZLZK", "FHJL"})
+            d.lines().setValue(row, QString::fromLatin1(c), QStringLiteral("合格"));
+        d.lines().setValue(row, QStringLiteral("FHRQ"), QDateTime(dm_.SessionDate, QTime(0, 0)));
+    };
     doc_->kind().defaults = [this](GoodsDocument& d) {
         d.setHeaderValue(QStringLiteral("DCBMBM"), dm_.OperatorDept);
         d.setHeaderValue(QStringLiteral("PSZXBM"), dm_.Settings.PSZXBM);
@@ -143,6 +163,12 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab)
     addShownHeaderField(4, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(4, 1, QStringLiteral("复核人："), QStringLiteral("SHR"));
     addHeaderField(4, 2, QStringLiteral("药品条码："), Edit_Codebar, 8);
+    btDYPZ = new QPushButton(QStringLiteral("调阅凭证(&L)"));
+    btDYPZ->setObjectName(QStringLiteral("btDYPZ"));
+    btDYPZ->setEnabled(false);
+    header()->addWidget(btDYPZ, 4, 6);
+    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
+    buildReviewPanel();
 
     // The applied price: the last one used, or the cost price for whoever may not choose.
     PriceBasis = dm.IniDefault ? dm.IniDefault->ReadString(QStringLiteral("DBD"), QStringLiteral("SYJG"), kCostPrice)
@@ -182,6 +208,157 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab)
     LoadDepartmentLookup(dm, *inDepartments_, false, false, QString());
     FillLookupBox(DBLookupComboboxEh_DRBM, *inDepartments_, QStringLiteral("BM"), QStringLiteral("MZ"));
     start();
+    // The reviewer's count, and its mismatches in red, only where the count is required.
+    const bool counted = CheckMode && dm.Settings.FH_NEED;
+    if (const int c = grid_->columnOf(QStringLiteral("FHSL")); c >= 0) {
+        grid_->columns()[c].visible = counted;
+        grid_->applyColumns();
+    }
+    model_->rowForeground = [this, counted](int row) -> QVariant {
+        const RowSet& lines = doc_->lines();
+        if (!counted || row < 0 || row >= lines.count())
+            return {};
+        if (lines.value(row, QStringLiteral("FHSL")).toDouble() != lines.value(row, QStringLiteral("SL")).toDouble())
+            return QColor(Qt::red);
+        return {};
+    };
+    if (CheckMode) {
+        setWindowTitle(windowTitle() + QStringLiteral("复核 ( 单号: ") + reviewId + QStringLiteral(" )"));
+        Edit_ID->setText(reviewId);
+        Edit_IDExit();
+        hotKeys_->setKeys({});
+        toolbar->setProperty("Tag", 111);
+        navigator->setProperty("Tag", 111);
+        headerPanel->setProperty("Tag", 222);
+        SetFormViewOnly(dm_, this);
+        Panel_FH->show();
+        btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
+        refreshControls();
+    }
+}
+
+void TFormKC_DBD::buildReviewPanel()
+{
+    Panel_FH = new QWidget(this);
+    Panel_FH->setObjectName(QStringLiteral("Panel_FH"));
+    auto* form = new QFormLayout(Panel_FH);
+    form->addRow(new QLabel(QStringLiteral("当前行药品复核情况："), Panel_FH));
+    const auto verdict = [this, form](const char* name, const QString& label, const char* column) {
+        auto* box = new QComboBox(Panel_FH);
+        box->setObjectName(QString::fromLatin1(name));
+        box->addItems({QStringLiteral("合格"), QStringLiteral("不合格")});
+        box->setProperty("Tag", 9);
+        form->addRow(label, box);
+        connect(box, &QComboBox::activated, this, [this, box, column] {
+            const int row = currentLine();
+            if (!doc_->isOpen() || doc_->approved() || row < 0)
+                return;
+            doc_->lines().setValue(row, QString::fromLatin1(column), box->currentText());
+            lineUpdated(row);
+        });
+        return box;
+    };
+    DBComboBox_BZQK = verdict("DBComboBox_BZQK", QStringLiteral("包装情况："), "BZQK");
+    DBComboBox_ZLZK = verdict("DBComboBox_ZLZK", QStringLiteral("质量状况："), "ZLZK");
+    DBComboBox_FHJL = verdict("DBComboBox_FHJL", QStringLiteral("复核结论："), "FHJL");
+    Edit_FHR2 = new QLineEdit(Panel_FH);
+    Edit_FHR2->setObjectName(QStringLiteral("Edit_FHR2"));
+    Edit_FHR2->setReadOnly(true);
+    form->addRow(QStringLiteral("复核人二："), Edit_FHR2);
+    btSign = new QPushButton(QStringLiteral("签字"), Panel_FH);
+    btSign->setObjectName(QStringLiteral("btSign"));
+    btAllPassed = new QPushButton(QStringLiteral("全部合格(&H)"), Panel_FH);
+    btAllPassed->setObjectName(QStringLiteral("btAllPassed"));
+    btScan = new QPushButton(QStringLiteral("扫码复核(&F)"), Panel_FH);
+    btScan->setObjectName(QStringLiteral("btScan"));
+    for (QPushButton* b : {btSign, btAllPassed, btScan}) {
+        b->setProperty("Tag", 9);
+        form->addRow(b);
+    }
+    connect(btSign, &QPushButton::clicked, this, [this] { btSignClick(); });
+    connect(btAllPassed, &QPushButton::clicked, this, [this] { btAllPassedClick(); });
+    connect(btScan, &QPushButton::clicked, this, [this] { btScanClick(); });
+    Panel_FH->hide();
+    // At the right of the lines.
+    if (auto* column = qobject_cast<QBoxLayout*>(layout())) {
+        const int at = column->indexOf(grid_);
+        column->removeWidget(grid_);
+        auto* row = new QHBoxLayout;
+        row->addWidget(grid_, 1);
+        row->addWidget(Panel_FH);
+        column->insertLayout(at, row, 1);
+    }
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showReviewLine(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showReviewLine(); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showReviewLine(); });
+}
+
+void TFormKC_DBD::showReviewLine()
+{
+    const int row = currentLine();
+    const bool on = doc_->isOpen() && row >= 0 && row < doc_->lines().count();
+    const auto show = [&](QComboBox* box, const char* column) {
+        box->setCurrentIndex(on ? box->findText(text(doc_->lines().value(row, QString::fromLatin1(column)))) : -1);
+    };
+    show(DBComboBox_BZQK, "BZQK");
+    show(DBComboBox_ZLZK, "ZLZK");
+    show(DBComboBox_FHJL, "FHJL");
+    Edit_FHR2->setText(on ? text(doc_->lines().value(row, QStringLiteral("FHR2"))) : QString());
+}
+
+void TFormKC_DBD::btSignClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    QString code, name;
+    if (ShowSignDialog(code, name, OutStockDept, QStringLiteral("复核岗"), this))
+        return;
+    doc_->lines().setValue(row, QStringLiteral("FHR2"), name);
+    lineUpdated(row);
+}
+
+void TFormKC_DBD::btAllPassedClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    RowSet& lines = doc_->lines();
+    for (int r = lines.count() - 1; r >= 0; --r) {
+        for (const char* c : {"BZQK", "ZLZK", "FHJL"})
+            lines.setValue(r, QString::fromLatin1(c), QStringLiteral("合格"));
+        lines.setValue(r, QStringLiteral("FHRQ"), QDateTime(dm_.SessionDate, QTime(0, 0)));
+    }
+    linesReset();
+}
+
+void TFormKC_DBD::btScanClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    SearchDrug(this, *grid_, 2);
+    linesReset();
+}
+
+void TFormKC_DBD::btDYPZClick()
+{
+    // The review window prints the document instead of showing its voucher.
+    if (CheckMode)
+        tbPrintClick();
+    else
+        showVoucher();
+}
+
+void TFormKC_DBD::closeEvent(QCloseEvent* event)
+{
+    if (CheckMode) {
+        // The review window closes unasked.
+        doc_->Close();
+        TChildForm::closeEvent(event);
+    } else {
+        TGoodsDocumentForm::closeEvent(event);
+    }
+    if (event->isAccepted() && dm_.IniDefault)
+        dm_.IniDefault->WriteString(QStringLiteral("DBD"), QStringLiteral("SYJG"), PriceBasis);
 }
 
 TFormKC_DBD::~TFormKC_DBD() = default;
@@ -654,6 +831,18 @@ void TFormKC_DBD::writeHeader()
 void TFormKC_DBD::refreshControls()
 {
     TGoodsDocumentForm::refreshControls();
+    const bool open = doc_->isOpen();
+    const bool approved = doc_->approved();
+    btDYPZ->setEnabled(open && approved && (CheckMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
+    for (QWidget* w : Panel_FH->findChildren<QWidget*>())
+        if (w->property("Tag").toInt() == 9)
+            w->setEnabled(open && !approved);
+    if (CheckMode) {
+        // The review view stays read-only whatever the document's state.
+        SetControlsEnabled(headerPanel, false, 5);
+        DateRQ->setEnabled(false);
+        SetEditableColumnsReadOnly(*grid_, true);
+    }
     // Under review the review centre's window approves.
     if ((dm_.Settings.GspCheck || dm_.Settings.FH_NEED) && !CheckMode) {
         btOK->setEnabled(false);

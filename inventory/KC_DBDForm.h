@@ -15,14 +15,19 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace inventory {
 
 class TFormKC_DBD : public TGoodsDocumentForm {
     Q_OBJECT
 public:
-    TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    // reviewId not empty: the review window of that document (CreateForCheck).
+    TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab = true, const QString& reviewId = {});
     ~TFormKC_DBD() override;
+    // The review centre's window: the document loaded at once into a read-only view with the
+    // review panel; its approval requires the review columns (and FHSL = SL under FH_NEED).
+    static TFormKC_DBD* CreateForCheck(QWidget* owner, TFormDM& dm, const QString& number);
 
     // The stock departments of the chosen out- and in-department, the in-department's scope.
     QString OutStockDept;
@@ -51,6 +56,12 @@ public:
     void DBGridEh1Columns13EditButtonClick();
     bool RunCommand(int command) override;
     RowSet& traceCodes();
+    // The review panel: the current line's signature by a reviewer of the out-department, every
+    // line passed, the scan check counting into FHSL.
+    void btSignClick();
+    void btAllPassedClick();
+    void btScanClick();
+    void btDYPZClick();
     // A typed quantity: refused over the line's limit XDSL ("限调"); a batch line's spread over the
     // out-warehouse's batches, each share at its batch's cost.
     void SplitQuantity(int row, double quantity);
@@ -66,6 +77,15 @@ public:
     QPlainTextEdit* DBMemo_BZ;
     QLabel* lbMessage;
     QLineEdit* Edit_Codebar;
+    QPushButton* btDYPZ;
+    QWidget* Panel_FH;
+    QComboBox* DBComboBox_BZQK;
+    QComboBox* DBComboBox_ZLZK;
+    QComboBox* DBComboBox_FHJL;
+    QLineEdit* Edit_FHR2;
+    QPushButton* btSign;
+    QPushButton* btAllPassed;
+    QPushButton* btScan;
 
 protected:
     bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell) override;
@@ -77,6 +97,7 @@ protected:
     QString stockDepartment() const override;
     void focusHeaderField(const QString& column) override;
     void lineRemoving(int row) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void outChanged(bool chosen);
@@ -85,6 +106,8 @@ private:
     void priceLine(int row);
     void openOutBatches(RowSet& rows, const QString& drug, const QString& batch = {});
     void calculateLine(int row);
+    void buildReviewPanel();
+    void showReviewLine();
     QString lookupBatch_;  // the batch LookupDrug narrows to
     int lookupMode_ = 0;
     TransferSettings settings_;

@@ -4,6 +4,10 @@
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "Modal.h"
+#include "ui/WindowRegistry.h"
+
+#include <QDialog>
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
@@ -328,6 +332,71 @@ TEST_P(TransferWindowTest, TheLinesTraceCodeWindow)
     w.RunCommand(405);
     EXPECT_TRUE(prompter.texts().isEmpty());
     EXPECT_EQ(outgoing.runs, 2);
+}
+
+// The review centre's window: read-only with its panel; the approval waits for the review
+// columns and, under FH_NEED, for the count (FHSL 9 of 10 in red); signature and scan fill them.
+TEST_P(TransferWindowTest, TheReviewWindowApprovesOnceReviewed)
+{
+    dm->Settings.FH_NEED = true;
+    dm->Settings.GspCheck = true;
+    db::exec(conn(), "insert into DBD_ZB (ID, RQ, DCBMBM, DCCKBM, DRBMBM, DRCKBM, JBRBM, ZDR, SH, QR, YS, SYJG) values "
+                     "('D07', :rq, 'D1', 'K1', 'D2', 'K2', 'E0', '张三', 'F', 'F', 'F', '成本价')",
+             {{"rq", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+    db::exec(conn(), "insert into DBD_MX (ID, XH, NB, YPBM, YPMC, SCPH, RKPH, CB, SL, DJ, JE, CBJJ, DBCB, FHSL, YXQX, YXQZ) "
+                     "values ('D07', 1, 1, 'Y1', '阿莫西林', 'P2', '', 'A', 8, 9, 72, 9, 72, 7, 360, :yx)",
+             {{"yx", QDateTime(QDate(2026, 1, 1), QTime(0, 0))}});
+    QStringList signedFor;
+    WindowRegistry::Register("TFormSign", [&signedFor](QWidget* owner, const QStringList& args) -> QWidget* {
+        signedFor = args;
+        auto* d = new QDialog(owner);
+        d->setProperty("SignerCode", "E9");
+        d->setProperty("SignerName", "王五");
+        return d;
+    });
+    testkit::PickerScript scanCheck("TFormSearchYP");
+
+    std::unique_ptr<TFormKC_DBD> w(TFormKC_DBD::CreateForCheck(nullptr, *dm, "D07"));
+    scanCheck.act = [&w](Pickers::Request&) { w->document().lines().setValue(0, "FHSL", 8); };
+    EXPECT_TRUE(w->windowTitle().endsWith("复核 ( 单号: D07 )")) << w->windowTitle().toStdString();
+    ASSERT_TRUE(w->document().isOpen());
+    EXPECT_FALSE(w->Panel_FH->isHidden());
+    EXPECT_TRUE(w->toolbar->isHidden());
+    EXPECT_FALSE(w->DBLookupComboboxEh_DCBM->isEnabled());
+    EXPECT_TRUE(w->btOK->isEnabled());
+    EXPECT_TRUE(w->btSign->isEnabled());
+    EXPECT_EQ(w->btDYPZ->text(), "打印凭证(&D)");
+    EXPECT_FALSE(w->RunCommand(405)) << "no hot key";
+    const int fhsl = w->grid().columnOf("FHSL");
+    ASSERT_GE(fhsl, 0);
+    EXPECT_TRUE(w->grid().columns()[fhsl].visible);
+    auto* model = w->grid().view()->model();
+    const auto colour = [&] { return model->data(model->index(0, 0), Qt::ForegroundRole).value<QColor>(); };
+    EXPECT_EQ(colour(), QColor(Qt::red));
+
+    const auto approve = [&] {
+        prompter.clear();
+        w->btOK->click();
+        return prompter.texts();
+    };
+    EXPECT_EQ(approve(), QStringList{"当前行的[复核结论]还没有填写呢！"});
+    w->btAllPassed->click();
+    EXPECT_EQ(approve(), QStringList{"当前行的药品调拨数量与复核数量不同，请校正！！"});
+    EXPECT_FALSE(w->document().approved());
+    testkit::onNextModal([](QWidget* d) { qobject_cast<QDialog*>(d)->accept(); });
+    w->btSign->click();
+    EXPECT_EQ(signedFor, (QStringList{"D1", "复核岗"}));
+    EXPECT_EQ(w->Edit_FHR2->text(), "王五");
+    w->btScan->click();
+    EXPECT_FALSE(colour().isValid());
+    EXPECT_EQ(approve(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(scanCheck.args.value("Mode").toInt(), 2);
+    EXPECT_EQ(db::scalar(conn(), "select SH from DBD_ZB where ID='D07'").toString(), "T");
+    EXPECT_EQ(db::scalar(conn(), "select FHR2 from DBD_MX where ID='D07'").toString(), "王五");
+    EXPECT_EQ(db::scalar(conn(), "select FHJL from DBD_MX where ID='D07'").toString(), "合格");
+    EXPECT_EQ(db::scalar(conn(), "select KYSL from KC_KCDTB where BMBM='D2' and SCPH='P2'").toDouble(), 8);
+    EXPECT_FALSE(w->btSign->isEnabled()) << "approved: the panel rests";
+    WindowRegistry::Unregister("TFormSign");
 }
 
 INSTANTIATE_BOTH_KINDS(TransferWindowTest);
