@@ -137,6 +137,8 @@ struct DocKind {
     bool positiveQuantity = true;
     // The header column a print gets as the window's total.
     QString printTotal = QStringLiteral("ZHJ");
+    // The line column a printed page's subtotal (CurrentXJ) sums.
+    QString subtotalColumn = QStringLiteral("HJ");
     // A save, a deletion and an unapproval of a stored document first re-read its state
     // (DocumentContext::stateChanged) and stop after that message when another user changed it.
     bool recheckState = false;

@@ -1112,7 +1112,7 @@ double TGoodsDocumentForm::PageSubtotal(int first, int last) const
     const RowSet& lines = doc_->lines();
     FixedSum sum(kAmountScale);
     for (int r = std::max(0, first); r <= last && r < lines.count(); ++r)
-        sum += lines.value(r, QStringLiteral("HJ")).toDouble();
+        sum += lines.value(r, doc_->kind().subtotalColumn).toDouble();
     return sum.value();
 }
 
@@ -1158,7 +1158,7 @@ report::ReportData TGoodsDocumentForm::PrintData(const BillPrintValues& values, 
             const int last = r.pageFirstRow >= 0 ? r.pageLastRow : first + perPage - 1;
             FixedSum sum(kAmountScale);
             for (int i = std::max(0, first); i <= last && i < printed.size(); ++i)
-                sum += doc_->lines().value(printed[i], QStringLiteral("HJ")).toDouble();
+                sum += doc_->lines().value(printed[i], doc_->kind().subtotalColumn).toDouble();
             return RoundChecked(nullptr, 2, QString(), sum.value());
         }
         if (auto own = printVariable(r.name, lineOf(r.masterRow)))

@@ -348,6 +348,21 @@ void TFormKC_DBD::btDYPZClick()
         showVoucher();
 }
 
+std::optional<QVariant> TFormKC_DBD::printVariable(const QString& name, int line) const
+{
+    if (name.compare(QLatin1String("KCSL"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const RowSet& lines = doc_->lines();
+    if (line < 0 || line >= lines.count())
+        return 0.0;
+    return db::scalar(dm_.MainConnection,
+                      QStringLiteral("select sum(KCSL) from KC_KCDTB where BMBM=:bmbm and CKBM=:ckbm and YPBM=:ypbm"),
+                      {{QStringLiteral("bmbm"), OutStockDept},
+                       {QStringLiteral("ckbm"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
+                       {QStringLiteral("ypbm"), text(lines.value(line, QStringLiteral("YPBM")))}})
+        .toDouble();
+}
+
 void TFormKC_DBD::closeEvent(QCloseEvent* event)
 {
     if (CheckMode) {

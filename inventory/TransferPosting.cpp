@@ -81,6 +81,7 @@ DocumentKindDecl transferKind()
     // The line check names a zero quantity with the other missing items.
     k.positiveQuantity = false;
     k.printTotal = QStringLiteral("ZJE");
+    k.subtotalColumn = QStringLiteral("JE");
     k.recheckState = true;
     k.heldColumns = {db::Name("PZH"), db::Name("QR"), db::Name("YS")};
     k.unapprovalRules = {NotBookedRule()};

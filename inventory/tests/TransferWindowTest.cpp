@@ -4,10 +4,18 @@
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "BillPages.h"
 #include "Modal.h"
+#include "OpenedUrls.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
+#include "ui/XlsxReader.h"
 #include "ui/WindowRegistry.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
@@ -397,6 +405,60 @@ TEST_P(TransferWindowTest, TheReviewWindowApprovesOnceReviewed)
     EXPECT_EQ(db::scalar(conn(), "select KYSL from KC_KCDTB where BMBM='D2' and SCPH='P2'").toDouble(), 8);
     EXPECT_FALSE(w->btSign->isEnabled()) << "approved: the panel rests";
     WindowRegistry::Unregister("TFormSign");
+}
+
+// The print: pages of seven lines with their amount subtotals, the out-warehouse's stock of the
+// line's medicine, to PDF after the silent save; the export writes the lines.
+TEST_P(TransferWindowTest, PrintAndExport)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    report::CurrentPrinter().outputFile = pdf;
+    const auto restore = qScopeGuard([] { report::CurrentPrinter() = report::PrinterChoice(); });
+    db::exec(conn(), "update GG_PZ set Preview='F', AllRows=0 where ShortName='DBD'");
+    db::exec(conn(), "insert into DBD_ZB (ID, RQ, DCBMBM, DCCKBM, DRBMBM, DRCKBM, JBRBM, ZDR, SH, QR, YS, SYJG, ZJE) values "
+                     "('D08', :rq, 'D1', 'K1', 'D2', 'K2', 'E0', '张三', 'F', 'F', 'F', '成本价', 45)",
+             {{"rq", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+    for (int i = 1; i <= 9; ++i)
+        db::exec(conn(), "insert into DBD_MX (ID, XH, NB, YPBM, YPMC, SCPH, RKPH, CB, SL, DJ, JE, CBJJ, DBCB) "
+                         "values ('D08', :n, :n, 'Y1', '阿莫西林', 'P1', '', 'A', 1, :je, :je, 7, 7)",
+                 {{"n", i}, {"je", i}});
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D08");
+    w.Edit_IDExit();
+    ASSERT_TRUE(w.document().isOpen());
+    const BillPrintValues values(BillPrintContextOf(*dm), w.document().header(), 0, &w.document().lines(), "调拨单", 45);
+    EXPECT_EQ(testkit::PageFooterTexts(w, values, "XJ=[CurrentXJ] AR=[AllRows]"),
+              (QStringList{"XJ=28 AR=7", "XJ=17 AR=7"}));
+    const report::ReportData data = w.PrintData(values);
+    EXPECT_EQ(data.variables({"KCSL", report::BandKind::MasterData, 2, 1, 0, 6})->toDouble(), 12) << "4 + 8";
+
+    prompter.clear();
+    w.tbPrintClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"打印完成！"});
+    const QString printed = testkit::PdfPageTexts(pdf).join('\n');
+    EXPECT_TRUE(printed.contains("调拨单")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("阿莫西林")) << printed.toStdString();
+
+    const QString file = dir.filePath("out.xlsx");
+    testkit::OpenedUrls opened({"file"});
+    testkit::onNextModal([&](QWidget* dialog) {
+        auto* f = qobject_cast<QFileDialog*>(dialog);
+        f->selectFile(file);
+        QMetaObject::invokeMethod(f, "accept");
+    });
+    w.tbDCClick();
+    XlsxWorkbook book;
+    QString error;
+    ASSERT_TRUE(book.Open(file, error)) << error.toStdString();
+    XlsxTable sheet;
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), sheet, error)) << error.toStdString();
+    EXPECT_TRUE(sheet.Titles.value(0).endsWith("调拨单")) << sheet.Titles.value(0).toStdString();
+    ASSERT_EQ(sheet.Rows.size(), 10) << "the column titles and nine lines";
+    const int amount = int(sheet.Rows[0].indexOf(QVariant("金额")));
+    ASSERT_GE(amount, 0);
+    EXPECT_EQ(sheet.Rows[9].value(amount).toDouble(), 9);
+    EXPECT_EQ(opened.urls.size(), 1) << "the written file is opened";
 }
 
 INSTANTIATE_BOTH_KINDS(TransferWindowTest);
