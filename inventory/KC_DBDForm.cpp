@@ -93,7 +93,8 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
       inDepartments_(std::make_unique<RowSet>(dm.MainConnection)),
       outWarehouses_(std::make_unique<RowSet>(dm.MainConnection)),
       inWarehouses_(std::make_unique<RowSet>(dm.MainConnection)),
-      keepers_(std::make_unique<RowSet>(dm.MainConnection))
+      keepers_(std::make_unique<RowSet>(dm.MainConnection)),
+      categories_(std::make_unique<RowSet>(dm.MainConnection))
 {
     CheckMode = !reviewId.isEmpty();
     UseTransferRules(doc_->kind(), settings_, CheckMode);
@@ -163,6 +164,16 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
     addShownHeaderField(4, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(4, 1, QStringLiteral("复核人："), QStringLiteral("SHR"));
     addHeaderField(4, 2, QStringLiteral("药品条码："), Edit_Codebar, 8);
+    DBLookupComboboxEh_LB = new QComboBox;
+    DBLookupComboboxEh_LB->setObjectName(QStringLiteral("DBLookupComboboxEh_LB"));
+    DBLookupComboboxEh_LB->setMaxVisibleItems(20);
+    addHeaderField(5, 0, QStringLiteral("药品类别："), DBLookupComboboxEh_LB, 9);
+    // The enabled categories by level, all of them first.
+    IndentTreeLookup(*categories_, QStringLiteral("select * from BM_YPLB where QY_FLAG='T' order by BM"), QStringLiteral("ALL"));
+    for (int r = 0; r < categories_->count(); ++r)
+        DBLookupComboboxEh_LB->addItem(categories_->value(r, QStringLiteral("MC")).toString(),
+                                       text(categories_->value(r, QStringLiteral("BM"))));
+    DBLookupComboboxEh_LB->setCurrentIndex(DBLookupComboboxEh_LB->findData(QStringLiteral("%")));
     btDYPZ = new QPushButton(QStringLiteral("调阅凭证(&L)"));
     btDYPZ->setObjectName(QStringLiteral("btDYPZ"));
     btDYPZ->setEnabled(false);

@@ -77,6 +77,7 @@ public:
     QPlainTextEdit* DBMemo_BZ;
     QLabel* lbMessage;
     QLineEdit* Edit_Codebar;
+    QComboBox* DBLookupComboboxEh_LB;  // the medicine category the bulk fill takes ("%": all)
     QPushButton* btDYPZ;
     QWidget* Panel_FH;
     QComboBox* DBComboBox_BZQK;
@@ -113,7 +114,7 @@ private:
     QString lookupBatch_;  // the batch LookupDrug narrows to
     int lookupMode_ = 0;
     TransferSettings settings_;
-    std::unique_ptr<RowSet> outDepartments_, inDepartments_, outWarehouses_, inWarehouses_, keepers_;
+    std::unique_ptr<RowSet> outDepartments_, inDepartments_, outWarehouses_, inWarehouses_, keepers_, categories_;
 };
 
 }  // namespace inventory

@@ -54,6 +54,8 @@ protected:
         db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, YXQX, CB_FLAG, LSJ, JYFL, MJSL) values "
                          "('Y1', '阿莫西林', 'AMXL', 'T', 360, 'A', 12, '西药', 5), "
                          "('Y2', '当归', 'DG', 'T', 0, 'M', 3, '中药', 0)");
+        db::exec(conn(), "insert into BM_YPLB (BM, MC, CC, QY_FLAG) values ('01', '西药', 0, 'T'), ('0101', '抗生素', 1, 'T'), "
+                         "('02', '停用类', 0, 'F')");
         stock("P1", 4, 7, QDate(2025, 1, 1));
         stock("P2", 8, 9, QDate(2026, 1, 1));
     }
@@ -102,6 +104,11 @@ TEST_P(TransferWindowTest, ANewTransferFillsItsHeaderAndPricesItsLines)
     for (const char* flag : {"SH", "QR", "YS"})
         EXPECT_EQ(d.headerValue(flag).toString(), "F") << flag;
     EXPECT_FALSE(w.lbMessage->isVisible());
+    QStringList categories;
+    for (int i = 0; i < w.DBLookupComboboxEh_LB->count(); ++i)
+        categories << w.DBLookupComboboxEh_LB->itemData(i).toString() + "=" + w.DBLookupComboboxEh_LB->itemText(i);
+    EXPECT_EQ(categories, (QStringList{"%=全部", "01=西药", "0101=    抗生素"})) << "the enabled ones by level";
+    EXPECT_EQ(w.DBLookupComboboxEh_LB->currentData().toString(), "%");
 
     prompter.clear();
     w.setCurrentLine(0);
