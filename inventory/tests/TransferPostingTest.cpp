@@ -2,6 +2,7 @@
 
 #include "DataModuleTest.h"
 #include "GoodsDocument.h"
+#include "KilledPosting.h"
 #include "StockPosting.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -443,6 +444,50 @@ TEST(TransferKindTest, DeclarationAgreesWithTheBillOpenerAndTheLedger)
             EXPECT_EQ(m.lines.text(), "DBD_MX");
         }
     EXPECT_EQ(rows, 2);
+}
+
+TEST(TransferPostingChild, ApprovesUntilKilled)
+{
+    const auto order = testkit::KilledPostingChildOrder();
+    if (!order)
+        GTEST_SKIP() << "only as the child of AKilledApprovalBetweenTheLegsLeavesNothing";
+    db::Connection c;
+    c.open(order->params);
+    DocKind k(TransferKind());
+    UseTransferRules(k, TransferSettings{});
+    DocumentContext ctx{c, "张三", "E0", "", "01", QDate(2024, 3, 1), {}, {}, {}, {}, {}};
+    ctx.showPostMessages = [] { return false; };
+    testkit::HaltAtStockLine(order->haltAt);
+    GoodsDocument d(ctx, k);
+    d.Load(order->document);
+    d.Approve(nullptr);
+    SetStockLineHookForTests({});
+    FAIL() << "the posting was not halted";
+}
+
+// An approval killed after the out leg and before the in leg (the process gone with its
+// transaction open) leaves both rows, the codes and the flags as they were; the next one posts.
+TEST_P(TransferPostingTest, AKilledApprovalBetweenTheLegsLeavesNothing)
+{
+    row("D1", "K1", 10, 100, 10);
+    store("T1", {{"Y1", "A", 4, 40, 48, "U1"}});
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, BMBM, YPBM, SCPH, RKPH, UID, CODE, NB, ZT, SH) "
+                     "values ('DCD', 'T1', 'D1', 'Y1', 'P1', 'R1', 'U1', '81000000000001', 1, 2, 'F')");
+    const auto codes = [&] {
+        QStringList out;
+        db::Query q(conn(), "select DJLX, SH from JG_JGDTB order by DJLX");
+        q.exec();
+        while (q.next())
+            out << q.value(0).toString() + "/" + q.value(1).toString();
+        return out;
+    };
+    ASSERT_TRUE(testkit::KillPostingMidway(database().params(), "T1", 2, "TransferPostingChild.ApprovesUntilKilled"));
+    EXPECT_EQ(rows(), kOutBefore);
+    EXPECT_EQ(state(), "F/F/F//");
+    EXPECT_EQ(codes(), QStringList{"DCD/F"});
+    ASSERT_TRUE(act(true)) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(state(), "T/T/T/张三/张三");
+    EXPECT_EQ(codes(), (QStringList{"DCD/T", "DRD/T"}));
 }
 
 }  // namespace
