@@ -2,8 +2,11 @@
 // unapproved with both legs (the claim, then PostTransfer), against a hand-written transaction
 // making the same row changes from lines already in memory (claim, each sending and receiving row
 // read for update and written with its descriptive columns, the header's receipt flags): the goal
-// is a ratio of at most 1.5.
+// is a ratio of at most 1.5. The pair benchmarks time the two call by call in turn and report the
+// ratio of their medians; the separate ones run one after the other, so they also share the
+// machine's changing load unevenly.
 // Run by hand: build/bin/bench_transfer_posting (PostgreSQL through PHARMA_TEST_PG*).
+#include "Alternating.h"
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
@@ -47,6 +50,10 @@ struct TransferSet : BenchDatabase {
                 q.bind("id", id).bind("nb", m + 1).bind("yp", medicine(m)).exec();
         }
         t.commit();
+        // The set's pages into the database file now: else the first benchmark's commits pay for
+        // moving the whole set out of the write-ahead log.
+        if (kind == db::Kind::SQLite)
+            conn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         ok = true;
     }
     static QString medicine(int m) { return QStringLiteral("Y%1").arg(m, 5, 10, QLatin1Char('0')); }
@@ -141,11 +148,45 @@ void postOne(benchmark::State& state, db::Kind kind, bool handWritten)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
+// The posting and the hand-written transaction in turn, each approving and unapproving its own
+// document; which goes first alternates.
+void postPair(benchmark::State& state, db::Kind kind)
+{
+    TransferSet& set = bench::shared<TransferSet>(kind);
+    if (!set.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    SystemSettings s;
+    s.PriceDecimals = 2;
+    const inventory::TransferSettings settings = inventory::TransferSettingsOf(s);
+    QStringList medicines;
+    for (int m = 0; m < kLines; ++m)
+        medicines << TransferSet::medicine(m);
+    bench::Alternating timing;
+    try {
+        for (auto _ : state) {
+            for (const bool approve : {true, false})
+                timing.inTurn([&] { posting(set.conn, settings, QStringLiteral("B0"), approve); },
+                              [&] { byHand(set.conn, medicines, QStringLiteral("H0"), approve); });
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    timing.report(state);
+}
+
+void BM_TransferPairSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
+void BM_TransferPairPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
+
 void BM_TransferPostingSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, false); }
 void BM_TransferHandWrittenSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, true); }
 void BM_TransferPostingPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, false); }
 void BM_TransferHandWrittenPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, true); }
 
+BENCHMARK(BM_TransferPairSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(BM_TransferPairPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(4);
 BENCHMARK(BM_TransferPostingSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_TransferHandWrittenSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_TransferPostingPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
