@@ -17,6 +17,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
+#include "ui/WindowRegistry.h"
 
 #include <cmath>
 
@@ -752,6 +753,14 @@ bool TFormKC_DBD::RunCommand(int command)
         grid_->view()->setFocus();
         setCurrentLine(std::max(0, currentLine()), QStringLiteral("SL"));
         DBGridEh1Columns13EditButtonClick();
+        return true;
+    case 410:
+        // The stock of the line's medicine in every department.
+        if (const int row = currentLine(); row >= 0) {
+            const QString drug = text(doc_->lines().value(row, QStringLiteral("YPBM")));
+            if (!drug.isEmpty())
+                WindowRegistry::RunModal(QStringLiteral("TFormKc006"), this, {QStringLiteral("%"), drug});
+        }
         return true;
     default:
         break;

@@ -99,6 +99,7 @@ protected:
     void focusHeaderField(const QString& column) override;
     void lineRemoving(int row) override;
     void closeEvent(QCloseEvent* event) override;
+    QString pictureDepartment() const override { return OutStockDept; }
     // KCSL: the stock the out-warehouse holds of the printed line's medicine.
     std::optional<QVariant> printVariable(const QString& name, int line) const override;
 

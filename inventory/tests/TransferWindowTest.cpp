@@ -337,6 +337,18 @@ TEST_P(TransferWindowTest, TheLinesTraceCodeWindow)
     Q_EMIT w.grid().ellipsisClicked(0, "SL");
     EXPECT_EQ(outgoing.runs, 2);
 
+    // 410: the medicine's stock in every department.
+    QStringList asked;
+    WindowRegistry::Register("TFormKc006", [&asked](QWidget*, const QStringList& args) -> QWidget* {
+        asked = args;
+        auto* d = new QDialog;
+        QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+        return d;
+    });
+    EXPECT_TRUE(w.RunCommand(410));
+    WindowRegistry::Unregister("TFormKc006");
+    EXPECT_EQ(asked, (QStringList{"%", "Y1"}));
+
     w.document().lines().setValue(0, "SCPH", QString());
     prompter.clear();
     w.RunCommand(405);
