@@ -220,12 +220,17 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
     LoadDepartmentLookup(dm, *inDepartments_, false, false, QString());
     FillLookupBox(DBLookupComboboxEh_DRBM, *inDepartments_, QStringLiteral("BM"), QStringLiteral("MZ"));
     start();
-    // The reviewer's count, and its mismatches in red, only where the count is required.
+    // The reviewer's count, and its mismatches in red, only where the count is required; also
+    // after the column layout was set again.
     const bool counted = CheckMode && dm.Settings.FH_NEED;
-    if (const int c = grid_->columnOf(QStringLiteral("FHSL")); c >= 0) {
-        grid_->columns()[c].visible = counted;
-        grid_->applyColumns();
-    }
+    const auto countColumn = [this, counted] {
+        if (const int c = grid_->columnOf(QStringLiteral("FHSL")); c >= 0 && grid_->columns()[c].visible != counted) {
+            grid_->columns()[c].visible = counted;
+            grid_->applyColumns();
+        }
+    };
+    countColumn();
+    connect(tbSZBL, &QAction::triggered, this, countColumn);
     model_->rowForeground = [this, counted](int row) -> QVariant {
         const RowSet& lines = doc_->lines();
         if (!counted || row < 0 || row >= lines.count())

@@ -209,6 +209,14 @@ TEST_P(TransferWindowTest, UnderReviewOnlyTheReviewWindowApproves)
     EXPECT_FALSE(w.btNotOK->isEnabled());
     EXPECT_EQ(w.lbMessage->text(), "【已收货】");
     EXPECT_EQ(w.PriceField, "LSJ") << "the stored price basis";
+    // The count column stays out of the ordinary window, also after the column layout.
+    const int fhsl = w.grid().columnOf("FHSL");
+    ASSERT_GE(fhsl, 0);
+    EXPECT_FALSE(w.grid().columns()[fhsl].visible);
+    w.grid().columns()[fhsl].visible = true;
+    testkit::onNextModal([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
+    w.tbSZBL->trigger();
+    EXPECT_FALSE(w.grid().columns()[fhsl].visible);
 }
 
 // Deleting takes the document's outgoing and incoming codes with it; another document's stay.
