@@ -1,6 +1,8 @@
 #include "BookkeepingWindows.h"
 
+#include "ZW_JzpzForm.h"
 #include "ZW_MakeJzpzForm.h"
+#include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 
 // Each window of this library registers here as it is built; until then its menu items stay disabled.
@@ -8,4 +10,7 @@ void RegisterBookkeepingWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormZW_MakeJzpz"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_MakeJzpz(owner); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_Jzpz"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_Jzpz(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }
