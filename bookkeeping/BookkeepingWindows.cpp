@@ -1,5 +1,6 @@
 #include "BookkeepingWindows.h"
 
+#include "ZW_JZForm.h"
 #include "ZW_JzpzForm.h"
 #include "ZW_MakeJzpzForm.h"
 #include "session/DMForm.h"
@@ -12,5 +13,7 @@ void RegisterBookkeepingWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_MakeJzpz(owner); });
     WindowRegistry::Register(QStringLiteral("TFormZW_Jzpz"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_Jzpz(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_JZ"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_JZ(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }
