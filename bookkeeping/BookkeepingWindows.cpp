@@ -1,6 +1,9 @@
 #include "BookkeepingWindows.h"
 
 #include "ZW_JZForm.h"
+#include "ZW_KMSSPHBForm.h"
+#include "ZW_MXZForm.h"
+#include "ZW_ZZForm.h"
 #include "ZW_JzpzForm.h"
 #include "ZW_MakeJzpzForm.h"
 #include "session/DMForm.h"
@@ -15,5 +18,12 @@ void RegisterBookkeepingWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_Jzpz(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZW_JZ"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_JZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_ZZ"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_ZZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_MXZ"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_MXZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_KMSSPHB"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormZW_KMSSPHB(owner, *FormDM);
+    });
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

@@ -1,14 +1,19 @@
 #include "ZW_JZForm.h"
+#include "ZW_KMSSPHBForm.h"
+#include "ZW_MXZForm.h"
+#include "books/Ledgers.h"
 #include "books/Books.h"
 #include "books/MonthEndClose.h"
 
 #include "DataModuleTest.h"
+#include "FakePickers.h"
 #include "db/Db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace books;
@@ -372,6 +377,163 @@ TEST_P(BooksTest, TheCloseWindowMovesThePeriod)
     TFormZW_JZ off(nullptr, *dm);
     EXPECT_FALSE(off.BitBtn1->isEnabled());
     EXPECT_FALSE(off.BitBtn2->isEnabled());
+}
+
+namespace {
+QString ledgerText(const QList<LedgerRow>& rows)
+{
+    QStringList out;
+    for (const LedgerRow& r : rows)
+        out << QString("%1 %2 %3 %4/%5 %6 %7")
+                   .arg(r.day.isValid() ? r.day.toString("MM-dd") : "-", r.voucher.isEmpty() ? "-" : r.voucher, r.summary)
+                   .arg(r.debit)
+                   .arg(r.credit)
+                   .arg(r.word)
+                   .arg(r.balance);
+    return out.join(" | ");
+}
+}  // namespace
+
+// The ledgers: the opening row from the year's opening line and the vouchers since 1 January,
+// a row per day or per line with the running balance, the range's movement and the totals.
+TEST_P(BooksTest, GeneralAndDetailLedgers)
+{
+    opening(QDate(2024, 1, 1), "T", "1001", 20, 5);
+    voucher("A1", QDate(2024, 2, 10), "T", "SG", {{"1001", "1001", 10, 0}, {"5101", "5101", 0, 10}});
+    voucher("M1", QDate(2024, 5, 3), "T", "SG", {{"1001", "1001", 100, 0}, {"1001", "1001", 0, 30}, {"5101", "5101", 0, 70}});
+    voucher("M2", QDate(2024, 5, 3), "T", "SG", {{"5101", "5101", 200, 0}, {"1001", "1001", 0, 200}});
+    voucher("M3", QDate(2024, 5, 9), "F", "SG", {{"1001", "1001", 9, 0}, {"5101", "5101", 0, 9}});
+    const LedgerAccount cash = account("1001");
+
+    // No vouchers in the range: three rows, the period even.
+    EXPECT_EQ(ledgerText(Ledger(conn(), cash, QDate(2024, 3, 1), QDate(2024, 3, 31), false)),
+              "- - 期初余额 3500/0 借 3500 | - - 本期发生额及本期余额 0/0 平 0 | - - 累计发生额及期未余额 3500/0 借 3500");
+    EXPECT_EQ(ledgerText(Ledger(conn(), cash, QDate(2024, 5, 1), QDate(2024, 5, 31), false)),
+              "- - 期初余额 3500/0 借 3500 | 05-03 - 汇总 10000/23000 借 -9500 | "
+              "- - 本期发生额及本期余额 10000/23000 借 -13000 | - - 累计发生额及期未余额 13500/23000 借 -9500");
+    // Two lines of one voucher, each with its own balance; lines by date, voucher, XH.
+    EXPECT_EQ(ledgerText(Ledger(conn(), cash, QDate(2024, 5, 1), QDate(2024, 5, 31), true)),
+              "- - 期初余额 3500/0 借 3500 | 05-03 M1 摘要 10000/0 借 13500 | 05-03 M1 摘要 0/3000 借 10500 | "
+              "05-03 M2 摘要 0/20000 借 -9500 | - - 本期发生额及本期余额 10000/23000 借 -13000 | "
+              "- - 累计发生额及期未余额 13500/23000 借 -9500");
+    // A credit account in debit.
+    EXPECT_EQ(ledgerText(Ledger(conn(), account("5101"), QDate(2024, 5, 1), QDate(2024, 5, 31), false)),
+              "- - 期初余额 0/1000 贷 1000 | 05-03 - 汇总 20000/7000 贷 -12000 | "
+              "- - 本期发生额及本期余额 20000/7000 贷 -13000 | - - 累计发生额及期未余额 20000/8000 贷 -12000");
+
+    // The window: the class tree, the class node refused, the cross-year range refused.
+    TFormZW_ZZ w(nullptr, *dm, false);
+    ASSERT_EQ(w.tv_km->topLevelItemCount(), 5);
+    EXPECT_EQ(w.tv_km->topLevelItem(0)->text(0), "1.资产类科目");
+    QTreeWidgetItem* assets = w.tv_km->topLevelItem(0);
+    w.tv_km->setCurrentItem(assets);
+    w.tv_kmClick(assets);
+    ASSERT_EQ(assets->childCount(), 2);
+    EXPECT_EQ(assets->child(0)->text(0), "1001.库存现金");
+    prompter.clear();
+    w.tbHZClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"请选择科目！"});
+    w.tv_km->setCurrentItem(assets->child(0));
+    w.DateTimePicker1->setDate(QDate(2024, 12, 20));
+    w.DateTimePicker2->setDate(QDate(2025, 1, 10));
+    prompter.clear();
+    w.tbHZClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"日期范围不能跨年度！"});
+    w.DateTimePicker1->setDate(QDate(2024, 5, 1));
+    w.DateTimePicker2->setDate(QDate(2024, 5, 31));
+    w.tbHZClick();
+    EXPECT_EQ(w.Title, "【库存现金】总账");
+    EXPECT_EQ(w.lbKMMC->text(), "会计科目：库存现金");
+    const ResultTable& t = w.frame->table();
+    ASSERT_EQ(t.count(), 4);
+    EXPECT_EQ(t.value(1, "ZY").toString(), "汇总");
+    EXPECT_TRUE(t.value(0, "RQ").isNull());
+    EXPECT_EQ(t.value(1, "FX").toString(), "借");
+    EXPECT_EQ(t.value(1, "YE").toDouble(), -95);
+    EXPECT_TRUE(t.value(2, "YE").isNull() == false);
+    EXPECT_TRUE(t.value(0, "DFJE").isNull()) << "a zero amount is empty";
+
+    // A partner item: the account's flags offer it; another account clears it.
+    testkit::PickerScript items("TFormChoiceFzhs");
+    items.result = {{"BM", "0001"}, {"MC", "甲药业"}};
+    opening(QDate(2024, 1, 1), "T", "11310001", 7, 0);
+    voucher("P1", QDate(2024, 5, 6), "T", "SG",
+            {{"11310001", "1131,11310001", 50, 0, "0001"}, {"11310002", "1131,11310002", 30, 0, "0002"}, {"5101", "5101", 0, 80}});
+    w.tv_km->setCurrentItem(assets->child(1));
+    w.tbFzhsClick();
+    EXPECT_EQ(items.args.value("Kind").toString(), "DW");
+    w.tbHZClick();
+    EXPECT_EQ(w.Title, "【应收账款 - 甲药业】总账");
+    ASSERT_EQ(t.count(), 4);
+    EXPECT_EQ(t.value(3, "YE").toDouble(), 57);
+    w.tv_km->setCurrentItem(assets->child(0));
+    w.tv_km->setCurrentItem(assets->child(1));
+    EXPECT_TRUE(w.ItemCode.isEmpty());
+    w.tbHZClick();
+    EXPECT_EQ(t.value(3, "YE").toDouble(), 80) << "every partner of the account";
+
+    // The detail ledger opens the voucher by its button and the source by a double click.
+    db::exec(conn(), "update JZPZ_ZB set DJMC='销售出库单', DJID='X9' where ID='M2'");
+    TFormZW_MXZ d(nullptr, *dm, false);
+    QStringList opened;
+    d.OpenBill = [&](const QString& key, const QString& id) { opened << key + ":" + id; };
+    QTreeWidgetItem* a = d.tv_km->topLevelItem(0);
+    d.tv_kmClick(a);
+    d.tv_km->setCurrentItem(a->child(0));
+    d.DateTimePicker1->setDate(QDate(2024, 5, 1));
+    d.DateTimePicker2->setDate(QDate(2024, 5, 31));
+    d.tbHZClick();
+    EXPECT_EQ(d.Title, "【库存现金】明细账");
+    const ResultTable& lines = d.frame->table();
+    ASSERT_EQ(lines.count(), 6);
+    EXPECT_EQ(lines.value(3, "DJID").toString(), "X9");
+    for (int row = 0; row < lines.count(); ++row) {
+        d.OpenJZPZ(row);
+        d.DBGridEh1DblClick(row);
+    }
+    EXPECT_EQ(opened, QStringList({"记账凭证:M1", "记账凭证:M1", "记账凭证:M2", "销售出库单:X9"}));
+}
+
+// The trial balance: openings from YE, earlier vouchers, the range, accounts only in the
+// vouchers, the closing on the account's side and the totals row last.
+TEST_P(BooksTest, TrialBalance)
+{
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, QY_FLAG) values ('1', '1', '资产类', '资产类', '*', '借', 0, 'T')");
+    // Two approved opening documents of the year: an account's lines add up.
+    db::exec(conn(), "insert into QCKMD_ZB (ID, RQ, SH) values ('Q1', :rq, 'T'), ('Q2', :rq, 'T')",
+             {{"rq", QDateTime(QDate(2024, 1, 1), QTime())}});
+    db::exec(conn(), "insert into QCKMD_MX (ID, KMID, KMBM, YE_JF, YE_DF) values ('Q1', '1', '1', 500, 0), "
+                     "('Q1', '1001', '1001', 300, 0), ('Q2', '1001', '1001', 200, 0), ('Q1', '3131', '3131', 0, 500)");
+    voucher("E1", QDate(2024, 3, 1), "T", "SG", {{"1131", "1131", 40, 0}, {"3131", "3131", 0, 40}});
+    voucher("R1", QDate(2024, 5, 2), "T", "SG", {{"5101", "5101", 0, 100}, {"1001", "1001", 100, 0}});
+    voucher("R2", QDate(2024, 5, 3), "T", "SG", {{"1001", "1001", 0, 700}, {"5501", "5501", 700, 0}});
+    voucher("R3", QDate(2024, 5, 4), "F", "SG", {{"1001", "1001", 0, 1}, {"5501", "5501", 1, 0}});
+    const QList<TrialRow> rows = TrialBalance(conn(), QDate(2024, 5, 1), QDate(2024, 5, 31));
+    QStringList shown;
+    const auto cell = [](const std::optional<qint64>& v) { return v ? QString::number(*v) : QString("-"); };
+    for (const TrialRow& r : rows)
+        shown << QString("%1 %2 %3/%4 %5/%6 %7/%8")
+                     .arg(r.code, r.name, cell(r.openingDebit), cell(r.openingCredit), cell(r.movedDebit), cell(r.movedCredit),
+                          cell(r.closingDebit), cell(r.closingCredit));
+    EXPECT_EQ(shown, QStringList({"1001 库存现金 50000/- 10000/70000 -10000/-", "1131 应收账款 4000/- -/- 4000/-",
+                                  "3131 本年利润 -/54000 -/- -/54000", "5101 主营业务收入 -/- -/10000 -/10000",
+                                  "5501 管理费用 -/- 70000/- 70000/-", "99999 合 计 54000/54000 80000/80000 64000/64000"}));
+
+    TFormZW_KMSSPHB w(nullptr, *dm, false);
+    w.DateTimePicker1->setDate(QDate(2024, 5, 1));
+    w.DateTimePicker2->setDate(QDate(2024, 5, 31));
+    w.tbHZClick();
+    const ResultTable& t = w.frame->table();
+    ASSERT_EQ(t.count(), 6);
+    EXPECT_EQ(t.value(5, "KMMC").toString(), "合 计");
+    EXPECT_EQ(t.value(0, "QMJFYE").toDouble(), -100) << "a debit account ending in credit";
+    EXPECT_TRUE(t.value(0, "QCDFYE").isNull());
+    w.DateTimePicker1->setDate(QDate(2024, 12, 20));
+    w.DateTimePicker2->setDate(QDate(2025, 1, 10));
+    prompter.clear();
+    w.tbHZClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"日期范围不能跨年度！"});
+    EXPECT_EQ(t.count(), 6) << "the figures stay";
 }
 
 INSTANTIATE_BOTH_KINDS(BooksTest);
