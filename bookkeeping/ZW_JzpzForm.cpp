@@ -55,6 +55,13 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, TFormDM& dm, bool asTab)
             d.lines().setValue(row, kZY, LastSummary);
     };
     tbSZBL->setVisible(false);
+    // An approved voucher is refused before the right is asked for.
+    disconnect(tbDelete, nullptr, this, nullptr);
+    connect(tbDelete, &QAction::triggered, this, [this] {
+        if (doc_->isOpen() && WarnIf(this, doc_->approved(), QStringLiteral("该单已审核通过，不能删除！")))
+            return;
+        tbDeleteClick();
+    });
     Edit_ID->setMaxLength(20);
     for (QLabel* l : headerPanel->findChildren<QLabel*>())
         if (l->buddy() == Edit_ID)

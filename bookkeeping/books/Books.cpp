@@ -12,7 +12,7 @@ bool flag(const QVariant& v) { return text(v).compare(QLatin1String("T"), Qt::Ca
 // Cents of a money column summed line by line, so the total is exact on both kinds.
 QString cents(const QString& column)
 {
-    return QStringLiteral("COALESCE(SUM(CAST(ROUND(%1*100) AS bigint)),0)").arg(column);
+    return QStringLiteral("CAST(COALESCE(SUM(ROUND(%1*100)),0) AS bigint)").arg(column);
 }
 
 QDateTime dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }

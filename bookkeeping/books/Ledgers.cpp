@@ -81,8 +81,8 @@ QList<TrialRow> TrialBalance(db::Connection& c, const QDate& from, const QDate& 
     // Openings: every approved opening line of the year on the account, added up.
     {
         db::Query q(c, QStringLiteral(
-                           "select K.BM, K.MC, K.FX, COALESCE(SUM(CAST(ROUND(M.YE_JF*100) AS bigint)),0), "
-                           "COALESCE(SUM(CAST(ROUND(M.YE_DF*100) AS bigint)),0) from BM_KM K "
+                           "select K.BM, K.MC, K.FX, CAST(COALESCE(SUM(ROUND(M.YE_JF*100)),0) AS bigint), "
+                           "CAST(COALESCE(SUM(ROUND(M.YE_DF*100)),0) AS bigint) from BM_KM K "
                            "join QCKMD_MX M on M.KMID=K.ID join QCKMD_ZB Z on Z.ID=M.ID "
                            "where K.CC=0 and K.FL<>:root and Z.SH=:sh and Z.RQ>=:d1 and Z.RQ<:d2 group by K.BM, K.MC, K.FX"));
         q.bind(QStringLiteral("root"), QStringLiteral("*"))
@@ -104,10 +104,12 @@ QList<TrialRow> TrialBalance(db::Connection& c, const QDate& from, const QDate& 
     const auto grouped = [&](const QDate& d1, const QDate& d2, const std::function<void(TrialRow&, qint64, qint64)>& take) {
         if (d2 < d1)
             return;
-        db::Query q(c, QStringLiteral("select K.BM, K.MC, K.FX, COALESCE(SUM(CAST(ROUND(M.JFJE*100) AS bigint)),0), "
-                                      "COALESCE(SUM(CAST(ROUND(M.DFJE*100) AS bigint)),0) from JZPZ_MX M "
-                                      "join JZPZ_ZB Z on Z.ID=M.ID join BM_KM K on K.BM=M.KM1BM "
-                                      "where Z.SH=:sh and Z.RQ>=:d1 and Z.RQ<:d2 group by K.BM, K.MC, K.FX"));
+        // Summed per level-1 code first, then named from the chart: the chart is met once per code.
+        db::Query q(c, QStringLiteral("select K.BM, K.MC, K.FX, S.D, S.C from (select M.KM1BM as KM, "
+                                      "CAST(COALESCE(SUM(ROUND(M.JFJE*100)),0) AS bigint) as D, "
+                                      "CAST(COALESCE(SUM(ROUND(M.DFJE*100)),0) AS bigint) as C from JZPZ_ZB Z "
+                                      "join JZPZ_MX M on M.ID=Z.ID where Z.SH=:sh and Z.RQ>=:d1 and Z.RQ<:d2 "
+                                      "group by M.KM1BM) S join BM_KM K on K.BM=S.KM"));
         q.bind(QStringLiteral("sh"), QStringLiteral("T"))
             .bind(QStringLiteral("d1"), dayStart(d1))
             .bind(QStringLiteral("d2"), dayStart(d2.addDays(1)))

@@ -84,8 +84,8 @@ CloseOutcome CloseMonth(db::Connection& c, const CloseRequest& r)
             const QString lx = ProfitAndLossTypes()[type];
             const bool income = type < 2;
             db::Query q(c, QStringLiteral("select M.KM1BM, M.KM2BM, M.KM3BM, M.KMBM, M.KMQC, "
-                                          "COALESCE(SUM(CAST(ROUND(M.JFJE*100) AS bigint)),0), "
-                                          "COALESCE(SUM(CAST(ROUND(M.DFJE*100) AS bigint)),0) "
+                                          "CAST(COALESCE(SUM(ROUND(M.JFJE*100)),0) AS bigint), "
+                                          "CAST(COALESCE(SUM(ROUND(M.DFJE*100)),0) AS bigint) "
                                           "from JZPZ_MX M join JZPZ_ZB Z on Z.ID=M.ID "
                                           "where Z.SH=:sh and Z.RQ>=:d1 and Z.RQ<:d2 and coalesce(Z.DJLX,'')<>:jz "
                                           "and M.KM1BM in (select BM from BM_KM where CC=0 and QY_FLAG=:qy and LX=:lx) "

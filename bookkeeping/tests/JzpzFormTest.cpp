@@ -6,6 +6,7 @@
 #include "db/Db.h"
 #include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -87,6 +88,15 @@ protected:
 };
 
 }  // namespace
+
+// The kind's opener entry and window class are those of the opener's table.
+TEST(VoucherEntry, TheKindMatchesTheOpenerTable)
+{
+    const WindowRegistry::BillKind k = WindowRegistry::FindBillKind(QStringLiteral("记账凭证"));
+    EXPECT_EQ(k.entry, VoucherKind().billEntry);
+    EXPECT_EQ(k.className, VoucherKind().windowClass);
+    EXPECT_EQ(DocumentKinds::Find(QStringLiteral("JZPZ")), &VoucherKind());
+}
 
 TEST(VoucherEntry, AutoBalanceWritesTheDifferenceOnTheFirstEmptyLine)
 {
@@ -299,9 +309,12 @@ TEST_P(JzpzWindow, MachineAndForeignVouchers)
     prompter.clear();
     w->btNotOKClick();
     EXPECT_EQ(prompter.texts(), QStringList{"该凭证是机制凭证,不能在此取消审核！"});
+    dm->LoginName = "zs";
+    dm->BillRights = "'JZPZ1'";
     prompter.clear();
-    w->tbDeleteClick();
-    EXPECT_EQ(prompter.texts(), QStringList{"该单已审核通过，不能删除！"});
+    w->tbDelete->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{"该单已审核通过，不能删除！"}) << "before the missing right";
+    dm->LoginName = "admin";
     EXPECT_EQ(stored("select SH from JZPZ_ZB where ID=:id", "M1"), "T");
     EXPECT_EQ(stored("select count(*) from JZPZ_MX where ID=:id", "M1"), "2");
 
