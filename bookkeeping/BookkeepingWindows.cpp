@@ -1,6 +1,12 @@
 #include "BookkeepingWindows.h"
 
+#include "ZW_JZForm.h"
+#include "ZW_KMSSPHBForm.h"
+#include "ZW_MXZForm.h"
+#include "ZW_ZZForm.h"
+#include "ZW_JzpzForm.h"
 #include "ZW_MakeJzpzForm.h"
+#include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 
 // Each window of this library registers here as it is built; until then its menu items stay disabled.
@@ -8,4 +14,16 @@ void RegisterBookkeepingWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormZW_MakeJzpz"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_MakeJzpz(owner); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_Jzpz"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_Jzpz(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_JZ"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_JZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_ZZ"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_ZZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_MXZ"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_MXZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_KMSSPHB"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormZW_KMSSPHB(owner, *FormDM);
+    });
+    WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

@@ -139,6 +139,8 @@ TFormMain::TFormMain(const QString& programKind) : programKind_(programKind)
         FormDM->StartInsuranceModule();
     });
     AfterDialog.insert(QStringLiteral("XT_ZTQY"), [this](QWidget*) { SetupMainWindow(); });
+    // The month-end close moved the period the status bar shows.
+    AfterDialog.insert(QStringLiteral("ZW_JZ"), [this](QWidget*) { SetupMainWindow(); });
     AfterDialog.insert(QStringLiteral("XT_JZ"), [this](QWidget*) {
         // The carry-forward may have closed the books.
         try {

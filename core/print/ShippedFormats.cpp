@@ -32,6 +32,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("SKD"), QStringLiteral("收款单"), false, false, false, true, true},
         {QStringLiteral("FKD"), QStringLiteral("付款单"), false, false, false, true, true},
         {QStringLiteral("ZCD"), QStringLiteral("支出单"), false, false, false, true},
+        {QStringLiteral("JZPZ"), QStringLiteral("记账凭证"), false, false, false, false, false, true},
     };
     return formats;
 }
@@ -221,6 +222,38 @@ ReportTemplate moneyTemplate(const ShippedFormat& f)
     return t;
 }
 
+const Column kVoucherLines[] = {
+    {"摘要", "ZY", 45, -1}, {"科目编码", "KMBM", 25, -1}, {"科目全称", "KMQC", 60, -1},
+    {"借方金额", "JFJE", 30, 2}, {"贷方金额", "DFJE", 30, 2},
+};
+
+// The voucher's title is the window's print title ([TITLE]); the totals are the lines' sums, the
+// amount in capitals the credit total the window supplies.
+ReportTemplate voucherTemplate()
+{
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
+    ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
+    date.dateFormat = QStringLiteral("yyyy-MM-dd");
+    t.bands << band(BandKind::PageHeader, 24,
+                    {heading(QStringLiteral("[TITLE]")), text(0, 12, 95, 5, QStringLiteral("凭证编号：[SQL_ZB.\"ID\"]")), date,
+                     text(0, 18, 95, 5, QStringLiteral("凭证字：[SQL_ZB.\"PZZ\"]")),
+                     text(95, 18, 95, 5, QStringLiteral("附件数量：[SQL_ZB.\"FJS\"]张"))});
+    addLineBands(t, kVoucherLines, int(std::size(kVoucherLines)));
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    ReportObject debit = text(130, 0, 30, 6, QStringLiteral("[SUM(SQL_MX.\"JFJE\")]"), report::FrameAll, right);
+    debit.decimals = 2;
+    ReportObject credit = text(160, 0, 30, 6, QStringLiteral("[SUM(SQL_MX.\"DFJE\")]"), report::FrameAll, right);
+    credit.decimals = 2;
+    t.bands << band(BandKind::Summary, 20,
+                    {text(0, 0, 130, 6, QStringLiteral("合计：[DXJE]"), report::FrameAll), debit, credit,
+                     text(0, 8, 95, 5, QStringLiteral("制单人：[SQL_ZB.\"ZDR\"]")),
+                     text(95, 8, 95, 5, QStringLiteral("审核人：[SQL_ZB.\"SHR\"]"))});
+    t.bands << band(BandKind::PageFooter, 8,
+                    {text(0, 1, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone, Qt::AlignCenter)});
+    return t;
+}
+
 }  // namespace
 
 ReportTemplate DefaultDocumentTemplate(const QString& title)
@@ -232,6 +265,8 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
         return handoverTemplate(title);
     if (shipped && shipped->money)
         return moneyTemplate(*shipped);
+    if (shipped && shipped->voucher)
+        return voucherTemplate();
     ReportTemplate t;
     t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
     const Qt::Alignment centred = Qt::AlignCenter;

@@ -259,7 +259,9 @@ TEST_P(BillPrintValuesTest, EveryShippedFormatPrintsTheDocumentNumber)
         const QString path = dir.filePath(f.shortName + ".pdf");
         engine.SavePdf(path);
         const QString text = testkit::PdfPageTexts(path).join('\n');
-        const QString label = f.prescription ? QStringLiteral("处方单号：") : QStringLiteral("单据编号：");
+        const QString label = f.prescription ? QStringLiteral("处方单号：")
+                              : f.voucher    ? QStringLiteral("凭证编号：")
+                                             : QStringLiteral("单据编号：");
         EXPECT_TRUE(text.contains(label + number)) << text.toStdString();
     }
 }

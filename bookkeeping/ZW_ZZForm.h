@@ -1,0 +1,51 @@
+// "总账": one account's general ledger (optionally of one sub-ledger item) over a range in one year:
+// the opening row, one row per day, the range's movement and the cumulative totals with the
+// closing balance (books/Ledgers.h). The detail ledger (ZW_MXZForm.h) is the same window with one
+// row per voucher line.
+#pragma once
+
+#include "books/Ledgers.h"
+#include "report/ReportForm.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TFormZW_ZZ : public TReportForm {
+    Q_OBJECT
+public:
+    TFormZW_ZZ(QWidget* owner, TFormDM& dm, bool asTab = true);
+
+    void tv_kmClick(QTreeWidgetItem* node);
+    void tv_kmChange(QTreeWidgetItem* node);
+    void tbFzhsClick();
+    void tbHZClick();
+    void tbPrintClick();
+    void tbPrintFormatClick();
+
+    QDateEdit* DateTimePicker1;
+    QDateEdit* DateTimePicker2;
+    QComboBox* ComboBox_sd;
+    QTreeWidget* tv_km;
+    QLabel* lbKMMC;
+    QProgressBar* ProgressBar1;
+    QPushButton* tbFzhs;
+    QPushButton* tbPrintFormat;
+
+    QString SelectedCode;
+    QString ItemCode, ItemName, ItemKind;  // the chosen sub-ledger item ("DW", "BM", "YG")
+    QString Title, AccountName;
+    // Opens a document by the opener's key and number (OpenBillForm with action 0; tests replace it).
+    std::function<void(const QString& key, const QString& id)> OpenBill;
+
+protected:
+    TFormZW_ZZ(QWidget* owner, TFormDM& dm, bool asTab, bool perLine);
+    void Run() override { tbHZClick(); }
+    QString reportKey() const { return perLine_ ? QStringLiteral("ZW102") : QStringLiteral("ZW101"); }
+    bool perLine_;
+};
