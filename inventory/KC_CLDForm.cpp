@@ -142,6 +142,7 @@ void TFormKC_CLD::build()
     DBEdit_SL = box("DBEdit_SL");
     addHeaderField(5, 0, QStringLiteral("拆零药品："), DBEdit_BM, 9);
     addHeaderField(5, 1, QString(), DBEdit_YPMC, 0);
+    // The picker buttons sit in the label column of the pair to their right.
     header()->addWidget(btTS, 5, 4);
     addHeaderField(6, 0, QStringLiteral("规    格："), DBEdit_YPGG, 0);
     addHeaderField(6, 1, QStringLiteral("剂    型："), DBEdit_JXMC, 0);
@@ -151,10 +152,6 @@ void TFormKC_CLD::build()
     header()->addWidget(btPH, 7, 2);
     addHeaderField(7, 2, QStringLiteral("有效期至："), DBEdit_YXQZ, 0);
     addHeaderField(7, 3, QStringLiteral("拆零数量："), DBEdit_SL, 9);
-    // The buttons sit in the label column of the pair to their right.
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->buddy() == DBEdit_YXQZ)
-            header()->addWidget(l, 7, 5);
 
     tbCL = new QPushButton(QStringLiteral("定义[&C]"));
     tbCL->setObjectName(QStringLiteral("tbCL"));

@@ -7,6 +7,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
@@ -261,6 +262,14 @@ TEST_P(SplitWindowTest, TheTillsSplitHandsBackTheFirstOutput)
         EXPECT_TRUE(d->property("SourceYPBM").toString().isEmpty());
         EXPECT_EQ(db::scalar(conn(), "select count(*) from CLD_ZB").toInt(), 0) << "closed unapproved, nothing stays";
     }
+    // The till's window keys: its own range, without the back office's department and note.
+    QList<int> keys;
+    for (const HotKey& k : HotKeys::LoadHotKeys(conn(), "CLD_POS"))
+        keys << k.XH;
+    for (const int command : {101, 402, 403, 501, 502})
+        EXPECT_TRUE(keys.contains(command)) << command;
+    for (const int command : {111, 161, 352})
+        EXPECT_FALSE(keys.contains(command)) << command;
     std::unique_ptr<TFormKC_CLD_POS> d(TFormKC_CLD_POS::CreateFor(nullptr, *dm, "C1", "P"));
     dm->ShowPostMessages = false;
     prompter.clear();
