@@ -109,9 +109,16 @@ TFormKC_CLD::TFormKC_CLD(QWidget* owner, TFormDM& dm, bool asTab, bool atTill)
 
 void TFormKC_CLD::build()
 {
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->buddy() == DBLookupComboboxEh_JBR)
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (l->buddy() == DBLookupComboboxEh_BM)
+            l->setText(QStringLiteral("部    门："));
+        else if (l->buddy() == DBLookupComboboxEh_CK)
+            l->setText(QStringLiteral("仓    库："));
+        else if (l->buddy() == DBLookupComboboxEh_JBR)
             l->setText(QStringLiteral("拆 零 人："));
+        else if (l->text() == QStringLiteral("制 单 人："))
+            l->setText(QStringLiteral("制单人："));
+    }
     // No bar-code box, no voucher: the lines come from the definition, a split is never booked.
     QList<QWidget*> hidden{Edit_Codebar, Edit_YPMC, btDYPZ};
     if (atTill_)
