@@ -3,6 +3,8 @@
 
 #include "DataModuleTest.h"
 #include "Modal.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
 #include "XS_XSD_POSForm.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -11,6 +13,9 @@
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -350,6 +355,29 @@ TEST_P(SplitWindowTest, TheTillSaleTakesTheSplitUnit)
     EXPECT_EQ(lines.count(), rows);
     EXPECT_EQ(lines.value(rows - 1, "YPBM").toString().trimmed(), "T");
     WindowRegistry::Unregister("TFormKC_CLD_POS");
+}
+
+// The split prints in its shipped format, titled with its name.
+TEST_P(SplitWindowTest, TheSplitPrintsInItsShippedFormat)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    report::CurrentPrinter().outputFile = pdf;
+    const auto restore = qScopeGuard([] { report::CurrentPrinter() = report::PrinterChoice(); });
+    db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='CLD'");
+    TFormKC_CLD w(nullptr, *dm, false);
+    w.Edit_ID->setText("C9");
+    w.Edit_IDExit();
+    w.PackageEntered("P", true);
+    ASSERT_EQ(w.document().lines().count(), 3);
+    (void)w.LoadPrintFormat();
+    prompter.clear();
+    w.tbPrintClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"打印完成！"});
+    const QString printed = testkit::PdfPageTexts(pdf).join('\n');
+    EXPECT_TRUE(printed.contains("拆零单")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("C9")) << printed.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select ZY from CLD_ZB where ID='C9'").toString(), "拆零[阿莫西林盒]");
 }
 
 INSTANTIATE_BOTH_KINDS(SplitWindowTest);
