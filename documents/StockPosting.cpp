@@ -91,10 +91,11 @@ StockPolicy makePolicy(StockKind kind)
         return policy(false, kOwned, "JE", R::Line, true, true, true);
     case StockKind::Overflow:
         return policy(true, kOwned, "JE", R::Rule, true, true, true);
+    // The split reads its rows for update too, for the same reason as the assembly below.
     case StockKind::SplitSource:
-        return policy(false, kOwned, "JE", R::Line, false, true, true, kAvailableOfSplit);
+        return policy(false, kOwned, "JE", R::Line, true, true, true, kAvailableOfSplit);
     case StockKind::SplitProduct:
-        return policy(true, kOwned, "JE", R::Line, false, true, true);
+        return policy(true, kOwned, "JE", R::Line, true, true, true);
     // The assembly reads its rows for update like every other kind: without the lock a
     // concurrent posting's change of the same row is lost on PostgreSQL.
     case StockKind::AssemblySource:

@@ -7,6 +7,9 @@
 #include "KC_BYDForm.h"
 #include "KC_ZZDForm.h"
 #include "KC_DBDForm.h"
+#include "KC_CLDForm.h"
+#include "Split.h"
+#include "SplitDefinitionForm.h"
 #include "TransferPosting.h"
 
 #include "session/DMForm.h"
@@ -26,6 +29,16 @@ void RegisterInventoryWindows()
         return new inventory::TFormYPAssemble(owner, *FormDM, args.value(0));
     });
     WindowRegistry::RegisterBillOpener(inventory::AssemblyKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_CLD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_CLD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormYPSplit"), [](QWidget* owner, const QStringList& args) {
+        return new inventory::TFormYPSplit(owner, *FormDM, args.value(0));
+    });
+    // The till's split: the sale's number, its stock department and the current line's medicine.
+    WindowRegistry::Register(QStringLiteral("TFormKC_CLD_POS"), [](QWidget* owner, const QStringList& args) {
+        return inventory::TFormKC_CLD_POS::CreateFor(owner, *FormDM, args.value(1), args.value(2));
+    });
+    WindowRegistry::RegisterBillOpener(inventory::SplitKind().windowClass, &TGoodsDocumentForm::OpenBill);
     WindowRegistry::Register(QStringLiteral("TFormKC_DBD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DBD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::TransferKind().windowClass, &TGoodsDocumentForm::OpenBill);

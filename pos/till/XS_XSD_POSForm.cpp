@@ -822,8 +822,10 @@ void TTillSaleFrame::tbCLClick()
     }
     if (!WindowRegistry::Has(QStringLiteral("TFormKC_CLD_POS")))
         return;
+    const int at = currentLine();
+    const QString package = at >= 0 ? text(doc_->lines().value(at, QStringLiteral("YPBM"))) : QString();
     std::unique_ptr<QWidget> w(
-        WindowRegistry::Create(QStringLiteral("TFormKC_CLD_POS"), this, {doc_->currentId(), StockDept}));
+        WindowRegistry::Create(QStringLiteral("TFormKC_CLD_POS"), this, {doc_->currentId(), StockDept, package}));
     auto* d = qobject_cast<QDialog*>(w.get());
     if (!d)
         return;

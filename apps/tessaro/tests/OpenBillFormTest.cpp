@@ -51,6 +51,7 @@ const Kind kWindowKinds[] = {
     // An assembly always moves its product: one stored without a department has no stock to move.
     {"ASS", "组装单", "TFormKC_ZZD", "组装单", "请先填写[部门]！", "取消审核失败！原因：部门()不存在！", false},
     {"DBD", "调拨单", "TFormKC_DBD", "调拨单", "请先填写[调出部门]！", "取消审核失败！原因：部门()不存在！", false},
+    {"CLD", "拆零单", "TFormKC_CLD", "拆零单", "请先填写[部门]！", "取消审核失败！原因：部门()不存在！", false},
 };
 
 QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }
@@ -82,7 +83,7 @@ protected:
         for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
                               "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD", "TFormJS_SRD",
                               "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormKC_ZZD", "TFormYPAssemble",
-                              "TFormKC_DBD"}) {
+                              "TFormKC_DBD", "TFormKC_CLD", "TFormYPSplit", "TFormKC_CLD_POS"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);
