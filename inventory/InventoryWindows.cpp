@@ -7,6 +7,9 @@
 #include "KC_BYDForm.h"
 #include "KC_ZZDForm.h"
 #include "KC_DBDForm.h"
+#include "KC_CXDForm.h"
+#include "KC_TJDForm.h"
+#include "PricingDocuments.h"
 #include "TransferPosting.h"
 
 #include "session/DMForm.h"
@@ -29,6 +32,12 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_DBD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DBD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::TransferKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_TJD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_TJD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::PriceAdjustmentKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_CXD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_CXD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::PromotionKind().windowClass, &TGoodsDocumentForm::OpenBill);
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
