@@ -10,6 +10,9 @@
 #include "KC_CLDForm.h"
 #include "Split.h"
 #include "SplitDefinitionForm.h"
+#include "KC_CXDForm.h"
+#include "KC_TJDForm.h"
+#include "PricingDocuments.h"
 #include "TransferPosting.h"
 
 #include "session/DMForm.h"
@@ -45,6 +48,12 @@ void RegisterInventoryWindows()
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormKC_DBD"), [](QWidget* owner, const QString& id) {
         return inventory::TFormKC_DBD::CreateForCheck(owner, *FormDM, id);
     });
+    WindowRegistry::Register(QStringLiteral("TFormKC_TJD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_TJD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::PriceAdjustmentKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_CXD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_CXD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::PromotionKind().windowClass, &TGoodsDocumentForm::OpenBill);
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

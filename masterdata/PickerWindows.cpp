@@ -143,6 +143,12 @@ void RegisterPickerWindows()
             owner = caller;
         return picker(new TFormImportData(owner, *grid, arg(r, "Key"), *FormDM));
     });
+    // Several departments ticked: Codes in, the ticked codes joined by "," out.
+    Pickers::Register(QStringLiteral("TFormChoiceDepartment"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormChoiceDepartment(owner, *FormDM, arg(r, "Codes")), [](const TFormChoiceDepartment& w) {
+            return QVariantMap{{QStringLiteral("Codes"), w.ChosenCodes}};
+        });
+    });
     Pickers::Register(QStringLiteral("TFormChoiceBM"), [](QWidget* owner, Pickers::Request&) {
         return picker(new TFormChoiceBM(owner, *FormDM), codeAndName<TFormChoiceBM>);
     });

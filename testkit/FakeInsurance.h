@@ -18,7 +18,7 @@ namespace testkit {
 
 struct FakeInsuranceScript {
     // Answers by call name ("ReadCard", "SettleAtCheckout", "CancelCheckout", "Settle",
-    // "ReverseSettlement", "CancelSettlement", "Refund", "ShowPersonInfo", "SyncStocktake",
+    // "ReverseSettlement", "CancelSettlement", "Refund", "CheckRefund", "ShowPersonInfo", "SyncStocktake",
     // "ReadEcQrcode", "RxSaleUpload", "GetCumulativeInfo", "SyncLoss", "SyncOverflow"); a name not
     // listed answers true.
     QMap<QString, bool> answers;
@@ -114,6 +114,11 @@ public:
             return false;
         out = s_.outcome;
         return true;
+    }
+    bool CheckRefund(QWidget*, const QString& receiptNo) override
+    {
+        s_.arguments[QStringLiteral("CheckRefund")] << receiptNo;
+        return s_.answer(QStringLiteral("CheckRefund"));
     }
     bool RxSaleUpload(QWidget*, const QString& rxNumber, const QString& reviewId, const RowSet&, const RowSet&) override
     {

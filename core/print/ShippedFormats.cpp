@@ -34,6 +34,8 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("FKD"), QStringLiteral("付款单"), false, false, false, true, true},
         {QStringLiteral("ZCD"), QStringLiteral("支出单"), false, false, false, true},
         {QStringLiteral("JZPZ"), QStringLiteral("记账凭证"), false, false, false, false, false, true},
+        {QStringLiteral("TJD"), QStringLiteral("调价单"), false, false, false, false, false, false, true},
+        {QStringLiteral("CXD"), QStringLiteral("促销单"), false, false, false, false, false, false, true},
     };
     return formats;
 }
@@ -78,6 +80,12 @@ const Column kPrescriptionLines[] = {
     {"药品名称", "YPMC", 46, -1}, {"规格", "YPGG", 28, -1}, {"单位", "JLDW", 12, -1}, {"一次用量", "YL", 18, 4},
     {"用量单位", "DW", 16, -1},   {"用法", "YF", 18, -1},   {"频次", "PL", 16, -1},   {"天数", "TS", 14, 0},
     {"总量", "ZL", 22, 4},
+};
+
+const Column kPriceLines[] = {
+    {"药品编码", "YPBM", 20, -1}, {"药品名称", "YPMC", 38, -1}, {"规格", "YPGG", 24, -1}, {"单位", "JLDW", 12, -1},
+    {"原零售价", "LSJ_OLD", 16, 2}, {"新零售价", "LSJ", 16, 2}, {"原会员价", "HYJ_OLD", 16, 2},
+    {"新会员价", "HYJ", 16, 2}, {"原批发价", "PFJ_OLD", 16, 2}, {"新批发价", "PFJ", 16, 2},
 };
 
 const ShippedFormat* shippedFormat(const QString& title)
@@ -257,9 +265,28 @@ ReportTemplate voucherTemplate()
 
 }  // namespace
 
+// A price list: the department and the employee, the medicines' old and new prices.
+ReportTemplate pricingTemplate(const QString& title)
+{
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
+    ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
+    date.dateFormat = QStringLiteral("yyyy-MM-dd");
+    t.bands << band(BandKind::PageHeader, 24,
+                    {heading(title), text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")), date,
+                     text(0, 18, 95, 5, QStringLiteral("部门：[SQL_ZB.\"BMMC\"]")),
+                     text(95, 18, 95, 5, QStringLiteral("经办人：[SQL_ZB.\"JBRMC\"]"))});
+    addLineBands(t, kPriceLines, int(std::size(kPriceLines)));
+    t.bands << band(BandKind::PageFooter, 8,
+                    {text(0, 1, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone, Qt::AlignCenter)});
+    return t;
+}
+
 ReportTemplate DefaultDocumentTemplate(const QString& title)
 {
     const ShippedFormat* shipped = shippedFormat(title);
+    if (shipped && shipped->pricing)
+        return pricingTemplate(title);
     if (shipped && shipped->prescription)
         return prescriptionTemplate(title);
     if (shipped && shipped->handover)

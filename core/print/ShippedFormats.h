@@ -20,6 +20,7 @@ struct ShippedFormat {
     bool money = false;         // a money document: partner, department, handler, ZJE in figures and capitals
     bool sourceLines = false;   // a money document settling documents: its lines are those documents
     bool voucher = false;       // an accounting voucher: summary, account, debit and credit per line
+    bool pricing = false;       // a price list: each medicine's old and new prices, no quantities or totals
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();

@@ -246,6 +246,10 @@ public:
     {
         return true;
     }
+    // 哈工大: the vendor's check that the sale of the receipt number may be refunded, before a till
+    // return is filled from it; the module shows its own messages. A module without it accepts
+    // nothing.
+    virtual bool CheckRefund(QWidget* /*owner*/, const QString& /*receiptNo*/) { return false; }
     // The insured-person dialog of the national platform; true when confirmed.
     virtual bool ShowPersonInfo(QWidget* /*owner*/) { return false; }
     // 易联众: a stock-taking sent before its approval's save; true when accepted.

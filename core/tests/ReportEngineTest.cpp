@@ -523,6 +523,14 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
             EXPECT_FALSE(pages[1].contains(QStringLiteral("合计"))) << "a prescription has no amounts";
             continue;
         }
+        if (f.pricing) {
+            // Each medicine's old and new prices; no quantities, no totals.
+            EXPECT_TRUE(has(pages[0], "原零售价\\s+新零售价")) << pages[0].toStdString();
+            EXPECT_TRUE(has(pages[0], "药品1\\s+10mg\\s+盒")) << pages[0].toStdString();
+            EXPECT_TRUE(pages[0].contains(QStringLiteral("经办人：张三"))) << pages[0].toStdString();
+            EXPECT_FALSE(pages[1].contains(QStringLiteral("合计"))) << pages[1].toStdString();
+            continue;
+        }
         EXPECT_TRUE(has(pages[0], "本页小计：数量\\s+6\\.00\\s+金额\\s+15\\.00")) << pages[0].toStdString();
         EXPECT_TRUE(has(pages[1], "本页小计：数量\\s+9\\.00\\s+金额\\s+22\\.50")) << pages[1].toStdString();
         EXPECT_TRUE(has(pages[1], "合计：数量\\s+15\\.00\\s+金额\\s+37\\.50")) << pages[1].toStdString();

@@ -339,6 +339,84 @@ TEST_P(TillReturnApproveTest, FillFromTheSale)
     EXPECT_EQ(f.document().lines().count(), 2) << "lines only from the sale";
 }
 
+// 哈工大 finds the sale by its insurance receipt: the card read, the receipt asked (no cancel
+// button), the vendor's check, then the sale's own settlement row; every stop fills nothing.
+TEST_P(TillReturnApproveTest, FillFromTheInsuranceReceipt)
+{
+    sql("insert into XSD_ZB (ID, RQ, DWBM, DWMC, BMBM, JBRBM, SH) values ('S-9', :rq, 'K1', '甲客户', 'S1', 'E0', 'T')",
+        {{"rq", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+    sql("insert into XSD_MX (ID, NB, XH, YPBM, YPMC, SCPH, RKPH, XS, SL, DJ, JE, HJ, CBJJ, CB, DZ, JF, ZP, CKBM, CKMC, UID) values "
+        "('S-9', 1, 1, 'Y1', '阿莫西林', 'B1', 'R1', 2, 2, 15, 30, 30, 4, 'A', 'T', 'T', 'F', 'S101', '一号库', '')");
+    sql("insert into YB_JSXX (DJLX, DJID, SettlementNumber, Status) values ('XSD', 'S-9', 'RC-1', '1'), "
+        "('XTD', 'T-0', 'RC-2', '1')");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "S-9"}};
+    testkit::FakeInsurance fake("哈工大");
+    dm->Settings.InsuranceVendor = "哈工大";
+    dm->StartInsuranceModule();
+    const struct {
+        const char* name;
+        bool cardRead;
+        const char* receipt;  // typed; null: the dialog closed
+        bool accepted;        // the vendor's check
+        QStringList calls;
+        QStringList prompts;
+        const char* sale;     // SourceSaleID after it
+    } cases[] = {
+        {"found", true, " RC-1 ", true, {"ReadCard:0", "CheckRefund"}, {}, "S-9"},
+        {"card not read", false, "RC-1", true, {"ReadCard:0"}, {}, ""},
+        {"dialog closed", true, nullptr, true, {"ReadCard:0"}, {}, ""},
+        {"refused by the vendor", true, "RC-1", false, {"ReadCard:0", "CheckRefund"}, {}, ""},
+        {"no such receipt", true, "RC-9", true, {"ReadCard:0", "CheckRefund"}, {"单号不存在！"}, ""},
+        {"a return's receipt", true, "RC-2", true, {"ReadCard:0", "CheckRefund"}, {"单号不存在！"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.script.calls.clear();
+        fake.script.arguments.clear();
+        fake.script.answers = {{"ReadCard:0", c.cardRead}, {"CheckRefund", c.accepted}};
+        auto w = std::make_unique<TFormXS_THD_POS>(nullptr, *dm);
+        TTillReturnFrame& f = w->bill();
+        f.StartNewBill();
+        prompter.clear();
+        bool asked = false;
+        if (c.cardRead)
+            testkit::onNextModal([&](QWidget* dialog) {
+                auto* q = qobject_cast<TFormInputQuery*>(dialog);
+                ASSERT_NE(q, nullptr);
+                asked = true;
+                EXPECT_EQ(q->windowTitle(), "退费收据验证");
+                EXPECT_EQ(q->Label1->text(), "请输入收据号：");
+                EXPECT_TRUE(q->btCanel->isHidden());
+                if (!c.receipt) {
+                    q->reject();
+                    return;
+                }
+                q->Edit1->setText(c.receipt);
+                q->btOK->click();
+            });
+        f.tbCKClick();
+        EXPECT_EQ(asked, c.cardRead);
+        EXPECT_EQ(fake.script.calls, c.calls);
+        EXPECT_EQ(prompter.texts(), c.prompts);
+        EXPECT_EQ(f.SourceSaleID, c.sale);
+        EXPECT_EQ(picker.runs, 0) << "no reference picker";
+        if (c.calls.contains("CheckRefund")) {
+            EXPECT_EQ(fake.script.arguments.value("CheckRefund"), QStringList({QString(c.receipt).trimmed()}));
+        }
+        RowSet& lines = f.document().lines();
+        int filled = 0;
+        for (int r = 0; r < lines.count(); ++r)
+            filled += !lines.value(r, "YPBM").toString().isEmpty();
+        EXPECT_EQ(filled, QString(c.sale).isEmpty() ? 0 : 1);
+        if (!QString(c.sale).isEmpty()) {
+            EXPECT_EQ(f.document().headerValue("DWBM").toString(), "K1");
+            EXPECT_DOUBLE_EQ(lines.value(0, "XSSL").toDouble(), 2);
+        }
+    }
+    dm->Settings.InsuranceVendor.clear();
+}
+
 // The insured part of a returned sale goes back through the vendor's module before the posting,
 // never inside a transaction: accepted and posted; refused and nothing posted; not called where
 // the vendor needs nothing; after a failed posting the national cancellation is reversed (or,

@@ -3,9 +3,11 @@
 #include "TillReturnRefund.h"
 
 #include "DataModuleTest.h"
+#include "KilledPosting.h"
 #include "StockPosting.h"
 #include "docs/Balances.h"
 #include "db/Db.h"
+#include "session/SystemSettings.h"
 
 #include <thread>
 
@@ -265,6 +267,81 @@ TEST_P(TillReturnPostingTest, OneRefundBetweenTwoTills)
     other.close();
     EXPECT_EQ(db::scalar(conn(), "select Status from YB_JSXX where DJLX='XTD' and DJID='A1'").toString().trimmed(), "1");
     EXPECT_EQ(db::scalar(conn(), "select HM from XSD_WBJL where DJID='A1'").toString(), "M-2");
+}
+
+// The vendor of a killed approval, by the return's number: "N…" the national platform.
+QString KilledVendor(const QString& id) { return id.startsWith(u'N') ? insurance::kNational : QStringLiteral("东软(兵团)"); }
+
+// The child's half of the killed approval: refunds (the vendor accepts), then halts at the first
+// stock line of the posting, its transaction open.
+TEST(TillReturnRefundChild, RefundsThenPostsUntilKilled)
+{
+    const auto order = testkit::KilledPostingChildOrder();
+    if (!order)
+        GTEST_SKIP() << "only as the child of AKilledApprovalRefundsOnce";
+    db::Connection c;
+    c.open(order->params);
+    TillReturnRules r = MakeTillReturnRules(SystemSettings{});
+    r.sessionDate = QDate(2024, 5, 6);
+    r.approver = QStringLiteral("张三");
+    r.stockDept = QStringLiteral("PD1");
+    TillReturnRefund refund(c, order->document, KilledVendor(order->document),
+                            {{"PersonCode", "P1"}, {"SettlementNumber", "N-1"}});
+    ASSERT_TRUE(refund.refund([](const QVariantMap&, SettlementOutcome& out) {
+        out.SettlementNumber = "N-2";
+        out.BusinessSequence = "M-2";
+        out.balance = 12.5;
+        return true;
+    }));
+    testkit::HaltAtStockLine(order->haltAt);
+    ApproveTillReturn(c, r, order->document, [&] { refund.writeInPosting(); });
+    documents::SetStockLineHookForTests({});
+    FAIL() << "the posting was not halted";
+}
+
+// The till killed after the vendor refunded and before the posting's commit: the refund stays
+// journaled, nothing of the posting stays, and the next approval posts without asking the vendor
+// again (national: no second cancellation, the cancellation's settlement kept).
+TEST_P(TillReturnPostingTest, AKilledApprovalRefundsOnce)
+{
+    const struct {
+        const char* id;
+        const char* status;
+        const char* number;
+    } cases[] = {
+        {"N1", "1", "N-2"},
+        {"R1", "0", "N-1"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.id);
+        sql("update KC_KCDTB set KCSL=5, KYSL=5, KCJE=25, CBJJ=5 where YPBM='Y1' and SCPH='B1'");
+        store(k.id, {{"Y1", "A", "B1", "R1", 2, 10}}, "K1", 0);
+        ASSERT_TRUE(testkit::KillPostingMidway(database().params(), k.id, 1, "TillReturnRefundChild.RefundsThenPostsUntilKilled"));
+        EXPECT_EQ(state(k.id), "F/");
+        EXPECT_EQ(stock("Y1", "B1", "R1"), "5/5/25/5");
+        EXPECT_EQ(db::scalar(conn(), "select ZT from XSD_WBJL where DJID=:id", {{"id", k.id}}).toString().trimmed(), "1")
+            << "the refund journaled";
+
+        const QString vendor = KilledVendor(k.id);
+        TillReturnRefund again(conn(), k.id, vendor, {{"PersonCode", "P1"}, {"SettlementNumber", "N-1"}});
+        int calls = 0;
+        TillReturnRefund::Start start = TillReturnRefund::Start::Go;
+        ASSERT_TRUE(again.refund([&](const QVariantMap&, SettlementOutcome&) { return ++calls > 0; }, &start));
+        EXPECT_EQ(start, TillReturnRefund::Start::Refunded);
+        EXPECT_EQ(calls, 0) << "not asked again";
+        ASSERT_TRUE(ApproveTillReturn(conn(), rules, k.id, [&] { again.writeInPosting(); }));
+        EXPECT_EQ(state(k.id), "T/张三");
+        EXPECT_EQ(stock("Y1", "B1", "R1"), "7/7/35/5");
+        EXPECT_EQ(db::scalar(conn(), "select ZT from XSD_WBJL where DJID=:id", {{"id", k.id}}).toString().trimmed(), "3");
+        db::Query row(conn(), "select Status, SettlementNumber, count(*) from YB_JSXX where DJLX='XTD' and DJID=:id "
+                              "group by Status, SettlementNumber");
+        row.bind("id", k.id).exec();
+        ASSERT_TRUE(row.next());
+        EXPECT_EQ(row.value(0).toString().trimmed(), k.status);
+        EXPECT_EQ(row.value(1).toString().trimmed(), k.number);
+        EXPECT_EQ(row.value(2).toInt(), 1);
+        EXPECT_FALSE(row.next());
+    }
 }
 
 // The points a return of a sale takes back: the sale's BCJF (20, doubled that day) in the share

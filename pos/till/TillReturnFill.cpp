@@ -1,5 +1,5 @@
 // The till return filled from the sale it returns (参考[&K]): the sale chosen in the reference
-// picker, its customer, department and salesperson into the header, every line with its batch,
+// picker (or, with 哈工大, found by the insurance receipt the vendor accepted for refund), its customer, department and salesperson into the header, every line with its batch,
 // prices, cost and trace codes into the lines.
 #include "XS_THD_POSForm.h"
 
@@ -9,7 +9,9 @@
 #include "docs/DocumentHelpers.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
+#include "session/InsuranceModules.h"
 #include "ui/BLL_2.h"
+#include "ui/MsgUtils.h"
 
 #include <QComboBox>
 
@@ -23,6 +25,40 @@ const QString kHint = QStringLiteral("提示：");
 
 }  // namespace
 
+QString TTillReturnFrame::pickedSale()
+{
+    RefPickRequest request;
+    request.deptCode = StockDept;
+    request.partnerCode = text(doc_->headerValue(QStringLiteral("DWBM")));
+    request.source = RefSource::XSD;
+    request.mode = RefPickMode::TodayOnly;
+    return PickReferenceDocument(this, request).chosenId.trimmed();
+}
+
+QString TTillReturnFrame::saleOfReceipt()
+{
+    // The card first, then the vendor's check of the receipt; no transaction is open here.
+    QString memberCard, cardNumber;
+    if (!dm_.CheckInsuranceConfigured(this) || !dm_.ReadInsuranceCard(this, memberCard, cardNumber, 0))
+        return {};
+    QString receipt;
+    if (!InputQueryDialog(QStringLiteral("退费收据验证"), QStringLiteral("请输入收据号："), receipt, 2))
+        return {};
+    receipt = receipt.trimmed();
+    InsuranceModule* module = dm_.Insurance();
+    if (!module || !module->CheckRefund(this, receipt))
+        return {};
+    // Only a sale's settlement: a return's row carries a settlement number too.
+    const QVariant sale =
+        db::scalar(dm_.MainConnection, QStringLiteral("select DJID from YB_JSXX where DJLX=:k and SettlementNumber=:n"),
+                   {{QStringLiteral("k"), QStringLiteral("XSD")}, {QStringLiteral("n"), receipt}});
+    if (!sale.isValid() || text(sale).isEmpty()) {
+        MsgBox(this, QStringLiteral("单号不存在！"), kHint, mb::IconWarning);
+        return {};
+    }
+    return text(sale);
+}
+
 void TTillReturnFrame::tbCKClick()
 {
     if (!doc_->isOpen() || doc_->approved())
@@ -31,18 +67,10 @@ void TTillReturnFrame::tbCKClick()
         cbBM->setFocus();
         return;
     }
-    // The vendor that finds the sale by its insurance receipt has no client here yet.
-    if (dm_.Settings.InsuranceVendor == QStringLiteral("哈工大"))
-        return;
-    RefPickRequest request;
-    request.deptCode = StockDept;
-    request.partnerCode = text(doc_->headerValue(QStringLiteral("DWBM")));
-    request.source = RefSource::XSD;
-    request.mode = RefPickMode::TodayOnly;
-    const QString sale = PickReferenceDocument(this, request).chosenId.trimmed();
+    db::Connection& c = dm_.MainConnection;
+    const QString sale = dm_.Settings.InsuranceVendor == QStringLiteral("哈工大") ? saleOfReceipt() : pickedSale();
     if (sale.isEmpty())
         return;
-    db::Connection& c = dm_.MainConnection;
     if (dm_.Settings.Limit_XSD &&
         db::scalar(c, QStringLiteral("select count(*) from XTD_ZB where ID_XSD=:id"), {{QStringLiteral("id"), sale}}).toInt() > 0) {
         MsgBox(this, QStringLiteral("该销售单已退货，不能重复退货！"), kHint, mb::IconWarning);

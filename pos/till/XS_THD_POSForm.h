@@ -59,7 +59,7 @@ public:
     void btAssignJEClick() override;
     // The print: the right, an unapproved return saved with its checks first.
     void btPrintClick();
-    // 参考[&K]: the return filled from the sale the reference picker chooses (TillReturnFill.cpp).
+    // 参考[&K]: the return filled from the sale it returns (TillReturnFill.cpp).
     void tbCKClick();
 
     // The options and rights read at creation.
@@ -126,6 +126,10 @@ private:
     // A medicine already on a line takes the scan: its quantity one more (and a trace code booked
     // on it after the duplicate check).
     void addUp(int row, const QString& traceCode);
+    // The sale 参考[&K] fills from: chosen in the reference picker, or (哈工大) the one whose
+    // insurance receipt the vendor accepts for refund; empty: stop.
+    QString pickedSale();
+    QString saleOfReceipt();
     std::unique_ptr<RowSet> methodRows_;
     QString initialId_;
     QByteArray untouched_;  // a new return as its defaults left it
