@@ -32,6 +32,8 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("SKD"), QStringLiteral("收款单"), false, false, false, true, true},
         {QStringLiteral("FKD"), QStringLiteral("付款单"), false, false, false, true, true},
         {QStringLiteral("ZCD"), QStringLiteral("支出单"), false, false, false, true},
+        {QStringLiteral("CZD"), QStringLiteral("充值单"), false, false, false, true},
+        {QStringLiteral("ZZD"), QStringLiteral("转账单"), false, false, false, true},
     };
     return formats;
 }
