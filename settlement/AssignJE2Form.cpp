@@ -7,6 +7,7 @@
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
+#include "ui/InputQueryText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
         return FormDM && FormDM->ReadInsuranceCard(this, memberCard, cardNumber, 2);
     };
     insurance_ = std::make_unique<settlement::CheckoutInsurance>(this, payment_, lines, traceCodes, std::move(context));
+    options_ = options;
 
     setObjectName(QStringLiteral("FormAssignJE2"));
     setWindowTitle(QStringLiteral("结算金额分配"));
@@ -136,13 +138,13 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
         if (closed_)
             return false;  // an editor still open at closing: its text goes with the lines
         if (col != column("SK"))
-            return col == column("PH");
+            return col == column("PH") && (!vouchers_ || vouchers_->NumberTyped(row));
         QString text;
         if (value.typeId() == QMetaType::QString)
             text = value.toString().trimmed();
         else if (!value.isNull())
             text = FloatToGeneralText(value.toDouble());
-        refused_ = !payment_.SetReceivedText(row, text);
+        refused_ = (vouchers_ && !vouchers_->ReceivedTyped(row, text)) || !payment_.SetReceivedText(row, text);
         RowsChanged();
         return false;
     };
@@ -202,7 +204,12 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
     };
     hook(btWxPay, &TFormAssignJE2::onWxPay);
     hook(btAliPay, &TFormAssignJE2::onAliPay);
-    hook(btVoucher, &TFormAssignJE2::onVoucher);
+    connect(btVoucher, &QPushButton::clicked, this, [this] {
+        if (onVoucher)
+            onVoucher(*this);
+        else
+            btVoucherClick();
+    });
 }
 
 TFormAssignJE2::~TFormAssignJE2()
@@ -250,7 +257,16 @@ void TFormAssignJE2::FormShow()
                 c.visible = false;
         DBGridEh1->applyColumns();
     }
-    PanelMessage->setText(payment_.messageLine());
+    QString message = payment_.messageLine();
+    if (till_ && VoucherServices.isSet()) {
+        vouchers_ = std::make_unique<settlement::CheckoutVouchers>(this, payment_, VoucherServices);
+        vouchers_->Open(options_, IsMember, NonDiscountAmount);
+        btVoucher->setEnabled(vouchers_->buttonEnabled());
+        // The hints follow what the line shows, in place of the line's "nothing to tell".
+        if (!vouchers_->hint().isEmpty())
+            message = (message == QStringLiteral("无提示信息") ? QString() : message) + vouchers_->hint();
+    }
+    PanelMessage->setText(message);
     PanelMessage->setVisible(payment_.messageLineShown());
     btReset->show();
     showCurrentRow();
@@ -392,6 +408,20 @@ void TFormAssignJE2::btMedicareClick()
     DBGridEh1->view()->setFocus();
 }
 
+void TFormAssignJE2::btVoucherClick()
+{
+    if (!vouchers_ || payment_.readOnly())
+        return;
+    DBGridEh1->commitEdit();
+    const int row = vouchers_->VoucherRow();
+    QString code;
+    if (row >= 0 && InputQueryText(QStringLiteral("代金券输入"), QStringLiteral("请输入代金券编号："), false, code))
+        vouchers_->Enter(row, code);
+    RowsChanged();
+    showCurrentRow();
+    DBGridEh1->view()->setFocus();
+}
+
 void TFormAssignJE2::done(int result)
 {
     keys_->stop();
@@ -501,6 +531,7 @@ void RegisterCheckoutPayment()
         w->IsMember = r.args.value(QStringLiteral("IsMember")).toBool();
         w->RemainingPoints = r.args.value(QStringLiteral("RemainingPoints")).toDouble();
         w->NonDiscountAmount = r.args.value(QStringLiteral("NonDiscountAmount")).toDouble();
+        w->VoucherServices = r.args.value(QStringLiteral("VoucherServices")).value<CheckoutVoucherServices>();
         return std::make_unique<ModalPicker<TFormAssignJE2>>(std::move(w));
     });
 }

@@ -5,6 +5,7 @@
 
 #include "CheckoutInsurance.h"
 #include "CheckoutPayment.h"
+#include "CheckoutVouchers.h"
 #include "lists/CheckoutTotals.h"
 
 #include <QDialog>
@@ -38,6 +39,8 @@ public:
     bool IsMember = false;
     double RemainingPoints = 0;
     double NonDiscountAmount = 0;
+    // The till's voucher rules and coupon service; unset: the voucher row is a plain row.
+    CheckoutVoucherServices VoucherServices;
 
     // The payments of the till that other windows supply; null: the button does nothing.
     std::function<void(TFormAssignJE2&)> onWxPay, onAliPay, onVoucher;
@@ -47,6 +50,10 @@ public:
     void btExchangeClick();
     // F4 at the till: the insurance payment over the data module's interface and insured person.
     void btMedicareClick();
+    // F7 at the till: a paper voucher number or the sale's WeChat coupon.
+    void btVoucherClick();
+    // The voucher side once the dialog opened at the till (null before, or at the back office).
+    settlement::CheckoutVouchers* vouchers() { return vouchers_.get(); }
 
     settlement::CheckoutPayment& payment() { return payment_; }
     bool tillMode() const { return till_; }
@@ -89,6 +96,8 @@ private:
     settlement::CheckoutPayment::TotalsCallback onTotals_;
     settlement::CheckoutPayment payment_;
     std::unique_ptr<settlement::CheckoutInsurance> insurance_;
+    const RowSet* options_;
+    std::unique_ptr<settlement::CheckoutVouchers> vouchers_;
     RowSetModel* model_;
     bool shown_ = false;
     settlement::KeyPreview* keys_;

@@ -181,6 +181,16 @@ void CheckoutPayment::PayByInsurance(double insured, double cash)
     Recalculate();
 }
 
+void CheckoutPayment::PayOnRow(int row, double amount)
+{
+    if (approved_ || row < 0 || row >= lines_.count())
+        return;
+    documents::PutIfChanged(lines_, row, QStringLiteral("DXJF"), QVariant());
+    documents::PutIfChanged(lines_, row, QStringLiteral("SK"), emptyWhenZero(RoundToScale(kAmountScale, amount)));
+    setCurrentRow(row);
+    Recalculate();
+}
+
 bool CheckoutPayment::Confirm()
 {
     if (approved_) {

@@ -80,6 +80,9 @@ public:
     // the person's cash share (the cursor stays there), and the totals follow once. Without a cash
     // line the totals follow the insured amount alone. Nothing without an insurance line.
     void PayByInsurance(double insured, double cash);
+    // A payment taken outside the grid (a scan payment, the vouchers): the line receives the
+    // amount, its points emptied, and the totals follow.
+    void PayOnRow(int row, double amount);
     // OK: refused (told) while the non-cash lines settle more than is due (beyond half a cent);
     // else the lines that received nothing go, the others are numbered 1, 2 … and, at the till,
     // the header's method names what was used. An approved sale is confirmed as it is.
