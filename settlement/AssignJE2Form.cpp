@@ -49,6 +49,13 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
     };
     insurance_ = std::make_unique<settlement::CheckoutInsurance>(this, payment_, lines, traceCodes, std::move(context));
     options_ = options;
+    ScanPayments.connection = &header.connection();
+    if (FormDM) {
+        ScanPayments.programFolder = FormDM->ProgramFolder;
+        ScanPayments.machine = FormDM->MachineCode;
+        ScanPayments.operatorCode = FormDM->OperatorCode;
+        ScanPayments.operatorName = FormDM->OperatorName;
+    }
 
     setObjectName(QStringLiteral("FormAssignJE2"));
     setWindowTitle(QStringLiteral("结算金额分配"));
@@ -196,14 +203,8 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
     connect(btExchange, &QPushButton::clicked, this, &TFormAssignJE2::btExchangeClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btMedicare, &QPushButton::clicked, this, &TFormAssignJE2::btMedicareClick);
-    auto hook = [this](QPushButton* b, std::function<void(TFormAssignJE2&)> TFormAssignJE2::*member) {
-        connect(b, &QPushButton::clicked, this, [this, member] {
-            if (this->*member)
-                (this->*member)(*this);
-        });
-    };
-    hook(btWxPay, &TFormAssignJE2::onWxPay);
-    hook(btAliPay, &TFormAssignJE2::onAliPay);
+    connect(btWxPay, &QPushButton::clicked, this, &TFormAssignJE2::btWxPayClick);
+    connect(btAliPay, &QPushButton::clicked, this, &TFormAssignJE2::btAliPayClick);
     connect(btVoucher, &QPushButton::clicked, this, [this] {
         if (onVoucher)
             onVoucher(*this);
@@ -268,6 +269,8 @@ void TFormAssignJE2::FormShow()
     }
     PanelMessage->setText(message);
     PanelMessage->setVisible(payment_.messageLineShown());
+    if (till_)
+        settlement::ScanPayment(this, payment_, ScanPayments).NameUnsettled();
     btReset->show();
     showCurrentRow();
     DBGridEh1->view()->setFocus();
@@ -420,6 +423,36 @@ void TFormAssignJE2::btVoucherClick()
     RowsChanged();
     showCurrentRow();
     DBGridEh1->view()->setFocus();
+}
+
+void TFormAssignJE2::btWxPayClick()
+{
+    if (onWxPay)
+        onWxPay(*this);
+    else
+        scanPay(settlement::paxlo::Method::WeChat);
+}
+
+void TFormAssignJE2::btAliPayClick()
+{
+    if (onAliPay)
+        onAliPay(*this);
+    else
+        scanPay(settlement::paxlo::Method::Alipay);
+}
+
+void TFormAssignJE2::scanPay(settlement::paxlo::Method method)
+{
+    if (!till_ || payment_.readOnly())
+        return;
+    DBGridEh1->commitEdit();
+    const bool paid = settlement::ScanPayment(this, payment_, ScanPayments).Pay(method);
+    RowsChanged();
+    showCurrentRow();
+    if (paid)
+        btOK->setFocus();
+    else
+        DBGridEh1->view()->setFocus();
 }
 
 void TFormAssignJE2::done(int result)

@@ -6,6 +6,7 @@
 #include "CheckoutInsurance.h"
 #include "CheckoutPayment.h"
 #include "CheckoutVouchers.h"
+#include "ScanPayment.h"
 #include "lists/CheckoutTotals.h"
 
 #include <QDialog>
@@ -41,6 +42,8 @@ public:
     double NonDiscountAmount = 0;
     // The till's voucher rules and coupon service; unset: the voucher row is a plain row.
     CheckoutVoucherServices VoucherServices;
+    // Where the scan payments journal and find Paxlo (the data module's, when there is one).
+    settlement::ScanContext ScanPayments;
 
     // The payments of the till that other windows supply; null: the button does nothing.
     std::function<void(TFormAssignJE2&)> onWxPay, onAliPay, onVoucher;
@@ -52,6 +55,9 @@ public:
     void btMedicareClick();
     // F7 at the till: a paper voucher number or the sale's WeChat coupon.
     void btVoucherClick();
+    // F5 and F6 at the till: a WeChat or Alipay payment through Paxlo.
+    void btWxPayClick();
+    void btAliPayClick();
     // The voucher side once the dialog opened at the till (null before, or at the back office).
     settlement::CheckoutVouchers* vouchers() { return vouchers_.get(); }
 
@@ -83,6 +89,7 @@ protected:
 
 private:
     void FormShow();
+    void scanPay(settlement::paxlo::Method method);
     void showTotals();
     void showCurrentRow();
     bool keyPreview(QKeyEvent* key, QObject* receiver);
