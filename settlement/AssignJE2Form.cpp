@@ -269,8 +269,12 @@ void TFormAssignJE2::FormShow()
     }
     PanelMessage->setText(message);
     PanelMessage->setVisible(payment_.messageLineShown());
-    if (till_)
-        settlement::ScanPayment(this, payment_, ScanPayments).NameUnsettled();
+    if (till_) {
+        settlement::ScanPayment scans(this, payment_, ScanPayments);
+        scans.RestorePaid();
+        RowsChanged();
+        scans.NameUnsettled();
+    }
     btReset->show();
     showCurrentRow();
     DBGridEh1->view()->setFocus();

@@ -129,6 +129,22 @@ bool ScanPayment::Pay(paxlo::Method method)
     return false;
 }
 
+void ScanPayment::RestorePaid()
+{
+    if (!context_.connection || payment_.readOnly())
+        return;
+    const QString saleId = text(payment_.header().value(0, QStringLiteral("ID")));
+    for (const paxlo::Method m : {paxlo::Method::Alipay, paxlo::Method::WeChat}) {
+        double paid = 0;
+        for (const paxlo::ScanRecord& r : paxlo::OpenScansOf(*context_.connection, saleId))
+            if (r.state == paxlo::Paid && r.method == paxlo::MethodName(m))
+                paid += r.amount;
+        const int row = payment_.rowOfKind(m == paxlo::Method::Alipay ? method_kind::Alipay : method_kind::WeChat);
+        if (paid > 0 && row >= 0 && payment_.lines().value(row, QStringLiteral("SK")).toDouble() == 0)
+            payment_.PayOnRow(row, paid);
+    }
+}
+
 void ScanPayment::NameUnsettled()
 {
     if (!context_.connection || payment_.readOnly())

@@ -32,6 +32,9 @@ public:
     ScanPayment(QWidget* owner, CheckoutPayment& payment, ScanContext context);
     // True when the line was paid.
     bool Pay(paxlo::Method method);
+    // At opening: money a scan took for this sale that no line shows any more (the sale read again
+    // after a failed posting) goes back on its method's line, so it is neither lost nor taken twice.
+    void RestorePaid();
     // At opening: this workstation's scans of sales not approved (but the current one), named with
     // number, method and amount; Yes marks them reconciled.
     void NameUnsettled();

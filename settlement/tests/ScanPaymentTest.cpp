@@ -267,4 +267,30 @@ TEST_P(ScanPaymentTest, AnAbandonedScanIsNamedAtTheNextOpening)
     EXPECT_TRUE(paxlo.arguments().isEmpty());
 }
 
+// A paid scan the sale's lines lost (read again after a failed posting) is back on its line at the
+// next opening, and a second scan is refused; a refused or reconciled one is not.
+TEST_P(ScanPaymentTest, APaidScanComesBackForTheNextAttempt)
+{
+    using namespace settlement::paxlo;
+    const QString paid = JournalPending(conn(), "S1", Method::WeChat, 60, "01", "张三");
+    JournalComplete(conn(), paid, Paid, "ok");
+    const QString refused = JournalPending(conn(), "S1", Method::Alipay, 100, "01", "张三");
+    JournalComplete(conn(), refused, Refused, "余额不足");
+    const QString other = JournalPending(conn(), "S2", Method::Alipay, 5, "02", "李四");
+    JournalComplete(conn(), other, Paid, "ok");
+    testkit::FakePaxlo paxlo(folder.path());
+    open();
+    EXPECT_EQ(sk("06"), 60);
+    EXPECT_EQ(sk("05"), 0);
+    EXPECT_EQ(header->value(0, "WJS").toDouble(), 40);
+    prompter.clear();
+    w->btWxPay->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"已支付成功，不能重复支付！"});
+    EXPECT_TRUE(paxlo.arguments().isEmpty());
+    w.reset();
+    db::exec(conn(), "update JS_SMZF set ZT=4 where ID=:id", {{"id", paid}});
+    open();
+    EXPECT_EQ(sk("06"), 0) << "reconciled: nothing comes back";
+}
+
 INSTANTIATE_BOTH_KINDS(ScanPaymentTest);
