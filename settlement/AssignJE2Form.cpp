@@ -7,6 +7,7 @@
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
+#include "ui/InputQueryText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +48,14 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
         return FormDM && FormDM->ReadInsuranceCard(this, memberCard, cardNumber, 2);
     };
     insurance_ = std::make_unique<settlement::CheckoutInsurance>(this, payment_, lines, traceCodes, std::move(context));
+    options_ = options;
+    ScanPayments.connection = &header.connection();
+    if (FormDM) {
+        ScanPayments.programFolder = FormDM->ProgramFolder;
+        ScanPayments.machine = FormDM->MachineCode;
+        ScanPayments.operatorCode = FormDM->OperatorCode;
+        ScanPayments.operatorName = FormDM->OperatorName;
+    }
 
     setObjectName(QStringLiteral("FormAssignJE2"));
     setWindowTitle(QStringLiteral("结算金额分配"));
@@ -136,13 +145,13 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
         if (closed_)
             return false;  // an editor still open at closing: its text goes with the lines
         if (col != column("SK"))
-            return col == column("PH");
+            return col == column("PH") && (!vouchers_ || vouchers_->NumberTyped(row));
         QString text;
         if (value.typeId() == QMetaType::QString)
             text = value.toString().trimmed();
         else if (!value.isNull())
             text = FloatToGeneralText(value.toDouble());
-        refused_ = !payment_.SetReceivedText(row, text);
+        refused_ = (vouchers_ && !vouchers_->ReceivedTyped(row, text)) || !payment_.SetReceivedText(row, text);
         RowsChanged();
         return false;
     };
@@ -194,15 +203,14 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
     connect(btExchange, &QPushButton::clicked, this, &TFormAssignJE2::btExchangeClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btMedicare, &QPushButton::clicked, this, &TFormAssignJE2::btMedicareClick);
-    auto hook = [this](QPushButton* b, std::function<void(TFormAssignJE2&)> TFormAssignJE2::*member) {
-        connect(b, &QPushButton::clicked, this, [this, member] {
-            if (this->*member)
-                (this->*member)(*this);
-        });
-    };
-    hook(btWxPay, &TFormAssignJE2::onWxPay);
-    hook(btAliPay, &TFormAssignJE2::onAliPay);
-    hook(btVoucher, &TFormAssignJE2::onVoucher);
+    connect(btWxPay, &QPushButton::clicked, this, &TFormAssignJE2::btWxPayClick);
+    connect(btAliPay, &QPushButton::clicked, this, &TFormAssignJE2::btAliPayClick);
+    connect(btVoucher, &QPushButton::clicked, this, [this] {
+        if (onVoucher)
+            onVoucher(*this);
+        else
+            btVoucherClick();
+    });
 }
 
 TFormAssignJE2::~TFormAssignJE2()
@@ -250,8 +258,23 @@ void TFormAssignJE2::FormShow()
                 c.visible = false;
         DBGridEh1->applyColumns();
     }
-    PanelMessage->setText(payment_.messageLine());
+    QString message = payment_.messageLine();
+    if (till_ && VoucherServices.isSet()) {
+        vouchers_ = std::make_unique<settlement::CheckoutVouchers>(this, payment_, VoucherServices);
+        vouchers_->Open(options_, IsMember, NonDiscountAmount);
+        btVoucher->setEnabled(vouchers_->buttonEnabled());
+        // The hints follow what the line shows, in place of the line's "nothing to tell".
+        if (!vouchers_->hint().isEmpty())
+            message = (message == QStringLiteral("无提示信息") ? QString() : message) + vouchers_->hint();
+    }
+    PanelMessage->setText(message);
     PanelMessage->setVisible(payment_.messageLineShown());
+    if (till_) {
+        settlement::ScanPayment scans(this, payment_, ScanPayments);
+        scans.RestorePaid();
+        RowsChanged();
+        scans.NameUnsettled();
+    }
     btReset->show();
     showCurrentRow();
     DBGridEh1->view()->setFocus();
@@ -392,6 +415,50 @@ void TFormAssignJE2::btMedicareClick()
     DBGridEh1->view()->setFocus();
 }
 
+void TFormAssignJE2::btVoucherClick()
+{
+    if (!vouchers_ || payment_.readOnly())
+        return;
+    DBGridEh1->commitEdit();
+    const int row = vouchers_->VoucherRow();
+    QString code;
+    if (row >= 0 && InputQueryText(QStringLiteral("代金券输入"), QStringLiteral("请输入代金券编号："), false, code))
+        vouchers_->Enter(row, code);
+    RowsChanged();
+    showCurrentRow();
+    DBGridEh1->view()->setFocus();
+}
+
+void TFormAssignJE2::btWxPayClick()
+{
+    if (onWxPay)
+        onWxPay(*this);
+    else
+        scanPay(settlement::paxlo::Method::WeChat);
+}
+
+void TFormAssignJE2::btAliPayClick()
+{
+    if (onAliPay)
+        onAliPay(*this);
+    else
+        scanPay(settlement::paxlo::Method::Alipay);
+}
+
+void TFormAssignJE2::scanPay(settlement::paxlo::Method method)
+{
+    if (!till_ || payment_.readOnly())
+        return;
+    DBGridEh1->commitEdit();
+    const bool paid = settlement::ScanPayment(this, payment_, ScanPayments).Pay(method);
+    RowsChanged();
+    showCurrentRow();
+    if (paid)
+        btOK->setFocus();
+    else
+        DBGridEh1->view()->setFocus();
+}
+
 void TFormAssignJE2::done(int result)
 {
     keys_->stop();
@@ -501,6 +568,7 @@ void RegisterCheckoutPayment()
         w->IsMember = r.args.value(QStringLiteral("IsMember")).toBool();
         w->RemainingPoints = r.args.value(QStringLiteral("RemainingPoints")).toDouble();
         w->NonDiscountAmount = r.args.value(QStringLiteral("NonDiscountAmount")).toDouble();
+        w->VoucherServices = r.args.value(QStringLiteral("VoucherServices")).value<CheckoutVoucherServices>();
         return std::make_unique<ModalPicker<TFormAssignJE2>>(std::move(w));
     });
 }

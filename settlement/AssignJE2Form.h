@@ -5,6 +5,8 @@
 
 #include "CheckoutInsurance.h"
 #include "CheckoutPayment.h"
+#include "CheckoutVouchers.h"
+#include "ScanPayment.h"
 #include "lists/CheckoutTotals.h"
 
 #include <QDialog>
@@ -38,6 +40,10 @@ public:
     bool IsMember = false;
     double RemainingPoints = 0;
     double NonDiscountAmount = 0;
+    // The till's voucher rules and coupon service; unset: the voucher row is a plain row.
+    CheckoutVoucherServices VoucherServices;
+    // Where the scan payments journal and find Paxlo (the data module's, when there is one).
+    settlement::ScanContext ScanPayments;
 
     // The payments of the till that other windows supply; null: the button does nothing.
     std::function<void(TFormAssignJE2&)> onWxPay, onAliPay, onVoucher;
@@ -47,6 +53,13 @@ public:
     void btExchangeClick();
     // F4 at the till: the insurance payment over the data module's interface and insured person.
     void btMedicareClick();
+    // F7 at the till: a paper voucher number or the sale's WeChat coupon.
+    void btVoucherClick();
+    // F5 and F6 at the till: a WeChat or Alipay payment through Paxlo.
+    void btWxPayClick();
+    void btAliPayClick();
+    // The voucher side once the dialog opened at the till (null before, or at the back office).
+    settlement::CheckoutVouchers* vouchers() { return vouchers_.get(); }
 
     settlement::CheckoutPayment& payment() { return payment_; }
     bool tillMode() const { return till_; }
@@ -76,6 +89,7 @@ protected:
 
 private:
     void FormShow();
+    void scanPay(settlement::paxlo::Method method);
     void showTotals();
     void showCurrentRow();
     bool keyPreview(QKeyEvent* key, QObject* receiver);
@@ -89,6 +103,8 @@ private:
     settlement::CheckoutPayment::TotalsCallback onTotals_;
     settlement::CheckoutPayment payment_;
     std::unique_ptr<settlement::CheckoutInsurance> insurance_;
+    const RowSet* options_;
+    std::unique_ptr<settlement::CheckoutVouchers> vouchers_;
     RowSetModel* model_;
     bool shown_ = false;
     settlement::KeyPreview* keys_;

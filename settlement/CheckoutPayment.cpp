@@ -155,11 +155,30 @@ void CheckoutPayment::PayWithPoints()
            kHint, mb::Ok);
 }
 
+QList<QPair<QString, double>> CheckoutPayment::paidScans() const
+{
+    // Money a scan took stays on its line: neither a reset nor a close gives it back.
+    QList<QPair<QString, double>> paid;
+    if (!settings_.till)
+        return paid;
+    for (int r = 0; r < lines_.count(); ++r) {
+        const int kind = kindOf(r);
+        const double sk = number(lines_.value(r, QStringLiteral("SK")));
+        if ((kind == method_kind::Alipay || kind == method_kind::WeChat) && sk > 0)
+            paid.append({text(lines_.value(r, QStringLiteral("BM"))), sk});
+    }
+    return paid;
+}
+
 void CheckoutPayment::Reset()
 {
     if (approved_)
         return;
+    const QList<QPair<QString, double>> paid = paidScans();
     documents::FillLinesOfEveryMethod(lines_, methods_, saleId_);
+    for (const auto& [code, sk] : paid)
+        if (const int r = rowOfMethod(code); r >= 0)
+            documents::PutIfChanged(lines_, r, QStringLiteral("SK"), sk);
     locked_ = true;
     setCurrentRow(std::max(0, rowOfMethod(methodCode_)));
     Recalculate();
@@ -178,6 +197,16 @@ void CheckoutPayment::PayByInsurance(double insured, double cash)
         documents::PutIfChanged(lines_, cashRow, QStringLiteral("SK"), cash);
         setCurrentRow(cashRow);
     }
+    Recalculate();
+}
+
+void CheckoutPayment::PayOnRow(int row, double amount)
+{
+    if (approved_ || row < 0 || row >= lines_.count())
+        return;
+    documents::PutIfChanged(lines_, row, QStringLiteral("DXJF"), QVariant());
+    documents::PutIfChanged(lines_, row, QStringLiteral("SK"), emptyWhenZero(RoundToScale(kAmountScale, amount)));
+    setCurrentRow(row);
     Recalculate();
 }
 
@@ -217,8 +246,15 @@ void CheckoutPayment::Close()
     locked_ = false;
     if (confirmed_)
         return;
-    for (int r = lines_.count() - 1; r >= 0; --r)
-        lines_.Remove(r);
+    const QList<QPair<QString, double>> paid = paidScans();
+    for (int r = lines_.count() - 1; r >= 0; --r) {
+        const QString code = text(lines_.value(r, QStringLiteral("BM")));
+        const bool kept = std::any_of(paid.begin(), paid.end(), [&](const auto& p) { return p.first == code; });
+        if (!kept)
+            lines_.Remove(r);
+    }
+    for (int r = 0; r < lines_.count(); ++r)
+        documents::PutIfChanged(lines_, r, QStringLiteral("XH"), r + 1);
     setCurrentRow(0);
     Recalculate();
 }

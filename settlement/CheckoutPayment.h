@@ -10,6 +10,8 @@
 // transaction (none is open here). GUI thread only.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -74,18 +76,23 @@ public:
     // F3: the points line receives what the points are worth, at most what is due, and keeps the
     // points used; nothing while the points payment is not on offer.
     void PayWithPoints();
-    // F2: one empty line per method again, the cursor on the header's method.
+    // F2: one empty line per method again, the cursor on the header's method; at the till a scan
+    // line that took money keeps it.
     void Reset();
     // The insurance payment: the insurance line receives the insured amount, then the cash line
     // the person's cash share (the cursor stays there), and the totals follow once. Without a cash
     // line the totals follow the insured amount alone. Nothing without an insurance line.
     void PayByInsurance(double insured, double cash);
+    // A payment taken outside the grid (a scan payment, the vouchers): the line receives the
+    // amount, its points emptied, and the totals follow.
+    void PayOnRow(int row, double amount);
     // OK: refused (told) while the non-cash lines settle more than is due (beyond half a cent);
     // else the lines that received nothing go, the others are numbered 1, 2 … and, at the till,
     // the header's method names what was used. An approved sale is confirmed as it is.
     bool Confirm();
     bool confirmed() const { return confirmed_; }
-    // Closing, never refused: without OK every line goes and the header has nothing received.
+    // Closing, never refused: without OK every line goes and the header has nothing received, but at
+    // the till a scan line that took money, which stays with what it received.
     void Close();
     // Enter in the grid: true when it moves on to OK (all that is due is settled and the cursor is
     // in SK); else the cursor goes to the next line, from the last one behind it, and from behind
@@ -106,6 +113,8 @@ public:
 
 private:
     void Recalculate();
+    // At the till: the scan lines that took money (method code, amount).
+    QList<QPair<QString, double>> paidScans() const;
     int kindOf(int row) const;
     int rowOfMethod(const QString& code) const;
     void warn(const QString& text) const;

@@ -2,11 +2,16 @@
 
 #include "AssignJE1Form.h"
 #include "AssignJE2Form.h"
+#include "JS_CZDForm.h"
 #include "JS_SKDForm.h"
 #include "JS_SRDForm.h"
+#include "JS_ZZDForm.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <memory>
 
 // Each window of this library registers here as it is built; until then its menu items stay disabled.
 void RegisterSettlementWindows()
@@ -23,4 +28,30 @@ void RegisterSettlementWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_ZCD(owner, *FormDM); });
     for (const char* c : {"TFormJS_SRD", "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD"})
         WindowRegistry::RegisterBillOpener(QString::fromLatin1(c), &TGoodsDocumentForm::OpenBill);
+    // The top-up and the transfer are dialogs: arguments {number} or, for a member's new top-up, {"", member}.
+    WindowRegistry::Register(QStringLiteral("TFormJS_CZD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        if (!a.value(1).trimmed().isEmpty())
+            return TFormJS_CZD::CreateForMember(owner, *FormDM, a.value(1));
+        return TFormJS_CZD::CreateWithID(owner, *FormDM, a.value(0));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormJS_ZZD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormJS_ZZD::CreateWithID(owner, *FormDM, a.value(0));
+    });
+    // Opened by number: made, approved or unapproved as asked, run and freed.
+    const auto act = [](TMoneyDocumentForm& form, int action) {
+        if (action == 1)
+            form.btOKClick();
+        else if (action == 2)
+            form.btNotOKClick();
+    };
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormJS_CZD"), [act](QWidget*, const QString& id, int action) {
+        std::unique_ptr<TFormJS_CZD> d(TFormJS_CZD::CreateWithID(qApp->activeWindow(), *FormDM, id));
+        act(d->form(), action);
+        d->exec();
+    });
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormJS_ZZD"), [act](QWidget*, const QString& id, int action) {
+        std::unique_ptr<TFormJS_ZZD> d(TFormJS_ZZD::CreateWithID(qApp->activeWindow(), *FormDM, id));
+        act(d->form(), action);
+        d->exec();
+    });
 }

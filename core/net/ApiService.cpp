@@ -445,6 +445,22 @@ void SendConsumeSMS(const DataRow& member, const QString& cardNumber, double amo
         send(member, cardNumber, amount, points);
 }
 
+namespace {
+RechargeSmsSender& rechargeSmsSender()
+{
+    static RechargeSmsSender sender;
+    return sender;
+}
+}  // namespace
+
+void SetRechargeSmsSender(RechargeSmsSender sender) { rechargeSmsSender() = std::move(sender); }
+
+void SendRechargeSMS(const DataRow& member, double amount)
+{
+    if (const RechargeSmsSender& send = rechargeSmsSender())
+        send(member, amount);
+}
+
 void OpenReplyAddress(QWidget* owner, const QJsonValue& retdata)
 {
     const QString text = valueText(retdata).trimmed();

@@ -91,6 +91,11 @@ using ConsumeSmsSender =
     std::function<void(const DataRow& member, const QString& cardNumber, double amount, double points)>;
 void SetConsumeSmsSender(ConsumeSmsSender sender);  // an empty one: none
 void SendConsumeSMS(const DataRow& member, const QString& cardNumber, double amount, double points);
+// The top-up SMS to a member (the row as the approval wrote it) with the amount credited; the SMS
+// service registers the sender, and until then nothing is sent.
+using RechargeSmsSender = std::function<void(const DataRow& member, double amount)>;
+void SetRechargeSmsSender(RechargeSmsSender sender);  // an empty one: none
+void SendRechargeSMS(const DataRow& member, double amount);
 
 // The online store's stock. Nothing without [Public] EnterpriseId; the per-document one only for
 // a store department (a whole code of BM_BM's is_store=1 and is_sync_stock=1 rows, read once per

@@ -36,6 +36,8 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("JZPZ"), QStringLiteral("记账凭证"), false, false, false, false, false, true},
         {QStringLiteral("TJD"), QStringLiteral("调价单"), false, false, false, false, false, false, true},
         {QStringLiteral("CXD"), QStringLiteral("促销单"), false, false, false, false, false, false, true},
+        {QStringLiteral("CZD"), QStringLiteral("充值单"), false, false, false, true},
+        {QStringLiteral("ZZD"), QStringLiteral("转账单"), false, false, false, true},
     };
     return formats;
 }

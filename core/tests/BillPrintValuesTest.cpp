@@ -278,7 +278,7 @@ TEST_P(BillPrintValuesTest, FillBillSummaryTakesTheFirstFormatOfTheKind)
     // "_" is a character like any other, and a kind without a format leaves the summary.
     summary().setValue(0, "ZY", "kept");
     EXPECT_FALSE(FillBillSummary(conn(), "XS_", summary(), 0, QString()));
-    EXPECT_FALSE(FillBillSummary(conn(), "ZZD", summary(), 0, QString()));
+    EXPECT_FALSE(FillBillSummary(conn(), "QQD", summary(), 0, QString()));
     EXPECT_EQ(summary().value(0, "ZY").toString(), "kept");
 }
 

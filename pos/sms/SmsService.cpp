@@ -592,6 +592,10 @@ void RegisterSmsService()
     SetConsumeSmsSender([](const DataRow& member, const QString& card, double amount, double points) {
         sms::SendConsumeSMS(member, card, amount, points);
     });
+    SetRechargeSmsSender([](const DataRow& member, double amount) {
+        if (FormDM)
+            sms::SendRechargeSMS(FormDM->MainConnection, member, amount);
+    });
     WindowRegistry::Register(QStringLiteral("TFormSendSMS_Option"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormSendSMS_Option(owner);
     });

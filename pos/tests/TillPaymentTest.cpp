@@ -11,6 +11,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "lists/CheckoutTotals.h"
+#include "lists/CheckoutVouchers.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -169,6 +170,31 @@ TEST_P(TillPaymentTest, SettlingShowsAndSpeaksTheAmounts)
         dm->MainForm = nullptr;
         pty->rest(100);
     }
+}
+
+// The checkout gets the till's voucher rules: the spend thresholds of the set and the voucher test
+// of today, each number bound.
+TEST_P(TillPaymentTest, TheCheckoutGetsTheVoucherRules)
+{
+    db::exec(conn(), "update GG_XTBL set DJQ_MZJE1=100, DJQ_DKJE1=10, DJQ_MZJE2=200, DJQ_DKJE2=25, DJQ_MZJE3=0");
+    db::exec(conn(), "insert into DJQ_ZB (PH, MC, MZ, QQ, ZQ) values ('B1', '十元券', 10, :from, :to)",
+             {{"from", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0))}, {"to", QDateTime(QDate::currentDate(), QTime(0, 0))}});
+    db::exec(conn(), "insert into DJQ_MX (PH, HM, ZT) values ('B1', 'V1', 0), ('B1', 'V''2', 1)");
+    testkit::PickerScript checkout("TFormAssignJE2");
+    CheckoutVoucherServices services;
+    checkout.act = [&](Pickers::Request& r) { services = r.args.value("VoucherServices").value<CheckoutVoucherServices>(); };
+    auto w = till("P1");
+    w->sale().TakePayment();
+    ASSERT_TRUE(services.isSet());
+    const CheckoutVoucherAllowance a = services.allowance(250);
+    EXPECT_DOUBLE_EQ(a.allowed, 25);
+    EXPECT_EQ(a.reached, QStringLiteral(" 消费已满250元，可抵扣代金券25元。"));
+    EXPECT_EQ(a.next, QStringLiteral("若再消费150元，即可抵扣代金券50元。"));
+    const CheckoutVoucherCheck free = services.checkVoucher("V1");
+    EXPECT_TRUE(free.accepted);
+    EXPECT_DOUBLE_EQ(free.value, 10);
+    EXPECT_EQ(services.checkVoucher("V'2").message, QStringLiteral("代金券编号(V'2)已使用！"));
+    EXPECT_TRUE(services.couponValue);
 }
 
 // The dialog left without OK: no payment, no change shown or spoken; only what the dialog's

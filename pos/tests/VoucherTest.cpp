@@ -110,6 +110,43 @@ TEST(VoucherAllowance, ThresholdRows)
     }
 }
 
+// The checkout's allowance: the tier reached, whole multiples of it, and the next step only while
+// it lies less than the reached tier's spend away; tiers in use but none reached give nothing.
+TEST(VoucherAllowance, AtCheckout)
+{
+    Thresholds two{};
+    two[0] = {100, 10};
+    two[1] = {200, 25};
+    Thresholds none{};
+    Thresholds noDeduction{};
+    noDeduction[0] = {100, 0};
+    const struct {
+        const char* name;
+        const Thresholds& rows;
+        double base;
+        double allowed;
+        double threshold;
+        const char* reached;
+        const char* next;
+    } cases[] = {
+        {"tier 2, the next a multiple", two, 250, 25, 200, " 消费已满250元，可抵扣代金券25元。", "若再消费150元，即可抵扣代金券50元。"},
+        {"tier 1, the next tier", two, 150, 10, 100, " 消费已满150元，可抵扣代金券10元。", "若再消费50元，即可抵扣代金券25元。"},
+        {"exactly tier 1: the next a whole tier away", two, 100, 10, 100, " 消费已满100元，可抵扣代金券10元。", ""},
+        {"a multiple a whole tier away", two, 400, 50, 200, " 消费已满400元，可抵扣代金券50元。", ""},
+        {"none reached", two, 99, 0, 0, "", ""},
+        {"no tier at all", none, 250, 250, 0, " 消费已满250元，可抵扣代金券250元。", ""},
+        {"a tier without deduction", noDeduction, 250, 0, 100, "", ""},
+    };
+    for (const auto& c : cases) {
+        const CheckoutAllowance a = AllowanceAtCheckout(c.rows, c.base);
+        EXPECT_DOUBLE_EQ(a.allowed, c.allowed) << c.name;
+        EXPECT_DOUBLE_EQ(a.threshold, c.threshold) << c.name;
+        EXPECT_EQ(a.tierDefined, &c.rows != &none) << c.name;
+        EXPECT_EQ(a.reached, QString::fromUtf8(c.reached)) << c.name;
+        EXPECT_EQ(a.next, QString::fromUtf8(c.next)) << c.name;
+    }
+}
+
 namespace {
 
 // Batch P1 (10 元, valid from yesterday to tomorrow) with vouchers 01 free, 02 used by X1; batch

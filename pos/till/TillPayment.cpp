@@ -10,8 +10,11 @@
 #include "devices/Ports.h"
 #include "docs/Rounding.h"
 #include "lists/CheckoutTotals.h"
+#include "lists/CheckoutVouchers.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
+#include "vouchers/VoucherRules.h"
+#include "wx/WxCard.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -47,6 +50,23 @@ void TTillSaleFrame::CloseDisplay()
         display_->Close();
 }
 
+CheckoutVoucherServices TTillSaleFrame::VoucherServices()
+{
+    CheckoutVoucherServices services;
+    const vouchers::Thresholds rows = vouchers::ReadThresholds(dm_.MainConnection);
+    services.allowance = [rows](double base) {
+        const vouchers::CheckoutAllowance a = vouchers::AllowanceAtCheckout(rows, base);
+        return CheckoutVoucherAllowance{a.tierDefined, a.threshold, a.allowed, a.reached, a.next};
+    };
+    TFormDM* dm = &dm_;
+    services.checkVoucher = [dm](const QString& number) {
+        const vouchers::VoucherCheck c = vouchers::CheckVoucher(dm->MainConnection, number, dm->SessionDate);
+        return CheckoutVoucherCheck{c.accepted, c.value, c.message};
+    };
+    services.couponValue = [](const QString& code, double& value) { return wx::GetWxCardValue(code, value); };
+    return services;
+}
+
 bool TTillSaleFrame::TakePayment()
 {
     if (!doc_->isOpen())
@@ -69,6 +89,7 @@ bool TTillSaleFrame::TakePayment()
                     {QStringLiteral("NonDiscountAmount"), Totals.nonDiscountAmount},
                     {QStringLiteral("RemainingPoints"), points},
                     {QStringLiteral("OnTotals"), QVariant::fromValue(onTotals)}};
+    request.args.insert(QStringLiteral("VoucherServices"), QVariant::fromValue(VoucherServices()));
     const bool paid = Pickers::Run(QStringLiteral("TFormAssignJE2"), request);
     showAmounts();
     if (!paid)

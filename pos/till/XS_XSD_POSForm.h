@@ -14,6 +14,8 @@
 #include "TillRules.h"
 #include "TillState.h"
 
+#include "lists/CheckoutVouchers.h"
+
 #include <QDateTime>
 #include <QPointer>
 
@@ -123,6 +125,8 @@ public:
     // The payment (TillPayment.cpp): the checkout dialog over the sale's sets, the amounts shown on
     // the customer display and spoken; false when it was not confirmed.
     bool TakePayment();
+    // The voucher rules and the coupon service the checkout's voucher entry uses.
+    CheckoutVoucherServices VoucherServices();
     // The customer display of [Public] GXType on GXPort, opened with the window and reset at its
     // close; ShowOnDisplay(mode 2 total, 3 received, 4 change, 5 clear, value).
     void OpenDisplay();

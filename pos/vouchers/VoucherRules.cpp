@@ -1,6 +1,7 @@
 #include "VoucherRules.h"
 
 #include "db/Db.h"
+#include "db/FixedPoint.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -97,24 +98,45 @@ Thresholds ReadThresholds(db::Connection& c)
 
 namespace {
 
-// The allowance alone, and whether any row is in use.
-double allowedAt(const Thresholds& rows, double amount, bool& anyInUse)
+// The row reached by the amount: the first from 5 down to 1 in use and not above it; -1 for none.
+int tierReached(const Thresholds& rows, double amount)
 {
-    anyInUse = false;
-    for (const Threshold& r : rows)
-        if (r.spend > 0)
-            anyInUse = true;
-    if (!anyInUse)
-        return amount;
     for (int i = 4; i >= 0; --i) {
         const Threshold& r = rows[size_t(i)];
-        if (r.spend > 0 && r.spend <= amount + 1e-9) {
-            // Whole multiples: 250 over 100 is two, also where 2.5 would round up.
-            const double times = std::floor(amount / r.spend + 1e-9);
-            return times * r.deduct;
-        }
+        if (r.spend > 0 && r.spend <= amount + 1e-9)
+            return i;
     }
-    return 0;
+    return -1;
+}
+
+// Whole multiples: 250 over 100 is two, also where 2.5 would round up.
+double timesOf(double amount, double spend) { return std::floor(amount / spend + 1e-9); }
+
+bool anyInUse(const Thresholds& rows)
+{
+    for (const Threshold& r : rows)
+        if (r.spend > 0)
+            return true;
+    return false;
+}
+
+// The allowance alone, and whether any row is in use.
+double allowedAt(const Thresholds& rows, double amount, bool& inUse)
+{
+    inUse = anyInUse(rows);
+    if (!inUse)
+        return amount;
+    const int tier = tierReached(rows, amount);
+    if (tier < 0)
+        return 0;
+    const Threshold& r = rows[size_t(tier)];
+    return timesOf(amount, r.spend) * r.deduct;
+}
+
+QString reachedText(double amount, double allowed)
+{
+    return QStringLiteral(" 消费已满") + AmountText(amount) + QStringLiteral("元，可抵扣代金券") + AmountText(allowed) +
+           QStringLiteral("元。");
 }
 
 }  // namespace
@@ -124,8 +146,7 @@ Allowance AllowanceFor(const Thresholds& rows, double amount)
     Allowance a;
     bool inUse = false;
     a.allowed = allowedAt(rows, amount, inUse);
-    a.reached = QStringLiteral(" 消费已满") + AmountText(amount) + QStringLiteral("元，可抵扣代金券") +
-                AmountText(a.allowed) + QStringLiteral("元。");
+    a.reached = reachedText(amount, a.allowed);
     if (!inUse)
         return a;
     // The nearest amount above this one at which a row allows more: the next multiple of each row.
@@ -145,6 +166,44 @@ Allowance AllowanceFor(const Thresholds& rows, double amount)
     if (std::isfinite(best))
         a.next = QStringLiteral("若再消费") + AmountText(best - amount) + QStringLiteral("元，即可抵扣代金券") +
                  AmountText(bestAllowed) + QStringLiteral("元。");
+    return a;
+}
+
+CheckoutAllowance AllowanceAtCheckout(const Thresholds& rows, double base)
+{
+    CheckoutAllowance a;
+    a.tierDefined = anyInUse(rows);
+    const int tier = tierReached(rows, base);
+    if (tier < 0) {
+        // With no row in use the whole amount; with rows in use but none reached, nothing.
+        if (!a.tierDefined) {
+            a.allowed = base;
+            a.reached = reachedText(base, base);
+        }
+        return a;
+    }
+    const Threshold& r = rows[size_t(tier)];
+    a.threshold = r.spend;
+    if (r.deduct == 0)
+        return a;
+    const double times = timesOf(base, r.spend);
+    a.allowed = times * r.deduct;
+    a.reached = reachedText(base, a.allowed);
+    // The next step: the next row when one more multiple of this one would reach it, else one
+    // more multiple of this row; named only while it is less than this row's spend away.
+    double nextAllowed = 0;
+    double further = 0;
+    const Threshold* following = tier < 4 ? &rows[size_t(tier + 1)] : nullptr;
+    if (following && following->spend > 0 && following->spend <= (times + 1) * r.spend + 1e-9) {
+        nextAllowed = following->deduct;
+        further = following->spend - base;
+    } else {
+        nextAllowed = RoundHalf(2, (times + 1) * r.deduct);
+        further = RoundHalf(2, (times + 1) * r.spend - base);
+    }
+    if (further < r.spend - 1e-9)
+        a.next = QStringLiteral("若再消费") + AmountText(further) + QStringLiteral("元，即可抵扣代金券") +
+                 AmountText(nextAllowed) + QStringLiteral("元。");
     return a;
 }
 

@@ -60,6 +60,20 @@ struct Allowance {
 // but none reached: nothing. The next step is the smallest spend above the amount that allows more.
 Allowance AllowanceFor(const Thresholds& rows, double amount);
 
+// The checkout's allowance of a sale's base amount: the row reached as AllowanceFor finds it, its
+// deduction once per whole multiple; no row in use gives the whole base, rows in use but none
+// reached (or a row without deduction) nothing and no texts. The next step is the next row when one
+// more multiple of the reached one would reach it, else one more multiple, and is named only while
+// the further spend is below the reached row's spend.
+struct CheckoutAllowance {
+    bool tierDefined = false;
+    double threshold = 0;
+    double allowed = 0;
+    QString reached;
+    QString next;
+};
+CheckoutAllowance AllowanceAtCheckout(const Thresholds& rows, double base);
+
 // A typed voucher number tested for the checkout: it exists with its batch, is not used, and day
 // lies within the batch's QQ..ZQ. value is the batch's face value MZ.
 struct VoucherCheck {
