@@ -32,6 +32,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("SKD"), QStringLiteral("收款单"), false, false, false, true, true},
         {QStringLiteral("FKD"), QStringLiteral("付款单"), false, false, false, true, true},
         {QStringLiteral("ZCD"), QStringLiteral("支出单"), false, false, false, true},
+        {QStringLiteral("HXD"), QStringLiteral("核销单"), false, false, false, true, true},
     };
     return formats;
 }
