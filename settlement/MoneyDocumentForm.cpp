@@ -146,6 +146,8 @@ TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
         if (!options_->historyCaption.isEmpty())
             btJSLC->setText(options_->historyCaption);
         tbDC->setVisible(options_->exportLines && doc_->hasLines());
+        // Only a kind with a layout of its own offers the column layout.
+        tbSZBL->setVisible(!options_->layoutKey.isEmpty() && doc_->hasLines());
     }
     openDepartments(cbBM, *departments_, false);
     start();

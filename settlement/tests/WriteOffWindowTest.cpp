@@ -87,6 +87,7 @@ TEST_P(WriteOffWindowTest, AWriteOffThroughItsWindow)
     EXPECT_TRUE(w.CheckBox1->isChecked()) << "by department unless the workstation says otherwise";
     EXPECT_FALSE(w.tbDC->isVisible());
     EXPECT_FALSE(w.btJSLC->isVisible());
+    EXPECT_FALSE(w.tbSZBL->isVisible()) << "no column layout of its own";
     open(w, "H1");
     ASSERT_TRUE(w.document().isNew());
     EXPECT_EQ(w.document().lines().count(), 0);
@@ -170,6 +171,15 @@ TEST_P(WriteOffWindowTest, AWriteOffThroughItsWindow)
     w.setCurrentLine(2);
     w.navDeleteClick();
     EXPECT_TRUE(w.footerOf(1).isEmpty());
+
+    // Deleted while unapproved: the header and both sides go.
+    prompter.answerYes();
+    prompter.clear();
+    w.tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"您确信要删除该单吗?", "删除成功！"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from HXD_MX where ID='H1'").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from HXD_ZB where ID='H1'").toInt(), 0);
+    EXPECT_EQ(w.document().side(0).count(), 0);
 }
 
 // The lone line on the other side takes what is typed; a partner picked that is no partner reloads
