@@ -213,6 +213,34 @@ TEST_P(WriteOffWindowTest, TheSidesFollowThePartnerEntry)
     EXPECT_EQ(list.runs, 1) << "every partner with initials offered";
 }
 
+// The write-off's commands: its own set, each only on an open, unapproved document.
+TEST_P(WriteOffWindowTest, TheWriteOffHotKeysByState)
+{
+    db::exec(conn(), "insert into HXD_ZB (ID, RQ, DWBM, BMBM, JBRBM, ZDR, SH, LX) values "
+                     "('HA', '2024-05-06 00:00:00', 'P1', 'D1', 'E1', '张三', 'T', '0'), "
+                     "('HU', '2024-05-06 00:00:00', 'P1', 'D1', 'E1', '张三', 'F', '0')");
+    TFormJS_HXD w(nullptr, *dm, false);
+    w.show();
+    const struct {
+        int command;
+        QWidget* target;  // nullptr: none of this window's
+    } commands[] = {{102, w.DateRQ}, {111, w.cbBM}, {121, w.DBEdit_DW}, {161, w.cbJBR},
+                    {352, w.Edit_BZ}, {322, nullptr}, {341, nullptr}, {361, nullptr}};
+    for (const char* state : {"", "HU", "HA"}) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(QString("%1 %2").arg(state).arg(c.command).toStdString());
+            if (state[0])
+                w.OpenNumber(state);
+            else
+                w.Edit_ID->clear();
+            w.Edit_ID->setFocus();
+            w.RunCommand(c.command);
+            QWidget* const expected = c.target && QString(state) == "HU" ? c.target : w.Edit_ID;
+            EXPECT_TRUE(w.focusWidget() == expected || expected->isAncestorOf(w.focusWidget()));
+        }
+    }
+}
+
 // Printing an unsaved write-off saves it first and prints both sides under its title.
 TEST_P(WriteOffWindowTest, APrintShowsBothSides)
 {
