@@ -200,9 +200,9 @@ TEST_P(WriteOffTest, AllocationFillsTheSides)
         QStringList after;  // side 1 then side 2, "-" between
     };
     const Case cases[] = {
-        {"side 2 at nothing: side 1 in full, its total over side 2", 0, {{"XDD1", kEmpty}, {"SKD1", kEmpty}},
+        {"side 2 at nothing: side 1 in full (100, 50), its 150 over side 2", 0, {{"XDD1", kEmpty}, {"SKD1", kEmpty}},
          {{"XSD1", kEmpty}, {"THD1", kEmpty}}, 1, {"100", "50", "-", "150", "0"}},
-        {"100 over 60, 50, 40: the third keeps its amount", 2, {{"XSD1", 100}}, {{"ZCD1", kEmpty}, {"RKD1", kEmpty}, {"XTD1", 7}},
+        {"100 over 90 and 300: the walk stops, the third keeps its amount", 2, {{"XSD1", 100}}, {{"ZCD1", kEmpty}, {"RKD1", kEmpty}, {"XTD1", 7}},
          2, {"100", "-", "90", "10", "7"}},
         {"below zero by size toward zero", 3, {{"XSD1", 120}}, {{"XSD2", kEmpty}}, 2, {"120", "-", "-100"}},
         {"below zero the rest on the line it does not cover", 4, {{"RKD1", 30}}, {{"XTD1", kEmpty}}, 2, {"30", "-", "-30"}},
