@@ -119,10 +119,10 @@ struct DocKind {
     // The line column without which a line is dropped at save (the medicine, an account), and
     // the column the kept lines are numbered by 1, 2, 3 … (NB beside the line key XH, or XH itself).
     db::Name lineKey = "YPBM";
+    db::Name lineNumber = "NB";
     // A further condition of code constants on the lines read ("POS=1"); the deletion still
     // takes every row of the document's lines table.
     QString linesFilter;
-    db::Name lineNumber = "NB";
     // The refusal of a save without any line; a kind whose lines are optional turns linesRequired off.
     // False: the lines keep their key and the order lineNumber reads them in (a chart's lines by
     // account); nothing renumbers them, and a line without XH gets none.
