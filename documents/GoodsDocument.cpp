@@ -83,10 +83,11 @@ namespace {
 // Which rows of a side table are the document's: by ID, or by kind and number.
 QString sideCondition(const DocSideTable& s, const db::Dialect& d)
 {
+    const QString filter = s.filter.isEmpty() ? QString() : QStringLiteral(" and (") + s.filter + QLatin1Char(')');
     if (s.kindColumn.isEmpty())
-        return QStringLiteral(" where ID=:ID");
+        return QStringLiteral(" where ID=:ID") + filter;
     return QStringLiteral(" where ") + s.kindColumn.sql(d) + QStringLiteral("=:K and ") + s.numberColumn.sql(d) +
-           QStringLiteral("=:ID");
+           QStringLiteral("=:ID") + filter;
 }
 
 }  // namespace
@@ -95,7 +96,9 @@ void GoodsDocument::openSets(const QString& id)
 {
     const db::Dialect& d = ctx_.connection.dialect();
     if (hasLines())
-        lines_->Open(QStringLiteral("select * from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:ID order by ") +
+        lines_->Open(QStringLiteral("select * from ") + kind_.linesTable.sql(d) + QStringLiteral(" where ID=:ID") +
+                         (kind_.linesFilter.isEmpty() ? QString() : QStringLiteral(" and (") + kind_.linesFilter + QLatin1Char(')')) +
+                         QStringLiteral(" order by ") +
                          kind_.lineNumber.sql(d),
                      {{QStringLiteral("ID"), id}}, kind_.linesTable);
     for (int i = 0; i < kind_.sides.size(); ++i) {

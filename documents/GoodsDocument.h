@@ -78,6 +78,9 @@ struct DocSideTable {
     // False: the set's changes alone are no unsaved edit the closing question asks about (rows
     // the document's own totals rewrite, as a money document's settlement line).
     bool askedOnClose = true;
+    // A further condition of code constants over the table's columns ("POS=2"): the set is
+    // only those rows of the document (one side of a document with two).
+    QString filter = {};
 };
 
 // Why a document is saved: the save button (success announced), before its approval (the
@@ -121,6 +124,9 @@ struct DocKind {
     // the column the kept lines are numbered by 1, 2, 3 … (NB beside the line key XH, or XH itself).
     db::Name lineKey = "YPBM";
     db::Name lineNumber = "NB";
+    // A further condition of code constants on the lines read ("POS=1"); the deletion still
+    // takes every row of the document's lines table.
+    QString linesFilter;
     // The refusal of a save without any line; a kind whose lines are optional turns linesRequired off.
     // False: the lines keep their key and the order lineNumber reads them in (a chart's lines by
     // account); nothing renumbers them, and a line without XH gets none.

@@ -43,7 +43,7 @@ TFormJS_FKD::TFormJS_FKD(QWidget* owner, TFormDM& dm, bool asTab)
 
 TFormJS_SKD::TFormJS_SKD(QWidget* owner, TFormDM& dm, const SettlementFamily& family, const char* objectName, bool asTab)
     : TMoneyDocumentForm(owner, dm, QString::fromLatin1(objectName), SettlementKind(family), asTab), family_(family),
-      partner_(std::make_unique<RowSet>(dm.MainConnection)), methods_(std::make_unique<RowSet>(dm.MainConnection))
+      methods_(std::make_unique<RowSet>(dm.MainConnection))
 {
     build();
 }
@@ -59,19 +59,7 @@ void TFormJS_SKD::build()
         e->setReadOnly(readOnly);
         return e;
     };
-    DBEdit_DW = edit("DBEdit_DW", false);
-    DBEdit_DW->setMaxLength(15);
-    btTS = new QPushButton(QStringLiteral("..."), headerPanel);
-    btTS->setObjectName(QStringLiteral("btTS"));
-    btTS->setProperty("Tag", 9);
-    DBEdit_DWMC = edit("DBEdit_DWMC", true);
-    addHeaderField(2, 0, QStringLiteral("往来单位："), DBEdit_DW, 9);
-    header()->addWidget(btTS, 2, 2);
-    addHeaderField(2, 2, QStringLiteral("名    称："), DBEdit_DWMC, 0);
-    stYUSYE = addBalanceField(3, 0, "stYUSYE", QStringLiteral("预收余额"));
-    stYUFYE = addBalanceField(3, 1, "stYUFYE", QStringLiteral("预付余额"));
-    stYINSYE = addBalanceField(3, 2, "stYINSYE", QStringLiteral("应收余额"));
-    stYINFYE = addBalanceField(3, 3, "stYINFYE", QStringLiteral("应付余额"));
+    addPartnerRows(2, [this](const QString& t) { SQL_ZBDWBMSetText(t, true); }, [this] { btTSClick(); });
     DBEdit_SS = edit(receipt ? "DBEdit_SS" : "DBEdit_SF", false);
     DBEdit_TJ = edit("DBEdit_TJ", false);
     DBLookupComboboxEh_JSFS = new QComboBox(headerPanel);
@@ -108,13 +96,6 @@ void TFormJS_SKD::build()
         grid_->columns()[g].footer = QStringLiteral("合 计");
     refreshFooters();
 
-    connect(DBEdit_DW, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit_DW->isModified()) {
-            DBEdit_DW->setModified(false);
-            SQL_ZBDWBMSetText(DBEdit_DW->text(), true);
-        }
-    });
-    connect(btTS, &QPushButton::clicked, this, [this] { btTSClick(); });
     connect(DBEdit_SS, &QLineEdit::editingFinished, this, [this] {
         if (DBEdit_SS->isModified()) {
             DBEdit_SS->setModified(false);
@@ -160,12 +141,6 @@ void TFormJS_SKD::build()
 
 bool TFormJS_SKD::deductionEditable() const { return mayDeduct_ && !CheckBox1->isChecked(); }
 
-void TFormJS_SKD::showBalances()
-{
-    QLabel* const boxes[4] = {stYUSYE, stYUFYE, stYINSYE, stYINFYE};
-    ShowPartnerBalances(boxes, doc_->isOpen() ? partner_.get() : nullptr);
-}
-
 void TFormJS_SKD::showTotals()
 {
     const SettlementTotals t = LineTotals(family_, doc_->lines());
@@ -179,8 +154,6 @@ void TFormJS_SKD::showHeader()
 {
     TMoneyDocumentForm::showHeader();
     const bool open = doc_->isOpen();
-    DBEdit_DW->setText(open ? text(doc_->headerValue(QStringLiteral("DWBM"))) : QString());
-    DBEdit_DWMC->setText(open ? text(doc_->headerValue(QStringLiteral("DWMC"))) : QString());
     const QString method = open ? text(doc_->headerValue(QStringLiteral("JSFSBM"))) : QString();
     DBLookupComboboxEh_JSFS->setCurrentIndex(DBLookupComboboxEh_JSFS->findData(method));
     DBEdit11->setText(open ? text(doc_->headerValue(QStringLiteral("JSFSMC"))) : QString());
@@ -203,10 +176,10 @@ void TFormJS_SKD::documentLoaded(GoodsDocument::LoadResult result)
     } else if (result == GoodsDocument::LoadResult::Loaded) {
         QSignalBlocker block(CheckBox1);
         CheckBox1->setChecked(text(doc_->headerValue(QStringLiteral("BJ"))) == QLatin1String("T"));
-        partner_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", text(doc_->headerValue(QStringLiteral("DWBM")))}});
+        readPartner();
     }
     TMoneyDocumentForm::documentLoaded(result);
-    showBalances();
+    ShowWLDWYE();
     showHeader();
     if (refusedLine_ > 0) {
         for (int r = 0; r < doc_->lines().count(); ++r)
@@ -243,7 +216,7 @@ void TFormJS_SKD::refreshControls()
     tbRefresh->setEnabled(open && !approved);
     // Only an advance document has a settlement history of its own.
     btJSLC->setEnabled(approved && text(doc_->headerValue(QStringLiteral("BJ"))) == QLatin1String("T"));
-    showBalances();
+    ShowWLDWYE();
 }
 
 void TFormJS_SKD::SQL_ZBDWBMSetText(const QString& typed, bool fromTyping)
@@ -266,7 +239,7 @@ void TFormJS_SKD::SQL_ZBDWBMSetText(const QString& typed, bool fromTyping)
         TMoneyDocumentForm::showHeader();
         DepartmentChosen();
         HandlerChosen();
-        showBalances();
+        ShowWLDWYE();
         GetWJSDJ();
     } else if (typed.trimmed().isEmpty()) {
         GetWJSDJ();
@@ -380,19 +353,17 @@ void TFormJS_SKD::CheckBox2Click()
 
 void TFormJS_SKD::approvalChanged(bool approved)
 {
-    partner_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", text(doc_->headerValue(QStringLiteral("DWBM")))}});
+    readPartner();
     // The unapproved receipt shows the partner's open items again.
     if (!approved && !CheckBox1->isChecked())
         GetWJSDJ();
     showHeader();
-    showBalances();
+    ShowWLDWYE();
 }
 
 void TFormJS_SKD::focusHeaderField(const QString& column)
 {
-    if (column == QLatin1String("DWBM"))
-        DBEdit_DW->setFocus();
-    else if (column == QLatin1String("ZJE"))
+    if (column == QLatin1String("ZJE"))
         DBEdit_SS->setFocus();
     else if (column == QLatin1String("JSFSBM"))
         DBLookupComboboxEh_JSFS->setFocus();

@@ -19,13 +19,6 @@ public:
     TFormJS_SKD(QWidget* owner, TFormDM& dm, bool asTab = true);
     ~TFormJS_SKD() override;
 
-    QLineEdit* DBEdit_DW;
-    QPushButton* btTS;
-    QLineEdit* DBEdit_DWMC;
-    QLabel* stYUSYE;
-    QLabel* stYUFYE;
-    QLabel* stYINSYE;
-    QLabel* stYINFYE;
     QLineEdit* DBEdit_SS;  // the amount received (DBEdit_SF in the payment)
     QLineEdit* DBEdit_TJ;
     QComboBox* DBLookupComboboxEh_JSFS;
@@ -62,11 +55,9 @@ protected:
 
 private:
     void build();
-    void showBalances();
     void showTotals();
     bool deductionEditable() const;
     const settlement::SettlementFamily& family_;
-    std::unique_ptr<RowSet> partner_;
     std::unique_ptr<RowSet> methods_;
     bool mayDeduct_ = false;
     int refusedLine_ = 0;  // the line (XH) a refused posting named, stood on once reloaded

@@ -30,7 +30,7 @@ TFormJS_ZCD::TFormJS_ZCD(QWidget* owner, TFormDM& dm, bool asTab) : TFormJS_SRD(
 
 TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, const AccountDocument& document, bool asTab)
     : TMoneyDocumentForm(owner, dm, document.objectName, AccountKind(document), asTab), account_(document),
-      partner_(std::make_unique<RowSet>(dm.MainConnection)), methods_(std::make_unique<RowSet>(dm.MainConnection)),
+      methods_(std::make_unique<RowSet>(dm.MainConnection)),
       accounts_(std::make_unique<RowSet>(dm.MainConnection))
 {
     auto edit = [this](const char* name, bool readOnly) {
@@ -39,19 +39,7 @@ TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, const AccountDocument& doc
         e->setReadOnly(readOnly);
         return e;
     };
-    DBEdit_DW = edit("DBEdit_DW", false);
-    DBEdit_DW->setMaxLength(15);
-    btTS = new QPushButton(QStringLiteral("..."), headerPanel);
-    btTS->setObjectName(QStringLiteral("btTS"));
-    btTS->setProperty("Tag", 9);
-    DBEdit_DWMC = edit("DBEdit_DWMC", true);
-    addHeaderField(2, 0, QStringLiteral("往来单位："), DBEdit_DW, 9);
-    header()->addWidget(btTS, 2, 2);
-    addHeaderField(2, 2, QStringLiteral("名    称："), DBEdit_DWMC, 0);
-    stYUSYE = addBalanceField(3, 0, "stYUSYE", QStringLiteral("预收余额"));
-    stYUFYE = addBalanceField(3, 1, "stYUFYE", QStringLiteral("预付余额"));
-    stYINSYE = addBalanceField(3, 2, "stYINSYE", QStringLiteral("应收余额"));
-    stYINFYE = addBalanceField(3, 3, "stYINFYE", QStringLiteral("应付余额"));
+    addPartnerRows(2, [this](const QString& t) { SQL_ZBDWBMSetText(t, true); }, [this] { btTSClick(); });
     DBEdit_ZJE = edit("DBEdit_ZJE", true);
     DBEdit_XS = edit("", false);
     DBEdit_XS->setObjectName(account_.nowBox);
@@ -63,13 +51,6 @@ TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, const AccountDocument& doc
     addHeaderField(4, 2, QStringLiteral("结算方式："), DBLookupComboboxEh_JSFS, 9);
     addHeaderField(4, 3, QStringLiteral("方式名称："), DBEdit_JSFSMC, 0);
 
-    connect(DBEdit_DW, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit_DW->isModified()) {
-            DBEdit_DW->setModified(false);
-            SQL_ZBDWBMSetText(DBEdit_DW->text(), true);
-        }
-    });
-    connect(btTS, &QPushButton::clicked, this, [this] { btTSClick(); });
     connect(DBEdit_XS, &QLineEdit::editingFinished, this, [this] {
         if (DBEdit_XS->isModified()) {
             DBEdit_XS->setModified(false);
@@ -79,7 +60,7 @@ TFormJS_SRD::TFormJS_SRD(QWidget* owner, TFormDM& dm, const AccountDocument& doc
     connect(DBLookupComboboxEh_JSFS, &QComboBox::activated, this, [this] { MethodChosen(); });
 
     // The totals of a stored document shown at loading keep its amount received.
-    doc_->kind().totals = [this](GoodsDocument& d, int, QWidget* owner) { AccountTotals(account_, d, !loading_, owner); };
+    doc_->kind().totals = [this](GoodsDocument& d, int, QWidget* owner) { AccountTotals(account_, d, FEditing, owner); };
     sumColumns = {QStringLiteral("JE")};
     if (const int g = grid_->columnOf(QStringLiteral("KMBM")); g >= 0)
         grid_->columns()[g].footer = QStringLiteral("合  计");
@@ -103,19 +84,10 @@ void TFormJS_SRD::loadAccounts()
     accounts_->MergeChangeLog();
 }
 
-void TFormJS_SRD::ShowWLDWYE()
-{
-    QLabel* const boxes[4] = {stYUSYE, stYUFYE, stYINSYE, stYINFYE};
-    const bool named = doc_->isOpen() && !text(doc_->headerValue(QStringLiteral("DWBM"))).isEmpty();
-    ShowPartnerBalances(boxes, named ? partner_.get() : nullptr);
-}
-
 void TFormJS_SRD::showHeader()
 {
     TMoneyDocumentForm::showHeader();
     const bool open = doc_->isOpen();
-    DBEdit_DW->setText(open ? text(doc_->headerValue(QStringLiteral("DWBM"))) : QString());
-    DBEdit_DWMC->setText(open ? text(doc_->headerValue(QStringLiteral("DWMC"))) : QString());
     DBEdit_ZJE->setText(open ? amountText(doc_->headerValue(QStringLiteral("ZJE"))) : QString());
     DBEdit_XS->setText(open ? amountText(doc_->headerValue(QStringLiteral("XJS"))) : QString());
     DBLookupComboboxEh_JSFS->setCurrentIndex(
@@ -136,15 +108,9 @@ void TFormJS_SRD::documentLoaded(GoodsDocument::LoadResult result)
             PutSettlementLine(dm_.MainConnection, doc_->side(0), doc_->currentId(), dm_.Settings.JSFS, 0);
         }
     } else if (result == GoodsDocument::LoadResult::Loaded) {
-        const QString code = text(doc_->headerValue(QStringLiteral("DWBM")));
-        if (code.isEmpty())
-            partner_->Close();
-        else
-            partner_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
+        readPartner();
     }
-    loading_ = true;
     TMoneyDocumentForm::documentLoaded(result);
-    loading_ = false;
     ShowWLDWYE();
     showHeader();
 }
@@ -162,11 +128,7 @@ void TFormJS_SRD::refreshControls()
 void TFormJS_SRD::approvalChanged(bool)
 {
     // The balances as the posting left them.
-    const QString code = text(doc_->headerValue(QStringLiteral("DWBM")));
-    if (code.isEmpty())
-        partner_->Close();
-    else
-        partner_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
+    readPartner();
     ShowWLDWYE();
     showHeader();
 }

@@ -16,13 +16,6 @@ public:
     TFormJS_SRD(QWidget* owner, TFormDM& dm, bool asTab = true);
     ~TFormJS_SRD() override;
 
-    QLineEdit* DBEdit_DW;
-    QPushButton* btTS;
-    QLineEdit* DBEdit_DWMC;
-    QLabel* stYUSYE;
-    QLabel* stYUFYE;
-    QLabel* stYINSYE;
-    QLabel* stYINFYE;
     QLineEdit* DBEdit_ZJE;
     QLineEdit* DBEdit_XS;  // the amount settled now (DBEdit_XF in the expense)
     QComboBox* DBLookupComboboxEh_JSFS;
@@ -32,7 +25,6 @@ public:
     const RowSet& accounts() const { return *accounts_; }
     void SQL_ZBDWBMSetText(const QString& text, bool typed = true);
     void btTSClick();
-    void ShowWLDWYE();
     void ReceivedEntered();
     void MethodChosen();
     bool RunCommand(int command) override;
@@ -51,10 +43,8 @@ protected:
 private:
     void loadAccounts();
     const settlement::AccountDocument& account_;
-    std::unique_ptr<RowSet> partner_;
     std::unique_ptr<RowSet> methods_;
     std::unique_ptr<RowSet> accounts_;
-    bool loading_ = false;
 };
 
 class TFormJS_ZCD : public TFormJS_SRD {

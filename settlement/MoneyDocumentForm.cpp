@@ -3,6 +3,7 @@
 #include "ui/HotKeys.h"
 
 #include "MoneyDocument.h"
+#include "MoneyPartnerEntry.h"
 
 #include "session/DMForm.h"
 #include "db/RowSet.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -94,7 +96,8 @@ void ShowAmortisationHistory(const QString& kind, const QVariantMap& header)
 TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
                                        const DocumentKindDecl& declaration, bool asTab)
     : TGoodsDocumentForm(owner, dm, objectName, declaration, asTab),
-      departments_(std::make_unique<RowSet>(dm.MainConnection)), handlers_(std::make_unique<RowSet>(dm.MainConnection))
+      departments_(std::make_unique<RowSet>(dm.MainConnection)), handlers_(std::make_unique<RowSet>(dm.MainConnection)),
+      partner_(std::make_unique<RowSet>(dm.MainConnection))
 {
     doc_->context().stateChanged = [this](QWidget* owner, const QVariantMap& header, const QString&) {
         return MoneyStateChanged(dm_.MainConnection, doc_->kind(), owner, header);
@@ -143,9 +146,56 @@ TMoneyDocumentForm::TMoneyDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
         if (!options_->historyCaption.isEmpty())
             btJSLC->setText(options_->historyCaption);
         tbDC->setVisible(options_->exportLines && doc_->hasLines());
+        // Only a kind with a layout of its own offers the column layout.
+        tbSZBL->setVisible(!options_->layoutKey.isEmpty() && doc_->hasLines());
     }
     openDepartments(cbBM, *departments_, false);
     start();
+}
+
+void TMoneyDocumentForm::addPartnerRows(int row, std::function<void(const QString& text)> entered, std::function<void()> pick)
+{
+    DBEdit_DW = new QLineEdit(headerPanel);
+    DBEdit_DW->setObjectName(QStringLiteral("DBEdit_DW"));
+    DBEdit_DW->setMaxLength(15);
+    btTS = new QPushButton(QStringLiteral("..."), headerPanel);
+    btTS->setObjectName(QStringLiteral("btTS"));
+    btTS->setProperty("Tag", 9);
+    DBEdit_DWMC = new QLineEdit(headerPanel);
+    DBEdit_DWMC->setObjectName(QStringLiteral("DBEdit_DWMC"));
+    DBEdit_DWMC->setReadOnly(true);
+    addHeaderField(row, 0, QStringLiteral("往来单位："), DBEdit_DW, 9);
+    header()->addWidget(btTS, row, 2);
+    addHeaderField(row, 2, QStringLiteral("名    称："), DBEdit_DWMC, 0);
+    stYUSYE = addBalanceField(row + 1, 0, "stYUSYE", QStringLiteral("预收余额"));
+    stYUFYE = addBalanceField(row + 1, 1, "stYUFYE", QStringLiteral("预付余额"));
+    stYINSYE = addBalanceField(row + 1, 2, "stYINSYE", QStringLiteral("应收余额"));
+    stYINFYE = addBalanceField(row + 1, 3, "stYINFYE", QStringLiteral("应付余额"));
+    connect(DBEdit_DW, &QLineEdit::editingFinished, this, [this, entered = std::move(entered)] {
+        if (DBEdit_DW->isModified()) {
+            DBEdit_DW->setModified(false);
+            entered(DBEdit_DW->text());
+        }
+    });
+    connect(btTS, &QPushButton::clicked, this, std::move(pick));
+}
+
+void TMoneyDocumentForm::readPartner()
+{
+    const QString code = doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("DWBM"))) : QString();
+    if (code.isEmpty())
+        partner_->Close();
+    else
+        partner_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
+}
+
+void TMoneyDocumentForm::ShowWLDWYE()
+{
+    if (!DBEdit_DW)
+        return;
+    QLabel* const boxes[4] = {stYUSYE, stYUFYE, stYINSYE, stYINFYE};
+    const bool named = doc_->isOpen() && !text(doc_->headerValue(QStringLiteral("DWBM"))).isEmpty();
+    settlement::ShowPartnerBalances(boxes, named ? partner_.get() : nullptr);
 }
 
 void TMoneyDocumentForm::showHistory()
@@ -176,6 +226,10 @@ void TMoneyDocumentForm::showHeader()
     else
         cbJBR->setCurrentIndex(-1);
     Edit_BZ->setPlainText(open ? text(doc_->headerValue(QStringLiteral("BZ"))) : QString());
+    if (DBEdit_DW) {
+        DBEdit_DW->setText(open ? text(doc_->headerValue(QStringLiteral("DWBM"))) : QString());
+        DBEdit_DWMC->setText(open ? text(doc_->headerValue(QStringLiteral("DWMC"))) : QString());
+    }
 }
 
 void TMoneyDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
@@ -188,7 +242,10 @@ void TMoneyDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
             doc_->setHeaderValue(QStringLiteral("JBRBM"), dm_.OperatorCode);
         }
     }
+    // A stored document's totals are recomputed without rewriting what depends on them.
+    FEditing = result != GoodsDocument::LoadResult::Loaded;
     TGoodsDocumentForm::documentLoaded(result);
+    FEditing = true;
     showHeader();
 }
 
@@ -248,7 +305,9 @@ void TMoneyDocumentForm::HandlerChosen()
 
 void TMoneyDocumentForm::focusHeaderField(const QString& column)
 {
-    if (column == QLatin1String("BMBM"))
+    if (column == QLatin1String("DWBM") && DBEdit_DW)
+        DBEdit_DW->setFocus();
+    else if (column == QLatin1String("BMBM"))
         cbBM->setFocus();
     else if (column == QLatin1String("JBRBM"))
         cbJBR->setFocus();
@@ -262,6 +321,11 @@ bool TMoneyDocumentForm::RunCommand(int command)
     // A command outside the kind's set does nothing.
     if (options_ && command != 101 && command != 421 && command != 701 && command != 702 &&
         !options_->hotKeys.contains(command))
+        return true;
+    // Beside the frame's four, a command acts only on an open document, and but for the
+    // unapproval only while it is unapproved.
+    const bool always = command == 101 || command == 421 || command == 701 || command == 702;
+    if (!always && (!open || (doc_->approved() && command != 502)))
         return true;
     switch (command) {
     case 502:

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -55,8 +56,18 @@ public:
     QPlainTextEdit* Edit_BZ;
     QPushButton* btJSLC;
     QPushButton* btDYPZ;
+    // The partner rows, made by addPartnerRows (null in a window without a partner).
+    QLineEdit* DBEdit_DW = nullptr;
+    QPushButton* btTS = nullptr;
+    QLineEdit* DBEdit_DWMC = nullptr;
+    QLabel* stYUSYE = nullptr;
+    QLabel* stYUFYE = nullptr;
+    QLabel* stYINSYE = nullptr;
+    QLabel* stYINFYE = nullptr;
 
     bool RunCommand(int command) override;
+    // The four balances of the partner row read last (all empty without a named partner).
+    void ShowWLDWYE();
     void DepartmentChosen();
     void HandlerChosen();
 
@@ -71,9 +82,19 @@ protected:
     QString exportTitle() const override;
     // The header into the frame's controls.
     virtual void showHeader();
+    // The partner rows of the header (往来单位 with its picker button btTS, 名称, the four balance
+    // boxes) from header row 'row' on, two rows: a code typed and left goes to 'entered' with
+    // typed true, the picker button to 'pick'.
+    void addPartnerRows(int row, std::function<void(const QString& text)> entered, std::function<void()> pick);
+    // The header's partner row read again into partner_ (closed without a partner code).
+    void readPartner();
 
     std::unique_ptr<RowSet> departments_;
     std::unique_ptr<RowSet> handlers_;
+    std::unique_ptr<RowSet> partner_;
+    // False only while a stored document's totals are recomputed at loading: the rules that
+    // rewrite dependent values (the amount settled now, the settlement line) keep the stored ones.
+    bool FEditing = true;
 
 private:
     void fillHandlers();

@@ -16,9 +16,11 @@ PartnerEntry EnterPartner(TFormDM& dm, QWidget* owner, const QString& text, bool
     if (cancelledChoice)
         *cancelledChoice = false;
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty() && typed && o.emptyLooksUp) {
+        partner.Open(QStringLiteral("select * from BM_WLDW where coalesce(JP,'')<>'' order by BM"), {});
+    } else if (t.isEmpty()) {
         return o.emptyKeepsPartner ? PartnerEntry::Unchanged : PartnerEntry::Emptied;
-    if (typed) {
+    } else if (typed) {
         const db::TextCondition jp = db::MatchText(dm.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), t);
         partner.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql, {{"bm", t}, {jp.param, jp.value}});
     } else {
@@ -26,6 +28,8 @@ PartnerEntry EnterPartner(TFormDM& dm, QWidget* owner, const QString& text, bool
     }
     // A partner the operator may not see is no match.
     DropHiddenPartners(dm, partner);
+    if (partner.count() == 0 && !typed && o.pickedNoneSilent)
+        return PartnerEntry::Unchanged;
     if (partner.count() == 0) {
         MsgBox(owner, QStringLiteral("无符合条件的往来单位！"), QStringLiteral("提示："), mb::IconWarning);
         return o.noneEmptiesPartner ? PartnerEntry::Emptied : PartnerEntry::Unchanged;

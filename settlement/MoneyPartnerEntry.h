@@ -21,6 +21,10 @@ struct PartnerEntryOptions {
     bool noneEmptiesPartner = false;
     // A cancelled choice among several keeps everything (the receipt), else the current one is taken.
     bool cancelKeepsPartner = false;
+    // A typed empty text is looked up too: every partner with pinyin initials (the write-off).
+    bool emptyLooksUp = false;
+    // A picked code that finds no partner says nothing and changes nothing.
+    bool pickedNoneSilent = false;
 };
 
 enum class PartnerEntry {

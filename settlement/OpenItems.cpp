@@ -126,8 +126,9 @@ QDate OpenItemsStart(db::Connection& c, const QDate& day)
 }
 
 QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family, const QString& partner,
-                              const QString& department, const QDate& day)
+                              const QString& department, const QDate& day, bool belowZero)
 {
+    const QString open = belowZero ? QStringLiteral("<0") : QStringLiteral("<>0");
     QList<OpenItem> out;
     const db::Dialect& d = c.dialect();
     const QDateTime start(OpenItemsStart(c, day), QTime(0, 0));
@@ -140,7 +141,7 @@ QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family,
             sql = QStringLiteral("select M.DJID, M.DJRQ, M.ZY, M.YJS, M.EJS, M.WJS, M.JBRMC, M.ZDR, M.SHR, M.BZ, M.ID, M.XH "
                                  "from QCWLD_ZB Z join QCWLD_MX M on Z.ID=M.ID "
                                  "where M.DWBM=:dw and Z.RQ>=:rq and Z.SH='T' and M.KXLX=:kx "
-                                 "and round(coalesce(M.WJS,0),2)<>0") +
+                                 "and round(coalesce(M.WJS,0),2)") + open +
                   (department.isEmpty() ? QString() : QStringLiteral(" and M.BMBM=:bm")) +
                   QStringLiteral(" order by M.DJRQ, ") + d.bytewise(QStringLiteral("M.DJID")) + QStringLiteral(", ") +
                   d.bytewise(QStringLiteral("M.ID")) + QStringLiteral(", M.XH");
@@ -150,7 +151,8 @@ QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family,
                   QStringLiteral(", EJS, WJS, JBRMC, ZDR, SHR, BZ from ") + s.table.sql(d) +
                   QStringLiteral(" where DWBM=:dw") + (department.isEmpty() ? QString() : QStringLiteral(" and BMBM=:bm")) +
                   QStringLiteral(" and RQ>=:rq and SH='T'") + (s.advancesOnly ? QStringLiteral(" and BJ='T'") : QString()) +
-                  QStringLiteral(" and round(coalesce(WJS,0),2)<>0 order by RQ, ") + d.bytewise(QStringLiteral("ID"));
+                  QStringLiteral(" and round(coalesce(WJS,0),2)") + open + QStringLiteral(" order by RQ, ") +
+                  d.bytewise(QStringLiteral("ID"));
         }
         db::Query q(c, sql);
         for (const auto& [name, value] : params)
@@ -162,9 +164,11 @@ QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family,
             item.id = text(q.value(0));
             item.date = q.value(1).toDateTime();
             item.summary = text(q.value(2));
-            if (s.isOpening()) {
+            if (s.isOpening() && !family.plainOpeningSummary) {
                 const QString own = item.summary;
                 item.summary = QStringLiteral("期初往来余额-") + s.openingKind + (own.isEmpty() ? QString() : u'-' + own);
+            }
+            if (s.isOpening()) {
                 item.openingId = text(q.value(10));
                 item.openingLine = q.value(11).toInt();
             }

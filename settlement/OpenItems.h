@@ -51,6 +51,7 @@ struct SettlementFamily {
     QString advanceDocBalance;   // raised by an advance document of this kind ("YUSYE")
     QString summary, advanceSummary;  // "收款：", "预收："
     int amountHotKey;            // 331
+    bool plainOpeningSummary = false;  // an opening line's summary as stored (else named after its kind)
     const OpenSource* find(const QString& kind) const;
     bool isAdvance(const QString& kind) const;
 };
@@ -73,9 +74,10 @@ struct OpenItem {
 QDate OpenItemsStart(db::Connection& c, const QDate& day);
 
 // The open items of the partner, source by source in the family's order, each by date and number;
-// department empty: every department (on behalf). From OpenItemsStart(day).
+// department empty: every department (on behalf). From OpenItemsStart(day). belowZero: only open
+// amounts below zero (else every one not zero).
 QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family, const QString& partner,
-                              const QString& department, const QDate& day);
+                              const QString& department, const QDate& day, bool belowZero = false);
 
 // A settlement the step refused; 'line' is the receipt's line (XH) when the caller knows it.
 class OpenItemRefused : public PostingError {

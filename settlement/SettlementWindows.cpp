@@ -3,6 +3,7 @@
 #include "AssignJE1Form.h"
 #include "AssignJE2Form.h"
 #include "JS_CZDForm.h"
+#include "JS_HXDForm.h"
 #include "JS_SKDForm.h"
 #include "JS_SRDForm.h"
 #include "JS_ZZDForm.h"
@@ -26,7 +27,9 @@ void RegisterSettlementWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_FKD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormJS_ZCD"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_ZCD(owner, *FormDM); });
-    for (const char* c : {"TFormJS_SRD", "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD"})
+    WindowRegistry::Register(QStringLiteral("TFormJS_HXD"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_HXD(owner, *FormDM); });
+    for (const char* c : {"TFormJS_SRD", "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormJS_HXD"})
         WindowRegistry::RegisterBillOpener(QString::fromLatin1(c), &TGoodsDocumentForm::OpenBill);
     // The top-up and the transfer are dialogs: arguments {number} or, for a member's new top-up, {"", member}.
     WindowRegistry::Register(QStringLiteral("TFormJS_CZD"), [](QWidget* owner, const QStringList& a) -> QWidget* {

@@ -311,9 +311,9 @@ TEST_P(UpgradeGates, StoredHotKeysGainTheKindsTheyShipWith)
     EXPECT_EQ(HotKeys::FindHotKey(xsd, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier), 161) << "the operator's key stays";
     EXPECT_EQ(HotKeys::FindHotKey(xsd, Qt::Key_J, Qt::ControlModifier), 0);
     EXPECT_EQ(db::scalar(conn(), "SELECT KEY_LIST FROM GG_KEY_HOT WHERE XH=161").toString(), "Ctrl+Shift+J");
-    EXPECT_EQ(db::scalar(conn(), "SELECT " + range + " FROM GG_KEY_HOT WHERE XH=352").toString(), "RKD,QCKCD,XSD,XTD,XDD,BHD,XSD_POS,BSD,BYD,QCWLD,QCKMD,SRD,SKD,FKD,ZCD,XTD_POS,ASS,CLD,TJD,CXD,CZD,ZZD,");
+    EXPECT_EQ(db::scalar(conn(), "SELECT " + range + " FROM GG_KEY_HOT WHERE XH=352").toString(), "RKD,QCKCD,XSD,XTD,XDD,BHD,XSD_POS,BSD,BYD,QCWLD,QCKMD,SRD,SKD,FKD,ZCD,XTD_POS,ASS,CLD,TJD,CXD,CZD,ZZD,HXD,");
     EXPECT_EQ(db::scalar(conn(), "SELECT " + range + " FROM GG_KEY_HOT WHERE XH=101").toString(),
-              "DHD,SHD,YSD,RKD,QCKCD,CLD_POS,XSD,XTD,XDD,BHD,XSD_POS,BSD,BYD,QCWLD,QCKMD,SRD,SKD,FKD,ZCD,XTD_POS,ASS,JZPZ,CLD,TJD,CXD,CZD,ZZD,");
+              "DHD,SHD,YSD,RKD,QCKCD,CLD_POS,XSD,XTD,XDD,BHD,XSD_POS,BSD,BYD,QCWLD,QCKMD,SRD,SKD,FKD,ZCD,XTD_POS,ASS,JZPZ,CLD,TJD,CXD,CZD,ZZD,HXD,");
 
     const auto rows = [&] {
         QStringList out;
@@ -402,6 +402,36 @@ TEST_P(UpgradeGates, StoredKindsGainTheirVoucherFlags)
     EXPECT_EQ(flags("XSD"), "TT");
     EXPECT_EQ(flags("XTD"), "TF");
     EXPECT_EQ(flags("DHD"), "FF");
+}
+
+// A set made before the money documents lacks their print-format kinds: the upgrade adds them as
+// shipped, and a row the set already has keeps the set's own choices.
+TEST_P(UpgradeGates, MissingMoneyDocumentKindsAreAdded)
+{
+    db::exec(conn(), "DELETE FROM GG_PZ WHERE ID IN (70, 71, 72, 73)");
+    db::exec(conn(), "UPDATE GG_PZ SET Preview='F' WHERE ShortName='DHD'");
+    ASSERT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_PZ WHERE ShortName IN ('SRD', 'SKD', 'FKD', 'ZCD')").toInt(), 0);
+    const Result r = run();
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    const struct {
+        int id;
+        const char* kind;
+        const char* name;
+    } kinds[] = {{70, "SRD", "收入单"}, {71, "SKD", "收款单"}, {72, "FKD", "付款单"}, {73, "ZCD", "支出单"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        db::Query q(conn(), "SELECT ShortName, FullName, FileName, Preview, IsPrint FROM GG_PZ WHERE ID=:id");
+        q.bind("id", k.id).exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), k.kind);
+        EXPECT_EQ(q.value(1).toString(), QString::fromUtf8(k.name));
+        EXPECT_EQ(q.value(2).toString(), QString::fromUtf8(k.name) + "打印格式1.frf");
+        EXPECT_EQ(q.value(3).toString() + q.value(4).toString(), "TT");
+    }
+    EXPECT_EQ(db::scalar(conn(), "SELECT Preview FROM GG_PZ WHERE ShortName='DHD'").toString(), "F") << "the set's own row stays";
+    const int rows = db::scalar(conn(), "SELECT count(*) FROM GG_PZ").toInt();
+    ASSERT_TRUE(run().ok);
+    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM GG_PZ").toInt(), rows) << "a second run adds nothing";
 }
 
 TEST_P(UpgradeGates, ScriptLinesFailAloneAndAreListed)

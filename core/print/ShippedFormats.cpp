@@ -38,6 +38,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("CXD"), QStringLiteral("促销单"), false, false, false, false, false, false, true},
         {QStringLiteral("CZD"), QStringLiteral("充值单"), false, false, false, true},
         {QStringLiteral("ZZD"), QStringLiteral("转账单"), false, false, false, true},
+        {QStringLiteral("HXD"), QStringLiteral("核销单"), false, false, false, true, true},
     };
     return formats;
 }

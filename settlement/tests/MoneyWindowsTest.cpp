@@ -336,6 +336,174 @@ TEST_P(MoneyWindowsTest, TheExpenseFrameActsOnlyInItsState)
     EXPECT_FALSE(w.document().isOpen());
 }
 
+// Every command of the expense window in the three states: the frame's four act always, the
+// rest only on an open, unapproved document; 801 not at the lines' start.
+TEST_P(MoneyWindowsTest, TheExpenseHotKeysByState)
+{
+    db::exec(conn(), "insert into ZCD_ZB (ID, RQ, DWBM, BMBM, JBRBM, JSFSBM, ZDR, SH, ZJE, XJS, EJS, WJS) values "
+                     "('EA', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '张三', 'T', 100, 40, 40, 60), "
+                     "('EU', '2024-05-06 00:00:00', 'C1', 'D1', 'E1', '01', '张三', 'F', 100, 40, 40, 60)");
+    db::exec(conn(), "insert into ZCD_MX (ID, XH, KMBM, KMQC, JE) values ('EA', 1, '6601', '费用', 100), "
+                     "('EU', 1, '6601', '费用', 60), ('EU', 2, '6602', '费用', 40)");
+    testkit::PickerScript picker("TFormChoiceWldw");
+    picker.ok = false;
+    TFormJS_ZCD w(nullptr, *dm, false);
+    w.show();
+    const auto load = [&](const QString& state) {
+        if (state.isEmpty()) {
+            w.Edit_ID->clear();
+            w.Edit_IDExit();
+        } else {
+            w.OpenNumber(state);
+        }
+        w.Edit_ID->setFocus();
+    };
+    const struct {
+        int command;
+        QWidget* target;
+        bool always;
+    } focus[] = {{101, w.Edit_ID, true},          {102, w.DateRQ, false},    {111, w.cbBM, false},
+                 {121, w.DBEdit_DW, false},       {161, w.cbJBR, false},     {322, w.DBEdit_XS, false},
+                 {341, w.DBLookupComboboxEh_JSFS, false}, {352, w.Edit_BZ, false}, {361, w.grid().view(), false},
+                 {401, w.DBEdit_DW, false},       {151, nullptr, false},     {331, nullptr, false}};
+    for (const char* state : {"", "EU", "EA"}) {
+        for (const auto& c : focus) {
+            SCOPED_TRACE(QString("%1 %2").arg(state).arg(c.command).toStdString());
+            load(state);
+            const int runs = picker.runs;
+            prompter.clear();
+            w.RunCommand(c.command);
+            const bool acts = c.always || QString(state) == "EU";
+            QWidget* const expected = acts && c.target ? c.target : w.Edit_ID;
+            EXPECT_TRUE(w.focusWidget() == expected || expected->isAncestorOf(w.focusWidget()))
+                << (w.focusWidget() ? w.focusWidget()->objectName().toStdString() : "none") << " " << expected->isEnabled();
+            EXPECT_EQ(picker.runs, runs + (c.command == 401 && acts ? 1 : 0)) << "401 opens the picker";
+            EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+        }
+    }
+    // 361 stands on the account column.
+    load("EU");
+    w.RunCommand(361);
+    EXPECT_EQ(w.grid().columns()[w.grid().view()->currentIndex().column()].field.toUpper(), "KMBM");
+
+    // 701 and 702 step in every state, from the number in the box.
+    for (const char* state : {"", "EU", "EA"}) {
+        SCOPED_TRACE(state);
+        load(state);
+        if (!state[0]) {
+            w.Edit_ID->setText("EB");
+            ASSERT_FALSE(w.document().isOpen());
+        }
+        if (QString(state) != "EU") {
+            w.RunCommand(702);
+            EXPECT_EQ(w.Edit_ID->text(), "EU");
+            EXPECT_TRUE(w.document().isOpen());
+        }
+        w.RunCommand(701);
+        EXPECT_EQ(w.Edit_ID->text(), "EA");
+    }
+
+    // 801: nothing at the lines' start, the current line once moved off it; nothing approved.
+    load("EU");
+    w.RunCommand(801);
+    EXPECT_EQ(w.document().lines().count(), 2);
+    w.navMoveClick(1);
+    w.navMoveClick(-1);
+    w.RunCommand(801);
+    EXPECT_EQ(w.document().lines().count(), 1);
+    EXPECT_EQ(w.document().lines().value(0, "KMBM").toString(), "6602");
+    load("EA");
+    w.navMoveClick(1);
+    w.RunCommand(801);
+    EXPECT_EQ(w.document().lines().count(), 1);
+
+    // 501 approves only the unapproved, 502 unapproves only the approved; nothing with no document.
+    const struct {
+        const char* state;
+        int command;
+        QStringList said;
+    } audit[] = {{"", 501, {}},   {"", 502, {}},          {"EA", 501, {}},
+                 {"EU", 502, {}}, {"EU", 501, {"审核通过成功！"}}, {"EU", 502, {"取消审核成功！"}}};
+    for (const auto& a : audit) {
+        SCOPED_TRACE(QString("%1 %2").arg(a.state).arg(a.command).toStdString());
+        load(a.state);
+        prompter.clear();
+        w.RunCommand(a.command);
+        EXPECT_EQ(prompter.texts(), a.said);
+    }
+}
+
+// The expense document's amounts through its window: the default method's row at once with 0 then
+// the first amount, paid now 30 of 100, more paid than due refused, no partner no balance, a
+// four-level account's three codes, and a reopened document keeping what was paid now.
+TEST_P(MoneyWindowsTest, TheExpenseAmountsThroughItsWindow)
+{
+    db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, LX, QY_FLAG) values "
+                     "('T66', 'T66', '期间费用类', '期间费用类', '*', '借', 0, '期间费用', 'T'), "
+                     "('T66,T6601,T660101,T66010101', 'T66010101', '市内', '期间费用类-差旅费-市内', 'T6601', '借', 3, '期间费用', 'T'), "
+                     "('T67', 'T67', '损失类', '损失类', '*', '借', 0, '其它损失', 'T')");
+    struct Case {
+        const char* id;
+        const char* partner;
+        const char* paidNow;  // nullptr: left as it follows
+        QStringList said;
+        double payable;       // C1's YINFYE afterwards
+    };
+    const Case cases[] = {
+        {"E1", "C1", nullptr, {"审核通过成功！"}, 0},
+        {"E2", "C1", "30", {"审核通过成功！"}, 70},
+        {"E3", "C1", "100.01", {"[本次现付]不能大于[应付金额]！"}, 70},
+        {"E4", nullptr, "10", {"审核通过成功！"}, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        TFormJS_ZCD w(nullptr, *dm, false);
+        open(w, c.id);
+        ASSERT_EQ(w.document().side(0).count(), 1) << "the default method's row at once";
+        EXPECT_EQ(w.document().side(0).value(0, "JSJE").toDouble(), 0);
+        if (c.partner)
+            enter(w.DBEdit_DW, c.partner);
+        else
+            w.document().setHeaderValue("BMBM", "D1");
+        w.document().setHeaderValue("JBRBM", "E1");
+        type(w, 0, "KMBM", "T66010101");
+        EXPECT_EQ(w.document().lines().value(0, "KMQC").toString(), "期间费用类-差旅费-市内");
+        EXPECT_EQ(QStringList({w.document().lines().value(0, "KM1BM").toString(), w.document().lines().value(0, "KM2BM").toString(),
+                               w.document().lines().value(0, "KM3BM").toString()}),
+                  QStringList({"T66", "T6601", "T660101"}));
+        type(w, 0, "JE", "100");
+        EXPECT_EQ(w.document().side(0).value(0, "JSJE").toDouble(), 100) << "the first amount";
+        if (c.paidNow)
+            enter(w.DBEdit_XS, c.paidNow);
+        const double paid = c.paidNow ? QString(c.paidNow).toDouble() : 100;
+        EXPECT_NEAR(w.document().headerValue("WJS").toDouble(), 100 - paid, 1e-9);
+        EXPECT_NEAR(w.document().headerValue("EJS").toDouble(), paid, 1e-9);
+        EXPECT_NEAR(w.document().side(0).value(0, "JSJE").toDouble(), paid, 1e-9);
+        prompter.clear();
+        w.btOKClick();
+        EXPECT_EQ(prompter.texts(), c.said);
+        EXPECT_EQ(balance("YINFYE"), QString::number(c.payable));
+    }
+    // Reopened unapproved, the amount paid now and its settlement row stay as stored.
+    {
+        TFormJS_ZCD w(nullptr, *dm, false);
+        open(w, "E2");
+        prompter.clear();
+        w.btNotOKClick();
+        ASSERT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    }
+    TFormJS_ZCD again(nullptr, *dm, false);
+    open(again, "E2");
+    EXPECT_FALSE(again.document().approved());
+    EXPECT_EQ(again.DBEdit_XS->text(), "30.00");
+    EXPECT_EQ(again.document().headerValue("WJS").toDouble(), 70);
+    EXPECT_EQ(again.document().side(0).value(0, "JSJE").toDouble(), 30);
+    prompter.clear();
+    again.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(balance("YINFYE"), "70") << "the stored 70 again, not 0";
+}
+
 // Closing a stored expense asks only about header or line changes: the settlement line follows
 // the totals, so a change of it alone loses nothing the operator typed.
 TEST_P(MoneyWindowsTest, OnlyHeaderOrLineChangesAskOnClosing)
