@@ -19,6 +19,7 @@ struct ShippedFormat {
     bool handover = false;      // the shift handover: its figures and takings per settlement method
     bool money = false;         // a money document: partner, department, handler, ZJE in figures and capitals
     bool sourceLines = false;   // a money document settling documents: its lines are those documents
+    bool assembly = false;      // the product made in the header, its components as the lines
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();
