@@ -7,6 +7,7 @@
 #include "KC_BYDForm.h"
 #include "KC_ZZDForm.h"
 #include "KC_DBDForm.h"
+#include "PromotionManagerForm.h"
 #include "TransferPosting.h"
 
 #include "session/DMForm.h"
@@ -29,6 +30,8 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_DBD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DBD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::TransferKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormZpcxManager"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormZpcxManager(owner, *FormDM); });
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
