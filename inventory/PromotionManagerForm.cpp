@@ -362,9 +362,12 @@ void TFormZpcxManager::btModifyClick()
         TFormZL_ZPCX editor(this, dm_);
         editor.exec();
     }
-    // New and changed schemes are listed; the choice starts again.
+    // New and changed schemes are listed; the chosen one stays chosen while it is there.
+    const QString chosen = SchemeCode;
     loadSchemes();
-    SchemeChosen(QString());
+    const int at = chosen.isEmpty() ? -1 : DBLookupComboboxEh_FA->findData(chosen);
+    DBLookupComboboxEh_FA->setCurrentIndex(at);
+    SchemeChosen(at >= 0 ? chosen : QString());
 }
 
 void TFormZpcxManager::btAllClick()

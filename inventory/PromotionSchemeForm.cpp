@@ -9,7 +9,9 @@
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
+#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -435,8 +438,29 @@ void TFormZL_ZPCX::btClearClick(bool asked)
 
 void TFormZL_ZPCX::tbJPClick()
 {
-    if (RegeneratePinyin(this, QStringLiteral("MC"), QStringLiteral("JP"), rows()))
-        form->DBGridEh1->model()->refresh();
+    if (!RegeneratePinyin(this, QStringLiteral("MC"), QStringLiteral("JP"), rows()))
+        return;
+    // Its write may have taken deleted schemes along: their bindings follow.
+    QString failure;
+    try {
+        db::exec(dm_.MainConnection,
+                 QStringLiteral("delete from YP_ZPCX where BMBM=:dept and ZPCX is not null and not exists "
+                                "(select 1 from BM_ZPCX Z where Z.BM=YP_ZPCX.ZPCX)"),
+                 {{QStringLiteral("dept"), DeptCode}});
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    form->DBGridEh1->model()->refresh();
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), failure, kHint, mb::IconWarning);
+}
+
+void TFormZL_ZPCX::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on in the terms instead of pressing a button of the dialog.
+    if (!(event->modifiers() & ~Qt::KeypadModifier) && EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void TFormZL_ZPCX::done(int result)

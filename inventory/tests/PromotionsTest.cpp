@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace inventory;
@@ -245,6 +246,16 @@ TEST_P(PromotionsTest, ASchemeDeletedTakesItsBindings)
     ASSERT_TRUE(w.form->Save());
     EXPECT_EQ(bindings(), QStringList{"01/Y3=0102"});
     EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_ZPCX where BM='0101'").toInt(), 0);
+
+    // The initials' own write takes a deleted scheme's bindings along too.
+    w.form->setCurrentRow(0);
+    w.form->DeleteRow();
+    prompter.clear();
+    prompter.answerYes();
+    w.tbJPClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"您确信要重新生成简拼吗？", "生成简拼成功！"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_ZPCX where BMBM='01'").toInt(), 0);
+    EXPECT_TRUE(bindings().isEmpty());
 }
 
 // The terms of the current scheme: the kind chooses the page; the clear button (after Yes)
@@ -269,6 +280,14 @@ TEST_P(PromotionsTest, TheTermsAndTheirClearing)
     EXPECT_TRUE(w.PC->isTabVisible(1));
     model->setData(model->index(0, w.rows().columnIndex("LX_DP")), Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(w.PC->isTabVisible(0));
+
+    // Enter in a term moves on, the dialog stays.
+    w.show();
+    w.edits["MZSL"]->setFocus();
+    QTest::keyClick(w.edits["MZSL"], Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(w.focusWidget(), w.edits["MZSL"]);
+    EXPECT_EQ(w.rows().state(0), RowSet::State::Modified) << "the kind switched above";
 
     const auto type = [&](const char* column, const char* text) {
         w.edits[column]->setText(text);
