@@ -1,6 +1,5 @@
 #include "PromotionManagerForm.h"
 
-#include "PromotionSchemeForm.h"
 #include "Promotions.h"
 #include "StorewideDiscountForm.h"
 
@@ -15,6 +14,7 @@
 #include "ui/DataGrid.h"
 #include "ui/HotKeys.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -358,10 +358,7 @@ void TFormZpcxManager::btAddOrMoveAllClick()
 
 void TFormZpcxManager::btModifyClick()
 {
-    {
-        TFormZL_ZPCX editor(this, dm_);
-        editor.exec();
-    }
+    WindowRegistry::RunModal(QStringLiteral("TFormZL_ZPCX"), this);
     // New and changed schemes are listed; the chosen one stays chosen while it is there.
     const QString chosen = SchemeCode;
     loadSchemes();

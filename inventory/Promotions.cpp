@@ -119,11 +119,4 @@ void UnbindMedicines(db::Connection& c, const QString& dept, const QStringList& 
     t.commit();
 }
 
-void DeleteSchemeBindings(db::Connection& c, const QString& dept, const QStringList& schemes)
-{
-    db::Query drop(c, QStringLiteral("delete from YP_ZPCX where BMBM=:dept and ZPCX=:scheme"));
-    for (const QString& scheme : schemes)
-        drop.bind(QStringLiteral("dept"), dept).bind(QStringLiteral("scheme"), scheme).exec();
-}
-
 }  // namespace inventory

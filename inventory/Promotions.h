@@ -60,7 +60,5 @@ std::optional<double> SchemeMargin(const SchemeTerms& scheme, double cost, doubl
 void BindMedicines(db::Connection& c, const QString& dept, const QString& scheme, const QStringList& medicines);
 // Removes the medicines' bindings in the department; one transaction. Throws db::DbError.
 void UnbindMedicines(db::Connection& c, const QString& dept, const QStringList& medicines);
-// The bindings of deleted schemes in the department, inside the caller's transaction.
-void DeleteSchemeBindings(db::Connection& c, const QString& dept, const QStringList& schemes);
 
 }  // namespace inventory

@@ -259,8 +259,12 @@ ReportTemplate assemblyTemplate(const QString& title)
                     {total, text(0, 7, 190, 5, QStringLiteral("备注：[SQL_ZB.\"BZ\"]")),
                      text(0, 13, 95, 5, QStringLiteral("制单人：[SQL_ZB.\"ZDR\"]")),
                      text(95, 13, 95, 5, QStringLiteral("审核人：[SQL_ZB.\"SHR\"]"))});
-    t.bands << band(BandKind::PageFooter, 8,
-                    {text(0, 1, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone, Qt::AlignCenter)});
+    ReportObject subtotal = text(0, 0, 190, 6, QStringLiteral("本页小计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]"),
+                                 report::FrameNone, right);
+    subtotal.decimals = 2;
+    t.bands << band(BandKind::PageFooter, 14,
+                    {subtotal, text(0, 7, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone,
+                                    Qt::AlignCenter)});
     return t;
 }
 

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 using namespace inventory;
+using masterdata::TFormZL_ZPCX;
 
 // The margin a single-item scheme leaves, on cost 12 and price 20 unless a case says otherwise.
 TEST(SchemeMarginTest, TheFirstGiftSetCounts)
@@ -202,6 +203,18 @@ TEST_P(PromotionsTest, SchemeCodesAndDepartments)
     prompter.clear();
     ASSERT_TRUE(w.form->Save());
     EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_ZPCX where BMBM='ALL' and BMMC='全部'").toInt(), 3);
+
+    // A department without schemes starts at its code and 01.
+    const int third = w.DBLookupComboboxEh_BM->findData("03");
+    ASSERT_GE(third, 0);
+    w.DBLookupComboboxEh_BM->setCurrentIndex(third);
+    Q_EMIT w.DBLookupComboboxEh_BM->activated(third);
+    EXPECT_EQ(w.DeptCode, "03");
+    EXPECT_TRUE(listed(w.rows()).isEmpty());
+    w.form->AddRow();
+    w.form->AddRow();
+    EXPECT_EQ(listed(w.rows()), QStringList({"0301", "0302"}));
+    EXPECT_EQ(w.rows().value(1, "BMMC").toString(), "三店") << "the name, not the list's text";
 
     w.DepartmentChosen("01", "  总店");
     EXPECT_EQ(w.DeptCode, "01");

@@ -16,12 +16,12 @@ class QPushButton;
 class QTabWidget;
 class TFormDM;
 
-namespace inventory {
+namespace masterdata {
 
 // The frame's description and hooks for the schemes of the department code 'dept' (of name
 // 'deptName'), read when they are called.
-masterdata::CodeTableDescription SchemeTableDescription();
-masterdata::CodeTableHooks SchemeTableHooks(const QString* dept, const QString* deptName, const QDate* today);
+CodeTableDescription SchemeTableDescription();
+CodeTableHooks SchemeTableHooks(const QString* dept, const QString* deptName, const QDate* today);
 
 class TFormZL_ZPCX : public QDialog {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     // Shows the current scheme's terms and the page of its kind.
     void showScheme();
 
-    masterdata::TCodeTableForm* form;
+    TCodeTableForm* form;
     RowSet& rows();
     int currentRow() const;
 
@@ -74,4 +74,4 @@ private:
     bool showing_ = false;
 };
 
-}  // namespace inventory
+}  // namespace masterdata

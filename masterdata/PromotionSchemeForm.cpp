@@ -1,7 +1,5 @@
 #include "PromotionSchemeForm.h"
 
-#include "Promotions.h"
-
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -28,7 +26,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace inventory {
+namespace masterdata {
 
 namespace {
 
@@ -38,7 +36,7 @@ const QString kHint = QStringLiteral("提示：");
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 // "T"/"F" of a stored flag, and the flag of a ticked box.
-masterdata::DisplayColumn flagColumn(const char* name, const char* column, const char* on, const char* off)
+DisplayColumn flagColumn(const char* name, const char* column, const char* on, const char* off)
 {
     const QString c = QString::fromLatin1(column), yes = QString::fromLatin1(on), no = QString::fromLatin1(off);
     return {QString::fromLatin1(name),
@@ -52,10 +50,10 @@ masterdata::DisplayColumn flagColumn(const char* name, const char* column, const
 
 // The list with the dialog's own reactions: a department switch drops pending edits unasked, and
 // a move or a reopen shows the scheme's terms.
-class SchemeList : public masterdata::TCodeTableForm {
+class SchemeList : public TCodeTableForm {
 public:
-    SchemeList(QWidget* owner, TFormDM& dm, masterdata::CodeTableDescription d, masterdata::CodeTableLook look,
-               masterdata::CodeTableHooks hooks, std::function<void()> moved)
+    SchemeList(QWidget* owner, TFormDM& dm, CodeTableDescription d, CodeTableLook look,
+               CodeTableHooks hooks, std::function<void()> moved)
         : TCodeTableForm(owner, dm, std::move(d), std::move(look), std::move(hooks)), moved_(std::move(moved))
     {
     }
@@ -73,10 +71,10 @@ const char* const kGiftColumns[] = {"ZPBM", "ZPMC", "ZPGG", "JXMC", "SCCJ", "JLD
 
 }  // namespace
 
-masterdata::CodeTableDescription SchemeTableDescription()
+CodeTableDescription SchemeTableDescription()
 {
-    masterdata::CodeTableDescription d;
-    d.kind = masterdata::CodeTableKind::Flat;
+    CodeTableDescription d;
+    d.kind = CodeTableKind::Flat;
     d.table = db::Name("BM_ZPCX");
     d.caption = kCaption;
     d.componentName = QStringLiteral("FormZL_ZPCX");
@@ -106,9 +104,9 @@ masterdata::CodeTableDescription SchemeTableDescription()
     return d;
 }
 
-masterdata::CodeTableHooks SchemeTableHooks(const QString* dept, const QString* deptName, const QDate* today)
+CodeTableHooks SchemeTableHooks(const QString* dept, const QString* deptName, const QDate* today)
 {
-    masterdata::CodeTableHooks h;
+    CodeTableHooks h;
     h.condition = [dept] {
         return SqlFilter{QStringLiteral("BMBM=:zpcx_dept and QY_FLAG=:zpcx_qy"),
                          {{QStringLiteral("zpcx_dept"), *dept}, {QStringLiteral("zpcx_qy"), QStringLiteral("T")}}};
@@ -124,8 +122,12 @@ masterdata::CodeTableHooks SchemeTableHooks(const QString* dept, const QString* 
         for (const auto& [column, value] : values)
             rows.setValue(row, QString::fromLatin1(column), value);
     };
-    // A deleted scheme's bindings go with the saved deletion, never before it.
-    h.joinSave = [dept](db::Connection& c, const QStringList& deleted) { DeleteSchemeBindings(c, *dept, deleted); };
+    // A deleted scheme's bindings (YP_ZPCX) go with the saved deletion, never before it.
+    h.joinSave = [dept](db::Connection& c, const QStringList& deleted) {
+        db::Query drop(c, QStringLiteral("delete from YP_ZPCX where BMBM=:dept and ZPCX=:scheme"));
+        for (const QString& scheme : deleted)
+            drop.bind(QStringLiteral("dept"), *dept).bind(QStringLiteral("scheme"), scheme).exec();
+    };
     return h;
 }
 
@@ -138,7 +140,7 @@ TFormZL_ZPCX::TFormZL_ZPCX(QWidget* owner, TFormDM& dm)
     DeptCode = QStringLiteral("ALL");
     DeptName = QStringLiteral("全部");
 
-    masterdata::CodeTableLook look;
+    CodeTableLook look;
     look.asTab = false;
     look.shownColumns = {QStringLiteral("BM"),    QStringLiteral("MC"),   QStringLiteral("LX_DP"),
                          QStringLiteral("LX_ZH"), QStringLiteral("KH_PT"), QStringLiteral("KH_HY"),
@@ -267,7 +269,12 @@ TFormZL_ZPCX::TFormZL_ZPCX(QWidget* owner, TFormDM& dm)
     layout->addWidget(PC);
 
     connect(DBLookupComboboxEh_BM, &QComboBox::activated, this, [this] {
-        DepartmentChosen(DBLookupComboboxEh_BM->currentData().toString(), DBLookupComboboxEh_BM->currentText());
+        const QString code = DBLookupComboboxEh_BM->currentData().toString();
+        QString name;
+        for (int r = 0; r < departments_->count(); ++r)
+            if (text(departments_->value(r, QStringLiteral("BM"))) == code)
+                name = departments_->value(r, QStringLiteral("MC")).toString();
+        DepartmentChosen(code, name);
     });
     form->start();
     connect(form->DBGridEh1->model(), &QAbstractItemModel::dataChanged, this, [this] { showScheme(); });
@@ -287,7 +294,8 @@ int TFormZL_ZPCX::currentRow() const { return form->currentRow(); }
 
 void TFormZL_ZPCX::DepartmentChosen(const QString& code, const QString& name)
 {
-    DeptCode = PromotionDepartment(code);
+    // The list's "%" (全部) stands for every department, stored as "ALL".
+    DeptCode = code == QLatin1String("%") ? QStringLiteral("ALL") : code;
     DeptName = name.trimmed();
     // Another department's list: what was pending for the former one is dropped.
     form->RefreshList();
@@ -474,4 +482,4 @@ void TFormZL_ZPCX::done(int result)
     QDialog::done(result);
 }
 
-}  // namespace inventory
+}  // namespace masterdata
