@@ -7,6 +7,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -460,6 +461,31 @@ TEST_P(PromotionsTest, TheManagerBindsAndShowsTheMargin)
     w.SchemeChosen("0102");
     EXPECT_FALSE(listed(w.medicines()).isEmpty());
     EXPECT_TRUE(w.medicines().value(0, "MLL").isNull()) << "a spend-tier scheme";
+}
+
+// After the scheme editor the department's schemes are read again; the chosen one stays chosen
+// and its list is built anew.
+TEST_P(PromotionsTest, TheManagerReadsTheSchemesAfterTheEditor)
+{
+    TFormZpcxManager w(nullptr, *dm, false);
+    w.DepartmentChosen("01");
+    w.DBLookupComboboxEh_FA->setCurrentIndex(w.DBLookupComboboxEh_FA->findData("0101"));
+    w.SchemeChosen("0101");
+    w.TC->setCurrentIndex(1);
+    ASSERT_EQ(w.medicines().count(), 4);
+    WindowRegistry::Register("TFormZL_ZPCX", [&](QWidget*, const QStringList&) -> QWidget* {
+        db::exec(conn(), "insert into BM_ZPCX (BM, MC, LX, BMBM, QY_FLAG) values ('0103', '新方案', '0', '01', 'T')");
+        db::exec(conn(), "update BM_ZPCX set ZSJE=0, ZSSL=1 where BM='0101'");
+        return nullptr;
+    });
+    w.btModify->click();
+    WindowRegistry::Unregister("TFormZL_ZPCX");
+    EXPECT_EQ(w.DBLookupComboboxEh_FA->count(), 3);
+    EXPECT_EQ(w.DBLookupComboboxEh_FA->currentData().toString(), "0101");
+    EXPECT_EQ(w.SchemeCode, "0101");
+    ASSERT_EQ(w.medicines().count(), 4);
+    // Y1 at 5 units of 20 with a sixth free: cost 72 on sales of 100.
+    EXPECT_DOUBLE_EQ(w.medicines().value(1, "MLL").toDouble(), 28);
 }
 
 INSTANTIATE_BOTH_KINDS(PromotionsTest);
