@@ -254,7 +254,23 @@ void UseAssemblyRules(DocKind& kind, const PostingSettings& settings)
         doc.setHeaderValue(QStringLiteral("RKPH"), QString(""));
         doc.setHeaderValue(QStringLiteral("SCPH"), QString(""));
     };
+    // An approved assembly has posted what it holds: its save writes the note and the product's
+    // expiry, everything else stays as stored and nothing is recomputed.
+    kind.prepareHeader = [](GoodsDocument& doc) {
+        if (!doc.approved())
+            return;
+        RowSet& h = doc.header();
+        if (h.state(0) != RowSet::State::Unchanged)
+            for (const RowSet::Column& c : h.columns())
+                if (c.name.compare(QLatin1String("BZ"), Qt::CaseInsensitive) != 0 &&
+                    c.name.compare(QLatin1String("YXQZ"), Qt::CaseInsensitive) != 0 &&
+                    h.value(0, c.name) != h.originalValue(0, c.name))
+                    h.setValue(0, c.name, h.originalValue(0, c.name));
+        doc.lines().CancelUpdates();
+    };
     kind.headerCheck = [](GoodsDocument& doc, QString& focus) {
+        if (doc.approved())
+            return PendingMessage{};
         for (const auto& [column, label] :
              {std::pair{"CKBM", "仓库"}, std::pair{"JBRBM", "组装人"}, std::pair{"YPBM", "组装药品"}}) {
             if (text(doc.headerValue(QString::fromLatin1(column))).isEmpty()) {
@@ -277,6 +293,8 @@ void UseAssemblyRules(DocKind& kind, const PostingSettings& settings)
         return PendingMessage{};
     };
     kind.lineCheck = [](GoodsDocument& doc, int row) {
+        if (doc.approved())
+            return PendingMessage{};
         const RowSet& lines = doc.lines();
         QString missing;
         if (lines.value(row, QStringLiteral("SL")).toDouble() == 0)

@@ -8,7 +8,7 @@
 // them is written. The product enters one row at the header's JE; the components leave their
 // own rows at their line amounts (fixed when the lines were filled), last line first; "N" lines
 // post nothing. Unapproval reverses exactly that. A save recomputes the header's JE and DJ from
-// the lines it stores (an approved one recomputes nothing).
+// the lines it stores; an approved one writes only its note and the product's expiry.
 #pragma once
 
 #include "DocumentKinds.h"

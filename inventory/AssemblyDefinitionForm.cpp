@@ -7,6 +7,7 @@
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -295,6 +296,9 @@ void TFormYPAssemble::keyPressEvent(QKeyEvent* event)
         DBGridEh1Columns0EditButtonClick();
         return;
     }
+    // Enter moves on outside the grid (the fee box) instead of closing the dialog.
+    if (!(event->modifiers() & ~Qt::KeypadModifier) && EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -13,6 +13,7 @@
 #include "KC_CXDForm.h"
 #include "KC_TJDForm.h"
 #include "PricingDocuments.h"
+#include "PromotionManagerForm.h"
 #include "TransferPosting.h"
 
 #include "session/DMForm.h"
@@ -54,6 +55,8 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_CXD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_CXD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::PromotionKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormZpcxManager"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormZpcxManager(owner, *FormDM); });
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

@@ -221,6 +221,8 @@ void TFormKC_ZZD::refreshControls()
     DBEdit_PH->setReadOnly(!batch);
     DBEdit_PH->setFocusPolicy(batch ? Qt::StrongFocus : Qt::NoFocus);
     btTS->setEnabled(doc_->isOpen() && !doc_->approved());
+    // The note and the product's expiry stay editable on an approved assembly.
+    DBMemo_BZ->setEnabled(doc_->isOpen());
     tbZZ->setEnabled(doc_->isOpen() && !text(doc_->headerValue(QStringLiteral("YPBM"))).isEmpty());
 }
 
@@ -330,10 +332,19 @@ void TFormKC_ZZD::BatchEntered(const QString& batch)
 
 void TFormKC_ZZD::ExpiryEntered(const QString& typed)
 {
-    if (doc_->isOpen() && doc_->headerValue(QStringLiteral("YXQX")).toInt() > 0) {
-        const QDate d = QDate::fromString(typed.trimmed(), QStringLiteral("yyyy-MM-dd"));
-        if (typed.trimmed().isEmpty() || d.isValid())
-            doc_->setHeaderValue(QStringLiteral("YXQZ"), dateValue(d));
+    const int shelfLife = doc_->isOpen() ? doc_->headerValue(QStringLiteral("YXQX")).toInt() : 0;
+    const QDate d = QDate::fromString(typed.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (shelfLife > 0 && (typed.trimmed().isEmpty() || d.isValid())) {
+        doc_->setHeaderValue(QStringLiteral("YXQZ"), dateValue(d));
+        // An empty production date follows from the expiry; an approved assembly changes its
+        // expiry alone.
+        if (!doc_->approved()) {
+            const QVariant made = doc_->headerValue(QStringLiteral("SCRQ"));
+            const QDate before = made.isNull() ? QDate() : db::toDateTime(made).date();
+            const ShelfLifeDates dates = SyncShelfLifeDates(QStringLiteral("YXQZ"), {before, d}, shelfLife);
+            if (dates.SCRQ != before)
+                doc_->setHeaderValue(QStringLiteral("SCRQ"), dateValue(dates.SCRQ));
+        }
     }
     showProduct();
 }

@@ -15,6 +15,7 @@
 #include "Partners.h"
 #include "PickerWindows.h"
 #include "PermissionGroups.h"
+#include "PromotionSchemeForm.h"
 #include "Regions.h"
 #include "SideDialogs.h"
 
@@ -29,6 +30,9 @@ void RegisterMasterDataWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZL_YPLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_WLDW"), [](QWidget* owner, const QStringList&) { return new TFormZL_WLDW(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_Jyfw"), [](QWidget* owner, const QStringList&) { return new TFormZL_Jyfw(owner, *FormDM); });
+    // The promotion manager's scheme editor.
+    WindowRegistry::Register(QStringLiteral("TFormZL_ZPCX"),
+                             [](QWidget* owner, const QStringList&) { return new masterdata::TFormZL_ZPCX(owner, *FormDM); });
     masterdata::RegisterBusinessScopePicker();
     WindowRegistry::Register(QStringLiteral("TFormZL_JBLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JBLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_CFLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_CFLB(owner, *FormDM); });

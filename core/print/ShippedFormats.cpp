@@ -39,6 +39,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("CZD"), QStringLiteral("充值单"), false, false, false, true},
         {QStringLiteral("ZZD"), QStringLiteral("转账单"), false, false, false, true},
         {QStringLiteral("HXD"), QStringLiteral("核销单"), false, false, false, true, true},
+        {QStringLiteral("ASS"), QStringLiteral("组装单"), false, false, false, false, false, false, false, true},
     };
     return formats;
 }
@@ -266,6 +267,52 @@ ReportTemplate voucherTemplate()
     return t;
 }
 
+// The assembly has no partner and no total of its own: the header names the product, its batch,
+// quantity, fee and cost; the lines are the components it took.
+ReportTemplate assemblyTemplate(const QString& title)
+{
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
+    ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
+    date.dateFormat = QStringLiteral("yyyy-MM-dd");
+    ReportObject expiry = text(95, 36, 95, 5, QStringLiteral("有效期至：[SQL_ZB.\"YXQZ\"]"));
+    expiry.dateFormat = QStringLiteral("yyyy-MM-dd");
+    ReportObject quantity = text(0, 42, 95, 5, QStringLiteral("组装数量：[SQL_ZB.\"SL\"]"));
+    quantity.decimals = 2;
+    ReportObject fee = text(95, 42, 95, 5, QStringLiteral("组装费用：[SQL_ZB.\"FY\"]"));
+    fee.decimals = 2;
+    ReportObject price = text(0, 48, 95, 5, QStringLiteral("组装单价：[SQL_ZB.\"DJ\"]"));
+    price.decimals = 3;
+    ReportObject cost = text(95, 48, 95, 5, QStringLiteral("组装金额：[SQL_ZB.\"JE\"]"));
+    cost.decimals = 2;
+    t.bands << band(BandKind::PageHeader, 56,
+                    {heading(title), text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")), date,
+                     text(0, 18, 95, 5, QStringLiteral("部门：[SQL_ZB.\"BMMC\"]")),
+                     text(95, 18, 95, 5, QStringLiteral("仓库：[SQL_ZB.\"CKMC\"]")),
+                     text(0, 24, 95, 5, QStringLiteral("组装人：[SQL_ZB.\"JBRMC\"]")),
+                     text(95, 24, 95, 5, QStringLiteral("单位：[SQL_ZB.\"JLDW\"]")),
+                     text(0, 30, 190, 5,
+                          QStringLiteral("组装药品：[SQL_ZB.\"YPBM\"] [SQL_ZB.\"YPMC\"] [SQL_ZB.\"YPGG\"]")),
+                     text(0, 36, 95, 5, QStringLiteral("生产批号：[SQL_ZB.\"SCPH\"]")), expiry, quantity, fee, price,
+                     cost});
+    addLineBands(t, kLines, int(std::size(kLines)));
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    ReportObject total = text(0, 0, 190, 6, QStringLiteral("合计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]"),
+                              report::FrameAll, right);
+    total.decimals = 2;
+    t.bands << band(BandKind::Summary, 20,
+                    {total, text(0, 7, 190, 5, QStringLiteral("备注：[SQL_ZB.\"BZ\"]")),
+                     text(0, 13, 95, 5, QStringLiteral("制单人：[SQL_ZB.\"ZDR\"]")),
+                     text(95, 13, 95, 5, QStringLiteral("审核人：[SQL_ZB.\"SHR\"]"))});
+    ReportObject subtotal = text(0, 0, 190, 6, QStringLiteral("本页小计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]"),
+                                 report::FrameNone, right);
+    subtotal.decimals = 2;
+    t.bands << band(BandKind::PageFooter, 14,
+                    {subtotal, text(0, 7, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone,
+                                    Qt::AlignCenter)});
+    return t;
+}
+
 }  // namespace
 
 // A price list: the department and the employee, the medicines' old and new prices.
@@ -298,6 +345,8 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
         return moneyTemplate(*shipped);
     if (shipped && shipped->voucher)
         return voucherTemplate();
+    if (shipped && shipped->assembly)
+        return assemblyTemplate(title);
     ReportTemplate t;
     t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
     const Qt::Alignment centred = Qt::AlignCenter;

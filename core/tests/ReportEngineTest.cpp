@@ -534,6 +534,13 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
         EXPECT_TRUE(has(pages[0], "本页小计：数量\\s+6\\.00\\s+金额\\s+15\\.00")) << pages[0].toStdString();
         EXPECT_TRUE(has(pages[1], "本页小计：数量\\s+9\\.00\\s+金额\\s+22\\.50")) << pages[1].toStdString();
         EXPECT_TRUE(has(pages[1], "合计：数量\\s+15\\.00\\s+金额\\s+37\\.50")) << pages[1].toStdString();
+        if (f.assembly) {
+            // No partner and no total of its own: the product heads every page, its components below.
+            for (int p = 0; p < 2; ++p)
+                EXPECT_TRUE(pages[p].contains(QStringLiteral("组装药品：")) && pages[p].contains(QStringLiteral("组装人：张三")))
+                    << pages[p].toStdString();
+            continue;
+        }
         EXPECT_TRUE(has(pages[1], "合计：叁拾柒元伍角整\\s+\\S?37\\.50")) << pages[1].toStdString();
         EXPECT_TRUE(pages[1].contains("仁和医药") && pages[1].contains("张三") && pages[1].contains("10mg"));
     }

@@ -5,6 +5,7 @@
 #include "StockPosting.h"
 #include "db/Db.h"
 #include "docs/Balances.h"
+#include "docs/DocumentHelpers.h"
 #include "docs/Numbering.h"
 #include "report/MovementKind.h"
 #include "ui/WindowRegistry.h"
@@ -406,6 +407,46 @@ TEST_P(AssemblyTest, NumbersComeFromTheSharedCounter)
     const QString transfer = Numbering::NewBillNumber(n, "ZZD");
     EXPECT_NE(transfer, first);
     EXPECT_EQ(transfer.right(4).toInt(), first.right(4).toInt() + 1) << first.toStdString() << " " << transfer.toStdString();
+}
+
+// The state an assembly was loaded in, against the stored one: approval and voucher. A save that
+// lost its hold on a document approved meanwhile tells so and writes nothing.
+TEST_P(AssemblyTest, TheStateCheckSeesApprovalAndVoucher)
+{
+    store("A1", 1, 0, {{"X", "A", "B1", 3, 9}});
+    store("A2", 1, 0, {{"X", "A", "B1", 3, 9}});
+    db::exec(conn(), "update ASS_ZB set SH='T', PZH='' where ID='A1'");
+    db::exec(conn(), "update ASS_ZB set PZH='PZ01' where ID='A2'");
+    const QString changed = "当前单据的审核状态已经发生变化，不能再执行该操作，请重新打开单据或进入再试！";
+    const struct {
+        const char* name;
+        QVariantMap header;
+        bool changed;
+    } cases[] = {
+        {"as stored", {{"ID", "A1"}, {"SH", "T"}, {"PZH", ""}}, false},
+        {"approved meanwhile", {{"ID", "A1"}, {"SH", "F"}, {"PZH", ""}}, true},
+        {"booked meanwhile", {{"ID", "A2"}, {"SH", "F"}, {"PZH", ""}}, true},
+        {"booked as loaded", {{"ID", "A2"}, {"SH", "F"}, {"PZH", "PZ01"}}, false},
+        {"gone", {{"ID", "A9"}, {"SH", "F"}, {"PZH", ""}}, false},
+    };
+    QWidget owner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        EXPECT_EQ(BillStateChanged(*dm, &owner, c.header, "ASS"), c.changed);
+        EXPECT_EQ(prompter.texts(), c.changed ? QStringList{changed} : QStringList());
+    }
+
+    store("A3", 1, 0, {{"X", "A", "B1", 3, 9}});
+    auto d = document();
+    d->Load("A3");
+    db::exec(conn(), "update ASS_ZB set SH='T' where ID='A3'");
+    d->setHeaderValue("BZ", "晚到的备注");
+    prompter.clear();
+    const DocResult r = d->Save(GoodsDocument::SaveMode::Button, &owner);
+    EXPECT_TRUE(r.stateChanged);
+    EXPECT_EQ(prompter.texts(), QStringList{changed});
+    EXPECT_TRUE(db::scalar(conn(), "select BZ from ASS_ZB where ID='A3'").toString().isEmpty());
 }
 
 // One assembly approved from two connections at once posts once.

@@ -2,13 +2,20 @@
 #include "KC_ZZDForm.h"
 
 #include "DataModuleTest.h"
+#include "PdfText.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace inventory;
 
@@ -203,6 +210,167 @@ TEST_P(AssemblyWindowTest, TheDefinitionSavesRowsAndFeeTogether)
     d->tbSaveClick();
     EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
     EXPECT_EQ(rows(), 0);
+}
+
+// The shipped keys of the assembly reach the product's boxes while the document is unapproved;
+// approved, they leave the focus where it is.
+TEST_P(AssemblyWindowTest, ShippedKeysMoveTheFocusToTheProductBoxes)
+{
+    TFormKC_ZZD w(nullptr, *dm, false);
+    w.show();
+    open(w, "Z5");
+    w.ProductEntered("P", true);
+    const struct {
+        Qt::Key key;
+        QLineEdit* target;
+    } cases[] = {
+        {Qt::Key_Y, w.DBEdit_BM}, {Qt::Key_P, w.DBEdit_PH}, {Qt::Key_L, w.DBEdit_SL}, {Qt::Key_E, w.DBEdit_FY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target->objectName().toStdString());
+        w.grid().view()->setFocus();
+        QTest::keyClick(w.grid().view(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(w.focusWidget(), c.target);
+    }
+    prompter.clear();
+    w.btOK->click();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target->objectName().toStdString());
+        w.grid().view()->setFocus();
+        QTest::keyClick(w.grid().view(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(w.focusWidget(), w.grid().view());
+    }
+}
+
+// A typed expiry is kept only for a product with a shelf life; an empty production date follows
+// from it, a filled one stays.
+TEST_P(AssemblyWindowTest, TheExpiryDatesAnEmptyProductionDate)
+{
+    db::exec(conn(), "update BM_YP set YXQX=365 where BM='P'");
+    const struct {
+        const char* name;
+        const char* cb;  // the product's cost method
+        int shelfLife;
+        const char* expiry;  // kept, "" none
+        const char* made;    // SCRQ afterwards, "" none
+    } cases[] = {
+        {"by batch: dated at the entry", "A", 365, "2025-03-01", "2024-03-01"},
+        {"one row: dated from the expiry", "M", 365, "2025-03-01", "2024-03-01"},
+        {"one row, a shorter shelf life", "M", 30, "2025-03-01", "2025-01-30"},
+        {"no shelf life takes no expiry", "M", 0, "", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "update BM_YP set CB_FLAG=:cb, YXQX=:yx where BM='P'", {{"cb", c.cb}, {"yx", c.shelfLife}});
+        TFormKC_ZZD w(nullptr, *dm, false);
+        open(w, QString("E%1").arg(++n));
+        w.ProductEntered("P", true);
+        w.DBEdit_YXQZ->setText("2025-03-01");
+        w.DBEdit_YXQZ->setModified(true);
+        Q_EMIT w.DBEdit_YXQZ->editingFinished();
+        const auto day = [&](const char* column) {
+            const QVariant v = w.document().headerValue(column);
+            return v.isNull() ? QString() : db::toDateTime(v).date().toString("yyyy-MM-dd");
+        };
+        EXPECT_EQ(day("YXQZ"), c.expiry);
+        EXPECT_EQ(day("SCRQ"), c.made);
+        EXPECT_EQ(w.DBEdit_YXQZ->text(), c.expiry);
+    }
+}
+
+// Saved once approved, the assembly writes its note and the product's expiry and nothing else:
+// not what the window changed beside them, not the summary, not the stock.
+TEST_P(AssemblyWindowTest, AnApprovedSaveWritesOnlyTheNoteAndTheExpiry)
+{
+    db::exec(conn(), "update BM_YP set YXQX=365 where BM='P'");
+    TFormKC_ZZD w(nullptr, *dm, false);
+    open(w, "Z6");
+    w.ProductEntered("P", true);
+    prompter.clear();
+    w.btOK->click();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    const auto stored = [&] {
+        db::Query q(conn(), "select FY, JE, DJ, ZY, SCPH, SL from ASS_ZB where ID='Z6'");
+        q.exec();
+        QStringList out;
+        if (q.next())
+            for (int i = 0; i < 6; ++i)
+                out << q.value(i).toString();
+        db::Query l(conn(), "select SL, DJ, JE, SCPH from ASS_MX where ID='Z6' order by NB");
+        l.exec();
+        while (l.next())
+            out << l.value(0).toString() + "/" + l.value(1).toString() + "/" + l.value(2).toString() + "/" +
+                       l.value(3).toString();
+        return out.join('|');
+    };
+    const auto stock = [&] {
+        db::Query q(conn(), "select YPBM, SCPH, KCSL, KCJE, YXQZ from KC_KCDTB order by YPBM, SCPH");
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString() + q.value(1).toString() + ":" + q.value(2).toString() + "/" +
+                       q.value(3).toString() + "/" + q.value(4).toString();
+        return out.join('|');
+    };
+    const QString storedBefore = stored(), stockBefore = stock();
+
+    EXPECT_TRUE(w.DBMemo_BZ->isEnabled()) << "the note stays editable";
+    w.DBMemo_BZ->setPlainText("批号已核对");
+    w.DBEdit_YXQZ->setText("2026-06-30");
+    w.DBEdit_YXQZ->setModified(true);
+    Q_EMIT w.DBEdit_YXQZ->editingFinished();
+    // What else a window might have changed stays as stored.
+    w.document().setHeaderValue("FY", 99);
+    w.document().setHeaderValue("SCPH", "XX");
+    w.document().lines().setValue(0, "JE", 1);
+    prompter.clear();
+    w.tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    db::Query q(conn(), "select BZ, YXQZ, SCRQ, SH from ASS_ZB where ID='Z6'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "批号已核对");
+    EXPECT_EQ(db::toDateTime(q.value(1)).date(), QDate(2026, 6, 30));
+    EXPECT_EQ(db::toDateTime(q.value(2)).date(), QDate(2024, 3, 1)) << "the production date as stored";
+    EXPECT_EQ(q.value(3).toString(), "T");
+    EXPECT_EQ(stored(), storedBefore);
+    EXPECT_EQ(stock(), stockBefore) << "the save touches no stock";
+}
+
+// Printed without preview through the shipped format, the assembly names its product and its
+// components.
+TEST_P(AssemblyWindowTest, PrintsTheProductAndItsComponents)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("assembly.pdf");
+    report::CurrentPrinter().outputFile = pdf;
+    const auto restore = qScopeGuard([] { report::CurrentPrinter() = report::PrinterChoice(); });
+    ASSERT_EQ(db::exec(conn(), "update GG_PZ set Preview='F' where ShortName='ASS'"), 1) << "the shipped row";
+    TFormKC_ZZD w(nullptr, *dm, false);
+    open(w, "Z7");
+    w.ProductEntered("P", true);
+    w.QuantityEntered(2);
+    prompter.clear();
+    (void)w.LoadPrintFormat();
+    w.tbPrintClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"打印完成！"});
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from ASS_MX where ID='Z7'").toInt(), 2) << "saved first";
+    const QString printed = testkit::PdfPageTexts(pdf).join('\n');
+    for (const char* shown : {"组装单", "组合装", "20240301", "阿莫西林", "B1", "B2", "组装金额：23.00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
+}
+
+// Enter in the fee box moves on instead of closing the definition.
+TEST_P(AssemblyWindowTest, EnterInTheDefinitionMovesOn)
+{
+    auto d = TFormYPAssemble::CreateFor(nullptr, *dm, "P");
+    d->show();
+    d->DBEdit1->setFocus();
+    QTest::keyClick(d->DBEdit1, Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_NE(d->focusWidget(), d->DBEdit1);
+    EXPECT_EQ(prompter.count(), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(AssemblyWindowTest);

@@ -5,6 +5,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "docs/StorewideDiscount.h"
 
 #include <QDateTime>
 
@@ -105,14 +106,12 @@ StoreWideOptions StoreWideOptions::Read(db::Connection& c)
 StoreWideDiscount StoreWideFor(const StoreWideOptions& o, const QString& stockDepartment, const QDate& day)
 {
     StoreWideDiscount d;
-    if (!o.enabled || stockDepartment.isEmpty() || !day.isValid())
-        return d;
-    if (!o.departments.contains(QStringLiteral("'") + stockDepartment + QStringLiteral("'")))
-        return d;
-    // Qt counts Monday 1 .. Sunday 7; the setting Sunday 0 .. Saturday 6.
-    const QString weekDigit = QString::number(day.dayOfWeek() % 7);
-    const QString monthDays = QStringLiteral(",") + QString(o.monthDays).remove(u' ') + QStringLiteral(",");
-    if (!o.weekDays.contains(weekDigit) && !monthDays.contains(QStringLiteral(",%1,").arg(day.day())))
+    Storewide::Settings s;
+    s.enabled = o.enabled;
+    s.departments = o.departments;
+    s.weekDays = o.weekDays;
+    s.monthDays = o.monthDays;
+    if (!Storewide::AppliesOn(s, stockDepartment, day))
         return d;
     d.rate = o.rate <= 0 ? 100 : o.rate;
     d.membersOnly = o.membersOnly;
