@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,6 +44,13 @@ TTopUpForm::TTopUpForm(QWidget* owner, TFormDM& dm, const QString& memberCode)
 {
     // The checks of the member, amount, method, department and handler run in the top-up's order.
     doc_->kind().buyerLabel.clear();
+    // The top-up captions two of the frame's fields its own way.
+    for (QLabel* l : headerPanel->findChildren<QLabel*>()) {
+        if (l->buddy() == cbJBR)
+            l->setText(QStringLiteral("经 办 人："));
+        else if (l->buddy() == Edit_BZ)
+            l->setText(QStringLiteral("备注："));
+    }
     auto edit = [this](const char* name, bool readOnly) {
         auto* e = new QLineEdit(headerPanel);
         e->setObjectName(QString::fromLatin1(name));

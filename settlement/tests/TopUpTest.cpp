@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -160,6 +161,14 @@ TEST_P(TopUpTest, TheAmountAndTheMethodFollowTheChoices)
         TTopUpForm& w = d->form();
         GoodsDocument& doc = w.document();
         id = doc.currentId();
+        const auto caption = [&](QWidget* field) {
+            for (QLabel* l : w.findChildren<QLabel*>())
+                if (l->buddy() == field)
+                    return l->text();
+            return QString();
+        };
+        EXPECT_EQ(caption(w.cbJBR), "经 办 人：");
+        EXPECT_EQ(caption(w.Edit_BZ), "备注：");
         choose(w.DBLookupComboboxEh_CZLX, "02");
         EXPECT_FALSE(w.amountLocked());
         EXPECT_FALSE(w.DBEdit_JE->isReadOnly());
