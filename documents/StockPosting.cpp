@@ -512,6 +512,8 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     const int kyslIndex = int(StockColumn::KYSL);
     const int kcslIndex = int(StockColumn::KCSL);
     result.availableBefore = row.q[kyslIndex];
+    if (ctx.rowFound)
+        ctx.rowFound(line, row.q[kcslIndex]);
     const int direction = (policy.inbound == doc.approve) ? 1 : -1;
 
     // Only what leaves a stopped batch is refused: goods coming back into it are not a sale.

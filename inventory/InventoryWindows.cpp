@@ -7,6 +7,8 @@
 #include "KC_BYDForm.h"
 #include "KC_ZZDForm.h"
 #include "KC_DBDForm.h"
+#include "KC_PDDForm.h"
+#include "StockTaking.h"
 #include "TransferPosting.h"
 
 #include "session/DMForm.h"
@@ -29,6 +31,9 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_DBD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DBD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::TransferKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_PDD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_PDD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::StockTakingKind().windowClass, &TGoodsDocumentForm::OpenBill);
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

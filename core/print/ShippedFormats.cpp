@@ -27,6 +27,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("XTD"), QStringLiteral("销售退货单")}, {QStringLiteral("XSD"), QStringLiteral("销售出库单")},
         {QStringLiteral("CFD"), QStringLiteral("处方单"), false, true},
         {QStringLiteral("BSD"), QStringLiteral("报损单"), false}, {QStringLiteral("BYD"), QStringLiteral("报溢单"), false},
+        {QStringLiteral("PDD"), QStringLiteral("盘点单"), false},
         {QStringLiteral("JBD"), QStringLiteral("交(接)班单"), false, false, true},
         {QStringLiteral("SRD"), QStringLiteral("收入单"), false, false, false, true},
         {QStringLiteral("SKD"), QStringLiteral("收款单"), false, false, false, true, true},
