@@ -109,18 +109,13 @@ TFormKC_Pdzbb::TFormKC_Pdzbb(QWidget* owner, TFormDM& dm, const QString& deptCod
         {"CDMC", "产地", 60, false},      {"SCCJ", "生产厂家", 120, false}, {"JLDW", "单位", 40, false},
         {"SPSL", "实盘数量", 70, true},   {"HWBH", "货位编号", 70, false},
     };
-    QList<GridColumn> shown;
-    QList<GridColumn> rest;
-    for (GridColumn g : DBGridEh1->columns()) {
+    // The list's columns come in the order shown; those not listed stay hidden.
+    for (GridColumn& g : DBGridEh1->columns()) {
         g.visible = false;
         g.readOnly = true;
-        rest << g;
-    }
-    for (const Col& c : layout) {
-        for (qsizetype i = 0; i < rest.size(); ++i) {
-            if (rest[i].field.compare(QLatin1String(c.field), Qt::CaseInsensitive) != 0)
+        for (const Col& c : layout) {
+            if (g.field.compare(QLatin1String(c.field), Qt::CaseInsensitive) != 0)
                 continue;
-            GridColumn g = rest.takeAt(i);
             g.title = QString::fromUtf8(c.title);
             g.width = c.width;
             g.visible = true;
@@ -131,11 +126,8 @@ TFormKC_Pdzbb::TFormKC_Pdzbb(QWidget* owner, TFormDM& dm, const QString& deptCod
                 g.ellipsis = true;
             if (g.field.compare(QLatin1String("SPSL"), Qt::CaseInsensitive) == 0)
                 g.decimals = 2;
-            shown << g;
-            break;
         }
     }
-    DBGridEh1->columns() = shown + rest;
     DBGridEh1->applyColumns();
     const int codeColumn = list_->rows().columnIndex(QStringLiteral("YPBM"));
     const int countColumn = list_->rows().columnIndex(QStringLiteral("SPSL"));
