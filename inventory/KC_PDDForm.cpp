@@ -143,7 +143,6 @@ TFormKC_PDD::TFormKC_PDD(QWidget* owner, TFormDM& dm, bool asTab)
         model_->setCheckColumn(flag, true);
     // Clinic sections keep no stock of their own.
     openDepartments(cbBM, *departments_, true);
-    DateRQ->setDate(QDate::currentDate());
     refreshControls();
 }
 

@@ -91,6 +91,35 @@ void copyMedicine(RowSet& lines, int row, const RowSet& from, int at, bool fromM
         lines.setValue(row, QString::fromLatin1(to), from.value(at, QString::fromLatin1(fromMedicine ? of : to)));
 }
 
+bool selected(const RowSet& lines, int r) { return text(lines.value(r, QStringLiteral("FLAG"))) == QLatin1String("T"); }
+
+// The lines not selected go. A row goes in time of the whole set, so many of them (a book stock
+// counted in a few places) go at once: the selected lines first, the rest taken off the end, then
+// the lines back in their order.
+void dropUnselected(RowSet& lines)
+{
+    int unselected = 0;
+    for (int r = 0; r < lines.count(); ++r)
+        unselected += !selected(lines, r);
+    if (unselected == 0)
+        return;
+    if (unselected <= 200) {
+        for (int r = lines.count() - 1; r >= 0; --r)
+            if (!selected(lines, r))
+                lines.Remove(r);
+        return;
+    }
+    for (int r = 0; r < lines.count(); ++r)
+        if (!selected(lines, r) && text(lines.value(r, QStringLiteral("FLAG"))) != QLatin1String("F"))
+            lines.setValue(r, QStringLiteral("FLAG"), QStringLiteral("F"));
+    lines.Sort(QStringLiteral("FLAG"), Qt::DescendingOrder);
+    int first = 0;
+    while (first < lines.count() && selected(lines, first))
+        ++first;
+    lines.RemoveFrom(first);
+    lines.Sort(QStringLiteral("NB"), Qt::AscendingOrder);
+}
+
 struct StockRow {
     QString SCPH, RKPH, HWBH;
     QVariant SCRQ, YXQZ;
@@ -127,6 +156,8 @@ void PostStockTaking(db::Connection& c, const PostingSettings& settings, const Q
     // The row takes the line's dates and location whichever way it posts.
     k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ"), db::Name("HWBH")};
     k.traceCodes = false;
+    // No step reads a stock row from the table: the book check works from the locked figures.
+    k.writesLinesTogether = true;
     std::optional<QString> stockDept;
     k.stockLine = [&c, &stockDept](const PostingRun& run, int, StockLine& s) {
         if (!stockDept) {
@@ -192,9 +223,7 @@ void UseStockTakingRules(DocKind& kind, StockTakingRules rules)
         RowSet& lines = doc.lines();
         // Only the silent saves keep the selected lines alone.
         if (doc.saveMode() != DocSaveMode::Button)
-            for (int r = lines.count() - 1; r >= 0; --r)
-                if (text(lines.value(r, QStringLiteral("FLAG"))) != QLatin1String("T"))
-                    lines.Remove(r);
+            dropUnselected(lines);
         doc.Totals(nullptr);
     };
     kind.lineCheck = [](GoodsDocument& doc, int row) {
@@ -292,6 +321,8 @@ StockTakingScope MakeStockTakingScope(TFormDM& dm, const QString& stockDept, con
 
 bool GenerateFromPreparationList(GoodsDocument& doc, const StockTakingScope& scope, QWidget* owner)
 {
+    if (!doc.isOpen() || doc.locked())
+        return false;
     db::Connection& c = doc.context().connection;
     RowSet& lines = doc.lines();
     const bool was = doc.calcEnabled;
@@ -331,7 +362,7 @@ bool GenerateFromPreparationList(GoodsDocument& doc, const StockTakingScope& sco
         const QString cb = text(list.value(f, QStringLiteral("CB")));
         const double listPrice = !byCost && scope.linePrice ? scope.linePrice(code, 0) : 0;
         const auto newLine = [&](const StockRow* s) {
-            const int row = doc.AppendLine();
+            const int row = lines.Append();
             copyMedicine(lines, row, list, f, false);
             lines.setValue(row, QStringLiteral("FLAG"), QStringLiteral("T"));
             const QString location = s && !s->HWBH.isEmpty() ? s->HWBH : text(list.value(f, QStringLiteral("HWBH")));
@@ -377,6 +408,8 @@ bool GenerateFromPreparationList(GoodsDocument& doc, const StockTakingScope& sco
             }
         }
     }
+    // The keys of the new lines in one pass: a line at a time would walk the used keys each time.
+    doc.AdoptLines(0);
     doc.calcEnabled = was;
     doc.Totals(owner);
     return differed;
@@ -385,6 +418,8 @@ bool GenerateFromPreparationList(GoodsDocument& doc, const StockTakingScope& sco
 void GenerateFromBookStock(GoodsDocument& doc, const StockTakingScope& scope, const QString& category,
                            const QString& location, bool withNegative)
 {
+    if (!doc.isOpen() || doc.locked())
+        return;
     db::Connection& c = doc.context().connection;
     const db::Dialect& d = c.dialect();
     RowSet& lines = doc.lines();
@@ -419,7 +454,7 @@ void GenerateFromBookStock(GoodsDocument& doc, const StockTakingScope& scope, co
     q.exec();
     static const char* const medicine[] = {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "YXQX", "JLDW", "CB"};
     while (q.next()) {
-        const int row = doc.AppendLine();
+        const int row = lines.Append();
         for (int i = 0; i < 10; ++i)
             lines.setValue(row, QString::fromLatin1(medicine[i]), q.value(i));
         const QString code = text(q.value(0));
@@ -438,6 +473,7 @@ void GenerateFromBookStock(GoodsDocument& doc, const StockTakingScope& scope, co
             place = scope.shelfLocation(code, text(q.value(11)), text(q.value(10)));
         lines.setValue(row, QStringLiteral("HWBH"), place);
     }
+    doc.AdoptLines(0);
     doc.calcEnabled = was;
     doc.Totals(nullptr);
 }

@@ -242,6 +242,35 @@ TEST_P(StockTakingTest, TheBookStockGeneratorListsTheRowsUnselected)
     EXPECT_EQ(d->lines().count(), 0);
 }
 
+// The approval keeps the counted lines of a long book-stock document in their order: hundreds of
+// unselected lines go at once.
+TEST_P(StockTakingTest, ManyUnselectedLinesGoAndTheCountedKeepTheirOrder)
+{
+    {
+        db::Transaction t(conn());
+        for (int b = 0; b < 260; ++b)
+            stock("Y1", qPrintable(QString("B%1").arg(b, 3, 10, QChar('0'))), "", 2, 4, 2, QDate(2025, 1, 1).addDays(b));
+        t.commit();
+    }
+    auto d = fresh("P8");
+    GenerateFromBookStock(*d, MakeStockTakingScope(*dm, "D1", "K1", "CBJJ"), "%", "", false);
+    ASSERT_EQ(d->lines().count(), 260);
+    for (const int r : {250, 3, 120}) {
+        d->lines().setValue(r, "SPSL", 5);
+        d->LineFieldChanged(r, "SPSL");
+    }
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(lines(d->lines()), (QStringList{"Y1 B003 2/5/3 6@2 T OLD", "Y1 B120 2/5/3 6@2 T OLD",
+                                              "Y1 B250 2/5/3 6@2 T OLD"}));
+    QStringList stored;
+    db::Query q(conn(), "select NB, SCPH from PDD_MX where ID='P8' order by NB");
+    q.exec();
+    while (q.next())
+        stored << q.value(0).toString() + ":" + q.value(1).toString();
+    EXPECT_EQ(stored, (QStringList{"1:B003", "2:B120", "3:B250"}));
+    EXPECT_EQ(db::scalar(conn(), "select sum(KCSL) from KC_KCDTB").toDouble(), 529);
+}
+
 // Approval brings each row by the line's difference (a row brought to 0 keeps its average cost,
 // a missing row is made, an "N" line posts too, the row takes the line's location); unapproval
 // takes out exactly what went in.
