@@ -10,6 +10,7 @@
 #include "GoodsDocument.h"
 #include "PreparationList.h"
 #include "StockTaking.h"
+#include "base/Prompter.h"
 #include "db/RowSet.h"
 #include "session/DMForm.h"
 #include "session/SystemSettings.h"
@@ -71,19 +72,39 @@ struct StockTakingSet : BenchDatabase {
     static QString medicine(int m) { return QStringLiteral("M%1").arg(m, 6, 10, QLatin1Char('0')); }
 };
 
+// No one answers: every box takes its default button (a failure's text kept for the report).
+class DefaultAnswers : public Prompter {
+public:
+    int showMessage(QWidget*, const QString& text, const QString&, unsigned flags) override
+    {
+        last = text;
+        return DefaultButton(flags);
+    }
+    QString last;
+};
+
 // A data module logged in to the set, as the windows have it.
 struct Module {
     QTemporaryDir folder;
     TFormDM dm;
-    explicit Module(StockTakingSet& set) : dm(folder.path())
+    DefaultAnswers answers;
+    Prompter* before;
+    explicit Module(StockTakingSet& set) : dm(folder.path()), before(installPrompter(&answers))
     {
         dm.MainConnection.open(set.conn.params());
         dm.LoginName = dm.OperatorCode = QStringLiteral("admin");
         dm.OperatorName = QStringLiteral("张三");
         dm.OperatorDept = QStringLiteral("D1");
         dm.Settings.PriceDecimals = 2;
+        dm.MachineCode = QStringLiteral("01");
+        dm.SessionDate = QDate(2024, 5, 6);
+        dm.ShowPostMessages = false;
     }
-    ~Module() { dm.MainConnection.close(); }
+    ~Module()
+    {
+        installPrompter(before);
+        dm.MainConnection.close();
+    }
 };
 
 StockTakingSet* setOf(benchmark::State& state, db::Kind kind)
@@ -176,14 +197,14 @@ void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
         inventory::GenerateFromPreparationList(*d, scope);
         const auto start = std::chrono::steady_clock::now();
         if (!d->Approve(nullptr).ok) {
-            state.SkipWithError("approval failed");
+            state.SkipWithError(("approval failed: " + m.answers.last).toStdString().c_str());
             return;
         }
         const auto approved = std::chrono::steady_clock::now();
         GoodsDocument back(MakeDocumentContext(m.dm, nullptr), stockTaking(m.dm));
         back.Load(id);
         if (!back.Unapprove(nullptr).ok) {
-            state.SkipWithError("unapproval failed");
+            state.SkipWithError(("unapproval failed: " + m.answers.last).toStdString().c_str());
             return;
         }
         const auto end = std::chrono::steady_clock::now();
