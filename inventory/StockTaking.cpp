@@ -81,14 +81,34 @@ DocumentKindDecl stockTakingKind()
     return k;
 }
 
+// The lines' columns by name, found once for a generator's many lines.
+class Columns {
+public:
+    explicit Columns(RowSet& lines) : lines_(lines) {}
+    void set(int row, const QString& column, const QVariant& value)
+    {
+        auto it = at_.constFind(column);
+        if (it == at_.cend())
+            it = at_.insert(column, lines_.columnIndex(column));
+        if (*it < 0)
+            throw db::DbError(QStringLiteral("no column %1 in the row set").arg(column));
+        lines_.setValue(row, *it, value);
+    }
+
+private:
+    RowSet& lines_;
+    QHash<QString, int> at_;
+};
+
 // The line columns a generated line copies from a row of medicine columns.
-void copyMedicine(RowSet& lines, int row, const RowSet& from, int at, bool fromMedicine)
+template <typename Setter>
+void copyMedicine(Setter& lines, int row, const RowSet& from, int at, bool fromMedicine)
 {
     static const std::pair<const char*, const char*> medicine[] = {
         {"YPBM", "BM"}, {"YPTM", "TM"},     {"YPMC", "MC"},     {"YPGG", "GG"},     {"JXMC", "JXMC"},
         {"CDMC", "CDMC"}, {"SCCJ", "SCCJ"}, {"YXQX", "YXQX"}, {"JLDW", "JLDW"}, {"CB", "CB_FLAG"}};
     for (const auto& [to, of] : medicine)
-        lines.setValue(row, QString::fromLatin1(to), from.value(at, QString::fromLatin1(fromMedicine ? of : to)));
+        lines.set(row, QString::fromLatin1(to), from.value(at, QString::fromLatin1(fromMedicine ? of : to)));
 }
 
 bool selected(const RowSet& lines, int r) { return text(lines.value(r, QStringLiteral("FLAG"))) == QLatin1String("T"); }
@@ -325,6 +345,7 @@ bool GenerateFromPreparationList(GoodsDocument& doc, const StockTakingScope& sco
         return false;
     db::Connection& c = doc.context().connection;
     RowSet& lines = doc.lines();
+    Columns cols(lines);
     const bool was = doc.calcEnabled;
     doc.calcEnabled = false;
     if (lines.count() > 0)
@@ -363,47 +384,47 @@ bool GenerateFromPreparationList(GoodsDocument& doc, const StockTakingScope& sco
         const double listPrice = !byCost && scope.linePrice ? scope.linePrice(code, 0) : 0;
         const auto newLine = [&](const StockRow* s) {
             const int row = lines.Append();
-            copyMedicine(lines, row, list, f, false);
-            lines.setValue(row, QStringLiteral("FLAG"), QStringLiteral("T"));
+            copyMedicine(cols, row, list, f, false);
+            cols.set(row, QStringLiteral("FLAG"), QStringLiteral("T"));
             const QString location = s && !s->HWBH.isEmpty() ? s->HWBH : text(list.value(f, QStringLiteral("HWBH")));
-            lines.setValue(row, QStringLiteral("HWBH"), location);
-            lines.setValue(row, QStringLiteral("DJ"), byCost ? (s ? s->CBJJ : 0) : listPrice);
+            cols.set(row, QStringLiteral("HWBH"), location);
+            cols.set(row, QStringLiteral("DJ"), byCost ? (s ? s->CBJJ : 0) : listPrice);
             return row;
         };
         const auto amount = [&](int row, double sl) {
-            lines.setValue(row, QStringLiteral("JE"),
+            cols.set(row, QStringLiteral("JE"),
                            RoundAmountChecked(owner, QStringLiteral("盈亏金额"), lines.value(row, QStringLiteral("DJ")).toDouble() * sl));
         };
         if (rows.isEmpty()) {
             const int row = newLine(nullptr);
-            lines.setValue(row, QStringLiteral("SPSL"), counted);
-            lines.setValue(row, QStringLiteral("SL"), counted);
+            cols.set(row, QStringLiteral("SPSL"), counted);
+            cols.set(row, QStringLiteral("SL"), counted);
             amount(row, counted);
             continue;
         }
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const StockRow& s = rows[i];
             const int row = newLine(&s);
-            lines.setValue(row, QStringLiteral("ZMSL"), s.KCSL);
-            lines.setValue(row, QStringLiteral("KCJE"), s.KCJE);
+            cols.set(row, QStringLiteral("ZMSL"), s.KCSL);
+            cols.set(row, QStringLiteral("KCJE"), s.KCJE);
             if (cb == QLatin1String("M")) {
                 // The count goes on the first row; the batch columns stay empty.
-                lines.setValue(row, QStringLiteral("SPSL"), counted);
-                lines.setValue(row, QStringLiteral("SL"), counted - s.KCSL);
+                cols.set(row, QStringLiteral("SPSL"), counted);
+                cols.set(row, QStringLiteral("SL"), counted - s.KCSL);
                 amount(row, counted - s.KCSL);
             } else {
-                lines.setValue(row, QStringLiteral("SCPH"), s.SCPH);
-                lines.setValue(row, QStringLiteral("RKPH"), s.RKPH);
-                lines.setValue(row, QStringLiteral("SCRQ"), s.SCRQ);
-                lines.setValue(row, QStringLiteral("YXQZ"), s.YXQZ);
-                lines.setValue(row, QStringLiteral("SPSL"), s.KCSL);
+                cols.set(row, QStringLiteral("SCPH"), s.SCPH);
+                cols.set(row, QStringLiteral("RKPH"), s.RKPH);
+                cols.set(row, QStringLiteral("SCRQ"), s.SCRQ);
+                cols.set(row, QStringLiteral("YXQZ"), s.YXQZ);
+                cols.set(row, QStringLiteral("SPSL"), s.KCSL);
             }
             if (i + 1 < rows.size()) {
                 counted -= lines.value(row, QStringLiteral("SPSL")).toDouble();
             } else if (cb == QLatin1String("A")) {
                 // The last batch carries the whole difference.
-                lines.setValue(row, QStringLiteral("SPSL"), counted);
-                lines.setValue(row, QStringLiteral("SL"), counted - s.KCSL);
+                cols.set(row, QStringLiteral("SPSL"), counted);
+                cols.set(row, QStringLiteral("SL"), counted - s.KCSL);
                 amount(row, counted - s.KCSL);
             }
         }
@@ -423,6 +444,7 @@ void GenerateFromBookStock(GoodsDocument& doc, const StockTakingScope& scope, co
     db::Connection& c = doc.context().connection;
     const db::Dialect& d = c.dialect();
     RowSet& lines = doc.lines();
+    Columns cols(lines);
     const bool was = doc.calcEnabled;
     doc.calcEnabled = false;
     if (lines.count() > 0)
@@ -456,22 +478,22 @@ void GenerateFromBookStock(GoodsDocument& doc, const StockTakingScope& scope, co
     while (q.next()) {
         const int row = lines.Append();
         for (int i = 0; i < 10; ++i)
-            lines.setValue(row, QString::fromLatin1(medicine[i]), q.value(i));
+            cols.set(row, QString::fromLatin1(medicine[i]), q.value(i));
         const QString code = text(q.value(0));
-        lines.setValue(row, QStringLiteral("SCPH"), q.value(11));
-        lines.setValue(row, QStringLiteral("RKPH"), q.value(12));
-        lines.setValue(row, QStringLiteral("SCRQ"), q.value(13));
-        lines.setValue(row, QStringLiteral("YXQZ"), q.value(14));
-        lines.setValue(row, QStringLiteral("DJ"),
+        cols.set(row, QStringLiteral("SCPH"), q.value(11));
+        cols.set(row, QStringLiteral("RKPH"), q.value(12));
+        cols.set(row, QStringLiteral("SCRQ"), q.value(13));
+        cols.set(row, QStringLiteral("YXQZ"), q.value(14));
+        cols.set(row, QStringLiteral("DJ"),
                        byCost ? q.value(15).toDouble() : (scope.linePrice ? scope.linePrice(code, q.value(19).toDouble()) : 0));
-        lines.setValue(row, QStringLiteral("ZMSL"), q.value(16));
-        lines.setValue(row, QStringLiteral("SPSL"), q.value(16));
-        lines.setValue(row, QStringLiteral("KCJE"), q.value(17));
-        lines.setValue(row, QStringLiteral("FLAG"), QStringLiteral("F"));
+        cols.set(row, QStringLiteral("ZMSL"), q.value(16));
+        cols.set(row, QStringLiteral("SPSL"), q.value(16));
+        cols.set(row, QStringLiteral("KCJE"), q.value(17));
+        cols.set(row, QStringLiteral("FLAG"), QStringLiteral("F"));
         QString place = text(q.value(18));
         if (place.isEmpty() && scope.shelfLocation)
             place = scope.shelfLocation(code, text(q.value(11)), text(q.value(10)));
-        lines.setValue(row, QStringLiteral("HWBH"), place);
+        cols.set(row, QStringLiteral("HWBH"), place);
     }
     doc.AdoptLines(0);
     doc.calcEnabled = was;
