@@ -277,7 +277,6 @@ void TFormKC_Pdzbb::Edit_TMEnter()
     if (f == PreparationList::Fill::Filled) {
         refresh();
         setCurrentRow(row);
-        scannedRow_ = row;
     }
     Edit_SL->setText(QStringLiteral("1"));
     Edit_TM->clear();

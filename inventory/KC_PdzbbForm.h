@@ -84,7 +84,6 @@ private:
     std::unique_ptr<PreparationList> list_;
     RowSetModel* model_;
     double enteredQuantity_ = 0;
-    int scannedRow_ = -1;
     bool correcting_ = false;
 };
 
