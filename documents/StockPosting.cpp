@@ -343,30 +343,54 @@ void overChunks(db::Connection& c, std::size_t count, std::size_t chunk, const Q
 
 const QString kStockOrder = QStringLiteral(" order by BMBM, CKBM, YPBM, SCPH, RKPH");
 
+// Keys per locking statement of stock rows: they travel as arrays, so the statement's size does not
+// grow its plan (a list of row values is planned per value: a thousand of them took the server
+// near half a second).
+constexpr std::size_t kArrayLockChunk = 10000;
+
 // Reads the stock rows of the keys (sorted) for update in the database's key order, with the
 // figures a line works from (what readRow reads, and the rest). PostgreSQL only.
 void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, std::map<StockKey, RowFigures>& read)
 {
-    overChunks(c, keys.size(), kLockChunk,
-               QStringLiteral("select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT "
-                              "from KC_KCDTB where (BMBM, CKBM, YPBM, SCPH, RKPH) in ("),
-               QStringLiteral(","), QStringLiteral(")") + kStockOrder + c.dialect().forUpdate(),
-               [&](db::Query* q, std::size_t i, const QString& n) {
-                   if (q)
-                       bindStockKey(*q, keys[i], n);
-                   return QStringLiteral("(:b%1, :c%1, :y%1, :s%1, :r%1)").arg(n);
-               },
-               [&](const db::Query& q) {
-                   RowFigures f;
-                   for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
-                       f.q[i] = q.value(int(5 + i)).toDouble();
-                   f.KCJE = q.value(10).toDouble();
-                   f.CBJJ = q.value(11).toDouble();
-                   f.ZT = q.value(12).toInt();
-                   read.insert_or_assign(StockKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                  q.value(3).toString(), q.value(4).toString()},
-                                         f);
-               });
+    for (std::size_t from = 0; from < keys.size(); from += kArrayLockChunk) {
+        const std::size_t to = std::min(keys.size(), from + kArrayLockChunk);
+        QString parts[5];
+        for (QString& p : parts)
+            p = QStringLiteral("{");
+        for (std::size_t i = from; i < to; ++i) {
+            const StockKey& k = keys[i];
+            const QString values[5] = {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k)};
+            for (int p = 0; p < 5; ++p) {
+                if (i > from)
+                    parts[p] += u',';
+                db::AppendArrayElement(parts[p], values[p]);
+            }
+        }
+        for (QString& p : parts)
+            p += u'}';
+        db::Query q(c, QStringLiteral("select K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, "
+                                      "K.KCJE, K.CBJJ, K.ZT from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
+                                      "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) as U(b, c, y, s, r) "
+                                      "on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
+                                      "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K"));
+        q.bind(QStringLiteral("b"), parts[0])
+            .bind(QStringLiteral("c"), parts[1])
+            .bind(QStringLiteral("y"), parts[2])
+            .bind(QStringLiteral("s"), parts[3])
+            .bind(QStringLiteral("r"), parts[4])
+            .exec();
+        while (q.next()) {
+            RowFigures f;
+            for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
+                f.q[i] = q.value(int(5 + i)).toDouble();
+            f.KCJE = q.value(10).toDouble();
+            f.CBJJ = q.value(11).toDouble();
+            f.ZT = q.value(12).toInt();
+            read.insert_or_assign(StockKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                           q.value(3).toString(), q.value(4).toString()},
+                                  f);
+        }
+    }
 }
 
 // The same for every batch of the (department, warehouse, medicine) prefixes.
@@ -513,6 +537,8 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     const int kyslIndex = int(StockColumn::KYSL);
     const int kcslIndex = int(StockColumn::KCSL);
     result.availableBefore = row.q[kyslIndex];
+    if (ctx.rowFound)
+        ctx.rowFound(line, row.q[kcslIndex]);
     const int direction = (policy.inbound == doc.approve) ? 1 : -1;
 
     // Only what leaves a stopped batch is refused: goods coming back into it are not a sale.

@@ -107,6 +107,7 @@ const StockPolicy& PolicyFor(StockKind kind);
 // The stock rows LockStockRows read for update, as PostStockLine keeps them current.
 struct LockedStockRows;
 class RowWrites;
+struct StockLine;
 
 // What the posting takes of the login.
 struct StockPostingContext {
@@ -120,6 +121,9 @@ struct StockPostingContext {
     // When given, a line whose row LockStockRows read leaves its write there (RowWrites.h), to go
     // with the other lines' writes once the caller has walked them all.
     RowWrites* writes = nullptr;
+    // When given, called with the row's KCSL as each line finds it, before the line moves it (a
+    // kind's own check of the row, which refuses by throwing PostingError).
+    std::function<void(const StockLine& line, double owned)> rowFound = {};
 };
 StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings);
 

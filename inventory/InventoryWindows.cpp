@@ -14,6 +14,8 @@
 #include "KC_TJDForm.h"
 #include "PricingDocuments.h"
 #include "PromotionManagerForm.h"
+#include "KC_PDDForm.h"
+#include "StockTaking.h"
 #include "TransferPosting.h"
 
 #include "session/DMForm.h"
@@ -57,6 +59,9 @@ void RegisterInventoryWindows()
     WindowRegistry::RegisterBillOpener(inventory::PromotionKind().windowClass, &TGoodsDocumentForm::OpenBill);
     WindowRegistry::Register(QStringLiteral("TFormZpcxManager"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormZpcxManager(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKC_PDD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_PDD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::StockTakingKind().windowClass, &TGoodsDocumentForm::OpenBill);
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

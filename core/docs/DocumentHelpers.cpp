@@ -81,7 +81,7 @@ const QList<db::Name>& stateHeaders()
 {
     static const QList<db::Name> headers{"RKD_ZB", "THD_ZB", "CJD_ZB", "XSD_ZB", "XTD_ZB",   "XDD_ZB",   "DHD_ZB",
                                          "DBD_ZB", "SHD_ZB", "YSD_ZB", "CLD_ZB", "QCKCD_ZB", "QCWLD_ZB", "QCKMD_ZB", "BHD_ZB",
-                                         "ASS_ZB", "TJD_ZB", "CXD_ZB"};
+                                         "ASS_ZB", "TJD_ZB", "CXD_ZB", "PDD_ZB"};
     return headers;
 }
 

@@ -149,6 +149,10 @@ TEST(Layers, TheDocumentsLayerIncludesOnlyCoreAndNoSubsystemIncludesAnother)
             // totals rules, which it shares with the back office; sales never includes the till.
             if (s.library == QLatin1String("pos") && lib == QLatin1String("sales"))
                 continue;
+            // The stock-taking is a document of the money-document frame; settlement never
+            // includes the inventory.
+            if (s.library == QLatin1String("inventory") && lib == QLatin1String("settlement"))
+                continue;
             wrong << s.path + QStringLiteral(" includes ") + inc + QStringLiteral(" of ") + lib;
         }
     }
