@@ -12,6 +12,7 @@
 #include "ui/XlsxReader.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QScopeGuard>
@@ -25,6 +26,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+
+#include <functional>
 
 using namespace inventory;
 
@@ -32,7 +36,7 @@ namespace {
 
 // Store D1 (warehouse K1, keeper E0) sends to store D2 (warehouse K2, scope "西药", transfer price
 // 零售价). Y1 by batch: P1 (4 available at cost 7, expiring first) and P2 (8 at cost 9); retail 12.
-// Y2 is a 中药 outside D2's scope.
+// Y2 is a 中药 outside D2's scope, 5 in stock.
 class TransferWindowTest : public testkit::DataModuleTest {
 protected:
     void prepare() override
@@ -58,6 +62,8 @@ protected:
                          "('02', '停用类', 0, 'F')");
         stock("P1", 4, 7, QDate(2025, 1, 1));
         stock("P2", 8, 9, QDate(2026, 1, 1));
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) "
+                         "values ('D1', 'K1', '甲库', 'Y2', '', '', 5, 5, 10, 2)");
     }
     void stock(const char* batch, double kysl, double cbjj, const QDate& expires)
     {
@@ -193,6 +199,256 @@ TEST_P(TransferWindowTest, ATypedQuantityKeepsItsLimitAndSpreadsOverTheBatches)
         EXPECT_EQ(lines(w), c.lines);
         w.document().Close();
     }
+}
+
+// The code cell's button (and 402) opens the out-warehouse's stock picker, once the departments
+// and the out-warehouse are there; each code chosen fills a line.
+TEST_P(TransferWindowTest, TheMedicinePickerFillsALinePerCode)
+{
+    testkit::PickerScript picker("TFormChoiceYP_KC");
+    picker.act = [](Pickers::Request& r) { *r.codes = {"Y1", "Y1"}; };
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D10");
+    w.Edit_IDExit();
+    GoodsDocument& d = w.document();
+    chooseIn(w, "D2");
+    w.DBComboBox_JG->setEnabled(true);
+    w.DBComboBox_JG->setCurrentText("成本价");
+    w.DBComboBox_JGClick(true);
+    const struct {
+        const char* column;
+        const char* said;
+    } required[] = {{"DCBMBM", "请先填写[调出部门]！"}, {"DCCKBM", "请先填写[调出仓库]！"}, {"DRBMBM", "请先填写[调入部门]！"}};
+    for (const auto& c : required) {
+        SCOPED_TRACE(c.column);
+        const QVariant kept = d.headerValue(c.column);
+        d.setHeaderValue(c.column, QString());
+        prompter.clear();
+        w.PickMedicinesClick();
+        EXPECT_EQ(prompter.texts(), QStringList{c.said});
+        EXPECT_EQ(picker.runs, 0);
+        d.setHeaderValue(c.column, kept);
+    }
+
+    w.setCurrentLine(0);
+    Q_EMIT w.grid().ellipsisClicked(0, "YPBM");
+    ASSERT_EQ(picker.runs, 1);
+    EXPECT_EQ(picker.args.value("Dept").toString(), "D1");
+    EXPECT_EQ(picker.args.value("Warehouse").toString(), "K1");
+    EXPECT_EQ(picker.args.value("PriceColumn").toString(), "CBJJ");
+    EXPECT_EQ(picker.args.value("DocKind").toString(), "DBD");
+    EXPECT_EQ(lines(w), (QStringList{"P1 1x7=7 7/0 0+1", "P1 1x7=7 7/0 0+1"}));
+    EXPECT_EQ(d.lines().value(1, "DWBM").toString().trimmed(), "");
+    EXPECT_EQ(d.lines().value(1, "HWBH").toString(), "A-1");
+    EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), 2);
+    picker.act = [](Pickers::Request& r) { *r.codes = {"Y1"}; };
+    w.setCurrentLine(1);
+    ASSERT_TRUE(w.RunCommand(402));
+    EXPECT_EQ(picker.runs, 2);
+    EXPECT_EQ(d.lines().count(), 2) << "the current line filled again";
+    picker.ok = false;
+    w.RunCommand(402);
+    EXPECT_EQ(d.lines().count(), 2) << "cancelled";
+}
+
+// The batch cell's button (and 403) or a typed batch gives the line the out-warehouse's row: its
+// cost, dates, place and supplier; the price follows the cost only under the cost price.
+TEST_P(TransferWindowTest, ThePickedOrTypedBatchBringsItsCost)
+{
+    testkit::PickerScript picker("TFormChoiceSCPH");
+    picker.result = {{"SCPH", "P2"}, {"RKPH", "R2"}, {"SCRQ", "2024-01-01"}, {"YXQZ", "2026-01-01"}, {"HWBH", "B-2"},
+                     {"DWBM", "G1"}, {"DWMC", "甲供货商"}, {"CBJJ", 9},  {"KYSL", 8}, {"CKBM", "K1"}};
+    db::exec(conn(), "update KC_KCDTB set RKPH='R2', DWBM='G1', DWMC='甲供货商', HWBH='B-2' where SCPH='P2'");
+    db::exec(conn(), "update BM_YP set JJ=6.5 where BM='Y1'");
+    struct Case {
+        const char* name;
+        const char* basis;
+        bool negative;
+        std::function<void(TFormKC_DBD&)> choose;
+        QString line;  // as lines(), then "| receipt-batch place supplier"
+    };
+    const auto pick = [](TFormKC_DBD& w) { Q_EMIT w.grid().ellipsisClicked(0, "SCPH"); };
+    const auto key = [](TFormKC_DBD& w) { w.RunCommand(403); };
+    const auto typed = [this](const char* batch) {
+        return [this, batch](TFormKC_DBD& w) { type(w, 0, "SCPH", batch); };
+    };
+    const Case cases[] = {
+        {"picked, cost price", "成本价", false, pick, "P2 1x9=9 9/0 0+1 | R2 B-2 G1"},
+        {"picked by its key, retail price", "零售价", false, key, "P2 1x12=12 9/3 0+1 | R2 B-2 G1"},
+        {"typed", "成本价", false, typed("P2"), "P2 1x9=9 9/0 0+1 | R2 B-2 G1"},
+        {"typed as a link", "零售价", false, typed("https://m.example.com/t?c=P2"), "P2 1x12=12 9/3 0+1 | R2 B-2 G1"},
+        {"typed, not held", "成本价", false, typed("PX"), "PX 1x0=0 0/0 0+1 |  A-1 "},
+        {"typed, not held, negative stock", "成本价", true, typed("PX"), "PX 1x6.5=6.5 6.5/0 0+1 |  A-1 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->Settings.ALLOW_FKC = c.negative;
+        TFormKC_DBD w(nullptr, *dm, false);
+        w.Edit_ID->setText("D11");
+        w.Edit_IDExit();
+        chooseIn(w, "D2");
+        w.DBComboBox_JG->setEnabled(true);
+        w.DBComboBox_JG->setCurrentText(c.basis);
+        w.DBComboBox_JGClick(true);
+        w.setCurrentLine(0);
+        type(w, 0, "YPBM", "Y1");
+        c.choose(w);
+        const RowSet& l = w.document().lines();
+        EXPECT_EQ(QString("%1 | %2 %3 %4")
+                      .arg(lines(w).value(0), l.value(0, "RKPH").toString(), l.value(0, "HWBH").toString(),
+                           l.value(0, "DWBM").toString()),
+                  c.line);
+        w.document().Close();
+    }
+    EXPECT_EQ(picker.runs, 2);
+    EXPECT_EQ(picker.args.value("DeptCode").toString(), "D1");
+    EXPECT_EQ(picker.args.value("CKBM").toString(), "K1");
+    EXPECT_EQ(picker.args.value("DrugCode").toString(), "Y1");
+    EXPECT_EQ(picker.args.value("DocKind").toString(), "DBD");
+
+    // Without a medicine the batch waits for one; a medicine without batches takes none.
+    dm->Settings.ALLOW_FKC = false;
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D12");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.setCurrentLine(0);
+    prompter.clear();
+    Q_EMIT w.grid().ellipsisClicked(0, "SCPH");
+    type(w, 0, "SCPH", "P2");
+    EXPECT_EQ(prompter.texts(), (QStringList{"请先填写[药品编码]！", "请先填写[药品编码]！"}));
+    db::exec(conn(), "update BM_YP set JYFL='西药' where BM='Y2'");
+    type(w, 0, "YPBM", "Y2");
+    Q_EMIT w.grid().ellipsisClicked(0, "SCPH");
+    type(w, 0, "SCPH", "P2");
+    EXPECT_EQ(w.document().lines().value(0, "SCPH").toString(), "");
+    EXPECT_EQ(picker.runs, 2);
+}
+
+// A code typed into the code cell and refused (no such medicine in the out-warehouse, or outside
+// the in-department's scope) leaves the cursor on that cell, however the editor was left.
+TEST_P(TransferWindowTest, ARefusedTypedCodeStaysInItsCell)
+{
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D13");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableView* view = w.grid().view();
+    auto* model = view->model();
+    const int code = w.document().lines().columnIndex("YPBM");
+    const struct {
+        const char* typed;
+        Qt::Key leave;
+        const char* said;
+    } cases[] = {{"Y2", Qt::Key_Tab, "该药品不属于调入部门的经营范围！"},
+                 {"Y2", Qt::Key_Return, "该药品不属于调入部门的经营范围！"},
+                 {"Y9", Qt::Key_Tab, "无符合条件的药品！"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Tab ? " Tab" : " Enter"));
+        view->setFocus();
+        view->setCurrentIndex(model->index(0, code));
+        view->edit(model->index(0, code));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.typed);
+        prompter.clear();
+        QTest::keyClick(editor, c.leave);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompter.texts(), QStringList{c.said});
+        EXPECT_EQ(view->currentIndex().row(), 0);
+        EXPECT_EQ(view->currentIndex().column(), code);
+        EXPECT_TRUE(w.document().lines().value(0, "YPBM").toString().isEmpty());
+    }
+    // A medicine taken moves on as the key says.
+    view->setCurrentIndex(model->index(0, code));
+    view->edit(model->index(0, code));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Y1");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y1");
+    EXPECT_NE(view->currentIndex().column(), code);
+    w.document().Close();
+}
+
+// A line's price: under a sale price the out-department's own price, else the medicine's, its
+// retail price when that is 0; the price box clicked takes the medicine's own price or the
+// batch's cost in stock now. Only what the out-warehouse holds is found, unless negative stock is
+// allowed (then at the purchase price, without a batch). A typed amount keeps the price.
+TEST_P(TransferWindowTest, LinePricesAndTheMedicinesFound)
+{
+    db::exec(conn(), "insert into YP_PRICE (BMBM, YPBM, LSJ, HYJ) values ('D1', 'Y1', 11, 0), ('D2', 'Y1', 13, 13)");
+    db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, YXQX, CB_FLAG, LSJ, JJ, JYFL, HWBH) values "
+                     "('Y3', '布洛芬', 'BLF', 'T', 0, 'A', 8, 4, '西药', 'C-3')");
+    struct Case {
+        const char* name;
+        const char* basis;
+        const char* code;
+        bool negative;
+        QStringList said;
+        QString line;  // as lines(), then "| place"
+    };
+    const Case cases[] = {
+        {"the out-department's price", "零售价", "Y1", false, {}, "P1 1x11=11 7/4 0+1 | A-1"},
+        {"none of its own: the retail price", "会员价", "Y1", false, {}, "P1 1x12=12 7/5 0+1 | A-1"},
+        {"the cost", "成本价", "Y1", false, {}, "P1 1x7=7 7/0 0+1 | A-1"},
+        {"not held", "成本价", "Y3", false, {"无符合条件的药品！"}, " 0x0=0 0/0 0+0 | "},
+        {"not held, negative stock", "成本价", "Y3", true, {}, " 1x4=4 4/0 0+1 | C-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->Settings.ALLOW_FKC = c.negative;
+        TFormKC_DBD w(nullptr, *dm, false);
+        w.Edit_ID->setText("D14");
+        w.Edit_IDExit();
+        chooseIn(w, "D2");
+        w.DBComboBox_JG->setEnabled(true);
+        w.DBComboBox_JG->setCurrentText(c.basis);
+        w.DBComboBox_JGClick(true);
+        w.setCurrentLine(0);
+        prompter.clear();
+        type(w, 0, "YPBM", c.code);
+        EXPECT_EQ(prompter.texts(), c.said);
+        EXPECT_EQ(QString("%1 | %2").arg(lines(w).value(0), w.document().lines().value(0, "HWBH").toString()), c.line);
+        w.document().Close();
+    }
+
+    dm->Settings.ALLOW_FKC = false;
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D15");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.DBComboBox_JG->setEnabled(true);
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    type(w, 0, "SL", "2");
+    GoodsDocument& d = w.document();
+    EXPECT_EQ(lines(w), QStringList{"P1 2x11=22 14/8 0+2"});
+    w.DBComboBox_JG->setCurrentText("零售价");
+    w.DBComboBox_JGClick(true);
+    EXPECT_EQ(lines(w), QStringList{"P1 2x12=24 14/10 0+2"}) << "the medicine's own price";
+    db::exec(conn(), "update KC_KCDTB set CBJJ=7.5 where SCPH='P1'");
+    w.DBComboBox_JG->setCurrentText("成本价");
+    w.DBComboBox_JGClick(true);
+    EXPECT_EQ(lines(w), QStringList{"P1 2x7.5=15 14/1 0+2"}) << "the batch's cost now";
+    type(w, 0, "JE", "20");
+    EXPECT_EQ(lines(w), QStringList{"P1 2x7.5=20 14/6 0+2"});
+    EXPECT_DOUBLE_EQ(d.headerValue("ZJE").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCE").toDouble(), 6);
+
+    // A second line, then deleted: the totals follow.
+    w.navInsertClick();
+    type(w, 1, "YPBM", "Y1");
+    type(w, 1, "SL", "3");
+    EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), 5);
+    w.setCurrentLine(1);
+    w.navDeleteClick();
+    EXPECT_EQ(d.lines().count(), 1);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCB").toDouble(), 14);
 }
 
 TEST_P(TransferWindowTest, UnderReviewOnlyTheReviewWindowApproves)
