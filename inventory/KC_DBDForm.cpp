@@ -165,6 +165,11 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
     addShownHeaderField(4, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(4, 1, QStringLiteral("复核人："), QStringLiteral("SHR"));
     addHeaderField(4, 2, QStringLiteral("药品条码："), Edit_Codebar, 8);
+    // The current line's medicine, under the bar-code box.
+    Edit_YPMC = lineNameBox(QStringLiteral("Edit_YPMC"));
+    Edit_YPMC->setParent(headerPanel);
+    Edit_YPMC->setProperty("Tag", 0);
+    header()->addWidget(Edit_YPMC, 5, 5);
     DBLookupComboboxEh_LB = new QComboBox;
     DBLookupComboboxEh_LB->setObjectName(QStringLiteral("DBLookupComboboxEh_LB"));
     DBLookupComboboxEh_LB->setMaxVisibleItems(20);
@@ -255,6 +260,15 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
         navigator->setProperty("Tag", 111);
         headerPanel->setProperty("Tag", 222);
         SetFormViewOnly(dm_, this);
+        // Nothing to type or scan in a review: the number, date, bar-code and category boxes go
+        // with their captions.
+        const QList<QWidget*> boxes{Edit_ID, DateRQ, Edit_Codebar, Edit_YPMC, DBLookupComboboxEh_LB};
+        for (QWidget* w : boxes) {
+            w->hide();
+            for (QLabel* l : headerPanel->findChildren<QLabel*>())
+                if (l->buddy() == w)
+                    l->hide();
+        }
         Panel_FH->show();
         btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
         refreshControls();
@@ -764,9 +778,12 @@ void TFormKC_DBD::Edit_CodebarKeyPress()
         }
         return true;
     };
-    enterScan(
+    const bool entered = enterScan(
         typed, [this](const QString& code) { EnterTraceCode(code); },
         [this](const QString& code, bool exact) { LookupDrug(code, exact ? ScannedCode : ScannedText); }, scan);
+    // An empty box passes the Enter on.
+    if (!entered)
+        focusNextChild();
 }
 
 void TFormKC_DBD::DBGridEh1Columns13EditButtonClick()

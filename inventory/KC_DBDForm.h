@@ -82,6 +82,7 @@ public:
     QPlainTextEdit* DBMemo_BZ;
     QLabel* lbMessage;
     QLineEdit* Edit_Codebar;
+    QLineEdit* Edit_YPMC;  // the current line's medicine
     QComboBox* DBLookupComboboxEh_LB;  // the medicine category the bulk fill takes ("%": all)
     QPushButton* btDYPZ;
     QWidget* Panel_FH;

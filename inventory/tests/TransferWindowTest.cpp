@@ -107,6 +107,7 @@ TEST_P(TransferWindowTest, ANewTransferFillsItsHeaderAndPricesItsLines)
     EXPECT_EQ(d.headerValue("DCBMBM").toString(), "D1");
     EXPECT_EQ(d.headerValue("DCCKBM").toString(), "K1") << "the only warehouse";
     EXPECT_EQ(d.headerValue("PSZXMC").toString(), "配送中心");
+    EXPECT_EQ(d.headerValue("JBRMC").toString(), "张三") << "the keeper's name with the code";
     for (const char* flag : {"SH", "QR", "YS"})
         EXPECT_EQ(d.headerValue(flag).toString(), "F") << flag;
     EXPECT_FALSE(w.lbMessage->isVisible());
@@ -451,6 +452,101 @@ TEST_P(TransferWindowTest, LinePricesAndTheMedicinesFound)
     EXPECT_DOUBLE_EQ(d.headerValue("ZCB").toDouble(), 14);
 }
 
+// The window's focus keys; an empty bar-code box passes Enter on; 502 unapproves an approved
+// transfer (the frame's own key rests once approved).
+TEST_P(TransferWindowTest, TheFocusKeysAndTheUnapprovalKey)
+{
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D16");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const std::pair<int, QWidget*> keys[] = {{131, w.DBLookupComboboxEh_DCBM}, {132, w.DBLookupComboboxEh_DRBM},
+                                             {161, w.DBLookupComboboxEh_JBR},  {301, w.Edit_Codebar},
+                                             {352, w.DBMemo_BZ}};
+    for (const auto& [command, control] : keys) {
+        SCOPED_TRACE(command);
+        w.Edit_ID->setFocus();
+        EXPECT_TRUE(w.RunCommand(command));
+        EXPECT_EQ(QApplication::focusWidget(), control);
+    }
+    w.Edit_Codebar->setFocus();
+    w.Edit_CodebarKeyPress();
+    EXPECT_NE(QApplication::focusWidget(), w.Edit_Codebar) << "on to the next control";
+
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    prompter.clear();
+    w.btOK->click();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    prompter.clear();
+    EXPECT_TRUE(w.RunCommand(502));
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select SH from DBD_ZB where ID='D16'").toString(), "F");
+    w.document().Close();
+}
+
+// With the batch chooser set, a medicine with several batches takes the one chosen; a code whose
+// batch is known looks no further.
+TEST_P(TransferWindowTest, TheBatchChooserOfALookUp)
+{
+    dm->Settings.PH_Auto = true;
+    testkit::PickerScript chooser("TFormChoiceSCPH");
+    chooser.act = [](Pickers::Request& r) { *r.row = 1; };
+    db::exec(conn(), "update BM_YP set JG_FLAG='T' where BM='Y1'");
+    const QString booked = "81000000000000000001";
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, BMBM, YPBM, SCPH, RKPH, UID, CODE, NB, ZT, SH) "
+                     "values ('RKD', 'R1', 'D1', 'Y1', 'P1', '', 'U0', :c, 1, 1, 'T')",
+             {{"c", booked}});
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D17");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.DBComboBox_JG->setEnabled(true);
+    w.DBComboBox_JG->setCurrentText("成本价");
+    w.DBComboBox_JGClick(true);
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    EXPECT_EQ(chooser.runs, 1);
+    EXPECT_EQ(chooser.args.value("DocKind").toString(), "DBD");
+    EXPECT_TRUE(chooser.args.value("ShowTotals").toBool());
+    w.Edit_Codebar->setText(booked);
+    w.Edit_CodebarKeyPress();
+    EXPECT_EQ(chooser.runs, 1);
+    EXPECT_EQ(lines(w), (QStringList{"P2 1x9=9 9/0 0+1", "P1 1x7=7 7/0 0+1"}));
+}
+
+// Where negative stock is allowed the dates of a batch are typed: the expiry only for a medicine
+// with a shelf life, the production date then following it.
+TEST_P(TransferWindowTest, WithNegativeStockTheDatesAreTyped)
+{
+    for (const bool negative : {false, true}) {
+        dm->Settings.ALLOW_FKC = negative;
+        TFormKC_DBD w(nullptr, *dm, false);
+        for (const char* field : {"SCRQ", "YXQZ"}) {
+            const int c = w.grid().columnOf(field);
+            ASSERT_GE(c, 0);
+            EXPECT_EQ(w.grid().columns()[c].readOnly, !negative) << field;
+        }
+    }
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D18");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    db::exec(conn(), "update BM_YP set JYFL='西药' where BM='Y2'");
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    w.document().lines().setValue(0, "SCRQ", QVariant());
+    type(w, 0, "YXQZ", "2027-01-01");
+    EXPECT_EQ(w.document().lines().value(0, "YXQZ").toDate(), QDate(2027, 1, 1));
+    EXPECT_TRUE(w.document().lines().value(0, "SCRQ").toDate().isValid()) << "from the shelf life";
+    w.navInsertClick();
+    type(w, 1, "YPBM", "Y2");
+    type(w, 1, "YXQZ", "2027-01-01");
+    EXPECT_TRUE(w.document().lines().value(1, "YXQZ").isNull()) << "no shelf life";
+}
+
 TEST_P(TransferWindowTest, UnderReviewOnlyTheReviewWindowApproves)
 {
     dm->Settings.FH_NEED = true;
@@ -653,6 +749,8 @@ TEST_P(TransferWindowTest, TheReviewWindowApprovesOnceReviewed)
     ASSERT_TRUE(w->document().isOpen());
     EXPECT_FALSE(w->Panel_FH->isHidden());
     EXPECT_TRUE(w->toolbar->isHidden());
+    for (QWidget* box : std::initializer_list<QWidget*>{w->Edit_ID, w->DateRQ, w->Edit_Codebar, w->DBLookupComboboxEh_LB})
+        EXPECT_TRUE(box->isHidden()) << box->objectName().toStdString();
     EXPECT_FALSE(w->DBLookupComboboxEh_DCBM->isEnabled());
     EXPECT_TRUE(w->btOK->isEnabled());
     EXPECT_TRUE(w->btSign->isEnabled());
@@ -745,3 +843,4 @@ TEST_P(TransferWindowTest, PrintAndExport)
 }
 
 INSTANTIATE_BOTH_KINDS(TransferWindowTest);
+
