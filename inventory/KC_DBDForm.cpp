@@ -828,10 +828,12 @@ bool TFormKC_DBD::RunCommand(int command)
         return TGoodsDocumentForm::RunCommand(command);
     switch (command) {
     case 402:
+        grid_->view()->setFocus();
         setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
         PickMedicinesClick();
         return true;
     case 403:
+        grid_->view()->setFocus();
         setCurrentLine(std::max(0, currentLine()), QStringLiteral("SCPH"));
         PickBatchClick();
         return true;
@@ -937,8 +939,11 @@ bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lo
             backToCodeCell(typedRow);
         return false;
     }
-    if (drugs.count() > 1 && (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0))
+    if (drugs.count() > 1 && (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0)) {
+        if (fromCell)
+            backToCodeCell(typedRow);
         return false;
+    }
     const QString scope = text(drugs.value(d, QStringLiteral("JYFL")));
     if (!scope.isEmpty() && !InDeptScope.isEmpty() && !InDeptScope.contains(scope)) {
         MsgBox(this, QStringLiteral("该药品不属于调入部门的经营范围！"), kHint, mb::IconWarning);

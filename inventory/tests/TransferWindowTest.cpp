@@ -326,8 +326,9 @@ TEST_P(TransferWindowTest, ThePickedOrTypedBatchBringsItsCost)
     EXPECT_EQ(picker.runs, 2);
 }
 
-// A code typed into the code cell and refused (no such medicine in the out-warehouse, or outside
-// the in-department's scope) leaves the cursor on that cell, however the editor was left.
+// A code typed into the code cell and refused (no such medicine in the out-warehouse, outside the
+// in-department's scope, or none chosen of several) leaves the cursor on that cell, however the
+// editor was left.
 TEST_P(TransferWindowTest, ARefusedTypedCodeStaysInItsCell)
 {
     TFormKC_DBD w(nullptr, *dm, false);
@@ -345,7 +346,9 @@ TEST_P(TransferWindowTest, ARefusedTypedCodeStaysInItsCell)
         const char* said;
     } cases[] = {{"Y2", Qt::Key_Tab, "该药品不属于调入部门的经营范围！"},
                  {"Y2", Qt::Key_Return, "该药品不属于调入部门的经营范围！"},
-                 {"Y9", Qt::Key_Tab, "无符合条件的药品！"}};
+                 {"Y9", Qt::Key_Tab, "无符合条件的药品！"},
+                 {"AM", Qt::Key_Tab, nullptr}};  // two found, none chosen
+    db::exec(conn(), "update BM_YP set JP='AMDG' where BM='Y2'");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Tab ? " Tab" : " Enter"));
         view->setFocus();
@@ -357,7 +360,7 @@ TEST_P(TransferWindowTest, ARefusedTypedCodeStaysInItsCell)
         prompter.clear();
         QTest::keyClick(editor, c.leave);
         QCoreApplication::processEvents();
-        EXPECT_EQ(prompter.texts(), QStringList{c.said});
+        EXPECT_EQ(prompter.texts(), c.said ? QStringList{c.said} : QStringList{});
         EXPECT_EQ(view->currentIndex().row(), 0);
         EXPECT_EQ(view->currentIndex().column(), code);
         EXPECT_TRUE(w.document().lines().value(0, "YPBM").toString().isEmpty());
