@@ -443,6 +443,29 @@ TEST_P(TransferWindowTest, LinePricesAndTheMedicinesFound)
     EXPECT_DOUBLE_EQ(d.headerValue("ZJE").toDouble(), 20);
     EXPECT_DOUBLE_EQ(d.headerValue("ZCE").toDouble(), 6);
 
+    // Another in-department with its own transfer price: new lines take it, lines entered keep theirs.
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW, DBJ) values ('D3', '门店丙', '*', 0, '自营', 'T', '', '')");
+    db::exec(conn(), "insert into BM_CK (BM, MC, BMBM, QY_FLAG) values ('K3', '丙库', 'D3', 'T')");
+    {
+        TFormKC_DBD other(nullptr, *dm, false);
+        other.Edit_ID->setText("D19");
+        other.Edit_IDExit();
+        other.DBComboBox_JG->setEnabled(true);
+        other.DBComboBox_JG->setCurrentText("成本价");
+        other.DBComboBox_JGClick(true);
+        chooseIn(other, "D3");
+        EXPECT_EQ(other.PriceBasis, "成本价") << "no price of its own";
+        other.setCurrentLine(0);
+        type(other, 0, "YPBM", "Y1");
+        chooseIn(other, "D2");
+        EXPECT_EQ(other.PriceBasis, "零售价");
+        EXPECT_EQ(other.document().headerValue("DRCKBM").toString(), "K2");
+        other.navInsertClick();
+        type(other, 1, "YPBM", "Y1");
+        EXPECT_EQ(lines(other), (QStringList{"P1 1x7.5=7.5 7.5/0 0+1", "P1 1x11=11 7.5/3.5 0+1"})) << "at the cost 7.5 now";
+        other.document().Close();
+    }
+
     // A second line, then deleted: the totals follow.
     w.navInsertClick();
     type(w, 1, "YPBM", "Y1");
