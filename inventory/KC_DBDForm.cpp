@@ -2,7 +2,6 @@
 
 #include "BatchSplit.h"
 #include "InventoryPosting.h"
-#include "MedicineSearch.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -654,6 +653,10 @@ void TFormKC_DBD::SplitQuantity(int row, double quantity)
         return;
     }
     const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    if (WarnIfEmpty(this, drug, QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
     if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || quantity <= 0) {
         lines.setValue(row, QStringLiteral("SL"), quantity);
         lineFieldChanged(row, QStringLiteral("SL"));
@@ -1098,15 +1101,15 @@ void TFormKC_DBD::typedBatch(int row, const QString& typed)
                 {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
                 {QStringLiteral("yp"), drug},
                 {QStringLiteral("ph"), batch}});
-    QVariantMap row0{{QStringLiteral("SCPH"), batch}};
+    QVariantMap taken{{QStringLiteral("SCPH"), batch}};
     if (found.count() > 0)
         for (const char* column : {"RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC", "CBJJ"})
-            row0.insert(QString::fromLatin1(column), found.value(0, QString::fromLatin1(column)));
+            taken.insert(QString::fromLatin1(column), found.value(0, QString::fromLatin1(column)));
     // A batch the warehouse does not hold (or holds at no cost) at the purchase price, where
     // negative stock is allowed.
-    if (settings_.allowNegative && row0.value(QStringLiteral("CBJJ")).toDouble() == 0)
-        row0.insert(QStringLiteral("CBJJ"), GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug));
-    takeBatch(row, row0);
+    if (settings_.allowNegative && taken.value(QStringLiteral("CBJJ")).toDouble() == 0)
+        taken.insert(QStringLiteral("CBJJ"), GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug));
+    takeBatch(row, taken);
 }
 
 void TFormKC_DBD::documentLoaded(GoodsDocument::LoadResult result)

@@ -200,6 +200,18 @@ TEST_P(TransferWindowTest, ATypedQuantityKeepsItsLimitAndSpreadsOverTheBatches)
         EXPECT_EQ(lines(w), c.lines);
         w.document().Close();
     }
+    // A quantity, typed or scanned, waits for the line's medicine.
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D09");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.setCurrentLine(0);
+    prompter.clear();
+    type(w, 0, "SL", "3");
+    w.Edit_Codebar->setText("+3");
+    w.Edit_CodebarKeyPress();
+    EXPECT_EQ(prompter.texts(), (QStringList{"请先填写[药品编码]！", "请先填写[药品编码]！"}));
+    EXPECT_TRUE(w.document().lines().value(0, "SL").isNull());
 }
 
 // The code cell's button (and 402) opens the out-warehouse's stock picker, once the departments
