@@ -2,7 +2,6 @@
 
 #include "BatchSplit.h"
 #include "InventoryPosting.h"
-#include "MedicineSearch.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -165,6 +164,11 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
     addShownHeaderField(4, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(4, 1, QStringLiteral("复核人："), QStringLiteral("SHR"));
     addHeaderField(4, 2, QStringLiteral("药品条码："), Edit_Codebar, 8);
+    // The current line's medicine, under the bar-code box.
+    Edit_YPMC = lineNameBox(QStringLiteral("Edit_YPMC"));
+    Edit_YPMC->setParent(headerPanel);
+    Edit_YPMC->setProperty("Tag", 0);
+    header()->addWidget(Edit_YPMC, 5, 5);
     DBLookupComboboxEh_LB = new QComboBox;
     DBLookupComboboxEh_LB->setObjectName(QStringLiteral("DBLookupComboboxEh_LB"));
     DBLookupComboboxEh_LB->setMaxVisibleItems(20);
@@ -213,6 +217,10 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
     connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
         if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
             DBGridEh1Columns13EditButtonClick();
+        else if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0)
+            PickMedicinesClick();
+        else if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
+            PickBatchClick();
     });
 
     LoadDepartmentLookup(dm, *outDepartments_, false, true, QString());
@@ -220,6 +228,9 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
     LoadDepartmentLookup(dm, *inDepartments_, false, false, QString());
     FillLookupBox(DBLookupComboboxEh_DRBM, *inDepartments_, QStringLiteral("BM"), QStringLiteral("MZ"));
     start();
+    // A batch the out-warehouse does not hold may be given its dates where negative stock is allowed.
+    if (dm.Settings.ALLOW_FKC)
+        SetColumnsReadOnly(*grid_, QStringLiteral("SCRQ,YXQZ"), false, QColor(0, 0, 255));
     // The reviewer's count, and its mismatches in red, only where the count is required; also
     // after the column layout was set again.
     const bool counted = CheckMode && dm.Settings.FH_NEED;
@@ -248,6 +259,15 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
         navigator->setProperty("Tag", 111);
         headerPanel->setProperty("Tag", 222);
         SetFormViewOnly(dm_, this);
+        // Nothing to type or scan in a review: the number, date, bar-code and category boxes go
+        // with their captions.
+        const QList<QWidget*> boxes{Edit_ID, DateRQ, Edit_Codebar, Edit_YPMC, DBLookupComboboxEh_LB};
+        for (QWidget* w : boxes) {
+            w->hide();
+            for (QLabel* l : headerPanel->findChildren<QLabel*>())
+                if (l->buddy() == w)
+                    l->hide();
+        }
         Panel_FH->show();
         btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
         refreshControls();
@@ -492,9 +512,11 @@ void TFormKC_DBD::DBComboBox_JGClick(bool reprice)
     doc_->setHeaderValue(QStringLiteral("SYJG"), PriceBasis);
     if (dm_.IniDefault)
         dm_.IniDefault->WriteString(QStringLiteral("DBD"), QStringLiteral("SYJG"), PriceBasis);
+    doc_->calcEnabled = false;
     for (int r = 0; r < doc_->lines().count(); ++r)
         if (!text(doc_->lines().value(r, QStringLiteral("YPBM"))).isEmpty())
-            priceLine(r);
+            repriceLine(r);
+    doc_->calcEnabled = true;
     linesReset();
     doc_->Totals(this);
 }
@@ -503,9 +525,37 @@ void TFormKC_DBD::priceLine(int row)
 {
     RowSet& lines = doc_->lines();
     const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
-    const double price = PriceField == QLatin1String("CBJJ") ? lines.value(row, QStringLiteral("CBJJ")).toDouble()
-                                                              : GetDeptPrice(dm_, InStockDept, drug, PriceField, 0);
+    double price = lines.value(row, QStringLiteral("CBJJ")).toDouble();
+    if (PriceField != QLatin1String("CBJJ")) {
+        // The out-department's own price, else the medicine's; the retail price when that is 0.
+        price = GetDeptPrice(dm_, OutStockDept, drug, PriceField, 0);
+        if (price == 0)
+            price = GetDrugFieldValue(dm_, QStringLiteral("LSJ"), drug);
+    }
     lines.setValue(row, QStringLiteral("DJ"), round2(price));
+    calculateLine(row);
+}
+
+void TFormKC_DBD::repriceLine(int row)
+{
+    RowSet& lines = doc_->lines();
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    db::Connection& c = dm_.MainConnection;
+    QVariant price;
+    if (PriceField == QLatin1String("CBJJ")) {
+        // The batch's cost as the out-warehouse holds it now.
+        price = db::scalar(c,
+                           QStringLiteral("select CBJJ from KC_KCDTB where BMBM=:bm and CKBM=:ck and YPBM=:yp and SCPH=:ph") +
+                               c.dialect().limit(1),
+                           {{QStringLiteral("bm"), OutStockDept},
+                            {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
+                            {QStringLiteral("yp"), drug},
+                            {QStringLiteral("ph"), text(lines.value(row, QStringLiteral("SCPH")))}});
+    } else {
+        // The medicine's own price of that kind; a department's price does not enter here.
+        price = GetDrugFieldValue(dm_, PriceField, drug);
+    }
+    lines.setValue(row, QStringLiteral("DJ"), round2(price.toDouble()));
     calculateLine(row);
 }
 
@@ -534,11 +584,14 @@ void TFormKC_DBD::lineFieldChanged(int row, const QString& field)
         lines.setValue(row, QStringLiteral("SL"), lines.value(row, QStringLiteral("JS")).toDouble() * pieces +
                                                       lines.value(row, QStringLiteral("SS")).toDouble());
     }
+    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
+        syncShelfLifeDates(row, field);
+        lineUpdated(row);
+        return;
+    }
     if (field == QLatin1String("JE")) {
-        const double sl = lines.value(row, QStringLiteral("SL")).toDouble();
+        // A typed amount stands as typed; the price is not derived from it.
         const double je = lines.value(row, QStringLiteral("JE")).toDouble();
-        if (sl != 0)
-            lines.setValue(row, QStringLiteral("DJ"), round2(je / sl));
         lines.setValue(row, QStringLiteral("DBCE"), round2(je - lines.value(row, QStringLiteral("DBCB")).toDouble()));
     } else if (field == QLatin1String("SL") || field == QLatin1String("DJ") || field == QLatin1String("JS") ||
                field == QLatin1String("SS")) {
@@ -566,6 +619,14 @@ bool TFormKC_DBD::lineTextEntered(int row, const QString& field, const QVariant&
             LookupDrug(typed, TypedCode);
         return false;
     }
+    if (field == QLatin1String("SCPH")) {
+        if (const QString typed = value.toString().trimmed(); !typed.isEmpty())
+            typedBatch(row, typed);
+        return false;
+    }
+    // An expiry date only for a medicine with a shelf life.
+    if (field == QLatin1String("YXQZ"))
+        return doc_->lines().value(row, QStringLiteral("YXQX")).toInt() > 0;
     if (field == QLatin1String("SL")) {
         RowSet& lines = doc_->lines();
         const QString typed = value.toString().trimmed();
@@ -592,6 +653,10 @@ void TFormKC_DBD::SplitQuantity(int row, double quantity)
         return;
     }
     const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    if (WarnIfEmpty(this, drug, QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
     if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || quantity <= 0) {
         lines.setValue(row, QStringLiteral("SL"), quantity);
         lineFieldChanged(row, QStringLiteral("SL"));
@@ -716,9 +781,12 @@ void TFormKC_DBD::Edit_CodebarKeyPress()
         }
         return true;
     };
-    enterScan(
+    const bool entered = enterScan(
         typed, [this](const QString& code) { EnterTraceCode(code); },
         [this](const QString& code, bool exact) { LookupDrug(code, exact ? ScannedCode : ScannedText); }, scan);
+    // An empty box passes the Enter on.
+    if (!entered)
+        focusNextChild();
 }
 
 void TFormKC_DBD::DBGridEh1Columns13EditButtonClick()
@@ -751,9 +819,27 @@ bool TFormKC_DBD::RunCommand(int command)
 {
     if (CheckMode)
         return false;
+    // The frame's own unapproval key runs only on an unapproved document, where the button is off.
+    if (command == 502) {
+        if (doc_->isOpen() && doc_->approved() && btNotOK->isEnabled()) {
+            Operation op(this, QStringLiteral("取消审核失败！"));
+            btNotOKClick();
+        }
+        return true;
+    }
     if (!doc_->isOpen() || doc_->approved())
         return TGoodsDocumentForm::RunCommand(command);
     switch (command) {
+    case 402:
+        grid_->view()->setFocus();
+        setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
+        PickMedicinesClick();
+        return true;
+    case 403:
+        grid_->view()->setFocus();
+        setCurrentLine(std::max(0, currentLine()), QStringLiteral("SCPH"));
+        PickBatchClick();
+        return true;
     case 405:
         grid_->view()->setFocus();
         setCurrentLine(std::max(0, currentLine()), QStringLiteral("SL"));
@@ -770,38 +856,102 @@ bool TFormKC_DBD::RunCommand(int command)
     default:
         break;
     }
-    if (focusCommand(command, {{131, DBLookupComboboxEh_DCBM}, {132, DBLookupComboboxEh_DRBM}, {301, Edit_Codebar}}))
+    if (focusCommand(command, {{131, DBLookupComboboxEh_DCBM},
+                               {132, DBLookupComboboxEh_DRBM},
+                               {161, DBLookupComboboxEh_JBR},
+                               {301, Edit_Codebar},
+                               {352, DBMemo_BZ}}))
         return true;
     return TGoodsDocumentForm::RunCommand(command);
 }
 
-bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool)
+bool TFormKC_DBD::requireDepartments()
 {
-    const QString typed = code.trimmed();
-    if (!doc_->isOpen() || doc_->approved() || typed.isEmpty())
-        return false;
-    for (const auto& [column, label] : {std::pair{"DCCKBM", "调出仓库"}, std::pair{"DRBMBM", "调入部门"}}) {
+    const std::pair<const char*, const char*> required[] = {
+        {"DCBMBM", "调出部门"}, {"DCCKBM", "调出仓库"}, {"DRBMBM", "调入部门"}};
+    for (const auto& [column, label] : required) {
         if (WarnIfEmpty(this, text(doc_->headerValue(QString::fromLatin1(column))), QString::fromUtf8(label))) {
             focusHeaderField(QString::fromLatin1(column));
             return false;
         }
     }
+    return true;
+}
+
+void TFormKC_DBD::openDrugs(RowSet& drugs, const QString& code, MedicineLookup lookup)
+{
+    db::Connection& c = dm_.MainConnection;
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("qy"), QStringLiteral("T")},
+                                           {QStringLiteral("bm"), OutStockDept},
+                                           {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))}};
+    QString match;
+    if (lookup == MedicineLookup::Exact) {
+        match = QStringLiteral("BM=:code");
+        params.append({QStringLiteral("code"), code});
+    } else if (lookup == MedicineLookup::Trace) {
+        // A trace code's product prefix lies somewhere in the medicine's gtin.
+        const db::TextCondition gtin = db::MatchText(c.dialect(), db::Name("gtin"), QStringLiteral("gtin"), code.left(7));
+        match = gtin.sql;
+        params.append({gtin.param, gtin.value});
+    } else {
+        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), code);
+        const db::TextCondition pz = db::MatchText(c.dialect(), db::Name("PZWH"), QStringLiteral("pz"), code);
+        match = QStringLiteral("TM=:code or BM=:code or ") + jp.sql + QStringLiteral(" or ") + pz.sql;
+        params.append({QStringLiteral("code"), code});
+        params.append({jp.param, jp.value});
+        params.append({pz.param, pz.value});
+    }
+    const bool negative = settings_.allowNegative;
+    QString stock = QStringLiteral("select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:bm and CKBM=:ck");
+    if (!negative)
+        stock += QStringLiteral(" and KYSL>0");
+    QString sql = QStringLiteral("select Y.*, K.SL from (select * from BM_YP where (") + match +
+                  QStringLiteral(") and QY_FLAG=:qy) Y left join (") + stock +
+                  QStringLiteral(" group by YPBM) K on Y.BM=K.YPBM");
+    // Without negative stock only what the out-warehouse holds can leave it.
+    if (!negative)
+        sql += QStringLiteral(" where K.SL>0");
+    drugs.Open(sql + QStringLiteral(" order by Y.LB, Y.BM"), params);
+}
+
+void TFormKC_DBD::backToCodeCell(int row)
+{
+    // The cell's editor moves on as it closes (Tab); the code cell is taken once it has.
+    QMetaObject::invokeMethod(
+        this,
+        [this, row] {
+            if (doc_->isOpen() && row >= 0 && row < doc_->lines().count())
+                setCurrentLine(row, QStringLiteral("YPBM"));
+        },
+        Qt::QueuedConnection);
+}
+
+bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell)
+{
+    const QString typed = code.trimmed();
+    if (!doc_->isOpen() || doc_->approved() || typed.isEmpty() || !requireDepartments())
+        return false;
     db::Connection& c = dm_.MainConnection;
     RowSet drugs(c);
-    MedicineSearch search;
-    search.lookup = lookup;
-    search.code = typed;
-    OpenMedicineSearch(c, drugs, search);
+    openDrugs(drugs, typed, lookup);
     int d = 0;
+    const int typedRow = currentLine();
     if (drugs.count() == 0) {
         MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::IconWarning);
+        if (fromCell)
+            backToCodeCell(typedRow);
         return false;
     }
-    if (drugs.count() > 1 && (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0))
+    if (drugs.count() > 1 && (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0)) {
+        if (fromCell)
+            backToCodeCell(typedRow);
         return false;
+    }
     const QString scope = text(drugs.value(d, QStringLiteral("JYFL")));
     if (!scope.isEmpty() && !InDeptScope.isEmpty() && !InDeptScope.contains(scope)) {
         MsgBox(this, QStringLiteral("该药品不属于调入部门的经营范围！"), kHint, mb::IconWarning);
+        if (fromCell)
+            backToCodeCell(typedRow);
         return false;
     }
     RowSet& lines = doc_->lines();
@@ -818,13 +968,25 @@ bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lo
         {"CB", "CB_FLAG"}, {"JG", "JG_FLAG"}, {"JXQX", "JXQX"}, {"MJSL", "MJSL"}, {"XDSL", "XDSL"}};
     for (const auto& [to, from] : copies)
         lines.setValue(row, QString::fromLatin1(to), drugs.value(d, QString::fromLatin1(from)));
-    // The batch the out-warehouse holds, the earliest expiry first.
+    // The out-warehouse's batch, the earliest expiry first, or the one the batch chooser leaves.
+    const QString drug = text(drugs.value(d, QStringLiteral("BM")));
     RowSet batches(c);
-    openOutBatches(batches, text(drugs.value(d, QStringLiteral("BM"))), lookupBatch_);
-    if (batches.count() > 0) {
-        for (const char* column : {"SCPH", "RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC", "CBJJ"})
-            lines.setValue(row, QString::fromLatin1(column), batches.value(0, QString::fromLatin1(column)));
-    }
+    openOutBatches(batches, drug, lookupBatch_);
+    int b = batches.count() > 0 ? 0 : -1;
+    if (dm_.Settings.PH_Auto && batches.count() > 1)
+        AssignLineBatches(this, batches, doc_->kind().K, true, QDateTime(DateRQ->date(), QTime(0, 0)), b);
+    const bool found = b >= 0 && b < batches.count();
+    const auto of = [&](const char* column) { return found ? batches.value(b, QString::fromLatin1(column)) : QVariant(); };
+    for (const char* column : {"SCPH", "RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC"})
+        lines.setValue(row, QString::fromLatin1(column), of(column));
+    if (text(of("HWBH")).isEmpty())
+        lines.setValue(row, QStringLiteral("HWBH"),
+                       GetStockLocation(dm_, OutStockDept, text(doc_->headerValue(QStringLiteral("DCCKBM"))), drug,
+                                        text(of("SCPH")), text(drugs.value(d, QStringLiteral("HWBH"))), 2));
+    double cost = of("CBJJ").toDouble();
+    if (settings_.allowNegative && cost == 0)
+        cost = drugs.value(d, QStringLiteral("JJ")).toDouble();
+    lines.setValue(row, QStringLiteral("CBJJ"), cost);
     // One piece to start with; priceLine splits it into packages.
     lines.setValue(row, QStringLiteral("SL"), 1);
     lines.setValue(row, QStringLiteral("SS"), 1);
@@ -836,6 +998,120 @@ bool TFormKC_DBD::lookUpMedicine(int row, const QString& code, MedicineLookup lo
     return true;
 }
 
+void TFormKC_DBD::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || CheckMode || !requireDepartments())
+        return;
+    StockDrugOptions o;
+    o.dept = OutStockDept;
+    o.warehouse = text(doc_->headerValue(QStringLiteral("DCCKBM")));
+    o.priceColumn = PriceField;
+    o.docKind = doc_->kind().K;
+    QStringList codes;
+    if (!PickStockDrug(o, codes) || codes.isEmpty())
+        return;
+    bool first = true;
+    for (const QString& code : codes) {
+        if (code.trimmed().isEmpty())
+            continue;
+        if (!first) {
+            const int row = doc_->AppendLine();
+            if (row < 0)
+                break;
+            linesReset();
+            setCurrentLine(row, QStringLiteral("YPBM"));
+        }
+        first = false;
+        LookupDrug(code, PickedCode);
+    }
+    linesReset();
+    refreshFooters();
+}
+
+void TFormKC_DBD::takeBatch(int row, const QVariantMap& batch)
+{
+    RowSet& lines = doc_->lines();
+    const auto of = [&](const char* column) { return batch.value(QString::fromLatin1(column)); };
+    const auto date = [](const QVariant& v) {
+        const QDateTime t = v.isNull() ? QDateTime() : db::toDateTime(v);
+        return t.isValid() ? QVariant(t) : QVariant();
+    };
+    doc_->calcEnabled = false;
+    lines.setValue(row, QStringLiteral("SCPH"), text(of("SCPH")));
+    lines.setValue(row, QStringLiteral("RKPH"), text(of("RKPH")));
+    lines.setValue(row, QStringLiteral("SCRQ"), date(of("SCRQ")));
+    lines.setValue(row, QStringLiteral("YXQZ"), date(of("YXQZ")));
+    if (!text(of("HWBH")).isEmpty())
+        lines.setValue(row, QStringLiteral("HWBH"), text(of("HWBH")));
+    lines.setValue(row, QStringLiteral("DWBM"), text(of("DWBM")));
+    lines.setValue(row, QStringLiteral("DWMC"), text(of("DWMC")));
+    const double cost = of("CBJJ").toDouble();
+    lines.setValue(row, QStringLiteral("CBJJ"), cost);
+    if (PriceField == QLatin1String("CBJJ"))
+        lines.setValue(row, QStringLiteral("DJ"), round2(cost));
+    calculateLine(row);
+    doc_->calcEnabled = true;
+    lineUpdated(row);
+    doc_->Totals(this);
+}
+
+void TFormKC_DBD::PickBatchClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || CheckMode || row < 0 || row >= doc_->lines().count())
+        return;
+    RowSet& lines = doc_->lines();
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    if (WarnIfEmpty(this, drug, QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+        return;
+    BatchChoice choice;
+    choice.CKBM = text(doc_->headerValue(QStringLiteral("DCCKBM")));
+    choice.CKMC = text(doc_->headerValue(QStringLiteral("DCCKMC")));
+    if (!PickBatch(choice, OutStockDept, drug, doc_->kind().K, QDateTime(DateRQ->date(), QTime(0, 0)), true))
+        return;
+    takeBatch(row, {{QStringLiteral("SCPH"), choice.SCPH},
+                    {QStringLiteral("RKPH"), choice.RKPH},
+                    {QStringLiteral("SCRQ"), choice.SCRQ.isEmpty() ? QVariant() : QVariant(choice.SCRQ)},
+                    {QStringLiteral("YXQZ"), choice.YXQZ.isEmpty() ? QVariant() : QVariant(choice.YXQZ)},
+                    {QStringLiteral("HWBH"), choice.HWBH},
+                    {QStringLiteral("DWBM"), choice.DWBM},
+                    {QStringLiteral("DWMC"), choice.DWMC},
+                    {QStringLiteral("CBJJ"), choice.CBJJ}});
+}
+
+void TFormKC_DBD::typedBatch(int row, const QString& typed)
+{
+    RowSet& lines = doc_->lines();
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    if (WarnIfEmpty(this, drug, QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+        return;
+    // A scanned link carries the batch in it: the line keeps the batch, not the link.
+    const QString batch = ExtractCodeFromUrl(typed);
+    RowSet found(dm_.MainConnection);
+    found.Open(QStringLiteral("select * from KC_KCDTB where BMBM=:bm and CKBM=:ck and YPBM=:yp and SCPH=:ph"),
+               {{QStringLiteral("bm"), OutStockDept},
+                {QStringLiteral("ck"), text(doc_->headerValue(QStringLiteral("DCCKBM")))},
+                {QStringLiteral("yp"), drug},
+                {QStringLiteral("ph"), batch}});
+    QVariantMap taken{{QStringLiteral("SCPH"), batch}};
+    if (found.count() > 0)
+        for (const char* column : {"RKPH", "SCRQ", "YXQZ", "HWBH", "DWBM", "DWMC", "CBJJ"})
+            taken.insert(QString::fromLatin1(column), found.value(0, QString::fromLatin1(column)));
+    // A batch the warehouse does not hold (or holds at no cost) at the purchase price, where
+    // negative stock is allowed.
+    if (settings_.allowNegative && taken.value(QStringLiteral("CBJJ")).toDouble() == 0)
+        taken.insert(QStringLiteral("CBJJ"), GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug));
+    takeBatch(row, taken);
+}
+
 void TFormKC_DBD::documentLoaded(GoodsDocument::LoadResult result)
 {
     TGoodsDocumentForm::documentLoaded(result);
@@ -843,7 +1119,12 @@ void TFormKC_DBD::documentLoaded(GoodsDocument::LoadResult result)
     if (doc_->isOpen()) {
         outChanged(false);
         inChanged(false);
-        if (result != GoodsDocument::LoadResult::Created) {
+        if (result == GoodsDocument::LoadResult::Created) {
+            // The operator keeps the stock by default: the name goes with the code.
+            const int k = rowOf(*keepers_, text(doc_->headerValue(QStringLiteral("JBRBM"))));
+            if (k >= 0)
+                doc_->setHeaderValue(QStringLiteral("JBRMC"), text(keepers_->value(k, QStringLiteral("MC"))));
+        } else {
             if (settings_.receiptRequired) {
                 const QString said = flagSet(doc_->headerValue(QStringLiteral("YS")))   ? QStringLiteral("已验收")
                                      : flagSet(doc_->headerValue(QStringLiteral("QR"))) ? QStringLiteral("已收货")

@@ -54,6 +54,11 @@ public:
     void Edit_CodebarKeyPress();
     // The current line's trace codes (the quantity cell's button, hot key 405).
     void DBGridEh1Columns13EditButtonClick();
+    // The code cell's button (hot key 402): the out-warehouse's stock picker, each code chosen
+    // filling a line (the first the current one).
+    void PickMedicinesClick();
+    // The batch cell's button (hot key 403): a batch-costed line's batch from the out-warehouse.
+    void PickBatchClick();
     bool RunCommand(int command) override;
     RowSet& traceCodes();
     // The review panel: the current line's signature by a reviewer of the out-department, every
@@ -77,6 +82,7 @@ public:
     QPlainTextEdit* DBMemo_BZ;
     QLabel* lbMessage;
     QLineEdit* Edit_Codebar;
+    QLineEdit* Edit_YPMC;  // the current line's medicine
     QComboBox* DBLookupComboboxEh_LB;  // the medicine category the bulk fill takes ("%": all)
     QPushButton* btDYPZ;
     QWidget* Panel_FH;
@@ -107,8 +113,22 @@ private:
     void outChanged(bool chosen);
     void inChanged(bool chosen);
     void showHeader();
+    // A filled line's price: its cost under the cost price, else the out-department's price.
     void priceLine(int row);
+    // The price box clicked: the batch's cost in stock now, or the medicine's own price.
+    void repriceLine(int row);
     void openOutBatches(RowSet& rows, const QString& drug, const QString& batch = {});
+    // The medicines a look-up finds, with the out-warehouse's available stock as SL; without
+    // negative stock only those it holds.
+    void openDrugs(RowSet& drugs, const QString& code, MedicineLookup lookup);
+    // Adding medicines needs the out-department, the out-warehouse and the in-department.
+    bool requireDepartments();
+    // The batch a line takes from a stock row (picked or typed): its dates, location, cost and
+    // supplier; the price follows the cost only under the cost price.
+    void takeBatch(int row, const QVariantMap& batch);
+    void typedBatch(int row, const QString& typed);
+    // After a refusal of a typed code: the line's code cell again, once the cell's editor is closed.
+    void backToCodeCell(int row);
     void calculateLine(int row);
     void buildReviewPanel();
     void showReviewLine();

@@ -12,6 +12,7 @@
 #include "ui/XlsxReader.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QScopeGuard>
@@ -25,6 +26,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+
+#include <functional>
 
 using namespace inventory;
 
@@ -32,7 +36,7 @@ namespace {
 
 // Store D1 (warehouse K1, keeper E0) sends to store D2 (warehouse K2, scope "西药", transfer price
 // 零售价). Y1 by batch: P1 (4 available at cost 7, expiring first) and P2 (8 at cost 9); retail 12.
-// Y2 is a 中药 outside D2's scope.
+// Y2 is a 中药 outside D2's scope, 5 in stock.
 class TransferWindowTest : public testkit::DataModuleTest {
 protected:
     void prepare() override
@@ -58,6 +62,8 @@ protected:
                          "('02', '停用类', 0, 'F')");
         stock("P1", 4, 7, QDate(2025, 1, 1));
         stock("P2", 8, 9, QDate(2026, 1, 1));
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) "
+                         "values ('D1', 'K1', '甲库', 'Y2', '', '', 5, 5, 10, 2)");
     }
     void stock(const char* batch, double kysl, double cbjj, const QDate& expires)
     {
@@ -101,6 +107,7 @@ TEST_P(TransferWindowTest, ANewTransferFillsItsHeaderAndPricesItsLines)
     EXPECT_EQ(d.headerValue("DCBMBM").toString(), "D1");
     EXPECT_EQ(d.headerValue("DCCKBM").toString(), "K1") << "the only warehouse";
     EXPECT_EQ(d.headerValue("PSZXMC").toString(), "配送中心");
+    EXPECT_EQ(d.headerValue("JBRMC").toString(), "张三") << "the keeper's name with the code";
     for (const char* flag : {"SH", "QR", "YS"})
         EXPECT_EQ(d.headerValue(flag).toString(), "F") << flag;
     EXPECT_FALSE(w.lbMessage->isVisible());
@@ -193,6 +200,389 @@ TEST_P(TransferWindowTest, ATypedQuantityKeepsItsLimitAndSpreadsOverTheBatches)
         EXPECT_EQ(lines(w), c.lines);
         w.document().Close();
     }
+    // A quantity, typed or scanned, waits for the line's medicine.
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D09");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.setCurrentLine(0);
+    prompter.clear();
+    type(w, 0, "SL", "3");
+    w.Edit_Codebar->setText("+3");
+    w.Edit_CodebarKeyPress();
+    EXPECT_EQ(prompter.texts(), (QStringList{"请先填写[药品编码]！", "请先填写[药品编码]！"}));
+    EXPECT_TRUE(w.document().lines().value(0, "SL").isNull());
+}
+
+// The code cell's button (and 402) opens the out-warehouse's stock picker, once the departments
+// and the out-warehouse are there; each code chosen fills a line.
+TEST_P(TransferWindowTest, TheMedicinePickerFillsALinePerCode)
+{
+    testkit::PickerScript picker("TFormChoiceYP_KC");
+    picker.act = [](Pickers::Request& r) { *r.codes = {"Y1", "Y1"}; };
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D10");
+    w.Edit_IDExit();
+    GoodsDocument& d = w.document();
+    chooseIn(w, "D2");
+    w.DBComboBox_JG->setEnabled(true);
+    w.DBComboBox_JG->setCurrentText("成本价");
+    w.DBComboBox_JGClick(true);
+    const struct {
+        const char* column;
+        const char* said;
+    } required[] = {{"DCBMBM", "请先填写[调出部门]！"}, {"DCCKBM", "请先填写[调出仓库]！"}, {"DRBMBM", "请先填写[调入部门]！"}};
+    for (const auto& c : required) {
+        SCOPED_TRACE(c.column);
+        const QVariant kept = d.headerValue(c.column);
+        d.setHeaderValue(c.column, QString());
+        prompter.clear();
+        w.PickMedicinesClick();
+        EXPECT_EQ(prompter.texts(), QStringList{c.said});
+        EXPECT_EQ(picker.runs, 0);
+        d.setHeaderValue(c.column, kept);
+    }
+
+    w.setCurrentLine(0);
+    Q_EMIT w.grid().ellipsisClicked(0, "YPBM");
+    ASSERT_EQ(picker.runs, 1);
+    EXPECT_EQ(picker.args.value("Dept").toString(), "D1");
+    EXPECT_EQ(picker.args.value("Warehouse").toString(), "K1");
+    EXPECT_EQ(picker.args.value("PriceColumn").toString(), "CBJJ");
+    EXPECT_EQ(picker.args.value("DocKind").toString(), "DBD");
+    EXPECT_EQ(lines(w), (QStringList{"P1 1x7=7 7/0 0+1", "P1 1x7=7 7/0 0+1"}));
+    EXPECT_EQ(d.lines().value(1, "DWBM").toString().trimmed(), "");
+    EXPECT_EQ(d.lines().value(1, "HWBH").toString(), "A-1");
+    EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), 2);
+    picker.act = [](Pickers::Request& r) { *r.codes = {"Y1"}; };
+    w.setCurrentLine(1);
+    ASSERT_TRUE(w.RunCommand(402));
+    EXPECT_EQ(picker.runs, 2);
+    EXPECT_EQ(d.lines().count(), 2) << "the current line filled again";
+    picker.ok = false;
+    w.RunCommand(402);
+    EXPECT_EQ(d.lines().count(), 2) << "cancelled";
+}
+
+// The batch cell's button (and 403) or a typed batch gives the line the out-warehouse's row: its
+// cost, dates, place and supplier; the price follows the cost only under the cost price.
+TEST_P(TransferWindowTest, ThePickedOrTypedBatchBringsItsCost)
+{
+    testkit::PickerScript picker("TFormChoiceSCPH");
+    picker.result = {{"SCPH", "P2"}, {"RKPH", "R2"}, {"SCRQ", "2024-01-01"}, {"YXQZ", "2026-01-01"}, {"HWBH", "B-2"},
+                     {"DWBM", "G1"}, {"DWMC", "甲供货商"}, {"CBJJ", 9},  {"KYSL", 8}, {"CKBM", "K1"}};
+    db::exec(conn(), "update KC_KCDTB set RKPH='R2', DWBM='G1', DWMC='甲供货商', HWBH='B-2' where SCPH='P2'");
+    db::exec(conn(), "update BM_YP set JJ=6.5 where BM='Y1'");
+    struct Case {
+        const char* name;
+        const char* basis;
+        bool negative;
+        std::function<void(TFormKC_DBD&)> choose;
+        QString line;  // as lines(), then "| receipt-batch place supplier"
+    };
+    const auto pick = [](TFormKC_DBD& w) { Q_EMIT w.grid().ellipsisClicked(0, "SCPH"); };
+    const auto key = [](TFormKC_DBD& w) { w.RunCommand(403); };
+    const auto typed = [this](const char* batch) {
+        return [this, batch](TFormKC_DBD& w) { type(w, 0, "SCPH", batch); };
+    };
+    const Case cases[] = {
+        {"picked, cost price", "成本价", false, pick, "P2 1x9=9 9/0 0+1 | R2 B-2 G1"},
+        {"picked by its key, retail price", "零售价", false, key, "P2 1x12=12 9/3 0+1 | R2 B-2 G1"},
+        {"typed", "成本价", false, typed("P2"), "P2 1x9=9 9/0 0+1 | R2 B-2 G1"},
+        {"typed as a link", "零售价", false, typed("https://m.example.com/t?c=P2"), "P2 1x12=12 9/3 0+1 | R2 B-2 G1"},
+        {"typed, not held", "成本价", false, typed("PX"), "PX 1x0=0 0/0 0+1 |  A-1 "},
+        {"typed, not held, negative stock", "成本价", true, typed("PX"), "PX 1x6.5=6.5 6.5/0 0+1 |  A-1 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->Settings.ALLOW_FKC = c.negative;
+        TFormKC_DBD w(nullptr, *dm, false);
+        w.Edit_ID->setText("D11");
+        w.Edit_IDExit();
+        chooseIn(w, "D2");
+        w.DBComboBox_JG->setEnabled(true);
+        w.DBComboBox_JG->setCurrentText(c.basis);
+        w.DBComboBox_JGClick(true);
+        w.setCurrentLine(0);
+        type(w, 0, "YPBM", "Y1");
+        c.choose(w);
+        const RowSet& l = w.document().lines();
+        EXPECT_EQ(QString("%1 | %2 %3 %4")
+                      .arg(lines(w).value(0), l.value(0, "RKPH").toString(), l.value(0, "HWBH").toString(),
+                           l.value(0, "DWBM").toString()),
+                  c.line);
+        w.document().Close();
+    }
+    EXPECT_EQ(picker.runs, 2);
+    EXPECT_EQ(picker.args.value("DeptCode").toString(), "D1");
+    EXPECT_EQ(picker.args.value("CKBM").toString(), "K1");
+    EXPECT_EQ(picker.args.value("DrugCode").toString(), "Y1");
+    EXPECT_EQ(picker.args.value("DocKind").toString(), "DBD");
+
+    // Without a medicine the batch waits for one; a medicine without batches takes none.
+    dm->Settings.ALLOW_FKC = false;
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D12");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.setCurrentLine(0);
+    prompter.clear();
+    Q_EMIT w.grid().ellipsisClicked(0, "SCPH");
+    type(w, 0, "SCPH", "P2");
+    EXPECT_EQ(prompter.texts(), (QStringList{"请先填写[药品编码]！", "请先填写[药品编码]！"}));
+    db::exec(conn(), "update BM_YP set JYFL='西药' where BM='Y2'");
+    type(w, 0, "YPBM", "Y2");
+    Q_EMIT w.grid().ellipsisClicked(0, "SCPH");
+    type(w, 0, "SCPH", "P2");
+    EXPECT_EQ(w.document().lines().value(0, "SCPH").toString(), "");
+    EXPECT_EQ(picker.runs, 2);
+}
+
+// A code typed into the code cell and refused (no such medicine in the out-warehouse, outside the
+// in-department's scope, or none chosen of several) leaves the cursor on that cell, however the
+// editor was left.
+TEST_P(TransferWindowTest, ARefusedTypedCodeStaysInItsCell)
+{
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D13");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableView* view = w.grid().view();
+    auto* model = view->model();
+    const int code = w.document().lines().columnIndex("YPBM");
+    const struct {
+        const char* typed;
+        Qt::Key leave;
+        const char* said;
+    } cases[] = {{"Y2", Qt::Key_Tab, "该药品不属于调入部门的经营范围！"},
+                 {"Y2", Qt::Key_Return, "该药品不属于调入部门的经营范围！"},
+                 {"Y9", Qt::Key_Tab, "无符合条件的药品！"},
+                 {"AM", Qt::Key_Tab, nullptr}};  // two found, none chosen
+    db::exec(conn(), "update BM_YP set JP='AMDG' where BM='Y2'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Tab ? " Tab" : " Enter"));
+        view->setFocus();
+        view->setCurrentIndex(model->index(0, code));
+        view->edit(model->index(0, code));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.typed);
+        prompter.clear();
+        QTest::keyClick(editor, c.leave);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompter.texts(), c.said ? QStringList{c.said} : QStringList{});
+        EXPECT_EQ(view->currentIndex().row(), 0);
+        EXPECT_EQ(view->currentIndex().column(), code);
+        EXPECT_TRUE(w.document().lines().value(0, "YPBM").toString().isEmpty());
+    }
+    // A medicine taken moves on as the key says.
+    view->setCurrentIndex(model->index(0, code));
+    view->edit(model->index(0, code));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Y1");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y1");
+    EXPECT_NE(view->currentIndex().column(), code);
+    w.document().Close();
+}
+
+// A line's price: under a sale price the out-department's own price, else the medicine's, its
+// retail price when that is 0; the price box clicked takes the medicine's own price or the
+// batch's cost in stock now. Only what the out-warehouse holds is found, unless negative stock is
+// allowed (then at the purchase price, without a batch). A typed amount keeps the price.
+TEST_P(TransferWindowTest, LinePricesAndTheMedicinesFound)
+{
+    db::exec(conn(), "insert into YP_PRICE (BMBM, YPBM, LSJ, HYJ) values ('D1', 'Y1', 11, 0), ('D2', 'Y1', 13, 13)");
+    db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, YXQX, CB_FLAG, LSJ, JJ, JYFL, HWBH) values "
+                     "('Y3', '布洛芬', 'BLF', 'T', 0, 'A', 8, 4, '西药', 'C-3')");
+    struct Case {
+        const char* name;
+        const char* basis;
+        const char* code;
+        bool negative;
+        QStringList said;
+        QString line;  // as lines(), then "| place"
+    };
+    const Case cases[] = {
+        {"the out-department's price", "零售价", "Y1", false, {}, "P1 1x11=11 7/4 0+1 | A-1"},
+        {"none of its own: the retail price", "会员价", "Y1", false, {}, "P1 1x12=12 7/5 0+1 | A-1"},
+        {"the cost", "成本价", "Y1", false, {}, "P1 1x7=7 7/0 0+1 | A-1"},
+        {"not held", "成本价", "Y3", false, {"无符合条件的药品！"}, " 0x0=0 0/0 0+0 | "},
+        {"not held, negative stock", "成本价", "Y3", true, {}, " 1x4=4 4/0 0+1 | C-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->Settings.ALLOW_FKC = c.negative;
+        TFormKC_DBD w(nullptr, *dm, false);
+        w.Edit_ID->setText("D14");
+        w.Edit_IDExit();
+        chooseIn(w, "D2");
+        w.DBComboBox_JG->setEnabled(true);
+        w.DBComboBox_JG->setCurrentText(c.basis);
+        w.DBComboBox_JGClick(true);
+        w.setCurrentLine(0);
+        prompter.clear();
+        type(w, 0, "YPBM", c.code);
+        EXPECT_EQ(prompter.texts(), c.said);
+        EXPECT_EQ(QString("%1 | %2").arg(lines(w).value(0), w.document().lines().value(0, "HWBH").toString()), c.line);
+        w.document().Close();
+    }
+
+    dm->Settings.ALLOW_FKC = false;
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D15");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.DBComboBox_JG->setEnabled(true);
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    type(w, 0, "SL", "2");
+    GoodsDocument& d = w.document();
+    EXPECT_EQ(lines(w), QStringList{"P1 2x11=22 14/8 0+2"});
+    w.DBComboBox_JG->setCurrentText("零售价");
+    w.DBComboBox_JGClick(true);
+    EXPECT_EQ(lines(w), QStringList{"P1 2x12=24 14/10 0+2"}) << "the medicine's own price";
+    db::exec(conn(), "update KC_KCDTB set CBJJ=7.5 where SCPH='P1'");
+    w.DBComboBox_JG->setCurrentText("成本价");
+    w.DBComboBox_JGClick(true);
+    EXPECT_EQ(lines(w), QStringList{"P1 2x7.5=15 14/1 0+2"}) << "the batch's cost now";
+    type(w, 0, "JE", "20");
+    EXPECT_EQ(lines(w), QStringList{"P1 2x7.5=20 14/6 0+2"});
+    EXPECT_DOUBLE_EQ(d.headerValue("ZJE").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCE").toDouble(), 6);
+
+    // Another in-department with its own transfer price: new lines take it, lines entered keep theirs.
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW, DBJ) values ('D3', '门店丙', '*', 0, '自营', 'T', '', '')");
+    db::exec(conn(), "insert into BM_CK (BM, MC, BMBM, QY_FLAG) values ('K3', '丙库', 'D3', 'T')");
+    {
+        TFormKC_DBD other(nullptr, *dm, false);
+        other.Edit_ID->setText("D19");
+        other.Edit_IDExit();
+        other.DBComboBox_JG->setEnabled(true);
+        other.DBComboBox_JG->setCurrentText("成本价");
+        other.DBComboBox_JGClick(true);
+        chooseIn(other, "D3");
+        EXPECT_EQ(other.PriceBasis, "成本价") << "no price of its own";
+        other.setCurrentLine(0);
+        type(other, 0, "YPBM", "Y1");
+        chooseIn(other, "D2");
+        EXPECT_EQ(other.PriceBasis, "零售价");
+        EXPECT_EQ(other.document().headerValue("DRCKBM").toString(), "K2");
+        other.navInsertClick();
+        type(other, 1, "YPBM", "Y1");
+        EXPECT_EQ(lines(other), (QStringList{"P1 1x7.5=7.5 7.5/0 0+1", "P1 1x11=11 7.5/3.5 0+1"})) << "at the cost 7.5 now";
+        other.document().Close();
+    }
+
+    // A second line, then deleted: the totals follow.
+    w.navInsertClick();
+    type(w, 1, "YPBM", "Y1");
+    type(w, 1, "SL", "3");
+    EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), 5);
+    w.setCurrentLine(1);
+    w.navDeleteClick();
+    EXPECT_EQ(d.lines().count(), 1);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(d.headerValue("ZCB").toDouble(), 14);
+}
+
+// The window's focus keys; an empty bar-code box passes Enter on; 502 unapproves an approved
+// transfer (the frame's own key rests once approved).
+TEST_P(TransferWindowTest, TheFocusKeysAndTheUnapprovalKey)
+{
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D16");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const std::pair<int, QWidget*> keys[] = {{131, w.DBLookupComboboxEh_DCBM}, {132, w.DBLookupComboboxEh_DRBM},
+                                             {161, w.DBLookupComboboxEh_JBR},  {301, w.Edit_Codebar},
+                                             {352, w.DBMemo_BZ}};
+    for (const auto& [command, control] : keys) {
+        SCOPED_TRACE(command);
+        w.Edit_ID->setFocus();
+        EXPECT_TRUE(w.RunCommand(command));
+        EXPECT_EQ(QApplication::focusWidget(), control);
+    }
+    w.Edit_Codebar->setFocus();
+    w.Edit_CodebarKeyPress();
+    EXPECT_NE(QApplication::focusWidget(), w.Edit_Codebar) << "on to the next control";
+
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    prompter.clear();
+    w.btOK->click();
+    ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    prompter.clear();
+    EXPECT_TRUE(w.RunCommand(502));
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select SH from DBD_ZB where ID='D16'").toString(), "F");
+    w.document().Close();
+}
+
+// With the batch chooser set, a medicine with several batches takes the one chosen; a code whose
+// batch is known looks no further.
+TEST_P(TransferWindowTest, TheBatchChooserOfALookUp)
+{
+    dm->Settings.PH_Auto = true;
+    testkit::PickerScript chooser("TFormChoiceSCPH");
+    chooser.act = [](Pickers::Request& r) { *r.row = 1; };
+    db::exec(conn(), "update BM_YP set JG_FLAG='T' where BM='Y1'");
+    const QString booked = "81000000000000000001";
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, BMBM, YPBM, SCPH, RKPH, UID, CODE, NB, ZT, SH) "
+                     "values ('RKD', 'R1', 'D1', 'Y1', 'P1', '', 'U0', :c, 1, 1, 'T')",
+             {{"c", booked}});
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D17");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    w.DBComboBox_JG->setEnabled(true);
+    w.DBComboBox_JG->setCurrentText("成本价");
+    w.DBComboBox_JGClick(true);
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    EXPECT_EQ(chooser.runs, 1);
+    EXPECT_EQ(chooser.args.value("DocKind").toString(), "DBD");
+    EXPECT_TRUE(chooser.args.value("ShowTotals").toBool());
+    w.Edit_Codebar->setText(booked);
+    w.Edit_CodebarKeyPress();
+    EXPECT_EQ(chooser.runs, 1);
+    EXPECT_EQ(lines(w), (QStringList{"P2 1x9=9 9/0 0+1", "P1 1x7=7 7/0 0+1"}));
+}
+
+// Where negative stock is allowed the dates of a batch are typed: the expiry only for a medicine
+// with a shelf life, the production date then following it.
+TEST_P(TransferWindowTest, WithNegativeStockTheDatesAreTyped)
+{
+    for (const bool negative : {false, true}) {
+        dm->Settings.ALLOW_FKC = negative;
+        TFormKC_DBD w(nullptr, *dm, false);
+        for (const char* field : {"SCRQ", "YXQZ"}) {
+            const int c = w.grid().columnOf(field);
+            ASSERT_GE(c, 0);
+            EXPECT_EQ(w.grid().columns()[c].readOnly, !negative) << field;
+        }
+    }
+    TFormKC_DBD w(nullptr, *dm, false);
+    w.Edit_ID->setText("D18");
+    w.Edit_IDExit();
+    chooseIn(w, "D2");
+    db::exec(conn(), "update BM_YP set JYFL='西药' where BM='Y2'");
+    w.setCurrentLine(0);
+    type(w, 0, "YPBM", "Y1");
+    w.document().lines().setValue(0, "SCRQ", QVariant());
+    type(w, 0, "YXQZ", "2027-01-01");
+    EXPECT_EQ(w.document().lines().value(0, "YXQZ").toDate(), QDate(2027, 1, 1));
+    EXPECT_TRUE(w.document().lines().value(0, "SCRQ").toDate().isValid()) << "from the shelf life";
+    w.navInsertClick();
+    type(w, 1, "YPBM", "Y2");
+    type(w, 1, "YXQZ", "2027-01-01");
+    EXPECT_TRUE(w.document().lines().value(1, "YXQZ").isNull()) << "no shelf life";
 }
 
 TEST_P(TransferWindowTest, UnderReviewOnlyTheReviewWindowApproves)
@@ -397,6 +787,8 @@ TEST_P(TransferWindowTest, TheReviewWindowApprovesOnceReviewed)
     ASSERT_TRUE(w->document().isOpen());
     EXPECT_FALSE(w->Panel_FH->isHidden());
     EXPECT_TRUE(w->toolbar->isHidden());
+    for (QWidget* box : std::initializer_list<QWidget*>{w->Edit_ID, w->DateRQ, w->Edit_Codebar, w->DBLookupComboboxEh_LB})
+        EXPECT_TRUE(box->isHidden()) << box->objectName().toStdString();
     EXPECT_FALSE(w->DBLookupComboboxEh_DCBM->isEnabled());
     EXPECT_TRUE(w->btOK->isEnabled());
     EXPECT_TRUE(w->btSign->isEnabled());
@@ -489,3 +881,4 @@ TEST_P(TransferWindowTest, PrintAndExport)
 }
 
 INSTANTIATE_BOTH_KINDS(TransferWindowTest);
+
