@@ -4,6 +4,7 @@
 #include "StoredRows.h"
 
 #include "db/Db.h"
+#include "db/RowSet.h"
 #include "docs/Balances.h"
 
 #include <set>
@@ -100,6 +101,41 @@ QString locationOf(db::Connection& c, const QString& dept, const QString& wareho
 }
 
 }  // namespace
+
+void OpenReceivingList(RowSet& rows, ReceivingList list, const QString& dept, const SqlFilter& permitted,
+                       const QDate& from, const QDate& to)
+{
+    QString sql = QStringLiteral("select * from DBD_ZB where SH='T'");
+    QList<QPair<QString, QVariant>> params = permitted.params;
+    // A typed prefix narrows the operator's departments, never widens them.
+    sql += permitted.sql;
+    const QString code = dept.trimmed();
+    if (!code.isEmpty() && code != QLatin1String("%")) {
+        sql += QStringLiteral(" and DRBMBM like :drbm");
+        QString escaped = code;
+        escaped.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+        sql.append(QStringLiteral(" escape '!'"));
+        params << qMakePair(QStringLiteral("drbm"), QVariant(escaped + u'%'));
+    }
+    switch (list) {
+    case ReceivingList::AwaitingReceipt:
+        sql += QStringLiteral(" and QR='F'");
+        break;
+    case ReceivingList::Received:
+        sql += QStringLiteral(" and QR='T'");
+        break;
+    case ReceivingList::AwaitingAcceptance:
+        sql += QStringLiteral(" and QR='T' and YS='F'");
+        break;
+    case ReceivingList::Accepted:
+        sql += QStringLiteral(" and QR='T' and YS='T'");
+        break;
+    }
+    sql += QStringLiteral(" and RQ between :rq1 and :rq2 order by RQ, ID");
+    params << qMakePair(QStringLiteral("rq1"), QVariant(QDateTime(from, QTime(0, 0))))
+           << qMakePair(QStringLiteral("rq2"), QVariant(QDateTime(to, QTime(23, 59, 59))));
+    rows.Open(sql, params, db::Name("DBD_ZB"));
+}
 
 QVariant ReceiptTimeValue(const QString& typed)
 {

@@ -14,12 +14,26 @@
 
 #include "TransferPosting.h"
 
+#include "session/Rights.h"
+
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
+class RowSet;
+
 namespace inventory {
+
+// The lists of the receiving windows: approved transfers awaiting receipt or received (the
+// receipt), received ones awaiting acceptance or accepted (the acceptance).
+enum class ReceivingList { AwaitingReceipt, Received, AwaitingAcceptance, Accepted };
+// Opens the headers of the list (DBD_ZB, by RQ and ID) whose receiving department DRBMBM is dept
+// or begins with it ("%": any), always within the operator's departments ('permitted', the
+// GetDepartmentFilterSql condition on DRBMBM with "and"), dated from..to.
+void OpenReceivingList(RowSet& rows, ReceivingList list, const QString& dept, const SqlFilter& permitted,
+                       const QDate& from, const QDate& to);
 
 // The values the receiving windows edit on one line (by its NB), written with the state change.
 // Only the receiving columns are taken (kReceivingLineColumns); others are refused.

@@ -6,6 +6,8 @@
 #include "StockPosting.h"
 #include "db/Db.h"
 #include "docs/Balances.h"
+#include "db/RowSet.h"
+#include "session/Rights.h"
 #include "session/SystemSettings.h"
 
 #include <atomic>
@@ -387,6 +389,59 @@ TEST_P(TransferReceiptTest, AcceptanceAgainstUnapprovalOneWins)
             EXPECT_EQ(state().left(5), "F/F/F");
             EXPECT_EQ(rows(), kOutBefore);
         }
+    }
+}
+
+// The lists by state, department and period; a typed department prefix stays within the
+// operator's departments.
+TEST_P(TransferReceiptTest, ListsByStateDepartmentAndPeriodWithinRights)
+{
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D22', '门店丙', '*', 0, '自营', 'T')");
+    struct Header {
+        const char* id;
+        const char* to;
+        const char* flags;  // SH QR YS
+        int day;
+    };
+    const Header headers[] = {{"A1", "D2", "TFF", 5}, {"A2", "D22", "TFF", 6}, {"A3", "D2", "TTF", 7},
+                              {"A4", "D2", "TTT", 8}, {"A5", "D2", "FFF", 9}, {"A6", "D2", "TFF", 20},
+                              {"A7", "D201", "TTF", 9}};
+    for (const Header& h : headers)
+        db::exec(conn(), "insert into DBD_ZB (ID, RQ, DRBMBM, SH, QR, YS) values (:id, :rq, :to, :sh, :qr, :ys)",
+                 {{"id", h.id}, {"rq", QDateTime(QDate(2024, 3, h.day), QTime(12, 0))}, {"to", h.to},
+                  {"sh", QString(h.flags[0])}, {"qr", QString(h.flags[1])}, {"ys", QString(h.flags[2])}});
+    struct Case {
+        ReceivingList list;
+        const char* dept;
+        const char* rights;  // the operator's departments; empty: administrator
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {ReceivingList::AwaitingReceipt, "%", "", {"A1", "A2"}},
+        {ReceivingList::AwaitingReceipt, "D2", "", {"A1", "A2"}},
+        {ReceivingList::AwaitingReceipt, "D22", "", {"A2"}},
+        {ReceivingList::AwaitingReceipt, "D2", "'D2'", {"A1"}},
+        {ReceivingList::AwaitingReceipt, "%", "'D22'", {"A2"}},
+        {ReceivingList::AwaitingReceipt, "D_", "", {}},
+        {ReceivingList::Received, "%", "", {"A3", "A4", "A7"}},
+        {ReceivingList::AwaitingAcceptance, "D2", "'D2','D201'", {"A3", "A7"}},
+        {ReceivingList::AwaitingAcceptance, "D20", "", {"A7"}},
+        {ReceivingList::Accepted, "%", "'D2'", {"A4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dept) + " " + c.rights);
+        dm->LoginName = *c.rights ? "u9" : "admin";
+        dm->DeptRights = c.rights;
+        const SqlFilter permitted = GetDepartmentFilterSql(*dm, db::Name("DRBMBM"), "and");
+        if (*c.rights) {
+            ASSERT_FALSE(permitted.isEmpty()) << "the operator is not limited";
+        }
+        RowSet rows(conn());
+        OpenReceivingList(rows, c.list, c.dept, permitted, QDate(2024, 3, 1), QDate(2024, 3, 10));
+        QStringList ids;
+        for (int r = 0; r < rows.count(); ++r)
+            ids << rows.value(r, "ID").toString();
+        EXPECT_EQ(ids, c.ids);
     }
 }
 
