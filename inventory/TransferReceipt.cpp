@@ -3,6 +3,7 @@
 #include "InventoryPosting.h"
 #include "StoredRows.h"
 
+#include "db/DateTimeUtils.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/Balances.h"
@@ -139,16 +140,10 @@ void OpenReceivingList(RowSet& rows, ReceivingList list, const QString& dept, co
 
 QVariant ReceiptTimeValue(const QString& typed)
 {
-    const QString t = typed.trimmed();
-    if (t.isEmpty())
+    if (typed.trimmed().isEmpty())
         return {};
-    for (const char* format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd h:mm", "yyyy-MM-dd", "yyyy/MM/dd hh:mm:ss",
-                               "yyyy/MM/dd hh:mm", "yyyy/M/d h:mm", "yyyy/M/d", "yyyy-M-d h:mm", "yyyy-M-d"}) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
-        if (dt.isValid())
-            return dt;
-    }
-    return {};
+    const std::optional<QDateTime> dt = DateTimeUtils::ParseDateTimeText(typed.trimmed());
+    return dt ? QVariant(*dt) : QVariant();
 }
 
 void ConfirmTransferReceipt(db::Connection& c, const QString& id, bool receive, const QString& operatorName,
