@@ -7,6 +7,7 @@
 #include "KC_BYDForm.h"
 #include "KC_ZZDForm.h"
 #include "KC_DBDForm.h"
+#include "KC_DRSHForm.h"
 #include "KC_CLDForm.h"
 #include "Split.h"
 #include "SplitDefinitionForm.h"
@@ -48,6 +49,10 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_DBD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DBD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::TransferKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_DRSH"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DRSH(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKC_DRYS"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_DRYS(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormKC_DBD"), [](QWidget* owner, const QString& id) {
         return inventory::TFormKC_DBD::CreateForCheck(owner, *FormDM, id);
     });

@@ -115,8 +115,10 @@ QString stockDepartment(db::Connection& c, const QString& dept)
     return stock;
 }
 
+}  // namespace
+
 // The incoming codes of an approval: a copy of every outgoing code, in stock where the goods went.
-void writeIncomingCodes(db::Connection& c, const QString& id, const QString& inDept, const StoredRows& lines)
+void WriteIncomingTraceCodes(db::Connection& c, const QString& id, const QString& inDept, const StoredRows& lines)
 {
     db::exec(c, QStringLiteral("delete from JG_JGDTB where DJLX=:k and DJID=:id"),
              {{QStringLiteral("k"), QStringLiteral("DRD")}, {QStringLiteral("id"), id}});
@@ -149,8 +151,6 @@ void writeIncomingCodes(db::Connection& c, const QString& id, const QString& inD
                   {QStringLiteral("czy"), codes.value(r, QStringLiteral("CZY"))}});
     }
 }
-
-}  // namespace
 
 const DocumentKindDecl& TransferKind()
 {
@@ -258,7 +258,7 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
 
     SetTraceCodesState(c, QStringLiteral("DCD"), id, approve);
     if (approve && !settings.receiptRequired)
-        writeIncomingCodes(c, id, inDept, lines);
+        WriteIncomingTraceCodes(c, id, inDept, lines);
     else if (!approve && inLeg)
         db::exec(c, QStringLiteral("delete from JG_JGDTB where DJLX=:k and DJID=:id"),
                  {{QStringLiteral("k"), QStringLiteral("DRD")}, {QStringLiteral("id"), id}});

@@ -21,6 +21,9 @@
 class QWidget;
 class RowSet;
 struct SystemSettings;
+namespace documents {
+struct StoredRows;
+}
 
 namespace inventory {
 
@@ -39,6 +42,11 @@ TransferSettings TransferSettingsOf(const SystemSettings& settings);
 // db::DbError.
 void PostTransfer(db::Connection& connection, const TransferSettings& settings, const QString& id, bool approve,
                   const QString& operatorName, const QDateTime& day);
+
+// Replaces the transfer's incoming trace codes (DRD) by a copy of every outgoing one (DCD), booked
+// in at inDept an hour after it left; a code without receipt batch takes its line's (by UID).
+void WriteIncomingTraceCodes(db::Connection& connection, const QString& id, const QString& inDept,
+                             const documents::StoredRows& lines);
 
 // The near-expiry warnings of the stored lines, last to first: for every stocked line whose
 // expiry less its near-expiry period lies before the document's date, the question the approval
