@@ -2,6 +2,7 @@
 
 #include "ZW_JZForm.h"
 #include "ZW_KMSSPHBForm.h"
+#include "ZW_KMYEBForm.h"
 #include "ZW_MXZForm.h"
 #include "ZW_ZZForm.h"
 #include "ZW_JzpzForm.h"
@@ -25,5 +26,7 @@ void RegisterBookkeepingWindows()
     WindowRegistry::Register(QStringLiteral("TFormZW_KMSSPHB"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormZW_KMSSPHB(owner, *FormDM);
     });
+    WindowRegistry::Register(QStringLiteral("TFormZW_KMYEB"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_KMYEB(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }
