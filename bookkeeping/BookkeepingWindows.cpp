@@ -1,5 +1,6 @@
 #include "BookkeepingWindows.h"
 
+#include "CX_JZPZForm.h"
 #include "ZW_JZForm.h"
 #include "ZW_KMSSPHBForm.h"
 #include "ZW_KMYEBForm.h"
@@ -28,5 +29,6 @@ void RegisterBookkeepingWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormZW_KMYEB"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_KMYEB(owner, *FormDM); });
+    RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }
