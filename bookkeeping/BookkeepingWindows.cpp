@@ -7,6 +7,7 @@
 #include "ZW_MXZForm.h"
 #include "ZW_ZZForm.h"
 #include "ZW_JzpzForm.h"
+#include "ZW_JzpzQueryForm.h"
 #include "ZW_MakeJzpzForm.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -29,6 +30,9 @@ void RegisterBookkeepingWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormZW_KMYEB"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_KMYEB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_JzpzQuery"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormZW_JzpzQuery(owner, *FormDM);
+    });
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }
