@@ -4,6 +4,7 @@
 #include "ZW_JZForm.h"
 #include "ZW_KMSSPHBForm.h"
 #include "ZW_KMYEBForm.h"
+#include "ZW_LRBForm.h"
 #include "ZW_MXZForm.h"
 #include "ZW_ZZForm.h"
 #include "ZW_JzpzForm.h"
@@ -33,6 +34,8 @@ void RegisterBookkeepingWindows()
     WindowRegistry::Register(QStringLiteral("TFormZW_JzpzQuery"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormZW_JzpzQuery(owner, *FormDM);
     });
+    WindowRegistry::Register(QStringLiteral("TFormZW_LRB"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_LRB(owner, *FormDM); });
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

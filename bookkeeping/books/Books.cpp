@@ -70,7 +70,8 @@ QString LedgerAccount::levelColumn() const
     case 2:
         return QStringLiteral("KM3BM");
     default:
-        return QStringLiteral("KM1BM");
+        // Below the third level a line names the account only in its own code.
+        return level >= 3 ? QStringLiteral("KMBM") : QStringLiteral("KM1BM");
     }
 }
 

@@ -47,7 +47,7 @@ struct LedgerAccount {
     vouchers::ItemKind itemKind = vouchers::ItemKind::None;
     QString itemCode;
     bool debitSide() const { return direction == QStringLiteral("借"); }
-    // The line column of the account's level ("KM1BM" …).
+    // The line column of the account's level ("KM1BM" …, "KMBM" below the third).
     QString levelColumn() const;
 };
 std::optional<LedgerAccount> AccountOf(db::Connection& c, const QString& code);

@@ -61,4 +61,47 @@ QList<BalanceTableRow> AccountBalanceTable(db::Connection& c, const QDate& from,
     return rows;
 }
 
+void IncomeStatement(db::Connection& c, const QDate& from, const QDate& to, QList<IncomeLine>& lines)
+{
+    const QMap<QString, OpeningLine> openings = OpeningLines(c, from.year());
+    const QDate y0(from.year(), 1, 1);
+    qint64 rangeResult = 0, yearResult = 0;
+    const auto shown = [](qint64 v) { return v == 0 ? std::optional<qint64>() : std::optional<qint64>(v); };
+    for (IncomeLine& l : lines) {
+        l.range.reset();
+        l.year.reset();
+        if (l.account.isEmpty()) {
+            if (l.op == QStringLiteral("=")) {
+                l.range = shown(rangeResult);
+                l.year = shown(yearResult);
+            }
+            continue;
+        }
+        // A code missing from the chart: matched as a level-1 code, no opening figures.
+        std::optional<LedgerAccount> found = AccountOf(c, l.account);
+        LedgerAccount a = found ? *found : LedgerAccount{};
+        if (!found)
+            a.code = l.account;
+        const bool credit = l.op == QStringLiteral("+");
+        const Amounts range = Movement(c, a, from, to, CloseVouchers::LeftOut);
+        const Amounts year = Movement(c, a, y0, to, CloseVouchers::LeftOut);
+        qint64 openingSigned = 0, ljDebit = 0, ljCredit = 0;
+        if (found) {
+            const auto it = openings.constFind(a.code);
+            if (it != openings.cend()) {
+                openingSigned = a.debitSide() ? it->nc.debit - it->nc.credit : it->nc.credit - it->nc.debit;
+                ljDebit = it->lj.debit;
+                ljCredit = it->lj.credit;
+            }
+        }
+        const qint64 inRange = credit ? range.credit - range.debit : range.debit - range.credit;
+        const qint64 toDate = credit ? openingSigned + ljCredit + year.credit - year.debit
+                                     : openingSigned + ljDebit + year.debit - year.credit;
+        rangeResult += credit ? inRange : -inRange;
+        yearResult += credit ? toDate : -toDate;
+        l.range = shown(inRange);
+        l.year = shown(toDate);
+    }
+}
+
 }  // namespace books

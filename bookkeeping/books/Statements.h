@@ -4,6 +4,8 @@
 
 #include "Books.h"
 
+#include <optional>
+
 namespace books {
 
 // One enabled account (class rows left out) of the balance table, in code order.
@@ -19,5 +21,19 @@ struct BalanceTableRow {
 // The range lies within one year (the caller refuses one that does not). Close vouchers count;
 // a voucher line adds to the rows of its level-1, level-2 and level-3 codes.
 QList<BalanceTableRow> AccountBalanceTable(db::Connection& c, const QDate& from, const QDate& to);
+
+// One line of the income statement's layout, with its figures once computed.
+struct IncomeLine {
+    QString caption;  // XM
+    int line = 0;     // HC
+    QString account;  // KMBM
+    QString op;       // YSF
+    std::optional<qint64> range, year;  // BQ, LJ: empty for zero
+};
+// Fills every line's figures: an account line its account's movement (close vouchers left out),
+// credit-natured with "+", debit-natured otherwise, the year's also with the opening figures; an
+// "=" line without account the running results from the top. The range lies within one year;
+// a start after the end leaves the range blank.
+void IncomeStatement(db::Connection& c, const QDate& from, const QDate& to, QList<IncomeLine>& lines);
 
 }  // namespace books
