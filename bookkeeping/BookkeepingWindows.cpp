@@ -5,6 +5,7 @@
 #include "ZW_KMSSPHBForm.h"
 #include "ZW_KMYEBForm.h"
 #include "ZW_LRBForm.h"
+#include "ZW_ZCFZBForm.h"
 #include "ZW_MXZForm.h"
 #include "ZW_ZZForm.h"
 #include "ZW_JzpzForm.h"
@@ -36,6 +37,8 @@ void RegisterBookkeepingWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormZW_LRB"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_LRB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_ZCFZB"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_ZCFZB(owner, *FormDM); });
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

@@ -177,11 +177,12 @@ void TFormZW_LRB::tbDefineClick()
     dialog.exec();
 }
 
-TFormZW_LRB_DY::TFormZW_LRB_DY(QWidget* owner, TFormDM& dm)
+TLayoutDefinition::TLayoutDefinition(QWidget* owner, TFormDM& dm, const QString& objectName, const QString& caption,
+                                     const db::Name& table, const QList<Column>& columns)
     : QDialog(owner), dm_(dm), rows_(std::make_unique<RowSet>(dm.MainConnection))
 {
-    setObjectName(QStringLiteral("FormZW_LRB_DY"));
-    setWindowTitle(QStringLiteral("利润表定义"));
+    setObjectName(objectName);
+    setWindowTitle(caption);
     auto* top = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
     tbSave = new QPushButton(QStringLiteral("保存[&S]"), this);
@@ -198,39 +199,38 @@ TFormZW_LRB_DY::TFormZW_LRB_DY(QWidget* owner, TFormDM& dm)
     connect(tbSave, &QPushButton::clicked, this, [this] { tbSaveClick(); });
     connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
 
-    rows_->Open(QStringLiteral("select * from GG_LRB order by ID"), {}, db::Name("GG_LRB"));
+    rows_->Open(QStringLiteral("select * from ") + table.sql(dm.MainConnection.dialect()) + QStringLiteral(" order by ID"), {},
+                table);
     model_ = new RowSetModel(*rows_, this);
     DBGridEh1->setModel(model_);
-    // The grid has one column per row-set column: the layout's four are shown, the rest hidden.
-    const QMap<QString, QString> titles{{QStringLiteral("KMBM"), QStringLiteral("科目编码")},
-                                        {QStringLiteral("XM"), QStringLiteral("项目")},
-                                        {QStringLiteral("HC"), QStringLiteral("行次")},
-                                        {QStringLiteral("YSF"), QStringLiteral("运算符")}};
-    for (GridColumn& c : DBGridEh1->columns()) {
-        const QString f = c.field.toUpper();
-        c.visible = titles.contains(f);
-        c.title = titles.value(f, c.field);
-        c.width = f == QLatin1String("XM") ? 300 : 90;
-        if (f == QLatin1String("KMBM"))
-            c.ellipsis = true;
-        if (f == QLatin1String("YSF"))
-            c.pickList = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("=")};
+    // The grid has one column per row-set column: the layout's are shown, the rest hidden.
+    for (GridColumn& g : DBGridEh1->columns()) {
+        g.visible = false;
+        for (const Column& c : columns)
+            if (g.field.compare(c.field, Qt::CaseInsensitive) == 0) {
+                g.visible = true;
+                g.title = c.title;
+                g.width = c.width;
+                g.ellipsis = c.account;
+                g.pickList = c.pickList;
+            }
     }
     DBGridEh1->applyColumns();
-    // The account code first, as the layout is read.
     QHeaderView* header = DBGridEh1->view()->horizontalHeader();
-    header->moveSection(header->visualIndex(DBGridEh1->columnOf(QStringLiteral("KMBM"))), 0);
+    for (int i = 0; i < columns.size(); ++i)
+        header->moveSection(header->visualIndex(DBGridEh1->columnOf(columns[i].field)), i);
     DBGridEh1->view()->installEventFilter(this);
-    connect(DBGridEh1, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
-        if (field == QLatin1String("KMBM"))
-            DBGridEh1Columns0EditButtonClick();
+    connect(DBGridEh1, &DataGrid::ellipsisClicked, this, [this, columns](int, const QString& field) {
+        for (const Column& c : columns)
+            if (c.account && field.compare(c.field, Qt::CaseInsensitive) == 0)
+                PickAccountFor(c.field);
     });
-    resize(640, 480);
+    resize(760, 480);
 }
 
-TFormZW_LRB_DY::~TFormZW_LRB_DY() = default;
+TLayoutDefinition::~TLayoutDefinition() = default;
 
-bool TFormZW_LRB_DY::eventFilter(QObject* watched, QEvent* event)
+bool TLayoutDefinition::eventFilter(QObject* watched, QEvent* event)
 {
     // The rows are the layout's: none is added or deleted, silently.
     if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
@@ -245,7 +245,7 @@ bool TFormZW_LRB_DY::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormZW_LRB_DY::DBGridEh1Columns0EditButtonClick()
+void TLayoutDefinition::PickAccountFor(const QString& field)
 {
     const QModelIndex current = DBGridEh1->view()->currentIndex();
     const int row = current.isValid() ? current.row() : (rows_->count() > 0 ? 0 : -1);
@@ -254,11 +254,11 @@ void TFormZW_LRB_DY::DBGridEh1Columns0EditButtonClick()
     QString code, fullName;
     if (!PickAccount(QStringLiteral("1"), QString(), code, fullName))
         return;
-    rows_->setValue(row, QStringLiteral("KMBM"), code);
+    rows_->setValue(row, field, code);
     model_->refresh();
 }
 
-bool TFormZW_LRB_DY::tbSaveClick()
+bool TLayoutDefinition::tbSaveClick()
 {
     DBGridEh1->commitEdit();
     QString failure;
@@ -275,4 +275,14 @@ bool TFormZW_LRB_DY::tbSaveClick()
     }
     MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
     return true;
+}
+
+TFormZW_LRB_DY::TFormZW_LRB_DY(QWidget* owner, TFormDM& dm)
+    : TLayoutDefinition(owner, dm, QStringLiteral("FormZW_LRB_DY"), QStringLiteral("利润表定义"), db::Name("GG_LRB"),
+                        {{QStringLiteral("KMBM"), QStringLiteral("科目编码"), 90, true, {}},
+                         {QStringLiteral("XM"), QStringLiteral("项目"), 300, false, {}},
+                         {QStringLiteral("HC"), QStringLiteral("行次"), 60, false, {}},
+                         {QStringLiteral("YSF"), QStringLiteral("运算符"), 60, false,
+                          {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("=")}}})
+{
 }

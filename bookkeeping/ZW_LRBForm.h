@@ -3,6 +3,7 @@
 // none added or deleted, and saves them in one transaction.
 #pragma once
 
+#include "db/SqlText.h"
 #include "report/ReportForm.h"
 
 #include <QDialog>
@@ -38,13 +39,23 @@ protected:
     void Run() override { tbHZClick(); }
 };
 
-class TFormZW_LRB_DY : public QDialog {
+// A layout table's definition dialog: the rows in ID order with the columns given (titled, in
+// that order), none added or deleted, the account picker on the code columns, saved in one go.
+class TLayoutDefinition : public QDialog {
     Q_OBJECT
 public:
-    TFormZW_LRB_DY(QWidget* owner, TFormDM& dm);
-    ~TFormZW_LRB_DY() override;
+    struct Column {
+        QString field, title;
+        int width = 90;
+        bool account = false;   // the "..." opens the account picker
+        QStringList pickList;
+    };
+    TLayoutDefinition(QWidget* owner, TFormDM& dm, const QString& objectName, const QString& caption,
+                      const db::Name& table, const QList<Column>& columns);
+    ~TLayoutDefinition() override;
 
-    void DBGridEh1Columns0EditButtonClick();
+    // The account picker (class tab "1") for the current row's code column.
+    void PickAccountFor(const QString& field);
     // True when stored.
     bool tbSaveClick();
 
@@ -60,4 +71,11 @@ private:
     TFormDM& dm_;
     std::unique_ptr<RowSet> rows_;
     RowSetModel* model_ = nullptr;
+};
+
+class TFormZW_LRB_DY : public TLayoutDefinition {
+    Q_OBJECT
+public:
+    TFormZW_LRB_DY(QWidget* owner, TFormDM& dm);
+    void DBGridEh1Columns0EditButtonClick() { PickAccountFor(QStringLiteral("KMBM")); }
 };

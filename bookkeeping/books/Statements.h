@@ -36,4 +36,24 @@ struct IncomeLine {
 // a start after the end leaves the range blank.
 void IncomeStatement(db::Connection& c, const QDate& from, const QDate& to, QList<IncomeLine>& lines);
 
+// One side of a balance-sheet row: its layout and, once computed, its figures.
+struct SheetSide {
+    QString accounts;  // KMBM: codes separated by ","
+    QString caption;   // KMMC
+    int line = 0;      // HC; 0: no line number
+    QString formula;   // GS
+    QString direction;  // FX, from the last account matched
+    std::optional<qint64> opening, debit, credit, closing;  // NC, JF, DF, YE: empty for zero
+};
+struct SheetRow {
+    SheetSide left, right;
+};
+// Fills the figures at the cut-off date: the year's opening and the movements from 1 January on
+// (close vouchers counted), each voucher group on the first row listing its level-1, else its
+// level-2, else its level-3 code, an account's opening on the first row listing it (not again
+// when the row lists one of its parents too); codes compared whole. Then the lines in row order,
+// left before right: an account line closes by its direction, a formula adds or subtracts lines
+// of its side computed so far. A formula term that is no line number stops it: the message.
+std::optional<QString> BalanceSheet(db::Connection& c, const QDate& cutOff, QList<SheetRow>& rows);
+
 }  // namespace books
