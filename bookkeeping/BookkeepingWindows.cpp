@@ -1,10 +1,15 @@
 #include "BookkeepingWindows.h"
 
+#include "CX_JZPZForm.h"
 #include "ZW_JZForm.h"
 #include "ZW_KMSSPHBForm.h"
+#include "ZW_KMYEBForm.h"
+#include "ZW_LRBForm.h"
+#include "ZW_ZCFZBForm.h"
 #include "ZW_MXZForm.h"
 #include "ZW_ZZForm.h"
 #include "ZW_JzpzForm.h"
+#include "ZW_JzpzQueryForm.h"
 #include "ZW_MakeJzpzForm.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -25,5 +30,15 @@ void RegisterBookkeepingWindows()
     WindowRegistry::Register(QStringLiteral("TFormZW_KMSSPHB"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormZW_KMSSPHB(owner, *FormDM);
     });
+    WindowRegistry::Register(QStringLiteral("TFormZW_KMYEB"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_KMYEB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_JzpzQuery"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormZW_JzpzQuery(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormZW_LRB"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_LRB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZW_ZCFZB"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_ZCFZB(owner, *FormDM); });
+    RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

@@ -28,19 +28,26 @@ struct Where {
     }
 };
 
-Where countingLines(const LedgerAccount& a, const QDate& from, const QDate& to, CloseVouchers close)
+// Every counting line on whole days [from, to].
+Where countingLines(const QDate& from, const QDate& to, CloseVouchers close)
 {
     Where w;
-    w.sql = QStringLiteral(" from JZPZ_MX M join JZPZ_ZB Z on Z.ID=M.ID where Z.SH=:sh and Z.RQ>=:d1 and Z.RQ<:d2 and M.") +
-            a.levelColumn() + QStringLiteral("=:km");
+    w.sql = QStringLiteral(" from JZPZ_MX M join JZPZ_ZB Z on Z.ID=M.ID where Z.SH=:sh and Z.RQ>=:d1 and Z.RQ<:d2");
     w.params = {{QStringLiteral("sh"), QStringLiteral("T")},
                 {QStringLiteral("d1"), dayStart(from)},
-                {QStringLiteral("d2"), dayStart(to.addDays(1))},
-                {QStringLiteral("km"), a.code}};
+                {QStringLiteral("d2"), dayStart(to.addDays(1))}};
     if (close == CloseVouchers::LeftOut) {
         w.sql += QStringLiteral(" and coalesce(Z.DJLX,'')<>:jz");
         w.params.append({QStringLiteral("jz"), QStringLiteral("JZ")});
     }
+    return w;
+}
+
+Where countingLines(const LedgerAccount& a, const QDate& from, const QDate& to, CloseVouchers close)
+{
+    Where w = countingLines(from, to, close);
+    w.sql += QStringLiteral(" and M.") + a.levelColumn() + QStringLiteral("=:km");
+    w.params.append({QStringLiteral("km"), a.code});
     const QString item = vouchers::ItemColumn(a.itemKind);
     if (!item.isEmpty() && !a.itemCode.isEmpty()) {
         w.sql += QStringLiteral(" and M.") + item + QStringLiteral("=:item");
@@ -63,7 +70,8 @@ QString LedgerAccount::levelColumn() const
     case 2:
         return QStringLiteral("KM3BM");
     default:
-        return QStringLiteral("KM1BM");
+        // Below the third level a line names the account only in its own code.
+        return level >= 3 ? QStringLiteral("KMBM") : QStringLiteral("KM1BM");
     }
 }
 
@@ -177,6 +185,43 @@ QList<LineRow> LedgerLines(db::Connection& c, const LedgerAccount& a, const QDat
         r.amounts = {q.value(7).toLongLong(), q.value(8).toLongLong()};
         out.append(r);
     }
+    return out;
+}
+
+QMap<QString, OpeningLine> OpeningLines(db::Connection& c, int year)
+{
+    db::Query q(c, QStringLiteral("select M.KMBM, ") + cents(QStringLiteral("M.NC_JF")) + QStringLiteral(", ") +
+                       cents(QStringLiteral("M.NC_DF")) + QStringLiteral(", ") + cents(QStringLiteral("M.LJ_JF")) +
+                       QStringLiteral(", ") + cents(QStringLiteral("M.LJ_DF")) +
+                       QStringLiteral(" from QCKMD_MX M join QCKMD_ZB Z on Z.ID=M.ID where Z.SH=:sh and Z.RQ>=:d1 and "
+                                      "Z.RQ<:d2 group by M.KMBM"));
+    q.bind(QStringLiteral("sh"), QStringLiteral("T"))
+        .bind(QStringLiteral("d1"), dayStart(QDate(year, 1, 1)))
+        .bind(QStringLiteral("d2"), dayStart(QDate(year + 1, 1, 1)))
+        .exec();
+    QMap<QString, OpeningLine> out;
+    while (q.next()) {
+        OpeningLine& l = out[text(q.value(0))];
+        l.nc += Amounts{q.value(1).toLongLong(), q.value(2).toLongLong()};
+        l.lj += Amounts{q.value(3).toLongLong(), q.value(4).toLongLong()};
+    }
+    return out;
+}
+
+QList<LevelMovement> MovementByLevels(db::Connection& c, const QDate& from, const QDate& to, CloseVouchers close)
+{
+    QList<LevelMovement> out;
+    if (to < from)
+        return out;
+    const Where w = countingLines(from, to, close);
+    db::Query q(c, QStringLiteral("select M.KM1BM, M.KM2BM, M.KM3BM, ") + cents(QStringLiteral("M.JFJE")) +
+                       QStringLiteral(", ") + cents(QStringLiteral("M.DFJE")) + w.sql +
+                       QStringLiteral(" group by M.KM1BM, M.KM2BM, M.KM3BM"));
+    w.bindTo(q);
+    q.exec();
+    while (q.next())
+        out.append({text(q.value(0)), text(q.value(1)), text(q.value(2)),
+                    {q.value(3).toLongLong(), q.value(4).toLongLong()}});
     return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -46,7 +47,7 @@ struct LedgerAccount {
     vouchers::ItemKind itemKind = vouchers::ItemKind::None;
     QString itemCode;
     bool debitSide() const { return direction == QStringLiteral("借"); }
-    // The line column of the account's level ("KM1BM" …).
+    // The line column of the account's level ("KM1BM" …, "KMBM" below the third).
     QString levelColumn() const;
 };
 std::optional<LedgerAccount> AccountOf(db::Connection& c, const QString& code);
@@ -83,6 +84,20 @@ struct LineRow {
     Amounts amounts;
 };
 QList<LineRow> LedgerLines(db::Connection& c, const LedgerAccount& a, const QDate& from, const QDate& to);
+
+// The year's lines of the approved opening documents by their code KMBM (an account's own line,
+// or an account code plus an item): the year opening NC and the year's movement LJ before the books.
+struct OpeningLine {
+    Amounts nc, lj;
+};
+QMap<QString, OpeningLine> OpeningLines(db::Connection& c, int year);
+// The counting movement on the days from … to, grouped by the three level codes of the lines.
+struct LevelMovement {
+    QString km1, km2, km3;
+    Amounts amounts;
+};
+QList<LevelMovement> MovementByLevels(db::Connection& c, const QDate& from, const QDate& to,
+                                      CloseVouchers close = CloseVouchers::Counted);
 
 // Rule 8: the period of the year's month, first to last day.
 struct Period {
