@@ -1354,7 +1354,7 @@ bool TSalesDocumentForm::RunCommand(int command)
         grid_->view()->setFocus();
         setCurrentLine(std::max(0, currentLine()), QString::fromLatin1(field));
     };
-    const QString line = currentLine() >= 0 ? text(doc_->lines().value(currentLine(), QStringLiteral("YPBM"))) : QString();
+    const QString line = currentLine() >= 0 && currentLine() < doc_->lines().count() ? text(doc_->lines().value(currentLine(), QStringLiteral("YPBM"))) : QString();
     switch (command) {
     case 401:
         if (Edit_DWBM) {
