@@ -1,5 +1,7 @@
 #include "SalesFrame.h"
 
+#include "SalesDiscounts.h"
+
 #include "SalesLines.h"
 #include "SalesCustomer.h"
 #include "SalesLinePrice.h"
@@ -797,6 +799,15 @@ void TSalesDocumentForm::btAssignJEClick() {}
 
 void TSalesDocumentForm::documentDiscountChanged() {}
 
+void TSalesDocumentForm::spreadDocumentDiscount()
+{
+    // A document without lines keeps only the level discount; no totals run.
+    if (!SpreadDocumentDiscount(*doc_, DocDiscount, this))
+        return;
+    // Totals only: the note's line rules (gifts, tiers, bundles) are not run again for a line.
+    CalcTotal();
+}
+
 void TSalesDocumentForm::pickMedicine() { PickMedicinesClick(); }
 
 bool TSalesDocumentForm::lineTextEntered(int row, const QString& field, const QVariant& value)
@@ -819,6 +830,18 @@ bool TSalesDocumentForm::lineTextEntered(int row, const QString& field, const QV
         if (text(lines.value(row, QStringLiteral("CB"))) == QLatin1String("A") && quantity > 0 && Doses <= 1 &&
             allocateQuantity(row, quantity))
             return false;
+        return true;
+    }
+    if (field == QLatin1String("ZK") && doc_->kind().K != QLatin1String("BHD")) {
+        const RowSet& lines = doc_->lines();
+        const int c = lines.columnIndex(field);
+        const NumericFieldInfo info{QStringLiteral("折扣(%)"), c < 0 ? 2 : lines.columns()[c].XSW};
+        if (ValidateDecimalText(this, info, value.toString().trimmed(), QString()))
+            return false;
+        if (!DiscountTypable(text(lines.value(row, QStringLiteral("DZ"))))) {
+            MsgBox(this, QStringLiteral("该药品不允许打折！"), QStringLiteral("提示："), mb::IconWarning);
+            return false;
+        }
         return true;
     }
     if (field == QLatin1String("YPBM")) {
@@ -1251,8 +1274,7 @@ void TSalesDocumentForm::AskDocumentDiscount()
     QString value = QString::number(doc_->headerValue(QStringLiteral("ZDZK")).toDouble());
     if (!InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value))
         return;
-    double discount = 0;
-    discount = number(value, discount) ? RoundAmountChecked(this, QStringLiteral("整单折扣"), discount) : 100;
+    const double discount = DocumentDiscountFromText(value, this);
     doc_->setHeaderValue(QStringLiteral("ZDZK"), discount);
     DocDiscount = discount;
     documentDiscountChanged();
@@ -1332,7 +1354,7 @@ bool TSalesDocumentForm::RunCommand(int command)
         grid_->view()->setFocus();
         setCurrentLine(std::max(0, currentLine()), QString::fromLatin1(field));
     };
-    const QString line = currentLine() >= 0 ? text(doc_->lines().value(currentLine(), QStringLiteral("YPBM"))) : QString();
+    const QString line = currentLine() >= 0 && currentLine() < doc_->lines().count() ? text(doc_->lines().value(currentLine(), QStringLiteral("YPBM"))) : QString();
     switch (command) {
     case 401:
         if (Edit_DWBM) {
@@ -1358,7 +1380,8 @@ bool TSalesDocumentForm::RunCommand(int command)
         return true;
     case 406:
         if (note || ret) {
-            if (!CheckOtherRight(dm_, this, QStringLiteral("SJTZ")))
+            // Silent without the right.
+            if (!CheckOtherRight(dm_, nullptr, QStringLiteral("SJTZ")))
                 AskDocumentDiscount();
         } else if (order) {
             AskDocumentDiscount();

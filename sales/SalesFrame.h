@@ -186,6 +186,8 @@ protected:
     int headerMethodKind() const;
     // The document discount changed (ZDZK written): it is spread to the lines.
     virtual void documentDiscountChanged();
+    // The note's, return's and order's: the level discount onto the lines, then the totals once.
+    void spreadDocumentDiscount();
     // A code typed into a line's medicine cell: a trace code (20 characters or more) of the note or
     // the return, else the entry of typed text; true when a line was filled.
     virtual bool enterMedicine(int row, const QString& code);

@@ -105,4 +105,6 @@ void TFormXS_DHD::amountEntered(const QString& column, const QString& typed)
     OrderPrepaymentChanged(doc_->side(0), *v);
 }
 
+void TFormXS_DHD::documentDiscountChanged() { spreadDocumentDiscount(); }
+
 }  // namespace sales

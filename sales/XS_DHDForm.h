@@ -23,6 +23,7 @@ protected:
     void writeOptions() override;
     // The settlement fields: the single prepayment line.
     void settlementMethodChosen(bool chosen) override;
+    void documentDiscountChanged() override;
     void amountEntered(const QString& column, const QString& typed) override;
 
 private:

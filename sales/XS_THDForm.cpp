@@ -184,4 +184,6 @@ void TFormXS_THD::btAssignJEClick()
         btOK->setFocus();
 }
 
+void TFormXS_THD::documentDiscountChanged() { spreadDocumentDiscount(); }
+
 }  // namespace sales

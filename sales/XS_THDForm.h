@@ -30,6 +30,7 @@ protected:
     void writeOptions() override;
     // The settlement fields.
     void settlementMethodChosen(bool chosen) override;
+    void documentDiscountChanged() override;
     void amountEntered(const QString& column, const QString& typed) override;
     void totalChanged() override;
 

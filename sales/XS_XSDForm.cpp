@@ -245,4 +245,6 @@ void TFormXS_XSD::btAssignJEClick()
         btOK->setFocus();
 }
 
+void TFormXS_XSD::documentDiscountChanged() { spreadDocumentDiscount(); }
+
 }  // namespace sales

@@ -621,13 +621,13 @@ TEST_P(SalesWindowsTest, TheDiscountAndDosesPromptsTakeOnlyNumbers)
     EXPECT_EQ(w->Doses, 1);
     EXPECT_EQ(w->document().lines().value(0, "SL").toDouble(), 2);
 
-    // Without SJTZ the note refuses the discount prompt; the order asks no right.
+    // Without SJTZ the note's discount key is inert; the order asks no right.
     dm->LoginName = "zs";
     dm->BillRights = "'XSD1','XSD2','XDD1','XDD2'";
     dm->OtherRights = "";
     prompter.clear();
     w->RunCommand(406);
-    EXPECT_EQ(prompter.count(), 1) << "the right's refusal";
+    EXPECT_EQ(prompter.count(), 0) << "silent without the right";
     EXPECT_EQ(w->document().headerValue("ZDZK").toDouble(), 100);
     auto order = window("XDD");
     open(*order, "P2");
