@@ -1,4 +1,5 @@
 #include "Assembly.h"
+#include "FormHelpers.h"
 
 #include "InventoryPosting.h"
 
@@ -19,9 +20,8 @@ using namespace documents;
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
+using namespace helpers;
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 QDate dateOf(const QVariant& v) { return v.isNull() ? QDate() : db::toDateTime(v).date(); }
 
 double rounded(int decimals, double value)

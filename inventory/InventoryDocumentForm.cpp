@@ -1,4 +1,5 @@
 #include "InventoryDocumentForm.h"
+#include "FormHelpers.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -21,33 +22,7 @@ namespace inventory {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-
-QLineEdit* readOnlyBox(const char* name)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
-    return box;
-}
-
-QComboBox* lookupBox(const char* name)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaxVisibleItems(12);
-    return box;
-}
-
-int rowOf(const RowSet& rows, const QString& code)
-{
-    for (int r = 0; r < rows.count(); ++r)
-        if (text(rows.value(r, QStringLiteral("BM"))) == code)
-            return r;
-    return -1;
-}
+using namespace helpers;
 
 // A date of a stock row or batch choice as a line keeps it (null when none).
 QVariant dateValue(const QVariant& v)

@@ -1,4 +1,5 @@
 #include "InventoryPosting.h"
+#include "FormHelpers.h"
 
 #include "DocumentPosting.h"
 #include "GoodsDocument.h"
@@ -19,9 +20,7 @@ using namespace documents;
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 QList<DocColumn> columnsOf(bool loss)
 {

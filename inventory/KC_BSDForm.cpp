@@ -1,4 +1,5 @@
 #include "KC_BSDForm.h"
+#include "FormHelpers.h"
 
 #include "BatchSplit.h"
 
@@ -23,7 +24,7 @@ namespace inventory {
 
 namespace {
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 QVariant dateOf(const QVariant& v)
 {

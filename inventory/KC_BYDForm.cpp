@@ -1,4 +1,5 @@
 #include "KC_BYDForm.h"
+#include "FormHelpers.h"
 
 #include "MedicineSearch.h"
 
@@ -11,7 +12,9 @@
 namespace inventory {
 
 namespace {
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+using namespace helpers;
+
 }  // namespace
 
 TFormKC_BYD::TFormKC_BYD(QWidget* owner, TFormDM& dm, bool asTab)

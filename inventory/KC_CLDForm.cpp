@@ -1,4 +1,5 @@
 #include "KC_CLDForm.h"
+#include "FormHelpers.h"
 
 #include "Split.h"
 #include "SplitDefinitionForm.h"
@@ -27,9 +28,7 @@ namespace inventory {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 QVariant dateOf(const QVariant& v)
 {

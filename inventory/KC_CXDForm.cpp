@@ -1,4 +1,5 @@
 #include "KC_CXDForm.h"
+#include "FormHelpers.h"
 
 #include "PricingDocuments.h"
 
@@ -19,7 +20,7 @@ namespace inventory {
 
 namespace {
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 QDateEdit* dateBox(const char* name)
 {

@@ -1,4 +1,5 @@
 #include "KC_DBDForm.h"
+#include "FormHelpers.h"
 
 #include "BatchSplit.h"
 #include "InventoryPosting.h"
@@ -34,35 +35,12 @@ namespace inventory {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-const QString kCostPrice = QStringLiteral("成本价");
+using namespace helpers;
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+const QString kCostPrice = QStringLiteral("成本价");
 
 // Prices and amounts of a line at the columns' two places.
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
-
-QComboBox* lookupBox(const char* name)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaxVisibleItems(12);
-    return box;
-}
-
-int rowOf(const RowSet& rows, const QString& code)
-{
-    for (int r = 0; r < rows.count(); ++r)
-        if (text(rows.value(r, QStringLiteral("BM"))) == code)
-            return r;
-    return -1;
-}
-
-bool flagSet(const QVariant& v)
-{
-    const QString t = text(v);
-    return !t.isEmpty() && QStringLiteral("TtYy").contains(t.at(0));
-}
 
 QString stockDeptOf(TFormDM& dm, const RowSet& rows, const QString& code)
 {

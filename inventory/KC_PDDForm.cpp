@@ -1,4 +1,5 @@
 #include "KC_PDDForm.h"
+#include "FormHelpers.h"
 
 #include "KC_PdzbbForm.h"
 
@@ -32,9 +33,7 @@ namespace inventory {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption)
 {

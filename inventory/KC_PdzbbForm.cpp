@@ -1,4 +1,5 @@
 #include "KC_PdzbbForm.h"
+#include "FormHelpers.h"
 
 #include "PreparationList.h"
 
@@ -33,9 +34,7 @@ namespace inventory {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "PreparationList.h"
+#include "FormHelpers.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -13,7 +14,7 @@ namespace inventory {
 
 namespace {
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 const QString kMedicineColumns =
     QStringLiteral("select BM, TM, MC, GG, JXMC, CDMC, SCCJ, YXQX, JLDW, CB_FLAG, HWBH from BM_YP where ");

@@ -1,4 +1,5 @@
 #include "PricingDocuments.h"
+#include "FormHelpers.h"
 
 #include "InventoryPosting.h"
 #include "StockPosting.h"
@@ -13,7 +14,7 @@ namespace inventory {
 
 namespace {
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 // The claim: the header from the other state into this one, by this operator.
 bool claim(db::Connection& c, const QString& table, const QString& id, bool approve, const QString& approver)

@@ -1,4 +1,5 @@
 #include "PromotionManagerForm.h"
+#include "FormHelpers.h"
 
 #include "Promotions.h"
 #include "StorewideDiscountForm.h"
@@ -32,9 +33,7 @@ namespace inventory {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 // The grid's columns and titles, in the order shown.
 const std::pair<const char*, const char*> kShown[] = {

@@ -1,4 +1,5 @@
 #include "Split.h"
+#include "FormHelpers.h"
 
 #include "InventoryPosting.h"
 
@@ -18,9 +19,7 @@ using namespace documents;
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 double rounded(int decimals, double value)
 {

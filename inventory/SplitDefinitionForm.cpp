@@ -1,4 +1,5 @@
 #include "SplitDefinitionForm.h"
+#include "FormHelpers.h"
 
 #include "Split.h"
 
@@ -23,9 +24,7 @@ namespace inventory {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "StockTaking.h"
+#include "FormHelpers.h"
 
 #include "DocumentPosting.h"
 #include "GoodsDocument.h"
@@ -29,9 +30,7 @@ const QString kCountingInProgress = QStringLiteral("该单正在进行盘点，�
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 PendingMessage warning(const QString& t) { return PendingMessage{t, kHint, mb::IconWarning}; }
 

@@ -1,4 +1,5 @@
 #include "StorewideDiscountForm.h"
+#include "FormHelpers.h"
 
 #include "base/Prompter.h"
 #include "db/Db.h"
@@ -24,9 +25,7 @@ namespace inventory {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示：");
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
 QString numberText(const QVariant& v)
 {

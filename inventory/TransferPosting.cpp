@@ -1,4 +1,5 @@
 #include "TransferPosting.h"
+#include "FormHelpers.h"
 
 #include "GoodsDocument.h"
 #include "InventoryPosting.h"
@@ -21,14 +22,8 @@ using namespace documents;
 
 namespace {
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+using namespace helpers;
 
-// A stored flag reads as set when it begins with T or Y, in either case.
-bool flagSet(const QVariant& v)
-{
-    const QString t = text(v);
-    return !t.isEmpty() && QStringLiteral("TtYy").contains(t.at(0));
-}
 // The same test in the claim's condition over the stored header.
 QString flagClear(const char* column)
 {
