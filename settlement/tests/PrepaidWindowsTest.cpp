@@ -227,6 +227,12 @@ TEST_P(PrepaidWindowsTest, AnAmortisationThroughItsWindow)
     EXPECT_EQ(w.DBEdit_KMQC->text(), "营业费用-摊销");
     EXPECT_EQ(w.document().headerValue("KM1BM").toString(), "6601");
     EXPECT_EQ(w.document().headerValue("KM2BM").toString(), "660101");
+    // A line deleted takes its amount out of the total and the footer.
+    w.setCurrentLine(0);
+    w.navDeleteClick();
+    EXPECT_EQ(offered(w.document()), QStringList({"F4:130101"}));
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 0);
+    EXPECT_TRUE(footer(w, "XTX").isEmpty());
 
     choose(w.cbBM, "D2");
     EXPECT_EQ(offered(w.document()), QStringList({"F6:130101"})) << "refilled, the amount typed gone";
