@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -279,6 +280,25 @@ TEST_P(PrepaidWindowsTest, AnAmortisationThroughItsWindow)
     EXPECT_EQ(again.focusWidget(), again.DBLookupComboboxEh_KM);
     again.RunCommand(361);
     EXPECT_EQ(again.grid().view()->currentIndex().column(), again.document().lines().columnIndex("XTX"));
+}
+
+// Both windows keep the date of an unapproved document to the other right ChangeBillRQ.
+TEST_P(PrepaidWindowsTest, TheDateNeedsItsRight)
+{
+    dm->LoginName = "zs";
+    dm->BillRights = "'FSD1','FSD2','TXD1','TXD2'";
+    for (const char* rights : {"", "'ChangeBillRQ'"}) {
+        SCOPED_TRACE(rights);
+        dm->OtherRights = rights;
+        TFormJS_FSD prepaid(nullptr, *dm, false);
+        open(prepaid, QString("FD%1").arg(*rights ? 2 : 1));
+        ASSERT_TRUE(prepaid.document().isNew());
+        EXPECT_EQ(prepaid.DateRQ->isEnabled(), *rights != 0);
+        TFormJS_TXD amortisation(nullptr, *dm, false);
+        open(amortisation, QString("TD%1").arg(*rights ? 2 : 1));
+        ASSERT_TRUE(amortisation.document().isNew());
+        EXPECT_EQ(amortisation.DateRQ->isEnabled(), *rights != 0);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(PrepaidWindowsTest);
