@@ -3,9 +3,11 @@
 #include "AssignJE1Form.h"
 #include "AssignJE2Form.h"
 #include "JS_CZDForm.h"
+#include "JS_FSDForm.h"
 #include "JS_HXDForm.h"
 #include "JS_SKDForm.h"
 #include "JS_SRDForm.h"
+#include "JS_TXDForm.h"
 #include "JS_ZZDForm.h"
 
 #include "session/DMForm.h"
@@ -29,7 +31,11 @@ void RegisterSettlementWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_ZCD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormJS_HXD"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_HXD(owner, *FormDM); });
-    for (const char* c : {"TFormJS_SRD", "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormJS_HXD"})
+    WindowRegistry::Register(QStringLiteral("TFormJS_FSD"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_FSD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormJS_TXD"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_TXD(owner, *FormDM); });
+    for (const char* c : {"TFormJS_SRD", "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormJS_HXD", "TFormJS_FSD", "TFormJS_TXD"})
         WindowRegistry::RegisterBillOpener(QString::fromLatin1(c), &TGoodsDocumentForm::OpenBill);
     // The top-up and the transfer are dialogs: arguments {number} or, for a member's new top-up, {"", member}.
     WindowRegistry::Register(QStringLiteral("TFormJS_CZD"), [](QWidget* owner, const QStringList& a) -> QWidget* {

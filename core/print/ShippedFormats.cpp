@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace PrintFormats {
 
 using report::Band;
@@ -40,6 +42,8 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("CZD"), QStringLiteral("充值单"), false, false, false, true},
         {QStringLiteral("ZZD"), QStringLiteral("转账单"), false, false, false, true},
         {QStringLiteral("HXD"), QStringLiteral("核销单"), false, false, false, true, true},
+        {QStringLiteral("FSD"), QStringLiteral("待摊费用发生单"), false, false, false, true, false, false, false, false, QStringLiteral("DTX")},
+        {QStringLiteral("TXD"), QStringLiteral("待摊费用摊销单"), false, false, false, true, false, false, false, false, QStringLiteral("XTX")},
         {QStringLiteral("ASS"), QStringLiteral("组装单"), false, false, false, false, false, false, false, true},
     };
     return formats;
@@ -216,8 +220,15 @@ ReportTemplate moneyTemplate(const ShippedFormat& f)
                      text(95, 24, 95, 5, QStringLiteral("经办人：[SQL_ZB.\"JBRMC\"]"))});
     if (f.sourceLines)
         addLineBands(t, kSourceLines, int(std::size(kSourceLines)));
-    else
+    else if (f.amountField.isEmpty())
         addLineBands(t, kAccountLines, int(std::size(kAccountLines)));
+    else {
+        const QByteArray amount = f.amountField.toLatin1();
+        Column lines[std::size(kAccountLines)];
+        std::copy(std::begin(kAccountLines), std::end(kAccountLines), lines);
+        lines[2].field = amount.constData();
+        addLineBands(t, lines, int(std::size(lines)));
+    }
     for (Band& b : t.bands)
         if (b.kind == BandKind::MasterData)
             for (ReportObject& o : b.objects)

@@ -22,6 +22,7 @@ struct ShippedFormat {
     bool voucher = false;       // an accounting voucher: summary, account, debit and credit per line
     bool pricing = false;       // a price list: each medicine's old and new prices, no quantities or totals
     bool assembly = false;      // the product made in the header, its components as the lines
+    QString amountField = {};   // a money document's account lines: the amount column when it is not JE
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();

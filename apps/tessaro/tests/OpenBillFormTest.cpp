@@ -49,6 +49,8 @@ const Kind kWindowKinds[] = {
     {"FKD", "付款单", "TFormJS_FKD", "付款单", "请先填写[往来单位]！", "取消审核成功！", true},
     {"HXD", "核销单", "TFormJS_HXD", "核销单", "还没有填写[本次核销金额]呢！", "取消审核成功！", true},
     {"ZCD", "支出单", "TFormJS_ZCD", "支出单", "请先填写[部门]！", "取消审核成功！", true},
+    {"FSD", "待摊费用发生单", "TFormJS_FSD", "待摊费用发生单", "请先填写[结算方式]！", "取消审核成功！", true},
+    {"TXD", "待摊费用摊销单", "TFormJS_TXD", "待摊费用摊销单", "请先填写[摊销帐户]！", "取消审核成功！", true},
     // An assembly always moves its product: one stored without a department has no stock to move.
     {"ASS", "组装单", "TFormKC_ZZD", "组装单", "请先填写[部门]！", "取消审核失败！原因：部门()不存在！", false},
     {"DBD", "调拨单", "TFormKC_DBD", "调拨单", "请先填写[调出部门]！", "取消审核失败！原因：部门()不存在！", false},
@@ -83,7 +85,7 @@ protected:
     {
         for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
                               "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD", "TFormJS_SRD",
-                              "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormJS_HXD", "TFormKC_ZZD", "TFormYPAssemble",
+                              "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormJS_HXD", "TFormJS_FSD", "TFormJS_TXD", "TFormKC_ZZD", "TFormYPAssemble",
                               "TFormKC_DBD", "TFormKC_CLD", "TFormYPSplit", "TFormKC_CLD_POS"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
