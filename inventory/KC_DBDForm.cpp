@@ -19,7 +19,9 @@
 #include "ui/HotKeys.h"
 #include "ui/WindowRegistry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -30,6 +32,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QToolButton>
 
 namespace inventory {
 
@@ -38,6 +43,7 @@ namespace {
 using namespace helpers;
 
 const QString kCostPrice = QStringLiteral("成本价");
+const QString kFillFailed = QStringLiteral("填充明细失败！");
 
 // Prices and amounts of a line at the columns' two places.
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
@@ -162,6 +168,44 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
     btDYPZ->setEnabled(false);
     header()->addWidget(btDYPZ, 4, 6);
     connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
+    btALL = new QPushButton(QStringLiteral("全部调拨(&V)"), headerPanel);
+    btALL->setObjectName(QStringLiteral("btALL"));
+    btALL->setProperty("Tag", 9);
+    header()->addWidget(btALL, 5, 2);
+    connect(btALL, &QPushButton::clicked, this, [this] {
+        Operation op(this, QStringLiteral("全部调拨失败！"));
+        btALLClick();
+    });
+    tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    PopupMenu1 = new QMenu(tbCK);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1_RKD = PopupMenu1->addAction(QStringLiteral("入库单(&R)"));
+    PopupMenu1_RKD->setObjectName(QStringLiteral("PopupMenu1_RKD"));
+    PopupMenu1_DBD = PopupMenu1->addAction(QStringLiteral("调拨单(&D)"));
+    PopupMenu1_DBD->setObjectName(QStringLiteral("PopupMenu1_DBD"));
+    PopupMenu1_BHD = PopupMenu1->addAction(QStringLiteral("补货单(&B)"));
+    PopupMenu1_BHD->setObjectName(QStringLiteral("PopupMenu1_BHD"));
+    connect(PopupMenu1_RKD, &QAction::triggered, this, [this] {
+        Operation op(this, kFillFailed);
+        PopupMenu1_RKDClick();
+    });
+    for (QAction* item : {PopupMenu1_DBD, PopupMenu1_BHD})
+        connect(item, &QAction::triggered, this, [this, item] {
+            Operation op(this, kFillFailed);
+            PopupMenu1_DBDClick(item);
+        });
+    tbCK->setMenu(PopupMenu1);
+    tbCK->setPopupMode(QToolButton::InstantPopup);
+    navigator->addWidget(tbCK);
+    tbImport = new QAction(QStringLiteral("导入[&I]"), toolbar);
+    tbImport->setObjectName(QStringLiteral("tbImport"));
+    toolbar->insertAction(tbExit, tbImport);
+    connect(tbImport, &QAction::triggered, this, [this] {
+        Operation op(this, kFillFailed);
+        tbImportClick();
+    });
     buildReviewPanel();
 
     // The applied price: the last one used, or the cost price for whoever may not choose.
@@ -239,13 +283,15 @@ TFormKC_DBD::TFormKC_DBD(QWidget* owner, TFormDM& dm, bool asTab, const QString&
         SetFormViewOnly(dm_, this);
         // Nothing to type or scan in a review: the number, date, bar-code and category boxes go
         // with their captions.
-        const QList<QWidget*> boxes{Edit_ID, DateRQ, Edit_Codebar, Edit_YPMC, DBLookupComboboxEh_LB};
+        const QList<QWidget*> boxes{Edit_ID, DateRQ, Edit_Codebar, Edit_YPMC, DBLookupComboboxEh_LB, btALL};
         for (QWidget* w : boxes) {
             w->hide();
             for (QLabel* l : headerPanel->findChildren<QLabel*>())
                 if (l->buddy() == w)
                     l->hide();
         }
+        tbCK->hide();
+        tbImport->setVisible(false);
         Panel_FH->show();
         btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
         refreshControls();
@@ -843,11 +889,11 @@ bool TFormKC_DBD::RunCommand(int command)
     return TGoodsDocumentForm::RunCommand(command);
 }
 
-bool TFormKC_DBD::requireDepartments()
+bool TFormKC_DBD::requireDepartments(int boxes)
 {
     const std::pair<const char*, const char*> required[] = {
-        {"DCBMBM", "调出部门"}, {"DCCKBM", "调出仓库"}, {"DRBMBM", "调入部门"}};
-    for (const auto& [column, label] : required) {
+        {"DCBMBM", "调出部门"}, {"DCCKBM", "调出仓库"}, {"DRBMBM", "调入部门"}, {"DRCKBM", "调入仓库"}};
+    for (const auto& [column, label] : std::span(required).first(std::clamp(boxes, 0, 4))) {
         if (WarnIfEmpty(this, text(doc_->headerValue(QString::fromLatin1(column))), QString::fromUtf8(label))) {
             focusHeaderField(QString::fromLatin1(column));
             return false;
@@ -1133,6 +1179,10 @@ void TFormKC_DBD::refreshControls()
     const bool open = doc_->isOpen();
     const bool approved = doc_->approved();
     btDYPZ->setEnabled(open && approved && (CheckMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
+    const bool fills = open && !approved && !CheckMode;
+    btALL->setEnabled(fills);
+    tbCK->setEnabled(fills);
+    tbImport->setEnabled(fills);
     for (QWidget* w : Panel_FH->findChildren<QWidget*>())
         if (w->property("Tag").toInt() == 9)
             w->setEnabled(open && !approved);
@@ -1160,6 +1210,136 @@ void TFormKC_DBD::focusHeaderField(const QString& column)
     for (const auto& [name, box] : boxes)
         if (column == QLatin1String(name))
             box->setFocus();
+}
+
+bool TFormKC_DBD::fillStarts(int boxes)
+{
+    if (!doc_->isOpen() || doc_->approved() || CheckMode)
+        return false;
+    writeHeader();
+    return requireDepartments(boxes);
+}
+
+TransferFillContext TFormKC_DBD::fillContext() const
+{
+    TransferFillContext context;
+    context.outStockDept = OutStockDept;
+    context.outWarehouse = text(doc_->headerValue(QStringLiteral("DCCKBM")));
+    context.outDept = text(doc_->headerValue(QStringLiteral("DCBMBM")));
+    context.priceField = PriceField;
+    context.allowNegative = settings_.allowNegative;
+    context.qtyDecimals = dm_.Settings.QtyDecimals;
+    return context;
+}
+
+void TFormKC_DBD::runFill(const std::function<int(TransferFill&)>& fill, bool toFirst)
+{
+    QString failure;
+    int added = 0;
+    {
+        grid_->setUpdatesEnabled(false);
+        const auto resume = qScopeGuard([this] { grid_->setUpdatesEnabled(true); });
+        TransferFill filling(dm_, *doc_, fillContext(), currentLine());
+        try {
+            added = fill(filling);
+        } catch (const db::DbError& e) {
+            // What came so far stays, unsaved; the totals still cover it.
+            failure = e.message();
+            added = 1;
+        }
+        if (added > 0)
+            filling.Finish(this);
+    }
+    linesReset();
+    if (added > 0 && toFirst && doc_->lines().count() > 0)
+        setCurrentLine(0);
+    refreshFooters();
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("填充明细失败，已填入的明细尚未保存！"), failure, kHint, mb::IconWarning);
+}
+
+void TFormKC_DBD::btALLClick()
+{
+    if (!fillStarts(3))
+        return;
+    const QString category = DBLookupComboboxEh_LB->currentData().toString();
+    runFill([&](TransferFill& f) { return f.AllStock(category); });
+}
+
+namespace {
+
+QList<RefColumn> pickerColumns(std::initializer_list<std::pair<const char*, const char*>> columns)
+{
+    static const QStringList amounts{QStringLiteral("ZSL"), QStringLiteral("ZJE"), QStringLiteral("ZSE"),
+                                     QStringLiteral("ZHJ")};
+    QList<RefColumn> out;
+    for (const auto& [field, title] : columns) {
+        RefColumn c{QString::fromLatin1(field), QString::fromUtf8(title)};
+        if (amounts.contains(c.field))
+            c.decimals = 2;
+        out.append(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+void TFormKC_DBD::PopupMenu1_RKDClick()
+{
+    if (!fillStarts(4))
+        return;
+    const QString id = PickReferenceDocument(
+                           this, RefPickRequest{OutStockDept, QString(), RefSource::RKD,
+                                                pickerColumns({{"ID", "单据编号"}, {"RQ", "单据日期"}, {"BMMC", "部门"},
+                                                               {"DWMC", "供货商"}, {"ZSL", "总数量"}, {"ZJE", "总金额"},
+                                                               {"ZSE", "总税额"}, {"ZHJ", "总合计"}, {"JBRMC", "经办人"},
+                                                               {"ZDR", "制单人"}, {"SHR", "审核人"}, {"BZ", "备注"}}),
+                                                RefPickMode::Plain})
+                           .chosenId.trimmed();
+    if (id.isEmpty())
+        return;
+    runFill([&](TransferFill& f) { return f.StockIn(id, traceCodes()); });
+}
+
+void TFormKC_DBD::PopupMenu1_DBDClick(QAction* sender)
+{
+    if (!fillStarts(4))
+        return;
+    const bool transfer = sender == PopupMenu1_DBD;
+    const RefPickRequest request =
+        transfer ? RefPickRequest{OutStockDept, QString(), RefSource::DBD,
+                                  pickerColumns({{"ID", "单据编号"}, {"RQ", "单据日期"}, {"DCBMMC", "调出部门"},
+                                                 {"DCCKMC", "调出仓库"}, {"DRBMMC", "调入部门"}, {"DRCKMC", "调入仓库"},
+                                                 {"ZSL", "总数量"}, {"ZJE", "总金额"}, {"JBRMC", "经办人"},
+                                                 {"ZDR", "制单人"}, {"SHR", "审核人"}, {"BZ", "备注"}}),
+                                  RefPickMode::Plain}
+                 : RefPickRequest{InStockDept, QString(), RefSource::BHD,
+                                  pickerColumns({{"ID", "单据编号"}, {"RQ", "单据日期"}, {"BMMC", "部门"},
+                                                 {"ZSL", "总数量"}, {"ZJE", "总金额"}, {"JBRMC", "经办人"},
+                                                 {"ZDR", "制单人"}, {"SHR", "审核人"}, {"BZ", "备注"}}),
+                                  RefPickMode::Plain};
+    const QString id = PickReferenceDocument(this, request).chosenId.trimmed();
+    if (id.isEmpty())
+        return;
+    runFill([&](TransferFill& f) { return f.Request(request.source, id); });
+}
+
+void TFormKC_DBD::tbImportClick()
+{
+    if (!fillStarts(2))
+        return;
+    RowSet& lines = doc_->lines();
+    const int before = lines.count();
+    {
+        const bool guard = doc_->calcEnabled;
+        doc_->calcEnabled = false;
+        const auto restore = qScopeGuard([this, guard] { doc_->calcEnabled = guard; });
+        ImportSheetRows(this, *grid_, QStringLiteral("DBD"));
+    }
+    if (lines.count() == before)
+        return;
+    doc_->AdoptLines(before);
+    runFill([&](TransferFill& f) { return std::max(1, f.CompleteImported(before)); }, false);
 }
 
 }  // namespace inventory

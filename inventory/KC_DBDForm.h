@@ -7,12 +7,17 @@
 #pragma once
 
 #include "GoodsDocumentForm.h"
+#include "TransferFill.h"
 #include "TransferPosting.h"
 
+#include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QToolButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -72,6 +77,14 @@ public:
     void SplitQuantity(int row, double quantity);
     void OutDepartmentChosen();
     void InDepartmentChosen();
+    // The bulk fills (nothing saved, the sources untouched): every available row of the
+    // out-warehouse in the chosen category; an approved stock-in; an approved transfer (sender
+    // PopupMenu1_DBD) or replenishment request (any other); the rows of an Excel sheet. A database
+    // error keeps the lines added so far, unsaved, and says so.
+    void btALLClick();
+    void PopupMenu1_RKDClick();
+    void PopupMenu1_DBDClick(QAction* sender);
+    void tbImportClick();
 
     QComboBox* DBLookupComboboxEh_DCBM;
     QComboBox* DBLookupComboboxEh_DCCK;
@@ -85,6 +98,13 @@ public:
     QLineEdit* Edit_YPMC;  // the current line's medicine
     QComboBox* DBLookupComboboxEh_LB;  // the medicine category the bulk fill takes ("%": all)
     QPushButton* btDYPZ;
+    QPushButton* btALL;
+    QToolButton* tbCK;
+    QMenu* PopupMenu1;
+    QAction* PopupMenu1_RKD;
+    QAction* PopupMenu1_DBD;
+    QAction* PopupMenu1_BHD;
+    QAction* tbImport;
     QWidget* Panel_FH;
     QComboBox* DBComboBox_BZQK;
     QComboBox* DBComboBox_ZLZK;
@@ -121,8 +141,15 @@ private:
     // The medicines a look-up finds, with the out-warehouse's available stock as SL; without
     // negative stock only those it holds.
     void openDrugs(RowSet& drugs, const QString& code, MedicineLookup lookup);
-    // Adding medicines needs the out-department, the out-warehouse and the in-department.
-    bool requireDepartments();
+    // Adding medicines needs the out-department, the out-warehouse and the in-department (the
+    // first 'boxes' of those and the in-warehouse, in that order).
+    bool requireDepartments(int boxes = 3);
+    // A fill's start: an open unapproved document, its header written, the required boxes.
+    bool fillStarts(int boxes);
+    TransferFillContext fillContext() const;
+    // Runs a fill with the grid held still; then the line costs and totals once, the first line
+    // current unless toFirst is false. Its database error is told after the grid is back.
+    void runFill(const std::function<int(TransferFill&)>& fill, bool toFirst = true);
     // The batch a line takes from a stock row (picked or typed): its dates, location, cost and
     // supplier; the price follows the cost only under the cost price.
     void takeBatch(int row, const QVariantMap& batch);

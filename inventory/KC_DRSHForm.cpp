@@ -44,18 +44,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-struct Shown {
-    const char* field;
-    const char* title;
-    bool cost = false;
-};
+using Shown = TReceivingListForm::LineColumn;
 const Shown kListColumns[] = {
     {"ID", "单据编号"},   {"RQ", "开单日期"},   {"DCBMMC", "调出部门"}, {"DCCKMC", "调出仓库"},
     {"DRBMMC", "调入部门"}, {"DRCKMC", "调入仓库"}, {"ZSL", "总数量"},   {"ZJE", "总金额", true},
     {"YSGJ", "运输工具"}, {"QYSJ", "起运时间"}, {"DHSJ", "到货时间"}, {"QRR", "收货人"},
     {"QRRQ", "收货日期"}, {"YS", "已验收"},     {"YSR", "验收人"},   {"YSRQ", "验收日期"}, {"BZ", "备注"},
 };
-const Shown kLineColumns[] = {
+const QList<Shown> kLineColumns = {
     {"XH", "序号"},     {"YPBM", "药品编码"}, {"YPMC", "药品名称"}, {"YPGG", "规格"},     {"JXMC", "剂型"},
     {"CDMC", "产地"},   {"SCCJ", "生产厂家"}, {"PZWH", "批准文号"}, {"SCPH", "生产批号"}, {"SCRQ", "生产日期"},
     {"YXQZ", "有效期至"}, {"JLDW", "单位"},  {"SL", "数量"},       {"DJ", "单价", true},   {"JE", "金额", true},
@@ -63,7 +59,8 @@ const Shown kLineColumns[] = {
 };
 
 // Only the listed columns, in their order, titled; the cost columns hidden without the right.
-void layColumns(DataGrid& grid, const Shown* shown, std::size_t count, bool hideCost)
+template <typename Columns>
+void layColumns(DataGrid& grid, const Columns& shown, bool hideCost)
 {
     QList<GridColumn>& columns = grid.columns();
     for (GridColumn& c : columns) {
@@ -72,12 +69,12 @@ void layColumns(DataGrid& grid, const Shown* shown, std::size_t count, bool hide
     }
     QHeaderView* header = grid.view()->horizontalHeader();
     int place = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const int i = grid.columnOf(QString::fromLatin1(shown[k].field));
+    for (const Shown& s : shown) {
+        const int i = grid.columnOf(QString::fromLatin1(s.field));
         if (i < 0)
             continue;
-        columns[i].title = QString::fromUtf8(shown[k].title);
-        columns[i].visible = !(shown[k].cost && hideCost);
+        columns[i].title = QString::fromUtf8(s.title);
+        columns[i].visible = !(s.cost && hideCost);
         header->moveSection(header->visualIndex(i), place++);
     }
 }
@@ -139,19 +136,20 @@ void TFormKC_DRSH_QR::btSaveClick()
     accept();
 }
 
-TFormKC_DRSH::TFormKC_DRSH(QWidget* owner, TFormDM& dm)
-    : TChildForm(owner, QStringLiteral("FormKC_DRSH"), QStringLiteral("调入收货")), dm_(dm),
-      depts_(std::make_unique<RowSet>(dm.MainConnection)), rows_(std::make_unique<RowSet>(dm.MainConnection)),
-      lines_(std::make_unique<RowSet>(dm.MainConnection))
+TReceivingListForm::TReceivingListForm(QWidget* owner, TFormDM& dm, const QString& name, const QString& caption,
+                                       Lists lists, QList<LineColumn> lineColumns)
+    : TChildForm(owner, name, caption), dm_(dm), depts_(std::make_unique<RowSet>(dm.MainConnection)),
+      rows_(std::make_unique<RowSet>(dm.MainConnection)), lines_(std::make_unique<RowSet>(dm.MainConnection)),
+      lists_(std::move(lists)), lineColumns_(std::move(lineColumns))
 {
     const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    auto* p = new QHBoxLayout(panel);
-    rb1 = new QRadioButton(QStringLiteral("待收货调拨单"), panel);
+    auto* p = panel_ = new QHBoxLayout(panel);
+    rb1 = new QRadioButton(lists_.pendingCaption, panel);
     rb1->setObjectName(QStringLiteral("rb1"));
     rb1->setChecked(true);
-    rb2 = new QRadioButton(QStringLiteral("已收货调拨单"), panel);
+    rb2 = new QRadioButton(lists_.doneCaption, panel);
     rb2->setObjectName(QStringLiteral("rb2"));
     p->addWidget(rb1);
     p->addWidget(rb2);
@@ -169,19 +167,9 @@ TFormKC_DRSH::TFormKC_DRSH(QWidget* owner, TFormDM& dm)
     DBLookupComboboxEh_BM = new QComboBox(panel);
     DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
     p->addWidget(DBLookupComboboxEh_BM, 1);
-    Edit_WD1 = new QLineEdit(panel);
-    Edit_WD1->setObjectName(QStringLiteral("Edit_WD1"));
-    Edit_WD1->setPlaceholderText(QStringLiteral("起运温度"));
-    Edit_WD1->setToolTip(QStringLiteral("起运温度"));
-    Edit_WD2 = new QLineEdit(panel);
-    Edit_WD2->setObjectName(QStringLiteral("Edit_WD2"));
-    Edit_WD2->setPlaceholderText(QStringLiteral("到货温度"));
-    Edit_WD2->setToolTip(QStringLiteral("到货温度"));
-    p->addWidget(Edit_WD1);
-    p->addWidget(Edit_WD2);
     tbHZ = button(panel, "tbHZ", QStringLiteral("汇总[&H]"));
     tbGetHWBH = button(panel, "tbGetHWBH", QStringLiteral("提取货位编号[&G]"));
-    sbCmd = button(panel, "sbCmd", QStringLiteral("确认收货[Q]"));
+    sbCmd = button(panel, "sbCmd", lists_.pendingCommand);
     tbExit = button(panel, "tbExit", QStringLiteral("退出[&E]"));
     for (QPushButton* b : {tbHZ, tbGetHWBH, sbCmd, tbExit})
         p->addWidget(b);
@@ -192,49 +180,42 @@ TFormKC_DRSH::TFormKC_DRSH(QWidget* owner, TFormDM& dm)
     DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh2 = new DataGrid(this);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(panel);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addWidget(DBGridEh2, 1);
+    DBGridEh2->view()->installEventFilter(this);
+    column_ = new QVBoxLayout(this);
+    column_->addWidget(panel);
+    column_->addWidget(DBGridEh1, 1);
 
     // The receiving departments the operator may see, clinic sections included, "全部" chosen.
     LoadDepartmentLookup(dm_, *depts_, false, true, QStringLiteral("ALL"));
     FillLookupBox(DBLookupComboboxEh_BM, *depts_, QStringLiteral("BM"), QStringLiteral("MC"));
     DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(QStringLiteral("%")));
 
-    connect(rb1, &QRadioButton::clicked, this, &TFormKC_DRSH::ApplyListMode);
-    connect(rb2, &QRadioButton::clicked, this, &TFormKC_DRSH::ApplyListMode);
-    connect(ComboBox_sd, &QComboBox::currentIndexChanged, this, &TFormKC_DRSH::ComboBox_sdChange);
-    connect(tbHZ, &QPushButton::clicked, this, &TFormKC_DRSH::tbHZClick);
-    connect(tbGetHWBH, &QPushButton::clicked, this, &TFormKC_DRSH::tbGetHWBHClick);
-    connect(sbCmd, &QPushButton::clicked, this, &TFormKC_DRSH::sbCmdClick);
+    connect(rb1, &QRadioButton::clicked, this, [this] { ApplyListMode(); });
+    connect(rb2, &QRadioButton::clicked, this, [this] { ApplyListMode(); });
+    connect(ComboBox_sd, &QComboBox::currentIndexChanged, this, &TReceivingListForm::ComboBox_sdChange);
+    connect(tbHZ, &QPushButton::clicked, this, &TReceivingListForm::tbHZClick);
+    connect(tbGetHWBH, &QPushButton::clicked, this, &TReceivingListForm::tbGetHWBHClick);
+    connect(sbCmd, &QPushButton::clicked, this, [this] { sbCmdClick(); });
     connect(tbExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(Edit_WD1, &QLineEdit::editingFinished, this, [this] { temperatureLeft(Edit_WD1, 1); });
-    connect(Edit_WD2, &QLineEdit::editingFinished, this, [this] { temperatureLeft(Edit_WD2, 2); });
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] { sbCmdClick(); });
     connect(DBGridEh2->view(), &QTableView::doubleClicked, this, [this] { sbCmdClick(); });
-
-    ApplyListMode();
 }
 
-TFormKC_DRSH::~TFormKC_DRSH() = default;
+TReceivingListForm::~TReceivingListForm() = default;
 
-void TFormKC_DRSH::ApplyListMode()
+void TReceivingListForm::ApplyListMode()
 {
-    const bool pending = rb1->isChecked();
-    Edit_WD1->setVisible(pending);
-    Edit_WD2->setVisible(pending);
-    sbCmd->setText(pending ? QStringLiteral("确认收货[Q]") : QStringLiteral("取消收货[Q]"));
+    sbCmd->setText(rb1->isChecked() ? lists_.pendingCommand : lists_.doneCommand);
     tbHZClick();
 }
 
-void TFormKC_DRSH::ComboBox_sdChange()
+void TReceivingListForm::ComboBox_sdChange()
 {
     const QDate session = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
     DateHelpers::GetPresetDateRange(ComboBox_sd->currentText(), session, DateTimePicker1, DateTimePicker2);
 }
 
-void TFormKC_DRSH::tbHZClick()
+void TReceivingListForm::tbHZClick()
 {
     QString dept = DBLookupComboboxEh_BM->currentData().toString();
     if (dept.isEmpty())
@@ -242,7 +223,7 @@ void TFormKC_DRSH::tbHZClick()
     auto fresh = std::make_unique<RowSet>(dm_.MainConnection);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        OpenReceivingList(*fresh, rb1->isChecked() ? ReceivingList::AwaitingReceipt : ReceivingList::Received, dept,
+        OpenReceivingList(*fresh, rb1->isChecked() ? lists_.pending : lists_.done, dept,
                           GetDepartmentFilterSql(dm_, db::Name("DRBMBM"), QStringLiteral("and")),
                           DateTimePicker1->date(), DateTimePicker2->date());
     } catch (const db::DbError& e) {
@@ -256,7 +237,7 @@ void TFormKC_DRSH::tbHZClick()
     listModel_ = new RowSetModel(*rows_, this);
     DBGridEh1->setModel(listModel_);
     delete old;
-    layColumns(*DBGridEh1, kListColumns, std::size(kListColumns), dm_.Settings.HideCost);
+    layColumns(*DBGridEh1, kListColumns, dm_.Settings.HideCost);
     DBGridEh1->applyColumns();
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { loadLines(); });
@@ -265,7 +246,7 @@ void TFormKC_DRSH::tbHZClick()
     loadLines();
 }
 
-int TFormKC_DRSH::currentRow() const
+int TReceivingListForm::currentRow() const
 {
     if (rows_->count() == 0)
         return -1;
@@ -273,7 +254,15 @@ int TFormKC_DRSH::currentRow() const
     return at.isValid() ? at.row() : 0;
 }
 
-void TFormKC_DRSH::loadLines()
+QVariantMap TReceivingListForm::currentHeader(int row) const
+{
+    QVariantMap header;
+    for (const char* column : {"ID", "SH", "PZH", "QR", "YS"})
+        header.insert(QString::fromLatin1(column), rows_->value(row, QString::fromLatin1(column)));
+    return header;
+}
+
+void TReceivingListForm::loadLines()
 {
     const int row = currentRow();
     auto fresh = std::make_unique<RowSet>(dm_.MainConnection);
@@ -282,10 +271,87 @@ void TFormKC_DRSH::loadLines()
                 db::Name("DBD_MX"));
     RowSetModel* old = linesModel_;
     lines_.swap(fresh);
+    prepareLines(row);
     linesModel_ = new RowSetModel(*lines_, this);
     DBGridEh2->setModel(linesModel_);
     delete old;
-    layColumns(*DBGridEh2, kLineColumns, std::size(kLineColumns), dm_.Settings.HideCost);
+    layColumns(*DBGridEh2, lineColumns_, dm_.Settings.HideCost);
+    adjustLineColumns();
+    DBGridEh2->applyColumns();
+    linesShown();
+}
+
+void TReceivingListForm::tbGetHWBHClick()
+{
+    const int row = currentRow();
+    if (row < 0 || flagSet(rows_->value(row, lists_.doneFlag)))
+        return;
+    const QString dept = rows_->value(row, QStringLiteral("DRBMBM")).toString();
+    const QString warehouse = rows_->value(row, QStringLiteral("DRCKBM")).toString();
+    for (int r = lines_->count() - 1; r >= 0; --r)
+        lines_->setValue(r, QStringLiteral("HWBM"),
+                         GetStockLocation(dm_, dept, warehouse, lines_->value(r, QStringLiteral("YPBM")).toString(),
+                                          lines_->value(r, QStringLiteral("SCPH")).toString(), QString(), 3));
+    if (linesModel_)
+        linesModel_->refresh();
+}
+
+bool TReceivingListForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh2->view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The lines are the transfer's: no key adds or removes one.
+        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)))
+            return true;
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TReceivingListForm::keyPressEvent(QKeyEvent* event)
+{
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    TChildForm::keyPressEvent(event);
+}
+
+TFormKC_DRSH::TFormKC_DRSH(QWidget* owner, TFormDM& dm)
+    : TReceivingListForm(owner, dm, QStringLiteral("FormKC_DRSH"), QStringLiteral("调入收货"),
+                         {ReceivingList::AwaitingReceipt, ReceivingList::Received, QStringLiteral("待收货调拨单"),
+                          QStringLiteral("已收货调拨单"), QStringLiteral("确认收货[Q]"), QStringLiteral("取消收货[Q]"),
+                          QStringLiteral("QR")},
+                         kLineColumns)
+{
+    QWidget* holder = DBLookupComboboxEh_BM->parentWidget();
+    Edit_WD1 = new QLineEdit(holder);
+    Edit_WD1->setObjectName(QStringLiteral("Edit_WD1"));
+    Edit_WD1->setPlaceholderText(QStringLiteral("起运温度"));
+    Edit_WD1->setToolTip(QStringLiteral("起运温度"));
+    Edit_WD2 = new QLineEdit(holder);
+    Edit_WD2->setObjectName(QStringLiteral("Edit_WD2"));
+    Edit_WD2->setPlaceholderText(QStringLiteral("到货温度"));
+    Edit_WD2->setToolTip(QStringLiteral("到货温度"));
+    // Between the department and the buttons.
+    const int at = panel()->indexOf(tbHZ);
+    panel()->insertWidget(at, Edit_WD2);
+    panel()->insertWidget(at, Edit_WD1);
+    column()->addWidget(DBGridEh2, 1);
+    connect(Edit_WD1, &QLineEdit::editingFinished, this, [this] { temperatureLeft(Edit_WD1, 1); });
+    connect(Edit_WD2, &QLineEdit::editingFinished, this, [this] { temperatureLeft(Edit_WD2, 2); });
+    ApplyListMode();
+}
+
+TFormKC_DRSH::~TFormKC_DRSH() = default;
+
+void TFormKC_DRSH::ApplyListMode()
+{
+    const bool pending = rb1->isChecked();
+    Edit_WD1->setVisible(pending);
+    Edit_WD2->setVisible(pending);
+    TReceivingListForm::ApplyListMode();
+}
+
+void TFormKC_DRSH::adjustLineColumns()
+{
     // The temperatures are typed while the goods wait for their receipt, the location always.
     const bool pending = rb1->isChecked();
     QList<GridColumn>& columns = DBGridEh2->columns();
@@ -298,7 +364,6 @@ void TFormKC_DRSH::loadLines()
     }
     if (const int i = DBGridEh2->columnOf(QStringLiteral("HWBM")); i >= 0)
         columns[i].readOnly = false;
-    DBGridEh2->applyColumns();
 }
 
 void TFormKC_DRSH::temperatureLeft(QLineEdit* box, int which)
@@ -323,29 +388,12 @@ void TFormKC_DRSH::ApplyTemperatureToLines(const QString& text, int which)
         linesModel_->refresh();
 }
 
-void TFormKC_DRSH::tbGetHWBHClick()
-{
-    const int row = currentRow();
-    if (row < 0 || flagSet(rows_->value(row, QStringLiteral("QR"))))
-        return;
-    const QString dept = rows_->value(row, QStringLiteral("DRBMBM")).toString();
-    const QString warehouse = rows_->value(row, QStringLiteral("DRCKBM")).toString();
-    for (int r = lines_->count() - 1; r >= 0; --r)
-        lines_->setValue(r, QStringLiteral("HWBM"),
-                         GetStockLocation(dm_, dept, warehouse, lines_->value(r, QStringLiteral("YPBM")).toString(),
-                                          lines_->value(r, QStringLiteral("SCPH")).toString(), QString(), 3));
-    if (linesModel_)
-        linesModel_->refresh();
-}
-
 void TFormKC_DRSH::sbCmdClick()
 {
     const int row = currentRow();
     if (row < 0)
         return;
-    QVariantMap header;
-    for (const char* column : {"ID", "SH", "PZH", "QR", "YS"})
-        header.insert(QString::fromLatin1(column), rows_->value(row, QString::fromLatin1(column)));
+    const QVariantMap header = currentHeader(row);
     const bool receive = !flagSet(header.value(QStringLiteral("QR")));
     if (!receive && flagSet(header.value(QStringLiteral("YS")))) {
         MsgBox(this, kAcceptedBeforeReceiptCancel, kNotice, mb::IconWarning);
@@ -391,16 +439,9 @@ void TFormKC_DRSH::sbCmdClick()
     tbHZClick();
 }
 
-void TFormKC_DRSH::keyPressEvent(QKeyEvent* event)
-{
-    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
-        return;
-    TChildForm::keyPressEvent(event);
-}
-
 namespace {
 
-const Shown kAcceptLineColumns[] = {
+const QList<Shown> kAcceptLineColumns = {
     {"XH", "序号"},       {"YPBM", "药品编码"}, {"YPMC", "药品名称"}, {"YPGG", "规格"},     {"JXMC", "剂型"},
     {"CDMC", "产地"},     {"SCCJ", "生产厂家"}, {"PZWH", "批准文号"}, {"SCPH", "生产批号"}, {"RKPH", "入库批号"},
     {"SCRQ", "生产日期"}, {"YXQZ", "有效期至"}, {"JLDW", "单位"},     {"SL", "数量"},       {"DJ", "单价", true},
@@ -425,49 +466,12 @@ const InspectionField kInspection[] = {
 }  // namespace
 
 TFormKC_DRYS::TFormKC_DRYS(QWidget* owner, TFormDM& dm)
-    : TChildForm(owner, QStringLiteral("FormKC_DRYS"), QStringLiteral("调入验收")), dm_(dm),
-      depts_(std::make_unique<RowSet>(dm.MainConnection)), rows_(std::make_unique<RowSet>(dm.MainConnection)),
-      lines_(std::make_unique<RowSet>(dm.MainConnection))
+    : TReceivingListForm(owner, dm, QStringLiteral("FormKC_DRYS"), QStringLiteral("调入验收"),
+                         {ReceivingList::AwaitingAcceptance, ReceivingList::Accepted, QStringLiteral("待验收调拨单"),
+                          QStringLiteral("已验收调拨单"), QStringLiteral("确认验收[Q]"), QStringLiteral("取消验收[Q]"),
+                          QStringLiteral("YS")},
+                         kAcceptLineColumns)
 {
-    const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto* p = new QHBoxLayout(panel);
-    rb1 = new QRadioButton(QStringLiteral("待验收调拨单"), panel);
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb1->setChecked(true);
-    rb2 = new QRadioButton(QStringLiteral("已验收调拨单"), panel);
-    rb2->setObjectName(QStringLiteral("rb2"));
-    p->addWidget(rb1);
-    p->addWidget(rb2);
-    p->addWidget(new QLabel(QStringLiteral("日期范围："), panel));
-    DateTimePicker1 = DateHelpers::NewDateBox(panel, "DateTimePicker1", QDate(today.year(), today.month(), 1));
-    p->addWidget(DateTimePicker1);
-    p->addWidget(new QLabel(QStringLiteral("至"), panel));
-    DateTimePicker2 = DateHelpers::NewDateBox(panel, "DateTimePicker2", today);
-    p->addWidget(DateTimePicker2);
-    ComboBox_sd = new QComboBox(panel);
-    ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
-    DateHelpers::FillDatePresets(ComboBox_sd);
-    p->addWidget(ComboBox_sd);
-    p->addWidget(new QLabel(QStringLiteral("调入部门："), panel));
-    DBLookupComboboxEh_BM = new QComboBox(panel);
-    DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
-    p->addWidget(DBLookupComboboxEh_BM, 1);
-    tbHZ = button(panel, "tbHZ", QStringLiteral("汇总[&H]"));
-    tbGetHWBH = button(panel, "tbGetHWBH", QStringLiteral("提取货位编号[&G]"));
-    sbCmd = button(panel, "sbCmd", QStringLiteral("确认验收[Q]"));
-    tbExit = button(panel, "tbExit", QStringLiteral("退出[&E]"));
-    for (QPushButton* b : {tbHZ, tbGetHWBH, sbCmd, tbExit})
-        p->addWidget(b);
-
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh2 = new DataGrid(this);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-
     auto* inspection = new QWidget(this);
     inspection->setObjectName(QStringLiteral("Panel_YS"));
     auto* form = new QGridLayout(inspection);
@@ -507,82 +511,13 @@ TFormKC_DRYS::TFormKC_DRYS(QWidget* owner, TFormDM& dm)
     auto* lower = new QHBoxLayout;
     lower->addWidget(DBGridEh2, 1);
     lower->addWidget(inspection);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(panel);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addLayout(lower, 1);
-
-    LoadDepartmentLookup(dm_, *depts_, false, true, QStringLiteral("ALL"));
-    FillLookupBox(DBLookupComboboxEh_BM, *depts_, QStringLiteral("BM"), QStringLiteral("MC"));
-    DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(QStringLiteral("%")));
-
-    connect(rb1, &QRadioButton::clicked, this, &TFormKC_DRYS::ApplyListMode);
-    connect(rb2, &QRadioButton::clicked, this, &TFormKC_DRYS::ApplyListMode);
-    connect(ComboBox_sd, &QComboBox::currentIndexChanged, this, &TFormKC_DRYS::ComboBox_sdChange);
-    connect(tbHZ, &QPushButton::clicked, this, &TFormKC_DRYS::tbHZClick);
-    connect(tbGetHWBH, &QPushButton::clicked, this, &TFormKC_DRYS::tbGetHWBHClick);
+    column()->addLayout(lower, 1);
     connect(btSign, &QPushButton::clicked, this, &TFormKC_DRYS::btSignClick);
     connect(btPicture, &QPushButton::clicked, this, &TFormKC_DRYS::btPictureClick);
-    connect(sbCmd, &QPushButton::clicked, this, &TFormKC_DRYS::sbCmdClick);
-    connect(tbExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] { sbCmdClick(); });
-    connect(DBGridEh2->view(), &QTableView::doubleClicked, this, [this] { sbCmdClick(); });
-
     ApplyListMode();
 }
 
 TFormKC_DRYS::~TFormKC_DRYS() = default;
-
-void TFormKC_DRYS::ApplyListMode()
-{
-    sbCmd->setText(rb1->isChecked() ? QStringLiteral("确认验收[Q]") : QStringLiteral("取消验收[Q]"));
-    tbHZClick();
-}
-
-void TFormKC_DRYS::ComboBox_sdChange()
-{
-    const QDate session = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
-    DateHelpers::GetPresetDateRange(ComboBox_sd->currentText(), session, DateTimePicker1, DateTimePicker2);
-}
-
-void TFormKC_DRYS::tbHZClick()
-{
-    QString dept = DBLookupComboboxEh_BM->currentData().toString();
-    if (dept.isEmpty())
-        dept = QStringLiteral("%");
-    auto fresh = std::make_unique<RowSet>(dm_.MainConnection);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        OpenReceivingList(*fresh, rb1->isChecked() ? ReceivingList::AwaitingAcceptance : ReceivingList::Accepted, dept,
-                          GetDepartmentFilterSql(dm_, db::Name("DRBMBM"), QStringLiteral("and")),
-                          DateTimePicker1->date(), DateTimePicker2->date());
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        MsgBox(this, e.message(), kNotice, mb::IconWarning);
-        return;
-    }
-    QApplication::restoreOverrideCursor();
-    RowSetModel* old = listModel_;
-    rows_.swap(fresh);
-    listModel_ = new RowSetModel(*rows_, this);
-    DBGridEh1->setModel(listModel_);
-    delete old;
-    layColumns(*DBGridEh1, kListColumns, std::size(kListColumns), dm_.Settings.HideCost);
-    DBGridEh1->applyColumns();
-    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { loadLines(); });
-    if (rows_->count() > 0)
-        DBGridEh1->view()->setCurrentIndex(listModel_->index(0, std::max(0, DBGridEh1->columnOf(QStringLiteral("ID")))));
-    loadLines();
-}
-
-int TFormKC_DRYS::currentRow() const
-{
-    if (rows_->count() == 0)
-        return -1;
-    const QModelIndex at = DBGridEh1->view()->currentIndex();
-    return at.isValid() ? at.row() : 0;
-}
 
 int TFormKC_DRYS::currentLine() const
 {
@@ -592,15 +527,8 @@ int TFormKC_DRYS::currentLine() const
     return at.isValid() ? at.row() : 0;
 }
 
-void TFormKC_DRYS::loadLines()
+void TFormKC_DRYS::prepareLines(int row)
 {
-    const int row = currentRow();
-    auto fresh = std::make_unique<RowSet>(dm_.MainConnection);
-    fresh->Open(QStringLiteral("select * from DBD_MX where ID=:id order by NB"),
-                {{QStringLiteral("id"), row < 0 ? QString() : rows_->value(row, QStringLiteral("ID")).toString()}},
-                db::Name("DBD_MX"));
-    RowSetModel* old = linesModel_;
-    lines_.swap(fresh);
     const bool accepted = row >= 0 && flagSet(rows_->value(row, QStringLiteral("YS")));
     btSign->setEnabled(!accepted);
     // Before the acceptance every empty inspection value gets its default, written with it.
@@ -609,15 +537,18 @@ void TFormKC_DRYS::loadLines()
             for (const InspectionField& f : kInspection)
                 if (*f.fallback && lines_->value(r, QString::fromLatin1(f.column)).toString().trimmed().isEmpty())
                     lines_->setValue(r, QString::fromLatin1(f.column), QString::fromUtf8(f.fallback));
-    linesModel_ = new RowSetModel(*lines_, this);
-    DBGridEh2->setModel(linesModel_);
-    delete old;
-    layColumns(*DBGridEh2, kAcceptLineColumns, std::size(kAcceptLineColumns), dm_.Settings.HideCost);
+}
+
+void TFormKC_DRYS::adjustLineColumns()
+{
     if (const int i = DBGridEh2->columnOf(QStringLiteral("HWBM")); i >= 0) {
         DBGridEh2->columns()[i].readOnly = false;
         DBGridEh2->columns()[i].titleColor = QColor(Qt::blue);
     }
-    DBGridEh2->applyColumns();
+}
+
+void TFormKC_DRYS::linesShown()
+{
     connect(DBGridEh2->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showInspection(); });
     if (lines_->count() > 0)
@@ -651,21 +582,6 @@ void TFormKC_DRYS::inspectionEdited(const QString& column, const QString& text)
     } else {
         lines_->setValue(line, column, text.trimmed());
     }
-}
-
-void TFormKC_DRYS::tbGetHWBHClick()
-{
-    const int row = currentRow();
-    if (row < 0 || flagSet(rows_->value(row, QStringLiteral("YS"))))
-        return;
-    const QString dept = rows_->value(row, QStringLiteral("DRBMBM")).toString();
-    const QString warehouse = rows_->value(row, QStringLiteral("DRCKBM")).toString();
-    for (int r = lines_->count() - 1; r >= 0; --r)
-        lines_->setValue(r, QStringLiteral("HWBM"),
-                         GetStockLocation(dm_, dept, warehouse, lines_->value(r, QStringLiteral("YPBM")).toString(),
-                                          lines_->value(r, QStringLiteral("SCPH")).toString(), QString(), 3));
-    if (linesModel_)
-        linesModel_->refresh();
 }
 
 void TFormKC_DRYS::btSignClick()
@@ -705,9 +621,7 @@ void TFormKC_DRYS::sbCmdClick()
     const int row = currentRow();
     if (row < 0)
         return;
-    QVariantMap header;
-    for (const char* column : {"ID", "SH", "PZH", "QR", "YS"})
-        header.insert(QString::fromLatin1(column), rows_->value(row, QString::fromLatin1(column)));
+    const QVariantMap header = currentHeader(row);
     const bool accept = !flagSet(header.value(QStringLiteral("YS")));
     const QString operation = accept ? QStringLiteral("确认验收") : QStringLiteral("取消验收");
     if (CheckOtherRight(dm_, this, accept ? QStringLiteral("DRQR") : QStringLiteral("DRQX")))
@@ -744,13 +658,6 @@ void TFormKC_DRYS::sbCmdClick()
     else
         MsgBoxWithReason(this, operation + QStringLiteral("失败！"), failure, kNotice, mb::IconWarning);
     tbHZClick();
-}
-
-void TFormKC_DRYS::keyPressEvent(QKeyEvent* event)
-{
-    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
-        return;
-    TChildForm::keyPressEvent(event);
 }
 
 }  // namespace inventory

@@ -6,6 +6,8 @@
 // and the acceptance that posts the goods into stock (PostTransferAcceptance), or its cancellation.
 #pragma once
 
+#include "TransferReceipt.h"
+
 #include "ui/ChildForm.h"
 
 #include <QDialog>
@@ -15,12 +17,14 @@
 class DataGrid;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class RowSet;
 class RowSetModel;
 class TFormDM;
+class QVBoxLayout;
 
 namespace inventory {
 
@@ -42,19 +46,28 @@ public:
     QPushButton* btExit;
 };
 
-class TFormKC_DRSH : public TChildForm {
+// The list both receiving windows share: pending or done transfers into the operator's
+// departments (a typed prefix within them) by period, the current transfer's lines read afresh
+// below, the shelf locations fetched before the step, and the one command on the current
+// transfer. The lines come only from the transfer: the grid adds or removes none.
+class TReceivingListForm : public TChildForm {
     Q_OBJECT
 public:
-    TFormKC_DRSH(QWidget* owner, TFormDM& dm);
-    ~TFormKC_DRSH() override;
+    // A column shown, titled; a cost column only with the right to see costs.
+    struct LineColumn {
+        const char* field;
+        const char* title;
+        bool cost = false;
+    };
+    ~TReceivingListForm() override;
 
-    void ApplyListMode();
+    // The radio buttons: the command's caption, the list again.
+    virtual void ApplyListMode();
     void tbHZClick();
     void ComboBox_sdChange();
-    // Every line's departure (which 1) or arrival (2) temperature := text, kept until the next write.
-    void ApplyTemperatureToLines(const QString& text, int which);
+    // Every line's location (GetStockLocation mode 3) while the step is not done.
     void tbGetHWBHClick();
-    void sbCmdClick();
+    virtual void sbCmdClick() = 0;
 
     RowSet& list() { return *rows_; }
     RowSet& lines() { return *lines_; }
@@ -65,8 +78,6 @@ public:
     QDateEdit* DateTimePicker2;
     QComboBox* ComboBox_sd;
     QComboBox* DBLookupComboboxEh_BM;
-    QLineEdit* Edit_WD1;
-    QLineEdit* Edit_WD2;
     QPushButton* tbHZ;
     QPushButton* tbGetHWBH;
     QPushButton* sbCmd;
@@ -75,12 +86,29 @@ public:
     DataGrid* DBGridEh2;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
+    struct Lists {
+        ReceivingList pending, done;
+        QString pendingCaption, doneCaption;  // the radio buttons
+        QString pendingCommand, doneCommand;  // sbCmd
+        QString doneFlag;                     // the header flag of the step ("QR", "YS")
+    };
+    // The window's own widgets go into panel() and column() before its constructor ends with
+    // ApplyListMode().
+    TReceivingListForm(QWidget* owner, TFormDM& dm, const QString& name, const QString& caption, Lists lists,
+                       QList<LineColumn> lineColumns);
+    QHBoxLayout* panel() const { return panel_; }
+    QVBoxLayout* column() const { return column_; }
     int currentRow() const;
+    // The current transfer's state columns, as BillStateChanged reads them.
+    QVariantMap currentHeader(int row) const;
     void loadLines();
-    void temperatureLeft(QLineEdit* box, int which);
+    // Around loadLines: the fresh lines before their model, the columns before they are applied,
+    // after they are shown.
+    virtual void prepareLines(int /*row*/) {}
+    virtual void adjustLineColumns() {}
+    virtual void linesShown() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     TFormDM& dm_;
     std::unique_ptr<RowSet> depts_;
@@ -88,58 +116,60 @@ private:
     std::unique_ptr<RowSet> lines_;
     RowSetModel* listModel_ = nullptr;
     RowSetModel* linesModel_ = nullptr;
+
+private:
+    Lists lists_;
+    QList<LineColumn> lineColumns_;
+    QHBoxLayout* panel_;
+    QVBoxLayout* column_;
 };
 
-class TFormKC_DRYS : public TChildForm {
+class TFormKC_DRSH : public TReceivingListForm {
+    Q_OBJECT
+public:
+    TFormKC_DRSH(QWidget* owner, TFormDM& dm);
+    ~TFormKC_DRSH() override;
+
+    void ApplyListMode() override;
+    // Every line's departure (which 1) or arrival (2) temperature := text, kept until the next write.
+    void ApplyTemperatureToLines(const QString& text, int which);
+    void sbCmdClick() override;
+
+    QLineEdit* Edit_WD1;
+    QLineEdit* Edit_WD2;
+
+protected:
+    void adjustLineColumns() override;
+
+private:
+    void temperatureLeft(QLineEdit* box, int which);
+};
+
+class TFormKC_DRYS : public TReceivingListForm {
     Q_OBJECT
 public:
     TFormKC_DRYS(QWidget* owner, TFormDM& dm);
     ~TFormKC_DRYS() override;
 
-    void ApplyListMode();
-    void tbHZClick();
-    void ComboBox_sdChange();
-    void tbGetHWBHClick();
     void btSignClick();
     void btPictureClick();
-    void sbCmdClick();
-
-    RowSet& list() { return *rows_; }
-    RowSet& lines() { return *lines_; }
+    void sbCmdClick() override;
     int currentLine() const;
 
-    QRadioButton* rb1;
-    QRadioButton* rb2;
-    QDateEdit* DateTimePicker1;
-    QDateEdit* DateTimePicker2;
-    QComboBox* ComboBox_sd;
-    QComboBox* DBLookupComboboxEh_BM;
-    QPushButton* tbHZ;
-    QPushButton* tbGetHWBH;
-    QPushButton* sbCmd;
-    QPushButton* tbExit;
-    DataGrid* DBGridEh1;
-    DataGrid* DBGridEh2;
     // 当前行药品验收情况: the inspection of the current line, by its column.
     QMap<QString, QWidget*> Inspection;
     QPushButton* btSign;
     QPushButton* btPicture;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void prepareLines(int row) override;
+    void adjustLineColumns() override;
+    void linesShown() override;
 
 private:
-    int currentRow() const;
-    void loadLines();
     void showInspection();
     void inspectionEdited(const QString& column, const QString& text);
 
-    TFormDM& dm_;
-    std::unique_ptr<RowSet> depts_;
-    std::unique_ptr<RowSet> rows_;
-    std::unique_ptr<RowSet> lines_;
-    RowSetModel* listModel_ = nullptr;
-    RowSetModel* linesModel_ = nullptr;
     bool showing_ = false;
 };
 

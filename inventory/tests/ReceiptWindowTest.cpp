@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 
 using namespace inventory;
 
@@ -228,5 +230,27 @@ TEST_P(ReceiptWindowTest, AcceptanceWithInspectionSignatureAndItsCancellation)
 }
 
 }  // namespace
+
+// The lines are the transfer's: neither window's keys add or remove one.
+TEST_P(ReceiptWindowTest, TheLinesTakeNoRowsAndLoseNone)
+{
+    db::exec(conn(), "insert into DBD_MX (ID, NB, XH, YPBM, SCPH, SL) values ('T2', 1, 1, 'Y1', 'P1', 2)");
+    auto receipt = open();
+    auto acceptance = std::make_unique<TFormKC_DRYS>(nullptr, *dm);
+    acceptance->show();
+    for (TReceivingListForm* w : {static_cast<TReceivingListForm*>(receipt.get()), static_cast<TReceivingListForm*>(acceptance.get())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const int before = w->lines().count();
+        ASSERT_GT(before, 0);
+        QTableView* view = w->DBGridEh2->view();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(before - 1, 0));
+        QTest::keyClick(view, Qt::Key_Insert);
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(w->lines().count(), before);
+        EXPECT_EQ(view->model()->rowCount(), before);
+    }
+}
 
 INSTANTIATE_BOTH_KINDS(ReceiptWindowTest);
