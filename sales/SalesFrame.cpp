@@ -468,6 +468,8 @@ void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
             doc_->setHeaderValue(QStringLiteral("FS"), 1);
         }
         doc_->calcEnabled = calc;
+        // The department's store-wide day is known before the customer's price level is.
+        followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
         if (layout_.customer)
             enterCustomer(dm_.Settings.DEFAULT_KH, false);
         // The default method's lines at once, so that the note is stored with them.
@@ -625,11 +627,11 @@ void TSalesDocumentForm::DepartmentChosen()
             DepartmentChanged();
         }
     }
-    followDepartment(code);
+    followDepartment(code, true);
     showHeader();
 }
 
-void TSalesDocumentForm::followDepartment(const QString& code)
+void TSalesDocumentForm::followDepartment(const QString& code, bool chosen)
 {
     // A clinic section sells from its store's stock; the header keeps the section.
     StockDept = code;
@@ -642,7 +644,10 @@ void TSalesDocumentForm::followDepartment(const QString& code)
             GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, StockDept, QString());
         SetWarehouseColumnsVisible(*grid_, true);
     }
+    departmentFollowed(chosen);
 }
+
+void TSalesDocumentForm::departmentFollowed(bool) {}
 
 void TSalesDocumentForm::DepartmentChanged()
 {

@@ -170,6 +170,9 @@ protected:
     void refreshFooters() override;
     // A note's line went (the guard on): the gift lines that belong to it go too.
     virtual void removeGiftLines(const QVariantMap& removedLine);
+    // The stock department and its warehouse followed the header's department; chosen: the
+    // operator chose it in the box (not a load or a customer's department).
+    virtual void departmentFollowed(bool chosen);
     // A settlement method chosen in its box (chosen), or once for a stored document without
     // settlement lines (the lines of the header's method only); JSFSBM and JSFSMC are written.
     virtual void settlementMethodChosen(bool chosen);
@@ -299,7 +302,7 @@ private:
     void copyMedicine(int row, const QVariantMap& medicine);
     std::unique_ptr<RowSet> incompatibilities_;
     // The stock department, its warehouse and the handlers follow the department (also approved).
-    void followDepartment(const QString& code);
+    void followDepartment(const QString& code, bool chosen = false);
     void fillHandlers();
     void runModal(const QString& windowClass, const QStringList& args);
     void managerSignOff();

@@ -91,6 +91,7 @@ void TFormXS_XSD::build()
                               : QString();
     });
     useDeliveryRules();
+    usePromotions();
     start();
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
     if (dm_.Settings.ALLOW_FKC)
