@@ -4,6 +4,7 @@
 
 #include "SalesPromotions.h"
 
+#include "db/Db.h"
 #include "db/RowSet.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
@@ -130,7 +131,9 @@ void TFormXS_XSD::departmentFollowed(bool chosen)
 {
     if (!doc_->isOpen() || !SQL_BM_ZPCX)
         return;
-    const QDateTime now = dm_.GetServerNow();
+    // The server's moment for the schemes; the week day is the session's.
+    const QDateTime now = db::toDateTime(db::scalar(dm_.MainConnection,
+                                                    QStringLiteral("select ") + dm_.MainConnection.dialect().now()));
     LoadDepartmentPromotions(dm_.MainConnection, *SQL_BM_ZPCX, StockDept, now.isValid() ? now : QDateTime::currentDateTime());
     const StoreWideDiscount day = StoreWideFor(StoreWideOptions::Read(dm_.MainConnection), StockDept,
                                                dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
