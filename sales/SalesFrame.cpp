@@ -1,6 +1,7 @@
 #include "SalesFrame.h"
 
 #include "SalesDiscounts.h"
+#include "SalesDiscountStep.h"
 
 #include "SalesLines.h"
 #include "SalesCustomer.h"
@@ -297,6 +298,10 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     });
     setUpBatchCells();
     setUpScanBox();
+    if (declaration.K != QLatin1String("BHD"))
+        discountButtons = new DiscountStepButtons(
+            *grid_, QStringLiteral("ZK"), [this] { return doc_->isOpen() && !doc_->approved(); },
+            [this](int row, int step) { DiscountButtonDown(row, step); });
     // The note warns of incompatible medicines on one document.
     if (declaration.K == QLatin1String("XSD")) {
         incompatibilities_ = std::make_unique<RowSet>(dm.MainConnection);
@@ -1283,6 +1288,19 @@ void TSalesDocumentForm::AskDocumentDiscount()
     doc_->setHeaderValue(QStringLiteral("ZDZK"), discount);
     DocDiscount = discount;
     documentDiscountChanged();
+}
+
+bool TSalesDocumentForm::DiscountButtonDown(int row, int step)
+{
+    RowSet& lines = doc_->lines();
+    if (doc_->isOpen() && !DiscountSteppable(text(lines.value(row, QStringLiteral("DZ")))))
+        return false;
+    if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= lines.count())
+        return false;
+    lines.setValue(row, QStringLiteral("ZK"), lines.value(row, QStringLiteral("ZK")).toDouble() + step);
+    lineFieldChanged(row, QStringLiteral("ZK"));
+    lineUpdated(row);
+    return true;
 }
 
 void TSalesDocumentForm::AskDoses()

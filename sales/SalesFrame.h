@@ -31,6 +31,8 @@ class QToolButton;
 
 namespace sales {
 
+class DiscountStepButtons;
+
 // What a kind's header carries.
 struct SalesHeader {
     bool customer = true;
@@ -84,6 +86,11 @@ public:
     // The prompts of commands 406 and 407.
     void AskDocumentDiscount();
     void AskDoses();
+    // The up/down button of the discount column (note, return, order): a line whose DZ is "F"
+    // refuses silently; any other steps its ZK by 'step' and is recomputed as after an edit.
+    // False when refused.
+    bool DiscountButtonDown(int row, int step);
+    DiscountStepButtons* discountButtons = nullptr;
 
     // The medicine entry of a line. mode: 1 a picked code, 2 typed text, 3 scanned text, 4 a
     // scanned code, 5 a drug trace code nobody booked (its first seven characters in gtin), 6 a
