@@ -298,10 +298,6 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     });
     setUpBatchCells();
     setUpScanBox();
-    if (declaration.K != QLatin1String("BHD"))
-        discountButtons = new DiscountStepButtons(
-            *grid_, QStringLiteral("ZK"), [this] { return doc_->isOpen() && !doc_->approved(); },
-            [this](int row, int step) { DiscountButtonDown(row, step); });
     // The note warns of incompatible medicines on one document.
     if (declaration.K == QLatin1String("XSD")) {
         incompatibilities_ = std::make_unique<RowSet>(dm.MainConnection);
@@ -1290,12 +1286,19 @@ void TSalesDocumentForm::AskDocumentDiscount()
     documentDiscountChanged();
 }
 
+void TSalesDocumentForm::addDiscountButtons()
+{
+    discountButtons = new DiscountStepButtons(
+        *grid_, QStringLiteral("ZK"), [this] { return doc_->isOpen() && !doc_->approved(); },
+        [this](int row, int step) { DiscountButtonDown(row, step); });
+}
+
 bool TSalesDocumentForm::DiscountButtonDown(int row, int step)
 {
     RowSet& lines = doc_->lines();
-    if (doc_->isOpen() && !DiscountSteppable(text(lines.value(row, QStringLiteral("DZ")))))
-        return false;
     if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= lines.count())
+        return false;
+    if (!DiscountSteppable(text(lines.value(row, QStringLiteral("DZ")))))
         return false;
     lines.setValue(row, QStringLiteral("ZK"), lines.value(row, QStringLiteral("ZK")).toDouble() + step);
     lineFieldChanged(row, QStringLiteral("ZK"));

@@ -86,9 +86,9 @@ public:
     // The prompts of commands 406 and 407.
     void AskDocumentDiscount();
     void AskDoses();
-    // The up/down button of the discount column (note, return, order): a line whose DZ is "F"
-    // refuses silently; any other steps its ZK by 'step' and is recomputed as after an edit.
-    // False when refused.
+    // The up/down button of the discount column (note, return, order; addDiscountButtons): a line
+    // whose DZ is "F" refuses silently; any other steps its ZK by 'step' and is recomputed as
+    // after an edit. False when refused.
     bool DiscountButtonDown(int row, int step);
     DiscountStepButtons* discountButtons = nullptr;
 
@@ -198,6 +198,7 @@ protected:
     virtual void documentDiscountChanged();
     // The note's, return's and order's: the level discount onto the lines, then the totals once.
     void spreadDocumentDiscount();
+    void addDiscountButtons();
     // A code typed into a line's medicine cell: a trace code (20 characters or more) of the note or
     // the return, else the entry of typed text; true when a line was filled.
     virtual bool enterMedicine(int row, const QString& code);

@@ -40,7 +40,7 @@ void TFormXS_XSD::usePromotions()
     steps.bundle = [this](GoodsDocument&, int& row, QWidget*) { row = AddBundle(row); };
     // The repricing of a new customer runs the gift promotions once every line has its new price,
     // so a reduction line after its line is not repriced away afterwards.
-    customer()->applyGifts = [](int) {};
+    customer()->applyGifts = nullptr;
     customer()->totals = [this] {
         RowSet& lines = doc_->lines();
         QList<quint64> sold;
