@@ -17,7 +17,7 @@ bool SpreadDocumentDiscount(GoodsDocument& doc, double discount, QWidget* owner)
     const bool guard = doc.calcEnabled;
     doc.calcEnabled = false;
     for (int r = 0; r < lines.count(); ++r) {
-        if (DiscountTypable(lines.value(r, QStringLiteral("DZ")).toString()))
+        if (DiscountTypable(lines.value(r, QStringLiteral("DZ")).toString().trimmed()))
             lines.setValue(r, QStringLiteral("ZK"), discount);
         RowSetLineFields fields(lines, r);
         CalcPurchaseLine(owner, QStringLiteral("ZK_XS"), fields, 0, 0, 0, settings);

@@ -1,6 +1,7 @@
 #include "SalesFrame.h"
 
 #include "SalesDiscounts.h"
+#include "SalesDiscountStep.h"
 
 #include "SalesLines.h"
 #include "SalesCustomer.h"
@@ -468,6 +469,8 @@ void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
             doc_->setHeaderValue(QStringLiteral("FS"), 1);
         }
         doc_->calcEnabled = calc;
+        // The department's store-wide day is known before the customer's price level is.
+        followDepartment(text(doc_->headerValue(QStringLiteral("BMBM"))));
         if (layout_.customer)
             enterCustomer(dm_.Settings.DEFAULT_KH, false);
         // The default method's lines at once, so that the note is stored with them.
@@ -625,11 +628,11 @@ void TSalesDocumentForm::DepartmentChosen()
             DepartmentChanged();
         }
     }
-    followDepartment(code);
+    followDepartment(code, true);
     showHeader();
 }
 
-void TSalesDocumentForm::followDepartment(const QString& code)
+void TSalesDocumentForm::followDepartment(const QString& code, bool chosen)
 {
     // A clinic section sells from its store's stock; the header keeps the section.
     StockDept = code;
@@ -642,7 +645,10 @@ void TSalesDocumentForm::followDepartment(const QString& code)
             GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, StockDept, QString());
         SetWarehouseColumnsVisible(*grid_, true);
     }
+    departmentFollowed(chosen);
 }
+
+void TSalesDocumentForm::departmentFollowed(bool) {}
 
 void TSalesDocumentForm::DepartmentChanged()
 {
@@ -1278,6 +1284,26 @@ void TSalesDocumentForm::AskDocumentDiscount()
     doc_->setHeaderValue(QStringLiteral("ZDZK"), discount);
     DocDiscount = discount;
     documentDiscountChanged();
+}
+
+void TSalesDocumentForm::addDiscountButtons()
+{
+    discountButtons = new DiscountStepButtons(
+        *grid_, QStringLiteral("ZK"), [this] { return doc_->isOpen() && !doc_->approved(); },
+        [this](int row, int step) { DiscountButtonDown(row, step); });
+}
+
+bool TSalesDocumentForm::DiscountButtonDown(int row, int step)
+{
+    RowSet& lines = doc_->lines();
+    if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= lines.count())
+        return false;
+    if (!DiscountSteppable(text(lines.value(row, QStringLiteral("DZ")))))
+        return false;
+    lines.setValue(row, QStringLiteral("ZK"), lines.value(row, QStringLiteral("ZK")).toDouble() + step);
+    lineFieldChanged(row, QStringLiteral("ZK"));
+    lineUpdated(row);
+    return true;
 }
 
 void TSalesDocumentForm::AskDoses()

@@ -31,6 +31,8 @@ class QToolButton;
 
 namespace sales {
 
+class DiscountStepButtons;
+
 // What a kind's header carries.
 struct SalesHeader {
     bool customer = true;
@@ -84,6 +86,11 @@ public:
     // The prompts of commands 406 and 407.
     void AskDocumentDiscount();
     void AskDoses();
+    // The up/down button of the discount column (note, return, order; addDiscountButtons): a line
+    // whose DZ is "F" refuses silently; any other steps its ZK by 'step' and is recomputed as
+    // after an edit. False when refused.
+    bool DiscountButtonDown(int row, int step);
+    DiscountStepButtons* discountButtons = nullptr;
 
     // The medicine entry of a line. mode: 1 a picked code, 2 typed text, 3 scanned text, 4 a
     // scanned code, 5 a drug trace code nobody booked (its first seven characters in gtin), 6 a
@@ -170,6 +177,9 @@ protected:
     void refreshFooters() override;
     // A note's line went (the guard on): the gift lines that belong to it go too.
     virtual void removeGiftLines(const QVariantMap& removedLine);
+    // The stock department and its warehouse followed the header's department; chosen: the
+    // operator chose it in the box (not a load or a customer's department).
+    virtual void departmentFollowed(bool chosen);
     // A settlement method chosen in its box (chosen), or once for a stored document without
     // settlement lines (the lines of the header's method only); JSFSBM and JSFSMC are written.
     virtual void settlementMethodChosen(bool chosen);
@@ -188,6 +198,7 @@ protected:
     virtual void documentDiscountChanged();
     // The note's, return's and order's: the level discount onto the lines, then the totals once.
     void spreadDocumentDiscount();
+    void addDiscountButtons();
     // A code typed into a line's medicine cell: a trace code (20 characters or more) of the note or
     // the return, else the entry of typed text; true when a line was filled.
     virtual bool enterMedicine(int row, const QString& code);
@@ -299,7 +310,7 @@ private:
     void copyMedicine(int row, const QVariantMap& medicine);
     std::unique_ptr<RowSet> incompatibilities_;
     // The stock department, its warehouse and the handlers follow the department (also approved).
-    void followDepartment(const QString& code);
+    void followDepartment(const QString& code, bool chosen = false);
     void fillHandlers();
     void runModal(const QString& windowClass, const QStringList& args);
     void managerSignOff();

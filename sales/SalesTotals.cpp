@@ -79,10 +79,11 @@ bool CalcSalesTotals(GoodsDocument& doc, int editedLine, const SalesLineRules& r
         return true;
     RowSet& lines = doc.lines();
     if (note && editedLine >= 0 && editedLine < lines.count()) {
-        for (const auto& step : {rules.giftPromotion, rules.amountPromotion, rules.bundle})
-            if (step)
-                step(doc, editedLine, owner);
-        if (rules.dailyLimit && !rules.dailyLimit(doc, editedLine, owner))
+        int row = editedLine;
+        for (const auto* step : {&rules.giftPromotion, &rules.amountPromotion, &rules.bundle})
+            if (*step && row >= 0 && row < lines.count())
+                (*step)(doc, row, owner);
+        if (rules.dailyLimit && row >= 0 && row < lines.count() && !rules.dailyLimit(doc, row, owner))
             return false;
     }
     const bool derived = note || ret;

@@ -19,11 +19,12 @@ namespace sales {
 
 // What the delivery note applies to an edited line before it sums (each inert while empty): its
 // gift promotion, spend-tier reduction and bundle, then the daily limit of restricted medicines,
-// which refuses with false after telling why: the totals then stay as they were.
+// which refuses with false after telling why: the totals then stay as they were. A step that adds
+// or removes lines moves row to where the edited line stands afterwards.
 struct SalesLineRules {
-    std::function<void(GoodsDocument&, int row, QWidget* owner)> giftPromotion;
-    std::function<void(GoodsDocument&, int row, QWidget* owner)> amountPromotion;
-    std::function<void(GoodsDocument&, int row, QWidget* owner)> bundle;
+    std::function<void(GoodsDocument&, int& row, QWidget* owner)> giftPromotion;
+    std::function<void(GoodsDocument&, int& row, QWidget* owner)> amountPromotion;
+    std::function<void(GoodsDocument&, int& row, QWidget* owner)> bundle;
     std::function<bool(GoodsDocument&, int row, QWidget* owner)> dailyLimit;
     // After the sums, when they changed the header's ZHJ: the settlement fields follow (any kind).
     std::function<void(GoodsDocument&, QWidget* owner)> totalChanged;

@@ -46,6 +46,7 @@ TFormXS_DHD::~TFormXS_DHD() = default;
 
 void TFormXS_DHD::build()
 {
+    addDiscountButtons();
     CheckBox_XSJL = addOption("CheckBox_XSJL", QStringLiteral("显示历史销售记录"));
     // After a posting the customer's advance has moved: its balances again, and the controls.
     doc_->kind().afterCommit = [this](GoodsDocument&, bool) {

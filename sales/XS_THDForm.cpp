@@ -62,6 +62,7 @@ bool TFormXS_THD::lastPriceChosen() const { return !CheckBox_DJ->isHidden() && C
 
 void TFormXS_THD::build()
 {
+    addDiscountButtons();
     CheckBox_DJ = addOption("CheckBox_DJ", QStringLiteral("使用当前客户最近一次购买价格"));
     // The box reprices the lines: the header's customer entered again.
     connect(CheckBox_DJ, &QCheckBox::clicked, this, [this] {

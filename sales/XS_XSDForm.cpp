@@ -69,6 +69,7 @@ bool TFormXS_XSD::printsByClass() const { return CheckBox_FL->isChecked(); }
 
 void TFormXS_XSD::build()
 {
+    addDiscountButtons();
     CheckBox_FL = addOption("CheckBox_FL", QStringLiteral("分类打印"));
     CheckBox_DJ = addOption("CheckBox_DJ", QStringLiteral("使用当前客户最近一次购买价格"));
     // The box reprices the lines: the header's customer entered again.
@@ -91,6 +92,7 @@ void TFormXS_XSD::build()
                               : QString();
     });
     useDeliveryRules();
+    usePromotions();
     start();
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
     if (dm_.Settings.ALLOW_FKC)

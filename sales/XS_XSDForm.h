@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SalesFrame.h"
+#include "SalesPromotions.h"
 
 #include <memory>
 
@@ -33,6 +34,17 @@ public:
     void btOKClick() override;
     void btNotOKClick() override;
 
+    // The department's promotions (XS_XSDPromotions.cpp): its schemes in force, loaded with the
+    // department, and the points multiple of a store-wide discount day (1: none; the whole-store
+    // discount itself goes to the customer's price level).
+    std::unique_ptr<RowSet> SQL_BM_ZPCX;
+    double PointsMultiple = 1;
+    // The line's gift promotion, the spend tiers into TJE, the line's bundle components; each
+    // returns where the line stands afterwards and shows the lines it added or removed.
+    int ApplyGiftPromotion(int row);
+    void ApplyAmountPromotion();
+    int AddBundle(int row);
+
 protected:
     bool lastPriceChosen() const override;
     bool printsByClass() const override;
@@ -43,12 +55,20 @@ protected:
     void documentDiscountChanged() override;
     void amountEntered(const QString& column, const QString& typed) override;
     void totalChanged() override;
+    void departmentFollowed(bool chosen) override;
+    void removeGiftLines(const QVariantMap& removedLine) override;
+    void CalcTotal(int editedLine = -1) override;
 
 private:
     TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
     // The posting with the window's state, the card check before it and what follows it.
     void useDeliveryRules();
+    void usePromotions();
+    PromotionContext promotionContext();
+    // The grid after the promotions wrote: rebuilt when lines came or went, the line of the serial
+    // current again.
+    void showPromotedLines(int linesBefore, quint64 currentSerial);
     // Holds the default prescription once read, for the window's life.
     std::shared_ptr<AutomaticPrescription> prescriptions_;
 };

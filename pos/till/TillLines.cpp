@@ -78,7 +78,7 @@ PromotionContext TTillSaleFrame::promotionContext()
     // The whole-sale discount: one typed into ZDZK (406), else the customer's (member pricing).
     const QVariant zdzk = doc_->header().columnIndex(QStringLiteral("ZDZK")) >= 0 ? doc_->headerValue(QStringLiteral("ZDZK"))
                                                                                   : QVariant();
-    c.wholeSaleDiscount = zdzk.isNull() || zdzk.toDouble() == 100 ? state().wholeSaleDiscount : zdzk.toDouble();
+    c.levelDiscount = zdzk.isNull() || zdzk.toDouble() == 100 ? state().wholeSaleDiscount : zdzk.toDouble();
     c.prescriptionRatio = PrescriptionBL;
     c.lastPrice = lastPriceChosen();
     c.date = DateRQ->date();

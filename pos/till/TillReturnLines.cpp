@@ -1,5 +1,6 @@
 #include "TillReturnLines.h"
 
+#include "SalesDiscounts.h"
 #include "SalesKinds.h"
 
 #include "db/RowSet.h"
@@ -170,17 +171,7 @@ void PriceReturnLine(TFormDM& dm, GoodsDocument& doc, int row, const sales::Sale
 
 void SpreadWholeDiscount(GoodsDocument& doc, double discount, QWidget* owner)
 {
-    RowSet& lines = doc.lines();
-    const LineSettings& settings = doc.context().lineSettings;
-    const bool guard = doc.calcEnabled;
-    doc.calcEnabled = false;
-    for (int r = 0; r < lines.count(); ++r) {
-        if (text(lines.value(r, QStringLiteral("DZ"))) == QLatin1String("T"))
-            lines.setValue(r, QStringLiteral("ZK"), discount);
-        RowSetLineFields fields(lines, r);
-        CalcPurchaseLine(owner, QStringLiteral("ZK_XS"), fields, 0, 0, 0, settings);
-    }
-    doc.calcEnabled = guard;
+    sales::SpreadDocumentDiscount(doc, discount, owner);
 }
 
 }  // namespace till

@@ -2,13 +2,6 @@
 
 #include "GoodsDocument.h"
 
-#include "db/Db.h"
-#include "db/RowSet.h"
-#include "db/SqlText.h"
-#include "docs/StorewideDiscount.h"
-
-#include <QDateTime>
-
 #include <cmath>
 
 namespace till {
@@ -82,43 +75,6 @@ QStringList NoticeLines(const QString& district, const QString& message, const Q
             QStringLiteral("医保药师编码：") + pharmacistCode, QStringLiteral("医保药师名称：") + pharmacistName};
 }
 
-StoreWideOptions StoreWideOptions::Read(db::Connection& c)
-{
-    StoreWideOptions o;
-    RowSet r(c);
-    r.Open(QStringLiteral("select * from GG_XTBL") + c.dialect().limit(1));
-    if (r.count() == 0)
-        return o;
-    auto v = [&r](const char* column) {
-        const QString name = QString::fromLatin1(column);
-        return r.columnIndex(name) >= 0 ? r.value(0, name) : QVariant();
-    };
-    o.enabled = text(v("QCDZ_QY")) == QLatin1String("T");
-    o.departments = text(v("SYBM"));
-    o.weekDays = text(v("SYRQ1"));
-    o.monthDays = text(v("SYRQ2"));
-    o.rate = v("QCDZ_BL").toDouble();
-    o.membersOnly = text(v("QCDZ_VIP")) == QLatin1String("T");
-    o.pointsFactor = v("QCDZ_JFBS").isNull() ? 1 : v("QCDZ_JFBS").toDouble();
-    return o;
-}
-
-StoreWideDiscount StoreWideFor(const StoreWideOptions& o, const QString& stockDepartment, const QDate& day)
-{
-    StoreWideDiscount d;
-    Storewide::Settings s;
-    s.enabled = o.enabled;
-    s.departments = o.departments;
-    s.weekDays = o.weekDays;
-    s.monthDays = o.monthDays;
-    if (!Storewide::AppliesOn(s, stockDepartment, day))
-        return d;
-    d.rate = o.rate <= 0 ? 100 : o.rate;
-    d.membersOnly = o.membersOnly;
-    d.pointsFactor = o.pointsFactor;
-    return d;
-}
-
 void ReceivableFromReduction(GoodsDocument& sale)
 {
     const double yjs = cents(sale.headerValue(QStringLiteral("ZHJ")).toDouble() - sale.headerValue(QStringLiteral("TJE")).toDouble());
@@ -144,23 +100,6 @@ double PageSubtotal(const QList<double>& amounts, int line, int rowsPerPage)
     for (int i = first; i < amounts.size() && i < first + perPage; ++i)
         sum += amounts[i];
     return cents(sum);
-}
-
-void LoadDepartmentPromotions(db::Connection& c, RowSet& into, const QString& stockDepartment, const QDateTime& now)
-{
-    try {
-        db::Name::table(c, QStringLiteral("BM_ZPCX"));
-    } catch (const db::DbError&) {
-        return;
-    }
-    // Its last day counts whole: now lies before JZSJ + 1 exactly when JZSJ is not before now - 1 day.
-    into.Open(QStringLiteral("select * from BM_ZPCX where (BMBM=:all or BMBM=:dept) and QSSJ<=:now and JZSJ>=:since "
-                             "and QY_FLAG=:qy"),
-              {{QStringLiteral("all"), QStringLiteral("ALL")},
-               {QStringLiteral("dept"), stockDepartment},
-               {QStringLiteral("now"), now},
-               {QStringLiteral("since"), now.addDays(-1)},
-               {QStringLiteral("qy"), QStringLiteral("T")}});
 }
 
 }  // namespace till

@@ -5,6 +5,8 @@
 // sales) read and write it under these names.
 #pragma once
 
+#include "SalesPromotions.h"
+
 #include <QString>
 
 namespace till {
@@ -28,11 +30,7 @@ struct TillDeniedRights {
     bool priceChange = false;  // SJTZ
 };
 
-struct StoreWideDiscount {
-    double rate = 100;        // percent; 100 is none
-    bool membersOnly = false;
-    double pointsFactor = 1;
-};
+using sales::StoreWideDiscount;
 
 struct TillState {
     bool newSale = false;

@@ -29,11 +29,12 @@ class CustomerDisplay;
 }
 namespace sales {
 class AutomaticPrescription;
+struct PromotionContext;
 }
 
 namespace till {
 
-struct PromotionContext;
+using PromotionContext = sales::PromotionContext;
 
 class TTillSaleFrame : public sales::TSalesDocumentForm {
     Q_OBJECT

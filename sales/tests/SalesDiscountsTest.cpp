@@ -1,3 +1,4 @@
+#include "SalesDiscountStep.h"
 #include "SalesDiscounts.h"
 #include "SalesFrame.h"
 #include "XS_DHDForm.h"
@@ -22,6 +23,11 @@ using namespace sales;
 // The discounts of the note, the return and the order over three lines of 2 each at 10.00 (13 %
 // tax): one that may be discounted, one that may not (ZK 80), one with ZK 0 and no DZ.
 class SalesDiscountsTest : public testkit::DataModuleTest {
+public:
+    // The line grid shown again after the lines were written behind it.
+    struct Grid : TSalesDocumentForm {
+        static void reset(TSalesDocumentForm& w) { (w.*(&Grid::linesReset))(); }
+    };
 protected:
     void prepare() override
     {
@@ -198,6 +204,49 @@ TEST_P(SalesDiscountsTest, HotKeyRightOnNoteAndReturnOnly)
         EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
         EXPECT_EQ(w->document().headerValue("ZDZK").toDouble(), asks ? 90 : 100);
         EXPECT_EQ(w->document().lines().value(0, "ZK").toDouble(), asks ? 90 : 100);
+    }
+}
+
+// The discount column's up/down buttons stand on the current discount cell of an open document:
+// a step on a line with DZ "F" is refused without a word, any other line (an empty DZ too) steps
+// its discount and is recomputed with the totals; an approved document shows no buttons.
+TEST_P(SalesDiscountsTest, TheStepButtonRefusesOnlyAnF)
+{
+    for (const QString kind : {"XSD", "XTD", "XDD"}) {
+        SCOPED_TRACE(kind.toStdString());
+        auto w = window(kind);
+        addLines(*w);
+        Grid::reset(*w);
+        QTableView* view = w->grid().view();
+        const int zk = w->document().lines().columnIndex("ZK");
+        ASSERT_NE(w->discountButtons, nullptr);
+        view->setCurrentIndex(view->model()->index(1, zk - 1));
+        w->discountButtons->follow();
+        EXPECT_TRUE(w->discountButtons->isHidden()) << "another column";
+        prompter.clear();
+        const struct {
+            int row;
+            bool up;
+            QString line;  // ZK DJ DJ_HS JE SE HJ afterwards
+        } presses[] = {
+            {0, false, "99 9.9 11.19 19.8 2.58 22.38"},
+            {1, true, "80 7 7.91 0 0 0"},   // refused: as it was
+            {2, true, "1 0.1 0.11 0.2 0.02 0.22"},
+        };
+        for (const auto& p : presses) {
+            SCOPED_TRACE(p.row);
+            view->setCurrentIndex(view->model()->index(p.row, zk));
+            w->discountButtons->follow();
+            ASSERT_FALSE(w->discountButtons->isHidden());
+            (p.up ? w->discountButtons->up() : w->discountButtons->down())->click();
+            EXPECT_EQ(cells(*w, p.row), p.line);
+        }
+        EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+        EXPECT_DOUBLE_EQ(w->document().headerValue("ZJE").toDouble(), 20) << "the totals follow the stepped lines";
+
+        w->document().header().setValue(0, "SH", "T");
+        w->discountButtons->follow();
+        EXPECT_TRUE(w->discountButtons->isHidden()) << "approved";
     }
 }
 

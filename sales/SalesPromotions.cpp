@@ -1,20 +1,24 @@
-#include "TillPromotions.h"
+#include "SalesPromotions.h"
 
 #include "GoodsDocument.h"
 #include "SalesBatchAllocation.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "db/SqlText.h"
 #include "docs/DocumentHelpers.h"
+#include "docs/StorewideDiscount.h"
 #include "docs/LineAmounts.h"
 #include "docs/Rounding.h"
 #include "session/DMForm.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-namespace till {
+namespace sales {
 
 namespace {
 
@@ -102,7 +106,7 @@ QVariantMap schemeOf(const PromotionContext& c, const QString& code)
     if (!c.schemes || code.isEmpty())
         return {};
     for (int r = 0; r < c.schemes->count(); ++r)
-        if (text(c.schemes->value(r, QStringLiteral("BM"))) == code)
+        if (same(c.schemes->value(r, QStringLiteral("BM")), code))
             return record(*c.schemes, r);
     return {};
 }
@@ -157,7 +161,7 @@ void fillStock(const PromotionContext& c, RowSet& lines, int row, const QVariant
     TFormDM& dm = c.dm;
     const QString drug = text(m.value(QStringLiteral("BM")));
     RowSet stock(dm.MainConnection);
-    sales::OpenFreeStockRows(dm.MainConnection, stock, c.stockDept, drug);
+    OpenFreeStockRows(dm.MainConnection, stock, c.stockDept, drug);
     QString code, name;
     double cost = 0;
     if (stock.count() > 0) {
@@ -199,6 +203,12 @@ void putQuantity(const PromotionContext& c, GoodsDocument& sale, int row, double
     put(sale.lines(), row, QStringLiteral("SL"), RoundChecked(c.owner, decimals, QString(), xs * c.doses));
 }
 
+// A new gift or component line: after the last line, or before the line it belongs to.
+int newLine(const PromotionContext& c, GoodsDocument& sale, int row)
+{
+    return c.newLinesAtEnd ? sale.AppendLine() : sale.InsertLine(row);
+}
+
 // The trace codes of a line that goes (its UID in the sale's trace-code rows).
 void removeTraceCodes(GoodsDocument& sale, const QString& uid)
 {
@@ -223,7 +233,7 @@ int sameProductGift(const PromotionContext& c, GoodsDocument& sale, int row, con
         QVariantMap saved = record(lines, row);
         saved.remove(QStringLiteral("ID"));
         saved.remove(QStringLiteral("XH"));
-        gift = sale.InsertLine(row);
+        gift = newLine(c, sale, row);
         if (gift < 0)
             return row;
         GuardOff off(sale.calcEnabled);
@@ -269,9 +279,9 @@ int otherProductGift(const PromotionContext& c, GoodsDocument& sale, int row, co
     GuardOff off(sale.calcEnabled);
     int gift = locate(lines, QStringLiteral("SSYP"), bought, QStringLiteral("ZP"), QStringLiteral("T"));
     if (gift < 0) {
-        gift = sale.InsertLine(row);
+        gift = newLine(c, sale, row);
         if (gift < 0)
-            return row;
+            return rowOf(lines, current, row);
         copyMedicine(lines, gift, m);
         put(lines, gift, QStringLiteral("SSYP"), bought);
         put(lines, gift, QStringLiteral("JF"), QStringLiteral("F"));
@@ -326,7 +336,7 @@ void priceComponent(const PromotionContext& c, GoodsDocument& sale, int row, con
         price = GetDeptPrice(dm, c.stockDept, drug, c.priceColumn, 0);
     if (price <= 0)
         price = number(m, "LSJ");
-    const double zk = flag(lines.value(row, QStringLiteral("DZ"))) ? c.wholeSaleDiscount : 100;
+    const double zk = flag(lines.value(row, QStringLiteral("DZ"))) ? c.levelDiscount : 100;
     put(lines, row, QStringLiteral("ZK"), zk);
     if (zk == 100)
         if (const QString list = listColumn(settings.SJ_GZFS); !list.isEmpty())
@@ -398,7 +408,7 @@ int RemoveGiftLinesOf(GoodsDocument& sale, const QVariantMap& line, int current)
     return valid ? rowOf(lines, serial, current) : std::min(current, lines.count() - 1);
 }
 
-void ApplySpendReduction(const PromotionContext& c, GoodsDocument& sale)
+void ApplyAmountPromotion(const PromotionContext& c, GoodsDocument& sale)
 {
     RowSet& lines = sale.lines();
     if (!sale.isOpen() || lines.count() == 0)
@@ -411,7 +421,7 @@ void ApplySpendReduction(const PromotionContext& c, GoodsDocument& sale)
         const QString code = text(scheme.value(QStringLiteral("BM")));
         double total = 0;
         for (int r = 0; r < lines.count(); ++r)
-            if (text(lines.value(r, QStringLiteral("ZPCX"))) == code)
+            if (same(lines.value(r, QStringLiteral("ZPCX")), code))
                 total += lines.value(r, QStringLiteral("JE")).toDouble();
         // Summed in cents: a tier of 100 is reached by lines of 33.33, 33.33 and 33.34.
         total = RoundChecked(nullptr, 2, QString(), total);
@@ -458,7 +468,7 @@ int AddBundle(const PromotionContext& c, GoodsDocument& sale, int row)
         const QString component = text(m.value(QStringLiteral("BM")));
         int line = locate(lines, QStringLiteral("SSYP"), bundle, QStringLiteral("YPBM"), component);
         if (line < 0) {
-            line = sale.InsertLine(rowOf(lines, current, row));
+            line = newLine(c, sale, rowOf(lines, current, row));
             if (line < 0)
                 break;
             copyMedicine(lines, line, m);
@@ -481,4 +491,58 @@ int AddBundle(const PromotionContext& c, GoodsDocument& sale, int row)
     return rowOf(lines, current, row);
 }
 
-}  // namespace till
+StoreWideOptions StoreWideOptions::Read(db::Connection& c)
+{
+    StoreWideOptions o;
+    RowSet r(c);
+    r.Open(QStringLiteral("select * from GG_XTBL") + c.dialect().limit(1));
+    if (r.count() == 0)
+        return o;
+    auto v = [&r](const char* column) {
+        const QString name = QString::fromLatin1(column);
+        return r.columnIndex(name) >= 0 ? r.value(0, name) : QVariant();
+    };
+    o.enabled = text(v("QCDZ_QY")) == QLatin1String("T");
+    o.departments = text(v("SYBM"));
+    o.weekDays = text(v("SYRQ1"));
+    o.monthDays = text(v("SYRQ2"));
+    o.rate = v("QCDZ_BL").toDouble();
+    o.membersOnly = text(v("QCDZ_VIP")) == QLatin1String("T");
+    o.pointsFactor = v("QCDZ_JFBS").isNull() ? 1 : v("QCDZ_JFBS").toDouble();
+    return o;
+}
+
+StoreWideDiscount StoreWideFor(const StoreWideOptions& o, const QString& stockDepartment, const QDate& day)
+{
+    StoreWideDiscount d;
+    Storewide::Settings s;
+    s.enabled = o.enabled;
+    s.departments = o.departments;
+    s.weekDays = o.weekDays;
+    s.monthDays = o.monthDays;
+    if (!Storewide::AppliesOn(s, stockDepartment, day))
+        return d;
+    d.rate = o.rate <= 0 ? 100 : o.rate;
+    d.membersOnly = o.membersOnly;
+    d.pointsFactor = o.pointsFactor;
+    return d;
+}
+
+void LoadDepartmentPromotions(db::Connection& c, RowSet& into, const QString& stockDepartment, const QDateTime& now)
+{
+    try {
+        db::Name::table(c, QStringLiteral("BM_ZPCX"));
+    } catch (const db::DbError&) {
+        return;
+    }
+    // Its last day counts whole: now lies before JZSJ + 1 exactly when JZSJ is not before now - 1 day.
+    into.Open(QStringLiteral("select * from BM_ZPCX where (BMBM=:all or BMBM=:dept) and QSSJ<=:now and JZSJ>=:since "
+                             "and QY_FLAG=:qy"),
+              {{QStringLiteral("all"), QStringLiteral("ALL")},
+               {QStringLiteral("dept"), stockDepartment},
+               {QStringLiteral("now"), now},
+               {QStringLiteral("since"), now.addDays(-1)},
+               {QStringLiteral("qy"), QStringLiteral("T")}});
+}
+
+}  // namespace sales
