@@ -251,6 +251,39 @@ TEST_P(PurchaseFrameTest, SaveDeleteAndTheCloseQuestion)
     EXPECT_EQ(prompter.count(), 0);
 }
 
+// After 新增, by its button or its key, what is typed next goes into the new document's first line,
+// not onto the end of its number.
+TEST_P(PurchaseFrameTest, TypingAfterNewGoesIntoTheFirstLine)
+{
+    const struct {
+        const char* how;
+        void (*add)(TFormCG_DHD& w);
+    } ways[] = {
+        {"button", [](TFormCG_DHD& w) { QTest::mouseClick(w.toolbar->widgetForAction(w.tbADD), Qt::LeftButton); }},
+        {"Alt+A", [](TFormCG_DHD& w) { QTest::keyClick(w.Edit_ID, Qt::Key_A, Qt::AltModifier); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        TFormCG_DHD w(nullptr, *dm, false);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.Edit_ID->setFocus();
+        way.add(w);
+        const QString id = w.Edit_ID->text();
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_TRUE(w.document().isNew());
+        EXPECT_EQ(QApplication::focusWidget(), w.grid().view());
+        // No widget named: each key goes to the one with the focus.
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), "Y1");
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        EXPECT_EQ(w.Edit_ID->text(), id);
+        EXPECT_TRUE(w.document().isNew()) << "the new document stays";
+        EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y1");
+        EXPECT_EQ(w.document().lines().value(0, "YPMC").toString(), "阿莫西林");
+    }
+}
+
 // A save refused for an empty header field puts the focus on that field, whether the save button,
 // print or export asked for it.
 TEST_P(PurchaseFrameTest, ARefusedSaveFocusesTheMissingHeaderField)

@@ -11,6 +11,7 @@
 #include "ui/XlsxReader.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -145,6 +147,27 @@ TEST_P(MoneyWindowsTest, AReceiptCollectsAutomaticallyAndIsTakenBack)
     EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
     EXPECT_EQ(sources(), "XSD1:60/0 XSD2:30/0 XSD3:50/0");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from SKD_MX where ID='R1'").toInt(), 3);
+}
+
+// After 新增 the partner is typed in at once: the keys do not run on into the new number.
+TEST_P(MoneyWindowsTest, TypingAfterNewNamesThePartner)
+{
+    TFormJS_SKD w(nullptr, *dm, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Edit_ID->setFocus();
+    QTest::keyClick(w.Edit_ID, Qt::Key_A, Qt::AltModifier);
+    const QString id = w.Edit_ID->text();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(w.document().isNew());
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit_DW);
+    // No widget named: each key goes to the one with the focus.
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), "KHJ");
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    EXPECT_EQ(w.Edit_ID->text(), id);
+    EXPECT_EQ(w.document().headerValue("DWBM").toString(), "C1");
+    EXPECT_EQ(w.document().lines().count(), 3) << "the partner's open items";
 }
 
 // The on-behalf box lists every department; the advance box lists nothing.
