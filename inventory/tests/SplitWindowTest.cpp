@@ -12,6 +12,7 @@
 #include "ui/HotKeys.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QScopeGuard>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace inventory;
 
@@ -106,6 +108,27 @@ protected:
 };
 
 }  // namespace
+
+// After 新增 the package is typed in at once, not onto the end of the new number.
+TEST_P(SplitWindowTest, TypingAfterNewNamesThePackage)
+{
+    TFormKC_CLD w(nullptr, *dm, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Edit_ID->setFocus();
+    QTest::keyClick(w.Edit_ID, Qt::Key_A, Qt::AltModifier);
+    const QString id = w.Edit_ID->text();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(w.document().isNew());
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit_BM);
+    // No widget named: each key goes to the one with the focus.
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), "AMXH");
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    EXPECT_EQ(w.Edit_ID->text(), id);
+    EXPECT_EQ(w.document().headerValue("YPBM").toString(), "P");
+    EXPECT_EQ(w.document().lines().count(), 3);
+}
 
 // The package typed fills the header from its earliest batch and the lines from its definition,
 // the first output taking the remainder; the quantity multiplies everything; a typed amount
