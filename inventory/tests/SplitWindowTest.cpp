@@ -2,6 +2,7 @@
 #include "SplitDefinitionForm.h"
 
 #include "DataModuleTest.h"
+#include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
@@ -12,7 +13,6 @@
 #include "ui/HotKeys.h"
 #include "ui/WindowRegistry.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QScopeGuard>
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTest>
 
 using namespace inventory;
 
@@ -113,18 +112,12 @@ protected:
 TEST_P(SplitWindowTest, TypingAfterNewNamesThePackage)
 {
     TFormKC_CLD w(nullptr, *dm, false);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.Edit_ID->setFocus();
-    QTest::keyClick(w.Edit_ID, Qt::Key_A, Qt::AltModifier);
-    const QString id = w.Edit_ID->text();
+    ASSERT_TRUE(testkit::ShowActive(w));
+    const QString id = testkit::PressNew(w);
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(w.document().isNew());
     EXPECT_EQ(QApplication::focusWidget(), w.DBEdit_BM);
-    // No widget named: each key goes to the one with the focus.
-    QTest::keyClicks(static_cast<QWidget*>(nullptr), "AMXH");
-    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    testkit::TypeIntoFocus("AMXH", Qt::Key_Tab);
     EXPECT_EQ(w.Edit_ID->text(), id);
     EXPECT_EQ(w.document().headerValue("YPBM").toString(), "P");
     EXPECT_EQ(w.document().lines().count(), 3);

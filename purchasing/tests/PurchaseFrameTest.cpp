@@ -4,6 +4,7 @@
 #include "BillPages.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "KeysIntoFocus.h"
 #include "db/Db.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
@@ -260,23 +261,19 @@ TEST_P(PurchaseFrameTest, TypingAfterNewGoesIntoTheFirstLine)
         void (*add)(TFormCG_DHD& w);
     } ways[] = {
         {"button", [](TFormCG_DHD& w) { QTest::mouseClick(w.toolbar->widgetForAction(w.tbADD), Qt::LeftButton); }},
-        {"Alt+A", [](TFormCG_DHD& w) { QTest::keyClick(w.Edit_ID, Qt::Key_A, Qt::AltModifier); }},
+        {"Alt+A", [](TFormCG_DHD& w) { testkit::PressNew(w); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
         TFormCG_DHD w(nullptr, *dm, false);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(testkit::ShowActive(w));
         w.Edit_ID->setFocus();
         way.add(w);
         const QString id = w.Edit_ID->text();
         ASSERT_FALSE(id.isEmpty());
         ASSERT_TRUE(w.document().isNew());
         EXPECT_EQ(QApplication::focusWidget(), w.grid().view());
-        // No widget named: each key goes to the one with the focus.
-        QTest::keyClicks(static_cast<QWidget*>(nullptr), "Y1");
-        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        testkit::TypeIntoFocus("Y1", Qt::Key_Return);
         EXPECT_EQ(w.Edit_ID->text(), id);
         EXPECT_TRUE(w.document().isNew()) << "the new document stays";
         EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y1");

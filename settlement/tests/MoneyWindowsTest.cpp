@@ -3,6 +3,7 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "PdfText.h"
@@ -11,7 +12,6 @@
 #include "ui/XlsxReader.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTest>
 
 namespace {
 
@@ -153,18 +152,12 @@ TEST_P(MoneyWindowsTest, AReceiptCollectsAutomaticallyAndIsTakenBack)
 TEST_P(MoneyWindowsTest, TypingAfterNewNamesThePartner)
 {
     TFormJS_SKD w(nullptr, *dm, false);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.Edit_ID->setFocus();
-    QTest::keyClick(w.Edit_ID, Qt::Key_A, Qt::AltModifier);
-    const QString id = w.Edit_ID->text();
+    ASSERT_TRUE(testkit::ShowActive(w));
+    const QString id = testkit::PressNew(w);
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(w.document().isNew());
     EXPECT_EQ(QApplication::focusWidget(), w.DBEdit_DW);
-    // No widget named: each key goes to the one with the focus.
-    QTest::keyClicks(static_cast<QWidget*>(nullptr), "KHJ");
-    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    testkit::TypeIntoFocus("KHJ", Qt::Key_Tab);
     EXPECT_EQ(w.Edit_ID->text(), id);
     EXPECT_EQ(w.document().headerValue("DWBM").toString(), "C1");
     EXPECT_EQ(w.document().lines().count(), 3) << "the partner's open items";
