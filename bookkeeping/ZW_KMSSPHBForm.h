@@ -3,24 +3,14 @@
 // the account's own side, and the "合 计" row last (books/Ledgers.h).
 #pragma once
 
-#include "report/ReportForm.h"
+#include "BookReportForm.h"
 
-class QComboBox;
-class QDateEdit;
-
-class TFormZW_KMSSPHB : public TReportForm {
+class TFormZW_KMSSPHB : public TBookReportForm {
     Q_OBJECT
 public:
     TFormZW_KMSSPHB(QWidget* owner, TFormDM& dm, bool asTab = true);
 
     void tbHZClick();
-    void tbPrintClick();
-    void tbPrintFormatClick();
-
-    QDateEdit* DateTimePicker1;
-    QDateEdit* DateTimePicker2;
-    QComboBox* ComboBox_sd;
-    QPushButton* tbPrintFormat;
 
 protected:
     void Run() override { tbHZClick(); }

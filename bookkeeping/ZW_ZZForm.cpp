@@ -1,16 +1,12 @@
 #include "ZW_ZZForm.h"
 
-#include "base/DateHelpers.h"
 #include "db/Db.h"
 #include "lists/Pickers.h"
-#include "print/PrintFormatForms.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,18 +20,6 @@ using namespace books;
 
 namespace {
 const QString kHint = QStringLiteral("提示：");
-ResultColumn column(const QString& field, const QString& type, const QString& title, int decimals, int width,
-                    bool shown = true)
-{
-    ResultColumn c;
-    c.field = field;
-    c.type = type;
-    c.title = title;
-    c.decimals = decimals;
-    c.width = width;
-    c.shown = shown;
-    return c;
-}
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kClassRole = Qt::UserRole + 1;
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
@@ -46,54 +30,23 @@ QVariant money(qint64 cents) { return cents == 0 ? QVariant() : QVariant(voucher
 TFormZW_ZZ::TFormZW_ZZ(QWidget* owner, TFormDM& dm, bool asTab) : TFormZW_ZZ(owner, dm, asTab, false) {}
 
 TFormZW_ZZ::TFormZW_ZZ(QWidget* owner, TFormDM& dm, bool asTab, bool perLine)
-    : TReportForm(owner, dm, perLine ? QStringLiteral("FormZW_MXZ") : QStringLiteral("FormZW_ZZ"),
-                  perLine ? QStringLiteral("明细账") : QStringLiteral("总账"), asTab),
+    : TBookReportForm(owner, dm, perLine ? QStringLiteral("FormZW_MXZ") : QStringLiteral("FormZW_ZZ"),
+                      perLine ? QStringLiteral("明细账") : QStringLiteral("总账"),
+                      perLine ? QStringLiteral("ZW102") : QStringLiteral("ZW101"), asTab),
       perLine_(perLine)
 {
     OpenBill = [](const QString& key, const QString& id) { WindowRegistry::OpenBillForm(key, id, 0); };
-    frame->run = [this] {
-        Operation op(this, kOperationFailed);
-        tbHZClick();
-    };
-    frame->exit = [this] { close(); };
-    frame->printKey = reportKey();
-    frame->grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    disconnect(frame->btPrint, nullptr, frame, nullptr);
-    connect(frame->btPrint, &QPushButton::clicked, this, [this] { tbPrintClick(); });
     tbFzhs = new QPushButton(QStringLiteral("辅助核算[&F]"));
     tbFzhs->setObjectName(QStringLiteral("tbFzhs"));
-    tbPrintFormat = new QPushButton(QStringLiteral("格式[&G]"));
-    tbPrintFormat->setObjectName(QStringLiteral("tbPrintFormat"));
     frame->addButton(tbFzhs);
-    frame->addButton(tbPrintFormat);
     connect(tbFzhs, &QPushButton::clicked, this, [this] { tbFzhsClick(); });
-    connect(tbPrintFormat, &QPushButton::clicked, this, [this] { tbPrintFormatClick(); });
-
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker2 = new QDateEdit(this);
-    for (QDateEdit* e : {DateTimePicker1, DateTimePicker2}) {
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-    }
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    const QDate today = dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate();
-    DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker2->setDate(today);
-    ComboBox_sd = new QComboBox(this);
-    ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
-    DateHelpers::FillDatePresets(ComboBox_sd);
-    connect(ComboBox_sd, &QComboBox::currentTextChanged, this, [this, today](const QString& preset) {
-        DateHelpers::GetPresetDateRange(preset, today, DateTimePicker1, DateTimePicker2);
-    });
+    addFormatButton();
+    addDateRange();
     lbKMMC = new QLabel(QStringLiteral("会计科目："), this);
     lbKMMC->setObjectName(QStringLiteral("lbKMMC"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(1, 3);
-    frame->addBox(QStringLiteral("日期范围："), DateTimePicker1);
-    frame->addBox(QStringLiteral("至"), DateTimePicker2);
-    frame->boxes->addWidget(ComboBox_sd);
     frame->boxes->addWidget(lbKMMC, 1);
     frame->boxes->addWidget(ProgressBar1);
 
@@ -206,14 +159,9 @@ void TFormZW_ZZ::tbHZClick()
     Title = QStringLiteral("【") + AccountName + (perLine_ ? QStringLiteral("】明细账") : QStringLiteral("】总账"));
     lbKMMC->setText(QStringLiteral("会计科目：") + AccountName);
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
-    if (SpansYears(from, to)) {
-        MsgBox(this, CrossYearMessage(), kHint, mb::Ok | mb::IconWarning);
+    if (!rangeInOneYear())
         return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const WaitCursor waiting;
     ProgressBar1->setValue(1);
     const QList<LedgerRow> rows = Ledger(frame->dm().MainConnection, *a, from, to, perLine_);
     ProgressBar1->setValue(2);
@@ -253,22 +201,5 @@ void TFormZW_ZZ::tbHZClick()
     frame->printOptions.TitleAlign = 1;
     frame->printOptions.HeaderAlign = 0;
     frame->exportTitle = Title;
-    const QString name = AccountName;
-    frame->printVariables = [start, end, name](const report::VariableRequest& r) -> std::optional<QVariant> {
-        if (r.name == QStringLiteral("起始日期"))
-            return start;
-        if (r.name == QStringLiteral("截止日期"))
-            return end;
-        if (r.name == QStringLiteral("会计科目"))
-            return name;
-        return std::nullopt;
-    };
+    frame->printVariables = rangeVariables(start, end, {{QStringLiteral("会计科目"), AccountName}});
 }
-
-void TFormZW_ZZ::tbPrintClick()
-{
-    if (frame->Print())
-        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
-}
-
-void TFormZW_ZZ::tbPrintFormatClick() { OpenPrintFormatSetup(frame->dm(), QStringLiteral("BB"), reportKey()); }

@@ -5,18 +5,16 @@
 #pragma once
 
 #include "books/Ledgers.h"
-#include "report/ReportForm.h"
+#include "BookReportForm.h"
 
 #include <functional>
 
-class QComboBox;
-class QDateEdit;
 class QLabel;
 class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TFormZW_ZZ : public TReportForm {
+class TFormZW_ZZ : public TBookReportForm {
     Q_OBJECT
 public:
     TFormZW_ZZ(QWidget* owner, TFormDM& dm, bool asTab = true);
@@ -25,17 +23,11 @@ public:
     void tv_kmChange(QTreeWidgetItem* node);
     void tbFzhsClick();
     void tbHZClick();
-    void tbPrintClick();
-    void tbPrintFormatClick();
 
-    QDateEdit* DateTimePicker1;
-    QDateEdit* DateTimePicker2;
-    QComboBox* ComboBox_sd;
     QTreeWidget* tv_km;
     QLabel* lbKMMC;
     QProgressBar* ProgressBar1;
     QPushButton* tbFzhs;
-    QPushButton* tbPrintFormat;
 
     QString SelectedCode;
     QString ItemCode, ItemName, ItemKind;  // the chosen sub-ledger item ("DW", "BM", "YG")
@@ -46,6 +38,5 @@ public:
 protected:
     TFormZW_ZZ(QWidget* owner, TFormDM& dm, bool asTab, bool perLine);
     void Run() override { tbHZClick(); }
-    QString reportKey() const { return perLine_ ? QStringLiteral("ZW102") : QStringLiteral("ZW101"); }
     bool perLine_;
 };

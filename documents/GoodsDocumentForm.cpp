@@ -819,6 +819,50 @@ void TGoodsDocumentForm::tbADDClick()
                        dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()};
     Edit_ID->setText(Numbering::NewBillNumber(n, doc_->kind().K));
     Edit_IDExit();
+    if (doc_->isOpen() && doc_->isNew())
+        focusFirstEntry();
+}
+
+QWidget* TGoodsDocumentForm::newDocumentEntry() { return nullptr; }
+
+bool TGoodsDocumentForm::takesTyping(QWidget* w) const
+{
+    if (!w || !w->isEnabled() || !w->isVisibleTo(this) || !(w->focusPolicy() & Qt::TabFocus))
+        return false;
+    const auto* e = qobject_cast<QLineEdit*>(w);
+    return !e || !e->isReadOnly();
+}
+
+void TGoodsDocumentForm::focusFirstEntry()
+{
+    // Left in the number box, the next keys would run on into the new number.
+    if (QWidget* own = newDocumentEntry(); takesTyping(own)) {
+        own->setFocus();
+        return;
+    }
+    QTableView* view = grid_->view();
+    if (doc_->lines().count() > 0 && grid_->isVisibleTo(this) && view->isEnabled()) {
+        const QModelIndex current = view->currentIndex();
+        if (!current.isValid() || view->isColumnHidden(current.column())) {
+            int column = -1;
+            for (int c = 0; c < grid_->columns().size() && column < 0; ++c)
+                if (grid_->columns()[c].visible && !grid_->columns()[c].readOnly)
+                    column = c;
+            view->setCurrentIndex(model_->index(current.isValid() ? current.row() : 0, std::max(0, column)));
+        }
+        view->setFocus();
+        return;
+    }
+    // No line yet: the first header box the user fills in; the date comes filled in.
+    for (QWidget* w = Edit_ID->nextInFocusChain(); w && w != Edit_ID; w = w->nextInFocusChain())
+        if (w != DateRQ && headerPanel->isAncestorOf(w) && w->property("Tag").toInt() >= 5 && takesTyping(w)) {
+            w->setFocus();
+            return;
+        }
+    if (takesTyping(DateRQ))
+        DateRQ->setFocus();
+    else
+        view->setFocus();
 }
 
 void TGoodsDocumentForm::tbDeleteClick()

@@ -221,6 +221,8 @@ protected:
     virtual void documentLeft();
     virtual void approvalChanged(bool approved);
     virtual void focusHeaderField(const QString& column);
+    // The control a new document is typed into first, when the kind names one (the frame's: none).
+    virtual QWidget* newDocumentEntry();
     // The side views of an approved document, through the picker registry: its settlement
     // history (TFormCX_JSLC, the kind and the header) and its booked voucher (TFormCX_JZPZ, PZH).
     void showSettlementHistory();
@@ -316,6 +318,10 @@ private:
     // The right, then the save of print and export; true when it succeeded.
     bool saveForOutput(const QString& right);
     void focusResult(const DocResult& r);
+    // After 新增: the focus where a new document is typed in (newDocumentEntry), else the grid's
+    // line when it has one, else the first editable header box.
+    void focusFirstEntry();
+    bool takesTyping(QWidget* w) const;
     void showLineName();
     QList<std::pair<QLineEdit*, QString>> shownFields_;
     QLineEdit* lineName_ = nullptr;

@@ -3,16 +3,11 @@
 // Rows and fee stay pending until the save writes them together in one transaction.
 #pragma once
 
-#include <QDialog>
+#include "MedicineDefinitionForm.h"
+
 #include <memory>
 
-class DataGrid;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
-class RowSet;
-class RowSetModel;
-class TFormDM;
 
 namespace inventory {
 
@@ -20,41 +15,30 @@ namespace inventory {
 // else "数量" (ASS_NUM not above 0); empty when the row is complete.
 QString MissingDefinitionItem(const QString& component, double number);
 
-class TFormYPAssemble : public QDialog {
+class TFormYPAssemble : public TMedicineDefinitionForm {
     Q_OBJECT
 public:
     // The window of the assembled medicine 'YPBM'; the caller shows it modally.
     static std::unique_ptr<TFormYPAssemble> CreateFor(QWidget* owner, TFormDM& dm, const QString& YPBM);
     TFormYPAssemble(QWidget* owner, TFormDM& dm, const QString& YPBM);
-    ~TFormYPAssemble() override;
 
-    void tbSaveClick();
-    void tbExitClick();
     // The component typed into the code cell of 'row' (fromGrid: focus goes back to the cell when
     // nothing is found).
-    void SetComponentText(int row, const QString& typed, bool fromGrid);
-    void DBGridEh1Columns0EditButtonClick();
+    void SetComponentText(int row, const QString& typed, bool fromGrid) { enterMedicine(row, typed, fromGrid); }
     // Completes the rows with the medicine's code; false (after the message) when one lacks an item.
     bool CheckMX();
 
-    DataGrid* DBGridEh1;
     QLineEdit* DBEdit1;
-    QPushButton* tbSave;
-    QPushButton* tbExit;
-    QToolButton* navInsert;
-    QToolButton* navDelete;
-    RowSet& rows() { return *rows_; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool checkRows() override { return CheckMX(); }
+    void saveMore() override;
+    void saved() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TFormDM& dm_;
-    QString YPBM_;
     double storedFee_ = 0;
-    std::unique_ptr<RowSet> rows_;
-    RowSetModel* model_;
+    double typedFee_ = 0;
 };
 
 }  // namespace inventory

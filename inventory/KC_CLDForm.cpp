@@ -30,24 +30,10 @@ namespace {
 
 using namespace helpers;
 
-QVariant dateOf(const QVariant& v)
-{
-    const QDateTime t = db::toDateTime(v);
-    return v.isNull() || !t.isValid() ? QVariant() : QVariant(t);
-}
-
 QVariant dateText(const QString& d)
 {
     const QDate day = QDate::fromString(d.left(10), QStringLiteral("yyyy-MM-dd"));
     return day.isValid() ? QVariant(QDateTime(day, QTime(0, 0))) : QVariant();
-}
-
-QLineEdit* box(const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
 }
 
 // The frame asks for the declaration of a posting; the split's rules replace the frame's.
@@ -58,14 +44,12 @@ const InventoryPostingDecl& framePosting()
     return d;
 }
 
-QString number(double v, int decimals) { return v == 0 ? QString() : QString::number(v, 'f', decimals); }
-
 }  // namespace
 
 TFormKC_CLD::TFormKC_CLD(QWidget* owner, TFormDM& dm, bool asTab) : TFormKC_CLD(owner, dm, asTab, false) {}
 
 TFormKC_CLD::TFormKC_CLD(QWidget* owner, TFormDM& dm, bool asTab, bool atTill)
-    : TInventoryDocumentForm(owner, dm, QStringLiteral("FormKC_CLD"), SplitKind(), framePosting(), {}, asTab),
+    : TDefinedDocumentForm(owner, dm, QStringLiteral("FormKC_CLD"), SplitKind(), framePosting(), asTab),
       atTill_(atTill)
 {
     auto frameDefaults = doc_->kind().defaults;
@@ -131,21 +115,11 @@ void TFormKC_CLD::build()
         if (w)
             w->hide();
 
-    DBEdit_BM = box("DBEdit_BM");
-    btTS = new QPushButton(QStringLiteral("..."));
-    btTS->setObjectName(QStringLiteral("btTS"));
     btTS->setProperty("Tag", 9);
-    DBEdit_YPMC = box("DBEdit_YPMC", true);
-    DBEdit_YPGG = box("DBEdit_YPGG", true);
-    DBEdit_JXMC = box("DBEdit_JXMC", true);
-    DBEdit_SCCJ = box("DBEdit_SCCJ", true);
-    DBEdit_JLDW = box("DBEdit_JLDW", true);
-    DBEdit_PH = box("DBEdit_PH");
     btPH = new QPushButton(QStringLiteral("..."));
     btPH->setObjectName(QStringLiteral("btPH"));
     btPH->setProperty("Tag", 9);
-    DBEdit_YXQZ = box("DBEdit_YXQZ", true);
-    DBEdit_SL = box("DBEdit_SL");
+    DBEdit_YXQZ->setReadOnly(true);
     addHeaderField(5, 0, QStringLiteral("拆零药品："), DBEdit_BM, 9);
     addHeaderField(5, 1, QString(), DBEdit_YPMC, 0);
     // The picker buttons sit in the label column of the pair to their right.
@@ -159,105 +133,30 @@ void TFormKC_CLD::build()
     addHeaderField(7, 2, QStringLiteral("有效期至："), DBEdit_YXQZ, 0);
     addHeaderField(7, 3, QStringLiteral("拆零数量："), DBEdit_SL, 9);
 
-    tbCL = new QPushButton(QStringLiteral("定义[&C]"));
-    tbCL->setObjectName(QStringLiteral("tbCL"));
-    lineBar->addWidget(tbCL);
+    tbCL = addDefinitionButton("tbCL", [this](const QString& package) { TFormYPSplit::CreateFor(this, dm_, package)->exec(); });
 
-    connect(DBEdit_BM, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit_BM->isModified()) {
-            DBEdit_BM->setModified(false);
-            Operation op(this, TChildForm::kOperationFailed);
-            PackageEntered(DBEdit_BM->text(), false);
-        }
-    });
-    connect(btTS, &QPushButton::clicked, this, [this] {
-        Operation op(this, TChildForm::kOperationFailed);
-        btTSClick();
-    });
-    connect(DBEdit_PH, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit_PH->isModified()) {
-            DBEdit_PH->setModified(false);
-            Operation op(this, TChildForm::kOperationFailed);
-            BatchEntered(DBEdit_PH->text());
-        }
-    });
-    connect(btPH, &QPushButton::clicked, this, [this] {
-        Operation op(this, TChildForm::kOperationFailed);
-        btPHClick();
-    });
-    connect(DBEdit_SL, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit_SL->isModified()) {
-            DBEdit_SL->setModified(false);
-            Operation op(this, TChildForm::kOperationFailed);
-            QuantityEntered(DBEdit_SL->text());
-        }
-    });
-    connect(tbCL, &QPushButton::clicked, this, [this] {
-        Operation op(this, TChildForm::kOperationFailed);
-        tbCLClick();
-    });
-}
-
-void TFormKC_CLD::showPackage()
-{
-    const auto put = [this](QLineEdit* e, const char* column) {
-        e->setText(doc_->isOpen() ? text(doc_->headerValue(QString::fromLatin1(column))) : QString());
-        e->setModified(false);
-    };
-    put(DBEdit_BM, "YPBM");
-    put(DBEdit_YPMC, "YPMC");
-    put(DBEdit_YPGG, "YPGG");
-    put(DBEdit_JXMC, "JXMC");
-    put(DBEdit_SCCJ, "SCCJ");
-    put(DBEdit_JLDW, "JLDW");
-    put(DBEdit_PH, "SCPH");
-    const QVariant expiry = doc_->isOpen() ? doc_->headerValue(QStringLiteral("YXQZ")) : QVariant();
-    DBEdit_YXQZ->setText(expiry.isNull() ? QString() : db::toDateTime(expiry).date().toString("yyyy-MM-dd"));
-    DBEdit_SL->setText(doc_->isOpen() ? number(doc_->headerValue(QStringLiteral("SL")).toDouble(), dm_.Settings.QtyDecimals)
-                                      : QString());
-    DBEdit_SL->setModified(false);
+    whenEdited(DBEdit_BM, true, [this](const QString& typed) { PackageEntered(typed, false); });
+    whenEdited(DBEdit_PH, true, [this](const QString& typed) { BatchEntered(typed); });
+    whenClicked(btPH, [this] { btPHClick(); });
+    whenEdited(DBEdit_SL, true, [this](const QString& typed) { QuantityEntered(typed); });
 }
 
 void TFormKC_CLD::documentLoaded(GoodsDocument::LoadResult result)
 {
-    TInventoryDocumentForm::documentLoaded(result);
-    // A new split starts without lines: the package fills them.
-    if (result == GoodsDocument::LoadResult::Created) {
-        doc_->lines().RemoveFrom(0);
-        linesReset();
-    } else if (doc_->isOpen() && !doc_->approved() && doc_->lines().count() > 0) {
+    TDefinedDocumentForm::documentLoaded(result);
+    if (result != GoodsDocument::LoadResult::Created && doc_->isOpen() && !doc_->approved() &&
+        doc_->lines().count() > 0)
         keepTotal(0);
-    }
-    showPackage();
-    refreshFooters();
 }
 
 void TFormKC_CLD::refreshControls()
 {
-    TInventoryDocumentForm::refreshControls();
-    const bool editable = doc_->isOpen() && !doc_->approved();
-    // Only a batch-costed package takes a typed batch.
-    const bool batch = editable && text(doc_->headerValue(QStringLiteral("CB"))) == QLatin1String("A");
-    DBEdit_PH->setReadOnly(!batch);
-    DBEdit_PH->setFocusPolicy(batch ? Qt::StrongFocus : Qt::NoFocus);
+    TDefinedDocumentForm::refreshControls();
+    const bool batch = batchCosted();
     DBEdit_PH->setStyleSheet(batch ? QString() : QStringLiteral("background: #e0e0e0"));
-    btTS->setEnabled(editable);
     btPH->setEnabled(batch);
-    tbCL->setEnabled(doc_->isOpen() && !text(doc_->headerValue(QStringLiteral("YPBM"))).isEmpty());
     if (atTill_)
         btDYPZ->hide();
-}
-
-void TFormKC_CLD::focusHeaderField(const QString& column)
-{
-    if (column == QLatin1String("YPBM"))
-        DBEdit_BM->setFocus();
-    else if (column == QLatin1String("SCPH"))
-        DBEdit_PH->setFocus();
-    else if (column == QLatin1String("SL"))
-        DBEdit_SL->setFocus();
-    else
-        TInventoryDocumentForm::focusHeaderField(column);
 }
 
 QString TFormKC_CLD::pictureDepartment() const { return StockDept; }
@@ -283,11 +182,11 @@ void TFormKC_CLD::PackageEntered(const QString& code, bool exact)
 {
     const QString typed = code.trimmed();
     if (!doc_->isOpen() || doc_->approved() || typed.isEmpty()) {
-        showPackage();
+        showMedicine();
         return;
     }
     if (!atTill_ && !requireDepartmentAndWarehouse()) {
-        showPackage();
+        showMedicine();
         return;
     }
     RowSet& lines = doc_->lines();
@@ -317,27 +216,13 @@ void TFormKC_CLD::PackageEntered(const QString& code, bool exact)
     sql += QStringLiteral(" and Y.QY_FLAG=:y order by Y.LB, Y.BM");
     RowSet drugs(dm_.MainConnection);
     drugs.Open(sql, params);
-    int d = 0;
-    if (drugs.count() == 0) {
-        MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::IconWarning);
-        showPackage();
-        if (!atTill_)
-            DBEdit_BM->setFocus();
-        refreshFooters();
-        return;
-    }
-    if (drugs.count() > 1 && (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0)) {
-        showPackage();
-        DBEdit_BM->setFocus();
+    const int d = chooseMedicine(drugs, !atTill_);
+    if (d < 0) {
         refreshFooters();
         return;
     }
     doc_->calcEnabled = false;
-    const std::pair<const char*, const char*> copies[] = {{"YPBM", "BM"},   {"YPMC", "MC"},     {"YPGG", "GG"},
-                                                          {"JXMC", "JXMC"}, {"CDMC", "CDMC"},   {"SCCJ", "SCCJ"},
-                                                          {"JLDW", "JLDW"}, {"YXQX", "YXQX"},   {"CB", "CB_FLAG"}};
-    for (const auto& [to, from] : copies)
-        doc_->setHeaderValue(QString::fromLatin1(to), drugs.value(d, QString::fromLatin1(from)));
+    takeMedicine(drugs, d);
     const QString package = text(drugs.value(d, QStringLiteral("BM")));
     const double JJ = drugs.value(d, QStringLiteral("JJ")).toDouble();
     drugs.Close();
@@ -356,7 +241,7 @@ void TFormKC_CLD::PackageEntered(const QString& code, bool exact)
     if (batches.count() == 0) {
         doc_->calcEnabled = true;
         MsgBox(this, QStringLiteral("该药品可用库存数量为零！"), kHint, mb::IconWarning);
-        showPackage();
+        showMedicine();
         refreshControls();
         if (atTill_)
             DBEdit_BM->setFocus();
@@ -380,7 +265,7 @@ void TFormKC_CLD::PackageEntered(const QString& code, bool exact)
     doc_->setHeaderValue(QStringLiteral("JE"), cost);
     doc_->calcEnabled = true;
     FillSplitLines();
-    showPackage();
+    showMedicine();
     refreshControls();
 }
 
@@ -388,13 +273,13 @@ void TFormKC_CLD::BatchEntered(const QString& typed)
 {
     const QString batch = typed.trimmed();
     if (!doc_->isOpen() || doc_->approved() || text(doc_->headerValue(QStringLiteral("CB"))) != QLatin1String("A")) {
-        showPackage();
+        showMedicine();
         return;
     }
     const int row = std::max(0, currentLine());
     if (WarnIfEmpty(this, text(doc_->lines().value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
         setCurrentLine(row, QStringLiteral("YPBM"));
-        showPackage();
+        showMedicine();
         return;
     }
     const QString package = text(doc_->headerValue(QStringLiteral("YPBM")));
@@ -464,24 +349,24 @@ void TFormKC_CLD::batchChosen(double cost)
     doc_->setHeaderValue(QStringLiteral("JE"), RoundChecked(this, 2, QStringLiteral("拆零金额"),
                                                             doc_->headerValue(QStringLiteral("SL")).toDouble() * cost));
     FillSplitLines();
-    showPackage();
+    showMedicine();
 }
 
 void TFormKC_CLD::QuantityEntered(const QString& typed)
 {
     if (!doc_->isOpen() || doc_->approved()) {
-        showPackage();
+        showMedicine();
         return;
     }
     const NumericFieldInfo info{QStringLiteral("拆零数量"), dm_.Settings.QtyDecimals};
     if (ValidateDecimalText(this, info, typed.trimmed(), QStringLiteral("拆零数量"))) {
-        showPackage();
+        showMedicine();
         return;
     }
     const double quantity = RoundChecked(nullptr, dm_.Settings.QtyDecimals, QString(), typed.trimmed().toDouble());
     if (!(quantity > 0)) {
         MsgBox(this, QStringLiteral("拆零数量必须大于零！"), kHint, mb::IconWarning);
-        showPackage();
+        showMedicine();
         return;
     }
     doc_->setHeaderValue(QStringLiteral("SL"), quantity);
@@ -506,7 +391,7 @@ void TFormKC_CLD::QuantityEntered(const QString& typed)
         if (lines.count() > 0)
             setCurrentLine(0);
     }
-    showPackage();
+    showMedicine();
     refreshFooters();
 }
 
@@ -609,21 +494,11 @@ void TFormKC_CLD::lineFieldChanged(int row, const QString& field)
 
 bool TFormKC_CLD::lineRemovable(int) { return false; }
 
-void TFormKC_CLD::tbCLClick()
-{
-    const QString package = text(doc_->headerValue(QStringLiteral("YPBM")));
-    if (!doc_->isOpen() || package.isEmpty())
-        return;
-    TFormYPSplit::CreateFor(this, dm_, package)->exec();
-}
-
 void TFormKC_CLD::openDrugs(RowSet&, const QString&, int) {}
 
 void TFormKC_CLD::fillBatchAndPrice(int, const RowSet&, int) {}
 
 bool TFormKC_CLD::pickMedicines(QStringList&) { return false; }
-
-bool TFormKC_CLD::purchasePriceForZeroCost() const { return rules_.allowNegative; }
 
 bool TFormKC_CLD::RunCommand(int command)
 {

@@ -10,7 +10,7 @@
 // successful approval hands the first output and its batch back and closes.
 #pragma once
 
-#include "InventoryDocumentForm.h"
+#include "DefinedDocumentForm.h"
 #include "GoodsDocumentForm.h"
 
 #include <functional>
@@ -20,34 +20,24 @@ class QPushButton;
 
 namespace inventory {
 
-class TFormKC_CLD : public TInventoryDocumentForm {
+class TFormKC_CLD : public TDefinedDocumentForm {
     Q_OBJECT
 public:
     TFormKC_CLD(QWidget* owner, TFormDM& dm, bool asTab = true);
 
     // The package box: a typed text searched, a picked code exact.
     void PackageEntered(const QString& code, bool exact);
-    void btTSClick();
+    void btTSClick() override;
     void BatchEntered(const QString& typed);
     void btPHClick();
     // The package quantity typed (a text, validated).
     void QuantityEntered(const QString& typed);
-    void tbCLClick();
+    void tbCLClick() { definitionClick(); }
     // The outputs from the package's definition for the header's quantity and cost.
     void FillSplitLines();
     bool RunCommand(int command) override;
 
-    QLineEdit* DBEdit_BM;
-    QPushButton* btTS;
-    QLineEdit* DBEdit_YPMC;
-    QLineEdit* DBEdit_YPGG;
-    QLineEdit* DBEdit_JXMC;
-    QLineEdit* DBEdit_SCCJ;
-    QLineEdit* DBEdit_JLDW;
-    QLineEdit* DBEdit_PH;
     QPushButton* btPH;
-    QLineEdit* DBEdit_YXQZ;
-    QLineEdit* DBEdit_SL;
     QPushButton* tbCL;
 
 protected:
@@ -56,20 +46,17 @@ protected:
     void openDrugs(RowSet& drugs, const QString& code, int mode) override;
     void fillBatchAndPrice(int row, const RowSet& drugs, int d) override;
     bool pickMedicines(QStringList& codes) override;
-    bool purchasePriceForZeroCost() const override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     void lineFieldChanged(int row, const QString& field) override;
     bool lineRemovable(int row) override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void refreshControls() override;
-    void focusHeaderField(const QString& column) override;
     QString pictureDepartment() const override;
 
     const bool atTill_;
 
 private:
     void build();
-    void showPackage();
     // The remainder rule on the line 'current' (nothing while the calculators are off).
     void keepTotal(int current);
     // The batch's cost and figures into the header, then the lines again.

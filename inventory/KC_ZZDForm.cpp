@@ -26,21 +26,7 @@ namespace {
 
 using namespace helpers;
 
-QVariant dateOf(const QVariant& v)
-{
-    const QDateTime t = db::toDateTime(v);
-    return v.isNull() || !t.isValid() ? QVariant() : QVariant(t);
-}
-
 QVariant dateValue(const QDate& d) { return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(); }
-
-QLineEdit* box(const char* name, bool readOnly = false)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
 
 // The frame asks for the declaration of a posting; the assembly's rules replace the frame's.
 const InventoryPostingDecl& framePosting()
@@ -50,12 +36,10 @@ const InventoryPostingDecl& framePosting()
     return d;
 }
 
-QString number(double v, int decimals) { return v == 0 ? QString() : QString::number(v, 'f', decimals); }
-
 }  // namespace
 
 TFormKC_ZZD::TFormKC_ZZD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TInventoryDocumentForm(owner, dm, QStringLiteral("FormKC_ZZD"), AssemblyKind(), framePosting(), {}, asTab)
+    : TDefinedDocumentForm(owner, dm, QStringLiteral("FormKC_ZZD"), AssemblyKind(), framePosting(), asTab)
 {
     auto frameDefaults = doc_->kind().defaults;
     UseAssemblyRules(doc_->kind(), rules_);
@@ -72,17 +56,6 @@ TFormKC_ZZD::TFormKC_ZZD(QWidget* owner, TFormDM& dm, bool asTab)
         if (l->buddy() == DBLookupComboboxEh_JBR)
             l->setText(QStringLiteral("组 装 人："));
 
-    DBEdit_BM = box("DBEdit_BM");
-    btTS = new QPushButton(QStringLiteral("..."));
-    btTS->setObjectName(QStringLiteral("btTS"));
-    DBEdit_YPMC = box("DBEdit_YPMC", true);
-    DBEdit_JXMC = box("DBEdit_JXMC", true);
-    DBEdit_YPGG = box("DBEdit_YPGG", true);
-    DBEdit_JLDW = box("DBEdit_JLDW", true);
-    DBEdit_SCCJ = box("DBEdit_SCCJ", true);
-    DBEdit_SL = box("DBEdit_SL");
-    DBEdit_PH = box("DBEdit_PH");
-    DBEdit_YXQZ = box("DBEdit_YXQZ");
     DBEdit_YXQZ->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
     DBEdit_DJ = box("DBEdit_DJ", true);
     DBEdit_FY = box("DBEdit_FY");
@@ -108,58 +81,24 @@ TFormKC_ZZD::TFormKC_ZZD(QWidget* owner, TFormDM& dm, bool asTab)
         if (l->buddy() == DBEdit_JXMC)
             header()->addWidget(l, 5, 4);
 
-    tbZZ = new QPushButton(QStringLiteral("定义[&C]"));
-    tbZZ->setObjectName(QStringLiteral("tbZZ"));
-    lineBar->addWidget(tbZZ);
+    tbZZ = addDefinitionButton("tbZZ", [this](const QString& product) { TFormYPAssemble::CreateFor(this, dm_, product)->exec(); });
 
-    connect(DBEdit_BM, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit_BM->isModified()) {
-            DBEdit_BM->setModified(false);
-            Operation op(this, TChildForm::kOperationFailed);
-            ProductEntered(DBEdit_BM->text(), false);
-        }
-    });
-    connect(btTS, &QPushButton::clicked, this, [this] {
-        Operation op(this, TChildForm::kOperationFailed);
-        btTSClick();
-    });
-    connect(DBEdit_SL, &QLineEdit::editingFinished, this, [this] {
-        if (!DBEdit_SL->isModified())
-            return;
-        DBEdit_SL->setModified(false);
-        Operation op(this, TChildForm::kOperationFailed);
-        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("组装数量"), dm_.Settings.QtyDecimals}, DBEdit_SL->text(),
+    whenEdited(DBEdit_BM, true, [this](const QString& typed) { ProductEntered(typed, false); });
+    whenEdited(DBEdit_SL, true, [this](const QString& typed) {
+        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("组装数量"), dm_.Settings.QtyDecimals}, typed,
                                            QStringLiteral("组装数量"));
         if (v)
             QuantityEntered(v->toDouble());
-        showProduct();
+        showMedicine();
     });
-    connect(DBEdit_FY, &QLineEdit::editingFinished, this, [this] {
-        if (!DBEdit_FY->isModified())
-            return;
-        DBEdit_FY->setModified(false);
-        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("组装费用"), 2}, DBEdit_FY->text(),
-                                           QStringLiteral("组装费用"));
+    whenEdited(DBEdit_FY, false, [this](const QString& typed) {
+        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("组装费用"), 2}, typed, QStringLiteral("组装费用"));
         if (v)
             FeeEntered(v->toDouble());
-        showProduct();
+        showMedicine();
     });
-    connect(DBEdit_PH, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit_PH->isModified()) {
-            DBEdit_PH->setModified(false);
-            BatchEntered(DBEdit_PH->text());
-        }
-    });
-    connect(DBEdit_YXQZ, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit_YXQZ->isModified()) {
-            DBEdit_YXQZ->setModified(false);
-            ExpiryEntered(DBEdit_YXQZ->text());
-        }
-    });
-    connect(tbZZ, &QPushButton::clicked, this, [this] {
-        Operation op(this, TChildForm::kOperationFailed);
-        tbZZClick();
-    });
+    whenEdited(DBEdit_PH, false, [this](const QString& typed) { BatchEntered(typed); });
+    whenEdited(DBEdit_YXQZ, false, [this](const QString& typed) { ExpiryEntered(typed); });
     start();
     for (QWidget* w : {static_cast<QWidget*>(DBEdit_DJ), static_cast<QWidget*>(DBEdit_JE)})
         w->setVisible(!dm_.Settings.HideCost);
@@ -167,79 +106,29 @@ TFormKC_ZZD::TFormKC_ZZD(QWidget* owner, TFormDM& dm, bool asTab)
         l->setVisible(!dm_.Settings.HideCost);
 }
 
-void TFormKC_ZZD::showProduct()
+void TFormKC_ZZD::showMedicine()
 {
-    const auto put = [this](QLineEdit* e, const char* column) {
-        e->setText(text(doc_->headerValue(QString::fromLatin1(column))));
+    TDefinedDocumentForm::showMedicine();
+    const bool open = doc_->isOpen();
+    const auto put = [this, open](QLineEdit* e, const char* column, int decimals) {
+        e->setText(open ? number(doc_->headerValue(QString::fromLatin1(column)).toDouble(), decimals) : QString());
         e->setModified(false);
     };
-    if (!doc_->isOpen()) {
-        for (QLineEdit* e : {DBEdit_BM, DBEdit_YPMC, DBEdit_JXMC, DBEdit_YPGG, DBEdit_JLDW, DBEdit_SCCJ, DBEdit_SL,
-                             DBEdit_PH, DBEdit_YXQZ, DBEdit_DJ, DBEdit_FY, DBEdit_JE})
-            e->clear();
-        return;
-    }
-    put(DBEdit_BM, "YPBM");
-    put(DBEdit_YPMC, "YPMC");
-    put(DBEdit_JXMC, "JXMC");
-    put(DBEdit_YPGG, "YPGG");
-    put(DBEdit_JLDW, "JLDW");
-    put(DBEdit_SCCJ, "SCCJ");
-    put(DBEdit_PH, "SCPH");
-    const QDateTime expiry = db::toDateTime(doc_->headerValue(QStringLiteral("YXQZ")));
-    DBEdit_YXQZ->setText(doc_->headerValue(QStringLiteral("YXQZ")).isNull() ? QString()
-                                                                            : expiry.date().toString("yyyy-MM-dd"));
-    DBEdit_YXQZ->setModified(false);
-    DBEdit_SL->setText(number(doc_->headerValue(QStringLiteral("SL")).toDouble(), dm_.Settings.QtyDecimals));
-    DBEdit_FY->setText(number(doc_->headerValue(QStringLiteral("FY")).toDouble(), 2));
-    DBEdit_DJ->setText(number(doc_->headerValue(QStringLiteral("DJ")).toDouble(), dm_.Settings.PriceDecimals));
-    DBEdit_JE->setText(number(doc_->headerValue(QStringLiteral("JE")).toDouble(), 2));
-    for (QLineEdit* e : {DBEdit_SL, DBEdit_FY})
-        e->setModified(false);
-}
-
-void TFormKC_ZZD::documentLoaded(GoodsDocument::LoadResult result)
-{
-    TInventoryDocumentForm::documentLoaded(result);
-    // A new assembly starts without lines: the product's quantity fills them.
-    if (result == GoodsDocument::LoadResult::Created) {
-        while (doc_->lines().count() > 0)
-            doc_->lines().Remove(doc_->lines().count() - 1);
-        linesReset();
-    }
-    showProduct();
-    refreshFooters();
+    put(DBEdit_FY, "FY", 2);
+    put(DBEdit_DJ, "DJ", dm_.Settings.PriceDecimals);
+    put(DBEdit_JE, "JE", 2);
 }
 
 void TFormKC_ZZD::refreshControls()
 {
-    TInventoryDocumentForm::refreshControls();
-    // Only a batch-costed product takes a typed batch.
-    const bool batch = doc_->isOpen() && !doc_->approved() &&
-                       text(doc_->headerValue(QStringLiteral("CB"))) == QLatin1String("A");
-    DBEdit_PH->setReadOnly(!batch);
-    DBEdit_PH->setFocusPolicy(batch ? Qt::StrongFocus : Qt::NoFocus);
-    btTS->setEnabled(doc_->isOpen() && !doc_->approved());
+    TDefinedDocumentForm::refreshControls();
     // The note and the product's expiry stay editable on an approved assembly.
     DBMemo_BZ->setEnabled(doc_->isOpen());
-    tbZZ->setEnabled(doc_->isOpen() && !text(doc_->headerValue(QStringLiteral("YPBM"))).isEmpty());
 }
 
 void TFormKC_ZZD::writeHeader()
 {
     TInventoryDocumentForm::writeHeader();
-}
-
-void TFormKC_ZZD::focusHeaderField(const QString& column)
-{
-    if (column == QLatin1String("YPBM"))
-        DBEdit_BM->setFocus();
-    else if (column == QLatin1String("SCPH"))
-        DBEdit_PH->setFocus();
-    else if (column == QLatin1String("SL"))
-        DBEdit_SL->setFocus();
-    else
-        TInventoryDocumentForm::focusHeaderField(column);
 }
 
 void TFormKC_ZZD::btTSClick()
@@ -258,7 +147,7 @@ void TFormKC_ZZD::ProductEntered(const QString& code, bool exact)
     if (!doc_->isOpen() || doc_->approved() || typed.isEmpty())
         return;
     if (!requireDepartmentAndWarehouse()) {
-        showProduct();
+        showMedicine();
         return;
     }
     RowSet drugs(dm_.MainConnection);
@@ -271,24 +160,11 @@ void TFormKC_ZZD::ProductEntered(const QString& code, bool exact)
                    {{QStringLiteral("t"), typed},
                     {QStringLiteral("p"), QStringLiteral("%") + typed + QStringLiteral("%")},
                     {QStringLiteral("y"), QStringLiteral("T")}});
-    int d = 0;
-    if (drugs.count() == 0) {
-        MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::IconWarning);
-        showProduct();
-        DBEdit_BM->setFocus();
+    const int d = chooseMedicine(drugs, true);
+    if (d < 0)
         return;
-    }
-    if (drugs.count() > 1 && (PickFromDrugMatches(dm_, drugs, QString(), d) || d < 0)) {
-        showProduct();
-        DBEdit_BM->setFocus();
-        return;
-    }
-    const std::pair<const char*, const char*> copies[] = {{"YPBM", "BM"},     {"YPMC", "MC"},     {"YPGG", "GG"},
-                                                          {"JXMC", "JXMC"},   {"CDMC", "CDMC"},   {"SCCJ", "SCCJ"},
-                                                          {"YXQX", "YXQX"},   {"JLDW", "JLDW"},   {"CB", "CB_FLAG"},
-                                                          {"ASS_FY", "FY"}};
-    for (const auto& [to, from] : copies)
-        doc_->setHeaderValue(QString::fromLatin1(to), drugs.value(d, QString::fromLatin1(from)));
+    takeMedicine(drugs, d);
+    doc_->setHeaderValue(QStringLiteral("ASS_FY"), drugs.value(d, QStringLiteral("FY")));
     if (text(doc_->headerValue(QStringLiteral("CB"))) == QLatin1String("A")) {
         doc_->setHeaderValue(QStringLiteral("SCPH"), dm_.GetSessionDateText());
         doc_->setHeaderValue(QStringLiteral("SCRQ"), dateValue(dm_.SessionDate));
@@ -299,7 +175,7 @@ void TFormKC_ZZD::ProductEntered(const QString& code, bool exact)
         doc_->setHeaderValue(QStringLiteral("YXQZ"), QVariant());
     }
     QuantityEntered(1);
-    showProduct();
+    showMedicine();
     refreshControls();
 }
 
@@ -326,7 +202,7 @@ void TFormKC_ZZD::BatchEntered(const QString& batch)
 {
     if (doc_->isOpen() && !doc_->approved() && text(doc_->headerValue(QStringLiteral("CB"))) == QLatin1String("A"))
         doc_->setHeaderValue(QStringLiteral("SCPH"), batch.trimmed());
-    showProduct();
+    showMedicine();
 }
 
 void TFormKC_ZZD::ExpiryEntered(const QString& typed)
@@ -345,7 +221,7 @@ void TFormKC_ZZD::ExpiryEntered(const QString& typed)
                 doc_->setHeaderValue(QStringLiteral("SCRQ"), dateValue(dates.SCRQ));
         }
     }
-    showProduct();
+    showMedicine();
 }
 
 void TFormKC_ZZD::fillComponentLines()
@@ -408,14 +284,6 @@ void TFormKC_ZZD::assemblyTotals()
 // A deleted line no longer counts in the product's cost.
 void TFormKC_ZZD::linesChanged() { assemblyTotals(); }
 
-void TFormKC_ZZD::tbZZClick()
-{
-    const QString product = text(doc_->headerValue(QStringLiteral("YPBM")));
-    if (!doc_->isOpen() || product.isEmpty())
-        return;
-    TFormYPAssemble::CreateFor(this, dm_, product)->exec();
-}
-
 void TFormKC_ZZD::openDrugs(RowSet& drugs, const QString& code, int mode)
 {
     MedicineSearch search;
@@ -463,8 +331,6 @@ bool TFormKC_ZZD::pickMedicines(QStringList& codes)
     options.warehouse = warehouse();
     return PickStockDrug(options, codes) && !codes.isEmpty();
 }
-
-bool TFormKC_ZZD::purchasePriceForZeroCost() const { return rules_.allowNegative; }
 
 // A typed quantity of a batch line is spread over the warehouse's batches: the earliest expiry
 // first, within one the lower batch; what none covers goes without batch.

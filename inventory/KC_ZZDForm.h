@@ -6,7 +6,7 @@
 // Approval posts through PostAssembly (Assembly.h).
 #pragma once
 
-#include "InventoryDocumentForm.h"
+#include "DefinedDocumentForm.h"
 
 class QLineEdit;
 class QPushButton;
@@ -14,32 +14,22 @@ class QLabel;
 
 namespace inventory {
 
-class TFormKC_ZZD : public TInventoryDocumentForm {
+class TFormKC_ZZD : public TDefinedDocumentForm {
     Q_OBJECT
 public:
     TFormKC_ZZD(QWidget* owner, TFormDM& dm, bool asTab = true);
 
     // The product box: a typed text searched, a picked code exact.
     void ProductEntered(const QString& code, bool exact);
-    void btTSClick();
+    void btTSClick() override;
     // The header quantity: the fee for it and the lines rebuilt.
     void QuantityEntered(double quantity);
     void FeeEntered(double fee);
     void BatchEntered(const QString& batch);
     void ExpiryEntered(const QString& typed);
-    void tbZZClick();
+    void tbZZClick() { definitionClick(); }
     bool RunCommand(int command) override;
 
-    QLineEdit* DBEdit_BM;
-    QPushButton* btTS;
-    QLineEdit* DBEdit_YPMC;
-    QLineEdit* DBEdit_JXMC;
-    QLineEdit* DBEdit_YPGG;
-    QLineEdit* DBEdit_JLDW;
-    QLineEdit* DBEdit_SCCJ;
-    QLineEdit* DBEdit_SL;
-    QLineEdit* DBEdit_PH;
-    QLineEdit* DBEdit_YXQZ;
     QLineEdit* DBEdit_DJ;
     QLineEdit* DBEdit_FY;
     QLineEdit* DBEdit_JE;
@@ -49,19 +39,16 @@ protected:
     void openDrugs(RowSet& drugs, const QString& code, int mode) override;
     void fillBatchAndPrice(int row, const RowSet& drugs, int d) override;
     bool pickMedicines(QStringList& codes) override;
-    bool purchasePriceForZeroCost() const override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
-    void documentLoaded(GoodsDocument::LoadResult result) override;
     void refreshControls() override;
     void writeHeader() override;
     void linesChanged() override;
-    void focusHeaderField(const QString& column) override;
+    void showMedicine() override;
 
 private:
     void fillComponentLines();
     void spreadQuantity(int row, double quantity);
     void assemblyTotals();
-    void showProduct();
     QList<QLabel*> costLabels_;
 };
 

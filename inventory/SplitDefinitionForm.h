@@ -3,51 +3,27 @@
 // completes the empty shares (CompleteSplitShares) and writes them in one transaction.
 #pragma once
 
-#include <QDialog>
-#include <memory>
+#include "MedicineDefinitionForm.h"
 
-class DataGrid;
-class QPushButton;
-class QToolButton;
-class RowSet;
-class RowSetModel;
-class TFormDM;
+#include <memory>
 
 namespace inventory {
 
-class TFormYPSplit : public QDialog {
+class TFormYPSplit : public TMedicineDefinitionForm {
     Q_OBJECT
 public:
     // The window of the package medicine 'YPBM'; the caller shows it modally.
     static std::unique_ptr<TFormYPSplit> CreateFor(QWidget* owner, TFormDM& dm, const QString& YPBM);
     TFormYPSplit(QWidget* owner, TFormDM& dm, const QString& YPBM);
-    ~TFormYPSplit() override;
 
-    void tbSaveClick();
-    void tbExitClick();
     // The output typed into the code cell of 'row' (fromGrid: focus goes back to the cell when
     // nothing is found).
-    void SetOutputText(int row, const QString& typed, bool fromGrid);
-    void DBGridEh1Columns0EditButtonClick();
+    void SetOutputText(int row, const QString& typed, bool fromGrid) { enterMedicine(row, typed, fromGrid); }
     // Completes the shares and checks the rows; false (after the message) when they may not be saved.
     bool checkmx();
 
-    DataGrid* DBGridEh1;
-    QPushButton* tbSave;
-    QPushButton* tbExit;
-    QToolButton* navInsert;
-    QToolButton* navDelete;
-    RowSet& rows() { return *rows_; }
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    TFormDM& dm_;
-    QString YPBM_;
-    std::unique_ptr<RowSet> rows_;
-    RowSetModel* model_;
+    bool checkRows() override { return checkmx(); }
 };
 
 }  // namespace inventory

@@ -313,6 +313,8 @@ void TMoneyDocumentForm::focusHeaderField(const QString& column)
         cbJBR->setFocus();
 }
 
+QWidget* TMoneyDocumentForm::newDocumentEntry() { return DBEdit_DW; }
+
 QString TMoneyDocumentForm::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }
 
 bool TMoneyDocumentForm::RunCommand(int command)

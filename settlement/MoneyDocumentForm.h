@@ -79,6 +79,8 @@ protected:
     void writeHeader() override;
     void refreshControls() override;
     void focusHeaderField(const QString& column) override;
+    // A new document's partner comes first, where the window has one.
+    QWidget* newDocumentEntry() override;
     QString exportTitle() const override;
     // The header into the frame's controls.
     virtual void showHeader();

@@ -2,6 +2,7 @@
 #include "SplitDefinitionForm.h"
 
 #include "DataModuleTest.h"
+#include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
@@ -106,6 +107,21 @@ protected:
 };
 
 }  // namespace
+
+// After 新增 the package is typed in at once, not onto the end of the new number.
+TEST_P(SplitWindowTest, TypingAfterNewNamesThePackage)
+{
+    TFormKC_CLD w(nullptr, *dm, false);
+    ASSERT_TRUE(testkit::ShowActive(w));
+    const QString id = testkit::PressNew(w);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(w.document().isNew());
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit_BM);
+    testkit::TypeIntoFocus("AMXH", Qt::Key_Tab);
+    EXPECT_EQ(w.Edit_ID->text(), id);
+    EXPECT_EQ(w.document().headerValue("YPBM").toString(), "P");
+    EXPECT_EQ(w.document().lines().count(), 3);
+}
 
 // The package typed fills the header from its earliest batch and the lines from its definition,
 // the first output taking the remainder; the quantity multiplies everything; a typed amount

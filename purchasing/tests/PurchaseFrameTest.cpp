@@ -4,6 +4,7 @@
 #include "BillPages.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "KeysIntoFocus.h"
 #include "db/Db.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
@@ -249,6 +250,35 @@ TEST_P(PurchaseFrameTest, SaveDeleteAndTheCloseQuestion)
     prompter.clear();
     EXPECT_TRUE(w.close());
     EXPECT_EQ(prompter.count(), 0);
+}
+
+// After 新增, by its button or its key, what is typed next goes into the new document's first line,
+// not onto the end of its number.
+TEST_P(PurchaseFrameTest, TypingAfterNewGoesIntoTheFirstLine)
+{
+    const struct {
+        const char* how;
+        void (*add)(TFormCG_DHD& w);
+    } ways[] = {
+        {"button", [](TFormCG_DHD& w) { QTest::mouseClick(w.toolbar->widgetForAction(w.tbADD), Qt::LeftButton); }},
+        {"Alt+A", [](TFormCG_DHD& w) { testkit::PressNew(w); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        TFormCG_DHD w(nullptr, *dm, false);
+        ASSERT_TRUE(testkit::ShowActive(w));
+        w.Edit_ID->setFocus();
+        way.add(w);
+        const QString id = w.Edit_ID->text();
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_TRUE(w.document().isNew());
+        EXPECT_EQ(QApplication::focusWidget(), w.grid().view());
+        testkit::TypeIntoFocus("Y1", Qt::Key_Return);
+        EXPECT_EQ(w.Edit_ID->text(), id);
+        EXPECT_TRUE(w.document().isNew()) << "the new document stays";
+        EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y1");
+        EXPECT_EQ(w.document().lines().value(0, "YPMC").toString(), "阿莫西林");
+    }
 }
 
 // A save refused for an empty header field puts the focus on that field, whether the save button,

@@ -3,6 +3,7 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "PdfText.h"
@@ -145,6 +146,21 @@ TEST_P(MoneyWindowsTest, AReceiptCollectsAutomaticallyAndIsTakenBack)
     EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
     EXPECT_EQ(sources(), "XSD1:60/0 XSD2:30/0 XSD3:50/0");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from SKD_MX where ID='R1'").toInt(), 3);
+}
+
+// After 新增 the partner is typed in at once: the keys do not run on into the new number.
+TEST_P(MoneyWindowsTest, TypingAfterNewNamesThePartner)
+{
+    TFormJS_SKD w(nullptr, *dm, false);
+    ASSERT_TRUE(testkit::ShowActive(w));
+    const QString id = testkit::PressNew(w);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(w.document().isNew());
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEdit_DW);
+    testkit::TypeIntoFocus("KHJ", Qt::Key_Tab);
+    EXPECT_EQ(w.Edit_ID->text(), id);
+    EXPECT_EQ(w.document().headerValue("DWBM").toString(), "C1");
+    EXPECT_EQ(w.document().lines().count(), 3) << "the partner's open items";
 }
 
 // The on-behalf box lists every department; the advance box lists nothing.
