@@ -67,7 +67,7 @@ bool TFormCX_JSLC::SettledOnItself(const QString& kind)
 TFormCX_JSLC::TFormCX_JSLC(QWidget* owner, TFormDM& dm, const QString& kind, const QVariantMap& header)
     : TReportDialog(owner, dm, QStringLiteral("FormCX_JSLC"), QStringLiteral("结算历程"))
 {
-    resize(680, 360);
+    resize(720, 360);
     for (QPushButton* b : {frame->btRun, frame->btPrint, frame->btExport, frame->btExit})
         b->hide();
     DBGridEh1 = frame->grid;
@@ -80,7 +80,7 @@ TFormCX_JSLC::TFormCX_JSLC(QWidget* owner, TFormDM& dm, const QString& kind, con
         column("ID", QStringLiteral("单据编号"), "varchar", 130),
         column("JE", QStringLiteral("金额"), "numeric", 90),
         column("JBRMC", QStringLiteral("经办人"), "varchar", 80),
-        column("BZ", QStringLiteral("备注"), "varchar", 200),
+        column("BZ", QStringLiteral("备注"), "varchar", 180),
     });
 
     const QString id = header.value(QStringLiteral("ID")).toString().trimmed();
@@ -139,6 +139,8 @@ TFormCX_JSLC::TFormCX_JSLC(QWidget* owner, TFormDM& dm, const QString& kind, con
                      {QStringLiteral("JBRMC"), r.JBRMC},
                      {QStringLiteral("BZ"), r.BZ}});
     frame->showTable();
+    // The total is a row of its own here; the grid has no footer.
+    DBGridEh1->setFooterVisible(false);
     DBGridEh1->view()->setCurrentIndex(DBGridEh1->view()->model()->index(0, 0));
 }
 

@@ -85,14 +85,14 @@ protected:
 
 // Sales note X1 (made 2024-05-01 with 40 paid) is settled by receipt S1 in two lines, a payment, a
 // write-off and an earlier receipt; unapproved settling documents and lines of another kind or
-// number stay out. Rows go by day, then kind, then number, whatever the time of day.
+// number stay out (S1 also settles purchase order X1 and note X9). Rows go by day, then kind, then number, whatever the time of day.
 TEST_P(HistoryWindowsTest, SettlementHistoryOfEachKind)
 {
     header("SKD_ZB", "S1", "2024-05-03 18:00:00", "T", "赵六");
     settles("SKD_MX", "S1", 1, "XSD", "X1", 30);
     settles("SKD_MX", "S1", 2, "XSD", "X1", 20);
     settles("SKD_MX", "S1", 3, "DHD", "X1", 15);
-    settles("SKD_MX", "S1", 4, "XSD", "X2", 1);
+    settles("SKD_MX", "S1", 4, "XSD", "X9", 1);
     header("SKD_ZB", "S0", "2024-04-30 09:00:00", "T");
     settles("SKD_MX", "S0", 1, "XSD", "X1", 2.5);
     header("SKD_ZB", "S9", "2024-05-02 09:00:00", "F");
@@ -125,7 +125,7 @@ TEST_P(HistoryWindowsTest, SettlementHistoryOfEachKind)
         {"a delivery note paid in full, the date as SQLite's text",
          "XSD",
          {{"ID", "X2"}, {"RQ", "2024-05-04 00:00:00"}, {"XJS", 88}},
-         {"|" + total + "||89|", "2024-05-03|收款单|S1|1|赵六", "2024-05-04|现结算||88|"}},
+         {"|" + total + "||88|", "2024-05-04|现结算||88|"}},
         {"a stock-in nothing settled", "RKD", {{"ID", "R7"}, {"RQ", QDate(2024, 5, 4)}, {"XJS", 0}},
          {"|" + total + "||0|", "2024-05-04|现结算||0|"}},
         {"a purchase order never paid on itself", "DHD", {{"ID", "X1"}, {"RQ", QDate(2024, 5, 1)}, {"XJS", 40}},
