@@ -1,6 +1,8 @@
 #include "ReportWindows.h"
 
+#include "CX_JSLCForm.h"
 #include "CX_RKJLForm.h"
+#include "CX_TXLCForm.h"
 #include "CX_TZForm.h"
 #include "Kc001Form.h"
 #include "Kc004Form.h"
@@ -9,11 +11,43 @@
 #include "Kc103Form.h"
 #include "QC_KMDForm.h"
 #include "QC_WLDForm.h"
+#include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 
+#include <memory>
+
+namespace {
+
+// A read-only history shown modally from a document window: nothing to confirm, so never OK.
+class HistoryPicker : public Pickers::Picker {
+public:
+    explicit HistoryPicker(QDialog* dialog) : dialog_(dialog) {}
+    bool Run() override
+    {
+        dialog_->exec();
+        return false;
+    }
+
+private:
+    std::unique_ptr<QDialog> dialog_;
+};
+
+}  // namespace
+
 void RegisterReportWindows()
 {
+    Pickers::Register(QStringLiteral("TFormCX_JSLC"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        if (!FormDM)
+            return nullptr;
+        return std::make_unique<HistoryPicker>(TFormCX_JSLC::CreateFor(
+            owner, r.args.value(QStringLiteral("DocKind")).toString(), r.record ? *r.record : QVariantMap()));
+    });
+    Pickers::Register(QStringLiteral("TFormCX_TXLC"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        if (!FormDM)
+            return nullptr;
+        return std::make_unique<HistoryPicker>(TFormCX_TXLC::CreateFor(owner, r.record ? *r.record : QVariantMap()));
+    });
     WindowRegistry::Register(QStringLiteral("TFormQC_WLD"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormQC_WLD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormQC_KMD"),
