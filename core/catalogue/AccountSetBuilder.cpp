@@ -184,8 +184,15 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     // their headers by number; on the server those indexes also carry what the ledger reads
     // (INCLUDE, which SQLite lacks).
     list << report::MovementIndexes(report::LedgerKinds(), kind == db::Kind::PostgreSQL);
-    if (kind != db::Kind::PostgreSQL)
+    if (kind != db::Kind::PostgreSQL) {
+        // The trial balance sums a year's approved lines per level-1 account from these two
+        // alone: the vouchers by date (led by it, so an account's ledger still starts from the
+        // account's lines), then each one's lines by number. The server hashes both tables whole
+        // and needs neither.
+        list << QStringLiteral("Create index INDEX_JZPZ_ZB_RQSH on JZPZ_ZB(RQ, SH, ID)");
+        list << QStringLiteral("Create index INDEX_JZPZ_MX_SUMS on JZPZ_MX(ID, KM1BM, JFJE, DFJE)");
         return list;
+    }
     // A category and the ones below it are a range of codes in byte order (db::MatchCodePrefix);
     // the server's own collation would not keep them together.
     list << QStringLiteral("Create index INDEX_BM_YP_LB on BM_YP(LB COLLATE ucs_basic)");

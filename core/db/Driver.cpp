@@ -4,6 +4,7 @@
 #include <QAtomicInteger>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QTime>
 #include <QLocale>
 #include <charconv>
@@ -38,13 +39,25 @@ bool boundNull(const QVariant& v)
     }
 }
 
+// Names past which a statement's parameters are found through a hash: a statement of many rows'
+// values bound out of their textual order would otherwise search its names once per value.
+constexpr qsizetype kNamesSearched = 16;
+
 // The place of a parameter's name. Callers bind mostly in the statement's order, so the name after
-// the last one found is tried first.
-qsizetype indexOfName(const QStringList& names, QStringView name, qsizetype& next)
+// the last one found is tried first; 'byName' is filled on the first miss of a long list.
+qsizetype indexOfName(const QStringList& names, QHash<QString, qsizetype>& byName, QStringView name, qsizetype& next)
 {
     if (next < names.size() && names[next] == name)
         return next++;
-    const qsizetype at = names.indexOf(name);
+    qsizetype at = -1;
+    if (names.size() <= kNamesSearched) {
+        at = names.indexOf(name);
+    } else {
+        if (byName.isEmpty())
+            for (qsizetype i = names.size() - 1; i >= 0; --i)
+                byName.insert(names[i], i);  // the first place of a name wins, as indexOf finds it
+        at = byName.value(name.toString(), -1);
+    }
     if (at >= 0)
         next = at + 1;
     return at;
@@ -181,6 +194,7 @@ void dropUnused(PgState& s)
 // "::" is a cast.
 QByteArray toPositional(const QString& sql, QStringList& names)
 {
+    QHash<QString, qsizetype> places;  // a statement of many rows names thousands of values
     QString out;
     out.reserve(sql.size() + 8);
     const qsizetype n = sql.size();
@@ -233,10 +247,11 @@ QByteArray toPositional(const QString& sql, QStringList& names)
                 while (j < n && ascii(sql[j], true))
                     ++j;
                 const QString name = sql.mid(i + 1, j - i - 1);
-                qsizetype at = names.indexOf(name);
+                qsizetype at = places.value(name, -1);
                 if (at < 0) {
+                    at = names.size();
+                    places.insert(name, at);
                     names << name;
-                    at = names.size() - 1;
                 }
                 out += u'$' + QString::number(at + 1);
                 i = j;
@@ -266,7 +281,7 @@ public:
 
     void bind(QStringView name, const QVariant& v) override
     {
-        const qsizetype at = indexOfName(names_, name, nextName_);
+        const qsizetype at = indexOfName(names_, byName_, name, nextName_);
         if (at < 0)
             return;
         Value& out = values_[at];
@@ -502,6 +517,7 @@ private:
     QStringList names_;
     QByteArray text_;  // as the server prepares it ($1 …), made after names_
     qsizetype nextName_ = 0;
+    QHash<QString, qsizetype> byName_;
     std::vector<Value> values_;
     PGresult* result_ = nullptr;
     int rows_ = 0;
@@ -612,7 +628,7 @@ public:
 
     void bind(QStringView name, const QVariant& v) override
     {
-        const int at = int(indexOfName(names_, name, nextName_)) + 1;
+        const int at = int(indexOfName(names_, byName_, name, nextName_)) + 1;
         if (at <= 0)
             return;
         // SQLite refuses a value while the statement still holds a result (it would keep the old
@@ -863,6 +879,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     QStringList names_;  // by parameter number, without the colon
     qsizetype nextName_ = 0;
+    QHash<QString, qsizetype> byName_;
     std::vector<QByteArray> texts_;  // by parameter number: the UTF-8 of a text bound there
     int columns_ = 0;
     mutable QStringList columnNames_;

@@ -971,6 +971,94 @@ void RowSet::writeEach(const QVector<int>& rows, const QVector<int>& changed)
     }
 }
 
+namespace {
+// Rows per multi-row insert: past a few hundred, a longer statement saves no more round trips
+// worth its text; its values stay under the server's 65535 parameters of one statement.
+constexpr int kInsertRows = 500;
+constexpr int kServerParameters = 65535;
+}  // namespace
+
+void RowSet::writeInserts(const QVector<int>& rows, QVector<Written>& written)
+{
+    // PostgreSQL takes consecutive new rows that fill the same columns in one INSERT of many
+    // VALUES rows and returns them as stored, in that order. SQLite runs in the process, where one
+    // prepared insert per row costs what the library does, and its numbering triggers make the row
+    // read back by its row id, which one statement of many rows does not give.
+    if (c_.kind() != db::Kind::PostgreSQL || stored_.isEmpty()) {
+        for (int at : rows)
+            writeRow(rows_[at], written);
+        return;
+    }
+    const auto filled = [this](const Row& r) {
+        QVector<int> cols;
+        for (int i = 0; i < columns_.size(); ++i)
+            if (!r.current[i].isNull() && stores(i))
+                cols << i;
+        return cols;
+    };
+    for (int from = 0; from < rows.size();) {
+        const QVector<int> cols = filled(rows_[rows[from]]);
+        const int most = cols.isEmpty() ? 1 : std::min(kInsertRows, kServerParameters / int(cols.size()));
+        int to = from + 1;
+        while (to < rows.size() && to - from < most && filled(rows_[rows[to]]) == cols)
+            ++to;
+        if (to - from == 1)
+            writeRow(rows_[rows[from]], written);
+        else
+            writeInsertRun(rows.mid(from, to - from), cols, written);
+        from = to;
+    }
+}
+
+void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, QVector<Written>& written)
+{
+    const db::Dialect& d = c_.dialect();
+    QStringList names, back;
+    for (int i : cols)
+        names << d.identifier(columns_[i].name);
+    for (int i : stored_)
+        back << d.identifier(columns_[i].name);
+    QString sql = QStringLiteral("INSERT INTO ") + table_.sql(d) + QStringLiteral(" (") + names.join(u',') +
+                  QStringLiteral(") VALUES ");
+    QStringList placeholders;
+    placeholders.reserve(rows.size() * cols.size());
+    for (int j = 0; j < rows.size(); ++j) {
+        sql += j ? QStringLiteral(",(") : QStringLiteral("(");
+        for (int k = 0; k < cols.size(); ++k) {
+            placeholders << QStringLiteral(":v%1r%2").arg(cols[k]).arg(j);
+            if (k)
+                sql += u',';
+            sql += placeholders.last();
+        }
+        sql += u')';
+    }
+    sql += QStringLiteral(" RETURNING ") + back.join(u',');
+    db::Query q(c_, sql);
+    for (int j = 0; j < rows.size(); ++j) {
+        const Row& r = rows_[rows[j]];
+        for (int k = 0; k < cols.size(); ++k)
+            q.bind(placeholders[j * cols.size() + k], r.current[cols[k]]);
+    }
+    q.exec();
+    // The rows come back in the order of the VALUES list; each is settled as writeRow would.
+    QVector<Cells> stored;
+    stored.reserve(rows.size());
+    for (int at : rows) {
+        if (!q.next())
+            throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
+        Cells cells = rows_[at].current;
+        for (int k = 0; k < stored_.size(); ++k)
+            cells.set(stored_[k], fromDatabase(stored_[k], q.value(k)));
+        stored << cells;
+    }
+    for (int j = 0; j < rows.size(); ++j) {
+        Row& r = rows_[rows[j]];
+        const Cells before = r.current;
+        r.current = stored[j];
+        written << Written{r.serial, r.state, r.current, before};
+    }
+}
+
 void RowSet::checkFit() const
 {
     for (const Row& r : rows_) {
@@ -1024,9 +1112,11 @@ void RowSet::ApplyUpdates()
             if (rows_[i].state == State::Modified)
                 modified << i;
         writeModified(modified, written);
-        for (Row& r : rows_)
-            if (r.state == State::Inserted)
-                writeRow(r, written);
+        QVector<int> inserted;
+        for (int i = 0; i < rows_.size(); ++i)
+            if (rows_[i].state == State::Inserted)
+                inserted << i;
+        writeInserts(inserted, written);
     } catch (...) {
         settle(written, false);
         throw;

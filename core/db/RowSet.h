@@ -270,6 +270,10 @@ private:
     // A row parked by writeMoves is found by its parking key instead of as read (checked there).
     void writeRow(Row& r, QVector<Written>& written, const Cells* parkedAt = nullptr);
     void writeModified(const QVector<int>& rows, QVector<Written>& written);
+    // New rows in their order: runs of them that fill the same columns in one statement each
+    // (PostgreSQL), or row by row.
+    void writeInserts(const QVector<int>& rows, QVector<Written>& written);
+    void writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, QVector<Written>& written);
     void writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written);
     Cells park(const Row& r, const QVector<int>& keys);
     // Rows changing the same columns: one statement over arrays (PostgreSQL), one prepared

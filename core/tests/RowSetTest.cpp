@@ -578,6 +578,82 @@ TEST_P(RowSetTest, AnInsertedRowLearnsItsGeneratedKey)
     }
 }
 
+// Many new rows in one save (written many to a statement on PostgreSQL): each learns its own
+// generated key and defaults, in the order the rows stand, across runs of rows that fill different
+// columns; a rollback takes every learned key back.
+TEST_P(RowSetTest, ManyNewRowsLearnTheirOwnGeneratedKeys)
+{
+    RowSet rs(conn());
+    rs.Open("SELECT * FROM XS_J ORDER BY XH", {}, "XS_J");
+    constexpr int kRows = 1234;
+    for (int n = 0; n < kRows; ++n) {
+        const int a = rs.Append();
+        rs.setValue(a, "DJBH", "B1");
+        rs.setValue(a, "MC", QString("new %1").arg(n));
+        // A long run filling the same columns, then short runs that alternate.
+        if (n >= 1100 && n % 3 == 0)
+            rs.setValue(a, "SL", n);
+    }
+    {
+        db::Transaction posting(conn());
+        rs.ApplyUpdates();
+        EXPECT_FALSE(rs.value(kRows - 1, "XH").isNull());
+    }
+    for (int r = 0; r < kRows; ++r)
+        ASSERT_TRUE(rs.value(r, "XH").isNull() && rs.state(r) == RowSet::State::Inserted) << r;
+
+    rs.ApplyUpdates();
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    QHash<int, QString> stored;
+    QHash<int, double> quantities;
+    db::Query q(conn(), "SELECT XH, MC, SL FROM XS_J WHERE DJBH='B1'");
+    q.exec();
+    while (q.next()) {
+        stored.insert(q.value(0).toInt(), q.value(1).toString());
+        quantities.insert(q.value(0).toInt(), q.value(2).toDouble());
+    }
+    ASSERT_EQ(stored.size(), kRows);
+    int last = 0;
+    for (int r = 0; r < kRows; ++r) {
+        const int xh = rs.value(r, "XH").toInt();
+        EXPECT_GT(xh, last) << "numbered in the rows' order, row " << r;
+        last = xh;
+        EXPECT_EQ(stored.value(xh), rs.value(r, "MC").toString()) << r;
+        EXPECT_DOUBLE_EQ(rs.value(r, "SL").toDouble(), r >= 1100 && r % 3 == 0 ? r : 0) << r;
+        EXPECT_DOUBLE_EQ(quantities.value(xh), rs.value(r, "SL").toDouble()) << r;
+    }
+    // Saved again by the numbers learned: every row found as read.
+    for (int r = 0; r < kRows; ++r)
+        rs.setValue(r, "MC", QString("again %1").arg(r));
+    rs.ApplyUpdates();
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM XS_J WHERE XH=:x", {{"x", rs.value(700, "XH")}}).toString(), "again 700");
+}
+
+// A new row that fails late in a long save (past the first statement's rows) writes nothing of
+// the save; every row stays pending and is saved once mended.
+TEST_P(RowSetTest, AFailingNewRowLateInALongSaveWritesNothing)
+{
+    RowSet rs(conn());
+    open(rs);
+    rs.setValue(0, "MC", "edited");
+    for (int n = 0; n < 800; ++n) {
+        const int a = rs.Append();
+        rs.setValue(a, "ID", "D1");
+        rs.setValue(a, "NB", n == 650 ? 2 : 100 + n);  // one takes an existing line's key
+        rs.setValue(a, "MC", QString("m%1").arg(n));
+    }
+    EXPECT_THROW(rs.ApplyUpdates(), db::DbError);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(mc(1), "line 1");
+    EXPECT_TRUE(rs.HasPendingUpdates());
+    EXPECT_EQ(rs.state(3), RowSet::State::Inserted);
+    rs.setValue(3 + 650, "NB", 99);
+    rs.ApplyUpdates();
+    EXPECT_EQ(rows(), 803);
+    EXPECT_EQ(mc(99), "m650");
+    EXPECT_EQ(mc(100 + 799), "m799");
+}
+
 // Many edits in one save (written in batches on PostgreSQL): every row is still checked, and a row
 // changed by another user refuses the whole save, named as in the row-by-row write.
 TEST_P(RowSetTest, ManyEditsAreWrittenAndEachRowIsStillChecked)
