@@ -218,16 +218,8 @@ void TFormJS_SRD::MethodChosen()
 
 bool TFormJS_SRD::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
-    if (field == QLatin1String("KMBM")) {
-        // Only an income account of the list.
-        const QString code = value.toString().trimmed();
-        if (code.isEmpty())
-            return true;
-        for (int r = 0; r < accounts_->count(); ++r)
-            if (text(accounts_->value(r, QStringLiteral("BM"))) == code)
-                return true;
-        return false;
-    }
+    if (field == QLatin1String("KMBM"))
+        return accountListed(*accounts_, value);  // only an income account of the list
     return TMoneyDocumentForm::lineTextEntered(row, field, value);
 }
 

@@ -315,6 +315,17 @@ void TMoneyDocumentForm::focusHeaderField(const QString& column)
 
 QWidget* TMoneyDocumentForm::newDocumentEntry() { return DBEdit_DW; }
 
+bool TMoneyDocumentForm::accountListed(const RowSet& accounts, const QVariant& typed)
+{
+    const QString code = typed.toString().trimmed();
+    if (code.isEmpty())
+        return true;
+    for (int r = 0; r < accounts.count(); ++r)
+        if (accounts.value(r, QStringLiteral("BM")).toString().trimmed() == code)
+            return true;
+    return false;
+}
+
 QString TMoneyDocumentForm::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }
 
 bool TMoneyDocumentForm::RunCommand(int command)

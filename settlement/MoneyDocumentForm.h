@@ -90,6 +90,8 @@ protected:
     void addPartnerRows(int row, std::function<void(const QString& text)> entered, std::function<void()> pick);
     // The header's partner row read again into partner_ (closed without a partner code).
     void readPartner();
+    // A typed account code the line may take: empty, or the BM of a row of 'accounts'.
+    static bool accountListed(const RowSet& accounts, const QVariant& typed);
 
     std::unique_ptr<RowSet> departments_;
     std::unique_ptr<RowSet> handlers_;
