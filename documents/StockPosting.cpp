@@ -309,15 +309,6 @@ using StockPrefix = std::tuple<QString, QString, QString>;
 // stack depth (max_stack_depth 2 MB: about 7,000).
 constexpr std::size_t kLockChunk = 1000;
 
-db::Query& bindStockKey(db::Query& q, const StockKey& k, const QString& n)
-{
-    return q.bind(QStringLiteral("b") + n, std::get<0>(k))
-        .bind(QStringLiteral("c") + n, std::get<1>(k))
-        .bind(QStringLiteral("y") + n, std::get<2>(k))
-        .bind(QStringLiteral("s") + n, std::get<3>(k))
-        .bind(QStringLiteral("r") + n, std::get<4>(k));
-}
-
 // Runs head + the items joined by 'separator' + tail for each chunk of 'count' items and reads what
 // it returns to the end (which is what takes a lock), each row to 'row' when given. 'item' gives
 // the text of item i, whose bound names end in n (its place in the chunk), and binds them when it
@@ -390,6 +381,50 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, std::ma
                                            q.value(3).toString(), q.value(4).toString()},
                                   f);
         }
+    }
+}
+
+// Makes the stock rows of the keys (sorted) that are missing, in key order, each with its warehouse
+// name; 'made' gets the keys of the rows made. The keys travel as arrays, as in lockStockKeys: a
+// list of row values costs the server a parse and plan per value. PostgreSQL only.
+void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QString>>& keys, std::set<StockKey>& made)
+{
+    for (std::size_t from = 0; from < keys.size(); from += kArrayLockChunk) {
+        const std::size_t to = std::min(keys.size(), from + kArrayLockChunk);
+        QString parts[6];
+        for (QString& p : parts)
+            p = QStringLiteral("{");
+        for (std::size_t i = from; i < to; ++i) {
+            const auto& [k, ckmc] = keys[i];
+            const QString values[5] = {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k)};
+            for (QString& p : parts)
+                if (i > from)
+                    p += u',';
+            for (int p = 0; p < 5; ++p)
+                db::AppendArrayElement(parts[p], values[p]);
+            // A warehouse name not given stays null, as a bound null text would.
+            if (ckmc.isNull())
+                parts[5] += QStringLiteral("NULL");
+            else
+                db::AppendArrayElement(parts[5], ckmc);
+        }
+        for (QString& p : parts)
+            p += u'}';
+        db::Query q(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select U.b, U.c, U.n, U.y, "
+                                      "U.s, U.r from unnest(CAST(:b AS text[]), CAST(:c AS text[]), CAST(:n AS text[]), "
+                                      "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) with ordinality "
+                                      "as U(b, c, n, y, s, r, o) order by U.o on conflict do nothing "
+                                      "returning BMBM, CKBM, YPBM, SCPH, RKPH"));
+        q.bind(QStringLiteral("b"), parts[0])
+            .bind(QStringLiteral("c"), parts[1])
+            .bind(QStringLiteral("y"), parts[2])
+            .bind(QStringLiteral("s"), parts[3])
+            .bind(QStringLiteral("r"), parts[4])
+            .bind(QStringLiteral("n"), parts[5])
+            .exec();
+        while (q.next())
+            made.insert(StockKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                 q.value(3).toString(), q.value(4).toString()});
     }
 }
 
@@ -639,17 +674,7 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.
     std::set<StockKey> made;
-    overChunks(c, all.size(), 500, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values "),
-               QStringLiteral(","), QStringLiteral(" on conflict do nothing returning BMBM, CKBM, YPBM, SCPH, RKPH"),
-               [&](db::Query* q, std::size_t i, const QString& n) {
-                   if (q)
-                       bindStockKey(*q, all[i].first, n).bind(QStringLiteral("n") + n, all[i].second);
-                   return QStringLiteral("(:b%1, :c%1, :n%1, :y%1, :s%1, :r%1)").arg(n);
-               },
-               [&](const db::Query& q) {
-                   made.insert(StockKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                        q.value(3).toString(), q.value(4).toString()});
-               });
+    makeStockRows(c, all, made);
     std::vector<StockKey> locked;
     locked.reserve(all.size());
     for (const auto& [k, ckmc] : all)

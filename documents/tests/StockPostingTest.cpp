@@ -179,6 +179,33 @@ TEST_P(StockPostingTest, TheFirstLineOfARowTheLocksMadeIsToldItMadeIt)
     EXPECT_EQ(stock("Y1"), "3/3/30/10");
 }
 
+// The rows the locks make keep their keys whatever characters a batch holds (the marks of an array
+// literal among them, and a batch named NULL), and the warehouse name, or none when the line has none.
+TEST_P(StockPostingTest, RowsTheLocksMakeKeepTheirKeysAndWarehouseName)
+{
+    const QStringList batches = {"a\"b", "c\\d", "e,f", "{g}", " h i ", "NULL", ""};
+    QList<StockLine> lines;
+    for (const QString& b : batches)
+        lines << line("Y1", b, 1, 10);
+    StockLine unnamed = line("Y2", "B1", 2, 20);
+    unnamed.CKMC = QString();
+    lines << unnamed;
+    auto ctx = context(conn());
+    db::Transaction t(conn());
+    LockStockRows(ctx, PolicyFor(StockKind::StockIn), kApprove, lines);
+    QList<bool> made;
+    for (int i = int(lines.size()) - 1; i >= 0; --i)
+        made.prepend(PostStockLine(ctx, PolicyFor(StockKind::StockIn), kApprove, lines[i]).created);
+    EXPECT_EQ(made, QList<bool>(lines.size(), true));
+    t.commit();
+    EXPECT_EQ(rows(), lines.size());
+    for (const QString& b : batches)
+        EXPECT_EQ(stock("Y1", b), "1/1/10/10") << b.toStdString();
+    EXPECT_EQ(stock("Y2"), "2/2/20/10");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y1' and CKMC='主库'").toInt(), batches.size());
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y2' and CKMC is null").toInt(), 1);
+}
+
 // Lines of one posting that write different columns (descriptive ones or none, in another order,
 // the average cost or not, another kind's columns) each write their own values.
 TEST_P(StockPostingTest, LinesWritingDifferentColumnsInOnePosting)
