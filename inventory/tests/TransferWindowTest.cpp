@@ -863,8 +863,7 @@ TEST_P(TransferWindowTest, PrintAndExport)
     testkit::OpenedUrls opened({"file"});
     testkit::onNextModal([&](QWidget* dialog) {
         auto* f = qobject_cast<QFileDialog*>(dialog);
-        f->selectFile(file);
-        QMetaObject::invokeMethod(f, "accept");
+        testkit::acceptFile(f, file);
     });
     w.tbDCClick();
     XlsxWorkbook book;

@@ -477,8 +477,7 @@ TEST_P(SalesPrintTest, TheExportCarriesTheTitleAndTheLines)
         testkit::onNextModal([&](QWidget* dialog) {
             auto* f = qobject_cast<QFileDialog*>(dialog);
             proposed = f->selectedFiles().value(0);
-            f->selectFile(file);
-            QMetaObject::invokeMethod(f, "accept");
+            testkit::acceptFile(f, file);
         });
         w->tbDCClick();
         EXPECT_TRUE(proposed.endsWith(QString::fromUtf8(c.title) + ".xlsx")) << proposed.toStdString();
