@@ -173,27 +173,35 @@ QStringList Connection::tables()
     return names;
 }
 
-QStringList Connection::columnsOf(const QString& table)
+QStringList Connection::columnsOf(const QString& table) { return columnShape(table).first; }
+
+QStringList Connection::columnTypesOf(const QString& table) { return columnShape(table).second; }
+
+std::pair<QStringList, QStringList> Connection::columnShape(const QString& table)
 {
     ensureOpen();
     TableShape* kept = keptShape(table);
     if (kept && kept->columnsRead)
-        return kept->columns;
-    // PostgreSQL keeps unquoted names in lower case.
+        return {kept->columns, kept->types};
+    // PostgreSQL keeps unquoted names in lower case; its types come without their length or scale.
     Query q(*this, kind() == Kind::PostgreSQL
-                       ? QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid=a.attrelid "
+                       ? QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL) FROM pg_attribute a "
+                                        "JOIN pg_class c ON c.oid=a.attrelid "
                                         "WHERE c.relname=:t AND c.relkind IN ('r','p','v') AND pg_table_is_visible(c.oid) "
                                         "AND a.attnum>0 AND NOT a.attisdropped ORDER BY a.attnum")
-                       : QStringLiteral("SELECT name FROM pragma_table_info(:t)"));
+                       : QStringLiteral("SELECT name, type FROM pragma_table_info(:t)"));
     q.bind(QStringLiteral("t"), kind() == Kind::PostgreSQL ? table.toLower() : table).exec();
-    QStringList names;
-    while (q.next())
+    QStringList names, types;
+    while (q.next()) {
         names << q.value(0).toString();
+        types << q.value(1).toString();
+    }
     if (kept) {
         kept->columns = names;
+        kept->types = types;
         kept->columnsRead = true;
     }
-    return names;
+    return {names, types};
 }
 
 QList<CatalogueColumn> Connection::catalogueColumns(const QString& table)

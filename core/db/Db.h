@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -147,6 +148,8 @@ public:
     // as the database names them.
     QStringList tables();
     QStringList columnsOf(const QString& table);
+    // Their types, in the same order (PostgreSQL: without length or scale, as format_type gives).
+    QStringList columnTypesOf(const QString& table);
     // The catalogue copy's columns of a table (none: a set without its catalogue, or a table it
     // does not list). Both are read once and kept until a connection of this program changes a
     // table's shape or the catalogue (read afresh inside the transaction that did, and after it).
@@ -196,7 +199,9 @@ private:
         QList<CatalogueColumn> catalogue;
         bool columnsRead = false;
         QStringList columns;
+        QStringList types;
     };
+    std::pair<QStringList, QStringList> columnShape(const QString& table);
     // The kept shape of a table, valid for the program's current shape generation; nullptr while
     // this connection's transaction has changed shapes (nothing of it is kept).
     TableShape* keptShape(const QString& table);

@@ -285,39 +285,10 @@ public:
         if (at < 0)
             return;
         Value& out = values_[at];
-        out.null = boundNull(v);
-        out.binary = false;
-        if (out.null) {
-            out.text.clear();
-            return;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Bool: out.text = v.toBool() ? "t" : "f"; break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::Char:
-        case QMetaType::SChar: out.text = QByteArray::number(v.toLongLong()); break;
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-        case QMetaType::UChar: out.text = QByteArray::number(v.toULongLong()); break;
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            const double d = v.toDouble();
-            out.text = std::isnan(d) ? QByteArray("NaN")
-                       : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
-                                       : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-            break;
-        }
-        case QMetaType::QByteArray:
-            // The bytes as they are: a bytea parameter takes them whole, a text one as its UTF-8.
-            out.text = v.toByteArray();
-            out.binary = true;
-            break;
-        case QMetaType::QTime: out.text = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1(); break;
-        default: out.text = v.toString().toUtf8(); break;
-        }
+        ParameterText t = PgParameterText(v);
+        out.text = std::move(t.text);
+        out.null = t.null;
+        out.binary = t.binary;
     }
 
     void clear() override
@@ -954,6 +925,42 @@ private:
 };
 
 }  // namespace
+
+ParameterText PgParameterText(const QVariant& v)
+{
+    ParameterText out;
+    out.null = boundNull(v);
+    if (out.null)
+        return out;
+    switch (v.typeId()) {
+    case QMetaType::Bool: out.text = v.toBool() ? "t" : "f"; break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar: out.text = QByteArray::number(v.toLongLong()); break;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar: out.text = QByteArray::number(v.toULongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        out.text = std::isnan(d) ? QByteArray("NaN")
+                   : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
+                                   : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        break;
+    }
+    case QMetaType::QByteArray:
+        // The bytes as they are: a bytea parameter takes them whole, a text one as its UTF-8.
+        out.text = v.toByteArray();
+        out.binary = true;
+        break;
+    case QMetaType::QTime: out.text = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1(); break;
+    default: out.text = v.toString().toUtf8(); break;
+    }
+    return out;
+}
 
 std::unique_ptr<Session> OpenSQLite(const ConnectParams& params)
 {

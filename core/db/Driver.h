@@ -56,6 +56,15 @@ public:
 std::unique_ptr<Session> OpenSQLite(const ConnectParams& params);
 std::unique_ptr<Session> OpenPostgreSQL(const ConnectParams& params);
 
+// The text a PostgreSQL parameter carries for the value (sent untyped, so the server reads it as
+// the column it meets would); bytes travel as they are, in binary.
+struct ParameterText {
+    QByteArray text;
+    bool null = false;
+    bool binary = false;
+};
+ParameterText PgParameterText(const QVariant& value);
+
 // How many sessions of the program are open.
 int OpenSessions();
 

@@ -2,9 +2,11 @@
 #include "db/StockMark.h"
 
 #include "db/DateTimeUtils.h"
+#include "db/Driver.h"
 #include "db/FixedPoint.h"
 
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -976,14 +978,38 @@ namespace {
 // worth its text; its values stay under the server's 65535 parameters of one statement.
 constexpr int kInsertRows = 500;
 constexpr int kServerParameters = 65535;
+// Rows per insert that carries one array per column: the server reads an array in one pass, so
+// only the size of one statement's text bounds it.
+constexpr int kArrayInsertRows = 10000;
+
+// The server's types whose values an array carries as the same text a parameter would.
+bool carriedByArray(const QString& type)
+{
+    static const QSet<QString> types{QStringLiteral("character varying"),
+                                     QStringLiteral("character"),
+                                     QStringLiteral("bpchar"),
+                                     QStringLiteral("text"),
+                                     QStringLiteral("numeric"),
+                                     QStringLiteral("integer"),
+                                     QStringLiteral("smallint"),
+                                     QStringLiteral("bigint"),
+                                     QStringLiteral("double precision"),
+                                     QStringLiteral("real"),
+                                     QStringLiteral("boolean"),
+                                     QStringLiteral("date"),
+                                     QStringLiteral("timestamp without time zone"),
+                                     QStringLiteral("timestamp with time zone"),
+                                     QStringLiteral("time without time zone")};
+    return types.contains(type);
+}
 }  // namespace
 
 void RowSet::writeInserts(const QVector<int>& rows, QVector<Written>& written)
 {
-    // PostgreSQL takes consecutive new rows that fill the same columns in one INSERT of many
-    // VALUES rows and returns them as stored, in that order. SQLite runs in the process, where one
-    // prepared insert per row costs what the library does, and its numbering triggers make the row
-    // read back by its row id, which one statement of many rows does not give.
+    // PostgreSQL takes consecutive new rows that fill the same columns in one INSERT and returns
+    // them as stored, in that order. SQLite runs in the process, where one prepared insert per row
+    // costs what the library does, and its numbering triggers make the row read back by its row
+    // id, which one statement of many rows does not give.
     if (c_.kind() != db::Kind::PostgreSQL || stored_.isEmpty()) {
         for (int at : rows)
             writeRow(rows_[at], written);
@@ -996,18 +1022,94 @@ void RowSet::writeInserts(const QVector<int>& rows, QVector<Written>& written)
                 cols << i;
         return cols;
     };
+    QHash<QString, QString> typeOf;  // by upper-case name
+    {
+        const QStringList names = c_.columnsOf(table_.text());
+        const QStringList types = c_.columnTypesOf(table_.text());
+        for (qsizetype i = 0; i < names.size() && i < types.size(); ++i)
+            typeOf.insert(names[i].toUpper(), types[i]);
+    }
     for (int from = 0; from < rows.size();) {
         const QVector<int> cols = filled(rows_[rows[from]]);
-        const int most = cols.isEmpty() ? 1 : std::min(kInsertRows, kServerParameters / int(cols.size()));
         int to = from + 1;
-        while (to < rows.size() && to - from < most && filled(rows_[rows[to]]) == cols)
+        while (to < rows.size() && filled(rows_[rows[to]]) == cols)
             ++to;
-        if (to - from == 1)
-            writeRow(rows_[rows[from]], written);
-        else
-            writeInsertRun(rows.mid(from, to - from), cols, written);
-        from = to;
+        if (to - from == 1 || cols.isEmpty()) {
+            for (; from < to; ++from)
+                writeRow(rows_[rows[from]], written);
+            continue;
+        }
+        QStringList types;
+        for (int i : cols) {
+            const QString type = typeOf.value(columns_[i].name.toUpper());
+            if (!carriedByArray(type)) {
+                types.clear();
+                break;
+            }
+            types << type;
+        }
+        while (from < to) {
+            const int arrayEnd = std::min(to, from + kArrayInsertRows);
+            if (!types.isEmpty() && writeInsertArrays(rows.mid(from, arrayEnd - from), cols, types, written)) {
+                from = arrayEnd;
+                continue;
+            }
+            // A type or a value (bytes) no array carries: the rows as a list of values.
+            const int end = std::min(to, from + std::min(kInsertRows, kServerParameters / int(cols.size())));
+            writeInsertRun(rows.mid(from, end - from), cols, written);
+            from = end;
+        }
     }
+}
+
+bool RowSet::writeInsertArrays(const QVector<int>& rows, const QVector<int>& cols, const QStringList& types,
+                               QVector<Written>& written)
+{
+    // Each column's values as one array literal of the server's type, each element the text its
+    // parameter would have carried.
+    std::vector<QByteArray> literals(cols.size(), QByteArray("{"));
+    for (int j = 0; j < rows.size(); ++j) {
+        const Row& r = rows_[rows[j]];
+        for (int k = 0; k < cols.size(); ++k) {
+            const db::driver::ParameterText t = db::driver::PgParameterText(r.current[cols[k]]);
+            if (t.binary)
+                return false;
+            QByteArray& out = literals[std::size_t(k)];
+            if (j)
+                out += ',';
+            if (t.null) {
+                out += "NULL";
+                continue;
+            }
+            out += '"';
+            for (const char ch : t.text) {
+                if (ch == '"' || ch == '\\')
+                    out += '\\';
+                out += ch;
+            }
+            out += '"';
+        }
+    }
+    const db::Dialect& d = c_.dialect();
+    QStringList names, arrays, aliases, back;
+    for (int k = 0; k < cols.size(); ++k) {
+        names << d.identifier(columns_[cols[k]].name);
+        arrays << QStringLiteral("CAST(:a%1 AS %2[])").arg(k).arg(types[k]);
+        aliases << QStringLiteral("a%1").arg(k);
+    }
+    for (int i : stored_)
+        back << d.identifier(columns_[i].name);
+    db::Query q(c_, QStringLiteral("INSERT INTO ") + table_.sql(d) + QStringLiteral(" (") + names.join(u',') +
+                        QStringLiteral(") SELECT ") + aliases.join(u',') + QStringLiteral(" FROM unnest(") +
+                        arrays.join(u',') + QStringLiteral(") WITH ORDINALITY AS new_rows(") + aliases.join(u',') +
+                        QStringLiteral(",n) ORDER BY n RETURNING ") + back.join(u','));
+    for (int k = 0; k < cols.size(); ++k) {
+        literals[std::size_t(k)] += '}';
+        q.bind(aliases[k], QString::fromUtf8(literals[std::size_t(k)]));
+    }
+    q.exec();
+    takeInserted(q, rows, written);
+    return true;
 }
 
 void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, QVector<Written>& written)
@@ -1040,15 +1142,46 @@ void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, 
             q.bind(placeholders[j * cols.size() + k], r.current[cols[k]]);
     }
     q.exec();
-    // The rows come back in the order of the VALUES list; each is settled as writeRow would.
+    takeInserted(q, rows, written);
+}
+
+namespace {
+// The cell as stored is the value given, of the same type: a text as its bytes, a number as such.
+// Most cells of a new row come back so, and need no value built.
+bool storedAsGiven(db::Query& q, int at, const QVariant& given)
+{
+    db::Cell cell;
+    switch (given.typeId()) {
+    case QMetaType::QString:
+        q.read(at, cell);
+        return cell.kind == db::Cell::Text &&
+               QAnyStringView::equal(QUtf8StringView(cell.data, cell.size), *static_cast<const QString*>(given.constData()));
+    case QMetaType::Double:
+        q.read(at, cell);
+        return cell.kind == db::Cell::Double && cell.real == *static_cast<const double*>(given.constData());
+    case QMetaType::Int:
+        q.read(at, cell);
+        return cell.kind == db::Cell::Int && cell.integer == *static_cast<const int*>(given.constData());
+    default: return false;
+    }
+}
+}  // namespace
+
+void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written)
+{
+    // The rows come back in the order they were given; each is settled as writeRow would.
     QVector<Cells> stored;
     stored.reserve(rows.size());
     for (int at : rows) {
         if (!q.next())
             throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
         Cells cells = rows_[at].current;
-        for (int k = 0; k < stored_.size(); ++k)
-            cells.set(stored_[k], fromDatabase(stored_[k], q.value(k)));
+        for (int k = 0; k < stored_.size(); ++k) {
+            const int i = stored_[k];
+            if (storedAsGiven(q, k, cells[i]))
+                continue;
+            cells.set(i, fromDatabase(i, q.value(k)));
+        }
         stored << cells;
     }
     for (int j = 0; j < rows.size(); ++j) {

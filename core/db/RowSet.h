@@ -273,7 +273,11 @@ private:
     // New rows in their order: runs of them that fill the same columns in one statement each
     // (PostgreSQL), or row by row.
     void writeInserts(const QVector<int>& rows, QVector<Written>& written);
+    // False when a value cannot travel in an array (bytes): nothing was written.
+    bool writeInsertArrays(const QVector<int>& rows, const QVector<int>& cols, const QStringList& types,
+                           QVector<Written>& written);
     void writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, QVector<Written>& written);
+    void takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written);
     void writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written);
     Cells park(const Row& r, const QVector<int>& keys);
     // Rows changing the same columns: one statement over arrays (PostgreSQL), one prepared

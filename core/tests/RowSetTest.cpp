@@ -585,13 +585,17 @@ TEST_P(RowSetTest, ManyNewRowsLearnTheirOwnGeneratedKeys)
 {
     RowSet rs(conn());
     rs.Open("SELECT * FROM XS_J ORDER BY XH", {}, "XS_J");
-    constexpr int kRows = 1234;
+    // Past the rows of one statement, whichever way PostgreSQL is given them (SQLite writes row
+    // by row, where a long run only costs time).
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    const int kRows = pg ? 10234 : 1234;
+    const int kLongRun = pg ? 10100 : 1100;
     for (int n = 0; n < kRows; ++n) {
         const int a = rs.Append();
         rs.setValue(a, "DJBH", "B1");
         rs.setValue(a, "MC", QString("new %1").arg(n));
         // A long run filling the same columns, then short runs that alternate.
-        if (n >= 1100 && n % 3 == 0)
+        if (n >= kLongRun && n % 3 == 0)
             rs.setValue(a, "SL", n);
     }
     {
@@ -619,7 +623,7 @@ TEST_P(RowSetTest, ManyNewRowsLearnTheirOwnGeneratedKeys)
         EXPECT_GT(xh, last) << "numbered in the rows' order, row " << r;
         last = xh;
         EXPECT_EQ(stored.value(xh), rs.value(r, "MC").toString()) << r;
-        EXPECT_DOUBLE_EQ(rs.value(r, "SL").toDouble(), r >= 1100 && r % 3 == 0 ? r : 0) << r;
+        EXPECT_DOUBLE_EQ(rs.value(r, "SL").toDouble(), r >= kLongRun && r % 3 == 0 ? r : 0) << r;
         EXPECT_DOUBLE_EQ(quantities.value(xh), rs.value(r, "SL").toDouble()) << r;
     }
     // Saved again by the numbers learned: every row found as read.
@@ -627,6 +631,86 @@ TEST_P(RowSetTest, ManyNewRowsLearnTheirOwnGeneratedKeys)
         rs.setValue(r, "MC", QString("again %1").arg(r));
     rs.ApplyUpdates();
     EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM XS_J WHERE XH=:x", {{"x", rs.value(700, "XH")}}).toString(), "again 700");
+}
+
+// New rows saved together (on PostgreSQL an array per column, or a list of values where bytes
+// travel) are stored exactly as each row bound alone would be, whatever the type or characters,
+// and the set learns each as stored.
+TEST_P(RowSetTest, ManyNewRowsAreStoredAsEachRowAloneWouldBe)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    const QString columns = "ID, I, B, N, F, L, D, TS, TM, BY, TX, M";
+    for (const char* table : {"T_NEW", "T_ONE"})
+        conn().execute(QString(pg ? "CREATE TABLE %1 (ID varchar(10) NOT NULL PRIMARY KEY, I integer, B bigint, "
+                                    "N numeric(16,2), F double precision, L boolean, D date, TS timestamp(0), TM time, "
+                                    "BY bytea, TX text, M varchar(20))"
+                                  : "CREATE TABLE %1 (ID varchar(10) NOT NULL PRIMARY KEY, I integer, B bigint, "
+                                    "N numeric(16,2), F double, L boolean, D date, TS datetime, TM time, BY blob, "
+                                    "TX text, M varchar(20))")
+                           .arg(table));
+    const QString chinese = QString::fromUtf8("\xE9\x98\xBF\xE8\x8E\xAB\xE8\xA5\xBF\xE6\x9E\x97");
+    const QStringList texts = {"it's", "a,b,c", "back\\slash", "\"quoted\" {braces}", "line\nbreak\ttab", "NULL",
+                               " NULL ", "{1,2}", "", chinese + ",\"\\", "()", QString()};
+    const QStringList names = columns.split(", ");
+    // The columns filled change every 700 rows, so the rows go in long runs: all but the bytes;
+    // the bytes too; no text and no number; a varchar given bytes.
+    const auto valueOf = [&](int r, int c) -> QVariant {
+        const int pattern = (r / 700) % 4;
+        switch (c) {
+        case 0: return QString("R%1").arg(r, 5, 10, QChar('0'));
+        case 1: return r - 2000;
+        case 2: return 5000000000LL * (r % 3) + r;
+        case 3:
+            if (pattern == 2)
+                return {};
+            return r % 5 == 0 ? QVariant(QString("%1.125").arg(r)) : QVariant(r * 0.125);
+        case 4: return r / 3.0;
+        case 5: return r % 2 == 0;
+        case 6: return QDate(2024, 1, 1).addDays(r % 400);
+        case 7: return QDateTime(QDate(2023, 12, 31).addDays(r % 50), QTime(r % 24, r % 60, 7, 600));
+        case 8: return QTime(r % 24, 30, 15);
+        case 9: return pattern == 1 ? QVariant(QByteArray("\0\xff" "b", 3) + QByteArray::number(r)) : QVariant();
+        case 10: return pattern == 2 ? QVariant() : QVariant(texts[r % texts.size()]);
+        default: return pattern == 3 ? QVariant(QByteArray("m") + QByteArray::number(r)) : QVariant(QString("m%1").arg(r));
+        }
+    };
+    constexpr int kRows = 3000;
+    const auto append = [&](RowSet& rs, int r) {
+        const int a = rs.Append();
+        for (int c = 0; c < names.size(); ++c)
+            if (const QVariant v = valueOf(r, c); !v.isNull())
+                rs.setValue(a, c, v);
+    };
+    {
+        db::Transaction t(conn());
+        for (int r = 0; r < kRows; ++r) {
+            RowSet one(conn());
+            one.Open("SELECT " + columns + " FROM T_ONE WHERE 1=0", {}, "T_ONE", {"ID"});
+            append(one, r);
+            one.ApplyUpdates();
+        }
+        t.commit();
+    }
+    RowSet rs(conn());
+    rs.Open("SELECT " + columns + " FROM T_NEW", {}, "T_NEW", {"ID"});
+    for (int r = 0; r < kRows; ++r)
+        append(rs, r);
+    rs.ApplyUpdates();
+    EXPECT_FALSE(rs.HasPendingUpdates());
+
+    db::Query stored(conn(), "SELECT " + columns + " FROM T_NEW ORDER BY ID");
+    db::Query alone(conn(), "SELECT " + columns + " FROM T_ONE ORDER BY ID");
+    stored.exec();
+    alone.exec();
+    for (int r = 0; r < kRows; ++r) {
+        ASSERT_TRUE(stored.next() && alone.next()) << r;
+        for (int c = 0; c < names.size(); ++c) {
+            const QVariant got = stored.value(c), want = alone.value(c);
+            EXPECT_EQ(got.isNull(), want.isNull()) << "row " << r << " " << names[c].toStdString();
+            EXPECT_EQ(got, want) << "row " << r << " " << names[c].toStdString();
+        }
+    }
+    expectAsTheDriver(rs, "SELECT " + columns + " FROM T_NEW ORDER BY ID", kRows, "saved");
 }
 
 // A new row that fails late in a long save (past the first statement's rows) writes nothing of
