@@ -19,8 +19,9 @@ std::atomic<bool>& writeAtOnce()
     return atOnce;
 }
 
-// Rows per statement: a bound on the text of one statement, far above what a posting holds.
-constexpr std::size_t kArrayRows = 10000;
+// Rows per statement: a bound on the text of one statement. The server may join the arrays to
+// the table by hashing the whole table, once for each statement, so a long posting goes in few.
+constexpr std::size_t kArrayRows = 100000;
 
 const char* arrayType(int kind)
 {

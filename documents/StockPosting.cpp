@@ -19,6 +19,7 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -304,6 +305,15 @@ const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t mov
 // The stock rows' key, and its first three parts (every batch of a medicine in a warehouse).
 using StockKey = std::tuple<QString, QString, QString, QString, QString>;
 using StockPrefix = std::tuple<QString, QString, QString>;
+// A posting of many lines looks each row up by key: by hash, where a sorted map compares texts.
+struct StockKeyHash {
+    std::size_t operator()(const StockKey& k) const noexcept
+    {
+        return qHashMulti(0, std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k));
+    }
+};
+template <class Value>
+using StockKeyMap = std::unordered_map<StockKey, Value, StockKeyHash>;
 
 // Keys per locking statement: PostgreSQL plans a list of many thousand row values past its default
 // stack depth (max_stack_depth 2 MB: about 7,000).
@@ -341,7 +351,7 @@ constexpr std::size_t kArrayLockChunk = 10000;
 
 // Reads the stock rows of the keys (sorted) for update in the database's key order, with the
 // figures a line works from (what readRow reads, and the rest). PostgreSQL only.
-void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, std::map<StockKey, RowFigures>& read)
+void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKeyMap<RowFigures>& read)
 {
     for (std::size_t from = 0; from < keys.size(); from += kArrayLockChunk) {
         const std::size_t to = std::min(keys.size(), from + kArrayLockChunk);
@@ -476,7 +486,7 @@ void lockMedicineCodes(db::Connection& c, const std::set<QString>& codes, const 
 // the line that writes it.
 struct LockedStockRows {
     int depth = 0;
-    std::map<StockKey, RowFigures> rows;
+    StockKeyMap<RowFigures> rows;
 };
 
 const StockPolicy& PolicyFor(StockKind kind)
@@ -701,7 +711,7 @@ std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy
     struct Reach {
         double down = 0, up = 0;
     };
-    std::map<StockKey, Reach> reach;
+    StockKeyMap<Reach> reach;
     for (const StockLine& line : lines) {
         if (line.CB == QLatin1String("N"))
             continue;
@@ -720,7 +730,7 @@ std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy
     }
     const bool read = ctx.lockedRows && ctx.lockedRows->depth == c.transactionDepth();
     for (const auto& [key, r] : reach) {
-        const auto row = read ? ctx.lockedRows->rows.find(key) : std::map<StockKey, RowFigures>::iterator{};
+        const auto row = read ? ctx.lockedRows->rows.find(key) : StockKeyMap<RowFigures>::iterator{};
         // A row not read for update may stand anywhere by the time its line writes it.
         if (!read || row == ctx.lockedRows->rows.end()) {
             out.insert(std::get<2>(key));

@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QRandomGenerator>
 
+#include <cstdlib>
+
 namespace Numbering {
 
 namespace {
@@ -83,8 +85,18 @@ QString NewTimeKey(int n)
 
 int NewIntegerKey(int n)
 {
-    return (QDateTime::currentDateTime().toString(QStringLiteral("mmss")) + QString::number(n).rightJustified(5, u'0').right(5))
-        .toInt();
+    // The local clock's minutes and seconds. The zone's offset costs far more to read than the
+    // clock (a document of many lines takes a key per line), so it is read once a second at most.
+    static thread_local qint64 offsetReadAt = -1;
+    static thread_local int offsetSeconds = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (offsetReadAt < 0 || ms < offsetReadAt || ms - offsetReadAt >= 1000) {
+        offsetSeconds = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        offsetReadAt = ms;
+    }
+    const qint64 local = ms / 1000 + offsetSeconds;
+    const int minutes = int((local / 60) % 60), seconds = int(local % 60);
+    return (minutes * 100 + seconds) * 100000 + std::abs(n) % 100000;
 }
 
 QString DefaultInboundBatchNo(const QString& billType, const QString& docNumber, const QString& current, const QString& mode,

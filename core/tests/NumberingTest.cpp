@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 
 #include <QSet>
+#include <ctime>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -219,6 +220,27 @@ TEST(GeneratedKeys, TimeKeysCarryTheWholeInstantAndDoNotRepeat)
     EXPECT_TRUE(k.endsWith("00007"));
     EXPECT_EQ(k.left(6), QDate::currentDate().toString("yyMMdd"));
     EXPECT_EQ(QString::number(Numbering::NewIntegerKey(3)).right(5), "00003");
+    EXPECT_EQ(Numbering::NewIntegerKey(123456) % 100000, 23456);
+    // A line key starts with the local clock's minutes and seconds, in a zone of a whole-hour
+    // offset and in one of a quarter-hour (the key's minutes are the zone's own).
+    for (const char* zone : {"Asia/Shanghai", "Asia/Kathmandu"}) {
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        QString was, key, now;
+        // A thread of its own reads the zone afresh (it is kept for a second at most).
+        std::thread([&] {
+            was = QDateTime::currentDateTime().toString("mmss");
+            key = QString::number(Numbering::NewIntegerKey(1)).rightJustified(9, u'0');
+            now = QDateTime::currentDateTime().toString("mmss");
+        }).join();
+        EXPECT_TRUE(key.left(4) == was || key.left(4) == now) << zone << " " << key.toStdString() << " " << was.toStdString();
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+        tzset();
+    }
     EXPECT_EQ(Numbering::DefaultInboundBatchNo("RKD", "2405060001", "own", "A", true), "own");
     EXPECT_EQ(Numbering::DefaultInboundBatchNo("RKD", "2405060001", "", "A", true), "RKD2405060001");
     EXPECT_EQ(Numbering::DefaultInboundBatchNo("RKD", "2405060001", "", "A", false), "");
