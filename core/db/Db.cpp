@@ -173,35 +173,43 @@ QStringList Connection::tables()
     return names;
 }
 
-QStringList Connection::columnsOf(const QString& table) { return columnShape(table).first; }
+QStringList Connection::columnsOf(const QString& table) { return columnShape(table).columns; }
 
-QStringList Connection::columnTypesOf(const QString& table) { return columnShape(table).second; }
+QStringList Connection::columnTypesOf(const QString& table, bool declared)
+{
+    const TableShape shape = columnShape(table);
+    return declared ? shape.declaredTypes : shape.types;
+}
 
-std::pair<QStringList, QStringList> Connection::columnShape(const QString& table)
+Connection::TableShape Connection::columnShape(const QString& table)
 {
     ensureOpen();
     TableShape* kept = keptShape(table);
     if (kept && kept->columnsRead)
-        return {kept->columns, kept->types};
+        return *kept;
     // PostgreSQL keeps unquoted names in lower case; its types come without their length or scale.
     Query q(*this, kind() == Kind::PostgreSQL
-                       ? QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL) FROM pg_attribute a "
-                                        "JOIN pg_class c ON c.oid=a.attrelid "
+                       ? QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod) "
+                                        "FROM pg_attribute a JOIN pg_class c ON c.oid=a.attrelid "
                                         "WHERE c.relname=:t AND c.relkind IN ('r','p','v') AND pg_table_is_visible(c.oid) "
                                         "AND a.attnum>0 AND NOT a.attisdropped ORDER BY a.attnum")
-                       : QStringLiteral("SELECT name, type FROM pragma_table_info(:t)"));
+                       : QStringLiteral("SELECT name, type, type FROM pragma_table_info(:t)"));
     q.bind(QStringLiteral("t"), kind() == Kind::PostgreSQL ? table.toLower() : table).exec();
-    QStringList names, types;
+    TableShape read;
     while (q.next()) {
-        names << q.value(0).toString();
-        types << q.value(1).toString();
+        read.columns << q.value(0).toString();
+        read.types << q.value(1).toString();
+        read.declaredTypes << q.value(2).toString();
     }
+    read.columnsRead = true;
     if (kept) {
-        kept->columns = names;
-        kept->types = types;
+        kept->columns = read.columns;
+        kept->types = read.types;
+        kept->declaredTypes = read.declaredTypes;
         kept->columnsRead = true;
+        return *kept;
     }
-    return {names, types};
+    return read;
 }
 
 QList<CatalogueColumn> Connection::catalogueColumns(const QString& table)

@@ -148,8 +148,9 @@ public:
     // as the database names them.
     QStringList tables();
     QStringList columnsOf(const QString& table);
-    // Their types, in the same order (PostgreSQL: without length or scale, as format_type gives).
-    QStringList columnTypesOf(const QString& table);
+    // Their types, in the same order: on PostgreSQL without length or scale, or as declared
+    // (varchar(20), numeric(12,2)), as format_type names them.
+    QStringList columnTypesOf(const QString& table, bool declared = false);
     // The catalogue copy's columns of a table (none: a set without its catalogue, or a table it
     // does not list). Both are read once and kept until a connection of this program changes a
     // table's shape or the catalogue (read afresh inside the transaction that did, and after it).
@@ -200,8 +201,9 @@ private:
         bool columnsRead = false;
         QStringList columns;
         QStringList types;
+        QStringList declaredTypes;
     };
-    std::pair<QStringList, QStringList> columnShape(const QString& table);
+    TableShape columnShape(const QString& table);
     // The kept shape of a table, valid for the program's current shape generation; nullptr while
     // this connection's transaction has changed shapes (nothing of it is kept).
     TableShape* keptShape(const QString& table);

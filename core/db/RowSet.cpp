@@ -673,9 +673,10 @@ void RowSet::writeRow(Row& r, QVector<Written>& written, const Cells* parkedAt)
 }
 
 namespace {
-// Rows per statement over arrays: a bound on the text of one statement, far above what round
-// trips and the server's planning of a statement cost.
-constexpr int kArrayRows = 10000;
+// Rows per statement over arrays: a bound on the text of one statement. The server may join the
+// arrays to the table by hashing the whole table, once for each statement, so a long save goes in
+// few of them.
+constexpr int kArrayRows = 100000;
 }  // namespace
 
 void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
@@ -687,14 +688,13 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
     // PostgreSQL takes the rows that change the same columns in one UPDATE over arrays; SQLite
     // runs in the process, where one prepared statement run per row costs what the library does.
     const bool pg = c_.kind() == db::Kind::PostgreSQL;
-    QHash<QString, QStringList> types;
+    QHash<QString, QStringList> types;  // by lower-case name: as declared, and bare
     if (pg && rows.size() > 1 && !keys.isEmpty()) {
-        db::Query q(c_, QStringLiteral("SELECT attname, format_type(atttypid, atttypmod), format_type(atttypid, NULL) "
-                                       "FROM pg_attribute WHERE attrelid = CAST(:t AS regclass) AND attnum > 0 "
-                                       "AND NOT attisdropped"));
-        q.bind(QStringLiteral("t"), table_.sql(c_.dialect())).exec();
-        while (q.next())
-            types.insert(q.value(0).toString().toLower(), {q.value(1).toString(), q.value(2).toString()});
+        const QStringList names = c_.columnsOf(table_.text());
+        const QStringList declared = c_.columnTypesOf(table_.text(), true);
+        const QStringList bare = c_.columnTypesOf(table_.text());
+        for (qsizetype i = 0; i < names.size() && i < declared.size() && i < bare.size(); ++i)
+            types.insert(names[i].toLower(), {declared[i], bare[i]});
     }
     QMap<QVector<int>, QVector<int>> groups;  // the columns a row changes -> such rows
     QVector<int> moving;                      // rows that change their key
