@@ -696,6 +696,10 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
         for (qsizetype i = 0; i < names.size() && i < declared.size() && i < bare.size(); ++i)
             types.insert(names[i].toLower(), {declared[i], bare[i]});
     }
+    // Whether each column's type is known, asked once rather than per row.
+    QVector<bool> typed(columns_.size(), false);
+    for (int i = 0; i < columns_.size(); ++i)
+        typed[i] = types.contains(columns_[i].name.toLower());
     QMap<QVector<int>, QVector<int>> groups;  // the columns a row changes -> such rows
     QVector<int> moving;                      // rows that change their key
     for (int at : rows) {
@@ -712,7 +716,7 @@ void RowSet::writeModified(const QVector<int>& rows, QVector<Written>& written)
         for (int k : keys)
             batch = batch && !r.original[k].isNull();
         for (int i = 0; pg && batch && i < columns_.size(); ++i)
-            batch = !stores(i) || types.contains(columns_[i].name.toLower());
+            batch = !stores(i) || typed[i];
         // Pictures go row by row: an array of them would be text of the whole bytes.
         for (int i : changed)
             batch = batch && !(pg && columns_[i].LX == QLatin1String("image"));
