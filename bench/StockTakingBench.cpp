@@ -214,6 +214,13 @@ void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
     }
     state.counters["approve_s"] = approving / n;
     state.counters["unapprove_s"] = unapproving / n;
+    // The set as it was made: the documents go, and on PostgreSQL the statistics follow, as a live
+    // database's do. Otherwise one 100,000-line document among three steers the plans of the
+    // benchmarks after this one (a stored statement's generic plan then scans every line).
+    db::exec(set->conn, "delete from PDD_MX where ID like 'W%'");
+    db::exec(set->conn, "delete from PDD_ZB where ID like 'W%'");
+    if (kind == db::Kind::PostgreSQL)
+        set->conn.execute(QStringLiteral("analyze PDD_MX"));
 }
 
 // The 50-line document: the claim and PostStockTaking, against the same row changes by hand.
