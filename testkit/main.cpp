@@ -1,6 +1,7 @@
 // Test main: an offscreen GUI application, then GoogleTest.
 #include "ui/ChildForm.h"
 #include "app/MainSequence.h"
+#include "Modal.h"
 #include "base/DateHelpers.h"
 
 #include <QApplication>
@@ -35,6 +36,11 @@ public:
     }
 };
 
+// A test that ended leaves no scripted answer behind for the next one.
+class ModalScriptsEnd : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { testkit::cancelPendingModals(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -46,5 +52,6 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     DateHelpers::InstallDateBoxTyping();  // as the programs do
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalScriptsEnd);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 
 using namespace voucherrun;
@@ -385,16 +386,27 @@ TEST_P(VoucherRunTest, RunAgainstAConcurrentUnapproval)
     store("XSD", {"X2", 10, 0, 0, 10});
     auto other = database().connect();
     {
-        db::Transaction t(*other);
-        ASSERT_EQ(db::exec(*other, "update XSD_ZB set SH='F' where ID='X1' and "
-                                   "SH='T' and (PZH is null or PZH='')"),
-                  1);
-        std::thread commitLater([&] {
-            QThread::msleep(300);
-            t.commit();
+        // The other workstation's unapproval, held open and committed a moment later, all on a
+        // thread of its own (a transaction counts as open on the thread that began it).
+        int claimed = -1;
+        std::latch held(1);
+        std::thread unapproval([&] {
+            try {
+                db::Transaction t(*other);
+                claimed = db::exec(*other, "update XSD_ZB set SH='F' where ID='X1' and "
+                                           "SH='T' and (PZH is null or PZH='')");
+                held.count_down();
+                QThread::msleep(300);
+                t.commit();
+            } catch (...) {
+                if (claimed < 0)
+                    held.count_down();  // failed before its claim: the test sees claimed -1
+            }
         });
+        held.wait();
         const QList<KindOutcome> out = run({row("XSD", "销售出库单")});
-        commitLater.join();
+        unapproval.join();
+        ASSERT_EQ(claimed, 1);
         EXPECT_TRUE(out[0].failed);
         EXPECT_TRUE(out[0].message.contains("X1")) << out[0].message.toStdString();
     }

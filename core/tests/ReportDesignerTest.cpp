@@ -260,7 +260,8 @@ TEST_F(ReportDesignerTest, AFieldIsMovedByMouseAndKeysAndSavedIntoTheFile)
 
 TEST_F(ReportDesignerTest, FieldsBandsAndThePageAreAddedAndSet)
 {
-    RegisterVariables("测试单据", {"DXJE"});
+    // A name of this test's own: the bill's group (registered by other tests) has DXJE as well.
+    RegisterVariables("测试单据", {"CSJE"});
     ReportData data{{{"SQL_MX", Dataset{{"YPMC", "HJ"}, {{"阿莫西林", 12.5}}}}}, {}};
     TFormReportDesigner form(file, TemplateStore::LoadFile(file), data);
     form.show();
@@ -270,7 +271,7 @@ TEST_F(ReportDesignerTest, FieldsBandsAndThePageAreAddedAndSet)
     Q_EMIT form.fieldList->itemDoubleClicked(items[0], 0);
     ASSERT_EQ(form.model().report().bands[1].objects.size(), 2);
     EXPECT_EQ(form.model().report().bands[1].objects[1].text, "[SQL_MX.\"HJ\"]");
-    EXPECT_EQ(form.fieldList->findItems("[DXJE]", Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    EXPECT_EQ(form.fieldList->findItems("[CSJE]", Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
 
     form.addBand(BandKind::Summary);
     EXPECT_EQ(form.model().report().bands.last().kind, BandKind::Summary);

@@ -459,6 +459,7 @@ TEST_P(MedicineFieldsTest, ToolsOpenTheSideDialogsForTheShownMedicineAndWaitForT
         QTimer::singleShot(0, d, &QDialog::reject);
         return d;
     });
+    CatalogueModule::calls = CatalogueModule::rows = 0;  // this test runs once per database kind
     InsuranceModules::Register("catalogue", [] { return std::make_unique<CatalogueModule>(); });
     dm->Settings.InsuranceVendor = "catalogue";
     dm->StartInsuranceModule();
