@@ -41,26 +41,32 @@ void TBookReportForm::addFormatButton()
     connect(tbPrintFormat, &QPushButton::clicked, this, [this] { tbPrintFormatClick(); });
 }
 
-void TBookReportForm::addDateRange()
+DateRangeBoxes MakeDateRangeBoxes(QWidget* owner, const TFormDM& dm, bool fromMonthStart)
 {
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker2 = new QDateEdit(this);
-    for (QDateEdit* e : {DateTimePicker1, DateTimePicker2}) {
+    DateRangeBoxes r{new QDateEdit(owner), new QDateEdit(owner), new QComboBox(owner)};
+    for (QDateEdit* e : {r.from, r.to}) {
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         e->setCalendarPopup(true);
     }
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    const TFormDM& dm = frame->dm();
+    r.from->setObjectName(QStringLiteral("DateTimePicker1"));
+    r.to->setObjectName(QStringLiteral("DateTimePicker2"));
     const QDate today = dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate();
-    DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker2->setDate(today);
-    ComboBox_sd = new QComboBox(this);
-    ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
-    DateHelpers::FillDatePresets(ComboBox_sd);
-    connect(ComboBox_sd, &QComboBox::currentTextChanged, this, [this, today](const QString& preset) {
-        DateHelpers::GetPresetDateRange(preset, today, DateTimePicker1, DateTimePicker2);
+    r.from->setDate(fromMonthStart ? QDate(today.year(), today.month(), 1) : today);
+    r.to->setDate(today);
+    r.presets->setObjectName(QStringLiteral("ComboBox_sd"));
+    DateHelpers::FillDatePresets(r.presets);
+    QObject::connect(r.presets, &QComboBox::currentTextChanged, owner, [from = r.from, to = r.to, today](const QString& preset) {
+        DateHelpers::GetPresetDateRange(preset, today, from, to);
     });
+    return r;
+}
+
+void TBookReportForm::addDateRange()
+{
+    const DateRangeBoxes range = MakeDateRangeBoxes(this, frame->dm(), true);
+    DateTimePicker1 = range.from;
+    DateTimePicker2 = range.to;
+    ComboBox_sd = range.presets;
     frame->addBox(QStringLiteral("日期范围："), DateTimePicker1);
     frame->addBox(QStringLiteral("至"), DateTimePicker2);
     frame->boxes->addWidget(ComboBox_sd);

@@ -11,10 +11,22 @@
 
 class QComboBox;
 class QDateEdit;
+class TFormDM;
+
+// The day pickers and the presets box of a book window, named as every such window names them:
+// from the month's first day (or the session day) to the session day; a preset moves both.
+struct DateRangeBoxes {
+    QDateEdit* from;
+    QDateEdit* to;
+    QComboBox* presets;
+};
+DateRangeBoxes MakeDateRangeBoxes(QWidget* owner, const TFormDM& dm, bool fromMonthStart);
 
 class TBookReportForm : public TReportForm {
     Q_OBJECT
 public:
+    static ResultColumn column(const QString& field, const QString& type, const QString& title, int decimals,
+                               int width, bool shown = true);
     void tbPrintClick();
     void tbPrintFormatClick();
 
@@ -33,8 +45,6 @@ protected:
     // The print variables 起始日期 and 截止日期 of the range, then 'more' by name.
     static report::VariableCallback rangeVariables(const QString& start, const QString& end,
                                                    const QVariantMap& more = {});
-    static ResultColumn column(const QString& field, const QString& type, const QString& title, int decimals,
-                               int width, bool shown = true);
     // The wait cursor while a report is computed.
     struct WaitCursor {
         WaitCursor();

@@ -1,5 +1,7 @@
 #include "ZW_KMYEBForm.h"
 
+#include "BookReportForm.h"
+
 #include "books/Statements.h"
 #include "base/DateHelpers.h"
 #include "db/Db.h"
@@ -59,23 +61,10 @@ TFormZW_KMYEB::TFormZW_KMYEB(QWidget* owner, TFormDM& dm, bool asTab)
     frame->addButton(tbPrintFormat);
     connect(tbPrintFormat, &QPushButton::clicked, this, [this] { tbPrintFormatClick(); });
 
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker2 = new QDateEdit(this);
-    for (QDateEdit* e : {DateTimePicker1, DateTimePicker2}) {
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-    }
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    const QDate today = dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate();
-    DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker2->setDate(today);
-    ComboBox_sd = new QComboBox(this);
-    ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
-    DateHelpers::FillDatePresets(ComboBox_sd);
-    connect(ComboBox_sd, &QComboBox::currentTextChanged, this, [this, today](const QString& preset) {
-        DateHelpers::GetPresetDateRange(preset, today, DateTimePicker1, DateTimePicker2);
-    });
+    const DateRangeBoxes range = MakeDateRangeBoxes(this, dm, true);
+    DateTimePicker1 = range.from;
+    DateTimePicker2 = range.to;
+    ComboBox_sd = range.presets;
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});

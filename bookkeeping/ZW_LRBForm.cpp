@@ -1,5 +1,7 @@
 #include "ZW_LRBForm.h"
 
+#include "BookReportForm.h"
+
 #include "books/Statements.h"
 #include "base/DateHelpers.h"
 #include "db/Db.h"
@@ -66,23 +68,10 @@ TFormZW_LRB::TFormZW_LRB(QWidget* owner, TFormDM& dm, bool asTab)
     connect(tbPrintFormat, &QPushButton::clicked, this, [this] { tbPrintFormatClick(); });
     connect(tbDefine, &QPushButton::clicked, this, [this] { tbDefineClick(); });
 
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker2 = new QDateEdit(this);
-    for (QDateEdit* e : {DateTimePicker1, DateTimePicker2}) {
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-    }
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    const QDate today = dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate();
-    DateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
-    DateTimePicker2->setDate(today);
-    ComboBox_sd = new QComboBox(this);
-    ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
-    DateHelpers::FillDatePresets(ComboBox_sd);
-    connect(ComboBox_sd, &QComboBox::currentTextChanged, this, [this, today](const QString& preset) {
-        DateHelpers::GetPresetDateRange(preset, today, DateTimePicker1, DateTimePicker2);
-    });
+    const DateRangeBoxes range = MakeDateRangeBoxes(this, dm, true);
+    DateTimePicker1 = range.from;
+    DateTimePicker2 = range.to;
+    ComboBox_sd = range.presets;
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     frame->addBox(QStringLiteral("日期范围："), DateTimePicker1);

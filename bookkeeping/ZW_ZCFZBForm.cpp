@@ -1,5 +1,7 @@
 #include "ZW_ZCFZBForm.h"
 
+#include "BookReportForm.h"
+
 #include "books/Statements.h"
 #include "db/Db.h"
 #include "print/PrintFormatForms.h"
@@ -23,14 +25,7 @@ const QString kWindow = QStringLiteral("FormZW_ZCFZB");
 ResultColumn column(const QString& field, const QString& type, const QString& title, int decimals, int width,
                     bool shown = true)
 {
-    ResultColumn c;
-    c.field = field;
-    c.type = type;
-    c.title = title;
-    c.decimals = decimals;
-    c.width = width;
-    c.shown = shown;
-    return c;
+    return TBookReportForm::column(field, type, title, decimals, width, shown);
 }
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 QVariant blankZero(const QVariant& v) { return text(v) == QLatin1String("0") ? QVariant() : v; }

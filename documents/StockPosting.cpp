@@ -349,6 +349,13 @@ const QString kStockOrder = QStringLiteral(" order by BMBM, CKBM, YPBM, SCPH, RK
 // near half a second).
 constexpr std::size_t kArrayLockChunk = 10000;
 
+// The key of a stock row read as its first five columns.
+StockKey keyRead(const db::Query& q)
+{
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+            q.value(4).toString()};
+}
+
 // Reads the stock rows of the keys (sorted) for update in the database's key order, with the
 // figures a line works from (what readRow reads, and the rest). PostgreSQL only.
 void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKeyMap<RowFigures>& read)
@@ -387,9 +394,7 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
             f.KCJE = q.value(10).toDouble();
             f.CBJJ = q.value(11).toDouble();
             f.ZT = q.value(12).toInt();
-            read.insert_or_assign(StockKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                           q.value(3).toString(), q.value(4).toString()},
-                                  f);
+            read.insert_or_assign(keyRead(q), f);
         }
     }
 }
@@ -433,8 +438,7 @@ void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QStr
             .bind(QStringLiteral("n"), parts[5])
             .exec();
         while (q.next())
-            made.insert(StockKey{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                 q.value(3).toString(), q.value(4).toString()});
+            made.insert(keyRead(q));
     }
 }
 
