@@ -145,11 +145,13 @@ void TFormZW_MakeJzpz::btJGClick()
         failedStart = e.message();
     }
     if (failedStart.isEmpty()) {
+        QList<bool> told;
         for (const KindRow& k : kinds()) {
             if (k.ticked) {
                 progress(QStringLiteral("正在编制") + k.name + QStringLiteral("..."));
-                // Each kind has ended its transaction when it returns: its failure is told now.
-                const KindOutcome out = run.make(k);
+                // Nothing is written yet: a kind that cannot be made is told now.
+                const KindOutcome out = run.prepare(k);
+                told.append(out.failed);
                 if (out.failed) {
                     QApplication::restoreOverrideCursor();
                     MsgBox(this, out.message, kNotice, mb::IconWarning);
@@ -158,6 +160,13 @@ void TFormZW_MakeJzpz::btJGClick()
             }
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
+        // The kinds are booked together; the failures of the writing are told after its end.
+        const QList<KindOutcome> written = run.commit();
+        QApplication::restoreOverrideCursor();
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (written[i].failed && !told.value(i))
+                MsgBox(this, written[i].message, kNotice, mb::IconWarning);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ShowLastDate();
     QApplication::restoreOverrideCursor();

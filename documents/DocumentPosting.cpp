@@ -2,6 +2,7 @@
 
 #include "RowWrites.h"
 
+#include "db/FixedPoint.h"
 #include "docs/Balances.h"
 
 #include <optional>
@@ -70,9 +71,100 @@ void needColumns(const PostingDeclaration& k, const StockPolicy& policy, const S
         needColumn(lines, policy.valueField, "lines");
     for (const db::Name& column : k.lineRowColumns)
         needColumn(lines, column.text(), "lines");
+    for (const auto& [column, sign] : k.lineCostColumns)
+        needColumn(lines, column.text(), "lines");
+    for (const auto& [column, sign] : k.headerCostColumns)
+        needColumn(header, column.text(), "header");
+}
+
+double cents(double v) { return FixedSum(2).add(v).value(); }
+
+// The stored line of a line that took its row's remaining value: its value field and the columns
+// that follow it, by the difference from what it carried.
+void keepRemainder(PostingRun& run, const PostingDeclaration& k, int i, double taken, FixedSum& headerDifference)
+{
+    const StockLine& s = run.stockLines.at(i);
+    const double value = cents(taken);
+    const double difference = FixedSum(2).add(value).subtract(s.value).value();
+    if (difference == 0)
+        return;
+    headerDifference.add(difference);
+    // The value field as the declaration reads it (needColumns made sure it does).
+    db::Name field;
+    for (const db::Name& column : k.lineColumns)
+        if (column.text().compare(run.policy.valueField, Qt::CaseInsensitive) == 0)
+            field = column;
+    QList<QPair<db::Name, QVariant>> values{{field, value}};
+    for (const auto& [column, sign] : k.lineCostColumns)
+        values.append({column, FixedSum(2).add(run.line(i, column.text().toUpper()).toDouble()).add(sign * difference).value()});
+    const int nb = run.line(i, QStringLiteral("NB")).toInt();
+    if (run.stock.writes && run.stock.writes->set(RowTarget{k.linesTable, {"ID", "NB"}, {}}, {run.id, nb}, values))
+        return;
+    QString sets;
+    for (qsizetype n = 0; n < values.size(); ++n)
+        sets += (n ? QStringLiteral(", ") : QString()) + values[n].first.sql(run.connection.dialect()) + u'=' +
+                PostedValueName(int(n));
+    db::Query q(run.connection, QStringLiteral("update ") + k.linesTable.sql(run.connection.dialect()) +
+                                    QStringLiteral(" set ") + sets + QStringLiteral(" where ID=:id and NB=:nb"));
+    for (qsizetype n = 0; n < values.size(); ++n)
+        q.bind(PostedValueName(int(n)), values[n].second);
+    q.bind(QStringLiteral("id"), run.id).bind(QStringLiteral("nb"), nb).exec();
+}
+
+// The header's totals of the lines' costs, moved by what the emptying lines changed.
+void keepHeaderCosts(PostingRun& run, const PostingDeclaration& k, double difference)
+{
+    if (difference == 0 || k.headerCostColumns.isEmpty())
+        return;
+    QString sets;
+    for (qsizetype n = 0; n < k.headerCostColumns.size(); ++n)
+        sets += (n ? QStringLiteral(", ") : QString()) + k.headerCostColumns[n].first.sql(run.connection.dialect()) +
+                u'=' + PostedValueName(int(n));
+    db::Query q(run.connection, QStringLiteral("update ") + k.headerTable.sql(run.connection.dialect()) +
+                                    QStringLiteral(" set ") + sets + QStringLiteral(" where ID=:id"));
+    for (qsizetype n = 0; n < k.headerCostColumns.size(); ++n) {
+        const auto& [column, sign] = k.headerCostColumns[n];
+        const QString name = column.text().toUpper();
+        const double moved = FixedSum(2).add(run.header.value(name).toDouble()).add(sign * difference).value();
+        run.header.insert(name, moved);
+        q.bind(PostedValueName(int(n)), moved);
+    }
+    q.bind(QStringLiteral("id"), run.id).exec();
 }
 
 }  // namespace
+
+void MoveStoredAmounts(db::Connection& c, const db::Name& table, const QList<QPair<db::Name, QVariant>>& key,
+                       const QList<QPair<db::Name, int>>& columns, double difference)
+{
+    if (difference == 0 || columns.isEmpty())
+        return;
+    const db::Dialect& d = c.dialect();
+    QString names, sets, where;
+    for (qsizetype n = 0; n < columns.size(); ++n) {
+        names += (n ? QStringLiteral(", ") : QString()) + columns[n].first.sql(d);
+        sets += (n ? QStringLiteral(", ") : QString()) + columns[n].first.sql(d) + u'=' + PostedValueName(int(n));
+    }
+    for (qsizetype n = 0; n < key.size(); ++n)
+        where += (n ? QStringLiteral(" and ") : QString()) + key[n].first.sql(d) + QStringLiteral("=:k") + QString::number(n);
+    db::Query read(c, QStringLiteral("select ") + names + QStringLiteral(" from ") + table.sql(d) +
+                          QStringLiteral(" where ") + where);
+    for (qsizetype n = 0; n < key.size(); ++n)
+        read.bind(QStringLiteral("k") + QString::number(n), key[n].second);
+    read.exec();
+    if (!read.next())
+        throw db::DbError(table.text() + QStringLiteral(": the row whose amounts follow the stock is gone"));
+    QVariantList moved;
+    for (qsizetype n = 0; n < columns.size(); ++n)
+        moved << FixedSum(2).add(read.value(int(n)).toDouble()).add(columns[n].second * difference).value();
+    db::Query write(c, QStringLiteral("update ") + table.sql(d) + QStringLiteral(" set ") + sets +
+                           QStringLiteral(" where ") + where);
+    for (qsizetype n = 0; n < columns.size(); ++n)
+        write.bind(PostedValueName(int(n)), moved[n]);
+    for (qsizetype n = 0; n < key.size(); ++n)
+        write.bind(QStringLiteral("k") + QString::number(n), key[n].second);
+    write.exec();
+}
 
 void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingSettings& settings, const QString& id,
                   bool approve)
@@ -145,6 +237,7 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     if (k.lockRows)
         k.lockRows(run);
 
+    FixedSum costDifference(2);
     for (int i = run.lines.count() - 1; i >= 0; --i) {
         if (k.beforeLine)
             k.beforeLine(run, i);
@@ -153,6 +246,8 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
             continue;
         const StockPostResult posted = PostStockLine(run.stock, policy, run.document, s);
         KeepReceiptBatch(c, k.linesTable, id, run.line(i, QStringLiteral("NB")).toInt(), s, posted, run.stock.writes);
+        if (posted.posted && posted.value != s.value)
+            keepRemainder(run, k, i, posted.value, costDifference);
         if (k.afterLine)
             k.afterLine(run, i, posted);
     }
@@ -160,6 +255,7 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
         writes->write();
         run.stock.writes = nullptr;
     }
+    keepHeaderCosts(run, k, costDifference.value());
 
     if (k.traceCodes)
         SetTraceCodesState(c, k.kind, id, approve);

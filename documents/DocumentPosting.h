@@ -13,7 +13,8 @@
 //     read for update by the balance step (6);
 //  4. the lines from the last to the first: beforeLine; then, unless of cost method "N",
 //     PostStockLine with the kind's policy, the receipt batch it derived kept on the stored line
-//     (KeepReceiptBatch), afterLine; with writesLinesTogether, the writes the lines left go now;
+//     (KeepReceiptBatch), the value it took when it emptied its row (lineCostColumns), afterLine;
+//     with writesLinesTogether, the writes the lines left go now, and the header's cost totals;
 //  5. the trace codes' approval state;
 //  6. the partner's balance by the stored amount (PostPartnerBalance; approval adds);
 //  7. the kind's final steps.
@@ -118,11 +119,25 @@ struct PostingDeclaration {
     // statement per table (RowWrites.h). Only for a kind whose steps read none of those rows from
     // the tables meanwhile.
     bool writesLinesTogether = false;
+    // An approved line that emptied its row took the row's remaining value (StockPostResult::value):
+    // the stored line's value field takes it, and these columns move by the difference times
+    // their sign (a margin by -1), the line's and the header's totals of them alike, so the books
+    // keep what the stock lost. Each must be read (lineColumns, headerColumns).
+    QList<QPair<db::Name, int>> lineCostColumns;
+    QList<QPair<db::Name, int>> headerCostColumns;
     bool traceCodes = true;  // the trace codes of the kind and number follow the approval
     PartnerBalanceStep partner;
     // After the partner's balance, still inside the transaction.
     std::function<void(PostingRun&)> finish;
 };
+
+// For a posting of its own (a transfer, a split …) whose line took its row's remaining value: the
+// stored row of 'table' where the key columns hold, each of 'columns' moved by 'difference' times
+// its sign, in cents (read and written here: no amount is computed in SQL). Nothing when the
+// difference is 0.
+void MoveStoredAmounts(db::Connection& connection, const db::Name& table,
+                       const QList<QPair<db::Name, QVariant>>& key, const QList<QPair<db::Name, int>>& columns,
+                       double difference);
 
 // Posts (approve) or reverses the stored document 'id' inside the caller's transaction, after its
 // claim, in the order above. Throws PostingError (a gone document, negative stock, a partner

@@ -58,6 +58,8 @@ StockPolicy policy(bool inbound, QList<StockMove> moves, const char* valueField,
     p.negativeCheck = negative;
     p.negativeText = std::move(negativeText);
     p.stopSaleCheck = stopSale;
+    p.takesRemainder = !inbound && p.movesValue &&
+                       std::any_of(p.moves.begin(), p.moves.end(), [](const StockMove& m) { return m.column == C::KCSL; });
     return p;
 }
 
@@ -66,8 +68,12 @@ StockPolicy makePolicy(StockKind kind)
     switch (kind) {
     case StockKind::StockIn:
         return policy(true, kOwned, "JE", R::Rule, true, true, true);
-    case StockKind::PurchaseReturn:
-        return policy(false, kOwned, "JE", R::Line, true, true, true);
+    case StockKind::PurchaseReturn: {
+        // Its amount is what the supplier owes back, not a cost of the row.
+        StockPolicy p = policy(false, kOwned, "JE", R::Line, true, true, true);
+        p.takesRemainder = false;
+        return p;
+    }
     case StockKind::PriceCorrection:
         return policy(true, {}, "JE", R::Rule, false, true, false);
     case StockKind::OpeningStock:
@@ -595,14 +601,20 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         throw PostingError(kStoppedFromSale);
 
     // The new figures in the order of the update's values.
+    const double ownedBefore = row.q[kcslIndex];
     QVarLengthArray<double, 8> figures;
     for (const StockMove& m : policy.moves) {
         double& q = row.q[int(m.column)];
         q = moved(q, direction * m.sign * amountOf(line, m.amount));
         figures.append(q);
     }
+    result.value = line.value;
     if (policy.movesValue) {
-        row.KCJE = moved(row.KCJE, direction * line.value);
+        // The line that takes the last of the row takes what the row still holds: its cost priced at
+        // the rounded average would leave a cent or two on a row of nothing.
+        if (policy.takesRemainder && doc.approve && ownedBefore > 0 && row.q[kcslIndex] == 0)
+            result.value = row.KCJE;
+        row.KCJE = moved(row.KCJE, direction * result.value);
         figures.append(row.KCJE);
     }
     const bool writesCost = policy.recomputeCost && row.q[kcslIndex] > 0;

@@ -74,6 +74,9 @@ struct StockPolicy {
     QString negativeText = kAvailableOfLine;
     bool operationInText = true;  // the negative text starts with the operation name
     bool stopSaleCheck = false;   // a stopped row (ZT 1) refuses a line that takes stock out of it
+    // The line's value is a cost priced at the row's average: an approval that takes the row's last
+    // quantity takes its remaining value instead, so an emptied row holds no value.
+    bool takesRemainder = false;
 };
 
 // The posting documents of the system, and the sides of those that move two kinds of row.
@@ -169,6 +172,10 @@ struct StockPostResult {
     bool created = false;      // the row was made by this line
     QString RKPH;              // the receipt batch of the row (the caller may keep it on the line)
     double availableBefore = 0;  // KYSL as the line found it
+    // The value the line moved: its own, or the row's remaining value when it emptied the row
+    // (StockPolicy::takesRemainder). The caller stores it on the line when it differs, so the
+    // unapproval puts back exactly what left.
+    double value = 0;
 };
 
 // The receipt batch a line of the document reaches under the policy.

@@ -1,6 +1,7 @@
 #include "Assembly.h"
 #include "FormHelpers.h"
 
+#include "DocumentPosting.h"
 #include "InventoryPosting.h"
 
 #include "base/Prompter.h"
@@ -202,13 +203,15 @@ void PostAssembly(db::Connection& c, const PostingSettings& settings, const QStr
     };
     QList<StockLine> components;
     QList<Dates> dates;
+    QVariantList numbers;  // the components' NB
     {
-        db::Query q(c, QStringLiteral("select YPBM, CB, SCPH, RKPH, SL, JE, SCRQ, YXQX, YXQZ from ASS_MX "
+        db::Query q(c, QStringLiteral("select YPBM, CB, SCPH, RKPH, SL, JE, SCRQ, YXQX, YXQZ, NB from ASS_MX "
                                       "where ID=:id order by NB"));
         q.bind(QStringLiteral("id"), id).exec();
         while (q.next()) {
             components.append(stockLine(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)));
             dates.append({q.value(6), q.value(7), q.value(8)});
+            numbers.append(q.value(9));
         }
     }
 
@@ -225,10 +228,20 @@ void PostAssembly(db::Connection& c, const PostingSettings& settings, const QStr
     marks.merge(StockMarkMayChange(ctx, sourcePolicy, doc, components));
     LockMedicines(c, marks);
 
-    PostStockLine(ctx, productPolicy, doc, product);
+    // The approval takes the parts first: a part that empties its batch costs what the batch still
+    // held, and the product comes in at what its parts cost.
+    FixedSum costDifference(2);
+    if (!approve)
+        PostStockLine(ctx, productPolicy, doc, product);
     for (qsizetype i = components.size() - 1; i >= 0; --i) {
         const StockLine& line = components[i];
         const StockPostResult posted = PostStockLine(ctx, sourcePolicy, doc, line);
+        if (const double difference = FixedSum(2).add(posted.value).subtract(line.value).value();
+            posted.posted && difference != 0) {
+            MoveStoredAmounts(c, db::Name("ASS_MX"), {{db::Name("ID"), id}, {db::Name("NB"), numbers[i]}},
+                              {{db::Name("JE"), 1}}, difference);
+            costDifference.add(difference);
+        }
         // A row this line made takes the line's dates; a found one keeps its own.
         if (posted.created) {
             db::Query u(c, QStringLiteral("update KC_KCDTB set SCRQ=:scrq, YXQX=:yxqx, YXQZ=:yxqz where BMBM=:bm "
@@ -243,6 +256,13 @@ void PostAssembly(db::Connection& c, const PostingSettings& settings, const QStr
                 .bind(QStringLiteral("rk"), posted.RKPH)
                 .exec();
         }
+    }
+    if (approve) {
+        if (costDifference.value() != 0) {
+            MoveStoredAmounts(c, db::Name("ASS_ZB"), {{db::Name("ID"), id}}, {{db::Name("JE"), 1}}, costDifference.value());
+            product.value = FixedSum(2).add(product.value).add(costDifference.value()).value();
+        }
+        PostStockLine(ctx, productPolicy, doc, product);
     }
 }
 

@@ -143,6 +143,11 @@ void PostInventoryDocument(db::Connection& c, const InventoryPostingDecl& decl, 
         if (!k.lineColumns.contains(column))
             k.lineColumns << column;
     k.stockKind = decl.stockKind;
+    // A loss that empties its batch writes off what the batch still held: its total follows.
+    if (PolicyFor(decl.stockKind).takesRemainder) {
+        k.headerColumns << db::Name("ZJE");
+        k.headerCostColumns = {{db::Name("ZJE"), 1}};
+    }
     k.headerWarehouse = true;
     k.lineRowColumns = decl.lineRowColumns;
     k.traceCodes = false;

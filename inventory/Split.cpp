@@ -1,6 +1,7 @@
 #include "Split.h"
 #include "FormHelpers.h"
 
+#include "DocumentPosting.h"
 #include "InventoryPosting.h"
 
 #include "base/Prompter.h"
@@ -164,8 +165,9 @@ void PostSplit(db::Connection& c, const PostingSettings& settings, const QString
 
     // The outputs enter under the package's batch, dated from it, received on the split's date.
     QList<StockLine> outputs;
+    QVariant firstOutput;  // its NB
     {
-        db::Query q(c, QStringLiteral("select YPBM, SL, JE, SCRQ, YXQX, YXQZ, HWBH from CLD_MX where ID=:id order by NB"));
+        db::Query q(c, QStringLiteral("select YPBM, SL, JE, SCRQ, YXQX, YXQZ, HWBH, NB from CLD_MX where ID=:id order by NB"));
         q.bind(QStringLiteral("id"), id).exec();
         while (q.next()) {
             StockLine s = stockLine(q.value(0), q.value(1), q.value(2));
@@ -174,6 +176,8 @@ void PostSplit(db::Connection& c, const PostingSettings& settings, const QString
                          {db::Name("YXQX"), q.value(4)},
                          {db::Name("YXQZ"), q.value(5)},
                          {db::Name("HWBH"), q.value(6)}};
+            if (outputs.isEmpty())
+                firstOutput = q.value(7);
             outputs.append(s);
         }
     }
@@ -202,6 +206,17 @@ void PostSplit(db::Connection& c, const PostingSettings& settings, const QString
             .bind(QStringLiteral("ph"), package.SCPH)
             .bind(QStringLiteral("rk"), posted.RKPH)
             .exec();
+    }
+    // A package that empties its batch takes what the batch still held, and the pieces take it in
+    // (the first piece the difference, as the split's amounts keep their total).
+    if (const double difference = FixedSum(2).add(posted.value).subtract(package.value).value();
+        posted.posted && difference != 0) {
+        MoveStoredAmounts(c, db::Name("CLD_ZB"), {{db::Name("ID"), id}}, {{db::Name("JE"), 1}}, difference);
+        if (!outputs.isEmpty()) {
+            outputs[0].value = FixedSum(2).add(outputs[0].value).add(difference).value();
+            MoveStoredAmounts(c, db::Name("CLD_MX"), {{db::Name("ID"), id}, {db::Name("NB"), firstOutput}},
+                              {{db::Name("JE"), 1}}, difference);
+        }
     }
     for (qsizetype i = outputs.size() - 1; i >= 0; --i)
         PostStockLine(ctx, outputPolicy, doc, outputs[i]);

@@ -1,12 +1,14 @@
 #include "TransferPosting.h"
 #include "FormHelpers.h"
 
+#include "DocumentPosting.h"
 #include "GoodsDocument.h"
 #include "InventoryPosting.h"
 #include "StoredRows.h"
 
 #include "base/Prompter.h"
 #include "db/Db.h"
+#include "db/FixedPoint.h"
 #include "db/RowSet.h"
 #include "print/BillPrintValues.h"
 #include "docs/Balances.h"
@@ -230,10 +232,18 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
             unplaced.insert({text(q.value(0)), text(q.value(1)), text(q.value(2))});
     }
 
+    FixedSum costDifference(2);
     for (int i = lines.count() - 1; i >= 0; --i) {
         if (outLines.at(i).CB == QLatin1String("N"))
             continue;
-        PostStockLine(stock, outPolicy, document, outLines.at(i));
+        const StockPostResult sent = PostStockLine(stock, outPolicy, document, outLines.at(i));
+        // A line that empties the sending batch costs what the batch still held.
+        if (const double difference = FixedSum(2).add(sent.value).subtract(outLines.at(i).value).value();
+            sent.posted && difference != 0) {
+            MoveStoredAmounts(c, db::Name("DBD_MX"), {{db::Name("ID"), id}, {db::Name("NB"), lines.value(i, QStringLiteral("NB"))}},
+                              {{db::Name("DBCB"), 1}, {db::Name("DBCE"), -1}}, difference);
+            costDifference.add(difference);
+        }
         if (!inLeg)
             continue;
         const StockLine& in = inLines.at(i);
@@ -250,6 +260,9 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
                   {QStringLiteral("p"), in.SCPH},
                   {QStringLiteral("r"), in.RKPH}});
     }
+
+    MoveStoredAmounts(c, db::Name("DBD_ZB"), {{db::Name("ID"), id}}, {{db::Name("ZCB"), 1}, {db::Name("ZCE"), -1}},
+                      costDifference.value());
 
     SetTraceCodesState(c, QStringLiteral("DCD"), id, approve);
     if (approve && !settings.receiptRequired)

@@ -28,9 +28,9 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
 
 const QList<db::Name> kHeaderColumns = {"ID", "DWBM", "BMBM", "LX", "CZJE", "ID_DHD", "ID_CFD", "WJS", "XJS",
-                                        "EJS", "YJS", "ZJE", "BCJF", "DXJF"};
+                                        "EJS", "YJS", "ZJE", "BCJF", "DXJF", "ZCB", "ZML"};
 const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL",
-                                      "XSCB", "YPLX", "SCRQ", "YXQZ", "SFSL"};
+                                      "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ", "SFSL"};
 
 double sum(double a, double b) { return FixedSum(kQuantityScale).add(a).add(b).value(); }
 
@@ -108,6 +108,9 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
     // Its steps read none of the rows the lines write: the locks read them first.
     k.writesLinesTogether = true;
     k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQZ")};
+    // A line that empties its batch costs what the batch still held: the margin and the totals follow.
+    k.lineCostColumns = {{db::Name("XSML"), -1}};
+    k.headerCostColumns = {{db::Name("ZCB"), 1}, {db::Name("ZML"), -1}};
     k.lockRows = [&](PostingRun& run) {
         order = text(run.header.value(QStringLiteral("ID_DHD")));
         if (order.isEmpty())

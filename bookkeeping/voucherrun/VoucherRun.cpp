@@ -6,8 +6,10 @@
 #include "vouchers/VoucherRecord.h"
 
 #include <QMap>
+#include <QSet>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace voucherrun {
 
@@ -54,17 +56,11 @@ QDate dateOf(const QVariant& v)
     return parsed ? parsed->date() : QDate();
 }
 
-struct Header {
-    QString id, pzh, docId;
-};
-
-struct Line {
-    QString id;
-    int xh = 0;
-    QString zy, km1, km2, km3, kmbm, kmqc, dwbm, bmbm;
-    qint64 debit = 0, credit = 0;
-    bool isDebit = true;
-};
+std::function<void(const QString&)>& runHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
 
 struct SettlementRow {
     qint64 amount = 0;
@@ -104,6 +100,27 @@ QString money(qint64 cents)
 }
 
 }  // namespace
+
+// A kind made in memory, waiting for the run's transaction.
+struct PreparedKind {
+    struct Header {
+        QString id, pzh, docId;
+    };
+    struct Line {
+        QString id;
+        int xh = 0;
+        QString zy, km1, km2, km3, kmbm, kmqc, dwbm, bmbm;
+        qint64 debit = 0, credit = 0;
+        bool isDebit = true;
+    };
+    KindOutcome outcome;
+    const KindDesc* desc = nullptr;
+    QList<Header> headers;
+    QList<Line> lines;
+    QList<QPair<QString, QString>> booked;  // document ID, PZH
+};
+
+void SetVoucherRunHookForTests(std::function<void(const QString& code)> hook) { runHook() = std::move(hook); }
 
 const QStringList& RoleNames()
 {
@@ -207,21 +224,50 @@ void VoucherRun::start()
     running_ = vouchers::LastRunningNumber(c_, prefix_);
 }
 
+VoucherRun::~VoucherRun() = default;
+
+namespace {
+
+// The documents a kind takes: approved, unbooked, dated up to the end of the make date.
+QString documentFilter(const KindDesc& desc)
+{
+    return QStringLiteral(" where RQ<=:rq ") + desc.extraCondition + QStringLiteral(" and (PZH is null or PZH='') and SH=:sh");
+}
+
+QString failure(const KindOutcome& kind, const QString& reason)
+{
+    return QStringLiteral("根据[") + kind.name + QStringLiteral("]编制记帐凭证失败！原因：") + reason;
+}
+
+}  // namespace
+
 KindOutcome VoucherRun::make(const KindRow& kind)
 {
-    KindOutcome out{kind.code, kind.name, false, {}, 0};
+    const KindOutcome prepared = prepare(kind);
+    const QList<KindOutcome> out = commit();
+    return out.isEmpty() ? prepared : out.constLast();
+}
+
+KindOutcome VoucherRun::prepare(const KindRow& kind)
+{
+    auto p = std::make_shared<PreparedKind>();
+    p->outcome = KindOutcome{kind.code, kind.name, false, {}, 0};
+    KindOutcome& out = p->outcome;
+    prepared_.append(p);
     const KindDesc* desc = FindKind(kind.code);
+    p->desc = desc;
     if (!desc)
         return out;
+    using Header = PreparedKind::Header;
+    using Line = PreparedKind::Line;
+    QList<Header>& headers = p->headers;
+    QList<Line>& lines = p->lines;
+    QList<QPair<QString, QString>>& booked = p->booked;
     const db::Dialect& d = c_.dialect();
     const QString header = desc->header.sql(d);
-    const QString filter = QStringLiteral(" where RQ<=:rq ") + desc->extraCondition +
-                           QStringLiteral(" and (PZH is null or PZH='') and SH=:sh");
+    const QString filter = documentFilter(*desc);
     const Params filterParams{{QStringLiteral("rq"), QDateTime(s_.makeDate, QTime(23, 59, 59))},
                               {QStringLiteral("sh"), QStringLiteral("T")}};
-    QList<Header> headers;
-    QList<Line> lines;
-    QList<QPair<QString, QString>> booked;  // document ID, PZH
     try {
         // The settlement rows of all the kind's documents at once, when a line
         // reads them.
@@ -371,55 +417,128 @@ KindOutcome VoucherRun::make(const KindRow& kind)
                 }
             }
         }
-        if (booked.isEmpty())
-            return out;
-
-        QList<QVariantList> headerRows, lineRows;
-        headerRows.reserve(headers.size());
-        const QDateTime rq(s_.makeDate, QTime(0, 0));
-        for (const Header& h : headers)
-            headerRows.append({h.id, rq, desc->word, 1, s_.operatorName, s_.operatorName, QStringLiteral("T"),
-                               kind.code, kind.name, h.docId, h.pzh});
-        lineRows.reserve(lines.size());
-        for (const Line& l : lines)
-            lineRows.append({l.id, l.xh, l.zy, l.km1, l.km2, l.km3, l.kmbm, l.kmqc,
-                             l.isDebit ? QVariant(vouchers::FromCents(l.debit)) : QVariant(),
-                             l.isDebit ? QVariant() : QVariant(vouchers::FromCents(l.credit)), l.dwbm, l.bmbm});
-
-        db::Transaction t(c_);
-        // Booked only while still approved and unbooked: an unapproval or another
-        // run meanwhile fails the kind instead of booking an unapproved document.
-        const QString writeBack = QStringLiteral("update ") + header +
-                                  QStringLiteral(" set PZH=:pzh where ID=:id and SH=:sh and (PZH is null "
-                                                 "or PZH='')");
-        for (const auto& b : booked) {
-            const int n = db::exec(c_, writeBack,
-                                   {{QStringLiteral("pzh"), b.second},
-                                    {QStringLiteral("id"), b.first},
-                                    {QStringLiteral("sh"), QStringLiteral("T")}});
-            if (n != 1)
-                throw KindError(QStringLiteral("单据[") + b.first +
-                                QStringLiteral("]已被其他用户修改(取消审核或已记帐)。"));
-        }
-        insertRows(c_, QStringLiteral("JZPZ_ZB"),
-                   {QStringLiteral("ID"), QStringLiteral("RQ"), QStringLiteral("PZZ"), QStringLiteral("FJS"),
-                    QStringLiteral("ZDR"), QStringLiteral("SHR"), QStringLiteral("SH"), QStringLiteral("DJLX"),
-                    QStringLiteral("DJMC"), QStringLiteral("DJID"), QStringLiteral("PZH")},
-                   headerRows);
-        insertRows(c_, QStringLiteral("JZPZ_MX"),
-                   {QStringLiteral("ID"), QStringLiteral("XH"), QStringLiteral("ZY"), QStringLiteral("KM1BM"),
-                    QStringLiteral("KM2BM"), QStringLiteral("KM3BM"), QStringLiteral("KMBM"), QStringLiteral("KMQC"),
-                    QStringLiteral("JFJE"), QStringLiteral("DFJE"), QStringLiteral("DWBM"), QStringLiteral("BMBM")},
-                   lineRows);
-        t.commit();
-        out.documents = int(booked.size());
     } catch (const KindError& e) {
         out.failed = true;
-        out.message = QStringLiteral("根据[") + kind.name + QStringLiteral("]编制记帐凭证失败！原因：") + e.text();
+        out.message = failure(out, e.text());
     } catch (const db::DbError& e) {
         out.failed = true;
-        out.message = QStringLiteral("根据[") + kind.name + QStringLiteral("]编制记帐凭证失败！原因：") + e.message();
+        out.message = failure(out, e.message());
     }
+    if (out.failed) {
+        headers.clear();
+        lines.clear();
+        booked.clear();
+    }
+    return out;
+}
+
+QList<KindOutcome> VoucherRun::commit()
+{
+    const QList<std::shared_ptr<PreparedKind>> kinds = std::exchange(prepared_, {});
+    const db::Dialect& d = c_.dialect();
+    const QDateTime rq(s_.makeDate, QTime(0, 0));
+    const Params filterParams{{QStringLiteral("rq"), QDateTime(s_.makeDate, QTime(23, 59, 59))},
+                              {QStringLiteral("sh"), QStringLiteral("T")}};
+    QList<PreparedKind*> written;
+    try {
+        bool any = false;
+        for (const auto& p : kinds)
+            any = any || !p->booked.isEmpty();
+        if (any) {
+            db::Transaction t(c_);
+            for (const auto& p : kinds) {
+                if (p->booked.isEmpty())
+                    continue;
+                if (runHook())
+                    runHook()(p->outcome.code);
+                const QString header = p->desc->header.sql(d);
+                // The kind's documents as they stand now, held: one unapproved or booked since it
+                // was read fails the kind before anything of it is written.
+                QSet<QString> open;
+                {
+                    db::Query q(c_, QStringLiteral("select ID from ") + header + documentFilter(*p->desc) +
+                                        d.forUpdate());
+                    for (const auto& f : filterParams)
+                        q.bind(f.first, f.second);
+                    q.exec();
+                    while (q.next())
+                        open.insert(q.value(0).toString());
+                }
+                QString refusal;
+                for (const auto& b : p->booked) {
+                    if (open.contains(b.first))
+                        continue;
+                    db::Query q(c_, QStringLiteral("select SH, PZH from ") + header + QStringLiteral(" where ID=:id"));
+                    q.bind(QStringLiteral("id"), b.first).exec();
+                    const bool bookedElsewhere = q.next() && q.value(0).toString() == QLatin1String("T") &&
+                                                 !q.value(1).toString().trimmed().isEmpty();
+                    refusal = bookedElsewhere
+                                  ? QStringLiteral("另一工作站正在编制") + s_.makeDate.toString(fmt::ShortDate) +
+                                        QStringLiteral("的记帐凭证，单据[") + b.first +
+                                        QStringLiteral("]已由其记帐，请稍后再编制。")
+                                  : QStringLiteral("单据[") + b.first +
+                                        QStringLiteral("]已被其他用户修改(取消审核或已记帐)。");
+                    break;
+                }
+                if (!refusal.isEmpty()) {
+                    p->outcome.failed = true;
+                    p->outcome.message = failure(p->outcome, refusal);
+                    continue;
+                }
+                const QString writeBack = QStringLiteral("update ") + header +
+                                          QStringLiteral(" set PZH=:pzh where ID=:id and SH=:sh and (PZH is null "
+                                                         "or PZH='')");
+                for (const auto& b : p->booked) {
+                    const int n = db::exec(c_, writeBack,
+                                           {{QStringLiteral("pzh"), b.second},
+                                            {QStringLiteral("id"), b.first},
+                                            {QStringLiteral("sh"), QStringLiteral("T")}});
+                    if (n != 1)
+                        throw KindError(QStringLiteral("单据[") + b.first +
+                                        QStringLiteral("]已被其他用户修改(取消审核或已记帐)。"));
+                }
+                QList<QVariantList> headerRows, lineRows;
+                headerRows.reserve(p->headers.size());
+                for (const PreparedKind::Header& h : p->headers)
+                    headerRows.append({h.id, rq, p->desc->word, 1, s_.operatorName, s_.operatorName,
+                                       QStringLiteral("T"), p->outcome.code, p->outcome.name, h.docId, h.pzh});
+                lineRows.reserve(p->lines.size());
+                for (const PreparedKind::Line& l : p->lines)
+                    lineRows.append({l.id, l.xh, l.zy, l.km1, l.km2, l.km3, l.kmbm, l.kmqc,
+                                     l.isDebit ? QVariant(vouchers::FromCents(l.debit)) : QVariant(),
+                                     l.isDebit ? QVariant() : QVariant(vouchers::FromCents(l.credit)), l.dwbm,
+                                     l.bmbm});
+                insertRows(c_, QStringLiteral("JZPZ_ZB"),
+                           {QStringLiteral("ID"), QStringLiteral("RQ"), QStringLiteral("PZZ"), QStringLiteral("FJS"),
+                            QStringLiteral("ZDR"), QStringLiteral("SHR"), QStringLiteral("SH"), QStringLiteral("DJLX"),
+                            QStringLiteral("DJMC"), QStringLiteral("DJID"), QStringLiteral("PZH")},
+                           headerRows);
+                insertRows(c_, QStringLiteral("JZPZ_MX"),
+                           {QStringLiteral("ID"), QStringLiteral("XH"), QStringLiteral("ZY"), QStringLiteral("KM1BM"),
+                            QStringLiteral("KM2BM"), QStringLiteral("KM3BM"), QStringLiteral("KMBM"),
+                            QStringLiteral("KMQC"), QStringLiteral("JFJE"), QStringLiteral("DFJE"),
+                            QStringLiteral("DWBM"), QStringLiteral("BMBM")},
+                           lineRows);
+                written.append(p.get());
+            }
+            t.commit();
+        }
+        for (PreparedKind* p : written)
+            p->outcome.documents = int(p->booked.size());
+    } catch (const KindError& e) {
+        // The run's transaction rolled back: no kind of it is booked.
+        for (const auto& p : kinds)
+            if (!p->outcome.failed && !p->booked.isEmpty())
+                p->outcome = {p->outcome.code, p->outcome.name, true, failure(p->outcome, e.text()), 0};
+    } catch (const db::DbError& e) {
+        // The same: the database's words for every kind the transaction would have booked.
+        for (const auto& p : kinds)
+            if (!p->outcome.failed && !p->booked.isEmpty())
+                p->outcome = {p->outcome.code, p->outcome.name, true, failure(p->outcome, e.message()), 0};
+    }
+    QList<KindOutcome> out;
+    for (const auto& p : kinds)
+        out.append(p->outcome);
     return out;
 }
 
@@ -473,8 +592,10 @@ QList<KindOutcome> RunKinds(db::Connection& c, const RunSettings& settings, cons
             continue;
         if (progress)
             progress(QStringLiteral("正在编制") + k.name + QStringLiteral("..."));
-        out.append(run.make(k));
+        run.prepare(k);
     }
+    // Every kind of the run in one transaction.
+    out = run.commit();
     return out;
 }
 

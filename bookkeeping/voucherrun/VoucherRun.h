@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace db {
 class Connection;
@@ -109,14 +110,28 @@ struct RunSettings {
 
 QHash<QString, QString> ResolveRoles(db::Connection& c);
 
+struct PreparedKind;
+
+// The run's kinds are booked together: each is read and made in memory first (prepare), and
+// commit writes all of them in one transaction, so a run that dies midway has booked nothing and
+// the next run books it all. A kind whose documents changed meanwhile (unapproved, or booked by
+// another workstation's run) fails alone, told before anything of it is written; the other
+// kinds are booked.
 class VoucherRun {
 public:
     VoucherRun(db::Connection& c, RunSettings settings);
+    ~VoucherRun();
 
     // Reads the running number once for the whole run.
     void start();
     int runningNumber() const { return running_; }
-    // One kind in its own transaction; a kind without description makes nothing.
+    // Reads the kind's documents and makes its vouchers, writing nothing; a failure to do so is
+    // the outcome returned (and the kind's). A kind without description makes nothing.
+    KindOutcome prepare(const KindRow& kind);
+    // Writes the kinds prepared since the last commit in one transaction; their outcomes, in the
+    // order prepared (the failures of prepare among them).
+    QList<KindOutcome> commit();
+    // One kind: prepare and commit.
     KindOutcome make(const KindRow& kind);
 
 private:
@@ -124,7 +139,11 @@ private:
     RunSettings s_;
     QString prefix_;
     int running_ = 0;
+    QList<std::shared_ptr<PreparedKind>> prepared_;
 };
+
+// Tests only: called inside the run's transaction before each kind's writes, with its code.
+void SetVoucherRunHookForTests(std::function<void(const QString& code)> hook);
 
 // Removes the kind's vouchers of the date and frees the documents that carried
 // their numbers, in one transaction.

@@ -448,6 +448,65 @@ TEST_P(StockPostingTest, UnapprovalRestoresTheRowsExactly)
     EXPECT_EQ(snapshot(), approved);
 }
 
+// A line that takes the last of a batch priced at an awkward average (48.26 for 1.33, 36.2857 each)
+// takes what the batch holds, not its rounded cost (1.33 x 36.29 = 48.27), so the emptied row holds
+// nothing; the unapproval of the line as stored then gives back exactly what left.
+TEST_P(StockPostingTest, ALineEmptyingItsRowTakesTheRowsRemainingValue)
+{
+    const StockDocument approve{"XSD", "2405060001", true}, unapprove{"XSD", "2405060001", false};
+    const struct {
+        StockKind kind;
+        const char* name;
+        bool takesRemainder;
+    } kinds[] = {{StockKind::SalesDelivery, "sale", true},     {StockKind::TillSale, "till sale", true},
+                 {StockKind::Loss, "loss", true},              {StockKind::SplitSource, "split package", true},
+                 {StockKind::AssemblySource, "assembly part", true}, {StockKind::TransferOut, "transfer out", true},
+                 {StockKind::PurchaseReturn, "purchase return (the supplier's amount)", false}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        db::exec(conn(), "delete from KC_KCDTB");
+        seed("Y1", "B1", 1.33, 48.26, 36.2857);
+        const StockPolicy& policy = PolicyFor(k.kind);
+        EXPECT_EQ(policy.takesRemainder, k.takesRemainder);
+        auto ctx = context(conn());
+        StockPostResult taken;
+        {
+            db::Transaction t(conn());
+            taken = PostStockLine(ctx, policy, approve, line("Y1", "B1", 1.33, 48.27));
+            t.commit();
+        }
+        if (!k.takesRemainder) {
+            EXPECT_EQ(taken.value, 48.27);
+            EXPECT_EQ(stock("Y1"), "0/0/-0.01/36.2857");
+            continue;
+        }
+        EXPECT_EQ(taken.value, 48.26);
+        EXPECT_EQ(stock("Y1"), "0/0/0/36.2857") << "an emptied row holds no value";
+        ASSERT_EQ(post(ctx, policy, unapprove, {line("Y1", "B1", 1.33, taken.value)}), "");
+        EXPECT_EQ(stock("Y1"), "1.33/1.33/48.26/36.29") << "the unapproval restores quantity and value exactly";
+
+        // A partial take keeps its own cost; the line that then empties the row takes the rest,
+        // also when both are lines of one posting reading the row once.
+        db::Transaction t(conn());
+        const QList<StockLine> lines{line("Y1", "B1", 0.33, 11.98), line("Y1", "B1", 1, 36.29)};
+        LockStockRows(ctx, policy, approve, lines);
+        const StockPostResult partial = PostStockLine(ctx, policy, approve, lines[1]);
+        EXPECT_EQ(partial.value, 36.29);
+        const StockPostResult last = PostStockLine(ctx, policy, approve, lines[0]);
+        EXPECT_EQ(last.value, 11.97);
+        t.commit();
+        EXPECT_EQ(stock("Y1"), "0/0/0/36.27");
+    }
+    // Goods coming back into a row, or a reversal, never take a remainder.
+    db::exec(conn(), "delete from KC_KCDTB");
+    seed("Y1", "B1", 1.33, 48.26, 36.2857);
+    auto ctx = context(conn());
+    db::Transaction t(conn());
+    EXPECT_EQ(PostStockLine(ctx, PolicyFor(StockKind::SalesReturn), unapprove, line("Y1", "B1", 1.33, 48.27)).value, 48.27);
+    t.commit();
+    EXPECT_EQ(stock("Y1"), "0/0/-0.01/36.2857");
+}
+
 TEST_P(StockPostingTest, OnlyInsideATransactionAndOnlyDescriptiveColumns)
 {
     auto ctx = context(conn());

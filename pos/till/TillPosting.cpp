@@ -29,9 +29,9 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
 QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }
 
-const QList<db::Name> kHeaderColumns = {"ID", "DWBM", "BMBM", "LX", "CZJE", "WJS", "YJS", "ZJE", "BCJF", "DXJF"};
+const QList<db::Name> kHeaderColumns = {"ID", "DWBM", "BMBM", "LX", "CZJE", "WJS", "YJS", "ZJE", "BCJF", "DXJF", "ZCB", "ZML"};
 const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL",
-                                      "XSCB", "YPLX", "SCRQ", "YXQZ"};
+                                      "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ"};
 
 QString stateCode(TillLegRecord::State s)
 {
@@ -128,6 +128,9 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
     k.department = [department] { return department; };
     k.writesLinesTogether = true;
     k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQZ")};
+    // A line that empties its batch costs what the batch still held: the margin and the totals follow.
+    k.lineCostColumns = {{db::Name("XSML"), -1}};
+    k.headerCostColumns = {{db::Name("ZCB"), 1}, {db::Name("ZML"), -1}};
     k.beforeLine = [&](PostingRun& run, int i) {
         const QString type = text(run.line(i, QStringLiteral("YPLX")));
         if (!type.isEmpty() && kPrescriptionTypes.contains(type) && number(run.line(i, QStringLiteral("SL"))) > 0)

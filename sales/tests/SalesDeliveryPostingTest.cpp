@@ -265,6 +265,56 @@ TEST_P(SalesDeliveryPostingTest, AnOutgoingLineKeepsItsOwnReceiptBatch)
     EXPECT_EQ(db::scalar(conn(), "select RKPH from XSD_MX where ID='X1'").toString(), "");
 }
 
+// A note taking the last of a batch at an awkward average (2.33 for 84.55): the line that empties
+// it costs what the batch still held, its margin and the note's totals follow (so the cost
+// voucher equals what left the stock), and the row is left at no quantity and no value. The
+// reversal gives the batch back exactly; approving again costs the same.
+TEST_P(SalesDeliveryPostingTest, TheLineEmptyingABatchCostsWhatTheBatchHeld)
+{
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, ZT) values "
+                     "('PD1', 'K1', '常温库', 'Y1', 'B5', 'R5', 2.33, 2.33, 84.55, 36.2876, 0)");
+    // Each line priced at the line's two-place average, 36.29: 36.29 and 48.27 (1.33 x 36.29 = 48.2657).
+    store("X1", {{"Y1", "A", "B5", "R5", 1, 36.29}, {"Y1", "A", "B5", "R5", 1.33, 48.27}, {"Y2", "M", "B2", "R2", 1, 10}},
+          0, "", "", "");
+    db::exec(conn(), "update XSD_MX set XSML=JE-XSCB where ID='X1'");
+    db::exec(conn(), "update XSD_ZB set ZCB=94.56, ZML=-61.26 where ID='X1'");
+    const auto batch = [&] {
+        db::Query q(conn(), "select KCSL, KCJE from KC_KCDTB where SCPH='B5'");
+        q.exec();
+        q.next();
+        return QString("%1/%2").arg(q.value(0).toDouble()).arg(q.value(1).toDouble());
+    };
+    const auto costs = [&] {
+        QStringList out;
+        db::Query q(conn(), "select XSCB, XSML from XSD_MX where ID='X1' order by NB");
+        q.exec();
+        while (q.next())
+            out << QString("%1/%2").arg(q.value(0).toDouble()).arg(q.value(1).toDouble());
+        db::Query h(conn(), "select ZCB, ZML from XSD_ZB where ID='X1'");
+        h.exec();
+        h.next();
+        out << QString("total %1/%2").arg(h.value(0).toDouble()).arg(h.value(1).toDouble());
+        return out.join(" | ");
+    };
+    auto d = document();
+    d->Load("X1");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(batch(), "0/0") << "an emptied batch holds no value";
+    // The lines post last to first: 1.33 at its own cost leaves 1 at 36.28, which the first takes.
+    const char* const approved = "36.28/-26.28 | 48.27/-34.97 | 10/0 | total 94.55/-61.25";
+    EXPECT_EQ(costs(), approved);
+    EXPECT_EQ(db::scalar(conn(), "select KCJE from KC_KCDTB where SCPH='B2'").toDouble(), 20) << "a partial take keeps its cost";
+
+    auto u = document();
+    u->Load("X1");
+    ASSERT_TRUE(u->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(batch(), "2.33/84.55");
+    EXPECT_EQ(costs(), approved);
+    ASSERT_TRUE(u->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(batch(), "0/0");
+    EXPECT_EQ(costs(), approved);
+}
+
 // The reversal leaves the prescription used while another approved sale links it; the vouchers it
 // frees are only its own.
 TEST_P(SalesDeliveryPostingTest, ReversalFreesOnlyWhatTheNoteHeld)
