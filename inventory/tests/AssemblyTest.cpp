@@ -252,6 +252,27 @@ TEST_P(AssemblyTest, ApprovalAndItsExactReverse)
     EXPECT_EQ(rows(), approved);
 }
 
+// An assembly taking the last 3 of a batch holding 10 (3.3333 each) takes the 10, not the 9.99
+// it priced: the line and the product's amount follow, so the product comes in at what its parts
+// cost; the part's row is left at nothing, and the unapproval gives it back exactly.
+TEST_P(AssemblyTest, APartEmptyingItsBatchCostsWhatTheBatchHeld)
+{
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) "
+                     "values ('D1', 'K1', '常温库', 'X', 'B1', '', 3, 3, 10, 3.333)");
+    store("A1", 1, 1.5, {{"X", "A", "B1", 3, 9.99}});
+    const auto amounts = [&] {
+        return QString("%1/%2")
+            .arg(db::scalar(conn(), "select JE from ASS_MX where ID='A1'").toDouble())
+            .arg(db::scalar(conn(), "select JE from ASS_ZB where ID='A1'").toDouble());
+    };
+    ASSERT_TRUE(change("A1", true));
+    EXPECT_EQ(rows(), "K1/P/PB1:1/1/11.5/11.5 2026-01-01 | K1/X/B1:0/0/0/3.333 ");
+    EXPECT_EQ(amounts(), "10/11.5");
+    ASSERT_TRUE(change("A1", false));
+    EXPECT_EQ(rows(), "K1/P/PB1:0/0/0/11.5 2026-01-01 | K1/X/B1:3/3/10/3.333 ");
+    EXPECT_EQ(amounts(), "10/11.5");
+}
+
 TEST_P(AssemblyTest, RefusalsLeaveEverythingAsItWas)
 {
     struct Case {

@@ -236,6 +236,33 @@ TEST_P(InventoryPostingTest, UnapprovalRestoresTheRows)
 
 // Under RKPH_Auto an overflow's batch line without receipt batch goes to "BYD" + the number, which
 // is kept on the line: with the setting off again, unapproval finds the same row.
+// A loss of the last 1.33 of a batch holding 48.26 (36.2857 each) writes off what the batch held,
+// not 1.33 x 36.29 = 48.27: the line and the total follow, the row is left at nothing; the
+// unapproval gives back exactly that, and a partial loss keeps its own amount.
+TEST_P(InventoryPostingTest, ALossEmptyingABatchWritesOffWhatItHeld)
+{
+    row("Y1", "B1", "", 1.33, 48.26, 36.29);
+    row("Y1", "B2", "", 3, 100, 33.33);
+    store(true, "L1", {{"Y1", "A", "B1", 1.33, 48.27}, {"Y1", "A", "B2", 1, 33.33}});
+    db::exec(conn(), "update BSD_ZB set ZJE=81.6 where ID='L1'");
+    const auto amounts = [&] {
+        QStringList out;
+        db::Query q(conn(), "select JE from BSD_MX where ID='L1' order by NB");
+        q.exec();
+        while (q.next())
+            out << QString::number(q.value(0).toDouble());
+        out << QString::number(db::scalar(conn(), "select ZJE from BSD_ZB where ID='L1'").toDouble());
+        return out.join('/');
+    };
+    const QString before = rows();
+    ASSERT_TRUE(approve(true, "L1")) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(rows(), "D1/Y1/B1/:0/0/0/36.29 OLD 2020-01-01 | D1/Y1/B2/:2/2/66.67/33.34 OLD 2020-01-01");
+    EXPECT_EQ(amounts(), "48.26/33.33/81.59");
+    ASSERT_TRUE(unapprove(true, "L1")) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(rows(), before) << "the unapproval restores quantity and value exactly";
+    EXPECT_EQ(amounts(), "48.26/33.33/81.59");
+}
+
 TEST_P(InventoryPostingTest, TheDerivedReceiptBatchIsFoundAgainAfterTheSettingFlips)
 {
     rules.automaticReceiptBatches = true;

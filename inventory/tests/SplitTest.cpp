@@ -226,6 +226,29 @@ TEST_P(SplitTest, ApprovalAndItsExactReverse)
     EXPECT_EQ(rows(), approved);
 }
 
+// The split of the last 3 boxes of a batch holding 100 (33.3333 each) takes the 100, not the
+// 99.99 the split priced: the header and the first piece follow (the pieces keep the package's
+// total), the box's row is left at nothing, and the unapproval gives it back exactly.
+TEST_P(SplitTest, ASplitEmptyingItsBatchTakesWhatTheBatchHeld)
+{
+    db::exec(conn(), "update KC_KCDTB set KCSL=3, KYSL=3, KCJE=100, CBJJ=33.3333 where YPBM='P'");
+    store("S1", 3, 99.99, {{"T", 30, 79.99}, {"L", 6, 20}});
+    const auto amounts = [&] {
+        QStringList out{QString::number(db::scalar(conn(), "select JE from CLD_ZB where ID='S1'").toDouble())};
+        db::Query q(conn(), "select JE from CLD_MX where ID='S1' order by NB");
+        q.exec();
+        while (q.next())
+            out << QString::number(q.value(0).toDouble());
+        return out.join('/');
+    };
+    ASSERT_TRUE(change("S1", true));
+    EXPECT_EQ(rows(), "D1/K1/L/B1:6/6/20/3.3333 | D1/K1/P/B1:0/0/0/33.3333 | D1/K1/T/B1:30/30/80/2.6667");
+    EXPECT_EQ(amounts(), "100/80/20");
+    ASSERT_TRUE(change("S1", false));
+    EXPECT_EQ(rows(), "D1/K1/L/B1:0/0/0/3.3333 | D1/K1/P/B1:3/3/100/33.3333 | D1/K1/T/B1:0/0/0/2.6667");
+    EXPECT_EQ(amounts(), "100/80/20");
+}
+
 // A clinic section's split moves its parent's stock; a package row the approval must make
 // takes the header's dates.
 TEST_P(SplitTest, AClinicSectionPostsUnderItsParent)

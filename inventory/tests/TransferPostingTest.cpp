@@ -137,6 +137,35 @@ protected:
 
 const QString kOutBefore = "D1/K1/P1/R1:10/10/100/10 OLD 2020-01-01 S0 2025-01-01";
 
+// Sending the last 1.33 of a batch holding 48.26 (36.2857 each) costs what the batch held, not
+// 1.33 x 36.29 = 48.27: the line's cost and difference and the header's totals follow, the sending
+// row is left at nothing; the receiving row gets the line's amount as ever. The unapproval gives
+// the sending batch back exactly.
+TEST_P(TransferPostingTest, SendingTheLastOfABatchCostsWhatItHeld)
+{
+    row("D1", "K1", 1.33, 48.26, 36.29);
+    store("T1", {{"Y1", "A", 1.33, 48.27, 50}});
+    db::exec(conn(), "update DBD_MX set DBCE=1.73 where ID='T1'");
+    db::exec(conn(), "update DBD_ZB set ZJE=50, ZCB=48.27, ZCE=1.73 where ID='T1'");
+    const auto amounts = [&] {
+        db::Query q(conn(), "select M.DBCB, M.DBCE, M.JE, Z.ZCB, Z.ZCE, Z.ZJE from DBD_MX M join DBD_ZB Z on Z.ID=M.ID");
+        q.exec();
+        q.next();
+        QStringList out;
+        for (int i = 0; i < 6; ++i)
+            out << QString::number(q.value(i).toDouble());
+        return out.join('/');
+    };
+    const QString before = rows();
+    ASSERT_TRUE(act(true)) << prompter.texts().join('|').toStdString();
+    EXPECT_TRUE(rows().startsWith("D1/K1/P1/R1:0/0/0/36.29 ")) << rows().toStdString();
+    EXPECT_TRUE(rows().contains("D2/K2/P1/R1:1.33/1.33/50/37.59 ")) << rows().toStdString();
+    EXPECT_EQ(amounts(), "48.26/1.74/50/48.26/1.74/50");
+    ASSERT_TRUE(act(false)) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(rows().section(" | ", 0, 0), before) << "the unapproval restores quantity and value exactly";
+    EXPECT_EQ(amounts(), "48.26/1.74/50/48.26/1.74/50");
+}
+
 TEST_P(TransferPostingTest, ApprovalPostsTheLegsOfItsSetting)
 {
     struct Case {
