@@ -196,6 +196,27 @@ TEST_P(TillPostingTest, OnePostingMovesEverything)
               QDateTime(QDate(2024, 5, 6), QTime(9, 30)));
 }
 
+// A till sale of the last 1.33 of a batch holding 48.26 (36.2857 each) costs what the batch held,
+// not 1.33 x 36.29 = 48.27: the line's cost and margin and the sale's totals follow, and the row
+// is left at no quantity and no value.
+TEST_P(TillPostingTest, TheLineEmptyingABatchCostsWhatTheBatchHeld)
+{
+    db::exec(conn(), "update KC_KCDTB set KCSL=1.33, KYSL=1.33, KCJE=48.26, CBJJ=36.29 where SCPH='B2'");
+    store("X1", {{{"Y1", "B2", "R2", 1.33, 48.27}, {"Y2", "B3", "R3", 1, 10}}});
+    db::exec(conn(), "update XSD_MX set XSML=JE-XSCB where ID='X1'");
+    db::exec(conn(), "update XSD_ZB set ZCB=58.27, ZML=-34.97 where ID='X1'");
+    ASSERT_EQ(post(input("X1")), "");
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B2'").toDouble(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select KCJE from KC_KCDTB where SCPH='B2'").toDouble(), 0) << "an emptied batch holds no value";
+    EXPECT_EQ(db::scalar(conn(), "select KCJE from KC_KCDTB where SCPH='B3'").toDouble(), 20) << "a partial take keeps its cost";
+    db::Query q(conn(), "select M.XSCB, M.XSML, Z.ZCB, Z.ZML from XSD_MX M join XSD_ZB Z on Z.ID=M.ID where M.NB=1");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(QString("%1/%2/%3/%4").arg(q.value(0).toDouble()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble())
+                  .arg(q.value(3).toDouble()),
+              "48.26/-34.96/58.26/-34.96");
+}
+
 // Each refusal inside the transaction leaves the sale as it was saved and nothing moved.
 TEST_P(TillPostingTest, RefusalsLeaveNothing)
 {
