@@ -1,12 +1,16 @@
 #include "voucherrun/VoucherRun.h"
 
 #include "GoodsDocument.h"
+#include "KilledPosting.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "db/Db.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <latch>
 #include <thread>
 
@@ -419,6 +423,98 @@ TEST_P(VoucherRunTest, RunAgainstAConcurrentUnapproval)
     EXPECT_EQ(db::exec(*other, "update XSD_ZB set SH='F' where ID='X2' and "
                                "SH='T' and (PZH is null or PZH='')"),
               0);
+}
+
+TEST(VoucherRunChild, RunsUntilKilled)
+{
+    const auto order = testkit::KilledPostingChildOrder();
+    if (!order)
+        GTEST_SKIP() << "only as the child of AKilledRunBooksNoKind";
+    db::Connection c;
+    c.open(order->params);
+    // Inside the run's transaction, the first kind written: tell the parent and wait to be killed.
+    SetVoucherRunHookForTests([](const QString& code) {
+        if (code != "XTD")
+            return;
+        std::fputs("halted\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    RunKinds(c, RunSettings{kDay, "OP0123", "张三", ResolveRoles(c)},
+             {KindRow{"XSD", "销售出库单", true}, KindRow{"XTD", "销售退货单", true}});
+    SetVoucherRunHookForTests({});
+    FAIL() << "the run was not halted";
+}
+
+// The kinds of one run are booked together: a run killed after it wrote the notes and before the
+// returns (the process gone with its transaction open) has booked neither; the next books both.
+TEST_P(VoucherRunTest, AKilledRunBooksNoKind)
+{
+    store("XSD", {"X1", 10, 0, 0, 10});
+    store("XTD", {"R1", 10, 0, 0, 10});
+    ASSERT_TRUE(testkit::KillPostingMidway(database().params(), "", 0, "VoucherRunChild.RunsUntilKilled"));
+    EXPECT_EQ(pzh("XSD", "X1"), "");
+    EXPECT_EQ(pzh("XTD", "R1"), "");
+    EXPECT_EQ(count("select count(*) from JZPZ_ZB"), 0);
+    const QList<KindOutcome> out = run({row("XSD", "销售出库单"), row("XTD", "销售退货单")});
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(out[0].documents + out[1].documents, 2) << out[0].message.toStdString() << out[1].message.toStdString();
+    EXPECT_EQ(pzh("XSD", "X1"), kFirst);
+    EXPECT_EQ(pzh("XTD", "R1"), "2405060123900002");
+}
+
+// Two workstations run the same day at once: the first books; the second, which read the same
+// documents while the first was writing, is told that another workstation is booking that day,
+// kind by kind, and writes nothing. A kind the first did not take is still booked by the second.
+TEST_P(VoucherRunTest, TwoWorkstationsBookingOneDay)
+{
+    makeWxdTables();
+    store("XSD", {"X1", 10, 0, 0, 10});
+    store("XTD", {"R1", 10, 0, 0, 10});
+    store("WXD", {"W1", 10, 0, 0, 10});
+    auto other = database().connect();
+    static thread_local bool first = false;
+    std::latch writing(1);
+    std::atomic<bool> told{false};
+    const auto tell = [&] {
+        if (!told.exchange(true))
+            writing.count_down();
+    };
+    SetVoucherRunHookForTests([&](const QString& code) {
+        if (!first || code != "XTD")
+            return;
+        tell();  // the notes written, the run's transaction open
+        QThread::msleep(400);
+    });
+    QList<KindOutcome> firstOut;
+    std::thread a([&] {
+        first = true;
+        try {
+            firstOut = RunKinds(*other, RunSettings{kDay, "OP0456", "李四", ResolveRoles(*other)},
+                                {KindRow{"XSD", "销售出库单", true}, KindRow{"XTD", "销售退货单", true}});
+        } catch (...) {
+        }
+        tell();
+    });
+    writing.wait();
+    const QList<KindOutcome> second =
+        run({row("XSD", "销售出库单"), row("XTD", "销售退货单"), row("WXD", "外销单")});
+    a.join();
+    SetVoucherRunHookForTests({});
+    ASSERT_EQ(firstOut.size(), 2);
+    EXPECT_FALSE(firstOut[0].failed || firstOut[1].failed) << firstOut[0].message.toStdString();
+    ASSERT_EQ(second.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(second[i].failed);
+        EXPECT_EQ(second[i].message, "根据[" + second[i].name + "]编制记帐凭证失败！原因：另一工作站正在编制2024-05-06的记帐凭证，单据[" +
+                                         (i ? "R1" : "X1") + "]已由其记帐，请稍后再编制。");
+    }
+    EXPECT_FALSE(second[2].failed) << second[2].message.toStdString();
+    EXPECT_EQ(pzh("XSD", "X1"), "2405060456900001");
+    EXPECT_EQ(pzh("XTD", "R1"), "2405060456900002");
+    EXPECT_EQ(pzh("WXD", "W1"), "2405060123900003");
+    EXPECT_EQ(count("select count(*) from JZPZ_ZB where PZH like '2405060123%' and DJLX<>'WXD'"), 0);
 }
 
 TEST(VoucherPeriod, MakeDateClampedToTheBooksPeriod)
