@@ -1,7 +1,13 @@
 #include "ZW_MakeJzpzForm.h"
 
+#include "BookkeepingWindows.h"
 #include "DataModuleTest.h"
+#include "app/MainForm.h"
+#include "Modal.h"
 #include "db/Db.h"
+
+#include <QAction>
+#include <QTest>
 
 #include <QDateEdit>
 #include <QLabel>
@@ -92,6 +98,40 @@ TEST_P(MakeJzpzWindow, RunsAndUndoesTheTickedKindsWithinThePeriod)
     w.btFJG->click();
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_EQ(prompter.last().text, "当前会计期间是2024年5月。\r\r[上次编制日期]应该介于2024-05-01至2024-05-31之间。");
+}
+
+// As the accountant runs it: "编制记账凭证(&B)" from the main menu, Alt+B, Escape. The ticked
+// kinds (all, as the set comes) are booked together, each document numbered in the list's order.
+TEST_P(MakeJzpzWindow, TheMenuCommandRunByKeysBooksTheKindsTogether)
+{
+    db::exec(conn(), "update GG_KM set KMBM='2121' where KMMC='应付账款'");
+    store("XSD", "X1", 10);
+    store("XTD", "R1", 10);
+    RegisterBookkeepingWindows();
+    auto main = std::make_unique<TFormMain>();
+    QAction* item = main->Item("ZW_MakeJzpz");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    QString progress;
+    bool opened = false;
+    testkit::onNextModal([&](QWidget* w) {
+        opened = true;
+        auto* f = qobject_cast<TFormZW_MakeJzpz*>(w);
+        ASSERT_NE(f, nullptr);
+        w->activateWindow();
+        QTest::qWaitForWindowActive(w);
+        QTest::keyClick(w, Qt::Key_B, Qt::AltModifier);
+        // the button's click is animated
+        QTest::qWaitFor([&] { return f->LabelProgress->text() == QStringLiteral("完成！！"); }, 5000);
+        progress = f->LabelProgress->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    item->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(progress, "完成！！");
+    EXPECT_EQ(prompter.count(), 0) << prompter.last().text.toStdString();
+    EXPECT_EQ(pzh("XTD", "R1"), "2405310123900001");
+    EXPECT_EQ(pzh("XSD", "X1"), "2405310123900002");
 }
 
 INSTANTIATE_BOTH_KINDS(MakeJzpzWindow);
