@@ -456,8 +456,9 @@ QList<KindOutcome> VoucherRun::commit()
                 // was read fails the kind before anything of it is written.
                 QSet<QString> open;
                 {
+                    // In key order, as every run takes them.
                     db::Query q(c_, QStringLiteral("select ID from ") + header + documentFilter(*p->desc) +
-                                        d.forUpdate());
+                                        QStringLiteral(" order by ID") + d.forUpdate());
                     for (const auto& f : filterParams)
                         q.bind(f.first, f.second);
                     q.exec();

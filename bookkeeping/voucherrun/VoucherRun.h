@@ -98,7 +98,7 @@ QDate ZeroDate();
 struct KindOutcome {
     QString code, name;
     bool failed = false;
-    QString message;    // the warning to show after the kind's transaction ended
+    QString message;    // the warning to show after the run's transaction ended
     int documents = 0;  // documents booked (the run) or freed (the undo)
 };
 
