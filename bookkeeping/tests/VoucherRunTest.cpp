@@ -464,6 +464,35 @@ TEST_P(VoucherRunTest, AKilledRunBooksNoKind)
     EXPECT_EQ(pzh("XTD", "R1"), "2405060123900002");
 }
 
+// A failed write of the second kind (here the database refuses its voucher headers) rolls the
+// whole run back: the first kind, already written, is not booked either, and both are told.
+TEST_P(VoucherRunTest, AFailedWriteBetweenKindsBooksNoKind)
+{
+    store("XSD", {"X1", 10, 0, 0, 10});
+    store("XTD", {"R1", 10, 0, 0, 10});
+    if (conn().kind() == db::Kind::PostgreSQL) {
+        db::exec(conn(), "create function refuse_xtd() returns trigger language plpgsql as $$ begin "
+                         "raise exception 'refused'; end $$");
+        db::exec(conn(), "create trigger refuse_xtd before insert on JZPZ_ZB for each row when (new.DJLX='XTD') "
+                         "execute function refuse_xtd()");
+    } else {
+        db::exec(conn(), "create trigger refuse_xtd before insert on JZPZ_ZB when new.DJLX='XTD' "
+                         "begin select raise(abort, 'refused'); end");
+    }
+    const QList<KindOutcome> out = run({row("XSD", "销售出库单"), row("XTD", "销售退货单")});
+    ASSERT_EQ(out.size(), 2);
+    for (const KindOutcome& k : out) {
+        EXPECT_TRUE(k.failed) << k.code.toStdString();
+        EXPECT_TRUE(k.message.startsWith("根据[" + k.name + "]编制记帐凭证失败！原因：")) << k.message.toStdString();
+        EXPECT_TRUE(k.message.contains("refused")) << k.message.toStdString();
+        EXPECT_EQ(k.documents, 0);
+    }
+    EXPECT_EQ(pzh("XSD", "X1"), "");
+    EXPECT_EQ(pzh("XTD", "R1"), "");
+    EXPECT_EQ(count("select count(*) from JZPZ_ZB"), 0);
+    EXPECT_EQ(count("select count(*) from JZPZ_MX"), 0);
+}
+
 // Two workstations run the same day at once: the first books; the second, which read the same
 // documents while the first was writing, is told that another workstation is booking that day,
 // kind by kind, and writes nothing. A kind the first did not take is still booked by the second.
