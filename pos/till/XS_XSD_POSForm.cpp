@@ -38,6 +38,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -48,6 +49,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -107,6 +109,27 @@ QLineEdit* shownBox(QWidget* parent, const char* name)
     e->setAlignment(Qt::AlignRight);
     return e;
 }
+
+// Enter in the scan box ends there.
+class ScanBoxKeys : public QObject {
+public:
+    ScanBoxKeys(QObject* box, std::function<void()> entered) : QObject(box), entered_(std::move(entered)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        entered_();
+        return true;
+    }
+
+private:
+    std::function<void()> entered_;
+};
 
 }  // namespace
 
@@ -217,14 +240,16 @@ void TTillSaleFrame::build()
     // Tag 8: its own Enter ends a scan, the window's Enter-to-next-control leaves it alone (the
     // approval state switches it itself).
     addHeaderField(row + 1, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
-    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
+    // The box takes its Enter itself: left to the dialog, it would press the default button (落单)
+    // after every scan.
+    Edit_Codebar->installEventFilter(new ScanBoxKeys(Edit_Codebar, [this] {
         const QString code = Edit_Codebar->text().trimmed();
         Edit_Codebar->clear();
         if (!code.isEmpty())
             ScanEntered(code);
         else
             EmptyScanEntered();
-    });
+    }));
     Edit_QDYS = shownBox(headerPanel, "Edit_QDYS");
     Edit_QDSK = shownBox(headerPanel, "Edit_QDSK");
     Edit_QDZL = shownBox(headerPanel, "Edit_QDZL");
@@ -318,6 +343,8 @@ void TTillSaleFrame::build()
     readSettings();
     readOptions();
     OpenDisplay();
+    // The till has no method box, but the checkout offers every enabled method.
+    methods().Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy order by BM"), {{QStringLiteral("qy"), QStringLiteral("T")}});
     if (!state_.defaultMethod.isEmpty())
         state_.defaultMethodName = GetNameByCode(dm_.MainConnection, QStringLiteral("BM_JSFS"), state_.defaultMethod);
     // The receipt's three formats.
@@ -615,7 +642,10 @@ void TTillSaleFrame::showLineName()
         Label_YPMC->clear();
         return;
     }
-    const double price = doc_->lines().value(row, QStringLiteral("DJ")).toDouble();
+    // The price the customer pays: with the tax the line adds on top of the shelf price, since the
+    // till hides the tax columns.
+    const QVariant taxed = doc_->lines().value(row, QStringLiteral("DJ_HS"));
+    const double price = (taxed.isNull() ? doc_->lines().value(row, QStringLiteral("DJ")) : taxed).toDouble();
     Label_YPMC->setText(name + QStringLiteral("  ￥") +
                         QStringLiteral("%1").arg(price, 12, 'f', dm_.Settings.PriceDecimals));
 }
@@ -987,9 +1017,15 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, TFormDM& dm, till::TTillSaleFra
         sale_->Label_Info->hide();
         sale_->Memo_Info->hide();
     }
-    if (fit.scale > 1) {
-        resize(int(width() * fit.scale), int(height() * fit.scale));
+    const QSize available = screen ? screen->availableGeometry().size() : QSize();
+    const QSize fitted = till::SizeOnScreen(size(), fit.scale, available);
+    if (fit.scale > 1)
         scaled_ = true;
+    if (fitted != size()) {
+        resize(fitted);
+        if (screen)
+            move(screen->availableGeometry().topLeft() +
+                 QPoint(std::max(0, (available.width() - fitted.width()) / 2), 0));
     }
 }
 
