@@ -11,8 +11,28 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace {
+
+// 序号 is centred in its cell, as the grid draws it otherwise.
+class CentredCells : public QStyledItemDelegate {
+public:
+    explicit CentredCells(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = grid_->cellText(index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+}  // namespace
 
 TFormAssignJE1::TFormAssignJE1(QWidget* owner, RowSet& header, RowSet& settlement, RowSet* insurance,
                                const RowSet& methods, const QString& docKind, const QString& sourceId,
@@ -55,6 +75,8 @@ TFormAssignJE1::TFormAssignJE1(QWidget* owner, RowSet& header, RowSet& settlemen
         }
     }
     DBGridEh1->applyColumns();
+    if (const int xh = column("XH"); xh >= 0)
+        DBGridEh1->view()->setItemDelegateForColumn(xh, new CentredCells(DBGridEh1));
     DBGridEh1->setFooterVisible(true);
     // Amounts are typed as text and go through the allocation, which writes the row itself (or
     // refuses, and the cell keeps what it had).
@@ -91,6 +113,8 @@ TFormAssignJE1::TFormAssignJE1(QWidget* owner, RowSet& header, RowSet& settlemen
     layout->addWidget(FooterRemaining);
     layout->addLayout(Panel1);
     resize(560, 360);
+    if (docKind == QLatin1String("XTD_POS"))
+        settlement::ScaleForTillScreen(this);
 
     connect(btOK, &QPushButton::clicked, this, &TFormAssignJE1::btOKClick);
     connect(btReset, &QPushButton::clicked, this, &TFormAssignJE1::btResetClick);

@@ -197,6 +197,8 @@ TFormAssignJE2::TFormAssignJE2(QWidget* owner, RowSet& header, RowSet* lines, Ro
     layout->addWidget(FooterOwed);
     layout->addLayout(buttons);
     resize(720, 420);
+    if (till_)
+        settlement::ScaleForTillScreen(this);
 
     connect(btOK, &QPushButton::clicked, this, &TFormAssignJE2::btOKClick);
     connect(btReset, &QPushButton::clicked, this, &TFormAssignJE2::btResetClick);

@@ -1,12 +1,56 @@
 #include "PaymentDialogs.h"
 
 #include "docs/Rounding.h"
+#include "ui/DataGrid.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWidget>
 
 namespace settlement {
+
+double TillScreenScale(int screenWidth) { return screenWidth > 1024 ? screenWidth / 1024.0 : 1; }
+
+void ScaleDialog(QDialog* dialog, double scale, const QSize& available)
+{
+    if (scale <= 1)
+        return;
+    // Fonts set on a widget of their own do not follow the dialog's: each is scaled once.
+    const QList<QWidget*> own = [dialog] {
+        QList<QWidget*> out;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (w->testAttribute(Qt::WA_SetFont))
+                out << w;
+        return out;
+    }();
+    QFont f = dialog->font();
+    f.setPointSizeF(f.pointSizeF() * scale);
+    dialog->setFont(f);
+    for (QWidget* w : own) {
+        QFont g = w->font();
+        g.setPointSizeF(g.pointSizeF() * scale);
+        w->setFont(g);
+    }
+    for (DataGrid* grid : dialog->findChildren<DataGrid*>()) {
+        for (GridColumn& c : grid->columns())
+            c.width = int(c.width * scale);
+        grid->applyColumns();
+    }
+    QSize size(int(dialog->width() * scale), int(dialog->height() * scale));
+    if (available.isValid() && !available.isEmpty())
+        size = size.boundedTo(available);
+    dialog->resize(size);
+}
+
+void ScaleForTillScreen(QDialog* dialog)
+{
+    const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    ScaleDialog(dialog, TillScreenScale(screen->geometry().width()), screen->availableGeometry().size());
+}
 
 QString FooterAmountText(const QVariant& amount)
 {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -58,6 +59,14 @@ public:
 private:
     std::unique_ptr<Dialog> dialog_;
 };
+
+// The till's payment dialogs on a screen wider than 1024 pixels grow by width / 1024 (else 1).
+double TillScreenScale(int screenWidth);
+// Scales the dialog as a whole: its size (never beyond the available area), every font and the
+// grids' column widths.
+void ScaleDialog(QDialog* dialog, double scale, const QSize& available);
+// The two above on the dialog's screen.
+void ScaleForTillScreen(QDialog* dialog);
 
 // The owner a wrapper put among the request's arguments ("owner"), else the registry's.
 QWidget* RequestOwner(const Pickers::Request& request, QWidget* fallback);

@@ -318,7 +318,9 @@ void TFormMain::ApplyMenuRights()
         if (e.Parent.isEmpty())
             continue;  // the top-level items stay enabled
         QAction* a = Item(e.Item);
-        bool enabled = MenuItemPermitted(dm, e.Item);
+        // The user switch is the way back for an operator the rights leave nothing to (after a
+        // handover to one without rights): it never depends on them.
+        bool enabled = e.Item == QLatin1String("XT_ReLogin") || MenuItemPermitted(dm, e.Item);
         // A command whose window or service this build does not have yet stays visible and disabled.
         if (enabled && (e.Mode == QLatin1String("child") || e.Mode.startsWith(QLatin1String("modal"))) &&
             !WindowRegistry::Has(e.Class))

@@ -424,6 +424,7 @@ TEST_P(SwitchTest, TheMenusFollowTheUserSwitch)
     });
     main->RunCommand("XT_ReLogin");
     EXPECT_FALSE(main->Item("XT_ChangeZT")->isEnabled()) << "zhang holds only XS_XSD";
+    EXPECT_TRUE(main->Item("XT_ReLogin")->isEnabled()) << "the way back needs no right";
     EXPECT_EQ(main->StatusPanels[1]->text(), QStringLiteral("操作员:张三"));
     main.reset();
     WindowRegistry::Unregister("TFormChangeZT");

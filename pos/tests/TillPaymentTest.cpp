@@ -122,7 +122,7 @@ TEST_P(TillPaymentTest, SettlingShowsAndSpeaksTheAmounts)
         const char* sale;
         bool member;
         double points;
-        bool mainWindow;  // the checkout's owner: the main window when there is one, else the till
+        bool mainWindow;  // the checkout's owner is the till's window, with a main window or without
     } cases[] = {{"P1", false, 0, false}, {"P2", true, 80, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sale);
@@ -164,8 +164,8 @@ TEST_P(TillPaymentTest, SettlingShowsAndSpeaksTheAmounts)
         EXPECT_DOUBLE_EQ(checkout.args.value("NonDiscountAmount").toDouble(), 12);
         EXPECT_DOUBLE_EQ(checkout.args.value("RemainingPoints").toDouble(), c.points);
         EXPECT_EQ(f.stGRZHYE->text(), "88.5");
-        EXPECT_EQ(checkout.args.value("owner").value<QObject*>(),
-                  c.mainWindow ? static_cast<QObject*>(&mainWindow) : static_cast<QObject*>(&f));
+        EXPECT_EQ(checkout.args.value("owner").value<QObject*>(), static_cast<QObject*>(w.get()))
+            << "over the till, never the main window raised over it";
         w.reset();
         dm->MainForm = nullptr;
         pty->rest(100);

@@ -19,6 +19,24 @@ TEST(TillRules, ScreenWidthDecidesInfoAndScale)
     }
 }
 
+// Scaled by the screen's width, the till still fits the screen's free height (a title bar above).
+TEST(TillRules, TheScaledWindowStaysOnTheScreen)
+{
+    const struct {
+        QSize available;
+        double scale;
+        QSize size;
+    } cases[] = {{{1600, 1000}, 1600 / 1024.0, {1562, 960}},  // 1,093 high at the scale
+                 {{1024, 768}, 1, {1000, 700}},
+                 {{2048, 1536}, 2, {2000, 1400}},
+                 {{800, 600}, 1, {800, 560}},
+                 {{}, 1.5, {1500, 1050}}};  // no screen known: the scale alone
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.available.width());
+        EXPECT_EQ(SizeOnScreen({1000, 700}, c.scale, c.available), c.size);
+    }
+}
+
 TEST(TillRules, BannerTitleAndUnreadableFont)
 {
     const QFont base;

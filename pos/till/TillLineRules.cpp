@@ -38,6 +38,18 @@ FixedSum sumOf(const RowSet& lines, const char* column)
 
 }  // namespace
 
+bool NumberLinesAsShown(RowSet& lines)
+{
+    const int nb = lines.columnIndex(QStringLiteral("NB"));
+    bool changed = false;
+    for (int r = 0; nb >= 0 && r < lines.count(); ++r)
+        if (lines.value(r, nb).isNull() || lines.value(r, nb).toInt() != r + 1) {
+            lines.setValue(r, nb, r + 1);
+            changed = true;
+        }
+    return changed;
+}
+
 TillTotals SumTillLines(GoodsDocument& doc, int pointsDecimals, QWidget* owner)
 {
     TillTotals out;

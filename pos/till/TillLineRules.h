@@ -29,6 +29,9 @@ struct TillTotals {
 // totals ZSL … ZML and YHE. A value that reads the same is not written. The guard is off meanwhile.
 TillTotals SumTillLines(GoodsDocument& doc, int pointsDecimals, QWidget* owner);
 
+// NB of every line := its place, 1 at the top; true when a number changed.
+bool NumberLinesAsShown(RowSet& lines);
+
 // The footers by line column: XS the quantity sold at the quantity decimals, the amounts, JS and SS
 // at 2; a sum of 0 shows nothing.
 QMap<QString, QString> TillFooters(const TillTotals& totals, int qtyDecimals);

@@ -150,6 +150,13 @@ void TTillSaleFrame::sumTotals(int mode, int row)
             return;
         }
     }
+    // 序号 follows the lines as shown: a new line goes in before the current one and a deletion
+    // leaves a gap.
+    if (NumberLinesAsShown(doc_->lines())) {
+        const int nb = doc_->lines().columnIndex(QStringLiteral("NB"));
+        if (QAbstractItemModel* m = grid_->view()->model(); m && nb >= 0 && m->rowCount() > 0)
+            Q_EMIT m->dataChanged(m->index(0, nb), m->index(m->rowCount() - 1, nb));
+    }
     Totals = SumTillLines(*doc_, dm_.Settings.PointsDecimals, this);
     // The settlement check reads the points of this run.
     sales::SalesSums& s = rules().sums;
@@ -170,6 +177,8 @@ void TTillSaleFrame::sumTotals(int mode, int row)
     summing_ = false;
     if (!allocating)
         totalChanged();
+    // The line's price with its tax is known only now.
+    showLineName();
 }
 
 void TTillSaleFrame::RecalcTotals(int mode)

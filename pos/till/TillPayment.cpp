@@ -82,8 +82,9 @@ bool TTillSaleFrame::TakePayment()
     Pickers::Request request;
     request.sets = {&doc_->header(), &doc_->lines(), &doc_->side(0), &doc_->side(2), &doc_->side(1), &methods(), &options};
     const CheckoutTotalsCallback onTotals = [this](int mode, double value) { ShowOnDisplay(mode, value); };
-    // The checkout belongs to the application's main window; the till when there is none.
-    QObject* owner = dm_.MainForm ? static_cast<QObject*>(dm_.MainForm.data()) : this;
+    // The checkout sits over the till's own window: owned by the main window, it would raise that
+    // over the till.
+    QObject* owner = window();
     request.args = {{QStringLiteral("owner"), QVariant::fromValue(owner)},
                     {QStringLiteral("IsMember"), member},
                     {QStringLiteral("NonDiscountAmount"), Totals.nonDiscountAmount},

@@ -2,6 +2,7 @@
 
 #include "GoodsDocument.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace till {
@@ -43,6 +44,15 @@ ScreenFit FitToScreen(int screenWidth)
     if (screenWidth > 1024)
         f.scale = screenWidth / 1024.0;
     return f;
+}
+
+QSize SizeOnScreen(const QSize& designed, double scale, const QSize& available)
+{
+    constexpr int kTitleBar = 40;
+    QSize s(int(designed.width() * scale), int(designed.height() * scale));
+    if (available.isValid() && !available.isEmpty())
+        s = s.boundedTo(QSize(available.width(), std::max(1, available.height() - kTitleBar)));
+    return s;
 }
 
 Banner MakeBanner(const QString& word, const QString& company, const QString& fontName, const QVariant& fontSize,

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFont>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ struct ScreenFit {
     double scale = 1;
 };
 ScreenFit FitToScreen(int screenWidth);
+// The window's size at that scale, never beyond the screen's free area (a title bar's height kept
+// free above it), so that its buttons stay on the screen.
+QSize SizeOnScreen(const QSize& designed, double scale, const QSize& available);
 
 // The banner from the account set's Adv_* values: " - " and the word (the company name when it
 // is empty) in that font. A size, colour or font that cannot be read gives an empty title.

@@ -3,6 +3,7 @@
 #include "TillTitleBitmaps.h"
 
 #include "TillKind.h"
+#include "TillScanBox.h"
 
 #include "CustomerDisplay.h"
 
@@ -217,7 +218,9 @@ void TTillSaleFrame::build()
     // Tag 8: its own Enter ends a scan, the window's Enter-to-next-control leaves it alone (the
     // approval state switches it itself).
     addHeaderField(row + 1, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
-    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] {
+    // The box takes its Enter itself: left to the dialog, it would press the default button (落单)
+    // after every scan.
+    TakeScanBoxEnter(Edit_Codebar, [this] {
         const QString code = Edit_Codebar->text().trimmed();
         Edit_Codebar->clear();
         if (!code.isEmpty())
@@ -318,6 +321,8 @@ void TTillSaleFrame::build()
     readSettings();
     readOptions();
     OpenDisplay();
+    // The till has no method box, but the checkout offers every enabled method.
+    methods().Open(QStringLiteral("select * from BM_JSFS where QY_FLAG=:qy order by BM"), {{QStringLiteral("qy"), QStringLiteral("T")}});
     if (!state_.defaultMethod.isEmpty())
         state_.defaultMethodName = GetNameByCode(dm_.MainConnection, QStringLiteral("BM_JSFS"), state_.defaultMethod);
     // The receipt's three formats.
@@ -615,7 +620,10 @@ void TTillSaleFrame::showLineName()
         Label_YPMC->clear();
         return;
     }
-    const double price = doc_->lines().value(row, QStringLiteral("DJ")).toDouble();
+    // The price the customer pays: with the tax the line adds on top of the shelf price, since the
+    // till hides the tax columns.
+    const QVariant taxed = doc_->lines().value(row, QStringLiteral("DJ_HS"));
+    const double price = (taxed.isNull() ? doc_->lines().value(row, QStringLiteral("DJ")) : taxed).toDouble();
     Label_YPMC->setText(name + QStringLiteral("  ￥") +
                         QStringLiteral("%1").arg(price, 12, 'f', dm_.Settings.PriceDecimals));
 }
@@ -987,9 +995,15 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, TFormDM& dm, till::TTillSaleFra
         sale_->Label_Info->hide();
         sale_->Memo_Info->hide();
     }
-    if (fit.scale > 1) {
-        resize(int(width() * fit.scale), int(height() * fit.scale));
+    const QSize available = screen ? screen->availableGeometry().size() : QSize();
+    const QSize fitted = till::SizeOnScreen(size(), fit.scale, available);
+    if (fit.scale > 1)
         scaled_ = true;
+    if (fitted != size()) {
+        resize(fitted);
+        if (screen)
+            move(screen->availableGeometry().topLeft() +
+                 QPoint(std::max(0, (available.width() - fitted.width()) / 2), 0));
     }
 }
 

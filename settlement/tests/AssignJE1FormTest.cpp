@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 
 #include <QLabel>
+#include <QImage>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -138,6 +139,27 @@ TEST_P(AssignJE1FormTest, TheGridShowsTheRowsAndTheFootersTheTotals)
     EXPECT_EQ(w->FooterRemaining->text().trimmed(), "余款：-20.00");
     type("02", "0");
     EXPECT_EQ(w->FooterRemaining->text().trimmed(), "余款：") << "nothing open: shown empty";
+}
+
+// 序号 is drawn centred in its cell (the grid puts numbers to the right).
+TEST_P(AssignJE1FormTest, TheNumberColumnIsCentred)
+{
+    open(100, "XTD_POS", "F", "S1");
+    ASSERT_GT(rows->count(), 0);
+    view()->setColumnWidth(col("XH"), 80);
+    QCoreApplication::processEvents();
+    const QRect cellRect = view()->visualRect(w->DBGridEh1->model()->index(0, col("XH")));
+    const QImage shot = view()->viewport()->grab().toImage();
+    const QRgb background = shot.pixel(cellRect.left() + 2, cellRect.top() + 2);
+    int left = cellRect.right(), right = cellRect.left();
+    for (int x = cellRect.left() + 1; x < cellRect.right(); ++x)
+        for (int y = cellRect.top() + 1; y < cellRect.bottom(); ++y)
+            if (qGray(shot.pixel(x, y)) + 60 < qGray(background)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LE(left, right) << "the number is drawn";
+    EXPECT_NEAR((left + right) / 2.0, cellRect.center().x(), 4);
 }
 
 // The window's keys and buttons; each case types 30 on cash and 20 on deposit first.

@@ -1,4 +1,5 @@
 #include "AssignJE2Form.h"
+#include "PaymentDialogs.h"
 #include "CheckoutMethods.h"
 
 #include "CellEditor.h"
@@ -192,6 +193,27 @@ TEST_P(AssignJE2FormTest, KeysConfirmCancelResetAndPayWithPoints)
         EXPECT_EQ(prompts, c.prompts);
         w.reset();
     }
+}
+
+// In till mode the dialog grows with a screen wider than 1024 pixels: its size, every font (the
+// large totals too) and the grid's columns, never beyond the screen's free area.
+TEST_P(AssignJE2FormTest, TillModeScalesWithTheScreen)
+{
+    EXPECT_DOUBLE_EQ(settlement::TillScreenScale(800), 1);
+    EXPECT_DOUBLE_EQ(settlement::TillScreenScale(1024), 1);
+    EXPECT_DOUBLE_EQ(settlement::TillScreenScale(1600), 1600 / 1024.0);
+    open(100, true);
+    const QSize size = w->size();
+    const double big = w->edYJS->font().pointSizeF();
+    const double plain = w->btOK->font().pointSizeF();
+    const int width = w->DBGridEh1->columns()[w->DBGridEh1->columnOf("MC")].width;
+    settlement::ScaleDialog(w.get(), 1.5, QSize(4000, 4000));
+    EXPECT_EQ(w->size(), QSize(int(size.width() * 1.5), int(size.height() * 1.5)));
+    EXPECT_DOUBLE_EQ(w->edYJS->font().pointSizeF(), big * 1.5);
+    EXPECT_DOUBLE_EQ(w->btOK->font().pointSizeF(), plain * 1.5);
+    EXPECT_EQ(w->DBGridEh1->columns()[w->DBGridEh1->columnOf("MC")].width, int(width * 1.5));
+    settlement::ScaleDialog(w.get(), 2, QSize(4000, 600));
+    EXPECT_EQ(w->height(), 600) << "kept on the screen";
 }
 
 TEST_P(AssignJE2FormTest, PlusInAnEditorConfirmsWithTheTextTypedSoFar)

@@ -12,18 +12,32 @@
 
 #include "CG_RKDForm.h"
 
+#include "SettlementWindows.h"
+#include "AssignJE2Form.h"
+#include "PosWindows.h"
+#include "XS_XSD_POSForm.h"
+
+#include "app/Login.h"
+#include "app/MainForm.h"
+#include "ui/WindowRegistry.h"
+
 #include "DataModuleTest.h"
 #include "catalogue/AccountSetBuilder.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -54,6 +68,8 @@ protected:
         ASSERT_GE(rows.columnIndex(column), 0) << column;
         m->setData(m->index(row, rows.columnIndex(column)), value, Qt::EditRole);
     }
+    QString firstStockIn();
+    void firstStockInInto(QString& medicine);
     static int lastRow(TCodeTableForm& w) { return w.table().rows().count() - 1; }
     void saved(TCodeTableForm& w)
     {
@@ -65,7 +81,18 @@ protected:
 
 }  // namespace
 
-TEST_P(FirstStockInTest, ANewSetTakesItsFirstStockIn)
+// The medicine's barcode and retail price, as typed into its window.
+const QString kBarcode = QStringLiteral("6901234567892");
+
+// The set's first stock-in; the medicine's code.
+QString FirstStockInTest::firstStockIn()
+{
+    QString medicine;
+    firstStockInInto(medicine);
+    return medicine;
+}
+
+void FirstStockInTest::firstStockInInto(QString& medicineOut)
 {
     // What the set brings: a department, settlement methods, units and a region.
     EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_BM WHERE BM='01'").toString(), QStringLiteral("本店"));
@@ -91,6 +118,8 @@ TEST_P(FirstStockInTest, ANewSetTakesItsFirstStockIn)
     ASSERT_GE(d, 0) << prompter.texts().join("|").toStdString();
     type(*medicines->DBGridEh1, drug, d, "MC", QStringLiteral("阿莫西林胶囊"));
     type(*medicines->DBGridEh1, drug, d, "JLDW", QStringLiteral("盒"));
+    type(*medicines->DBGridEh1, drug, d, "TM", kBarcode);
+    type(*medicines->DBGridEh1, drug, d, "LSJ", "15");
     testkit::onNextModal([this](QWidget* w) {
         auto* picker = qobject_cast<TFormChoiceSCCJ*>(w);
         ASSERT_NE(picker, nullptr);
@@ -161,6 +190,130 @@ TEST_P(FirstStockInTest, ANewSetTakesItsFirstStockIn)
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("审核通过成功！")});
     EXPECT_TRUE(stockIn->document().approved());
     EXPECT_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'", {{"y", medicine}}).toDouble(), 10);
+    medicineOut = medicine;
+}
+
+TEST_P(FirstStockInTest, ANewSetTakesItsFirstStockIn) { firstStockIn(); }
+
+// Runs act on the first modal dialog of class T shown while the guard lives (the till itself is
+// modal too, so the next modal window is not enough).
+template <class T>
+class WhenShown {
+public:
+    explicit WhenShown(std::function<void(T*)> act) : act_(std::move(act))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+                timer_.stop();
+                act_(w);
+            }
+        });
+        timer_.start(10);
+    }
+
+private:
+    QTimer timer_;
+    std::function<void(T*)> act_;
+};
+
+// Then the till of the same new set, opened from the back office's menu as the administrator:
+// the barcode scanned twice by keys (each scan ending at the scan box), Enter on the empty box and
+// Enter on 落单, 50 typed on cash in the checkout, F1: a sale paid in cash with its change.
+TEST_P(FirstStockInTest, ThenTheTillSellsItForCashWithChange)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterSettlementWindows();
+    RegisterPosWindows();
+    LoginService::ApplyOperator(*dm, OperatorLogin{true, QStringLiteral("0000"), {}, QStringLiteral("管理员"), {},
+                                                   QStringLiteral("admin")});
+    dm->LoadSystemSettings();
+    TFormMain main;
+    main.show();
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("FZ_XS")->isEnabled());
+
+    prompter.clear();
+    bool scanOpenedTheCheckout = false, checkoutOverTheTill = false;
+    int methodsOffered = 0;
+    QString label, receivable, shownTotal;
+    QList<int> numbers;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* till = qobject_cast<TFormXS_XSD_POS*>(w);
+        ASSERT_NE(till, nullptr);
+        till::TTillSaleFrame& f = till->sale();
+        till->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(till));
+        ASSERT_EQ(QApplication::focusWidget(), f.Edit_Codebar) << "a new sale waits at the scan box";
+        {
+            // A scan that reached the dialog's default button would open the checkout.
+            WhenShown<TFormAssignJE2> early([&](TFormAssignJE2* c) {
+                scanOpenedTheCheckout = true;
+                c->reject();
+            });
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClicks(QApplication::focusWidget(), kBarcode);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::qWait(20);
+            }
+        }
+        RowSet& lines = f.document().lines();
+        for (int r = 0; r < lines.count(); ++r)
+            numbers << lines.value(r, "NB").toInt();
+        label = f.Label_YPMC->text();
+
+        receivable = f.amountBox("YJS")->text();
+        shownTotal = f.amountBox("ZHJ")->text();
+        EXPECT_EQ(QApplication::focusWidget(), f.Edit_Codebar) << "the scan ends at the box";
+
+        WhenShown<TFormAssignJE2> pay([&](TFormAssignJE2* checkout) {
+            checkoutOverTheTill = checkout->parentWidget() == till;
+            methodsOffered = checkout->DBGridEh1->model()->rowCount();
+            checkout->activateWindow();
+            QTest::qWaitForWindowActive(checkout);
+            // The keys go where the cashier's go: the grid on the cash line, then its editor.
+            QTableView* view = checkout->DBGridEh1->view();
+            // Its own focus, active or not (an offscreen dialog is not always made active).
+            const auto focused = [&] {
+                QWidget* w = checkout->focusWidget();
+                return w ? w : static_cast<QWidget*>(view);
+            };
+            for (const QChar ch : QStringLiteral("50"))
+                QTest::keyClick(focused(), ch.toLatin1());
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QTest::keyClick(focused(), Qt::Key_F1);
+        });
+        QTest::keyClick(f.Edit_Codebar, Qt::Key_Return);  // the empty box: on to 落单
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), f.btLD);
+        QTest::keyClick(f.btLD, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QTest::keyClick(f.Edit_Codebar, Qt::Key_Escape);
+    });
+    main.RunCommand("FZ_XS");
+    dm->MainForm = nullptr;
+
+    EXPECT_FALSE(scanOpenedTheCheckout);
+    EXPECT_EQ(numbers, (QList<int>{1, 2})) << "序号 as the lines are shown";
+    EXPECT_TRUE(checkoutOverTheTill);
+    EXPECT_GE(methodsOffered, 2) << "the set's 现金 and 银行存款";
+    db::Query q(conn(), "SELECT ID, YJS, SK, ZL, WJS, SH FROM XSD_ZB WHERE SH='T'");
+    q.exec();
+    ASSERT_TRUE(q.next()) << prompter.texts().join("|").toStdString();
+    const QString sale = q.value(0).toString();
+    const double charged = q.value(1).toDouble();
+    EXPECT_GT(charged, 0);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 50);
+    EXPECT_NEAR(q.value(3).toDouble(), 50 - charged, 0.001) << "the change";
+    EXPECT_NEAR(q.value(4).toDouble(), 0, 0.001) << "nothing owed";
+    EXPECT_FALSE(q.next());
+    // What the till charged it showed before the payment: the receivable and the price paid.
+    EXPECT_EQ(receivable, QString::number(charged, 'f', 2));
+    EXPECT_EQ(shownTotal, QString::number(charged, 'f', 2));
+    EXPECT_TRUE(label.contains(QString::number(charged / 2, 'f', 2))) << label.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XSD_JS WHERE ID=:id AND LX=0", {{"id", sale}}).toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'", {{"y", medicine}}).toDouble(), 8);
+    WindowRegistry::Unregister("TFormXS_XSD_POS");
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);
