@@ -128,6 +128,8 @@ QString FreeDatabaseName(db::Connection& server, const QString& name, const QStr
 void CreateDatabase(db::Connection& server, const QString& name)
 {
     server.execute(QStringLiteral("CREATE DATABASE ") + quoted(name) + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
+    // Open to its administrator only until its logins' group is granted it.
+    server.execute(QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE ") + quoted(name) + QStringLiteral(" FROM PUBLIC"));
 }
 
 QString DropDatabase(db::Connection& server, const QString& name)

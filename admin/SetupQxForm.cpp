@@ -1,6 +1,7 @@
 #include "SetupQxForm.h"
 
 #include "MyTreeView.h"
+#include "session/OperatorPasswords.h"
 #include "session/DMForm.h"
 #include "app/MainForm.h"
 #include "session/Rights.h"
@@ -352,7 +353,8 @@ void TFormSetupQX::chooseNode(QTreeWidgetItem* node)
     const bool employee = kind == QLatin1String("E");
     code_ = employee ? key.mid(2) : key;
     row_.clear();
-    db::Query q(dm_.MainConnection, employee ? QStringLiteral("select * from BM_YG where BM=:bm")
+    db::Query q(dm_.MainConnection, employee ? OperatorPasswords::SelectReadable(dm_.MainConnection, QStringLiteral("BM_YG")) +
+                                                          QStringLiteral(" where BM=:bm")
                                              : QStringLiteral("select * from BM_QXZ where BM=:bm"));
     q.bind(QStringLiteral("bm"), code_).exec();
     if (q.next()) {

@@ -181,7 +181,89 @@ void GrantLoginRights(db::Connection& admin)
   EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', current_schema(), g);
   EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %I',
                  current_schema(), g);
-  EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT ON SEQUENCES TO %I', current_schema(), g);)"));
+  EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT USAGE, SELECT ON SEQUENCES TO %I', current_schema(), g);
+  -- The set's database is its logins' only, and none of them makes temporary tables.
+  EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
+  EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM %I', current_database(), g);
+  -- Passwords and rights: a login reads no stored password and writes neither passwords nor
+  -- rights; the system variables' one row is neither removed nor doubled (an empty
+  -- administrator's password would be set anew by whoever came first).
+  FOR m IN SELECT c.relname::text AS t,
+                  CASE c.relname WHEN 'bm_yg' THEN ARRAY['mm'] ELSE ARRAY['adminpassword'] END AS unread,
+                  CASE c.relname WHEN 'bm_yg' THEN ARRAY['mm', 'qx_cd', 'qx_dj', 'qx_bm', 'qx_qt', 'qxz']
+                                 ELSE ARRAY['adminpassword'] END AS unwritten
+           FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r'
+             AND c.relname IN ('bm_yg', 'gg_xtbl') LOOP
+    EXECUTE format('REVOKE SELECT, INSERT, UPDATE ON %I FROM %I', m.t, g);
+    IF m.t = 'gg_xtbl' THEN
+      EXECUTE format('REVOKE DELETE ON %I FROM %I', m.t, g);
+    END IF;
+    EXECUTE format('GRANT SELECT (%s) ON %I TO %I',
+      (SELECT string_agg(quote_ident(a.attname), ', ') FROM pg_attribute a
+       WHERE a.attrelid = format('%I.%I', current_schema(), m.t)::regclass AND a.attnum > 0 AND NOT a.attisdropped
+         AND NOT a.attname = ANY (m.unread)), m.t, g);
+    EXECUTE format(CASE WHEN m.t = 'gg_xtbl' THEN 'GRANT UPDATE (%1$s) ON %2$I TO %3$I'
+                        ELSE 'GRANT INSERT (%1$s), UPDATE (%1$s) ON %2$I TO %3$I' END,
+      (SELECT string_agg(quote_ident(a.attname), ', ') FROM pg_attribute a
+       WHERE a.attrelid = format('%I.%I', current_schema(), m.t)::regclass AND a.attnum > 0 AND NOT a.attisdropped
+         AND NOT a.attname = ANY (m.unwritten)), m.t, g);
+  END LOOP;
+  -- The password checks a login may make: the salt of a stored hash, and a comparison of the
+  -- key derived from the typed password that also stores a new hash when it matches.
+  EXECUTE format($f$CREATE OR REPLACE FUNCTION %I.pharma_password_form(p_admin boolean, p_code text) RETURNS text
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = %I, pg_temp AS $fn$
+    DECLARE s text;
+    BEGIN
+      IF p_admin THEN
+        SELECT AdminPassword INTO s FROM GG_XTBL LIMIT 1;
+      ELSE
+        SELECT MM INTO s FROM BM_YG WHERE BM = p_code;
+        IF NOT FOUND THEN RETURN NULL; END IF;
+      END IF;
+      s := coalesce(s, '');
+      IF s = '' THEN RETURN ''; END IF;
+      IF split_part(s, '$', 1) = 'pbkdf2-sha256' AND array_length(string_to_array(s, '$'), 1) = 4 THEN
+        RETURN left(s, length(s) - length(split_part(s, '$', 4)) - 1);
+      END IF;
+      RETURN 'clear';
+    END $fn$$f$, current_schema(), current_schema());
+  EXECUTE format($f$CREATE OR REPLACE FUNCTION %I.pharma_password_set(p_admin boolean, p_code text, p_proof text, p_new text)
+    RETURNS boolean LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = %I, pg_temp AS $fn$
+    DECLARE s text; ok boolean;
+    BEGIN
+      IF p_new IS NOT NULL AND NOT (split_part(p_new, '$', 1) = 'pbkdf2-sha256'
+                                    AND array_length(string_to_array(p_new, '$'), 1) = 4) THEN
+        RETURN false;
+      END IF;
+      IF p_admin THEN
+        SELECT AdminPassword INTO s FROM GG_XTBL LIMIT 1 FOR UPDATE;
+      ELSE
+        SELECT MM INTO s FROM BM_YG WHERE BM = p_code FOR UPDATE;
+      END IF;
+      IF NOT FOUND THEN RETURN false; END IF;
+      s := coalesce(s, '');
+      IF s = '' THEN
+        -- no administrator's password matches: it can only be set, once
+        ok := CASE WHEN p_admin THEN p_proof IS NULL AND p_new IS NOT NULL ELSE coalesce(p_proof, '') = '' END;
+      ELSIF split_part(s, '$', 1) = 'pbkdf2-sha256' AND array_length(string_to_array(s, '$'), 1) = 4 THEN
+        ok := split_part(s, '$', 4) = p_proof;
+      ELSE
+        ok := s = p_proof;
+      END IF;
+      ok := coalesce(ok, false);
+      IF ok AND p_new IS NOT NULL THEN
+        IF p_admin THEN
+          UPDATE GG_XTBL SET AdminPassword = p_new;
+        ELSE
+          UPDATE BM_YG SET MM = p_new WHERE BM = p_code;
+        END IF;
+      END IF;
+      RETURN ok;
+    END $fn$$f$, current_schema(), current_schema());
+  EXECUTE format('REVOKE ALL ON FUNCTION %I.pharma_password_form(boolean, text) FROM PUBLIC', current_schema());
+  EXECUTE format('REVOKE ALL ON FUNCTION %I.pharma_password_set(boolean, text, text, text) FROM PUBLIC', current_schema());
+  EXECUTE format('GRANT EXECUTE ON FUNCTION %I.pharma_password_form(boolean, text) TO %I', current_schema(), g);
+  EXECUTE format('GRANT EXECUTE ON FUNCTION %I.pharma_password_set(boolean, text, text, text) TO %I', current_schema(), g);)"));
     t.commit();
 }
 

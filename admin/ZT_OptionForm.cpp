@@ -1,6 +1,7 @@
 #include "ZT_OptionForm.h"
 
 #include "session/DMForm.h"
+#include "session/OperatorPasswords.h"
 #include "base/Passwords.h"
 #include "db/RowSet.h"
 #include "lists/Pickers.h"
@@ -514,7 +515,7 @@ TFormZT_Option::TFormZT_Option(QWidget* parent) : QDialog(parent), dm_(*FormDM)
     try {
         xs_->Open(QStringLiteral("select * from GG_TB_XS order by XH"), {}, db::Name("GG_TB_XS"));
         km_->Open(QStringLiteral("select * from GG_KM order by ID"), {}, db::Name("GG_KM"));
-        xtbl_->Open(QStringLiteral("select * from GG_XTBL"), {}, db::Name("GG_XTBL"));
+        xtbl_->Open(OperatorPasswords::SelectReadable(dm_.MainConnection, QStringLiteral("GG_XTBL")), {}, db::Name("GG_XTBL"));
     } catch (const db::DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("打开账套选项失败！"), e.message(), kNotice, mb::IconWarning);
     }

@@ -5,6 +5,7 @@
 #include "AccountSetMaintenance.h"
 #include "UserManagerForm.h"
 #include "ZT_UpdateDBForm.h"
+#include "base/IniFile.h"
 #include "ui/BLL_2.h"
 #include "ui/MsgUtils.h"
 #include "session/DMForm.h"
@@ -402,9 +403,36 @@ void TFormZT_Setup::currentChanged()
 
 int TFormZT_Setup::exec()
 {
-    if (!AskAdministratorPassword(QStringLiteral("请输入系统管理员密码：")))
+    const bool shipped = LoginService(*FormDM).InstallationPasswordIsShipped();
+    if (shipped ? !SetInstallationPassword() : !AskAdministratorPassword(QStringLiteral("请输入系统管理员密码：")))
         return QDialog::Rejected;
     return QDialog::exec();
+}
+
+bool TFormZT_Setup::SetInstallationPassword()
+{
+    const QString caption = QStringLiteral("系统管理员密码");
+    QString typed, again;
+    if (!InputQueryDialog(caption, QStringLiteral("首次使用，请设置新的系统管理员密码："), typed, 1))
+        return false;
+    if (typed.isEmpty()) {
+        MsgBox(this, QStringLiteral("[新密码]还没有填写呢！"), kNotice, mb::IconWarning);
+        return false;
+    }
+    if (!InputQueryDialog(caption, QStringLiteral("请再次输入新的系统管理员密码："), again, 1))
+        return false;
+    if (again != typed) {
+        MsgBox(this, QStringLiteral("[新密码]与[验证密码]不一致！，请重新填写！"), kNotice, mb::IconWarning);
+        return false;
+    }
+    try {
+        LoginService(*FormDM).SetInstallationPassword(typed);
+    } catch (const IniError& e) {
+        MsgBoxWithReason(this, QStringLiteral("系统管理员密码保存失败！"), QString::fromUtf8(e.what()), kNotice,
+                         mb::IconWarning);
+        return false;
+    }
+    return true;
 }
 
 bool TFormZT_Setup::AskAdministratorPassword(const QString& prompt)
@@ -412,7 +440,7 @@ bool TFormZT_Setup::AskAdministratorPassword(const QString& prompt)
     QString typed;
     if (!InputQueryDialog(QStringLiteral("系统管理员密码"), prompt, typed, 1))
         return false;
-    if (Passwords::Verify(typed, LoginService(*FormDM).DefaultAdminPassword()))
+    if (LoginService(*FormDM).CheckInstallationPassword(typed))
         return true;
     MsgBox(this, QStringLiteral("系统管理员密码不正确！"), kNotice, mb::IconWarning);
     return false;

@@ -48,7 +48,10 @@ public:
     ~TFormZT_Setup() override;
 
     // Asks for the installation's administrator password first: the window can rebuild any set.
+    // While the installation holds the shipped password, a new one is set instead.
     int exec() override;
+    // Asks the new installation password twice and stores its hash. True when stored.
+    bool SetInstallationPassword();
     // The installation's administrator password ([Install] DefaultAdminPassword), asked with the
     // prompt; a wrong one is told. True when it was given.
     bool AskAdministratorPassword(const QString& prompt);

@@ -1,6 +1,7 @@
 #include "XS_CF_Audit0Form.h"
 
 #include "base/Passwords.h"
+#include "session/OperatorPasswords.h"
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "devices/Ferrox.h"
@@ -77,16 +78,15 @@ void TFormXS_CF_Audit0::keyPressEvent(QKeyEvent* event)
 void TFormXS_CF_Audit0::btSureClick()
 {
     const QString hint = QStringLiteral("提示：");
-    QString fingerprint, nationalCode, post, stored;
+    QString fingerprint, nationalCode, post;
     {
-        db::Query q(dm_.MainConnection, QStringLiteral("select Fingerprint, GJBM, GW, MM from BM_YG "
+        db::Query q(dm_.MainConnection, QStringLiteral("select Fingerprint, GJBM, GW from BM_YG "
                                                        "where BM=:bm and QY_FLAG=:on"));
         q.bind(QStringLiteral("bm"), dm_.OperatorCode).bind(QStringLiteral("on"), QStringLiteral("T")).exec();
         if (q.next()) {
             fingerprint = text(q.value(0));
             nationalCode = text(q.value(1));
             post = text(q.value(2));
-            stored = text(q.value(3));
         }
     }
     // Only a reviewing pharmacist confirms, whoever is logged in.
@@ -97,7 +97,8 @@ void TFormXS_CF_Audit0::btSureClick()
     if (verifyMode_ == 0) {
         if (!VerifyFingerprint(dm_, fingerprint))
             return;
-    } else if (!Passwords::Verify(Edit_Password->text(), stored)) {
+    } else if (OperatorPasswords::Check(dm_.MainConnection, {false, dm_.OperatorCode}, Edit_Password->text()) !=
+               OperatorPasswords::Result::Match) {
         MsgBox(this, QStringLiteral("密码错,请重新填写！"), hint, mb::IconWarning);
         Edit_Password->setFocus();
         return;

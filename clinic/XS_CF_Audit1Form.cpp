@@ -1,6 +1,7 @@
 #include "XS_CF_Audit1Form.h"
 
 #include "base/Passwords.h"
+#include "session/OperatorPasswords.h"
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "devices/Ferrox.h"
@@ -183,10 +184,8 @@ void TFormXS_CF_Audit1::btSureClick()
     if (reviewerTitle_.contains(QStringLiteral("执业药师")) && prescriptionType_.contains(QStringLiteral("中药")))
         return refuse(field + QStringLiteral("[职称]是[执业药师]，不能审核中药处方！"));
     if (verifyMode_ != 0) {
-        // The stored hash is read here and only here.
-        const QVariant stored = db::scalar(dm_.MainConnection, QStringLiteral("select MM from BM_YG where BM=:bm"),
-                                           {{QStringLiteral(":bm"), reviewerCode_}});
-        if (!Passwords::Verify(Edit_Password->text(), text(stored)))
+        if (OperatorPasswords::Check(dm_.MainConnection, {false, reviewerCode_}, Edit_Password->text()) !=
+            OperatorPasswords::Result::Match)
             return refuse(QStringLiteral("密码错,请重新填写！"), Edit_Password);
     } else if (!VerifyFingerprint(dm_, reviewerFingerprint_)) {
         return;

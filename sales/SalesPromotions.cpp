@@ -1,6 +1,7 @@
 #include "SalesPromotions.h"
 
 #include "GoodsDocument.h"
+#include "session/OperatorPasswords.h"
 #include "SalesBatchAllocation.h"
 
 #include "db/Db.h"
@@ -495,7 +496,7 @@ StoreWideOptions StoreWideOptions::Read(db::Connection& c)
 {
     StoreWideOptions o;
     RowSet r(c);
-    r.Open(QStringLiteral("select * from GG_XTBL") + c.dialect().limit(1));
+    r.Open(OperatorPasswords::SelectReadable(c, QStringLiteral("GG_XTBL")) + c.dialect().limit(1));
     if (r.count() == 0)
         return o;
     auto v = [&r](const char* column) {

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "catalogue/AccountSetBuilder.h"
+#include "base/Passwords.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -68,6 +69,7 @@ QString catalogueHash()
             h.addData(f.readAll());
             h.addData(QByteArrayView("\0", 1));
         }
+        h.addData(QByteArrayView("administrator's password set"));
         for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL})
             for (const QString& index : AccountSetBuilder::FixedIndexes(kind)) {
                 h.addData(index.toUtf8());
@@ -89,6 +91,11 @@ void fill(db::Connection& target, Contents contents)
     b.setStartingRows(false);
     if (!b.CreateSystemTables() || (contents == Contents::BaseData && !b.LoadBaseData(false)))
         throw std::runtime_error("the template account set was not built: " + failure.toStdString());
+    // A set of the program has no administrator's password until its first login; the tests'
+    // sets come with one (kAdministratorPassword).
+    if (contents == Contents::BaseData)
+        db::exec(target, QStringLiteral("UPDATE GG_XTBL SET AdminPassword=:h"),
+                 {{QStringLiteral("h"), Passwords::Hash(kAdministratorPassword)}});
 }
 
 bool inUse(const db::DbError& e)

@@ -23,8 +23,12 @@ db::ConnectParams postgresParams(const QString& database);
 enum class Contents {
     Empty,
     SystemTables,  // every catalogue table in use, empty, as AccountSetBuilder::CreateSystemTables leaves it
-    BaseData,      // the tables with the base data of a production set and the catalogue copy
+    BaseData,      // the tables with the base data of a production set and the catalogue copy, and
+                   // the administrator's password kAdministratorPassword
 };
+// The password of "admin" on the tests' sets with base data (a set of the program has none until
+// its first login sets one).
+inline const QString kAdministratorPassword = QStringLiteral("649");
 
 // The template of an account set on the kind, built from the built-in catalogue when this run has
 // none yet: a SQLite file or a PostgreSQL database name. Safe when many test processes ask at once.

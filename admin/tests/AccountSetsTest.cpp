@@ -10,6 +10,7 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "ZT_SetupForm.h"
+#include "base/Passwords.h"
 #include "db/PgPass.h"
 #include "print/PrintFormat.h"
 #include "print/ShippedFormats.h"
@@ -283,7 +284,12 @@ namespace {
 struct WindowFixture : ListFixture {
     ScriptedPrompter prompter;
     std::unique_ptr<TFormZT_Setup> form = std::make_unique<TFormZT_Setup>();
-    WindowFixture() { form->show(); }
+    WindowFixture()
+    {
+        // an installation whose first use of the window is behind it
+        dm->IniDefault->WriteString("Install", "DefaultAdminPassword", Passwords::Hash("649"));
+        form->show();
+    }
     void type(QLineEdit* edit, const QString& text)
     {
         edit->setText(text);
@@ -351,6 +357,71 @@ TEST(ZtSetupWindow, OpensOnlyWithTheAdministratorsPassword)
             EXPECT_EQ(prompter.last().text, QString::fromUtf8(c.told));
         }
     }
+}
+
+// The shipped installation password opens nothing: the first use sets a new one, kept as a hash.
+TEST(ZtSetupWindow, TheFirstUseSetsANewInstallationPassword)
+{
+    ListFixture f;
+    ScriptedPrompter prompter;
+    const auto opens = [&](const QStringList& answers) {
+        QStringList prompts;
+        int next = 0;  // each prompt arms the next answer
+        std::function<void(QWidget*)> answer = [&](QWidget* w) {
+            auto* q = qobject_cast<TFormInputQuery*>(w);
+            if (!q) {
+                w->close();
+                return;
+            }
+            prompts << q->Label1->text();
+            const int mine = next++;
+            if (next < answers.size())
+                testkit::onNextModal(answer);
+            q->Edit1->setText(answers.value(mine));
+            q->btOK->click();
+        };
+        testkit::onNextModal(answer);
+        TFormZT_Setup form;
+        bool opened = false;
+        auto* closer = new QTimer(&form);
+        QObject::connect(closer, &QTimer::timeout, &form, [&] {
+            if (form.isVisible()) {
+                opened = true;
+                form.reject();
+            }
+        });
+        closer->start(10);
+        form.exec();
+        return std::make_pair(opened, prompts);
+    };
+    const auto stored = [&] { return f.dm->IniDefault->ReadString("Install", "DefaultAdminPassword", ""); };
+
+    for (const char* shipped : {"", "649"}) {
+        SCOPED_TRACE(shipped);
+        f.dm->IniDefault->WriteString("Install", "DefaultAdminPassword", shipped);
+        prompter.clear();
+        // a mismatch and an empty password are refused, and the shipped one is not asked at all
+        auto r = opens({"n3w", "n3x"});
+        EXPECT_FALSE(r.first);
+        EXPECT_EQ(r.second, QStringList({QStringLiteral("首次使用，请设置新的系统管理员密码："),
+                                         QStringLiteral("请再次输入新的系统管理员密码：")}));
+        EXPECT_EQ(prompter.last().text, QStringLiteral("[新密码]与[验证密码]不一致！，请重新填写！"));
+        r = opens({""});
+        EXPECT_FALSE(r.first);
+        EXPECT_EQ(prompter.last().text, QStringLiteral("[新密码]还没有填写呢！"));
+        EXPECT_EQ(stored(), QString::fromLatin1(shipped));
+    }
+    auto r = opens({"n3w-pass", "n3w-pass"});
+    EXPECT_TRUE(r.first);
+    EXPECT_TRUE(Passwords::IsHash(stored()));
+    EXPECT_FALSE(stored().contains("n3w-pass"));
+    // from now on the window asks the new password, and the printed one is wrong
+    prompter.clear();
+    r = opens({"649"});
+    EXPECT_FALSE(r.first);
+    EXPECT_EQ(r.second, QStringList({QStringLiteral("请输入系统管理员密码：")}));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("系统管理员密码不正确！"));
+    EXPECT_TRUE(opens({"n3w-pass"}).first);
 }
 
 TEST(ZtSetupWindow, AddNameDefaultAndDelete)

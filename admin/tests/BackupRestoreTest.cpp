@@ -286,9 +286,13 @@ TEST_P(BackupRestoreTest, AnotherSetsBackupNamesItsSetAndBringsNoLogins)
     if (GetParam() == db::Kind::PostgreSQL) {
         db::ConnectParams p = conn().params();
         p.user = stranger;
-        db::Connection login;
-        login.open(p);
-        EXPECT_THROW(db::scalar(login, "SELECT count(*) FROM BM_YG"), db::DbError);
+        // not even a connection: the restored set is open to its own logins only
+        const auto reads = [&] {
+            db::Connection login;
+            login.open(p);
+            db::scalar(login, "SELECT count(*) FROM BM_YG");
+        };
+        EXPECT_THROW(reads(), db::DbError);
     }
 }
 

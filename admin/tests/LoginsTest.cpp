@@ -1,4 +1,9 @@
 #include "UserManagerForm.h"
+#include "AccountSetMaintenance.h"
+#include "SetupQxForm.h"
+#include "app/ChangePassForm.h"
+#include "base/Passwords.h"
+#include "session/OperatorPasswords.h"
 #include "session/AccountSetFiles.h"
 #include "session/DMForm.h"
 #include "app/Login.h"
@@ -406,4 +411,129 @@ TEST_F(ServerLogins, ALongPasswordIsTakenWhole)
     checkPasswords(role);
     EXPECT_EQ(connectAs(role, typed), "");
     EXPECT_NE(connectAs(role, typed.left(12)), "");
+}
+
+// A till's login holds what daily work writes, never a password or a right: refused by the server
+// whatever the client, while the program's own checks and changes go on through the set's functions.
+TEST_F(ServerLogins, ATillsLoginWritesNoRightOrPasswordAndReadsNoHash)
+{
+    const QString role = made("till" + suffix(6).toLower());
+    DatabaseLogins::CreateLogin(admin(), role, "Pw-till");
+    checkPasswords(role);
+    db::exec(admin(), "UPDATE GG_XTBL SET AdminPassword=:h", {{"h", Passwords::Hash("adm-pw")}});
+    db::exec(admin(), "INSERT INTO BM_YG (BM, MC, DLMC, QY_FLAG, MM, QX_CD, QXZ) VALUES "
+                      "('0101', '张三', 'zhang', 'T', :h, '''XT_QX''', 'G1')",
+             {{"h", Passwords::Hash("pw1")}});
+    db::exec(admin(), "INSERT INTO BM_YG (BM, MC, DLMC, QY_FLAG, MM) VALUES ('0102', '李四', 'li', 'T', 'clear2')");
+    db::exec(admin(), "INSERT INTO BM_QXZ (BM, MC, QX_CD) VALUES ('G1', 'g', '''*''')");
+    db::ConnectParams p = set->params();
+    p.user = role;
+    p.password = "Pw-till";
+    db::Connection till;
+    till.open(p);
+
+    const char* refused[] = {
+        "update BM_YG set QX_CD='*',QX_DJ='*',QX_QT='*' where BM='0101'",
+        "update BM_YG set MM='x' where BM='0102'",
+        "update GG_XTBL set AdminPassword=NULL",
+        "update BM_YG set QX_BM='*' where BM='0101'",
+        "update BM_YG set QXZ='G2' where BM='0101'",
+        "insert into BM_YG (BM, MC, QX_CD) values ('0199', 'x', '*')",
+        "insert into BM_YG (BM, MC, MM) values ('0198', 'x', 'x')",
+        "select MM from BM_YG",
+        "select * from BM_YG",
+        "select AdminPassword from GG_XTBL",
+        "select * from GG_XTBL",
+        "delete from GG_XTBL",
+        "insert into GG_XTBL (ID) values (2)",
+        "create temp table till_temp (v int)",
+    };
+    for (const char* sql : refused)
+        EXPECT_THROW(till.execute(QString::fromLatin1(sql)), db::DbError) << sql;
+    EXPECT_EQ(db::scalar(admin(), "select QX_CD from BM_YG where BM='0101'").toString(), "'XT_QX'");
+    EXPECT_EQ(db::scalar(admin(), "select MM from BM_YG where BM='0102'").toString(), "clear2");
+    EXPECT_TRUE(Passwords::Verify("adm-pw", db::scalar(admin(), "select AdminPassword from GG_XTBL").toString()));
+    // what daily work does with the same tables stays open
+    db::exec(till, "update BM_YG set DH='1', CSJE=5 where BM='0101'");
+    db::exec(till, "insert into BM_YG (BM, MC, DLMC, QY_FLAG) values ('0103', '王五', 'wang', 'T')");
+    db::exec(till, "update GG_XTBL set DWMC='by the till'");
+    EXPECT_EQ(db::scalar(till, "select QX_CD from BM_YG where BM='0101'").toString(), "'XT_QX'");
+    EXPECT_EQ(db::scalar(till, OperatorPasswords::SelectReadable(till, "GG_XTBL")).isValid(), true);
+    EXPECT_TRUE(db::scalar(till, OperatorPasswords::SelectReadable(till, "BM_YG") + " where BM='0101'").isValid());
+    EXPECT_FALSE(OperatorPasswords::SessionHoldsPasswords(till));
+    EXPECT_TRUE(OperatorPasswords::SessionHoldsPasswords(admin()));
+    // a forged key changes nothing, nor does a clear value
+    EXPECT_FALSE(db::scalar(till, "select pharma_password_set(false, '0101', 'forged', :h)", {{"h", Passwords::Hash("mine")}})
+                     .toBool());
+    EXPECT_FALSE(db::scalar(till, "select pharma_password_set(false, '0103', '', 'clear')").toBool());
+    EXPECT_FALSE(db::scalar(till, "select pharma_password_set(true, '', NULL, :h)", {{"h", Passwords::Hash("mine")}}).toBool())
+        << "the administrator's password is set";
+    EXPECT_TRUE(Passwords::Verify("pw1", db::scalar(admin(), "select MM from BM_YG where BM='0101'").toString()));
+    // the rights editor's writes are the administrator's
+    EXPECT_THROW(RightsEditing::PushGroupRights(till, "G1", false), db::DbError);
+    EXPECT_EQ(RightsEditing::PushGroupRights(admin(), "G1", false), 1);
+
+    // the program on the till's login: login checks, the hashing of a clear value, password changes
+    dm->MainConnection.open(p);
+    LoginService login(*dm);
+    const auto check = [&](const char* name, const char* typed) {
+        return login.FindOperator(dm->MainConnection, QString::fromUtf8(name), QString::fromUtf8(typed)).result;
+    };
+    EXPECT_EQ(check("zhang", "pw1"), LoginService::Check::Ok);
+    EXPECT_EQ(check("zhang", "pw2"), LoginService::Check::WrongPassword);
+    EXPECT_EQ(check("wang", ""), LoginService::Check::Ok);
+    EXPECT_EQ(check("wang", "x"), LoginService::Check::WrongPassword);
+    EXPECT_EQ(check("li", "clear2"), LoginService::Check::Ok);
+    const QString hashed = db::scalar(admin(), "select MM from BM_YG where BM='0102'").toString();
+    EXPECT_TRUE(Passwords::IsHash(hashed) && Passwords::Verify("clear2", hashed)) << hashed.toStdString();
+    EXPECT_EQ(check("li", "clear2"), LoginService::Check::Ok);
+    EXPECT_EQ(check("admin", "adm-pw"), LoginService::Check::Ok);
+    EXPECT_EQ(check("admin", "649"), LoginService::Check::WrongPassword);
+    dm->LoginName = "zhang";
+    dm->OperatorCode = "0101";
+    EXPECT_EQ(ChangeLoginPassword(*dm, "pw2", "pw9", "pw9"), QStringLiteral("[原密码]错，请重新填写！"));
+    EXPECT_EQ(ChangeLoginPassword(*dm, "pw1", "pw9", "pw9"), "");
+    EXPECT_EQ(check("zhang", "pw9"), LoginService::Check::Ok);
+    dm->LoginName = "admin";
+    dm->OperatorCode = "0000";
+    EXPECT_EQ(ChangeLoginPassword(*dm, "adm-pw", "adm-2", "adm-2"), "");
+    EXPECT_EQ(check("admin", "adm-2"), LoginService::Check::Ok);
+    // an administrator without a password: nothing matches, the first setting is taken once
+    db::exec(admin(), "UPDATE GG_XTBL SET AdminPassword=NULL");
+    EXPECT_EQ(check("admin", ""), LoginService::Check::NoAdminPassword);
+    EXPECT_EQ(check("admin", "649"), LoginService::Check::NoAdminPassword);
+    EXPECT_TRUE(OperatorPasswords::SetFirst(dm->MainConnection, "first"));
+    EXPECT_FALSE(OperatorPasswords::SetFirst(dm->MainConnection, "second"));
+    EXPECT_EQ(check("admin", "first"), LoginService::Check::Ok);
+    dm->MainConnection.close();
+}
+
+// Each set's database is open to its own logins only, and none of them makes temporary tables.
+TEST_F(ServerLogins, ASetsDatabaseIsItsLoginsOnly)
+{
+    const QString role = made("own" + suffix(6).toLower());
+    DatabaseLogins::CreateLogin(admin(), role, "Pw-own");
+    checkPasswords(role);
+    const QString database = set->params().database;
+    const auto may = [&](const QString& who, const char* what) {
+        return db::scalar(server, "select has_database_privilege(:r, :d, :w)", {{"r", who}, {"d", database}, {"w", what}})
+            .toBool();
+    };
+    EXPECT_FALSE(may("public", "CONNECT"));
+    EXPECT_FALSE(may("public", "TEMPORARY"));
+    EXPECT_TRUE(may(DatabaseLogins::LoginGroup(database), "CONNECT"));
+    EXPECT_FALSE(may(DatabaseLogins::LoginGroup(database), "TEMPORARY"));
+    EXPECT_EQ(connectAs(role, "Pw-own"), "");
+    // a login of no group of this set, as another set's till would be
+    const QString stranger = made("stranger" + suffix(6).toLower());
+    server.execute("CREATE ROLE \"" + stranger + "\" LOGIN PASSWORD 'Pw-x'");
+    checkPasswords(stranger);
+    EXPECT_NE(connectAs(stranger, "Pw-x"), "");
+
+    // a set the account-set window builds is closed to everyone but its administrator from the start
+    const QString built = AccountSetMaintenance::FreeDatabaseName(server, "pharma_built", "_b");
+    AccountSetMaintenance::CreateDatabase(server, built);
+    const bool open = db::scalar(server, "select has_database_privilege('public', :d, 'CONNECT')", {{"d", built}}).toBool();
+    AccountSetMaintenance::DropDatabase(server, built);
+    EXPECT_FALSE(open);
 }

@@ -5,6 +5,7 @@
 #include "base/Passwords.h"
 #include "db/Db.h"
 #include "session/DMForm.h"
+#include "session/OperatorPasswords.h"
 #include "ui/BLL_2.h"
 #include "ui/HotKeys.h"
 #include "ui/WindowRegistry.h"
@@ -25,34 +26,16 @@ QString ChangeLoginPassword(TFormDM& dm, const QString& oldPassword, const QStri
                             const QString& verification)
 {
     db::Connection& c = dm.MainConnection;
-    const bool admin = dm.LoginName.toLower() == QLatin1String("admin");
-    QString stored;
-    if (admin) {
-        stored = db::scalar(c, QStringLiteral("SELECT AdminPassword FROM GG_XTBL")).toString();
-    } else {
-        db::Query q(c, QStringLiteral("SELECT MM FROM BM_YG WHERE BM=:bm"));
-        q.bind(QStringLiteral("bm"), dm.OperatorCode).exec();
-        if (!q.next())
-            return QStringLiteral("[原密码]错，请重新填写！");
-        stored = q.value(0).toString();
-    }
-    const QString expected = admin && stored.isEmpty() ? LoginService(dm).DefaultAdminPassword() : stored;
-    if (!Passwords::Verify(oldPassword, expected))
+    const OperatorPasswords::Whose whose{dm.LoginName.toLower() == QLatin1String("admin"), dm.OperatorCode};
+    if (OperatorPasswords::Check(c, whose, oldPassword) != OperatorPasswords::Result::Match)
         return QStringLiteral("[原密码]错，请重新填写！");
     if (newPassword.isEmpty())
         return QStringLiteral("[新密码]还没有填写呢！");
     if (newPassword != verification)
         return QStringLiteral("[新密码]与[验证密码]不一致！，请重新填写！");
     // Only the value just checked is replaced: one changed meanwhile elsewhere is not overwritten.
-    // (A null text would bind as NULL, which no stored value equals.)
-    const QList<QPair<QString, QVariant>> values = {{QStringLiteral("h"), Passwords::Hash(newPassword)},
-                                                    {QStringLiteral("old"), stored.isNull() ? QStringLiteral("") : stored},
-                                                    {QStringLiteral("bm"), dm.OperatorCode}};
-    const int changed =
-        admin ? db::exec(c, QStringLiteral("UPDATE GG_XTBL SET AdminPassword=:h WHERE coalesce(AdminPassword,'')=:old"),
-                         values.mid(0, 2))
-              : db::exec(c, QStringLiteral("UPDATE BM_YG SET MM=:h WHERE BM=:bm AND coalesce(MM,'')=:old"), values);
-    return changed > 0 ? QString() : QStringLiteral("[原密码]错，请重新填写！");
+    return OperatorPasswords::Change(c, whose, oldPassword, newPassword) ? QString()
+                                                                          : QStringLiteral("[原密码]错，请重新填写！");
 }
 
 TFormChangePass::TFormChangePass(QWidget* parent, TFormDM& dm) : QDialog(parent), dm_(dm)

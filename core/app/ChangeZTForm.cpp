@@ -126,7 +126,13 @@ void TFormChangeZT::btLoginClick()
     }
     LoginService::CheckResult check;
     try {
-        check = service_.FindOperator(*candidate_, name, Edit_Password->text());
+        QString password = Edit_Password->text();
+        check = service_.FindOperator(*candidate_, name, password);
+        if (check.result == LoginService::Check::NoAdminPassword) {
+            if (!SetFirstAdminPassword(this, *candidate_, password))
+                return;
+            check = service_.FindOperator(*candidate_, name, password);
+        }
     } catch (const db::DbError& e) {
         MsgBox(this, e.message(), kNotice, mb::IconWarning);
         return;

@@ -2,8 +2,10 @@
 
 #include "session/AccountSetFiles.h"
 #include "session/DMForm.h"
+#include "session/OperatorPasswords.h"
 #include "session/SystemSettings.h"
 #include "db/DateTimeUtils.h"
+#include "base/IniFile.h"
 #include "base/MD5.h"
 #include "base/Passwords.h"
 #include "net/ApiService.h"
@@ -26,6 +28,34 @@ QString LoginService::DefaultAdminPassword() const
 {
     return dm_.IniDefault ? dm_.IniDefault->ReadString(kInstall, QStringLiteral("DefaultAdminPassword"), QStringLiteral("649"))
                           : QStringLiteral("649");
+}
+
+bool LoginService::InstallationPasswordIsShipped() const
+{
+    const QString stored = DefaultAdminPassword();
+    return stored.isEmpty() || stored == QLatin1String("649");
+}
+
+bool LoginService::CheckInstallationPassword(const QString& typed)
+{
+    const QString stored = DefaultAdminPassword();
+    if (InstallationPasswordIsShipped() || !Passwords::Verify(typed, stored))
+        return false;
+    if (Passwords::NeedsRehash(stored)) {
+        try {
+            SetInstallationPassword(typed);
+        } catch (const IniError&) {
+            // a read-only settings file keeps the value it has
+        }
+    }
+    return true;
+}
+
+void LoginService::SetInstallationPassword(const QString& typed)
+{
+    if (!dm_.IniDefault)
+        throw IniError(QStringLiteral("Default.ini"));
+    dm_.IniDefault->WriteString(kInstall, QStringLiteral("DefaultAdminPassword"), Passwords::Hash(typed));
 }
 
 QString LoginService::ComLoginPrefix() const
@@ -135,12 +165,12 @@ std::optional<LoginService::ConnectFailure> LoginService::OpenAccountSet(const A
 LoginService::CheckResult LoginService::FindOperator(db::Connection& c, const QString& typedName, const QString& password)
 {
     if (typedName.toLower() == QLatin1String("admin")) {
-        const QString stored = db::scalar(c, QStringLiteral("SELECT AdminPassword FROM GG_XTBL")).toString();
-        const bool ok = stored.isEmpty() ? Passwords::Verify(password, DefaultAdminPassword()) : Passwords::Verify(password, stored);
-        if (!ok)
+        // An administrator without a password is not let in by any text: the window sets one first.
+        const OperatorPasswords::Result r = OperatorPasswords::Check(c, {true, {}}, password);
+        if (r == OperatorPasswords::Result::NotSet)
+            return {Check::NoAdminPassword, QStringLiteral("管理员的登录密码尚未设置，请设置新的登录密码！"), {}};
+        if (r != OperatorPasswords::Result::Match)
             return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!"), {}};
-        if (!stored.isEmpty() && Passwords::NeedsRehash(stored))
-            db::exec(c, QStringLiteral("UPDATE GG_XTBL SET AdminPassword=:h"), {{QStringLiteral("h"), Passwords::Hash(password)}});
         OperatorLogin op;
         op.admin = true;
         op.code = QStringLiteral("0000");
@@ -149,7 +179,10 @@ LoginService::CheckResult LoginService::FindOperator(db::Connection& c, const QS
         op.passwordHash = Passwords::Hash(password);
         return {Check::Ok, {}, op};
     }
-    db::Query q(c, QStringLiteral("SELECT * FROM BM_YG WHERE DLMC=:n OR BM=:n ORDER BY BM"));
+    // Every column the login takes but the password, which a till's login may not read.
+    db::Query q(c, QStringLiteral("SELECT BM, ID, MC, BMBM, QY_FLAG, ") + c.dialect().identifier(QStringLiteral("LIMIT")) +
+                       QStringLiteral(", COMPUTER_NAME, COMPUTER_IP, QX_CD, QX_DJ, QX_BM, QX_QT "
+                                      "FROM BM_YG WHERE DLMC=:n OR BM=:n ORDER BY BM"));
     q.bind(QStringLiteral("n"), typedName).exec();
     if (!q.next())
         return {Check::UnknownName, QStringLiteral("[登录名称]不存在,请重新填写!"), {}};
@@ -165,11 +198,9 @@ LoginService::CheckResult LoginService::FindOperator(db::Connection& c, const QS
     if (limit == QLatin1String("2") && !boundIp.isEmpty() && boundIp != dm_.ComputerIP)
         return {Check::WrongComputer,
                 QStringLiteral("员工[") + name + QStringLiteral("]必须在IP为") + boundIp + QStringLiteral("的电脑中登录!"), {}};
-    const QString stored = q.value(QStringLiteral("MM")).toString();
-    if (!Passwords::Verify(password, stored))
-        return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!"), {}};
+    const QString code = q.value(QStringLiteral("BM")).toString();
     OperatorLogin op;
-    op.code = q.value(QStringLiteral("BM")).toString();
+    op.code = code;
     op.id = q.value(QStringLiteral("ID")).toString();
     op.name = name;
     op.dept = q.value(QStringLiteral("BMBM")).toString();
@@ -179,9 +210,8 @@ LoginService::CheckResult LoginService::FindOperator(db::Connection& c, const QS
     op.otherRights = q.value(QStringLiteral("QX_QT")).toString();
     op.loginName = typedName;
     op.passwordHash = Passwords::Hash(password);
-    if (!stored.isEmpty() && Passwords::NeedsRehash(stored))
-        db::exec(c, QStringLiteral("UPDATE BM_YG SET MM=:h WHERE BM=:bm"),
-                 {{QStringLiteral("h"), Passwords::Hash(password)}, {QStringLiteral("bm"), op.code}});
+    if (OperatorPasswords::Check(c, {false, code}, password) != OperatorPasswords::Result::Match)
+        return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!"), {}};
     return {Check::Ok, {}, op};
 }
 
@@ -236,8 +266,7 @@ QList<RememberedLogin> LoginService::RememberedLogins()
 
 RememberedLogin LoginService::FirstUseAdministrator() const
 {
-    return {QStringLiteral("0000"), QStringLiteral("管理员"), QStringLiteral("admin"),
-            SecretBox::Seal(DefaultAdminPassword()), QStringLiteral("T")};
+    return {QStringLiteral("0000"), QStringLiteral("管理员"), QStringLiteral("admin"), QString(), QStringLiteral("F")};
 }
 
 void LoginService::RememberLogin(bool rememberPassword, const QString& password)

@@ -45,6 +45,15 @@ public:
 
     // Installation settings ([Install] of Default.ini) with the shipped values as defaults.
     QString DefaultAdminPassword() const;
+    // The installation's administrator password (DefaultAdminPassword), which guards the
+    // account-set window. The shipped value guards nothing: it is replaced on first use
+    // (SetInstallationPassword) by a salted hash. True when still the shipped one.
+    bool InstallationPasswordIsShipped() const;
+    // True when the typed password is the installation's; a clear value an installer wrote is
+    // then replaced by its hash. Never true for the shipped value.
+    bool CheckInstallationPassword(const QString& typed);
+    // Stores a hash of the new installation password. Throws IniError.
+    void SetInstallationPassword(const QString& typed);
     QString ComLoginPrefix() const;
 
     // The list of zt.db; a list written by an older version gets its missing columns, and rows
@@ -69,7 +78,8 @@ public:
 
     // The operator check on the set of 'c' (the login's computer binding included). It writes
     // nothing but the hash of a password an older set stored in the clear.
-    enum class Check { Ok, UnknownName, Disabled, WrongComputer, WrongPassword };
+    // NoAdminPassword: "admin" on a set whose administrator has no password yet (SetFirstAdminPassword).
+    enum class Check { Ok, UnknownName, Disabled, WrongComputer, WrongPassword, NoAdminPassword };
     struct CheckResult {
         Check result = Check::Ok;
         QString message;  // what the window shows ("提示", warning icon); empty on success
@@ -89,7 +99,8 @@ public:
     QList<RememberedLogin> RememberedLogins();
     void RememberLogin(bool rememberPassword, const QString& password);
     void ClearRememberedLogins();
-    // The pending administrator row an empty list shows on first use.
+    // The pending administrator row an empty list shows on first use (the name only: no set has a
+    // password that works before its administrator chose one).
     RememberedLogin FirstUseAdministrator() const;
 
 private:

@@ -2,8 +2,10 @@
 
 #include "session/AccountSetFiles.h"
 #include "ui/BLL_2.h"
+#include "ui/MsgUtils.h"
 #include "session/DMForm.h"
 #include "base/Passwords.h"
+#include "session/OperatorPasswords.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +55,30 @@ void ShowConnectFailure(QWidget* owner, const LoginService::ConnectFailure& fail
         MsgBox(owner, failure.text, kNotice, mb::IconWarning);
     else
         MsgBoxWithReason(owner, failure.text, failure.reason, kNotice, mb::IconWarning);
+}
+
+bool SetFirstAdminPassword(QWidget* owner, db::Connection& c, QString& chosen)
+{
+    const QString caption = QStringLiteral("设置管理员密码");
+    QString typed, again;
+    if (!InputQueryDialog(caption, QStringLiteral("管理员的登录密码尚未设置，请输入新密码："), typed, 1))
+        return false;
+    if (typed.isEmpty()) {
+        MsgBox(owner, QStringLiteral("[新密码]还没有填写呢！"), kNotice, mb::IconWarning);
+        return false;
+    }
+    if (!InputQueryDialog(caption, QStringLiteral("请再次输入新密码："), again, 1))
+        return false;
+    if (again != typed) {
+        MsgBox(owner, QStringLiteral("[新密码]与[验证密码]不一致！，请重新填写！"), kNotice, mb::IconWarning);
+        return false;
+    }
+    if (!OperatorPasswords::SetFirst(c, typed)) {
+        MsgBox(owner, QStringLiteral("管理员的登录密码已被设置，请用该密码登录！"), kNotice, mb::IconWarning);
+        return false;
+    }
+    chosen = typed;
+    return true;
 }
 
 std::unique_ptr<TFormLogin> TFormLogin::CreateForFrontDesk(QWidget* owner)
@@ -250,14 +276,19 @@ void TFormLogin::btLoginClick()
     if (!connected_ && !ConnectAccountSet())
         return;
     const QString name = typedLoginName();
-    const QString password = Edit_Password->text();
+    QString password = Edit_Password->text();
     try {
         dm.GetServerNow();
         if (WarnIfEmpty(this, name, QStringLiteral("登录名称"))) {
             DBLookupComboboxEh_LoginName->setFocus();
             return;
         }
-        const LoginService::CheckResult check = service_.CheckOperator(name, password);
+        LoginService::CheckResult check = service_.CheckOperator(name, password);
+        if (check.result == LoginService::Check::NoAdminPassword) {
+            if (!SetFirstAdminPassword(this, dm.MainConnection, password))
+                return;
+            check = service_.CheckOperator(name, password);
+        }
         if (check.result == LoginService::Check::WrongPassword) {
             if (++failedAttempts_ >= 3) {
                 reject();

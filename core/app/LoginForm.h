@@ -23,6 +23,9 @@ void FillAccountSetBox(QComboBox* box, const QList<AccountSetRow>& rows);
 int ChosenAccountSet(QWidget* owner, QComboBox* box, int rows);
 // Tells why a set could not be connected ("提示：", warning icon).
 void ShowConnectFailure(QWidget* owner, const LoginService::ConnectFailure& failure);
+// The set on 'c' has no administrator password yet (LoginService::Check::NoAdminPassword): asks a
+// new one twice and stores it. True when stored; 'chosen' then holds it.
+bool SetFirstAdminPassword(QWidget* owner, db::Connection& c, QString& chosen);
 
 class TFormLogin : public QDialog {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "app/ReLoginForm.h"
 
+#include "app/LoginForm.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/HotKeys.h"
@@ -49,7 +50,7 @@ TFormReLogin::TFormReLogin(QWidget* parent, TFormDM& dm) : QDialog(parent), dm_(
 void TFormReLogin::BitBtn1Click()
 {
     const QString name = LabeledEdit1->text().trimmed();
-    const QString password = LabeledEdit2->text();
+    QString password = LabeledEdit2->text();
     if (WarnIfEmpty(this, name, QStringLiteral("登录名称"))) {
         LabeledEdit1->setFocus();
         return;
@@ -57,6 +58,11 @@ void TFormReLogin::BitBtn1Click()
     LoginService::CheckResult check;
     try {
         check = service_.FindOperator(dm_.MainConnection, name, password);
+        if (check.result == LoginService::Check::NoAdminPassword) {
+            if (!SetFirstAdminPassword(this, dm_.MainConnection, password))
+                return;
+            check = service_.FindOperator(dm_.MainConnection, name, password);
+        }
     } catch (const db::DbError& e) {
         MsgBox(this, e.message(), QStringLiteral("提示："), mb::IconWarning);
         return;

@@ -68,6 +68,24 @@ bool NeedsRehash(const QString& stored)
     return !IsHash(stored) || stored.split(u'$').value(1).toInt() < kIterations;
 }
 
+QString Form(const QString& stored)
+{
+    return IsHash(stored) ? stored.left(stored.lastIndexOf(u'$')) : QString();
+}
+
+QString Proof(const QString& password, const QString& form)
+{
+    const QStringList p = form.split(u'$');
+    if (p.size() != 3 || p[0] != kPrefix || p[1].toInt() <= 0)
+        return {};
+    return QString::fromLatin1(derive(password, QByteArray::fromBase64(p[2].toLatin1()), p[1].toInt()).toBase64());
+}
+
+bool FormNeedsRehash(const QString& form)
+{
+    return form.split(u'$').value(1).toInt() < kIterations;
+}
+
 }  // namespace Passwords
 
 namespace SecretBox {

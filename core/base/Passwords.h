@@ -13,6 +13,13 @@ bool IsHash(const QString& stored);
 bool Verify(const QString& password, const QString& stored);
 // True when a matching stored value should be replaced by Hash(password).
 bool NeedsRehash(const QString& stored);
+// A hash without its key ("pbkdf2-sha256$<iterations>$<salt>"): what a check that never sees the
+// stored hash needs to derive the key. Empty for anything but a hash.
+QString Form(const QString& stored);
+// The key (base64) that the password derives under a form; empty when the form cannot be read.
+QString Proof(const QString& password, const QString& form);
+// True when a form's iterations are fewer than a new hash gets.
+bool FormNeedsRehash(const QString& form);
 }  // namespace Passwords
 
 // Small secrets the program keeps for the user (a remembered login password): encrypted with a

@@ -1,6 +1,7 @@
 #include "session/SystemSettings.h"
 
 #include "session/Rights.h"
+#include "session/OperatorPasswords.h"
 #include "base/Passwords.h"
 #include "db/SqlText.h"
 
@@ -132,7 +133,7 @@ bool loadAccountSetOptions(LoginContext& ctx)
     S& out = ctx.settings;
     db::Record record;
     {
-        db::Query q(ctx.connection, QStringLiteral("select * from GG_XTBL"));
+        db::Query q(ctx.connection, OperatorPasswords::SelectReadable(ctx.connection, QStringLiteral("GG_XTBL")));
         q.exec();
         if (!q.next())
             return false;

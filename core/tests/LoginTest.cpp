@@ -4,6 +4,10 @@
 #include "app/Login.h"
 #include "app/LoginForm.h"
 #include "base/Passwords.h"
+#include "session/OperatorPasswords.h"
+#include "app/ChangePassForm.h"
+#include "ui/InputQueryForm.h"
+#include "Modal.h"
 #include "FakeWebPeer.h"
 #include "net/ApiService.h"
 #include "ProgramFolder.h"
@@ -244,12 +248,79 @@ TEST_P(LoginTest, FirstUseOffersTheAdministrator)
     TFormLogin& w = openWindow();
     ASSERT_EQ(w.DBLookupComboboxEh_LoginName->count(), 1);
     Q_EMIT w.DBLookupComboboxEh_LoginName->activated(0);
-    EXPECT_EQ(w.Edit_Password->text(), "649");
+    EXPECT_EQ(w.DBLookupComboboxEh_LoginName->currentText(), "admin");
+    EXPECT_EQ(w.Edit_Password->text(), "") << "no printed password is offered";
     form.reset();
     dm->ZTConnection.close();
     db::Connection zt;
     zt.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
     EXPECT_EQ(db::scalar(zt, "SELECT COUNT(*) FROM GG_DL").toInt(), 0) << "the offer is stored only by a login";
+}
+
+// A set of the program has no administrator's password: no text logs in, the printed one neither;
+// the first login as admin sets one (typed twice) before anything else.
+TEST_P(LoginTest, TheAdministratorsFirstLoginSetsThePassword)
+{
+    db::exec(conn(), "UPDATE GG_XTBL SET AdminPassword=NULL");
+    LoginService s(*dm);
+    ASSERT_FALSE(s.ConnectAccountSet(row, 1).has_value());
+    for (const char* typed : {"649", "", "anything"})
+        EXPECT_EQ(s.CheckOperator("admin", typed).result, LoginService::Check::NoAdminPassword) << typed;
+    db::exec(conn(), "UPDATE GG_XTBL SET AdminPassword=''");
+    EXPECT_EQ(s.CheckOperator("ADMIN", "649").result, LoginService::Check::NoAdminPassword);
+    dm->LoginName = "admin";
+    dm->OperatorCode = "0000";
+    EXPECT_EQ(ChangeLoginPassword(*dm, "649", "x1", "x1"), QStringLiteral("[原密码]错，请重新填写！"))
+        << "the password change needs a password set";
+    dm->MainConnection.close();
+
+    // the login window, by keys: the name, the printed password, Return; then the new one twice
+    const auto walk = [&](const QStringList& answers) -> QStringList {
+        QStringList prompts;
+        int next = 0;
+        std::function<void(QWidget*)> answer = [&](QWidget* w) {
+            auto* q = qobject_cast<TFormInputQuery*>(w);
+            ASSERT_NE(q, nullptr) << w->metaObject()->className();
+            prompts << q->Label1->text();
+            const int mine = next++;
+            if (next < answers.size())
+                testkit::onNextModal(answer);
+            QTest::keyClicks(q->Edit1, answers.value(mine));
+            QTest::keyClick(q->Edit1, Qt::Key_Return);
+        };
+        testkit::onNextModal(answer);
+        TFormLogin& w = openWindow();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        QLineEdit* name = w.DBLookupComboboxEh_LoginName->lineEdit();
+        name->clear();
+        QTest::keyClicks(name, "admin");
+        w.Edit_Password->setFocus();
+        QTest::keyClicks(w.Edit_Password, "649");
+        QTest::keyClick(w.Edit_Password, Qt::Key_Return);
+        for (int waited = 0; waited < 500 && next < answers.size(); ++waited)
+            QTest::qWait(10);
+        QTest::qWait(20);
+        testkit::cancelPendingModals();
+        return prompts;
+    };
+    EXPECT_EQ(walk({"n3w", "n3x"}), QStringList({QStringLiteral("管理员的登录密码尚未设置，请输入新密码："),
+                                                QStringLiteral("请再次输入新密码：")}));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("[新密码]与[验证密码]不一致！，请重新填写！"));
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    EXPECT_EQ(db::scalar(conn(), "SELECT AdminPassword FROM GG_XTBL").toString(), "");
+    walk({"n3w-pass", "n3w-pass"});
+    EXPECT_EQ(form->result(), QDialog::Accepted) << prompter.texts().join("\n").toStdString();
+    EXPECT_EQ(dm->LoginName, "admin");
+    EXPECT_EQ(dm->OperatorName, QStringLiteral("管理员"));
+    const QString stored = db::scalar(conn(), "SELECT AdminPassword FROM GG_XTBL").toString();
+    EXPECT_TRUE(Passwords::IsHash(stored));
+    EXPECT_TRUE(Passwords::Verify("n3w-pass", stored));
+    EXPECT_EQ(s.CheckOperator("admin", "649").result, LoginService::Check::WrongPassword);
+    EXPECT_EQ(s.CheckOperator("admin", "n3w-pass").result, LoginService::Check::Ok);
+    // once set, a second first setting changes nothing
+    EXPECT_FALSE(OperatorPasswords::SetFirst(dm->MainConnection, "other"));
+    EXPECT_EQ(s.CheckOperator("admin", "n3w-pass").result, LoginService::Check::Ok);
 }
 
 TEST_P(LoginTest, FileSetsThatCannotBeOpened)
@@ -339,7 +410,7 @@ TEST_P(LoginTest, TheWindowsKeysWorkWithTheNameListOpen)
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(w.Edit_Password->text(), "649") << "the picked first-use row";
+    EXPECT_EQ(w.Edit_Password->text(), "") << "the picked first-use row brings no password";
     EXPECT_FALSE(name->hasFocus()) << "Return moved on from the name box";
 }
 

@@ -150,24 +150,27 @@ TEST_P(PasswordWindowsTest, TheNewPasswordIsStoredHashedAndLogsInWhileTheLockKee
     EXPECT_EQ(check("zhang", "neu123"), LoginService::Check::Ok);
 }
 
-TEST_P(PasswordWindowsTest, WithoutAStoredPasswordTheAdministratorChangesTheInstallationDefault)
+// Without a stored password no text is the administrator's, the installation's neither: the
+// password is set first (at the login), and the password change has no old one to compare.
+TEST_P(PasswordWindowsTest, WithoutAStoredPasswordTheAdministratorIsNotLetIn)
 {
     dm->IniDefault->WriteString("Install", "DefaultAdminPassword", "8866");
     for (const char* empty : {"NULL", "''"}) {
         SCOPED_TRACE(empty);
         db::exec(conn(), QStringLiteral("UPDATE GG_XTBL SET AdminPassword=%1").arg(empty));
-        login("ADMIN", "8866");
+        for (const char* typed : {"8866", "649", ""})
+            EXPECT_EQ(check("ADMIN", typed), LoginService::Check::NoAdminPassword) << typed;
+        dm->LoginName = "admin";
+        dm->OperatorCode = "0000";
+        dm->OperatorName = QStringLiteral("管理员");
         auto w = changeWindow();
         ASSERT_TRUE(w);
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("登录密码修改 - 管理员"));
         prompter.clear();
         change(*w, "649", "adm1", "adm1");
         change(*w, "8866", "adm1", "adm1");
-        EXPECT_EQ(prompter.texts(), (QStringList{kWrongOld, kChanged}));
-        const QString stored = db::scalar(conn(), "SELECT AdminPassword FROM GG_XTBL").toString();
-        EXPECT_TRUE(Passwords::IsHash(stored));
-        EXPECT_EQ(check("admin", "8866"), LoginService::Check::WrongPassword);
-        EXPECT_EQ(check("admin", "adm1"), LoginService::Check::Ok);
+        change(*w, "", "adm1", "adm1");
+        EXPECT_EQ(prompter.texts(), (QStringList{kWrongOld, kWrongOld, kWrongOld}));
+        EXPECT_EQ(db::scalar(conn(), "SELECT coalesce(AdminPassword, '') FROM GG_XTBL").toString(), "");
     }
 
     // An operator without a password changes it from nothing.

@@ -13,6 +13,7 @@
 #include "TestDatabase.h"
 #include "session/AccountSetFiles.h"
 #include "session/DMForm.h"
+#include "ui/InputQueryForm.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
@@ -78,7 +79,7 @@ protected:
         sets = list.rows();
 
         const QString limit = conn().dialect().identifier("LIMIT");
-        db::exec(conn(), "update GG_XTBL set DEFAULT_KH='K0', AdminPassword=''");
+        db::exec(conn(), "update GG_XTBL set DEFAULT_KH='K0', AdminPassword=:h", {{"h", Passwords::Hash("649")}});
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, LX, QY_FLAG) values ('01', '一店', '*', '自营', 'T'), "
                          "('0101', '门诊', '01', '科室', 'T'), ('02', '加盟店', '*', '加盟', 'T')");
         db::exec(conn(), "insert into BM_YG (BM, ID, MC, DLMC, BMBM, QY_FLAG, MM, MRKH, QX_CD, QX_DJ, QX_BM, QX_QT) values "
@@ -243,6 +244,35 @@ TEST_P(SwitchTest, TheUserSwitchRefusesAndGivesUpAfterThreeWrongPasswords)
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("登录名称")));
     EXPECT_EQ(empty.FailedAttempts(), 0);
+}
+
+// A switch to "admin" on a set whose administrator has no password sets it first (typed twice).
+TEST_P(SwitchTest, TheUserSwitchToAnAdministratorWithoutAPasswordSetsOne)
+{
+    db::exec(conn(), "update GG_XTBL set AdminPassword=NULL");
+    TFormReLogin w(nullptr, *dm);
+    relogin(w, "zhang", {"pw1"});
+    ASSERT_EQ(dm->LoginName, "zhang");
+    QStringList prompts;
+    const auto answer = [&](const QString& typed, const std::function<void()>& then) {
+        testkit::onNextModal([&prompts, typed, then](QWidget* d) {
+            auto* q = qobject_cast<TFormInputQuery*>(d);
+            ASSERT_NE(q, nullptr);
+            prompts << q->Label1->text();
+            if (then)
+                then();
+            q->Edit1->setText(typed);
+            q->btOK->click();
+        });
+    };
+    answer("adm-new", [&] { answer("adm-new", {}); });
+    TFormReLogin toAdmin(nullptr, *dm);
+    relogin(toAdmin, "admin", {"649"});
+    EXPECT_EQ(prompts, QStringList({QStringLiteral("管理员的登录密码尚未设置，请输入新密码："), QStringLiteral("请再次输入新密码：")}));
+    ASSERT_EQ(toAdmin.result(), QDialog::Accepted) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(dm->LoginName, "admin");
+    EXPECT_TRUE(Passwords::Verify("adm-new", db::scalar(conn(), "select AdminPassword from GG_XTBL").toString()));
+    EXPECT_EQ(LoginService(*dm).FindOperator(conn(), "admin", "649").result, LoginService::Check::WrongPassword);
 }
 
 // To the set on the other kind and back: the session's connection, the set's values, the machine

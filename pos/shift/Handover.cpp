@@ -1,6 +1,7 @@
 #include "Handover.h"
 
 #include "app/Login.h"
+#include "session/OperatorPasswords.h"
 #include "base/Passwords.h"
 #include "base/Prompter.h"
 #include "db/Db.h"
@@ -169,7 +170,8 @@ QString FreeHandoverNumber(db::Connection& c, const QString& number)
 
 void OpenSuccessors(TFormDM& dm, RowSet& employees)
 {
-    QString sql = QStringLiteral("select * from BM_YG where BM<>:bm and QY_FLAG=:t");
+    QString sql = OperatorPasswords::SelectReadable(dm.MainConnection, QStringLiteral("BM_YG")) +
+                  QStringLiteral(" where BM<>:bm and QY_FLAG=:t");
     Params params{{QStringLiteral("bm"), dm.OperatorCode}, {QStringLiteral("t"), kT}};
     if (dm.Settings.Limit_YG) {
         const db::TextCondition dept =
@@ -268,9 +270,7 @@ void Handover::SetInitialCash(const QVariant& value)
 
 bool Handover::CheckPassword(const QString& successorCode, const QString& typed) const
 {
-    const QVariant stored = db::scalar(dm_.MainConnection, QStringLiteral("select MM from BM_YG where BM=:bm"),
-                                       {{QStringLiteral("bm"), successorCode}});
-    return Passwords::Verify(typed, stored.toString());
+    return OperatorPasswords::Check(dm_.MainConnection, {false, successorCode}, typed) == OperatorPasswords::Result::Match;
 }
 
 void Handover::Confirm(const QString& successorCode, const QString& successorName)
@@ -307,7 +307,8 @@ void Handover::Confirm(const QString& successorCode, const QString& successorNam
 
 void SwitchToSuccessor(TFormDM& dm, const QString& successorCode, const QString& passwordHash, const QString& place)
 {
-    db::Query q(dm.MainConnection, QStringLiteral("select * from BM_YG where BM=:bm"));
+    db::Query q(dm.MainConnection,
+                OperatorPasswords::SelectReadable(dm.MainConnection, QStringLiteral("BM_YG")) + QStringLiteral(" where BM=:bm"));
     q.bind(QStringLiteral("bm"), successorCode).exec();
     if (!q.next())
         throw db::DbError(QStringLiteral("接班人[%1]不存在").arg(successorCode));

@@ -1,5 +1,6 @@
 // The payment, the customer display and the spoken amounts of the till sale window.
 #include "TillPayment.h"
+#include "session/OperatorPasswords.h"
 
 #include "XS_XSD_POSForm.h"
 
@@ -76,7 +77,7 @@ bool TTillSaleFrame::TakePayment()
         devices::SpeakAmount(QStringLiteral("总计"), doc_->headerValue(QStringLiteral("YJS")).toDouble());
 
     RowSet options(dm_.MainConnection);
-    options.Open(QStringLiteral("select * from GG_XTBL") + dm_.MainConnection.dialect().limit(1));
+    options.Open(OperatorPasswords::SelectReadable(dm_.MainConnection, QStringLiteral("GG_XTBL")) + dm_.MainConnection.dialect().limit(1));
     const bool member = state().member;
     const double points = member && customer() ? customer()->customer().value(QStringLiteral("SYJF")).toDouble() : 0;
     Pickers::Request request;

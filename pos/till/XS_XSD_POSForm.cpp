@@ -1,6 +1,7 @@
 #include "XS_XSD_POSForm.h"
 
 #include "TillTitleBitmaps.h"
+#include "session/OperatorPasswords.h"
 
 #include "TillKind.h"
 #include "TillScanBox.h"
@@ -440,7 +441,7 @@ bool TTillSaleFrame::lastPriceChosen() const { return !CheckBox_Price->isHidden(
 void TTillSaleFrame::showBanner()
 {
     RowSet x(dm_.MainConnection);
-    x.Open(QStringLiteral("select * from GG_XTBL") + dm_.MainConnection.dialect().limit(1));
+    x.Open(OperatorPasswords::SelectReadable(dm_.MainConnection, QStringLiteral("GG_XTBL")) + dm_.MainConnection.dialect().limit(1));
     auto v = [&x](const char* column) {
         const QString name = QString::fromLatin1(column);
         return x.count() > 0 && x.columnIndex(name) >= 0 ? x.value(0, name) : QVariant();

@@ -1,6 +1,7 @@
 #include "DJQ_OptionForm.h"
 
 #include "base/Prompter.h"
+#include "session/OperatorPasswords.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "session/DMForm.h"
@@ -81,7 +82,7 @@ TFormDJQ_Option::TFormDJQ_Option(QWidget* owner, TFormDM& dm)
     layout->addWidget(steps);
     layout->addLayout(buttons);
 
-    row_->Open(QStringLiteral("select * from GG_XTBL "), {}, db::Name("GG_XTBL"));
+    row_->Open(OperatorPasswords::SelectReadable(dm_.MainConnection, QStringLiteral("GG_XTBL")), {}, db::Name("GG_XTBL"));
     if (row_->count() > 0) {
         cbQY->setChecked(flag(row_->value(0, QStringLiteral("DJQ_QY"))));
         cbDZ->setChecked(flag(row_->value(0, QStringLiteral("DJQ_DZ"))));
