@@ -10,6 +10,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -408,6 +411,66 @@ TEST_P(TillReturnWindowTest, TitleAndButtons)
     EXPECT_TRUE(f.btPrint->isEnabled());
     EXPECT_TRUE(f.tbCK->isEnabled());
     EXPECT_EQ(f.btOK->text(), "审核通过(&T)");
+}
+
+// The scan box keeps its own Enter: a scan adds its line and waits for the next, never pressing a
+// button of the window (审核, 结算, 打印 or 退出); an empty box moves on to 审核 without pressing it,
+// and only the next Enter there approves.
+TEST_P(TillReturnWindowTest, ScanBoxTakesItsOwnEnter)
+{
+    sql("insert into YP_YPDM (YPTM, YPBM, MAIN) values ('6901234567892', 'Y1', 'T')");
+    auto w = window();
+    QStringList opened;  // any other modal window the keys brought up, closed at once
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (m && m != w.get() && m->isVisible()) {
+            opened << m->metaObject()->className();
+            m->close();
+        }
+    });
+    watch.start(10);
+    QStringList pressed;  // the window's buttons the keys pressed
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        QObject::connect(b, &QPushButton::pressed, [&pressed, b] { pressed << b->text(); });
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    TTillReturnFrame& f = w->bill();
+    ASSERT_TRUE(f.document().isOpen());
+    f.Edit_Codebar->setFocus();
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClicks(f.Edit_Codebar, "6901234567892");
+        QTest::keyClick(f.Edit_Codebar, Qt::Key_Return);
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(pressed.isEmpty()) << pressed.join("|").toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join("|").toStdString();
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), f.Edit_Codebar);
+    EXPECT_TRUE(f.Edit_Codebar->text().isEmpty());
+    RowSet& lines = f.document().lines();
+    double sold = 0;
+    for (int r = 0; r < lines.count(); ++r)
+        if (lines.value(r, "YPBM").toString() == "Y1")
+            sold += lines.value(r, "XS").toDouble();
+    EXPECT_DOUBLE_EQ(sold, 2);
+
+    QTest::keyClick(f.Edit_Codebar, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget(), f.btOK) << "not on past it";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(pressed.isEmpty()) << pressed.join("|").toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join("|").toStdString();
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XTD_ZB").toInt(), 0) << "nothing saved yet";
+    // There the next Enter is the cashier's press of 审核.
+    QTest::keyClick(f.btOK, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(pressed, QStringList{f.btOK->text()});
+    watch.stop();
+    w->reject();
 }
 
 INSTANTIATE_BOTH_KINDS(TillReturnWindowTest);

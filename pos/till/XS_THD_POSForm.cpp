@@ -4,6 +4,7 @@
 
 #include "MedicineSearch.h"
 #include "TillRules.h"
+#include "TillScanBox.h"
 
 #include "SalesWindows.h"
 
@@ -240,7 +241,8 @@ void TTillReturnFrame::buildBottom()
     }
     auto* vbox = static_cast<QVBoxLayout*>(layout());
     vbox->insertWidget(vbox->indexOf(bottomPanel), bar);
-    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { scanEntered(); });
+    // Its Enter ends at the box (a scan would press 结算 otherwise).
+    TakeScanBoxEnter(Edit_Codebar, [this] { scanEntered(); });
 
     CheckBox_Price = addOption("CheckBox_Price", QStringLiteral("使用当前客户最近一次购买价格"));
     CheckBox_Print = addOption("CheckBox_Print", QStringLiteral("审核通过后打印单据"));

@@ -3,6 +3,7 @@
 #include "TillTitleBitmaps.h"
 
 #include "TillKind.h"
+#include "TillScanBox.h"
 
 #include "CustomerDisplay.h"
 
@@ -38,7 +39,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -49,7 +49,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -109,27 +108,6 @@ QLineEdit* shownBox(QWidget* parent, const char* name)
     e->setAlignment(Qt::AlignRight);
     return e;
 }
-
-// Enter in the scan box ends there.
-class ScanBoxKeys : public QObject {
-public:
-    ScanBoxKeys(QObject* box, std::function<void()> entered) : QObject(box), entered_(std::move(entered)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        entered_();
-        return true;
-    }
-
-private:
-    std::function<void()> entered_;
-};
 
 }  // namespace
 
@@ -242,14 +220,14 @@ void TTillSaleFrame::build()
     addHeaderField(row + 1, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
     // The box takes its Enter itself: left to the dialog, it would press the default button (落单)
     // after every scan.
-    Edit_Codebar->installEventFilter(new ScanBoxKeys(Edit_Codebar, [this] {
+    TakeScanBoxEnter(Edit_Codebar, [this] {
         const QString code = Edit_Codebar->text().trimmed();
         Edit_Codebar->clear();
         if (!code.isEmpty())
             ScanEntered(code);
         else
             EmptyScanEntered();
-    }));
+    });
     Edit_QDYS = shownBox(headerPanel, "Edit_QDYS");
     Edit_QDSK = shownBox(headerPanel, "Edit_QDSK");
     Edit_QDZL = shownBox(headerPanel, "Edit_QDZL");
