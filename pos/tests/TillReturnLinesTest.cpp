@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -81,7 +82,7 @@ protected:
     static void scan(TTillReturnFrame& f, const QString& text)
     {
         f.Edit_Codebar->setText(text);
-        Q_EMIT f.Edit_Codebar->returnPressed();
+        QTest::keyClick(f.Edit_Codebar, Qt::Key_Return);  // the scanner's Enter
     }
     static QStringList lines(TTillReturnFrame& f)
     {
