@@ -402,11 +402,25 @@ const QList<ShippedFormat>& ShippedReceiptFormats()
     return formats;
 }
 
+const ShippedFormat* FindShippedFormat(const QString& shortName)
+{
+    for (const QList<ShippedFormat>* list : {&ShippedDocumentFormats(), &ShippedReceiptFormats()})
+        for (const ShippedFormat& f : *list)
+            if (f.shortName == shortName)
+                return &f;
+    return nullptr;
+}
+
+QString ShippedFileName(const QString& programFolder, const ShippedFormat& format)
+{
+    return FamilyFolder(programFolder, Family::Bill) + format.fullName + QLatin1Char('/') + format.fileName();
+}
+
 QString LayShippedFormats(const QString& programFolder)
 {
     for (const ShippedFormat& f : ShippedDocumentFormats() + ShippedReceiptFormats()) {
-        const QString folder = FamilyFolder(programFolder, Family::Bill) + f.fullName + QLatin1Char('/');
-        const QString file = folder + f.fileName();
+        const QString file = ShippedFileName(programFolder, f);
+        const QString folder = QFileInfo(file).path();
         // An existing file may be the operator's own edit of the shipped one: keep it.
         if (QFileInfo::exists(file))
             continue;
