@@ -143,8 +143,11 @@ QString StoredFileName(const QString& programFolder, const QString& chosenPath)
     const QFileInfo root(programFolder), file(path);
     for (const QString& r : {QDir::cleanPath(root.absoluteFilePath()), root.canonicalFilePath()})
         for (const QString& f : {QDir::cleanPath(path), file.canonicalFilePath()})
-            if (!r.isEmpty() && f.startsWith(r + QLatin1Char('/')))
-                return f.mid(r.size() + 1);
+            if (!r.isEmpty() && f.startsWith(r + QLatin1Char('/'))) {
+                const QString relative = f.mid(r.size() + 1);
+                // A bare name would be looked for in the format's folder.
+                return relative.contains(QLatin1Char('/')) ? relative : QStringLiteral("./") + relative;
+            }
     return path;
 }
 
