@@ -122,10 +122,9 @@ ChosenFormat ChoosePrintFormat(QWidget* owner, const Context& context, Family fa
     const QString& file = chosen.lookup.fileName;
     const ShippedFormat* shipped = family == Family::Bill && file.isEmpty() ? FindShippedFormat(shortName) : nullptr;
     if (shipped) {
-        // Nothing chosen (a new set publishes nothing): the kind prints as it ships, as its row says.
+        // Nothing chosen (a new set publishes nothing): the kind prints as it ships, previewed as
+        // the operator's mode gives it (the row's flag for global formats).
         chosen.shipped = true;
-        if (chosen.lookup.row.found)
-            chosen.lookup.preview = chosen.lookup.row.preview;
         const QString laid = ShippedFileName(context.programFolder, *shipped);
         if (!QFileInfo(laid).isFile()) {
             chosen.report = DefaultDocumentTemplate(shipped->fullName);

@@ -385,8 +385,9 @@ TEST_P(ShippedFormatsLookupTest, EveryShippedKindPrintsWithNothingChosen)
                 ASSERT_TRUE(chosen.isSet());
                 EXPECT_FALSE(chosen.ticketLayout);
                 EXPECT_EQ(chosen.report, DefaultDocumentTemplate(f.fullName));
+                // Previewed as the row says, but for an operator on neither (the caller's: none).
                 const bool receipt = f.shortName.startsWith(QLatin1String("XSD_"));
-                EXPECT_EQ(chosen.lookup.preview, !receipt);
+                EXPECT_EQ(chosen.lookup.preview, !receipt && o.op == QLatin1String("T01"));
                 EXPECT_EQ(chosen.lookup.fileName, laid ? ShippedFileName(folder.path(), f) : QString());
                 // Own formats find a laid shipped file through the lookup itself.
                 EXPECT_EQ(chosen.shipped, !laid || o.op != QLatin1String("T01") || o.login == QLatin1String("admin"));
@@ -624,8 +625,7 @@ TEST_P(PrintFormatWindowsTest, TheListFromTheMenuShowsItsColumnsAndStoresARelati
         auto* d = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(d, nullptr);
         title = d->windowTitle();
-        d->selectFile(chosen);
-        static_cast<QDialog*>(d)->accept();
+        testkit::acceptFile(d, chosen);
     });
     QTest::keyClick(view, Qt::Key_F4);
     EXPECT_EQ(title, QStringLiteral("选择“销售出库单”打印格式文件"));

@@ -264,6 +264,27 @@ TEST_P(SalesPrintTest, FormatsByExtensionAndKind)
     }
 }
 
+// A new set where the administrator published nothing: the note prints as it ships, previewed as
+// its row says, and printing from the preview says done.
+TEST_P(SalesPrintTest, ANewSetPrintsTheNoteWithItsShippedFormat)
+{
+    dm->LoginName = "admin";
+    auto w = window("XSD");
+    fill(*w, "N1", {{"02001", "板蓝根", 12}});
+    bool previewed = false;
+    testkit::onNextModal([&](QWidget* dialog) {
+        previewed = true;
+        dialog->findChild<QPushButton*>("btnPrint")->click();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    prompter.clear();
+    w->tbPrintClick();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    EXPECT_TRUE(pdfText().contains("销售出库单")) << pdfText().toStdString();
+    EXPECT_TRUE(pdfText().contains("板蓝根"));
+}
+
 // With the preview flag: closing the preview prints nothing and the note says nothing; printing
 // from it says done on the note and the return, not on the order.
 TEST_P(SalesPrintTest, DoneIsSaidOnlyAfterPagesWentToThePrinter)
