@@ -639,6 +639,27 @@ TEST_P(PrintFormatWindowsTest, TheListFromTheMenuShowsItsColumnsAndStoresARelati
     window->close();
 }
 
+// The own-format dialog stores a browsed file inside the program folder relative to it too, and
+// the next print finds it there.
+TEST_P(PrintFormatWindowsTest, TheDialogStoresABrowsedFileRelativeToTheProgramFolder)
+{
+    const QString chosen = own(QStringLiteral("销售出库单")) + "mine.frf";
+    writeFile(chosen, "mine");
+    QString shown;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* d = static_cast<TFormPrintFormat_ALL*>(w);
+        testkit::onNextModal([&](QWidget* f) { testkit::acceptFile(qobject_cast<QFileDialog*>(f), chosen); });
+        d->btBrowse->click();
+        shown = d->Edit_FileName->text();
+        d->btExit->click();
+    });
+    EXPECT_TRUE(OpenPrintFormatSetup(*dm, "DJ", "XSD"));
+    const QString relative = QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/mine.frf");
+    EXPECT_EQ(shown, relative);
+    EXPECT_EQ(dm->IniPrintFormat->ReadString("XSD", "FileName", ""), relative);
+    EXPECT_EQ(LookUp(ContextOf(*dm), Family::Bill, "XSD").fileName, chosen);
+}
+
 TEST_P(PrintFormatWindowsTest, DesigningAMissingFileSaysSoAndAPresentOneCallsTheDesigner)
 {
     QString designed;
