@@ -53,8 +53,10 @@ void TSalesDocumentForm::Print()
     const QString k = doc_->kind().K;
     const SalesPrintKind kind = PrintKindOf(k);
     ChosenFormat chosen = LoadPrintFormat(kind.tickets);
-    if (kind.needsFormat && chosen.lookup.fileName.isEmpty())
+    if (kind.needsFormat && !chosen.isSet()) {
+        TellNoPrintFormat(this, chosen, doc_->kind().caption);
         return;
+    }
     const int copies = kind.ownCopies ? chosen.copies() : 1;
     const BillPrintValues values(BillPrintContextOf(dm_), doc_->header(), 0, &doc_->lines(), SalesPrintTitle(k),
                                  SalesPrintTotal(k, doc_->header(), doc_->lines()));

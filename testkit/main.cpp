@@ -3,8 +3,10 @@
 #include "app/MainSequence.h"
 #include "Modal.h"
 #include "base/DateHelpers.h"
+#include "print/CurrentPrinter.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,18 @@ class ModalScriptsEnd : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { testkit::cancelPendingModals(); }
 };
 
+// A print that a test did not point at a file of its own goes to a file, never to a printer of
+// the machine.
+class PrintsToAFile : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        report::PrinterChoice& current = report::CurrentPrinter();
+        if (current.outputFile.isEmpty() && current.name.isEmpty())
+            current.outputFile = folder_.filePath(QStringLiteral("unclaimed.pdf"));
+    }
+    QTemporaryDir folder_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,5 +67,6 @@ int main(int argc, char** argv)
     DateHelpers::InstallDateBoxTyping();  // as the programs do
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalScriptsEnd);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PrintsToAFile);
     return RUN_ALL_TESTS();
 }

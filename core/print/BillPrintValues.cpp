@@ -349,6 +349,12 @@ std::optional<QString> BillPrintValues::tableReference(const QString& name, int 
         source = Source{"CFD_ZB", "ID", head("ID_CFD")};
     else if (table == QLatin1String("GG_XTBL"))
         source = Source{"GG_XTBL", nullptr, {}};
+    else if (table == QLatin1String("GG_PZ")) {
+        // The format of the kind a line refers to (a receipt's or payment's source document).
+        if (!detail_ || row < 0)
+            return std::nullopt;
+        source = Source{"GG_PZ", "ShortName", lineValue("DJLX")};
+    }
     else if (table == QLatin1String("BM_YP") || table == QLatin1String("YP_PRICE")) {
         if (!detail_ || row < 0)
             return std::nullopt;

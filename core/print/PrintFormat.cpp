@@ -26,6 +26,21 @@ QString storedToPath(const QString& fileName)
     return QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+// "/a/b" and an old workstation's "C:/a/b".
+bool isAbsolute(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) || (path.size() > 1 && path[1] == QLatin1Char(':'));
+}
+
+// A stored path: absolute as it is, relative in the program folder.
+QString pathOf(const QString& fileName, const QString& programFolder)
+{
+    const QString path = storedToPath(fileName);
+    if (path.isEmpty() || programFolder.isEmpty() || isAbsolute(path))
+        return path;
+    return QDir(programFolder).filePath(path);
+}
+
 bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
 QString iniText(const IniFile* ini, const QString& section, const QString& key, const QString& def)
@@ -112,11 +127,28 @@ bool IsBareName(const QString& fileName)
     return !fileName.contains(QLatin1Char('\\')) && !fileName.contains(QLatin1Char('/'));
 }
 
-QString ResolveIn(const QString& folder, const QString& fileName)
+QString ResolveIn(const QString& folder, const QString& fileName, const QString& programFolder)
 {
     if (!IsBareName(fileName))
-        return storedToPath(fileName);
+        return pathOf(fileName, programFolder);
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + fileName;
+}
+
+QString StoredFileName(const QString& programFolder, const QString& chosenPath)
+{
+    const QString path = storedToPath(chosenPath);
+    if (programFolder.isEmpty() || !isAbsolute(path))
+        return path;
+    // A file dialog may hand back the folder's real path where the program knows a link to it.
+    const QFileInfo root(programFolder), file(path);
+    for (const QString& r : {QDir::cleanPath(root.absoluteFilePath()), root.canonicalFilePath()})
+        for (const QString& f : {QDir::cleanPath(path), file.canonicalFilePath()})
+            if (!r.isEmpty() && f.startsWith(r + QLatin1Char('/'))) {
+                const QString relative = f.mid(r.size() + 1);
+                // A bare name would be looked for in the format's folder.
+                return relative.contains(QLatin1Char('/')) ? relative : QStringLiteral("./") + relative;
+            }
+    return path;
 }
 
 QString Extension(const QString& fileName)
@@ -220,7 +252,7 @@ Lookup LookUp(const Context& context, Family family, const QString& shortName, c
             const QString inOwn = OwnFolder(folder, family) + row.fullName + QLatin1Char('/') + own;
             result.fileName = isFile(inOwn) ? inOwn : FamilyFolder(folder, family) + row.fullName + QLatin1Char('/') + own;
         } else {
-            result.fileName = storedToPath(own);
+            result.fileName = pathOf(own, folder);
         }
     } else if (result.mode == QLatin1String("2")) {
         result.preview = row.preview;
@@ -240,7 +272,7 @@ Lookup LookUp(const Context& context, Family family, const QString& shortName, c
                 WriteFileAtomically(result.fileName, bytes, row.addDate, error);
         }
     } else {
-        result.fileName = storedToPath(fileName);
+        result.fileName = pathOf(fileName, folder);
     }
     if (!isFile(result.fileName))
         result.fileName.clear();

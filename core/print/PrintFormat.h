@@ -45,10 +45,14 @@ bool InKindList(const QString& list, const QString& shortName);
 QString FamilyFolder(const QString& programFolder, Family family);
 QString OwnFolder(const QString& programFolder, Family family);
 QString CacheFolder(const QString& programFolder, Family family);
-// A stored name that has a folder in it ("\" or "/") is a path and is used as it is (backslashes
-// read as "/"); a bare name lies in folder.
+// A stored name that has a folder in it ("\" or "/") is a path (backslashes read as "/"): an
+// absolute one is used as it is, a relative one lies in the program folder when one is given; a
+// bare name lies in folder.
 bool IsBareName(const QString& fileName);
-QString ResolveIn(const QString& folder, const QString& fileName);
+QString ResolveIn(const QString& folder, const QString& fileName, const QString& programFolder = {});
+// What a chosen file is stored as: relative to the program folder when it lies inside it (so the
+// program folder may move), else the path as chosen.
+QString StoredFileName(const QString& programFolder, const QString& chosenPath);
 // ".frf" of "a\b.frf"; empty without an extension (the dot included, as the extension is kept).
 QString Extension(const QString& fileName);
 

@@ -1,5 +1,6 @@
 #include "print/PrintFormatForms.h"
 #include "print/PreviewForm.h"
+#include "print/ShippedFormats.h"
 #include "print/TemplateStore.h"
 
 #include "session/DMForm.h"
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +120,18 @@ ChosenFormat ChoosePrintFormat(QWidget* owner, const Context& context, Family fa
     chosen.lookup = LookUp(context, family, shortName);
     chosen.report = builtIn;
     const QString& file = chosen.lookup.fileName;
+    const ShippedFormat* shipped = family == Family::Bill && file.isEmpty() ? FindShippedFormat(shortName) : nullptr;
+    if (shipped) {
+        // Nothing chosen (a new set publishes nothing): the kind prints as it ships, previewed as
+        // the operator's mode gives it (the row's flag for global formats).
+        chosen.shipped = true;
+        const QString laid = ShippedFileName(context.programFolder, *shipped);
+        if (!QFileInfo(laid).isFile()) {
+            chosen.report = DefaultDocumentTemplate(shipped->fullName);
+            return chosen;
+        }
+        chosen.lookup.fileName = laid;
+    }
     if (file.isEmpty())
         return chosen;
     const QString ext = Extension(file).toLower();
@@ -133,6 +147,23 @@ ChosenFormat ChoosePrintFormat(QWidget* owner, const Context& context, Family fa
                          e.text(), kHint, mb::IconWarning);
     }
     return chosen;
+}
+
+QString PrintFormatName(const ChosenFormat& chosen, const QString& name)
+{
+    const PrintFormats::FormatRow& row = chosen.lookup.row;
+    return row.found && !row.fullName.isEmpty() ? row.fullName + row.attribute : name;
+}
+
+void TellNoPrintFormat(QWidget* owner, const QString& formatName)
+{
+    MsgBox(owner, QStringLiteral("[") + formatName + QStringLiteral("]没有打印格式，请先设置打印格式！"), kHint,
+           mb::Ok | mb::IconWarning);
+}
+
+void TellNoPrintFormat(QWidget* owner, const ChosenFormat& chosen, const QString& name)
+{
+    TellNoPrintFormat(owner, PrintFormatName(chosen, name));
 }
 
 bool PrintWithFormat(TFormDM& dm, Family family, const QString& shortName, const report::ReportTemplate& builtIn,
@@ -261,13 +292,16 @@ TFormPrintFormat_ALL::TFormPrintFormat_ALL(QWidget* owner, TFormDM& dm, const QS
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TFormPrintFormat_ALL::resolved() const { return ResolveIn(ownFolder_, Edit_FileName->text()); }
+QString TFormPrintFormat_ALL::resolved() const
+{
+    return ResolveIn(ownFolder_, Edit_FileName->text(), dm_.ProgramFolder);
+}
 
 void TFormPrintFormat_ALL::btBrowseClick()
 {
     const QString chosen = chooseFile(this, fullName_, ownFolder_, kFilterBill);
     if (!chosen.isEmpty())
-        Edit_FileName->setText(chosen);
+        Edit_FileName->setText(StoredFileName(dm_.ProgramFolder, chosen));
 }
 
 void TFormPrintFormat_ALL::btDesignClick()
@@ -390,18 +424,28 @@ TFormPrintFormat_List::TFormPrintFormat_List(QWidget* owner, TFormDM& dm, Family
     model->setCheckColumn(rows_.columnIndex(QStringLiteral("Preview")), true);
     DBGridEh1->setModel(model);
 
-    const QColor editable(Qt::blue);
-    QList<GridColumn> columns;
+    // The grid's columns are the table's, in its order: the listed ones are shown in the list's
+    // order with their titles, every other one stays out of sight.
+    QList<GridColumn>& columns = DBGridEh1->columns();
+    for (GridColumn& c : columns) {
+        c.visible = false;
+        c.readOnly = true;
+    }
+    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+    int place = 0;
     const auto add = [&](const QString& field, const QString& title, int width, bool readOnly) {
-        GridColumn c;
-        c.field = field;
+        const int i = DBGridEh1->columnOf(field);
+        if (i < 0)
+            return;
+        GridColumn& c = columns[i];
         c.title = title;
         c.width = width;
+        c.visible = true;
         c.readOnly = readOnly;
         if (!readOnly)
-            c.titleColor = editable;
+            c.titleColor = QColor(Qt::blue);
         c.ellipsis = field == QLatin1String("FileName");
-        columns << c;
+        header->moveSection(header->visualIndex(i), place++);
     };
     if (family == Family::Bill) {
         add(QStringLiteral("FullName"), QStringLiteral("单据名称"), 250, true);
@@ -414,20 +458,6 @@ TFormPrintFormat_List::TFormPrintFormat_List(QWidget* owner, TFormDM& dm, Family
     }
     add(QStringLiteral("Preview"), QStringLiteral("预览"), 36, false);
     add(QStringLiteral("AddDate"), QStringLiteral("添加日期"), 150, true);
-    // Every other column of the table stays out of sight.
-    for (const RowSet::Column& c : rows_.columns()) {
-        bool listed = false;
-        for (const GridColumn& g : columns)
-            listed = listed || g.field.compare(c.name, Qt::CaseInsensitive) == 0;
-        if (!listed) {
-            GridColumn hidden;
-            hidden.field = c.name;
-            hidden.visible = false;
-            hidden.readOnly = true;
-            columns << hidden;
-        }
-    }
-    DBGridEh1->columns() = columns;
     DBGridEh1->applyColumns();
     DBGridEh1->view()->installEventFilter(this);
 
@@ -447,7 +477,7 @@ int TFormPrintFormat_List::currentRow() const
 QString TFormPrintFormat_List::resolved(int row) const
 {
     return ResolveIn(rootFolder_ + rows_.value(row, QStringLiteral("FullName")).toString(),
-                     rows_.value(row, QStringLiteral("FileName")).toString());
+                     rows_.value(row, QStringLiteral("FileName")).toString(), dm_.ProgramFolder);
 }
 
 bool TFormPrintFormat_List::eventFilter(QObject* watched, QEvent* event)
@@ -471,7 +501,7 @@ void TFormPrintFormat_List::FileNameButtonClick()
         chooseFile(this, fullName, rootFolder_ + fullName, family_ == Family::Bill ? kFilterBill : kFilterReport);
     if (chosen.isEmpty())
         return;
-    rows_.setValue(row, QStringLiteral("FileName"), chosen);
+    rows_.setValue(row, QStringLiteral("FileName"), StoredFileName(dm_.ProgramFolder, chosen));
     DBGridEh1->model()->refresh();
 }
 

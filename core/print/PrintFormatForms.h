@@ -35,14 +35,22 @@ extern LayoutEditorHook EditTicketLayout;
 Context ContextOf(TFormDM& dm);
 }  // namespace PrintFormats
 
-// What a print of a format uses: the looked-up file as a template, or the caller's built-in one
-// when there is no file or it cannot be read (after a message: published bytes are data).
+// What a print of a format uses: the looked-up file as a template; where the operator's choice
+// gives no file, the shipped format of the kind (its laid file, else its template built in code);
+// else the caller's built-in one. A file that cannot be read prints the built-in one after a
+// message (published bytes are data).
 struct ChosenFormat {
     PrintFormats::Lookup lookup;
     report::ReportTemplate report;
     bool fromFile = false;
+    // The kind's shipped format stood in for a missing choice (lookup.fileName is its laid file, or
+    // empty when the template built in code prints).
+    bool shipped = false;
     // A document format whose file is a ticket layout: the caller prints it as one.
     bool ticketLayout = false;
+    // A format to print with: a file, or the shipped template (a caller that has no layout of its
+    // own prints nothing without one, and says so with TellNoPrintFormat).
+    bool isSet() const { return !lookup.fileName.isEmpty() || shipped; }
     int rowsPerPage() const;  // the format's AllRows (0: the template's)
     int copies() const;       // the format's AllCopies, at least 1
 };
@@ -50,6 +58,12 @@ struct ChosenFormat {
 ChosenFormat ChoosePrintFormat(QWidget* owner, const PrintFormats::Context& context, PrintFormats::Family family,
                                const QString& shortName, const report::ReportTemplate& builtIn,
                                bool ticketLayouts = true);
+// For a print that needs a format and has none: names the format (its full name, else name) and
+// says where one is set.
+void TellNoPrintFormat(QWidget* owner, const ChosenFormat& chosen, const QString& name);
+void TellNoPrintFormat(QWidget* owner, const QString& formatName);
+// The name a format goes by: the row's full name and attribute, else name.
+QString PrintFormatName(const ChosenFormat& chosen, const QString& name);
 // Looks the format up and previews it (its preview flag) or prints it with the caller's data.
 // False when nothing was printed (cancelled, failed after a message, or a ticket layout).
 bool PrintWithFormat(TFormDM& dm, PrintFormats::Family family, const QString& shortName,

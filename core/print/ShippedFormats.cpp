@@ -199,8 +199,9 @@ const Column kAccountLines[] = {
     {"科目编码", "KMBM", 30, -1}, {"科目名称", "KMQC", 70, -1}, {"金额", "JE", 30, 2}, {"备注", "BZ", 60, -1},
 };
 
+// A document number of 16 characters and a date stay on one line.
 const Column kSourceLines[] = {
-    {"单据类型", "DJLX", 18, -1}, {"单据编号", "DJID", 30, -1}, {"开单日期", "DJRQ", 22, -1}, {"摘要", "ZY", 40, -1},
+    {"单据类型", "DJLX", 20, -1}, {"单据编号", "DJID", 38, -1}, {"开单日期", "DJRQ", 24, -1}, {"摘要", "ZY", 28, -1},
     {"应结算金额", "YJS", 20, 2}, {"已结算金额", "EJS", 20, 2},  {"未结算金额", "WJS", 20, 2}, {"本次金额", "XJS", 20, 2},
 };
 
@@ -231,9 +232,13 @@ ReportTemplate moneyTemplate(const ShippedFormat& f)
     }
     for (Band& b : t.bands)
         if (b.kind == BandKind::MasterData)
-            for (ReportObject& o : b.objects)
+            for (ReportObject& o : b.objects) {
                 if (o.text.contains(QLatin1String("\"DJRQ\"")))
                     o.dateFormat = QStringLiteral("yyyy-MM-dd");
+                // A source line names its document's kind, not its code.
+                if (o.text.contains(QLatin1String("\"DJLX\"")))
+                    o.text = QStringLiteral("[GG_PZ.\"FullName\"]");
+            }
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     ReportObject total = text(0, 0, 190, 6, QStringLiteral("合计金额：[SQL_ZB.\"ZJE\"]"), report::FrameAll, right);
     total.decimals = 2;
@@ -402,11 +407,25 @@ const QList<ShippedFormat>& ShippedReceiptFormats()
     return formats;
 }
 
+const ShippedFormat* FindShippedFormat(const QString& shortName)
+{
+    for (const QList<ShippedFormat>* list : {&ShippedDocumentFormats(), &ShippedReceiptFormats()})
+        for (const ShippedFormat& f : *list)
+            if (f.shortName == shortName)
+                return &f;
+    return nullptr;
+}
+
+QString ShippedFileName(const QString& programFolder, const ShippedFormat& format)
+{
+    return FamilyFolder(programFolder, Family::Bill) + format.fullName + QLatin1Char('/') + format.fileName();
+}
+
 QString LayShippedFormats(const QString& programFolder)
 {
     for (const ShippedFormat& f : ShippedDocumentFormats() + ShippedReceiptFormats()) {
-        const QString folder = FamilyFolder(programFolder, Family::Bill) + f.fullName + QLatin1Char('/');
-        const QString file = folder + f.fileName();
+        const QString file = ShippedFileName(programFolder, f);
+        const QString folder = QFileInfo(file).path();
         // An existing file may be the operator's own edit of the shipped one: keep it.
         if (QFileInfo::exists(file))
             continue;

@@ -30,6 +30,11 @@ const QList<ShippedFormat>& ShippedDocumentFormats();
 // their GG_PZ rows print without preview.
 const QList<ShippedFormat>& ShippedReceiptFormats();
 
+// The shipped format of a short name (a document kind or a receipt); null when none ships.
+const ShippedFormat* FindShippedFormat(const QString& shortName);
+// Where LayShippedFormats puts a shipped format's template.
+QString ShippedFileName(const QString& programFolder, const ShippedFormat& format);
+
 // A document's default layout titled with its full name: header fields of SQL_ZB (number, date,
 // partner, operator), a line table of SQL_MX with page subtotals, totals with the amount in
 // capitals ([DXJE], which the caller supplies) and "第N页 共M页". The totals of a taxed kind

@@ -266,6 +266,52 @@ TEST_P(BillPrintValuesTest, EveryShippedFormatPrintsTheDocumentNumber)
     }
 }
 
+// A receipt's and a payment's source lines name each document's kind by its format's name and
+// keep a whole document number on one line.
+TEST_P(BillPrintValuesTest, ASourceLineNamesItsDocumentKindAndKeepsItsNumberWhole)
+{
+    QTemporaryDir dir;
+    for (const char* kind : {"SKD", "FKD"}) {
+        SCOPED_TRACE(kind);
+        const QString id = QString::fromLatin1(kind) + "202612010001";
+        db::exec(conn(), QStringLiteral("INSERT INTO %1_ZB (ID) VALUES (:id)").arg(kind), {{"id", id}});
+        const struct {
+            int xh;
+            const char* kind;
+            const char* number;
+        } lines[] = {{1, "XSD", "XSD2026120100017"}, {2, "THD", "THD2026120100018"}};
+        for (const auto& l : lines)
+            db::exec(conn(),
+                     QStringLiteral("INSERT INTO %1_MX (ID, XH, DJLX, DJID, DJRQ, XJS) VALUES (:id, :xh, :lx, :dj, :rq, 12.5)")
+                         .arg(kind),
+                     {{"id", id}, {"xh", l.xh}, {"lx", l.kind}, {"dj", l.number},
+                      {"rq", QDateTime(QDate(2026, 12, 1), QTime(0, 0))}});
+        RowSet head(conn()), sources(conn());
+        head.Open(QStringLiteral("SELECT * FROM %1_ZB WHERE ID=:id").arg(kind), {{"id", id}});
+        sources.Open(QStringLiteral("SELECT * FROM %1_MX WHERE ID=:id ORDER BY XH").arg(kind), {{"id", id}});
+        const PrintFormats::ShippedFormat* f = PrintFormats::FindShippedFormat(kind);
+        ASSERT_NE(f, nullptr);
+        report::ReportEngine engine(PrintFormats::DefaultDocumentTemplate(f->fullName));
+        const BillPrintValues values(context(), head, 0, &sources, f->fullName, 25);
+        engine.SetDataset("SQL_ZB", PrintDataset(head, false, 0));
+        engine.SetDataset("SQL_MX", PrintDataset(sources, false));
+        engine.SetVariables(values.Callback());
+        const QString path = dir.filePath(QString::fromLatin1(kind) + ".pdf");
+        engine.SavePdf(path);
+        const QStringList text = testkit::PdfPageTexts(path).join('\n').split('\n');
+        const auto lineWith = [&](const char* number) {
+            for (const QString& line : text)
+                if (line.contains(QString::fromLatin1(number)))
+                    return line.simplified();
+            return QString();
+        };
+        EXPECT_TRUE(lineWith("XSD2026120100017").startsWith(QStringLiteral("销售出库单 XSD2026120100017 2026-12-01")))
+            << text.join('\n').toStdString();
+        EXPECT_TRUE(lineWith("THD2026120100018").startsWith(QStringLiteral("采购退货单 THD2026120100018 2026-12-01")))
+            << text.join('\n').toStdString();
+    }
+}
+
 TEST_P(BillPrintValuesTest, FillBillSummaryTakesTheFirstFormatOfTheKind)
 {
     // The shipped XSD row (ID 8) comes before a later kind that starts the same.

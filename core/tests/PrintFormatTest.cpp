@@ -2,6 +2,7 @@
 #include "ui/WindowRegistry.h"
 #include "base/IniFile.h"
 #include "db/RowSet.h"
+#include "app/MainForm.h"
 #include "print/PrintFormat.h"
 #include "print/PrintFormatForms.h"
 #include "print/ShippedFormats.h"
@@ -17,6 +18,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTest>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -258,6 +262,56 @@ TEST(PrintFormatLists, ANameBelongsToAListWhereverItOccursInTheText)
 
 INSTANTIATE_BOTH_KINDS(PrintFormatLookupTest);
 
+// A file chosen inside the program folder is stored relative to it, so the folder may move; one
+// outside it keeps its path. A stored relative path lies in the program folder, an absolute one
+// (an old absolute path, a Windows one) is read as it is, a bare name lies in the format's folder.
+TEST(PrintFormatPaths, AChosenFileIsStoredRelativeToTheProgramFolder)
+{
+    const struct {
+        const char* chosen;
+        const char* stored;
+    } stores[] = {
+        {"/p/PrintFormatDJ/自定义打印格式/销售出库单/a.frf", "PrintFormatDJ/自定义打印格式/销售出库单/a.frf"},
+        {"/p/a.frf", "./a.frf"},
+        {"/p/x/../PrintFormatDJ/a.frf", "PrintFormatDJ/a.frf"},
+        {"/q/a.frf", "/q/a.frf"},
+        {"/pp/a.frf", "/pp/a.frf"},
+    };
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_EQ(StoredFileName("/p", QString::fromUtf8(c.chosen)), QString::fromUtf8(c.stored));
+        EXPECT_EQ(StoredFileName("/p/", QString::fromUtf8(c.chosen)), QString::fromUtf8(c.stored));
+    }
+    const struct {
+        const char* stored;
+        const char* read;
+    } reads[] = {
+        {"PrintFormatDJ/自定义打印格式/a.frf", "/p/PrintFormatDJ/自定义打印格式/a.frf"},
+        {"PrintFormatDJ\\a.frf", "/p/PrintFormatDJ/a.frf"},
+        {"./a.frf", "/p/./a.frf"},
+        {"/old/PrintFormatDJ/a.frf", "/old/PrintFormatDJ/a.frf"},
+        {"C:\\t\\x.frf", "C:/t/x.frf"},
+        {"x.frf", "/own/x.frf"},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(ResolveIn("/own/", QString::fromUtf8(c.stored), "/p"), QString::fromUtf8(c.read));
+    }
+}
+
+TEST_P(PrintFormatLookupTest, AStoredRelativePathLiesInTheProgramFolder)
+{
+    const QString relative = QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/mine.frf");
+    writeFile(folder.path() + "/" + relative, "mine");
+    ini.WriteString("XSD", "FileName", relative);
+    EXPECT_EQ(LookUp(context("clerk", "01"), Family::Bill, "XSD").fileName, folder.path() + "/" + relative);
+    // The caller's file of an operator on neither.
+    EXPECT_EQ(LookUp(context("clerk", "03"), Family::Bill, "XSD", relative).fileName, folder.path() + "/" + relative);
+    // An absolute path stored before keeps working.
+    ini.WriteString("XSD", "FileName", folder.path() + "/" + relative);
+    EXPECT_EQ(contentOf(LookUp(context("clerk", "01"), Family::Bill, "XSD").fileName), "mine");
+}
+
 namespace {
 
 // A new account set on a freshly laid program folder, with an operator on own formats.
@@ -304,6 +358,63 @@ TEST_P(ShippedFormatsLookupTest, ANewSetFindsEveryShippedTemplate)
     writeFile(xsd, "edited");
     ASSERT_EQ(LayShippedFormats(folder.path()), "");
     EXPECT_EQ(contentOf(xsd), "edited");
+}
+
+// A new set publishes nothing and an operator may have chosen nothing: every kind that ships a
+// format prints with it (its laid file, else the same template built in code) and as its row says
+// (documents previewed, receipts not); a published format wins; a kind that ships none has no
+// format, and the print that needs one says which.
+TEST_P(ShippedFormatsLookupTest, EveryShippedKindPrintsWithNothingChosen)
+{
+    db::exec(conn(), "INSERT INTO BM_YG (BM, PrintFormatDJ) VALUES ('T03', '')");
+    const struct {
+        const char* who;
+        QString login, op;
+    } operators[] = {{"admin: global formats", "admin", "T01"},
+                     {"own formats", "clerk", "T01"},
+                     {"neither", "clerk", "T03"}};
+    const QList<ShippedFormat> all = ShippedDocumentFormats() + ShippedReceiptFormats();
+    for (bool laid : {false, true}) {
+        if (laid)
+            ASSERT_EQ(LayShippedFormats(folder.path()), "");
+        for (const auto& o : operators) {
+            const Context context{conn(), folder.path(), o.login, o.op, nullptr};
+            for (const ShippedFormat& f : all) {
+                SCOPED_TRACE(std::string(o.who) + (laid ? ", laid " : ", not laid ") + f.shortName.toStdString());
+                const ChosenFormat chosen = ChoosePrintFormat(nullptr, context, Family::Bill, f.shortName, {});
+                ASSERT_TRUE(chosen.isSet());
+                EXPECT_FALSE(chosen.ticketLayout);
+                EXPECT_EQ(chosen.report, DefaultDocumentTemplate(f.fullName));
+                // Previewed as the row says, but for an operator on neither (the caller's: none).
+                const bool receipt = f.shortName.startsWith(QLatin1String("XSD_"));
+                EXPECT_EQ(chosen.lookup.preview, !receipt && o.op == QLatin1String("T01"));
+                EXPECT_EQ(chosen.lookup.fileName, laid ? ShippedFileName(folder.path(), f) : QString());
+                // Own formats find a laid shipped file through the lookup itself.
+                EXPECT_EQ(chosen.shipped, !laid || o.op != QLatin1String("T01") || o.login == QLatin1String("admin"));
+            }
+        }
+    }
+    // The administrator's published format comes first.
+    db::exec(conn(), "UPDATE GG_PZ SET FileData=:d, AddDate=:t WHERE ShortName='XSD'",
+             {{"d", report::TemplateStore::Pack(report::ReportTemplate())}, {"t", kPublished}});
+    const Context admin{conn(), folder.path(), "admin", "T01", nullptr};
+    const ChosenFormat published = ChoosePrintFormat(nullptr, admin, Family::Bill, "XSD", {});
+    EXPECT_FALSE(published.shipped);
+    EXPECT_EQ(published.lookup.fileName, CacheFolder(folder.path(), Family::Bill) + "XSD.frf");
+    EXPECT_EQ(published.report, report::ReportTemplate());
+
+    // The till's return ships no format, nor does a report.
+    testkit::ScriptedPrompter prompter;
+    for (const auto& [family, shortName] : {std::pair{Family::Bill, QStringLiteral("XTD_POS")},
+                                            std::pair{Family::Report, QStringLiteral("XSD")}}) {
+        const ChosenFormat none = ChoosePrintFormat(nullptr, admin, family, shortName, {});
+        EXPECT_FALSE(none.isSet()) << shortName.toStdString();
+    }
+    TellNoPrintFormat(nullptr, ChoosePrintFormat(nullptr, admin, Family::Bill, "XTD_POS", {}), QStringLiteral("前台退货"));
+    TellNoPrintFormat(nullptr, ChoosePrintFormat(nullptr, admin, Family::Bill, "JBD", {}), QStringLiteral("交班"));
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[前台退货]没有打印格式，请先设置打印格式！"),
+                                             QStringLiteral("[交(接)班单]没有打印格式，请先设置打印格式！")}));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
 }
 
 INSTANTIATE_BOTH_KINDS(ShippedFormatsLookupTest);
@@ -474,6 +585,79 @@ TEST_P(PrintFormatWindowsTest, TheGlobalListPublishesInOneTransaction)
     EXPECT_EQ(prompter.count(), before) << "nothing unsaved, no question";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
+}
+
+// 系统维护 → 单据格式 as the administrator: each shown column holds the field its title names, the
+// name with its attribute first; F4 in the file column chooses a file, stored relative to the
+// program folder, and the save publishes the file read from there.
+TEST_P(PrintFormatWindowsTest, TheListFromTheMenuShowsItsColumnsAndStoresARelativePath)
+{
+    RegisterPrintFormatWindows();
+    dm->LoginName = "admin";
+    db::exec(conn(), "UPDATE GG_PZ SET Attribute=:a WHERE ShortName='XSD'", {{"a", QStringLiteral("－前台")}});
+    TFormMain main;
+    main.show();
+    main.Item("XT_DJGS")->trigger();
+    auto* window = qobject_cast<TFormPrintFormat_List*>(main.OpenWindow("XT_DJGS"));
+    ASSERT_NE(window, nullptr);
+    DataGrid& grid = *window->DBGridEh1;
+    QTableView* view = grid.view();
+    const QHeaderView* header = view->horizontalHeader();
+    QStringList shown;
+    for (int v = 0; v < header->count(); ++v) {
+        const int i = header->logicalIndex(v);
+        if (!view->isColumnHidden(i))
+            shown << grid.model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() + "=" + grid.cellText(grid.model()->index(0, i));
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("单据名称=销售出库单－前台"), QStringLiteral("打印格式文件=x.frf"),
+                                  QStringLiteral("打印份数=1"), QStringLiteral("每页行数=7"), QStringLiteral("预览="),
+                                  QStringLiteral("添加日期=")}));
+    const int previewColumn = grid.columnOf("Preview");
+    EXPECT_EQ(grid.model()->index(0, previewColumn).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(header->visualIndex(previewColumn), header->visualIndex(grid.columnOf("AllRows")) + 1);
+
+    const QString chosen = own(QStringLiteral("销售出库单")) + "mine.frf";
+    writeFile(chosen, "designed");
+    view->setFocus();
+    view->setCurrentIndex(grid.model()->index(0, grid.columnOf("FileName")));
+    QString title;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        testkit::acceptFile(d, chosen);
+    });
+    QTest::keyClick(view, Qt::Key_F4);
+    EXPECT_EQ(title, QStringLiteral("选择“销售出库单”打印格式文件"));
+    const QString relative = QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/mine.frf");
+    EXPECT_EQ(window->rows().value(0, "FileName").toString(), relative);
+    EXPECT_EQ(grid.cellText(grid.model()->index(0, grid.columnOf("FileName"))), relative);
+    window->tbSave->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(stored("FileName").toString(), relative);
+    EXPECT_EQ(stored("FileData").toByteArray(), "designed");
+    window->close();
+}
+
+// The own-format dialog stores a browsed file inside the program folder relative to it too, and
+// the next print finds it there.
+TEST_P(PrintFormatWindowsTest, TheDialogStoresABrowsedFileRelativeToTheProgramFolder)
+{
+    const QString chosen = own(QStringLiteral("销售出库单")) + "mine.frf";
+    writeFile(chosen, "mine");
+    QString shown;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* d = static_cast<TFormPrintFormat_ALL*>(w);
+        testkit::onNextModal([&](QWidget* f) { testkit::acceptFile(qobject_cast<QFileDialog*>(f), chosen); });
+        d->btBrowse->click();
+        shown = d->Edit_FileName->text();
+        d->btExit->click();
+    });
+    EXPECT_TRUE(OpenPrintFormatSetup(*dm, "DJ", "XSD"));
+    const QString relative = QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/mine.frf");
+    EXPECT_EQ(shown, relative);
+    EXPECT_EQ(dm->IniPrintFormat->ReadString("XSD", "FileName", ""), relative);
+    EXPECT_EQ(LookUp(ContextOf(*dm), Family::Bill, "XSD").fileName, chosen);
 }
 
 TEST_P(PrintFormatWindowsTest, DesigningAMissingFileSaysSoAndAPresentOneCallsTheDesigner)

@@ -367,11 +367,14 @@ void TFormXS_JBD::btJBClick()
 void TFormXS_JBD::LoadPrintFormat()
 {
     printFile_.clear();
+    printSet_ = false;
     ticket_.reset();
     const ChosenFormat chosen = ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill,
                                                   QStringLiteral("JBD"), PrintFormats::DefaultDocumentTemplate(kTitle), true);
     printFile_ = chosen.lookup.fileName;
-    if (printFile_.isEmpty())
+    printSet_ = chosen.isSet();
+    printName_ = PrintFormatName(chosen, kTitle);
+    if (!printSet_)
         return;
     printPreview_ = chosen.lookup.preview;
     report_ = chosen.report;
@@ -384,8 +387,10 @@ void TFormXS_JBD::LoadPrintFormat()
 
 void TFormXS_JBD::btPrintClick()
 {
-    if (printFile_.isEmpty())
+    if (!printSet_) {
+        TellNoPrintFormat(this, printName_.isEmpty() ? kTitle : printName_);
         return;
+    }
     const QString suffix = QFileInfo(printFile_).suffix().toLower();
     if (suffix == QLatin1String("rmf"))
         return;

@@ -83,6 +83,8 @@ private:
     std::unique_ptr<RowSetModel> linesModel_;
     // The print format: its file, preview flag, report and, for a ticket layout, the opened layout.
     QString printFile_;
+    bool printSet_ = false;  // a format (or the shipped one) to print with
+    QString printName_;
     bool printPreview_ = false;
     report::ReportTemplate report_;
     std::unique_ptr<IniFile> ticket_;

@@ -469,6 +469,37 @@ TEST_P(ShiftHandoverTest, TheWindowRefusesWithoutSuccessorOrPasswordThenHandsOve
     report::CurrentPrinter() = report::PrinterChoice();
 }
 
+// A new installation where nobody published a format: a cashier on global formats prints the
+// handover as it ships, previewed as its row says.
+TEST_P(ShiftHandoverTest, WithNothingChosenTheHandoverPrintsItsShippedFormat)
+{
+    db::exec(conn(), "update BM_YG set PrintFormatDJ='2' where BM='Y01'");
+    QTemporaryDir dir;
+    report::CurrentPrinter().outputFile = dir.filePath("jbd.pdf");
+    dm->Settings.Limit_GW = true;
+    TFormXS_JBD w(nullptr, *dm, "前台");
+    w.DBLookupComboboxEh_GBR->setCurrentIndex(1);
+    w.Edit_Password->setText("pw2");
+    prompter.answerYes();
+    w.btJB->click();
+    ASSERT_EQ(prompter.last().text, "交(接)班成功！");
+    bool previewed = false;
+    testkit::onNextModal([&](QWidget* preview) {
+        previewed = true;
+        preview->findChild<QPushButton*>("btnPrint")->click();
+        static_cast<QDialog*>(preview)->reject();
+    });
+    prompter.clear();
+    w.btPrint->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+    ASSERT_TRUE(QFile::exists(dir.filePath("jbd.pdf")));
+    const QString text = testkit::PdfPageTexts(dir.filePath("jbd.pdf")).join("\n");
+    EXPECT_TRUE(text.contains("交(接)班单")) << text.toStdString();
+    EXPECT_TRUE(text.contains("李接班"));
+    report::CurrentPrinter() = report::PrinterChoice();
+}
+
 TEST_P(ShiftHandoverTest, ClosingWithoutConfirmingSwitchesNobody)
 {
     TFormXS_JBD w(nullptr, *dm, "前台");

@@ -11,6 +11,8 @@
 #include "db/RowSet.h"
 #include "docs/MemberCardCheck.h"
 #include "Modal.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
 #include "ui/InputQueryForm.h"
 
 #include <QFile>
@@ -183,7 +185,15 @@ TEST_P(TillPostingWindowTest, PostingASale)
         QTest::keyClicks(q->Edit1, "123");
         q->btOK->click();
     });
+    // [POS] DY: the receipt, as it ships (nobody chose a format), goes to the printer unpreviewed.
+    const QString receipt = folder.path() + "/receipt.pdf";
+    report::CurrentPrinter().outputFile = receipt;
     f.PostSale();
+    report::CurrentPrinter() = report::PrinterChoice();
+    ASSERT_TRUE(QFile::exists(receipt));
+    const QString printed = testkit::PdfPageTexts(receipt).join('\n');
+    EXPECT_TRUE(printed.contains(QStringLiteral("单据编号：X1"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("阿莫西林")));
     EXPECT_EQ(checkout.runs, 1);
     ASSERT_EQ(sh(), "T") << prompter.texts().join('|').toStdString();
     EXPECT_TRUE(prompter.texts().contains("此单低于系统设置的最低利润率！")) << prompter.texts().join('|').toStdString();

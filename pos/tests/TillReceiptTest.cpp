@@ -12,6 +12,7 @@
 #include "print/CurrentPrinter.h"
 #include "print/PrintFormatForms.h"
 #include "print/ReportTemplate.h"
+#include "ui/DataGrid.h"
 #include "print/TemplateStore.h"
 
 #include <QComboBox>
@@ -447,3 +448,35 @@ TEST_P(TillReceiptTest, NationalCallsWithAndWithoutAModule)
 }
 
 INSTANTIATE_BOTH_KINDS(TillReceiptTest);
+
+// A new set with nothing chosen or published: the administrator's 打印 of an approved sale prints
+// the plain receipt as it ships (no preview), and Ctrl+F5 reprints it; an insurance sale prints
+// with the plain receipt while no insurance format is chosen.
+TEST_P(TillReceiptTest, ANewSetPrintsAndReprintsTheShippedReceipt)
+{
+    dm->LoginName = "admin";
+    auto w = till();
+    w->show();
+    TTillSaleFrame& f = w->sale();
+    ASSERT_TRUE(f.document().approved());
+    EXPECT_TRUE(f.receipt().format(PosReceipt).isSet());
+    EXPECT_FALSE(f.receipt().format(MedReceipt).isSet());
+    const QString pdf = dir.filePath("out.pdf");
+    for (const char* how : {"打印", "Ctrl+F5"}) {
+        SCOPED_TRACE(how);
+        QFile::remove(pdf);
+        prompter.clear();
+        if (QString::fromUtf8(how) == QStringLiteral("打印")) {
+            f.btDY->click();
+        } else {
+            f.grid().view()->setFocus();
+            QTest::keyClick(f.grid().view(), Qt::Key_F5, Qt::ControlModifier);
+        }
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QString text = testkit::PdfPageTexts(pdf).join('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("普通药店购药"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("单据编号：R1")));
+        EXPECT_TRUE(text.contains(QStringLiteral("板蓝根")));
+    }
+}

@@ -323,6 +323,17 @@ TEST_P(TillReturnWindowTest, StoredReturnsAndTheirState)
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
+// The till's return ships no print format: with none chosen its print says which is missing.
+TEST_P(TillReturnWindowTest, PrintingWithNoFormatSaysWhichIsMissing)
+{
+    storeReturn("TA", true);
+    dm->LoginName = "admin";
+    auto w = window("TA");
+    prompter.clear();
+    w->bill().btPrint->click();
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[前台退货]没有打印格式，请先设置打印格式！")}));
+}
+
 // Esc: a new return as its defaults left it closes unasked; after an edit it asks, No keeps it.
 TEST_P(TillReturnWindowTest, EscapeAsksOnlyForChanges)
 {

@@ -276,9 +276,12 @@ void TillReceipt::Load(QWidget* owner, int kind)
     const ChosenFormat chosen =
         ChoosePrintFormat(owner, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill, shortName,
                           PrintFormats::DefaultDocumentTemplate(kTitle), true);
-    f.fileName = chosen.lookup.fileName;
-    if (f.fileName.isEmpty())
+    f.name = PrintFormatName(chosen, shortName);
+    // An insurance format nobody chose leaves its sales to the plain one, which may be the shop's.
+    if (!chosen.isSet() || (chosen.shipped && kind != PosReceipt))
         return;
+    f.set = true;
+    f.fileName = chosen.lookup.fileName;
     f.preview = chosen.lookup.preview;
     f.ticket = chosen.ticketLayout;
     f.report = chosen.report;
@@ -312,8 +315,12 @@ int TillReceipt::Choose(QWidget* owner, const QVariantMap& insuranceRecord, Insu
 bool TillReceipt::PrintWith(QWidget* owner, int kind, const ReceiptState& state)
 {
     const ReceiptFormat& f = format(kind);
-    if (!f.isSet() || !state.header || !state.lines)
+    if (!state.header || !state.lines)
         return false;
+    if (!f.isSet()) {
+        TellNoPrintFormat(owner, f.name.isEmpty() ? ReceiptShortName(kind) : f.name);
+        return false;
+    }
     if (f.ticket) {
         bool printed = false;
         try {

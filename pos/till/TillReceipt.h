@@ -37,14 +37,16 @@ QString ReceiptShortName(int kind);
 
 // One loaded format.
 struct ReceiptFormat {
-    QString fileName;  // empty: the format is not set, nothing prints with it
+    bool set = false;  // false: no format (nor a shipped one), nothing prints with it
+    QString name;      // what the format is called, for the message that it is missing
+    QString fileName;  // the format's file; empty when the shipped template built in code prints
     bool preview = false;
     bool ticket = false;  // neither ".frf" nor ".rmf": a ticket layout
     report::ReportTemplate report;
     std::shared_ptr<IniFile> layout;  // the ticket layout, opened once
     int rows = 7;    // AllRows, 0 taken as 7
     int copies = 1;  // AllCopies, 0 taken as 1
-    bool isSet() const { return !fileName.isEmpty(); }
+    bool isSet() const { return set; }
 };
 // Rows per page and copies of a format row as the receipt takes them.
 int ReceiptRows(const QVariant& allRows);
@@ -102,6 +104,8 @@ class TillReceipt {
 public:
     explicit TillReceipt(TFormDM& dm) : dm_(dm) {}
     // Looks a format up (its file, preview, rows and copies); a ticket layout is opened once here.
+    // With nothing chosen the plain sale's format is its shipped one, while an insurance format
+    // stays unset (its sales print with the plain one).
     void Load(QWidget* owner, int kind);
     void LoadAll(QWidget* owner);
     const ReceiptFormat& format(int kind) const { return formats_.at(std::size_t(std::clamp(kind, 1, 3) - 1)); }
@@ -114,7 +118,8 @@ public:
     const std::optional<QVariantMap>& cumulative() const { return cumulative_; }
 
     // Prints with one format: a report template previewed or printed copies times, a ticket
-    // layout through PrintTicket copies times. False when nothing was printed.
+    // layout through PrintTicket copies times. False when nothing was printed (a missing format
+    // is told).
     bool PrintWith(QWidget* owner, int kind, const ReceiptState& state);
 
 private:

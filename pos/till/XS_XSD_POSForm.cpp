@@ -704,8 +704,9 @@ bool TTillSaleFrame::RunCommand(int command)
     default:
         break;
     }
+    // Print (604) is the print button's, which reprints an approved sale: it needs only a header.
     static const QList<int> groupC{111, 121, 162, 171, 301, 311, 352, 361, 401, 402, 403, 405, 406, 407, 408,
-                                   410, 430, 435, 495, 600, 601, 602, 603, 604, 801};
+                                   410, 430, 435, 495, 600, 601, 602, 603, 801};
     if (groupC.contains(command) && (!doc_->isOpen() || doc_->approved()))
         return true;
     switch (command) {

@@ -214,9 +214,10 @@ TEST_P(SalesPrintTest, TheNotePrintsItsFormatsCopiesAndTheReturnOne)
     }
 }
 
-// Without a format file the note and the return print nothing and say nothing; the order and the
-// request print the built-in default. A ".rmf" prints on the return too; on the order a layout
-// file is read as a template (and, being none, the default prints after the message).
+// Without a format file the note and the return print with their shipped formats (previewed, as
+// their rows say); the order and the request print the built-in default. A ".rmf" prints on the
+// return too; on the order a layout file is read as a template (and, being none, the default
+// prints after the message).
 TEST_P(SalesPrintTest, FormatsByExtensionAndKind)
 {
     const struct {
@@ -224,8 +225,9 @@ TEST_P(SalesPrintTest, FormatsByExtensionAndKind)
         const char* ext;  // "" no format
         bool printed;
         int messages;  // before "打印完成！"
+        bool previewed = false;
     } cases[] = {
-        {"XSD", "", false, 0}, {"XTD", "", false, 0}, {"XDD", "", true, 0},    {"BHD", "", true, 0},
+        {"XSD", "", true, 0, true}, {"XTD", "", true, 0, true}, {"XDD", "", true, 0},    {"BHD", "", true, 0},
         {"XSD", ".rmf", true, 0}, {"XTD", ".rmf", true, 0}, {"XDD", ".mvf", true, 1},
     };
     int n = 0;
@@ -240,7 +242,15 @@ TEST_P(SalesPrintTest, FormatsByExtensionAndKind)
         auto w = window(c.kind);
         fill(*w, QStringLiteral("F%1").arg(++n), {{"02001", "板蓝根", 12}});
         prompter.clear();
+        bool previewed = false;
+        if (c.previewed)
+            testkit::onNextModal([&](QWidget* dialog) {
+                previewed = true;
+                dialog->findChild<QPushButton*>("btnPrint")->click();
+                static_cast<QDialog*>(dialog)->reject();
+            });
         w->tbPrintClick();
+        EXPECT_EQ(previewed, c.previewed);
         EXPECT_EQ(QFile::exists(pdf()), c.printed);
         if (!c.printed) {
             EXPECT_EQ(prompter.count(), 0);
@@ -252,6 +262,27 @@ TEST_P(SalesPrintTest, FormatsByExtensionAndKind)
         EXPECT_TRUE(pdfText().contains(SalesPrintTitle(c.kind))) << pdfText().toStdString();
         EXPECT_TRUE(pdfText().contains("板蓝根"));
     }
+}
+
+// A new set where the administrator published nothing: the note prints as it ships, previewed as
+// its row says, and printing from the preview says done.
+TEST_P(SalesPrintTest, ANewSetPrintsTheNoteWithItsShippedFormat)
+{
+    dm->LoginName = "admin";
+    auto w = window("XSD");
+    fill(*w, "N1", {{"02001", "板蓝根", 12}});
+    bool previewed = false;
+    testkit::onNextModal([&](QWidget* dialog) {
+        previewed = true;
+        dialog->findChild<QPushButton*>("btnPrint")->click();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    prompter.clear();
+    w->tbPrintClick();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(prompter.texts(), QStringList({"打印完成！"}));
+    EXPECT_TRUE(pdfText().contains("销售出库单")) << pdfText().toStdString();
+    EXPECT_TRUE(pdfText().contains("板蓝根"));
 }
 
 // With the preview flag: closing the preview prints nothing and the note says nothing; printing
