@@ -182,12 +182,77 @@ private:
     DataGrid* grid_;
 };
 
+// Either part of the grid. The cursor moves over the shown columns of both parts in the grid's
+// order, and a cell is edited only by the part that shows it: Tab out of the last frozen column
+// goes on in the same row, and no key opens an editor on a cell of the other part.
+class DataGrid::Part : public QTableView {
+public:
+    Part(DataGrid* grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex at = currentIndex();
+        if (at.isValid() && grid_->model_) {
+            const bool control = modifiers & Qt::ControlModifier;
+            const int lastRow = grid_->model_->rowCount() - 1;
+            switch (action) {
+            case MoveNext:
+                return grid_->cellBeside(at, 1, true);
+            case MovePrevious:
+                return grid_->cellBeside(at, -1, true);
+            case MoveRight:
+                return grid_->cellBeside(at, 1, false);
+            case MoveLeft:
+                return grid_->cellBeside(at, -1, false);
+            case MoveHome:
+                return grid_->rowEnd(control ? at.siblingAtRow(0) : at, false);
+            case MoveEnd:
+                return grid_->rowEnd(control ? at.siblingAtRow(lastRow) : at, true);
+            default:
+                break;
+            }
+        }
+        return QTableView::moveCursor(action, modifiers);
+    }
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (index.isValid() && grid_->model_) {
+            auto* other = static_cast<Part*>(grid_->partOf(index.column()));
+            if (other != this) {
+                if (trigger != NoEditTriggers && trigger != CurrentChanged)
+                    other->setFocus();
+                return other->edit(index, trigger, event);
+            }
+        }
+        return QTableView::edit(index, trigger, event);
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override
+    {
+        if (this != grid_->view_ || !index.isValid()) {
+            QTableView::scrollTo(index, hint);
+            return;
+        }
+        // A frozen cell is always in sight: only the rows scroll for it.
+        QScrollBar* across = horizontalScrollBar();
+        const int kept = across->value();
+        QTableView::scrollTo(index, hint);
+        if (grid_->partOf(index.column()) != this)
+            across->setValue(kept);
+        else
+            grid_->clearOfFrozen(index);
+    }
+
+private:
+    DataGrid* grid_;
+};
+
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    view_ = new QTableView(this);
+    view_ = new Part(this, this);
     view_->setObjectName(QStringLiteral("GridView"));
     view_->setItemDelegate(new Delegate(this));
     view_->verticalHeader()->setDefaultSectionSize(22);
@@ -209,7 +274,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     // The frozen columns: a second view over the same model laid over the left edge. It is the
     // grid's child, not the view's: a key it used to open its editor would otherwise go on to the
     // view, which would open a second editor on the same cell and take the key again.
-    frozenView_ = new QTableView(this);
+    frozenView_ = new Part(this, this);
     frozenView_->setObjectName(QStringLiteral("GridFrozen"));
     frozenView_->setItemDelegate(new Delegate(this));
     frozenView_->verticalHeader()->hide();
@@ -435,17 +500,55 @@ void DataGrid::moveToNextCell()
     const QModelIndex at = view_->currentIndex();
     if (!model_ || !at.isValid())
         return;
+    const QModelIndex to = cellBeside(at, 1, true);
+    if (to != at)
+        view_->setCurrentIndex(to);
+}
+
+QModelIndex DataGrid::cellBeside(const QModelIndex& at, int step, bool wrapRows) const
+{
     // In the order the columns are shown, which a moved column changes.
     const QHeaderView* header = view_->horizontalHeader();
     const int columns = model_->columnCount();
-    for (int row = at.row(), place = header->visualIndex(at.column()) + 1; row < model_->rowCount(); ++row, place = 0)
-        for (; place < columns; ++place) {
-            const int column = header->logicalIndex(place);
-            if (column >= 0 && !view_->isColumnHidden(column)) {
-                view_->setCurrentIndex(model_->index(row, column));
-                return;
-            }
+    int row = at.row();
+    for (int place = header->visualIndex(at.column()) + step;; place += step) {
+        if (place < 0 || place >= columns) {
+            row += step;
+            if (!wrapRows || row < 0 || row >= model_->rowCount())
+                return at;
+            place = step > 0 ? 0 : columns - 1;
         }
+        const int column = header->logicalIndex(place);
+        if (column >= 0 && !view_->isColumnHidden(column))
+            return model_->index(row, column);
+    }
+}
+
+QModelIndex DataGrid::rowEnd(const QModelIndex& at, bool last) const
+{
+    const QHeaderView* header = view_->horizontalHeader();
+    const int columns = model_->columnCount();
+    for (int i = 0; i < columns; ++i) {
+        const int column = header->logicalIndex(last ? columns - 1 - i : i);
+        if (column >= 0 && !view_->isColumnHidden(column))
+            return model_->index(at.row(), column);
+    }
+    return at;
+}
+
+QTableView* DataGrid::partOf(int column) const
+{
+    return isFrozen(column) ? frozenView_ : view_;
+}
+
+void DataGrid::clearOfFrozen(const QModelIndex& index)
+{
+    if (!index.isValid() || frozen_ == 0 || !frozenView_->isVisibleTo(this) || isFrozen(index.column()))
+        return;
+    // The frozen part covers the left edge of the scrolling part's viewport.
+    QScrollBar* across = view_->horizontalScrollBar();
+    while (view_->visualRect(index).left() < frozenView_->width() && across->value() > across->minimum())
+        across->setValue(across->value() - std::max(1, across->singleStep()));
 }
 
 bool DataGrid::isDateColumn(int column) const

@@ -97,7 +97,16 @@ private:
     bool isDateColumn(int column) const;
     // Gives the keyboard to the part (frozen or scrolling) that shows the current cell.
     void followCurrent(const QModelIndex& current);
+    // The part (frozen or scrolling) that shows a column and edits its cells.
+    QTableView* partOf(int column) const;
+    // The shown cell 'step' places on from 'at' in the order shown: wrapping onto the next or the
+    // prior row, or within the row only; 'at' itself at either end.
+    QModelIndex cellBeside(const QModelIndex& at, int step, bool wrapRows) const;
+    QModelIndex rowEnd(const QModelIndex& at, bool last) const;
+    // A cell of the scrolling part hidden under the frozen part is scrolled clear of it.
+    void clearOfFrozen(const QModelIndex& index);
     class Delegate;
+    class Part;
 
     QTableView* view_;
     QTableView* frozenView_;
