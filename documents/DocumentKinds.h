@@ -51,9 +51,11 @@ struct DocReview {
 
 struct DocumentKindDecl : DocKind {
     // The line layout: the listed columns as given, every other one hidden and read-only; the
-    // medicine code and the ellipsis fields get their button.
+    // medicine code and the ellipsis fields get their button, the up-down fields theirs. A listed
+    // column that the lines lack and the header has shows the header's value on every line.
     QList<DocColumn> columns;
     QStringList ellipsisFields;
+    QStringList upDownFields;
     QList<CopySource> copySources;
     // The line columns hidden from operators who may not see costs (SetupGridColumns' extra cost
     // fields, also in the column-layout dialog): a purchase's prices are its costs.

@@ -18,6 +18,8 @@
 #include "print/PreviewForm.h"
 #include "print/ShippedFormats.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -145,6 +147,16 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
         lineUpdated(from.row());
     });
     grid_->setModel(model_);
+    // Header values laid out among the line columns (the till's pharmacist) are calculated ones.
+    const QList<db::CatalogueColumn> headerColumns = dm.MainConnection.catalogueColumns(doc_->kind().headerTable.text());
+    for (const DocColumn& c : declaration_.columns) {
+        const QString field = QString::fromLatin1(c.field);
+        const bool inHeader = std::any_of(headerColumns.begin(), headerColumns.end(), [&](const db::CatalogueColumn& h) {
+            return h.name.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (inHeader && doc_->lines().columnIndex(field) < 0)
+            grid_->addCalculatedColumn(field, QString::fromUtf8(c.title), [this, field](int) { return doc_->headerValue(field); });
+    }
     // A click, Tab or Enter onto another line moves the cursor off the start of the lines, as the
     // arrow keys do.
     connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -347,6 +359,7 @@ void TGoodsDocumentForm::setDefaultColumns()
                     g.footer = QStringLiteral("合  计");
                 if (f == QLatin1String("YPBM") || ellipsisFields.contains(f))
                     g.ellipsis = true;
+                g.upDown = declaration_.upDownFields.contains(f);
             }
     }
     grid_->applyColumns();

@@ -275,6 +275,7 @@ DocumentKindDecl stockIn()
         {"BZ", "备注", true, true},
     };
     k.ellipsisFields = {QStringLiteral("CKBM"), QStringLiteral("SL")};
+    k.upDownFields = {QStringLiteral("ZK")};
     // Orders (the undelivered WDSL) and acceptances (the qualified HGSL, batch and sale prices of
     // the line) are offered until copied; earlier stock-ins (SL, batch, their warehouses) always.
     k.copySources = {

@@ -314,6 +314,10 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
                 before(d);
         };
     }
+    // The discount column's up-down button, where the layout gives it one, steps as the note's does.
+    grid_->onUpDown = [this](int row, const QString& field, int step) {
+        return field.compare(QLatin1String("ZK"), Qt::CaseInsensitive) == 0 && DiscountButtonDown(row, step);
+    };
 }
 
 TSalesDocumentForm::~TSalesDocumentForm() = default;

@@ -1526,7 +1526,9 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
         return rowForeground(index.row());
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const QVariant v = rows_.value(index.row(), index.column());
+    const QVariant v = isCalculated(index.column())
+                           ? calculated_[index.column() - rows_.columns().size()].second(index.row())
+                           : rows_.value(index.row(), index.column());
     if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(fmt::LongDate);
     return v;
@@ -1536,6 +1538,8 @@ QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < rows_.columns().size())
         return titles_.value(section, rows_.columns()[section].name);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && isCalculated(section))
+        return titles_.value(section, calculatedName(section));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -1543,6 +1547,8 @@ Qt::ItemFlags RowSetModel::flags(const QModelIndex& index) const
 {
     if (checkColumns_.contains(index.column()))
         return QAbstractTableModel::flags(index) | Qt::ItemIsUserCheckable;
+    if (isCalculated(index.column()))
+        return QAbstractTableModel::flags(index);
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
@@ -1557,7 +1563,7 @@ bool RowSetModel::setHeaderData(int section, Qt::Orientation orientation, const 
 
 bool RowSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid())
+    if (!index.isValid() || isCalculated(index.column()))
         return false;
     QVariant v = value;
     if (role == Qt::CheckStateRole && checkColumns_.contains(index.column()))
@@ -1575,4 +1581,18 @@ void RowSetModel::refresh()
 {
     beginResetModel();
     endResetModel();
+}
+
+int RowSetModel::addCalculatedColumn(const QString& name, std::function<QVariant(int row)> value)
+{
+    const int column = columnCount();
+    beginInsertColumns(QModelIndex(), column, column);
+    calculated_.append({name, std::move(value)});
+    endInsertColumns();
+    return column;
+}
+
+QString RowSetModel::calculatedName(int column) const
+{
+    return isCalculated(column) ? calculated_[column - rows_.columns().size()].first : QString();
 }

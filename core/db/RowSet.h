@@ -316,7 +316,10 @@ class RowSetModel : public QAbstractTableModel {
 public:
     explicit RowSetModel(RowSet& rows, QObject* parent = nullptr) : QAbstractTableModel(parent), rows_(rows) {}
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_.count(); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.columns().size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows_.columns().size() + calculated_.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -332,9 +335,15 @@ public:
     // After the set was reopened, filtered or sorted.
     void refresh();
     RowSet& rowSet() { return rows_; }
+    // A calculated column, after the set's own: its value for a row is computed whenever it is
+    // read, so it follows whatever it is computed from; never stored, never edited. Its index.
+    int addCalculatedColumn(const QString& name, std::function<QVariant(int row)> value);
+    bool isCalculated(int column) const { return column >= rows_.columns().size() && column < columnCount(); }
+    QString calculatedName(int column) const;
 
 private:
     RowSet& rows_;
+    QList<QPair<QString, std::function<QVariant(int row)>>> calculated_;
     QMap<int, QString> titles_;
     QSet<int> checkColumns_;
 };

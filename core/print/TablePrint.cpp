@@ -91,7 +91,7 @@ QList<TablePrintColumn> TablePrintColumns(const DataGrid& grid)
     QHash<int, GridColumn> byColumn;
     if (grid.model())
         for (const GridColumn& g : const_cast<DataGrid&>(grid).columns())
-            byColumn.insert(grid.model()->rowSet().columnIndex(g.field), g);
+            byColumn.insert(grid.columnOf(g.field), g);
     QHash<int, int> decimals;
     for (auto it = byColumn.cbegin(); it != byColumn.cend(); ++it)
         decimals.insert(it.key(), it->decimals);

@@ -28,6 +28,43 @@ QRect ButtonRect(const QRect& cell)
     const int width = std::min(18, cell.width() / 2);
     return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
 }
+
+// The up or the down half of a cell's up-down button.
+QRect UpDownHalf(const QRect& cell, bool up)
+{
+    const QRect r = ButtonRect(cell);
+    const int half = r.height() / 2;
+    return up ? QRect(r.left(), r.top(), r.width(), half) : QRect(r.left(), r.top() + half, r.width(), r.height() - half);
+}
+
+void DrawUpDown(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    for (const bool up : {true, false}) {
+        QStyleOptionButton b;
+        b.rect = UpDownHalf(option.rect, up);
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        b.palette = option.palette;
+        style->drawControl(QStyle::CE_PushButton, &b, painter, option.widget);
+        QStyleOption arrow;
+        arrow.rect = b.rect.adjusted(2, 1, -2, -1);
+        arrow.state = QStyle::State_Enabled;
+        arrow.palette = option.palette;
+        style->drawPrimitive(up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow, painter,
+                             option.widget);
+    }
+}
+
+// A number as its editor starts: as held, not as shown with the column's places, so that
+// leaving the editor unchanged changes nothing.
+QString NumberText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
 }  // namespace
 
 // Shows numbers with their column's places, refuses edits of read-only columns and draws the
@@ -51,7 +88,8 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!grid_->hasEllipsis(index.column())) {
+        const bool upDown = grid_->hasUpDown(index.column());
+        if (!grid_->hasEllipsis(index.column()) && !upDown) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -59,6 +97,10 @@ public:
         QStyleOptionViewItem text(option);
         text.rect.setRight(button.left() - 1);
         QStyledItemDelegate::paint(painter, text, index);
+        if (upDown) {
+            DrawUpDown(painter, option);
+            return;
+        }
         QStyleOptionButton b;
         b.rect = button;
         b.text = QStringLiteral("...");
@@ -76,6 +118,14 @@ public:
             button->setGeometry(r);
             if (auto* line = qobject_cast<QLineEdit*>(editor))
                 line->setTextMargins(0, 0, r.width(), 0);
+        }
+        auto* up = editor->findChild<QToolButton*>(QStringLiteral("UpButton"), Qt::FindDirectChildrenOnly);
+        auto* down = editor->findChild<QToolButton*>(QStringLiteral("DownButton"), Qt::FindDirectChildrenOnly);
+        if (up && down) {
+            up->setGeometry(UpDownHalf(editor->rect(), true));
+            down->setGeometry(UpDownHalf(editor->rect(), false));
+            if (auto* line = qobject_cast<QLineEdit*>(editor))
+                line->setTextMargins(0, 0, ButtonRect(editor->rect()).width(), 0);
         }
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -98,6 +148,22 @@ public:
                 grid->clickEllipsis(at);
             });
         }
+        if (qobject_cast<QLineEdit*>(editor) && !grid_->hasEllipsis(index.column()) && grid_->hasUpDown(index.column())) {
+            // As on a cell without an editor: the typed text is taken first, then the number steps.
+            DataGrid* grid = grid_;
+            const QPersistentModelIndex at(index);
+            for (const bool up : {true, false}) {
+                auto* button = new QToolButton(editor);
+                button->setObjectName(up ? QStringLiteral("UpButton") : QStringLiteral("DownButton"));
+                button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+                button->setFocusPolicy(Qt::NoFocus);
+                button->setCursor(Qt::ArrowCursor);
+                connect(button, &QToolButton::clicked, grid, [grid, at, up] {
+                    grid->commitEdit();
+                    grid->stepCell(at, up ? 1 : -1);
+                });
+            }
+        }
         return editor;
     }
     QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -109,6 +175,10 @@ public:
             return nullptr;
         if (grid_->isDateColumn(index.column()) && c.pickList.isEmpty())
             return new QLineEdit(parent);  // typed in the program's form, not in the machine's sections
+        // A number is typed as text and checked as such by the window, never a spin box of two
+        // places that would round what it was given.
+        if (grid_->isNumber(index) && c.pickList.isEmpty())
+            return new QLineEdit(parent);
         if (!c.pickList.isEmpty()) {
             auto* box = new QComboBox(parent);
             for (int i = 0; i < c.pickList.size(); ++i) {
@@ -127,6 +197,10 @@ public:
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && grid_->isDateColumn(index.column())) {
             line->setText(grid_->cellText(index));
+            return;
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && grid_->isNumber(index)) {
+            line->setText(NumberText(index.data(Qt::EditRole)));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -182,12 +256,77 @@ private:
     DataGrid* grid_;
 };
 
+// Either part of the grid. The cursor moves over the shown columns of both parts in the grid's
+// order, and a cell is edited only by the part that shows it: Tab out of the last frozen column
+// goes on in the same row, and no key opens an editor on a cell of the other part.
+class DataGrid::Part : public QTableView {
+public:
+    Part(DataGrid* grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex at = currentIndex();
+        if (at.isValid() && grid_->model_) {
+            const bool control = modifiers & Qt::ControlModifier;
+            const int lastRow = grid_->model_->rowCount() - 1;
+            switch (action) {
+            case MoveNext:
+                return grid_->cellBeside(at, 1, true);
+            case MovePrevious:
+                return grid_->cellBeside(at, -1, true);
+            case MoveRight:
+                return grid_->cellBeside(at, 1, false);
+            case MoveLeft:
+                return grid_->cellBeside(at, -1, false);
+            case MoveHome:
+                return grid_->rowEnd(control ? at.siblingAtRow(0) : at, false);
+            case MoveEnd:
+                return grid_->rowEnd(control ? at.siblingAtRow(lastRow) : at, true);
+            default:
+                break;
+            }
+        }
+        return QTableView::moveCursor(action, modifiers);
+    }
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (index.isValid() && grid_->model_) {
+            auto* other = static_cast<Part*>(grid_->partOf(index.column()));
+            if (other != this) {
+                if (trigger != NoEditTriggers && trigger != CurrentChanged)
+                    other->setFocus();
+                return other->edit(index, trigger, event);
+            }
+        }
+        return QTableView::edit(index, trigger, event);
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override
+    {
+        if (this != grid_->view_ || !index.isValid()) {
+            QTableView::scrollTo(index, hint);
+            return;
+        }
+        // A frozen cell is always in sight: only the rows scroll for it.
+        QScrollBar* across = horizontalScrollBar();
+        const int kept = across->value();
+        QTableView::scrollTo(index, hint);
+        if (grid_->partOf(index.column()) != this)
+            across->setValue(kept);
+        else
+            grid_->clearOfFrozen(index);
+    }
+
+private:
+    DataGrid* grid_;
+};
+
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    view_ = new QTableView(this);
+    view_ = new Part(this, this);
     view_->setObjectName(QStringLiteral("GridView"));
     view_->setItemDelegate(new Delegate(this));
     view_->verticalHeader()->setDefaultSectionSize(22);
@@ -209,7 +348,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     // The frozen columns: a second view over the same model laid over the left edge. It is the
     // grid's child, not the view's: a key it used to open its editor would otherwise go on to the
     // view, which would open a second editor on the same cell and take the key again.
-    frozenView_ = new QTableView(this);
+    frozenView_ = new Part(this, this);
     frozenView_->setObjectName(QStringLiteral("GridFrozen"));
     frozenView_->setItemDelegate(new Delegate(this));
     frozenView_->verticalHeader()->hide();
@@ -272,9 +411,29 @@ void DataGrid::setModel(RowSetModel* model)
         g.title = c.name;
         columns_ << g;
     }
+    for (int i = int(columns_.size()); i < model->columnCount(); ++i) {
+        GridColumn g;
+        g.field = g.title = model->calculatedName(i);
+        g.readOnly = true;
+        columns_ << g;
+    }
     connect(model, &QAbstractItemModel::dataChanged, this, &DataGrid::refreshFooter);
     connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshFooter);
     applyColumns();
+}
+
+int DataGrid::addCalculatedColumn(const QString& field, const QString& title, std::function<QVariant(int row)> value)
+{
+    if (!model_)
+        return -1;
+    const int column = model_->addCalculatedColumn(field, std::move(value));
+    GridColumn g;
+    g.field = field;
+    g.title = title;
+    g.readOnly = true;
+    columns_ << g;
+    applyColumns();
+    return column;
 }
 
 int DataGrid::columnOf(const QString& field) const
@@ -369,6 +528,60 @@ bool DataGrid::hasEllipsis(int column) const
     return !columns_[column].readOnly || columns_[column].ellipsisReadOnly;
 }
 
+bool DataGrid::hasUpDown(int column) const
+{
+    return column >= 0 && column < columns_.size() && columns_[column].upDown && !columns_[column].readOnly;
+}
+
+bool DataGrid::isNumber(const QModelIndex& index) const
+{
+    if (!model_ || !index.isValid())
+        return false;
+    const QList<RowSet::Column>& set = model_->rowSet().columns();
+    if (index.column() < set.size() && (set[index.column()].LX == QLatin1String("numeric") || set[index.column()].LX == QLatin1String("int")))
+        return true;
+    switch (index.data(Qt::EditRole).typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DataGrid::stepCell(const QModelIndex& index, int direction)
+{
+    if (!index.isValid() || !hasUpDown(index.column()))
+        return;
+    view_->setCurrentIndex(index);
+    const QString& field = columns_[index.column()].field;
+    if (onUpDown) {
+        onUpDown(index.row(), field, direction);
+        return;
+    }
+    bool ok = true;
+    const QString text = NumberText(index.data(Qt::EditRole));
+    const double value = text.isEmpty() ? 0 : text.toDouble(&ok);
+    if (!ok)
+        return;
+    const int places = columns_[index.column()].decimals;
+    const double next = value + direction;
+    // As typed: the window's checks and recalculation run as for a typed number.
+    model_->setData(index, places >= 0 ? QString::number(next, 'f', places) : QString::number(next, 'g', 15),
+                    Qt::EditRole);
+}
+
+QRect DataGrid::upDownRect(const QModelIndex& index, bool up) const
+{
+    if (!index.isValid() || !hasUpDown(index.column()) || hasEllipsis(index.column()))
+        return {};
+    return UpDownHalf(view_->visualRect(index), up);
+}
+
 QRect DataGrid::ellipsisRect(const QModelIndex& index) const
 {
     if (!index.isValid() || !hasEllipsis(index.column()))
@@ -407,9 +620,21 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         const auto type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
             // The view never sees a press on the button: no editor opens, no double click runs.
-            if (mouse->button() == Qt::LeftButton && pressEllipsis(view, mouse->position().toPoint()))
+            if (mouse->button() == Qt::LeftButton && pressEllipsis(view, at))
                 return true;
+            const QModelIndex index = view->indexAt(at);
+            if (mouse->button() == Qt::LeftButton && index.isValid() && hasUpDown(index.column()) &&
+                !hasEllipsis(index.column()) && ButtonRect(view->visualRect(index)).contains(at)) {
+                // Each press (a double click is two) steps once.
+                pressedUpDown_ = true;
+                stepCell(index, UpDownHalf(view->visualRect(index), true).contains(at) ? 1 : -1);
+                return true;
+            }
+        } else if (type == QEvent::MouseButtonRelease && pressedUpDown_) {
+            pressedUpDown_ = false;
+            return true;
         } else if (type == QEvent::MouseButtonRelease && pressed_.isValid()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QModelIndex index = pressed_;
@@ -435,17 +660,55 @@ void DataGrid::moveToNextCell()
     const QModelIndex at = view_->currentIndex();
     if (!model_ || !at.isValid())
         return;
+    const QModelIndex to = cellBeside(at, 1, true);
+    if (to != at)
+        view_->setCurrentIndex(to);
+}
+
+QModelIndex DataGrid::cellBeside(const QModelIndex& at, int step, bool wrapRows) const
+{
     // In the order the columns are shown, which a moved column changes.
     const QHeaderView* header = view_->horizontalHeader();
     const int columns = model_->columnCount();
-    for (int row = at.row(), place = header->visualIndex(at.column()) + 1; row < model_->rowCount(); ++row, place = 0)
-        for (; place < columns; ++place) {
-            const int column = header->logicalIndex(place);
-            if (column >= 0 && !view_->isColumnHidden(column)) {
-                view_->setCurrentIndex(model_->index(row, column));
-                return;
-            }
+    int row = at.row();
+    for (int place = header->visualIndex(at.column()) + step;; place += step) {
+        if (place < 0 || place >= columns) {
+            row += step;
+            if (!wrapRows || row < 0 || row >= model_->rowCount())
+                return at;
+            place = step > 0 ? 0 : columns - 1;
         }
+        const int column = header->logicalIndex(place);
+        if (column >= 0 && !view_->isColumnHidden(column))
+            return model_->index(row, column);
+    }
+}
+
+QModelIndex DataGrid::rowEnd(const QModelIndex& at, bool last) const
+{
+    const QHeaderView* header = view_->horizontalHeader();
+    const int columns = model_->columnCount();
+    for (int i = 0; i < columns; ++i) {
+        const int column = header->logicalIndex(last ? columns - 1 - i : i);
+        if (column >= 0 && !view_->isColumnHidden(column))
+            return model_->index(at.row(), column);
+    }
+    return at;
+}
+
+QTableView* DataGrid::partOf(int column) const
+{
+    return isFrozen(column) ? frozenView_ : view_;
+}
+
+void DataGrid::clearOfFrozen(const QModelIndex& index)
+{
+    if (!index.isValid() || frozen_ == 0 || !frozenView_->isVisibleTo(this) || isFrozen(index.column()))
+        return;
+    // The frozen part covers the left edge of the scrolling part's viewport.
+    QScrollBar* across = view_->horizontalScrollBar();
+    while (view_->visualRect(index).left() < frozenView_->width() && across->value() > across->minimum())
+        across->setValue(across->value() - std::max(1, across->singleStep()));
 }
 
 bool DataGrid::isDateColumn(int column) const
@@ -516,8 +779,9 @@ void DataGrid::refreshFooter()
         QString text;
         if (columns_[i].footer == QLatin1String("sum")) {
             double sum = 0;
+            const bool calculated = model_->isCalculated(i);
             for (int r = 0; r < rs.count(); ++r)
-                sum += rs.value(r, i).toDouble();
+                sum += (calculated ? model_->index(r, i).data(Qt::EditRole) : rs.value(r, i)).toDouble();
             text = formatted(i, sum);
         } else {
             text = columns_[i].footer;
@@ -532,7 +796,7 @@ void DataGrid::refreshFooter()
 
 void DataGrid::sortByColumn(int column)
 {
-    if (!model_ || column < 0 || column >= columns_.size())
+    if (!model_ || column < 0 || column >= columns_.size() || model_->isCalculated(column))
         return;
     order_ = (sortColumn_ == column && order_ == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortColumn_ = column;

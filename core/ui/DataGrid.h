@@ -1,6 +1,7 @@
 // The grid of list, document and report windows: a table over a row set with per-column titles
 // (two levels: "Top|Sub"), widths, visibility, decimal formats, read-only columns, frozen columns
 // at the left edge, a footer row with sums and a fixed text, and title-click sorting with a marker.
+// Numbers are edited as typed text; a column may carry an up-down button that steps its number.
 #pragma once
 
 #include <QColor>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QTableView;
 class QStandardItemModel;
@@ -25,6 +28,7 @@ struct GridColumn {
     int decimals = -1;      // numbers: places shown; -1 leaves the value as it is
     bool ellipsis = false;  // a "..." button in the cell while editable; clicks: DataGrid::ellipsisClicked
     bool ellipsisReadOnly = false;  // the button also on a read-only column (a picker, not typing)
+    bool upDown = false;    // an up-down button steps the cell's number by one (DataGrid::onUpDown)
     int tag = 0;            // 1: never offered in the layout dialog
     QString footer;         // "sum" or a fixed text; empty for none
     QStringList pickList;   // fixed choices offered by the cell's editor
@@ -36,7 +40,8 @@ class DataGrid : public QWidget {
 public:
     explicit DataGrid(QWidget* parent = nullptr);
 
-    // Columns default to one per row-set column, titled by the field name.
+    // Columns default to one per column of the model (the row set's, then the calculated ones),
+    // titled by the field name.
     void setModel(RowSetModel* model);
     RowSetModel* model() const { return model_; }
 
@@ -44,6 +49,14 @@ public:
     int columnOf(const QString& field) const;  // -1 when absent
     // Applies the column settings to the view (after changing columns()).
     void applyColumns();
+    // A read-only column after the others whose cells show value(row), computed whenever shown
+    // (RowSetModel::addCalculatedColumn); it is laid out, shown, printed and summed as any other
+    // but never sorted by its title. Its index.
+    int addCalculatedColumn(const QString& field, const QString& title, std::function<QVariant(int row)> value);
+    // A press on an up-down button: the window steps the cell's number by 'step' (1 or -1) and
+    // says whether it did (a refusal is silent). Unset, the number is stepped as if typed, through
+    // the model's checks.
+    std::function<bool(int row, const QString& field, int step)> onUpDown;
 
     int frozenColumns() const { return frozen_; }
     void setFrozenColumns(int count);
@@ -75,6 +88,9 @@ public:
     // Where a cell's "..." button is drawn (an empty rectangle: the cell has none), in the
     // viewport of view(); an open editor carries its own "..." (a QToolButton "EllipsisButton").
     QRect ellipsisRect(const QModelIndex& index) const;
+    // The up or the down half of a cell's up-down button (an empty rectangle: none), in the
+    // viewport of view(); an open editor carries its own ("UpButton", "DownButton").
+    QRect upDownRect(const QModelIndex& index, bool up) const;
 
 Q_SIGNALS:
     // The "..." of an editable ellipsis column was clicked: the cell is current, an open editor
@@ -87,6 +103,10 @@ protected:
 private:
     QString formatted(int column, const QVariant& value) const;
     bool hasEllipsis(int column) const;
+    bool hasUpDown(int column) const;
+    bool isNumber(const QModelIndex& index) const;
+    // An up-down button pressed on a cell (an open editor's text taken first).
+    void stepCell(const QModelIndex& index, int direction);
     // A press on a cell's button in either view; true when it was one.
     bool pressEllipsis(QTableView* view, const QPoint& at);
     void clickEllipsis(const QPersistentModelIndex& index);
@@ -97,11 +117,21 @@ private:
     bool isDateColumn(int column) const;
     // Gives the keyboard to the part (frozen or scrolling) that shows the current cell.
     void followCurrent(const QModelIndex& current);
+    // The part (frozen or scrolling) that shows a column and edits its cells.
+    QTableView* partOf(int column) const;
+    // The shown cell 'step' places on from 'at' in the order shown: wrapping onto the next or the
+    // prior row, or within the row only; 'at' itself at either end.
+    QModelIndex cellBeside(const QModelIndex& at, int step, bool wrapRows) const;
+    QModelIndex rowEnd(const QModelIndex& at, bool last) const;
+    // A cell of the scrolling part hidden under the frozen part is scrolled clear of it.
+    void clearOfFrozen(const QModelIndex& index);
     class Delegate;
+    class Part;
 
     QTableView* view_;
     QTableView* frozenView_;
     QPersistentModelIndex pressed_;  // a "..." pressed, clicked when released over it
+    bool pressedUpDown_ = false;     // a press on an up-down button, swallowed with its release
     QTableView* footer_;
     QStandardItemModel* footerModel_;
     RowSetModel* model_ = nullptr;

@@ -26,7 +26,8 @@ namespace {
 
 bool numeric(const RowSet& rs, int column)
 {
-    return rs.columns()[column].LX == QLatin1String("numeric");
+    // A calculated column comes after the set's own.
+    return column < rs.columns().size() && rs.columns()[column].LX == QLatin1String("numeric");
 }
 
 bool isTrue(const QString& v)

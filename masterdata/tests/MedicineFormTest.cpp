@@ -7,15 +7,18 @@
 #include "Modal.h"
 #include "WindowTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace masterdata;
@@ -339,3 +342,55 @@ TEST_P(MedicineFormTest, TheSearchWaitsForEnterWhilePagedAndTheExportHoldsThePag
 }
 
 INSTANTIATE_BOTH_KINDS(MedicineFormTest);
+
+// A new medicine typed in by keys after "+": Tab out of the last frozen column (通用名称) goes on
+// to 规格 of the same row, so the saved medicine above keeps its code and the new one gets what
+// was typed.
+TEST_P(MedicineFormTest, TabOutOfTheFrozenColumnsGoesOnInTheNewRow)
+{
+    medicine("01020001", "0102");
+    TFormZL_YP w(nullptr, *dm);
+    w.resize(1000, 600);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    select(w, "0102");
+    DataGrid& grid = *w.DBGridEh1;
+    QTest::mouseClick(w.nvInsert, Qt::LeftButton);
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(rows.count(), 2);
+    ASSERT_EQ(grid.view()->currentIndex().row(), 1);
+    ASSERT_EQ(grid.view()->currentIndex().column(), grid.columnOf("BM"));
+    QWidget* cell = grid.findChild<QTableView*>(QStringLiteral("GridFrozen"));
+    cell->setFocus();
+    QTest::keyClick(cell, Qt::Key_Tab);
+    // Chinese text arrives as one key of that text, as an input method gives it.
+    const auto type = [](const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text), release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    };
+    type("6901234567892");
+    type(QStringLiteral("阿莫西林胶囊"));
+    type(QStringLiteral("阿莫西林"));
+    const QModelIndex at = grid.view()->currentIndex();
+    EXPECT_EQ(at.row(), 1);
+    EXPECT_EQ(rows.columns().value(at.column()).name.toUpper(), "GG");
+    type("200mg");
+    prompter.answerYes();
+    QTest::mouseClick(w.tbSave, Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM BM_YP WHERE BM='01020001' AND MC=:m", {{"m", QStringLiteral("药01020001")}}).toInt(), 1)
+        << "the saved medicine keeps its code";
+    db::Query q(conn(), "SELECT TM, MC, TYMC, GG FROM BM_YP WHERE BM='01020002'");
+    q.exec();
+    ASSERT_TRUE(q.next()) << "the new medicine is stored under its own code";
+    EXPECT_EQ(q.value(0).toString(), "6901234567892");
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("阿莫西林胶囊"));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("阿莫西林"));
+    EXPECT_EQ(q.value(3).toString(), "200mg");
+    w.close();
+}

@@ -221,6 +221,53 @@ TEST_P(TillLinesTest, TypedCellsFollowTheMedicine)
     EXPECT_TRUE(f->document().lines().value(0, "SCPH").toString().isEmpty());
 }
 
+// The discount cell's up-down button steps a line's discount by one and recomputes the line; on
+// a medicine that allows no discount it does nothing, silently. The layout's pharmacist columns
+// show the sale's own pharmacist on every line, read-only and hidden until the operator shows them.
+TEST_P(TillLinesTest, TheDiscountButtonAndThePharmacistColumns)
+{
+    auto f = till("C4", "Y1");
+    auto none = till("C5", "Y3");
+    for (TTillSaleFrame* w : {static_cast<TTillSaleFrame*>(f.get()), static_cast<TTillSaleFrame*>(none.get())}) {
+        w->resize(1400, 800);
+        w->show();
+    }
+    QCoreApplication::processEvents();
+    const auto press = [](TTillSaleFrame& w, bool up) {
+        DataGrid& g = w.grid();
+        const QModelIndex cell = g.model()->index(0, g.columnOf("ZK"));
+        g.view()->scrollTo(cell);
+        const QRect half = g.upDownRect(cell, up);
+        ASSERT_FALSE(half.isEmpty());
+        QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, half.center());
+        QCoreApplication::processEvents();
+    };
+    press(*f, true);
+    EXPECT_EQ(cells(*f, 0, {"ZK", "DJ"}), "101 15.15");
+    press(*f, false);
+    press(*f, false);
+    EXPECT_EQ(cells(*f, 0, {"ZK", "DJ"}), "99 14.85");
+    press(*none, true);
+    EXPECT_EQ(cells(*none, 0, {"ZK", "DJ"}), "100 2");
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+
+    DataGrid& g = f->grid();
+    f->document().setHeaderValue("pharmacist_name", QStringLiteral("王药师"));
+    f->document().setHeaderValue("pharmacist_certnumber", "Y4401");
+    for (const auto& [field, title, shown] : {std::tuple{"pharmacist_name", "药师", "王药师"},
+                                             std::tuple{"pharmacist_certnumber", "药师证号", "Y4401"}}) {
+        SCOPED_TRACE(field);
+        const int c = g.columnOf(field);
+        ASSERT_GE(c, 0);
+        EXPECT_EQ(g.columns()[c].title, QString::fromUtf8(title));
+        EXPECT_FALSE(g.columns()[c].visible);
+        EXPECT_TRUE(g.columns()[c].readOnly);
+        EXPECT_EQ(g.cellText(g.model()->index(0, c)), QString::fromUtf8(shown));
+    }
+    f->close();
+    none->close();
+}
+
 // The batch picker of the till's kind shows the stock only with its right; the line's trace-code
 // window is the outgoing one, split as the line's medicine is sold, after a batch.
 TEST_P(TillLinesTest, BatchPickerAndTraceCodeWindow)

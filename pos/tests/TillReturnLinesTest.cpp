@@ -321,4 +321,39 @@ TEST_P(TillReturnLinesTest, DosesAndWholeDiscountWalkTheLines)
     EXPECT_DOUBLE_EQ(value(*f, 0, "DJ"), 7.5);
 }
 
+// The up-down button of the discount cell, pressed as the cashier presses it: a discountable line
+// steps by one and is recomputed, one whose medicine allows no discount stays as it is, silently.
+TEST_P(TillReturnLinesTest, TheDiscountButtonStepsOnlyADiscountableLine)
+{
+    auto f = window("D2");
+    ASSERT_TRUE(f->LookupDrug("Y1", 2));
+    f->setCurrentLine(f->document().AppendLine());
+    ASSERT_TRUE(f->LookupDrug("Y3", 2));
+    f->resize(1400, 800);
+    f->show();
+    QCoreApplication::processEvents();
+    DataGrid& g = f->grid();
+    const int zk = g.columnOf("ZK");
+    ASSERT_TRUE(g.columns()[zk].upDown);
+    const auto press = [&](int row, bool up) {
+        const QModelIndex cell = g.model()->index(row, zk);
+        g.view()->scrollTo(cell);
+        const QRect half = g.upDownRect(cell, up);
+        ASSERT_FALSE(half.isEmpty());
+        QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, half.center());
+        QCoreApplication::processEvents();
+    };
+    prompter.clear();
+    press(0, false);
+    press(0, false);
+    EXPECT_DOUBLE_EQ(value(*f, 0, "ZK"), 98);
+    EXPECT_DOUBLE_EQ(value(*f, 0, "DJ"), 14.7);
+    press(1, true);
+    EXPECT_DOUBLE_EQ(value(*f, 1, "ZK"), 100);
+    EXPECT_DOUBLE_EQ(value(*f, 1, "DJ"), 2);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(f->document().headerValue("ZJE").toDouble(), 16.7);
+    f->close();
+}
+
 INSTANTIATE_BOTH_KINDS(TillReturnLinesTest);

@@ -46,6 +46,7 @@ DocumentKindDecl tillSale()
     }
     k.columns = columns;
     k.ellipsisFields = {QStringLiteral("SCPH"), QStringLiteral("XS"), QStringLiteral("CKBM")};
+    k.upDownFields = {QStringLiteral("ZK")};
     return k;
 }
 

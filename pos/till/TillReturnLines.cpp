@@ -44,6 +44,7 @@ DocumentKindDecl tillReturn()
         {"CKMC", "仓库名称", false, false},  {"HWBH", "货位编号", true, true},
     };
     k.ellipsisFields = {QStringLiteral("SCPH"), QStringLiteral("XS"), QStringLiteral("CKBM")};
+    k.upDownFields = {QStringLiteral("ZK")};
     return k;
 }
 

@@ -178,6 +178,33 @@ TEST_P(StockInFormTest, NewAndStoredDocumentsAndTheRightsOfLoading)
     }
 }
 
+// The discount column, once the operator shows it, has its up-down button: a press steps the
+// line's discount by one as a typed discount would be, and the line follows.
+TEST_P(StockInFormTest, TheDiscountButtonStepsTheLine)
+{
+    auto w = window();
+    open(*w, "N1");
+    ASSERT_TRUE(w->AddMedicineLine("Y1", TFormCG_RKD::PickedCode));
+    DataGrid& g = w->grid();
+    const int zk = g.columnOf("ZK");
+    ASSERT_TRUE(g.columns()[zk].upDown);
+    g.columns()[zk].visible = true;
+    g.applyColumns();
+    w->resize(1400, 800);
+    w->show();
+    QCoreApplication::processEvents();
+    const QModelIndex cell = g.model()->index(0, zk);
+    g.view()->scrollTo(cell);
+    for (const bool up : {false, false, true}) {
+        QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, g.upDownRect(cell, up).center());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(line(*w, 0, "ZK").toDouble(), 99);
+    EXPECT_DOUBLE_EQ(line(*w, 0, "DJ").toDouble(), 9.9) << "YJ 10 at 99%";
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    w->close();
+}
+
 TEST_P(StockInFormTest, HotKeysDiscountAndOptions)
 {
     auto w = window();

@@ -1,0 +1,386 @@
+// The grid driven by keys and mouse as a user drives it: Tab through the frozen part and back,
+// the discount's up-down button, calculated columns.
+#include "db/RowSet.h"
+#include "ui/DataGrid.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Qt's warnings about editors while a test runs, e.g. one committed into a view it does not belong to.
+struct QtWarnings {
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::record); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& seen()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String("editor")))
+            seen() << text;
+    }
+    QtMessageHandler previous_;
+};
+
+// A shown grid of text columns A..F, each row's cells holding "<column><row>", the first
+// 'frozen' columns frozen; narrow enough that the last columns scroll.
+struct KeyGrid {
+    KeyGrid(int rowCount, int frozen)
+    {
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+        for (int r = 0; r < rowCount; ++r) {
+            const int at = rows.Append();
+            for (int c = 0; c < 6; ++c)
+                rows.setValue(at, c, QString(QChar(u'A' + c)) + QString::number(r));
+        }
+        model = std::make_unique<RowSetModel>(rows);
+        grid.setModel(model.get());
+        for (GridColumn& c : grid.columns())
+            c.width = 120;
+        grid.applyColumns();
+        grid.setFrozenColumns(frozen);
+        grid.resize(520, 260);
+        grid.show();
+        grid.activateWindow();
+    }
+    QTableView* frozen() const { return grid.findChild<QTableView*>(QStringLiteral("GridFrozen")); }
+    // The part whose viewport holds the open editor, nullptr when none is open.
+    QTableView* editorPart() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        auto* line = qobject_cast<QLineEdit*>(focus);
+        if (!line)
+            return nullptr;
+        for (QTableView* part : {grid.view(), frozen()})
+            if (line->parentWidget() == part->viewport())
+                return part;
+        return nullptr;
+    }
+    QString cell(int row, int column) const { return rows.value(row, column).toString(); }
+    db::Connection none;
+    RowSet rows{none};
+    std::unique_ptr<RowSetModel> model;
+    DataGrid grid;
+};
+
+void typeIntoFocus(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void pressIntoFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// Typed into the last row's frozen cells and Tabbed on, the cursor crosses into the scrolling part
+// of the same row, an editor of that part's own takes the next text, and Shift+Tab goes back into
+// the frozen part; no other row changes and Qt never hears of an editor outside its view.
+TEST(DataGridTab, CrossesTheFrozenEdgeWithinTheRowBothWays)
+{
+    QtWarnings warnings;
+    KeyGrid g(3, 2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.grid));
+    QTableView* frozen = g.frozen();
+    ASSERT_NE(frozen, nullptr);
+    const int last = 2;
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(g.model->index(last, 0)).center());
+    typeIntoFocus("a");
+    ASSERT_EQ(g.editorPart(), frozen);
+    pressIntoFocus(Qt::Key_Tab);
+    EXPECT_EQ(g.grid.view()->currentIndex(), g.model->index(last, 1));
+    EXPECT_EQ(g.editorPart(), frozen);
+    typeIntoFocus("b");
+    pressIntoFocus(Qt::Key_Tab);
+    EXPECT_EQ(g.grid.view()->currentIndex(), g.model->index(last, 2)) << "C of the same row, not a frozen cell elsewhere";
+    EXPECT_EQ(g.editorPart(), g.grid.view()) << "the scrolling part edits its own cell";
+    typeIntoFocus("200mg");
+    pressIntoFocus(Qt::Key_Tab);
+    EXPECT_EQ(g.grid.view()->currentIndex(), g.model->index(last, 3));
+    pressIntoFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    pressIntoFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g.grid.view()->currentIndex(), g.model->index(last, 1)) << "back across the edge";
+    EXPECT_EQ(g.editorPart(), frozen);
+    typeIntoFocus("x");
+    pressIntoFocus(Qt::Key_Return);
+
+    EXPECT_EQ(g.cell(last, 0), "a");
+    EXPECT_EQ(g.cell(last, 1), "x");
+    EXPECT_EQ(g.cell(last, 2), "200mg");
+    for (int r = 0; r < last; ++r)
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(g.cell(r, c), QString(QChar(u'A' + c)) + QString::number(r)) << "row " << r << " column " << c;
+    int open = 0;
+    for (QTableView* part : {g.grid.view(), frozen})
+        for (const QLineEdit* editor : part->viewport()->findChildren<QLineEdit*>())
+            open += editor->isVisible();
+    EXPECT_EQ(open, 0);
+    for (const QString& w : QtWarnings::seen())
+        ADD_FAILURE() << w.toStdString();
+}
+
+// Without an editor the cursor goes the same way: Tab and Shift+Tab, the arrows, to the next
+// row's first cell after a row's last, never past the last cell or before the first; a cell
+// reached in the scrolling part is scrolled clear of the frozen part.
+TEST(DataGridTab, TheCursorWalksTheShownColumnsInOrder)
+{
+    KeyGrid g(2, 2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.grid));
+    g.grid.columns()[3].visible = false;  // D
+    g.grid.applyColumns();
+    QTableView* frozen = g.frozen();
+    const auto at = [&] { return g.grid.view()->currentIndex(); };
+    g.grid.view()->setCurrentIndex(g.model->index(0, 0));
+    frozen->setFocus();
+    struct Step {
+        Qt::Key key;
+        int row, column;
+    };
+    const Step steps[] = {{Qt::Key_Tab, 0, 1},     {Qt::Key_Right, 0, 2}, {Qt::Key_Left, 0, 1},
+                          {Qt::Key_Tab, 0, 2},     {Qt::Key_Tab, 0, 4},   {Qt::Key_Tab, 0, 5},
+                          {Qt::Key_Tab, 1, 0},     {Qt::Key_Backtab, 0, 5}, {Qt::Key_Tab, 1, 0},
+                          {Qt::Key_End, 1, 5},     {Qt::Key_Tab, 1, 5},   {Qt::Key_Home, 1, 0},
+                          {Qt::Key_Up, 0, 0},      {Qt::Key_Backtab, 0, 0}, {Qt::Key_Left, 0, 0}};
+    for (const Step& s : steps) {
+        const QModelIndex before = at();
+        pressIntoFocus(s.key, s.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(at(), g.model->index(s.row, s.column)) << "after key " << std::hex << s.key;
+        QTableView* part = s.column < 2 ? frozen : g.grid.view();
+        // At either end the cell stays and Tab goes on to the next control, as in any view.
+        if (at() != before)
+            EXPECT_TRUE(part->hasFocus()) << "the part showing column " << s.column;
+        else
+            part->setFocus();
+        if (s.column >= 2) {
+            const QRect r = g.grid.view()->visualRect(at());
+            EXPECT_GE(r.left(), frozen->width() - 1) << "column " << s.column << " clear of the frozen part";
+        }
+    }
+}
+// A number is edited as typed text beginning with the number as held: a cell shown with two
+// places keeps its four when its editor is passed through by Tab, a typed number is taken as
+// typed text (the window checks it), and no spin box of its own steps or rounds it.
+TEST(DataGridNumbers, EditedAsTextKeepingEveryPlace)
+{
+    db::Connection none;
+    RowSet rows(none);
+    rows.AddColumn(RowSet::Column{"N", "numeric", 4, false});
+    rows.AddColumn(RowSet::Column{"I", "int"});
+    const int r = rows.Append();
+    rows.setValue(r, "N", 1.2345);
+    rows.setValue(r, "I", 365);
+    rows.Append();
+    RowSetModel model(rows);
+    QList<QVariant> taken;
+    model.beforeEdit = [&](int, int, const QVariant& v) {
+        taken << v;
+        return true;
+    };
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[0].decimals = 2;
+    grid.applyColumns();
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    EXPECT_EQ(grid.cellText(model.index(0, 0)), "1.23");
+
+    grid.view()->setFocus();
+    grid.view()->setCurrentIndex(model.index(0, 0));
+    grid.view()->edit(model.index(0, 0));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "a text editor";
+    EXPECT_EQ(editor->text(), "1.2345");
+    pressIntoFocus(Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(rows.value(0, "N").toDouble(), 1.2345) << "passed through, not rounded to the places shown";
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "365");
+    typeIntoFocus("12a");
+    pressIntoFocus(Qt::Key_Return);
+    ASSERT_FALSE(taken.isEmpty());
+    EXPECT_EQ(taken.last(), QVariant(QStringLiteral("12a"))) << "the window sees the text as typed";
+
+    grid.view()->setCurrentIndex(model.index(1, 0));
+    typeIntoFocus("3.125");
+    pressIntoFocus(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(rows.value(1, "N").toDouble(), 3.125);
+    EXPECT_TRUE(grid.findChildren<QAbstractSpinBox*>().isEmpty());
+}
+
+namespace {
+
+// A discount column ZK with its up-down button, shown as 100.00, beside a read-only copy.
+struct DiscountGrid {
+    DiscountGrid()
+    {
+        rows.AddColumn(RowSet::Column{"ZK", "numeric", 2, false});
+        rows.AddColumn(RowSet::Column{"ZK2", "numeric", 2, false});
+        for (int r = 0; r < 2; ++r) {
+            const int at = rows.Append();
+            rows.setValue(at, "ZK", 100.0);
+            rows.setValue(at, "ZK2", 100.0);
+        }
+        model = std::make_unique<RowSetModel>(rows);
+        model->beforeEdit = [this](int, int, const QVariant& v) {
+            typed << v.toString();
+            return true;
+        };
+        grid.setModel(model.get());
+        for (GridColumn& c : grid.columns()) {
+            c.decimals = 2;
+            c.upDown = true;
+            c.width = 90;
+        }
+        grid.columns()[1].readOnly = true;
+        grid.applyColumns();
+        grid.resize(400, 200);
+        grid.show();
+        grid.activateWindow();
+    }
+    void press(int row, bool up)
+    {
+        const QRect half = grid.upDownRect(model->index(row, 0), up);
+        ASSERT_FALSE(half.isEmpty());
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, half.center());
+        QCoreApplication::processEvents();
+    }
+    double zk(int row) const { return rows.value(row, "ZK").toDouble(); }
+    db::Connection none;
+    RowSet rows{none};
+    std::unique_ptr<RowSetModel> model;
+    QStringList typed;
+    DataGrid grid;
+};
+
+}  // namespace
+
+// The up-down button of a cell steps its number by one and makes the cell current, through the
+// model's checks as a typed number when the window takes no steps itself; each press steps once
+// (a double click twice), no editor opens, and a read-only column has no button.
+TEST(DataGridUpDown, TheButtonStepsTheNumberAsTyped)
+{
+    DiscountGrid g;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.grid));
+    g.press(1, true);
+    EXPECT_DOUBLE_EQ(g.zk(1), 101);
+    EXPECT_EQ(g.grid.view()->currentIndex(), g.model->index(1, 0));
+    EXPECT_EQ(g.typed, QStringList{"101.00"});
+    g.press(1, false);
+    g.press(1, false);
+    EXPECT_DOUBLE_EQ(g.zk(1), 99);
+    // A double click as the window system gives it: press, release, double click, release.
+    QWidget* viewport = g.grid.view()->viewport();
+    const QPoint at = g.grid.upDownRect(g.model->index(0, 0), true).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    EXPECT_DOUBLE_EQ(g.zk(0), 102);
+    EXPECT_EQ(QApplication::focusWidget(), g.grid.view()) << "no editor opened";
+    EXPECT_TRUE(g.grid.upDownRect(g.model->index(0, 1), true).isEmpty()) << "read-only";
+
+    // Refused by the model's check, the cell keeps its number.
+    g.model->beforeEdit = [](int, int, const QVariant&) { return false; };
+    g.press(0, true);
+    EXPECT_DOUBLE_EQ(g.zk(0), 102);
+}
+
+// A window that takes the steps itself gets row, field and direction and may refuse silently;
+// in an open editor the buttons first take the typed text, then step it.
+TEST(DataGridUpDown, AWindowStepsItselfAndAnEditorsTextIsTakenFirst)
+{
+    DiscountGrid g;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.grid));
+    QStringList asked;
+    g.grid.onUpDown = [&](int row, const QString& field, int step) {
+        asked << QStringLiteral("%1 %2 %3").arg(row).arg(field).arg(step);
+        if (row == 1)
+            return false;  // a line that allows no discount
+        g.rows.setValue(row, field, g.rows.value(row, field).toDouble() + step * 10);
+        return true;
+    };
+    g.press(0, false);
+    g.press(1, true);
+    EXPECT_EQ(asked, (QStringList{"0 ZK -1", "1 ZK 1"}));
+    EXPECT_DOUBLE_EQ(g.zk(0), 90);
+    EXPECT_DOUBLE_EQ(g.zk(1), 100);
+    EXPECT_TRUE(g.typed.isEmpty());
+
+    g.grid.view()->setFocus();
+    g.grid.view()->setCurrentIndex(g.model->index(0, 0));
+    typeIntoFocus("85");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    auto* up = editor->findChild<QToolButton*>("UpButton");
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(editor->findChild<QToolButton*>("DownButton"), nullptr);
+    EXPECT_FALSE(up->geometry().isEmpty());
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.typed, QStringList{"85"});
+    EXPECT_DOUBLE_EQ(g.zk(0), 95) << "85 taken, then stepped";
+}
+
+// A calculated column comes after the set's own, shows what it is computed from whenever it is
+// read (no row holds it), is never edited or sorted by its title, and sums in the footer.
+TEST(DataGridCalculated, ShowsItsValueAsComputedAndIsNeverEdited)
+{
+    db::Connection none;
+    RowSet rows(none);
+    rows.AddColumn(RowSet::Column{"A", "varchar"});
+    for (const char* a : {"b", "a"})
+        rows.setValue(rows.Append(), "A", a);
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    double shared = 2.5;
+    const int c = grid.addCalculatedColumn("P", QStringLiteral("药师"), [&](int row) { return QVariant(shared + row); });
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(rows.columns().size(), 1) << "no column added to the rows";
+    EXPECT_EQ(grid.columnOf("P"), 1);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("药师"));
+    grid.columns()[1].footer = "sum";
+    grid.columns()[1].decimals = 2;
+    grid.applyColumns();
+    grid.setFooterVisible(true);
+    EXPECT_EQ(grid.cellText(model.index(1, 1)), "3.50");
+    EXPECT_EQ(grid.footerText(1), "6.00");
+    shared = 10;
+    grid.refreshFooter();
+    EXPECT_EQ(grid.cellText(model.index(0, 1)), "10.00") << "follows what it is computed from";
+    EXPECT_EQ(grid.footerText(1), "21.00");
+
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(0, 1), 5.0, Qt::EditRole));
+    QStyleOptionViewItem option;
+    EXPECT_EQ(grid.view()->itemDelegate()->createEditor(grid.view()->viewport(), option, model.index(0, 1)), nullptr);
+    grid.sortByColumn(1);
+    EXPECT_EQ(grid.sortedColumn(), -1);
+    EXPECT_EQ(rows.value(0, "A").toString(), "b");
+    grid.sortByColumn(0);
+    EXPECT_EQ(rows.value(0, "A").toString(), "a") << "the set's own columns still sort";
+}
