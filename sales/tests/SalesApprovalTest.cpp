@@ -32,6 +32,7 @@ using namespace sales;
 struct SmsRecord {
     QString member, card;
     double amount = 0, points = 0;
+    QStringList shownBefore;  // the messages shown before it went out
 };
 
 // The delivery note's approval in its window: store S1 (an online store) with 5 of Y1 in batch
@@ -62,7 +63,7 @@ protected:
                          "('M1', '王会员', 3, 'T', 'S1', 'E0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 'OPEN-1'), "
                          "('K1', '甲客户', 4, 'T', 'S1', 'E0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '')");
         SetConsumeSmsSender([this](const DataRow& member, const QString& card, double amount, double points) {
-            sms << SmsRecord{member.text("BM"), card, amount, points};
+            sms << SmsRecord{member.text("BM"), card, amount, points, prompter.texts()};
         });
     }
     void TearDown() override
@@ -270,6 +271,7 @@ TEST_P(SalesApprovalTest, AMemberHearsOfTheApprovalOneWay)
             key.result = {{"MemberCode", "M1"}, {"CardNo", "C9"}};
             w->RunCommand(408);
         }
+        prompter.clear();
         w->btOK->click();
         ASSERT_TRUE(w->document().approved()) << prompter.texts().join("|").toStdString();
         EXPECT_EQ(weChats(), c.weChats);
@@ -279,6 +281,7 @@ TEST_P(SalesApprovalTest, AMemberHearsOfTheApprovalOneWay)
             EXPECT_EQ(sms[0].card, "C9");
             EXPECT_DOUBLE_EQ(sms[0].amount, w->document().headerValue("ZJE").toDouble());
             EXPECT_DOUBLE_EQ(sms[0].points, w->document().headerValue("BCJF").toDouble());
+            EXPECT_EQ(sms[0].shownBefore, QStringList{"审核通过成功！"}) << "after the approval's message";
         }
         if (c.weChats) {
             QByteArray body;

@@ -705,6 +705,53 @@ TEST_P(MoneyWindowsTest, ARefusedLineIsTheOneStoodOn)
     EXPECT_EQ(sources(), "XSD1:0/60 XSD2:10/20 XSD3:0/50") << "nothing settled";
 }
 
+// The settlement line's amount follows the amount received however it changes (typed, by the
+// deduction, by a line); a failed approval, read again, keeps the typed deduction; the source
+// dates show as yyyy/MM/dd.
+TEST_P(MoneyWindowsTest, AFailedApprovalKeepsTheDeduction)
+{
+    dm->OtherRights = "'JETJ'";
+    TFormJS_SKD w(nullptr, *dm, false);
+    open(w, "R1");
+    enter(w.DBEdit_DW, "C1");
+    ASSERT_EQ(w.document().lines().count(), 3);
+    const auto settled = [&w] { return w.document().side(0).value(0, "JSJE").toDouble(); };
+    EXPECT_EQ(w.grid().cellText(w.grid().view()->model()->index(0, w.document().lines().columnIndex("DJRQ"))), "2024/03/01");
+    enter(w.DBEdit_SS, "0");
+    w.tbAuto->trigger();
+    EXPECT_EQ(settled(), 140);
+    enter(w.DBEdit_TJ, "15");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 125);
+    EXPECT_EQ(settled(), 125) << "the deduction lowers what is received";
+    type(w, 1, "XJS", "20");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 130);
+    EXPECT_TRUE(w.document().headerValue("TJE").isNull());
+    EXPECT_EQ(settled(), 130) << "a line's amount";
+    enter(w.DBEdit_TJ, "10");
+    ASSERT_EQ(w.document().headerValue("ZJE").toDouble(), 120);
+
+    // Settled elsewhere since the listing: the posting refuses, the receipt is read again.
+    db::exec(conn(), "update XSD_ZB set EJS=50, WJS=10 where ID='XSD1'");
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：当前行的[本次收款]大于[未结算金额]！"});
+    EXPECT_FALSE(w.document().approved());
+    EXPECT_EQ(w.document().headerValue("TJE").toDouble(), 10);
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 120);
+    EXPECT_EQ(w.DBEdit_TJ->text(), "10.00");
+    EXPECT_EQ(w.DBEdit_SS->text(), "120.00");
+    EXPECT_EQ(settled(), 120);
+    EXPECT_EQ(w.grid().cellText(w.grid().view()->model()->index(0, w.document().lines().columnIndex("DJRQ"))), "2024/03/01");
+
+    // Opened afresh, the receipt's amounts come from its lines again.
+    TFormJS_SKD other(nullptr, *dm, false);
+    open(other, "R1");
+    EXPECT_EQ(other.document().headerValue("ZJE").toDouble(), 130);
+    EXPECT_TRUE(other.document().headerValue("TJE").isNull());
+    other.document().Close();
+    w.document().Close();
+}
+
 // The amount received typed before the partner, the advance box ticked after it, and a receipt
 // unapproved: the listing leaves the amount as it stands, and the footers show the lines' total.
 TEST_P(MoneyWindowsTest, AListingKeepsTheAmountReceived)
