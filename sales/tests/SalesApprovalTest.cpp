@@ -474,3 +474,43 @@ TEST_P(SalesApprovalTest, ALongContentApprovesAgainAfterAReversal)
 }
 
 INSTANTIATE_BOTH_KINDS(SalesApprovalTest);
+
+// A failed approval reads the note again with the member card given by its hot key still held, so
+// the next approval checks that card and names it to the member; an approved note is unapproved by
+// its hot key.
+TEST_P(SalesApprovalTest, AFailedApprovalKeepsTheMemberCard)
+{
+    dm->Settings.SMS_msgXf = false;
+    auto w = note("F2", "M1", 9, 30);
+    {
+        testkit::PickerScript key("TFormInputCard");
+        key.result = {{"MemberCode", "M1"}, {"CardNo", "C9"}};
+        w->RunCommand(408);
+    }
+    ASSERT_EQ(w->CardNumber, "C9");
+    prompter.clear();
+    w->btOK->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("审核通过失败！")) << prompter.last().text.toStdString();
+    EXPECT_FALSE(w->document().approved());
+    EXPECT_EQ(w->CardNumber, "C9") << "read again, the note keeps the card";
+
+    QAbstractItemModel* m = w->grid().view()->model();
+    m->setData(m->index(0, w->document().lines().columnIndex("XS")), "3");
+    sms.clear();
+    prompter.clear();
+    w->btOK->click();
+    ASSERT_TRUE(w->document().approved()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(sms.size(), 1);
+    EXPECT_EQ(sms[0].card, "C9");
+
+    prompter.clear();
+    EXPECT_TRUE(w->RunCommand(502));
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_FALSE(w->document().approved());
+    EXPECT_EQ(state("F2"), "F");
+    // Another note opened in the window has no card.
+    w->Edit_ID->setText("F3");
+    w->Edit_IDExit();
+    EXPECT_TRUE(w->CardNumber.isEmpty());
+}
