@@ -1081,8 +1081,9 @@ bool TGoodsDocumentForm::RunCommand(int command)
             SearchDrug(this, *grid_, 0);
         return true;
     case 502:
-        // The unapproval is the one command of an approved document.
-        if (open && btNotOK->isEnabled()) {
+        // The unapproval is the one command of an approved document (none where the window has
+        // no unapprove button, as at the till).
+        if (open && btNotOK->isEnabled() && !btNotOK->isHidden()) {
             Operation op(this, QStringLiteral("取消审核失败！"));
             btNotOKClick();
         }

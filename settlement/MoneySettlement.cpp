@@ -177,6 +177,8 @@ DocumentKindDecl settlementDeclaration(const SettlementFamily& f)
         return true;
     };
     k.linesRequired = false;
+    // The approve button asks for the right before the receipt is saved.
+    k.saveBeforeApproveRight = false;
     k.defaults = [](GoodsDocument& d) {
         d.setHeaderValue(QStringLiteral("ZJE"), 0.0);
         if (text(d.headerValue(QStringLiteral("BJ"))).isEmpty())

@@ -752,6 +752,32 @@ TEST_P(MoneyWindowsTest, AFailedApprovalKeepsTheDeduction)
     w.document().Close();
 }
 
+// The approve button asks for the right before the receipt is saved: without it nothing is stored.
+TEST_P(MoneyWindowsTest, TheReceiptsApprovalRightComesBeforeTheSave)
+{
+    dm->LoginName = "zs";
+    dm->BillRights = "'SKD1','SKD2'";
+    dm->DeptRights = "'D1','D2'";
+    TFormJS_SKD w(nullptr, *dm, false);
+    open(w, "R7");
+    enter(w.DBEdit_DW, "C1");
+    enter(w.DBEdit_SS, "0");
+    w.tbAuto->trigger();
+    ASSERT_EQ(w.document().lines().count(), 3);
+    prompter.clear();
+    w.btOKClick();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[审核权]！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from SKD_ZB where ID='R7'").toInt(), 0) << "not saved";
+    EXPECT_EQ(w.document().lines().count(), 3) << "nothing dropped";
+
+    dm->BillRights = "'SKD1','SKD2','SKD6'";
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(sources(), "XSD1:60/0 XSD2:30/0 XSD3:50/0");
+}
+
 // The amount received typed before the partner, the advance box ticked after it, and a receipt
 // unapproved: the listing leaves the amount as it stands, and the footers show the lines' total.
 TEST_P(MoneyWindowsTest, AListingKeepsTheAmountReceived)
