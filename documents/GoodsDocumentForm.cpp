@@ -1080,14 +1080,6 @@ bool TGoodsDocumentForm::RunCommand(int command)
         if (open)
             SearchDrug(this, *grid_, 0);
         return true;
-    case 502:
-        // The unapproval is the one command of an approved document (none where the window has
-        // no unapprove button, as at the till).
-        if (open && btNotOK->isEnabled() && !btNotOK->isHidden()) {
-            Operation op(this, QStringLiteral("取消审核失败！"));
-            btNotOKClick();
-        }
-        return true;
     default:
         break;
     }
@@ -1108,6 +1100,12 @@ bool TGoodsDocumentForm::RunCommand(int command)
         if (btOK->isEnabled()) {
             Operation op(this, QStringLiteral("审核通过失败！"));
             btOKClick();
+        }
+        return true;
+    case 502:
+        if (btNotOK->isEnabled()) {
+            Operation op(this, QStringLiteral("取消审核失败！"));
+            btNotOKClick();
         }
         return true;
     case 801:

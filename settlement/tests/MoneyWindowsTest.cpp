@@ -3,12 +3,15 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "CellEditor.h"
 #include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
+#include "SettlementWindows.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 #include "ui/XlsxReader.h"
 
 #include <QAction>
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -750,6 +755,40 @@ TEST_P(MoneyWindowsTest, AFailedApprovalKeepsTheDeduction)
     EXPECT_TRUE(other.document().headerValue("TJE").isNull());
     other.document().Close();
     w.document().Close();
+}
+
+// A receipt as the user makes it on a new set: the window from its menu command, 新增 by its key,
+// the partner typed, nothing received so the allocation settles every line in full, one line's
+// amount typed over, a deduction typed, the approval clicked.
+TEST_P(MoneyWindowsTest, AReceiptByKeys)
+{
+    dm->OtherRights = "'JETJ'";
+    RegisterSettlementWindows();
+    std::unique_ptr<QWidget> window(WindowRegistry::Create("TFormJS_SKD", nullptr));
+    auto* w = qobject_cast<TFormJS_SKD*>(window.get());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(testkit::ShowActive(*w));
+    ASSERT_FALSE(testkit::PressNew(*w).isEmpty());
+    testkit::TypeIntoFocus("KHJ", Qt::Key_Tab);
+    ASSERT_EQ(w->document().lines().count(), 3);
+    w->DBEdit_SS->setFocus();
+    testkit::TypeIntoFocus("0", Qt::Key_Return);
+    QTest::mouseClick(w->navigator->widgetForAction(w->tbAuto), Qt::LeftButton);
+    EXPECT_EQ(w->DBEdit_SS->text(), "140.00");
+    QTableView* view = w->grid().view();
+    ASSERT_TRUE(testkit::OpenCellEditor(view, view->model()->index(1, w->document().lines().columnIndex("XJS"))));
+    testkit::TypeIntoFocus("20", Qt::Key_Return);
+    EXPECT_EQ(w->DBEdit_SS->text(), "130.00") << "the lines' total";
+    w->DBEdit_TJ->setFocus();
+    testkit::TypeIntoFocus("10", Qt::Key_Return);
+    EXPECT_EQ(w->DBEdit_SS->text(), "120.00");
+    EXPECT_EQ(w->document().side(0).value(0, "JSJE").toDouble(), 120);
+    prompter.clear();
+    QTest::mouseClick(w->btOK, Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(sources(), "XSD1:60/0 XSD2:20/10 XSD3:50/0");
+    EXPECT_EQ(db::scalar(conn(), "select TJE from SKD_ZB").toDouble(), 10);
+    EXPECT_EQ(db::scalar(conn(), "select JSJE from SKD_JS").toDouble(), 120);
 }
 
 // The approve button asks for the right before the receipt is saved: without it nothing is stored.
