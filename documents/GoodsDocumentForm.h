@@ -212,6 +212,8 @@ protected:
     // The open document loaded again as stored (after a lost claim, a refused posting, or a save
     // that found it changed by another user), so nothing stale stays on screen.
     void reload();
+    // True while reload() reads the open document again.
+    bool reloading() const { return leaving_; }
     // The kind's steps of AuditDocument: after its save went through; after the state changed;
     // a header column a refused save (button, print, export or approval) names (the frame
     // focuses none).

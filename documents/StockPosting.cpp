@@ -596,8 +596,9 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         ctx.rowFound(line, row.q[kcslIndex]);
     const int direction = (policy.inbound == doc.approve) ? 1 : -1;
 
-    // Only what leaves a stopped batch is refused: goods coming back into it are not a sale.
-    if (policy.stopSaleCheck && row.ZT == 1 && direction * line.quantity < 0)
+    // Only an approval that takes goods out of a stopped batch is refused: goods coming back
+    // into it are not a sale, and a reversal only undoes what once went through.
+    if (policy.stopSaleCheck && doc.approve && row.ZT == 1 && direction * line.quantity < 0)
         throw PostingError(kStoppedFromSale);
 
     // The new figures in the order of the update's values.

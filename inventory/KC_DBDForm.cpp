@@ -533,9 +533,8 @@ void TFormKC_DBD::DBComboBox_JGClick(bool reprice)
     PriceField = PriceNameToField(PriceBasis, QStringLiteral("CBJJ"));
     if (!reprice || !doc_->isOpen() || doc_->approved())
         return;
+    // The workstation's last applied price is written when the window closes.
     doc_->setHeaderValue(QStringLiteral("SYJG"), PriceBasis);
-    if (dm_.IniDefault)
-        dm_.IniDefault->WriteString(QStringLiteral("DBD"), QStringLiteral("SYJG"), PriceBasis);
     doc_->calcEnabled = false;
     for (int r = 0; r < doc_->lines().count(); ++r)
         if (!text(doc_->lines().value(r, QStringLiteral("YPBM"))).isEmpty())

@@ -65,6 +65,9 @@ DocumentKindDecl pricingKind(bool adjustment)
     // No total: the print's total is 0.
     k.printTotal = QStringLiteral("ZJE");
     k.recheckState = true;
+    // The promotion's approve button saves first and then asks for the right; the adjustment's
+    // asks first.
+    k.saveBeforeApproveRight = !adjustment;
     k.columns = pricingColumns();
     k.costColumns = QStringLiteral("[JJ]");
     k.billEntry = (adjustment ? QStringLiteral("TJD_ZB,") : QStringLiteral("CXD_ZB,")) + k.caption;

@@ -203,8 +203,8 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
         StockLine in = StoredStockLine(value, inDept);
         in.CKBM = text(header.value(QStringLiteral("DRCKBM")));
         in.CKMC = text(header.value(QStringLiteral("DRCKMC")));
-        if (approve)
-            in.columns << qMakePair(db::Name("RKRQ"), header.value(QStringLiteral("RQ")));
+        // The receiving row takes the transfer's date both ways, as its dates and supplier.
+        in.columns << qMakePair(db::Name("RKRQ"), header.value(QStringLiteral("RQ")));
         for (const db::Name& column : kInRowColumns)
             in.columns << qMakePair(column, value(column.text()));
         inLines << in;

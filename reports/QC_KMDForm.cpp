@@ -385,3 +385,14 @@ bool TFormQC_KMD::RunCommand(int command)
     // The window has no other command.
     return true;
 }
+
+void TFormQC_KMD::btNotOKClick()
+{
+    if (!doc_->isOpen() || !doc_->approved())
+        return;
+    if (doc_->StateChanged(this)) {
+        reload();
+        return;
+    }
+    TGoodsDocumentForm::btNotOKClick();
+}

@@ -19,6 +19,8 @@ class TFormQC_KMD : public TGoodsDocumentForm {
     Q_OBJECT
 public:
     TFormQC_KMD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    // An unapproval reads the stored state again before it asks for the right.
+    void btNotOKClick() override;
     ~TFormQC_KMD() override;
 
     // The balance test into the four boxes; with the button's messages when asked.

@@ -315,3 +315,14 @@ bool TFormQC_WLD::RunCommand(int command)
         return true;
     return TGoodsDocumentForm::RunCommand(command);
 }
+
+void TFormQC_WLD::btNotOKClick()
+{
+    if (!doc_->isOpen() || !doc_->approved())
+        return;
+    if (doc_->StateChanged(this)) {
+        reload();
+        return;
+    }
+    TGoodsDocumentForm::btNotOKClick();
+}

@@ -15,6 +15,8 @@ class TFormQC_WLD : public TGoodsDocumentForm {
     Q_OBJECT
 public:
     TFormQC_WLD(QWidget* owner, TFormDM& dm, bool asTab = true);
+    // An unapproval reads the stored state again before it asks for the right.
+    void btNotOKClick() override;
     ~TFormQC_WLD() override;
 
     // The partner cell: a typed code or initials (picked: a code from the picker) into the line:

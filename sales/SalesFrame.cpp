@@ -446,7 +446,10 @@ int TSalesDocumentForm::headerMethodKind() const { return HeaderMethodKind(*doc_
 
 void TSalesDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
 {
-    CardNumber.clear();
+    // The member card given by its hot key stays with the note read again after a failed step;
+    // a customer entry clears it.
+    if (!reloading())
+        CardNumber.clear();
     rules_->sums = {};
     rules_->vouchers.clear();
     if (result == GoodsDocument::LoadResult::Created) {
@@ -520,7 +523,8 @@ void TSalesDocumentForm::documentLeft()
     StockDept.clear();
     DefaultWarehouse.clear();
     DefaultWarehouseName.clear();
-    CardNumber.clear();
+    if (!reloading())
+        CardNumber.clear();
     rules_->sums = {};
 }
 

@@ -116,11 +116,9 @@ void TFormXS_XSD::useDeliveryRules()
     SalesDeliveryRules rules = MakeSalesDeliveryRules(dm_.Settings);
     rules.sessionDate = dm_.SessionDate;
     rules.stockDepartment = [this] { return StockDept; };
-    rules.refresh = [this](GoodsDocument& doc, bool approve) {
+    rules.refresh = [this](GoodsDocument&, bool) {
         customerLoaded();
         refreshControls();
-        if (approve && customer_->member)
-            NotifyMember(dm_.MainConnection, doc.header(), dm_.Settings.SMS_msgXf, CardNumber);
     };
     rules.automaticPrescription = [this, made = prescriptions_](db::Connection& c, const QString& id, bool approve,
                                                                  bool prescription, const QString& saleType) {
@@ -134,6 +132,14 @@ void TFormXS_XSD::useDeliveryRules()
                                   doc.headerValue(QStringLiteral("CZJE")).toDouble(), CardNumber, dm_.SessionDate, owner);
     };
     UseSalesDeliveryRules(doc_->kind(), std::move(rules));
+}
+
+void TFormXS_XSD::approvalChanged(bool approved)
+{
+    TSalesDocumentForm::approvalChanged(approved);
+    // The member hears of the sale after the approval's own message.
+    if (approved && customer_->member)
+        NotifyMember(dm_.MainConnection, doc_->header(), dm_.Settings.SMS_msgXf, CardNumber);
 }
 
 void TFormXS_XSD::btOKClick()

@@ -58,6 +58,7 @@ protected:
     void departmentFollowed(bool chosen) override;
     void removeGiftLines(const QVariantMap& removedLine) override;
     void CalcTotal(int editedLine = -1) override;
+    void approvalChanged(bool approved) override;
 
 private:
     TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);

@@ -178,7 +178,20 @@ void TFormJS_SKD::documentLoaded(GoodsDocument::LoadResult result)
         CheckBox1->setChecked(text(doc_->headerValue(QStringLiteral("BJ"))) == QLatin1String("T"));
         readPartner();
     }
+    // Read again after a failed step, the receipt keeps the amount and the deduction that were
+    // typed (and saved by the approval's silent save); only a receipt opened afresh has them
+    // recomputed from its lines.
+    const bool keepTyped = result == GoodsDocument::LoadResult::Loaded && reloading() && !doc_->approved();
+    const QVariant typedAmount = doc_->headerValue(QStringLiteral("ZJE"));
+    const QVariant typedDeduction = doc_->headerValue(QStringLiteral("TJE"));
     TMoneyDocumentForm::documentLoaded(result);
+    if (keepTyped) {
+        if (doc_->headerValue(QStringLiteral("ZJE")) != typedAmount)
+            doc_->setHeaderValue(QStringLiteral("ZJE"), typedAmount);
+        if (doc_->headerValue(QStringLiteral("TJE")) != typedDeduction)
+            doc_->setHeaderValue(QStringLiteral("TJE"), typedDeduction);
+        SettlementLineFollows(*doc_);
+    }
     ShowWLDWYE();
     showHeader();
     if (refusedLine_ > 0) {
@@ -294,8 +307,7 @@ void TFormJS_SKD::AmountEntered()
     if (v) {
         doc_->setHeaderValue(QStringLiteral("ZJE"), v->isNull() ? QVariant(0.0) : *v);
         AmountReceivedChanged(family_, *doc_, deductionEditable());
-        if (doc_->side(0).count() > 0)
-            doc_->side(0).setValue(0, QStringLiteral("JSJE"), doc_->headerValue(QStringLiteral("ZJE")).toDouble());
+        SettlementLineFollows(*doc_);
     }
     showTotals();
 }
@@ -374,6 +386,9 @@ void TFormJS_SKD::focusHeaderField(const QString& column)
 void TFormJS_SKD::lineFieldChanged(int row, const QString& field)
 {
     TMoneyDocumentForm::lineFieldChanged(row, field);
+    // A line's amount settled now makes the amount received the lines' total, without deduction.
+    if (field == QLatin1String("XJS"))
+        ApplyLineTotals(family_, *doc_, this);
     showTotals();
 }
 

@@ -246,6 +246,18 @@ void TMoneyDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
     FEditing = result != GoodsDocument::LoadResult::Loaded;
     TGoodsDocumentForm::documentLoaded(result);
     FEditing = true;
+    // The source documents' dates in the lines show as the money documents print them.
+    const auto showDates = [](RowSet& rows) {
+        const int c = rows.columnIndex(QStringLiteral("DJRQ"));
+        if (c < 0)
+            return;
+        RowSet::Column::Display d = rows.columns()[c].display;
+        d.format = QStringLiteral("yyyy/MM/dd");
+        rows.SetDisplay(c, d);
+    };
+    showDates(doc_->lines());
+    for (int i = 0; i < doc_->sideCount(); ++i)
+        showDates(doc_->side(i));
     showHeader();
 }
 

@@ -177,6 +177,8 @@ DocumentKindDecl settlementDeclaration(const SettlementFamily& f)
         return true;
     };
     k.linesRequired = false;
+    // The approve button asks for the right before the receipt is saved.
+    k.saveBeforeApproveRight = false;
     k.defaults = [](GoodsDocument& d) {
         d.setHeaderValue(QStringLiteral("ZJE"), 0.0);
         if (text(d.headerValue(QStringLiteral("BJ"))).isEmpty())
@@ -344,6 +346,12 @@ SettlementTotals LineTotals(const SettlementFamily& family, const RowSet& lines)
     return t;
 }
 
+void SettlementLineFollows(GoodsDocument& doc)
+{
+    if (doc.isOpen() && !doc.approved() && doc.sideCount() > 0 && doc.side(0).count() > 0)
+        setIfChanged(doc.side(0), 0, QStringLiteral("JSJE"), amount(doc, QStringLiteral("ZJE")));
+}
+
 SettlementTotals ApplyLineTotals(const SettlementFamily& family, GoodsDocument& doc, QWidget* owner, bool amountFollows)
 {
     const SettlementTotals t = LineTotals(family, doc.lines());
@@ -356,6 +364,7 @@ SettlementTotals ApplyLineTotals(const SettlementFamily& family, GoodsDocument& 
     if (!doc.headerValue(QStringLiteral("TJE")).isNull())
         doc.setHeaderValue(QStringLiteral("TJE"), QVariant());
     setAmount(doc, QStringLiteral("ZJE"), t.total);
+    SettlementLineFollows(doc);
     return t;
 }
 
@@ -431,6 +440,7 @@ void DeductionChanged(const SettlementFamily& family, GoodsDocument& doc)
         return;
     const double total = LineTotals(family, doc.lines()).total;
     setAmount(doc, QStringLiteral("ZJE"), FixedSum(kAmountScale).add(total).subtract(amount(doc, QStringLiteral("TJE"))).value());
+    SettlementLineFollows(doc);
 }
 
 void PostSettlement(db::Connection& c, const SettlementFamily& f, const QString& id, bool approve)

@@ -64,6 +64,8 @@ SettlementTotals LineTotals(const SettlementFamily& family, const RowSet& lines)
 // total and TJE empty (a fresh listing leaves the amount received as typed).
 SettlementTotals ApplyLineTotals(const SettlementFamily& family, GoodsDocument& doc, QWidget* owner = nullptr,
                                  bool amountFollows = true);
+// The settlement line's JSJE follows ZJE while the document is unapproved.
+void SettlementLineFollows(GoodsDocument& doc);
 // Replaces the lines by the open items (XJS empty).
 void FillOpenItems(GoodsDocument& doc, const QList<OpenItem>& items);
 // Automatic allocation of ZJE over the lines in their order, then the totals.

@@ -209,8 +209,8 @@ DocumentKindDecl amortisationDeclaration()
 
 struct StoredAmortisation {
     int XH;
-    QString DJID, KMBM;
-    double XTX;
+    QString DJID, KM1BM, KM2BM, KM3BM, KMBM, BZ;
+    double XTX, DTX;
 };
 
 QString headerGoneText(const QString& id)
@@ -407,17 +407,18 @@ void PostAmortisation(db::Connection& c, const QString& id, bool approve)
     const db::Dialect& d = c.dialect();
     std::vector<StoredAmortisation> lines;
     {
-        db::Query q(c, QStringLiteral("select XH, DJID, KMBM, XTX from TXD_MX where ID=:id"));
+        db::Query q(c, QStringLiteral("select XH, DJID, KM1BM, KM2BM, KM3BM, KMBM, BZ, XTX, DTX from TXD_MX where ID=:id"));
         q.bind(QStringLiteral("id"), id).exec();
         while (q.next()) {
-            const double x = RoundToScale(kAmountScale, q.value(3).toDouble());
+            const double x = RoundToScale(kAmountScale, q.value(7).toDouble());
             if (cents(x) != 0)
-                lines.push_back({q.value(0).toInt(), text(q.value(1)), text(q.value(2)), x});
+                lines.push_back({q.value(0).toInt(), text(q.value(1)), text(q.value(2)), text(q.value(3)), text(q.value(4)),
+                                 text(q.value(5)), text(q.value(6)), x, q.value(8).toDouble()});
         }
     }
     // Every posting that touches prepaid documents takes them in number order, each header first.
     std::sort(lines.begin(), lines.end(), [](const StoredAmortisation& a, const StoredAmortisation& b) {
-        return std::tie(a.DJID, a.KMBM, a.XH) < std::tie(b.DJID, b.KMBM, b.XH);
+        return std::tie(a.DJID, a.KM1BM, a.KM2BM, a.KM3BM, a.XH) < std::tie(b.DJID, b.KM1BM, b.KM2BM, b.KM3BM, b.XH);
     });
     QString held;
     for (const StoredAmortisation& l : lines) {
@@ -428,26 +429,59 @@ void PostAmortisation(db::Connection& c, const QString& id, bool approve)
                 throw PostingError(headerGoneText(l.DJID));
             held = l.DJID;
         }
+        // The line points at its prepaid line by the document and the account's level codes. A
+        // document that holds one account on several lines is tried line by line: first those
+        // that match the amounts and remark copied when the line was filled, then the others,
+        // each in line order.
+        QList<int> candidates, others;
+        {
+            db::Query q(c, QStringLiteral("select XH, DTX, BZ from FSD_MX where ID=:id and coalesce(KM1BM,'')=coalesce(:k1,'') and "
+                                          "coalesce(KM2BM,'')=coalesce(:k2,'') and coalesce(KM3BM,'')=coalesce(:k3,'') "
+                                          "order by XH") +
+                               d.forUpdate());
+            q.bind(QStringLiteral("id"), l.DJID)
+                .bind(QStringLiteral("k1"), l.KM1BM)
+                .bind(QStringLiteral("k2"), l.KM2BM)
+                .bind(QStringLiteral("k3"), l.KM3BM)
+                .exec();
+            while (q.next()) {
+                const bool copied = cents(q.value(1).toDouble()) == cents(l.DTX) && text(q.value(2)) == l.BZ;
+                (copied ? candidates : others) << q.value(0).toInt();
+            }
+            candidates << others;
+        }
+        if (candidates.isEmpty())
+            throw PostingError(lineGoneText(l.DJID, l.KMBM));
         // What WTX loses: the amount approved, or a negative amount taken back.
         const double lowered = approve ? l.XTX : -l.XTX;
         const QString etxSign = approve ? QStringLiteral("+") : QStringLiteral("-");
         const QString wtxSign = approve ? QStringLiteral("-") : QStringLiteral("+");
-        const bool guarded = lowered > 0;
-        db::Query u(c, QStringLiteral("update FSD_MX set ETX=round(coalesce(ETX,0)") + etxSign + QStringLiteral(":a,2), WTX=round(coalesce(WTX,0)") +
-                           wtxSign + QStringLiteral(":b,2) where ID=:id and coalesce(KMBM,'')=:km") +
-                           (guarded ? QStringLiteral(" and round(coalesce(WTX,0),2)>=:g") : QString()));
-        u.bind(QStringLiteral("a"), l.XTX).bind(QStringLiteral("b"), l.XTX).bind(QStringLiteral("id"), l.DJID).bind(QStringLiteral("km"), l.KMBM);
-        if (guarded)
-            u.bind(QStringLiteral("g"), lowered);
-        u.exec();
-        const int changed = u.rowsAffected();
-        if (changed == 1)
-            continue;
-        if (changed > 1)
-            throw PostingError(QStringLiteral("待摊费用发生单[") + l.DJID + QStringLiteral("]中有重复的[费用(科目)编码]！"));
-        const QVariant found = db::scalar(c, QStringLiteral("select count(*) from FSD_MX where ID=:id and coalesce(KMBM,'')=:km"),
-                                          {{QStringLiteral("id"), l.DJID}, {QStringLiteral("km"), l.KMBM}});
-        throw PostingError(found.toLongLong() > 0 ? AmortisationTooMuchText() : lineGoneText(l.DJID, l.KMBM));
+        const auto take = [&](int xh, const QString& guard) {
+            db::Query u(c, QStringLiteral("update FSD_MX set ETX=round(coalesce(ETX,0)") + etxSign +
+                               QStringLiteral(":a,2), WTX=round(coalesce(WTX,0)") + wtxSign +
+                               QStringLiteral(":b,2) where ID=:id and XH=:xh") + guard);
+            u.bind(QStringLiteral("a"), l.XTX)
+                .bind(QStringLiteral("b"), l.XTX)
+                .bind(QStringLiteral("id"), l.DJID)
+                .bind(QStringLiteral("xh"), xh);
+            if (!guard.isEmpty())
+                u.bind(QStringLiteral("g"), std::abs(lowered));
+            u.exec();
+            return u.rowsAffected() == 1;
+        };
+        // Lowering WTX needs that much open. Raising it is never refused (a line alone takes
+        // it as it is), but among several lines the one that has that much amortised takes it.
+        const QString guard = lowered > 0 ? QStringLiteral(" and round(coalesce(WTX,0),2)>=:g")
+                                          : QStringLiteral(" and round(coalesce(ETX,0),2)>=:g");
+        bool taken = false;
+        if (lowered > 0 || candidates.size() > 1)
+            for (int xh : candidates)
+                if ((taken = take(xh, guard)))
+                    break;
+        if (!taken && lowered <= 0)
+            taken = take(candidates.first(), QString());
+        if (!taken)
+            throw PostingError(AmortisationTooMuchText());
     }
 }
 

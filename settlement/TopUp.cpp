@@ -48,6 +48,8 @@ DocumentKindDecl topUpDeclaration()
     DocumentKindDecl k = MoneyDocKind(o);
     k.windowClass = QStringLiteral("TFormJS_CZD");
     k.posts = QStringLiteral("销售岗,结算岗");
+    // The approve button asks for the right before the top-up is saved.
+    k.saveBeforeApproveRight = false;
     // The window checks the department and handler in the top-up's own order (headerCheck).
     k.departmentLabel.clear();
     k.defaults = [](GoodsDocument& d) {

@@ -245,7 +245,8 @@ TEST_P(PricingWindowTest, PriceGeneration)
     EXPECT_DOUBLE_EQ(w.document().lines().value(0, "LSJ").toDouble(), 2);
 }
 
-// Without the approval right neither window stores anything when its approve button is pressed.
+// Without the approval right the adjustment's approve button stores nothing; the promotion's saves
+// the document first and leaves it unapproved.
 TEST_P(PricingWindowTest, NoApprovalRightSavesNothing)
 {
     dm->LoginName = "zs";
@@ -264,7 +265,9 @@ TEST_P(PricingWindowTest, NoApprovalRightSavesNothing)
         w->btOK->click();
         ASSERT_EQ(prompter.count(), 1);
         EXPECT_TRUE(prompter.texts().first().contains("审核权"));
-        EXPECT_EQ(db::scalar(conn(), QString("select count(*) from %1_ZB").arg(kind)).toInt(), 0);
+        const bool promotion = QString(kind) == "CXD";
+        EXPECT_EQ(db::scalar(conn(), QString("select count(*) from %1_ZB where SH='F'").arg(kind)).toInt(), promotion ? 1 : 0);
+        EXPECT_EQ(db::scalar(conn(), QString("select count(*) from %1_ZB where SH='T'").arg(kind)).toInt(), 0);
     }
 }
 

@@ -243,6 +243,8 @@ TEST_P(TransferPostingTest, UnapprovalReversesWhatIsInStockAndRefusesTheRest)
         {"received but not accepted, the option now off", true, false, "update DBD_ZB set QR='T'",
          "该单已确认收货，取消审核前，请先取消收货！", "D1/K1/P1/R1:6/6/60/10 OLD 2020-01-01 S0 2025-01-01"},
         {"booked", false, false, "update DBD_ZB set PZH='PZ1'", "该单已记帐，取消审核前，请先反记帐(编制)！", bothAfter},
+        {"the receiving row takes the transfer's date and supplier again", false, false,
+         "update KC_KCDTB set RKRQ='2020-06-01 00:00:00', DWBM='S7' where BMBM='D2'", "", kOutBefore + inEmptied},
         {"the receiving store sold part of it", false, false,
          "update KC_KCDTB set KCSL=1, KYSL=1, KCJE=12 where BMBM='D2'",
          "取消审核失败！原因：取消审核后，调入仓库当前行药品的可用库存数量(1)将为负数！",

@@ -881,3 +881,24 @@ TEST_P(TransferWindowTest, PrintAndExport)
 
 INSTANTIATE_BOTH_KINDS(TransferWindowTest);
 
+
+// The applied price chosen in the box is this workstation's choice for the next transfer only once
+// the window closes.
+TEST_P(TransferWindowTest, TheAppliedPriceIsKeptAtClosing)
+{
+    dm->IniDefault->WriteString("DBD", "SYJG", "批发价");
+    {
+        TFormKC_DBD w(nullptr, *dm, false);
+        w.Edit_ID->setText("D40");
+        w.Edit_IDExit();
+        chooseIn(w, "D2");
+        w.DBComboBox_JG->setEnabled(true);
+        w.DBComboBox_JG->setCurrentText("零售价");
+        w.DBComboBox_JGClick(true);
+        EXPECT_EQ(w.document().headerValue("SYJG").toString(), "零售价");
+        EXPECT_EQ(dm->IniDefault->ReadString("DBD", "SYJG", ""), "批发价") << "not at the click";
+        w.document().Close();
+        w.close();
+    }
+    EXPECT_EQ(dm->IniDefault->ReadString("DBD", "SYJG", ""), "零售价");
+}

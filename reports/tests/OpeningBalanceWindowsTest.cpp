@@ -342,3 +342,36 @@ TEST_P(OpeningBalanceWindowsTest, ExtractionTreeAndExport)
 }
 
 INSTANTIATE_BOTH_KINDS(OpeningBalanceWindowsTest);
+
+// Both windows read the stored state again before they ask for the unapproval right: a document
+// unapproved elsewhere is told as changed, even to an operator without the right, and read again.
+TEST_P(OpeningBalanceWindowsTest, AnUnapprovalReadsTheStateBeforeTheRight)
+{
+    storePartnerDocument("W1", "2024-01-01 00:00:00");
+    TFormQC_WLD partners(nullptr, *dm, false);
+    ASSERT_EQ(partners.document().currentId(), "W1");
+    partners.btOK->click();
+    ASSERT_TRUE(partners.document().approved()) << prompter.texts().join('|').toStdString();
+
+    TFormQC_KMD accounts(nullptr, *dm, false);
+    accounts.tbADDClick();
+    RowSet& l = accounts.document().lines();
+    type(accounts, FindLine(l, "1002,100201"), "NC_JF", "5000");
+    type(accounts, FindLine(l, "3001"), "NC_DF", "5000");
+    accounts.btOK->click();
+    ASSERT_TRUE(accounts.document().approved()) << prompter.texts().join('|').toStdString();
+
+    db::exec(conn(), "update QCWLD_ZB set SH='F'");
+    db::exec(conn(), "update QCKMD_ZB set SH='F'");
+    dm->LoginName = "zs";
+    dm->BillRights = "'QCWLD1','QCKMD1'";
+    dm->OtherRights = "'SEE_ALL_DJ'";
+    for (TGoodsDocumentForm* w : {static_cast<TGoodsDocumentForm*>(&partners), static_cast<TGoodsDocumentForm*>(&accounts)}) {
+        SCOPED_TRACE(w->document().kind().K.toStdString());
+        prompter.clear();
+        w->btNotOK->click();
+        EXPECT_EQ(prompter.texts(), QStringList{"当前单据的审核状态已经发生变化，不能再执行该操作，请重新打开单据或进入再试！"});
+        EXPECT_FALSE(w->document().approved()) << "read again";
+        EXPECT_TRUE(w->btOK->isEnabled());
+    }
+}

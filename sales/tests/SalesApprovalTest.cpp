@@ -32,6 +32,7 @@ using namespace sales;
 struct SmsRecord {
     QString member, card;
     double amount = 0, points = 0;
+    QStringList shownBefore;  // the messages shown before it went out
 };
 
 // The delivery note's approval in its window: store S1 (an online store) with 5 of Y1 in batch
@@ -62,7 +63,7 @@ protected:
                          "('M1', '王会员', 3, 'T', 'S1', 'E0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 'OPEN-1'), "
                          "('K1', '甲客户', 4, 'T', 'S1', 'E0', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '')");
         SetConsumeSmsSender([this](const DataRow& member, const QString& card, double amount, double points) {
-            sms << SmsRecord{member.text("BM"), card, amount, points};
+            sms << SmsRecord{member.text("BM"), card, amount, points, prompter.texts()};
         });
     }
     void TearDown() override
@@ -270,6 +271,7 @@ TEST_P(SalesApprovalTest, AMemberHearsOfTheApprovalOneWay)
             key.result = {{"MemberCode", "M1"}, {"CardNo", "C9"}};
             w->RunCommand(408);
         }
+        prompter.clear();
         w->btOK->click();
         ASSERT_TRUE(w->document().approved()) << prompter.texts().join("|").toStdString();
         EXPECT_EQ(weChats(), c.weChats);
@@ -279,6 +281,7 @@ TEST_P(SalesApprovalTest, AMemberHearsOfTheApprovalOneWay)
             EXPECT_EQ(sms[0].card, "C9");
             EXPECT_DOUBLE_EQ(sms[0].amount, w->document().headerValue("ZJE").toDouble());
             EXPECT_DOUBLE_EQ(sms[0].points, w->document().headerValue("BCJF").toDouble());
+            EXPECT_EQ(sms[0].shownBefore, QStringList{"审核通过成功！"}) << "after the approval's message";
         }
         if (c.weChats) {
             QByteArray body;
@@ -471,3 +474,45 @@ TEST_P(SalesApprovalTest, ALongContentApprovesAgainAfterAReversal)
 }
 
 INSTANTIATE_BOTH_KINDS(SalesApprovalTest);
+
+// A failed approval reads the note again with the member card given by its hot key still held, so
+// the next approval checks that card and names it to the member.
+TEST_P(SalesApprovalTest, AFailedApprovalKeepsTheMemberCard)
+{
+    dm->Settings.SMS_msgXf = false;
+    auto w = note("F2", "M1", 9, 30);
+    {
+        testkit::PickerScript key("TFormInputCard");
+        key.result = {{"MemberCode", "M1"}, {"CardNo", "C9"}};
+        w->RunCommand(408);
+    }
+    ASSERT_EQ(w->CardNumber, "C9");
+    prompter.clear();
+    w->btOK->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("审核通过失败！")) << prompter.last().text.toStdString();
+    EXPECT_FALSE(w->document().approved());
+    EXPECT_EQ(w->CardNumber, "C9") << "read again, the note keeps the card";
+
+    QAbstractItemModel* m = w->grid().view()->model();
+    m->setData(m->index(0, w->document().lines().columnIndex("XS")), "3");
+    sms.clear();
+    prompter.clear();
+    w->btOK->click();
+    ASSERT_TRUE(w->document().approved()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(sms.size(), 1);
+    EXPECT_EQ(sms[0].card, "C9");
+
+    // On an approved note the hot keys beside 101, 404, 409, 421, 701 and 702 do nothing, 502 too.
+    prompter.clear();
+    w->RunCommand(502);
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_TRUE(w->document().approved());
+    w->btNotOK->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(state("F2"), "F");
+    // Another note opened in the window has no card.
+    w->Edit_ID->setText("F3");
+    w->Edit_IDExit();
+    EXPECT_TRUE(w->CardNumber.isEmpty());
+}

@@ -226,7 +226,7 @@ TEST_P(SalesDeliveryPostingTest, ARefusedApprovalMovesNothing)
 }
 
 // Negative stock allowed: a missing row is made and goes below zero; a line taking goods back
-// adds on approval; a batch stopped meanwhile does not refuse the reversal.
+// adds on approval; a batch stopped meanwhile does not refuse the reversal of either line.
 TEST_P(SalesDeliveryPostingTest, NegativeStockReturnsAndStoppedBatches)
 {
     rules.allowNegative = true;
@@ -239,8 +239,10 @@ TEST_P(SalesDeliveryPostingTest, NegativeStockReturnsAndStoppedBatches)
     ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B9'").toDouble(), -2);
     EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where SCPH='B1'").toDouble(), 11);
-    // Stopped after the approval: the reversal brings the goods back into it.
+    // Stopped after the approval: the reversal brings the goods back into it. The returned
+    // line's batch stopped too: taking that return back out is no sale either.
     db::exec(conn(), "update KC_KCDTB set ZT=1 where SCPH='B9'");
+    db::exec(conn(), "update KC_KCDTB set ZT=1 where SCPH='B1'");
     auto u = std::make_unique<GoodsDocument>(MakeDocumentContext(*dm, nullptr), k);
     u->Load("X1");
     ASSERT_TRUE(u->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();

@@ -3,12 +3,15 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "CellEditor.h"
 #include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
+#include "SettlementWindows.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 #include "ui/XlsxReader.h"
 
 #include <QAction>
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -703,6 +708,113 @@ TEST_P(MoneyWindowsTest, ARefusedLineIsTheOneStoodOn)
     EXPECT_FALSE(w.document().approved());
     EXPECT_EQ(w.currentLine(), 1);
     EXPECT_EQ(sources(), "XSD1:0/60 XSD2:10/20 XSD3:0/50") << "nothing settled";
+}
+
+// The settlement line's amount follows the amount received however it changes (typed, by the
+// deduction, by a line); a failed approval, read again, keeps the typed deduction; the source
+// dates show as yyyy/MM/dd.
+TEST_P(MoneyWindowsTest, AFailedApprovalKeepsTheDeduction)
+{
+    dm->OtherRights = "'JETJ'";
+    TFormJS_SKD w(nullptr, *dm, false);
+    open(w, "R1");
+    enter(w.DBEdit_DW, "C1");
+    ASSERT_EQ(w.document().lines().count(), 3);
+    const auto settled = [&w] { return w.document().side(0).value(0, "JSJE").toDouble(); };
+    EXPECT_EQ(w.grid().cellText(w.grid().view()->model()->index(0, w.document().lines().columnIndex("DJRQ"))), "2024/03/01");
+    enter(w.DBEdit_SS, "0");
+    w.tbAuto->trigger();
+    EXPECT_EQ(settled(), 140);
+    enter(w.DBEdit_TJ, "15");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 125);
+    EXPECT_EQ(settled(), 125) << "the deduction lowers what is received";
+    type(w, 1, "XJS", "20");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 130);
+    EXPECT_TRUE(w.document().headerValue("TJE").isNull());
+    EXPECT_EQ(settled(), 130) << "a line's amount";
+    enter(w.DBEdit_TJ, "10");
+    ASSERT_EQ(w.document().headerValue("ZJE").toDouble(), 120);
+
+    // Settled elsewhere since the listing: the posting refuses, the receipt is read again.
+    db::exec(conn(), "update XSD_ZB set EJS=50, WJS=10 where ID='XSD1'");
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：当前行的[本次收款]大于[未结算金额]！"});
+    EXPECT_FALSE(w.document().approved());
+    EXPECT_EQ(w.document().headerValue("TJE").toDouble(), 10);
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 120);
+    EXPECT_EQ(w.DBEdit_TJ->text(), "10.00");
+    EXPECT_EQ(w.DBEdit_SS->text(), "120.00");
+    EXPECT_EQ(settled(), 120);
+    EXPECT_EQ(w.grid().cellText(w.grid().view()->model()->index(0, w.document().lines().columnIndex("DJRQ"))), "2024/03/01");
+
+    // Opened afresh, the receipt's amounts come from its lines again.
+    TFormJS_SKD other(nullptr, *dm, false);
+    open(other, "R1");
+    EXPECT_EQ(other.document().headerValue("ZJE").toDouble(), 130);
+    EXPECT_TRUE(other.document().headerValue("TJE").isNull());
+    other.document().Close();
+    w.document().Close();
+}
+
+// A receipt as the user makes it on a new set: the window from its menu command, 新增 by its key,
+// the partner typed, nothing received so the allocation settles every line in full, one line's
+// amount typed over, a deduction typed, the approval clicked.
+TEST_P(MoneyWindowsTest, AReceiptByKeys)
+{
+    dm->OtherRights = "'JETJ'";
+    RegisterSettlementWindows();
+    std::unique_ptr<QWidget> window(WindowRegistry::Create("TFormJS_SKD", nullptr));
+    auto* w = qobject_cast<TFormJS_SKD*>(window.get());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(testkit::ShowActive(*w));
+    ASSERT_FALSE(testkit::PressNew(*w).isEmpty());
+    testkit::TypeIntoFocus("KHJ", Qt::Key_Tab);
+    ASSERT_EQ(w->document().lines().count(), 3);
+    w->DBEdit_SS->setFocus();
+    testkit::TypeIntoFocus("0", Qt::Key_Return);
+    QTest::mouseClick(w->navigator->widgetForAction(w->tbAuto), Qt::LeftButton);
+    EXPECT_EQ(w->DBEdit_SS->text(), "140.00");
+    QTableView* view = w->grid().view();
+    ASSERT_TRUE(testkit::OpenCellEditor(view, view->model()->index(1, w->document().lines().columnIndex("XJS"))));
+    testkit::TypeIntoFocus("20", Qt::Key_Return);
+    EXPECT_EQ(w->DBEdit_SS->text(), "130.00") << "the lines' total";
+    w->DBEdit_TJ->setFocus();
+    testkit::TypeIntoFocus("10", Qt::Key_Return);
+    EXPECT_EQ(w->DBEdit_SS->text(), "120.00");
+    EXPECT_EQ(w->document().side(0).value(0, "JSJE").toDouble(), 120);
+    prompter.clear();
+    QTest::mouseClick(w->btOK, Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(sources(), "XSD1:60/0 XSD2:20/10 XSD3:50/0");
+    EXPECT_EQ(db::scalar(conn(), "select TJE from SKD_ZB").toDouble(), 10);
+    EXPECT_EQ(db::scalar(conn(), "select JSJE from SKD_JS").toDouble(), 120);
+}
+
+// The approve button asks for the right before the receipt is saved: without it nothing is stored.
+TEST_P(MoneyWindowsTest, TheReceiptsApprovalRightComesBeforeTheSave)
+{
+    dm->LoginName = "zs";
+    dm->BillRights = "'SKD1','SKD2'";
+    dm->DeptRights = "'D1','D2'";
+    TFormJS_SKD w(nullptr, *dm, false);
+    open(w, "R7");
+    enter(w.DBEdit_DW, "C1");
+    enter(w.DBEdit_SS, "0");
+    w.tbAuto->trigger();
+    ASSERT_EQ(w.document().lines().count(), 3);
+    prompter.clear();
+    w.btOKClick();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[审核权]！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from SKD_ZB where ID='R7'").toInt(), 0) << "not saved";
+    EXPECT_EQ(w.document().lines().count(), 3) << "nothing dropped";
+
+    dm->BillRights = "'SKD1','SKD2','SKD6'";
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(sources(), "XSD1:60/0 XSD2:30/0 XSD3:50/0");
 }
 
 // The amount received typed before the partner, the advance box ticked after it, and a receipt

@@ -380,16 +380,66 @@ TEST_P(PrepaidExpenseTest, TheStoredOpenAmountBoundsTheAmortisation)
     EXPECT_EQ(state("TXD_ZB", "TC2"), "F");
 
     auto gone = amortisation("TC3", {10});
-    db::exec(conn(), "update FSD_MX set KMBM='130199' where ID='F9'");
+    // The line is found by the account's level codes.
+    db::exec(conn(), "update FSD_MX set KM2BM='130199' where ID='F9'");
     prompter.clear();
     EXPECT_FALSE(gone->Approve(nullptr).ok);
     EXPECT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：待摊费用发生单[F9]中已没有[费用(科目)编码]为[130101]的行！"});
-    db::exec(conn(), "update FSD_MX set KMBM='130101' where ID='F9'");
+    db::exec(conn(), "update FSD_MX set KM2BM='130101' where ID='F9'");
     db::exec(conn(), "update FSD_ZB set SH='F' where ID='F9'");
     prompter.clear();
     EXPECT_FALSE(stored(AmortisationKind(), "TC3")->Approve(nullptr).ok);
     EXPECT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：待摊费用发生单[F9]已不存在或未审核，不能摊销！"});
     EXPECT_EQ(lines("F9"), "130101:70/30");
+}
+
+// A prepaid document that holds one account on two lines (approved before the repeat was
+// refused, or brought in from another store) is amortised: each amount goes to the line it was
+// copied from while that line can take it, else to the other, and the unapproval takes each back
+// from a line that holds it.
+TEST_P(PrepaidExpenseTest, AnAccountHeldTwiceIsAmortised)
+{
+    approved("FD", {{"130101", 60}, {"1301", 40}});
+    db::exec(conn(), "update FSD_MX set KMBM='130101', KMQC='待摊费用-房租', KM2BM='130101' where ID='FD' and XH=2");
+    const QString open = "130101:0/60 130101:0/40";
+    struct Case {
+        const char* name;
+        QList<double> amounts;
+        const char* between;  // run after the lines were filled; empty: nothing
+        const char* after;    // both lines once approved
+        const char* back;     // both lines once unapproved; nullptr: as they were
+    };
+    const Case cases[] = {
+        {"each line its own", {50, 30}, "", "130101:50/10 130101:30/10", nullptr},
+        {"the second line alone", {kEmpty, 35}, "", "130101:0/60 130101:35/5", nullptr},
+        {"the copied line cannot take it any more", {kEmpty, 35}, "update FSD_MX set ETX=30, WTX=10 where ID='FD' and XH=2",
+         "130101:35/25 130101:30/10", "130101:0/60 130101:30/10"},
+        {"a negative amount", {-5, kEmpty}, "", "130101:-5/65 130101:0/40", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "update FSD_MX set ETX=0, WTX=DTX where ID='FD'");
+        const QString id = QString("TD%1").arg(++n);
+        auto d = amortisation(id, c.amounts);
+        ASSERT_EQ(d->lines().count(), 2);
+        if (*c.between)
+            db::exec(conn(), c.between);
+        prompter.clear();
+        ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+        EXPECT_EQ(lines("FD"), c.after);
+        prompter.clear();
+        ASSERT_TRUE(stored(AmortisationKind(), id)->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(lines("FD"), c.back ? QString(c.back) : open);
+    }
+    // More than both lines hold together is refused, and nothing moves.
+    auto d = amortisation("TDX", {50, 30});
+    db::exec(conn(), "update FSD_MX set ETX=DTX-20, WTX=20 where ID='FD'");
+    prompter.clear();
+    EXPECT_FALSE(d->Approve(nullptr).ok);
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过失败！原因：当前行的[本次摊销金额]大于[未摊销金额]！"});
+    EXPECT_EQ(lines("FD"), "130101:40/20 130101:20/20");
 }
 
 // Two connections at once: the prepaid document's unapproval after an amortisation approved

@@ -381,3 +381,29 @@ TEST_P(TopUpTest, ATransferMovesMoneyBetweenOwnAccounts)
 }
 
 INSTANTIATE_BOTH_KINDS(TopUpTest);
+
+// The approve button asks for the right first: without it the new top-up is not even saved.
+TEST_P(TopUpTest, TheApprovalRightComesBeforeTheSave)
+{
+    dm->LoginName = "zs";
+    dm->BillRights = "'CZD1','CZD2'";
+    dm->OtherRights = "'HY_SEE','HY_SG'";
+    dm->DeptRights = "'D1'";
+    std::unique_ptr<TFormJS_CZD> d(TFormJS_CZD::CreateForMember(nullptr, *dm, "M1"));
+    TTopUpForm& w = d->form();
+    const QString id = w.document().currentId();
+    ASSERT_TRUE(w.document().isNew());
+    ASSERT_EQ(w.document().headerValue("DWBM").toString(), "M1");
+    prompter.clear();
+    w.btOKClick();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[审核权]！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from CZD_ZB where ID=:id", {{"id", id}}).toInt(), 0) << "not saved";
+    EXPECT_EQ(member(), "100/20/10/-5");
+
+    dm->BillRights = "'CZD1','CZD2','CZD6'";
+    prompter.clear();
+    w.btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(member(), "650/570/560/-555");
+}
