@@ -52,6 +52,17 @@ QString NewBillNumber(NumberingContext& ctx, const QString& billType)
     return head + sequenceText(n);
 }
 
+QString NextBillNumber(NumberingContext& ctx, const QString& billType)
+{
+    const QString head = prefix(ctx);
+    const QVariant stored =
+        db::scalar(ctx.connection, QStringLiteral("SELECT LSH FROM GG_LSH WHERE YGBM=:y AND DJLX=:k AND RQ=:d"),
+                   {{QStringLiteral("y"), ctx.operatorCode}, {QStringLiteral("k"), billType},
+                    {QStringLiteral("d"), dayText(ctx.sessionDate)}});
+    // No row of the day (none at all, or an older day's): the draw starts at 1.
+    return head + sequenceText((stored.isValid() && !stored.isNull() ? stored.toLongLong() : 0) + 1);
+}
+
 void SaveBillNumber(NumberingContext& ctx, const QString& billType, const QString& number)
 {
     const QString head = prefix(ctx);

@@ -76,6 +76,11 @@ TEST_P(NumberingTest, TheCounterRowAsFoundDecidesTheNextNumber)
         db::exec(conn(), "DELETE FROM GG_LSH");
         db::exec(conn(), QStringLiteral("INSERT INTO GG_LSH VALUES ('0101', 'XSD', %1)").arg(c.row));
         auto ctx = context(conn());
+        const QVariant before = db::scalar(conn(), "SELECT LSH FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'");
+        // Offered twice, the same number: offering draws nothing.
+        EXPECT_EQ(Numbering::NextBillNumber(ctx, "XSD"), c.next);
+        EXPECT_EQ(Numbering::NextBillNumber(ctx, "XSD"), c.next);
+        EXPECT_EQ(db::scalar(conn(), "SELECT LSH FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'"), before);
         EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), c.next);
         EXPECT_EQ(db::scalar(conn(), "SELECT RQ FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'").toString(), "20240506");
     }

@@ -437,9 +437,8 @@ void TTillReturnFrame::StartNewBill()
 {
     if (AutoNumber) {
         Edit_ID->setReadOnly(true);
-        NumberingContext n{dm_.MainConnection, dm_.OperatorCode, dm_.OperatorId, dm_.MachineCode,
-                           dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()};
-        Edit_ID->setText(Numbering::NewBillNumber(n, doc_->kind().K));
+        // Only offered: the number is drawn when the return is first saved.
+        Edit_ID->setText(doc_->OfferNumber());
         Edit_IDExit();
         if (Edit_Codebar->isEnabled() && Edit_Codebar->isVisible())
             Edit_Codebar->setFocus();
