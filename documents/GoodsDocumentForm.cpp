@@ -825,9 +825,9 @@ void TGoodsDocumentForm::numberDrawn(const QString&, const QString&) {}
 
 void TGoodsDocumentForm::tbADDClick()
 {
-    // Only offered: the number is drawn at the first save.
-    Edit_ID->setText(doc_->OfferNumber());
-    Edit_IDExit();
+    // Only offered: the number is drawn at the first save. The same number offered again still
+    // starts a new document.
+    OpenNumber(doc_->OfferNumber());
     if (doc_->isOpen() && doc_->isNew())
         focusFirstEntry();
 }

@@ -438,8 +438,7 @@ void TTillReturnFrame::StartNewBill()
     if (AutoNumber) {
         Edit_ID->setReadOnly(true);
         // Only offered: the number is drawn when the return is first saved.
-        Edit_ID->setText(doc_->OfferNumber());
-        Edit_IDExit();
+        OpenNumber(doc_->OfferNumber());
         if (Edit_Codebar->isEnabled() && Edit_Codebar->isVisible())
             Edit_Codebar->setFocus();
         return;

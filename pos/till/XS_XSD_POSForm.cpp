@@ -630,8 +630,7 @@ void TTillSaleFrame::showLineName()
 void TTillSaleFrame::NewSaleNumber()
 {
     // Only offered: the number is drawn when the sale is first saved (held, paid or posted).
-    Edit_ID->setText(doc_->OfferNumber());
-    Edit_IDExit();
+    OpenNumber(doc_->OfferNumber());
 }
 
 void TTillSaleFrame::StartNewSale()
