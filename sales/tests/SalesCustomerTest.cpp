@@ -569,7 +569,7 @@ TEST_P(SalesCustomerTest, StoredDocumentCustomer)
     entry->CustomerLoaded();
     EXPECT_EQ(entry->customer().value("BM").toString(), "M1");
     EXPECT_TRUE(entry->member);
-    EXPECT_EQ(entry->advanceText, "50");
+    EXPECT_EQ(entry->advanceText, "50.00");
     EXPECT_EQ(entry->priceColumn, "HYJ");
     EXPECT_DOUBLE_EQ(entry->levelDiscount, 90);
     EXPECT_EQ(value(0, "DJ"), 99) << "a stored document keeps its prices";
