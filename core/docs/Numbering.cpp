@@ -71,8 +71,13 @@ void SaveBillNumber(NumberingContext& ctx, const QString& billType, const QStrin
     const qint64 n = sequence.toLongLong(&ok);
     if (!ok || sequence.isEmpty())
         return;
+    // Made when the day has no row yet: a number typed by hand may be the day's first save now
+    // that offering a number writes nothing.
     db::exec(ctx.connection,
-             QStringLiteral("UPDATE GG_LSH SET LSH=:n WHERE YGBM=:y AND DJLX=:k AND RQ=:d AND (LSH IS NULL OR LSH<:n)"),
+             QStringLiteral("INSERT INTO GG_LSH (YGBM, DJLX, RQ, LSH) VALUES (:y, :k, :d, :n) "
+                            "ON CONFLICT (YGBM, DJLX) DO UPDATE SET RQ=excluded.RQ, "
+                            "LSH=CASE WHEN GG_LSH.RQ=excluded.RQ AND GG_LSH.LSH>=excluded.LSH THEN GG_LSH.LSH "
+                            "ELSE excluded.LSH END"),
              {{QStringLiteral("n"), n}, {QStringLiteral("y"), ctx.operatorCode}, {QStringLiteral("k"), billType},
               {QStringLiteral("d"), dayText(ctx.sessionDate)}});
 }
