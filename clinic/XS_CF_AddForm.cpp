@@ -165,6 +165,12 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     setWindowTitle(QStringLiteral("处方单"));
     lines_ = std::make_unique<PrescriptionLines>(LineContext{dm_, rx_.document(), this, incompatible, {}});
     lines_->context().veterinary = veterinary();
+    // A new prescription's number is drawn at its first save; the box shows the drawn one.
+    rx_.document().numberDrawn = [this](const QString&, const QString& drawn) {
+        const QSignalBlocker hold(Edit_ID);
+        Edit_ID->setText(drawn);
+        numberDirty_ = false;
+    };
 
     auto* top = new QVBoxLayout(this);
     auto* head = new QGridLayout;

@@ -123,6 +123,7 @@ void GoodsDocument::Close()
     if (!empty)
         openSets(QString());
     isNew_ = false;
+    numberOffered_ = false;
 }
 
 GoodsDocument::LoadResult GoodsDocument::Load(const QString& id)
@@ -151,6 +152,7 @@ GoodsDocument::LoadResult GoodsDocument::Load(const QString& id)
     openSets(currentId_);
     if (header_->count() == 0) {
         isNew_ = true;
+        numberOffered_ = currentId_ == offered_;
         const bool calc = calcEnabled;
         calcEnabled = false;
         header_->Append();
@@ -168,10 +170,53 @@ GoodsDocument::LoadResult GoodsDocument::Load(const QString& id)
     return LoadResult::Loaded;
 }
 
-GoodsDocument::LoadResult GoodsDocument::New()
+QString GoodsDocument::OfferNumber()
 {
     NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode, ctx_.sessionDate};
-    return Load(Numbering::NewBillNumber(n, kind_.counterKind()));
+    offered_ = Numbering::NextBillNumber(n, kind_.counterKind());
+    return offered_;
+}
+
+GoodsDocument::LoadResult GoodsDocument::New() { return Load(OfferNumber()); }
+
+bool GoodsDocument::DrawNumber(QWidget* owner)
+{
+    if (!isOpen() || !isNew_ || !numberOffered_)
+        return true;
+    QString drawn;
+    try {
+        NumberingContext n{ctx_.connection, ctx_.operatorCode, ctx_.operatorId, ctx_.machineCode, ctx_.sessionDate};
+        drawn = Numbering::NewBillNumber(n, kind_.counterKind());
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(owner, QStringLiteral("保存失败！"), QString::fromUtf8(e.what()), kHint, mb::IconWarning);
+        return false;
+    }
+    const QString offered = currentId_;
+    numberOffered_ = false;
+    offered_.clear();
+    if (drawn != offered)
+        renumber(drawn);
+    if (numberDrawn)
+        numberDrawn(offered, drawn);
+    return true;
+}
+
+void GoodsDocument::renumber(const QString& id)
+{
+    // A new document's rows are all pending inserts: they take the number before they are written.
+    currentId_ = id;
+    setHeaderValue(QStringLiteral("ID"), id);
+    auto rekey = [&id](RowSet& rows, const QString& column) {
+        if (rows.columnIndex(column) < 0)
+            return;
+        for (int r = 0; r < rows.count(); ++r)
+            rows.setValue(r, column, id);
+    };
+    if (hasLines())
+        rekey(*lines_, QStringLiteral("ID"));
+    for (int i = 0; i < int(sides_.size()); ++i)
+        if (kind_.sides[i].written)
+            rekey(*sides_[i], kind_.sides[i].numberColumn.isEmpty() ? QStringLiteral("ID") : kind_.sides[i].numberColumn.text());
 }
 
 void GoodsDocument::addCopyMark(const RefCopyMark& mark)
@@ -437,6 +482,9 @@ DocResult GoodsDocument::Save(SaveMode mode, QWidget* owner)
         r.stateChanged = true;
         return r;
     }
+    // The number is drawn before the checks and what the kind sends out read it.
+    if (!DrawNumber(owner))
+        return {};
     saveMode_ = mode;
     if (kind_.prepareHeader)
         kind_.prepareHeader(*this);

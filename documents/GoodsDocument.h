@@ -240,8 +240,20 @@ public:
     // Loads the document of the number (the number box's exit): no row makes a new document with
     // the Add right. A document of another maker needs SEE_ALL_DJ. Refused: nothing is open.
     LoadResult Load(const QString& id);
-    // Draws a number of the operator's daily counter and loads it as a new document.
+    // The number a new document is offered (the next of the operator's daily counter for the
+    // kind, not yet drawn); loaded, it makes a new document whose number is drawn at its first save.
+    QString OfferNumber();
+    // Loads the offered number as a new document.
     LoadResult New();
+    // A new document under an offered number draws its number now (its own statement): the one
+    // offered while no other window drew it meanwhile, else the next, and the header, lines and
+    // side sets take it (numberDrawn tells the window). The first save does it before anything
+    // reads or sends the number; a step that hands the number out before the save (a payment)
+    // calls it first. False after "保存失败！" with the reason when the counter could not be read.
+    bool DrawNumber(QWidget* owner);
+    // Whether the number shown is only offered, not drawn yet.
+    bool numberOffered() const { return numberOffered_; }
+    std::function<void(const QString& offered, const QString& drawn)> numberDrawn;
     void Close();
     bool HasPendingUpdates() const;
     // The pending changes the closing question asks about: those of the side sets askedOnClose.
@@ -307,6 +319,7 @@ public:
 
 private:
     void openSets(const QString& id);
+    void renumber(const QString& id);
     DocResult stateChange(bool approve, QWidget* owner);
     DocResult setState(bool approve, QWidget* owner);
     PendingMessage storedRefusal(bool approvedOnly);
@@ -323,6 +336,8 @@ private:
     std::vector<std::unique_ptr<RowSet>> sides_;
     QString currentId_;
     bool isNew_ = false;
+    QString offered_;
+    bool numberOffered_ = false;
     bool packageBusy_ = false;
     SaveMode saveMode_ = SaveMode::Button;
     QList<RefCopyMark> copyMarks_;

@@ -55,6 +55,14 @@ TGoodsDocumentForm::TGoodsDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
 {
     doc_ = std::make_unique<GoodsDocument>(MakeDocumentContext(dm, this), DocKind(declaration));
     AuditDocument = [this](bool approve) { auditDocument(approve); };
+    doc_->numberDrawn = [this](const QString& offered, const QString& drawn) {
+        {
+            const QSignalBlocker keep(Edit_ID);
+            Edit_ID->setText(drawn);
+            Edit_ID->setModified(false);
+        }
+        numberDrawn(offered, drawn);
+    };
 
     auto* layout = new QVBoxLayout(this);
     toolbar = new QToolBar(this);
@@ -826,12 +834,13 @@ void TGoodsDocumentForm::tbSaveClick()
     focusResult(doc_->Save(GoodsDocument::SaveMode::Button, this));
 }
 
+void TGoodsDocumentForm::numberDrawn(const QString&, const QString&) {}
+
 void TGoodsDocumentForm::tbADDClick()
 {
-    NumberingContext n{dm_.MainConnection, dm_.OperatorCode, dm_.OperatorId, dm_.MachineCode,
-                       dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()};
-    Edit_ID->setText(Numbering::NewBillNumber(n, doc_->kind().K));
-    Edit_IDExit();
+    // Only offered: the number is drawn at the first save. The same number offered again still
+    // starts a new document.
+    OpenNumber(doc_->OfferNumber());
     if (doc_->isOpen() && doc_->isNew())
         focusFirstEntry();
 }

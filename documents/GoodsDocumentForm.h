@@ -250,6 +250,9 @@ protected:
 
     // The kind's steps. After a load: put the header into the controls.
     virtual void documentLoaded(GoodsDocument::LoadResult result);
+    // A new document's number was drawn at its first save (drawn differs from offered when
+    // another window took the offered one): the number box already shows it.
+    virtual void numberDrawn(const QString& offered, const QString& drawn);
     // The header controls into the header row (before a save, an approval and the close
     // question), after a cell still being edited has taken its text.
     virtual void writeHeader();

@@ -14,6 +14,7 @@
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
+#include "ui/GridSetup.h"
 
 namespace sales {
 
@@ -266,10 +267,13 @@ void SalesCustomer::ShowBalances()
     }
     member = customer_.value(QStringLiteral("DWLX")).toInt() == 3;
     doublePoints = text(customer_.value(QStringLiteral("SB_FLAG"))) == QLatin1String("T");
-    auto shown = [](double value) { return value != 0 ? FloatToGeneralText(value) : QString(); };
-    advanceText = shown(advance);
-    receivableText = shown(receivable);
-    payableText = shown(payable);
+    // A balance that is not 0, with the places its column shows (as a grid shows it).
+    auto shown = [this](double value, const QString& column) {
+        return value != 0 ? FormatFloatText(12, DecimalPlaces(dm_.MainConnection, column), false, value) : QString();
+    };
+    advanceText = shown(advance, QStringLiteral("YUSYE"));
+    receivableText = shown(receivable, QStringLiteral("YINSYE"));
+    payableText = shown(payable, QStringLiteral("YINFYE"));
     // A member with an advance balance pays from it: the stored-value card method.
     if (!isNote() || advance == 0 || !member || !doc_.isOpen() || doc_.approved())
         return;

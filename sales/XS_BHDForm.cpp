@@ -106,11 +106,9 @@ TFormXS_BHD* TFormXS_BHD::CreateFor(QWidget* owner, TFormDM& dm, const QString& 
 {
     auto* d = new TFormXS_BHD(owner, new TReplenishmentForm(nullptr, dm, salesOrderId));
     QString number = id.trimmed();
-    if (number.isEmpty() && !salesOrderId.trimmed().isEmpty()) {
-        NumberingContext n{dm.MainConnection, dm.OperatorCode, dm.OperatorId, dm.MachineCode,
-                           dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate()};
-        number = Numbering::NewBillNumber(n, QStringLiteral("BHD"));
-    }
+    // Only offered: the request's number is drawn at its first save.
+    if (number.isEmpty() && !salesOrderId.trimmed().isEmpty())
+        number = d->form_->document().OfferNumber();
     if (!number.isEmpty()) {
         d->form_->Edit_ID->setText(number);
         d->form_->Edit_IDExit();

@@ -341,7 +341,7 @@ TEST_P(PrescriptionTest, AFailingWriteKeepsTheEditsAndTheCounter)
     EXPECT_EQ(rx->document().headerValue("XM").toString(), "vXM");
     EXPECT_EQ(rx->document().lines().value(0, "YPBM").toString(), "Y1");
     EXPECT_EQ(stored("select count(*) from CFD_ZB where ID=:id", id), "0");
-    EXPECT_EQ(stored("select LSH from GG_LSH where DJLX='CFD'"), "1");
+    EXPECT_EQ(stored("select LSH from GG_LSH where DJLX='CFD'"), "<none>") << "an abandoned new one drew nothing";
 
     conn().execute("DROP TRIGGER refuse" + QString(GetParam() == db::Kind::SQLite ? "" : " ON CFD_MX"));
     ASSERT_TRUE(rx->Save(PrescriptionSave::Button, nullptr).ok);

@@ -52,6 +52,17 @@ QString NewBillNumber(NumberingContext& ctx, const QString& billType)
     return head + sequenceText(n);
 }
 
+QString NextBillNumber(NumberingContext& ctx, const QString& billType)
+{
+    const QString head = prefix(ctx);
+    const QVariant stored =
+        db::scalar(ctx.connection, QStringLiteral("SELECT LSH FROM GG_LSH WHERE YGBM=:y AND DJLX=:k AND RQ=:d"),
+                   {{QStringLiteral("y"), ctx.operatorCode}, {QStringLiteral("k"), billType},
+                    {QStringLiteral("d"), dayText(ctx.sessionDate)}});
+    // No row of the day (none at all, or an older day's): the draw starts at 1.
+    return head + sequenceText((stored.isValid() && !stored.isNull() ? stored.toLongLong() : 0) + 1);
+}
+
 void SaveBillNumber(NumberingContext& ctx, const QString& billType, const QString& number)
 {
     const QString head = prefix(ctx);
@@ -60,8 +71,13 @@ void SaveBillNumber(NumberingContext& ctx, const QString& billType, const QStrin
     const qint64 n = sequence.toLongLong(&ok);
     if (!ok || sequence.isEmpty())
         return;
+    // Made when the day has no row yet: a number typed by hand may be the day's first save now
+    // that offering a number writes nothing.
     db::exec(ctx.connection,
-             QStringLiteral("UPDATE GG_LSH SET LSH=:n WHERE YGBM=:y AND DJLX=:k AND RQ=:d AND (LSH IS NULL OR LSH<:n)"),
+             QStringLiteral("INSERT INTO GG_LSH (YGBM, DJLX, RQ, LSH) VALUES (:y, :k, :d, :n) "
+                            "ON CONFLICT (YGBM, DJLX) DO UPDATE SET RQ=excluded.RQ, "
+                            "LSH=CASE WHEN GG_LSH.RQ=excluded.RQ AND GG_LSH.LSH>=excluded.LSH THEN GG_LSH.LSH "
+                            "ELSE excluded.LSH END"),
              {{QStringLiteral("n"), n}, {QStringLiteral("y"), ctx.operatorCode}, {QStringLiteral("k"), billType},
               {QStringLiteral("d"), dayText(ctx.sessionDate)}});
 }

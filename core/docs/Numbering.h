@@ -1,7 +1,9 @@
 // Document numbers and generated keys. A document number is the day (yymmdd), the operator's
 // row identifier, the machine code and a sequence from the operator's daily counter per document
-// kind (GG_LSH). Numbers are reserved when drawn, so two windows or two workstations of one
-// operator never get the same number, and saving an older draft never moves the counter back.
+// kind (GG_LSH). A new document window only shows the number the next draw will give; the number
+// is drawn when the document is first saved, so a window closed unsaved uses up none. A drawn
+// number is reserved, so two windows or two workstations of one operator never get the same
+// number, and saving an older draft never moves the counter back.
 #pragma once
 
 #include "db/Db.h"
@@ -21,6 +23,8 @@ namespace Numbering {
 // The number for a new document of a kind, drawn by one statement (its own transaction, or a step
 // of the caller's).
 QString NewBillNumber(NumberingContext& ctx, const QString& billType);
+// The number NewBillNumber would draw now, without drawing it (another window may draw it first).
+QString NextBillNumber(NumberingContext& ctx, const QString& billType);
 // Called inside the saving transaction: the counter takes the saved document's sequence when it
 // is higher. A number typed by hand whose sequence cannot be read leaves the counter as it was.
 void SaveBillNumber(NumberingContext& ctx, const QString& billType, const QString& number);

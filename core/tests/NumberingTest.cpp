@@ -76,8 +76,34 @@ TEST_P(NumberingTest, TheCounterRowAsFoundDecidesTheNextNumber)
         db::exec(conn(), "DELETE FROM GG_LSH");
         db::exec(conn(), QStringLiteral("INSERT INTO GG_LSH VALUES ('0101', 'XSD', %1)").arg(c.row));
         auto ctx = context(conn());
+        const QVariant before = db::scalar(conn(), "SELECT LSH FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'");
+        // Offered twice, the same number: offering draws nothing.
+        EXPECT_EQ(Numbering::NextBillNumber(ctx, "XSD"), c.next);
+        EXPECT_EQ(Numbering::NextBillNumber(ctx, "XSD"), c.next);
+        EXPECT_EQ(db::scalar(conn(), "SELECT LSH FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'"), before);
         EXPECT_EQ(Numbering::NewBillNumber(ctx, "XSD"), c.next);
         EXPECT_EQ(db::scalar(conn(), "SELECT RQ FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'").toString(), "20240506");
+    }
+}
+
+// A saved number (typed by hand, or drawn) sets the day's counter whatever row stands there: none
+// yet (no window draws before its save), an older day's, today's lower or higher one.
+TEST_P(NumberingTest, ASavedNumberSetsTheDaysCounter)
+{
+    struct Case {
+        const char* row;  // day and last number, SQL literals; empty: no row
+        int after;
+    } cases[] = {{"", 7}, {"'20240505', 57", 7}, {"'20240506', 3", 7}, {"'20240506', 9", 9}, {"'20240506', NULL", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        db::exec(conn(), "DELETE FROM GG_LSH");
+        if (*c.row)
+            db::exec(conn(), QStringLiteral("INSERT INTO GG_LSH VALUES ('0101', 'XSD', %1)").arg(c.row));
+        auto ctx = context(conn());
+        Numbering::SaveBillNumber(ctx, "XSD", "2405067010007");
+        EXPECT_EQ(counter(), c.after);
+        EXPECT_EQ(db::scalar(conn(), "SELECT RQ FROM GG_LSH WHERE YGBM='0101' AND DJLX='XSD'").toString(), "20240506");
+        EXPECT_EQ(Numbering::NextBillNumber(ctx, "XSD"), QStringLiteral("240506701%1").arg(c.after + 1, 4, 10, QChar('0')));
     }
 }
 

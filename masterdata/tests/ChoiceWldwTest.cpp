@@ -427,3 +427,55 @@ TEST_P(ChoiceWldwTest, TheMatchListTakesARowOrCancels)
 }
 
 INSTANTIATE_BOTH_KINDS(ChoiceWldwTest);
+
+// "全部" finds a partner by any part of its code, name, address, telephones or initials, with and
+// without paging, for text of one, two and three or more characters: the same partners as a plain
+// scan of the listed kind.
+TEST_P(ChoiceWldwTest, TheSearchFindsAPartnerByAnyPartOfItsName)
+{
+    const struct {
+        const char* bm;
+        const char* mc;
+        const char* jp;
+        const char* dh;
+    } rows[] = {{"1010001", "华康医药有限公司", "HKYYYXGS", "0451-8888"},
+                {"1010002", "康华大药房", "KHDYF", ""},
+                {"1010003", "北京同仁堂", "BJTRT", "010-6666"},
+                {"1010004", "HK Pharma", "HKP", ""},
+                {"4010001", "华康诊所", "HKZS", ""}};  // another kind: never listed here
+    for (const auto& r : rows)
+        db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, JP, DH, DWLX, LB, LLBM, QY_FLAG) VALUES (:b, :m, :j, :d, :k, :l, '01', 'T')",
+                 {{"b", QString::fromLatin1(r.bm)}, {"m", QString::fromUtf8(r.mc)}, {"j", QString::fromLatin1(r.jp)},
+                  {"d", QString::fromLatin1(r.dh)}, {"k", r.bm[0] == '1' ? 1 : 4},
+                  {"l", QString::fromLatin1(r.bm).left(3)}});
+    auto scanned = [&](const QString& text) {
+        QStringList out;
+        for (const auto& r : rows) {
+            if (r.bm[0] != '1')
+                continue;
+            for (const char* v : {r.bm, r.mc, r.jp, r.dh})
+                if (db::TextMatches(QString::fromUtf8(v), text)) {
+                    out << QString::fromLatin1(r.bm);
+                    break;
+                }
+        }
+        return out;
+    };
+    for (const bool paged : {false, true}) {
+        dm->Settings.ForcePage = paged;
+        dm->Settings.PageSize4 = 50;
+        TFormChoiceWldw w(nullptr, *dm, "GHS");
+        ASSERT_EQ(w.table().pageSize(), paged ? 50 : 0);
+        w.Edit_FilterContent->setFocus();
+        for (const char* typed : {"华康", "华", "康华", "华康医", "医药有限", "hk", "HK", "YYX", "0451", "01", "10100", "同仁"}) {
+            const QString t = QString::fromUtf8(typed);
+            SCOPED_TRACE((paged ? "paged, " : "unpaged, ") + t.toStdString());
+            w.Edit_FilterContent->setText(t);
+            if (paged)
+                QTest::keyClick(w.Edit_FilterContent, Qt::Key_Return);
+            EXPECT_EQ(listed(w), scanned(t));
+        }
+        EXPECT_EQ(w.result(), 0) << "the search alone chooses nothing";
+        w.reject();
+    }
+}

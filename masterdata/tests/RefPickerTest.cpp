@@ -8,7 +8,10 @@
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -322,3 +325,28 @@ TEST_P(RefPickerTest, TheCopiedFlagIsWrittenByTheCallersSaveOnly)
 }
 
 INSTANTIATE_BOTH_KINDS(RefPickerTest);
+
+// A column given a width in characters shows a value of that many characters whole, under its
+// title: the number of a sale and its date with the time are not cut.
+TEST_P(RefPickerTest, ColumnsShowTheirTitlesAndWholeValues)
+{
+    const QString id = "2612290001120007";  // 16 characters, as the daily counter makes them
+    db::exec(conn(), "insert into XSD_ZB (ID, BMBM, DWBM, SH, RQ) values (:id, '01', 'G1', 'T', :rq)",
+             {{"id", id}, {"rq", QDateTime(dm->SessionDate.isValid() ? dm->SessionDate : QDate::currentDate(), QTime(23, 58, 59))}});
+    TFormCX_CKDJ w(nullptr, *dm,
+                   RefPickRequest{"", "", RefSource::XSD, {{"RQ", "单据日期", 19}, {"ID", "单据编号", 16}}, RefPickMode::TodayOnly});
+    w.show();
+    ASSERT_EQ(listed(w), QStringList{id});
+    QTableView* v = w.DBGridEh1->view();
+    for (const auto& [field, title] : {std::pair{"RQ", "单据日期"}, {"ID", "单据编号"}}) {
+        SCOPED_TRACE(field);
+        const int c = w.DBGridEh1->columnOf(field);
+        ASSERT_GE(c, 0);
+        EXPECT_EQ(w.DBGridEh1->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8(title));
+        QStyleOptionViewItem option;
+        option.initFrom(v);
+        const QModelIndex cell = v->model()->index(0, c);
+        const int needed = v->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+        EXPECT_GE(v->columnWidth(c), needed) << "the value is cut: " << v->model()->data(cell).toString().toStdString();
+    }
+}

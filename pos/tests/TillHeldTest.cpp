@@ -163,6 +163,46 @@ TEST_P(TillHeldTest, HoldSavesWithTheChecksAndStartsTheNext)
     EXPECT_TRUE(f.document().lines().value(0, "YPBM").toString().isEmpty());
 }
 
+// A new sale is only offered its number: tills closed without a save use up none. Two tills of
+// the operator offered the same number hold two sales under two numbers, one after the other:
+// the later takes the next number for its header, lines and settlement lines.
+TEST_P(TillHeldTest, ASaleTakesItsNumberWhenFirstSaved)
+{
+    auto counter = [&] {
+        return db::scalar(conn(), "select LSH from GG_LSH where YGBM='E0' and DJLX='XSD' and RQ=:d",
+                          {{"d", dm->SessionDate.toString("yyyyMMdd")}});
+    };
+    QString offered;
+    for (int i = 0; i < 3; ++i) {
+        auto w = till();
+        if (i == 0)
+            offered = w->sale().document().currentId();
+        EXPECT_EQ(w->sale().document().currentId(), offered);
+        EXPECT_TRUE(w->sale().document().isNew());
+    }
+    ASSERT_TRUE(offered.endsWith("0001")) << offered.toStdString();
+    EXPECT_FALSE(counter().isValid()) << "nothing drawn";
+
+    auto a = till();
+    auto b = till();
+    ASSERT_EQ(a->sale().document().currentId(), offered);
+    ASSERT_EQ(b->sale().document().currentId(), offered);
+    const QString first = hold(b->sale(), 2);
+    EXPECT_EQ(first, offered);
+    EXPECT_EQ(b->sale().Edit_ID->text().right(4), "0002") << "the next sale is offered the next number";
+    EXPECT_TRUE(a->sale().InputYP("Y1", 4));
+    type(a->sale(), 0, "XS", "3");
+    a->sale().HoldSale();
+    const QString second = offered.left(offered.size() - 4) + "0002";
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select XS from XSD_MX where ID=:id", {{"id", first}}).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "select XS from XSD_MX where ID=:id", {{"id", second}}).toDouble(), 3);
+    EXPECT_EQ(count("XSD_ZB", second), 1);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_JS where ID=:id", {{"id", second}}).toInt(),
+              db::scalar(conn(), "select count(*) from XSD_JS where ID=:id", {{"id", first}}).toInt());
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_ZB").toInt(), 2);
+    EXPECT_EQ(counter().toInt(), 2) << "no number used up";
+}
+
 // Held at one till, finished at another by another operator: listed there once the boxes allow,
 // loaded with its lines, and made the new operator's, dated now; held again it keeps that.
 TEST_P(TillHeldTest, HeldAtOneTillTakenUpAtAnother)

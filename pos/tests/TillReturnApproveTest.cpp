@@ -6,6 +6,7 @@
 #include "Modal.h"
 #include "base/Passwords.h"
 #include "db/Db.h"
+#include "lists/RefDocumentQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/InputQueryForm.h"
 
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+
+#include <map>
 
 namespace {
 
@@ -283,7 +286,19 @@ TEST_P(TillReturnApproveTest, FillFromTheSale)
             ASSERT_TRUE(f.LookupDrug("Y1", 2));
         }
         f.tbCKClick();
-        EXPECT_EQ(picker.args.value("Request").value<RefPickRequest>().source, RefSource::XSD);
+        const RefPickRequest asked = picker.args.value("Request").value<RefPickRequest>();
+        EXPECT_EQ(asked.source, RefSource::XSD);
+        // The picker lists the sales under the till's titles, the number and the date wide enough
+        // for their whole text, and only columns of the sale header.
+        std::map<QString, std::pair<QString, int>> columns;
+        for (const RefColumn& c : asked.columns)
+            columns[c.field] = {c.title, c.width};
+        EXPECT_EQ(columns["ID"].first, QStringLiteral("单据编号"));
+        EXPECT_GE(columns["ID"].second, 16);
+        EXPECT_EQ(columns["RQ"].first, QStringLiteral("单据日期"));
+        EXPECT_GE(columns["RQ"].second, 19);
+        EXPECT_EQ(columns["JBRMC"].first, QStringLiteral("营业员"));
+        EXPECT_NO_THROW(RefDocumentQuery(*dm, asked));
         RowSet& lines = f.document().lines();
         ASSERT_EQ(lines.count(), typed + 2);
         EXPECT_EQ(f.SourceSaleID, "S-9");

@@ -70,7 +70,8 @@ CheckoutVoucherServices TTillSaleFrame::VoucherServices()
 
 bool TTillSaleFrame::TakePayment()
 {
-    if (!doc_->isOpen())
+    // A scan payment's journal names the sale: its number is drawn first.
+    if (!doc_->isOpen() || !doc_->DrawNumber(this))
         return false;
     const bool speak = CheckBox_Sound->isChecked();
     if (speak)

@@ -178,6 +178,9 @@ void TTillSaleFrame::PostSale()
     // 1–4: the right, the checks, the payment and the save (unapproved).
     if (CheckBillRight(dm_, QStringLiteral("XSD_POS"), QStringLiteral("OK")))
         return;
+    // 落单 is the sale's save: its number is drawn before the checks name batches after it.
+    if (!doc_->DrawNumber(this))
+        return;
     if (!CheckHeader() || !CheckLines())
         return;
     if (!TakePayment())

@@ -25,9 +25,26 @@ const QString kHint = QStringLiteral("提示：");
 
 }  // namespace
 
+QList<RefColumn> ReturnSourceColumns()
+{
+    // The till's layout of sale headers; a number and a date with their time need their full width.
+    return {{"RQ", QStringLiteral("单据日期"), 20},      {"ID", QStringLiteral("单据编号"), 18},
+            {"ZY", QStringLiteral("摘要"), 30},          {"BMMC", QStringLiteral("部门"), 12},
+            {"DWMC", QStringLiteral("客户"), 16},        {"ZSL", QStringLiteral("总数量"), 10, 2},
+            {"ZJE", QStringLiteral("总金额"), 10, 2},    {"ZSE", QStringLiteral("总税额"), 10, 2},
+            {"ZHJ", QStringLiteral("总合计"), 10, 2},    {"TJE", QStringLiteral("调减额"), 10, 2},
+            {"YJS", QStringLiteral("应结算"), 10, 2},    {"XJS", QStringLiteral("本次现付"), 10, 2},
+            {"EJS", QStringLiteral("已结算"), 10, 2},    {"WJS", QStringLiteral("未结算"), 10, 2},
+            {"ZZK", QStringLiteral("总折扣"), 10, 2},    {"JSFSMC", QStringLiteral("结算方式"), 10},
+            {"JBRMC", QStringLiteral("营业员"), 8},      {"ZDR", QStringLiteral("制单人"), 8},
+            {"SHR", QStringLiteral("审核人"), 8},        {"ZDZK", QStringLiteral("整单折扣"), 8},
+            {"SKQZ", QStringLiteral("收款期至"), 10},    {"BZ", QStringLiteral("备注"), 30}};
+}
+
 QString TTillReturnFrame::pickedSale()
 {
     RefPickRequest request;
+    request.columns = ReturnSourceColumns();
     request.deptCode = StockDept;
     request.partnerCode = text(doc_->headerValue(QStringLiteral("DWBM")));
     request.source = RefSource::XSD;

@@ -439,10 +439,8 @@ void TTillReturnFrame::StartNewBill()
 {
     if (AutoNumber) {
         Edit_ID->setReadOnly(true);
-        NumberingContext n{dm_.MainConnection, dm_.OperatorCode, dm_.OperatorId, dm_.MachineCode,
-                           dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()};
-        Edit_ID->setText(Numbering::NewBillNumber(n, doc_->kind().K));
-        Edit_IDExit();
+        // Only offered: the number is drawn when the return is first saved.
+        OpenNumber(doc_->OfferNumber());
         if (Edit_Codebar->isEnabled() && Edit_Codebar->isVisible())
             Edit_Codebar->setFocus();
         return;

@@ -16,6 +16,9 @@ class TFormDM;
 
 namespace till {
 
+// The columns of the sale picker of 参考[&K]: the till's sale headers with their titles and widths.
+QList<RefColumn> ReturnSourceColumns();
+
 class TTillReturnFrame : public sales::TSalesDocumentForm {
     Q_OBJECT
 public:

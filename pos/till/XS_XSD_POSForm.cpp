@@ -489,6 +489,13 @@ void TTillSaleFrame::newSaleDefaults(GoodsDocument& d)
     d.setHeaderValue(QStringLiteral("SH"), QStringLiteral("F"));
 }
 
+void TTillSaleFrame::numberDrawn(const QString& offered, const QString& drawn)
+{
+    // The e-prescription chosen for the sale stays with it under its drawn number.
+    if (rxSale_ == offered)
+        rxSale_ = drawn;
+}
+
 void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
 {
     dm_.InsuredPerson = {};
@@ -631,10 +638,8 @@ void TTillSaleFrame::showLineName()
 
 void TTillSaleFrame::NewSaleNumber()
 {
-    NumberingContext n{dm_.MainConnection, dm_.OperatorCode, dm_.OperatorId, dm_.MachineCode,
-                       dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate()};
-    Edit_ID->setText(Numbering::NewBillNumber(n, doc_->kind().K));
-    Edit_IDExit();
+    // Only offered: the number is drawn when the sale is first saved (held, paid or posted).
+    OpenNumber(doc_->OfferNumber());
 }
 
 void TTillSaleFrame::StartNewSale()
@@ -831,6 +836,9 @@ void TTillSaleFrame::tbCLClick()
         return;
     }
     if (!WindowRegistry::Has(QStringLiteral("TFormKC_CLD_POS")))
+        return;
+    // The split is made for this sale: it names the sale's drawn number.
+    if (!doc_->DrawNumber(this))
         return;
     const int at = currentLine();
     const QString package = at >= 0 ? text(doc_->lines().value(at, QStringLiteral("YPBM"))) : QString();

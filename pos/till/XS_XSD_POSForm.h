@@ -183,6 +183,7 @@ protected:
     bool lastPriceChosen() const override;
     void readOptions() override;
     void writeOptions() override;
+    void numberDrawn(const QString& offered, const QString& drawn) override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void writeHeaderDate() override;
     void refreshControls() override;

@@ -500,3 +500,88 @@ TEST_P(GoodsDocumentTest, ASaveLosesToAnApprovalOfAnotherWorkstation)
     EXPECT_EQ(storedLines("S1"), QStringList({"1:A1:2:2"})) << "the stored lines stay as approved";
     EXPECT_TRUE(d->HasPendingUpdates());
 }
+
+// A new document is only offered its number: closed unsaved it uses up none, and its first save
+// draws it. Two workstations of one operator offered the same number never store it twice: the
+// second save draws the next, and its header and lines take that one.
+TEST_P(GoodsDocumentTest, TheNumberIsDrawnAtTheFirstSave)
+{
+    const QString head = "240506" + dm->OperatorCode.right(4) + dm->MachineCode;
+    auto counter = [&] {
+        return stored("select LSH from GG_LSH where YGBM='0101' and DJLX=:id", "DHD");
+    };
+    auto fill = [](GoodsDocument& d) {
+        d.setHeaderValue("DWBM", "G01");
+        d.setHeaderValue("BMBM", "01");
+        d.setHeaderValue("JBRBM", "0101");
+        d.lines().setValue(0, "YPBM", "A1");
+        d.lines().setValue(0, "SL", 2);
+        d.lines().setValue(0, "DJ", 3);
+        d.LineFieldChanged(0, "DJ");
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto d = document();
+        ASSERT_EQ(d->New(), LoadResult::Created);
+        EXPECT_EQ(d->currentId(), head + "0001");
+        EXPECT_TRUE(d->numberOffered());
+        d->Close();
+    }
+    EXPECT_EQ(counter(), "<none>") << "windows closed unsaved draw nothing";
+
+    // Workstation A (this connection) and B (another) are both offered 0001.
+    auto other = database().connect();
+    DocumentContext theirs{*other, "张三", "0101", "", "01", QDate(2024, 5, 6), {}, {}, {}, {}, {}};
+    GoodsDocument b(theirs, PurchaseOrderKind());
+    auto a = document();
+    ASSERT_EQ(a->New(), LoadResult::Created);
+    ASSERT_EQ(b.New(), LoadResult::Created);
+    ASSERT_EQ(b.currentId(), a->currentId());
+    fill(*a);
+    fill(b);
+    QStringList told;
+    a->numberDrawn = [&](const QString& offered, const QString& drawn) { told << offered + ">" + drawn; };
+
+    // A save its checks refuse draws the number all the same, and keeps it for the next one.
+    a->setHeaderValue("DWBM", QVariant());
+    EXPECT_FALSE(a->Save(GoodsDocument::SaveMode::Button, nullptr).ok);
+    EXPECT_EQ(told, QStringList{head + "0001>" + head + "0001"});
+    EXPECT_FALSE(a->numberOffered());
+    EXPECT_EQ(counter(), "1");
+
+    ASSERT_TRUE(b.Save(GoodsDocument::SaveMode::Button, nullptr).ok);
+    EXPECT_EQ(b.currentId(), head + "0002") << "0001 was A's once its save began";
+    a->setHeaderValue("DWBM", "G01");
+    ASSERT_TRUE(a->Save(GoodsDocument::SaveMode::Button, nullptr).ok);
+    EXPECT_EQ(a->currentId(), head + "0001");
+    EXPECT_EQ(told.size(), 1) << "drawn once";
+    EXPECT_EQ(storedLines(head + "0001"), QStringList{"1:A1:2:6"});
+    EXPECT_EQ(storedLines(head + "0002"), QStringList{"1:A1:2:6"});
+    EXPECT_EQ(counter(), "2");
+
+    // Both offered 0003 again: B saves first, so A's save takes 0004 for every row it writes.
+    ASSERT_EQ(a->New(), LoadResult::Created);
+    ASSERT_EQ(b.New(), LoadResult::Created);
+    ASSERT_EQ(a->currentId(), head + "0003");
+    ASSERT_EQ(b.currentId(), head + "0003");
+    fill(*a);
+    fill(b);
+    told.clear();
+    ASSERT_TRUE(b.Save(GoodsDocument::SaveMode::Button, nullptr).ok);
+    ASSERT_TRUE(a->Save(GoodsDocument::SaveMode::Button, nullptr).ok);
+    EXPECT_EQ(told, QStringList{head + "0003>" + head + "0004"});
+    EXPECT_EQ(a->currentId(), head + "0004");
+    EXPECT_EQ(a->headerValue("ID").toString(), head + "0004");
+    EXPECT_EQ(storedLines(head + "0003"), QStringList{"1:A1:2:6"});
+    EXPECT_EQ(storedLines(head + "0004"), QStringList{"1:A1:2:6"});
+    EXPECT_EQ(stored("select count(*) from DHD_ZB where ID like :id", head + "%"), "4");
+    EXPECT_EQ(counter(), "4");
+
+    // A number typed by hand is no offer: it is kept as typed.
+    auto typed = document();
+    ASSERT_EQ(typed->Load(head + "0009"), LoadResult::Created);
+    EXPECT_FALSE(typed->numberOffered());
+    fill(*typed);
+    ASSERT_TRUE(typed->Save(GoodsDocument::SaveMode::Button, nullptr).ok);
+    EXPECT_EQ(typed->currentId(), head + "0009");
+    EXPECT_EQ(counter(), "9");
+}

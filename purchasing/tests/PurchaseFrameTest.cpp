@@ -6,6 +6,7 @@
 #include "FakePickers.h"
 #include "KeysIntoFocus.h"
 #include "db/Db.h"
+#include "docs/Numbering.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
 #include "print/ReportEngine.h"
@@ -212,6 +213,49 @@ TEST_P(PurchaseFrameTest, TheOrderSavesBeforeItAsksForTheApprovalRight)
     w.tbDeleteClick();
     EXPECT_TRUE(prompter.last().text.startsWith("对不起，您没有该单据的[删除权]！"));
     EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB where ID='R1'").toInt(), 1);
+}
+
+// 新增 only offers the next number: windows closed unsaved use up none, the first save draws it,
+// and when another workstation drew it meanwhile the save takes the next and the box shows it.
+TEST_P(PurchaseFrameTest, ANewDocumentTakesItsNumberAtItsFirstSave)
+{
+    const QString head = "240506E001";
+    auto counter = [&] { return db::scalar(conn(), "select LSH from GG_LSH where DJLX='DHD'"); };
+    for (int i = 0; i < 2; ++i) {
+        TFormCG_DHD w(nullptr, *dm, false);
+        w.tbADDClick();
+        w.tbADDClick();
+        EXPECT_EQ(w.Edit_ID->text(), head + "0001");
+    }
+    EXPECT_FALSE(counter().isValid()) << "nothing drawn";
+
+    TFormCG_DHD w(nullptr, *dm, false);
+    auto saveNew = [&](const char* note) {
+        w.tbADDClick();
+        w.document().lines().setValue(0, "YPBM", "Y1");
+        w.document().lines().setValue(0, "SL", 3);
+        w.Edit_BZ->setText(QString::fromUtf8(note));
+        prompter.clear();
+        w.tbSaveClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+    };
+    saveNew("一");
+    EXPECT_EQ(w.Edit_ID->text(), head + "0001");
+    EXPECT_EQ(counter().toInt(), 1);
+
+    w.tbADDClick();
+    EXPECT_EQ(w.Edit_ID->text(), head + "0002");
+    auto other = database().connect();
+    NumberingContext theirs{*other, "E0", "", "01", QDate(2024, 5, 6)};
+    ASSERT_EQ(Numbering::NewBillNumber(theirs, "DHD"), head + "0002");
+    saveNew("二");
+    EXPECT_EQ(w.Edit_ID->text(), head + "0003");
+    EXPECT_EQ(w.document().currentId(), head + "0003");
+    EXPECT_FALSE(w.document().isNew());
+    EXPECT_EQ(db::scalar(conn(), "select BZ from DHD_ZB where ID=:id", {{"id", head + "0003"}}).toString(), "二");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_MX where ID=:id", {{"id", head + "0003"}}).toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_ZB").toInt(), 2);
+    EXPECT_EQ(counter().toInt(), 3);
 }
 
 TEST_P(PurchaseFrameTest, SaveDeleteAndTheCloseQuestion)

@@ -171,7 +171,7 @@ TEST_P(SalesApprovalTest, TheButtonsPostAndReverseTheNote)
     EXPECT_TRUE(w->document().approved());
     EXPECT_FALSE(w->btOK->isEnabled());
     EXPECT_TRUE(w->btNotOK->isEnabled());
-    EXPECT_EQ(w->stYINSYE->text(), "30") << "the balances as stored now";
+    EXPECT_EQ(w->stYINSYE->text(), "30.00") << "the balances as stored now";
 
     dm->ShowPostMessages = false;
     prompter.clear();

@@ -338,17 +338,20 @@ TEST_P(SalesCustomerTest, BalancesByKind)
         const char* kind;
         const char* customer;
         const char* advance;
+        const char* receivable;
         const char* payable;
         bool member;
         const char* method;  // the note's JSFSBM afterwards
     };
     const Case cases[] = {
-        {"XSD", "M1", "50", "-3", true, "07"},
-        {"XSD", "K2", "20", "", false, "01"},
-        {"XTD", "M1", "50", "-3", true, "01"},
-        {"XDD", "M1", "50.00", "-3.00", false, "01"},
+        {"XSD", "M1", "50.00", "", "-3.00", true, "07"},
+        {"XSD", "K2", "20.00", "175.50", "", false, "01"},
+        {"XTD", "M1", "50.00", "", "-3.00", true, "01"},
+        {"XTD", "K2", "20.00", "175.50", "", false, "01"},
+        {"XDD", "M1", "50.00", "", "-3.00", false, "01"},
     };
-    db::exec(conn(), "update BM_WLDW set YUSYE=20 where BM='K2'");
+    // Shown with two places, as their columns keep them ("175.5" is no balance text).
+    db::exec(conn(), "update BM_WLDW set YUSYE=20, YINSYE=175.5 where BM='K2'");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.customer);
         open(c.kind);
@@ -356,7 +359,7 @@ TEST_P(SalesCustomerTest, BalancesByKind)
         doc->setHeaderValue("JSFSMC", "现金");
         ASSERT_EQ(entry->EnterCustomer(c.customer, false).outcome, Outcome::Entered);
         EXPECT_EQ(entry->advanceText, c.advance);
-        EXPECT_EQ(entry->receivableText, "");
+        EXPECT_EQ(entry->receivableText, c.receivable);
         EXPECT_EQ(entry->payableText, c.payable);
         EXPECT_EQ(entry->member, c.member);
         EXPECT_EQ(entry->doublePoints, c.member);
@@ -566,7 +569,7 @@ TEST_P(SalesCustomerTest, StoredDocumentCustomer)
     entry->CustomerLoaded();
     EXPECT_EQ(entry->customer().value("BM").toString(), "M1");
     EXPECT_TRUE(entry->member);
-    EXPECT_EQ(entry->advanceText, "50");
+    EXPECT_EQ(entry->advanceText, "50.00");
     EXPECT_EQ(entry->priceColumn, "HYJ");
     EXPECT_DOUBLE_EQ(entry->levelDiscount, 90);
     EXPECT_EQ(value(0, "DJ"), 99) << "a stored document keeps its prices";
