@@ -8,6 +8,7 @@
 #include "base/IniFile.h"
 #include "ui/BLL_2.h"
 #include "ui/MsgUtils.h"
+#include "ui/NewPasswordPrompt.h"
 #include "session/DMForm.h"
 #include "base/Passwords.h"
 #include "app/Login.h"
@@ -411,20 +412,11 @@ int TFormZT_Setup::exec()
 
 bool TFormZT_Setup::SetInstallationPassword()
 {
-    const QString caption = QStringLiteral("系统管理员密码");
-    QString typed, again;
-    if (!InputQueryDialog(caption, QStringLiteral("首次使用，请设置新的系统管理员密码："), typed, 1))
+    QString typed;
+    if (!AskNewPasswordTwice(this, QStringLiteral("系统管理员密码"),
+                             QStringLiteral("首次使用，请设置新的系统管理员密码："),
+                             QStringLiteral("请再次输入新的系统管理员密码："), typed))
         return false;
-    if (typed.isEmpty()) {
-        MsgBox(this, QStringLiteral("[新密码]还没有填写呢！"), kNotice, mb::IconWarning);
-        return false;
-    }
-    if (!InputQueryDialog(caption, QStringLiteral("请再次输入新的系统管理员密码："), again, 1))
-        return false;
-    if (again != typed) {
-        MsgBox(this, QStringLiteral("[新密码]与[验证密码]不一致！，请重新填写！"), kNotice, mb::IconWarning);
-        return false;
-    }
     try {
         LoginService(*FormDM).SetInstallationPassword(typed);
     } catch (const IniError& e) {

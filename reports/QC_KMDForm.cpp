@@ -37,7 +37,7 @@ constexpr int kKeyRole = Qt::UserRole;
 }  // namespace
 
 TFormQC_KMD::TFormQC_KMD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TGoodsDocumentForm(owner, dm, QStringLiteral("FormQC_KMD"), OpeningAccountKind(), asTab)
+    : TOpeningBalanceForm(owner, dm, QStringLiteral("FormQC_KMD"), OpeningAccountKind(), asTab)
 {
     UseOpeningAccountRules(doc_->kind());
     doc_->kind().defaults = [](GoodsDocument& d) {
@@ -386,13 +386,3 @@ bool TFormQC_KMD::RunCommand(int command)
     return true;
 }
 
-void TFormQC_KMD::btNotOKClick()
-{
-    if (!doc_->isOpen() || !doc_->approved())
-        return;
-    if (doc_->StateChanged(this)) {
-        reload();
-        return;
-    }
-    TGoodsDocumentForm::btNotOKClick();
-}

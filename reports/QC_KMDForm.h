@@ -5,7 +5,7 @@
 // (OpeningAccountBalances.h).
 #pragma once
 
-#include "GoodsDocumentForm.h"
+#include "OpeningBalanceForm.h"
 
 class QCompleter;
 class QLineEdit;
@@ -15,12 +15,10 @@ class QStringListModel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TFormQC_KMD : public TGoodsDocumentForm {
+class TFormQC_KMD : public TOpeningBalanceForm {
     Q_OBJECT
 public:
     TFormQC_KMD(QWidget* owner, TFormDM& dm, bool asTab = true);
-    // An unapproval reads the stored state again before it asks for the right.
-    void btNotOKClick() override;
     ~TFormQC_KMD() override;
 
     // The balance test into the four boxes; with the button's messages when asked.

@@ -31,7 +31,7 @@ constexpr int kVkTab = 0x09;
 }  // namespace
 
 TFormQC_WLD::TFormQC_WLD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TGoodsDocumentForm(owner, dm, QStringLiteral("FormQC_WLD"), OpeningPartnerKind(), asTab)
+    : TOpeningBalanceForm(owner, dm, QStringLiteral("FormQC_WLD"), OpeningPartnerKind(), asTab)
 {
     UseOpeningPartnerRules(doc_->kind(), dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate());
     doc_->kind().defaults = [](GoodsDocument& d) {
@@ -316,13 +316,3 @@ bool TFormQC_WLD::RunCommand(int command)
     return TGoodsDocumentForm::RunCommand(command);
 }
 
-void TFormQC_WLD::btNotOKClick()
-{
-    if (!doc_->isOpen() || !doc_->approved())
-        return;
-    if (doc_->StateChanged(this)) {
-        reload();
-        return;
-    }
-    TGoodsDocumentForm::btNotOKClick();
-}

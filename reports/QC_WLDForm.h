@@ -4,19 +4,17 @@
 // and approval follow the kind's rules (OpeningPartnerBalances.h).
 #pragma once
 
-#include "GoodsDocumentForm.h"
+#include "OpeningBalanceForm.h"
 
 class QCompleter;
 class QLineEdit;
 class QPlainTextEdit;
 class QStringListModel;
 
-class TFormQC_WLD : public TGoodsDocumentForm {
+class TFormQC_WLD : public TOpeningBalanceForm {
     Q_OBJECT
 public:
     TFormQC_WLD(QWidget* owner, TFormDM& dm, bool asTab = true);
-    // An unapproval reads the stored state again before it asks for the right.
-    void btNotOKClick() override;
     ~TFormQC_WLD() override;
 
     // The partner cell: a typed code or initials (picked: a code from the picker) into the line:

@@ -3,6 +3,7 @@
 #include "session/AccountSetFiles.h"
 #include "ui/BLL_2.h"
 #include "ui/MsgUtils.h"
+#include "ui/NewPasswordPrompt.h"
 #include "session/DMForm.h"
 #include "base/Passwords.h"
 #include "session/OperatorPasswords.h"
@@ -59,20 +60,11 @@ void ShowConnectFailure(QWidget* owner, const LoginService::ConnectFailure& fail
 
 bool SetFirstAdminPassword(QWidget* owner, db::Connection& c, QString& chosen)
 {
-    const QString caption = QStringLiteral("设置管理员密码");
-    QString typed, again;
-    if (!InputQueryDialog(caption, QStringLiteral("管理员的登录密码尚未设置，请输入新密码："), typed, 1))
+    QString typed;
+    if (!AskNewPasswordTwice(owner, QStringLiteral("设置管理员密码"),
+                             QStringLiteral("管理员的登录密码尚未设置，请输入新密码："),
+                             QStringLiteral("请再次输入新密码："), typed))
         return false;
-    if (typed.isEmpty()) {
-        MsgBox(owner, QStringLiteral("[新密码]还没有填写呢！"), kNotice, mb::IconWarning);
-        return false;
-    }
-    if (!InputQueryDialog(caption, QStringLiteral("请再次输入新密码："), again, 1))
-        return false;
-    if (again != typed) {
-        MsgBox(owner, QStringLiteral("[新密码]与[验证密码]不一致！，请重新填写！"), kNotice, mb::IconWarning);
-        return false;
-    }
     if (!OperatorPasswords::SetFirst(c, typed)) {
         MsgBox(owner, QStringLiteral("管理员的登录密码已被设置，请用该密码登录！"), kNotice, mb::IconWarning);
         return false;
