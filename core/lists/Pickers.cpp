@@ -1,4 +1,6 @@
 #include "lists/Pickers.h"
+
+#include "ui/WindowRegistry.h"
 #include <QComboBox>
 
 #include "session/DMForm.h"
@@ -28,6 +30,14 @@ NamedRegistry<Factory>& registry()
 void Register(const QString& className, Factory factory) { registry().add(className, std::move(factory)); }
 void Unregister(const QString& className) { registry().remove(className); }
 bool Has(const QString& className) { return registry().has(className); }
+
+bool Require(const QString& className, const QString& name, QWidget* owner)
+{
+    if (Has(className))
+        return true;
+    WindowRegistry::SayMissing(owner, name);
+    return false;
+}
 
 bool Run(const QString& className, Request& request, QVariantMap* result)
 {
