@@ -420,10 +420,9 @@ void TFormMain::RunCommand(const QString& item)
             Timer3->stop();
         QWidget* owner = e.Mode == QLatin1String("modalmain") ? this : nullptr;
         std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, owner, e.Args));
-        if (!w) {
+        // Said, and the after-step still runs (it restarts what was stopped for the dialog).
+        if (!w)
             WindowRegistry::SayMissing(this, plainCaption(e));
-            return;
-        }
         if (auto* d = qobject_cast<QDialog*>(w.get()))
             d->exec();
         // The after-step reads what the dialog left before it goes.
