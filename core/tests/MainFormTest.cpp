@@ -342,14 +342,14 @@ TEST_F(MainFormTest, AMissingWindowIsSaid)
     EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
 
     WindowRegistry::Register("TFormCG_RKD", [](QWidget*, const QStringList&) { return nullptr; });
-    WindowRegistry::Register("TFormZT_Option", [](QWidget*, const QStringList&) { return nullptr; });
+    WindowRegistry::Register("TFormZT_Clear", [](QWidget*, const QStringList&) { return nullptr; });
     auto m = open("admin", "");
     prompter.clear();
     m->RunCommand("CG_RKD");
-    m->RunCommand("XT_Option");
+    m->RunCommand("ZT_Clear");
     EXPECT_EQ(prompter.texts(),
-              QStringList({QStringLiteral("[采购入库单]窗口尚未提供！"), QStringLiteral("[账套选项]窗口尚未提供！")}));
-    WindowRegistry::Unregister("TFormZT_Option");
+              QStringList({QStringLiteral("[采购入库单]窗口尚未提供！"), QStringLiteral("[账套数据清理]窗口尚未提供！")}));
+    WindowRegistry::Unregister("TFormZT_Clear");
 
     auto clerk = open("clerk", "'XS_XSD'");
     prompter.clear();
