@@ -699,9 +699,10 @@ void ImportSheetRows(QWidget* owner, DataGrid& grid, const QString& key)
     Pickers::Run(QStringLiteral("TFormImportData"), request);
 }
 
+// Without the pictures window the user hears which window is missing.
 void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode)
 {
-    if (drugCode.isEmpty())
+    if (drugCode.isEmpty() || !Pickers::Require(QStringLiteral("TFormShowPicture"), QStringLiteral("药品图片(例)"), owner))
         return;
     Pickers::Request request;
     request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DrugCode"), drugCode},
