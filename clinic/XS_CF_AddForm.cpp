@@ -8,6 +8,7 @@
 
 #include "base/IniFile.h"
 #include "db/RowSet.h"
+#include "devices/IdentityCards.h"
 #include "lists/Pickers.h"
 #include "print/BillPrintValues.h"
 #include "print/PreviewForm.h"
@@ -981,7 +982,29 @@ void TFormXS_CF_Add::startVideoChat()
 
 void TFormXS_CF_Add::btReadSFZClick()
 {
-    // The identity-card readers come with the till's card devices; until then nothing is read.
+    if (!rx_.isOpen() || rx_.locked())
+        return;
+    // The review station's own reader ([CFD] XH and DK), for this reading only: the workstation's
+    // card reader settings stay as they are.
+    const QString section = QStringLiteral("CFD");
+    const QString model = dm_.IniDefault->ReadString(section, QStringLiteral("XH"), QString()).trimmed();
+    const QString port = dm_.IniDefault->ReadString(section, QStringLiteral("DK"), QString()).trimmed();
+    cardreaders::IdentityRecord card;
+    // A failed reading is the reader's to tell; this window says nothing of it.
+    if (!cardreaders::ReadIdentityCard(model, port, dm_.ProgramFolder, this, card))
+        return;
+    GoodsDocument& d = rx_.document();
+    d.setHeaderValue(QStringLiteral("XM"), card.name.trimmed());
+    if (!veterinary()) {
+        d.setHeaderValue(QStringLiteral("SFZH"), card.number);
+        d.setHeaderValue(QStringLiteral("XB"), card.sex.trimmed());
+        // The card's "yyyy.MM.dd" in the window's own form of a birth date.
+        const QDate birth = QDate::fromString(card.birth.trimmed(), QStringLiteral("yyyy.MM.dd"));
+        d.setHeaderValue(QStringLiteral("SR"), birth.isValid() ? birth.toString(QStringLiteral("yyyy-MM-dd"))
+                                                               : QString(card.birth).remove(u'.').trimmed());
+        d.setHeaderValue(QStringLiteral("DZ"), card.address.trimmed());
+    }
+    showHeader();
 }
 
 void TFormXS_CF_Add::btChoiceJBClick()

@@ -367,6 +367,8 @@ void TFormKC_PDD::btMissedClick()
         MsgBox(this, QStringLiteral("该先保存盘点单！"), kHint, mb::Ok);
         return;
     }
+    if (!WindowRegistry::Require(QStringLiteral("TFormKC_LPMX2"), QStringLiteral("漏盘药品明细表"), this))
+        return;
     WindowRegistry::RunModal(QStringLiteral("TFormKC_LPMX2"), this,
                              {doc_->currentId(), StockDept, text(doc_->headerValue(QStringLiteral("CKBM")))});
 }

@@ -416,7 +416,8 @@ void TFormKC_Pdzbb::ImportDeviceFile(const QString& fileName)
 
 void TFormKC_Pdzbb::btMissedClick()
 {
-    WindowRegistry::RunModal(QStringLiteral("TFormKC_LPMX1"), this, {dept_, warehouse_});
+    if (WindowRegistry::Require(QStringLiteral("TFormKC_LPMX1"), QStringLiteral("漏盘药品明细表"), this))
+        WindowRegistry::RunModal(QStringLiteral("TFormKC_LPMX1"), this, {dept_, warehouse_});
 }
 
 void TFormKC_Pdzbb::closeEvent(QCloseEvent* event)

@@ -17,10 +17,11 @@ class Connection;
 
 namespace sales {
 
-// The card check of an approval: only when the note pays from stored value (storedValue > 0) or
-// a card number was given: the card of the number, else the customer's card in use, through
-// MemberCards::CheckCard. No card passes; an expired card, a card not in use and a wrong or
-// cancelled password refuse (the refusal told here). True: the approval goes on.
+// The card check of an approval at every counter (delivery note and return, the till's sale and
+// return): only when the note pays from stored value (storedValue > 0) or a card number was given,
+// through MemberCards::CheckCard. A customer without cards passes; an expired card, a card not in
+// use (also a member's only cards all out of use) and a wrong or cancelled password refuse (the
+// refusal told here). True: the approval goes on.
 bool MemberCardAccepted(db::Connection& connection, const QString& customer, double storedValue,
                         const QString& cardNumber, const QDate& sessionDate, QWidget* owner);
 

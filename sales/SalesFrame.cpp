@@ -928,7 +928,7 @@ bool TSalesDocumentForm::medicineAccepted(const QVariantMap& m)
     }
     if (field("TSFL") == QStringLiteral("含麻黄碱类复方制剂") && text(doc_->headerValue(QStringLiteral("SFZH"))).isEmpty()) {
         // The buyer's real-name registration; until its window is there, the medicine is not sold.
-        if (!WindowRegistry::Has(QStringLiteral("TFormXS_InputSFZH")))
+        if (!WindowRegistry::Require(QStringLiteral("TFormXS_InputSFZH"), QStringLiteral("购药人实名登记"), this))
             return false;
         const QString notice = QStringLiteral("[") + field("MC") + QStringLiteral("]属于") + field("TSFL") +
                                QStringLiteral("，限购") + QString::number(m.value(QStringLiteral("XGSL")).toDouble(), 'g', 15) +

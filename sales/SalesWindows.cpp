@@ -64,7 +64,7 @@ bool ShowOverdueItems(QWidget* owner, const QString& customerCode, const QString
 
 void ShowConsumptionHistory(QWidget* owner, const QString& customerCode)
 {
-    if (WindowRegistry::Has(QStringLiteral("TFormCX_XFJL")))
+    if (WindowRegistry::Require(QStringLiteral("TFormCX_XFJL"), QStringLiteral("客户消费记录"), owner))
         WindowRegistry::ShowModal(WindowRegistry::Create(QStringLiteral("TFormCX_XFJL"), owner, {customerCode}));
 }
 

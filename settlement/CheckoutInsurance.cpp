@@ -75,7 +75,8 @@ bool CheckoutInsurance::Pay()
     if (context_.vendor == insurance::kQrCode) {
         Pickers::Request request;
         request.sets = {&header, const_cast<RowSet*>(&lines)};
-        if (!Pickers::Run(QStringLiteral("TFormYB_Qrcode"), request))
+        if (!Pickers::Require(QStringLiteral("TFormYB_Qrcode"), QStringLiteral("医保支付二维码"), owner_) ||
+            !Pickers::Run(QStringLiteral("TFormYB_Qrcode"), request))
             return false;
         insured = payment_.amountDue();
     } else {

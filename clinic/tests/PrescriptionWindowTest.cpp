@@ -11,12 +11,19 @@
 #include "db/Db.h"
 #include "base/IniFile.h"
 #include "base/Passwords.h"
+#include "devices/IdentityCards.h"
+#include "devices/VendorLibrary.h"
 #include "db/RowSet.h"
 #include "print/CurrentPrinter.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -563,4 +570,79 @@ TEST_P(PrescriptionWindowTest, ASubmissionThatLosesItsClaimShowsTheStoredState)
     EXPECT_FALSE(w->btSave1->isVisible());
     EXPECT_FALSE(w->Edit_XM->isEnabled());
     EXPECT_FALSE(w->btSubmit->isVisible());
+}
+
+// "[&1] 阅读身份证" reads the card with the review station's reader ([CFD] XH, DK) into the
+// patient; a card not read is the reader's to tell and leaves the patient; another model, or a
+// locked prescription, reads nothing.
+TEST_P(PrescriptionWindowTest, TheIdentityCardFillsThePatient)
+{
+    // The reader's simulator below the program folder: the card it holds is a file beside it.
+    const QString library = QDir(dm->ProgramFolder).filePath(cardreaders::LibraryFile("DKQ-116D\\Syn_IDCardRead.dll"));
+    QDir().mkpath(QFileInfo(library).path());
+    ASSERT_TRUE(QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("cardsim/DKQ-116D/libSyn_IDCardRead.so"),
+                            library));
+    const auto gbk = [](const char* text) { return QStringEncoder("GBK").encode(QString::fromUtf8(text)); };
+    QByteArray record(547, '\0');
+    const auto put = [&record](int offset, const QByteArray& v) { record.replace(offset, v.size(), v); };
+    put(0, gbk("李四"));
+    put(32, gbk("男"));
+    put(58, "1985.07.09");
+    put(76, gbk("北京市海淀区"));
+    put(148, "110108198507090035");
+    const auto insertCard = [&](bool present) {
+        QFile::remove(library + ".card");
+        if (present) {
+            QFile f(library + ".card");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(record);
+        }
+    };
+    dm->IniDefault->WriteString("CFD", "DK", "COM3");
+    const struct {
+        const char* name;
+        const char* model;
+        bool card;
+        const char* sfzt;  // of a stored prescription; null: a new one of M1
+        QStringList told;
+        bool read;
+    } cases[] = {
+        {"read", "DKQ-116D", true, nullptr, {}, true},
+        {"no card on the reader", "DKQ-116D", false, nullptr, {"读取会员身份证失败！"}, false},
+        {"not a reader of identity cards", "HCE300", true, nullptr, {}, false},
+        {"locked", "DKQ-116D", true, "2", {}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->IniDefault->WriteString("CFD", "XH", c.model);
+        insertCard(c.card);
+        QString id;
+        if (c.sfzt)
+            store(id = QStringLiteral("S%1").arg(++n), c.sfzt);
+        auto w = open(id, c.sfzt ? QString() : QStringLiteral("M1"));
+        const QString name = w->Edit_XM->text();
+        prompter.clear();
+        // By its key, as the cashier presses it.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w.get(), Qt::Key_1, Qt::AltModifier);
+        QTest::qWait(300);  // a mnemonic's click is animated
+        EXPECT_EQ(prompter.texts(), c.told);
+        if (c.read) {
+            EXPECT_EQ(w->Edit_XM->text(), QStringLiteral("李四"));
+            EXPECT_EQ(w->Edit_SFZH->text(), "110108198507090035");
+            EXPECT_EQ(w->ComboBox_XB->currentText(), QStringLiteral("男"));
+            EXPECT_EQ(w->Edit_SR->text(), "1985-07-09");
+            EXPECT_EQ(w->Edit_DZ->text(), QStringLiteral("北京市海淀区"));
+            const GoodsDocument& d = w->prescription().document();
+            EXPECT_EQ(d.headerValue("XM").toString(), QStringLiteral("李四"));
+            EXPECT_EQ(d.headerValue("SFZH").toString(), "110108198507090035");
+            EXPECT_EQ(d.headerValue("DZ").toString(), QStringLiteral("北京市海淀区"));
+        } else {
+            EXPECT_EQ(w->Edit_XM->text(), name);
+        }
+        prompter.clear();
+    }
+    cardreaders::FreeIdentityCardLibraries();
 }

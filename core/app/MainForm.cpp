@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -350,6 +351,29 @@ QString TFormMain::windowKey(const MenuEntry& e) const
     return e.Args.isEmpty() ? e.Class : e.Item;
 }
 
+bool TFormMain::commandMissing(const MenuEntry& e) const
+{
+    if (e.Mode == QLatin1String("child") || e.Mode.startsWith(QLatin1String("modal")) ||
+        e.Mode == QLatin1String("insurance"))
+        if (!WindowRegistry::Has(e.Class))
+            return true;
+    if (e.Mode == QLatin1String("command") && !OwnCommands().contains(e.Item))
+        return true;
+    if (e.Item == QLatin1String("SP_THD") || e.Item == QLatin1String("SP_DBD"))
+        return !WindowRegistry::HasReviewWindow(TFormCheckCenter::ReviewClassOf(e.Args.value(0)));
+    return false;
+}
+
+QString TFormMain::plainCaption(const MenuEntry& e)
+{
+    // "前台销售(&X)" and "&1.前台销售" as the user reads them.
+    QString caption = e.Caption;
+    static const QRegularExpression accelerator(QStringLiteral("\\(&.\\)$"));
+    caption.remove(accelerator);
+    caption.remove(u'&');
+    return caption.trimmed();
+}
+
 QWidget* TFormMain::OpenWindow(const QString& item) const
 {
     const auto it = entries_.constFind(item);
@@ -363,8 +387,13 @@ void TFormMain::RunCommand(const QString& item)
         return;
     const MenuEntry& e = it.value();
     QAction* a = Item(item);
-    if (e.Guard && a && !a->isEnabled())
+    if (e.Guard && a && !a->isEnabled()) {
+        // A command disabled for want of its window says so (a reminder's Yes, a detail button);
+        // one the operator has no right to stays silent.
+        if (commandMissing(e))
+            WindowRegistry::SayMissing(this, plainCaption(e));
         return;
+    }
     if (e.Mode == QLatin1String("child")) {
         const QString key = windowKey(e);
         QPointer<QWidget>& ref = windows_[key];
@@ -375,8 +404,10 @@ void TFormMain::RunCommand(const QString& item)
                     ref = w;
         if (!ref) {
             ref = WindowRegistry::Create(e.Class, this, e.Args);
-            if (!ref)
+            if (!ref) {
+                WindowRegistry::SayMissing(this, plainCaption(e));
                 return;
+            }
         }
         ref->show();
         FormDM->ActivateChildTab(ref);
@@ -391,6 +422,9 @@ void TFormMain::RunCommand(const QString& item)
             Timer3->stop();
         QWidget* owner = e.Mode == QLatin1String("modalmain") ? this : nullptr;
         std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, owner, e.Args));
+        // Said, and the after-step still runs (it restarts what was stopped for the dialog).
+        if (!w)
+            WindowRegistry::SayMissing(this, plainCaption(e));
         if (auto* d = qobject_cast<QDialog*>(w.get()))
             d->exec();
         // The after-step reads what the dialog left before it goes.
@@ -402,6 +436,10 @@ void TFormMain::RunCommand(const QString& item)
     if (e.Mode == QLatin1String("insurance")) {
         // The national platform's windows register under the procedure's name.
         std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, this, e.Args));
+        if (!w) {
+            WindowRegistry::SayMissing(this, plainCaption(e));
+            return;
+        }
         if (auto* d = qobject_cast<QDialog*>(w.get()))
             d->exec();
         return;

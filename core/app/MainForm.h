@@ -76,6 +76,9 @@ private:
     bool isDatabaseServer() const;
     void runOwnCommand(const QString& item);
     QString windowKey(const MenuEntry& e) const;
+    // The command's window (or own handler, or review view) is not in this build.
+    bool commandMissing(const MenuEntry& e) const;
+    static QString plainCaption(const MenuEntry& e);
 
     QString programKind_;
     QMap<QString, QAction*> actions_;

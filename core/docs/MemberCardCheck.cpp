@@ -60,7 +60,15 @@ Check CheckCard(const std::optional<Card>& card, const QDate& sessionDate)
 
 Check CheckCard(db::Connection& c, const QString& customer, const QString& cardNumber, const QDate& sessionDate)
 {
-    return CheckCard(cardNumber.isEmpty() ? FindCardInUse(c, customer) : FindCard(c, cardNumber), sessionDate);
+    if (!cardNumber.isEmpty())
+        return CheckCard(FindCard(c, cardNumber), sessionDate);
+    if (auto inUse = FindCardInUse(c, customer))
+        return CheckCard(inUse, sessionDate);
+    // A member whose cards are all out of use (lost, stopped) must not pay by card at any counter:
+    // the first of them gives the refusal. Only a member without any card is "missing".
+    db::Query q(c, QStringLiteral("select CARD, KHBM, YXQZ, STATE, MM from HY_CARD where KHBM=:khbm order by CARD"));
+    q.bind(QStringLiteral("khbm"), customer);
+    return CheckCard(first(q), sessionDate);
 }
 
 bool VerifyPassword(db::Connection& c, const Card& card, const QString& typed)

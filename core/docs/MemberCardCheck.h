@@ -1,6 +1,6 @@
 // The one check of a member card (HY_CARD) before it is used: it exists, it has not expired by
 // the session date, it is in use ("在用"). The card dialog, the delivery note's approval and the
-// till's posting all ask it; each decides what a missing card means to it. The card's password
+// till's posting and return all ask it; each decides what a missing card means to it. The card's password
 // MM is kept as a salted hash (Passwords::Hash); a clear value of an older set is accepted once
 // and then replaced by its hash.
 #pragma once
@@ -45,7 +45,9 @@ std::optional<Card> FindCardInUse(db::Connection& connection, const QString& mem
 // breaks + "有效期至：" + the date when YXQZ is before the session date; "该会员卡号已" + STATE + "！".
 Check CheckCard(const std::optional<Card>& card, const QDate& sessionDate);
 // The card a payment goes through: the card of the number when one is given, else the
-// customer's first card in use.
+// customer's first card in use, else (every card out of use) the customer's first card, which is
+// refused. The one rule of the till, its return and the back-office notes; Missing only for a
+// number that no card has, or a customer without cards.
 Check CheckCard(db::Connection& connection, const QString& customer, const QString& cardNumber,
                 const QDate& sessionDate);
 

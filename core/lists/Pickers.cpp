@@ -1,4 +1,6 @@
 #include "lists/Pickers.h"
+
+#include "ui/WindowRegistry.h"
 #include <QComboBox>
 
 #include "session/DMForm.h"
@@ -28,6 +30,14 @@ NamedRegistry<Factory>& registry()
 void Register(const QString& className, Factory factory) { registry().add(className, std::move(factory)); }
 void Unregister(const QString& className) { registry().remove(className); }
 bool Has(const QString& className) { return registry().has(className); }
+
+bool Require(const QString& className, const QString& name, QWidget* owner)
+{
+    if (Has(className))
+        return true;
+    WindowRegistry::SayMissing(owner, name);
+    return false;
+}
 
 bool Run(const QString& className, Request& request, QVariantMap* result)
 {
@@ -689,9 +699,10 @@ void ImportSheetRows(QWidget* owner, DataGrid& grid, const QString& key)
     Pickers::Run(QStringLiteral("TFormImportData"), request);
 }
 
+// Without the pictures window the user hears which window is missing.
 void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& deptCode)
 {
-    if (drugCode.isEmpty())
+    if (drugCode.isEmpty() || !Pickers::Require(QStringLiteral("TFormShowPicture"), QStringLiteral("药品图片(例)"), owner))
         return;
     Pickers::Request request;
     request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DrugCode"), drugCode},

@@ -50,6 +50,9 @@ using Factory = std::function<std::unique_ptr<Picker>(QWidget* owner, Request& r
 void Register(const QString& className, Factory factory);
 void Unregister(const QString& className);
 bool Has(const QString& className);
+// True when the picker is registered; otherwise the user is told that the window of that name is
+// not provided (WindowRegistry::SayMissing).
+bool Require(const QString& className, const QString& name, QWidget* owner);
 
 // Runs the registered picker: false when none is registered or it was not confirmed; result is
 // filled only on OK. The picker is freed and pending events processed once before returning.

@@ -296,7 +296,8 @@ TEST_F(MainFormTest, AtTheExitUnsavedWindowsAskBeforeTheBackupQuestion)
 TEST_F(MainFormTest, StartupPromptsRunTheirCommandOnlyThroughItsGuard)
 {
     dm->SessionDate = QDate(2024, 5, 7);
-    folder.writeFile("Default.ini", "[GSP]\nExecuteRepair=1\nRepair_Alert_Days=7\nExecuteCheck=1\nCheck_Alert_Days=8\n");
+    // The reminder window is not registered here: kept off, or it would say so.
+    folder.writeFile("Default.ini", "[Remind]\nShow=0\n[GSP]\nExecuteRepair=1\nRepair_Alert_Days=7\nExecuteCheck=1\nCheck_Alert_Days=8\n");
     int opened = 0;
     QString cls;
     for (const MenuEntry& e : MainMenuEntries())
@@ -322,6 +323,38 @@ TEST_F(MainFormTest, StartupPromptsRunTheirCommandOnlyThroughItsGuard)
     EXPECT_EQ(prompter.count(), 1);
     EXPECT_EQ(opened, 1) << "Yes runs the command, whose item the operator may not use";
     WindowRegistry::Unregister(cls);
+}
+
+// A command whose window this build lacks tells the user which one: a start-up prompt answered
+// Yes, a detail button that clicks the disabled item, a factory that makes nothing (child and modal).
+// An item refused for want of the right stays silent.
+TEST_F(MainFormTest, AMissingWindowIsSaid)
+{
+    dm->SessionDate = QDate(2024, 5, 7);
+    folder.writeFile("Default.ini", "[Remind]\nShow=0\n[GSP]\nExecuteRepair=1\nRepair_Alert_Days=7\n");
+    auto admin = open("admin", "");
+    ASSERT_FALSE(WindowRegistry::Has("TFormGSP_YHJL_List"));
+    EXPECT_FALSE(enabled(*admin, "GSP_YHJL"));
+    prompter.answerYes();
+    admin->RunStartupTasks();
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("今天该做药品养护了，您打算现在开始养护吗?"),
+                                             QStringLiteral("[药品养护记录]窗口尚未提供！")}));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+
+    WindowRegistry::Register("TFormCG_RKD", [](QWidget*, const QStringList&) { return nullptr; });
+    WindowRegistry::Register("TFormZT_Clear", [](QWidget*, const QStringList&) { return nullptr; });
+    auto m = open("admin", "");
+    prompter.clear();
+    m->RunCommand("CG_RKD");
+    m->RunCommand("ZT_Clear");
+    EXPECT_EQ(prompter.texts(),
+              QStringList({QStringLiteral("[采购入库单]窗口尚未提供！"), QStringLiteral("[账套数据清理]窗口尚未提供！")}));
+    WindowRegistry::Unregister("TFormZT_Clear");
+
+    auto clerk = open("clerk", "'XS_XSD'");
+    prompter.clear();
+    clerk->RunCommand("CG_RKD");
+    EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
 // The reminder at start-up: with [Remind] Show (default on) and the operator's right to its item,

@@ -5,6 +5,7 @@
 #include "ui/DataGrid.h"
 #include "db/RowSet.h"
 #include "FakePickers.h"
+#include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
 #include <QComboBox>
@@ -42,6 +43,20 @@ TEST(PickerWrappers, WithoutARegisteredPickerNothingIsChosen)
     EXPECT_EQ(batch.SCPH, "P1");
     EXPECT_EQ(ids, QStringList{"x"});
     EXPECT_EQ(aux, "DW");
+}
+
+// A medicine's pictures: while the window is not in this build, the user hears which one is missing.
+TEST(PickerWrappers, ThePicturesWindowThatIsMissingIsNamed)
+{
+    testkit::ScriptedPrompter prompter;
+    ASSERT_FALSE(Pickers::Has("TFormShowPicture"));
+    ShowDrugPicture(nullptr, "Y1", "01");
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[药品图片(例)]窗口尚未提供！")}));
+    PickerScript pictures("TFormShowPicture");
+    prompter.clear();
+    ShowDrugPicture(nullptr, "Y1", "01");
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_EQ(pictures.runs, 1);
 }
 
 TEST(PickerWrappers, OkCopiesTheResultAndCancelLeavesTheVariables)

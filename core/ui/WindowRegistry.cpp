@@ -3,6 +3,7 @@
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "base/NamedRegistry.h"
+#include "base/Prompter.h"
 #include "ui/BLL_2.h"
 
 #include <QCoreApplication>
@@ -189,6 +190,19 @@ bool RunModal(const QString& className, QWidget* owner, const QStringList& args)
     QWidget* w = Create(className, owner, args);
     ShowModal(w);
     return w != nullptr;
+}
+
+void SayMissing(QWidget* owner, const QString& name)
+{
+    MsgBox(owner, QStringLiteral("[") + name + QStringLiteral("]窗口尚未提供！"), QStringLiteral("提示："), mb::IconWarning);
+}
+
+bool Require(const QString& className, const QString& name, QWidget* owner)
+{
+    if (Has(className))
+        return true;
+    SayMissing(owner, name);
+    return false;
 }
 
 }  // namespace WindowRegistry

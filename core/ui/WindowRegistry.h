@@ -21,6 +21,13 @@ void ShowModal(QWidget* window);
 // Makes the window and shows it so; false when the class is not registered (nothing opens).
 bool RunModal(const QString& className, QWidget* owner, const QStringList& args = {});
 
+// The one word for a window or module that a command needs and this build does not provide:
+// "[" + name + "]窗口尚未提供！" (caption "提示：", warning), name being what the user knows the
+// window by (its caption). Every caller that finds no window in a registry says it so.
+void SayMissing(QWidget* owner, const QString& name);
+// True when the class is registered; otherwise SayMissing with the name.
+bool Require(const QString& className, const QString& name, QWidget* owner);
+
 // Document windows open one document by its number: the opener of a window class loads the
 // number into the window (its number box and exit handler), then for action 1 presses the
 // approve button, for 2 the unapprove button. A modal kind's opener gets the window null and

@@ -7,6 +7,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -247,3 +248,13 @@ TEST_P(PreparationListTest, ClearingAndClosingAsk)
 }
 
 INSTANTIATE_BOTH_KINDS(PreparationListTest);
+
+// "漏盘药品" needs its list window; while this build has none, the user is told which.
+TEST_P(PreparationListTest, TheMissedItemsWindowThatIsMissingIsNamed)
+{
+    ASSERT_FALSE(WindowRegistry::Has("TFormKC_LPMX1"));
+    auto w = window();
+    prompter.clear();
+    w->btMissedClick();
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[漏盘药品明细表]窗口尚未提供！")}));
+}

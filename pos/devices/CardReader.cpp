@@ -98,23 +98,6 @@ ReaderSettings ReaderSettings::Of(const TFormDM& dm)
     return s;
 }
 
-IdentityRecord IdentityRecord::Parse(const QByteArray& record)
-{
-    const auto field = [&record](int offset, int size) -> QString {
-        if (offset >= record.size())
-            return {};
-        const int n = std::min<int>(size, int(record.size()) - offset);
-        return decode(upToZero(record.constData() + offset, n));
-    };
-    IdentityRecord r;
-    r.name = field(0, 32);
-    r.sex = field(32, 6);
-    r.birth = field(58, 18);
-    r.address = field(76, 72);
-    r.number = field(148, 38).trimmed();
-    return r;
-}
-
 CardHelper::CardHelper(ReaderSettings settings, QWidget* owner) : s_(std::move(settings)), owner_(owner) {}
 
 void CardHelper::tell(const QString& text, const QString& caption, bool warning)
@@ -127,19 +110,9 @@ bool CardHelper::OpenCardReader()
     handle_ = 0;
     port_ = 0;
     const QString& port = s_.port;
-    if (port.isEmpty())
-        return true;
     int n = 0;
-    if (port.startsWith(QLatin1String("COM"))) {
-        const QString rest = port.mid(3);
-        bool ok = !rest.isEmpty();
-        for (const QChar ch : rest)
-            ok = ok && ch >= u'0' && ch <= u'9';
-        if (ok)
-            n = rest.toInt(&ok);
-        if (!ok)
-            return true;
-    }
+    if (!CardPortNumber(port, n))
+        return true;
     const QString& type = s_.type;
     const QString file = vendorFile(type);
     if (file.isEmpty())
@@ -198,32 +171,8 @@ bool CardHelper::OpenCardReader()
         }
         return false;
     }
-    if (type == kDKQ_116D) {
-        SynIdCardApi* api = LoadSyn116D(folder);
-        if (!api)
-            return missing();
-        port_ = n;
-        if (api->Syn_OpenPort(n) != 0) {
-            tell(kOpenFailed, kTip);
-            return true;
-        }
-        return false;
-    }
-    if (type == kDKQ_A16D) {
-        SynIdCardApi* api = LoadSynA16D(folder);
-        if (!api)
-            return missing();
-        port_ = api->Syn_FindReader();
-        if (port_ == 0) {
-            tell(QStringLiteral("没有找到读卡器,请检查设备！"), kTip);
-            return true;
-        }
-        if (api->Syn_OpenPort(port_) != 0) {
-            tell(kOpenFailed, kTip);
-            return true;
-        }
-        return false;
-    }
+    if (type == kDKQ_116D || type == kDKQ_A16D)
+        return OpenIdentityReader(type, n, folder, owner_, port_);
     // The card clock.
     Jbc2900Api* api = LoadJbc2900(folder);
     if (!api)
@@ -255,8 +204,7 @@ void CardHelper::CloseCardReader()
         if (Mwic32Api* api = LoadMwic32(folder); api && handle_ > 0)
             api->ic_exit(handle_);
     } else if (type == kDKQ_116D || type == kDKQ_A16D) {
-        if (SynIdCardApi* api = type == kDKQ_116D ? LoadSyn116D(folder) : LoadSynA16D(folder))
-            api->Syn_ClosePort(port_);
+        CloseIdentityReader(type, folder, port_);
     } else if (type == kURF_R330) {
         if (Mwrf32Api* api = LoadMwrf32(folder); api && handle_ > 0)
             api->rf_exit(handle_);
@@ -308,35 +256,6 @@ bool presentSector(Mwrf32Api& api, int handle, const QString& key, QWidget* owne
 }
 
 }  // namespace
-
-void CardHelper::setTextFormats()
-{
-    SynIdCardApi* api = LoadSynA16D(s_.programFolder);
-    api->Syn_SetSexType(1);
-    api->Syn_SetNationType(1);
-    api->Syn_SetBornType(2);
-    api->Syn_SetUserLifeBType(3);
-    api->Syn_SetUserLifeEType(4, 1);
-    api->Syn_SetMaxRFByte(port_, 80, 0);
-}
-
-bool CardHelper::readIdentity(bool a16d, IdentityRecord& record)
-{
-    SynIdCardApi* api = a16d ? LoadSynA16D(s_.programFolder) : LoadSyn116D(s_.programFolder);
-    if (a16d)
-        setTextFormats();
-    unsigned char find[64] = {};
-    unsigned char select[64] = {};
-    api->Syn_StartFindIDCard(port_, find, 0);
-    api->Syn_SelectIDCard(port_, select, 0);
-    std::vector<char> bytes(std::size_t(SynIdCardApi::kIdentityRecordSize), 0);
-    if (api->Syn_ReadMsg(port_, 0, bytes.data()) != 0)
-        return false;
-    record = IdentityRecord::Parse(QByteArray(bytes.data(), int(bytes.size())));
-    if (!a16d)
-        api->Syn_SendSound(0);
-    return true;
-}
 
 QString CardHelper::ReadMemberCard()
 {
@@ -394,7 +313,7 @@ QString CardHelper::ReadMemberCard()
         }
     } else if (type == kDKQ_116D || type == kDKQ_A16D) {
         IdentityRecord record;
-        if (readIdentity(type == kDKQ_A16D, record))
+        if (ReadIdentityRecord(type, folder, port_, record))
             number = record.number;
         else
             tell(kIdFailed, kTip);
@@ -472,42 +391,27 @@ void CardHelper::WriteMemberCard(const QString& cardNumber, const QString& membe
 bool CardHelper::readIdCard(bool a16d, RowSet& person, int personRow, RowSet* card, int cardRow, int layout)
 {
     // The routine's own reader, whatever model is configured.
-    const QString configured = s_.type;
-    s_.type = a16d ? kDKQ_A16D : kDKQ_116D;
-    const bool read = readIdCardOpen(a16d, person, personRow, card, cardRow, layout);
-    s_.type = configured;
-    return read;
-}
-
-bool CardHelper::readIdCardOpen(bool a16d, RowSet& person, int personRow, RowSet* card, int cardRow, int layout)
-{
-    if (OpenCardReader())
-        return false;
     IdentityRecord r;
-    const bool read = readIdentity(a16d, r);
-    if (read) {
-        switch (layout) {
-        case 0: setIfPresent(person, personRow, "MC", r.name); break;
-        case 1:
-            setIfPresent(person, personRow, "XM", r.name);
-            if (!a16d)
-                setIfPresent(person, personRow, "SFZ", r.number);
-            break;
-        default:
-            setIfPresent(person, personRow, "MC", r.name);
+    if (!ReadIdentityCard(a16d ? kDKQ_A16D : kDKQ_116D, s_.port, s_.programFolder, owner_, r))
+        return false;
+    switch (layout) {
+    case 0: setIfPresent(person, personRow, "MC", r.name); break;
+    case 1:
+        setIfPresent(person, personRow, "XM", r.name);
+        if (!a16d)
             setIfPresent(person, personRow, "SFZ", r.number);
-            break;
-        }
-        setIfPresent(person, personRow, "XB", r.sex);
-        setIfPresent(person, personRow, "SR", QString(r.birth).remove(u'.'));
-        setIfPresent(person, personRow, "DZ", r.address);
-        if (card)
-            setIfPresent(*card, cardRow, "CARD", r.number);
-    } else {
-        tell(kIdFailed, kTip);
+        break;
+    default:
+        setIfPresent(person, personRow, "MC", r.name);
+        setIfPresent(person, personRow, "SFZ", r.number);
+        break;
     }
-    CloseCardReader();
-    return read;
+    setIfPresent(person, personRow, "XB", r.sex);
+    setIfPresent(person, personRow, "SR", QString(r.birth).remove(u'.'));
+    setIfPresent(person, personRow, "DZ", r.address);
+    if (card)
+        setIfPresent(*card, cardRow, "CARD", r.number);
+    return true;
 }
 
 bool CardHelper::ReadIDCard116D(RowSet& person, int personRow, RowSet* card, int cardRow, int layout)

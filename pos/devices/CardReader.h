@@ -11,6 +11,8 @@
 // a card with). Unset, an empty text is presented and the card decides.
 #pragma once
 
+#include "devices/IdentityCards.h"
+
 #include <QString>
 #include <QWidget>
 #include <QPointer>
@@ -26,8 +28,7 @@ inline const QString kYLE300 = QStringLiteral("YLE300");
 inline const QString kYLE4442 = QStringLiteral("YLE4442");
 inline const QString kURF_R330 = QStringLiteral("URF-R330");
 inline const QString kSURE_7AS = QStringLiteral("SURE_7AS");
-inline const QString kDKQ_116D = QStringLiteral("DKQ-116D");
-inline const QString kDKQ_A16D = QStringLiteral("DKQ-A16D");
+// kDKQ_116D and kDKQ_A16D, the identity-card readers, are core's (devices/IdentityCards.h).
 inline const QString kJBC2900 = QStringLiteral("JBC2900");
 
 struct ReaderSettings {
@@ -38,12 +39,6 @@ struct ReaderSettings {
 
     // The data module's loaded CardType and CardPort and the [Install] codes of its Default.ini.
     static ReaderSettings Of(const TFormDM& dm);
-};
-
-// The text fields of an identity-card record, each within its offsets, GBK, up to its first zero.
-struct IdentityRecord {
-    QString name, sex, birth, address, number;
-    static IdentityRecord Parse(const QByteArray& record);
 };
 
 class CardHelper {
@@ -74,10 +69,7 @@ public:
     int portNumber() const { return port_; }
 
 private:
-    bool readIdentity(bool a16d, IdentityRecord& record);
     bool readIdCard(bool a16d, RowSet& person, int personRow, RowSet* card, int cardRow, int layout);
-    bool readIdCardOpen(bool a16d, RowSet& person, int personRow, RowSet* card, int cardRow, int layout);
-    void setTextFormats();
     void tell(const QString& text, const QString& caption, bool warning = false);
 
     ReaderSettings s_;

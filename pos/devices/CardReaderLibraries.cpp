@@ -1,8 +1,5 @@
 #include "devices/CardReaderLibraries.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QStringList>
 #include <QVector>
 #include <memory>
@@ -10,43 +7,6 @@
 namespace cardreaders {
 
 namespace {
-
-// A vendor library and its entry points, looked up by name in the order given.
-class VendorLibrary {
-public:
-    VendorLibrary(std::unique_ptr<QLibrary> library, const QStringList& names) : library_(std::move(library))
-    {
-        for (const QString& name : names) {
-            entries_.append(library_->resolve(name.toLatin1().constData()));
-            names_.append(name);
-        }
-    }
-    ~VendorLibrary() { library_->unload(); }
-
-    template <class Fn, class... Args>
-    int call(const char* name, Args... args) const
-    {
-        const qsizetype i = names_.indexOf(QLatin1String(name));
-        const QFunctionPointer f = i < 0 ? nullptr : entries_[i];
-        if (!f)
-            return kMissingEntry;
-        return reinterpret_cast<Fn>(f)(args...);
-    }
-
-private:
-    std::unique_ptr<QLibrary> library_;
-    QVector<QFunctionPointer> entries_;
-    QStringList names_;
-};
-
-// The library loaded from the program folder by an absolute path: the search path is never asked.
-std::unique_ptr<VendorLibrary> load(const QString& programFolder, const QString& vendorFile, const QStringList& names)
-{
-    auto library = std::make_unique<QLibrary>(QDir(programFolder).absoluteFilePath(LibraryFile(vendorFile)));
-    if (!library->load())
-        return nullptr;
-    return std::make_unique<VendorLibrary>(std::move(library), names);
-}
 
 using I0 = int (*)();
 using I1 = int (*)(int);
@@ -196,55 +156,6 @@ private:
     std::unique_ptr<VendorLibrary> lib_;
 };
 
-class Syn : public SynIdCardApi {
-public:
-    explicit Syn(std::unique_ptr<VendorLibrary> lib) : lib_(std::move(lib)) {}
-    int Syn_OpenPort(int port) override { return lib_->call<I1>("Syn_OpenPort", port); }
-    int Syn_ClosePort(int port) override { return lib_->call<I1>("Syn_ClosePort", port); }
-    int Syn_StartFindIDCard(int port, unsigned char* buffer, int ifOpen) override
-    {
-        return lib_->call<int (*)(int, unsigned char*, int)>("Syn_StartFindIDCard", port, buffer, ifOpen);
-    }
-    int Syn_SelectIDCard(int port, unsigned char* buffer, int ifOpen) override
-    {
-        return lib_->call<int (*)(int, unsigned char*, int)>("Syn_SelectIDCard", port, buffer, ifOpen);
-    }
-    int Syn_ReadMsg(int port, int ifOpen, char* record) override
-    {
-        return lib_->call<int (*)(int, int, char*)>("Syn_ReadMsg", port, ifOpen, record);
-    }
-    int Syn_SendSound(int kind) override { return lib_->call<I1>("Syn_SendSound", kind); }
-    int Syn_SetMaxRFByte(int port, unsigned char bytes, int ifOpen) override
-    {
-        return lib_->call<int (*)(int, unsigned char, int)>("Syn_SetMaxRFByte", port, bytes, ifOpen);
-    }
-    int Syn_FindReader() override { return lib_->call<I0>("Syn_FindReader"); }
-    int Syn_SetSexType(int k) override { return lib_->call<I1>("Syn_SetSexType", k); }
-    int Syn_SetNationType(int k) override { return lib_->call<I1>("Syn_SetNationType", k); }
-    int Syn_SetBornType(int k) override { return lib_->call<I1>("Syn_SetBornType", k); }
-    int Syn_SetUserLifeBType(int k) override { return lib_->call<I1>("Syn_SetUserLifeBType", k); }
-    int Syn_SetUserLifeEType(int k, int f) override { return lib_->call<I2>("Syn_SetUserLifeEType", k, f); }
-
-    static QStringList names116D()
-    {
-        return {"Syn_OpenPort", "Syn_ClosePort", "Syn_StartFindIDCard", "Syn_SelectIDCard",
-                "Syn_ReadMsg",  "Syn_SendSound", "Syn_DelPhotoFile"};
-    }
-    static QStringList namesA16D()
-    {
-        return {"Syn_SetMaxRFByte",       "Syn_GetCOMBaud",     "Syn_SetCOMBaud",      "Syn_OpenPort",
-                "Syn_ClosePort",          "Syn_ResetSAM",       "Syn_GetSAMStatus",    "Syn_GetSAMID",
-                "Syn_GetSAMIDToStr",      "Syn_StartFindIDCard", "Syn_SelectIDCard",   "Syn_ReadBaseMsg",
-                "Syn_ReadIINSNDN",        "Syn_ReadBaseMsgToFile", "Syn_ReadIINSNDNToASCII", "Syn_ReadNewAppMsg",
-                "Syn_GetBmp",             "Syn_ReadMsg",        "Syn_FindReader",      "Syn_SetPhotoPath",
-                "Syn_SetPhotoType",       "Syn_SetPhotoName",   "Syn_SetSexType",      "Syn_SetNationType",
-                "Syn_SetBornType",        "Syn_SetUserLifeBType", "Syn_SetUserLifeEType"};
-    }
-
-private:
-    std::unique_ptr<VendorLibrary> lib_;
-};
-
 class Jbc2900 : public Jbc2900Api {
 public:
     explicit Jbc2900(std::unique_ptr<VendorLibrary> lib) : lib_(std::move(lib)) {}
@@ -283,7 +194,6 @@ struct Loaded {
     std::unique_ptr<Mwic32Api> mwic32;
     std::unique_ptr<Mwrf32Api> mwrf32;
     std::unique_ptr<Sure32Api> sure32;
-    std::unique_ptr<SynIdCardApi> syn116d, synA16d;
     std::unique_ptr<Jbc2900Api> jbc2900;
 };
 
@@ -298,21 +208,12 @@ template <class Api, class Make>
 Api* once(std::unique_ptr<Api>& slot, const QString& folder, const QString& file, const QStringList& names, Make make)
 {
     if (!slot)
-        if (std::unique_ptr<VendorLibrary> lib = load(folder, file, names))
+        if (std::unique_ptr<VendorLibrary> lib = LoadVendorLibrary(folder, file, names))
             slot = make(std::move(lib));
     return slot.get();
 }
 
 }  // namespace
-
-QString LibraryFile(const QString& vendorFileName)
-{
-    QString path = vendorFileName;
-    path.replace(u'\\', u'/');
-    const QFileInfo f(path);
-    const QString dir = f.path() == QLatin1String(".") ? QString() : f.path() + u'/';
-    return dir + QStringLiteral("lib") + f.completeBaseName() + QStringLiteral(".so");
-}
 
 MagneticStripeApi* LoadHce300(const QString& folder)
 {
@@ -344,24 +245,16 @@ Sure32Api* LoadSure32(const QString& folder)
                 [](auto lib) { return std::make_unique<Sure32>(std::move(lib)); });
 }
 
-SynIdCardApi* LoadSyn116D(const QString& folder)
-{
-    return once(loaded().syn116d, folder, QStringLiteral("DKQ-116D\\Syn_IDCardRead.dll"), Syn::names116D(),
-                [](auto lib) { return std::make_unique<Syn>(std::move(lib)); });
-}
-
-SynIdCardApi* LoadSynA16D(const QString& folder)
-{
-    return once(loaded().synA16d, folder, QStringLiteral("DKQ-A16D\\SynIDCardAPI.dll"), Syn::namesA16D(),
-                [](auto lib) { return std::make_unique<Syn>(std::move(lib)); });
-}
-
 Jbc2900Api* LoadJbc2900(const QString& folder)
 {
     return once(loaded().jbc2900, folder, QStringLiteral("JBC2900.dll"), Jbc2900::names(),
                 [](auto lib) { return std::make_unique<Jbc2900>(std::move(lib)); });
 }
 
-void FreeCardLibraries() { loaded() = Loaded{}; }
+void FreeCardLibraries()
+{
+    loaded() = Loaded{};
+    FreeIdentityCardLibraries();
+}
 
 }  // namespace cardreaders

@@ -3,15 +3,17 @@
 // the library search path, and stays loaded for the run once it is. On a load every entry point
 // the vendor documents is looked up by name in the vendor's order; a missing one stays empty and
 // a call to it answers kMissingEntry. Answers follow the vendors: 0 is success unless noted.
-// The tests build a simulator of each library (pos/tests/sim/).
+// The tests build a simulator of each library (pos/tests/sim/). The identity-card readers' libraries
+// are core's (devices/IdentityCards.h), for every subsystem that reads an identity card.
 #pragma once
+
+#include "devices/IdentityCards.h"
+#include "devices/VendorLibrary.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace cardreaders {
-
-constexpr int kMissingEntry = -1;
 
 // HCE300_Api and YLE300_Api: magnetic-stripe readers, the same calls under two prefixes.
 class MagneticStripeApi {
@@ -69,27 +71,6 @@ public:
     virtual int chk_sc(int zone, int length, const char* code) = 0;
 };
 
-// Syn_IDCardRead (DKQ-116D) and SynIDCardAPI (DKQ-A16D): resident identity cards. The record
-// Syn_ReadMsg fills is kIdentityRecordSize bytes. Syn_FindReader answers the port (0: none).
-class SynIdCardApi {
-public:
-    static constexpr int kIdentityRecordSize = 547;
-    virtual ~SynIdCardApi() = default;
-    virtual int Syn_OpenPort(int port) = 0;
-    virtual int Syn_ClosePort(int port) = 0;
-    virtual int Syn_StartFindIDCard(int port, unsigned char* buffer, int ifOpen) = 0;
-    virtual int Syn_SelectIDCard(int port, unsigned char* buffer, int ifOpen) = 0;
-    virtual int Syn_ReadMsg(int port, int ifOpen, char* record) = 0;
-    virtual int Syn_SendSound(int kind) = 0;
-    virtual int Syn_SetMaxRFByte(int port, unsigned char bytes, int ifOpen) = 0;
-    virtual int Syn_FindReader() = 0;
-    virtual int Syn_SetSexType(int kind) = 0;
-    virtual int Syn_SetNationType(int kind) = 0;
-    virtual int Syn_SetBornType(int kind) = 0;
-    virtual int Syn_SetUserLifeBType(int kind) = 0;
-    virtual int Syn_SetUserLifeEType(int kind, int format) = 0;
-};
-
 // JBC2900: the card clock, which keeps the record of the last card swiped (kRecordSize bytes).
 class Jbc2900Api {
 public:
@@ -113,16 +94,9 @@ MagneticStripeApi* LoadYle300(const QString& programFolder);
 Mwic32Api* LoadMwic32(const QString& programFolder);
 Mwrf32Api* LoadMwrf32(const QString& programFolder);
 Sure32Api* LoadSure32(const QString& programFolder);
-SynIdCardApi* LoadSyn116D(const QString& programFolder);
-SynIdCardApi* LoadSynA16D(const QString& programFolder);
 Jbc2900Api* LoadJbc2900(const QString& programFolder);
 
-// The file below the program folder that a library is loaded from, for the platform (the vendor
-// name "MWIC_32.dll" is "libMWIC_32.so" here; "DKQ-116D\Syn_IDCardRead.dll" is
-// "DKQ-116D/libSyn_IDCardRead.so").
-QString LibraryFile(const QString& vendorFileName);
-
-// Forgets every loaded library. The program never does (libraries stay for the run); tests that
+// Forgets every loaded library, the identity-card readers' too. The program never does (libraries stay for the run); tests that
 // load from program folders of their own do.
 void FreeCardLibraries();
 

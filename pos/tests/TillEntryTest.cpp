@@ -382,8 +382,17 @@ TEST_P(TillEntryTest, PriceRoutinesOnTheCurrentLine)
 TEST_P(TillEntryTest, RealNameRegistration)
 {
     auto f = till("N1");
-    EXPECT_FALSE(f->InputYP("Y6", 2));
-    EXPECT_TRUE(f->document().lines().value(0, "YPBM").toString().isEmpty());
+    // Without the window, none of the registered classes is sold, and the cashier is told which
+    // window is missing.
+    for (const char* special : {"感冒药", "四类药品", "含麻黄碱类复方制剂"}) {
+        SCOPED_TRACE(special);
+        sql("update BM_YP set TSFL=:t where BM='Y6'", {{"t", QString::fromUtf8(special)}});
+        prompter.clear();
+        EXPECT_FALSE(f->InputYP("Y6", 2));
+        EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[购药人实名登记]窗口尚未提供！")}));
+        EXPECT_TRUE(f->document().lines().value(0, "YPBM").toString().isEmpty());
+    }
+    prompter.clear();
 
     int answer = QDialog::Rejected;
     QVariantMap answers;

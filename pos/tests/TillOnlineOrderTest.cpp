@@ -195,13 +195,14 @@ TEST_P(TillOnlineOrderTest, NothingTakenWithoutAReadableOrder)
         EXPECT_TRUE(f->document().lines().value(0, "YPBM").toString().isEmpty());
         EXPECT_TRUE(f->document().headerValue("ID_DHD").toString().isEmpty());
     }
-    // Without a registered picker nothing is chosen.
+    // Without a registered picker nothing is chosen, and the cashier is told which window is missing.
     Pickers::Unregister("TFormCX_WD_XDD");
     peer.clear();
     auto f = till("N-none");
+    prompter.clear();
     f->tbTakeOrderClick();
     EXPECT_TRUE(peer.requests().isEmpty());
-    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[网店接单]窗口尚未提供！")}));
 }
 
 // The same order taken twice is confirmed twice and loaded twice; the second goes below the lines.

@@ -399,6 +399,16 @@ TEST_P(TillPrescriptionImportTest, EphedrineDailyLimit)
         }
     }
     WindowRegistry::Unregister("TFormXS_InputSFZH");
+
+    // Without the registration window an unknown buyer's prescription is not loaded, and the
+    // cashier hears which window is missing.
+    prescription("CF-E0", 0, {{"E1", 1, QString()}});
+    auto f = till("E0");
+    ASSERT_TRUE(f->InputYP("P1", 1));
+    prompter.clear();
+    EXPECT_FALSE(load(*f, "CF-E0", 0, {"", "病人甲", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[购药人实名登记]窗口尚未提供！")}));
+    EXPECT_EQ(lines(*f), QStringList({"P1 1/1 B1 S101 18 30 30"}));
 }
 
 // The 处方 button: an approved sale opens its prescription in the edition's window; an open one

@@ -55,6 +55,15 @@ protected:
             RowSet& header = *r.sets[0];
             header.setValue(0, "XJS", paidNow < 0 ? header.value(0, "YJS") : QVariant(paidNow));
             header.setValue(0, "WJS", header.value(0, "YJS").toDouble() - header.value(0, "XJS").toDouble());
+            if (storedValue > 0) {
+                // A line of the stored-value method, which the save sums into CZJE.
+                RowSet& js = *r.sets[1];
+                const int row = js.Insert(js.count());
+                js.setValue(row, "ID", header.value(0, "ID"));
+                js.setValue(row, "XH", row + 1);
+                js.setValue(row, "LX", 2);
+                js.setValue(row, "JSJE", storedValue);
+            }
         };
     }
     void sql(const QString& statement, const QList<QPair<QString, QVariant>>& params = {}) { db::exec(conn(), statement, params); }
@@ -90,6 +99,7 @@ protected:
     double stock() { return db::scalar(conn(), "select sum(KCSL) from KC_KCDTB where YPBM='Y1' and SCPH='B1'").toDouble(); }
     testkit::PickerScript allocation{"TFormAssignJE1"};
     double paidNow = -1;  // what the allocation pays now; below 0: all of it
+    double storedValue = 0;  // and refunds to the member's stored value
 };
 
 }  // namespace
@@ -166,11 +176,14 @@ TEST_P(TillReturnApproveTest, TheMembersCard)
         QString typed;
         bool posted;
         const char* prompt;
+        const char* card = "C9";  // the card number given; empty: none, paid from stored value
     } cases[] = {
         {"expired", "在用", -1, "", "", false, "该会员卡号已过期！"},
         {"stopped", "挂失", 30, "", "", false, "该会员卡号已挂失！"},
         {"wrong password", "在用", 30, Passwords::Hash("1234"), "9999", false, "密码错!"},
         {"right password", "在用", 30, Passwords::Hash("1234"), "1234", true, "审核成功！"},
+        // As at the till and the back-office note: a member whose only card is lost does not pay by card.
+        {"stored value, the only card lost", "挂失", 30, "", "", false, "该会员卡号已挂失！", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +192,8 @@ TEST_P(TillReturnApproveTest, TheMembersCard)
             {{"st", c.state}, {"yx", QDateTime(QDate::currentDate().addDays(c.expiresIn), QTime(0, 0))}, {"mm", c.password}});
         auto w = returnOf("H1");
         TTillReturnFrame& f = w->bill();
-        f.CardNumber = "C9";
+        f.CardNumber = c.card;
+        storedValue = *c.card ? 0 : 10;
         const QString id = f.document().currentId();
         if (!c.typed.isEmpty())
             testkit::onNextModal([typed = c.typed](QWidget* dialog) {

@@ -603,7 +603,8 @@ TEST_P(TillSaleWindowTest, DiscountAndDoseKeys)
     EXPECT_DOUBLE_EQ(header(denied->sale(), "ZDZK"), 100);
 }
 
-// The purchase history button tells a cashier without POS_SEE_XFJL why nothing opens.
+// The purchase history button tells a cashier without POS_SEE_XFJL why nothing opens; with the
+// right, that the history window is not in this build.
 TEST_P(TillSaleWindowTest, PurchaseHistoryNeedsItsRight)
 {
     for (const bool granted : {true, false}) {
@@ -613,7 +614,9 @@ TEST_P(TillSaleWindowTest, PurchaseHistoryNeedsItsRight)
         w->sale().NewSaleNumber();
         prompter.clear();
         w->sale().tbXF->trigger();
-        EXPECT_EQ(prompter.count(), granted ? 0 : 1);
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_EQ(prompter.texts().constFirst() == QStringLiteral("[客户消费记录]窗口尚未提供！"), granted)
+            << prompter.texts().join('|').toStdString();
     }
 }
 

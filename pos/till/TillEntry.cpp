@@ -4,6 +4,7 @@
 // filled one), the fill, and the price and location routines the promotions reuse. Batch,
 // warehouse and price are the sales rules' (ChooseSalesBatch, ChooseSalesPrice).
 #include "XS_XSD_POSForm.h"
+#include "TillLineRules.h"
 
 #include "MedicineSearch.h"
 #include "SalesLinePrice.h"
@@ -174,8 +175,8 @@ bool TTillSaleFrame::medicineAllowed(const QVariantMap& m)
     const QString special = field("TSFL");
     if (!NeedsRealNameRegistration(special) || !text(doc_->headerValue(QStringLiteral("SFZH"))).isEmpty())
         return true;
-    // Without its registration window the medicine is not sold.
-    if (!WindowRegistry::Has(QStringLiteral("TFormXS_InputSFZH")))
+    // Without its registration window the medicine is not sold, and the cashier is told why.
+    if (!WindowRegistry::Require(QStringLiteral("TFormXS_InputSFZH"), kRegistrationWindow, this))
         return false;
     const QString notice =
         RegistrationNotice(field("MC"), special, m.value(QStringLiteral("XGSL")).toDouble(), field("JLDW"));

@@ -54,5 +54,7 @@ EntryPlace PlaceEntry(const RowSet& lines, int current, int mode, bool addUp, co
 bool NeedsRealNameRegistration(const QString& specialClass);
 bool IsEphedrineClass(const QString& specialClass);
 QString RegistrationNotice(const QString& medicineName, const QString& specialClass, double limit, const QString& unit);
+// The registration window's caption, for the word when this build has none.
+inline const QString kRegistrationWindow = QStringLiteral("购药人实名登记");
 
 }  // namespace till

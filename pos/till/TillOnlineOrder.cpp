@@ -17,6 +17,7 @@
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -50,7 +51,8 @@ bool PickOnlineOrder(const QString& department, const QString& departmentName, O
     Pickers::Request request;
     request.args = {{QStringLiteral("DepartmentCode"), department}, {QStringLiteral("DepartmentName"), departmentName}};
     QVariantMap result;
-    if (!Pickers::Run(QStringLiteral("TFormCX_WD_XDD"), request, &result))
+    if (!Pickers::Require(QStringLiteral("TFormCX_WD_XDD"), QStringLiteral("网店接单"), QApplication::activeWindow()) ||
+        !Pickers::Run(QStringLiteral("TFormCX_WD_XDD"), request, &result))
         return false;
     choice.orderId = result.value(QStringLiteral("ChosenOrderID")).toString().trimmed();
     choice.platform = result.value(QStringLiteral("ChosenPlatform")).toString().trimmed();

@@ -14,13 +14,12 @@
 #include "db/RowSet.h"
 #include "devices/CashDrawer.h"
 #include "docs/Balances.h"
-#include "docs/MemberCardCheck.h"
+#include "SalesApproval.h"
 #include "docs/Rounding.h"
 #include "net/ApiService.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "ui/BLL_2.h"
-#include "ui/InputQueryText.h"
 #include "ui/MsgUtils.h"
 
 #include <QApplication>
@@ -78,32 +77,9 @@ CouponService TTillSaleFrame::postingCouponService()
 
 bool TTillSaleFrame::postingCardAccepted()
 {
-    const double storedValue = doc_->headerValue(QStringLiteral("CZJE")).toDouble();
-    const QString card = CardNumber.trimmed();
-    if (storedValue <= 0 && card.isEmpty())
-        return true;
-    db::Connection& c = dm_.MainConnection;
-    const QString customer = text(doc_->headerValue(QStringLiteral("DWBM")));
     const QDate day = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
-    MemberCards::Check check = MemberCards::CheckCard(c, customer, card, day);
-    if (check.verdict == MemberCards::Verdict::Missing && card.isEmpty()) {
-        // Stored value without a card read: a member whose cards are all out of use is refused;
-        // one without any card goes on.
-        const QVariant other = db::scalar(c, QStringLiteral("select CARD from HY_CARD where KHBM=:k order by CARD"),
-                                          {{QStringLiteral("k"), customer}});
-        if (other.isValid())
-            check = MemberCards::CheckCard(MemberCards::FindCard(c, text(other)), day);
-    }
-    if (check.verdict == MemberCards::Verdict::Missing)
-        return true;
-    if (WarnIf(this, !check.accepted(), check.message))
-        return false;
-    if (check.card->MM.isEmpty())
-        return true;
-    QString typed;
-    if (!InputQueryText(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), true, typed))
-        return false;
-    return !WarnIf(this, !MemberCards::VerifyPassword(c, *check.card, typed), QStringLiteral("密码错!"));
+    return sales::MemberCardAccepted(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM"))),
+                                     doc_->headerValue(QStringLiteral("CZJE")).toDouble(), CardNumber.trimmed(), day, this);
 }
 
 bool TTillSaleFrame::uploadElectronicPrescription(const QVariantMap& record)

@@ -2,6 +2,7 @@
 // picker and the import), the import itself (LoadCFD) and the sale started from a clinic
 // prescription. The rules without a window are TillPrescriptionImport's.
 #include "XS_XSD_POSForm.h"
+#include "TillLineRules.h"
 
 #include "SalesBatchAllocation.h"
 
@@ -98,8 +99,8 @@ void TTillSaleFrame::LoadPrescription(const QVariantMap& prescription)
 
 bool TTillSaleFrame::registerBuyer(const QString& notice, PrescriptionBuyer& buyer)
 {
-    // Without its registration window the medicine is not sold.
-    if (!WindowRegistry::Has(QStringLiteral("TFormXS_InputSFZH")))
+    // Without its registration window the medicine is not sold, and the cashier is told why.
+    if (!WindowRegistry::Require(QStringLiteral("TFormXS_InputSFZH"), kRegistrationWindow, this))
         return false;
     std::unique_ptr<QWidget> w(WindowRegistry::Create(QStringLiteral("TFormXS_InputSFZH"), this,
                                                       {text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("1"), notice}));

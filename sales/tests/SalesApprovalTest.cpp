@@ -206,7 +206,7 @@ TEST_P(SalesApprovalTest, TheCardIsCheckedBeforeThePosting)
         {"no stored value, no key: no check", "C1", "挂失", 10, {}, 0, nullptr, "", {"审核通过成功！"}, true},
         {"expired", "C1", "在用", -1, {}, 10, nullptr, "",
          {"该会员卡号已过期！\n\n有效期至：" + today.addDays(-1).toString("yyyy-MM-dd")}, false},
-        {"a lost card is no card in use", "C1", "挂失", 10, {}, 10, nullptr, "", {"审核通过成功！"}, true},
+        {"a member's only card lost does not pay", "C1", "挂失", 10, {}, 10, nullptr, "", {"该会员卡号已挂失！"}, false},
         {"the key's card is checked by its number", "C1", "挂失", 10, {}, 0, "C1", "", {"该会员卡号已挂失！"}, false},
         {"password right", "C1", "在用", 10, hashed, 10, nullptr, "123", {"审核通过成功！"}, true},
         {"password wrong", "C1", "在用", 10, hashed, 10, nullptr, "124", {"密码错!"}, false},

@@ -603,6 +603,10 @@ TEST_P(SalesCustomerTest, ConsumptionHistory)
     }
     WindowRegistry::Unregister("TFormCX_XFJL");
     EXPECT_EQ(shown, QStringList({"K2", "K2"}));
+    // Without the window the user hears which one is missing.
+    prompter.clear();
+    entry->ShowConsumption();
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[客户消费记录]窗口尚未提供！")}));
 }
 
 INSTANTIATE_BOTH_KINDS(SalesCustomerTest);

@@ -71,6 +71,10 @@ protected:
 TEST_P(SalesEntryWindowTest, TypedTextFindsWhatTheNoteMaySell)
 {
     dm->Settings.CF_NEED = true;
+    db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG, YPLX, JYFL, gtin, TSFL, XGSL, JLDW, "
+                     "DZ_FLAG, JF_FLAG, ZP_FLAG, LB) values "
+                     "('Y9', '新康泰克', 'XKTK', 'T', 20, 12, 0, 0, 'A', '', '', '', '含麻黄碱类复方制剂', 2, '盒', 'T', 'T', 'F', '01')");
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL) values ('S1', 'S101', 'Y9', 'B9', 'R9', 5, 5, 0)");
     testkit::PickerScript matches("TFormShowYP");
     matches.result = {{"Row", 1}};
     const struct {
@@ -85,6 +89,8 @@ TEST_P(SalesEntryWindowTest, TypedTextFindsWhatTheNoteMaySell)
         {"TYY", "", "无符合条件的药品(TYY)！"},   // disabled
         {"Y5", "", "[头孢克肟]为处方药,必须凭处方才可调配、购买和使用！"},
         {"Y6", "", "该药品不属于当前客户的经营范围！"},
+        // The buyer's registration is not in this build: not sold, and said so.
+        {"Y9", "", "[购药人实名登记]窗口尚未提供！"},
         {"8123456789012345678", "", "无符合条件的药品(8123456789012345678)！"},  // 19 characters: no trace code
     };
     for (const auto& c : cases) {

@@ -220,6 +220,20 @@ TEST_P(CheckoutInsuranceTest, TheInterfaceDecidesTheInsuredAndCashSharesAndTheRe
     }
 }
 
+// Without the QR-code window in this build the insured share is not paid, and the cashier hears
+// which window is missing.
+TEST_P(CheckoutInsuranceTest, AMissingQrCodeWindowIsSaid)
+{
+    ASSERT_FALSE(Pickers::Has("TFormYB_Qrcode"));
+    person.PersonCode = "P1";
+    prompter.clear();
+    open(80, insurance::kQrCode, {});
+    EXPECT_FALSE(insurance->Pay());
+    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("[医保支付二维码]窗口尚未提供！")}));
+    EXPECT_EQ(lineOf("04"), "-");
+    EXPECT_EQ(lineOf("01"), "100");
+}
+
 // Every share the interface gives reaches the record, so that a later refund reads all of them,
 // and an insured amount of its own goes onto the insurance line.
 TEST_P(CheckoutInsuranceTest, EveryShareIsRecordedAndTheInterfacesOwnInsuredAmountWins)

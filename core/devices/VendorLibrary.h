@@ -1,0 +1,46 @@
+// A device vendor's library loaded by its file name from the program folder only, never from the
+// library search path. Every entry point the vendor documents is looked up by name in the vendor's
+// order; a missing one stays empty and a call to it answers kMissingEntry.
+#pragma once
+
+#include <QLibrary>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+namespace cardreaders {
+
+constexpr int kMissingEntry = -1;
+
+class VendorLibrary {
+public:
+    VendorLibrary(std::unique_ptr<QLibrary> library, const QStringList& names);
+    ~VendorLibrary();
+
+    template <class Fn, class... Args>
+    int call(const char* name, Args... args) const
+    {
+        const qsizetype i = names_.indexOf(QLatin1String(name));
+        const QFunctionPointer f = i < 0 ? nullptr : entries_[i];
+        if (!f)
+            return kMissingEntry;
+        return reinterpret_cast<Fn>(f)(args...);
+    }
+
+private:
+    std::unique_ptr<QLibrary> library_;
+    QVector<QFunctionPointer> entries_;
+    QStringList names_;
+};
+
+// The library loaded from the program folder by an absolute path; null when it cannot be loaded.
+std::unique_ptr<VendorLibrary> LoadVendorLibrary(const QString& programFolder, const QString& vendorFile,
+                                                 const QStringList& names);
+
+// The file below the program folder that a library is loaded from, for the platform (the vendor
+// name "MWIC_32.dll" is "libMWIC_32.so" here; "DKQ-116D\Syn_IDCardRead.dll" is
+// "DKQ-116D/libSyn_IDCardRead.so").
+QString LibraryFile(const QString& vendorFileName);
+
+}  // namespace cardreaders
