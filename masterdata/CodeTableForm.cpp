@@ -198,6 +198,9 @@ void AddTableRow(QWidget* owner, DataGrid& grid, CodeTable& table)
     }
     grid.model()->refresh();
     SetCurrentTableRow(grid, table, row);
+    // The new row is typed into at once: the keyboard leaves the "+" (or wherever it was) for the
+    // grid, which hands it to the part showing the current cell.
+    grid.view()->setFocus();
 }
 
 void DeleteTableRow(QWidget* owner, DataGrid& grid, CodeTable& table)

@@ -361,8 +361,9 @@ TEST_P(MedicineFormTest, TabOutOfTheFrozenColumnsGoesOnInTheNewRow)
     ASSERT_EQ(rows.count(), 2);
     ASSERT_EQ(grid.view()->currentIndex().row(), 1);
     ASSERT_EQ(grid.view()->currentIndex().column(), grid.columnOf("BM"));
+    // The "+" gives the keyboard to the new row's cell, in the part that shows it.
     QWidget* cell = grid.findChild<QTableView*>(QStringLiteral("GridFrozen"));
-    cell->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), cell);
     QTest::keyClick(cell, Qt::Key_Tab);
     // Chinese text arrives as one key of that text, as an input method gives it.
     const auto type = [](const QString& text) {
