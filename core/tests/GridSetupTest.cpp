@@ -1,6 +1,7 @@
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
 #include "ProgramFolder.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -16,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -616,4 +618,41 @@ TEST(DataGridEnter, TheNextCellSkipsHiddenColumnsAndWrapsToTheNextRowButNotPastT
     grid.moveToNextCell();
     grid.moveToNextCell();
     EXPECT_EQ(view->currentIndex(), model.index(1, 1)) << "the last cell stays";
+}
+
+// Enter in a cell's open editor stays in the grid: the text is taken and the next cell is current,
+// never the window's next control (a header box the next typing would overwrite).
+TEST(DataGridEnter, AnOpenEditorsEnterMovesToTheNextCellNotTheNextControl)
+{
+    db::Connection none;
+    RowSet rows(none);
+    for (const char* name : {"A", "B"})
+        rows.AddColumn(RowSet::Column{QString::fromLatin1(name), "varchar"});
+    rows.Append();
+    RowSetModel model(rows);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new DataGrid(&window);
+    auto* header = new QLineEdit(&window);
+    layout->addWidget(grid);
+    layout->addWidget(header);
+    grid->setModel(&model);
+    grid->applyColumns();
+    new HotKeyFilter(&window, {});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableView* view = grid->view();
+    view->setFocus();
+    view->setCurrentIndex(model.index(0, 0));
+    view->edit(model.index(0, 0));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && view->isAncestorOf(editor));
+    QTest::keyClicks(editor, "B1");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows.value(0, "A").toString(), "B1");
+    EXPECT_EQ(view->currentIndex(), model.index(0, 1));
+    EXPECT_FALSE(header->hasFocus()) << "the window's next control is not reached";
+    EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
 }

@@ -2,6 +2,7 @@
 
 #include "session/DMForm.h"
 #include "db/SqlText.h"
+#include "ui/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -178,6 +179,18 @@ bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCom
         return true;
     if (!active || (key != Qt::Key_Return && key != Qt::Key_Enter))
         return false;
+    // A cell's open editor belongs to its grid: Enter takes the text and moves on to the next cell
+    // there, as Tab would, instead of leaving the grid for the window's next control.
+    for (QWidget* p = active->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (auto* grid = qobject_cast<DataGrid*>(p)) {
+            grid->commitEdit();
+            grid->moveToNextCell();
+            return true;
+        }
+    }
+    for (QWidget* p = active->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(p))
+            return false;
     if (active->property("Tag").toInt() == 8 || qobject_cast<QAbstractItemView*>(active) ||
         qobject_cast<QTextEdit*>(active) || qobject_cast<QPlainTextEdit*>(active) || qobject_cast<QPushButton*>(active))
         return false;

@@ -81,7 +81,8 @@ private:
 
 // The Enter rule: a key that acted as a hot key is dropped; Enter on a control that is not a grid,
 // not a multi-line text and not marked to keep it (property "Tag" 8) moves the focus to the next
-// control. Returns true when the key is used up.
+// control; in a grid's open cell editor it takes the text and moves to the next cell (another item
+// view's editor keeps its own Enter). Returns true when the key is used up.
 bool EnterToNextControl(QWidget* window, QWidget* active, int key, int hotKeyCommand);
 // Moves the focus from active to the next control of window in tab order, as Tab would.
 void FocusNextControl(QWidget* window, QWidget* active);
