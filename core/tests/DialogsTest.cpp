@@ -43,6 +43,19 @@ TEST(InputQueryDialog, OkReturnsTheTypedTextCancelKeepsTheValue)
     EXPECT_EQ(value, "12");
 }
 
+// A short prompt keeps the dialog's size; a long one widens it so the prompt shows whole.
+TEST(InputQueryDialog, ALongPromptShowsWhole)
+{
+    TFormInputQuery shortOne(nullptr, "c", QStringLiteral("请输入数量"), "", 0);
+    EXPECT_EQ(shortOne.size(), QSize(247, 117));
+    TFormInputQuery longOne(nullptr, "c", QStringLiteral("管理员的登录密码尚未设置，请输入新密码："), "", 1);
+    ASSERT_GT(longOne.Label1->sizeHint().width(), 215) << "the prompt is longer than the box";
+    EXPECT_GE(longOne.Label1->width(), longOne.Label1->sizeHint().width());
+    EXPECT_LE(longOne.Label1->geometry().right(), longOne.width());
+    EXPECT_LE(longOne.btCanel->geometry().right(), longOne.width());
+    EXPECT_EQ(longOne.Edit1->width(), longOne.Label1->width());
+}
+
 TEST(InputQueryDialog, MaskedAndNoCancelModes)
 {
     QString value;

@@ -26,6 +26,14 @@ TFormInputQuery::TFormInputQuery(QWidget* parent, const QString& caption, const 
     btCanel = new QPushButton(QStringLiteral("取消[&C]"), this);
     btCanel->setObjectName(QStringLiteral("btCanel"));
     btCanel->setGeometry(150, 76, 80, 28);
+    // A prompt longer than the box widens the dialog, so none of it is cut off.
+    if (const int extra = Label1->sizeHint().width() - Label1->width(); extra > 0) {
+        setFixedSize(width() + extra, height());
+        Label1->resize(Label1->width() + extra, Label1->height());
+        Edit1->resize(Edit1->width() + extra, Edit1->height());
+        btOK->move(btOK->x() + extra, btOK->y());
+        btCanel->move(btCanel->x() + extra, btCanel->y());
+    }
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCanel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Edit1, &QLineEdit::returnPressed, this, &QDialog::accept);
