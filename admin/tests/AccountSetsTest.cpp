@@ -309,6 +309,24 @@ struct WindowFixture : ListFixture {
     QString passwordPrompt;
 };
 
+// Runs the account-set window: true when it got past its password prompts and showed (it is
+// then closed at once).
+bool SetupWindowOpens()
+{
+    TFormZT_Setup form;
+    bool opened = false;
+    auto* closer = new QTimer(&form);
+    QObject::connect(closer, &QTimer::timeout, &form, [&] {
+        if (form.isVisible()) {
+            opened = true;
+            form.reject();
+        }
+    });
+    closer->start(10);
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    return opened;
+}
+
 }  // namespace
 
 // Anyone may reach the login screen: the window opens only with the installation's administrator
@@ -338,17 +356,7 @@ TEST(ZtSetupWindow, OpensOnlyWithTheAdministratorsPassword)
             q->Edit1->setText(QString::fromLatin1(c.typed));
             (c.typed ? q->btOK : q->btCanel)->click();
         });
-        TFormZT_Setup form;
-        bool opened = false;
-        auto* closer = new QTimer(&form);
-        QObject::connect(closer, &QTimer::timeout, &form, [&] {
-            if (form.isVisible()) {
-                opened = true;
-                form.reject();
-            }
-        });
-        closer->start(10);
-        EXPECT_EQ(form.exec(), QDialog::Rejected);
+        const bool opened = SetupWindowOpens();
         EXPECT_EQ(first, "TFormInputQuery");
         EXPECT_EQ(prompt, QStringLiteral("请输入系统管理员密码："));
         EXPECT_EQ(opened, c.opens);
@@ -381,17 +389,7 @@ TEST(ZtSetupWindow, TheFirstUseSetsANewInstallationPassword)
             q->btOK->click();
         };
         testkit::onNextModal(answer);
-        TFormZT_Setup form;
-        bool opened = false;
-        auto* closer = new QTimer(&form);
-        QObject::connect(closer, &QTimer::timeout, &form, [&] {
-            if (form.isVisible()) {
-                opened = true;
-                form.reject();
-            }
-        });
-        closer->start(10);
-        form.exec();
+        const bool opened = SetupWindowOpens();
         return std::make_pair(opened, prompts);
     };
     const auto stored = [&] { return f.dm->IniDefault->ReadString("Install", "DefaultAdminPassword", ""); };
