@@ -1,6 +1,5 @@
 #include "XS_CF_Audit0Form.h"
 
-#include "base/Passwords.h"
 #include "session/OperatorPasswords.h"
 #include "base/Prompter.h"
 #include "db/Db.h"

@@ -241,13 +241,6 @@ QString failure(const KindOutcome& kind, const QString& reason)
 
 }  // namespace
 
-KindOutcome VoucherRun::make(const KindRow& kind)
-{
-    const KindOutcome prepared = prepare(kind);
-    const QList<KindOutcome> out = commit();
-    return out.isEmpty() ? prepared : out.constLast();
-}
-
 KindOutcome VoucherRun::prepare(const KindRow& kind)
 {
     auto p = std::make_shared<PreparedKind>();

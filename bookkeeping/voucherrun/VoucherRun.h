@@ -131,8 +131,6 @@ public:
     // Writes the kinds prepared since the last commit in one transaction; their outcomes, in the
     // order prepared (the failures of prepare among them).
     QList<KindOutcome> commit();
-    // One kind: prepare and commit.
-    KindOutcome make(const KindRow& kind);
 
 private:
     db::Connection& c_;

@@ -319,25 +319,8 @@ void TFormMain::ApplyMenuRights()
         if (e.Parent.isEmpty())
             continue;  // the top-level items stay enabled
         QAction* a = Item(e.Item);
-        // The user switch is the way back for an operator the rights leave nothing to (after a
-        // handover to one without rights): it never depends on them.
-        bool enabled = e.Item == QLatin1String("XT_ReLogin") || MenuItemPermitted(dm, e.Item);
         // A command whose window or service this build does not have yet stays visible and disabled.
-        if (enabled && (e.Mode == QLatin1String("child") || e.Mode.startsWith(QLatin1String("modal"))) &&
-            !WindowRegistry::Has(e.Class))
-            enabled = false;
-        if (enabled && e.Mode == QLatin1String("insurance") && !WindowRegistry::Has(e.Class))
-            enabled = false;
-        if (enabled && e.Mode == QLatin1String("command") && !OwnCommands().contains(e.Item))
-            enabled = false;
-        a->setEnabled(enabled);
-    }
-    // Approval centres whose kind's review view is not in this build stay disabled.
-    for (const char* name : {"SP_THD", "SP_DBD"}) {
-        const MenuEntry& e = entries_.value(QString::fromLatin1(name));
-        if (QAction* a = Item(e.Item))
-            if (a->isEnabled() && !WindowRegistry::HasReviewWindow(TFormCheckCenter::ReviewClassOf(e.Args.value(0))))
-                a->setEnabled(false);
+        a->setEnabled(MenuItemPermitted(dm, e.Item) && !commandMissing(e));
     }
     for (const char* name : {"KC_DRSH", "KC_DRYS"})
         if (QAction* a = Item(QString::fromLatin1(name)))

@@ -33,10 +33,7 @@ bool Has(const QString& className) { return registry().has(className); }
 
 bool Require(const QString& className, const QString& name, QWidget* owner)
 {
-    if (Has(className))
-        return true;
-    WindowRegistry::SayMissing(owner, name);
-    return false;
+    return Has(className) || (WindowRegistry::SayMissing(owner, name), false);
 }
 
 bool Run(const QString& className, Request& request, QVariantMap* result)

@@ -159,7 +159,9 @@ SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const db::Name& column, cons
 
 bool MenuItemPermitted(const TFormDM& dm, const QString& itemName)
 {
-    return dm.IsAdmin() || RightsContain(dm.MenuRights, itemName);
+    // The user switch is the way back for an operator the rights leave nothing to (after a
+    // handover to one without rights): it never depends on them.
+    return itemName == QLatin1String("XT_ReLogin") || dm.IsAdmin() || RightsContain(dm.MenuRights, itemName);
 }
 
 bool CheckMenuRight(TFormDM& dm, QWidget* owner, const QString& itemName, const QString& caption)

@@ -650,4 +650,18 @@ TEST_P(TillChecksTest, SignOffAndPrintSaveWithTheChecks)
         f.btDY->click();
         EXPECT_EQ(count("XSD_ZB", d.currentId()), 1);
     }
+    {
+        // Without the manager's window the sale is saved and the cashier is told which is missing.
+        auto w = till();
+        TTillSaleFrame& f = w->sale();
+        f.NewSaleNumber();
+        GoodsDocument& d = f.document();
+        const QString id = d.currentId();
+        f.DateRQ->setDateTime(QDateTime(kDay, QTime(9, 0)));
+        line(d, 0, goodLine());
+        prompter.clear();
+        f.RunCommand(430);
+        EXPECT_EQ(prompter.texts(), QStringList{"[店长签单优惠]窗口尚未提供！"});
+        EXPECT_EQ(count("XSD_ZB", id), 1);
+    }
 }

@@ -107,7 +107,7 @@ void TTillSaleFrame::ManagerSignOff()
     if (!SaveSale(false))
         return;
     const QString signOff = QStringLiteral("TFormXS_QDYH");
-    if (WindowRegistry::Has(signOff))
+    if (WindowRegistry::Require(signOff, QStringLiteral("店长签单优惠"), this))
         WindowRegistry::ShowModal(WindowRegistry::Create(signOff, qApp->activeWindow(), {doc_->currentId(), StockDept}));
     reload();
     CalcTotal();

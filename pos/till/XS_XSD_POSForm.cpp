@@ -835,7 +835,7 @@ void TTillSaleFrame::tbCLClick()
         cbBM->setFocus();
         return;
     }
-    if (!WindowRegistry::Has(QStringLiteral("TFormKC_CLD_POS")))
+    if (!WindowRegistry::Require(QStringLiteral("TFormKC_CLD_POS"), QStringLiteral("拆零"), this))
         return;
     // The split is made for this sale: it names the sale's drawn number.
     if (!doc_->DrawNumber(this))
@@ -866,7 +866,7 @@ void TTillSaleFrame::tbCLClick()
 
 void TTillSaleFrame::tbBHClick()
 {
-    if (!WindowRegistry::Has(QStringLiteral("TFormXS_BHD")))
+    if (!WindowRegistry::Require(QStringLiteral("TFormXS_BHD"), QStringLiteral("销售补货单"), this))
         return;
     const QString last =
         dm_.IniDefault ? dm_.IniDefault->ReadString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"), QString()) : QString();
