@@ -1,11 +1,14 @@
 // The project and its hand-written reference timed call by call in turn, so that a shared machine's
-// load falls on both alike: each side's median wall-clock time and their ratio become counters.
+// load falls on both alike: each side's median wall-clock time, the median of the per-round ratios
+// (the i-th project call over the i-th reference call) and the machine's load average become
+// counters.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -32,14 +35,26 @@ public:
     }
     void firstIsProject(bool first) { projectFirst_ = first; }
 
-    // project_ms, reference_ms (medians) and ratio = project / reference; averaged over threads.
+    // project_ms, reference_ms (medians), ratio (the median of the rounds' project / reference)
+    // and load (the one-minute load average as the run ends); averaged over threads.
     void report(benchmark::State& state)
     {
-        const double p = median(project_), r = median(reference_);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(project_.size(), reference_.size()); ++i)
+            if (reference_[i] > 0)
+                ratios.push_back(project_[i] / reference_[i]);
         const auto avg = benchmark::Counter::kAvgThreads;
-        state.counters["project_ms"] = benchmark::Counter(p * 1e3, avg);
-        state.counters["reference_ms"] = benchmark::Counter(r * 1e3, avg);
-        state.counters["ratio"] = benchmark::Counter(r > 0 ? p / r : 0, avg);
+        state.counters["project_ms"] = benchmark::Counter(median(project_) * 1e3, avg);
+        state.counters["reference_ms"] = benchmark::Counter(median(reference_) * 1e3, avg);
+        state.counters["ratio"] = benchmark::Counter(median(ratios), avg);
+        state.counters["load"] = benchmark::Counter(loadAverage(), avg);
+    }
+    static double loadAverage()
+    {
+        std::ifstream in("/proc/loadavg");
+        double load = 0;
+        in >> load;
+        return load;
     }
 
 private:

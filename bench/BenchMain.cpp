@@ -1,5 +1,7 @@
 // The main() of every benchmark: the databases need a Qt application object (a GUI one for those
-// that paint, a widgets one for those that drive a window).
+// that paint, a widgets one for those that drive a window). With PHARMA_BENCH_STRICT set, a run
+// that reports an error, or a filter that matches nothing, fails the program: that is how the
+// references' equality checks run as tests.
 #include "BenchDatabase.h"
 
 #include <QCoreApplication>
@@ -11,6 +13,24 @@
 #endif
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The console's report, counting the runs that ended in an error.
+class CountingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.error_occurred)
+                ++errors;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    int errors = 0;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,8 +47,14 @@ int main(int argc, char** argv)
 #endif
     benchmark::Initialize(&argc, argv);
     int status = 0;
+    const bool strict = !qEnvironmentVariableIsEmpty("PHARMA_BENCH_STRICT");
     try {
-        benchmark::RunSpecifiedBenchmarks();
+        CountingReporter reporter;
+        const size_t ran = benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (strict && (ran == 0 || reporter.errors > 0)) {
+            std::fprintf(stderr, "benchmark check failed: %zu run, %d with errors\n", ran, reporter.errors);
+            status = 1;
+        }
     } catch (const std::exception& e) {
         // Caught here so the shared databases below are still removed.
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

@@ -375,8 +375,9 @@ TEST_P(ShippedFormatsLookupTest, EveryShippedKindPrintsWithNothingChosen)
                      {"neither", "clerk", "T03"}};
     const QList<ShippedFormat> all = ShippedDocumentFormats() + ShippedReceiptFormats();
     for (bool laid : {false, true}) {
-        if (laid)
+        if (laid) {
             ASSERT_EQ(LayShippedFormats(folder.path()), "");
+        }
         for (const auto& o : operators) {
             const Context context{conn(), folder.path(), o.login, o.op, nullptr};
             for (const ShippedFormat& f : all) {
