@@ -582,7 +582,8 @@ TEST_P(PrescriptionWindowTest, TheIdentityCardFillsThePatient)
     QDir().mkpath(QFileInfo(library).path());
     ASSERT_TRUE(QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("cardsim/DKQ-116D/libSyn_IDCardRead.so"),
                             library));
-    const auto gbk = [](const char* text) { return QStringEncoder("GBK").encode(QString::fromUtf8(text)); };
+    QStringEncoder encoder("GBK");
+    const auto gbk = [&encoder](const char* text) -> QByteArray { return encoder.encode(QString::fromUtf8(text)); };
     QByteArray record(547, '\0');
     const auto put = [&record](int offset, const QByteArray& v) { record.replace(offset, v.size(), v); };
     put(0, gbk("李四"));
