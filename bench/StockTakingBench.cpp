@@ -181,48 +181,6 @@ void BM_Generate(benchmark::State& state, db::Kind kind, bool fromList)
     }
 }
 
-// The whole document approved (its silent save included) and unapproved, each timed on its own.
-void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
-{
-    StockTakingSet* set = setOf(state, kind);
-    if (!set)
-        return;
-    Module m(*set);
-    const inventory::StockTakingScope scope = inventory::MakeStockTakingScope(m.dm, "D1", "K1", "CBJJ");
-    double approving = 0, unapproving = 0;
-    int n = 0;
-    for (auto _ : state) {
-        const QString id = QStringLiteral("W%1").arg(n);
-        auto d = newDocument(m.dm, id);
-        inventory::GenerateFromPreparationList(*d, scope);
-        const auto start = std::chrono::steady_clock::now();
-        if (!d->Approve(nullptr).ok) {
-            state.SkipWithError(("approval failed: " + m.answers.last).toStdString().c_str());
-            return;
-        }
-        const auto approved = std::chrono::steady_clock::now();
-        GoodsDocument back(MakeDocumentContext(m.dm, nullptr), stockTaking(m.dm));
-        back.Load(id);
-        if (!back.Unapprove(nullptr).ok) {
-            state.SkipWithError(("unapproval failed: " + m.answers.last).toStdString().c_str());
-            return;
-        }
-        const auto end = std::chrono::steady_clock::now();
-        approving += std::chrono::duration<double>(approved - start).count();
-        unapproving += std::chrono::duration<double>(end - approved).count();
-        ++n;
-    }
-    state.counters["approve_s"] = approving / n;
-    state.counters["unapprove_s"] = unapproving / n;
-    // The set as it was made: the documents go, and on PostgreSQL the statistics follow, as a live
-    // database's do. Otherwise one 100,000-line document among three steers the plans of the
-    // benchmarks after this one (a stored statement's generic plan then scans every line).
-    db::exec(set->conn, "delete from PDD_MX where ID like 'W%'");
-    db::exec(set->conn, "delete from PDD_ZB where ID like 'W%'");
-    if (kind == db::Kind::PostgreSQL)
-        set->conn.execute(QStringLiteral("analyze PDD_MX"));
-}
-
 // The posting pair's set: department D1 (a store), medicines M000 … M199 (moving average), each with a
 // stock row in warehouse K2 of 10 units at 5 except every tenth (M009, M019 …: none, counted in new),
 // and for each size a document the posting approves (P20, P200) and one the reference approves (H20,
@@ -547,6 +505,70 @@ private:
 };
 
 using Reference = EitherReference<PgReference, LiteReference>;
+
+// The whole document approved (its silent save included) and unapproved, each timed on its own;
+// then the stored document's posting alone (the claim and PostStockTaking) approved and unapproved,
+// and the same by the skilled reference: what the posting itself costs at this size, and its floor.
+void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
+{
+    StockTakingSet* set = setOf(state, kind);
+    if (!set)
+        return;
+    Module m(*set);
+    const inventory::StockTakingScope scope = inventory::MakeStockTakingScope(m.dm, "D1", "K1", "CBJJ");
+    double approving = 0, unapproving = 0, posted[4] = {};
+    int n = 0;
+    for (auto _ : state) {
+        const QString id = QStringLiteral("W%1").arg(n);
+        auto d = newDocument(m.dm, id);
+        inventory::GenerateFromPreparationList(*d, scope);
+        const auto start = std::chrono::steady_clock::now();
+        if (!d->Approve(nullptr).ok) {
+            state.SkipWithError(("approval failed: " + m.answers.last).toStdString().c_str());
+            return;
+        }
+        const auto approved = std::chrono::steady_clock::now();
+        GoodsDocument back(MakeDocumentContext(m.dm, nullptr), stockTaking(m.dm));
+        back.Load(id);
+        if (!back.Unapprove(nullptr).ok) {
+            state.SkipWithError(("unapproval failed: " + m.answers.last).toStdString().c_str());
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        approving += std::chrono::duration<double>(approved - start).count();
+        unapproving += std::chrono::duration<double>(end - approved).count();
+        try {
+            Reference reference(kind, set->conn.params());
+            const auto timed = [](const auto& f) {
+                const auto from = std::chrono::steady_clock::now();
+                f();
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+            };
+            posted[0] += timed([&] { post(set->conn, id, true); });
+            posted[1] += timed([&] { post(set->conn, id, false); });
+            posted[2] += timed([&] { reference.post(id, true); });
+            posted[3] += timed([&] { reference.post(id, false); });
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        ++n;
+    }
+    state.counters["approve_s"] = approving / n;
+    state.counters["unapprove_s"] = unapproving / n;
+    state.counters["posting_approve_s"] = posted[0] / n;
+    state.counters["posting_unapprove_s"] = posted[1] / n;
+    state.counters["reference_approve_s"] = posted[2] / n;
+    state.counters["reference_unapprove_s"] = posted[3] / n;
+    state.counters["load"] = Alternating::loadAverage();
+    // The set as it was made: the documents go, and on PostgreSQL the statistics follow, as a live
+    // database's do. Otherwise one 100,000-line document among three steers the plans of the
+    // benchmarks after this one (a stored statement's generic plan then scans every line).
+    db::exec(set->conn, "delete from PDD_MX where ID like 'W%'");
+    db::exec(set->conn, "delete from PDD_ZB where ID like 'W%'");
+    if (kind == db::Kind::PostgreSQL)
+        set->conn.execute(QStringLiteral("analyze PDD_MX"));
+}
 
 void BM_StockTakingSQLite(benchmark::State& s) { PostPair<PostingSet, Reference>(s, db::Kind::SQLite, post); }
 void BM_StockTakingPostgreSQL(benchmark::State& s) { PostPair<PostingSet, Reference>(s, db::Kind::PostgreSQL, post); }
