@@ -4,10 +4,11 @@
 // silent save and unapproving it (goal: under 5 s each). Posting: a stored stock-taking of 20 or 200
 // lines approved and unapproved through its posting (the claim, then PostStockTaking with the book
 // check), call by call in turn with a skilled reference in the plain C libraries (libpq, sqlite3):
-// the same reads (header, lines, department) and row locks, the book and negative checks, then on
-// PostgreSQL one statement that makes the missing stock rows, one that locks them and one that
-// writes them all; on SQLite each row read and written by statements prepared once (goal: a ratio
-// of at most 1.15). SameRowChanges runs both sides on two fresh sets (approve, unapprove, approve)
+// the same reads (header, lines, department) and row locks (the stock rows, then the medicines whose
+// has-stock mark changes), the book and negative checks, then on PostgreSQL one statement that makes
+// the missing stock rows, one that locks them and one that writes them all; on SQLite each row read
+// and written by statements prepared once (goal: a ratio of at most 1.15). BM_Whole times the
+// 100,000-line document's posting alone beside the reference's too. SameRowChanges runs both sides on two fresh sets (approve, unapprove, approve)
 // and fails when any table differs. Run by hand: build/bin/bench_stock_taking (PostgreSQL through
 // PHARMA_TEST_PG*). The SQLite pairs run at synchronous FULL (2, what the programs use) and NORMAL (1).
 #include "BenchAccountSet.h"
@@ -303,6 +304,9 @@ public:
                            "unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[]) as U(b, c, y, s, r) on "
                            "K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
                            "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K");
+        // The medicines whose has-stock mark the writes change, held after the stock rows as the
+        // program holds them (the mark's trigger then waits for nothing out of that order).
+        c_.prepare("medicines", "select BM from BM_YP where BM = any($1::text[]) order by BM for update");
         c_.prepare("write", "update KC_KCDTB K set KCSL=U.q, KYSL=U.k, KCJE=U.je, CBJJ=coalesce(U.cb, K.CBJJ), "
                             "SCRQ=U.scrq, YXQX=U.yxqx, YXQZ=U.yxqz, HWBH=U.hw from unnest($1::text[], $2::text[], "
                             "$3::text[], $4::text[], $5::text[], $6::numeric[], $7::numeric[], $8::numeric[], "
@@ -373,12 +377,21 @@ private:
             f.KCJE = locked.number(r, 5);
             f.CBJJ = locked.number(r, 6);
         }
+        std::map<Key, bool> hadStock;  // each row's available stock above 0 as locked
+        for (const auto& [k, row] : rows)
+            hadStock[k] = row.figures.KYSL > 0;
         for (int r = l.rows() - 1; r >= 0; --r) {
             Row& row = rows.at(Key{trimmed(l.text(r, 0)), trimmed(l.text(r, 1)), trimmed(l.text(r, 2))});
             moveRow(row.figures, approve, l.number(r, 5), l.number(r, 3), l.number(r, 4));
             for (int c = 0; c < 4; ++c)
                 row.values[c] = l.isNull(r, 6 + c) ? nullptr : l.text(r, 6 + c);
         }
+        std::vector<std::string> marked;  // in code order, as the map holds the keys
+        for (const auto& [k, row] : rows)
+            if (hadStock.at(k) != (row.figures.KYSL > 0) && (marked.empty() || marked.back() != std::get<0>(k)))
+                marked.push_back(std::get<0>(k));
+        if (!marked.empty())
+            c_.exec("medicines", {pgArray(marked).c_str()});
         // Each column's values as one array literal, a row's after another.
         std::string arrays[8];
         for (std::string& a : arrays)
