@@ -1,12 +1,22 @@
-// The stock-taking of one warehouse of 100,000 stock rows (PHARMA_BENCH_ROWS to change it), on
-// each kind: opening and saving its preparation list, generating the lines from the list and from
-// the book stock (goal: each under 2 s on PostgreSQL), approving the 100,000-line document with
-// its silent save and unapproving it (goal: each under 10 s); and a 50-line stock-taking's posting
-// against a hand-written transaction of the same row changes (goal: a ratio of at most 1.5).
-// Run by hand: build/bin/bench_stock_taking (PostgreSQL through PHARMA_TEST_PG*).
+// The stock-taking on each kind. Of one warehouse of 100,000 stock rows (PHARMA_BENCH_ROWS to
+// change it): opening and saving its preparation list, generating the lines from the list and from
+// the book stock (goal: each under 2 s on PostgreSQL), approving the 100,000-line document with its
+// silent save and unapproving it (goal: under 5 s each). Posting: a stored stock-taking of 20 or 200
+// lines approved and unapproved through its posting (the claim, then PostStockTaking with the book
+// check), call by call in turn with a skilled reference in the plain C libraries (libpq, sqlite3):
+// the same reads (header, lines, department) and row locks (the stock rows, then the medicines whose
+// has-stock mark changes), the book and negative checks, then on PostgreSQL one statement that makes
+// the missing stock rows, one that locks them and one that writes them all; on SQLite each row read
+// and written by statements prepared once (goal: a ratio of at most 1.15). BM_Whole times the
+// 100,000-line document's posting alone beside the reference's too. SameRowChanges runs both sides on two fresh sets (approve, unapprove, approve)
+// and fails when any table differs. Run by hand: build/bin/bench_stock_taking (PostgreSQL through
+// PHARMA_TEST_PG*). The SQLite pairs run at synchronous FULL (2, what the programs use) and NORMAL (1).
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
+#include "PlainDb.h"
+#include "PostingRuns.h"
+#include "SameRows.h"
 #include "GoodsDocument.h"
 #include "PreparationList.h"
 #include "StockTaking.h"
@@ -19,16 +29,19 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
-constexpr int kSmall = 50;
+using namespace bench;
 
 int rowCount() { return qEnvironmentVariableIsSet("PHARMA_BENCH_ROWS") ? qEnvironmentVariableIntValue("PHARMA_BENCH_ROWS") : 100000; }
 
-// Medicines M000000 …, one moving-average stock row each in D1/K1 (10 units at 5), the warehouse's
-// preparation list counting each 9 (so every medicine differs), and two stored 50-line documents
-// (S0 posted by the posting, H0 by hand) on the warehouse K2 of their own.
+// Medicines M000000 …, one moving-average stock row each in D1/K1 (10 units at 5) and the
+// warehouse's preparation list counting each 9 (so every medicine differs).
 struct StockTakingSet : BenchDatabase {
     int rows = rowCount();
     explicit StockTakingSet(db::Kind kind) : BenchDatabase(kind)
@@ -49,27 +62,15 @@ struct StockTakingSet : BenchDatabase {
         db::exec(conn, "insert into BM_YP (BM, MC, LB, QY_FLAG, CB_FLAG, YXQX) select " + code + ", " + code +
                            ", '01', 'T', 'M', 0" + series,
                  {{"n", rows}});
-        for (const char* warehouse : {"K1", "K2"})
-            db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, HWBH) select 'D1', '" +
-                               QString::fromLatin1(warehouse) + "', '主库', " + code + ", '', '', 10, 10, 50, 5, " + place +
-                               series + (QLatin1String(warehouse) == QLatin1String("K2") ? QStringLiteral(" where x < %1").arg(kSmall) : QString()),
-                     {{"n", rows}});
+        db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, HWBH) select "
+                       "'D1', 'K1', '主库', " + code + ", '', '', 10, 10, 50, 5, " + place + series,
+                 {{"n", rows}});
         db::exec(conn, "insert into PDD_FB (CKBM, NB, XH, YPBM, YPMC, CB, SPSL, HWBH) select 'K1', x + 1, x + 1, " + code + ", " +
                            code + ", 'M', 9, " + place + series,
                  {{"n", rows}});
-        for (const char* id : {"S0", "H0"}) {
-            db::exec(conn, "insert into PDD_ZB (ID, RQ, BMBM, BMMC, CKBM, CKMC, JBRBM, SH) values (:id, "
-                           "'2024-05-06 00:00:00', 'D1', '门店', 'K2', '主库', 'E0', 'F')",
-                     {{"id", id}});
-            db::exec(conn, "insert into PDD_MX (ID, NB, XH, YPBM, YPMC, CB, SCPH, RKPH, ZMSL, SPSL, SL, DJ, JE, HWBH, YXQX, FLAG) "
-                           "select :id, x + 1, x + 1, " + code + ", " + code + ", 'M', '', '', 10, 11, 1, 5, 5, 'A-1', 0, 'T'" +
-                           series,
-                     {{"id", id}, {"n", kSmall}});
-        }
         t.commit();
         ok = true;
     }
-    static QString medicine(int m) { return QStringLiteral("M%1").arg(m, 6, 10, QLatin1Char('0')); }
 };
 
 // No one answers: every box takes its default button (a failure's text kept for the report).
@@ -181,7 +182,346 @@ void BM_Generate(benchmark::State& state, db::Kind kind, bool fromList)
     }
 }
 
-// The whole document approved (its silent save included) and unapproved, each timed on its own.
+// The posting pair's set: department D1 (a store), medicines M000 … M199 (moving average), each with a
+// stock row in warehouse K2 of 10 units at 5 except every tenth (M009, M019 …: none, counted in new),
+// and for each size a document the posting approves (P20, P200) and one the reference approves (H20,
+// H200), over the same medicines and so the same rows: each side leaves them as it found them.
+constexpr int kPostingMedicines = 200;
+constexpr int kSizes[] = {20, 200};
+
+struct PostingSet : BenchDatabase {
+    explicit PostingSet(db::Kind kind) : BenchDatabase(kind)
+    {
+        if (!ok)
+            return;
+        ok = false;
+        if (!BuildAccountSetTables(conn))
+            return;
+        db::Transaction t(conn);
+        db::exec(conn, "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D1', '门店', '*', 0, '自营', 'T')");
+        for (int m = 0; m < kPostingMedicines; ++m) {
+            db::exec(conn, "insert into BM_YP (BM, MC, LB, QY_FLAG, CB_FLAG, YXQX) values (:bm, :bm, '01', 'T', 'M', 0)",
+                     {{"bm", medicine(m)}});
+            if (stocked(m))
+                db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, HWBH) "
+                               "values ('D1', 'K2', '主库', :yp, '', '', 10, 10, 50, 5, 'A-9')",
+                         {{"yp", medicine(m)}});
+        }
+        for (const int n : kSizes) {
+            store(projectDocument(n), n);
+            store(referenceDocument(n), n);
+        }
+        t.commit();
+        params = conn.params();
+        ok = true;
+    }
+    db::ConnectParams params;
+    static bool stocked(int m) { return m % 10 != 9; }
+    static QString medicine(int m) { return QStringLiteral("M%1").arg(m, 3, 10, QLatin1Char('0')); }
+    static QString projectDocument(int lines) { return QStringLiteral("P%1").arg(lines); }
+    static QString referenceDocument(int lines) { return QStringLiteral("H%1").arg(lines); }
+    // Gains of 2 and losses of 1 at 5.37 on the stocked rows, 3 counted where there is none; every
+    // other line with an expiry date.
+    void store(const QString& id, int lines)
+    {
+        db::exec(conn, "insert into PDD_ZB (ID, RQ, BMBM, BMMC, CKBM, CKMC, JBRBM, SH) values (:id, "
+                       "'2024-05-06 00:00:00', 'D1', '门店', 'K2', '主库', 'E0', 'F')",
+                 {{"id", id}});
+        for (int m = 0; m < lines; ++m) {
+            const double book = stocked(m) ? 10 : 0, sl = !stocked(m) ? 3 : m % 2 ? -1 : 2;
+            db::exec(conn, "insert into PDD_MX (ID, NB, XH, YPBM, YPMC, CB, SCPH, RKPH, ZMSL, SPSL, SL, DJ, JE, HWBH, "
+                           "YXQX, YXQZ, FLAG) values (:id, :nb, :nb, :yp, :yp, 'M', '', '', :zm, :sp, :sl, 5.37, :je, 'A-1', "
+                           "0, :yx, 'T')",
+                     {{"id", id}, {"nb", m + 1}, {"yp", medicine(m)}, {"zm", book}, {"sp", book + sl}, {"sl", sl},
+                      {"je", rounded(sl * 5.37, 2)},
+                      {"yx", m % 2 ? QVariant() : QVariant(QDateTime(QDate(2026, 1, 31), QTime(0, 0)))}});
+        }
+    }
+};
+
+documents::PostingSettings postingSettings()
+{
+    SystemSettings s;
+    s.PriceDecimals = 2;
+    return documents::PostingSettingsOf(s);
+}
+
+// The program's side: the claim and the posting with the book check, in one transaction.
+void post(db::Connection& c, const QString& id, bool approve)
+{
+    static const documents::PostingSettings settings = postingSettings();
+    db::Transaction t(c);
+    claimDocument(c, "PDD_ZB", id, approve);
+    inventory::PostStockTaking(c, settings, id, approve, approve);
+    t.commit();
+}
+
+// What both references do to a stock row's figures for one line: the book check on approval (a
+// missing row counts 0), the movement at the stock scale, the average cost at the price decimals
+// while stock is left (none: the stored one stays), and the negative check.
+struct RowFigures {
+    double KCSL = 0, KYSL = 0, KCJE = 0, CBJJ = 0;
+    bool costWritten = false;
+};
+void moveRow(RowFigures& f, bool approve, double zmsl, double sl, double je)
+{
+    if (approve && std::fabs(f.KCSL - zmsl) >= 0.000001)
+        throw plain::Error("the book quantity changed");
+    const int sign = approve ? 1 : -1;
+    const double available = f.KYSL;
+    f.KCSL = rounded(f.KCSL + sign * sl, 4);
+    f.KYSL = rounded(f.KYSL + sign * sl, 4);
+    f.KCJE = rounded(f.KCJE + sign * je, 4);
+    f.costWritten = f.KCSL > 0;
+    if (f.costWritten)
+        f.CBJJ = rounded(f.KCJE / f.KCSL, 2);
+    if (f.KYSL < 0)
+        throw plain::Error("available stock below 0 (" + std::to_string(available) + ")");
+}
+
+// The stock department of a department row (BM, FL, LX): a clinic section's parent.
+std::string stockDepartment(const std::string& bm, const std::string& fl, const std::string& lx)
+{
+    return lx == "科室" ? fl : bm;
+}
+
+// The stock-taking through libpq: the same reads and locks, then one statement per table.
+class PgReference {
+public:
+    explicit PgReference(const db::ConnectParams& p) : c_(p)
+    {
+        c_.prepare("claim", "update PDD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
+        c_.prepare("header", "select BMBM, CKBM, CKMC from PDD_ZB where ID=$1");
+        c_.prepare("lines", "select YPBM, SCPH, RKPH, SL, JE, ZMSL, SCRQ, YXQX, YXQZ, HWBH from PDD_MX where ID=$1 "
+                            "order by NB");
+        c_.prepare("department", "select BM, FL, LX from BM_BM where BM=$1");
+        c_.prepare("make", "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select $1, $2, $3, U.y, U.s, U.r "
+                           "from unnest($4::text[], $5::text[], $6::text[]) with ordinality as U(y, s, r, o) order by U.o "
+                           "on conflict do nothing");
+        // The department and warehouse travel as arrays beside the rest of the key, so the planner
+        // joins the arrays to the key's index.
+        c_.prepare("lock", "select K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.KCJE, K.CBJJ from KC_KCDTB K join "
+                           "unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[]) as U(b, c, y, s, r) on "
+                           "K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
+                           "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K");
+        // The medicines whose has-stock mark the writes change, held after the stock rows as the
+        // program holds them (the mark's trigger then waits for nothing out of that order).
+        c_.prepare("medicines", "select BM from BM_YP where BM = any($1::text[]) order by BM for update");
+        c_.prepare("write", "update KC_KCDTB K set KCSL=U.q, KYSL=U.k, KCJE=U.je, CBJJ=coalesce(U.cb, K.CBJJ), "
+                            "SCRQ=U.scrq, YXQX=U.yxqx, YXQZ=U.yxqz, HWBH=U.hw from unnest($1::text[], $2::text[], "
+                            "$3::text[], $4::text[], $5::text[], $6::numeric[], $7::numeric[], $8::numeric[], "
+                            "$9::numeric[], $10::timestamp[], $11::integer[], $12::timestamp[], $13::text[]) as U(b, c, y, "
+                            "s, r, q, k, je, cb, scrq, yxqx, yxqz, hw) where K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and "
+                            "K.SCPH=U.s and K.RKPH=U.r");
+    }
+
+    void post(const std::string& id, bool approve)
+    {
+        c_.run("begin");
+        try {
+            postInTransaction(id, approve);
+            c_.run("commit");
+        } catch (...) {
+            c_.rollback();
+            throw;
+        }
+    }
+
+private:
+    using Key = std::tuple<std::string, std::string, std::string>;  // medicine, batch, receipt batch
+    struct Row {
+        RowFigures figures;
+        // The descriptive columns as the earliest line of the row leaves them (null: NULL).
+        const char* values[4] = {};
+    };
+    // One element of an array literal: the text quoted, or NULL.
+    static std::string element(const char* value)
+    {
+        if (!value)
+            return "NULL";
+        const std::string quoted = pgArray({value});
+        return quoted.substr(1, quoted.size() - 2);
+    }
+
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
+            throw plain::Error("claim lost");
+        const plain::PgResult h = c_.exec("header", {id.c_str()});
+        if (h.rows() != 1)
+            throw plain::Error("the stock-taking is gone");
+        const std::string ckbm = trimmed(h.text(0, 1)), ckmc = trimmed(h.text(0, 2));
+        const plain::PgResult l = c_.exec("lines", {id.c_str()});
+        const plain::PgResult d = c_.exec("department", {trimmed(h.text(0, 0)).c_str()});
+        if (d.rows() != 1)
+            throw plain::Error("no department");
+        const std::string dept = stockDepartment(trimmed(d.text(0, 0)), trimmed(d.text(0, 1)), trimmed(d.text(0, 2)));
+        std::map<Key, Row> rows;
+        for (int r = 0; r < l.rows(); ++r)
+            rows[Key{trimmed(l.text(r, 0)), trimmed(l.text(r, 1)), trimmed(l.text(r, 2))}];
+        std::vector<std::string> keys[3];
+        for (const auto& [k, row] : rows) {
+            keys[0].push_back(std::get<0>(k));
+            keys[1].push_back(std::get<1>(k));
+            keys[2].push_back(std::get<2>(k));
+        }
+        const std::string y = pgArray(keys[0]), s = pgArray(keys[1]), rk = pgArray(keys[2]),
+                          depts = pgArray(std::vector<std::string>(rows.size(), dept)),
+                          warehouses = pgArray(std::vector<std::string>(rows.size(), ckbm));
+        c_.exec("make", {dept.c_str(), ckbm.c_str(), ckmc.c_str(), y.c_str(), s.c_str(), rk.c_str()});
+        const plain::PgResult locked = c_.exec("lock", {depts.c_str(), warehouses.c_str(), y.c_str(), s.c_str(), rk.c_str()});
+        for (int r = 0; r < locked.rows(); ++r) {
+            RowFigures& f = rows.at(Key{locked.text(r, 0), locked.text(r, 1), locked.text(r, 2)}).figures;
+            f.KCSL = locked.number(r, 3);
+            f.KYSL = locked.number(r, 4);
+            f.KCJE = locked.number(r, 5);
+            f.CBJJ = locked.number(r, 6);
+        }
+        std::map<Key, bool> hadStock;  // each row's available stock above 0 as locked
+        for (const auto& [k, row] : rows)
+            hadStock[k] = row.figures.KYSL > 0;
+        for (int r = l.rows() - 1; r >= 0; --r) {
+            Row& row = rows.at(Key{trimmed(l.text(r, 0)), trimmed(l.text(r, 1)), trimmed(l.text(r, 2))});
+            moveRow(row.figures, approve, l.number(r, 5), l.number(r, 3), l.number(r, 4));
+            for (int c = 0; c < 4; ++c)
+                row.values[c] = l.isNull(r, 6 + c) ? nullptr : l.text(r, 6 + c);
+        }
+        std::vector<std::string> marked;  // in code order, as the map holds the keys
+        for (const auto& [k, row] : rows)
+            if (hadStock.at(k) != (row.figures.KYSL > 0) && (marked.empty() || marked.back() != std::get<0>(k)))
+                marked.push_back(std::get<0>(k));
+        if (!marked.empty())
+            c_.exec("medicines", {pgArray(marked).c_str()});
+        // Each column's values as one array literal, a row's after another.
+        std::string arrays[8];
+        for (std::string& a : arrays)
+            a = "{";
+        for (const auto& [k, row] : rows) {
+            const RowFigures& f = row.figures;
+            const std::string items[8] = {decimal(f.KCSL, 4), decimal(f.KYSL, 4), decimal(f.KCJE, 4),
+                                          f.costWritten ? decimal(f.CBJJ, 4) : std::string("NULL"),
+                                          element(row.values[0]), element(row.values[1]), element(row.values[2]),
+                                          element(row.values[3])};
+            for (int c = 0; c < 8; ++c)
+                arrays[c] += (arrays[c].size() > 1 ? "," : "") + items[c];
+        }
+        for (std::string& a : arrays)
+            a += '}';
+        std::vector<const char*> values{depts.c_str(), warehouses.c_str(), y.c_str(), s.c_str(), rk.c_str()};
+        for (const std::string& a : arrays)
+            values.push_back(a.c_str());
+        c_.exec("write", values);
+    }
+
+    plain::Pg c_;
+};
+
+// The same through sqlite3 in one write transaction: each row read and written by statements
+// prepared once.
+class LiteReference {
+public:
+    explicit LiteReference(const db::ConnectParams& p) : c_(p)
+    {
+        claim_ = c_.prepare("update PDD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
+        header_ = c_.prepare("select BMBM, CKBM, CKMC from PDD_ZB where ID=?1");
+        lines_ = c_.prepare("select YPBM, SCPH, RKPH, SL, JE, ZMSL, SCRQ, YXQX, YXQZ, HWBH from PDD_MX where ID=?1 "
+                            "order by NB");
+        department_ = c_.prepare("select BM, FL, LX from BM_BM where BM=?1");
+        read_ = c_.prepare("select KCSL, KYSL, KCJE from KC_KCDTB where BMBM=?1 and CKBM=?2 and YPBM=?3 and SCPH=?4 "
+                           "and RKPH=?5");
+        make_ = c_.prepare("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values (?1, ?2, ?6, ?3, ?4, ?5) "
+                           "on conflict do nothing");
+        write_ = c_.prepare("update KC_KCDTB set KCSL=?6, KYSL=?7, KCJE=?8, SCRQ=?9, YXQX=?10, YXQZ=?11, HWBH=?12, "
+                            "CBJJ=coalesce(?13, CBJJ) where BMBM=?1 and CKBM=?2 and YPBM=?3 and SCPH=?4 and RKPH=?5");
+    }
+    void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
+
+    void post(const std::string& id, bool approve)
+    {
+        c_.run("BEGIN IMMEDIATE");
+        try {
+            postInTransaction(id, approve);
+            c_.run("COMMIT");
+        } catch (...) {
+            for (auto* s : {claim_.get(), header_.get(), lines_.get(), department_.get(), read_.get(), make_.get(),
+                            write_.get()})
+                s->reset();
+            c_.rollback();
+            throw;
+        }
+    }
+
+private:
+    struct Line {
+        std::string ypbm, scph, rkph;
+        double sl, je, zmsl;
+        plain::LiteValue scrq, yxqx, yxqz, hwbh;
+    };
+    static std::string textOf(const plain::LiteStmt& s, int col) { return trimmed(std::string(s.text(col)).c_str()); }
+
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
+        if (claim_->run() != 1)
+            throw plain::Error("claim lost");
+        header_->bind(1, id);
+        if (!header_->step())
+            throw plain::Error("the stock-taking is gone");
+        const std::string bmbm = textOf(*header_, 0), ckbm = textOf(*header_, 1), ckmc = textOf(*header_, 2);
+        header_->reset();
+        std::vector<Line> lines;
+        lines_->bind(1, id);
+        while (lines_->step())
+            lines.push_back(Line{textOf(*lines_, 0), textOf(*lines_, 1), textOf(*lines_, 2), lines_->number(3),
+                                 lines_->number(4), lines_->number(5), plain::keep(*lines_, 6), plain::keep(*lines_, 7),
+                                 plain::keep(*lines_, 8), plain::keep(*lines_, 9)});
+        lines_->reset();
+        department_->bind(1, bmbm);
+        if (!department_->step())
+            throw plain::Error("no department");
+        const std::string dept = stockDepartment(textOf(*department_, 0), textOf(*department_, 1), textOf(*department_, 2));
+        department_->reset();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            const auto key = [&](plain::LiteStmt& s) {
+                s.bind(1, dept).bind(2, ckbm).bind(3, line->ypbm).bind(4, line->scph).bind(5, line->rkph);
+            };
+            key(*read_);
+            if (!read_->step()) {
+                read_->reset();
+                key(*make_);
+                make_->bind(6, ckmc);
+                make_->run();
+                key(*read_);
+                if (!read_->step())
+                    throw plain::Error("the stock row just made cannot be read");
+            }
+            RowFigures f;
+            f.KCSL = read_->number(0);
+            f.KYSL = read_->number(1);
+            f.KCJE = read_->number(2);
+            read_->reset();
+            moveRow(f, approve, line->zmsl, line->sl, line->je);
+            key(*write_);
+            write_->bind(6, f.KCSL).bind(7, f.KYSL).bind(8, f.KCJE);
+            write_->bind(9, line->scrq.get()).bind(10, line->yxqx.get()).bind(11, line->yxqz.get()).bind(12, line->hwbh.get());
+            if (f.costWritten)
+                write_->bind(13, f.CBJJ);
+            else
+                write_->bindNull(13);
+            if (write_->run() != 1)
+                throw plain::Error("the stock row was not written");
+        }
+    }
+
+    plain::Lite c_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, department_, read_, make_, write_;
+};
+
+using Reference = EitherReference<PgReference, LiteReference>;
+
+// The whole document approved (its silent save included) and unapproved, each timed on its own;
+// then the stored document's posting alone (the claim and PostStockTaking) approved and unapproved,
+// and the same by the skilled reference: what the posting itself costs at this size, and its floor.
 void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
 {
     StockTakingSet* set = setOf(state, kind);
@@ -189,7 +529,7 @@ void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
         return;
     Module m(*set);
     const inventory::StockTakingScope scope = inventory::MakeStockTakingScope(m.dm, "D1", "K1", "CBJJ");
-    double approving = 0, unapproving = 0;
+    double approving = 0, unapproving = 0, posted[4] = {};
     int n = 0;
     for (auto _ : state) {
         const QString id = QStringLiteral("W%1").arg(n);
@@ -210,10 +550,30 @@ void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
         const auto end = std::chrono::steady_clock::now();
         approving += std::chrono::duration<double>(approved - start).count();
         unapproving += std::chrono::duration<double>(end - approved).count();
+        try {
+            Reference reference(kind, set->conn.params());
+            const auto timed = [](const auto& f) {
+                const auto from = std::chrono::steady_clock::now();
+                f();
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+            };
+            posted[0] += timed([&] { post(set->conn, id, true); });
+            posted[1] += timed([&] { post(set->conn, id, false); });
+            posted[2] += timed([&] { reference.post(id, true); });
+            posted[3] += timed([&] { reference.post(id, false); });
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
         ++n;
     }
     state.counters["approve_s"] = approving / n;
     state.counters["unapprove_s"] = unapproving / n;
+    state.counters["posting_approve_s"] = posted[0] / n;
+    state.counters["posting_unapprove_s"] = posted[1] / n;
+    state.counters["reference_approve_s"] = posted[2] / n;
+    state.counters["reference_unapprove_s"] = posted[3] / n;
+    state.counters["load"] = Alternating::loadAverage();
     // The set as it was made: the documents go, and on PostgreSQL the statistics follow, as a live
     // database's do. Otherwise one 100,000-line document among three steers the plans of the
     // benchmarks after this one (a stored statement's generic plan then scans every line).
@@ -223,62 +583,18 @@ void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
         set->conn.execute(QStringLiteral("analyze PDD_MX"));
 }
 
-// The 50-line document: the claim and PostStockTaking, against the same row changes by hand.
-void BM_Small(benchmark::State& state, db::Kind kind, bool handWritten)
+void BM_StockTakingSQLite(benchmark::State& s) { PostPair<PostingSet, Reference>(s, db::Kind::SQLite, post); }
+void BM_StockTakingPostgreSQL(benchmark::State& s) { PostPair<PostingSet, Reference>(s, db::Kind::PostgreSQL, post); }
+void BM_SameRowChangesSQLite(benchmark::State& s)
 {
-    StockTakingSet* set = setOf(state, kind);
-    if (!set)
-        return;
-    SystemSettings s;
-    s.PriceDecimals = 2;
-    const documents::PostingSettings settings = documents::PostingSettingsOf(s);
-    db::Connection& c = set->conn;
-    const QString lock = c.dialect().forUpdate();
-    const QString where = QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r");
-    try {
-        for (auto _ : state) {
-            for (const bool approve : {true, false}) {
-                db::Transaction t(c);
-                bench::claimDocument(c, "PDD_ZB", handWritten ? "H0" : "S0", approve);
-                if (!handWritten) {
-                    inventory::PostStockTaking(c, settings, QStringLiteral("S0"), approve, approve);
-                } else {
-                    const int sign = approve ? 1 : -1;
-                    for (int i = kSmall - 1; i >= 0; --i) {
-                        auto key = [&](db::Query& q) {
-                            q.bind("b", "D1").bind("c", "K2").bind("y", StockTakingSet::medicine(i)).bind("s", "").bind("r", "");
-                        };
-                        db::Query read(c, QStringLiteral("select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB") + where + lock);
-                        key(read);
-                        read.exec();
-                        if (!read.next())
-                            throw db::DbError(QStringLiteral("no row"));
-                        double kcsl = read.value(0).toDouble(), kysl = read.value(1).toDouble(),
-                               kcje = read.value(2).toDouble(), cbjj = read.value(3).toDouble();
-                        if (approve && kcsl != 10)
-                            throw db::DbError(QStringLiteral("book quantity"));
-                        kcsl += sign;
-                        kysl += sign;
-                        kcje += sign * 5;
-                        if (kcsl > 0)
-                            cbjj = std::round(kcje / kcsl * 100) / 100;
-                        db::Query w(c, QStringLiteral("update KC_KCDTB set KCSL=:q, KYSL=:k, KCJE=:je, CBJJ=:cb, SCRQ=:scrq, "
-                                                      "YXQX=:yxqx, YXQZ=:yxqz, HWBH=:hw") + where);
-                        w.bind("q", kcsl).bind("k", kysl).bind("je", kcje).bind("cb", cbjj);
-                        w.bind("scrq", QVariant()).bind("yxqx", 0).bind("yxqz", QVariant()).bind("hw", "A-1");
-                        key(w);
-                        w.exec();
-                    }
-                }
-                t.commit();
-            }
-        }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
+    SameRowChanges<PostingSet, Reference>(s, db::Kind::SQLite, post, PostingSet::projectDocument(200));
 }
+void BM_SameRowChangesPostgreSQL(benchmark::State& s)
+{
+    SameRowChanges<PostingSet, Reference>(s, db::Kind::PostgreSQL, post, PostingSet::projectDocument(200));
+}
+void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
+void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
 
 void BM_ListSQLite(benchmark::State& s) { BM_OpenAndSaveList(s, db::Kind::SQLite); }
 void BM_ListPostgreSQL(benchmark::State& s) { BM_OpenAndSaveList(s, db::Kind::PostgreSQL); }
@@ -288,10 +604,6 @@ void BM_FromStockSQLite(benchmark::State& s) { BM_Generate(s, db::Kind::SQLite, 
 void BM_FromStockPostgreSQL(benchmark::State& s) { BM_Generate(s, db::Kind::PostgreSQL, false); }
 void BM_WholeSQLite(benchmark::State& s) { BM_ApproveWhole(s, db::Kind::SQLite); }
 void BM_WholePostgreSQL(benchmark::State& s) { BM_ApproveWhole(s, db::Kind::PostgreSQL); }
-void BM_SmallPostingSQLite(benchmark::State& s) { BM_Small(s, db::Kind::SQLite, false); }
-void BM_SmallHandWrittenSQLite(benchmark::State& s) { BM_Small(s, db::Kind::SQLite, true); }
-void BM_SmallPostingPostgreSQL(benchmark::State& s) { BM_Small(s, db::Kind::PostgreSQL, false); }
-void BM_SmallHandWrittenPostgreSQL(benchmark::State& s) { BM_Small(s, db::Kind::PostgreSQL, true); }
 
 BENCHMARK(BM_ListSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ListPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -301,9 +613,9 @@ BENCHMARK(BM_FromStockSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_FromStockPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WholeSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WholePostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SmallPostingSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SmallHandWrittenSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SmallPostingPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SmallHandWrittenPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockTakingSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_StockTakingPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
