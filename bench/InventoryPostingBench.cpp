@@ -1,23 +1,35 @@
-// The loss and overflow postings on each kind: a saved 50-line report approved and unapproved
-// through its posting (the claim, then PostInventoryDocument), against a hand-written transaction
-// making the same row changes from lines already in memory (claim, stock rows read for update and
-// written with their descriptive columns): the goal is a ratio of at most 1.5.
-// Run by hand: build/bin/bench_inventory_posting (PostgreSQL through PHARMA_TEST_PG*).
+// The loss and overflow postings on each kind. Posting: a saved report of 20 or 200 lines approved
+// and unapproved through its posting (the claim, then PostInventoryDocument), call by call in turn
+// with a hand-written reference in the plain C libraries (libpq, sqlite3) that makes the same row
+// changes in one transaction: it reads the stored header, lines and department as the posting
+// does, makes the missing stock rows and locks them in key order (PostgreSQL), and writes the same
+// rows with the same values (figures, the lines' dates, the overflow's receipt date and shelf),
+// on PostgreSQL a statement for all of them (StockReference.h). The counters are each side's
+// median and the median of their per-round ratios. SameRowChanges runs both sides on two fresh
+// sets (approve, unapprove, approve) and fails when any table differs. Run by hand:
+// build/bin/bench_inventory_posting (PostgreSQL through PHARMA_TEST_PG*; measure on a server with
+// fsync on). SQLite runs at synchronous FULL (2), what the programs use, and NORMAL (1) beside it.
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
 #include "InventoryPosting.h"
+#include "PlainDb.h"
+#include "PostingRuns.h"
+#include "StockReference.h"
 #include "session/SystemSettings.h"
 
 #include <benchmark/benchmark.h>
-#include <cmath>
 
 namespace {
 
-constexpr int kLines = 50;
+using namespace bench;
 
-// 50 moving-average medicines with stock in D1/K1, and a loss and an overflow of one unit each
-// for the posting and for the reference.
+constexpr int kMedicines = 200;
+constexpr int kSizes[] = {20, 200};
+constexpr int kPriceDecimals = 2;
+
+// 200 moving-average medicines with stock in D1/K1, and for each size a loss and an overflow of one
+// unit a line for the posting and for the reference.
 struct InventorySet : BenchDatabase {
     explicit InventorySet(db::Kind kind) : BenchDatabase(kind)
     {
@@ -28,126 +40,249 @@ struct InventorySet : BenchDatabase {
             return;
         db::Transaction t(conn);
         db::exec(conn, "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D1', '门店', '*', 0, '自营', 'T')");
-        for (int m = 0; m < kLines; ++m) {
+        for (int m = 0; m < kMedicines; ++m) {
             db::exec(conn, "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values (:bm, :bm, 'T', 'M')", {{"bm", medicine(m)}});
             db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values "
                            "('D1', 'K1', '主库', :yp, 'B1', '', 1000000, 1000000, 5000000, 5)",
                      {{"yp", medicine(m)}});
         }
         for (const char* kind : {"BSD", "BYD"})
-            for (const char* id : {"B0", "H0"})
-                store(kind, id);
+            for (const int n : kSizes) {
+                store(kind, projectDocument(n), n);
+                store(kind, referenceDocument(n), n);
+            }
         t.commit();
+        if (kind == db::Kind::SQLite)
+            conn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        params = conn.params();
         ok = true;
     }
+    db::ConnectParams params;
     static QString medicine(int m) { return QStringLiteral("Y%1").arg(m, 5, 10, QLatin1Char('0')); }
-    void store(const QString& kind, const QString& id)
+    static QString projectDocument(int lines) { return QStringLiteral("P%1").arg(lines); }
+    static QString referenceDocument(int lines) { return QStringLiteral("H%1").arg(lines); }
+    void store(const QString& kind, const QString& id, int lines)
     {
-        db::exec(conn, QStringLiteral("insert into %1_ZB (ID, RQ, BMBM, BMMC, CKBM, CKMC, SH) values (:id, "
-                                      "'2024-05-06 00:00:00', 'D1', '门店', 'K1', '主库', 'F')").arg(kind),
-                 {{"id", id}});
-        db::Query q(conn, QStringLiteral("insert into %1_MX (ID, NB, XH, YPBM, YPMC, CB, SCPH, RKPH, SL, DJ, JE, HWBH, YXQX) "
-                                         "values (:id, :nb, :nb, :yp, :yp, 'M', 'B1', '', 1, 6, 6, 'A-1', 0)").arg(kind));
-        for (int m = 0; m < kLines; ++m)
+        db::exec(conn, QStringLiteral("insert into %1_ZB (ID, RQ, BMBM, BMMC, CKBM, CKMC, SH, ZJE) values (:id, "
+                                      "'2024-05-06 00:00:00', 'D1', '门店', 'K1', '主库', 'F', :zje)").arg(kind),
+                 {{"id", id}, {"zje", 6 * lines}});
+        db::Query q(conn, QStringLiteral("insert into %1_MX (ID, NB, XH, YPBM, YPMC, CB, SCPH, RKPH, SL, DJ, JE, HWBH, SCRQ, "
+                                         "YXQX, YXQZ) values (:id, :nb, :nb, :yp, :yp, 'M', 'B1', '', 1, 6, 6, 'A-1', "
+                                         "'2024-01-01 00:00:00', 720, '2026-01-31 00:00:00')").arg(kind));
+        for (int m = 0; m < lines; ++m)
             q.bind("id", id).bind("nb", m + 1).bind("yp", medicine(m)).exec();
     }
 };
 
-void posting(db::Connection& c, const documents::PostingSettings& settings, bool loss, const QString& id, bool approve)
+documents::PostingSettings settings()
+{
+    SystemSettings s;
+    s.PriceDecimals = kPriceDecimals;
+    return documents::PostingSettingsOf(s);
+}
+
+template <bool Loss>
+void posting(db::Connection& c, const QString& id, bool approve)
 {
     db::Transaction t(c);
-    bench::claimDocument(c, loss ? "BSD_ZB" : "BYD_ZB", id, approve);
-    inventory::PostInventoryDocument(c, loss ? inventory::LossPosting() : inventory::OverflowPosting(), settings, id,
+    claimDocument(c, Loss ? "BSD_ZB" : "BYD_ZB", id, approve);
+    inventory::PostInventoryDocument(c, Loss ? inventory::LossPosting() : inventory::OverflowPosting(), settings(), id,
                                      approve);
     t.commit();
 }
 
-// The same row changes written by hand from lines already read.
-void byHand(db::Connection& c, const QStringList& medicines, bool loss, const QString& id, bool approve)
-{
-    const int sign = (loss ? -1 : 1) * (approve ? 1 : -1);
-    const QString lock = c.dialect().forUpdate();
-    const QString where = QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r");
-    const QDateTime day(QDate(2024, 5, 6), QTime(0, 0));
-    db::Transaction t(c);
-    bench::claimDocument(c, loss ? "BSD_ZB" : "BYD_ZB", id, approve);
-    for (qsizetype i = medicines.size() - 1; i >= 0; --i) {
-        auto key = [&](db::Query& q) {
-            q.bind("b", "D1").bind("c", "K1").bind("y", medicines[i]).bind("s", "B1").bind("r", "");
-        };
-        db::Query read(c, QStringLiteral("select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB") + where + lock);
-        key(read);
-        read.exec();
-        if (!read.next())
-            throw db::DbError(QStringLiteral("no row"));
-        double kcsl = read.value(0).toDouble(), kysl = read.value(1).toDouble(), kcje = read.value(2).toDouble(),
-               cbjj = read.value(3).toDouble();
-        kcsl += sign * 1;
-        kysl += sign * 1;
-        kcje += sign * 6;
-        if (kcsl > 0)
-            cbjj = std::round(kcje / kcsl * 100) / 100;
-        QString sql = QStringLiteral("update KC_KCDTB set KCSL=:q, KYSL=:k, KCJE=:je, CBJJ=:cb, SCRQ=:scrq, YXQX=:yxqx, "
-                                     "YXQZ=:yxqz");
-        if (!loss)
-            sql += QStringLiteral(", RKRQ=:rkrq, HWBH=:hw");
-        db::Query w(c, sql + where);
-        w.bind("q", kcsl).bind("k", kysl).bind("je", kcje).bind("cb", cbjj);
-        w.bind("scrq", QVariant()).bind("yxqx", 0).bind("yxqz", QVariant());
-        if (!loss)
-            w.bind("rkrq", day).bind("hw", "A-1");
-        key(w);
-        w.exec();
+// What both libraries' references read, by kind: the header's and the lines' columns.
+template <bool Loss>
+struct Texts {
+    static std::string table(const char* part) { return std::string(Loss ? "BSD_" : "BYD_") + part; }
+    static std::string claim() { return "update " + table("ZB") + " set SH=$1, SHR=$2 where ID=$3 and SH=$4"; }
+    // BMBM, CKBM, CKMC, then RQ (overflow) or ZJE (loss).
+    static std::string header()
+    {
+        return "select BMBM, CKBM, CKMC, " + std::string(Loss ? "ZJE" : "RQ") + " from " + table("ZB") + " where ID=$1";
     }
-    t.commit();
+    // YPBM, SCPH, RKPH, CB, SL, JE, then the row's columns: SCRQ, YXQX, YXQZ (and HWBH).
+    static std::string lines()
+    {
+        return "select YPBM, SCPH, RKPH, CB, SL, JE, SCRQ, YXQX, YXQZ" + std::string(Loss ? "" : ", HWBH") + " from " +
+               table("MX") + " where ID=$1 order by NB";
+    }
+    static constexpr const char* rowColumns[] = {"SCRQ", "YXQX", "YXQZ", "HWBH"};
+    static constexpr int rowColumnCount = Loss ? 3 : 4;
+    // Approval of a loss takes out; of an overflow, brings in.
+    static int direction(bool approve) { return (Loss ? -1 : 1) * (approve ? 1 : -1); }
+};
+
+std::string stockDepartment(const std::string& bm, const std::string& fl, const std::string& lx)
+{
+    return lx == "科室" ? fl : bm;
 }
 
-void postOne(benchmark::State& state, db::Kind kind, bool loss, bool handWritten)
-{
-    InventorySet& set = bench::shared<InventorySet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-        return;
+template <bool Loss>
+class PgReference {
+public:
+    explicit PgReference(const db::ConnectParams& p) : c_(p), stock_(c_, kPriceDecimals)
+    {
+        c_.prepare("claim", Texts<Loss>::claim().c_str());
+        c_.prepare("header", Texts<Loss>::header().c_str());
+        c_.prepare("lines", Texts<Loss>::lines().c_str());
+        c_.prepare("dept", "select BM, FL, LX from BM_BM where BM=$1");
     }
-    SystemSettings s;
-    s.PriceDecimals = 2;
-    const documents::PostingSettings settings = documents::PostingSettingsOf(s);
-    QStringList medicines;
-    for (int m = 0; m < kLines; ++m)
-        medicines << InventorySet::medicine(m);
-    const QString id = handWritten ? QStringLiteral("H0") : QStringLiteral("B0");
-    try {
-        for (auto _ : state) {
-            for (const bool approve : {true, false}) {
-                if (handWritten)
-                    byHand(set.conn, medicines, loss, id, approve);
-                else
-                    posting(set.conn, settings, loss, id, approve);
+    void post(const std::string& id, bool approve)
+    {
+        inTransaction(c_, [&] {
+            if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
+                throw plain::Error("claim lost");
+            const plain::PgResult h = c_.exec("header", {id.c_str()});
+            if (h.rows() != 1)
+                throw plain::Error("the document is gone");
+            const plain::PgResult l = c_.exec("lines", {id.c_str()});
+            const std::string dept = trimmed(h.text(0, 0));
+            const plain::PgResult d = c_.exec("dept", {dept.c_str()});
+            if (d.rows() != 1)
+                throw plain::Error("no department");
+            const std::string stockDept = stockDepartment(trimmed(d.text(0, 0)), trimmed(d.text(0, 1)), trimmed(d.text(0, 2)));
+            const std::string CKBM = trimmed(h.text(0, 1)), CKMC = trimmed(h.text(0, 2));
+            std::vector<PgMove> moves;
+            for (int r = l.rows() - 1; r >= 0; --r) {
+                if (trimmed(l.text(r, 3)) == "N")
+                    continue;
+                PgMove m;
+                m.key = {stockDept, CKBM, trimmed(l.text(r, 0)), trimmed(l.text(r, 1)), trimmed(l.text(r, 2))};
+                m.CKMC = CKMC;
+                m.direction = Texts<Loss>::direction(approve);
+                m.quantity = l.number(r, 4);
+                m.value = l.number(r, 5);
+                m.takesRemainder = Loss;
+                if (!Loss)
+                    m.columns.push_back({"RKRQ", h.isNull(0, 3) ? nullptr : h.text(0, 3)});
+                for (int i = 0; i < Texts<Loss>::rowColumnCount; ++i)
+                    m.columns.push_back({Texts<Loss>::rowColumns[i], l.isNull(r, 6 + i) ? nullptr : l.text(r, 6 + i)});
+                moves.push_back(std::move(m));
             }
-        }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
+            stock_.lock(moves);
+            for (const PgMove& m : moves)
+                stock_.move(m, approve);
+            stock_.write();
+        });
     }
-    state.SetItemsProcessed(state.iterations() * 2);
+
+private:
+    plain::Pg c_;
+    PgStock stock_;
+};
+
+template <bool Loss>
+class LiteReference {
+public:
+    explicit LiteReference(const db::ConnectParams& p) : c_(p), stock_(c_, kPriceDecimals)
+    {
+        const auto lite = [](std::string sql) {
+            for (size_t at = sql.find('$'); at != std::string::npos; at = sql.find('$', at))
+                sql[at] = '?';
+            return sql;
+        };
+        claim_ = c_.prepare(lite(Texts<Loss>::claim()));
+        header_ = c_.prepare(lite(Texts<Loss>::header()));
+        lines_ = c_.prepare(lite(Texts<Loss>::lines()));
+        dept_ = c_.prepare("select BM, FL, LX from BM_BM where BM=?1");
+    }
+    void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
+    void post(const std::string& id, bool approve)
+    {
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), dept_.get()})
+                              s->reset();
+                          stock_.reset();
+                      });
+    }
+
+private:
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
+        if (claim_->run() != 1)
+            throw plain::Error("claim lost");
+        header_->bind(1, id);
+        if (!header_->step())
+            throw plain::Error("the document is gone");
+        const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
+        const std::string dept = ht(0), CKBM = ht(1), CKMC = ht(2);
+        const plain::LiteValue RQ = plain::keep(*header_, 3);
+        header_->reset();
+
+        dept_->bind(1, dept);
+        if (!dept_->step())
+            throw plain::Error("no department");
+        const auto dt = [&](int col) { return trimmed(std::string(dept_->text(col)).c_str()); };
+        const std::string stockDept = stockDepartment(dt(0), dt(1), dt(2));
+        dept_->reset();
+
+        std::vector<LiteMove> moves;
+        std::vector<plain::LiteValue> kept;
+        lines_->bind(1, id);
+        while (lines_->step()) {
+            const auto t = [&](int col) { return trimmed(std::string(lines_->text(col)).c_str()); };
+            if (t(3) == "N")
+                continue;
+            LiteMove m;
+            m.key = {stockDept, CKBM, t(0), t(1), t(2)};
+            m.CKMC = CKMC;
+            m.direction = Texts<Loss>::direction(approve);
+            m.quantity = lines_->number(4);
+            m.value = lines_->number(5);
+            m.takesRemainder = Loss;
+            if (!Loss)
+                m.columns.push_back({"RKRQ", RQ.get()});
+            for (int i = 0; i < Texts<Loss>::rowColumnCount; ++i) {
+                kept.push_back(plain::keep(*lines_, 6 + i));
+                m.columns.push_back({Texts<Loss>::rowColumns[i], kept.back().get()});
+            }
+            moves.push_back(std::move(m));
+        }
+        lines_->reset();
+        for (auto m = moves.rbegin(); m != moves.rend(); ++m)
+            stock_.move(*m, approve);
+    }
+
+    plain::Lite c_;
+    LiteStock stock_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, dept_;
+};
+
+template <bool Loss>
+using Reference = EitherReference<PgReference<Loss>, LiteReference<Loss>>;
+
+template <bool Loss>
+void postPair(benchmark::State& state, db::Kind kind)
+{
+    PostPair<InventorySet, Reference<Loss>>(state, kind, posting<Loss>);
+}
+template <bool Loss>
+void sameRowChanges(benchmark::State& state, db::Kind kind)
+{
+    SameRowChanges<InventorySet, Reference<Loss>>(state, kind, posting<Loss>, InventorySet::projectDocument(20));
 }
 
-void BM_LossPostingSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, true, false); }
-void BM_LossHandWrittenSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, true, true); }
-void BM_LossPostingPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, true, false); }
-void BM_LossHandWrittenPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, true, true); }
-void BM_OverflowPostingSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, false, false); }
-void BM_OverflowHandWrittenSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, false, true); }
-void BM_OverflowPostingPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, false, false); }
-void BM_OverflowHandWrittenPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, false, true); }
+void BM_LossSQLite(benchmark::State& s) { postPair<true>(s, db::Kind::SQLite); }
+void BM_LossPostgreSQL(benchmark::State& s) { postPair<true>(s, db::Kind::PostgreSQL); }
+void BM_OverflowSQLite(benchmark::State& s) { postPair<false>(s, db::Kind::SQLite); }
+void BM_OverflowPostgreSQL(benchmark::State& s) { postPair<false>(s, db::Kind::PostgreSQL); }
+void BM_SameRowChangesLossSQLite(benchmark::State& s) { sameRowChanges<true>(s, db::Kind::SQLite); }
+void BM_SameRowChangesLossPostgreSQL(benchmark::State& s) { sameRowChanges<true>(s, db::Kind::PostgreSQL); }
+void BM_SameRowChangesOverflowSQLite(benchmark::State& s) { sameRowChanges<false>(s, db::Kind::SQLite); }
+void BM_SameRowChangesOverflowPostgreSQL(benchmark::State& s) { sameRowChanges<false>(s, db::Kind::PostgreSQL); }
 
-BENCHMARK(BM_LossPostingSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_LossHandWrittenSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_LossPostingPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_LossHandWrittenPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_OverflowPostingSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_OverflowHandWrittenSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_OverflowPostingPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_OverflowHandWrittenPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
+void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
+BENCHMARK(BM_SameRowChangesLossSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRowChangesLossPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRowChangesOverflowSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRowChangesOverflowPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LossSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_LossPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_OverflowSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_OverflowPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

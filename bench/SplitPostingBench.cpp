@@ -1,23 +1,37 @@
-// The split's posting on each kind: a saved split of one package into 10 outputs approved and
-// unapproved through its posting (the claim, then PostSplit), against a hand-written transaction
-// making the same row changes from what is already in memory (claim, the package's row and every
-// output's read for update and written): the goal is a ratio of at most 1.5.
-// Run by hand: build/bin/bench_split_posting (PostgreSQL through PHARMA_TEST_PG*).
-#include "Split.h"
+// The split's posting on each kind. Posting: a saved split of one package into 20 or 200 outputs
+// approved and unapproved through its posting (the claim, then PostSplit), call by call in turn
+// with a hand-written reference in the plain C libraries (libpq, sqlite3) that makes the same row
+// changes in one transaction: it reads the stored header, department and outputs as the posting
+// does, makes the missing stock rows and locks the package's and the outputs' together in key
+// order (PostgreSQL), and writes the same rows with the same values (the package out, the outputs
+// in under its batch, dated and shelved from their lines), on PostgreSQL a statement per set of
+// columns (StockReference.h). The counters are each side's median and the median of their
+// per-round ratios. SameRowChanges runs both sides on two fresh sets (approve, unapprove,
+// approve) and fails when any table differs. Run by hand: build/bin/bench_split_posting
+// (PostgreSQL through PHARMA_TEST_PG*; measure on a server with fsync on). SQLite runs at
+// synchronous FULL (2), what the programs use, and NORMAL (1) beside it.
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
+#include "PlainDb.h"
+#include "PostingRuns.h"
+#include "Split.h"
+#include "StockReference.h"
 #include "session/SystemSettings.h"
 
 #include <benchmark/benchmark.h>
-#include <cmath>
 
 namespace {
 
-constexpr int kOutputs = 10;
+using namespace bench;
 
-// The package P with stock in D1/K1 under batch B1, 10 outputs already in stock under it, and a
-// split of one P into one of each for the posting and for the reference.
+constexpr int kMedicines = 200;
+constexpr int kSizes[] = {20, 200};
+constexpr int kPriceDecimals = 2;
+
+// The package P with stock in D1/K1 under batch B1, 200 outputs already in stock under it, and for
+// each size a split of one P into one of each of that many outputs, for the posting and for the
+// reference.
 struct SplitSet : BenchDatabase {
     explicit SplitSet(db::Kind kind) : BenchDatabase(kind)
     {
@@ -30,113 +44,236 @@ struct SplitSet : BenchDatabase {
         db::exec(conn, "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D1', '门店', '*', 0, '自营', 'T')");
         db::exec(conn, "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values ('P', 'P', 'T', 'A')");
         db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values "
-                       "('D1', 'K1', '主库', 'P', 'B1', '', 1000000, 1000000, 10000000, 10)");
-        for (int m = 0; m < kOutputs; ++m) {
+                       "('D1', 'K1', '主库', 'P', 'B1', '', 1000000, 1000000, 200000000, 200)");
+        for (int m = 0; m < kMedicines; ++m) {
             db::exec(conn, "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values (:bm, :bm, 'T', 'A')", {{"bm", medicine(m)}});
             db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values "
                            "('D1', 'K1', '主库', :yp, 'B1', '', 1000000, 1000000, 1000000, 1)",
                      {{"yp", medicine(m)}});
         }
-        for (const char* id : {"B0", "H0"})
-            store(id);
+        for (const int n : kSizes) {
+            store(projectDocument(n), n);
+            store(referenceDocument(n), n);
+        }
         t.commit();
+        if (kind == db::Kind::SQLite)
+            conn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        params = conn.params();
         ok = true;
     }
+    db::ConnectParams params;
     static QString medicine(int m) { return QStringLiteral("Y%1").arg(m, 5, 10, QLatin1Char('0')); }
-    void store(const QString& id)
+    static QString projectDocument(int outputs) { return QStringLiteral("P%1").arg(outputs); }
+    static QString referenceDocument(int outputs) { return QStringLiteral("H%1").arg(outputs); }
+    void store(const QString& id, int outputs)
     {
-        db::exec(conn, "insert into CLD_ZB (ID, RQ, BMBM, BMMC, CKBM, CKMC, YPBM, CB, SCPH, RKPH, YXQX, SL, DJ, JE, SH) "
-                       "values (:id, '2024-05-06 00:00:00', 'D1', '门店', 'K1', '主库', 'P', 'A', 'B1', '', 0, 1, 10, 10, 'F')",
-                 {{"id", id}});
-        db::Query q(conn, "insert into CLD_MX (ID, NB, XH, YPBM, YPMC, CB, SCPH, RKPH, SL, DJ, JE, SPLIT_NUM, CBBL, YXQX, HWBH) "
-                          "values (:id, :nb, :nb, :yp, :yp, 'A', 'B1', '', 1, 1, 1, 1, 10, 0, '')");
-        for (int m = 0; m < kOutputs; ++m)
+        db::exec(conn, "insert into CLD_ZB (ID, RQ, BMBM, BMMC, CKBM, CKMC, YPBM, CB, SCPH, RKPH, SCRQ, YXQX, YXQZ, SL, DJ, "
+                       "JE, SH) values (:id, '2024-05-06 00:00:00', 'D1', '门店', 'K1', '主库', 'P', 'A', 'B1', '', "
+                       "'2024-01-01 00:00:00', 720, '2026-01-31 00:00:00', 1, :je, :je, 'F')",
+                 {{"id", id}, {"je", outputs}});
+        db::Query q(conn, "insert into CLD_MX (ID, NB, XH, YPBM, YPMC, CB, SCPH, RKPH, SL, DJ, JE, SPLIT_NUM, CBBL, SCRQ, "
+                          "YXQX, YXQZ, HWBH) values (:id, :nb, :nb, :yp, :yp, 'A', 'B1', '', 1, 1, 1, 1, 10, "
+                          "'2024-01-01 00:00:00', 720, '2026-01-31 00:00:00', 'A-1')");
+        for (int m = 0; m < outputs; ++m)
             q.bind("id", id).bind("nb", m + 1).bind("yp", medicine(m)).exec();
     }
 };
 
-void posting(db::Connection& c, const documents::PostingSettings& settings, const QString& id, bool approve)
+void posting(db::Connection& c, const QString& id, bool approve)
 {
-    db::Transaction t(c);
-    bench::claimDocument(c, "CLD_ZB", id, approve);
-    inventory::PostSplit(c, settings, id, approve);
-    t.commit();
-}
-
-// The same row changes written by hand: the package out, the outputs in with their dates.
-void byHand(db::Connection& c, const QStringList& medicines, const QString& id, bool approve)
-{
-    const QString lock = c.dialect().forUpdate();
-    const QString where = QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r");
-    const QDateTime day(QDate(2024, 5, 6), QTime(0, 0));
-    db::Transaction t(c);
-    bench::claimDocument(c, "CLD_ZB", id, approve);
-    auto move = [&](const QString& drug, int sign, double qty, double value, bool dated) {
-        auto key = [&](db::Query& q) { q.bind("b", "D1").bind("c", "K1").bind("y", drug).bind("s", "B1").bind("r", ""); };
-        db::Query read(c, QStringLiteral("select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB") + where + lock);
-        key(read);
-        read.exec();
-        if (!read.next())
-            throw db::DbError(QStringLiteral("no row"));
-        double kcsl = read.value(0).toDouble() + sign * qty, kysl = read.value(1).toDouble() + sign * qty;
-        double kcje = read.value(2).toDouble() + sign * value, cbjj = read.value(3).toDouble();
-        if (kcsl > 0)
-            cbjj = std::round(kcje / kcsl * 100) / 100;
-        QString sql = QStringLiteral("update KC_KCDTB set KCSL=:q, KYSL=:k, KCJE=:je, CBJJ=:cb");
-        if (dated)
-            sql += QStringLiteral(", RKRQ=:rkrq, SCRQ=:scrq, YXQX=:yxqx, YXQZ=:yxqz, HWBH=:hwbh");
-        db::Query w(c, sql + where);
-        w.bind("q", kcsl).bind("k", kysl).bind("je", kcje).bind("cb", cbjj);
-        if (dated)
-            w.bind("rkrq", day).bind("scrq", QVariant()).bind("yxqx", 0).bind("yxqz", QVariant()).bind("hwbh", "");
-        key(w);
-        w.exec();
-    };
-    const int sign = approve ? 1 : -1;
-    move(QStringLiteral("P"), -sign, 1, 10, false);
-    for (qsizetype i = medicines.size() - 1; i >= 0; --i)
-        move(medicines[i], sign, 1, 1, true);
-    t.commit();
-}
-
-void postOne(benchmark::State& state, db::Kind kind, bool handWritten)
-{
-    SplitSet& set = bench::shared<SplitSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-        return;
-    }
     SystemSettings s;
-    s.PriceDecimals = 2;
-    const documents::PostingSettings settings = documents::PostingSettingsOf(s);
-    QStringList medicines;
-    for (int m = 0; m < kOutputs; ++m)
-        medicines << SplitSet::medicine(m);
-    const QString id = handWritten ? QStringLiteral("H0") : QStringLiteral("B0");
-    try {
-        for (auto _ : state) {
-            for (const bool approve : {true, false}) {
-                if (handWritten)
-                    byHand(set.conn, medicines, id, approve);
-                else
-                    posting(set.conn, settings, id, approve);
-            }
-        }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
+    s.PriceDecimals = kPriceDecimals;
+    db::Transaction t(c);
+    claimDocument(c, "CLD_ZB", id, approve);
+    inventory::PostSplit(c, documents::PostingSettingsOf(s), id, approve);
+    t.commit();
 }
 
-void BM_SplitPostingSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, false); }
-void BM_SplitHandWrittenSQLite(benchmark::State& s) { postOne(s, db::Kind::SQLite, true); }
-void BM_SplitPostingPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, false); }
-void BM_SplitHandWrittenPostgreSQL(benchmark::State& s) { postOne(s, db::Kind::PostgreSQL, true); }
+constexpr const char* kClaim = "update CLD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4";
+// BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, RQ, SCRQ, YXQX, YXQZ, SL, JE
+constexpr const char* kHeader = "select BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, RQ, SCRQ, YXQX, YXQZ, SL, JE from CLD_ZB "
+                                "where ID=$1";
+constexpr const char* kDepartment = "select BM, FL, LX from BM_BM where BM=$1";
+// YPBM, SL, JE, SCRQ, YXQX, YXQZ, HWBH
+constexpr const char* kOutputs = "select YPBM, SL, JE, SCRQ, YXQX, YXQZ, HWBH from CLD_MX where ID=$1 order by NB";
+constexpr const char* kDates[] = {"SCRQ", "YXQX", "YXQZ"};
+constexpr const char* kOutputColumns[] = {"SCRQ", "YXQX", "YXQZ", "HWBH"};
 
-BENCHMARK(BM_SplitPostingSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SplitHandWrittenSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SplitPostingPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SplitHandWrittenPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+std::string lite(std::string sql)
+{
+    for (size_t at = sql.find('$'); at != std::string::npos; at = sql.find('$', at))
+        sql[at] = '?';
+    return sql;
+}
+
+class PgReference {
+public:
+    explicit PgReference(const db::ConnectParams& p) : c_(p), stock_(c_, kPriceDecimals)
+    {
+        c_.prepare("claim", kClaim);
+        c_.prepare("header", kHeader);
+        c_.prepare("dept", kDepartment);
+        c_.prepare("outputs", kOutputs);
+    }
+    void post(const std::string& id, bool approve)
+    {
+        inTransaction(c_, [&] {
+            if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
+                throw plain::Error("claim lost");
+            const plain::PgResult h = c_.exec("header", {id.c_str()});
+            if (h.rows() != 1)
+                throw plain::Error("the split is gone");
+            const std::string dept = trimmed(h.text(0, 0));
+            const plain::PgResult d = c_.exec("dept", {dept.c_str()});
+            if (d.rows() != 1)
+                throw plain::Error("no department");
+            const std::string stockDept = trimmed(d.text(0, 2)) == "科室" ? trimmed(d.text(0, 1)) : trimmed(d.text(0, 0));
+            const plain::PgResult l = c_.exec("outputs", {id.c_str()});
+            const auto column = [](const plain::PgResult& r, int row, int col) { return r.isNull(row, col) ? nullptr : r.text(row, col); };
+            const std::string CKBM = trimmed(h.text(0, 1)), CKMC = trimmed(h.text(0, 2)), SCPH = trimmed(h.text(0, 4)),
+                              RKPH = trimmed(h.text(0, 5));
+            std::vector<PgMove> moves;
+            PgMove package;
+            package.key = {stockDept, CKBM, trimmed(h.text(0, 3)), SCPH, RKPH};
+            package.CKMC = CKMC;
+            package.direction = approve ? -1 : 1;
+            package.quantity = h.number(0, 10);
+            package.value = h.number(0, 11);
+            package.takesRemainder = true;
+            for (int i = 0; i < 3; ++i)
+                package.ifMade.push_back({kDates[i], column(h, 0, 7 + i)});
+            moves.push_back(std::move(package));
+            for (int r = l.rows() - 1; r >= 0; --r) {
+                PgMove m;
+                m.key = {stockDept, CKBM, trimmed(l.text(r, 0)), SCPH, RKPH};
+                m.CKMC = CKMC;
+                m.direction = approve ? 1 : -1;
+                m.quantity = l.number(r, 1);
+                m.value = l.number(r, 2);
+                m.columns.push_back({"RKRQ", column(h, 0, 6)});
+                for (int i = 0; i < 4; ++i)
+                    m.columns.push_back({kOutputColumns[i], column(l, r, 3 + i)});
+                moves.push_back(std::move(m));
+            }
+            stock_.lock(moves);
+            for (const PgMove& m : moves)
+                stock_.move(m, approve);
+            stock_.write();
+        });
+    }
+
+private:
+    plain::Pg c_;
+    PgStock stock_;
+};
+
+class LiteReference {
+public:
+    explicit LiteReference(const db::ConnectParams& p) : c_(p), stock_(c_, kPriceDecimals)
+    {
+        claim_ = c_.prepare(lite(kClaim));
+        header_ = c_.prepare(lite(kHeader));
+        dept_ = c_.prepare(lite(kDepartment));
+        outputs_ = c_.prepare(lite(kOutputs));
+    }
+    void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
+    void post(const std::string& id, bool approve)
+    {
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), dept_.get(), outputs_.get()})
+                              s->reset();
+                          stock_.reset();
+                      });
+    }
+
+private:
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
+        if (claim_->run() != 1)
+            throw plain::Error("claim lost");
+        header_->bind(1, id);
+        if (!header_->step())
+            throw plain::Error("the split is gone");
+        const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
+        const std::string dept = ht(0), CKBM = ht(1), CKMC = ht(2), YPBM = ht(3), SCPH = ht(4), RKPH = ht(5);
+        std::vector<plain::LiteValue> kept;
+        for (int col = 6; col <= 9; ++col)
+            kept.push_back(plain::keep(*header_, col));  // RQ, SCRQ, YXQX, YXQZ
+        const double SL = header_->number(10), JE = header_->number(11);
+        header_->reset();
+        dept_->bind(1, dept);
+        if (!dept_->step())
+            throw plain::Error("no department");
+        const auto dt = [&](int col) { return trimmed(std::string(dept_->text(col)).c_str()); };
+        const std::string stockDept = dt(2) == "科室" ? dt(1) : dt(0);
+        dept_->reset();
+
+        LiteMove package;
+        package.key = {stockDept, CKBM, YPBM, SCPH, RKPH};
+        package.CKMC = CKMC;
+        package.direction = approve ? -1 : 1;
+        package.quantity = SL;
+        package.value = JE;
+        package.takesRemainder = true;
+        for (int i = 0; i < 3; ++i)
+            package.ifMade.push_back({kDates[i], kept[size_t(1 + i)].get()});
+        const plain::LiteValue RQ = std::move(kept[0]);
+
+        std::vector<LiteMove> outputs;
+        outputs_->bind(1, id);
+        while (outputs_->step()) {
+            LiteMove m;
+            m.key = {stockDept, CKBM, trimmed(std::string(outputs_->text(0)).c_str()), SCPH, RKPH};
+            m.CKMC = CKMC;
+            m.direction = approve ? 1 : -1;
+            m.quantity = outputs_->number(1);
+            m.value = outputs_->number(2);
+            m.columns.push_back({"RKRQ", RQ.get()});
+            for (int i = 0; i < 4; ++i) {
+                kept.push_back(plain::keep(*outputs_, 3 + i));
+                m.columns.push_back({kOutputColumns[i], kept.back().get()});
+            }
+            outputs.push_back(std::move(m));
+        }
+        outputs_->reset();
+        stock_.move(package, approve);
+        for (auto m = outputs.rbegin(); m != outputs.rend(); ++m)
+            stock_.move(*m, approve);
+    }
+
+    plain::Lite c_;
+    LiteStock stock_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, dept_, outputs_;
+};
+
+using Reference = EitherReference<PgReference, LiteReference>;
+
+void postPair(benchmark::State& state, db::Kind kind) { PostPair<SplitSet, Reference>(state, kind, posting); }
+void sameRowChanges(benchmark::State& state, db::Kind kind)
+{
+    SameRowChanges<SplitSet, Reference>(state, kind, posting, SplitSet::projectDocument(20));
+}
+
+void BM_SplitSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
+void BM_SplitPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
+void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
+void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
+
+void sqliteSizes(benchmark::internal::Benchmark* b)
+{
+    DocumentSizes(b, kSizes, true);
+    b->ArgNames({"outputs", "synchronous"});
+}
+void postgresSizes(benchmark::internal::Benchmark* b)
+{
+    DocumentSizes(b, kSizes, false);
+    b->ArgNames({"outputs", "synchronous"});
+}
+BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SplitPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "DocumentPosting.h"
 #include "InventoryPosting.h"
+#include "RowWrites.h"
 
 #include "base/Prompter.h"
 #include "db/Db.h"
@@ -13,6 +14,7 @@
 #include "print/BillPrintValues.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace inventory {
@@ -227,6 +229,11 @@ void PostAssembly(db::Connection& c, const PostingSettings& settings, const QStr
     std::set<QString> marks = StockMarkMayChange(ctx, productPolicy, doc, {product});
     marks.merge(StockMarkMayChange(ctx, sourcePolicy, doc, components));
     LockMedicines(c, marks);
+    // No step reads a stock row back while the rows are walked: on PostgreSQL their writes go
+    // together at the end, a statement per set of columns.
+    std::optional<RowWrites> writes;
+    if (c.kind() == db::Kind::PostgreSQL)
+        ctx.writes = &writes.emplace(c);
 
     // The approval takes the parts first: a part that empties its batch costs what the batch still
     // held, and the product comes in at what its parts cost.
@@ -243,19 +250,10 @@ void PostAssembly(db::Connection& c, const PostingSettings& settings, const QStr
             costDifference.add(difference);
         }
         // A row this line made takes the line's dates; a found one keeps its own.
-        if (posted.created) {
-            db::Query u(c, QStringLiteral("update KC_KCDTB set SCRQ=:scrq, YXQX=:yxqx, YXQZ=:yxqz where BMBM=:bm "
-                                          "and CKBM=:ck and YPBM=:yp and SCPH=:ph and RKPH=:rk"));
-            u.bind(QStringLiteral("scrq"), dates[i].SCRQ)
-                .bind(QStringLiteral("yxqx"), dates[i].YXQX)
-                .bind(QStringLiteral("yxqz"), dates[i].YXQZ)
-                .bind(QStringLiteral("bm"), line.BMBM)
-                .bind(QStringLiteral("ck"), line.CKBM)
-                .bind(QStringLiteral("yp"), line.YPBM)
-                .bind(QStringLiteral("ph"), line.SCPH)
-                .bind(QStringLiteral("rk"), posted.RKPH)
-                .exec();
-        }
+        if (posted.created)
+            WriteStockRowColumns(ctx, line, posted.RKPH,
+                                 {{db::Name("SCRQ"), dates[i].SCRQ}, {db::Name("YXQX"), dates[i].YXQX},
+                                  {db::Name("YXQZ"), dates[i].YXQZ}});
     }
     if (approve) {
         if (costDifference.value() != 0) {
@@ -264,6 +262,8 @@ void PostAssembly(db::Connection& c, const PostingSettings& settings, const QStr
         }
         PostStockLine(ctx, productPolicy, doc, product);
     }
+    if (writes)
+        writes->write();
 }
 
 void UseAssemblyRules(DocKind& kind, const PostingSettings& settings)

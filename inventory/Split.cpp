@@ -3,6 +3,7 @@
 
 #include "DocumentPosting.h"
 #include "InventoryPosting.h"
+#include "RowWrites.h"
 
 #include "base/Prompter.h"
 #include "db/Db.h"
@@ -12,6 +13,7 @@
 #include "docs/Rounding.h"
 #include "print/BillPrintValues.h"
 
+#include <optional>
 #include <set>
 
 namespace inventory {
@@ -191,22 +193,19 @@ void PostSplit(db::Connection& c, const PostingSettings& settings, const QString
     std::set<QString> marks = StockMarkMayChange(ctx, sourcePolicy, doc, packages);
     marks.merge(StockMarkMayChange(ctx, outputPolicy, doc, outputs));
     LockMedicines(c, marks);
+    // No step reads a stock row back while the rows are walked: on PostgreSQL their writes go
+    // together at the end, a statement per set of columns.
+    std::optional<RowWrites> writes;
+    if (c.kind() == db::Kind::PostgreSQL)
+        ctx.writes = &writes.emplace(c);
 
     const StockPostResult posted = PostStockLine(ctx, sourcePolicy, doc, package);
     // A package row made here takes the header's dates; a found one keeps its own.
-    if (posted.created) {
-        db::Query u(c, QStringLiteral("update KC_KCDTB set SCRQ=:scrq, YXQX=:yxqx, YXQZ=:yxqz where BMBM=:bm "
-                                      "and CKBM=:ck and YPBM=:yp and SCPH=:ph and RKPH=:rk"));
-        u.bind(QStringLiteral("scrq"), h.value(QStringLiteral("SCRQ")))
-            .bind(QStringLiteral("yxqx"), h.value(QStringLiteral("YXQX")))
-            .bind(QStringLiteral("yxqz"), h.value(QStringLiteral("YXQZ")))
-            .bind(QStringLiteral("bm"), package.BMBM)
-            .bind(QStringLiteral("ck"), package.CKBM)
-            .bind(QStringLiteral("yp"), package.YPBM)
-            .bind(QStringLiteral("ph"), package.SCPH)
-            .bind(QStringLiteral("rk"), posted.RKPH)
-            .exec();
-    }
+    if (posted.created)
+        WriteStockRowColumns(ctx, package, posted.RKPH,
+                             {{db::Name("SCRQ"), h.value(QStringLiteral("SCRQ"))},
+                              {db::Name("YXQX"), h.value(QStringLiteral("YXQX"))},
+                              {db::Name("YXQZ"), h.value(QStringLiteral("YXQZ"))}});
     // A package that empties its batch takes what the batch still held, and the pieces take it in
     // (the first piece the difference, as the split's amounts keep their total).
     if (const double difference = FixedSum(2).add(posted.value).subtract(package.value).value();
@@ -220,6 +219,8 @@ void PostSplit(db::Connection& c, const PostingSettings& settings, const QString
     }
     for (qsizetype i = outputs.size() - 1; i >= 0; --i)
         PostStockLine(ctx, outputPolicy, doc, outputs[i]);
+    if (writes)
+        writes->write();
 }
 
 void UseSplitRules(DocKind& kind, const PostingSettings& settings, bool atTill)

@@ -4,6 +4,7 @@
 #include "DocumentPosting.h"
 #include "GoodsDocument.h"
 #include "InventoryPosting.h"
+#include "RowWrites.h"
 #include "StoredRows.h"
 
 #include "base/Prompter.h"
@@ -15,8 +16,10 @@
 #include "session/SystemSettings.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace inventory {
 
@@ -104,49 +107,43 @@ QString locationOf(db::Connection& c, const QString& dept, const QString& wareho
     return text(db::scalar(c, QStringLiteral("select HWBH from BM_YP where BM=:bm"), {{QStringLiteral("bm"), drug}}));
 }
 
-QString stockDepartment(db::Connection& c, const QString& dept)
+// The stock departments of the sending and the receiving department, read together: a clinic
+// section's is its parent's (StockDepartmentOf). A department gone from the list refuses.
+std::pair<QString, QString> stockDepartments(db::Connection& c, const QString& out, const QString& in)
 {
-    const QString stock = StockDepartmentOf(c, dept);
-    if (stock.isEmpty())
-        throw PostingError(QStringLiteral("部门(") + dept + QStringLiteral(")不存在！"));
-    return stock;
+    db::Query q(c, QStringLiteral("select BM, FL, LX from BM_BM where BM in (:o, :i)"));
+    q.bind(QStringLiteral("o"), out).bind(QStringLiteral("i"), in).exec();
+    QHash<QString, QString> stockOf;
+    while (q.next())
+        stockOf.insert(text(q.value(0)), text(q.value(2)) == QStringLiteral("科室") ? text(q.value(1)) : text(q.value(0)));
+    for (const QString& dept : {out, in})
+        if (stockOf.value(dept).isEmpty())
+            throw PostingError(QStringLiteral("部门(") + dept + QStringLiteral(")不存在！"));
+    return {stockOf.value(out), stockOf.value(in)};
 }
 
 }  // namespace
 
-// The incoming codes of an approval: a copy of every outgoing code, in stock where the goods went.
-void WriteIncomingTraceCodes(db::Connection& c, const QString& id, const QString& inDept, const StoredRows& lines)
+// The incoming codes of an approval: a copy of every outgoing code, in stock where the goods went,
+// made by one statement whatever their number.
+void WriteIncomingTraceCodes(db::Connection& c, const QString& id, const QString& inDept)
 {
     db::exec(c, QStringLiteral("delete from JG_JGDTB where DJLX=:k and DJID=:id"),
              {{QStringLiteral("k"), QStringLiteral("DRD")}, {QStringLiteral("id"), id}});
-    QHash<QString, QString> batchOfLine;  // UID -> the line's receipt batch
-    for (int r = 0; r < lines.count(); ++r)
-        batchOfLine.insert(text(lines.value(r, QStringLiteral("UID"))), text(lines.value(r, QStringLiteral("RKPH"))));
-    db::Query out(c, QStringLiteral("select UID, CODE, NB, YPBM, SCPH, RKPH, SJ, CZY from JG_JGDTB "
-                                    "where DJLX=:k and DJID=:id order by NB"));
-    out.bind(QStringLiteral("k"), QStringLiteral("DCD")).bind(QStringLiteral("id"), id).exec();
-    const StoredRows codes(out);
-    for (int r = 0; r < codes.count(); ++r) {
-        const QString uid = text(codes.value(r, QStringLiteral("UID")));
-        QString rkph = text(codes.value(r, QStringLiteral("RKPH")));
-        if (rkph.isEmpty())
-            rkph = batchOfLine.value(uid);
-        const QVariant sj = codes.value(r, QStringLiteral("SJ"));
-        db::exec(c,
-                 QStringLiteral("insert into JG_JGDTB (DJLX, DJID, BMBM, YPBM, SCPH, RKPH, UID, CODE, NB, ZT, SH, SJ, CZY) "
-                                "values (:k, :id, :bm, :yp, :ph, :rk, :uid, :code, :nb, 1, 'T', :sj, :czy)"),
-                 {{QStringLiteral("k"), QStringLiteral("DRD")},
-                  {QStringLiteral("id"), id},
-                  {QStringLiteral("bm"), inDept},
-                  {QStringLiteral("yp"), codes.value(r, QStringLiteral("YPBM"))},
-                  {QStringLiteral("ph"), codes.value(r, QStringLiteral("SCPH"))},
-                  {QStringLiteral("rk"), rkph},
-                  {QStringLiteral("uid"), uid},
-                  {QStringLiteral("code"), codes.value(r, QStringLiteral("CODE"))},
-                  {QStringLiteral("nb"), codes.value(r, QStringLiteral("NB"))},
-                  {QStringLiteral("sj"), sj.isNull() ? QVariant() : QVariant(db::toDateTime(sj).addSecs(3600))},
-                  {QStringLiteral("czy"), codes.value(r, QStringLiteral("CZY"))}});
-    }
+    const QString later = c.kind() == db::Kind::PostgreSQL ? QStringLiteral("C.SJ + interval '1 hour'")
+                                                            : QStringLiteral("datetime(C.SJ, '+1 hour')");
+    // A code's own receipt batch, else that of the last line of its UID (none: null).
+    db::exec(c,
+             QStringLiteral("insert into JG_JGDTB (DJLX, DJID, BMBM, YPBM, SCPH, RKPH, UID, CODE, NB, ZT, SH, SJ, CZY) "
+                            "select :k, C.DJID, :bm, C.YPBM, C.SCPH, coalesce(nullif(trim(C.RKPH), ''), "
+                            "(select trim(M.RKPH) from DBD_MX M where M.ID=C.DJID and coalesce(trim(M.UID), '')="
+                            "coalesce(trim(C.UID), '') order by M.NB desc limit 1)), trim(C.UID), C.CODE, C.NB, 1, 'T', ") +
+                 later +
+                 QStringLiteral(", C.CZY from JG_JGDTB C where C.DJLX=:out and C.DJID=:id order by C.NB"),
+             {{QStringLiteral("k"), QStringLiteral("DRD")},
+              {QStringLiteral("bm"), inDept},
+              {QStringLiteral("out"), QStringLiteral("DCD")},
+              {QStringLiteral("id"), id}});
 }
 
 const DocumentKindDecl& TransferKind()
@@ -180,8 +177,9 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
     l.bind(QStringLiteral("id"), id).exec();
     const StoredRows lines(l);
 
-    const QString outDept = stockDepartment(c, text(header.value(QStringLiteral("DCBMBM"))));
-    const QString inDept = stockDepartment(c, text(header.value(QStringLiteral("DRBMBM"))));
+    const std::pair<QString, QString> departments = stockDepartments(
+        c, text(header.value(QStringLiteral("DCBMBM"))), text(header.value(QStringLiteral("DRBMBM"))));
+    const QString outDept = departments.first, inDept = departments.second;
     // The receiving row holds the goods exactly when the stored acceptance says so: an approval
     // without the receiving side's confirmation puts them there, a reversal takes them back.
     const bool inLeg = approve ? !settings.receiptRequired : flagSet(header.value(QStringLiteral("YS")));
@@ -216,6 +214,11 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
     std::set<QString> medicines = StockMarkMayChange(stock, outPolicy, document, outLines);
     medicines.merge(StockMarkMayChange(stock, inPolicy, document, inLines));
     LockMedicines(c, medicines);
+    // The walk reads no stock row back (a place is written only into an empty one, which no line
+    // writes): on PostgreSQL the rows' writes go together after it, a statement per set of columns.
+    std::optional<RowWrites> writes;
+    if (c.kind() == db::Kind::PostgreSQL)
+        stock.writes = &writes.emplace(c);
 
     // The receiving rows without a location, read once: those and the rows this posting makes
     // get the medicine's place in that warehouse.
@@ -261,12 +264,14 @@ void PostTransfer(db::Connection& c, const TransferSettings& settings, const QSt
                   {QStringLiteral("r"), in.RKPH}});
     }
 
+    if (writes)
+        writes->write();
     MoveStoredAmounts(c, db::Name("DBD_ZB"), {{db::Name("ID"), id}}, {{db::Name("ZCB"), 1}, {db::Name("ZCE"), -1}},
                       costDifference.value());
 
     SetTraceCodesState(c, QStringLiteral("DCD"), id, approve);
     if (approve && !settings.receiptRequired)
-        WriteIncomingTraceCodes(c, id, inDept, lines);
+        WriteIncomingTraceCodes(c, id, inDept);
     else if (!approve && inLeg)
         db::exec(c, QStringLiteral("delete from JG_JGDTB where DJLX=:k and DJID=:id"),
                  {{QStringLiteral("k"), QStringLiteral("DRD")}, {QStringLiteral("id"), id}});

@@ -21,9 +21,6 @@
 class QWidget;
 class RowSet;
 struct SystemSettings;
-namespace documents {
-struct StoredRows;
-}
 
 namespace inventory {
 
@@ -44,9 +41,8 @@ void PostTransfer(db::Connection& connection, const TransferSettings& settings, 
                   const QString& operatorName, const QDateTime& day);
 
 // Replaces the transfer's incoming trace codes (DRD) by a copy of every outgoing one (DCD), booked
-// in at inDept an hour after it left; a code without receipt batch takes its line's (by UID).
-void WriteIncomingTraceCodes(db::Connection& connection, const QString& id, const QString& inDept,
-                             const documents::StoredRows& lines);
+// in at inDept an hour after it left; a code without receipt batch takes its stored line's (by UID).
+void WriteIncomingTraceCodes(db::Connection& connection, const QString& id, const QString& inDept);
 
 // The near-expiry warnings of the stored lines, last to first: for every stocked line whose
 // expiry less its near-expiry period lies before the document's date, the question the approval

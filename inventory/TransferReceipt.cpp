@@ -1,6 +1,7 @@
 #include "TransferReceipt.h"
 
 #include "InventoryPosting.h"
+#include "RowWrites.h"
 #include "StoredRows.h"
 
 #include "db/DateTimeUtils.h"
@@ -8,6 +9,7 @@
 #include "db/RowSet.h"
 #include "docs/Balances.h"
 
+#include <optional>
 #include <set>
 
 namespace inventory {
@@ -228,6 +230,11 @@ void PostTransferAcceptance(db::Connection& c, const TransferSettings& settings,
     const StockDocument document{QStringLiteral("DBD"), id, accept};
     LockStockRows(stock, document, {StockLeg{&policy, &in}});
     LockMedicines(c, StockMarkMayChange(stock, policy, document, in));
+    // The walk reads no stock row back (a place is written only into an empty one, which no line
+    // writes): on PostgreSQL the rows' writes go together after it, a statement per set of columns.
+    std::optional<RowWrites> writes;
+    if (c.kind() == db::Kind::PostgreSQL)
+        stock.writes = &writes.emplace(c);
 
     for (int i = lines.count() - 1; i >= 0; --i) {
         const StockLine& line = in.at(i);
@@ -248,8 +255,10 @@ void PostTransferAcceptance(db::Connection& c, const TransferSettings& settings,
                   {QStringLiteral("r"), line.RKPH}});
     }
 
+    if (writes)
+        writes->write();
     if (accept)
-        WriteIncomingTraceCodes(c, id, inDept, lines);
+        WriteIncomingTraceCodes(c, id, inDept);
     else
         db::exec(c, QStringLiteral("delete from JG_JGDTB where DJLX=:k and DJID=:id"),
                  {{QStringLiteral("k"), QStringLiteral("DRD")}, {QStringLiteral("id"), id}});
