@@ -245,6 +245,10 @@ QString FloatToGeneralText(double value)
 double RoundChecked(QWidget* owner, int decimals, const QString& label, double value, PendingMessage* pending)
 {
     const double rounded = RoundHalf(decimals, value);
+    // Below 1e9 at up to 4 places the text has at most 15 characters with its point and 10
+    // without: always in range, and the posting checks every figure, so it is not written out.
+    if (decimals >= 0 && decimals <= 4 && std::fabs(rounded) < 1e9)
+        return rounded;
     const QString text = FloatToGeneralText(rounded);
     if (!outOfRange(rounded, text))
         return rounded;

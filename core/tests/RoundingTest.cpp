@@ -45,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         // -1 cuts to the integer part; other negative counts leave the value.
         RoundCase{-1, 7.9, 7}, RoundCase{-1, -7.9, -7}, RoundCase{-2, 123.456, 123.456},
         // The longest values that fit.
-        RoundCase{2, 0, 0}, RoundCase{2, 98765432109, 98765432109}, RoundCase{2, 1234567890123.45, 1234567890123.45}));
+        RoundCase{2, 0, 0}, RoundCase{2, 98765432109, 98765432109}, RoundCase{2, 1234567890123.45, 1234567890123.45},
+        // Either side of the short cut that skips writing the text (below 1e9, up to 4 places).
+        RoundCase{4, 999999999.99994, 999999999.9999}, RoundCase{4, -999999999.99994, -999999999.9999},
+        RoundCase{4, 999999999.99996, 1000000000}, RoundCase{4, 0.00004, 0}, RoundCase{5, 0.000016, 0.00002}));
 
 TEST(RoundChecked, NeverGivesNegativeZero)
 {
