@@ -12,6 +12,7 @@
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
+#include "KeptReference.h"
 #include "PlainDb.h"
 #include "PostingRuns.h"
 #include "SameRows.h"
@@ -437,7 +438,8 @@ private:
     std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, life_, read_, make_, write_, writeCost_, codes_;
 };
 
-using Reference = EitherReference<PgReference, LiteReference>;
+// Each pair's reference on a connection as long-lived as the program's.
+using Reference = Kept<EitherReference<PgReference, LiteReference>>;
 
 void postPair(benchmark::State& state, db::Kind kind) { PostPair<PairSet, Reference>(state, kind, post); }
 void sameRowChanges(benchmark::State& state, db::Kind kind)

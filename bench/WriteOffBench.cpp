@@ -12,6 +12,7 @@
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
+#include "KeptReference.h"
 #include "PlainDb.h"
 #include "PostingRuns.h"
 #include "SameRows.h"
@@ -332,7 +333,8 @@ private:
     std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, partner_, balances_, total_;
 };
 
-using Reference = bench::EitherReference<PgReference, LiteReference>;
+// Each pair's reference on a connection as long-lived as the program's.
+using Reference = bench::Kept<bench::EitherReference<PgReference, LiteReference>>;
 
 void postPair(benchmark::State& state, db::Kind kind) { bench::PostPair<PairSet, Reference>(state, kind, post); }
 void sameRowChanges(benchmark::State& state, db::Kind kind)
