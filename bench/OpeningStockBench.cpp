@@ -3,12 +3,13 @@
 // borrowed-in quantities) approved and unapproved through its posting (the claim, then
 // PostOpeningStock), call by call in turn with a hand-written reference in the plain C libraries
 // (libpq, sqlite3) making the same row changes in one transaction: it reads the stored header and
-// lines, on PostgreSQL makes the missing stock rows and reads them all for update in key order by
-// a statement each, locks the medicines whose shelf life changes, then writes the medicines, the
-// stock rows and the trace codes by a statement each; on SQLite it reads (makes) and writes each
-// row with statements prepared once. The counters are each side's median and their ratio.
-// SameRowChanges runs both sides on two fresh small sets and fails when any table differs.
-// Run by hand: build/bin/bench_opening_stock (PostgreSQL through PHARMA_TEST_PG*).
+// lines; on PostgreSQL it makes the missing stock rows and reads them all for update in key order
+// by a statement each, locks the medicines whose shelf life changes or whose has-stock mark the
+// lines may change (as the posting does, so the mark's triggers wait for nothing), then writes the
+// medicines, the stock rows and the trace codes by a statement each; on SQLite it reads (makes)
+// and writes each row with statements prepared once. The counters are each side's median and
+// their ratio. SameRowChanges runs both sides on two fresh small sets and fails when any table
+// differs. Run by hand: build/bin/bench_opening_stock (PostgreSQL through PHARMA_TEST_PG*).
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
@@ -25,6 +26,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -213,6 +215,8 @@ public:
                             "kcje, scrq, yxqx, yxqz, hwbh, cbjj) where KC_KCDTB.BMBM=u.b and KC_KCDTB.CKBM=u.c and "
                             "KC_KCDTB.YPBM=u.y and KC_KCDTB.SCPH=u.s and KC_KCDTB.RKPH=u.r");
         c_.prepare("codes", "update JG_JGDTB set SH=$1 where DJLX='QCKCD' and DJID=$2");
+        c_.prepare("marked", "select 1 from information_schema.columns where table_name='bm_yp' and column_name='kcbj'");
+        marked_ = c_.exec("marked", {}).rows() > 0;
     }
     void post(const std::string& id, bool approve)
     {
@@ -260,6 +264,30 @@ private:
                 rows[{s.text(r, 0), s.text(r, 1), s.text(r, 2), s.text(r, 3), s.text(r, 4)}] =
                     Row{s.number(r, 5), s.number(r, 6), s.number(r, 7), s.number(r, 8), s.number(r, 9), std::nullopt};
         }
+        // The medicines locked in code order: those whose shelf life changes and, where the
+        // database keeps the has-stock mark, those whose available stock crosses zero (the mark's
+        // triggers then find them held).
+        std::set<std::string> locked;
+        for (const auto& [code, d] : lives)
+            locked.insert(code);
+        if (marked_) {
+            std::map<StockKey, std::pair<double, double>> reach;  // down, up
+            for (int r = 0; r < n; ++r)
+                if (trimmed(l.text(r, 6)) != "N") {
+                    const double delta = (approve ? 1 : -1) * l.number(r, 7);
+                    auto& [down, up] = reach[keys[size_t(r)]];
+                    (delta < 0 ? down : up) += delta;
+                }
+            for (const auto& [k, r] : reach) {
+                const double before = rows.at(k).KYSL;
+                if (before > 0 ? rounded(before + r.first, 4) <= 0 : rounded(before + r.second, 4) > 0)
+                    locked.insert(std::get<2>(k));
+            }
+        }
+        if (!locked.empty()) {
+            const std::string codeArray = pgArray(std::vector<std::string>(locked.begin(), locked.end()));
+            c_.exec("medicines", {codeArray.c_str()});
+        }
         if (!lives.empty()) {
             std::vector<std::string> codes, days;
             for (const auto& [code, d] : lives) {
@@ -267,7 +295,6 @@ private:
                 days.push_back(std::to_string(d));
             }
             const std::string codeArray = pgArray(codes), dayArray = pgArray(days);
-            c_.exec("medicines", {codeArray.c_str()});
             c_.exec("life", {codeArray.c_str(), dayArray.c_str()});
         }
         // The lines last to first, each row's descriptive columns the last line's to reach it.
@@ -315,6 +342,7 @@ private:
     }
 
     plain::Pg c_;
+    bool marked_ = false;  // BM_YP carries the has-stock mark
 };
 
 // The same through sqlite3: one write transaction (BEGIN IMMEDIATE keeps every other writer out,
