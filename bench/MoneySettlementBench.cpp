@@ -1,19 +1,31 @@
-// The receipt on each kind: one customer with 10,000 open documents over the seven sources among
-// a million open documents of other partners (100,000 on SQLite).
-// - Listing: the partner chosen to the lines allocated (ListOpenItems, FillOpenItems,
-//   AutoAllocate), GUI-free; the goal is below one second.
-// - Approving: a stored receipt of those 10,000 lines approved and unapproved through its posting
-//   (the claim, then PostSettlement), against a hand-written transaction making the same row
-//   changes from lines already read (each source row, the opening lines after their header, the
-//   partner); the goal is a ratio of at most 1.5.
+// The receipt on each kind.
+// - Listing: one customer with 10,000 open documents over the seven sources among a million open
+//   documents of other partners (100,000 on SQLite), the partner chosen to the lines allocated
+//   (ListOpenItems, FillOpenItems, AutoAllocate), GUI-free; the goal is below one second.
+// - Posting: a stored receipt of 20, 200 or 10,000 lines (one cent off each open document, every
+//   source in turn) approved and unapproved through its posting (the claim, then PostSettlement),
+//   call by call in turn with a hand-written reference in the plain C libraries (libpq, sqlite3)
+//   making the same row changes in one transaction: it reads the stored header and lines, settles
+//   each source table as SettleReference.h does (on PostgreSQL its rows locked in key order, then
+//   one set statement), then reads the customer for update and writes its balances. The counters
+//   are each side's median and their ratio. SameRowChanges runs both sides on two fresh small sets
+//   and fails when any table differs.
 // Run by hand: build/bin/bench_money_settlement (PostgreSQL through PHARMA_TEST_PG*).
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
+#include "KeptReference.h"
 #include "MoneySettlement.h"
+#include "PlainDb.h"
+#include "PostingRuns.h"
+#include "SameRows.h"
+#include "SettleReference.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 using namespace settlement;
 
@@ -22,6 +34,28 @@ namespace {
 constexpr int kCustomerDocuments = 10000;
 
 int othersOf(db::Kind kind) { return kind == db::Kind::PostgreSQL ? 1000000 : 100000; }
+
+// n open documents of the source (an opening kind: lines of QC0), of the partner or, when
+// none is given, of a thousand others.
+void fill(db::Connection& conn, const OpenSource& s, const QString& partner, int n, const QString& prefix)
+{
+    const QString who = partner.isEmpty() ? QStringLiteral("'P' || (i % 1000)") : QStringLiteral("'") + partner + u'\'';
+    const QString key = QStringLiteral("'") + prefix + s.kind.left(2) + QStringLiteral("' || i");
+    const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) ").arg(n);
+    if (s.isOpening()) {
+        const int base = (prefix == QLatin1String("K") ? 0 : 1000000) + (s.openingKind == QStringLiteral("应收账款") ? 0 : 5000000);
+        db::exec(conn, QStringLiteral("insert into QCWLD_MX (ID, XH, NB, DJLX, DJID, DJRQ, DWBM, KXLX, YJS, EJS, WJS, BMBM) ") +
+                           numbers + QStringLiteral("select 'QC0', i + %1, i, 'QC', 'QC0', '2023-01-01 00:00:00', ").arg(base) +
+                           who + QStringLiteral(", '") + s.openingKind + QStringLiteral("', 100, 0, 100, 'D1' from n"));
+        return;
+    }
+    const QString amount = s.amountFromTotal ? QStringLiteral("ZJE") : QStringLiteral("YJS");
+    db::exec(conn, QStringLiteral("insert into ") + s.table.sql(conn.dialect()) + QStringLiteral(" (ID, RQ, DWBM, BMBM, SH, ") +
+                       amount + (s.advancesOnly ? QStringLiteral(", BJ") : QString()) + QStringLiteral(", EJS, WJS) ") + numbers +
+                       QStringLiteral("select ") + key + QStringLiteral(", '2024-03-01 00:00:00', ") + who +
+                       QStringLiteral(", 'D1', 'T', 100") + (s.advancesOnly ? QStringLiteral(", 'T'") : QString()) +
+                       QStringLiteral(", 0, 100 from n"));
+}
 
 struct ReceiptSet : BenchDatabase {
     explicit ReceiptSet(db::Kind kind) : BenchDatabase(kind)
@@ -39,8 +73,8 @@ struct ReceiptSet : BenchDatabase {
         const int per = kCustomerDocuments / 7 + 1;
         const int others = othersOf(kind) / 7 + 1;
         for (const OpenSource& s : ReceiptFamily().sources) {
-            fill(s, QStringLiteral("K1"), per, QStringLiteral("K"));
-            fill(s, QString(), others, QStringLiteral("O"));
+            fill(conn, s, QStringLiteral("K1"), per, QStringLiteral("K"));
+            fill(conn, s, QString(), others, QStringLiteral("O"));
         }
         t.commit();
         // The stored receipt of every open document of the customer, one cent each.
@@ -58,27 +92,6 @@ struct ReceiptSet : BenchDatabase {
                 .exec();
         r.commit();
         ok = items.size() >= kCustomerDocuments;
-    }
-    // n open documents of the source (an opening kind: lines of QC0), of the partner or, when
-    // none is given, of a thousand others.
-    void fill(const OpenSource& s, const QString& partner, int n, const QString& prefix)
-    {
-        const QString who = partner.isEmpty() ? QStringLiteral("'P' || (i % 1000)") : QStringLiteral("'") + partner + u'\'';
-        const QString key = QStringLiteral("'") + prefix + s.kind.left(2) + QStringLiteral("' || i");
-        const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) ").arg(n);
-        if (s.isOpening()) {
-            const int base = (prefix == QLatin1String("K") ? 0 : 1000000) + (s.openingKind == QStringLiteral("应收账款") ? 0 : 5000000);
-            db::exec(conn, QStringLiteral("insert into QCWLD_MX (ID, XH, NB, DJLX, DJID, DJRQ, DWBM, KXLX, YJS, EJS, WJS, BMBM) ") +
-                               numbers + QStringLiteral("select 'QC0', i + %1, i, 'QC', 'QC0', '2023-01-01 00:00:00', ").arg(base) +
-                               who + QStringLiteral(", '") + s.openingKind + QStringLiteral("', 100, 0, 100, 'D1' from n"));
-            return;
-        }
-        const QString amount = s.amountFromTotal ? QStringLiteral("ZJE") : QStringLiteral("YJS");
-        db::exec(conn, QStringLiteral("insert into ") + s.table.sql(conn.dialect()) + QStringLiteral(" (ID, RQ, DWBM, BMBM, SH, ") +
-                           amount + (s.advancesOnly ? QStringLiteral(", BJ") : QString()) + QStringLiteral(", EJS, WJS) ") + numbers +
-                           QStringLiteral("select ") + key + QStringLiteral(", '2024-03-01 00:00:00', ") + who +
-                           QStringLiteral(", 'D1', 'T', 100") + (s.advancesOnly ? QStringLiteral(", 'T'") : QString()) +
-                           QStringLiteral(", 0, 100 from n"));
     }
     QList<OpenItem> items;
 };
@@ -113,81 +126,292 @@ void list(benchmark::State& state, db::Kind kind)
     }
 }
 
-void posting(db::Connection& c, bool approve)
+// ---- Posting ----------------------------------------------------------------------------------
+
+constexpr int kSizes[] = {20, 200, 10000};
+
+// The customer's open documents, every source alike, and stored receipts of n of them taken in
+// turn from each source, one cent each: "P<n>" for the posting, "H<n>" for the reference, over
+// the same documents.
+struct PostingSet : BenchDatabase {
+    PostingSet(db::Kind kind, std::initializer_list<int> sizes, int others) : BenchDatabase(kind)
+    {
+        if (!ok)
+            return;
+        ok = false;
+        if (!BuildAccountSetTables(conn))
+            return;
+        const int most = *std::max_element(sizes.begin(), sizes.end());
+        db::Transaction t(conn);
+        db::exec(conn, "insert into BM_WLDW (BM, MC, DWLX, YINSYE, YUFYE, WLYE) values ('K1', '客户', 2, 100000000, 100000000, 200000000)");
+        db::exec(conn, "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T')");
+        db::exec(conn, "insert into QCWLD_ZB (ID, RQ, SH) values ('QC0', '2023-01-01 00:00:00', 'T')");
+        for (const OpenSource& s : ReceiptFamily().sources) {
+            fill(conn, s, QStringLiteral("K1"), most / 7 + 1, QStringLiteral("K"));
+            if (others > 0)
+                fill(conn, s, QString(), others / 7 + 1, QStringLiteral("O"));
+        }
+        const QList<OpenItem> listed =
+            ListOpenItems(conn, ReceiptFamily(), QStringLiteral("K1"), QStringLiteral("D1"), QDate(2024, 5, 6));
+        // In turn from each source.
+        std::vector<QList<OpenItem>> bySource(ReceiptFamily().sources.size());
+        for (const OpenItem& it : listed)
+            for (qsizetype s = 0; s < ReceiptFamily().sources.size(); ++s)
+                if (ReceiptFamily().sources[s].kind == it.kind)
+                    bySource[size_t(s)] << it;
+        QList<OpenItem> items;
+        for (qsizetype i = 0; items.size() < listed.size(); ++i)
+            for (const QList<OpenItem>& of : bySource)
+                if (i < of.size())
+                    items << of[i];
+        if (items.size() < most)
+            return;
+        for (const int n : sizes) {
+            store(projectDocument(n), items.mid(0, n));
+            store(referenceDocument(n), items.mid(0, n));
+        }
+        t.commit();
+        // The statistics a database in use has: without them PostgreSQL plans the set statements
+        // of both sides (prepared, so planned once for all values) by guesses on an unread table.
+        if (kind == db::Kind::PostgreSQL)
+            conn.execute(QStringLiteral("analyze"));
+        params = conn.params();
+        ok = true;
+    }
+    static QString projectDocument(int lines) { return QStringLiteral("P%1").arg(lines); }
+    static QString referenceDocument(int lines) { return QStringLiteral("H%1").arg(lines); }
+    void store(const QString& id, const QList<OpenItem>& items)
+    {
+        db::exec(conn, "insert into SKD_ZB (ID, RQ, DWBM, BMBM, JBRBM, JSFSBM, SH, BJ) values "
+                       "(:id, '2024-05-06 00:00:00', 'K1', 'D1', 'E1', '01', 'F', 'F')",
+                 {{"id", id}});
+        db::Query q(conn, "insert into SKD_MX (ID, XH, DJLX, DJID, XJS, QCID, QCXH) values (:r, :xh, :lx, :id, 0.01, :qc, :qx)");
+        for (int i = 0; i < items.size(); ++i)
+            q.bind("r", id)
+                .bind("xh", i + 1)
+                .bind("lx", items[i].kind)
+                .bind("id", items[i].id)
+                .bind("qc", items[i].openingId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(items[i].openingId))
+                .bind("qx", items[i].openingId.isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(items[i].openingLine))
+                .exec();
+    }
+    db::ConnectParams params;
+};
+
+// The pairs' set: documents of every size among 10,000 open documents of other partners.
+struct PairSet : PostingSet {
+    explicit PairSet(db::Kind kind) : PostingSet(kind, {20, 200, 10000}, 10000) {}
+};
+// The equality check's: a 20-line receipt, nothing else.
+struct SmallSet : PostingSet {
+    explicit SmallSet(db::Kind kind) : PostingSet(kind, {20}, 0) {}
+};
+
+void post(db::Connection& c, const QString& id, bool approve)
 {
     db::Transaction t(c);
-    bench::claimDocument(c, "SKD_ZB", QStringLiteral("R0"), approve);
-    PostSettlement(c, ReceiptFamily(), QStringLiteral("R0"), approve);
+    bench::claimDocument(c, "SKD_ZB", id, approve);
+    PostSettlement(c, ReceiptFamily(), id, approve);
     t.commit();
 }
 
-// The same row changes by hand from the lines already read.
-void byHand(db::Connection& c, const QList<OpenItem>& items, bool approve)
+// The receipt's sources as ReceiptFamily() names them.
+const bench::SettleSource kReceiptSources[] = {
+    {"DHD", "DHD_ZB", false, "", true},        {"XSD", "XSD_ZB", false, "", false},
+    {"THD", "THD_ZB", false, "", false},       {"FKD", "FKD_ZB", true, "", true},
+    {"SRD", "SRD_ZB", false, "", false},       {"QCWLD-YS", "QCWLD_ZB", false, "应收账款", false},
+    {"QCWLD-YF", "QCWLD_ZB", false, "预付账款", true},
+};
+
+const bench::SettleSource* receiptSource(const std::string& kind)
 {
-    const QString sign = approve ? QStringLiteral("+") : QStringLiteral("-");
-    const QString other = approve ? QStringLiteral("-") : QStringLiteral("+");
-    const QString set = QStringLiteral(" set EJS=EJS") + sign + QStringLiteral("0.01, WJS=WJS") + other + QStringLiteral("0.01");
-    db::Transaction t(c);
-    bench::claimDocument(c, "SKD_ZB", QStringLiteral("R0"), approve);
-    double debt = 0, advance = 0;
-    for (const OpenItem& it : items) {
-        const OpenSource* s = ReceiptFamily().find(it.kind);
-        (s->advance ? advance : debt) += 0.01;
-        if (s->isOpening()) {
-            db::Query h(c, QStringLiteral("select SH from QCWLD_ZB where ID=:id") + c.dialect().forUpdate());
-            h.bind("id", it.openingId).exec();
-            db::Query u(c, QStringLiteral("update QCWLD_MX") + set + QStringLiteral(" where ID=:id and XH=:xh"));
-            u.bind("id", it.openingId).bind("xh", it.openingLine).exec();
-        } else {
-            db::Query u(c, QStringLiteral("update ") + s->table.sql(c.dialect()) + set + QStringLiteral(" where ID=:id"));
-            u.bind("id", it.id).exec();
+    for (const bench::SettleSource& s : kReceiptSources)
+        if (kind == s.kind)
+            return &s;
+    return nullptr;
+}
+
+// What a receipt's stored lines settle, sorted, and their debt and advance totals in cents.
+struct ReceiptLines {
+    std::vector<bench::SettleLine> lines;
+    long long debt = 0, advance = 0;
+    void add(const std::string& kind, std::string id, std::string openingId, long long openingLine, double amount)
+    {
+        const long long cents = bench::centsOf(amount);
+        if (cents == 0)
+            return;
+        const bench::SettleSource* s = receiptSource(kind);
+        if (!s || (s->isOpening() && openingId.empty()))
+            throw plain::Error("a line settles no source the receipt knows");
+        (s->advance ? advance : debt) += cents;
+        lines.push_back({s, std::move(id), std::move(openingId), openingLine, cents});
+    }
+};
+
+// The customer's balances after the receipt (approve lowers them): the debt from YINSYE, the
+// advances from YUFYE, WLYE recomputed; in cents.
+struct Balances {
+    long long YINSYE, YUSYE, YINFYE, YUFYE;
+    long long net() const { return YINSYE - YUSYE - YINFYE + YUFYE; }
+};
+Balances afterReceipt(Balances b, const ReceiptLines& r, bool approve)
+{
+    const long long k = approve ? -1 : 1;
+    b.YINSYE += k * r.debt;
+    if (r.advance > 0)
+        b.YUFYE += k * r.advance;
+    return b;
+}
+
+// The receipt's approval and unapproval through libpq.
+class PgReference {
+public:
+    explicit PgReference(const db::ConnectParams& p) : c_(p), settle_(c_)
+    {
+        c_.prepare("claim", "update SKD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
+        c_.prepare("header", "select DWBM, BJ, ZJE from SKD_ZB where ID=$1");
+        c_.prepare("lines", "select XH, DJLX, DJID, XJS, QCID, QCXH from SKD_MX where ID=$1 order by XH");
+        c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE from BM_WLDW where BM=$1 for update");
+        c_.prepare("balances", "update BM_WLDW set YINSYE=$1, YUFYE=$2, WLYE=$3 where BM=$4");
+    }
+    void post(const std::string& id, bool approve)
+    {
+        c_.run("begin");
+        try {
+            postInTransaction(id, approve);
+            c_.run("commit");
+        } catch (...) {
+            c_.rollback();
+            throw;
         }
     }
-    const double k = approve ? -1 : 1;
-    db::Query p(c, QStringLiteral("select YINSYE, YUFYE from BM_WLDW where BM='K1'") + c.dialect().forUpdate());
-    p.exec();
-    p.next();
-    db::Query w(c, "update BM_WLDW set YINSYE=:a, YUFYE=:b where BM='K1'");
-    w.bind("a", std::round((p.value(0).toDouble() + k * debt) * 100) / 100)
-        .bind("b", std::round((p.value(1).toDouble() + k * advance) * 100) / 100)
-        .exec();
-    t.commit();
+
+private:
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
+            throw plain::Error("claim lost");
+        const plain::PgResult h = c_.exec("header", {id.c_str()});
+        if (h.rows() != 1)
+            throw plain::Error("the receipt is gone");
+        if (bench::trimmed(h.text(0, 1)) == "T")
+            throw plain::Error("the reference covers no advance receipt");
+        const std::string partner = bench::trimmed(h.text(0, 0));
+        const plain::PgResult l = c_.exec("lines", {id.c_str()});
+        ReceiptLines r;
+        for (int i = 0; i < l.rows(); ++i)
+            r.add(bench::trimmed(l.text(i, 1)), bench::trimmed(l.text(i, 2)), bench::trimmed(l.text(i, 4)), l.integer(i, 5),
+                  l.number(i, 3));
+        if (r.lines.empty())
+            return;
+        bench::sortForSettling(r.lines);
+        settle_.run(r.lines, partner, approve);
+        const plain::PgResult p = c_.exec("partner", {partner.c_str()});
+        if (p.rows() != 1)
+            throw plain::Error("the customer is gone");
+        const Balances b = afterReceipt({bench::centsOf(p.number(0, 0)), bench::centsOf(p.number(0, 1)),
+                                         bench::centsOf(p.number(0, 2)), bench::centsOf(p.number(0, 3))},
+                                        r, approve);
+        const std::string yinsye = bench::centsText(b.YINSYE), yufye = bench::centsText(b.YUFYE),
+                          wlye = bench::centsText(b.net());
+        c_.exec("balances", {yinsye.c_str(), yufye.c_str(), wlye.c_str(), partner.c_str()});
+    }
+
+    plain::Pg c_;
+    bench::PgSettle settle_;
+};
+
+// The same through sqlite3 in one write transaction.
+class LiteReference {
+public:
+    explicit LiteReference(const db::ConnectParams& p) : c_(p), settle_(c_)
+    {
+        claim_ = c_.prepare("update SKD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
+        header_ = c_.prepare("select DWBM, BJ, ZJE from SKD_ZB where ID=?1");
+        lines_ = c_.prepare("select XH, DJLX, DJID, XJS, QCID, QCXH from SKD_MX where ID=?1 order by XH");
+        partner_ = c_.prepare("select YINSYE, YUSYE, YINFYE, YUFYE from BM_WLDW where BM=?1");
+        balances_ = c_.prepare("update BM_WLDW set YINSYE=?1, YUFYE=?2, WLYE=?3 where BM=?4");
+    }
+    void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
+    void post(const std::string& id, bool approve)
+    {
+        c_.run("BEGIN IMMEDIATE");
+        try {
+            postInTransaction(id, approve);
+            c_.run("COMMIT");
+        } catch (...) {
+            for (auto* s : {claim_.get(), header_.get(), lines_.get(), partner_.get(), balances_.get()})
+                s->reset();
+            settle_.reset();
+            c_.rollback();
+            throw;
+        }
+    }
+
+private:
+    void postInTransaction(const std::string& id, bool approve)
+    {
+        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
+        if (claim_->run() != 1)
+            throw plain::Error("claim lost");
+        header_->bind(1, id);
+        if (!header_->step())
+            throw plain::Error("the receipt is gone");
+        const std::string partner = bench::trimmed(std::string(header_->text(0)).c_str());
+        const bool advanceDocument = bench::trimmed(std::string(header_->text(1)).c_str()) == "T";
+        header_->reset();
+        if (advanceDocument)
+            throw plain::Error("the reference covers no advance receipt");
+        ReceiptLines r;
+        lines_->bind(1, id);
+        while (lines_->step())
+            r.add(bench::trimmed(std::string(lines_->text(1)).c_str()), bench::trimmed(std::string(lines_->text(2)).c_str()),
+                  bench::trimmed(std::string(lines_->text(4)).c_str()), lines_->integer(5), lines_->number(3));
+        lines_->reset();
+        if (r.lines.empty())
+            return;
+        bench::sortForSettling(r.lines);
+        settle_.run(r.lines, partner, approve);
+        partner_->bind(1, partner);
+        if (!partner_->step())
+            throw plain::Error("the customer is gone");
+        const Balances b = afterReceipt({bench::centsOf(partner_->number(0)), bench::centsOf(partner_->number(1)),
+                                         bench::centsOf(partner_->number(2)), bench::centsOf(partner_->number(3))},
+                                        r, approve);
+        partner_->reset();
+        balances_->bind(1, double(b.YINSYE) / 100).bind(2, double(b.YUFYE) / 100).bind(3, double(b.net()) / 100).bind(4, partner);
+        balances_->run();
+    }
+
+    plain::Lite c_;
+    bench::LiteSettle settle_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, partner_, balances_;
+};
+
+// Each pair's reference on a connection as long-lived as the program's.
+using Reference = bench::Kept<bench::EitherReference<PgReference, LiteReference>>;
+
+void postPair(benchmark::State& state, db::Kind kind) { bench::PostPair<PairSet, Reference>(state, kind, post); }
+void sameRowChanges(benchmark::State& state, db::Kind kind)
+{
+    bench::SameRowChanges<SmallSet, Reference>(state, kind, post, SmallSet::projectDocument(20));
 }
 
-void approve(benchmark::State& state, db::Kind kind, bool handWritten)
-{
-    ReceiptSet& set = bench::shared<ReceiptSet>(kind);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT), or the set was not made");
-        return;
-    }
-    try {
-        for (auto _ : state)
-            for (const bool a : {true, false}) {
-                if (handWritten)
-                    byHand(set.conn, set.items, a);
-                else
-                    posting(set.conn, a);
-            }
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
-}
+void BM_ReceiptSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
+void BM_ReceiptPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
+void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
+void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
+void sqliteSizes(benchmark::internal::Benchmark* b) { bench::DocumentSizes(b, kSizes, true); }
+void postgresSizes(benchmark::internal::Benchmark* b) { bench::DocumentSizes(b, kSizes, false); }
 
 void BM_ListSQLite(benchmark::State& s) { list(s, db::Kind::SQLite); }
 void BM_ListPostgreSQL(benchmark::State& s) { list(s, db::Kind::PostgreSQL); }
-void BM_PostingSQLite(benchmark::State& s) { approve(s, db::Kind::SQLite, false); }
-void BM_HandWrittenSQLite(benchmark::State& s) { approve(s, db::Kind::SQLite, true); }
-void BM_PostingPostgreSQL(benchmark::State& s) { approve(s, db::Kind::PostgreSQL, false); }
-void BM_HandWrittenPostgreSQL(benchmark::State& s) { approve(s, db::Kind::PostgreSQL, true); }
 
+BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ReceiptPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ListSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PostingSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HandWrittenSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ListPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_PostingPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HandWrittenPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "OpeningStock.h"
 
 #include "DocumentPosting.h"
+#include "RowWrites.h"
 #include "StockInPosting.h"
 #include "StockPosting.h"
 
@@ -116,9 +117,16 @@ void PostOpeningStock(db::Connection& c, const OpeningStockRules& rules, const Q
             s.borrowedIn = run.line(row, QStringLiteral("JRSL")).toDouble();
         };
         d.locksMedicine = [](const PostingRun& run, int row) { return shelfLifeOf(run, row) >= 0; };
+        // No step reads a stock row or a medicine from the table while the lines are walked.
+        d.writesLinesTogether = true;
         d.beforeLine = [](PostingRun& run, int row) {
             const int days = shelfLifeOf(run, row);
             if (days < 0)
+                return;
+            // The medicine is locked: its new shelf life can wait for the others'.
+            static const RowTarget medicines{"BM_YP", {"BM"}, {}};
+            const QString& code = run.stockLines.at(row).YPBM;
+            if (run.stock.writes && run.stock.writes->set(medicines, {code}, {{db::Name("YXQX"), days}}))
                 return;
             // A failure here fails the posting: PostgreSQL cannot go on after a failed statement.
             db::Query q(run.connection, QStringLiteral("update BM_YP set YXQX=:days where BM=:bm"));

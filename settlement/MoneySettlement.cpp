@@ -497,9 +497,11 @@ void PostSettlement(db::Connection& c, const SettlementFamily& f, const QString&
     std::stable_sort(lines.begin(), lines.end(), [](const StoredLine& a, const StoredLine& b) { return a.order < b.order; });
     if (lines.empty())
         return;
-    const QString tooMuch = TooMuchText(f);
+    std::vector<SettleTarget> targets;
+    targets.reserve(lines.size());
     for (const StoredLine& l : lines)
-        SettleOpenItem(c, l.target, approve, tooMuch);
+        targets.push_back(l.target);
+    SettleOpenItems(c, targets, approve, TooMuchText(f));
     // The partner last, once.
     std::optional<PartnerRow> p = PartnerRow::LoadBalances(c, partner);
     if (!p)

@@ -2,6 +2,11 @@
 
 #include "db/FixedPoint.h"
 
+#include <QSet>
+
+#include <cmath>
+#include <cstdlib>
+
 namespace settlement {
 
 namespace {
@@ -85,6 +90,131 @@ SettlementFamily payment()
     f.advanceSummary = QStringLiteral("预付：");
     f.amountHotKey = 332;
     return f;
+}
+
+// Why a settle step changed no row, re-read: an opening line that is there had too little open.
+[[noreturn]] void refuseOpeningLine(db::Connection& c, const SettleTarget& t, const QString& tooMuch)
+{
+    const QVariant found = db::scalar(c, QStringLiteral("select count(*) from QCWLD_MX where ID=:id and XH=:xh and KXLX=:kx and DWBM=:dw"),
+                                      {{QStringLiteral("id"), t.openingId}, {QStringLiteral("xh"), t.openingLine},
+                                       {QStringLiteral("kx"), t.source->openingKind}, {QStringLiteral("dw"), t.partner}});
+    throw OpenItemRefused(found.toLongLong() > 0 ? tooMuch : SourceGoneText(t.id), t.line);
+}
+
+// The same for a document: one still approved had too little open (a take-back needs none).
+[[noreturn]] void refuseDocument(db::Connection& c, const SettleTarget& t, bool settle, const QString& tooMuch)
+{
+    const QVariant approved = db::scalar(c, QStringLiteral("select count(*) from ") + t.source->table.sql(c.dialect()) +
+                                                QStringLiteral(" where ID=:id and DWBM=:dw and SH='T'"),
+                                         {{QStringLiteral("id"), t.id}, {QStringLiteral("dw"), t.partner}});
+    throw OpenItemRefused(approved.toLongLong() > 0 && settle ? tooMuch : SourceGoneText(t.id), t.line);
+}
+
+// An array literal of the texts, bound as one value.
+QString textArray(const QStringList& items)
+{
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i)
+            out += u',';
+        db::AppendArrayElement(out, items[i]);
+    }
+    return out + u'}';
+}
+
+// The amount's text in cents ("-0.01"): exact, whatever the double holds.
+QString centsText(qint64 units)
+{
+    const QString whole = QString::number(std::abs(units) / 100);
+    return (units < 0 ? QStringLiteral("-") : QString()) + whole + u'.' + QString::number(std::abs(units) % 100).rightJustified(2, u'0');
+}
+
+// The settle step's sets and, settling, its guard, over target_row and batch_rows.x (signed:
+// a take-back moves by the negative amount).
+QStringList setsOfStep()
+{
+    return {QStringLiteral("EJS=round(coalesce(target_row.EJS,0)+batch_rows.x,2)"),
+            QStringLiteral("WJS=round(coalesce(target_row.WJS,0)-batch_rows.x,2)")};
+}
+const QString kGuard = QStringLiteral("(batch_rows.x>0 and round(coalesce(target_row.WJS,0),2)>=batch_rows.x or "
+                                      "batch_rows.x<0 and round(coalesce(target_row.WJS,0),2)<=batch_rows.x)");
+
+// Several targets of one table, each row named once, on PostgreSQL.
+void settleTogether(db::Connection& c, const std::vector<const SettleTarget*>& rows, bool settle, const QString& tooMuch)
+{
+    const OpenSource& s = *rows.front()->source;
+    const db::Dialect& d = c.dialect();
+    const QString partner = rows.front()->partner;
+    QStringList ids, amounts, lines, kinds;
+    for (const SettleTarget* t : rows) {
+        const qint64 units = qint64(std::llround(RoundToScale(kAmountScale, t->amount) * 100));
+        amounts << centsText(settle ? units : -units);
+        if (s.isOpening()) {
+            ids << t->openingId;
+            lines << QString::number(t->openingLine);
+            kinds << t->source->openingKind;
+        } else {
+            ids << t->id;
+        }
+    }
+    QStringList where;
+    QList<QPair<QString, QString>> arrays;
+    if (s.isOpening()) {
+        // The opening documents' headers first, as their own unapproval holds them.
+        QStringList headers = ids;
+        headers.removeDuplicates();
+        QSet<QString> approved;
+        db::Query h(c, QStringLiteral("select ID, SH from QCWLD_ZB where ID = any(CAST(:ids AS text[])) order by ") +
+                           d.bytewise(QStringLiteral("ID")) + d.forUpdate());
+        h.bind(QStringLiteral("ids"), textArray(headers)).exec();
+        while (h.next())
+            if (text(h.value(1)) == QLatin1String("T"))
+                approved.insert(text(h.value(0)));
+        for (const SettleTarget* t : rows)
+            if (!approved.contains(t->openingId))
+                throw OpenItemRefused(SourceGoneText(t->id), t->line);
+        db::Query l(c, QStringLiteral("select 1 from QCWLD_MX where (ID, XH) in (select * from unnest(CAST(:ids AS text[]), "
+                                      "CAST(:xh AS int[]))) order by ") +
+                           d.bytewise(QStringLiteral("ID")) + QStringLiteral(", XH") + d.forUpdate());
+        l.bind(QStringLiteral("ids"), textArray(ids)).bind(QStringLiteral("xh"), QStringLiteral("{") + lines.join(u',') + u'}').exec();
+        while (l.next()) {
+        }
+        arrays = {{QStringLiteral("id"), QStringLiteral("text")}, {QStringLiteral("xh"), QStringLiteral("int")},
+                  {QStringLiteral("x"), QStringLiteral("numeric")}, {QStringLiteral("kx"), QStringLiteral("text")}};
+        where = {QStringLiteral("target_row.ID=batch_rows.id"), QStringLiteral("target_row.XH=batch_rows.xh"),
+                 QStringLiteral("coalesce(target_row.KXLX,'')=batch_rows.kx"), QStringLiteral("coalesce(target_row.DWBM,'')=:dw")};
+    } else {
+        db::Query l(c, QStringLiteral("select 1 from ") + s.table.sql(d) + QStringLiteral(" where ID = any(CAST(:ids AS text[])) order by ") +
+                           d.bytewise(QStringLiteral("ID")) + d.forUpdate());
+        l.bind(QStringLiteral("ids"), textArray(ids)).exec();
+        while (l.next()) {
+        }
+        arrays = {{QStringLiteral("id"), QStringLiteral("text")}, {QStringLiteral("x"), QStringLiteral("numeric")}};
+        where = {QStringLiteral("target_row.ID=batch_rows.id"), QStringLiteral("coalesce(target_row.DWBM,'')=:dw"),
+                 QStringLiteral("target_row.SH='T'")};
+        if (s.advancesOnly)
+            where << QStringLiteral("target_row.BJ='T'");
+    }
+    if (settle)
+        where << kGuard;
+    QStringList casts, names;
+    for (const auto& [name, type] : arrays) {
+        casts << QStringLiteral("CAST(:%1 AS %2[])").arg(name, type);
+        names << name;
+    }
+    db::Query u(c, db::ArraysUpdate(d, s.isOpening() ? db::Name("QCWLD_MX") : s.table, casts, names, setsOfStep(), where, true));
+    u.bind(QStringLiteral("id"), textArray(ids)).bind(QStringLiteral("x"), QStringLiteral("{") + amounts.join(u',') + u'}');
+    if (s.isOpening())
+        u.bind(QStringLiteral("xh"), QStringLiteral("{") + lines.join(u',') + u'}').bind(QStringLiteral("kx"), textArray(kinds));
+    u.bind(QStringLiteral("dw"), partner).exec();
+    const QList<int> missed = db::RowsNotWrittenOnce(u, int(rows.size()));
+    if (missed.isEmpty())
+        return;
+    // The first in the order is the one the steps one by one would have stopped at.
+    const SettleTarget& first = *rows[size_t(missed.front())];
+    if (s.isOpening())
+        refuseOpeningLine(c, first, tooMuch);
+    refuseDocument(c, first, settle, tooMuch);
 }
 
 }  // namespace
@@ -226,11 +356,7 @@ void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const
         changed = u.rowsAffected();
         if (changed == 1)
             return;
-        // Re-read for the reason.
-        const QVariant found = db::scalar(c, QStringLiteral("select count(*) from QCWLD_MX where ID=:id and XH=:xh and KXLX=:kx and DWBM=:dw"),
-                                          {{QStringLiteral("id"), t.openingId}, {QStringLiteral("xh"), t.openingLine},
-                                           {QStringLiteral("kx"), s.openingKind}, {QStringLiteral("dw"), t.partner}});
-        throw OpenItemRefused(found.toLongLong() > 0 ? tooMuch : SourceGoneText(t.id), t.line);
+        refuseOpeningLine(c, t, tooMuch);
     }
     // The partner's own document only.
     db::Query u(c, QStringLiteral("update ") + s.table.sql(d) + set +
@@ -242,10 +368,40 @@ void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const
     u.exec();
     if (u.rowsAffected() == 1)
         return;
-    const QVariant approved = db::scalar(c, QStringLiteral("select count(*) from ") + s.table.sql(d) +
-                                                QStringLiteral(" where ID=:id and DWBM=:dw and SH='T'"),
-                                         {{QStringLiteral("id"), t.id}, {QStringLiteral("dw"), t.partner}});
-    throw OpenItemRefused(approved.toLongLong() > 0 && settle ? tooMuch : SourceGoneText(t.id), t.line);
+    refuseDocument(c, t, settle, tooMuch);
+}
+
+void SettleOpenItems(db::Connection& c, const std::vector<SettleTarget>& sorted, bool settle, const QString& tooMuch)
+{
+    const bool together = c.kind() == db::Kind::PostgreSQL;
+    for (std::size_t from = 0; from < sorted.size();) {
+        std::size_t to = from;
+        // One table; its documents of one source (whose conditions the statement carries).
+        while (to < sorted.size() && sorted[to].source->table == sorted[from].source->table &&
+               (sorted[to].source->isOpening() || sorted[to].source == sorted[from].source))
+            ++to;
+        // The rows that change: a target of no amount changes none.
+        std::vector<const SettleTarget*> rows;
+        QSet<QString> keys;
+        bool once = true;
+        for (std::size_t i = from; i < to; ++i) {
+            const SettleTarget& t = sorted[i];
+            if (RoundToScale(kAmountScale, t.amount) == 0)
+                continue;
+            rows.push_back(&t);
+            const QString key = t.source->isOpening() ? t.openingId + u'\x1f' + QString::number(t.openingLine) : t.id;
+            if (keys.contains(key))
+                once = false;
+            keys.insert(key);
+        }
+        // A row named twice moves twice, each step checked on what the one before left.
+        if (together && once && rows.size() > 1)
+            settleTogether(c, rows, settle, tooMuch);
+        else
+            for (const SettleTarget* t : rows)
+                SettleOpenItem(c, *t, settle, tooMuch);
+        from = to;
+    }
 }
 
 QList<double> AllocateOpenItems(const QList<double>& open, const QList<double>& current, double amount, double* total)

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace settlement {
 
@@ -105,6 +106,13 @@ struct SettleTarget {
 // reverse, while approved). Throws OpenItemRefused: 'tooMuch' when the open amount is too small,
 // else that the source is gone or no longer approved.
 void SettleOpenItem(db::Connection& c, const SettleTarget& target, bool settle, const QString& tooMuch);
+
+// The same for many targets, sorted in (table, key) order (an opening line by its QCWLD_MX key):
+// the rows change in that order and the first refusal is the one the steps one by one would give.
+// On PostgreSQL a table of several rows, each named once, takes a read for update of its rows
+// in key order (an opening line's headers first) and one set update; elsewhere each target its
+// own step.
+void SettleOpenItems(db::Connection& c, const std::vector<SettleTarget>& sorted, bool settle, const QString& tooMuch);
 
 // The source's refusal text when it is gone or not approved.
 QString SourceGoneText(const QString& id);

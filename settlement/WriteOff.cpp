@@ -352,9 +352,11 @@ void PostWriteOff(db::Connection& c, const QString& id, bool approve)
             throw PostingError(kUnbalanced);
     }
     std::stable_sort(lines.begin(), lines.end(), [](const StoredLine& a, const StoredLine& b) { return a.order < b.order; });
-    const QString tooMuch = WriteOffTooMuchText();
+    std::vector<SettleTarget> targets;
+    targets.reserve(lines.size());
     for (const StoredLine& l : lines)
-        SettleOpenItem(c, l.target, approve, tooMuch);
+        targets.push_back(l.target);
+    SettleOpenItems(c, targets, approve, WriteOffTooMuchText());
     const double total = fromCents(totals[0]);
     // The partner last, once.
     if (!type.balances[0].isEmpty() && totals[0] != 0) {

@@ -461,6 +461,92 @@ TEST_P(MoneySettlementTest, TwoReceiptsCannotOverSettleOneItem)
     EXPECT_EQ(balances("C1"), left == "70/30" ? "930/0/0/0/930" : "950/0/0/0/950");
 }
 
+// Several lines of one table (on PostgreSQL settled by one statement a table): each row moves by
+// its own amount and back; a refusal anywhere leaves every row as it was and names what the
+// steps one by one would.
+TEST_P(MoneySettlementTest, SeveralLinesOfATableSettleEachRow)
+{
+    source("XSD_ZB", "XSD1", "C1", 100, "2024-03-02");
+    source("XSD_ZB", "XSD2", "C1", 100, "2024-03-03");
+    source("XSD_ZB", "XSD3", "C1", 100, "2024-03-04");
+    opening("QC1", "C1", "应收账款", 70, "2023-01-01");
+    opening("QC2", "C1", "应收账款", 50, "2023-01-01");
+    const auto openings = [this] {
+        return QString("%1/%2")
+            .arg(db::scalar(conn(), "select WJS from QCWLD_MX where ID='QC1'").toDouble())
+            .arg(db::scalar(conn(), "select WJS from QCWLD_MX where ID='QC2'").toDouble());
+    };
+    const auto untouched = [&] {
+        for (const char* id : {"XSD1", "XSD2", "XSD3"})
+            EXPECT_EQ(open("XSD_ZB", id), "0/100") << id;
+        EXPECT_EQ(openings(), "70/50");
+        EXPECT_EQ(balances("C1"), "1000/0/0/0/1000");
+    };
+    auto d = settlement(ReceiptFamily(), "R1", "C1", {10, 20.5, 30, 40, 50});
+    ASSERT_EQ(d->lines().count(), 5);
+    ASSERT_TRUE(d->Approve(nullptr).ok);
+    EXPECT_EQ(open("XSD_ZB", "XSD1"), "10/90");
+    EXPECT_EQ(open("XSD_ZB", "XSD2"), "20.5/79.5");
+    EXPECT_EQ(open("XSD_ZB", "XSD3"), "30/70");
+    EXPECT_EQ(openings(), "30/0");
+    EXPECT_EQ(balances("C1"), "849.5/0/0/0/849.5");
+    ASSERT_TRUE(d->Unapprove(nullptr).ok);
+    untouched();
+
+    const QString tooMuch = "审核通过失败！原因：当前行的[本次收款]大于[未结算金额]！";
+    const struct {
+        const char* change;
+        const char* undo;
+        QString message;
+    } cases[] = {
+        {"update XSD_ZB set EJS=80, WJS=20 where ID='XSD3'", "update XSD_ZB set EJS=0, WJS=100 where ID='XSD3'", tooMuch},
+        {"update XSD_ZB set SH='F' where ID='XSD2'", "update XSD_ZB set SH='T' where ID='XSD2'",
+         "审核通过失败！原因：单据[XSD2]已不存在或未审核，不能结算！"},
+        {"update QCWLD_MX set EJS=20, WJS=30 where ID='QC2'", "update QCWLD_MX set EJS=0, WJS=50 where ID='QC2'", tooMuch},
+        {"update QCWLD_ZB set SH='F' where ID='QC2'", "update QCWLD_ZB set SH='T' where ID='QC2'",
+         "审核通过失败！原因：单据[QC2]已不存在或未审核，不能结算！"},
+        {"update QCWLD_MX set DWBM='S1' where ID='QC1'", "update QCWLD_MX set DWBM='C1' where ID='QC1'",
+         "审核通过失败！原因：单据[QC1]已不存在或未审核，不能结算！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        db::exec(conn(), c.change);
+        prompter.clear();
+        EXPECT_FALSE(approve(ReceiptFamily(), "R1"));
+        EXPECT_EQ(prompter.texts(), QStringList{c.message});
+        db::exec(conn(), c.undo);
+        untouched();
+        EXPECT_EQ(db::scalar(conn(), "select SH from SKD_ZB where ID='R1'").toString(), "F");
+    }
+}
+
+// Two receipts of several lines over the same documents: one posts, the other finds too little
+// open and leaves nothing.
+TEST_P(MoneySettlementTest, TwoReceiptsOfSeveralLinesCannotOverSettle)
+{
+    source("XSD_ZB", "XSD1", "C1", 100, "2024-03-02");
+    source("XSD_ZB", "XSD2", "C1", 100, "2024-03-03");
+    for (const auto& [id, amount] : {std::pair{"R1", 70.0}, std::pair{"R2", 50.0}})
+        ASSERT_TRUE(settlement(ReceiptFamily(), id, "C1", {amount, amount})->Save(DocSaveMode::Button, nullptr).ok);
+    std::atomic<int> succeeded{0};
+    std::latch ready(2);
+    auto work = [&](const QString& id) {
+        auto c = database().connect();
+        GoodsDocument d(quiet(*c), SettlementKind(ReceiptFamily()));
+        d.Load(id);
+        ready.arrive_and_wait();
+        succeeded += d.Approve(nullptr).ok;
+    };
+    std::thread a(work, QString("R1")), b(work, QString("R2"));
+    a.join();
+    b.join();
+    EXPECT_EQ(succeeded.load(), 1);
+    const QString left = open("XSD_ZB", "XSD1");
+    EXPECT_TRUE(left == "70/30" || left == "50/50") << left.toStdString();
+    EXPECT_EQ(open("XSD_ZB", "XSD2"), left);
+    EXPECT_EQ(balances("C1"), left == "70/30" ? "860/0/0/0/860" : "900/0/0/0/900");
+}
+
 // A receipt of an opening line against the opening document's unapproval: one of them wins, and
 // never both.
 TEST_P(MoneySettlementTest, AReceiptAgainstTheOpeningsUnapproval)
