@@ -14,7 +14,6 @@
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
-#include "KeptReference.h"
 #include "MoneySettlement.h"
 #include "PlainDb.h"
 #include "PostingRuns.h"
@@ -389,7 +388,7 @@ private:
 };
 
 // Each pair's reference on a connection as long-lived as the program's.
-using Reference = bench::Kept<bench::EitherReference<PgReference, LiteReference>>;
+using Reference = bench::EitherReference<PgReference, LiteReference>;
 
 void postPair(benchmark::State& state, db::Kind kind) { bench::PostPair<PairSet, Reference>(state, kind, post); }
 void sameRowChanges(benchmark::State& state, db::Kind kind)

@@ -13,7 +13,6 @@
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
-#include "KeptReference.h"
 #include "PlainDb.h"
 #include "PostingRuns.h"
 #include "SameRows.h"
@@ -467,7 +466,7 @@ private:
 };
 
 // Each pair's reference on a connection as long-lived as the program's.
-using Reference = Kept<EitherReference<PgReference, LiteReference>>;
+using Reference = EitherReference<PgReference, LiteReference>;
 
 void postPair(benchmark::State& state, db::Kind kind) { PostPair<PairSet, Reference>(state, kind, post); }
 void sameRowChanges(benchmark::State& state, db::Kind kind)

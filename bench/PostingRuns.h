@@ -12,12 +12,15 @@
 
 #include "Alternating.h"
 #include "BenchDatabase.h"
+#include "KeptReference.h"
 #include "SameRows.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +56,8 @@ private:
     std::unique_ptr<LiteReference> lite_;
 };
 
-// The cases of the pair in turn: the document sizes, SQLite at synchronous FULL (2) and NORMAL (1).
+// The cases of the pair in turn (the reference kept for the set's whole run, as the program's
+// connection is): the document sizes, SQLite at synchronous FULL (2) and NORMAL (1).
 template <std::size_t N>
 void DocumentSizes(benchmark::internal::Benchmark* b, const int (&sizes)[N], bool sqlite)
 {
@@ -64,6 +68,17 @@ void DocumentSizes(benchmark::internal::Benchmark* b, const int (&sizes)[N], boo
 }
 
 using Posting = std::function<void(db::Connection&, const QString& id, bool approve)>;
+
+// A freshly loaded PostgreSQL set has no statistics yet: its prepared statements would fall to
+// generic plans that scan, on both sides alike, and the pair would measure the scans.
+inline void statisticsOnce(db::Connection& c)
+{
+    static std::mutex m;
+    static std::set<const db::Connection*> done;
+    std::lock_guard<std::mutex> lock(m);
+    if (c.kind() == db::Kind::PostgreSQL && done.insert(&c).second)
+        c.execute(QStringLiteral("ANALYZE"));
+}
 
 template <class Set, class Reference>
 void PostPair(benchmark::State& state, db::Kind kind, const Posting& post)
@@ -77,7 +92,8 @@ void PostPair(benchmark::State& state, db::Kind kind, const Posting& post)
     const QString mine = Set::projectDocument(lines), theirs = Set::referenceDocument(lines);
     Alternating timing;
     try {
-        Reference reference(kind, set.params);
+        statisticsOnce(set.conn);
+        Kept<Reference> reference(kind, set.params);
         const int level = kind == db::Kind::SQLite ? synchronousOf(state) : 2;
         setSynchronous(set.conn, level);
         reference.setSynchronous(level);
