@@ -115,6 +115,11 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         .exec();
     if (claim.rowsAffected() != 1)
         return TillPostingResult::Changed;
+    // The sale's own rows before the shared ones: no other till waits for them, and the stock rows
+    // every till of the shop wants are then held only from their lock to the commit.
+    SetTraceCodesState(c, kKind, in.id, true);
+    TillLegRecord::MarkPosted(c, in.id);
+    const QStringList vouchers = sales::VoucherNumbers(c, in.id);
 
     bool prescription = false;
     PostingDeclaration k;
@@ -136,10 +141,18 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         if (!type.isEmpty() && kPrescriptionTypes.contains(type) && number(run.line(i, QStringLiteral("SL"))) > 0)
             prescription = true;
     };
-    k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINSYE"), QStringLiteral("WJS")};
+    k.traceCodes = false;
+    // The member's row once, after the stock rows: its receivable and its consumption in one write.
     k.finish = [&](PostingRun& run) {
         const QVariantMap& h = run.header;
-        if (auto partner = PartnerRow::Load(c, text(h.value(QStringLiteral("DWBM"))))) {
+        const QString customer = text(h.value(QStringLiteral("DWBM")));
+        const double owed = number(h.value(QStringLiteral("WJS")));
+        std::optional<PartnerRow> partner = PartnerRow::Load(c, customer);
+        // A customer whose row is gone refuses a sale that owes, rather than lose the balance.
+        if (!partner && owed != 0)
+            throw PostingError(QStringLiteral("客户(") + customer + QStringLiteral(")不存在！"));
+        if (partner) {
+            AdjustPartnerBalance(*partner, QStringLiteral("YINSYE"), true, owed);
             ConsumptionHeader consumption;
             consumption.YJS = number(h.value(QStringLiteral("YJS")));
             consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
@@ -150,7 +163,7 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         }
         GenerateCFD(c, rules, in, prescription);
         // Vouchers: only free ones are taken, each number its own bound value.
-        for (const QString& hm : sales::VoucherNumbers(c, in.id)) {
+        for (const QString& hm : vouchers) {
             db::Query v(c, QStringLiteral("update DJQ_MX set ID=:id, ZT=1 where HM=:hm and (ZT is null or ZT=0)"));
             v.bind(QStringLiteral("id"), in.id).bind(QStringLiteral("hm"), hm).exec();
             if (v.rowsAffected() < 1)
@@ -162,7 +175,6 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         }
         if (in.settlement)
             completeSettlement(c, in.id, *in.settlement);
-        TillLegRecord::MarkPosted(c, in.id);
     };
     PostingSettings settings = rules;
     settings.automaticReceiptBatches = false;  // the line's own receipt batch: RKPH_Auto filled it at the check
