@@ -28,6 +28,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <latch>
@@ -526,8 +527,10 @@ void sameRowChanges(benchmark::State& state, db::Kind kind)
 // What one side's 50 tills did: each posting's time, and from its stock rows' lock to its commit.
 struct TillsRun {
     std::vector<double> times, held;
+    std::vector<double> later;  // without each till's first sale (which prepares its session's statements)
     int refused = 0;
     double seconds = 0;
+    double cpuSeconds = 0;  // of this process (the tills' side of the work)
     std::string failure;
 };
 
@@ -544,6 +547,7 @@ TillsRun runTills(const Open& open)
     std::latch ready(kTills);
     std::vector<std::thread> threads;
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu = std::clock();
     std::chrono::steady_clock::time_point began;
     for (int till = 0; till < kTills; ++till)
         threads.emplace_back([&, till] {
@@ -559,7 +563,7 @@ TillsRun runTills(const Open& open)
                 began = std::chrono::steady_clock::now();
             if (!post)
                 return;
-            std::vector<double> times, held;
+            std::vector<double> times, held, later;
             int refused = 0;
             for (int s = 0; s < kSalesPerTill; ++s) {
                 const auto t0 = std::chrono::steady_clock::now();
@@ -573,15 +577,19 @@ TillsRun runTills(const Open& open)
                 }
                 const auto t1 = std::chrono::steady_clock::now();
                 times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                if (s > 0)
+                    later.push_back(times.back());
                 held.push_back(std::chrono::duration<double, std::milli>(t1 - locked).count());
             }
             std::lock_guard lock(m);
             out.times.insert(out.times.end(), times.begin(), times.end());
             out.held.insert(out.held.end(), held.begin(), held.end());
+            out.later.insert(out.later.end(), later.begin(), later.end());
             out.refused += refused;
         });
     for (auto& t : threads)
         t.join();
+    out.cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - (began > start ? began : start)).count();
     return out;
 }
@@ -750,8 +758,10 @@ void tills(benchmark::State& state, db::Kind kind)
                 TillsRun& into = isProject ? project : reference;
                 into.times.insert(into.times.end(), run.times.begin(), run.times.end());
                 into.held.insert(into.held.end(), run.held.begin(), run.held.end());
+                into.later.insert(into.later.end(), run.later.begin(), run.later.end());
                 into.refused += run.refused;
                 into.seconds += run.seconds;
+                into.cpuSeconds += run.cpuSeconds;
             }
         }
     }
@@ -764,10 +774,12 @@ void tills(benchmark::State& state, db::Kind kind)
         state.counters[p + "p50_ms"] = quantile(r.times, 0.5);
         state.counters[p + "p99_ms"] = quantile(r.times, 0.99);
         state.counters[p + "max_ms"] = quantile(r.times, 1);
+        state.counters[p + "later_p99_ms"] = quantile(r.later, 0.99);
         state.counters[p + "held_p50_ms"] = quantile(r.held, 0.5);
         state.counters[p + "held_p99_ms"] = quantile(r.held, 0.99);
         state.counters[p + "per_s"] = r.seconds > 0 ? double(r.times.size()) / r.seconds : 0;
         state.counters[p + "refused"] = double(r.refused) / std::max(1, rounds);
+        state.counters[p + "cpu_ms"] = r.times.empty() ? 0 : 1e3 * r.cpuSeconds / double(r.times.size());
     };
     put("", project);
     put("ref_", reference);

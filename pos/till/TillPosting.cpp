@@ -10,6 +10,7 @@
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "db/StockMark.h"
 #include "docs/Balances.h"
 #include "wx/WxCard.h"
 
@@ -105,6 +106,13 @@ void GenerateCFD(db::Connection& c, const TillPostingRules& rules, const TillPos
 
 TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules, const TillPostingInput& in)
 {
+    // What the stock step reads of the tables' shapes (once a connection) is read before anything is
+    // held: a till's first sale would otherwise read it with the shop's stock rows locked.
+    if (c.kind() == db::Kind::PostgreSQL) {
+        db::HasStockMark(c);
+        for (const char* table : {"KC_KCDTB", "XSD_MX"})
+            c.catalogueColumns(QLatin1String(table));
+    }
     db::Transaction t(c);
     // The claim first: of two tills posting the same sale only one changes the row.
     db::Query claim(c, QStringLiteral("update XSD_ZB set SH=:to, SHR=:op where ID=:id and SH=:from"));
