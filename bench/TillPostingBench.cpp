@@ -6,8 +6,9 @@
 // each call posts a sale of its own (the till posts no reversal). The counters are each side's
 // median and their median per-round ratio. SameRowChanges posts one sale by each side on two fresh
 // sets and fails when any table differs.
-// Tills: 50 tills, a thread and a connection each, post 3- to 5-line sales of shared batches at
-// once (20 medicines, and the same sales over 500), every fourth batch too short for every sale;
+// Tills: 50 tills, a thread and a connection each, post a first sale of an ample batch (not timed:
+// what a session prepares once), then 40 sales each of 3 to 5 lines of shared batches at once (20
+// medicines, and the same sales over 500), every fourth batch too short for every sale;
 // then the reference's 50 tills the same sales on a set of their own, which side goes first
 // alternating by round. For each side: each posting's time (p50, p99, max), the time from its stock
 // rows' lock to its commit (held_), postings a second, the sales refused for stock; a failure when
@@ -85,7 +86,9 @@ struct TillSet : BenchDatabase {
                 store(referenceSale(s), customer(kTills), {1, 2, 3, 5});
             }
         else
-            for (int till = 0; till < kTills; ++till)
+            for (int till = 0; till < kTills; ++till) {
+                // Each till's first sale of the session, of an ample batch, before the others start.
+                store(warmSale(till), customer(till), {1});
                 for (int s = 0; s < kSalesPerTill; ++s) {
                     // 3 to 5 lines of distinct medicines, spread over the shared batches.
                     const int n = 3 + (till + s) % 3;
@@ -96,6 +99,7 @@ struct TillSet : BenchDatabase {
                     picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
                     store(tillSale(till, s), customer(till), picked);
                 }
+            }
         t.commit();
         params = conn.params();
         ok = true;
@@ -104,6 +108,7 @@ struct TillSet : BenchDatabase {
     static QString customer(int c) { return QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0')); }
     static QString projectSale(int s) { return QStringLiteral("P%1").arg(s, 4, 10, QLatin1Char('0')); }
     static QString referenceSale(int s) { return QStringLiteral("H%1").arg(s, 4, 10, QLatin1Char('0')); }
+    static QString warmSale(int till) { return QStringLiteral("W%1").arg(till, 2, 10, QLatin1Char('0')); }
     static QString tillSale(int till, int s)
     {
         return QStringLiteral("T%1-%2").arg(till, 2, 10, QLatin1Char('0')).arg(s, 3, 10, QLatin1Char('0'));
@@ -527,7 +532,6 @@ void sameRowChanges(benchmark::State& state, db::Kind kind)
 // What one side's 50 tills did: each posting's time, and from its stock rows' lock to its commit.
 struct TillsRun {
     std::vector<double> times, held;
-    std::vector<double> later;  // without each till's first sale (which prepares its session's statements)
     int refused = 0;
     double seconds = 0;
     double cpuSeconds = 0;  // of this process (the tills' side of the work)
@@ -554,16 +558,21 @@ TillsRun runTills(const Open& open)
             std::function<bool(const QString& id, std::chrono::steady_clock::time_point& locked)> post;
             try {
                 post = open();
+                // The session's first sale prepares what a session prepares once: not timed.
+                std::chrono::steady_clock::time_point locked;
+                if (!post(TillSet::warmSale(till), locked))
+                    throw std::runtime_error("the first sale was refused");
             } catch (const std::exception& e) {
                 std::lock_guard lock(m);
                 out.failure = e.what();
+                post = nullptr;
             }
             ready.arrive_and_wait();
             if (till == 0)
                 began = std::chrono::steady_clock::now();
             if (!post)
                 return;
-            std::vector<double> times, held, later;
+            std::vector<double> times, held;
             int refused = 0;
             for (int s = 0; s < kSalesPerTill; ++s) {
                 const auto t0 = std::chrono::steady_clock::now();
@@ -577,14 +586,11 @@ TillsRun runTills(const Open& open)
                 }
                 const auto t1 = std::chrono::steady_clock::now();
                 times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-                if (s > 0)
-                    later.push_back(times.back());
                 held.push_back(std::chrono::duration<double, std::milli>(t1 - locked).count());
             }
             std::lock_guard lock(m);
             out.times.insert(out.times.end(), times.begin(), times.end());
             out.held.insert(out.held.end(), held.begin(), held.end());
-            out.later.insert(out.later.end(), later.begin(), later.end());
             out.refused += refused;
         });
     for (auto& t : threads)
@@ -758,7 +764,6 @@ void tills(benchmark::State& state, db::Kind kind)
                 TillsRun& into = isProject ? project : reference;
                 into.times.insert(into.times.end(), run.times.begin(), run.times.end());
                 into.held.insert(into.held.end(), run.held.begin(), run.held.end());
-                into.later.insert(into.later.end(), run.later.begin(), run.later.end());
                 into.refused += run.refused;
                 into.seconds += run.seconds;
                 into.cpuSeconds += run.cpuSeconds;
@@ -774,7 +779,6 @@ void tills(benchmark::State& state, db::Kind kind)
         state.counters[p + "p50_ms"] = quantile(r.times, 0.5);
         state.counters[p + "p99_ms"] = quantile(r.times, 0.99);
         state.counters[p + "max_ms"] = quantile(r.times, 1);
-        state.counters[p + "later_p99_ms"] = quantile(r.later, 0.99);
         state.counters[p + "held_p50_ms"] = quantile(r.held, 0.5);
         state.counters[p + "held_p99_ms"] = quantile(r.held, 0.99);
         state.counters[p + "per_s"] = r.seconds > 0 ? double(r.times.size()) / r.seconds : 0;
