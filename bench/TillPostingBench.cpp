@@ -1,15 +1,21 @@
 // The till sale's posting on each kind.
-// Pair: a saved 4-line member sale posted by PostTillSale (claim, stock rows in key order, lines
-// last to first, trace codes, receivable, member values, vouchers, insurance and leg records),
-// call by call in turn with a hand-written reference in the plain C libraries (libpq, sqlite3)
-// that makes the same row changes in one transaction; each call posts a sale of its own (the till
-// posts no reversal). The counters are each side's median and their ratio. SameRowChanges posts one
-// sale by each side on two fresh sets and fails when any table differs.
-// Tills: 50 tills, a thread and a connection each, post 3- to 5-line sales of shared batches at
-// once (20 medicines, and the same sales over 500), every fourth batch too short for every sale: each posting's time (p50, p99, max), how many were
-// refused, and a failure when a batch went below 0 or its stock is not what it was less the
-// approved lines. Run by hand: build/bin/bench_till_posting (PostgreSQL through PHARMA_TEST_PG*;
-// measure on a server with fsync and synchronous_commit on).
+// Pair: a saved 4-line member sale posted by PostTillSale (claim, trace codes, leg record, then the
+// stock rows in key order, lines last to first, the member's receivable and values, vouchers,
+// insurance record), call by call in turn with a hand-written reference in the plain C libraries
+// (libpq, sqlite3) that makes the same row changes in one transaction, set-based on PostgreSQL;
+// each call posts a sale of its own (the till posts no reversal). The counters are each side's
+// median and their median per-round ratio. SameRowChanges posts one sale by each side on two fresh
+// sets and fails when any table differs.
+// Tills: 50 tills, a thread and a connection each, post a first sale of an ample batch (not timed:
+// what a session prepares once), then 40 sales each of 3 to 5 lines of shared batches at once (20
+// medicines, and the same sales over 500), every fourth batch too short for every sale;
+// then the reference's 50 tills the same sales on a set of their own, which side goes first
+// alternating by round. For each side: each posting's time (p50, p99, max), the time from its stock
+// rows' lock to its commit (held_), postings a second, the sales refused for stock; a failure when
+// a batch went below 0 or away from its stock less the approved lines, or a refused sale left
+// anything. PHARMA_BENCH_WAITS=1 prints what the sessions waited for (pg_stat_activity samples).
+// Run by hand: build/bin/bench_till_posting (PostgreSQL through PHARMA_TEST_PG*; measure on a
+// server with fsync and synchronous_commit on).
 #include "Alternating.h"
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
@@ -19,12 +25,18 @@
 #include "docs/Balances.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <functional>
 #include <latch>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -46,7 +58,9 @@ QString medicine(int m) { return QStringLiteral("Y%1").arg(m, 3, 10, QLatin1Char
 double stockOf(int m, int medicines) { return m % 4 == 0 ? shortStock(medicines) : kStock; }
 
 struct TillSet : BenchDatabase {
-    explicit TillSet(db::Kind kind, bool tills = true, int medicines = kMedicines) : BenchDatabase(kind)
+    // The pair's first sales of each side, or (tills) the tills' sales over so many medicines.
+    explicit TillSet(db::Kind kind, bool tills = false, int medicines = kMedicines, int pairSales = kPairSales)
+        : BenchDatabase(kind)
     {
         if (!ok)
             return;
@@ -65,13 +79,16 @@ struct TillSet : BenchDatabase {
             db::exec(conn, "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, YINSYE, YUSYE, YINFYE, YUFYE, WLYE, LJXF, LJJF, DXJF, "
                            "SYJF) values (:bm, '会员', 3, 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0)",
                      {{"bm", customer(c)}});
-        for (int s = 0; s < kPairSales; ++s) {
-            // Ample batches only: the pair never runs short.
-            store(projectSale(s), customer(kTills), {1, 2, 3, 5});
-            store(referenceSale(s), customer(kTills), {1, 2, 3, 5});
-        }
-        if (tills)
-            for (int till = 0; till < kTills; ++till)
+        if (!tills)
+            for (int s = 0; s < pairSales; ++s) {
+                // Ample batches only: the pair never runs short.
+                store(projectSale(s), customer(kTills), {1, 2, 3, 5});
+                store(referenceSale(s), customer(kTills), {1, 2, 3, 5});
+            }
+        else
+            for (int till = 0; till < kTills; ++till) {
+                // Each till's first sale of the session, of an ample batch, before the others start.
+                store(warmSale(till), customer(till), {1});
                 for (int s = 0; s < kSalesPerTill; ++s) {
                     // 3 to 5 lines of distinct medicines, spread over the shared batches.
                     const int n = 3 + (till + s) % 3;
@@ -82,6 +99,7 @@ struct TillSet : BenchDatabase {
                     picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
                     store(tillSale(till, s), customer(till), picked);
                 }
+            }
         t.commit();
         params = conn.params();
         ok = true;
@@ -90,6 +108,7 @@ struct TillSet : BenchDatabase {
     static QString customer(int c) { return QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0')); }
     static QString projectSale(int s) { return QStringLiteral("P%1").arg(s, 4, 10, QLatin1Char('0')); }
     static QString referenceSale(int s) { return QStringLiteral("H%1").arg(s, 4, 10, QLatin1Char('0')); }
+    static QString warmSale(int till) { return QStringLiteral("W%1").arg(till, 2, 10, QLatin1Char('0')); }
     static QString tillSale(int till, int s)
     {
         return QStringLiteral("T%1-%2").arg(till, 2, 10, QLatin1Char('0')).arg(s, 3, 10, QLatin1Char('0'));
@@ -132,6 +151,11 @@ void post(db::Connection& c, const QString& id)
         throw db::DbError(QStringLiteral("claim lost"));
 }
 
+// A sale the reference refused for its stock, as the till refuses it.
+struct ShortStock : plain::Error {
+    using plain::Error::Error;
+};
+
 // One stock row the reference keeps current.
 struct Row {
     std::string BMBM, CKBM, YPBM, SCPH, RKPH;
@@ -140,27 +164,44 @@ struct Row {
 struct Line {
     std::string YPBM, CKBM, CKMC, SCPH, RKPH, SCRQ, YXQZ;
     double SL = 0, XSCB = 0;
+    int NB = 0;
+    double XSML = 0;
 };
 std::string cost(const Row& r) { return decimal(r.KCSL > 0 ? rounded(r.KCJE / r.KCSL, 2) : 0, 4); }
 
-// The posting through libpq.
+// The posting through libpq, as a skilled hand would write it: the sale's own rows first (claim,
+// reads, trace codes, leg record, the voucher numbers), then the shared rows as late as it can: the
+// stock rows made when missing and read for update in key order, the medicines whose has-stock
+// mark moves, one statement for every stock row, the member's row, the vouchers; then the commit.
 class PgReference {
 public:
     explicit PgReference(const db::ConnectParams& p) : c_(p)
     {
         c_.prepare("claim", "update XSD_ZB set SH='T', SHR=$2 where ID=$1 and SH='F'");
-        c_.prepare("header", "select DWBM, WJS, YJS, BCJF, DXJF from XSD_ZB where ID=$1");
-        c_.prepare("lines", "select YPBM, CKBM, CKMC, SCPH, RKPH, SL, XSCB, SCRQ, YXQZ from XSD_MX where ID=$1 and "
-                            "coalesce(CB,'')<>'N' order by NB");
+        c_.prepare("header", "select DWBM, WJS, YJS, BCJF, DXJF, ZCB, ZML from XSD_ZB where ID=$1");
+        c_.prepare("lines", "select YPBM, CKBM, CKMC, SCPH, RKPH, SL, XSCB, SCRQ, YXQZ, NB, XSML from XSD_MX where ID=$1 "
+                            "and coalesce(CB,'')<>'N' order by NB");
+        c_.prepare("codes", "update JG_JGDTB set SH='T' where DJLX='XSD' and DJID=$1");
+        c_.prepare("legs", "update XSD_WBJL set ZT='3' where DJID=$1 and ZT='1'");
+        c_.prepare("vouchers", "select PH from XSD_JS where ID=$1 and LX=4 order by XH");
+        c_.prepare("make", "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select * from "
+                           "unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], $6::text[]) "
+                           "on conflict do nothing");
         c_.prepare("lock", "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE from KC_KCDTB where (BMBM, CKBM, YPBM, "
                            "SCPH, RKPH) in (select * from unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[])) "
                            "order by BMBM, CKBM, YPBM, SCPH, RKPH for update");
-        c_.prepare("out", "update KC_KCDTB set KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQZ=$5, CBJJ=$6 where BMBM=$7 and "
-                          "CKBM=$8 and YPBM=$9 and SCPH=$10 and RKPH=$11");
-        c_.prepare("codes", "update JG_JGDTB set SH='T' where DJLX='XSD' and DJID=$1");
+        c_.prepare("medicines", "select 1 from BM_YP where BM = any($1::text[]) order by BM for update");
+        c_.prepare("out", "update KC_KCDTB K set KCSL=U.q, KYSL=U.a, KCJE=U.v, SCRQ=U.p, YXQZ=U.e, CBJJ=coalesce(U.c, K.CBJJ) "
+                          "from unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], $6::numeric[], "
+                          "$7::numeric[], $8::numeric[], $9::timestamp[], $10::timestamp[], $11::numeric[]) "
+                          "as U(b, w, y, s, r, q, a, v, p, e, c) "
+                          "where K.BMBM=U.b and K.CKBM=U.w and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r");
+        c_.prepare("lineCosts", "update XSD_MX M set XSCB=U.c, XSML=U.m from unnest($2::int[], $3::numeric[], $4::numeric[]) "
+                                "as U(n, c, m) where M.ID=$1 and M.NB=U.n");
+        c_.prepare("headerCosts", "update XSD_ZB set ZCB=$2, ZML=$3 where ID=$1");
         c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE, LJXF, LJJF, DXJF from BM_WLDW where BM=$1 for update");
         c_.prepare("member", "update BM_WLDW set YINSYE=$1, WLYE=$2, LJXF=$3, LJJF=$4, DXJF=$5, SYJF=$6, ZJXFRQ=$7 where BM=$8");
-        c_.prepare("vouchers", "select PH from XSD_JS where ID=$1 and LX=4");
+        c_.prepare("take", "update DJQ_MX set ID=$1, ZT=1 where HM = any($2::text[]) and (ZT is null or ZT=0)");
     }
     void post(const std::string& id)
     {
@@ -173,6 +214,8 @@ public:
             throw;
         }
     }
+    // When the last posting held its stock rows (steady clock): from the lock's answer on.
+    std::chrono::steady_clock::time_point lockedAt;
 
 private:
     void inTransaction(const std::string& id)
@@ -183,51 +226,133 @@ private:
         const std::string who = trimmed(h.text(0, 0));
         const plain::PgResult l = c_.exec("lines", {id.c_str()});
         std::vector<Line> lines;
-        std::vector<std::string> k[5];
+        std::map<StockKey, std::string> keys;
         for (int r = 0; r < l.rows(); ++r) {
             lines.push_back({l.text(r, 0), l.text(r, 1), l.text(r, 2), l.text(r, 3), l.text(r, 4), l.text(r, 7),
-                             l.text(r, 8), l.number(r, 5), l.number(r, 6)});
-            k[0].push_back("01");
-            for (int i = 0; i < 4; ++i)
-                k[i + 1].push_back(i == 0 ? lines.back().CKBM : i == 1 ? lines.back().YPBM : i == 2 ? lines.back().SCPH
-                                                                                                    : lines.back().RKPH);
-        }
-        std::string a[5];
-        for (int i = 0; i < 5; ++i)
-            a[i] = pgArray(k[i]);
-        const plain::PgResult locked = c_.exec("lock", {a[0].c_str(), a[1].c_str(), a[2].c_str(), a[3].c_str(), a[4].c_str()});
-        std::vector<Row> rows;
-        for (int r = 0; r < locked.rows(); ++r)
-            rows.push_back({locked.text(r, 0), locked.text(r, 1), locked.text(r, 2), locked.text(r, 3), locked.text(r, 4),
-                            locked.number(r, 5), locked.number(r, 6), locked.number(r, 7)});
-        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-            Row* row = nullptr;
-            for (Row& candidate : rows)
-                if (candidate.CKBM == line->CKBM && candidate.YPBM == line->YPBM && candidate.SCPH == line->SCPH &&
-                    candidate.RKPH == line->RKPH)
-                    row = &candidate;
-            if (!row)
-                throw plain::Error("no stock row");
-            const double before = row->KYSL;
-            row->KCSL = rounded(row->KCSL - line->SL, 4);
-            row->KYSL = rounded(row->KYSL - line->SL, 4);
-            row->KCJE = rounded(row->KCJE - line->XSCB, 4);
-            if (row->KYSL < 0)
-                throw plain::Error("negative stock " + decimal(before, 2));
-            const std::string v[] = {decimal(row->KCSL, 4), decimal(row->KYSL, 4), decimal(row->KCJE, 4), cost(*row)};
-            c_.exec("out", {v[0].c_str(), v[1].c_str(), v[2].c_str(), line->SCRQ.c_str(), line->YXQZ.c_str(), v[3].c_str(),
-                            row->BMBM.c_str(), row->CKBM.c_str(), row->YPBM.c_str(), row->SCPH.c_str(), row->RKPH.c_str()});
+                             l.text(r, 8), l.number(r, 5), l.number(r, 6), int(l.integer(r, 9)), l.number(r, 10)});
+            const Line& n = lines.back();
+            keys.emplace(StockKey{"01", n.CKBM, n.YPBM, n.SCPH, n.RKPH}, n.CKMC);
         }
         c_.exec("codes", {id.c_str()});
+        c_.exec("legs", {id.c_str()});
+        std::vector<std::string> vouchers;
+        const plain::PgResult v = c_.exec("vouchers", {id.c_str()});
+        for (int r = 0; r < v.rows(); ++r) {
+            std::string all = v.text(r, 0);
+            for (std::size_t from = 0; from <= all.size();) {
+                const std::size_t comma = std::min(all.find(',', from), all.size());
+                if (const std::string n = trimmed(all.substr(from, comma - from).c_str()); !n.empty())
+                    vouchers.push_back(n);
+                from = comma + 1;
+            }
+        }
+
+        // The shared rows, in the one order.
+        const std::array<std::string, 6> made = stockRowArrays(keys);
+        c_.exec("make", {made[0].c_str(), made[1].c_str(), made[2].c_str(), made[3].c_str(), made[4].c_str(), made[5].c_str()});
+        const plain::PgResult locked = c_.exec("lock", {made[0].c_str(), made[1].c_str(), made[3].c_str(), made[4].c_str(),
+                                                        made[5].c_str()});
+        lockedAt = std::chrono::steady_clock::now();
+        std::map<StockKey, Row> rows;
+        for (int r = 0; r < locked.rows(); ++r)
+            rows[StockKey{locked.text(r, 0), locked.text(r, 1), locked.text(r, 2), locked.text(r, 3), locked.text(r, 4)}] =
+                Row{locked.text(r, 0), locked.text(r, 1), locked.text(r, 2), locked.text(r, 3), locked.text(r, 4),
+                    locked.number(r, 5), locked.number(r, 6), locked.number(r, 7)};
+        // A row whose available stock may stop (or start) being above 0 moves its medicine's mark.
+        std::map<StockKey, double> down;
+        for (const Line& n : lines)
+            down[StockKey{"01", n.CKBM, n.YPBM, n.SCPH, n.RKPH}] += n.SL;
+        std::set<std::string> marks;
+        for (const auto& [k, taken] : down) {
+            const auto row = rows.find(k);
+            if (row == rows.end() || (row->second.KYSL > 0 && rounded(row->second.KYSL - taken, 4) <= 0))
+                marks.insert(std::get<2>(k));
+        }
+        if (!marks.empty()) {
+            const std::string m = pgArray({marks.begin(), marks.end()});
+            c_.exec("medicines", {m.c_str()});
+        }
+        // The lines last to first, each row kept current; a row's descriptive columns are the
+        // last line's to reach it.
+        struct Written {
+            std::string SCRQ, YXQZ, CBJJ;
+        };
+        std::map<StockKey, Written> written;
+        std::vector<std::string> nb, lineCost, lineMargin;
+        double headerDifference = 0;
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            const StockKey k{"01", line->CKBM, line->YPBM, line->SCPH, line->RKPH};
+            const auto found = rows.find(k);
+            if (found == rows.end())
+                throw plain::Error("no stock row");
+            Row& row = found->second;
+            const double before = row.KYSL, owned = row.KCSL;
+            row.KCSL = rounded(row.KCSL - line->SL, 4);
+            row.KYSL = rounded(row.KYSL - line->SL, 4);
+            // The line that empties its row takes what the row still held.
+            const double value = owned > 0 && row.KCSL == 0 ? row.KCJE : line->XSCB;
+            row.KCJE = rounded(row.KCJE - value, 4);
+            if (row.KYSL < 0)
+                throw ShortStock("落单后，当前行药品的可用库存数量(" + decimal(before, 2) + ")将为负数！");
+            Written& w = written[k];
+            w.SCRQ = line->SCRQ;
+            w.YXQZ = line->YXQZ;
+            if (row.KCSL > 0)
+                w.CBJJ = cost(row);
+            if (const double difference = rounded(value - line->XSCB, 2); difference != 0) {
+                nb.push_back(std::to_string(line->NB));
+                lineCost.push_back(decimal(value, 2));
+                lineMargin.push_back(decimal(line->XSML - difference, 2));
+                headerDifference += difference;
+            }
+        }
+        std::vector<std::string> cols[11];
+        for (const auto& [k, row] : rows) {
+            const auto w = written.find(k);
+            if (w == written.end())
+                continue;
+            const std::string values[11] = {row.BMBM, row.CKBM, row.YPBM, row.SCPH, row.RKPH, decimal(row.KCSL, 4),
+                                            decimal(row.KYSL, 4), decimal(row.KCJE, 4), w->second.SCRQ, w->second.YXQZ,
+                                            w->second.CBJJ};
+            for (int i = 0; i < 11; ++i)
+                cols[i].push_back(values[i]);
+        }
+        std::string a[11];
+        for (int i = 0; i < 10; ++i)
+            a[i] = pgArray(cols[i]);
+        // An emptied row's cost goes as null: the row keeps its own.
+        a[10] = "{";
+        for (const std::string& c : cols[10])
+            a[10] += (a[10].size() > 1 ? "," : "") + (c.empty() ? std::string("NULL") : c);
+        a[10] += "}";
+        c_.exec("out", {a[0].c_str(), a[1].c_str(), a[2].c_str(), a[3].c_str(), a[4].c_str(), a[5].c_str(), a[6].c_str(),
+                        a[7].c_str(), a[8].c_str(), a[9].c_str(), a[10].c_str()});
+        if (!nb.empty()) {
+            const std::string n = "{" + join(nb) + "}", cs = "{" + join(lineCost) + "}", ms = "{" + join(lineMargin) + "}";
+            c_.exec("lineCosts", {id.c_str(), n.c_str(), cs.c_str(), ms.c_str()});
+            const std::string zcb = decimal(h.number(0, 5) + headerDifference, 2), zml = decimal(h.number(0, 6) - headerDifference, 2);
+            c_.exec("headerCosts", {id.c_str(), zcb.c_str(), zml.c_str()});
+        }
         const plain::PgResult p = c_.exec("partner", {who.c_str()});
         const double yinsye = p.number(0, 0) + h.number(0, 1);
         const double wlye = yinsye - p.number(0, 1) - p.number(0, 2) + p.number(0, 3);
         const double ljjf = p.number(0, 5) + h.number(0, 3), dxjf = p.number(0, 6) + h.number(0, 4);
-        const std::string v[] = {decimal(yinsye, 2), decimal(wlye, 2), decimal(p.number(0, 4) + h.number(0, 2), 2),
+        const std::string m[] = {decimal(yinsye, 2), decimal(wlye, 2), decimal(p.number(0, 4) + h.number(0, 2), 2),
                                  decimal(ljjf, 2), decimal(dxjf, 2), decimal(rounded(ljjf - dxjf, 0), 2)};
-        c_.exec("member", {v[0].c_str(), v[1].c_str(), v[2].c_str(), v[3].c_str(), v[4].c_str(), v[5].c_str(),
+        c_.exec("member", {m[0].c_str(), m[1].c_str(), m[2].c_str(), m[3].c_str(), m[4].c_str(), m[5].c_str(),
                            "2024-05-06 00:00:00", who.c_str()});
-        c_.exec("vouchers", {id.c_str()});
+        if (!vouchers.empty()) {
+            const std::string hm = pgArray(vouchers);
+            if (c_.exec("take", {id.c_str(), hm.c_str()}).affected() != (long long)vouchers.size())
+                throw plain::Error("voucher taken");
+        }
+    }
+    static std::string join(const std::vector<std::string>& items)
+    {
+        std::string out;
+        for (const std::string& i : items)
+            out += (out.empty() ? "" : ",") + i;
+        return out;
     }
     plain::Pg c_;
 };
@@ -246,6 +371,7 @@ public:
         out_ = c_.prepare("update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, SCRQ=?4, YXQZ=?5, CBJJ=?6 where BMBM='01' and "
                           "CKBM=?7 and YPBM=?8 and SCPH=?9 and RKPH=?10");
         codes_ = c_.prepare("update JG_JGDTB set SH='T' where DJLX='XSD' and DJID=?1");
+        legs_ = c_.prepare("update XSD_WBJL set ZT='3' where DJID=?1 and ZT='1'");
         partner_ = c_.prepare("select YINSYE, YUSYE, YINFYE, YUFYE, LJXF, LJJF, DXJF from BM_WLDW where BM=?1");
         member_ = c_.prepare("update BM_WLDW set YINSYE=?1, WLYE=?2, LJXF=?3, LJJF=?4, DXJF=?5, SYJF=?6, ZJXFRQ=?7 where BM=?8");
         vouchers_ = c_.prepare("select PH from XSD_JS where ID=?1 and LX=4");
@@ -283,7 +409,7 @@ private:
         while (lines_->step())
             lines.push_back({std::string(lines_->text(0)), std::string(lines_->text(1)), std::string(lines_->text(2)),
                              std::string(lines_->text(3)), std::string(lines_->text(4)), std::string(lines_->text(7)),
-                             std::string(lines_->text(8)), lines_->number(5), lines_->number(6)});
+                             std::string(lines_->text(8)), lines_->number(5), lines_->number(6), 0, 0});
         lines_->reset();
         std::vector<Row> rows;
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
@@ -313,6 +439,8 @@ private:
         }
         codes_->bind(1, id);
         codes_->run();
+        legs_->bind(1, id);
+        legs_->run();
         partner_->bind(1, who);
         if (!partner_->step())
             throw plain::Error("no customer");
@@ -329,7 +457,7 @@ private:
         vouchers_->reset();
     }
     plain::Lite c_;
-    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, out_, codes_, partner_, member_, vouchers_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, out_, codes_, legs_, partner_, member_, vouchers_;
 };
 
 void pair(benchmark::State& state, db::Kind kind)
@@ -377,7 +505,7 @@ void pair(benchmark::State& state, db::Kind kind)
 void sameRowChanges(benchmark::State& state, db::Kind kind)
 {
     for (auto _ : state) {
-        TillSet project(kind, false), byHand(kind, false);
+        TillSet project(kind, false, kMedicines, 1), byHand(kind, false, kMedicines, 1);
         if (!project.ok || !byHand.ok) {
             state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
             return;
@@ -401,80 +529,273 @@ void sameRowChanges(benchmark::State& state, db::Kind kind)
     }
 }
 
-// 50 tills at once on the shared batches.
+// What one side's 50 tills did: each posting's time, and from its stock rows' lock to its commit.
+struct TillsRun {
+    std::vector<double> times, held;
+    int refused = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;  // of this process (the tills' side of the work)
+    std::string failure;
+};
+
+// The locking posting of the program: the first line's step runs once its stock rows are held.
+thread_local std::chrono::steady_clock::time_point programLockedAt;
+
+// 50 tills at once, a thread and a connection each (opened by 'open', which gives the thread's
+// posting of one sale: false when it was refused for stock), all starting together.
+template <class Open>
+TillsRun runTills(const Open& open)
+{
+    TillsRun out;
+    std::mutex m;
+    std::latch ready(kTills);
+    std::vector<std::thread> threads;
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu = std::clock();
+    std::chrono::steady_clock::time_point began;
+    for (int till = 0; till < kTills; ++till)
+        threads.emplace_back([&, till] {
+            std::function<bool(const QString& id, std::chrono::steady_clock::time_point& locked)> post;
+            try {
+                post = open();
+                // The session's first sale prepares what a session prepares once: not timed.
+                std::chrono::steady_clock::time_point locked;
+                if (!post(TillSet::warmSale(till), locked))
+                    throw std::runtime_error("the first sale was refused");
+            } catch (const std::exception& e) {
+                std::lock_guard lock(m);
+                out.failure = e.what();
+                post = nullptr;
+            }
+            ready.arrive_and_wait();
+            if (till == 0)
+                began = std::chrono::steady_clock::now();
+            if (!post)
+                return;
+            std::vector<double> times, held;
+            int refused = 0;
+            for (int s = 0; s < kSalesPerTill; ++s) {
+                const auto t0 = std::chrono::steady_clock::now();
+                std::chrono::steady_clock::time_point locked = t0;
+                try {
+                    if (!post(TillSet::tillSale(till, s), locked))
+                        ++refused;
+                } catch (const std::exception& e) {
+                    std::lock_guard lock(m);
+                    out.failure = e.what();
+                }
+                const auto t1 = std::chrono::steady_clock::now();
+                times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                held.push_back(std::chrono::duration<double, std::milli>(t1 - locked).count());
+            }
+            std::lock_guard lock(m);
+            out.times.insert(out.times.end(), times.begin(), times.end());
+            out.held.insert(out.held.end(), held.begin(), held.end());
+            out.refused += refused;
+        });
+    for (auto& t : threads)
+        t.join();
+    out.cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - (began > start ? began : start)).count();
+    return out;
+}
+
+double quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+// What is wrong with a set after its tills: a batch below 0 or not at its stock less the approved
+// lines, or a refused sale that left anything (its claim, trace codes or the member's values).
+std::string afterTills(TillSet& set, int medicines)
+{
+    int wrong = 0;
+    for (int m = 0; m < medicines; ++m) {
+        const double sold = db::scalar(set.conn, "select coalesce(sum(M.SL), 0) from XSD_MX M join XSD_ZB Z on Z.ID=M.ID "
+                                                 "where Z.SH='T' and M.YPBM=:yp",
+                                       {{"yp", medicine(m)}})
+                                .toDouble();
+        const double kysl = db::scalar(set.conn, "select KYSL from KC_KCDTB where YPBM=:yp", {{"yp", medicine(m)}}).toDouble();
+        if (kysl < 0 || kysl != stockOf(m, medicines) - sold)
+            ++wrong;
+    }
+    std::string out;
+    if (wrong)
+        out = std::to_string(wrong) + " batches oversold or lost";
+    const int codes = db::scalar(set.conn, "select count(*) from JG_JGDTB J join XSD_ZB Z on Z.ID=J.DJID where J.SH<>Z.SH").toInt();
+    const int members = db::scalar(set.conn, "select count(*) from BM_WLDW W where W.YINSYE <> (select coalesce(sum(Z.WJS), 0) "
+                                             "from XSD_ZB Z where Z.DWBM=W.BM and Z.SH='T')")
+                            .toInt();
+    if (codes || members)
+        out += (out.empty() ? "" : "; ") + std::to_string(codes) + " trace codes and " + std::to_string(members) +
+               " members not as the approved sales left them";
+    return out;
+}
+
+// Polls the set's sessions while the tills run: what they wait for, as shares of the samples.
+class WaitSampler {
+public:
+    WaitSampler(const db::ConnectParams& p, bool on) : on_(on)
+    {
+        if (!on_)
+            return;
+        c_ = std::make_unique<plain::Pg>(p);
+        c_->prepare("waits", "select coalesce(wait_event_type || ':' || wait_event, 'running'), count(*) from "
+                             "pg_stat_activity where datname=current_database() and pid<>pg_backend_pid() and "
+                             "state like 'active%' group by 1");
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const plain::PgResult r = c_->exec("waits", {});
+                for (int i = 0; i < r.rows(); ++i)
+                    seen_[r.text(i, 0)] += r.integer(i, 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~WaitSampler() { finish(); }
+    void finish()
+    {
+        if (!on_ || stop_)
+            return;
+        stop_ = true;
+        thread_.join();
+    }
+    void print(const char* side)
+    {
+        finish();
+        if (!on_)
+            return;
+        long long all = 0;
+        for (const auto& [what, n] : seen_)
+            all += n;
+        std::vector<std::pair<long long, std::string>> byCount;
+        for (const auto& [what, n] : seen_)
+            byCount.emplace_back(n, what);
+        std::sort(byCount.rbegin(), byCount.rend());
+        std::fprintf(stderr, "%s, active sessions sampled: ", side);
+        for (const auto& [n, what] : byCount)
+            std::fprintf(stderr, "%s %.1f%%  ", what.c_str(), 100.0 * double(n) / double(all ? all : 1));
+        std::fprintf(stderr, "\n");
+    }
+
+private:
+    bool on_;
+    std::unique_ptr<plain::Pg> c_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::map<std::string, long long> seen_;
+};
+
+// 50 tills at once on the shared batches, then the reference's 50 on a set of their own (the same
+// sales), which goes first alternating by round: each side's p50/p99/max, postings a second, the
+// sales refused for stock, what was oversold. PHARMA_BENCH_WAITS=1 prints what the sessions waited for.
 void tills(benchmark::State& state, db::Kind kind)
 {
     const int medicines = int(state.range(0));
-    TillSet set(kind, true, medicines);
-    if (!set.ok) {
-        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-        return;
-    }
+    const int rounds = int(state.range(1));
+    const bool waits = qEnvironmentVariableIntValue("PHARMA_BENCH_WAITS") == 1;
+    TillsRun project, reference;
+    std::string wrong;
     for (auto _ : state) {
-        std::vector<double> times;
-        std::mutex timesMutex;
-        std::atomic<int> refused{0};
-        std::string failure;
-        std::latch ready(kTills);
-        std::vector<std::thread> threads;
-        for (int till = 0; till < kTills; ++till)
-            threads.emplace_back([&, till] {
-                db::Connection c;
-                std::vector<double> mine;
-                try {
-                    c.open(set.params);
-                } catch (const std::exception& e) {
-                    std::lock_guard lock(timesMutex);
-                    failure = e.what();
-                }
-                ready.arrive_and_wait();
-                if (!c.isOpen())
+        for (int round = 0; round < rounds && wrong.empty(); ++round) {
+            for (int side = 0; side < 2 && wrong.empty(); ++side) {
+                const bool isProject = (side == 0) == (round % 2 == 0);
+                TillSet set(kind, true, medicines);
+                if (!set.ok) {
+                    state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
                     return;
-                for (int s = 0; s < kSalesPerTill; ++s) {
-                    const auto start = std::chrono::steady_clock::now();
-                    try {
-                        post(c, TillSet::tillSale(till, s));
-                    } catch (const PostingError&) {
-                        ++refused;  // a batch ran short: the sale stays unapproved
-                    } catch (const std::exception& e) {
-                        std::lock_guard lock(timesMutex);
-                        failure = e.what();
-                    }
-                    mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                 }
-                std::lock_guard lock(timesMutex);
-                times.insert(times.end(), mine.begin(), mine.end());
-            });
-        for (auto& t : threads)
-            t.join();
-        if (!failure.empty()) {
-            state.SkipWithError(("a posting failed: " + failure).c_str());
-            return;
-        }
-        std::sort(times.begin(), times.end());
-        const auto at = [&](double q) { return times.empty() ? 0 : times[std::min(times.size() - 1, size_t(q * times.size()))]; };
-        state.counters["p50_ms"] = at(0.5);
-        state.counters["p99_ms"] = at(0.99);
-        state.counters["max_ms"] = times.empty() ? 0 : times.back();
-        state.counters["refused"] = refused.load();
-        state.counters["postings"] = double(times.size());
-        // Nothing oversold: every batch at its stock less what the approved sales took, never below 0.
-        for (int m = 0; m < medicines; ++m) {
-            const double sold = db::scalar(set.conn, "select coalesce(sum(M.SL), 0) from XSD_MX M join XSD_ZB Z on Z.ID=M.ID "
-                                                     "where Z.SH='T' and M.YPBM=:yp",
-                                           {{"yp", medicine(m)}})
-                                    .toDouble();
-            const double kysl = db::scalar(set.conn, "select KYSL from KC_KCDTB where YPBM=:yp", {{"yp", medicine(m)}}).toDouble();
-            if (kysl < 0 || kysl != stockOf(m, medicines) - sold) {
-                state.SkipWithError(("oversold or lost: " + medicine(m).toStdString()).c_str());
-                return;
+                WaitSampler sampler(set.params, waits);
+                TillsRun run;
+                if (isProject) {
+                    documents::SetStockLineHookForTests([](const documents::StockLine&) {
+                        if (programLockedAt == std::chrono::steady_clock::time_point())
+                            programLockedAt = std::chrono::steady_clock::now();
+                    });
+                    run = runTills([&] {
+                        auto c = std::make_shared<db::Connection>();
+                        c->open(set.params);
+                        return std::function<bool(const QString&, std::chrono::steady_clock::time_point&)>(
+                            [c](const QString& id, std::chrono::steady_clock::time_point& locked) {
+                                programLockedAt = {};
+                                bool posted = true;
+                                try {
+                                    post(*c, id);
+                                } catch (const PostingError& e) {
+                                    // Refused for its stock, in the till's words; anything else fails the run.
+                                    if (!e.text().startsWith(documents::kAvailableAtTill))
+                                        throw;
+                                    posted = false;
+                                }
+                                if (programLockedAt != std::chrono::steady_clock::time_point())
+                                    locked = programLockedAt;
+                                return posted;
+                            });
+                    });
+                    documents::SetStockLineHookForTests({});
+                } else {
+                    run = runTills([&] {
+                        auto r = std::make_shared<PgReference>(set.params);
+                        return std::function<bool(const QString&, std::chrono::steady_clock::time_point&)>(
+                            [r](const QString& id, std::chrono::steady_clock::time_point& locked) {
+                                r->lockedAt = {};
+                                bool posted = true;
+                                try {
+                                    r->post(id.toStdString());
+                                } catch (const ShortStock&) {
+                                    posted = false;
+                                }
+                                if (r->lockedAt != std::chrono::steady_clock::time_point())
+                                    locked = r->lockedAt;
+                                return posted;
+                            });
+                    });
+                }
+                sampler.print(isProject ? "program" : "reference");
+                if (!run.failure.empty()) {
+                    state.SkipWithError(((isProject ? "a posting failed: " : "a reference posting failed: ") + run.failure).c_str());
+                    return;
+                }
+                if (const std::string w = afterTills(set, medicines); !w.empty())
+                    wrong = (isProject ? "program: " : "reference: ") + w;
+                TillsRun& into = isProject ? project : reference;
+                into.times.insert(into.times.end(), run.times.begin(), run.times.end());
+                into.held.insert(into.held.end(), run.held.begin(), run.held.end());
+                into.refused += run.refused;
+                into.seconds += run.seconds;
+                into.cpuSeconds += run.cpuSeconds;
             }
         }
-        // The target is told, the counters stay visible.
-        state.counters["p99_under_50ms"] = at(0.99) < 50 ? 1 : 0;
-        if (at(0.99) >= 50)
-            std::fprintf(stderr, "p99 of a posting: %.1f ms, not under 50 ms\n", at(0.99));
     }
+    if (!wrong.empty()) {
+        state.SkipWithError(("oversold or left behind: " + wrong).c_str());
+        return;
+    }
+    const auto put = [&](const char* prefix, const TillsRun& r) {
+        const std::string p(prefix);
+        state.counters[p + "p50_ms"] = quantile(r.times, 0.5);
+        state.counters[p + "p99_ms"] = quantile(r.times, 0.99);
+        state.counters[p + "max_ms"] = quantile(r.times, 1);
+        state.counters[p + "held_p50_ms"] = quantile(r.held, 0.5);
+        state.counters[p + "held_p99_ms"] = quantile(r.held, 0.99);
+        state.counters[p + "per_s"] = r.seconds > 0 ? double(r.times.size()) / r.seconds : 0;
+        state.counters[p + "refused"] = double(r.refused) / std::max(1, rounds);
+        state.counters[p + "cpu_ms"] = r.times.empty() ? 0 : 1e3 * r.cpuSeconds / double(r.times.size());
+    };
+    put("", project);
+    put("ref_", reference);
+    const double p99 = quantile(project.times, 0.99), refP99 = quantile(reference.times, 0.99);
+    state.counters["p99_ratio"] = refP99 > 0 ? p99 / refP99 : 0;
+    state.counters["oversold"] = 0;
+    state.counters["load"] = Alternating::loadAverage();
+    // The target is told, the counters stay visible.
+    state.counters["p99_under_50ms"] = p99 < 50 ? 1 : 0;
+    if (p99 >= 50 || (refP99 > 0 && p99 > 1.3 * refP99))
+        std::fprintf(stderr, "p99 of a posting: %.1f ms (the reference's %.1f ms): the goal is under 50 ms and 1.3 times\n",
+                     p99, refP99);
 }
 
 void BM_TillPostingSQLite(benchmark::State& s) { pair(s, db::Kind::SQLite); }
@@ -489,6 +810,7 @@ BENCHMARK(BM_TillPostingSQLite)->Args({kPairLines, 2})->Args({kPairLines, 1})->A
     ->Iterations(kPairSales / 2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TillPostingPostgreSQL)->Args({kPairLines, 2})->ArgNames({"lines", "synchronous"})->Iterations(kPairSales)
     ->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TillsPostgreSQL)->ArgName("medicines")->Arg(kMedicines)->Arg(kSpreadMedicines)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TillsPostgreSQL)->ArgNames({"medicines", "rounds"})->Args({kMedicines, 2})->Args({kSpreadMedicines, 2})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -416,10 +416,13 @@ void Connection::endOutermost(bool committed)
     std::vector<std::function<void()>> hooks = committed ? std::move(onCommit_) : std::move(onRollback_);
     onCommit_.clear();
     onRollback_.clear();
+    const bool failed = rollbackOnly_ || broken_;
     rollbackOnly_ = false;
     broken_ = false;
-    // A statement that failed inside the transaction may have left its prepared form unusable.
-    if (!committed && kind() == Kind::PostgreSQL)
+    // A statement that failed inside the transaction may have left its prepared form unusable. A
+    // rollback for a refusal of the code (no statement failed) keeps them: a till whose sale was
+    // refused for stock would otherwise prepare every statement again at its next sale.
+    if (!committed && failed && kind() == Kind::PostgreSQL)
         dropStatements();
     // A rolled-back CREATE or DROP of a search table is undone on SQLite.
     if (!committed && schemaChangedInTransaction_)

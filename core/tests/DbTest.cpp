@@ -472,6 +472,13 @@ TEST_P(DbTest, PreparedStatementsAreReusedAndNestedReadsStaySafe)
     for (int i = 0; i < db::Connection::kStatementCacheSize + 10; ++i)
         db::scalar(conn(), QString("SELECT %1").arg(i));
     EXPECT_EQ(conn().cachedStatements(), db::Connection::kStatementCacheSize);
+    // A transaction the code gives up (a refusal, no statement failed) keeps them all.
+    {
+        Transaction t(conn());
+        EXPECT_EQ(db::scalar(conn(), sql, {{"q", 4}}).toString(), "r4");
+    }
+    EXPECT_EQ(conn().cachedStatements(), db::Connection::kStatementCacheSize);
+    EXPECT_EQ(db::scalar(conn(), sql, {{"q", 4}}).toString(), "r4");
     // After a failed transaction every statement still works.
     EXPECT_THROW(
         {

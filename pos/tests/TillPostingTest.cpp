@@ -12,6 +12,7 @@
 #include "wx/WxCard.h"
 
 #include <atomic>
+#include <map>
 #include <latch>
 #include <thread>
 
@@ -543,6 +544,118 @@ TEST_P(TillPostingTest, ADozenTillsOnOneBatch)
         EXPECT_TRUE(refusals[i].startsWith("落单后，当前行药品的可用库存数量(") || refusals[i] == "代金券编号(V2)不存在或已使用！")
             << refusals[i].toStdString();
     }
+}
+
+// Eight tills sell 2- and 3-line sales of the same three scarce batches at once, far more than
+// they hold, the member's row shared by all: no batch goes below 0 or away from its stock less the
+// approved lines, every sale refused is refused for its stock and leaves nothing (claim, lines,
+// trace codes, the member's values), and the member has exactly the approved sales' amounts.
+TEST_P(TillPostingTest, EightTillsOverScarceBatchesOversellNothing)
+{
+    constexpr int kTills = 8, kSales = 4;
+    const Line batches[] = {{"Y1", "B1", "R1", 0, 5}, {"Y1", "B2", "R2", 0, 6}, {"Y2", "B3", "R3", 0, 10}};
+    const auto id = [](int till, int sale) { return QString("T%1-%2").arg(till).arg(sale); };
+    for (int t = 0; t < kTills; ++t)
+        for (int s = 0; s < kSales; ++s) {
+            Sale sale;
+            sale.wjs = 1;
+            for (int b = 0; b < ((t + s) % 2 ? 3 : 2); ++b) {
+                Line l = batches[(t + s + b) % 3];
+                l.sl = 1 + (t * kSales + s + b) % 2;
+                l.xscb *= l.sl;
+                sale.lines << l;
+            }
+            store(id(t, s), sale);
+        }
+    const QStringList linesBefore = [&] {
+        QStringList out;
+        db::Query q(conn(), "select ID, NB, SL, XSCB, XSML, RKPH from XSD_MX order by ID, NB");
+        q.exec();
+        while (q.next())
+            out << QString("%1/%2/%3/%4/%5/%6").arg(q.value(0).toString()).arg(q.value(1).toInt()).arg(q.value(2).toDouble())
+                       .arg(q.value(3).toDouble()).arg(q.value(4).toDouble()).arg(q.value(5).toString());
+        return out;
+    }();
+    std::vector<QString> outcome(kTills * kSales);
+    std::latch ready(kTills);
+    auto work = [&](int t) {
+        auto c = database().connect();
+        TillPostingRules r = rules;
+        r.prescriptions = nullptr;
+        ready.arrive_and_wait();
+        for (int s = 0; s < kSales; ++s) {
+            TillPostingInput in;
+            in.id = id(t, s);
+            in.stockDepartment = "PD1";
+            in.saleType = "零售";
+            QString& told = outcome[size_t(t * kSales + s)];
+            try {
+                if (PostTillSale(*c, r, in) != TillPostingResult::Posted)
+                    told = "changed";
+            } catch (const PostingError& e) {
+                told = e.text();
+            } catch (const db::DbError& e) {
+                told = e.message();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kTills; ++t)
+        threads.emplace_back(work, t);
+    for (auto& t : threads)
+        t.join();
+
+    int posted = 0;
+    for (int t = 0; t < kTills; ++t)
+        for (int s = 0; s < kSales; ++s) {
+            const QString& told = outcome[size_t(t * kSales + s)];
+            SCOPED_TRACE(id(t, s).toStdString());
+            if (told.isEmpty()) {
+                ++posted;
+                EXPECT_EQ(sh(id(t, s)), "T");
+                continue;
+            }
+            EXPECT_TRUE(told.startsWith(documents::kAvailableAtTill)) << told.toStdString();
+            EXPECT_EQ(sh(id(t, s)), "F");
+            EXPECT_EQ(db::scalar(conn(), "select SH from JG_JGDTB where DJID=:id", {{"id", id(t, s)}}).toString(), "F");
+            EXPECT_TRUE(db::scalar(conn(), "select SHR from XSD_ZB where ID=:id", {{"id", id(t, s)}}).isNull());
+        }
+    EXPECT_GT(posted, 0);
+    EXPECT_LT(posted, kTills * kSales) << "the batches hold too little for every sale";
+    // Every batch at what it held less what the approved sales took, never below 0.
+    db::Query q(conn(), "select K.SCPH, K.KCSL, K.KYSL, K.KCJE, coalesce((select sum(M.SL) from XSD_MX M join XSD_ZB Z on "
+                        "Z.ID=M.ID where Z.SH='T' and M.SCPH=K.SCPH), 0), coalesce((select sum(M.XSCB) from XSD_MX M join "
+                        "XSD_ZB Z on Z.ID=M.ID where Z.SH='T' and M.SCPH=K.SCPH), 0) from KC_KCDTB K order by K.SCPH");
+    q.exec();
+    const std::map<QString, std::pair<double, double>> held = {{"B1", {10, 50}}, {"B2", {4, 24}}, {"B3", {3, 30}}};
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString batch = q.value(0).toString();
+        SCOPED_TRACE(batch.toStdString());
+        EXPECT_GE(q.value(2).toDouble(), 0);
+        EXPECT_EQ(q.value(1).toDouble(), held.at(batch).first - q.value(4).toDouble());
+        EXPECT_EQ(q.value(2).toDouble(), held.at(batch).first - q.value(4).toDouble());
+        EXPECT_NEAR(q.value(3).toDouble(), held.at(batch).second - q.value(5).toDouble(), 0.005);
+    }
+    EXPECT_EQ(rows, 3);
+    // The refused sales' lines as they were saved; the approved ones only took their emptied row's value.
+    db::Query lines(conn(), "select M.ID, M.NB, M.SL, M.XSCB, M.XSML, M.RKPH, Z.SH from XSD_MX M join XSD_ZB Z on Z.ID=M.ID "
+                            "order by M.ID, M.NB");
+    lines.exec();
+    int at = 0;
+    while (lines.next()) {
+        const QString now = QString("%1/%2/%3/%4/%5/%6").arg(lines.value(0).toString()).arg(lines.value(1).toInt())
+                                .arg(lines.value(2).toDouble()).arg(lines.value(3).toDouble()).arg(lines.value(4).toDouble())
+                                .arg(lines.value(5).toString());
+        if (lines.value(6).toString() == "F") {
+            EXPECT_EQ(now, linesBefore.value(at));
+        }
+        ++at;
+    }
+    // The member holds the approved sales' amounts and nothing of the refused ones.
+    EXPECT_EQ(db::scalar(conn(), "select YINSYE from BM_WLDW where BM='C1'").toDouble(), posted);
+    EXPECT_EQ(db::scalar(conn(), "select LJXF from BM_WLDW where BM='C1'").toDouble(), 80.0 * posted);
 }
 
 INSTANTIATE_BOTH_KINDS(TillPostingTest);

@@ -10,6 +10,7 @@
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "db/StockMark.h"
 #include "docs/Balances.h"
 #include "wx/WxCard.h"
 
@@ -105,6 +106,13 @@ void GenerateCFD(db::Connection& c, const TillPostingRules& rules, const TillPos
 
 TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules, const TillPostingInput& in)
 {
+    // What the stock step reads of the tables' shapes (once a connection) is read before anything is
+    // held: a till's first sale would otherwise read it with the shop's stock rows locked.
+    if (c.kind() == db::Kind::PostgreSQL) {
+        db::HasStockMark(c);
+        for (const char* table : {"KC_KCDTB", "XSD_MX"})
+            c.catalogueColumns(QLatin1String(table));
+    }
     db::Transaction t(c);
     // The claim first: of two tills posting the same sale only one changes the row.
     db::Query claim(c, QStringLiteral("update XSD_ZB set SH=:to, SHR=:op where ID=:id and SH=:from"));
@@ -115,6 +123,11 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         .exec();
     if (claim.rowsAffected() != 1)
         return TillPostingResult::Changed;
+    // The sale's own rows before the shared ones: no other till waits for them, and the stock rows
+    // every till of the shop wants are then held only from their lock to the commit.
+    SetTraceCodesState(c, kKind, in.id, true);
+    TillLegRecord::MarkPosted(c, in.id);
+    const QStringList vouchers = sales::VoucherNumbers(c, in.id);
 
     bool prescription = false;
     PostingDeclaration k;
@@ -136,10 +149,18 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         if (!type.isEmpty() && kPrescriptionTypes.contains(type) && number(run.line(i, QStringLiteral("SL"))) > 0)
             prescription = true;
     };
-    k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINSYE"), QStringLiteral("WJS")};
+    k.traceCodes = false;
+    // The member's row once, after the stock rows: its receivable and its consumption in one write.
     k.finish = [&](PostingRun& run) {
         const QVariantMap& h = run.header;
-        if (auto partner = PartnerRow::Load(c, text(h.value(QStringLiteral("DWBM"))))) {
+        const QString customer = text(h.value(QStringLiteral("DWBM")));
+        const double owed = number(h.value(QStringLiteral("WJS")));
+        std::optional<PartnerRow> partner = PartnerRow::Load(c, customer);
+        // A customer whose row is gone refuses a sale that owes, rather than lose the balance.
+        if (!partner && owed != 0)
+            throw PostingError(QStringLiteral("客户(") + customer + QStringLiteral(")不存在！"));
+        if (partner) {
+            AdjustPartnerBalance(*partner, QStringLiteral("YINSYE"), true, owed);
             ConsumptionHeader consumption;
             consumption.YJS = number(h.value(QStringLiteral("YJS")));
             consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
@@ -150,7 +171,7 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         }
         GenerateCFD(c, rules, in, prescription);
         // Vouchers: only free ones are taken, each number its own bound value.
-        for (const QString& hm : sales::VoucherNumbers(c, in.id)) {
+        for (const QString& hm : vouchers) {
             db::Query v(c, QStringLiteral("update DJQ_MX set ID=:id, ZT=1 where HM=:hm and (ZT is null or ZT=0)"));
             v.bind(QStringLiteral("id"), in.id).bind(QStringLiteral("hm"), hm).exec();
             if (v.rowsAffected() < 1)
@@ -162,7 +183,6 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         }
         if (in.settlement)
             completeSettlement(c, in.id, *in.settlement);
-        TillLegRecord::MarkPosted(c, in.id);
     };
     PostingSettings settings = rules;
     settings.automaticReceiptBatches = false;  // the line's own receipt batch: RKPH_Auto filled it at the check
