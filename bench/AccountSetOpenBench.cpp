@@ -1,9 +1,10 @@
 // Opening a newly created account set after the login, on each kind: from the login button to the
 // main window shown and painted, as the back office runs it (every subsystem's windows registered,
-// as Tessaro's main() does). The goal is under 150 ms. Two cases per kind:
-//   - Window: the login window's button pressed, then the back office's main-window step up to its
-//     event loop; counters login_ms (the button: connection, operator check, remembered login,
-//     settings), main_ms (the entry logged, the main window made, shown and painted).
+// as Tessaro's main() does). The goal is under 150 ms. The cases of each kind:
+//   - Window (as admin) and WindowClerk (an operator holding every menu item): the login window's
+//     button pressed, then the back office's main-window step up to its event loop; counters
+//     login_ms (the button: connection, operator check, remembered login, settings), main_ms
+//     (the entry logged, the main window made, shown and painted).
 //   - Steps: the same work step by step, each a counter in ms: connect, server_time, operator
 //     (the password check), remember (the login in the list file), ini (Default.ini), settings,
 //     insurance, log, menu (the main window made: menu, tool bar, rights), show (shown and
@@ -32,6 +33,7 @@
 #include "session/AccountSetFiles.h"
 #include "session/AccountSetList.h"
 #include "session/DMForm.h"
+#include "session/Rights.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,6 +146,14 @@ struct NewSet : BenchDatabase {
             return;
         ini.close();
         db::exec(conn, "UPDATE GG_XTBL SET AdminPassword=:h", {{"h", Passwords::Hash(kPassword)}});
+        // A clerk of the set's first department holding every menu item, as a shop's operators do.
+        QStringList items;
+        for (const MenuEntry& e : MainMenuEntries())
+            items << e.Item;
+        db::exec(conn,
+                 "INSERT INTO BM_YG (BM, ID, MC, DLMC, BMBM, QY_FLAG, MM, QX_CD, QX_QT) VALUES ('0001', '1', '营业员', "
+                 "'clerk', (SELECT MIN(BM) FROM BM_BM), 'T', :mm, :cd, :qt)",
+                 {{"mm", Passwords::Hash(kPassword)}, {"cd", BuildRightsText(items)}, {"qt", BuildRightsText({"SEE_CB"})}});
         SecretBox::SetKeyFile(QDir(keys.path()).filePath("secret.key"));
         QDir().mkpath(AccountSetFiles::DataFolder(program.path()));
         db::Connection zt;
@@ -197,7 +207,7 @@ std::unique_ptr<TFormMain> showMainWindow(TFormDM& dm)
     return main;
 }
 
-void window(benchmark::State& state, db::Kind kind)
+void window(benchmark::State& state, db::Kind kind, const QString& loginName)
 {
     NewSet& set = bench::shared<NewSet>(kind);
     if (!set.ok) {
@@ -211,7 +221,7 @@ void window(benchmark::State& state, db::Kind kind)
         auto form = std::make_unique<TFormLogin>();
         form->show();
         QApplication::processEvents();
-        form->DBLookupComboboxEh_LoginName->setEditText(QStringLiteral("admin"));
+        form->DBLookupComboboxEh_LoginName->setEditText(loginName);
         form->Edit_Password->setText(kPassword);
         state.ResumeTiming();
         auto start = Clock::now();
@@ -305,14 +315,18 @@ void steps(benchmark::State& state, db::Kind kind)
     state.counters["load"] = loadAverage();
 }
 
-void BM_WindowSQLite(benchmark::State& s) { window(s, db::Kind::SQLite); }
+void BM_WindowSQLite(benchmark::State& s) { window(s, db::Kind::SQLite, QStringLiteral("admin")); }
+void BM_WindowClerkSQLite(benchmark::State& s) { window(s, db::Kind::SQLite, QStringLiteral("clerk")); }
 void BM_StepsSQLite(benchmark::State& s) { steps(s, db::Kind::SQLite); }
-void BM_WindowPostgreSQL(benchmark::State& s) { window(s, db::Kind::PostgreSQL); }
+void BM_WindowPostgreSQL(benchmark::State& s) { window(s, db::Kind::PostgreSQL, QStringLiteral("admin")); }
+void BM_WindowClerkPostgreSQL(benchmark::State& s) { window(s, db::Kind::PostgreSQL, QStringLiteral("clerk")); }
 void BM_StepsPostgreSQL(benchmark::State& s) { steps(s, db::Kind::PostgreSQL); }
 
 }  // namespace
 
 BENCHMARK(BM_WindowSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WindowClerkSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StepsSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WindowPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WindowClerkPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StepsPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
