@@ -119,10 +119,10 @@ TEST_P(MakeJzpzWindow, TheMenuCommandRunByKeysBooksTheKindsTogether)
         auto* f = qobject_cast<TFormZW_MakeJzpz*>(w);
         ASSERT_NE(f, nullptr);
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        (void)QTest::qWaitForWindowActive(w);
         QTest::keyClick(w, Qt::Key_B, Qt::AltModifier);
         // the button's click is animated
-        QTest::qWaitFor([&] { return f->LabelProgress->text() == QStringLiteral("完成！！"); }, 5000);
+        (void)QTest::qWaitFor([&] { return f->LabelProgress->text() == QStringLiteral("完成！！"); }, 5000);
         progress = f->LabelProgress->text();
         QTest::keyClick(w, Qt::Key_Escape);
     });

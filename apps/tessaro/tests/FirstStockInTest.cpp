@@ -225,8 +225,12 @@ TEST_P(FirstStockInTest, ThenTheTillSellsItForCashWithChange)
     ASSERT_FALSE(HasFailure());
     RegisterSettlementWindows();
     RegisterPosWindows();
-    LoginService::ApplyOperator(*dm, OperatorLogin{true, QStringLiteral("0000"), {}, QStringLiteral("管理员"), {},
-                                                   QStringLiteral("admin")});
+    OperatorLogin admin;
+    admin.admin = true;
+    admin.code = QStringLiteral("0000");
+    admin.name = QStringLiteral("管理员");
+    admin.loginName = QStringLiteral("admin");
+    LoginService::ApplyOperator(*dm, admin);
     dm->LoadSystemSettings();
     TFormMain main;
     main.show();
@@ -270,7 +274,7 @@ TEST_P(FirstStockInTest, ThenTheTillSellsItForCashWithChange)
             checkoutOverTheTill = checkout->parentWidget() == till;
             methodsOffered = checkout->DBGridEh1->model()->rowCount();
             checkout->activateWindow();
-            QTest::qWaitForWindowActive(checkout);
+            (void)QTest::qWaitForWindowActive(checkout);
             // The keys go where the cashier's go: the grid on the cash line, then its editor.
             QTableView* view = checkout->DBGridEh1->view();
             // Its own focus, active or not (an offscreen dialog is not always made active).
