@@ -536,4 +536,52 @@ TEST_P(BooksTest, TrialBalance)
     EXPECT_EQ(t.count(), 6) << "the figures stay";
 }
 
+// The period's edges to the second, the year's start, unapproved vouchers, lines without a level-1
+// code or with one the chart lacks, and a line of zeros: the figures a reshaped query must keep.
+TEST_P(BooksTest, TrialBalanceAtThePeriodsAndTheChartsEdges)
+{
+    struct V {
+        const char* id;
+        QDateTime at;
+        const char* sh;
+        const char* debitCode;  // nullptr: no level-1 code
+        const char* creditCode;
+        double amount;
+    };
+    const QDate may1(2024, 5, 1), may31(2024, 5, 31);
+    const V vouchers[] = {
+        {"V1", QDateTime(may1, QTime(0, 0)), "T", "1001", "5101", 1},         // the period's first second
+        {"V2", QDateTime(may31, QTime(23, 59, 59)), "T", "1001", "5101", 2},  // its last
+        {"V3", QDateTime(QDate(2024, 6, 1), QTime(0, 0)), "T", "1001", "5101", 4},
+        {"V4", QDateTime(QDate(2024, 4, 30), QTime(23, 59, 59)), "T", "1001", "5101", 8},
+        {"V5", QDateTime(QDate(2024, 5, 15), QTime(9, 0)), "F", "1001", "5101", 16},
+        {"V6", QDateTime(QDate(2024, 5, 15), QTime(9, 0)), "T", nullptr, "9999", 32},
+        {"V7", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)), "T", "1001", "5101", 64},
+        {"V8", QDateTime(QDate(2024, 1, 1), QTime(0, 0)), "T", "5501", "1001", 128},
+        {"V9", QDateTime(QDate(2024, 5, 20), QTime(9, 0)), "T", "1131", "1131", 0},
+    };
+    for (const V& v : vouchers) {
+        db::exec(conn(), "insert into JZPZ_ZB (ID, RQ, PZZ, FJS, ZDR, SH, DJLX) values (:id, :rq, '记帐', 1, '张三', :sh, 'SG')",
+                 {{"id", v.id}, {"rq", v.at}, {"sh", v.sh}});
+        const QVariant debitCode = v.debitCode ? QVariant(QString(v.debitCode)) : QVariant(QMetaType(QMetaType::QString));
+        db::exec(conn(), "insert into JZPZ_MX (ID, XH, ZY, KM1BM, KMBM, JFJE, DFJE) values (:id, 1, '摘要', :k, :k, :a, 0), "
+                         "(:id, 2, '摘要', :c, :c, 0, :a)",
+                 {{"id", v.id}, {"k", debitCode}, {"c", v.creditCode}, {"a", v.amount}});
+    }
+    QStringList shown;
+    const auto cell = [](const std::optional<qint64>& v) { return v ? QString::number(*v) : QString("-"); };
+    for (const TrialRow& r : TrialBalance(conn(), may1, may31))
+        shown << QString("%1 %2 %3/%4 %5/%6 %7/%8")
+                     .arg(r.code, r.name, cell(r.openingDebit), cell(r.openingCredit), cell(r.movedDebit), cell(r.movedCredit),
+                          cell(r.closingDebit), cell(r.closingCredit));
+    EXPECT_EQ(shown, QStringList({"1001 库存现金 -12000/- 300/- -11700/-", "1131 应收账款 -/- -/- 0/-",
+                                  "5101 主营业务收入 -/800 -/300 -/1100", "5501 管理费用 12800/- -/- 12800/-",
+                                  "99999 合 计 800/800 300/300 1100/1100"}));
+    // A period of the year's first day alone: nothing before it, V8 moved.
+    shown.clear();
+    for (const TrialRow& r : TrialBalance(conn(), QDate(2024, 1, 1), QDate(2024, 1, 1)))
+        shown << QString("%1 %2/%3").arg(r.code, cell(r.movedDebit), cell(r.movedCredit));
+    EXPECT_EQ(shown, QStringList({"1001 -/12800", "5501 12800/-", "99999 12800/12800"}));
+}
+
 INSTANTIATE_BOTH_KINDS(BooksTest);

@@ -11,6 +11,7 @@
 #include "net/ApiService.h"
 
 #include <QFileInfo>
+#include <future>
 
 namespace {
 
@@ -164,6 +165,9 @@ std::optional<LoginService::ConnectFailure> LoginService::OpenAccountSet(const A
 
 LoginService::CheckResult LoginService::FindOperator(db::Connection& c, const QString& typedName, const QString& password)
 {
+    // The session's own hash of the typed password (what the screen lock checks) is derived on a
+    // second thread while the stored one is checked: each derivation is a deliberate wait.
+    std::future<QString> sessionHash = std::async(std::launch::async, [password] { return Passwords::Hash(password); });
     if (typedName.toLower() == QLatin1String("admin")) {
         // An administrator without a password is not let in by any text: the window sets one first.
         const OperatorPasswords::Result r = OperatorPasswords::Check(c, {true, {}}, password);
@@ -176,7 +180,7 @@ LoginService::CheckResult LoginService::FindOperator(db::Connection& c, const QS
         op.code = QStringLiteral("0000");
         op.name = QStringLiteral("管理员");
         op.loginName = QStringLiteral("admin");
-        op.passwordHash = Passwords::Hash(password);
+        op.passwordHash = sessionHash.get();
         return {Check::Ok, {}, op};
     }
     // Every column the login takes but the password, which a till's login may not read.
@@ -209,9 +213,9 @@ LoginService::CheckResult LoginService::FindOperator(db::Connection& c, const QS
     op.deptRights = q.value(QStringLiteral("QX_BM")).toString();
     op.otherRights = q.value(QStringLiteral("QX_QT")).toString();
     op.loginName = typedName;
-    op.passwordHash = Passwords::Hash(password);
     if (OperatorPasswords::Check(c, {false, code}, password) != OperatorPasswords::Result::Match)
         return {Check::WrongPassword, QStringLiteral("[登录密码]不正确,请重新填写!"), {}};
+    op.passwordHash = sessionHash.get();
     return {Check::Ok, {}, op};
 }
 
@@ -252,6 +256,20 @@ void PutOperatorInSession(TFormDM& dm, const OperatorLogin& op, const std::funct
     dm.OperatorDept = ctx.operatorDept;
 }
 
+void LoginService::RememberInSettings(bool rememberUser)
+{
+    IniFile* ini = dm_.IniDefault.get();
+    if (!ini)
+        return;
+    const QString pub = QStringLiteral("Public"), oem = QStringLiteral("OEM");
+    ini->Apply({{pub, QStringLiteral("RememberUser"), rememberUser ? QStringLiteral("1") : QStringLiteral("0")},
+                {pub, QStringLiteral("LoginName"), dm_.LoginName},
+                {pub, QStringLiteral("LoginZT"), dm_.AccountSetName},
+                {oem, QStringLiteral("OemType"), std::nullopt},
+                {oem, QStringLiteral("VerType"), std::nullopt},
+                {oem, QStringLiteral("SoftName"), std::nullopt}});
+}
+
 QList<RememberedLogin> LoginService::RememberedLogins()
 {
     QList<RememberedLogin> out;
@@ -272,6 +290,21 @@ RememberedLogin LoginService::FirstUseAdministrator() const
 void LoginService::RememberLogin(bool rememberPassword, const QString& password)
 {
     db::Connection& zt = dm_.ZTConnection;
+    // The same login again: its row is left as it is, which spares the list file a durable write
+    // at every login.
+    {
+        db::Query q(zt, QStringLiteral("SELECT BM, MC, DLMC, MM, JZMM FROM GG_DL WHERE upper(BM)=upper(:bm)"));
+        q.bind(QStringLiteral("bm"), dm_.OperatorCode).exec();
+        if (q.next()) {
+            const QString mm = q.value(3).toString();
+            const bool same = q.value(0).toString() == dm_.OperatorCode && q.value(1).toString() == dm_.OperatorName &&
+                              q.value(2).toString() == dm_.LoginName &&
+                              q.value(4).toString() == (rememberPassword ? QStringLiteral("T") : QStringLiteral("F")) &&
+                              (rememberPassword ? SecretBox::Open(mm) == password : mm.isEmpty());
+            if (same && !q.next())
+                return;
+        }
+    }
     const QString sealed = rememberPassword ? SecretBox::Seal(password) : QString();
     db::Transaction t(zt);
     db::exec(zt, QStringLiteral("DELETE FROM GG_DL WHERE upper(BM)=upper(:bm)"), {{QStringLiteral("bm"), dm_.OperatorCode}});

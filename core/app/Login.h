@@ -99,6 +99,9 @@ public:
     QList<RememberedLogin> RememberedLogins();
     void RememberLogin(bool rememberPassword, const QString& password);
     void ClearRememberedLogins();
+    // What the next login window starts from ([Public] RememberUser, LoginName, LoginZT of the
+    // logged-in session; the OEM keys of older versions removed), in one write. Throws IniError.
+    void RememberInSettings(bool rememberUser);
     // The pending administrator row an empty list shows on first use (the name only: no set has a
     // password that works before its administrator chose one).
     RememberedLogin FirstUseAdministrator() const;

@@ -297,17 +297,10 @@ void TFormLogin::btLoginClick()
         MsgBox(this, QString::fromUtf8(e.what()), QStringLiteral("提示"), mb::IconWarning);
         return;
     }
-    if (IniFile* ini = dm.IniDefault.get()) {
-        try {
-            ini->WriteBool(QStringLiteral("Public"), QStringLiteral("RememberUser"), CheckBox_User->isChecked());
-            ini->WriteString(QStringLiteral("Public"), QStringLiteral("LoginName"), dm.LoginName);
-            ini->WriteString(QStringLiteral("Public"), kLastSetKey, dm.AccountSetName);
-            ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("OemType"));
-            ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("VerType"));
-            ini->DeleteKey(QStringLiteral("OEM"), QStringLiteral("SoftName"));
-        } catch (const IniError&) {
-            // A read-only settings file costs the remembered name, not the login.
-        }
+    try {
+        service_.RememberInSettings(CheckBox_User->isChecked());
+    } catch (const IniError&) {
+        // A read-only settings file costs the remembered name, not the login.
     }
     try {
         dm.LoadSystemSettings();

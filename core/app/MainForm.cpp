@@ -315,12 +315,13 @@ void TFormMain::HideTaggedMenuItems(const QString& name)
 void TFormMain::ApplyMenuRights()
 {
     const TFormDM& dm = *FormDM;
+    const MenuPermissions rights(dm);
     for (const MenuEntry& e : MainMenuEntries()) {
         if (e.Parent.isEmpty())
             continue;  // the top-level items stay enabled
         QAction* a = Item(e.Item);
         // A command whose window or service this build does not have yet stays visible and disabled.
-        a->setEnabled(MenuItemPermitted(dm, e.Item) && !commandMissing(e));
+        a->setEnabled(rights.permitted(e.Item) && !commandMissing(e));
     }
     for (const char* name : {"KC_DRSH", "KC_DRYS"})
         if (QAction* a = Item(QString::fromLatin1(name)))

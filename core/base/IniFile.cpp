@@ -161,39 +161,62 @@ QByteArray IniFile::encode(const QString& text) const
     return text.toUtf8();
 }
 
+bool IniFile::setValue(Content& c, const QString& section, const QString& key, const QString& value)
+{
+    int s = findSection(c, section);
+    if (s < 0) {
+        if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
+            c.lines.append(Line{});
+        Line sl;
+        sl.kind = Line::Section;
+        sl.name = section;
+        sl.raw = u'[' + section + u']';
+        c.lines.append(sl);
+        s = c.lines.size() - 1;
+    }
+    const int k = findKey(c, s, key);
+    if (k >= 0) {
+        Line& l = c.lines[k];
+        l.value = value;
+        l.raw = l.name + u'=' + value;
+        return true;
+    }
+    // After the section's last non-blank line.
+    int at = s + 1;
+    for (int i = s + 1; i < c.lines.size() && c.lines[i].kind != Line::Section; ++i)
+        if (!c.lines[i].raw.trimmed().isEmpty())
+            at = i + 1;
+    Line kl;
+    kl.kind = Line::Key;
+    kl.name = key;
+    kl.value = value;
+    kl.raw = key + u'=' + value;
+    c.lines.insert(at, kl);
+    return true;
+}
+
+bool IniFile::removeKey(Content& c, const QString& section, const QString& key)
+{
+    const int s = findSection(c, section);
+    const int k = s < 0 ? -1 : findKey(c, s, key);
+    if (k < 0)
+        return false;
+    c.lines.removeAt(k);
+    return true;
+}
+
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    update([&](Content& c) { return setValue(c, section, key, value); });
+}
+
+void IniFile::Apply(const QList<Change>& changes)
+{
     update([&](Content& c) {
-        int s = findSection(c, section);
-        if (s < 0) {
-            if (!c.lines.isEmpty() && !c.lines.back().raw.trimmed().isEmpty())
-                c.lines.append(Line{});
-            Line sl;
-            sl.kind = Line::Section;
-            sl.name = section;
-            sl.raw = u'[' + section + u']';
-            c.lines.append(sl);
-            s = c.lines.size() - 1;
-        }
-        const int k = findKey(c, s, key);
-        if (k >= 0) {
-            Line& l = c.lines[k];
-            l.value = value;
-            l.raw = l.name + u'=' + value;
-            return true;
-        }
-        // After the section's last non-blank line.
-        int at = s + 1;
-        for (int i = s + 1; i < c.lines.size() && c.lines[i].kind != Line::Section; ++i)
-            if (!c.lines[i].raw.trimmed().isEmpty())
-                at = i + 1;
-        Line kl;
-        kl.kind = Line::Key;
-        kl.name = key;
-        kl.value = value;
-        kl.raw = key + u'=' + value;
-        c.lines.insert(at, kl);
-        return true;
+        bool changed = false;
+        for (const Change& ch : changes)
+            changed = (ch.value ? setValue(c, ch.section, ch.key, *ch.value) : removeKey(c, ch.section, ch.key)) || changed;
+        return changed;
     });
 }
 
@@ -247,14 +270,7 @@ QStringList IniFile::ReadSection(const QString& section) const
 
 void IniFile::DeleteKey(const QString& section, const QString& key)
 {
-    update([&](Content& c) {
-        const int s = findSection(c, section);
-        const int k = s < 0 ? -1 : findKey(c, s, key);
-        if (k < 0)
-            return false;
-        c.lines.removeAt(k);
-        return true;
-    });
+    update([&](Content& c) { return removeKey(c, section, key); });
 }
 
 void IniFile::EraseSection(const QString& section)

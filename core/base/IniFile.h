@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class IniError : public std::runtime_error {
@@ -36,6 +37,14 @@ public:
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteFloat(const QString& section, const QString& key, double value);
 
+    // Several keys written (a value) or deleted (none) in order by one such replacement: the
+    // same file as the single writes one after another, for one lock and one write.
+    struct Change {
+        QString section, key;
+        std::optional<QString> value;
+    };
+    void Apply(const QList<Change>& changes);
+
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSections() const;
@@ -59,6 +68,8 @@ private:
     Content parse(const QByteArray& bytes) const;
     QByteArray encode(const QString& text) const;
     void update(const std::function<bool(Content&)>& change);  // locked read-change-write
+    static bool setValue(Content& c, const QString& section, const QString& key, const QString& value);
+    static bool removeKey(Content& c, const QString& section, const QString& key);
     static int findSection(const Content& c, const QString& section);
     static int findKey(const Content& c, int sectionLine, const QString& key);
     const Line* findValue(const Content& c, const QString& section, const QString& key) const;

@@ -157,11 +157,24 @@ SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const db::Name& column, cons
     return filter;
 }
 
-bool MenuItemPermitted(const TFormDM& dm, const QString& itemName)
+MenuPermissions::MenuPermissions(const TFormDM& dm) : all_(dm.IsAdmin())
+{
+    if (!all_) {
+        const QStringList items = ParseRights(dm.MenuRights);
+        granted_ = QSet<QString>(items.begin(), items.end());
+    }
+}
+
+bool MenuPermissions::permitted(const QString& itemName) const
 {
     // The user switch is the way back for an operator the rights leave nothing to (after a
     // handover to one without rights): it never depends on them.
-    return itemName == QLatin1String("XT_ReLogin") || dm.IsAdmin() || RightsContain(dm.MenuRights, itemName);
+    return itemName == QLatin1String("XT_ReLogin") || all_ || granted_.contains(itemName);
+}
+
+bool MenuItemPermitted(const TFormDM& dm, const QString& itemName)
+{
+    return MenuPermissions(dm).permitted(itemName);
 }
 
 bool CheckMenuRight(TFormDM& dm, QWidget* owner, const QString& itemName, const QString& caption)

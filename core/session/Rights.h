@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -48,6 +49,16 @@ SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const db::Name& column, cons
                                  const QString& placeholderPrefix = QStringLiteral("dept"));
 // True when the menu item (by its component name) may be used by the operator.
 bool MenuItemPermitted(const TFormDM& dm, const QString& itemName);
+// The same test for many items (the whole menu at once): the rights text read once.
+class MenuPermissions {
+public:
+    explicit MenuPermissions(const TFormDM& dm);
+    bool permitted(const QString& itemName) const;
+
+private:
+    bool all_ = false;
+    QSet<QString> granted_;
+};
 // True when the operator lacks the menu item's right (the caller refuses what its window does);
 // with an owner the user is told, naming the window by its caption.
 bool CheckMenuRight(TFormDM& dm, QWidget* owner, const QString& itemName, const QString& caption);

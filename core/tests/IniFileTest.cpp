@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -107,6 +108,38 @@ TEST(IniFile, DeleteKeyAndEraseSection)
     ini.EraseSection("b");
     EXPECT_EQ(ini.ReadSection("A"), QStringList{"y"});
     EXPECT_EQ(ini.ReadSections(), QStringList{"A"});
+}
+
+TEST(IniFile, ABatchOfChangesWritesWhatTheSingleWritesWould)
+{
+    // Existing and new keys in other case, a new section, a delete of a present and of an absent
+    // key, a key written twice and a key written then deleted, over a file with comments and CRLF.
+    const QByteArray start = "; shop\r\n[Public]\r\nLoginName=li\r\nOemType=1\r\n\r\n[OEM]\r\nVerType=2\r\nkeep=x\r\n";
+    const QList<IniFile::Change> changes = {
+        {"public", "loginname", QString("zhang")}, {"Public", "RememberUser", QString("1")},
+        {"Public", "LoginZT", QString("测试账套")},  {"OEM", "VerType", std::nullopt},
+        {"OEM", "SoftName", std::nullopt},         {"Update1", "Path", QString("a")},
+        {"Update1", "Path", QString("b")},         {"Public", "OemType", QString("3")},
+        {"Public", "OemType", std::nullopt},
+    };
+    QTemporaryDir dir;
+    const QString one = writeFile(dir, start);
+    {
+        IniFile ini(one);
+        for (const IniFile::Change& c : changes)
+            c.value ? ini.WriteString(c.section, c.key, *c.value) : ini.DeleteKey(c.section, c.key);
+    }
+    const QByteArray expected = readFile(one);
+    const QString batch = writeFile(dir, start);
+    IniFile(batch).Apply(changes);
+    EXPECT_EQ(readFile(batch), expected);
+    EXPECT_EQ(IniFile(batch).ReadString("Public", "LoginZT", ""), "测试账套");
+
+    // Nothing to change: the file is not written.
+    const QDateTime written = QFileInfo(batch).lastModified();
+    IniFile(batch).Apply({{"OEM", "VerType", std::nullopt}, {"Nowhere", "x", std::nullopt}});
+    EXPECT_EQ(readFile(batch), expected);
+    EXPECT_EQ(QFileInfo(batch).lastModified(), written);
 }
 
 TEST(IniFile, KeepsWindowsLineEndings)

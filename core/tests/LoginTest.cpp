@@ -243,6 +243,43 @@ TEST_P(LoginTest, RememberedLoginFillsThePasswordAndIsNotReadableFromTheList)
     EXPECT_FALSE(SecretBox::Open(stored).has_value());
 }
 
+TEST_P(LoginTest, TheSameLoginAgainKeepsItsRowAndAChangedOneIsStored)
+{
+    const auto row = [this] {
+        db::Connection zt;
+        zt.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
+        db::Query q(zt, "SELECT BM, MC, DLMC, MM, JZMM FROM GG_DL");
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString(), q.value(4).toString()}.join(u'|');
+        return out;
+    };
+    const auto login = [this](const QString& name, bool rememberPassword) {
+        TFormLogin& w = openWindow();
+        w.CheckBox_User->setChecked(true);
+        w.CheckBox_Password->setChecked(rememberPassword);
+        attempt(name, "pw1");
+        EXPECT_EQ(w.result(), QDialog::Accepted) << name.toStdString();
+    };
+    login("zhang", true);
+    const QStringList first = row();
+    ASSERT_EQ(first.size(), 1);
+    login("zhang", true);
+    EXPECT_EQ(row(), first) << "a second sealing would differ (a new nonce): the row was left alone";
+    login("0101", true);  // the same operator by code: the login name changes
+    ASSERT_EQ(row().size(), 1);
+    EXPECT_EQ(row()[0].section(u'|', 2, 2), "0101");
+    login("0101", false);
+    EXPECT_EQ(row(), QStringList{"0101|张三|0101||F"});
+    login("0101", false);
+    EXPECT_EQ(row(), QStringList{"0101|张三|0101||F"});
+    login("zhang", true);
+    ASSERT_EQ(row().size(), 1);
+    EXPECT_EQ(SecretBox::Open(row()[0].section(u'|', 3, 3)), QString("pw1"));
+}
+
 TEST_P(LoginTest, FirstUseOffersTheAdministrator)
 {
     TFormLogin& w = openWindow();
@@ -490,6 +527,26 @@ TEST(LoginPasswords, ServerLoginRulesAndDigest)
     EXPECT_NE(Passwords::Hash("pw"), h) << "salted";
     EXPECT_FALSE(Passwords::NeedsRehash(h));
     EXPECT_TRUE(Passwords::NeedsRehash("pw"));
+}
+
+TEST(LoginPasswords, StoredHashesAreStandardPbkdf2)
+{
+    // Hashes stored by any earlier build keep verifying: the key is PBKDF2-HMAC-SHA256 of the
+    // UTF-8 text (RFC 7914's vector, and a Chinese password computed elsewhere).
+    struct Case {
+        const char* password;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"passwd", "pbkdf2-sha256$1$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw="},
+        {"口令pw", "pbkdf2-sha256$4096$55uQ5YC8$UQ60f2Ow05huMQlTbSWB0b73YkwxDDw7emxrqm++tjs="},
+    };
+    for (const Case& c : cases) {
+        const QString password = QString::fromUtf8(c.password), stored = QString::fromUtf8(c.stored);
+        EXPECT_TRUE(Passwords::Verify(password, stored)) << c.stored;
+        EXPECT_FALSE(Passwords::Verify(password + u'x', stored)) << c.stored;
+        EXPECT_EQ(Passwords::Proof(password, Passwords::Form(stored)), stored.section(u'$', 3)) << c.stored;
+    }
 }
 
 namespace {
