@@ -1,4 +1,4 @@
-// The delivery note's posting on each kind. Posting: a saved note of 1, 50 or 200 lines, filled
+// The delivery note's posting on each kind. Posting: a saved note of 1, 20 or 200 lines, filled
 // from a sales order and sold to a member with a voucher, approved and reversed through its posting
 // (the claim, then PostSalesDelivery), call by call in turn with a hand-written reference in the
 // plain C libraries (libpq, sqlite3) that makes the same row changes in one transaction: it reads

@@ -1,4 +1,4 @@
-// The sales return's posting on each kind. Posting: a saved return of 1, 50 or 200 lines from a
+// The sales return's posting on each kind. Posting: a saved return of 1, 20 or 200 lines from a
 // member, its last line of a batch no longer in stock, approved and reversed through its posting
 // (the claim, then PostSalesReturn), call by call in turn with a hand-written reference in the
 // plain C libraries (libpq, sqlite3) that makes the same row changes in one transaction: it reads

@@ -1,4 +1,4 @@
-// The till return's approval on each kind. Posting: a saved till return of 1, 50 or 200 lines
+// The till return's approval on each kind. Posting: a saved till return of 1, 20 or 200 lines
 // from a member, its last line of a batch no longer in stock, approved through ApproveTillReturn
 // (the claim, then PostTillReturn, in one transaction) and put back for the next round by the back
 // office's reversal (a till return has none of its own), call by call in turn with a hand-written
