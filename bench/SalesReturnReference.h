@@ -13,6 +13,7 @@
 #include "SameRows.h"
 
 #include <QDate>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -118,6 +119,7 @@ public:
                                       "$9::timestamp[], $10::integer[], $11::timestamp[], $12::numeric[], $13::boolean[]) "
                                       "as v(bmbm, ckbm, ypbm, scph, rkph, kcsl, kysl, kcje, scrq, yxqx, yxqz, cbjj, made) "
                                       "where") + kStockJoin).c_str());
+        c_.prepare("medicines", "select BM from BM_YP where BM = any($1::text[]) order by BM for update");
         c_.prepare("codes", "update JG_JGDTB set SH=$1 where DJLX='XTD' and DJID=$2");
         c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE, LJXF, LJJF, DXJF, DWLX from BM_WLDW where BM=$1 "
                               "for update");
@@ -178,6 +180,25 @@ private:
                     Figures{s.number(r, 5), s.number(r, 6), s.number(r, 7)};
             for (int r = 0; r < m.rows(); ++r)
                 rows.at({m.text(r, 0), m.text(r, 1), m.text(r, 2), m.text(r, 3), m.text(r, 4)}).made = true;
+        }
+        // The medicines whose has-stock mark the lines change (a row's available stock reaching or
+        // leaving 0) are held after the rows, as the posting holds them.
+        {
+            const int sign = approve ? 1 : -1;
+            std::map<StockKey, double> moved;
+            for (int r = 0; r < n; ++r)
+                if (trimmed(l.text(r, 6)) != "N")
+                    moved[keys[size_t(r)]] += sign * rounded(l.number(r, 7), 4);
+            std::vector<std::string> marked;
+            for (const auto& [k, delta] : moved) {
+                const double before = rows.at(k).f.KYSL;
+                if ((before > 0) != (rounded(before + delta, 4) > 0))
+                    marked.push_back(std::get<2>(k));
+            }
+            std::sort(marked.begin(), marked.end());
+            marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+            if (!marked.empty())
+                c_.exec("medicines", {pgArray(marked).c_str()});
         }
 
         // The lines from the last to the first, each row kept as the last line leaves it.

@@ -210,14 +210,28 @@ private:
                 rows[{s.text(r, 0), s.text(r, 1), s.text(r, 2), s.text(r, 3), s.text(r, 4)}].f =
                     Figures{s.number(r, 5), s.number(r, 6), s.number(r, 7)};
         }
+        if (!approve) {
+            // The medicines whose has-stock mark the reversal changes (a row's available stock
+            // leaving or reaching 0) are held after the rows, as the posting holds them.
+            std::map<StockKey, double> moved;
+            for (int r = 0; r < n; ++r)
+                if (trimmed(l.text(r, 6)) != "N")
+                    moved[keys[size_t(r)]] -= rounded(l.number(r, 7), 4);
+            for (const auto& [k, delta] : moved) {
+                const double before = rows.at(k).f.KYSL;
+                if ((before > 0) != (rounded(before + delta, 4) > 0))
+                    medicines.push_back(std::get<2>(k));
+            }
+        }
         std::map<std::string, std::pair<std::string, long long>> medicine;  // code: costing, shelf life
         if (!medicines.empty()) {
             std::sort(medicines.begin(), medicines.end());
             medicines.erase(std::unique(medicines.begin(), medicines.end()), medicines.end());
             const std::string codes = pgArray(medicines);
             const plain::PgResult m = c_.exec("medicines", {codes.c_str()});
-            for (int r = 0; r < m.rows(); ++r)
-                medicine[m.text(r, 0)] = {m.text(r, 1), m.integer(r, 2)};
+            if (approve)
+                for (int r = 0; r < m.rows(); ++r)
+                    medicine[m.text(r, 0)] = {m.text(r, 1), m.integer(r, 2)};
         }
 
         // The lines from the last to the first, each row and medicine kept as the last line leaves it.

@@ -10,8 +10,6 @@
 #include "docs/Rounding.h"
 #include "ui/BLL_2.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <QVarLengthArray>
 
@@ -450,67 +448,6 @@ void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QStr
     }
 }
 
-// The keys of [from, to) as one JSON text, [[BMBM, CKBM, YPBM, SCPH, RKPH, CKMC], …] (CKMC null
-// when not given), for SQLite, which has no arrays to bind.
-QString jsonKeys(const std::vector<std::pair<StockKey, QString>>& keys, std::size_t from, std::size_t to)
-{
-    QJsonArray all;
-    for (std::size_t i = from; i < to; ++i) {
-        const auto& [k, ckmc] = keys[i];
-        all.append(QJsonArray{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k),
-                              ckmc.isNull() ? QJsonValue() : QJsonValue(ckmc)});
-    }
-    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
-}
-
-// makeStockRows and lockStockKeys on SQLite, where the write transaction (BEGIN IMMEDIATE) already
-// keeps every other writer out: the rows read by one statement, whatever the number of lines,
-// and the missing ones made and read by one more each, instead of a read (and a make) at every line.
-void makeAndReadStockRowsLite(db::Connection& c, const std::vector<std::pair<StockKey, QString>>& keys,
-                              std::set<StockKey>& made, StockKeyMap<RowFigures>& read)
-{
-    const auto readRows = [&](const QString& json) {
-        db::Query q(c, QStringLiteral("select K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.YDSL, K.JCSL, "
-                                      "K.JRSL, K.KCJE, K.CBJJ, K.ZT from json_each(:keys) J cross join KC_KCDTB K on "
-                                      "K.BMBM=json_extract(J.value, '$[0]') and K.CKBM=json_extract(J.value, '$[1]') and "
-                                      "K.YPBM=json_extract(J.value, '$[2]') and K.SCPH=json_extract(J.value, '$[3]') and "
-                                      "K.RKPH=json_extract(J.value, '$[4]')"));
-        q.bind(QStringLiteral("keys"), json).exec();
-        while (q.next()) {
-            RowFigures f;
-            for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
-                f.q[i] = q.value(int(5 + i)).toDouble();
-            f.KCJE = q.value(10).toDouble();
-            f.CBJJ = q.value(11).toDouble();
-            f.ZT = q.value(12).toInt();
-            read.insert_or_assign(keyRead(q), f);
-        }
-    };
-    for (std::size_t from = 0; from < keys.size(); from += kArrayLockChunk) {
-        const std::size_t to = std::min(keys.size(), from + kArrayLockChunk);
-        readRows(jsonKeys(keys, from, to));
-        std::vector<std::pair<StockKey, QString>> missing;
-        for (std::size_t i = from; i < to; ++i)
-            if (!read.count(keys[i].first))
-                missing.push_back(keys[i]);
-        if (missing.empty())
-            continue;
-        // In key order, as on PostgreSQL; a row that no insert made (one its key only matches) is
-        // left to the line, which reads it by its own key.
-        const QString json = jsonKeys(missing, 0, missing.size());
-        db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select "
-                                           "json_extract(value, '$[0]'), json_extract(value, '$[1]'), "
-                                           "json_extract(value, '$[5]'), json_extract(value, '$[2]'), "
-                                           "json_extract(value, '$[3]'), json_extract(value, '$[4]') "
-                                           "from json_each(:keys) where true order by key on conflict do nothing "
-                                           "returning BMBM, CKBM, YPBM, SCPH, RKPH"));
-        insert.bind(QStringLiteral("keys"), json).exec();
-        while (insert.next())
-            made.insert(keyRead(insert));
-        readRows(json);
-    }
-}
-
 // The same for every batch of the (department, warehouse, medicine) prefixes.
 void lockStockPrefixes(db::Connection& c, const std::set<StockPrefix>& prefixes)
 {
@@ -746,6 +683,10 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
 {
     db::Connection& c = ctx.connection;
     needTransaction(c, "LockStockRows");
+    // SQLite's write transaction (BEGIN IMMEDIATE) already keeps every other writer out, and the
+    // walk makes a missing row itself.
+    if (c.dialect().forUpdate().isEmpty())
+        return;
     std::map<StockKey, QString> keys;  // in key order, with the warehouse name a new row gets
     for (const StockLeg& leg : legs) {
         if (!leg.policy->lock)
@@ -760,21 +701,16 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.
     std::set<StockKey> made;
+    makeStockRows(c, all, made);
+    std::vector<StockKey> locked;
+    locked.reserve(all.size());
+    for (const auto& [k, ckmc] : all)
+        locked.push_back(k);
     if (!ctx.lockedRows || ctx.lockedRows->depth != c.transactionDepth()) {
         ctx.lockedRows = std::make_shared<LockedStockRows>();
         ctx.lockedRows->depth = c.transactionDepth();
     }
-    if (c.dialect().forUpdate().isEmpty()) {
-        // SQLite: nothing to lock, but the rows are read at once all the same.
-        makeAndReadStockRowsLite(c, all, made, ctx.lockedRows->rows);
-    } else {
-        makeStockRows(c, all, made);
-        std::vector<StockKey> locked;
-        locked.reserve(all.size());
-        for (const auto& [k, ckmc] : all)
-            locked.push_back(k);
-        lockStockKeys(c, locked, ctx.lockedRows->rows);
-    }
+    lockStockKeys(c, locked, ctx.lockedRows->rows);
     for (const StockKey& k : made)
         if (const auto it = ctx.lockedRows->rows.find(k); it != ctx.lockedRows->rows.end())
             it->second.created = true;

@@ -191,9 +191,8 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
 // document walks its lines: postings that share batches then queue in one order and never wait
 // for each other in a ring. The rows read are kept in the context, and PostStockLine works from
 // them (and keeps them current) instead of reading its row again. Nothing for a policy without
-// lock or for "N" lines. On SQLite, whose write transaction holds every other writer off, the rows
-// are only read (and made when missing), a statement for all rather than one per line. Needs the
-// open transaction (std::logic_error otherwise).
+// lock, for "N" lines, or on SQLite (whose write transaction holds every other writer off). Needs
+// the open transaction (std::logic_error otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
 // One side of a document that moves two kinds of row (a transfer's sending and receiving rows,
