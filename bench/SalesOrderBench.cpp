@@ -71,6 +71,12 @@ void post(db::Connection& c, const QString& id, bool approve)
     t.commit();
 }
 
+// The order's header with its stock department as the posting takes it: a clinic section's store
+// (BM_BM's FL), else the header's own department.
+constexpr const char* kOrderHeader = "select case when trim(B.LX)='科室' and trim(coalesce(B.FL, ''))<>'' then trim(B.FL) "
+                                     "else Z.BMBM end, Z.DWBM, Z.YJS from XDD_ZB Z left join BM_BM B on B.BM=Z.BMBM "
+                                     "where Z.ID=";
+
 // The order's approval and reversal through libpq: the same reads and locks as the posting, then
 // each table written by one statement (the reservation rows over arrays), whatever the size.
 class PgReference {
@@ -78,7 +84,7 @@ public:
     explicit PgReference(const db::ConnectParams& p) : c_(p)
     {
         c_.prepare("claim", "update XDD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
-        c_.prepare("header", "select BMBM, DWBM, YJS from XDD_ZB where ID=$1");
+        c_.prepare("header", (std::string(kOrderHeader) + "$1").c_str());
         c_.prepare("lines", "select YPBM, CB, SL from XDD_MX where ID=$1 order by NB");
         c_.prepare("make", "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select $1, '', '预定', y, $2, '' "
                            "from unnest($3::text[]) as y on conflict do nothing");
@@ -164,7 +170,7 @@ public:
     explicit LiteReference(const db::ConnectParams& p) : c_(p)
     {
         claim_ = c_.prepare("update XDD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
-        header_ = c_.prepare("select BMBM, DWBM, YJS from XDD_ZB where ID=?1");
+        header_ = c_.prepare(std::string(kOrderHeader) + "?1");
         lines_ = c_.prepare("select YPBM, CB, SL from XDD_MX where ID=?1 order by NB");
         read_ = c_.prepare("select YDSL, KYSL from KC_KCDTB where BMBM=?1 and CKBM='' and YPBM=?2 and SCPH=?3 and RKPH=''");
         make_ = c_.prepare("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values (?1, '', '预定', ?2, ?3, '') "

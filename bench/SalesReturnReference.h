@@ -99,9 +99,11 @@ void moveMember(Member& m, bool approve, double owed, double yjs, double bcjf, d
 // each table written by one statement over arrays (unnest), whatever the size.
 class PgReference {
 public:
-    explicit PgReference(const db::ConnectParams& p) : c_(p)
+    // till: the till's approval, which first reads the sale the return is of.
+    explicit PgReference(const db::ConnectParams& p, bool till = false) : c_(p), till_(till)
     {
         c_.prepare("claim", "update XTD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
+        c_.prepare("sale", "select ID_XSD from XTD_ZB where ID=$1");
         c_.prepare("header", "select DWBM, BMBM, RQ, WJS, YJS, BCJF, DXJF from XTD_ZB where ID=$1");
         c_.prepare("lines", "select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, XSCB, SCRQ, YXQX, YXQZ from XTD_MX "
                             "where ID=$1 order by NB");
@@ -155,6 +157,8 @@ private:
     {
         if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
             throw plain::Error("claim lost");
+        if (till_ && approve && !trimmed(c_.exec("sale", {id.c_str()}).text(0, 0)).empty())
+            throw plain::Error("the reference covers no return of a sale");
         const plain::PgResult h = c_.exec("header", {id.c_str()});
         if (h.rows() != 1)
             throw plain::Error("the return is gone");
@@ -274,14 +278,16 @@ private:
     }
 
     plain::Pg c_;
+    bool till_;
 };
 
 // The same through sqlite3 in one write transaction (BEGIN IMMEDIATE keeps every other writer out).
 class LiteReference {
 public:
-    explicit LiteReference(const db::ConnectParams& p) : c_(p)
+    explicit LiteReference(const db::ConnectParams& p, bool till = false) : c_(p), till_(till)
     {
         claim_ = c_.prepare("update XTD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
+        sale_ = c_.prepare("select ID_XSD from XTD_ZB where ID=?1");
         header_ = c_.prepare("select DWBM, BMBM, RQ, WJS, YJS, BCJF, DXJF from XTD_ZB where ID=?1");
         lines_ = c_.prepare("select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, XSCB, SCRQ, YXQX, YXQZ from XTD_MX "
                             "where ID=?1 order by NB");
@@ -307,7 +313,7 @@ public:
             postInTransaction(id, approve);
             c_.run("COMMIT");
         } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), read_.get(), partner_.get()})
+            for (auto* s : {sale_.get(), claim_.get(), header_.get(), lines_.get(), read_.get(), partner_.get()})
                 s->reset();
             c_.rollback();
             throw;
@@ -327,6 +333,13 @@ private:
         claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
         if (claim_->run() != 1)
             throw plain::Error("claim lost");
+        if (till_ && approve) {
+            sale_->bind(1, id);
+            const bool ofASale = sale_->step() && !trimmed(std::string(sale_->text(0)).c_str()).empty();
+            sale_->reset();
+            if (ofASale)
+                throw plain::Error("the reference covers no return of a sale");
+        }
         header_->bind(1, id);
         if (!header_->step())
             throw plain::Error("the return is gone");
@@ -419,10 +432,20 @@ private:
     }
 
     plain::Lite c_;
-    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, make_, in_, inCost_, dated_, codes_, partner_, owed_,
+    bool till_;
+    std::unique_ptr<plain::LiteStmt> sale_, claim_, header_, lines_, read_, make_, in_, inCost_, dated_, codes_, partner_, owed_,
         member_, memberDated_;
 };
 
 using Reference = EitherReference<PgReference, LiteReference>;
+
+// The till's approval: the same, after the read of the sale the return is of.
+struct PgTillReference : PgReference {
+    explicit PgTillReference(const db::ConnectParams& p) : PgReference(p, true) {}
+};
+struct LiteTillReference : LiteReference {
+    explicit LiteTillReference(const db::ConnectParams& p) : LiteReference(p, true) {}
+};
+using TillReference = EitherReference<PgTillReference, LiteTillReference>;
 
 }  // namespace bench::returns

@@ -77,10 +77,10 @@ std::string stockIsWhatWasThereWithTheReturns(db::Connection& c)
     return {};
 }
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<ReturnSet, Reference>(state, kind, post); }
+void postPair(benchmark::State& state, db::Kind kind) { PostPair<ReturnSet, TillReference>(state, kind, post); }
 void sameRowChanges(benchmark::State& state, db::Kind kind)
 {
-    SameRowChanges<ReturnSet, Reference>(state, kind, post, ReturnSet::projectDocument(200));
+    SameRowChanges<ReturnSet, TillReference>(state, kind, post, ReturnSet::projectDocument(200));
 }
 void workstations(benchmark::State& state, db::Kind kind)
 {
