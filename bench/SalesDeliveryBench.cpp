@@ -1,4 +1,4 @@
-// The delivery note's posting on each kind. Posting: a saved note of 1, 50 or 200 lines, filled
+// The delivery note's posting on each kind. Posting: a saved note of 1, 20 or 200 lines, filled
 // from a sales order and sold to a member with a voucher, approved and reversed through its posting
 // (the claim, then PostSalesDelivery), call by call in turn with a hand-written reference in the
 // plain C libraries (libpq, sqlite3) that makes the same row changes in one transaction: it reads
@@ -34,7 +34,7 @@ namespace {
 using namespace bench;
 
 constexpr int kMedicines = 200;
-constexpr int kSizes[] = {1, 50, 200};
+constexpr int kSizes[] = {1, 20, 200};
 constexpr int kWorkstationLines = 50;
 constexpr int kWorkstations = 8;
 constexpr double kStock = 1000000;  // of each batch: no posting here runs short
@@ -212,7 +212,8 @@ struct Member {
     int DWLX = 0;
 };
 
-// The note's approval and reversal through libpq.
+// The note's approval and reversal through libpq: the same reads and locks as the posting, then
+// each table written by one statement over arrays (unnest), whatever the size.
 class PgReference {
 public:
     explicit PgReference(const db::ConnectParams& p, bool prescribing = false) : c_(p), prescribing_(prescribing)
@@ -231,22 +232,31 @@ public:
         c_.prepare("reserved", "select YPBM, RKPH, YDSL, KYSL from KC_KCDTB where BMBM=$1 and CKBM='' and SCPH=$2 "
                                "order by YPBM, RKPH for update");
         c_.prepare("order", "select NB, YPBM, YFSL, WFSL from XDD_MX where ID=$1 order by NB for update");
-        const char* key = " where BMBM=$6 and CKBM=$7 and YPBM=$8 and SCPH=$9 and RKPH=$10";
-        c_.prepare("out", (std::string("update KC_KCDTB set KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQZ=$5") + key).c_str());
-        c_.prepare("outCost", (std::string("update KC_KCDTB set KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQZ=$5, CBJJ=$11") + key).c_str());
-        c_.prepare("keep", "update XSD_MX set SFSL=$1 where ID=$2 and NB=$3");
-        c_.prepare("reservation", "update KC_KCDTB set YDSL=$1, KYSL=$2 where BMBM=$3 and CKBM='' and YPBM=$4 and "
-                                  "SCPH=$5 and RKPH=$6");
-        c_.prepare("orderLine", "update XDD_MX set YFSL=$1, WFSL=$2 where ID=$3 and NB=$4");
+        // Each table by one statement over arrays: the stock rows, the lines' released quantities,
+        // the reservation rows, the order's lines, the customer.
+        c_.prepare("out", (std::string("update KC_KCDTB t set KCSL=v.kcsl, KYSL=v.kysl, KCJE=v.kcje, SCRQ=v.scrq, "
+                                       "YXQZ=v.yxqz, CBJJ=coalesce(v.cbjj, t.CBJJ) from unnest($1::text[], $2::text[], "
+                                       "$3::text[], $4::text[], $5::text[], $6::numeric[], $7::numeric[], $8::numeric[], "
+                                       "$9::timestamp[], $10::timestamp[], $11::numeric[]) as v(bmbm, ckbm, ypbm, scph, "
+                                       "rkph, kcsl, kysl, kcje, scrq, yxqz, cbjj) where") + kStockJoin).c_str());
+        c_.prepare("keep", "update XSD_MX t set SFSL=v.sfsl from unnest($2::integer[], $3::numeric[]) as v(nb, sfsl) "
+                           "where t.ID=$1 and t.NB=v.nb");
+        c_.prepare("reservation", "update KC_KCDTB t set YDSL=v.ydsl, KYSL=v.kysl from unnest($3::text[], $4::text[], "
+                                  "$5::numeric[], $6::numeric[]) as v(ypbm, rkph, ydsl, kysl) where t.BMBM=$1 and "
+                                  "t.CKBM='' and t.YPBM=v.ypbm and t.SCPH=$2 and t.RKPH=v.rkph");
+        c_.prepare("orderLine", "update XDD_MX t set YFSL=v.yfsl, WFSL=v.wfsl from unnest($2::integer[], $3::numeric[], "
+                                "$4::numeric[]) as v(nb, yfsl, wfsl) where t.ID=$1 and t.NB=v.nb");
         c_.prepare("codes", "update JG_JGDTB set SH=$1 where DJLX='XSD' and DJID=$2");
         c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE, LJXF, LJJF, DXJF, DWLX from BM_WLDW where BM=$1 "
                               "for update");
-        c_.prepare("receivable", "update BM_WLDW set YINSYE=$1, WLYE=$2 where BM=$3");
-        c_.prepare("member", "update BM_WLDW set LJXF=$1, LJJF=$2, DXJF=$3, SYJF=$4 where BM=$5");
-        c_.prepare("memberDated", "update BM_WLDW set LJXF=$1, LJJF=$2, DXJF=$3, SYJF=$4, ZJXFRQ=$6 where BM=$5");
+        // The receivable and the member's figures in one: a column without a value keeps its own.
+        c_.prepare("customer", "update BM_WLDW set YINSYE=coalesce($1::numeric, YINSYE), WLYE=coalesce($2::numeric, WLYE), "
+                               "LJXF=coalesce($3::numeric, LJXF), LJJF=coalesce($4::numeric, LJJF), "
+                               "DXJF=coalesce($5::numeric, DXJF), SYJF=coalesce($6::numeric, SYJF), "
+                               "ZJXFRQ=coalesce($7::timestamp, ZJXFRQ) where BM=$8");
         c_.prepare("vouchers", "select PH from XSD_JS where ID=$1 and LX=4 order by XH");
-        c_.prepare("use", "update DJQ_MX set ID=$1, ZT=1 where HM=$2 and (ZT is null or ZT=0)");
-        c_.prepare("free", "update DJQ_MX set ID=null, ZT=0 where HM=$2 and ID=$1");
+        c_.prepare("use", "update DJQ_MX set ID=$1, ZT=1 where HM = any($2::text[]) and (ZT is null or ZT=0)");
+        c_.prepare("free", "update DJQ_MX set ID=null, ZT=0 where HM = any($2::text[]) and ID=$1");
         c_.prepare("used", "update CFD_ZB set YY='T' where ID=$1");
         c_.prepare("unused", "update CFD_ZB set YY='F' where ID=$1 and not exists (select 1 from XSD_ZB where "
                              "ID_CFD=$1 and SH='T' and ID<>$2)");
@@ -374,12 +384,25 @@ private:
                              [](const OrderLine& a, const OrderLine& b) { return a.YPBM < b.YPBM; });
         }
 
+        // The lines from the last to the first, each row kept as the last line leaves it.
+        struct Written {
+            Figures f;
+            int line = -1;
+            std::string cbjj;
+        };
+        std::map<StockKey, Written> written;
+        for (auto& [k, f] : rows)
+            written[k].f = f;
+        std::map<std::string, bool> touched;  // the reservation rows (by medicine) the lines released
+        std::map<std::string, OrderLine*> moved;  // the order's lines (by NB) the lines moved
+        PgArray keptNB, keptSL;
         const int sign = approve ? 1 : -1;
         for (int r = n - 1; r >= 0; --r) {
             if (trimmed(l.text(r, 6)) == "N")
                 continue;
             const StockKey& k = keys[size_t(r)];
-            Figures& f = rows.at(k);
+            Written& w = written.at(k);
+            Figures& f = w.f;
             const double before = f.KYSL;
             const double quantity = rounded(l.number(r, 7), 4);
             f.KCSL = rounded(f.KCSL - sign * quantity, 4);
@@ -387,17 +410,9 @@ private:
             f.KCJE = rounded(f.KCJE - sign * rounded(l.number(r, 8), 4), 4);
             if (f.KYSL < 0)
                 throw plain::Error("available stock " + std::to_string(before) + " would go negative");
-            const bool cost = f.KCSL > 0;
-            const std::string kcsl = decimal(f.KCSL, 4), kysl = decimal(f.KYSL, 4), kcje = decimal(f.KCJE, 4);
-            const std::string cbjj = cost ? decimal(rounded(f.KCJE / f.KCSL, kPriceDecimals), 4) : std::string();
-            std::vector<const char*> v{kcsl.c_str(), kysl.c_str(), kcje.c_str(), l.isNull(r, 9) ? nullptr : l.text(r, 9),
-                                       l.isNull(r, 10) ? nullptr : l.text(r, 10)};
-            for (const std::string* part : {&std::get<0>(k), &std::get<1>(k), &std::get<2>(k), &std::get<3>(k), &std::get<4>(k)})
-                v.push_back(part->c_str());
-            if (cost)
-                v.push_back(cbjj.c_str());
-            if (c_.exec(cost ? "outCost" : "out", v).affected() != 1)
-                throw plain::Error("the stock row was not written");
+            w.line = r;
+            if (f.KCSL > 0)
+                w.cbjj = decimal(rounded(f.KCJE / f.KCSL, kPriceDecimals), 4);
 
             if (order.empty())
                 continue;
@@ -407,21 +422,61 @@ private:
                 continue;
             const double sl = rounded(l.number(r, 7), 2);
             const double released = releasedBy(approve, sl, *o, !l.isNull(r, 11), l.number(r, 11));
-            const std::string keptText = decimal(released, 2);
-            c_.exec("keep", {approve ? keptText.c_str() : nullptr, id.c_str(), l.text(r, 0)});
+            keptNB.add(l.text(r, 0));
+            keptSL.add(approve ? decimal(released, 2).c_str() : nullptr);
             if (released <= 0)
                 continue;
             const auto res = reserved.find(code);
             if (res != reserved.end()) {
                 auto& [rkph, ydsl, kysl2] = res->second;
                 release(approve, released, ydsl, kysl2);
-                const std::string a = decimal(ydsl, 2), b = decimal(kysl2, 2);
-                c_.exec("reservation", {a.c_str(), b.c_str(), dept.c_str(), code.c_str(), order.c_str(), rkph.c_str()});
+                touched[code] = true;
             }
             o->YFSL = rounded(o->YFSL + sign * sl, 2);
             o->WFSL = rounded(o->WFSL - sign * sl, 2);
-            const std::string a = decimal(o->YFSL, 2), b = decimal(o->WFSL, 2);
-            c_.exec("orderLine", {a.c_str(), b.c_str(), order.c_str(), o->NB.c_str()});
+            moved[o->NB] = o;
+        }
+        std::array<PgArray, 5> key;
+        PgArray figures[3], scrq, yxqz, cbjj;
+        int count = 0;
+        for (const auto& [k, w] : written) {
+            if (w.line < 0)
+                continue;
+            ++count;
+            addKey(key, k);
+            figures[0].add(decimal(w.f.KCSL, 4));
+            figures[1].add(decimal(w.f.KYSL, 4));
+            figures[2].add(decimal(w.f.KCJE, 4));
+            scrq.add(l.isNull(w.line, 9) ? nullptr : l.text(w.line, 9));
+            yxqz.add(l.isNull(w.line, 10) ? nullptr : l.text(w.line, 10));
+            cbjj.add(w.cbjj.empty() ? nullptr : w.cbjj.c_str());
+        }
+        if (count > 0 &&
+            c_.exec("out", {key[0].c_str(), key[1].c_str(), key[2].c_str(), key[3].c_str(), key[4].c_str(), figures[0].c_str(),
+                            figures[1].c_str(), figures[2].c_str(), scrq.c_str(), yxqz.c_str(), cbjj.c_str()})
+                    .affected() != count)
+            throw plain::Error("a stock row was not written");
+        if (keptNB.count() > 0)
+            c_.exec("keep", {id.c_str(), keptNB.c_str(), keptSL.c_str()});
+        if (!touched.empty()) {
+            PgArray codes, batches, ydsl, kysl;
+            for (const auto& [code, yes] : touched) {
+                const auto& [rkph, y, a] = reserved.at(code);
+                codes.add(code);
+                batches.add(rkph);
+                ydsl.add(decimal(y, 2));
+                kysl.add(decimal(a, 2));
+            }
+            c_.exec("reservation", {dept.c_str(), order.c_str(), codes.c_str(), batches.c_str(), ydsl.c_str(), kysl.c_str()});
+        }
+        if (!moved.empty()) {
+            PgArray nb, yfsl, wfsl;
+            for (const auto& [number, o] : moved) {
+                nb.add(number);
+                yfsl.add(decimal(o->YFSL, 2));
+                wfsl.add(decimal(o->WFSL, 2));
+            }
+            c_.exec("orderLine", {order.c_str(), nb.c_str(), yfsl.c_str(), wfsl.c_str()});
         }
         c_.exec("codes", {approve ? "T" : "F", id.c_str()});
 
@@ -431,29 +486,40 @@ private:
         Member m{p.number(0, 0), p.number(0, 1), p.number(0, 2), p.number(0, 3), p.number(0, 4), p.number(0, 5),
                  p.number(0, 6), int(p.integer(0, 7))};
         const double owed = h.number(0, 3);
+        std::string v[6];
+        const char* values[7] = {};
         if (owed != 0) {
             m.YINSYE = rounded(m.YINSYE + sign * owed, 2);
-            const std::string a = decimal(m.YINSYE, 2), b = decimal(m.YINSYE - m.YUSYE - m.YINFYE + m.YUFYE, 2);
-            c_.exec("receivable", {a.c_str(), b.c_str(), customer.c_str()});
+            v[0] = decimal(m.YINSYE, 2);
+            v[1] = decimal(m.YINSYE - m.YUSYE - m.YINFYE + m.YUFYE, 2);
+            values[0] = v[0].c_str();
+            values[1] = v[1].c_str();
         }
         if (m.DWLX == 3) {
             m.LJXF = rounded(m.LJXF + sign * h.number(0, 4), 2);
             m.LJJF = rounded(m.LJJF + sign * h.number(0, 5), 2);
             m.DXJF = rounded(m.DXJF + sign * h.number(0, 6), 2);
-            const std::string a = decimal(m.LJXF, 2), b = decimal(m.LJJF, 2), c = decimal(m.DXJF, 2),
-                              d = decimal(rounded(m.LJJF - m.DXJF, 0), 2);
+            v[2] = decimal(m.LJXF, 2);
+            v[3] = decimal(m.LJJF, 2);
+            v[4] = decimal(m.DXJF, 2);
+            v[5] = decimal(rounded(m.LJJF - m.DXJF, 0), 2);
+            for (int i = 2; i < 6; ++i)
+                values[i] = v[i].c_str();
             if (approve)
-                c_.exec("memberDated", {a.c_str(), b.c_str(), c.c_str(), d.c_str(), customer.c_str(), "2024-05-06 00:00:00"});
-            else
-                c_.exec("member", {a.c_str(), b.c_str(), c.c_str(), d.c_str(), customer.c_str()});
+                values[6] = "2024-05-06 00:00:00";
         }
+        if (owed != 0 || m.DWLX == 3)
+            c_.exec("customer", {values[0], values[1], values[2], values[3], values[4], values[5], values[6], customer.c_str()});
         if (prescribing_)
             prescribe(id, approve);
         const plain::PgResult vs = c_.exec("vouchers", {id.c_str()});
+        PgArray numbers;
         for (int r = 0; r < vs.rows(); ++r)
             for (const std::string& hm : voucherNumbers(vs.text(r, 0)))
-                if (c_.exec(approve ? "use" : "free", {id.c_str(), hm.c_str()}).affected() < 1 && approve)
-                    throw plain::Error("voucher " + hm + " is taken");
+                numbers.add(hm);
+        if (numbers.count() > 0 && c_.exec(approve ? "use" : "free", {id.c_str(), numbers.c_str()}).affected() < numbers.count() &&
+            approve)
+            throw plain::Error("a voucher is taken");
         const std::string linked = trimmed(h.text(0, 7));
         if (!linked.empty())
             c_.exec(approve ? "used" : "unused", approve ? std::vector<const char*>{linked.c_str()}

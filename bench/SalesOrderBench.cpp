@@ -1,4 +1,4 @@
-// The sales order's posting on each kind: a saved order of 1 or 50 lines (one medicine each, 50
+// The sales order's posting on each kind: a saved order of 1, 20 or 200 lines (one medicine each, 50
 // prepaid), approved and reversed through its posting (the claim, then PostSalesOrder), call by
 // call in turn with a hand-written reference in the plain C libraries (libpq, sqlite3) that makes
 // the same row changes in one transaction: it reads the stored header and lines, makes the
@@ -22,8 +22,8 @@ namespace {
 
 using namespace bench;
 
-constexpr int kMedicines = 50;
-constexpr int kSizes[] = {1, 50};
+constexpr int kMedicines = 200;
+constexpr int kSizes[] = {1, 20, 200};
 constexpr double kPrepaid = 50;
 
 struct OrderSet : BenchDatabase {
@@ -71,21 +71,29 @@ void post(db::Connection& c, const QString& id, bool approve)
     t.commit();
 }
 
-// The order's approval and reversal through libpq.
+// The order's header with its stock department as the posting takes it: a clinic section's store
+// (BM_BM's FL), else the header's own department.
+constexpr const char* kOrderHeader = "select case when trim(B.LX)='科室' and trim(coalesce(B.FL, ''))<>'' then trim(B.FL) "
+                                     "else Z.BMBM end, Z.DWBM, Z.YJS from XDD_ZB Z left join BM_BM B on B.BM=Z.BMBM "
+                                     "where Z.ID=";
+
+// The order's approval and reversal through libpq: the same reads and locks as the posting, then
+// each table written by one statement (the reservation rows over arrays), whatever the size.
 class PgReference {
 public:
     explicit PgReference(const db::ConnectParams& p) : c_(p)
     {
         c_.prepare("claim", "update XDD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
-        c_.prepare("header", "select BMBM, DWBM, YJS from XDD_ZB where ID=$1");
+        c_.prepare("header", (std::string(kOrderHeader) + "$1").c_str());
         c_.prepare("lines", "select YPBM, CB, SL from XDD_MX where ID=$1 order by NB");
         c_.prepare("make", "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select $1, '', '预定', y, $2, '' "
                            "from unnest($3::text[]) as y on conflict do nothing");
         c_.prepare("lock", "select YPBM, YDSL, KYSL from KC_KCDTB where BMBM=$1 and CKBM='' and SCPH=$2 and RKPH='' and "
                            "YPBM in (select * from unnest($3::text[])) order by BMBM, CKBM, YPBM, SCPH, RKPH for update");
         c_.prepare("delivered", "select YFSL from XDD_MX where ID=$1 order by NB for update");
-        c_.prepare("reserve", "update KC_KCDTB set YDSL=$1, KYSL=$2 where BMBM=$3 and CKBM='' and YPBM=$4 and SCPH=$5 "
-                              "and RKPH=''");
+        c_.prepare("reserve", "update KC_KCDTB t set YDSL=v.ydsl, KYSL=v.kysl from unnest($3::text[], $4::numeric[], "
+                              "$5::numeric[]) as v(ypbm, ydsl, kysl) where t.BMBM=$1 and t.CKBM='' and t.YPBM=v.ypbm and "
+                              "t.SCPH=$2 and t.RKPH=''");
         c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE from BM_WLDW where BM=$1 for update");
         c_.prepare("advance", "update BM_WLDW set YUSYE=$1, WLYE=$2 where BM=$3");
         c_.prepare("open", "update XDD_ZB set WJS=$1 where ID=$2");
@@ -131,12 +139,15 @@ private:
                     throw plain::Error("delivered");
         }
         const int sign = approve ? 1 : -1;
+        PgArray medicines, reservedNow, available;
         for (int r = 0; r < s.rows(); ++r) {
             const double q = quantities.at(s.text(r, 0));
-            const std::string ydsl = decimal(rounded(s.number(r, 1) + sign * q, 4), 4),
-                              kysl = decimal(rounded(s.number(r, 2) - sign * q, 4), 4);
-            c_.exec("reserve", {ydsl.c_str(), kysl.c_str(), dept.c_str(), s.text(r, 0), id.c_str()});
+            medicines.add(s.text(r, 0));
+            reservedNow.add(decimal(rounded(s.number(r, 1) + sign * q, 4), 4));
+            available.add(decimal(rounded(s.number(r, 2) - sign * q, 4), 4));
         }
+        if (medicines.count() > 0)
+            c_.exec("reserve", {dept.c_str(), id.c_str(), medicines.c_str(), reservedNow.c_str(), available.c_str()});
         if (prepaid > 0) {
             const plain::PgResult p = c_.exec("partner", {customer.c_str()});
             if (p.rows() != 1)
@@ -159,7 +170,7 @@ public:
     explicit LiteReference(const db::ConnectParams& p) : c_(p)
     {
         claim_ = c_.prepare("update XDD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
-        header_ = c_.prepare("select BMBM, DWBM, YJS from XDD_ZB where ID=?1");
+        header_ = c_.prepare(std::string(kOrderHeader) + "?1");
         lines_ = c_.prepare("select YPBM, CB, SL from XDD_MX where ID=?1 order by NB");
         read_ = c_.prepare("select YDSL, KYSL from KC_KCDTB where BMBM=?1 and CKBM='' and YPBM=?2 and SCPH=?3 and RKPH=''");
         make_ = c_.prepare("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values (?1, '', '预定', ?2, ?3, '') "
@@ -259,7 +270,7 @@ using Reference = EitherReference<PgReference, LiteReference>;
 void postPair(benchmark::State& state, db::Kind kind) { PostPair<OrderSet, Reference>(state, kind, post); }
 void sameRowChanges(benchmark::State& state, db::Kind kind)
 {
-    SameRowChanges<OrderSet, Reference>(state, kind, post, OrderSet::projectDocument(50));
+    SameRowChanges<OrderSet, Reference>(state, kind, post, OrderSet::projectDocument(200));
 }
 
 void BM_SalesOrderSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }

@@ -58,7 +58,52 @@ inline std::string pgArray(const std::vector<std::string>& items)
     return out + "}";
 }
 
+// An array parameter built element by element, for the set-based writes of the references: a
+// null pointer is NULL, any other text is quoted with quotes and backslashes escaped.
+class PgArray {
+public:
+    void add(const char* v)
+    {
+        text_ += count_++ ? "," : "";
+        if (!v) {
+            text_ += "NULL";
+            return;
+        }
+        text_ += '"';
+        for (const char* p = v; *p; ++p) {
+            if (*p == '"' || *p == '\\')
+                text_ += '\\';
+            text_ += *p;
+        }
+        text_ += '"';
+    }
+    void add(const std::string& v) { add(v.c_str()); }
+    int count() const { return count_; }
+    // The literal, {…}; valid until the next add.
+    const char* c_str()
+    {
+        literal_ = "{" + text_ + "}";
+        return literal_.c_str();
+    }
+
+private:
+    std::string text_, literal_;
+    int count_ = 0;
+};
+
 using StockKey = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+
+// The five key arrays of the stock rows a set-based update writes, one element each.
+inline void addKey(std::array<PgArray, 5>& keys, const StockKey& k)
+{
+    keys[0].add(std::get<0>(k));
+    keys[1].add(std::get<1>(k));
+    keys[2].add(std::get<2>(k));
+    keys[3].add(std::get<3>(k));
+    keys[4].add(std::get<4>(k));
+}
+// "t.BMBM=v.bmbm and …": the join of a stock-row update over unnest(…) as v(bmbm, ckbm, ypbm, scph, rkph, …).
+inline constexpr const char* kStockJoin = " t.BMBM=v.bmbm and t.CKBM=v.ckbm and t.YPBM=v.ypbm and t.SCPH=v.scph and t.RKPH=v.rkph";
 
 // The six text[] parameters of the stock rows a reference makes and locks: the key columns
 // (department, warehouse, medicine, batch, receipt batch) with each row's warehouse name third.

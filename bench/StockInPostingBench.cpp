@@ -116,7 +116,8 @@ long long daysBetween(const char* from, const char* to)
 // header's department. The reference covers these; a document on an order it refuses.
 constexpr int kPriceDecimals = 2;
 
-// The stock-in's approval and unapproval through libpq.
+// The stock-in's approval and unapproval through libpq: the same reads and locks as the posting,
+// then each table written by one statement over arrays (unnest), whatever the size.
 class PgReference {
 public:
     explicit PgReference(const db::ConnectParams& p) : c_(p)
@@ -132,20 +133,17 @@ public:
                            "where (BMBM, CKBM, YPBM, SCPH, RKPH) in (select * from unnest($1::text[], $2::text[], "
                            "$3::text[], $4::text[], $5::text[])) order by BMBM, CKBM, YPBM, SCPH, RKPH for update");
         c_.prepare("medicines", "select BM, CB_FLAG, YXQX from BM_YP where BM = any($1::text[]) order by BM for update");
-        c_.prepare("medicine", "update BM_YP set GZJ=$1, JJ=$2, GHSBM=$3, GHSMC=$4 where BM=$5");
-        c_.prepare("medicineLife", "update BM_YP set YXQX=$1, GZJ=$2, JJ=$3, GHSBM=$4, GHSMC=$5 where BM=$6");
-        static const char* const key = " where BMBM=$%d and CKBM=$%d and YPBM=$%d and SCPH=$%d and RKPH=$%d";
-        const auto update = [&](const char* name, const char* sets, int values) {
-            char where[256];
-            std::snprintf(where, sizeof where, key, values + 1, values + 2, values + 3, values + 4, values + 5);
-            c_.prepare(name, (std::string("update KC_KCDTB set ") + sets + where).c_str());
-        };
-        update("in", "KCSL=$1, KYSL=$2, KCJE=$3, DWBM=$4, DWMC=$5, RKRQ=$6, YHRQ=$7, SCRQ=$8, YXQX=$9, YXQZ=$10, "
-                     "HWBH=$11, BZ=$12", 12);
-        update("inCost", "KCSL=$1, KYSL=$2, KCJE=$3, DWBM=$4, DWMC=$5, RKRQ=$6, YHRQ=$7, SCRQ=$8, YXQX=$9, YXQZ=$10, "
-                         "HWBH=$11, BZ=$12, CBJJ=$13", 13);
-        update("out", "KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQX=$5, YXQZ=$6, HWBH=$7, BZ=$8", 8);
-        update("outCost", "KCSL=$1, KYSL=$2, KCJE=$3, SCRQ=$4, YXQX=$5, YXQZ=$6, HWBH=$7, BZ=$8, CBJJ=$9", 9);
+        // The medicines learn their purchase price and last supplier, the shelf life where one is derived.
+        c_.prepare("priced", "update BM_YP t set GZJ=v.price, JJ=v.price, GHSBM=$4, GHSMC=$5, YXQX=coalesce(v.life, t.YXQX) "
+                             "from unnest($1::text[], $2::numeric[], $3::integer[]) as v(bm, price, life) where t.BM=v.bm");
+        static const char* const rows = " from unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::text[], "
+                                        "$6::numeric[], $7::numeric[], $8::numeric[], $9::timestamp[], $10::integer[], "
+                                        "$11::timestamp[], $12::text[], $13::text[], $14::numeric[]) as v(bmbm, ckbm, ypbm, "
+                                        "scph, rkph, kcsl, kysl, kcje, scrq, yxqx, yxqz, hwbh, bz, cbjj) where";
+        static const char* const moved = "update KC_KCDTB t set KCSL=v.kcsl, KYSL=v.kysl, KCJE=v.kcje, SCRQ=v.scrq, "
+                                         "YXQX=v.yxqx, YXQZ=v.yxqz, HWBH=v.hwbh, BZ=v.bz, CBJJ=coalesce(v.cbjj, t.CBJJ)";
+        c_.prepare("in", (std::string(moved) + ", DWBM=$15, DWMC=$16, RKRQ=$17, YHRQ=$17" + rows + kStockJoin).c_str());
+        c_.prepare("out", (std::string(moved) + rows + kStockJoin).c_str());
         c_.prepare("codes", "update JG_JGDTB set SH=$1 where DJLX=$2 and DJID=$3");
         c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE from BM_WLDW where BM=$1 for update");
         c_.prepare("payable", "update BM_WLDW set YINFYE=$1, WLYE=$2 where BM=$3");
@@ -164,6 +162,14 @@ public:
     }
 
 private:
+    // A stock row as the last line left it: its figures, the descriptive columns of that line (as
+    // read), the average cost of the last line that kept one.
+    struct Written {
+        Figures f;
+        int line = -1;
+        std::string cbjj;
+    };
+
     void postInTransaction(const std::string& id, bool approve)
     {
         const char* to = approve ? "T" : "F";
@@ -194,15 +200,28 @@ private:
         }
         // Missing stock rows first, then every row read for update, in key order.
         const std::array<std::string, 6> arrays = stockRowArrays(made);
-        std::map<StockKey, Figures> rows;
+        std::map<StockKey, Written> rows;
         if (!made.empty()) {
             c_.exec("make", {arrays[0].c_str(), arrays[1].c_str(), arrays[2].c_str(), arrays[3].c_str(), arrays[4].c_str(),
                              arrays[5].c_str()});
             const plain::PgResult s = c_.exec("lock", {arrays[0].c_str(), arrays[1].c_str(), arrays[3].c_str(),
                                                        arrays[4].c_str(), arrays[5].c_str()});
             for (int r = 0; r < s.rows(); ++r)
-                rows[{s.text(r, 0), s.text(r, 1), s.text(r, 2), s.text(r, 3), s.text(r, 4)}] =
+                rows[{s.text(r, 0), s.text(r, 1), s.text(r, 2), s.text(r, 3), s.text(r, 4)}].f =
                     Figures{s.number(r, 5), s.number(r, 6), s.number(r, 7)};
+        }
+        if (!approve) {
+            // The medicines whose has-stock mark the reversal changes (a row's available stock
+            // leaving or reaching 0) are held after the rows, as the posting holds them.
+            std::map<StockKey, double> moved;
+            for (int r = 0; r < n; ++r)
+                if (trimmed(l.text(r, 6)) != "N")
+                    moved[keys[size_t(r)]] -= rounded(l.number(r, 7), 4);
+            for (const auto& [k, delta] : moved) {
+                const double before = rows.at(k).f.KYSL;
+                if ((before > 0) != (rounded(before + delta, 4) > 0))
+                    medicines.push_back(std::get<2>(k));
+            }
         }
         std::map<std::string, std::pair<std::string, long long>> medicine;  // code: costing, shelf life
         if (!medicines.empty()) {
@@ -210,56 +229,77 @@ private:
             medicines.erase(std::unique(medicines.begin(), medicines.end()), medicines.end());
             const std::string codes = pgArray(medicines);
             const plain::PgResult m = c_.exec("medicines", {codes.c_str()});
-            for (int r = 0; r < m.rows(); ++r)
-                medicine[m.text(r, 0)] = {m.text(r, 1), m.integer(r, 2)};
+            if (approve)
+                for (int r = 0; r < m.rows(); ++r)
+                    medicine[m.text(r, 0)] = {m.text(r, 1), m.integer(r, 2)};
         }
 
+        // The lines from the last to the first, each row and medicine kept as the last line leaves it.
+        std::map<std::string, std::pair<std::string, std::string>> priced;  // code: price, shelf life ("" none)
         const int sign = approve ? 1 : -1;
         for (int r = n - 1; r >= 0; --r) {
             const StockKey& k = keys[size_t(r)];
             if (approve) {
-                // The medicine learns its purchase price (the line's DJ) and last supplier.
                 const auto m = medicine.find(std::get<2>(k));
                 if (m != medicine.end()) {
-                    const bool priced = l.number(r, 17) > 0;
-                    const std::string price = decimal(l.number(r, 17), 2);
-                    const char* gzj = priced ? price.c_str() : nullptr;
+                    if (!(l.number(r, 17) > 0))
+                        throw plain::Error("the reference covers priced lines only");
                     const long long days =
                         m->second.first == "A" && m->second.second > 0 ? daysBetween(field(r, 9), field(r, 11)) : -1;
-                    if (!priced)
-                        throw plain::Error("the reference covers priced lines only");
-                    if (days >= 0) {
-                        const std::string life = std::to_string(days);
-                        c_.exec("medicineLife", {life.c_str(), gzj, gzj, dwbm, dwmc, std::get<2>(k).c_str()});
-                    } else {
-                        c_.exec("medicine", {gzj, gzj, dwbm, dwmc, std::get<2>(k).c_str()});
-                    }
+                    auto& [price, life] = priced[std::get<2>(k)];
+                    price = decimal(l.number(r, 17), 2);
+                    if (days >= 0)
+                        life = std::to_string(days);
                 }
             }
             if (trimmed(l.text(r, 6)) == "N")
                 continue;
-            Figures& f = rows.at(k);
+            Written& w = rows.at(k);
+            Figures& f = w.f;
             const double before = f.KYSL;
             f.KCSL = rounded(f.KCSL + sign * rounded(l.number(r, 7), 4), 4);
             f.KYSL = rounded(f.KYSL + sign * rounded(l.number(r, 7), 4), 4);
             f.KCJE = rounded(f.KCJE + sign * rounded(l.number(r, 8), 4), 4);
             if (f.KYSL < 0)
                 throw plain::Error("available stock " + std::to_string(before) + " would go negative");
-            const bool cost = f.KCSL > 0;
-            const std::string kcsl = decimal(f.KCSL, 4), kysl = decimal(f.KYSL, 4), kcje = decimal(f.KCJE, 4);
-            const std::string cbjj = cost ? decimal(rounded(f.KCJE / f.KCSL, kPriceDecimals), 4) : std::string();
-            std::vector<const char*> v{kcsl.c_str(), kysl.c_str(), kcje.c_str()};
+            w.line = r;
+            if (f.KCSL > 0)
+                w.cbjj = decimal(rounded(f.KCJE / f.KCSL, kPriceDecimals), 4);
+        }
+        if (!priced.empty()) {
+            PgArray codes, prices, lives;
+            for (const auto& [code, v] : priced) {
+                codes.add(code);
+                prices.add(v.first);
+                lives.add(v.second.empty() ? nullptr : v.second.c_str());
+            }
+            c_.exec("priced", {codes.c_str(), prices.c_str(), lives.c_str(), dwbm, dwmc});
+        }
+        std::array<PgArray, 5> key;
+        PgArray figures[3], columns[5], cbjj;
+        int written = 0;
+        for (const auto& [k, w] : rows) {
+            if (w.line < 0)
+                continue;
+            ++written;
+            addKey(key, k);
+            const std::string values[] = {decimal(w.f.KCSL, 4), decimal(w.f.KYSL, 4), decimal(w.f.KCJE, 4)};
+            for (int i = 0; i < 3; ++i)
+                figures[i].add(values[i]);
+            for (int i = 0; i < 5; ++i)
+                columns[i].add(field(w.line, 9 + i));
+            cbjj.add(w.cbjj.empty() ? nullptr : w.cbjj.c_str());
+        }
+        if (written > 0) {
+            std::vector<const char*> v{key[0].c_str(), key[1].c_str(), key[2].c_str(), key[3].c_str(), key[4].c_str(),
+                                       figures[0].c_str(), figures[1].c_str(), figures[2].c_str()};
+            for (PgArray& c : columns)
+                v.push_back(c.c_str());
+            v.push_back(cbjj.c_str());
             if (approve)
-                v.insert(v.end(), {dwbm, dwmc, rq, rq});
-            for (const int col : {9, 10, 11, 12, 13})
-                v.push_back(field(r, col));
-            if (cost)
-                v.push_back(cbjj.c_str());
-            for (const std::string* part : {&std::get<0>(k), &std::get<1>(k), &std::get<2>(k), &std::get<3>(k), &std::get<4>(k)})
-                v.push_back(part->c_str());
-            const char* name = approve ? (cost ? "inCost" : "in") : (cost ? "outCost" : "out");
-            if (c_.exec(name, v).affected() != 1)
-                throw plain::Error("the stock row was not written");
+                v.insert(v.end(), {dwbm, dwmc, rq});
+            if (c_.exec(approve ? "in" : "out", v).affected() != written)
+                throw plain::Error("a stock row was not written");
         }
         c_.exec("codes", {approve ? "T" : "F", "RKD", id.c_str()});
         const double amount = h.number(0, 5);

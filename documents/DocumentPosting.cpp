@@ -260,10 +260,19 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     if (k.traceCodes)
         SetTraceCodesState(c, k.kind, id, approve);
     if (!k.partner.partnerColumn.isEmpty()) {
-        // A partner whose row is gone refuses the posting rather than lose the balance.
-        PostPartnerBalance(c, text(run.header.value(k.partner.partnerColumn.toUpper())), k.partner.partnerLabel,
-                           k.partner.balanceColumn, approve,
-                           run.header.value(k.partner.amountColumn.toUpper()).toDouble());
+        const QString partner = text(run.header.value(k.partner.partnerColumn.toUpper()));
+        const double amount = run.header.value(k.partner.amountColumn.toUpper()).toDouble();
+        if (!k.partnerChange) {
+            // A partner whose row is gone refuses the posting rather than lose the balance.
+            PostPartnerBalance(c, partner, k.partner.partnerLabel, k.partner.balanceColumn, approve, amount);
+        } else if (std::optional<PartnerRow> row = PartnerRow::Load(c, partner)) {
+            if (amount != 0)
+                AdjustPartnerBalance(*row, k.partner.balanceColumn, approve, amount);
+            k.partnerChange(run, *row);
+            row->Store(c);
+        } else if (amount != 0) {
+            throw PostingError(k.partner.partnerLabel + QStringLiteral("(") + partner + QStringLiteral(")不存在！"));
+        }
     }
     if (k.finish)
         k.finish(run);

@@ -16,7 +16,8 @@
 //     (KeepReceiptBatch), the value it took when it emptied its row (lineCostColumns), afterLine;
 //     with writesLinesTogether, the writes the lines left go now, and the header's cost totals;
 //  5. the trace codes' approval state;
-//  6. the partner's balance by the stored amount (PostPartnerBalance; approval adds);
+//  6. the partner's balance by the stored amount (PostPartnerBalance; approval adds), and the
+//     kind's own changes of that row with it (partnerChange: one read, one write);
 //  7. the kind's final steps.
 // Unapproval runs the same order in the other direction and reverses exactly what the approval
 // moved: every figure comes from the stored rows, the derived receipt batch too.
@@ -46,6 +47,8 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+
+class PartnerRow;
 
 namespace documents {
 
@@ -127,6 +130,10 @@ struct PostingDeclaration {
     QList<QPair<db::Name, int>> headerCostColumns;
     bool traceCodes = true;  // the trace codes of the kind and number follow the approval
     PartnerBalanceStep partner;
+    // The kind's own changes of the partner's row after its balance (a member's consumption): the
+    // row is then read whole once (PartnerRow::Load) and written once, with the balance. Nothing
+    // when the partner has no row and no balance moves; with a balance to move, the refusal.
+    std::function<void(PostingRun&, PartnerRow&)> partnerChange;
     // After the partner's balance, still inside the transaction.
     std::function<void(PostingRun&)> finish;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace documents {
@@ -101,7 +102,17 @@ bool appendElement(QString& out, const Type& type, const QVariant& v)
         const QDateTime t = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : db::toDateTime(v);
         if (!t.isValid())
             return false;
-        text = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        const QDate day = t.date();
+        const QTime time = t.time();
+        if (day.year() >= 1000 && day.year() <= 9999) {
+            // yyyy-MM-dd hh:mm:ss.zzz, without parsing a format at every value.
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", day.year(), day.month(), day.day(),
+                          time.hour(), time.minute(), time.second(), time.msec());
+            text = QString::fromLatin1(buffer);
+        } else {
+            text = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        }
         break;
     }
     }
@@ -126,16 +137,21 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
         return false;
     }
     Table& t = tableOf(target);
-    // Each value is tried as it would travel, so one the column might refuse is found here.
-    QString scratch;
+    // Each value is made into its element as it will travel, so one the column might refuse is
+    // found here; the element is kept for the write.
+    QStringList keyElements, valueElements;
     bool fits = key.size() == t.target.keys.size();
     for (qsizetype i = 0; fits && i < key.size(); ++i) {
         const auto type = t.types.constFind(t.target.keys[i].text().toUpper());
-        fits = type != t.types.cend() && !key[i].isNull() && appendElement(scratch, *type, key[i]);
+        QString element;
+        fits = type != t.types.cend() && !key[i].isNull() && appendElement(element, *type, key[i]);
+        keyElements << element;
     }
     for (qsizetype i = 0; fits && i < values.size(); ++i) {
         const auto type = t.types.constFind(values[i].first.text().toUpper());
-        fits = type != t.types.cend() && appendElement(scratch, *type, values[i].second);
+        QString element;
+        fits = type != t.types.cend() && appendElement(element, *type, values[i].second);
+        valueElements << element;
     }
     if (!fits) {
         write();
@@ -145,17 +161,21 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
     const auto found = t.byKey.constFind(k);
     if (found == t.byKey.cend()) {
         t.byKey.insert(k, int(t.rows.size()));
-        t.rows.push_back(Row{key, values});
+        t.rows.push_back(Row{key, values, keyElements, valueElements});
         return true;
     }
     Row& row = t.rows[std::size_t(*found)];
-    for (const auto& [column, value] : values) {
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto& [column, value] = values[i];
         const auto same = std::find_if(row.values.begin(), row.values.end(),
                                        [&](const QPair<db::Name, QVariant>& v) { return v.first == column; });
-        if (same == row.values.end())
+        if (same == row.values.end()) {
             row.values.append({column, value});
-        else
+            row.valueElements.append(valueElements[i]);
+        } else {
             same->second = value;
+            row.valueElements[same - row.values.begin()] = valueElements[i];
+        }
     }
     return true;
 }
@@ -216,13 +236,13 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
     }
     QStringList arrays, names, sets, where;
     QList<QPair<QString, QString>> params;
-    const auto array = [&](const QString& name, const db::Name& column, const auto& valueOf) {
+    const auto array = [&](const QString& name, const db::Name& column, const auto& elementOf) {
         const Type& type = t.types.value(column.text().toUpper());
         QString literal = QStringLiteral("{");
         for (std::size_t j = 0; j < rows.size(); ++j) {
             if (j)
                 literal += u',';
-            appendElement(literal, type, valueOf(*rows[j]));
+            literal += elementOf(*rows[j]);
         }
         literal += u'}';
         arrays << QStringLiteral("CAST(:%1 AS %2[])").arg(name, QLatin1String(arrayType(type.kind)));
@@ -231,12 +251,12 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
     };
     for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
         const QString name = QStringLiteral("k%1").arg(i);
-        array(name, t.target.keys[i], [i](const Row& r) { return r.key[i]; });
+        array(name, t.target.keys[i], [i](const Row& r) -> const QString& { return r.keyElements[i]; });
         where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + QStringLiteral("=batch_rows.") + name;
     }
     for (qsizetype i = 0; i < shape.size(); ++i) {
         const QString name = QStringLiteral("v%1").arg(i);
-        array(name, shape[i].first, [i](const Row& r) { return r.values[i].second; });
+        array(name, shape[i].first, [i](const Row& r) -> const QString& { return r.valueElements[i]; });
         sets << shape[i].first.sql(d) + QStringLiteral("=batch_rows.") + name;
     }
     const bool counted = !t.target.missed.isEmpty();

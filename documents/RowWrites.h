@@ -57,6 +57,8 @@ private:
     struct Row {
         QVariantList key;
         QList<QPair<db::Name, QVariant>> values;
+        // Each key part and value as its array element, made once when it was kept.
+        QStringList keyElements, valueElements;
     };
     struct Table {
         RowTarget target;

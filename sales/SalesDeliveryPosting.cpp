@@ -225,17 +225,18 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
     };
     // A customer whose row is gone refuses the posting rather than lose the receivable.
     k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINSYE"), QStringLiteral("WJS")};
+    // A member's consumption on the same read of the customer's row.
+    k.partnerChange = [&](PostingRun& run, PartnerRow& partner) {
+        const QVariantMap& h = run.header;
+        ConsumptionHeader consumption;
+        consumption.YJS = number(h.value(QStringLiteral("YJS")));
+        consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
+        consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
+        consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
+        PostMemberConsumption(c, partner, consumption, approve, rules.pointsDecimals, rules.sessionDate);
+    };
     k.finish = [&](PostingRun& run) {
         const QVariantMap& h = run.header;
-        if (auto partner = PartnerRow::Load(c, text(h.value(QStringLiteral("DWBM"))))) {
-            ConsumptionHeader consumption;
-            consumption.YJS = number(h.value(QStringLiteral("YJS")));
-            consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
-            consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
-            consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
-            PostMemberConsumption(c, *partner, consumption, approve, rules.pointsDecimals, rules.sessionDate);
-            partner->Store(c);
-        }
         if (rules.automaticPrescription)
             rules.automaticPrescription(c, id, approve, prescription, text(h.value(QStringLiteral("LX"))));
         // Vouchers: only free ones are taken, and each number is its own bound value.

@@ -13,7 +13,6 @@ using namespace documents;
 
 namespace {
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
 
 const QList<db::Name> kHeaderColumns = {"ID", "RQ", "DWBM", "BMBM", "CZJE", "WJS", "XJS", "EJS", "YJS", "BCJF", "DXJF"};
@@ -82,19 +81,16 @@ void PostSalesReturn(db::Connection& c, const SalesReturnRules& rules, const QSt
     };
     // What the business owes the customer; a customer whose row is gone refuses the posting.
     k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINFYE"), QStringLiteral("WJS")};
-    k.finish = [&](PostingRun& run) {
+    // A member's consumption on the same read of the customer's row.
+    k.partnerChange = [&](PostingRun& run, PartnerRow& partner) {
         const QVariantMap& h = run.header;
-        auto partner = PartnerRow::Load(c, text(h.value(QStringLiteral("DWBM"))));
-        if (!partner)
-            return;
         ConsumptionHeader consumption;
         consumption.YJS = number(h.value(QStringLiteral("YJS")));
         consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
         consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
         consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
         // A return takes the consumption back; its reversal books it again.
-        PostMemberConsumption(c, *partner, consumption, !approve, rules.pointsDecimals, rules.sessionDate);
-        partner->Store(c);
+        PostMemberConsumption(c, partner, consumption, !approve, rules.pointsDecimals, rules.sessionDate);
     };
     PostDocument(c, k, rules, id, approve);
 }

@@ -208,12 +208,18 @@ QList<int> RowsNotWrittenOnce(Query& q, int rows)
 
 void AppendArrayElement(QString& out, const QString& text)
 {
+    // The runs between the marks go whole: a posting builds thousands of elements.
     out += u'"';
-    for (const QChar ch : std::as_const(text)) {
-        if (ch == u'"' || ch == u'\\')
+    const QChar* data = text.constData();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (data[i] == u'"' || data[i] == u'\\') {
+            out.append(data + from, i - from);
             out += u'\\';
-        out += ch;
+            from = i;
+        }
     }
+    out.append(data + from, text.size() - from);
     out += u'"';
 }
 

@@ -182,6 +182,58 @@ TEST_P(DocumentPostingTest, RefusesAGoneDocumentAndAPostingWithoutTransaction)
     EXPECT_EQ(effects(), before);
 }
 
+// A kind's own change of the partner's row sees the balance already moved and is written with it;
+// a partner without a row is no refusal while no balance moves (the change is then not asked
+// for), and refuses the whole posting when one does.
+TEST_P(DocumentPostingTest, TheKindsChangeOfThePartnerGoesWithItsBalance)
+{
+    struct Case {
+        const char* name;
+        const char* partner;
+        double amount;
+        QString refusal;
+        QString owed;  // YINSYE/WLYE/LJXF of C1 after the approval
+        int changes;
+    };
+    const Case cases[] = {
+        {"balance and change", "C1", 30, "", "30/30/7", 1},
+        {"change alone", "C1", 0, "", "0/0/7", 1},
+        {"no row, nothing owed", "C9", 0, "", "0/0/0", 0},
+        {"no row, owed", "C9", 30, "客户(C9)不存在！", "0/0/0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "update BM_WLDW set YINSYE=0, WLYE=0, LJXF=0 where BM='C1'");
+        db::exec(conn(), "update XSD_ZB set SH='F', DWBM=:p, WJS=:w where ID='S1'", {{"p", QString(c.partner)}, {"w", c.amount}});
+        db::exec(conn(), "delete from KC_KCDTB");
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values "
+                         "('01', 'K1', '主库', 'Y1', 'B1', 'R1', 10, 10, 100, 10), "
+                         "('01', 'K1', '主库', 'Y2', 'B2', 'XSDS1', 5, 5, 50, 10)");
+        PostingDeclaration k = declaration();
+        int changes = 0;
+        double seen = -1;
+        k.partnerChange = [&](PostingRun&, PartnerRow& partner) {
+            ++changes;
+            seen = partner.number("YINSYE");
+            partner.set("LJXF", 7);
+        };
+        const QString before = effects();
+        EXPECT_EQ(post(k, "S1", true), c.refusal);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(effects(), before) << "nothing of the posting stays";
+        }
+        EXPECT_EQ(changes, c.changes);
+        if (changes) {
+            EXPECT_EQ(seen, c.amount) << "the change sees the moved balance";
+        }
+        db::Query q(conn(), "select YINSYE, WLYE, LJXF from BM_WLDW where BM='C1'");
+        q.exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(QString("%1/%2/%3").arg(q.value(0).toDouble()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble()),
+                  c.owed);
+    }
+}
+
 // The first line takes more than its row holds: the refusal names it, and what the walk had
 // posted already (the second line, its kept receipt batch) is gone with the rest.
 TEST_P(DocumentPostingTest, NegativeStockRefusesTheWholePosting)

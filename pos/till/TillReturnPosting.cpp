@@ -143,21 +143,17 @@ void PostTillReturn(db::Connection& c, const TillReturnRules& rules, const QStri
             .exec();
     };
     k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINFYE"), QStringLiteral("WJS")};
-    k.finish = [&](PostingRun& run) {
-        SetTraceCodesState(c, QStringLiteral("XTD"), id, true);
+    // The return takes the member's consumption back, on the same read of the customer's row.
+    k.partnerChange = [&](PostingRun& run, PartnerRow& partner) {
         const QVariantMap& h = run.header;
-        auto partner = PartnerRow::Load(c, text(h.value(QStringLiteral("DWBM"))));
-        if (!partner)
-            return;
         ConsumptionHeader consumption;
         consumption.YJS = number(h.value(QStringLiteral("YJS")));
         consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
         consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
         consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
-        // The return takes the member's consumption back.
-        PostMemberConsumption(c, *partner, consumption, false, rules.pointsDecimals, rules.sessionDate);
-        partner->Store(c);
+        PostMemberConsumption(c, partner, consumption, false, rules.pointsDecimals, rules.sessionDate);
     };
+    k.finish = [&](PostingRun&) { SetTraceCodesState(c, QStringLiteral("XTD"), id, true); };
     PostDocument(c, k, rules, id, true);
 }
 
