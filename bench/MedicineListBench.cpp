@@ -1,7 +1,10 @@
 // The medicine window's list over 100,000 medicines, on each kind: pages of 100 — the first with
 // its count, the next and the last from the first by key, page 500 from the start with its count,
 // a category's first page and a "全部" search page with their counts — and the whole list without
-// paging (time and peak memory). Goals: < 20 ms a page; the whole list < 1 s, < 200 MB.
+// paging (time and peak memory). Goals: < 20 ms a page; the whole list < 1 s, < 150 MB.
+// The whole list is read in a process of its own (the program runs itself on the database made
+// here), so that its peak is the list's alone: the database built and the benchmarks run before
+// it in this process do not count.
 // Run by hand: build/bin/bench_medicine_list (PostgreSQL through PHARMA_TEST_PG*).
 #include "catalogue/AccountSetBuilder.h"
 #include "BenchDatabase.h"
@@ -10,6 +13,8 @@
 #include "lists/ListPaging.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 
 using namespace masterdata;
 
@@ -87,6 +92,35 @@ void page(benchmark::State& state, db::Kind kind, const QString& node, int from,
     state.counters["records"] = t.recordCount();
 }
 
+// The whole list as the window reads it without paging.
+int readWholeList(db::Connection& c)
+{
+    CodeTable t(c, MedicineDescription(), hooksFor(c));
+    t.setPageSize(0);
+    t.selectNode("%");
+    return t.rows().count();
+}
+
+// The child's side: the list read once on the database its parent names.
+void wholeListAlone(benchmark::State& state)
+{
+    db::Connection c;
+    c.open(bench::childParams());
+    const long baseKb = bench::peakKb();
+    int rows = 0;
+    double ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        rows = readWholeList(c);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        ms = seconds * 1e3;
+    }
+    bench::printAlone(rows, ms, baseKb);
+}
+
+const bool aloneRegistered = bench::registerAlone("WholeListAlone", wholeListAlone);
+
 void whole(benchmark::State& state, db::Kind kind)
 {
     Medicines& m = bench::shared<Medicines>(kind);
@@ -94,13 +128,26 @@ void whole(benchmark::State& state, db::Kind kind)
         state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
         return;
     }
+    long peak = 0, base = 0, anon = 0, file = 0;
+    int rows = 0;
     for (auto _ : state) {
-        CodeTable t(m.conn, MedicineDescription(), hooksFor(m.conn));
-        t.setPageSize(0);
-        t.selectNode("%");
-        benchmark::DoNotOptimize(t.rows().count());
+        const bench::AloneRun run = bench::runAlone("WholeListAlone", m.conn.params());
+        if (!run.ok) {
+            state.SkipWithError(run.error.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(run.ms / 1e3);
+        peak = std::max(peak, run.peakKb);
+        base = std::max(base, run.baseKb);
+        anon = std::max(anon, run.anonKb);
+        file = std::max(file, run.fileKb);
+        rows = run.rows;
     }
-    state.counters["peak_kB"] = double(bench::peakKb());
+    state.counters["rows"] = rows;
+    state.counters["peak_kB"] = double(peak);
+    state.counters["base_kB"] = double(base);
+    state.counters["end_anon_kB"] = double(anon);
+    state.counters["end_file_kB"] = double(file);
 }
 
 #define PAGES(kindName, kind)                                                                                   \
@@ -117,7 +164,7 @@ void whole(benchmark::State& state, db::Kind kind)
     BENCHMARK(BM_FarPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);   \
     BENCHMARK(BM_CategoryPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
     BENCHMARK(BM_SearchAllPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_WholeList##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+    BENCHMARK(BM_WholeList##kindName)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
 
 PAGES(SQLite, db::Kind::SQLite);
 PAGES(PostgreSQL, db::Kind::PostgreSQL);

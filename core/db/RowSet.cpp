@@ -237,6 +237,18 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
                   const QStringList& keyColumns)
 {
     Close();
+    try {
+        openRows(sql, params, table, keyColumns);
+    } catch (...) {
+        // A read that failed part-way leaves no rows: a shorter list would pass for the whole one.
+        Close();
+        throw;
+    }
+}
+
+void RowSet::openRows(const QString& sql, const QList<QPair<QString, QVariant>>& params, const db::Name& table,
+                      const QStringList& keyColumns)
+{
     table_ = table;
     // The set's own catalogue types the columns and names the key; read before the rows, which
     // then stream in with no other statement in between.

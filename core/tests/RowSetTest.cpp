@@ -1082,16 +1082,26 @@ TEST_P(RowSetTest, AWideRowReadsAsTheDriverGivesItAndKeepsEveryEdit)
 TEST_P(RowSetTest, AReadThatFailsPartWayThrowsAndTheStatementStaysUsable)
 {
     conn().execute("CREATE TABLE N_T (N integer NOT NULL PRIMARY KEY)");
-    for (int n = 1; n <= 300; ++n)
-        db::exec(conn(), "INSERT INTO N_T (N) VALUES (:n)", {{"n", n}});
+    {
+        db::Transaction t(conn());
+        for (int n = 1; n <= 1000; ++n)
+            db::exec(conn(), "INSERT INTO N_T (N) VALUES (:n)", {{"n", n}});
+        t.commit();
+    }
     // Row 250 cannot be computed: a division by zero on PostgreSQL, an integer overflow on SQLite.
-    const QString failing = GetParam() == db::Kind::PostgreSQL
-                                ? "SELECT N, 1/(N-250) AS Q FROM N_T ORDER BY N"
-                                : "SELECT N, CASE WHEN N=250 THEN abs(-9223372036854775807-1) ELSE N END AS Q FROM N_T ORDER BY N";
-    RowSet rs(conn());
-    EXPECT_THROW(rs.Open(failing), db::DbError);
+    // Row 800 comes after the rows the driver reads ahead (read in the table's order).
+    for (const int bad : {250, 800}) {
+        const QString failing = GetParam() == db::Kind::PostgreSQL
+                                    ? QString("SELECT N, 1/(N-%1) AS Q FROM N_T").arg(bad)
+                                    : QString("SELECT N, CASE WHEN N=%1 THEN abs(-9223372036854775807-1) ELSE N END AS Q FROM N_T").arg(bad);
+        RowSet rs(conn());
+        EXPECT_THROW(rs.Open(failing), db::DbError) << bad;
+        EXPECT_EQ(rs.count(), 0) << "a failed read leaves no rows: " << bad;
+        EXPECT_TRUE(rs.columns().isEmpty()) << bad;
+    }
 
-    const QString sql = "SELECT N FROM N_T ORDER BY N";
+    RowSet rs(conn());
+    const QString sql = "SELECT N FROM N_T WHERE N <= 300 ORDER BY N";
     rs.Open(sql);
     EXPECT_EQ(rs.count(), 300);
     int rows = 0;
