@@ -1,13 +1,15 @@
 // The medicine window's list over 100,000 medicines, on each kind: pages of 100 — the first with
 // its count, the next and the last from the first by key, page 500 from the start with its count,
 // a category's first page and a "全部" search page with their counts — and the whole list without
-// paging (time and peak memory). Goals: < 20 ms a page; the whole list < 1 s, < 150 MB.
+// paging (time and peak memory), as read and as the window shows it (with the margin rate it
+// computes for every row). Goals: < 20 ms a page; the whole list < 1 s, < 150 MB.
 // The whole list is read in a process of its own (the program runs itself on the database made
 // here), so that its peak is the list's alone: the database built and the benchmarks run before
 // it in this process do not count.
 // Run by hand: build/bin/bench_medicine_list (PostgreSQL through PHARMA_TEST_PG*).
 #include "catalogue/AccountSetBuilder.h"
 #include "BenchDatabase.h"
+#include "MedicineFields.h"
 #include "MedicineForm.h"
 #include "PeakMemory.h"
 #include "lists/ListPaging.h"
@@ -92,17 +94,23 @@ void page(benchmark::State& state, db::Kind kind, const QString& node, int from,
     state.counters["records"] = t.recordCount();
 }
 
-// The whole list as the window reads it without paging.
-int readWholeList(db::Connection& c)
+// The whole list without paging; shown: with the margin rate the medicine window adds to it (a
+// column computed for every row, never stored).
+int readWholeList(db::Connection& c, bool shown)
 {
-    CodeTable t(c, MedicineDescription(), hooksFor(c));
+    CodeTableDescription d = MedicineDescription();
+    if (shown)
+        d.displayColumns.append({QStringLiteral("MLL"), [](const RowSet& rows, int row) {
+                                     return MarginRate(rows.value(row, QStringLiteral("LSJ")), rows.value(row, QStringLiteral("JJ")));
+                                 }, {}});
+    CodeTable t(c, d, hooksFor(c));
     t.setPageSize(0);
     t.selectNode("%");
     return t.rows().count();
 }
 
 // The child's side: the list read once on the database its parent names.
-void wholeListAlone(benchmark::State& state)
+void wholeListAlone(benchmark::State& state, bool shown)
 {
     db::Connection c;
     c.open(bench::childParams());
@@ -111,7 +119,7 @@ void wholeListAlone(benchmark::State& state)
     double ms = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        rows = readWholeList(c);
+        rows = readWholeList(c, shown);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         ms = seconds * 1e3;
@@ -119,9 +127,12 @@ void wholeListAlone(benchmark::State& state)
     bench::printAlone(rows, ms, baseKb);
 }
 
-const bool aloneRegistered = bench::registerAlone("WholeListAlone", wholeListAlone);
+void wholeListAloneRead(benchmark::State& state) { wholeListAlone(state, false); }
+void wholeListAloneShown(benchmark::State& state) { wholeListAlone(state, true); }
+[[maybe_unused]] const bool aloneRegistered = bench::registerAlone("WholeListAlone", wholeListAloneRead) &&
+                                              bench::registerAlone("WholeListShownAlone", wholeListAloneShown);
 
-void whole(benchmark::State& state, db::Kind kind)
+void whole(benchmark::State& state, db::Kind kind, bool shown)
 {
     Medicines& m = bench::shared<Medicines>(kind);
     if (!m.ok) {
@@ -131,7 +142,7 @@ void whole(benchmark::State& state, db::Kind kind)
     long peak = 0, base = 0, anon = 0, file = 0;
     int rows = 0;
     for (auto _ : state) {
-        const bench::AloneRun run = bench::runAlone("WholeListAlone", m.conn.params());
+        const bench::AloneRun run = bench::runAlone(shown ? "WholeListShownAlone" : "WholeListAlone", m.conn.params());
         if (!run.ok) {
             state.SkipWithError(run.error.toUtf8().constData());
             return;
@@ -157,14 +168,16 @@ void whole(benchmark::State& state, db::Kind kind)
     void BM_FarPageCounted##kindName(benchmark::State& s) { page(s, kind, "%", 1, 500); }                      \
     void BM_CategoryPageCounted##kindName(benchmark::State& s) { page(s, kind, "37", 0, 1); }                  \
     void BM_SearchAllPageCounted##kindName(benchmark::State& s) { page(s, kind, "%", 0, 1, QStringLiteral("通用名12")); } \
-    void BM_WholeList##kindName(benchmark::State& s) { whole(s, kind); }                                       \
+    void BM_WholeList##kindName(benchmark::State& s) { whole(s, kind, false); }                                \
+    void BM_WholeListShown##kindName(benchmark::State& s) { whole(s, kind, true); }                            \
     BENCHMARK(BM_FirstPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
     BENCHMARK(BM_NextPage##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);         \
     BENCHMARK(BM_LastPage##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);         \
     BENCHMARK(BM_FarPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);   \
     BENCHMARK(BM_CategoryPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
     BENCHMARK(BM_SearchAllPageCounted##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK(BM_WholeList##kindName)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+    BENCHMARK(BM_WholeList##kindName)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);                \
+    BENCHMARK(BM_WholeListShown##kindName)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
 
 PAGES(SQLite, db::Kind::SQLite);
 PAGES(PostgreSQL, db::Kind::PostgreSQL);

@@ -1480,7 +1480,12 @@ void RowSet::AddColumn(const Column& column)
     nulls_.append(QVariant());
     for (Row& r : rows_) {
         r.original.append(QVariant());
-        r.current.append(QVariant());
+        // A row without changes holds its values once, as read and as current: so it stays,
+        // rather than each side growing a copy of its own.
+        if (r.state == State::Unchanged)
+            r.current = r.original;
+        else
+            r.current.append(QVariant());
     }
 }
 

@@ -860,10 +860,16 @@ TEST_P(RowSetTest, JoinedAndComputedColumnsAreShownButNeverWritten)
     rs.setValue(0, zpmc, "renamed in memory");
     EXPECT_EQ(rs.state(0), RowSet::State::Unchanged);
     EXPECT_FALSE(rs.HasPendingUpdates());
-    // A column added to the set is shown beside the table's and kept through a cancel.
-    rs.AddColumn({"NOTE", "varchar"});
-    rs.setValue(1, "NOTE", "shown only");
+    // A column added to the set is shown beside the table's and kept through a cancel; a row
+    // edited before keeps its edit and its value as read.
     rs.setValue(2, "MC", "dropped");
+    rs.AddColumn({"NOTE", "varchar"});
+    EXPECT_EQ(rs.state(2), RowSet::State::Modified);
+    EXPECT_EQ(rs.originalValue(2, "MC").toString(), "line 3");
+    EXPECT_EQ(rs.value(2, "MC").toString(), "dropped");
+    EXPECT_EQ(rs.value(0, zpmc).toString(), "renamed in memory");
+    EXPECT_TRUE(rs.value(0, "NOTE").isNull());
+    rs.setValue(1, "NOTE", "shown only");
     rs.setValue(2, "NOTE", "on an edited row");
     rs.CancelUpdates();
     EXPECT_EQ(rs.value(1, "NOTE").toString(), "shown only");
