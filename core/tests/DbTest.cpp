@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TcpRelay.h"
 #include "TestDatabase.h"
+#include "db/Driver.h"
 #include "db/SqlText.h"
 
 #include <QTemporaryDir>
@@ -713,10 +714,12 @@ TEST_P(DbTest, AReadThatFailsPartWayIsAnErrorNeverAShortResult)
     if (GetParam() == db::Kind::PostgreSQL) {
         Transaction t(conn());
         insert(conn(), "written before");
-        {
+        try {
             Query q(conn(), failing);
             q.exec();
-            ASSERT_TRUE(q.next());
+            EXPECT_TRUE(q.next());
+        } catch (const db::DbError&) {
+            // Told at once: as good.
         }
         EXPECT_THROW(t.commit(), db::DbError);
         EXPECT_EQ(count(), kLongRead);
@@ -901,6 +904,21 @@ TEST_P(DbTest, AReadCutOffByItsSessionEndingIsAnError)
         // Outside a transaction the next statement opens the session again.
         EXPECT_EQ(db::scalar(*c, "SELECT 1").toInt(), 1);
     }
+}
+
+// PostgreSQL answers the COMMIT of a transaction a statement failed in with a rollback: the
+// session layer calls that an error, whoever forgot the failure.
+TEST_P(DbTest, ACommitTheServerAnswersWithARollbackIsAnError)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "SQLite commits what it has";
+    const std::unique_ptr<db::driver::Session> s = db::driver::OpenPostgreSQL(conn().params());
+    s->execute("BEGIN");
+    s->execute("INSERT INTO KC_T (ID) VALUES ('kept?')");
+    EXPECT_THROW(s->execute("SELECT 1/0"), db::DbError);
+    EXPECT_THROW(s->execute("COMMIT"), db::DbError);
+    s->execute("SELECT 1");
+    EXPECT_EQ(count(), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(DbTest);
