@@ -393,6 +393,12 @@ bool Connection::executeQuietly(const QString& sql)
 
 void Connection::reportError(const DbError& error)
 {
+    if (noteFailure(error) && errorHandler_)
+        errorHandler_(error);
+}
+
+bool Connection::noteFailure(const DbError& error)
+{
     // A failed statement spoils the transaction it ran in: PostgreSQL has aborted it already and
     // would answer the COMMIT with a silent rollback.
     if (error.connectionLost() && depth_ == 0)
@@ -404,11 +410,10 @@ void Connection::reportError(const DbError& error)
             broken_ = true;
             if (!lostError_)
                 lostError_ = std::make_unique<DbError>(error);
-            return;
+            return false;
         }
     }
-    if (errorHandler_)
-        errorHandler_(error);
+    return true;
 }
 
 void Connection::endOutermost(bool committed)
@@ -501,6 +506,18 @@ Query::~Query()
     // Back to the cache in a clean state: no result held (on SQLite it would pin a snapshot), and
     // no value left bound for the next user of the same text.
     query_->clear();
+    noteUnreadFailure();
+}
+
+void Query::noteUnreadFailure() noexcept
+{
+    // Rows left unread that failed on the server still spoil the transaction they ran in. Told to
+    // nobody: the caller had what it read, and this runs from destructors.
+    try {
+        if (const std::unique_ptr<DbError> e = query_->takeUnreadFailure())
+            connection_.noteFailure(*e);
+    } catch (...) {
+    }
 }
 
 Query& Query::bind(const QString& name, const QVariant& value)
@@ -524,10 +541,12 @@ Query& Query::exec()
     try {
         query_->exec();
     } catch (const DbError& e) {
+        noteUnreadFailure();
         connection_.forgetStatement(sql_);
         connection_.reportError(e);
         throw;
     }
+    noteUnreadFailure();
     if (query_->changesSchema)
         connection_.schemaChanged();
     connection_.noteShapeChange(query_->changesSchema, query_->writesCatalogue);

@@ -189,6 +189,9 @@ private:
     void dropStatements();
     // Runs without reporting the error to the handler; false when it failed.
     bool executeQuietly(const QString& sql);
+    // What a failure does to the connection's state (a transaction spoilt, a session lost); true
+    // when the handler is to hear of it now.
+    bool noteFailure(const DbError& error);
     // Reads which search tables the set has into the dialect (SQLite).
     void refreshSearchTables();
     void schemaChanged();
@@ -249,6 +252,10 @@ struct Cell {
 // A statement with named parameters (":name"). Every value goes in through bind().
 // Keep a query no longer than its rows are needed: on SQLite an unfinished SELECT holds its
 // snapshot, so the connection would not see later commits of others while it lives.
+// A read's rows are held one at a time as they are read (SQLite steps; PostgreSQL sends a long
+// result row by row), so a failure part-way comes from next(), never as a short result. Another
+// statement may run on the connection while a read is unfinished: on PostgreSQL the rest of the
+// read is then taken into the query first, at the cost of its memory.
 // The prepared statement comes from the connection's cache and goes back to it when the query
 // ends; two live queries of the same text each get their own.
 class Query {
@@ -278,6 +285,7 @@ public:
     void read(int index, Cell& cell) const;
 
 private:
+    void noteUnreadFailure() noexcept;
     Connection& connection_;
     QString sql_;
     std::shared_ptr<driver::Statement> query_;

@@ -7,9 +7,11 @@
 #include <QHash>
 #include <QTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -161,13 +163,21 @@ bool looksLost(const QString& text)
 
 // ---- PostgreSQL ----
 
+class PgStatement;
+
 struct PgState {
     PGconn* conn = nullptr;
+    // The statement whose rows are still arriving: the connection serves nothing else until they
+    // have been read.
+    PgStatement* streaming = nullptr;
     quint64 names = 0;
     // Prepared statements no longer used, dropped together once no transaction is open (a failed
     // DEALLOCATE inside one would spoil it).
     QByteArrayList unused;
 };
+
+// Whatever rows are still arriving are taken into their statement, so the connection is free.
+void settle(PgState& s);
 
 DbError pgError(PGconn* conn, const PGresult* result)
 {
@@ -265,16 +275,79 @@ QByteArray toPositional(const QString& sql, QStringList& names)
     return out.toUtf8();
 }
 
+// Rows a statement holds itself, packed one after another: those read ahead when it ran, and the
+// rest of a result that another statement needed the connection for.
+struct HeldRows {
+    struct Slot {
+        qsizetype at = 0;
+        int length = -1;  // -1: null
+    };
+    std::vector<char> bytes;  // each value followed by a NUL, as libpq gives it
+    std::vector<Slot> slots;  // a row's columns one after another
+    int rows = 0;
+
+    void add(const PGresult* r, int columns)
+    {
+        for (int i = 0; i < columns; ++i) {
+            Slot s;
+            if (!PQgetisnull(r, 0, i)) {
+                s.length = PQgetlength(r, 0, i);
+                s.at = qsizetype(bytes.size());
+                const char* v = PQgetvalue(r, 0, i);
+                bytes.insert(bytes.end(), v, v + s.length);
+                bytes.push_back('\0');
+            }
+            slots.push_back(s);
+        }
+        ++rows;
+    }
+};
+
+// A read (SELECT, VALUES, TABLE) that locks no rows: its rows may arrive while the caller reads
+// them. Anything else, a write returning rows above all, is read whole when it runs, so that its
+// locks and its autocommit end there.
+bool streamable(const QByteArray& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '(') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+            const qsizetype e = text.indexOf('\n', i);
+            i = e < 0 ? n : e + 1;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            const qsizetype e = text.indexOf("*/", i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            break;
+        }
+    }
+    const QByteArray head = text.mid(i, 7).toUpper();
+    if (!head.startsWith("SELECT") && !head.startsWith("VALUES") && !head.startsWith("TABLE"))
+        return false;
+    static const QRegularExpression locks(QStringLiteral("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return !locks.match(QString::fromUtf8(text)).hasMatch();
+}
+
+// Rows read ahead when a read runs: a result within them is whole when exec returns (its error
+// raised there, the connection free again), as nearly every statement's is.
+constexpr int kRowsAhead = 256;
+constexpr size_t kBytesAhead = 256 * 1024;
+
 class PgStatement final : public Statement {
 public:
-    PgStatement(std::shared_ptr<PgState> state, const QString& sql) : state_(std::move(state)), text_(toPositional(sql, names_))
+    PgStatement(std::shared_ptr<PgState> state, const QString& sql)
+        : state_(std::move(state)), text_(toPositional(sql, names_)), streams_(streamable(text_))
     {
         prepare();
         values_.resize(names_.size());
     }
     ~PgStatement() override
     {
-        PQclear(result_);
+        reset();
         if (!name_.isEmpty() && state_->conn)
             state_->unused << name_;
     }
@@ -293,21 +366,23 @@ public:
 
     void clear() override
     {
-        PQclear(result_);
-        result_ = nullptr;
-        row_ = -1;
+        reset();
         for (Value& v : values_)
             v = Value{};
     }
+
+    std::unique_ptr<DbError> takeUnreadFailure() override { return std::move(unreadFailure_); }
 
     void exec() override
     {
         PGconn* conn = state_->conn;
         if (!conn)
             throw notOpen();
-        PQclear(result_);
-        result_ = nullptr;
-        row_ = -1;
+        // Another statement's rows still arriving are taken into that statement first; this
+        // one's own earlier rows go.
+        if (state_->streaming != this)
+            settle(*state_);
+        reset();
         const int n = int(values_.size());
         std::vector<const char*> values(n);
         std::vector<int> lengths(n), formats(n);
@@ -316,50 +391,129 @@ public:
             lengths[i] = int(values_[i].text.size());
             formats[i] = values_[i].binary ? 1 : 0;
         }
-        PGresult* r = PQexecPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0);
-        ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (status == PGRES_FATAL_ERROR && resultTypeChanged(r) && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        PGresult* r = run(n, values, lengths, formats);
+        if (failedFirst(r) && resultTypeChanged(r) && PQtransactionStatus(conn) == PQTRANS_IDLE) {
             // Another connection changed a table the statement reads (its columns): prepared
             // again and run once more. Inside a transaction the failure has spoiled it already.
             PQclear(r);
             state_->unused << name_;
             name_.clear();
             prepare();
-            r = PQexecPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0);
-            status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            r = run(n, values, lengths, formats);
         }
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        if (failedFirst(r)) {
             const DbError e = pgError(conn, r);
             PQclear(r);
             throw e;
         }
-        result_ = r;
-        rows_ = PQntuples(r);
-        const int columns = PQnfields(r);
+        if (!streaming_) {
+            whole_ = r;
+            rows_ = PQntuples(r);
+            shape_ = r;
+        } else {
+            readAhead(r);
+            if (failure_) {
+                const DbError e = *std::exchange(failure_, nullptr);
+                reset();
+                throw e;
+            }
+        }
+        const int columns = shape_ ? PQnfields(shape_) : 0;
         types_.resize(columns);
         for (int i = 0; i < columns; ++i)
-            types_[i] = metaTypeOfOid(PQftype(r, i));
+            types_[i] = metaTypeOfOid(PQftype(shape_, i));
     }
 
     bool next() override
     {
-        if (!result_ || row_ + 1 >= rows_) {
-            row_ = rows_;
-            return false;
+        rowResult_ = nullptr;
+        rowHeld_ = nullptr;
+        if (whole_) {
+            if (row_ + 1 >= rows_) {
+                row_ = rows_;
+                return false;
+            }
+            rowResult_ = whole_;
+            rowIndex_ = ++row_;
+            return true;
         }
-        ++row_;
-        return true;
+        while (!held_.empty()) {
+            if (++heldRow_ < held_.front().rows) {
+                rowHeld_ = &held_.front();
+                rowIndex_ = heldRow_;
+                return true;
+            }
+            held_.pop_front();
+            heldRow_ = -1;
+        }
+        PQclear(live_);
+        live_ = std::exchange(ahead_, nullptr);
+        if (!live_ && streaming_) {
+            PGresult* r = PQgetResult(state_->conn);
+            if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
+                live_ = r;
+            else
+                finish(r);
+        }
+        if (live_) {
+            rowResult_ = live_;
+            rowIndex_ = 0;
+            return true;
+        }
+        if (failure_) {
+            // The rows before the failure were the caller's; the rest is an error, not the end.
+            const DbError e = *failure_;
+            failure_.reset();
+            throw e;
+        }
+        return false;
     }
 
-    int columnCount() const override { return result_ ? PQnfields(result_) : 0; }
-    QString columnName(int i) const override { return QString::fromUtf8(PQfname(result_, i)); }
+    // The rows not yet arrived are taken into the statement's own (keep) or dropped; the
+    // connection is free afterwards.
+    void drain(bool keep)
+    {
+        if (!streaming_)
+            return;
+        const int columns = int(types_.size());
+        HeldRows rest;
+        if (ahead_) {
+            if (keep)
+                rest.add(ahead_, columns);
+            PQclear(std::exchange(ahead_, nullptr));
+        }
+        for (;;) {
+            PGresult* r = PQgetResult(state_->conn);
+            if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
+                finish(r);
+                break;
+            }
+            if (keep)
+                rest.add(r, columns);
+            PQclear(r);
+        }
+        if (rest.rows > 0)
+            held_.push_back(std::move(rest));
+    }
+
+    // The session closed while rows were still arriving: what was not read is lost, an error.
+    void cutOff()
+    {
+        streaming_ = false;
+        PQclear(std::exchange(ahead_, nullptr));
+        if (!failure_)
+            failure_ = std::make_unique<DbError>(QStringLiteral("the database connection was closed before the last row was read"), true);
+    }
+
+    int columnCount() const override { return shape_ ? PQnfields(shape_) : 0; }
+    QString columnName(int i) const override { return QString::fromUtf8(PQfname(shape_, i)); }
     int columnType(int i) const override { return types_[i]; }
     bool text(int i, const char*& data, qsizetype& size) const override
     {
-        if (!onRow(i) || types_[i] != QMetaType::QString || PQgetisnull(result_, row_, i))
+        int len = 0;
+        if (!onRow(i) || types_[i] != QMetaType::QString || !at(i, data, len))
             return false;
-        data = PQgetvalue(result_, row_, i);
-        size = PQgetlength(result_, row_, i);
+        size = len;
         return true;
     }
 
@@ -368,12 +522,12 @@ public:
         cell.kind = Cell::Other;
         if (!onRow(i))
             return;
-        if (PQgetisnull(result_, row_, i)) {
+        const char* s = nullptr;
+        int len = 0;
+        if (!at(i, s, len)) {
             cell.kind = Cell::Null;
             return;
         }
-        const char* s = PQgetvalue(result_, row_, i);
-        const int len = PQgetlength(result_, row_, i);
         switch (types_[i]) {
         case QMetaType::QString:
             cell.kind = Cell::Text;
@@ -401,10 +555,10 @@ public:
         if (!onRow(i))
             return {};
         const int type = types_[i];
-        if (PQgetisnull(result_, row_, i))
+        const char* s = nullptr;
+        int len = 0;
+        if (!at(i, s, len))
             return QVariant(QMetaType(type));
-        const char* s = PQgetvalue(result_, row_, i);
-        const int len = PQgetlength(result_, row_, i);
         switch (type) {
         case QMetaType::QString: return QString::fromUtf8(s, len);
         case QMetaType::Double: return number(s, len);
@@ -413,7 +567,7 @@ public:
         case QMetaType::Bool: return s[0] == 't';
         case QMetaType::QDate: return parseDate(s, len);
         case QMetaType::QTime: return parseTime(s, len, nullptr);
-        case QMetaType::QDateTime: return parseTimestamp(s, len, PQftype(result_, i) == 1184);
+        case QMetaType::QDateTime: return parseTimestamp(s, len, PQftype(shape_, i) == 1184);
         case QMetaType::QByteArray: {
             size_t out = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &out);
@@ -427,19 +581,161 @@ public:
 
     int rowsAffected() const override
     {
-        if (!result_)
+        const PGresult* r = last();
+        if (!r)
             return -1;
-        const char* n = PQcmdTuples(result_);
+        const char* n = PQcmdTuples(const_cast<PGresult*>(r));
         return *n ? atoi(n) : -1;
     }
     QVariant lastInsertId() const override
     {
-        const Oid oid = result_ ? PQoidValue(result_) : InvalidOid;
+        const PGresult* r = last();
+        const Oid oid = r ? PQoidValue(r) : InvalidOid;
         return oid == InvalidOid ? QVariant() : QVariant(qlonglong(oid));
     }
 
 private:
-    bool onRow(int i) const { return result_ && row_ >= 0 && row_ < rows_ && i >= 0 && i < int(types_.size()); }
+    // Sends the statement; a read's results then come row by row. The first result, or null.
+    PGresult* run(int n, const std::vector<const char*>& values, const std::vector<int>& lengths,
+                  const std::vector<int>& formats)
+    {
+        PGconn* conn = state_->conn;
+        if (!streams_)
+            return PQexecPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+        if (!PQsendQueryPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0))
+            return nullptr;
+        streaming_ = true;
+        state_->streaming = this;
+        if (!PQsetSingleRowMode(conn)) {
+            // Not possible now (it always is right after the send): the result arrives whole.
+            PGresult* last = nullptr;
+            while (PGresult* r = PQgetResult(conn)) {
+                PQclear(last);
+                last = r;
+            }
+            settled();
+            return last;
+        }
+        PGresult* r = PQgetResult(conn);
+        if (r && PQresultStatus(r) == PGRES_FATAL_ERROR) {
+            // Nothing arrived before the error: the rest of the exchange goes, the error stays.
+            while (PGresult* more = PQgetResult(conn))
+                PQclear(more);
+            settled();
+        }
+        return r;
+    }
+    static bool failedFirst(const PGresult* r)
+    {
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_SINGLE_TUPLE;
+    }
+    // Rows up to the bounds into the statement's own; the first one past them waits as it came.
+    void readAhead(PGresult* r)
+    {
+        HeldRows ahead;
+        while (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+            if (!shape_) {
+                shape_ = r;  // kept for the columns' names and types
+            } else if (ahead.rows >= kRowsAhead || ahead.bytes.size() >= kBytesAhead) {
+                ahead_ = r;
+                break;
+            }
+            ahead.add(r, PQnfields(r));
+            if (r != shape_)
+                PQclear(r);
+            r = PQgetResult(state_->conn);
+        }
+        if (!ahead_)
+            finish(r);
+        if (!shape_)
+            shape_ = end_;
+        if (ahead.rows > 0)
+            held_.push_back(std::move(ahead));
+    }
+    // r: the first result that is no row (or none). The exchange is read to its end.
+    void finish(PGresult* r)
+    {
+        PGconn* conn = state_->conn;
+        bool ended = false;
+        while (r) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+                if (end_ != shape_)
+                    PQclear(end_);
+                end_ = r;
+                ended = true;
+            } else {
+                if (!failure_ && status != PGRES_SINGLE_TUPLE)
+                    failure_ = std::make_unique<DbError>(pgError(conn, r));
+                PQclear(r);
+            }
+            r = PQgetResult(conn);
+        }
+        if (!ended && !failure_)
+            failure_ = std::make_unique<DbError>(pgError(conn, nullptr));
+        settled();
+    }
+    void settled()
+    {
+        streaming_ = false;
+        if (state_->streaming == this)
+            state_->streaming = nullptr;
+    }
+    // The result that ends the exchange (its count of rows, its oid): the rows still arriving are
+    // taken first.
+    const PGresult* last() const
+    {
+        if (whole_)
+            return whole_;
+        if (streaming_ && state_->conn)
+            const_cast<PgStatement*>(this)->drain(true);
+        return end_;
+    }
+    // No result, no rows held; rows still arriving are dropped (an error among them is the
+    // failure of a read left unfinished).
+    void reset()
+    {
+        if (streaming_ && state_->conn)
+            drain(false);
+        if (failure_)
+            unreadFailure_ = std::move(failure_);
+        streaming_ = false;
+        if (state_->streaming == this)
+            state_->streaming = nullptr;
+        if (end_ != shape_ && end_ != whole_)
+            PQclear(end_);
+        if (shape_ != whole_)
+            PQclear(shape_);
+        PQclear(whole_);
+        PQclear(live_);
+        PQclear(ahead_);
+        end_ = shape_ = whole_ = live_ = ahead_ = nullptr;
+        held_.clear();
+        heldRow_ = -1;
+        rowResult_ = nullptr;
+        rowHeld_ = nullptr;
+        rows_ = 0;
+        row_ = -1;
+    }
+    bool onRow(int i) const { return (rowResult_ || rowHeld_) && i >= 0 && i < int(types_.size()); }
+    // The current row's cell: false for null.
+    bool at(int i, const char*& s, int& len) const
+    {
+        if (rowHeld_) {
+            const HeldRows::Slot& slot = rowHeld_->slots[size_t(rowIndex_) * types_.size() + size_t(i)];
+            if (slot.length < 0)
+                return false;
+            s = rowHeld_->bytes.data() + slot.at;
+            len = slot.length;
+            return true;
+        }
+        if (PQgetisnull(rowResult_, rowIndex_, i))
+            return false;
+        s = PQgetvalue(rowResult_, rowIndex_, i);
+        len = PQgetlength(rowResult_, rowIndex_, i);
+        return true;
+    }
     static double number(const char* s, int len)
     {
         double d = 0;
@@ -487,14 +783,37 @@ private:
     QByteArray name_;
     QStringList names_;
     QByteArray text_;  // as the server prepares it ($1 …), made after names_
+    bool streams_ = false;
     qsizetype nextName_ = 0;
     QHash<QString, qsizetype> byName_;
     std::vector<Value> values_;
-    PGresult* result_ = nullptr;
+    // A write's (or a locking read's) result, whole.
+    PGresult* whole_ = nullptr;
     int rows_ = 0;
     int row_ = -1;
+    // A read's: the first result (its columns), the rows held, the row being read as it came and
+    // the one read past the rows held ahead, the result that ended it, or its failure.
+    PGresult* shape_ = nullptr;
+    std::deque<HeldRows> held_;
+    int heldRow_ = -1;
+    PGresult* live_ = nullptr;
+    PGresult* ahead_ = nullptr;
+    PGresult* end_ = nullptr;
+    std::unique_ptr<DbError> failure_;
+    std::unique_ptr<DbError> unreadFailure_;
+    bool streaming_ = false;  // rows of this statement are still arriving on the connection
+    // The current row: in a libpq result or among the rows held.
+    const PGresult* rowResult_ = nullptr;
+    const HeldRows* rowHeld_ = nullptr;
+    int rowIndex_ = 0;
     std::vector<int> types_;
 };
+
+void settle(PgState& s)
+{
+    if (s.streaming)
+        s.streaming->drain(true);
+}
 
 class PgSession final : public Session {
 public:
@@ -509,6 +828,8 @@ public:
     {
         if (!state_->conn)
             return;
+        if (state_->streaming)
+            std::exchange(state_->streaming, nullptr)->cutOff();
         PQfinish(state_->conn);
         state_->conn = nullptr;
         state_->unused.clear();
@@ -518,6 +839,7 @@ public:
     {
         if (!state_->conn)
             throw notOpen();
+        settle(*state_);
         dropUnused(*state_);
         return std::make_unique<PgStatement>(state_, sql);
     }
@@ -525,15 +847,21 @@ public:
     {
         if (!state_->conn)
             throw notOpen();
+        settle(*state_);
         dropUnused(*state_);
-        PGresult* r = PQexec(state_->conn, sql.toUtf8().constData());
+        const QByteArray text = sql.toUtf8();
+        PGresult* r = PQexec(state_->conn, text.constData());
         const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
             const DbError e = pgError(state_->conn, r);
             PQclear(r);
             throw e;
         }
+        // The server ends a transaction a statement failed in with a rollback, whatever it was told.
+        const bool rolledBack = text.trimmed().toUpper() == "COMMIT" && std::string_view(PQcmdStatus(r)) == "ROLLBACK";
         PQclear(r);
+        if (rolledBack)
+            throw DbError(QStringLiteral("the transaction was rolled back by a failed step"));
     }
 
 private:

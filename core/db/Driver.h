@@ -25,8 +25,14 @@ public:
     virtual void bind(QStringView name, const QVariant& value) = 0;
     // Every parameter back to null and no result held (on SQLite a held result pins a snapshot).
     virtual void clear() = 0;
+    // Runs the statement. A PostgreSQL read's rows may arrive while they are read: an error
+    // among the later ones is raised by next(), and a statement run meanwhile on the session
+    // first takes the rest of them into this one.
     virtual void exec() = 0;
     virtual bool next() = 0;
+    // The error of a result that was left (by clear or another exec) before its failing part was
+    // read: once, then null.
+    virtual std::unique_ptr<DbError> takeUnreadFailure() { return nullptr; }
     virtual int columnCount() const = 0;
     virtual QString columnName(int i) const = 0;
     // The QMetaType id the column's values have.

@@ -237,6 +237,18 @@ void RowSet::Open(const QString& sql, const QList<QPair<QString, QVariant>>& par
                   const QStringList& keyColumns)
 {
     Close();
+    try {
+        openRows(sql, params, table, keyColumns);
+    } catch (...) {
+        // A read that failed part-way leaves no rows: a shorter list would pass for the whole one.
+        Close();
+        throw;
+    }
+}
+
+void RowSet::openRows(const QString& sql, const QList<QPair<QString, QVariant>>& params, const db::Name& table,
+                      const QStringList& keyColumns)
+{
     table_ = table;
     // The set's own catalogue types the columns and names the key; read before the rows, which
     // then stream in with no other statement in between.
@@ -1468,7 +1480,12 @@ void RowSet::AddColumn(const Column& column)
     nulls_.append(QVariant());
     for (Row& r : rows_) {
         r.original.append(QVariant());
-        r.current.append(QVariant());
+        // A row without changes holds its values once, as read and as current: so it stays,
+        // rather than each side growing a copy of its own.
+        if (r.state == State::Unchanged)
+            r.current = r.original;
+        else
+            r.current.append(QVariant());
     }
 }
 

@@ -258,6 +258,8 @@ private:
     // Throws ValueOutOfRange for the first value to be written that its column cannot hold.
     void checkFit() const;
     QVariant fromDatabase(int column, const QVariant& value) const;
+    void openRows(const QString& sql, const QList<QPair<QString, QVariant>>& params, const db::Name& table,
+                  const QStringList& keyColumns);
     Row newRow();
     // Result column source[i] is column i.
     void readRows(db::Query& q, const QVector<int>& source);

@@ -2,6 +2,7 @@
 #include "ScriptedPrompter.h"
 #include "TcpRelay.h"
 #include "TestDatabase.h"
+#include "db/Driver.h"
 #include "db/SqlText.h"
 
 #include <QTemporaryDir>
@@ -667,6 +668,264 @@ TEST_P(DbTest, AWriteThatReturnsRowsLocksNothingOnceRun)
     EXPECT_FALSE(q.next());
     EXPECT_NO_THROW(insert(other, "b2"));
     EXPECT_EQ(db::scalar(other, "SELECT KCSL FROM KC_T WHERE ID='a'").toDouble(), 2);
+}
+
+// ---- long reads ----
+// A read longer than what the driver reads ahead when it runs: on PostgreSQL its rows arrive while
+// they are read, and the connection serves nothing else until they have.
+
+// KC_T holds r00000 … with KCSL its number.
+static void fillNumbered(db::Connection& c, int rows)
+{
+    Transaction t(c);
+    Query ins(c, "INSERT INTO KC_T (ID, MC, KCSL) VALUES (:id, :mc, :q)");
+    for (int i = 0; i < rows; ++i)
+        ins.bind("id", QString("r%1").arg(i, 5, 10, QChar('0'))).bind("mc", QString("name %1").arg(i)).bind("q", i).exec();
+    t.commit();
+}
+
+constexpr int kLongRead = 3000;
+
+// Row 2000 cannot be computed (an integer overflow on both kinds): the rows before it are read,
+// then the error comes, never the end of a shorter result. Inside a transaction the failure spoils
+// it; on PostgreSQL, whose server ran the failing rows, even when the reader left before them.
+TEST_P(DbTest, AReadThatFailsPartWayIsAnErrorNeverAShortResult)
+{
+    fillNumbered(conn(), kLongRead);
+    const QString failing = "SELECT ID, CASE WHEN KCSL = 2000 THEN abs(CAST(KCSL AS bigint) * 0 - 9223372036854775807 - 1) "
+                            "ELSE KCSL END AS Q FROM KC_T";
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        std::optional<Transaction> t;
+        if (inTransaction) {
+            t.emplace(conn());
+            insert(conn(), "written before");
+        }
+        int rows = 0;
+        bool failed = false;
+        try {
+            Query q(conn(), failing);
+            q.exec();
+            while (q.next())
+                ++rows;
+        } catch (const db::DbError&) {
+            failed = true;
+        }
+        EXPECT_TRUE(failed) << rows << " rows and no error";
+        EXPECT_LT(rows, kLongRead);
+        if (t) {
+            EXPECT_THROW(t->commit(), db::DbError);
+        }
+        EXPECT_EQ(count(), kLongRead) << "nothing of the spoilt transaction is kept";
+    }
+    if (GetParam() == db::Kind::PostgreSQL) {
+        Transaction t(conn());
+        insert(conn(), "written before");
+        try {
+            Query q(conn(), failing);
+            q.exec();
+            EXPECT_TRUE(q.next());
+        } catch (const db::DbError&) {
+            // Told at once: as good.
+        }
+        EXPECT_THROW(t.commit(), db::DbError);
+        EXPECT_EQ(count(), kLongRead);
+    }
+    // The connection and the statement go on.
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T WHERE KCSL < 10").toInt(), 10);
+}
+
+// An empty result, short or after a long one on the same statement, has its columns and no row;
+// a write's count of rows is right whether it returns few rows or many.
+TEST_P(DbTest, AnEmptyReadHasItsColumnsAndNoRow)
+{
+    fillNumbered(conn(), kLongRead);
+    const QString sql = "SELECT ID, MC FROM KC_T WHERE KCSL >= :q";
+    Query q(conn(), sql);
+    for (const int from : {kLongRead, 0, kLongRead + 5}) {
+        SCOPED_TRACE(from);
+        q.bind("q", from).exec();
+        EXPECT_EQ(q.columnCount(), 2);
+        EXPECT_EQ(q.columnName(1).toUpper(), "MC");
+        if (from == 0) {
+            ASSERT_TRUE(q.next());  // left unfinished: the next run drops the rest
+            continue;
+        }
+        EXPECT_FALSE(q.next());
+        EXPECT_FALSE(q.next());
+        EXPECT_FALSE(q.value(0).isValid());
+    }
+    Query w(conn(), "UPDATE KC_T SET MC = MC WHERE KCSL >= :q RETURNING ID");
+    for (const int from : {kLongRead, kLongRead - 3, 0}) {
+        w.bind("q", from).exec();
+        EXPECT_EQ(w.rowsAffected(), kLongRead - from);
+        int rows = 0;
+        while (w.next())
+            ++rows;
+        EXPECT_EQ(rows, kLongRead - from);
+    }
+}
+
+// Statements run while a long read is unfinished, on its connection: a write, a transaction, a
+// short read and a second long read interleaved with the first. Each reader still gets every
+// row once, in order, and the row being read stays as it was (its text's bytes too).
+TEST_P(DbTest, StatementsRunWhileALongReadIsUnfinished)
+{
+    fillNumbered(conn(), kLongRead);
+    conn().execute("CREATE TABLE NEST_T (ID VARCHAR(40) NOT NULL PRIMARY KEY, N INTEGER)");
+    const QString sql = "SELECT ID, KCSL FROM KC_T ORDER BY ID";
+    Query outer(conn(), sql);
+    outer.exec();
+    std::optional<Query> second;
+    int rows = 0, secondRows = 0;
+    const auto readSecond = [&](int n) {
+        for (int i = 0; i < n && second->next(); ++i, ++secondRows)
+            ASSERT_EQ(second->value(1).toInt(), kLongRead - 1 - secondRows);
+    };
+    while (outer.next()) {
+        ASSERT_EQ(outer.value(1).toInt(), rows);
+        if (rows == 100 || rows == 1500) {
+            const char* data = nullptr;
+            qsizetype size = 0;
+            ASSERT_TRUE(outer.text(0, data, size));
+            const QByteArray before(data, size);
+            db::exec(conn(), "INSERT INTO NEST_T (ID, N) VALUES (:id, :n)", {{"id", outer.value(0)}, {"n", rows}});
+            {
+                Transaction t(conn());
+                db::exec(conn(), "UPDATE NEST_T SET N = N + 1 WHERE ID = :id", {{"id", outer.value(0)}});
+                t.commit();
+            }
+            EXPECT_EQ(db::scalar(conn(), "SELECT N FROM NEST_T WHERE ID = :id", {{"id", outer.value(0)}}).toInt(), rows + 1);
+            EXPECT_EQ(QByteArray(data, size), before) << "the row being read changed under its reader";
+            if (!second) {
+                second.emplace(conn(), "SELECT ID, KCSL FROM KC_T ORDER BY ID DESC");
+                second->exec();
+            }
+        }
+        if (second && rows % 2 == 0)
+            readSecond(1);
+        ++rows;
+    }
+    EXPECT_EQ(rows, kLongRead);
+    readSecond(kLongRead);
+    EXPECT_EQ(secondRows, kLongRead);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM NEST_T").toInt(), 2);
+}
+
+// Rows of many columns and rows of large values, past the bounds of what is read ahead: every
+// value comes back exactly, null and empty kept apart, whether read as they arrive or taken in
+// by a statement run halfway.
+TEST_P(DbTest, WideRowsComeBackWhole)
+{
+    constexpr int kColumns = 300, kRows = 40;
+    QStringList columns, names, params;
+    for (int c = 0; c < kColumns; ++c) {
+        columns << QString("T%1 TEXT").arg(c);
+        names << QString("T%1").arg(c);
+        params << QString(":t%1").arg(c);
+    }
+    conn().execute("CREATE TABLE WIDE_T (N INTEGER NOT NULL PRIMARY KEY, " + columns.join(", ") + ")");
+    const auto cell = [](int row, int c) -> QVariant {
+        if (c == row % kColumns)
+            return QString(200 * 1024 + row, QChar(u'a' + row % 26));  // one large value a row
+        if (c % 7 == 3)
+            return QVariant(QMetaType::fromType<QString>());  // null
+        if (c % 7 == 5)
+            return QString("");
+        return QString(QStringLiteral("行%1列%2")).arg(row).arg(c);
+    };
+    {
+        Transaction t(conn());
+        Query ins(conn(), "INSERT INTO WIDE_T (N, " + names.join(", ") + ") VALUES (:n, " + params.join(", ") + ")");
+        for (int r = 0; r < kRows; ++r) {
+            ins.bind("n", r);
+            for (int c = 0; c < kColumns; ++c)
+                ins.bind(QString("t%1").arg(c), cell(r, c));
+            ins.exec();
+        }
+        t.commit();
+    }
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "taken in halfway" : "as it arrives");
+        Query q(conn(), "SELECT * FROM WIDE_T ORDER BY N");
+        q.exec();
+        ASSERT_EQ(q.columnCount(), kColumns + 1);
+        int r = 0;
+        for (; q.next(); ++r) {
+            if (interrupted && r == 3) {
+                EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM WIDE_T").toInt(), kRows);
+            }
+            ASSERT_EQ(q.value(0).toInt(), r);
+            for (int c = 0; c < kColumns; ++c) {
+                const QVariant want = cell(r, c), got = q.value(c + 1);
+                ASSERT_EQ(got.isNull(), want.isNull()) << "row " << r << " column " << c;
+                ASSERT_EQ(got.toString(), want.toString()) << "row " << r << " column " << c;
+            }
+        }
+        EXPECT_EQ(r, kRows);
+    }
+}
+
+// PostgreSQL: a session that ends while a long read's rows are still arriving makes the read an
+// error: closed by the program or lost with the server's end of it.
+TEST_P(DbTest, AReadCutOffByItsSessionEndingIsAnError)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no session that ends under a read";
+    fillNumbered(conn(), kLongRead);
+    {
+        std::unique_ptr<db::Connection> c = database().connect();
+        Query q(*c, "SELECT ID FROM KC_T ORDER BY ID");
+        q.exec();
+        ASSERT_TRUE(q.next());
+        c->close();
+        int rows = 1;
+        try {
+            while (q.next())
+                ++rows;
+            FAIL() << rows << " rows and no error";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.connectionLost());
+        }
+        EXPECT_LT(rows, kLongRead);
+    }
+    {
+        // Far more than the sockets between the two ends hold: the server is still sending when
+        // it ends the session.
+        std::unique_ptr<db::Connection> c = database().connect();
+        auto admin = database().connect();
+        const QVariant pid = db::scalar(*c, "SELECT pg_backend_pid()");
+        Query q(*c, "SELECT i, repeat('x', 200) FROM generate_series(1, 300000) AS s(i)");
+        q.exec();
+        ASSERT_TRUE(q.next());
+        db::scalar(*admin, "SELECT pg_terminate_backend(:pid)", {{"pid", pid}});
+        int rows = 1;
+        try {
+            while (q.next())
+                ++rows;
+            FAIL() << rows << " rows and no error";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+        }
+        EXPECT_LT(rows, 300000);
+        // Outside a transaction the next statement opens the session again.
+        EXPECT_EQ(db::scalar(*c, "SELECT 1").toInt(), 1);
+    }
+}
+
+// PostgreSQL answers the COMMIT of a transaction a statement failed in with a rollback: the
+// session layer calls that an error, whoever forgot the failure.
+TEST_P(DbTest, ACommitTheServerAnswersWithARollbackIsAnError)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "SQLite commits what it has";
+    const std::unique_ptr<db::driver::Session> s = db::driver::OpenPostgreSQL(conn().params());
+    s->execute("BEGIN");
+    s->execute("INSERT INTO KC_T (ID) VALUES ('kept?')");
+    EXPECT_THROW(s->execute("SELECT 1/0"), db::DbError);
+    EXPECT_THROW(s->execute("COMMIT"), db::DbError);
+    s->execute("SELECT 1");
+    EXPECT_EQ(count(), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(DbTest);

@@ -860,10 +860,16 @@ TEST_P(RowSetTest, JoinedAndComputedColumnsAreShownButNeverWritten)
     rs.setValue(0, zpmc, "renamed in memory");
     EXPECT_EQ(rs.state(0), RowSet::State::Unchanged);
     EXPECT_FALSE(rs.HasPendingUpdates());
-    // A column added to the set is shown beside the table's and kept through a cancel.
-    rs.AddColumn({"NOTE", "varchar"});
-    rs.setValue(1, "NOTE", "shown only");
+    // A column added to the set is shown beside the table's and kept through a cancel; a row
+    // edited before keeps its edit and its value as read.
     rs.setValue(2, "MC", "dropped");
+    rs.AddColumn({"NOTE", "varchar"});
+    EXPECT_EQ(rs.state(2), RowSet::State::Modified);
+    EXPECT_EQ(rs.originalValue(2, "MC").toString(), "line 3");
+    EXPECT_EQ(rs.value(2, "MC").toString(), "dropped");
+    EXPECT_EQ(rs.value(0, zpmc).toString(), "renamed in memory");
+    EXPECT_TRUE(rs.value(0, "NOTE").isNull());
+    rs.setValue(1, "NOTE", "shown only");
     rs.setValue(2, "NOTE", "on an edited row");
     rs.CancelUpdates();
     EXPECT_EQ(rs.value(1, "NOTE").toString(), "shown only");
@@ -1082,16 +1088,26 @@ TEST_P(RowSetTest, AWideRowReadsAsTheDriverGivesItAndKeepsEveryEdit)
 TEST_P(RowSetTest, AReadThatFailsPartWayThrowsAndTheStatementStaysUsable)
 {
     conn().execute("CREATE TABLE N_T (N integer NOT NULL PRIMARY KEY)");
-    for (int n = 1; n <= 300; ++n)
-        db::exec(conn(), "INSERT INTO N_T (N) VALUES (:n)", {{"n", n}});
+    {
+        db::Transaction t(conn());
+        for (int n = 1; n <= 1000; ++n)
+            db::exec(conn(), "INSERT INTO N_T (N) VALUES (:n)", {{"n", n}});
+        t.commit();
+    }
     // Row 250 cannot be computed: a division by zero on PostgreSQL, an integer overflow on SQLite.
-    const QString failing = GetParam() == db::Kind::PostgreSQL
-                                ? "SELECT N, 1/(N-250) AS Q FROM N_T ORDER BY N"
-                                : "SELECT N, CASE WHEN N=250 THEN abs(-9223372036854775807-1) ELSE N END AS Q FROM N_T ORDER BY N";
-    RowSet rs(conn());
-    EXPECT_THROW(rs.Open(failing), db::DbError);
+    // Row 800 comes after the rows the driver reads ahead (read in the table's order).
+    for (const int bad : {250, 800}) {
+        const QString failing = GetParam() == db::Kind::PostgreSQL
+                                    ? QString("SELECT N, 1/(N-%1) AS Q FROM N_T").arg(bad)
+                                    : QString("SELECT N, CASE WHEN N=%1 THEN abs(-9223372036854775807-1) ELSE N END AS Q FROM N_T").arg(bad);
+        RowSet rs(conn());
+        EXPECT_THROW(rs.Open(failing), db::DbError) << bad;
+        EXPECT_EQ(rs.count(), 0) << "a failed read leaves no rows: " << bad;
+        EXPECT_TRUE(rs.columns().isEmpty()) << bad;
+    }
 
-    const QString sql = "SELECT N FROM N_T ORDER BY N";
+    RowSet rs(conn());
+    const QString sql = "SELECT N FROM N_T WHERE N <= 300 ORDER BY N";
     rs.Open(sql);
     EXPECT_EQ(rs.count(), 300);
     int rows = 0;
