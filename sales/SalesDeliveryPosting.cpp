@@ -228,11 +228,7 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
     // A member's consumption on the same read of the customer's row.
     k.partnerChange = [&](PostingRun& run, PartnerRow& partner) {
         const QVariantMap& h = run.header;
-        ConsumptionHeader consumption;
-        consumption.YJS = number(h.value(QStringLiteral("YJS")));
-        consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
-        consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
-        consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
+        const ConsumptionHeader consumption = ConsumptionOf(h);
         PostMemberConsumption(c, partner, consumption, approve, rules.pointsDecimals, rules.sessionDate);
     };
     k.finish = [&](PostingRun& run) {

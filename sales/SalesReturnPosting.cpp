@@ -13,8 +13,6 @@ using namespace documents;
 
 namespace {
 
-double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
-
 const QList<db::Name> kHeaderColumns = {"ID", "RQ", "DWBM", "BMBM", "CZJE", "WJS", "XJS", "EJS", "YJS", "BCJF", "DXJF"};
 const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB",
                                       "SL", "XSCB", "SCRQ", "YXQX", "YXQZ"};
@@ -84,11 +82,7 @@ void PostSalesReturn(db::Connection& c, const SalesReturnRules& rules, const QSt
     // A member's consumption on the same read of the customer's row.
     k.partnerChange = [&](PostingRun& run, PartnerRow& partner) {
         const QVariantMap& h = run.header;
-        ConsumptionHeader consumption;
-        consumption.YJS = number(h.value(QStringLiteral("YJS")));
-        consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
-        consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
-        consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
+        const ConsumptionHeader consumption = ConsumptionOf(h);
         // A return takes the consumption back; its reversal books it again.
         PostMemberConsumption(c, partner, consumption, !approve, rules.pointsDecimals, rules.sessionDate);
     };

@@ -214,6 +214,20 @@ void PostPartnerBalance(db::Connection& c, const QString& code, const QString& p
     partner->Store(c);
 }
 
+ConsumptionHeader ConsumptionOf(const QVariantMap& header)
+{
+    const auto number = [&header](const char* name) {
+        const QVariant v = header.value(QLatin1String(name));
+        return v.isNull() ? 0.0 : v.toDouble();
+    };
+    ConsumptionHeader h;
+    h.YJS = number("YJS");
+    h.BCJF = number("BCJF");
+    h.DXJF = number("DXJF");
+    h.CZJE = number("CZJE");
+    return h;
+}
+
 void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHeader& h, bool add, int pointsDecimals,
                            const QDate& sessionDate)
 {

@@ -64,6 +64,8 @@ struct ConsumptionHeader {
     double DXJF = 0;  // points redeemed
     double CZJE = 0;  // paid from the stored-value card
 };
+// The consumption a sale's or a return's stored header carries (null as 0).
+ConsumptionHeader ConsumptionOf(const QVariantMap& header);
 
 // Moves one balance (YINSYE, YUSYE, YINFYE, YUFYE) and recomputes WLYE. Amount 0 changes nothing.
 void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool add, double amount);

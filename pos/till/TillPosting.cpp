@@ -161,11 +161,7 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
             throw PostingError(QStringLiteral("客户(") + customer + QStringLiteral(")不存在！"));
         if (partner) {
             AdjustPartnerBalance(*partner, QStringLiteral("YINSYE"), true, owed);
-            ConsumptionHeader consumption;
-            consumption.YJS = number(h.value(QStringLiteral("YJS")));
-            consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
-            consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
-            consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
+            const ConsumptionHeader consumption = ConsumptionOf(h);
             PostMemberConsumption(c, *partner, consumption, true, rules.pointsDecimals, rules.sessionDate);
             partner->Store(c);
         }

@@ -146,11 +146,7 @@ void PostTillReturn(db::Connection& c, const TillReturnRules& rules, const QStri
     // The return takes the member's consumption back, on the same read of the customer's row.
     k.partnerChange = [&](PostingRun& run, PartnerRow& partner) {
         const QVariantMap& h = run.header;
-        ConsumptionHeader consumption;
-        consumption.YJS = number(h.value(QStringLiteral("YJS")));
-        consumption.BCJF = number(h.value(QStringLiteral("BCJF")));
-        consumption.DXJF = number(h.value(QStringLiteral("DXJF")));
-        consumption.CZJE = number(h.value(QStringLiteral("CZJE")));
+        const ConsumptionHeader consumption = ConsumptionOf(h);
         PostMemberConsumption(c, partner, consumption, false, rules.pointsDecimals, rules.sessionDate);
     };
     k.finish = [&](PostingRun&) { SetTraceCodesState(c, QStringLiteral("XTD"), id, true); };
