@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace documents {
@@ -56,10 +56,22 @@ RowWrites::Table& RowWrites::tableOf(const RowTarget& target)
         type.width = column.KD;
         type.scale = column.XSW;
         type.nullable = !column.allowNull.isEmpty() && QStringLiteral("TtYy").contains(column.allowNull.front());
+        type.step = std::pow(10.0, -type.scale);
+        type.limit = std::pow(10.0, type.width - type.scale);
         t.types.insert(column.name.toUpper(), type);
     }
     tables_.push_back(std::move(t));
     return tables_.back();
+}
+
+const RowWrites::Type* RowWrites::typeOf(Table& t, const db::Name& column)
+{
+    for (const auto& [name, type] : t.named)
+        if (name == column)
+            return type ? &*type : nullptr;
+    const auto found = t.types.constFind(column.text().toUpper());
+    t.named.emplace_back(column, found == t.types.cend() ? std::nullopt : std::optional<Type>(*found));
+    return t.named.back().second ? &*t.named.back().second : nullptr;
 }
 
 namespace {
@@ -85,7 +97,7 @@ bool appendElement(QString& out, const Type& type, const QVariant& v)
         bool ok = false;
         const double d = v.toDouble(&ok);
         // Rounded to its scale, the number must keep within the column's whole digits.
-        if (!ok || !std::isfinite(d) || std::abs(d) + std::pow(10.0, -type.scale) >= std::pow(10.0, type.width - type.scale))
+        if (!ok || !std::isfinite(d) || std::abs(d) + type.step >= type.limit)
             return false;
         text = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString::number(d, 'g', QLocale::FloatingPointShortest);
         break;
@@ -104,15 +116,35 @@ bool appendElement(QString& out, const Type& type, const QVariant& v)
             return false;
         const QDate day = t.date();
         const QTime time = t.time();
-        if (day.year() >= 1000 && day.year() <= 9999) {
+        int year = 0, month = 0, dayOfMonth = 0;
+        day.getDate(&year, &month, &dayOfMonth);
+        if (year >= 1000 && year <= 9999) {
             // yyyy-MM-dd hh:mm:ss.zzz, without parsing a format at every value.
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", day.year(), day.month(), day.day(),
-                          time.hour(), time.minute(), time.second(), time.msec());
-            text = QString::fromLatin1(buffer);
-        } else {
-            text = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+            char16_t buffer[23];
+            const auto put = [&buffer](int at, int value, int digits) {
+                for (int i = digits - 1; i >= 0; --i, value /= 10)
+                    buffer[at + i] = char16_t(u'0' + value % 10);
+            };
+            put(0, year, 4);
+            buffer[4] = u'-';
+            put(5, month, 2);
+            buffer[7] = u'-';
+            put(8, dayOfMonth, 2);
+            buffer[10] = u' ';
+            put(11, time.hour(), 2);
+            buffer[13] = u':';
+            put(14, time.minute(), 2);
+            buffer[16] = u':';
+            put(17, time.second(), 2);
+            buffer[19] = u'.';
+            put(20, time.msec(), 3);
+            // No quote or backslash to escape.
+            out += u'"';
+            out.append(reinterpret_cast<const QChar*>(buffer), qsizetype(std::size(buffer)));
+            out += u'"';
+            return true;
         }
+        text = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         break;
     }
     }
@@ -140,18 +172,20 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
     // Each value is made into its element as it will travel, so one the column might refuse is
     // found here; the element is kept for the write.
     QStringList keyElements, valueElements;
+    keyElements.reserve(key.size());
+    valueElements.reserve(values.size());
     bool fits = key.size() == t.target.keys.size();
     for (qsizetype i = 0; fits && i < key.size(); ++i) {
-        const auto type = t.types.constFind(t.target.keys[i].text().toUpper());
+        const Type* type = typeOf(t, t.target.keys[i]);
         QString element;
-        fits = type != t.types.cend() && !key[i].isNull() && appendElement(element, *type, key[i]);
-        keyElements << element;
+        fits = type && !key[i].isNull() && appendElement(element, *type, key[i]);
+        keyElements << std::move(element);
     }
     for (qsizetype i = 0; fits && i < values.size(); ++i) {
-        const auto type = t.types.constFind(values[i].first.text().toUpper());
+        const Type* type = typeOf(t, values[i].first);
         QString element;
-        fits = type != t.types.cend() && appendElement(element, *type, values[i].second);
-        valueElements << element;
+        fits = type && appendElement(element, *type, values[i].second);
+        valueElements << std::move(element);
     }
     if (!fits) {
         write();
@@ -194,19 +228,20 @@ void RowWrites::write()
 void RowWrites::writeTable(Table& t)
 {
     // The rows that write the same columns go in one statement, in the order they were first given.
-    std::vector<std::pair<QString, std::vector<const Row*>>> groups;
+    const auto sameColumns = [](const Row& a, const Row& b) {
+        return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(),
+                          [](const auto& x, const auto& y) { return x.first == y.first; });
+    };
+    std::vector<std::vector<const Row*>> groups;
     for (const Row& row : t.rows) {
-        QString columns;
-        for (const auto& [column, value] : row.values)
-            columns += column.text() + u',';
-        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return group.first == columns; });
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return sameColumns(*group.front(), row); });
         if (g == groups.end()) {
-            groups.emplace_back(columns, std::vector<const Row*>{});
+            groups.emplace_back();
             g = groups.end() - 1;
         }
-        g->second.push_back(&row);
+        g->push_back(&row);
     }
-    for (const auto& [columns, rows] : groups)
+    for (const auto& rows : groups)
         for (std::size_t from = 0; from < rows.size(); from += kArrayRows)
             writeGroup(t, std::vector<const Row*>(rows.begin() + std::ptrdiff_t(from),
                                                   rows.begin() + std::ptrdiff_t(std::min(rows.size(), from + kArrayRows))));
@@ -238,7 +273,12 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
     QList<QPair<QString, QString>> params;
     const auto array = [&](const QString& name, const db::Name& column, const auto& elementOf) {
         const Type& type = t.types.value(column.text().toUpper());
-        QString literal = QStringLiteral("{");
+        qsizetype length = 2;
+        for (const Row* row : rows)
+            length += elementOf(*row).size() + 1;
+        QString literal;
+        literal.reserve(length);
+        literal += u'{';
         for (std::size_t j = 0; j < rows.size(); ++j) {
             if (j)
                 literal += u',';

@@ -20,6 +20,8 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace documents {
@@ -53,6 +55,8 @@ private:
         int width = 0;  // characters, or digits of a number
         int scale = 0;
         bool nullable = true;
+        // A number's bounds, worked out once: its least step and the first value too large.
+        double step = 1, limit = 0;
     };
     struct Row {
         QVariantList key;
@@ -63,10 +67,13 @@ private:
     struct Table {
         RowTarget target;
         QHash<QString, Type> types;  // by upper-case column name
+        // The columns asked for so far, by their names as given (none: not in the catalogue).
+        std::vector<std::pair<db::Name, std::optional<Type>>> named;
         std::vector<Row> rows;
         QHash<QString, int> byKey;
     };
     Table& tableOf(const RowTarget& target);
+    static const Type* typeOf(Table& table, const db::Name& column);
     void writeTable(Table& table);
     void writeGroup(const Table& table, const std::vector<const Row*>& rows);
 
