@@ -131,11 +131,8 @@ public:
     void post(const std::string& id, bool approve)
     {
         inTransaction(c_, [&] {
-            if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-                throw plain::Error("claim lost");
-            const plain::PgResult h = c_.exec("header", {id.c_str()});
-            if (h.rows() != 1)
-                throw plain::Error("the document is gone");
+            plain::claim(c_, id, approve);
+            const plain::PgResult h = plain::header(c_, id, "document");
             const plain::PgResult l = c_.exec("lines", {id.c_str()});
             const std::string dept = trimmed(h.text(0, 0));
             const plain::PgResult d = c_.exec("dept", {dept.c_str()});
@@ -201,12 +198,8 @@ public:
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the document is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "document");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const std::string dept = ht(0), CKBM = ht(1), CKMC = ht(2);
         const plain::LiteValue RQ = plain::keep(*header_, 3);

@@ -118,11 +118,8 @@ public:
     void post(const std::string& id, bool approve)
     {
         inTransaction(c_, [&] {
-            if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-                throw plain::Error("claim lost");
-            const plain::PgResult h = c_.exec("header", {id.c_str()});
-            if (h.rows() != 1)
-                throw plain::Error("the split is gone");
+            plain::claim(c_, id, approve);
+            const plain::PgResult h = plain::header(c_, id, "split");
             const std::string dept = trimmed(h.text(0, 0));
             const plain::PgResult d = c_.exec("dept", {dept.c_str()});
             if (d.rows() != 1)
@@ -190,12 +187,8 @@ public:
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the split is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "split");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const std::string dept = ht(0), CKBM = ht(1), CKMC = ht(2), YPBM = ht(3), SCPH = ht(4), RKPH = ht(5);
         std::vector<plain::LiteValue> kept;

@@ -151,14 +151,7 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
@@ -176,9 +169,7 @@ private:
         const char* from = approve ? "F" : "T";
         if (c_.exec("claim", {to, "张三", id.c_str(), from}).affected() != 1)
             throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the document is gone");
+        const plain::PgResult h = plain::header(c_, id, "document");
         if (!trimmed(h.text(0, 6)).empty())
             throw plain::Error("the reference covers no stock-in on an order");
         const std::string dept = trimmed(h.text(0, 4));
@@ -349,16 +340,11 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), medicine_.get(), read_.get(), partner_.get()})
-                s->reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), medicine_.get(), read_.get(), partner_.get()})
+                              s->reset();
+                      });
     }
 
 private:
@@ -374,12 +360,8 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the document is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "document");
         if (!trimmed(std::string(header_->text(6)).c_str()).empty())
             throw plain::Error("the reference covers no stock-in on an order");
         const std::string dept = trimmed(std::string(header_->text(4)).c_str());

@@ -15,7 +15,6 @@
 #include "SameRows.h"
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -328,33 +327,5 @@ private:
     std::unique_ptr<plain::LiteStmt> read_, make_;
     std::map<std::string, std::unique_ptr<plain::LiteStmt>> updates_;
 };
-
-// A reference's transaction on either library: begun, the body, committed (rolled back and
-// rethrown on a failure).
-template <class Body>
-void inTransaction(plain::Pg& c, Body&& body)
-{
-    c.run("begin");
-    try {
-        body();
-        c.run("commit");
-    } catch (...) {
-        c.rollback();
-        throw;
-    }
-}
-template <class Body>
-void inTransaction(plain::Lite& c, Body&& body, const std::function<void()>& resets)
-{
-    c.run("BEGIN IMMEDIATE");
-    try {
-        body();
-        c.run("COMMIT");
-    } catch (...) {
-        resets();
-        c.rollback();
-        throw;
-    }
-}
 
 }  // namespace bench

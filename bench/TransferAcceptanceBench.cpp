@@ -215,9 +215,7 @@ private:
         claim.bind(1, kOperator).bind(2, kDayText).bind(3, id);
         if (claim.run() != 1)
             throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the transfer is gone");
+        plain::header(*header_, id, "transfer");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const plain::LiteValue RQ = plain::keep(*header_, 0);
         const std::string dept = ht(1), CKBM = ht(2), CKMC = ht(3);

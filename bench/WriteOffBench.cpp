@@ -213,24 +213,14 @@ public:
     }
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-            throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the write-off is gone");
+        plain::claim(c_, id, approve);
+        const plain::PgResult h = plain::header(c_, id, "write-off");
         if (bench::trimmed(h.text(0, 1)) != "0")
             throw plain::Error("the reference covers type 0 only");
         const std::string partner = bench::trimmed(h.text(0, 0));
@@ -276,28 +266,19 @@ public:
     void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), partner_.get(), balances_.get(), total_.get()})
-                s->reset();
-            settle_.reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), partner_.get(), balances_.get(), total_.get()})
+                              s->reset();
+                          settle_.reset();
+                      });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the write-off is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "write-off");
         const std::string partner = bench::trimmed(std::string(header_->text(0)).c_str());
         const bool typeZero = bench::trimmed(std::string(header_->text(1)).c_str()) == "0";
         header_->reset();
