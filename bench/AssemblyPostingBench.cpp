@@ -261,30 +261,6 @@ private:
 
 using Reference = EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<AssemblySet, Reference>(state, kind, posting); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<AssemblySet, Reference>(state, kind, posting, AssemblySet::projectDocument(20));
-}
-
-void BM_AssemblySQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_AssemblyPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-
-void sqliteSizes(benchmark::internal::Benchmark* b)
-{
-    DocumentSizes(b, kSizes, true);
-    b->ArgNames({"components", "synchronous"});
-}
-void postgresSizes(benchmark::internal::Benchmark* b)
-{
-    DocumentSizes(b, kSizes, false);
-    b->ArgNames({"components", "synchronous"});
-}
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AssemblySQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_AssemblyPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<AssemblySet, AssemblySet, Reference>("Assembly", posting, kSizes, 20, "components");
 
 }  // namespace

@@ -371,26 +371,10 @@ private:
 // Each pair's reference on a connection as long-lived as the program's.
 using Reference = bench::EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { bench::PostPair<PairSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    bench::SameRowChanges<SmallSet, Reference>(state, kind, post, SmallSet::projectDocument(20));
-}
-
-void BM_ReceiptSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_ReceiptPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-void sqliteSizes(benchmark::internal::Benchmark* b) { bench::DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { bench::DocumentSizes(b, kSizes, false); }
-
 void BM_ListSQLite(benchmark::State& s) { list(s, db::Kind::SQLite); }
 void BM_ListPostgreSQL(benchmark::State& s) { list(s, db::Kind::PostgreSQL); }
 
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceiptSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ReceiptPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = bench::PostingRuns<PairSet, SmallSet, Reference>("Receipt", post, kSizes, 20);
 BENCHMARK(BM_ListSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ListPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -243,30 +243,6 @@ private:
 
 using Reference = EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<SplitSet, Reference>(state, kind, posting); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<SplitSet, Reference>(state, kind, posting, SplitSet::projectDocument(20));
-}
-
-void BM_SplitSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_SplitPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-
-void sqliteSizes(benchmark::internal::Benchmark* b)
-{
-    DocumentSizes(b, kSizes, true);
-    b->ArgNames({"outputs", "synchronous"});
-}
-void postgresSizes(benchmark::internal::Benchmark* b)
-{
-    DocumentSizes(b, kSizes, false);
-    b->ArgNames({"outputs", "synchronous"});
-}
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SplitPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<SplitSet, SplitSet, Reference>("Split", posting, kSizes, 20, "outputs");
 
 }  // namespace
