@@ -249,11 +249,7 @@ struct ReceiptLines {
 
 // The customer's balances after the receipt (approve lowers them): the debt from YINSYE, the
 // advances from YUFYE, WLYE recomputed; in cents.
-struct Balances {
-    long long YINSYE, YUSYE, YINFYE, YUFYE;
-    long long net() const { return YINSYE - YUSYE - YINFYE + YUFYE; }
-};
-Balances afterReceipt(Balances b, const ReceiptLines& r, bool approve)
+bench::Balances afterReceipt(bench::Balances b, const ReceiptLines& r, bool approve)
 {
     const long long k = approve ? -1 : 1;
     b.YINSYE += k * r.debt;
@@ -295,12 +291,7 @@ private:
             return;
         bench::sortForSettling(r.lines);
         settle_.run(r.lines, partner, approve);
-        const plain::PgResult p = c_.exec("partner", {partner.c_str()});
-        if (p.rows() != 1)
-            throw plain::Error("the customer is gone");
-        const Balances b = afterReceipt({bench::centsOf(p.number(0, 0)), bench::centsOf(p.number(0, 1)),
-                                         bench::centsOf(p.number(0, 2)), bench::centsOf(p.number(0, 3))},
-                                        r, approve);
+        const bench::Balances b = afterReceipt(bench::partnerBalances(c_, partner), r, approve);
         const std::string yinsye = bench::centsText(b.YINSYE), yufye = bench::centsText(b.YUFYE),
                           wlye = bench::centsText(b.net());
         c_.exec("balances", {yinsye.c_str(), yufye.c_str(), wlye.c_str(), partner.c_str()});
@@ -352,13 +343,7 @@ private:
             return;
         bench::sortForSettling(r.lines);
         settle_.run(r.lines, partner, approve);
-        partner_->bind(1, partner);
-        if (!partner_->step())
-            throw plain::Error("the customer is gone");
-        const Balances b = afterReceipt({bench::centsOf(partner_->number(0)), bench::centsOf(partner_->number(1)),
-                                         bench::centsOf(partner_->number(2)), bench::centsOf(partner_->number(3))},
-                                        r, approve);
-        partner_->reset();
+        const bench::Balances b = afterReceipt(bench::partnerBalances(*partner_, partner), r, approve);
         balances_->bind(1, double(b.YINSYE) / 100).bind(2, double(b.YUFYE) / 100).bind(3, double(b.net()) / 100).bind(4, partner);
         balances_->run();
     }

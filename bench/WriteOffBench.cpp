@@ -187,11 +187,7 @@ struct WriteOffLines {
 
 // The customer's balances after the write-off (approve lowers both): YUSYE and YINSYE by the
 // side-1 total, WLYE recomputed; in cents.
-struct Balances {
-    long long YINSYE, YUSYE, YINFYE, YUFYE;
-    long long net() const { return YINSYE - YUSYE - YINFYE + YUFYE; }
-};
-Balances afterWriteOff(Balances b, long long total, bool approve)
+bench::Balances afterWriteOff(bench::Balances b, long long total, bool approve)
 {
     const long long k = approve ? -1 : 1;
     b.YUSYE += k * total;
@@ -233,12 +229,7 @@ private:
         bench::sortForSettling(w.lines);
         settle_.run(w.lines, partner, approve);
         if (w.totals[0] != 0) {
-            const plain::PgResult p = c_.exec("partner", {partner.c_str()});
-            if (p.rows() != 1)
-                throw plain::Error("the customer is gone");
-            const Balances b = afterWriteOff({bench::centsOf(p.number(0, 0)), bench::centsOf(p.number(0, 1)),
-                                              bench::centsOf(p.number(0, 2)), bench::centsOf(p.number(0, 3))},
-                                             w.totals[0], approve);
+            const bench::Balances b = afterWriteOff(bench::partnerBalances(c_, partner), w.totals[0], approve);
             const std::string yusye = bench::centsText(b.YUSYE), yinsye = bench::centsText(b.YINSYE),
                               wlye = bench::centsText(b.net());
             c_.exec("balances", {yusye.c_str(), yinsye.c_str(), wlye.c_str(), partner.c_str()});
@@ -294,13 +285,7 @@ private:
         bench::sortForSettling(w.lines);
         settle_.run(w.lines, partner, approve);
         if (w.totals[0] != 0) {
-            partner_->bind(1, partner);
-            if (!partner_->step())
-                throw plain::Error("the customer is gone");
-            const Balances b = afterWriteOff({bench::centsOf(partner_->number(0)), bench::centsOf(partner_->number(1)),
-                                              bench::centsOf(partner_->number(2)), bench::centsOf(partner_->number(3))},
-                                             w.totals[0], approve);
-            partner_->reset();
+            const bench::Balances b = afterWriteOff(bench::partnerBalances(*partner_, partner), w.totals[0], approve);
             balances_->bind(1, double(b.YUSYE) / 100).bind(2, double(b.YINSYE) / 100).bind(3, double(b.net()) / 100).bind(4, partner);
             balances_->run();
         }
