@@ -113,11 +113,6 @@ struct Texts {
     static int direction(bool approve) { return (Loss ? -1 : 1) * (approve ? 1 : -1); }
 };
 
-std::string stockDepartment(const std::string& bm, const std::string& fl, const std::string& lx)
-{
-    return lx == "科室" ? fl : bm;
-}
-
 template <bool Loss>
 class PgReference {
 public:
@@ -135,10 +130,7 @@ public:
             const plain::PgResult h = plain::header(c_, id, "document");
             const plain::PgResult l = c_.exec("lines", {id.c_str()});
             const std::string dept = trimmed(h.text(0, 0));
-            const plain::PgResult d = c_.exec("dept", {dept.c_str()});
-            if (d.rows() != 1)
-                throw plain::Error("no department");
-            const std::string stockDept = stockDepartment(trimmed(d.text(0, 0)), trimmed(d.text(0, 1)), trimmed(d.text(0, 2)));
+            const std::string stockDept = stockDepartmentOf(c_, dept);
             const std::string CKBM = trimmed(h.text(0, 1)), CKMC = trimmed(h.text(0, 2));
             std::vector<PgMove> moves;
             for (int r = l.rows() - 1; r >= 0; --r) {
@@ -205,12 +197,7 @@ private:
         const plain::LiteValue RQ = plain::keep(*header_, 3);
         header_->reset();
 
-        dept_->bind(1, dept);
-        if (!dept_->step())
-            throw plain::Error("no department");
-        const auto dt = [&](int col) { return trimmed(std::string(dept_->text(col)).c_str()); };
-        const std::string stockDept = stockDepartment(dt(0), dt(1), dt(2));
-        dept_->reset();
+        const std::string stockDept = stockDepartmentOf(*dept_, dept);
 
         std::vector<LiteMove> moves;
         std::vector<plain::LiteValue> kept;

@@ -121,10 +121,7 @@ public:
             plain::claim(c_, id, approve);
             const plain::PgResult h = plain::header(c_, id, "split");
             const std::string dept = trimmed(h.text(0, 0));
-            const plain::PgResult d = c_.exec("dept", {dept.c_str()});
-            if (d.rows() != 1)
-                throw plain::Error("no department");
-            const std::string stockDept = trimmed(d.text(0, 2)) == "科室" ? trimmed(d.text(0, 1)) : trimmed(d.text(0, 0));
+            const std::string stockDept = stockDepartmentOf(c_, dept);
             const plain::PgResult l = c_.exec("outputs", {id.c_str()});
             const auto column = [](const plain::PgResult& r, int row, int col) { return r.isNull(row, col) ? nullptr : r.text(row, col); };
             const std::string CKBM = trimmed(h.text(0, 1)), CKMC = trimmed(h.text(0, 2)), SCPH = trimmed(h.text(0, 4)),
@@ -196,12 +193,7 @@ private:
             kept.push_back(plain::keep(*header_, col));  // RQ, SCRQ, YXQX, YXQZ
         const double SL = header_->number(10), JE = header_->number(11);
         header_->reset();
-        dept_->bind(1, dept);
-        if (!dept_->step())
-            throw plain::Error("no department");
-        const auto dt = [&](int col) { return trimmed(std::string(dept_->text(col)).c_str()); };
-        const std::string stockDept = dt(2) == "科室" ? dt(1) : dt(0);
-        dept_->reset();
+        const std::string stockDept = stockDepartmentOf(*dept_, dept);
 
         LiteMove package;
         package.key = {stockDept, CKBM, YPBM, SCPH, RKPH};

@@ -328,4 +328,24 @@ private:
     std::map<std::string, std::unique_ptr<plain::LiteStmt>> updates_;
 };
 
+// The stock department of a department: a clinic section's (LX 科室) parent FL, else itself;
+// through the reference's "dept" statement (BM, FL, LX of BM_BM; $1 the department).
+inline std::string stockDepartmentOf(plain::Pg& c, const std::string& dept)
+{
+    const plain::PgResult d = c.exec("dept", {dept.c_str()});
+    if (d.rows() != 1)
+        throw plain::Error("no department");
+    return trimmed(d.text(0, 2)) == "科室" ? trimmed(d.text(0, 1)) : trimmed(d.text(0, 0));
+}
+inline std::string stockDepartmentOf(plain::LiteStmt& s, const std::string& dept)
+{
+    s.bind(1, dept);
+    if (!s.step())
+        throw plain::Error("no department");
+    const auto t = [&](int col) { return trimmed(std::string(s.text(col)).c_str()); };
+    const std::string stock = t(2) == "科室" ? t(1) : t(0);
+    s.reset();
+    return stock;
+}
+
 }  // namespace bench

@@ -146,10 +146,7 @@ public:
             const plain::PgResult h = c_.exec("header", {id.c_str()});
             const plain::PgResult l = c_.exec("lines", {id.c_str()});
             const std::string dept = trimmed(h.text(0, 1));
-            const plain::PgResult d = c_.exec("dept", {dept.c_str()});
-            if (d.rows() != 1)
-                throw plain::Error("no department");
-            const std::string in = trimmed(d.text(0, 2)) == "科室" ? trimmed(d.text(0, 1)) : trimmed(d.text(0, 0));
+            const std::string in = stockDepartmentOf(c_, dept);
             const std::string CKBM = trimmed(h.text(0, 2)), CKMC = trimmed(h.text(0, 3));
             const auto column = [&](int r, int col) { return l.isNull(r, col) ? nullptr : l.text(r, col); };
             std::vector<PgMove> moves;
@@ -220,12 +217,7 @@ private:
         const plain::LiteValue RQ = plain::keep(*header_, 0);
         const std::string dept = ht(1), CKBM = ht(2), CKMC = ht(3);
         header_->reset();
-        dept_->bind(1, dept);
-        if (!dept_->step())
-            throw plain::Error("no department");
-        const auto dt = [&](int col) { return trimmed(std::string(dept_->text(col)).c_str()); };
-        const std::string in = dt(2) == "科室" ? dt(1) : dt(0);
-        dept_->reset();
+        const std::string in = stockDepartmentOf(*dept_, dept);
 
         std::vector<LiteMove> moves;
         std::vector<plain::LiteValue> kept;
