@@ -870,11 +870,6 @@ std::string stockIsWhatWasThereLessTheSales(db::Connection& c)
     return {};
 }
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<SalesSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<SalesSet, Reference>(state, kind, post, SalesSet::projectDocument(200));
-}
 void prescribingPair(benchmark::State& state, db::Kind kind)
 {
     PostPair<PrescribingSet, PrescribingReference>(state, kind, postPrescribing);
@@ -892,10 +887,6 @@ void workstations(benchmark::State& state, db::Kind kind)
 void makeSQLite(const benchmark::State&) { shared<SalesSet>(db::Kind::SQLite); }
 void makePostgreSQL(const benchmark::State&) { shared<SalesSet>(db::Kind::PostgreSQL); }
 
-void BM_SalesDeliverySQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_SalesDeliveryPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
 void BM_PrescribingSQLite(benchmark::State& s) { prescribingPair(s, db::Kind::SQLite); }
 void BM_PrescribingPostgreSQL(benchmark::State& s) { prescribingPair(s, db::Kind::PostgreSQL); }
 void BM_PrescribingRowChangesSQLite(benchmark::State& s) { prescribingRowChanges(s, db::Kind::SQLite); }
@@ -903,12 +894,7 @@ void BM_PrescribingRowChangesPostgreSQL(benchmark::State& s) { prescribingRowCha
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesDeliverySQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SalesDeliveryPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<SalesSet, SalesSet, Reference>("SalesDelivery", post, kSizes, 200);
 BENCHMARK(BM_PrescribingRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrescribingRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrescribingSQLite)->Args({kPrescribedLines, 2})->Args({kPrescribedLines, 1})->ArgNames({"lines", "synchronous"})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
