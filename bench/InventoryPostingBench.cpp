@@ -113,11 +113,6 @@ struct Texts {
     static int direction(bool approve) { return (Loss ? -1 : 1) * (approve ? 1 : -1); }
 };
 
-std::string stockDepartment(const std::string& bm, const std::string& fl, const std::string& lx)
-{
-    return lx == "科室" ? fl : bm;
-}
-
 template <bool Loss>
 class PgReference {
 public:
@@ -131,17 +126,11 @@ public:
     void post(const std::string& id, bool approve)
     {
         inTransaction(c_, [&] {
-            if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-                throw plain::Error("claim lost");
-            const plain::PgResult h = c_.exec("header", {id.c_str()});
-            if (h.rows() != 1)
-                throw plain::Error("the document is gone");
+            plain::claim(c_, id, approve);
+            const plain::PgResult h = plain::header(c_, id, "document");
             const plain::PgResult l = c_.exec("lines", {id.c_str()});
             const std::string dept = trimmed(h.text(0, 0));
-            const plain::PgResult d = c_.exec("dept", {dept.c_str()});
-            if (d.rows() != 1)
-                throw plain::Error("no department");
-            const std::string stockDept = stockDepartment(trimmed(d.text(0, 0)), trimmed(d.text(0, 1)), trimmed(d.text(0, 2)));
+            const std::string stockDept = stockDepartmentOf(c_, dept);
             const std::string CKBM = trimmed(h.text(0, 1)), CKMC = trimmed(h.text(0, 2));
             std::vector<PgMove> moves;
             for (int r = l.rows() - 1; r >= 0; --r) {
@@ -201,23 +190,14 @@ public:
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the document is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "document");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const std::string dept = ht(0), CKBM = ht(1), CKMC = ht(2);
         const plain::LiteValue RQ = plain::keep(*header_, 3);
         header_->reset();
 
-        dept_->bind(1, dept);
-        if (!dept_->step())
-            throw plain::Error("no department");
-        const auto dt = [&](int col) { return trimmed(std::string(dept_->text(col)).c_str()); };
-        const std::string stockDept = stockDepartment(dt(0), dt(1), dt(2));
-        dept_->reset();
+        const std::string stockDept = stockDepartmentOf(*dept_, dept);
 
         std::vector<LiteMove> moves;
         std::vector<plain::LiteValue> kept;

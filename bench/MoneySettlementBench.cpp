@@ -249,11 +249,7 @@ struct ReceiptLines {
 
 // The customer's balances after the receipt (approve lowers them): the debt from YINSYE, the
 // advances from YUFYE, WLYE recomputed; in cents.
-struct Balances {
-    long long YINSYE, YUSYE, YINFYE, YUFYE;
-    long long net() const { return YINSYE - YUSYE - YINFYE + YUFYE; }
-};
-Balances afterReceipt(Balances b, const ReceiptLines& r, bool approve)
+bench::Balances afterReceipt(bench::Balances b, const ReceiptLines& r, bool approve)
 {
     const long long k = approve ? -1 : 1;
     b.YINSYE += k * r.debt;
@@ -275,24 +271,14 @@ public:
     }
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-            throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the receipt is gone");
+        plain::claim(c_, id, approve);
+        const plain::PgResult h = plain::header(c_, id, "receipt");
         if (bench::trimmed(h.text(0, 1)) == "T")
             throw plain::Error("the reference covers no advance receipt");
         const std::string partner = bench::trimmed(h.text(0, 0));
@@ -305,12 +291,7 @@ private:
             return;
         bench::sortForSettling(r.lines);
         settle_.run(r.lines, partner, approve);
-        const plain::PgResult p = c_.exec("partner", {partner.c_str()});
-        if (p.rows() != 1)
-            throw plain::Error("the customer is gone");
-        const Balances b = afterReceipt({bench::centsOf(p.number(0, 0)), bench::centsOf(p.number(0, 1)),
-                                         bench::centsOf(p.number(0, 2)), bench::centsOf(p.number(0, 3))},
-                                        r, approve);
+        const bench::Balances b = afterReceipt(bench::partnerBalances(c_, partner), r, approve);
         const std::string yinsye = bench::centsText(b.YINSYE), yufye = bench::centsText(b.YUFYE),
                           wlye = bench::centsText(b.net());
         c_.exec("balances", {yinsye.c_str(), yufye.c_str(), wlye.c_str(), partner.c_str()});
@@ -334,28 +315,19 @@ public:
     void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), partner_.get(), balances_.get()})
-                s->reset();
-            settle_.reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), partner_.get(), balances_.get()})
+                              s->reset();
+                          settle_.reset();
+                      });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the receipt is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "receipt");
         const std::string partner = bench::trimmed(std::string(header_->text(0)).c_str());
         const bool advanceDocument = bench::trimmed(std::string(header_->text(1)).c_str()) == "T";
         header_->reset();
@@ -371,13 +343,7 @@ private:
             return;
         bench::sortForSettling(r.lines);
         settle_.run(r.lines, partner, approve);
-        partner_->bind(1, partner);
-        if (!partner_->step())
-            throw plain::Error("the customer is gone");
-        const Balances b = afterReceipt({bench::centsOf(partner_->number(0)), bench::centsOf(partner_->number(1)),
-                                         bench::centsOf(partner_->number(2)), bench::centsOf(partner_->number(3))},
-                                        r, approve);
-        partner_->reset();
+        const bench::Balances b = afterReceipt(bench::partnerBalances(*partner_, partner), r, approve);
         balances_->bind(1, double(b.YINSYE) / 100).bind(2, double(b.YUFYE) / 100).bind(3, double(b.net()) / 100).bind(4, partner);
         balances_->run();
     }
@@ -390,26 +356,10 @@ private:
 // Each pair's reference on a connection as long-lived as the program's.
 using Reference = bench::EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { bench::PostPair<PairSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    bench::SameRowChanges<SmallSet, Reference>(state, kind, post, SmallSet::projectDocument(20));
-}
-
-void BM_ReceiptSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_ReceiptPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-void sqliteSizes(benchmark::internal::Benchmark* b) { bench::DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { bench::DocumentSizes(b, kSizes, false); }
-
 void BM_ListSQLite(benchmark::State& s) { list(s, db::Kind::SQLite); }
 void BM_ListPostgreSQL(benchmark::State& s) { list(s, db::Kind::PostgreSQL); }
 
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceiptSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ReceiptPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = bench::PostingRuns<PairSet, SmallSet, Reference>("Receipt", post, kSizes, 20);
 BENCHMARK(BM_ListSQLite)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ListPostgreSQL)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

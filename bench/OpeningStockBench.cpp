@@ -219,24 +219,14 @@ public:
     }
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-            throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the document is gone");
+        plain::claim(c_, id, approve);
+        const plain::PgResult h = plain::header(c_, id, "document");
         const std::string dept = trimmed(h.text(0, 1));
         const plain::PgResult l = c_.exec("lines", {id.c_str()});
         const int n = l.rows();
@@ -368,17 +358,12 @@ public:
     void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), life_.get(), read_.get(), make_.get(), write_.get(),
-                            writeCost_.get(), codes_.get()})
-                s->reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), life_.get(), read_.get(), make_.get(), write_.get(),
+                                          writeCost_.get(), codes_.get()})
+                              s->reset();
+                      });
     }
 
 private:
@@ -392,12 +377,8 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the document is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "document");
         const std::string dept = trimmed(std::string(header_->text(1)).c_str());
         header_->reset();
         std::vector<Line> lines;
@@ -468,22 +449,6 @@ private:
 // Each pair's reference on a connection as long-lived as the program's.
 using Reference = EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<PairSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<SmallSet, Reference>(state, kind, post, SmallSet::projectDocument(20));
-}
-
-void BM_OpeningStockSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_OpeningStockPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpeningStockSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_OpeningStockPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<PairSet, SmallSet, Reference>("OpeningStock", post, kSizes, 20);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -211,5 +212,63 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// A reference's transaction on either library: begun, the body, committed (rolled back and
+// rethrown on a failure; on SQLite the statements left mid-step are reset first).
+template <class Body>
+void inTransaction(Pg& c, Body&& body)
+{
+    c.run("begin");
+    try {
+        body();
+        c.run("commit");
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+template <class Body>
+void inTransaction(Lite& c, Body&& body, const std::function<void()>& resets)
+{
+    c.run("BEGIN IMMEDIATE");
+    try {
+        body();
+        c.run("COMMIT");
+    } catch (...) {
+        resets();
+        c.rollback();
+        throw;
+    }
+}
+
+// The document claimed as the programs claim it: its approval flag set from the other state by the
+// user, through the reference's "claim" statement ($1 new flag, $2 user, $3 id, $4 old flag).
+inline void claim(Pg& c, const std::string& id, bool approve, const char* user = "张三")
+{
+    if (c.exec("claim", {approve ? "T" : "F", user, id.c_str(), approve ? "F" : "T"}).affected() != 1)
+        throw Error("claim lost");
+}
+inline void claim(LiteStmt& s, const std::string& id, bool approve, const char* user = "张三")
+{
+    s.bind(1, approve ? "T" : "F").bind(2, user).bind(3, id).bind(4, approve ? "F" : "T");
+    if (s.run() != 1)
+        throw Error("claim lost");
+}
+
+// The document's header row through the reference's "header" statement ($1 id); on SQLite the
+// statement is left on that row for the caller to read and reset.
+inline PgResult header(Pg& c, const std::string& id, const char* what)
+{
+    PgResult h = c.exec("header", {id.c_str()});
+    if (h.rows() != 1)
+        throw Error(std::string("the ") + what + " is gone");
+    return h;
+}
+inline void header(LiteStmt& s, const std::string& id, const char* what)
+{
+    s.bind(1, id);
+    if (!s.step())
+        throw Error(std::string("the ") + what + " is gone");
+}
 
 }  // namespace plain

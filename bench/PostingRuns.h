@@ -146,6 +146,34 @@ void SameRowChanges(benchmark::State& state, db::Kind kind, const Posting& post,
     }
 }
 
+// A posting program's usual runs, registered in this order: BM_SameRowChanges<kind> (the tables
+// compared once each, on a SmallSet document of `sameRowLines`) and BM_<name><kind> over the
+// document sizes on a PairSet; `size` names the first argument. Call it at namespace scope:
+// `const bool registered = PostingRuns<…>(…);`.
+template <class PairSet, class SmallSet, class Reference, std::size_t N>
+bool PostingRuns(const char* name, const Posting& post, const int (&sizes)[N], int sameRowLines,
+                 const char* size = "lines")
+{
+    const auto kindName = [](db::Kind kind) { return std::string(kind == db::Kind::SQLite ? "SQLite" : "PostgreSQL"); };
+    for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL})
+        benchmark::RegisterBenchmark(("BM_SameRowChanges" + kindName(kind)).c_str(),
+                                     [=](benchmark::State& s) {
+                                         SameRowChanges<SmallSet, Reference>(s, kind, post,
+                                                                             SmallSet::projectDocument(sameRowLines));
+                                     })
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL}) {
+        benchmark::internal::Benchmark* b =
+            benchmark::RegisterBenchmark(("BM_" + std::string(name) + kindName(kind)).c_str(),
+                                         [=](benchmark::State& s) { PostPair<PairSet, Reference>(s, kind, post); });
+        DocumentSizes(b, sizes, kind == db::Kind::SQLite);
+        b->ArgNames({size, "synchronous"})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+    }
+    return true;
+}
+
 // The documents "W0" … of the header table; check: what is wrong with the set once all are
 // approved (empty: nothing).
 template <class Set>

@@ -280,14 +280,7 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
@@ -342,11 +335,8 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-            throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the note is gone");
+        plain::claim(c_, id, approve);
+        const plain::PgResult h = plain::header(c_, id, "note");
         const std::string customer = trimmed(h.text(0, 0)), dept = trimmed(h.text(0, 1)), order = trimmed(h.text(0, 2));
         const plain::PgResult l = c_.exec("lines", {id.c_str()});
         const int n = l.rows();
@@ -586,17 +576,12 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), read_.get(), order_.get(), reserved_.get(),
-                            partner_.get(), vouchers_.get()})
-                s->reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), read_.get(), order_.get(), reserved_.get(),
+                                          partner_.get(), vouchers_.get()})
+                              s->reset();
+                      });
     }
 
 private:
@@ -685,12 +670,8 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the note is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "note");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const std::string customer = ht(0), dept = ht(1), order = ht(2);
         const double owed = header_->number(3), yjs = header_->number(4), bcjf = header_->number(5), dxjf = header_->number(6);
@@ -889,11 +870,6 @@ std::string stockIsWhatWasThereLessTheSales(db::Connection& c)
     return {};
 }
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<SalesSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<SalesSet, Reference>(state, kind, post, SalesSet::projectDocument(200));
-}
 void prescribingPair(benchmark::State& state, db::Kind kind)
 {
     PostPair<PrescribingSet, PrescribingReference>(state, kind, postPrescribing);
@@ -911,10 +887,6 @@ void workstations(benchmark::State& state, db::Kind kind)
 void makeSQLite(const benchmark::State&) { shared<SalesSet>(db::Kind::SQLite); }
 void makePostgreSQL(const benchmark::State&) { shared<SalesSet>(db::Kind::PostgreSQL); }
 
-void BM_SalesDeliverySQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_SalesDeliveryPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
 void BM_PrescribingSQLite(benchmark::State& s) { prescribingPair(s, db::Kind::SQLite); }
 void BM_PrescribingPostgreSQL(benchmark::State& s) { prescribingPair(s, db::Kind::PostgreSQL); }
 void BM_PrescribingRowChangesSQLite(benchmark::State& s) { prescribingRowChanges(s, db::Kind::SQLite); }
@@ -922,12 +894,7 @@ void BM_PrescribingRowChangesPostgreSQL(benchmark::State& s) { prescribingRowCha
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesDeliverySQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SalesDeliveryPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<SalesSet, SalesSet, Reference>("SalesDelivery", post, kSizes, 200);
 BENCHMARK(BM_PrescribingRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrescribingRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrescribingSQLite)->Args({kPrescribedLines, 2})->Args({kPrescribedLines, 1})->ArgNames({"lines", "synchronous"})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -101,24 +101,14 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-            throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the order is gone");
+        plain::claim(c_, id, approve);
+        const plain::PgResult h = plain::header(c_, id, "order");
         const std::string dept = trimmed(h.text(0, 0)), customer = trimmed(h.text(0, 1));
         const double prepaid = h.number(0, 2);
         const plain::PgResult l = c_.exec("lines", {id.c_str()});
@@ -186,27 +176,18 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), read_.get(), delivered_.get(), partner_.get()})
-                s->reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), read_.get(), delivered_.get(), partner_.get()})
+                              s->reset();
+                      });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the order is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "order");
         const std::string dept = trimmed(std::string(header_->text(0)).c_str()),
                           customer = trimmed(std::string(header_->text(1)).c_str());
         const double prepaid = header_->number(2);
@@ -267,22 +248,6 @@ private:
 
 using Reference = EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<OrderSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<OrderSet, Reference>(state, kind, post, OrderSet::projectDocument(200));
-}
-
-void BM_SalesOrderSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_SalesOrderPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesOrderSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SalesOrderPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<OrderSet, OrderSet, Reference>("SalesOrder", post, kSizes, 200);
 
 }  // namespace

@@ -62,11 +62,6 @@ std::string stockIsWhatWasThereWithTheReturns(db::Connection& c)
     return {};
 }
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<ReturnSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<ReturnSet, Reference>(state, kind, post, ReturnSet::projectDocument(200));
-}
 void workstations(benchmark::State& state, db::Kind kind)
 {
     Workstations<ReturnSet>(state, kind, post, "XTD_ZB", kWorkstations, stockIsWhatWasThereWithTheReturns);
@@ -75,19 +70,10 @@ void workstations(benchmark::State& state, db::Kind kind)
 void makeSQLite(const benchmark::State&) { shared<ReturnSet>(db::Kind::SQLite); }
 void makePostgreSQL(const benchmark::State&) { shared<ReturnSet>(db::Kind::PostgreSQL); }
 
-void BM_SalesReturnSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_SalesReturnPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesReturnSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SalesReturnPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<ReturnSet, ReturnSet, Reference>("SalesReturn", post, kSizes, 200);
 BENCHMARK(BM_WorkstationsSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Setup(makeSQLite)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_WorkstationsPostgreSQL)->Setup(makePostgreSQL)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

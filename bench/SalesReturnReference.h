@@ -134,14 +134,7 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
@@ -155,13 +148,10 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-            throw plain::Error("claim lost");
+        plain::claim(c_, id, approve);
         if (till_ && approve && !trimmed(c_.exec("sale", {id.c_str()}).text(0, 0)).empty())
             throw plain::Error("the reference covers no return of a sale");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the return is gone");
+        const plain::PgResult h = plain::header(c_, id, "return");
         const std::string customer = trimmed(h.text(0, 0)), dept = trimmed(h.text(0, 1)), date = h.text(0, 2);
         const plain::PgResult l = c_.exec("lines", {id.c_str()});
         const int n = l.rows();
@@ -308,16 +298,11 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {sale_.get(), claim_.get(), header_.get(), lines_.get(), read_.get(), partner_.get()})
-                s->reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {sale_.get(), claim_.get(), header_.get(), lines_.get(), read_.get(), partner_.get()})
+                              s->reset();
+                      });
     }
 
 private:
@@ -330,9 +315,7 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
+        plain::claim(*claim_, id, approve);
         if (till_ && approve) {
             sale_->bind(1, id);
             const bool ofASale = sale_->step() && !trimmed(std::string(sale_->text(0)).c_str()).empty();
@@ -340,9 +323,7 @@ private:
             if (ofASale)
                 throw plain::Error("the reference covers no return of a sale");
         }
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the return is gone");
+        plain::header(*header_, id, "return");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const std::string customer = ht(0), dept = ht(1);
         const plain::LiteValue date = plain::keep(*header_, 2);

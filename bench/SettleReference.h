@@ -51,6 +51,30 @@ inline std::string centsText(long long cents)
 }
 inline long long centsOf(double v) { return std::llround(v * 100); }
 
+// A customer's four balances in cents; WLYE is their net.
+struct Balances {
+    long long YINSYE, YUSYE, YINFYE, YUFYE;
+    long long net() const { return YINSYE - YUSYE - YINFYE + YUFYE; }
+};
+// The customer's balances through the reference's "partner" statement (YINSYE, YUSYE, YINFYE,
+// YUFYE; $1 the customer); the SQLite statement is reset after the read.
+inline Balances partnerBalances(plain::Pg& c, const std::string& partner)
+{
+    const plain::PgResult p = c.exec("partner", {partner.c_str()});
+    if (p.rows() != 1)
+        throw plain::Error("the customer is gone");
+    return {centsOf(p.number(0, 0)), centsOf(p.number(0, 1)), centsOf(p.number(0, 2)), centsOf(p.number(0, 3))};
+}
+inline Balances partnerBalances(plain::LiteStmt& s, const std::string& partner)
+{
+    s.bind(1, partner);
+    if (!s.step())
+        throw plain::Error("the customer is gone");
+    const Balances b{centsOf(s.number(0)), centsOf(s.number(1)), centsOf(s.number(2)), centsOf(s.number(3))};
+    s.reset();
+    return b;
+}
+
 // The lines in (table, key) order, the order every settlement changes rows in.
 inline void sortForSettling(std::vector<SettleLine>& lines)
 {

@@ -118,16 +118,10 @@ public:
     void post(const std::string& id, bool approve)
     {
         inTransaction(c_, [&] {
-            if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-                throw plain::Error("claim lost");
-            const plain::PgResult h = c_.exec("header", {id.c_str()});
-            if (h.rows() != 1)
-                throw plain::Error("the split is gone");
+            plain::claim(c_, id, approve);
+            const plain::PgResult h = plain::header(c_, id, "split");
             const std::string dept = trimmed(h.text(0, 0));
-            const plain::PgResult d = c_.exec("dept", {dept.c_str()});
-            if (d.rows() != 1)
-                throw plain::Error("no department");
-            const std::string stockDept = trimmed(d.text(0, 2)) == "科室" ? trimmed(d.text(0, 1)) : trimmed(d.text(0, 0));
+            const std::string stockDept = stockDepartmentOf(c_, dept);
             const plain::PgResult l = c_.exec("outputs", {id.c_str()});
             const auto column = [](const plain::PgResult& r, int row, int col) { return r.isNull(row, col) ? nullptr : r.text(row, col); };
             const std::string CKBM = trimmed(h.text(0, 1)), CKMC = trimmed(h.text(0, 2)), SCPH = trimmed(h.text(0, 4)),
@@ -190,12 +184,8 @@ public:
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the split is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "split");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const std::string dept = ht(0), CKBM = ht(1), CKMC = ht(2), YPBM = ht(3), SCPH = ht(4), RKPH = ht(5);
         std::vector<plain::LiteValue> kept;
@@ -203,12 +193,7 @@ private:
             kept.push_back(plain::keep(*header_, col));  // RQ, SCRQ, YXQX, YXQZ
         const double SL = header_->number(10), JE = header_->number(11);
         header_->reset();
-        dept_->bind(1, dept);
-        if (!dept_->step())
-            throw plain::Error("no department");
-        const auto dt = [&](int col) { return trimmed(std::string(dept_->text(col)).c_str()); };
-        const std::string stockDept = dt(2) == "科室" ? dt(1) : dt(0);
-        dept_->reset();
+        const std::string stockDept = stockDepartmentOf(*dept_, dept);
 
         LiteMove package;
         package.key = {stockDept, CKBM, YPBM, SCPH, RKPH};
@@ -250,30 +235,6 @@ private:
 
 using Reference = EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<SplitSet, Reference>(state, kind, posting); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<SplitSet, Reference>(state, kind, posting, SplitSet::projectDocument(20));
-}
-
-void BM_SplitSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_SplitPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-
-void sqliteSizes(benchmark::internal::Benchmark* b)
-{
-    DocumentSizes(b, kSizes, true);
-    b->ArgNames({"outputs", "synchronous"});
-}
-void postgresSizes(benchmark::internal::Benchmark* b)
-{
-    DocumentSizes(b, kSizes, false);
-    b->ArgNames({"outputs", "synchronous"});
-}
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SplitPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<SplitSet, SplitSet, Reference>("Split", posting, kSizes, 20, "outputs");
 
 }  // namespace

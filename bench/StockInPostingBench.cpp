@@ -151,14 +151,7 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
@@ -176,9 +169,7 @@ private:
         const char* from = approve ? "F" : "T";
         if (c_.exec("claim", {to, "张三", id.c_str(), from}).affected() != 1)
             throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the document is gone");
+        const plain::PgResult h = plain::header(c_, id, "document");
         if (!trimmed(h.text(0, 6)).empty())
             throw plain::Error("the reference covers no stock-in on an order");
         const std::string dept = trimmed(h.text(0, 4));
@@ -349,16 +340,11 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), medicine_.get(), read_.get(), partner_.get()})
-                s->reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), medicine_.get(), read_.get(), partner_.get()})
+                              s->reset();
+                      });
     }
 
 private:
@@ -374,12 +360,8 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the document is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "document");
         if (!trimmed(std::string(header_->text(6)).c_str()).empty())
             throw plain::Error("the reference covers no stock-in on an order");
         const std::string dept = trimmed(std::string(header_->text(4)).c_str());
@@ -515,11 +497,6 @@ std::string stockIsTheLinesSum(db::Connection& c)
     return {};
 }
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<StockInSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<StockInSet, Reference>(state, kind, post, StockInSet::projectDocument(200));
-}
 void workstations(benchmark::State& state, db::Kind kind)
 {
     Workstations<StockInSet>(state, kind, post, "RKD_ZB", kWorkstations, stockIsTheLinesSum);
@@ -529,19 +506,10 @@ void workstations(benchmark::State& state, db::Kind kind)
 void makeSQLite(const benchmark::State&) { bench::shared<StockInSet>(db::Kind::SQLite); }
 void makePostgreSQL(const benchmark::State&) { bench::shared<StockInSet>(db::Kind::PostgreSQL); }
 
-void BM_StockInSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_StockInPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StockInSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_StockInPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<StockInSet, StockInSet, Reference>("StockIn", post, kSizes, 200);
 BENCHMARK(BM_WorkstationsSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Setup(makeSQLite)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_WorkstationsPostgreSQL)->Setup(makePostgreSQL)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

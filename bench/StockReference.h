@@ -15,7 +15,6 @@
 #include "SameRows.h"
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -329,32 +328,24 @@ private:
     std::map<std::string, std::unique_ptr<plain::LiteStmt>> updates_;
 };
 
-// A reference's transaction on either library: begun, the body, committed (rolled back and
-// rethrown on a failure).
-template <class Body>
-void inTransaction(plain::Pg& c, Body&& body)
+// The stock department of a department: a clinic section's (LX 科室) parent FL, else itself;
+// through the reference's "dept" statement (BM, FL, LX of BM_BM; $1 the department).
+inline std::string stockDepartmentOf(plain::Pg& c, const std::string& dept)
 {
-    c.run("begin");
-    try {
-        body();
-        c.run("commit");
-    } catch (...) {
-        c.rollback();
-        throw;
-    }
+    const plain::PgResult d = c.exec("dept", {dept.c_str()});
+    if (d.rows() != 1)
+        throw plain::Error("no department");
+    return trimmed(d.text(0, 2)) == "科室" ? trimmed(d.text(0, 1)) : trimmed(d.text(0, 0));
 }
-template <class Body>
-void inTransaction(plain::Lite& c, Body&& body, const std::function<void()>& resets)
+inline std::string stockDepartmentOf(plain::LiteStmt& s, const std::string& dept)
 {
-    c.run("BEGIN IMMEDIATE");
-    try {
-        body();
-        c.run("COMMIT");
-    } catch (...) {
-        resets();
-        c.rollback();
-        throw;
-    }
+    s.bind(1, dept);
+    if (!s.step())
+        throw plain::Error("no department");
+    const auto t = [&](int col) { return trimmed(std::string(s.text(col)).c_str()); };
+    const std::string stock = t(2) == "科室" ? t(1) : t(0);
+    s.reset();
+    return stock;
 }
 
 }  // namespace bench

@@ -317,14 +317,7 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
@@ -345,11 +338,8 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-            throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the stock-taking is gone");
+        plain::claim(c_, id, approve);
+        const plain::PgResult h = plain::header(c_, id, "stock-taking");
         const std::string ckbm = trimmed(h.text(0, 1)), ckmc = trimmed(h.text(0, 2));
         const plain::PgResult l = c_.exec("lines", {id.c_str()});
         const plain::PgResult d = c_.exec("department", {trimmed(h.text(0, 0)).c_str()});
@@ -438,17 +428,12 @@ public:
 
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), department_.get(), read_.get(), make_.get(),
-                            write_.get()})
-                s->reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), department_.get(), read_.get(), make_.get(),
+                                          write_.get()})
+                              s->reset();
+                      });
     }
 
 private:
@@ -461,12 +446,8 @@ private:
 
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the stock-taking is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "stock-taking");
         const std::string bmbm = textOf(*header_, 0), ckbm = textOf(*header_, 1), ckmc = textOf(*header_, 2);
         header_->reset();
         std::vector<Line> lines;

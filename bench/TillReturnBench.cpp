@@ -77,11 +77,6 @@ std::string stockIsWhatWasThereWithTheReturns(db::Connection& c)
     return {};
 }
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<ReturnSet, TillReference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<ReturnSet, TillReference>(state, kind, post, ReturnSet::projectDocument(200));
-}
 void workstations(benchmark::State& state, db::Kind kind)
 {
     Workstations<ReturnSet>(state, kind, post, "XTD_ZB", kWorkstations, stockIsWhatWasThereWithTheReturns);
@@ -90,19 +85,10 @@ void workstations(benchmark::State& state, db::Kind kind)
 void makeSQLite(const benchmark::State&) { shared<ReturnSet>(db::Kind::SQLite); }
 void makePostgreSQL(const benchmark::State&) { shared<ReturnSet>(db::Kind::PostgreSQL); }
 
-void BM_TillReturnSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_TillReturnPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
 void BM_WorkstationsSQLite(benchmark::State& s) { workstations(s, db::Kind::SQLite); }
 void BM_WorkstationsPostgreSQL(benchmark::State& s) { workstations(s, db::Kind::PostgreSQL); }
 
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TillReturnSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_TillReturnPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<ReturnSet, ReturnSet, TillReference>("TillReturn", post, kSizes, 200);
 BENCHMARK(BM_WorkstationsSQLite)->ArgName("synchronous")->Arg(2)->Arg(1)->Setup(makeSQLite)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_WorkstationsPostgreSQL)->Setup(makePostgreSQL)->Threads(kWorkstations)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

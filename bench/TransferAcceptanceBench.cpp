@@ -146,10 +146,7 @@ public:
             const plain::PgResult h = c_.exec("header", {id.c_str()});
             const plain::PgResult l = c_.exec("lines", {id.c_str()});
             const std::string dept = trimmed(h.text(0, 1));
-            const plain::PgResult d = c_.exec("dept", {dept.c_str()});
-            if (d.rows() != 1)
-                throw plain::Error("no department");
-            const std::string in = trimmed(d.text(0, 2)) == "科室" ? trimmed(d.text(0, 1)) : trimmed(d.text(0, 0));
+            const std::string in = stockDepartmentOf(c_, dept);
             const std::string CKBM = trimmed(h.text(0, 2)), CKMC = trimmed(h.text(0, 3));
             const auto column = [&](int r, int col) { return l.isNull(r, col) ? nullptr : l.text(r, col); };
             std::vector<PgMove> moves;
@@ -215,19 +212,12 @@ private:
         claim.bind(1, kOperator).bind(2, kDayText).bind(3, id);
         if (claim.run() != 1)
             throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the transfer is gone");
+        plain::header(*header_, id, "transfer");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const plain::LiteValue RQ = plain::keep(*header_, 0);
         const std::string dept = ht(1), CKBM = ht(2), CKMC = ht(3);
         header_->reset();
-        dept_->bind(1, dept);
-        if (!dept_->step())
-            throw plain::Error("no department");
-        const auto dt = [&](int col) { return trimmed(std::string(dept_->text(col)).c_str()); };
-        const std::string in = dt(2) == "科室" ? dt(1) : dt(0);
-        dept_->reset();
+        const std::string in = stockDepartmentOf(*dept_, dept);
 
         std::vector<LiteMove> moves;
         std::vector<plain::LiteValue> kept;
@@ -271,22 +261,6 @@ private:
 
 using Reference = EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<ReceivedSet, Reference>(state, kind, posting); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<ReceivedSet, Reference>(state, kind, posting, ReceivedSet::projectDocument(20));
-}
-
-void BM_AcceptanceSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_AcceptancePostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AcceptanceSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_AcceptancePostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<ReceivedSet, ReceivedSet, Reference>("Acceptance", posting, kSizes, 20);
 
 }  // namespace

@@ -156,11 +156,8 @@ public:
     void post(const std::string& id, bool approve)
     {
         inTransaction(c_, [&] {
-            if (c_.exec("claim", {approve ? "T" : "F", kOperator, id.c_str(), approve ? "F" : "T"}).affected() != 1)
-                throw plain::Error("claim lost");
-            const plain::PgResult h = c_.exec("header", {id.c_str()});
-            if (h.rows() != 1)
-                throw plain::Error("the transfer is gone");
+            plain::claim(c_, id, approve, kOperator);
+            const plain::PgResult h = plain::header(c_, id, "transfer");
             const plain::PgResult l = c_.exec("lines", {id.c_str()});
             const std::string outDept = trimmed(h.text(0, 1)), inDept = trimmed(h.text(0, 4));
             const plain::PgResult d = c_.exec("depts", {outDept.c_str(), inDept.c_str()});
@@ -256,12 +253,8 @@ public:
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, kOperator).bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the transfer is gone");
+        plain::claim(*claim_, id, approve, kOperator);
+        plain::header(*header_, id, "transfer");
         const auto ht = [&](int col) { return trimmed(std::string(header_->text(col)).c_str()); };
         const plain::LiteValue RQ = plain::keep(*header_, 0);
         const std::string outDept = ht(1), outCK = ht(2), outMC = ht(3), inDept = ht(4), inCK = ht(5), inMC = ht(6);
@@ -346,22 +339,6 @@ private:
 
 using Reference = EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { PostPair<TransferSet, Reference>(state, kind, posting); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    SameRowChanges<TransferSet, Reference>(state, kind, posting, TransferSet::projectDocument(20));
-}
-
-void BM_TransferSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_TransferPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-
-void sqliteSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { DocumentSizes(b, kSizes, false); }
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransferSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_TransferPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = PostingRuns<TransferSet, TransferSet, Reference>("Transfer", posting, kSizes, 20);
 
 }  // namespace

@@ -187,11 +187,7 @@ struct WriteOffLines {
 
 // The customer's balances after the write-off (approve lowers both): YUSYE and YINSYE by the
 // side-1 total, WLYE recomputed; in cents.
-struct Balances {
-    long long YINSYE, YUSYE, YINFYE, YUFYE;
-    long long net() const { return YINSYE - YUSYE - YINFYE + YUFYE; }
-};
-Balances afterWriteOff(Balances b, long long total, bool approve)
+bench::Balances afterWriteOff(bench::Balances b, long long total, bool approve)
 {
     const long long k = approve ? -1 : 1;
     b.YUSYE += k * total;
@@ -213,24 +209,14 @@ public:
     }
     void post(const std::string& id, bool approve)
     {
-        c_.run("begin");
-        try {
-            postInTransaction(id, approve);
-            c_.run("commit");
-        } catch (...) {
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        if (c_.exec("claim", {approve ? "T" : "F", "张三", id.c_str(), approve ? "F" : "T"}).affected() != 1)
-            throw plain::Error("claim lost");
-        const plain::PgResult h = c_.exec("header", {id.c_str()});
-        if (h.rows() != 1)
-            throw plain::Error("the write-off is gone");
+        plain::claim(c_, id, approve);
+        const plain::PgResult h = plain::header(c_, id, "write-off");
         if (bench::trimmed(h.text(0, 1)) != "0")
             throw plain::Error("the reference covers type 0 only");
         const std::string partner = bench::trimmed(h.text(0, 0));
@@ -243,12 +229,7 @@ private:
         bench::sortForSettling(w.lines);
         settle_.run(w.lines, partner, approve);
         if (w.totals[0] != 0) {
-            const plain::PgResult p = c_.exec("partner", {partner.c_str()});
-            if (p.rows() != 1)
-                throw plain::Error("the customer is gone");
-            const Balances b = afterWriteOff({bench::centsOf(p.number(0, 0)), bench::centsOf(p.number(0, 1)),
-                                              bench::centsOf(p.number(0, 2)), bench::centsOf(p.number(0, 3))},
-                                             w.totals[0], approve);
+            const bench::Balances b = afterWriteOff(bench::partnerBalances(c_, partner), w.totals[0], approve);
             const std::string yusye = bench::centsText(b.YUSYE), yinsye = bench::centsText(b.YINSYE),
                               wlye = bench::centsText(b.net());
             c_.exec("balances", {yusye.c_str(), yinsye.c_str(), wlye.c_str(), partner.c_str()});
@@ -276,28 +257,19 @@ public:
     void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
     void post(const std::string& id, bool approve)
     {
-        c_.run("BEGIN IMMEDIATE");
-        try {
-            postInTransaction(id, approve);
-            c_.run("COMMIT");
-        } catch (...) {
-            for (auto* s : {claim_.get(), header_.get(), lines_.get(), partner_.get(), balances_.get(), total_.get()})
-                s->reset();
-            settle_.reset();
-            c_.rollback();
-            throw;
-        }
+        inTransaction(c_, [&] { postInTransaction(id, approve); },
+                      [&] {
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), partner_.get(), balances_.get(), total_.get()})
+                              s->reset();
+                          settle_.reset();
+                      });
     }
 
 private:
     void postInTransaction(const std::string& id, bool approve)
     {
-        claim_->bind(1, approve ? "T" : "F").bind(2, "张三").bind(3, id).bind(4, approve ? "F" : "T");
-        if (claim_->run() != 1)
-            throw plain::Error("claim lost");
-        header_->bind(1, id);
-        if (!header_->step())
-            throw plain::Error("the write-off is gone");
+        plain::claim(*claim_, id, approve);
+        plain::header(*header_, id, "write-off");
         const std::string partner = bench::trimmed(std::string(header_->text(0)).c_str());
         const bool typeZero = bench::trimmed(std::string(header_->text(1)).c_str()) == "0";
         header_->reset();
@@ -313,13 +285,7 @@ private:
         bench::sortForSettling(w.lines);
         settle_.run(w.lines, partner, approve);
         if (w.totals[0] != 0) {
-            partner_->bind(1, partner);
-            if (!partner_->step())
-                throw plain::Error("the customer is gone");
-            const Balances b = afterWriteOff({bench::centsOf(partner_->number(0)), bench::centsOf(partner_->number(1)),
-                                              bench::centsOf(partner_->number(2)), bench::centsOf(partner_->number(3))},
-                                             w.totals[0], approve);
-            partner_->reset();
+            const bench::Balances b = afterWriteOff(bench::partnerBalances(*partner_, partner), w.totals[0], approve);
             balances_->bind(1, double(b.YUSYE) / 100).bind(2, double(b.YINSYE) / 100).bind(3, double(b.net()) / 100).bind(4, partner);
             balances_->run();
         }
@@ -335,22 +301,6 @@ private:
 // Each pair's reference on a connection as long-lived as the program's.
 using Reference = bench::EitherReference<PgReference, LiteReference>;
 
-void postPair(benchmark::State& state, db::Kind kind) { bench::PostPair<PairSet, Reference>(state, kind, post); }
-void sameRowChanges(benchmark::State& state, db::Kind kind)
-{
-    bench::SameRowChanges<SmallSet, Reference>(state, kind, post, SmallSet::projectDocument(20));
-}
-
-void BM_WriteOffSQLite(benchmark::State& s) { postPair(s, db::Kind::SQLite); }
-void BM_WriteOffPostgreSQL(benchmark::State& s) { postPair(s, db::Kind::PostgreSQL); }
-void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
-void BM_SameRowChangesPostgreSQL(benchmark::State& s) { sameRowChanges(s, db::Kind::PostgreSQL); }
-void sqliteSizes(benchmark::internal::Benchmark* b) { bench::DocumentSizes(b, kSizes, true); }
-void postgresSizes(benchmark::internal::Benchmark* b) { bench::DocumentSizes(b, kSizes, false); }
-
-BENCHMARK(BM_SameRowChangesSQLite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameRowChangesPostgreSQL)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteOffSQLite)->Apply(sqliteSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_WriteOffPostgreSQL)->Apply(postgresSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+[[maybe_unused]] const bool registered = bench::PostingRuns<PairSet, SmallSet, Reference>("WriteOff", post, kSizes, 20);
 
 }  // namespace
