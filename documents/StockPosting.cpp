@@ -673,6 +673,27 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     return result;
 }
 
+void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const QString& receiptBatch,
+                          const QList<QPair<db::Name, QVariant>>& values)
+{
+    const QVariantList keys{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
+                            keyText(receiptBatch)};
+    static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"},
+                                     QStringLiteral("KC_KCDTB: the stock row was not written")};
+    if (values.isEmpty() || (ctx.writes && ctx.writes->set(stockRows, keys, values)))
+        return;
+    const db::Dialect& d = ctx.connection.dialect();
+    QString sets;
+    for (qsizetype n = 0; n < values.size(); ++n)
+        sets += (n ? QStringLiteral(", ") : QString()) + values[n].first.sql(d) + u'=' + PostedValueName(int(n));
+    db::Query u(ctx.connection, QStringLiteral("update KC_KCDTB set ") + sets +
+                                    QStringLiteral(" where BMBM=:bm and CKBM=:ck and YPBM=:yp and SCPH=:ph and RKPH=:rk"));
+    for (qsizetype n = 0; n < values.size(); ++n)
+        u.bind(PostedValueName(int(n)), values[n].second);
+    u.bind(QStringLiteral("bm"), keys[0]).bind(QStringLiteral("ck"), keys[1]).bind(QStringLiteral("yp"), keys[2]);
+    u.bind(QStringLiteral("ph"), keys[3]).bind(QStringLiteral("rk"), keys[4]).exec();
+}
+
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines)
 {

@@ -186,6 +186,11 @@ QString ReceiptBatchOf(const StockPostingContext& ctx, const StockPolicy& policy
 // failure, std::logic_error when no transaction is open on the connection.
 StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                               const StockLine& line);
+// Columns a posting writes onto a line's stock row besides what PostStockLine wrote there (the
+// dates of a row the line made), on the row of the receipt batch it reached: kept with the row's
+// gathered write when the context gathers them (StockPostingContext::writes), else written now.
+void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const QString& receiptBatch,
+                          const QList<QPair<db::Name, QVariant>>& values);
 
 // Reads for update every row the lines reach (making the missing ones), in key order, before a
 // document walks its lines: postings that share batches then queue in one order and never wait

@@ -3,7 +3,6 @@
 
 #include "DocumentPosting.h"
 #include "GoodsDocument.h"
-#include "RowWrites.h"
 
 #include "base/Prompter.h"
 #include "db/Db.h"
@@ -172,28 +171,6 @@ void PostInventoryDocument(db::Connection& c, const InventoryPostingDecl& decl, 
             s.columns.prepend(qMakePair(row, run.header.value(column.text().toUpper())));
     };
     PostDocument(c, k, settings, id, approve);
-}
-
-void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const QString& receiptBatch,
-                          const QList<QPair<db::Name, QVariant>>& values)
-{
-    // A key column is never null: an absent batch is the empty text.
-    const auto key = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
-    const QVariantList keys{key(line.BMBM), key(line.CKBM), key(line.YPBM), key(line.SCPH), key(receiptBatch)};
-    static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"},
-                                     QStringLiteral("KC_KCDTB: the stock row was not written")};
-    if (values.isEmpty() || (ctx.writes && ctx.writes->set(stockRows, keys, values)))
-        return;
-    const db::Dialect& d = ctx.connection.dialect();
-    QString sets;
-    for (qsizetype n = 0; n < values.size(); ++n)
-        sets += (n ? QStringLiteral(", ") : QString()) + values[n].first.sql(d) + u'=' + PostedValueName(int(n));
-    db::Query u(ctx.connection, QStringLiteral("update KC_KCDTB set ") + sets +
-                                    QStringLiteral(" where BMBM=:bm and CKBM=:ck and YPBM=:yp and SCPH=:ph and RKPH=:rk"));
-    for (qsizetype n = 0; n < values.size(); ++n)
-        u.bind(PostedValueName(int(n)), values[n].second);
-    u.bind(QStringLiteral("bm"), keys[0]).bind(QStringLiteral("ck"), keys[1]).bind(QStringLiteral("yp"), keys[2]);
-    u.bind(QStringLiteral("ph"), keys[3]).bind(QStringLiteral("rk"), keys[4]).exec();
 }
 
 QString MissingInventoryLineItem(const RowSet& lines, int row)

@@ -68,12 +68,6 @@ QString MissingInventoryLineItem(const RowSet& lines, int row);
 // empty for an unknown code.
 QString StockDepartmentOf(db::Connection& connection, const QString& dept);
 
-// Columns a posting writes onto a line's stock row besides what PostStockLine wrote there (the
-// dates of a row the line made), on the row of the receipt batch it reached: kept with the row's
-// gathered write when the context gathers them (StockPostingContext::writes), else written now.
-void WriteStockRowColumns(documents::StockPostingContext& context, const documents::StockLine& line,
-                          const QString& receiptBatch, const QList<QPair<db::Name, QVariant>>& values);
-
 // The upload of a silent save: the module's call for the kind (SyncLoss, SyncOverflow).
 using InventoryUpload = std::function<bool(InsuranceModule&, QWidget*, const RowSet& header, const RowSet& lines)>;
 

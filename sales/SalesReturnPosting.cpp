@@ -1,7 +1,6 @@
 #include "SalesReturnPosting.h"
 
 #include "DocumentPosting.h"
-#include "RowWrites.h"
 
 #include "db/Db.h"
 #include "docs/Balances.h"
@@ -18,7 +17,6 @@ const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKP
                                       "SL", "XSCB", "SCRQ", "YXQX", "YXQZ"};
 
 // An empty text, not a null one: a null never matches a key.
-QString keyText(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 }  // namespace
 
@@ -44,8 +42,6 @@ void UseSalesReturnRules(DocKind& kind, SalesReturnRules rules)
 
 void PostSalesReturn(db::Connection& c, const SalesReturnRules& rules, const QString& id, bool approve)
 {
-    static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, {}};
-
     PostingDeclaration k;
     k.kind = QStringLiteral("XTD");
     k.headerTable = db::Name("XTD_ZB");
@@ -62,20 +58,8 @@ void PostSalesReturn(db::Connection& c, const SalesReturnRules& rules, const QSt
     k.afterLine = [&](PostingRun& run, int i, const StockPostResult& posted) {
         if (!posted.created)
             return;
-        const StockLine& s = run.stockLines.at(i);
-        const QVariant date = run.header.value(QStringLiteral("RQ"));
-        const QVariantList key{keyText(s.BMBM), keyText(s.CKBM), keyText(s.YPBM), keyText(s.SCPH), keyText(posted.RKPH)};
-        if (run.stock.writes && run.stock.writes->set(stockRows, key, {{db::Name("RKRQ"), date}}))
-            return;
-        db::Query q(c, QStringLiteral("update KC_KCDTB set RKRQ=:rkrq where BMBM=:bm and CKBM=:ck and YPBM=:yp and "
-                                      "SCPH=:ph and RKPH=:rk"));
-        q.bind(QStringLiteral("rkrq"), date)
-            .bind(QStringLiteral("bm"), key[0])
-            .bind(QStringLiteral("ck"), key[1])
-            .bind(QStringLiteral("yp"), key[2])
-            .bind(QStringLiteral("ph"), key[3])
-            .bind(QStringLiteral("rk"), key[4])
-            .exec();
+        WriteStockRowColumns(run.stock, run.stockLines.at(i), posted.RKPH,
+                             {{db::Name("RKRQ"), run.header.value(QStringLiteral("RQ"))}});
     };
     // What the business owes the customer; a customer whose row is gone refuses the posting.
     k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINFYE"), QStringLiteral("WJS")};

@@ -1,7 +1,6 @@
 #include "TillReturnPosting.h"
 
 #include "DocumentPosting.h"
-#include "RowWrites.h"
 
 #include "db/Db.h"
 
@@ -24,7 +23,6 @@ const QList<db::Name> kHeaderColumns = {"ID", "RQ", "DWBM", "BMBM", "CZJE", "WJS
 const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB",
                                       "SL", "XSCB", "SCRQ", "YXQX", "YXQZ"};
 
-QString keyText(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 }  // namespace
 
@@ -93,8 +91,6 @@ TillReturnRules MakeTillReturnRules(const SystemSettings& settings)
 
 void PostTillReturn(db::Connection& c, const TillReturnRules& rules, const QString& id)
 {
-    static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, {}};
-
     // A return of a sale: the sale's header held, so that its returns post one after the other,
     // and nothing beyond what it sold.
     const QString sale =
@@ -127,20 +123,8 @@ void PostTillReturn(db::Connection& c, const TillReturnRules& rules, const QStri
     k.afterLine = [&](PostingRun& run, int i, const StockPostResult& posted) {
         if (!posted.created)
             return;
-        const StockLine& s = run.stockLines.at(i);
-        const QVariant date = run.header.value(QStringLiteral("RQ"));
-        const QVariantList key{keyText(s.BMBM), keyText(s.CKBM), keyText(s.YPBM), keyText(s.SCPH), keyText(posted.RKPH)};
-        if (run.stock.writes && run.stock.writes->set(stockRows, key, {{db::Name("RKRQ"), date}}))
-            return;
-        db::Query q(c, QStringLiteral("update KC_KCDTB set RKRQ=:rkrq where BMBM=:bm and CKBM=:ck and YPBM=:yp and "
-                                      "SCPH=:ph and RKPH=:rk"));
-        q.bind(QStringLiteral("rkrq"), date)
-            .bind(QStringLiteral("bm"), key[0])
-            .bind(QStringLiteral("ck"), key[1])
-            .bind(QStringLiteral("yp"), key[2])
-            .bind(QStringLiteral("ph"), key[3])
-            .bind(QStringLiteral("rk"), key[4])
-            .exec();
+        WriteStockRowColumns(run.stock, run.stockLines.at(i), posted.RKPH,
+                             {{db::Name("RKRQ"), run.header.value(QStringLiteral("RQ"))}});
     };
     k.partner = {QStringLiteral("DWBM"), QStringLiteral("客户"), QStringLiteral("YINFYE"), QStringLiteral("WJS")};
     // The return takes the member's consumption back, on the same read of the customer's row.
