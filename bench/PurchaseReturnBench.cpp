@@ -1,16 +1,17 @@
 // The purchase return's posting on each kind. Posting: a saved return of 1, 50 or 200 lines
 // approved and unapproved through its posting (the claim, then PostPurchaseReturn), call by call
 // in turn with a hand-written reference in the plain C libraries (libpq, sqlite3) that makes the
-// same row changes in one transaction: it reads the stored header and lines, makes the missing
-// stock rows and locks them in key order (PostgreSQL), writes the same rows with the same values
-// (figures and the lines' dates, on PostgreSQL a statement for all of them, StockReference.h),
-// then the trace codes and the supplier's receivable, read for update last. The lines mix what a
-// return meets: a line that empties its batch (its average cost kept), prices away from the
-// batch's cost, two lines on one row, lines not stocked and lines without dates. The counters are
-// each side's median and the median of their per-round ratios. SameRowChanges runs both sides on
-// two fresh sets (approve, unapprove, approve) and fails when any table differs. Run by hand:
-// build/bin/bench_purchase_return (PostgreSQL through PHARMA_TEST_PG*; measure on a server with
-// fsync on). SQLite runs at synchronous FULL (2), what the programs use, and NORMAL (1) beside it.
+// same row changes in one transaction: it reads the stored header, lines and department, makes
+// the missing stock rows and locks them in key order (PostgreSQL), writes the same rows with the
+// same values (figures and the lines' dates, on PostgreSQL a statement for all of them,
+// StockReference.h), then the trace codes and the supplier's receivable, read for update last.
+// The lines mix what a return meets: a line that empties its batch (its average cost kept),
+// prices away from the batch's cost, two lines on one row, lines not stocked and lines without
+// dates. The counters are each side's median and the median of their per-round ratios.
+// SameRowChanges runs both sides on two fresh sets (approve, unapprove, approve) and fails when
+// any table differs. Run by hand: build/bin/bench_purchase_return (PostgreSQL through
+// PHARMA_TEST_PG*; measure on a server with fsync on). SQLite runs at synchronous FULL (2), what
+// the programs use, and NORMAL (1) beside it.
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "BenchPosting.h"
@@ -112,6 +113,8 @@ const char* const kHeader = "select BMBM, DWBM, WJS from THD_ZB where ID=$1";
 const char* const kLines = "select YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, JE, SCRQ, YXQX, YXQZ from THD_MX where ID=$1 "
                            "order by NB";
 constexpr const char* kRowColumns[] = {"SCRQ", "YXQX", "YXQZ"};
+// The stored department's stock department (stockDepartmentOf).
+const char* const kDepartment = "select BM, FL, LX from BM_BM where BM=$1";
 const char* const kCodes = "update JG_JGDTB set SH=$1 where DJLX='THD' and DJID=$2";
 const char* const kReceivable = "update BM_WLDW set YINSYE=$1, WLYE=$2 where BM=$3";
 
@@ -133,6 +136,7 @@ public:
         c_.prepare("claim", kClaim);
         c_.prepare("header", kHeader);
         c_.prepare("lines", kLines);
+        c_.prepare("dept", kDepartment);
         c_.prepare("codes", kCodes);
         c_.prepare("partner", "select YINSYE, YUSYE, YINFYE, YUFYE from BM_WLDW where BM=$1 for update");
         c_.prepare("receivable", kReceivable);
@@ -143,7 +147,7 @@ public:
             plain::claim(c_, id, approve);
             const plain::PgResult h = plain::header(c_, id, "document");
             const plain::PgResult l = c_.exec("lines", {id.c_str()});
-            const std::string dept = trimmed(h.text(0, 0)), supplier = trimmed(h.text(0, 1));
+            const std::string dept = stockDepartmentOf(c_, trimmed(h.text(0, 0))), supplier = trimmed(h.text(0, 1));
             const double amount = h.number(0, 2);
             std::vector<PgMove> moves;
             for (int r = l.rows() - 1; r >= 0; --r) {
@@ -196,6 +200,7 @@ public:
         claim_ = c_.prepare(lite(kClaim));
         header_ = c_.prepare(lite(kHeader));
         lines_ = c_.prepare(lite(kLines));
+        dept_ = c_.prepare(lite(kDepartment));
         codes_ = c_.prepare(lite(kCodes));
         partner_ = c_.prepare("select YINSYE, YUSYE, YINFYE, YUFYE from BM_WLDW where BM=?1");
         receivable_ = c_.prepare(lite(kReceivable));
@@ -205,7 +210,7 @@ public:
     {
         inTransaction(c_, [&] { postInTransaction(id, approve); },
                       [&] {
-                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), partner_.get()})
+                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), dept_.get(), partner_.get()})
                               s->reset();
                           stock_.reset();
                       });
@@ -216,10 +221,11 @@ private:
     {
         plain::claim(*claim_, id, approve);
         plain::header(*header_, id, "document");
-        const std::string dept = trimmed(std::string(header_->text(0)).c_str());
+        const std::string department = trimmed(std::string(header_->text(0)).c_str());
         const std::string supplier = trimmed(std::string(header_->text(1)).c_str());
         const double amount = header_->number(2);
         header_->reset();
+        const std::string dept = stockDepartmentOf(*dept_, department);
 
         std::vector<LiteMove> moves;
         std::vector<plain::LiteValue> kept;
@@ -259,7 +265,7 @@ private:
 
     plain::Lite c_;
     LiteStock stock_;
-    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, codes_, partner_, receivable_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, dept_, codes_, partner_, receivable_;
 };
 
 using Reference = EitherReference<PgReference, LiteReference>;

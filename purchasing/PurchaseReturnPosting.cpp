@@ -58,7 +58,9 @@ void PostPurchaseReturn(db::Connection& c, const PurchaseReturnRules& rules, con
     k.stockKind = StockKind::PurchaseReturn;
     // No step reads a stock row back while the lines are walked.
     k.writesLinesTogether = true;
-    k.department = rules.stockDepartment;
+    // The stored department's store, not the window's: an approved return's department box still
+    // changes what the window holds, and the unapproval must reach the rows the approval left.
+    k.stockDepartmentOfHeader = true;
     // Both ways: the row carries the dates of the goods that last moved it.
     k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ")};
     // A supplier whose row is gone refuses the posting rather than lose the receivable.

@@ -7,13 +7,12 @@
 #include "FakeInsurance.h"
 #include "KilledPosting.h"
 #include "LogFolder.h"
-#include "base/Prompter.h"
+#include "ThreadsBoxes.h"
 #include "session/SystemSettings.h"
 #include "db/Db.h"
 
 #include <atomic>
 #include <latch>
-#include <mutex>
 #include <thread>
 
 using namespace purchasing;
@@ -47,25 +46,6 @@ DocumentContext bare(db::Connection& c)
     ctx.showPostMessages = [] { return false; };
     return ctx;
 }
-
-// The boxes of workstations that are threads of one process, each recorded.
-struct ThreadsBoxes : Prompter {
-    ThreadsBoxes() : previous(installPrompter(this)) {}
-    ~ThreadsBoxes() override { installPrompter(previous); }
-    int showMessage(QWidget*, const QString& text, const QString&, unsigned flags) override
-    {
-        std::lock_guard g(m);
-        texts << text;
-        return DefaultButton(flags);
-    }
-    int refuseMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override
-    {
-        return showMessage(owner, text, caption, flags);
-    }
-    Prompter* previous;
-    std::mutex m;
-    QStringList texts;
-};
 
 const QString kBooked = QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！");
 const QString kSettled = QStringLiteral("该单已有其它相关结算记录，不能取消审核！");
@@ -323,6 +303,42 @@ TEST_P(PurchaseReturnPostingTest, RowsAndBalancesAtTheirEdges)
     }
 }
 
+// The rows reached are the stored department's store: a clinic section's return takes the goods out
+// of its parent's rows, and a department gone from the list refuses the posting.
+TEST_P(PurchaseReturnPostingTest, TheStoredDepartmentsStoreIsPosted)
+{
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('KS1', '内科', 'PD1', 1, '科室', 'T')");
+    struct Case {
+        const char* department;
+        QString outcome;  // the effects after approval, or the refusal's box
+    };
+    const Case cases[] = {
+        {"KS1", "Y1/B1/R1:10/10/100/10 | Y2//:2/2/24/12 | code THD S1:T | G1 62/100/-38"},
+        {"X9", "审核通过失败！原因：部门(X9)不存在！"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.department);
+        clearReturns();
+        const QString id = QString("S%1").arg(++n);
+        store(id, {{"Y2", "M", "", "", 1, 12}}, 12);
+        db::exec(conn(), "update THD_ZB set BMBM=:d where ID=:id", {{"d", c.department}, {"id", id}});
+        const QString before = effects();
+        prompter.clear();
+        const DocResult r = loaded(id)->Approve(nullptr);
+        if (c.outcome.startsWith("审核通过失败")) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(prompter.texts(), QStringList{c.outcome});
+            EXPECT_EQ(effects(), before);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(effects(), c.outcome) << "no row of the section itself";
+        ASSERT_TRUE(loaded(id)->Unapprove(nullptr).ok);
+        EXPECT_EQ(effects(), before);
+    }
+}
+
 // A stock row gone after the approval is made again by the unapproval, with what the line took.
 TEST_P(PurchaseReturnPostingTest, UnapprovalMakesAVanishedRowAgain)
 {
@@ -388,7 +404,7 @@ TEST_P(PurchaseReturnPostingTest, UnapprovalRefusedWhenBookedOrSettled)
 TEST_P(PurchaseReturnPostingTest, TwoConnectionsApprovingAtOncePostOnce)
 {
     store("T1", {{"Y1", "A", "B1", "R1", 4, 38}, {"Y2", "M", "", "", 2, 24}}, 62);
-    ThreadsBoxes boxes;
+    testkit::ThreadsBoxes boxes;
     std::atomic<int> posted{0}, lost{0};
     std::latch saved(2);
     auto work = [&] {
