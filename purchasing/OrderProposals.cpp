@@ -1,6 +1,7 @@
 #include "OrderProposals.h"
 
 #include "GoodsDocument.h"
+#include "RefCopy.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -425,19 +426,13 @@ int TakeProposals(QWidget* owner, GoodsDocument& order, const RowSet& proposals,
 {
     RowSet& lines = order.lines();
     const LineSettings& settings = order.context().lineSettings;
-    struct GuardBack {
-        GoodsDocument& doc;
-        ~GuardBack() { doc.calcEnabled = true; }
-    } back{order};
-    order.calcEnabled = false;
+    const CalcOffWhileFilling off(order);
     QString priceField = settings.JJ_GZFS.trimmed().toUpper();
     if (priceField.isEmpty() || lines.columnIndex(priceField) < 0)
         priceField = QStringLiteral("DJ");
     int taken = 0;
     for (int p = 0; p < proposals.count(); ++p) {
-        if (row < 0 || row >= lines.count() || !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
-            row = order.AppendLine();
-        if (row < 0)
+        if (LineToFill(order, row) < 0)
             break;
         for (const char* column : {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "DWBM", "DWMC", "YXQX",
                                    "JLDW", "MJSL", "CB", "PFJ", "LSJ", "HYJ", "RT"})

@@ -1,6 +1,6 @@
 // The order window's 智能订货 and the four generator windows, offscreen: what OK, Cancel and the
 // close box hand over, the reused empty line, the approved order, the price without the cost
-// right, the inputs each window keeps.
+// right, the inputs each window keeps. The walk by keys on a new set is FirstStockInTest's.
 #include "CG_DHDForm.h"
 #include "CG_DHD_ReferBHForm.h"
 #include "CG_DHD_ReferKCForm.h"
@@ -23,8 +23,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -265,47 +263,6 @@ TEST_P(OrderProposalsFormTest, EachWindowsInputs)
         EXPECT_EQ(g.result().count(), 0);
         g.tbExit->click();
     }));
-}
-
-// A buyer's walk by keys: Alt+A for a new order, the menu of 智能订货 by its letter, Alt+G and
-// Alt+O in the generator; the proposals are the order's lines, and the order saves.
-TEST_P(OrderProposalsFormTest, ByKeys)
-{
-    auto w = std::make_unique<TFormCG_DHD>(nullptr, *dm, false);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->Edit_ID->setFocus();
-    QTest::keyClick(w->Edit_ID, Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(w->document().isOpen());
-    bool generated = false;
-    testkit::onNextModal([&](QWidget* shown) {
-        auto* g = qobject_cast<TFormCG_DHD_ReferKC*>(shown);
-        ASSERT_NE(g, nullptr);
-        QApplication::setActiveWindow(g);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(g));
-        // A button's letter clicks it from the event loop, a moment later.
-        QTest::keyClick(g, Qt::Key_G, Qt::AltModifier);
-        for (int wait = 0; wait < 500 && g->result().count() == 0; ++wait)
-            QTest::qWait(10);
-        generated = g->result().count() == 2;
-        QTest::keyClick(g, Qt::Key_O, Qt::AltModifier);
-    });
-    // The menu drops down from the button; D chooses the stock limits.
-    QTimer::singleShot(0, [&] {
-        QMenu* menu = w->PopupMenu2;
-        QTest::keyClick(menu, Qt::Key_D);
-    });
-    w->tbZNDH->click();
-    testkit::cancelPendingModals();
-    EXPECT_TRUE(generated);
-    ASSERT_EQ(w->document().lines().count(), 2) << prompter.texts().join("|").toStdString();
-    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 25);
-    prompter.clear();
-    w->Edit_BZ->setFocus();
-    QTest::keyClick(w->Edit_BZ, Qt::Key_S, Qt::AltModifier);
-    EXPECT_FALSE(w->document().HasPendingUpdates()) << prompter.texts().join("|").toStdString();
-    EXPECT_EQ(db::scalar(conn(), "select count(*) from DHD_MX where ID=:id", {{"id", w->Edit_ID->text()}}).toInt(), 2);
 }
 
 INSTANTIATE_BOTH_KINDS(OrderProposalsFormTest);

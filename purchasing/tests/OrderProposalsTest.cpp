@@ -145,6 +145,9 @@ TEST_P(OrderProposalsTest, StockLimits)
         s.supplier = c.supplier;
         EXPECT_EQ(run(StockLimitQuery(s)).toStdString(), c.expected.toStdString()) << c.name;
     }
+    // A category code holding a pattern character matches only itself.
+    EXPECT_EQ(run(StockLimitQuery(scope("01", "0_"))).toStdString(), "");
+    EXPECT_EQ(run(StockLimitQuery(scope("01", "0%"))).toStdString(), "");
     // The row's own figures and the medicine's columns; the price is GZJ when above 0, else JJ.
     RowSet rows(conn());
     StockLimitQuery(scope("01")).Run(rows);
@@ -172,6 +175,10 @@ TEST_P(OrderProposalsTest, StockLimits)
     StockLimitQuery(hidden).Run(rows);
     EXPECT_FALSE(rows.columns()[rows.columnIndex("DHDJ")].display.visible);
     EXPECT_EQ(rows.value(0, "DHDJ").toDouble(), 9.5);
+
+    // An operator of 01 and 0101: 全部 is their stock, 02's left out.
+    logInWithDepartments("'01','0101'");
+    EXPECT_EQ(run(StockLimitQuery(scope("%"))).toStdString(), "K1=21 K2=55 K6=23 K9=30");
 }
 
 // The last N days through today, approved, kept-in-stock lines, summed; the threshold keeps only

@@ -10,6 +10,8 @@
 #include "PickerWindows.h"
 #include "Warehouses.h"
 
+#include "CG_DHDForm.h"
+#include "CG_DHD_ReferKCForm.h"
 #include "CG_RKDForm.h"
 
 #include "SettlementWindows.h"
@@ -36,6 +38,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QMenu>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -318,6 +322,70 @@ TEST_P(FirstStockInTest, ThenTheTillSellsItForCashWithChange)
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XSD_JS WHERE ID=:id AND LX=0", {{"id", sale}}).toInt(), 1);
     EXPECT_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'", {{"y", medicine}}).toDouble(), 8);
     WindowRegistry::Unregister("TFormXS_XSD_POS");
+}
+
+// Then the buyer gives the medicine its stock limits in the medicine window and orders by the
+// limits: 智能订货 by its letter, 生成 and 确定 by keys in the generator; 30 − 10 in stock on the
+// line; the order saved.
+TEST_P(FirstStockInTest, ThenAnOrderFromTheStockLimits)
+{
+    const QString medicine = firstStockIn();
+    auto medicines = std::make_unique<TFormZL_YP>(nullptr, *dm);
+    select(medicines->tv, "01");
+    RowSet& drug = medicines->table().rows();
+    int d = -1;
+    for (int r = 0; r < drug.count(); ++r)
+        if (drug.value(r, "BM").toString() == medicine)
+            d = r;
+    ASSERT_GE(d, 0);
+    type(*medicines->DBGridEh1, drug, d, "MIN_KC", "20");
+    type(*medicines->DBGridEh1, drug, d, "MAX_KC", "30");
+    saved(*medicines);
+
+    auto order = std::make_unique<purchasing::TFormCG_DHD>(nullptr, *dm, false);
+    order->show();
+    QApplication::setActiveWindow(order.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(order.get()));
+    order->Edit_ID->setFocus();
+    QTest::keyClick(order->Edit_ID, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(order->document().isOpen());
+    order->cbBM->setCurrentIndex(order->cbBM->findData("01"));
+    ASSERT_GE(order->cbBM->currentIndex(), 0);
+    order->cbBMChange();
+    int shown = -1;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* g = qobject_cast<purchasing::TFormCG_DHD_ReferKC*>(w);
+        ASSERT_NE(g, nullptr);
+        QApplication::setActiveWindow(g);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(g));
+        // A button's letter clicks it from the event loop, a moment later.
+        QTest::keyClick(g, Qt::Key_G, Qt::AltModifier);
+        for (int wait = 0; wait < 500 && g->result().count() == 0; ++wait)
+            QTest::qWait(10);
+        shown = g->result().count();
+        QTest::keyClick(g, Qt::Key_O, Qt::AltModifier);
+    });
+    QTimer::singleShot(0, [&] { QTest::keyClick(order->PopupMenu2, Qt::Key_D); });
+    order->tbZNDH->click();
+    testkit::cancelPendingModals();
+    EXPECT_EQ(shown, 1);
+    RowSet& lines = order->document().lines();
+    ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lines.value(0, "YPBM").toString(), medicine);
+    EXPECT_EQ(lines.value(0, "SL").toDouble(), 20);
+    EXPECT_EQ(lines.value(0, "WDSL").toDouble(), 20);
+
+    // The order saves with its supplier and method, by Alt+S.
+    order->cbJSFS->setCurrentIndex(order->cbJSFS->findData("1"));
+    ASSERT_GE(order->cbJSFS->currentIndex(), 0);
+    order->SettlementMethodChosen();
+    order->Edit_DWBM->setText(db::scalar(conn(), "SELECT MIN(BM) FROM BM_WLDW WHERE DWLX=1").toString());
+    order->Edit_DWBMExit();
+    prompter.clear();
+    order->Edit_BZ->setFocus();
+    QTest::keyClick(order->Edit_BZ, Qt::Key_S, Qt::AltModifier);
+    EXPECT_FALSE(order->document().HasPendingUpdates()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT SL FROM DHD_MX WHERE ID=:id", {{"id", order->Edit_ID->text()}}).toDouble(), 20);
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);
