@@ -1,6 +1,7 @@
 #include "OrderProposals.h"
 
 #include "GoodsDocument.h"
+#include "ImportLookups.h"
 #include "RefCopy.h"
 
 #include "db/Db.h"
@@ -176,21 +177,39 @@ void ProposalQuery::Run(RowSet& rows) const
 {
     Define(rows);
     const Proposals proposals = collect();
-    db::Query drug(*scope_.connection, QStringLiteral("select * from BM_YP where BM=:bm"));
+    // The medicines of the proposals, read by blocks of codes.
+    QStringList codes, columns;
+    for (const auto& [code, p] : proposals)
+        codes << code;
+    for (const CommonColumn& c : kHead)
+        columns << QLatin1String(c.source);
+    for (const CommonColumn& c : kTail)
+        columns << QLatin1String(c.source);
+    columns << QStringLiteral("GZJ") << QStringLiteral("JJ");
+    QHash<QString, QVariantList> drugs;
+    ReadInChunks(*scope_.connection, QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from BM_YP where BM"),
+                 {}, codes, [&](db::Query& q) {
+                     QVariantList values;
+                     for (int i = 0; i < columns.size(); ++i)
+                         values << q.value(i);
+                     drugs.insert(text(values[0]), values);
+                 });
+    const int head = int(std::size(kHead)), tail = int(std::size(kTail));
     for (const auto& [code, p] : proposals) {
-        drug.bind(QStringLiteral("bm"), code).exec();
-        if (!drug.next())
+        const auto found = drugs.constFind(code);
+        if (found == drugs.constEnd())
             continue;
+        const QVariantList& drug = *found;
         const int r = rows.Append();
-        for (const CommonColumn& c : kHead)
-            rows.setValue(r, QLatin1String(c.name), drug.value(QLatin1String(c.source)));
-        for (const CommonColumn& c : kTail)
-            rows.setValue(r, QLatin1String(c.name), drug.value(QLatin1String(c.source)));
+        for (int i = 0; i < head; ++i)
+            rows.setValue(r, QLatin1String(kHead[i].name), drug[i]);
+        for (int i = 0; i < tail; ++i)
+            rows.setValue(r, QLatin1String(kTail[i].name), drug[head + i]);
         for (const auto& [name, value] : p.own)
             rows.setValue(r, name, value);
         rows.setValue(r, QStringLiteral("DHSL"), p.quantity);
-        const double gzj = drug.value(QStringLiteral("GZJ")).toDouble();
-        rows.setValue(r, QStringLiteral("DHDJ"), gzj > 0 ? gzj : drug.value(QStringLiteral("JJ")).toDouble());
+        const double gzj = drug[head + tail].toDouble();
+        rows.setValue(r, QStringLiteral("DHDJ"), gzj > 0 ? gzj : drug[head + tail + 1].toDouble());
     }
     // Rows made in memory are no inserts to write.
     rows.MergeChangeLog();

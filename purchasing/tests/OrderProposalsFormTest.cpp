@@ -38,7 +38,8 @@ protected:
         dm->Settings.JSFS = "01";
         dm->Settings.QtyDecimals = 0;
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values "
-                         "('PD1', '采购部', '*', 0, '自营', 'T', ''), ('PD2', '二店', '*', 0, '自营', 'T', '')");
+                         "('PD1', '采购部', '*', 0, '自营', 'T', ''), ('PD2', '二店', '*', 0, '自营', 'T', ''), "
+                         "('PD101', '内科', 'PD1', 1, '科室', 'T', '')");
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'PD1', '采购岗')");
         db::exec(conn(), "insert into BM_WLDW (BM, MC, JP, DWLX, QY_FLAG, LLBM, LLR, JYFW) values "
                          "('G1', '甲供货商', 'JGHS', 1, 'T', '', '', '')");
@@ -108,6 +109,10 @@ TEST_P(OrderProposalsFormTest, OkTakesTheRowsAsLines)
         EXPECT_EQ(g.windowTitle(), "根据最高与最低库存设置生成订单");
         EXPECT_EQ(g.DBLookupComboboxEh_BM->currentData().toString(), "PD1") << "the order's stock department";
         EXPECT_EQ(g.DBLookupComboboxEh_LB->currentData().toString(), "%");
+        EXPECT_GE(g.DBLookupComboboxEh_BM->findData("%"), 0) << "全部";
+        EXPECT_GE(g.DBLookupComboboxEh_BM->findData("PD2"), 0);
+        EXPECT_LT(g.DBLookupComboboxEh_BM->findData("PD101"), 0) << "no clinic sections";
+        EXPECT_FALSE(w->document().calcEnabled) << "no recalculation while the generator is open";
         g.tbGenerate->click();
         g.tbGenerate->click();
         ASSERT_EQ(g.result().count(), 2) << "the second run replaced the first";
@@ -240,7 +245,8 @@ TEST_P(OrderProposalsFormTest, EachWindowsInputs)
         EXPECT_EQ(g.Edit1->text(), "0.75");
         EXPECT_EQ(g.DateTimePicker1->date(), QDate(2024, 5, 1));
         EXPECT_EQ(g.DateTimePicker2->date(), QDate(2024, 5, 6));
-        EXPECT_TRUE(g.StatusBar1->text().startsWith("数学模型：建议订货数量="));
+        EXPECT_EQ(g.StatusBar1->text(),
+                  "数学模型：建议订货数量=(期间销售订货数量+期间销售出库数量)×系数-当前实际库存数量-在途采购订货数量");
         g.Edit1->setText("abc");
         g.tbGenerate->click();
         EXPECT_EQ(g.result().count(), 0) << "K 0: nothing below zero";
