@@ -59,7 +59,8 @@ void TFormCG_DHD_ReferXS::beforeGenerate()
 std::unique_ptr<ProposalQuery> TFormCG_DHD_ReferXS::query(ProposalScope scope)
 {
     const QString threshold = Edit_KCSL->text().trimmed();
-    return std::make_unique<PeriodSalesQuery>(std::move(scope), today(), StrToFloatDefault(Edit_Days->text().trimmed(), 30),
+    // The days count back from the server's today at the run.
+    return std::make_unique<PeriodSalesQuery>(std::move(scope), dm_.GetServerNow().date(), StrToFloatDefault(Edit_Days->text().trimmed(), 30),
                                               IsNumber(threshold) ? std::optional<double>(threshold.toDouble())
                                                                   : std::nullopt);
 }

@@ -1,5 +1,5 @@
-// 根据期间销售数量生成订单: the proposal from the sales of the last days, optionally only below a
-// stock threshold. The day count ([DHD] Days2) and the threshold ([DHD] KCSL_XS: the order window
+// 根据期间销售数量生成订单: the proposal from the sales of the last days up to the server's today,
+// optionally only below a stock threshold. The day count ([DHD] Days2) and the threshold ([DHD] KCSL_XS: the order window
 // keeps its own yes/no box under KCSL) are written back as typed when the window closes.
 #pragma once
 

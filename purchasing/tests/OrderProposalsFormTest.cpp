@@ -216,31 +216,13 @@ TEST_P(OrderProposalsFormTest, EachWindowsInputs)
 {
     auto w = newOrder();
     dm->IniDefault->WriteString("DHD", "KCSL", "1");
-    db::exec(conn(), "insert into XSD_ZB (ID, RQ, BMBM, SH) values ('X1', :rq, 'PD1', 'T')",
-             {{"rq", QDateTime(QDate(2024, 5, 1), QTime(10, 0))}});
-    db::exec(conn(), "insert into XSD_MX (ID, NB, YPBM, SL, CB) values ('X1', 1, 'Y1', 7, 'A')");
-    ASSERT_TRUE(choose<TFormCG_DHD_ReferXS>(w->MenuItem_Sales, [](TFormCG_DHD_ReferXS& g) {
-        EXPECT_EQ(g.Edit_Days->text(), "30");
-        EXPECT_EQ(g.Edit_KCSL->text(), "") << "not the order window's box";
-        g.Edit_Days->setText("abc");
-        g.Edit_KCSL->setText("x");
-        g.tbGenerate->click();
-        EXPECT_EQ(g.Edit_Days->text(), "30");
-        EXPECT_EQ(g.Edit_KCSL->text(), "");
-        ASSERT_EQ(g.result().count(), 1);
-        EXPECT_EQ(g.result().value(0, "DHSL").toDouble(), 7);
-        g.Edit_KCSL->setText("6");
-        g.tbGenerate->click();
-        EXPECT_EQ(g.result().count(), 1) << "stock 5 is below 6";
-        g.Edit_KCSL->setText("5");
-        g.tbGenerate->click();
-        EXPECT_EQ(g.result().count(), 0);
-        g.tbExit->click();
-    }));
-    EXPECT_EQ(dm->IniDefault->ReadString("DHD", "Days2", ""), "30");
-    EXPECT_EQ(dm->IniDefault->ReadString("DHD", "KCSL_XS", "?"), "5");
-    EXPECT_EQ(dm->IniDefault->ReadString("DHD", "KCSL", ""), "1");
-
+    // A sale in the model's period, one of today and one long ago.
+    db::exec(conn(), "insert into XSD_ZB (ID, RQ, BMBM, SH) values ('X1', :rq, 'PD1', 'T'), ('X2', :old, 'PD1', 'T'), "
+                     "('X3', :today, 'PD1', 'T')",
+             {{"rq", QDateTime(QDate(2024, 5, 1), QTime(10, 0))}, {"old", QDateTime(QDate(2000, 1, 1), QTime(10, 0))},
+              {"today", QDateTime(QDate::currentDate(), QTime(0, 0, 1))}});
+    db::exec(conn(), "insert into XSD_MX (ID, NB, YPBM, SL, CB) values ('X1', 1, 'Y1', 7, 'A'), ('X2', 1, 'Y2', 5, 'A'), "
+                     "('X3', 1, 'Y1', 7, 'A')");
     ASSERT_TRUE(choose<TFormCG_DHD_ReferMX>(w->MenuItem_Model, [](TFormCG_DHD_ReferMX& g) {
         EXPECT_EQ(g.Edit1->text(), "0.75");
         EXPECT_EQ(g.DateTimePicker1->date(), QDate(2024, 5, 1));
@@ -269,6 +251,29 @@ TEST_P(OrderProposalsFormTest, EachWindowsInputs)
         EXPECT_EQ(g.result().count(), 0);
         g.tbExit->click();
     }));
+
+    // The period sales count back from the server's today.
+    ASSERT_TRUE(choose<TFormCG_DHD_ReferXS>(w->MenuItem_Sales, [](TFormCG_DHD_ReferXS& g) {
+        EXPECT_EQ(g.Edit_Days->text(), "30");
+        EXPECT_EQ(g.Edit_KCSL->text(), "") << "not the order window's box";
+        g.Edit_Days->setText("abc");
+        g.Edit_KCSL->setText("x");
+        g.tbGenerate->click();
+        EXPECT_EQ(g.Edit_Days->text(), "30");
+        EXPECT_EQ(g.Edit_KCSL->text(), "");
+        ASSERT_EQ(g.result().count(), 1);
+        EXPECT_EQ(g.result().value(0, "DHSL").toDouble(), 7);
+        g.Edit_KCSL->setText("6");
+        g.tbGenerate->click();
+        EXPECT_EQ(g.result().count(), 1) << "stock 5 is below 6";
+        g.Edit_KCSL->setText("5");
+        g.tbGenerate->click();
+        EXPECT_EQ(g.result().count(), 0);
+        g.tbExit->click();
+    }));
+    EXPECT_EQ(dm->IniDefault->ReadString("DHD", "Days2", ""), "30");
+    EXPECT_EQ(dm->IniDefault->ReadString("DHD", "KCSL_XS", "?"), "5");
+    EXPECT_EQ(dm->IniDefault->ReadString("DHD", "KCSL", ""), "1");
 }
 
 INSTANTIATE_BOTH_KINDS(OrderProposalsFormTest);

@@ -11,7 +11,7 @@
 #include "Warehouses.h"
 
 #include "CG_DHDForm.h"
-#include "CG_DHD_ReferKCForm.h"
+#include "CG_DHD_ReferForm.h"
 #include "CG_RKDForm.h"
 
 #include "SettlementWindows.h"
@@ -74,6 +74,11 @@ protected:
     }
     QString firstStockIn();
     void firstStockInInto(QString& medicine);
+    // The first stock-in, then two of it sold at the till for cash.
+    void tillSaleInto(QString& medicine);
+    // A new order of department 01 in a shown window, then the 智能订货 item of that letter by
+    // keys, 生成 and 确定 by keys in the generator: the number of rows it listed.
+    void orderByKeys(purchasing::TFormCG_DHD& order, Qt::Key item, int& listed);
     static int lastRow(TCodeTableForm& w) { return w.table().rows().count() - 1; }
     void saved(TCodeTableForm& w)
     {
@@ -225,7 +230,14 @@ private:
 // Enter on 落单, 50 typed on cash in the checkout, F1: a sale paid in cash with its change.
 TEST_P(FirstStockInTest, ThenTheTillSellsItForCashWithChange)
 {
+    QString medicine;
+    tillSaleInto(medicine);
+}
+
+void FirstStockInTest::tillSaleInto(QString& medicineOut)
+{
     const QString medicine = firstStockIn();
+    medicineOut = medicine;
     ASSERT_FALSE(HasFailure());
     RegisterSettlementWindows();
     RegisterPosWindows();
@@ -324,6 +336,34 @@ TEST_P(FirstStockInTest, ThenTheTillSellsItForCashWithChange)
     WindowRegistry::Unregister("TFormXS_XSD_POS");
 }
 
+void FirstStockInTest::orderByKeys(purchasing::TFormCG_DHD& order, Qt::Key item, int& listed)
+{
+    order.show();
+    QApplication::setActiveWindow(&order);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&order));
+    order.Edit_ID->setFocus();
+    QTest::keyClick(order.Edit_ID, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(order.document().isOpen());
+    order.cbBM->setCurrentIndex(order.cbBM->findData("01"));
+    ASSERT_GE(order.cbBM->currentIndex(), 0);
+    order.cbBMChange();
+    testkit::onNextModal([&](QWidget* w) {
+        auto* g = qobject_cast<purchasing::TProposalForm*>(w);
+        ASSERT_NE(g, nullptr);
+        QApplication::setActiveWindow(g);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(g));
+        // A button's letter clicks it from the event loop, a moment later.
+        QTest::keyClick(g, Qt::Key_G, Qt::AltModifier);
+        for (int wait = 0; wait < 500 && g->result().count() == 0; ++wait)
+            QTest::qWait(10);
+        listed = g->result().count();
+        QTest::keyClick(g, Qt::Key_O, Qt::AltModifier);
+    });
+    QTimer::singleShot(0, [&] { QTest::keyClick(order.PopupMenu2, item); });
+    order.tbZNDH->click();
+    testkit::cancelPendingModals();
+}
+
 // Then the buyer gives the medicine its stock limits in the medicine window and orders by the
 // limits: 智能订货 by its letter, 生成 and 确定 by keys in the generator; 30 − 10 in stock on the
 // line; the order saved.
@@ -343,31 +383,8 @@ TEST_P(FirstStockInTest, ThenAnOrderFromTheStockLimits)
     saved(*medicines);
 
     auto order = std::make_unique<purchasing::TFormCG_DHD>(nullptr, *dm, false);
-    order->show();
-    QApplication::setActiveWindow(order.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(order.get()));
-    order->Edit_ID->setFocus();
-    QTest::keyClick(order->Edit_ID, Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(order->document().isOpen());
-    order->cbBM->setCurrentIndex(order->cbBM->findData("01"));
-    ASSERT_GE(order->cbBM->currentIndex(), 0);
-    order->cbBMChange();
     int shown = -1;
-    testkit::onNextModal([&](QWidget* w) {
-        auto* g = qobject_cast<purchasing::TFormCG_DHD_ReferKC*>(w);
-        ASSERT_NE(g, nullptr);
-        QApplication::setActiveWindow(g);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(g));
-        // A button's letter clicks it from the event loop, a moment later.
-        QTest::keyClick(g, Qt::Key_G, Qt::AltModifier);
-        for (int wait = 0; wait < 500 && g->result().count() == 0; ++wait)
-            QTest::qWait(10);
-        shown = g->result().count();
-        QTest::keyClick(g, Qt::Key_O, Qt::AltModifier);
-    });
-    QTimer::singleShot(0, [&] { QTest::keyClick(order->PopupMenu2, Qt::Key_D); });
-    order->tbZNDH->click();
-    testkit::cancelPendingModals();
+    orderByKeys(*order, Qt::Key_D, shown);
     EXPECT_EQ(shown, 1);
     RowSet& lines = order->document().lines();
     ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
@@ -386,6 +403,22 @@ TEST_P(FirstStockInTest, ThenAnOrderFromTheStockLimits)
     QTest::keyClick(order->Edit_BZ, Qt::Key_S, Qt::AltModifier);
     EXPECT_FALSE(order->document().HasPendingUpdates()) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(db::scalar(conn(), "SELECT SL FROM DHD_MX WHERE ID=:id", {{"id", order->Edit_ID->text()}}).toDouble(), 20);
+}
+
+// Then the buyer orders again what the till sold: 根据期间销售数量 (B) lists the two sold today.
+TEST_P(FirstStockInTest, ThenAnOrderFromThePeriodSales)
+{
+    QString medicine;
+    tillSaleInto(medicine);
+    ASSERT_FALSE(HasFailure());
+    auto order = std::make_unique<purchasing::TFormCG_DHD>(nullptr, *dm, false);
+    int shown = -1;
+    orderByKeys(*order, Qt::Key_B, shown);
+    EXPECT_EQ(shown, 1);
+    RowSet& lines = order->document().lines();
+    ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lines.value(0, "YPBM").toString(), medicine);
+    EXPECT_EQ(lines.value(0, "SL").toDouble(), 2);
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);
