@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -112,8 +113,39 @@ ProposalScope TProposalForm::scope() const
     return s;
 }
 
+namespace {
+
+// The widgets of a layout that take the focus, in the order they are laid out.
+void collectFocusable(QLayout* layout, QList<QWidget*>& out)
+{
+    auto take = [&out](QLayoutItem* item) {
+        if (QWidget* w = item->widget(); w && w->focusPolicy() != Qt::NoFocus)
+            out << w;
+        else if (item->layout())
+            collectFocusable(item->layout(), out);
+    };
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (QLayoutItem* item = grid->itemAtPosition(r, c))
+                    take(item);
+        return;
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        take(layout->itemAt(i));
+}
+
+}  // namespace
+
 void TProposalForm::start()
 {
+    // Each window adds its inputs after the shared ones exist: Tab follows the screen, the grid last.
+    QList<QWidget*> chain{tbGenerate, tbOK, tbExit};
+    collectFocusable(inputs_, chain);
+    chain << DBGridEh1;
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+
     auto rows = std::make_unique<RowSet>(dm_.MainConnection);
     query(scope())->Define(*rows);
     show(std::move(rows));
@@ -145,18 +177,18 @@ void TProposalForm::show(std::unique_ptr<RowSet> rows)
 void TProposalForm::tbGenerateClick()
 {
     beforeGenerate();
+    // The old list goes first; a failed run leaves it empty and its error to the program's display.
+    auto empty = std::make_unique<RowSet>(dm_.MainConnection);
+    std::unique_ptr<ProposalQuery> q = query(scope());
+    q->Define(*empty);
+    show(std::move(empty));
     auto rows = std::make_unique<RowSet>(dm_.MainConnection);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        query(scope())->Run(*rows);
-    } catch (const db::DbError& e) {
-        // The list as it was before; the reason told after the cursor is back.
-        QApplication::restoreOverrideCursor();
-        MsgBox(this, e.message(), QStringLiteral("提示："), mb::IconWarning);
-        return;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        q->Run(*rows);
     }
     show(std::move(rows));
-    QApplication::restoreOverrideCursor();
 }
 
 void TProposalForm::tbOKClick() { accept(); }

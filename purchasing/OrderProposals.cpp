@@ -259,7 +259,9 @@ ProposalQuery::Proposals StockLimitQuery::collect() const
             continue;
         Proposal& p = out[code];
         p.quantity = max - stock;
-        p.own = {{QStringLiteral("MAXSL"), max}, {QStringLiteral("MINSL"), min}, {QStringLiteral("KCSL"), stock}};
+        // No stock row counts as 0 and shows empty.
+        p.own = {{QStringLiteral("MAXSL"), max}, {QStringLiteral("MINSL"), min},
+                 {QStringLiteral("KCSL"), q.value(3).isNull() ? QVariant() : QVariant(stock)}};
     }
     return out;
 }

@@ -683,7 +683,12 @@ void FillLookupBox(QComboBox* box, const RowSet& rows, const QString& codeField,
     box->clear();
     for (int r = 0; r < rows.count(); ++r) {
         const QString code = rows.value(r, codeField).toString().trimmed();
-        box->addItem(code + QLatin1Char(' ') + rows.value(r, nameField).toString().trimmed(), code);
+        const QString name = rows.value(r, nameField).toString();
+        // A tree's indentation (IndentTreeLookup) stays in front, so the levels still show.
+        qsizetype indent = 0;
+        while (indent < name.size() && name.at(indent) == u' ')
+            ++indent;
+        box->addItem(QString(indent, u' ') + code + QLatin1Char(' ') + name.trimmed(), code);
     }
     box->setCurrentIndex(-1);
 }

@@ -276,4 +276,49 @@ TEST_P(OrderProposalsFormTest, EachWindowsInputs)
     EXPECT_EQ(dm->IniDefault->ReadString("DHD", "KCSL", ""), "1");
 }
 
+// The category box shows its tree's levels; Tab runs through each window's inputs in screen order
+// before the grid; a run that fails empties the list, hands its error on and leaves no wait cursor.
+TEST_P(OrderProposalsFormTest, TheWindowsLayoutAndAFailedRun)
+{
+    db::exec(conn(), "insert into BM_YPLB (BM, MC, FL, CC, QY_FLAG) values ('0101', '抗生素', '01', 1, 'T')");
+    auto w = newOrder();
+    auto tabs = [](TProposalForm& g) {
+        QStringList names;
+        for (QWidget* next = g.tbExit->nextInFocusChain(); next && next != g.DBGridEh1 && names.size() < 20;
+             next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus && next->parentWidget() == &g)
+                names << next->objectName();
+        return names;
+    };
+    ASSERT_TRUE(choose<TFormCG_DHD_ReferMX>(w->MenuItem_Model, [&](TFormCG_DHD_ReferMX& g) {
+        const int top = g.DBLookupComboboxEh_LB->findData("01");
+        const int sub = g.DBLookupComboboxEh_LB->findData("0101");
+        ASSERT_GE(top, 0);
+        ASSERT_GE(sub, 0);
+        EXPECT_FALSE(g.DBLookupComboboxEh_LB->itemText(top).startsWith(' '));
+        EXPECT_TRUE(g.DBLookupComboboxEh_LB->itemText(sub).startsWith(' ')) << "indented below its parent";
+        EXPECT_EQ(tabs(g), QStringList({"DateTimePicker1", "DateTimePicker2", "ComboBox_sd", "DBLookupComboboxEh_BM",
+                                        "Edit1", "DBLookupComboboxEh_LB"}));
+        g.tbExit->click();
+    }));
+    ASSERT_TRUE(choose<TFormCG_DHD_ReferXS>(w->MenuItem_Sales, [&](TFormCG_DHD_ReferXS& g) {
+        EXPECT_EQ(tabs(g), QStringList({"DBLookupComboboxEh_BM", "DBLookupComboboxEh_LB", "Edit_Days", "Edit_KCSL"}));
+        g.tbExit->click();
+    }));
+    ASSERT_TRUE(choose<TFormCG_DHD_ReferBH>(w->MenuItem_BHSL, [&](TFormCG_DHD_ReferBH& g) {
+        EXPECT_EQ(tabs(g), QStringList({"DBLookupComboboxEh_BM", "DateTimePicker1", "DateTimePicker2", "ComboBox_sd",
+                                        "rb1", "rb2"}));
+        g.tbExit->click();
+    }));
+    ASSERT_TRUE(choose<TFormCG_DHD_ReferKC>(w->MenuItem_Stocks, [&](TFormCG_DHD_ReferKC& g) {
+        g.tbGenerate->click();
+        ASSERT_GT(g.result().count(), 0);
+        db::exec(conn(), "drop table YP_KCYJ");
+        EXPECT_THROW(g.tbGenerate->click(), db::DbError);
+        EXPECT_EQ(g.result().count(), 0) << "the old list is gone";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        g.tbExit->click();
+    }));
+}
+
 INSTANTIATE_BOTH_KINDS(OrderProposalsFormTest);

@@ -155,6 +155,10 @@ TEST_P(OrderProposalsTest, StockLimits)
     EXPECT_EQ(rows.value(0, "MAXSL").toDouble(), 30);
     EXPECT_EQ(rows.value(0, "MINSL").toDouble(), 10);
     EXPECT_EQ(rows.value(0, "KCSL").toDouble(), 9);
+    ASSERT_EQ(rows.count(), 5);
+    EXPECT_EQ(rows.value(4, "YPBM").toString(), "K9");
+    EXPECT_TRUE(rows.value(4, "KCSL").isNull()) << "no stock row: counted as 0, shown empty";
+    EXPECT_EQ(rows.value(4, "DHSL").toDouble(), 30);
     EXPECT_EQ(rows.value(0, "DHDJ").toDouble(), 9.5);
     EXPECT_EQ(rows.value(1, "DHDJ").toDouble(), 8);
     EXPECT_EQ(rows.value(0, "YPMC").toString(), "药K1");
