@@ -28,7 +28,8 @@ using namespace bench;
 
 constexpr int kMedicines = 200;
 constexpr int kSizes[] = {1, 50, 200};
-// The equality check's document: every batch of it in stock but the last, which the posting makes.
+// The equality check's document: every batch of it in stock but the last, of a medicine without
+// a row, which the posting makes (the timed documents correct batches in stock).
 constexpr int kSameRowLines = 20;
 
 struct CorrectionSet : BenchDatabase {
@@ -41,9 +42,9 @@ struct CorrectionSet : BenchDatabase {
             return;
         db::Transaction t(conn);
         conn.execute("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, YINSYE, YINFYE) values ('G1', '甲供货商', 1, 'T', 0, 0)");
-        for (int m = 0; m < kMedicines; ++m) {
+        for (int m = 0; m <= kMedicines; ++m) {
             db::exec(conn, "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values (:bm, :bm, 'T', 'A')", {{"bm", medicine(m)}});
-            if (m != kSameRowLines - 1)
+            if (m < kMedicines)
                 db::exec(conn, "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values "
                                "('01', 'K1', '主库', :yp, 'B1', 'RKD0001', 100, 100, 500, 5)",
                          {{"yp", medicine(m)}});
@@ -52,7 +53,7 @@ struct CorrectionSet : BenchDatabase {
             store(projectDocument(n), n);
             store(referenceDocument(n), n);
         }
-        store(projectDocument(kSameRowLines), kSameRowLines);
+        store(projectDocument(kSameRowLines), kSameRowLines, kMedicines);
         t.commit();
         params = conn.params();
         ok = true;
@@ -61,8 +62,9 @@ struct CorrectionSet : BenchDatabase {
     static QString medicine(int m) { return QStringLiteral("Y%1").arg(m, 3, 10, QLatin1Char('0')); }
     static QString projectDocument(int lines) { return QStringLiteral("P%1").arg(lines); }
     static QString referenceDocument(int lines) { return QStringLiteral("H%1").arg(lines); }
-    // Each line 10 of its batch from 5.00 to 4.50: 5.00 off the value; 2.00 received now.
-    void store(const QString& id, int lines)
+    // Each line 10 of its batch from 5.00 to 4.50: 5.00 off the value; 2.00 received now. The last
+    // line of medicine 'last' when given.
+    void store(const QString& id, int lines, int last = -1)
     {
         db::exec(conn, "insert into CJD_ZB (ID, RQ, DWBM, DWMC, BMBM, SH, ZJE, YJS, XJS, EJS, WJS) values (:id, "
                        "'2024-05-06 00:00:00', 'G1', '甲供货商', '01', 'F', :zje, :zje, 2, 2, :wjs)",
@@ -71,7 +73,7 @@ struct CorrectionSet : BenchDatabase {
             db::exec(conn, "insert into CJD_MX (ID, NB, XH, YPBM, YPMC, CB, CKBM, CKMC, SCPH, RKPH, SL, YJ, XJ, DJ, JE, SCRQ, "
                            "YXQX, YXQZ) values (:id, :nb, :nb, :yp, :yp, 'A', 'K1', '主库', 'B1', 'RKD0001', 10, 5, 4.5, "
                            "0.5, 5, '2024-01-01 00:00:00', 731, '2026-01-01 00:00:00')",
-                     {{"id", id}, {"nb", m + 1}, {"yp", medicine(m)}});
+                     {{"id", id}, {"nb", m + 1}, {"yp", medicine(m == lines - 1 && last >= 0 ? last : m)}});
     }
 };
 
