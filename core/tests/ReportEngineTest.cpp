@@ -533,8 +533,9 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
         }
         // A price correction's amount is the difference of old and new prices.
         const QString amount = f.correction ? QStringLiteral("差额") : QStringLiteral("金额");
-        if (f.correction)
+        if (f.correction) {
             EXPECT_TRUE(has(pages[0], "原价\\s+现价\\s+差价\\s+差额")) << pages[0].toStdString();
+        }
         EXPECT_TRUE(has(pages[0], QString("本页小计：数量\\s+6\\.00\\s+%1\\s+15\\.00").arg(amount)))
             << pages[0].toStdString();
         EXPECT_TRUE(has(pages[1], QString("本页小计：数量\\s+9\\.00\\s+%1\\s+22\\.50").arg(amount)))
