@@ -134,6 +134,15 @@ void keepHeaderCosts(PostingRun& run, const PostingDeclaration& k, double differ
 
 }  // namespace
 
+QString StockDepartmentOf(db::Connection& c, const QString& dept)
+{
+    db::Query q(c, QStringLiteral("select BM, FL, LX from BM_BM where BM=:bm"));
+    q.bind(QStringLiteral("bm"), dept).exec();
+    if (!q.next())
+        return QString();
+    return text(q.value(2)) == QStringLiteral("科室") ? text(q.value(1)) : text(q.value(0));
+}
+
 void MoveStoredAmounts(db::Connection& c, const db::Name& table, const QList<QPair<db::Name, QVariant>>& key,
                        const QList<QPair<db::Name, int>>& columns, double difference)
 {
@@ -189,8 +198,13 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     needColumns(k, policy, headers, run.lines);
 
     run.department = k.department ? k.department() : QString();
-    if (run.department.isEmpty() && !k.departmentColumn.isEmpty())
-        run.department = text(run.header.value(k.departmentColumn.text().toUpper()));
+    if (run.department.isEmpty() && !k.departmentColumn.isEmpty()) {
+        const QString dept = text(run.header.value(k.departmentColumn.text().toUpper()));
+        run.department = k.stockDepartmentOfHeader ? StockDepartmentOf(c, dept) : dept;
+        // A department gone from the list has no stock of its own to move.
+        if (run.department.isEmpty() && k.stockDepartmentOfHeader)
+            throw PostingError(QStringLiteral("部门(") + dept + QStringLiteral(")不存在！"));
+    }
 
     // The stock lines, with the descriptive columns each writes onto its row.
     QList<QPair<db::Name, QVariant>> fromHeader;

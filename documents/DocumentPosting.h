@@ -95,6 +95,9 @@ struct PostingDeclaration {
     // header's column.
     std::function<QString()> department;
     db::Name departmentColumn = "BMBM";
+    // The header's department is resolved to the one that holds its stock (StockDepartmentOf: a
+    // clinic section posts into its parent); a department without a row refuses the posting.
+    bool stockDepartmentOfHeader = false;
     // The lines keep no warehouse of their own: the header's CKBM and CKMC hold every line's (an
     // inventory document of one warehouse).
     bool headerWarehouse = false;
@@ -137,6 +140,10 @@ struct PostingDeclaration {
     // After the partner's balance, still inside the transaction.
     std::function<void(PostingRun&)> finish;
 };
+
+// The stock department of a department code: a clinic section's parent (LX "科室"), else itself;
+// empty for an unknown code.
+QString StockDepartmentOf(db::Connection& connection, const QString& dept);
 
 // For a posting of its own (a transfer, a split …) whose line took its row's remaining value: the
 // stored row of 'table' where the key columns hold, each of 'columns' moved by 'difference' times

@@ -118,15 +118,6 @@ const InventoryPostingDecl& OverflowPosting()
     return d;
 }
 
-QString StockDepartmentOf(db::Connection& c, const QString& dept)
-{
-    db::Query q(c, QStringLiteral("select BM, FL, LX from BM_BM where BM=:bm"));
-    q.bind(QStringLiteral("bm"), dept).exec();
-    if (!q.next())
-        return QString();
-    return text(q.value(2)) == QStringLiteral("科室") ? text(q.value(1)) : text(q.value(0));
-}
-
 void PostInventoryDocument(db::Connection& c, const InventoryPostingDecl& decl, const PostingSettings& settings,
                            const QString& id, bool approve)
 {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "DocumentKinds.h"
+#include "DocumentPosting.h"
 #include "StockPosting.h"
 
 #include "db/SqlText.h"
@@ -64,9 +65,8 @@ void PostInventoryDocument(db::Connection& connection, const InventoryPostingDec
 // YXQZ). Empty when complete.
 QString MissingInventoryLineItem(const RowSet& lines, int row);
 
-// The stock department of a department code: a clinic section's parent (LX "科室"), else itself;
-// empty for an unknown code.
-QString StockDepartmentOf(db::Connection& connection, const QString& dept);
+// The stock department of a department code (the documents' own).
+using documents::StockDepartmentOf;
 
 // The upload of a silent save: the module's call for the kind (SyncLoss, SyncOverflow).
 using InventoryUpload = std::function<bool(InsuranceModule&, QWidget*, const RowSet& header, const RowSet& lines)>;

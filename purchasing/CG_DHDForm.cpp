@@ -1,6 +1,11 @@
 #include "CG_DHDForm.h"
 
 #include "BLL_3.h"
+#include "CG_DHD_ReferBHForm.h"
+#include "CG_DHD_ReferKCForm.h"
+#include "CG_DHD_ReferMXForm.h"
+#include "CG_DHD_ReferXSForm.h"
+#include "OrderProposals.h"
 #include "PurchaseOrder.h"
 
 #include "session/DMForm.h"
@@ -25,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -121,18 +127,35 @@ void TFormCG_DHD::build()
     addShownHeaderField(8, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(8, 1, QStringLiteral("审 核 人："), QStringLiteral("SHR"));
 
-    // The copy sources, the proposals and the import come with their own functions; until then
-    // they stay disabled.
+    // The copy sources and the import come with their own functions; until then they stay disabled.
     auto* tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
     tbImport->setObjectName(QStringLiteral("tbImport"));
     tbImport->setEnabled(false);
-    for (const auto& [name, caption] : {std::pair{"tbCK", "参考[&K]"}, std::pair{"tbZNDH", "智能订货"}}) {
-        auto* b = new QToolButton(navigator);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setEnabled(false);
-        navigator->addWidget(b);
-    }
+    auto* tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    tbCK->setEnabled(false);
+    navigator->addWidget(tbCK);
+    // The proposal generators. Each item its own letter: the stock limits' take D, since a letter
+    // shared with the replenishment item would move between the two instead of choosing one.
+    tbZNDH = new QToolButton(navigator);
+    tbZNDH->setObjectName(QStringLiteral("tbZNDH"));
+    tbZNDH->setText(QStringLiteral("智能订货"));
+    PopupMenu2 = new QMenu(tbZNDH);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    auto item = [this](const char* name, const QString& caption) {
+        QAction* a = PopupMenu2->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, a] { MenuItemProposalClick(a); });
+        return a;
+    };
+    MenuItem_BHSL = item("MenuItem_BHSL", QStringLiteral("根据补货数量生成订单(&C)"));
+    MenuItem_Model = item("MenuItem_Model", QStringLiteral("根据数学模型生成订单(&A)"));
+    MenuItem_Sales = item("MenuItem_Sales", QStringLiteral("根据期间销售数量生成订单(&B)"));
+    MenuItem_Stocks = item("MenuItem_Stocks", QStringLiteral("根据最高与最低库存设置生成订单(&D)"));
+    tbZNDH->setMenu(PopupMenu2);
+    tbZNDH->setPopupMode(QToolButton::InstantPopup);
+    navigator->addWidget(tbZNDH);
 
     // The bottom panel: settlement history, voucher, wholesaler buttons and the window's boxes.
     bottomPanel = new QWidget(this);
@@ -443,6 +466,42 @@ void TFormCG_DHD::showMatches(RowSet& matches)
             }
         matches.SetDisplay(c, d);
     }
+}
+
+// ---- Proposals ----
+
+void TFormCG_DHD::MenuItemProposalClick(QAction* item)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    writeHeader();
+    const QString dept = entry_->stockDept;
+    const QString supplier = text(doc_->headerValue(QStringLiteral("DWBM")));
+    std::unique_ptr<TProposalForm> generator;
+    if (item == MenuItem_BHSL)
+        generator = std::make_unique<TFormCG_DHD_ReferBH>(this, dm_, dept, supplier);
+    else if (item == MenuItem_Model)
+        generator = std::make_unique<TFormCG_DHD_ReferMX>(this, dm_, dept, supplier);
+    else if (item == MenuItem_Sales)
+        generator = std::make_unique<TFormCG_DHD_ReferXS>(this, dm_, dept, supplier);
+    else
+        generator = std::make_unique<TFormCG_DHD_ReferKC>(this, dm_, dept, supplier);
+    doc_->calcEnabled = false;
+    int row = currentLine();
+    int taken = 0;
+    if (generator->exec() == QDialog::Accepted)
+        taken = TakeProposals(this, *doc_, generator->result(), row);
+    generator.reset();
+    // In every case: the guard back on, the lines shown again and the totals once.
+    doc_->calcEnabled = true;
+    doc_->Totals(this);
+    linesReset();
+    if (taken > 0)
+        setCurrentLine(row);
 }
 
 // ---- Settlement ----

@@ -1,7 +1,8 @@
 // The purchase order window "采购订货单" (kind DHD over DHD_ZB, DHD_MX and the settlement line
 // DHD_JS) on the purchase frame: the supplier's contact, contract, arrival place and delivery
 // date, the prepayment with its settlement method, the supplier's balances, pricing by the
-// supplier's last price, the medicine search with the department's available stock, and a review
+// supplier's last price, the medicine search with the department's available stock, the four
+// proposal generators of 智能订货 (OrderProposals.h) taken as lines, and a review
 // mode for the approval centre (CreateForCheck: a read-only view without tab, hot keys or close
 // question). The rules without window are in PurchaseOrder.h.
 #pragma once
@@ -12,11 +13,13 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -42,6 +45,9 @@ public:
     void btJSLCClick();
     void btPZClick();
     void ShowPartnerBalances();
+    // A generator of the 智能订货 menu on an open, unapproved order with a department: shown
+    // modally for the stock department and the supplier; after OK its rows become lines.
+    void MenuItemProposalClick(QAction* item);
     // The export's title: the company, the caption and the supplier.
     QString exportTitle() const override;
 
@@ -78,6 +84,12 @@ public:
     QCheckBox* CheckBox_KCSL;
     QLineEdit* Edit_Days1;
     QWidget* bottomPanel;
+    QToolButton* tbZNDH;
+    QMenu* PopupMenu2;
+    QAction* MenuItem_BHSL;
+    QAction* MenuItem_Model;
+    QAction* MenuItem_Sales;
+    QAction* MenuItem_Stocks;
 
 protected:
     bool supplierTyped(const QString& typed) override;

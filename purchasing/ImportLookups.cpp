@@ -25,10 +25,10 @@ QString key(std::initializer_list<QString> parts)
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-// Runs 'sql' once per chunk of values, with " in (:k0, :k1 …)" appended, row by row into 'row'.
-template <class Row>
-void readIn(db::Connection& c, const QString& sql, const QList<QPair<QString, QVariant>>& params,
-            const QStringList& values, Row row)
+}  // namespace
+
+void ReadInChunks(db::Connection& c, const QString& sql, const QList<QPair<QString, QVariant>>& params,
+                  const QStringList& values, const std::function<void(db::Query&)>& row)
 {
     for (qsizetype from = 0; from < values.size(); from += kChunk) {
         const qsizetype n = std::min<qsizetype>(kChunk, values.size() - from);
@@ -45,8 +45,6 @@ void readIn(db::Connection& c, const QString& sql, const QList<QPair<QString, QV
             row(q);
     }
 }
-
-}  // namespace
 
 const QStringList& ImportLookups::MedicineColumns()
 {
@@ -114,7 +112,7 @@ void ImportLookups::readMedicines(const QStringList& keys, bool byBarcode)
         index.insert(k, -1);
     const QString sql = QStringLiteral("select ") + MedicineColumns().join(u',') + QStringLiteral(" from BM_YP where ") +
                         (byBarcode ? QStringLiteral("TM") : QStringLiteral("BM"));
-    readIn(dm_.MainConnection, sql, {}, keys, [&](db::Query& q) {
+    ReadInChunks(dm_.MainConnection, sql, {}, keys, [&](db::Query& q) {
         const QString k = text(q.value(byBarcode ? 1 : 0));
         auto it = index.find(k);
         if (it == index.end() || *it >= 0)
@@ -131,7 +129,7 @@ void ImportLookups::readLocations(const QString& warehouse, const QStringList& d
 {
     const QList<QPair<QString, QVariant>> place = {{QStringLiteral("bmbm"), department_}, {QStringLiteral("ckbm"), warehouse}};
     // The first non-empty location of a key is kept: the line-by-line read took any one row.
-    readIn(dm_.MainConnection,
+    ReadInChunks(dm_.MainConnection,
            QStringLiteral("select YPBM, SCPH, HWBH from KC_KCDTB where BMBM=:bmbm and CKBM=:ckbm and KYSL>0 and YPBM"), place,
            drugs, [&](db::Query& q) {
                const QString where = text(q.value(2));
@@ -139,7 +137,7 @@ void ImportLookups::readLocations(const QString& warehouse, const QStringList& d
                if (!where.isEmpty() && !stockLocations_.contains(k))
                    stockLocations_.insert(k, where);
            });
-    readIn(dm_.MainConnection, QStringLiteral("select YPBM, HWBH from YP_HWBH where BMBM=:bmbm and CKBM=:ckbm and YPBM"),
+    ReadInChunks(dm_.MainConnection, QStringLiteral("select YPBM, HWBH from YP_HWBH where BMBM=:bmbm and CKBM=:ckbm and YPBM"),
            place, drugs, [&](db::Query& q) {
                const QString where = text(q.value(1));
                const QString k = key({warehouse, text(q.value(0))});

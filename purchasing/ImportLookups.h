@@ -10,10 +10,21 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class RowSet;
 class TFormDM;
+namespace db {
+class Connection;
+class Query;
+}  // namespace db
 
 namespace purchasing {
+
+// Runs 'sql' once per chunk of 'values' (500 a statement), with " in (:k0, :k1 …)" appended and
+// the values bound; each row read goes to 'row'. For reads keyed by many codes at once.
+void ReadInChunks(db::Connection& c, const QString& sql, const QList<QPair<QString, QVariant>>& params,
+                  const QStringList& values, const std::function<void(db::Query&)>& row);
 
 class ImportLookups {
 public:

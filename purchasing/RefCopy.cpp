@@ -43,23 +43,29 @@ void ReadSourceLines(db::Connection& c, const CopySource& source, const QString&
                {{QStringLiteral("id"), id}}, source.linesTable);
 }
 
+CalcOffWhileFilling::CalcOffWhileFilling(GoodsDocument& doc) : doc_(doc) { doc_.calcEnabled = false; }
+
+CalcOffWhileFilling::~CalcOffWhileFilling() { doc_.calcEnabled = true; }
+
+int LineToFill(GoodsDocument& doc, int& row)
+{
+    RowSet& lines = doc.lines();
+    if (row < 0 || row >= lines.count() || !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
+        row = doc.AppendLine();
+    return row;
+}
+
 int CopySourceLines(QWidget* owner, GoodsDocument& doc, const CopySource& source, const RowSet& from, int& row,
                     const CopyLineStep& step)
 {
     RowSet& lines = doc.lines();
     const LineSettings& settings = doc.context().lineSettings;
-    struct GuardBack {
-        GoodsDocument& doc;
-        ~GuardBack() { doc.calcEnabled = true; }
-    } back{doc};
-    doc.calcEnabled = false;
+    const CalcOffWhileFilling off(doc);
     const QString quantity = source.quantityColumn.text();
     RowSet drug(doc.context().connection);
     int copied = 0;
     for (int s = 0; s < from.count(); ++s) {
-        if (row < 0 || row >= lines.count() || !text(lines.value(row, QStringLiteral("YPBM"))).isEmpty())
-            row = doc.AppendLine();
-        if (row < 0)
+        if (LineToFill(doc, row) < 0)
             break;
         for (const char* column : kLineColumns)
             copyColumn(from, s, lines, row, QLatin1String(column));

@@ -31,6 +31,22 @@ void ReadSourceLines(db::Connection& c, const CopySource& source, const QString&
 // JG_FLAG; no row when unknown).
 using CopyLineStep = std::function<void(int row, const RowSet& sourceLines, int sourceRow, const RowSet& drug)>;
 
+// A bulk fill's recalculation guard: off while the lines are filled, on again however it ends.
+class CalcOffWhileFilling {
+public:
+    explicit CalcOffWhileFilling(GoodsDocument& doc);
+    ~CalcOffWhileFilling();
+    CalcOffWhileFilling(const CalcOffWhileFilling&) = delete;
+    CalcOffWhileFilling& operator=(const CalcOffWhileFilling&) = delete;
+
+private:
+    GoodsDocument& doc_;
+};
+
+// The line a bulk fill writes next: 'row' when it is a line without medicine, else a line
+// appended (with its keys); 'row' becomes it. -1 when no line could be appended.
+int LineToFill(GoodsDocument& doc, int& row);
+
 // Copies every source line, in order, into the document with the recalculation guard off: the
 // empty current line first ('row' in and out: the line to fill next), else a line appended; the
 // line's columns from the source, SL from the quantity column, the amounts recomputed from SL,

@@ -98,26 +98,35 @@ void afterCommit(const StockInRules& rules, GoodsDocument& doc, bool approve)
         rules.refresh(doc, approve);
     if (rules.syncStore)
         rules.syncStore(doc);
-    if (InsuranceModule* national = moduleOf(rules, kNationalVendor)) {
-        QList<BillStockLine> lines;
-        const RowSet& l = doc.lines();
-        for (int r = 0; r < l.count(); ++r) {
-            BillStockLine b;
-            b.YPBM = text(l.value(r, QStringLiteral("YPBM")));
-            b.YPMC = text(l.value(r, QStringLiteral("YPMC")));
-            b.SCPH = text(l.value(r, QStringLiteral("SCPH")));
-            b.SCRQ = db::toDateTime(l.value(r, QStringLiteral("SCRQ"))).date();
-            b.YXQZ = db::toDateTime(l.value(r, QStringLiteral("YXQZ"))).date();
-            b.UID = text(l.value(r, QStringLiteral("UID")));
-            b.quantity = l.value(r, QStringLiteral("SL")).toDouble();
-            b.price = l.value(r, QStringLiteral("DJ")).toDouble();
-            lines << b;
-        }
-        national->SyncBillStock(rules.owner, kKind, doc.currentId(), QStringLiteral("1"), lines);
-    }
+    SyncNationalBillStock(rules, rules.insurance, rules.owner, doc, QStringLiteral("1"));
 }
 
 }  // namespace
+
+void SyncNationalBillStock(const PostingSettings& settings, const std::function<InsuranceModule*()>& insurance,
+                           QWidget* owner, GoodsDocument& doc, const QString& dataType)
+{
+    if (settings.insuranceVendor != kNationalVendor || !insurance)
+        return;
+    InsuranceModule* national = insurance();
+    if (!national)
+        return;
+    QList<BillStockLine> lines;
+    const RowSet& l = doc.lines();
+    for (int r = 0; r < l.count(); ++r) {
+        BillStockLine b;
+        b.YPBM = text(l.value(r, QStringLiteral("YPBM")));
+        b.YPMC = text(l.value(r, QStringLiteral("YPMC")));
+        b.SCPH = text(l.value(r, QStringLiteral("SCPH")));
+        b.SCRQ = db::toDateTime(l.value(r, QStringLiteral("SCRQ"))).date();
+        b.YXQZ = db::toDateTime(l.value(r, QStringLiteral("YXQZ"))).date();
+        b.UID = text(l.value(r, QStringLiteral("UID")));
+        b.quantity = l.value(r, QStringLiteral("SL")).toDouble();
+        b.price = l.value(r, QStringLiteral("DJ")).toDouble();
+        lines << b;
+    }
+    national->SyncBillStock(owner, doc.kind().K, doc.currentId(), dataType, lines);
+}
 
 StockInRules MakeStockInRules(const SystemSettings& s)
 {

@@ -55,6 +55,12 @@ StockInRules MakeStockInRules(const SystemSettings& settings);
 // StockInKind).
 void UseStockInRules(DocKind& kind, StockInRules rules);
 
+// After an approval's commit: the national platform (when it is the vendor in use and its module
+// started) hears of the stock the document's lines moved, under the document's kind and the
+// platform's data type ("1" a stock-in, "6" a return). What the module throws is the caller's.
+void SyncNationalBillStock(const documents::PostingSettings& settings, const std::function<InsuranceModule*()>& insurance,
+                           QWidget* owner, GoodsDocument& doc, const QString& dataType);
+
 // Posts (approve) or reverses the stored stock-in inside the caller's transaction, after its
 // claim. Throws PostingError (negative stock, a price out of range) or db::DbError.
 void PostStockIn(db::Connection& connection, const StockInRules& rules, const QString& id, bool approve);

@@ -171,6 +171,16 @@ public:
         s_.records << uploaded(header, lines);
         return s_.answer(QStringLiteral("SyncOverflow"));
     }
+    // A posted document's stock: kind, number, data type and each line's medicine, quantity and price.
+    bool SyncBillStock(QWidget*, const QString& kind, const QString& number, const QString& dataType,
+                       const QList<BillStockLine>& lines) override
+    {
+        QStringList moved;
+        for (const BillStockLine& b : lines)
+            moved << QStringLiteral("%1 %2x%3").arg(b.YPBM).arg(b.quantity).arg(b.price);
+        s_.arguments[QStringLiteral("SyncBillStock")] << QStringList{kind, number, dataType, moved.join(u',')}.join(u'|');
+        return s_.answer(QStringLiteral("SyncBillStock"));
+    }
     bool OffersEcQrcode() const override { return s_.offersEcQrcode; }
     bool ReadEcQrcode(QWidget*, QString& token) override
     {

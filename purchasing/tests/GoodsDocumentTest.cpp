@@ -4,6 +4,7 @@
 #include "db/Db.h"
 #include "docs/Balances.h"
 #include "GoodsDocument.h"
+#include "ThreadsBoxes.h"
 
 #include <atomic>
 #include <latch>
@@ -421,37 +422,12 @@ TEST_P(GoodsDocumentTest, ACopyMarkClaimsItsSourceOrTheSaveWritesNothing)
     }
 }
 
-namespace {
-
-// The boxes of workstations that are threads of one process: each is recorded, also one asked for
-// while the other thread's transaction still counts as open (whether a box comes only after its
-// own rollback is for the single-threaded tests to see).
-struct ThreadsBoxes : Prompter {
-    ThreadsBoxes() : previous(installPrompter(this)) {}
-    ~ThreadsBoxes() override { installPrompter(previous); }
-    int showMessage(QWidget*, const QString& text, const QString&, unsigned flags) override
-    {
-        std::lock_guard g(m);
-        texts << text;
-        return DefaultButton(flags);
-    }
-    int refuseMessage(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override
-    {
-        return showMessage(owner, text, caption, flags);
-    }
-    Prompter* previous;
-    std::mutex m;
-    QStringList texts;
-};
-
-}  // namespace
-
 // Two workstations copy one acceptance into a document each and save at the same moment: one
 // save commits and marks the source, the other writes nothing.
 TEST_P(GoodsDocumentTest, TwoWorkstationsCopyingOneSourceSaveOnce)
 {
     db::exec(conn(), "insert into YSD_ZB (ID, SH, YY) values ('Y1', 'T', 'F')");
-    ThreadsBoxes boxes;
+    testkit::ThreadsBoxes boxes;
     std::atomic<int> saved{0};
     std::latch ready(2);
     auto work = [&](const QString& id) {

@@ -10,6 +10,8 @@
 #include "PickerWindows.h"
 #include "Warehouses.h"
 
+#include "CG_DHDForm.h"
+#include "CG_DHD_ReferForm.h"
 #include "CG_RKDForm.h"
 
 #include "SettlementWindows.h"
@@ -36,6 +38,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QMenu>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -70,6 +74,11 @@ protected:
     }
     QString firstStockIn();
     void firstStockInInto(QString& medicine);
+    // The first stock-in, then two of it sold at the till for cash.
+    void tillSaleInto(QString& medicine);
+    // A new order of department 01 in a shown window, then the 智能订货 item of that letter by
+    // keys, 生成 and 确定 by keys in the generator: the number of rows it listed.
+    void orderByKeys(purchasing::TFormCG_DHD& order, Qt::Key item, int& listed);
     static int lastRow(TCodeTableForm& w) { return w.table().rows().count() - 1; }
     void saved(TCodeTableForm& w)
     {
@@ -221,7 +230,14 @@ private:
 // Enter on 落单, 50 typed on cash in the checkout, F1: a sale paid in cash with its change.
 TEST_P(FirstStockInTest, ThenTheTillSellsItForCashWithChange)
 {
+    QString medicine;
+    tillSaleInto(medicine);
+}
+
+void FirstStockInTest::tillSaleInto(QString& medicineOut)
+{
     const QString medicine = firstStockIn();
+    medicineOut = medicine;
     ASSERT_FALSE(HasFailure());
     RegisterSettlementWindows();
     RegisterPosWindows();
@@ -318,6 +334,91 @@ TEST_P(FirstStockInTest, ThenTheTillSellsItForCashWithChange)
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XSD_JS WHERE ID=:id AND LX=0", {{"id", sale}}).toInt(), 1);
     EXPECT_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'", {{"y", medicine}}).toDouble(), 8);
     WindowRegistry::Unregister("TFormXS_XSD_POS");
+}
+
+void FirstStockInTest::orderByKeys(purchasing::TFormCG_DHD& order, Qt::Key item, int& listed)
+{
+    order.show();
+    QApplication::setActiveWindow(&order);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&order));
+    order.Edit_ID->setFocus();
+    QTest::keyClick(order.Edit_ID, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(order.document().isOpen());
+    order.cbBM->setCurrentIndex(order.cbBM->findData("01"));
+    ASSERT_GE(order.cbBM->currentIndex(), 0);
+    order.cbBMChange();
+    testkit::onNextModal([&](QWidget* w) {
+        auto* g = qobject_cast<purchasing::TProposalForm*>(w);
+        ASSERT_NE(g, nullptr);
+        QApplication::setActiveWindow(g);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(g));
+        // A button's letter clicks it from the event loop, a moment later.
+        QTest::keyClick(g, Qt::Key_G, Qt::AltModifier);
+        for (int wait = 0; wait < 500 && g->result().count() == 0; ++wait)
+            QTest::qWait(10);
+        listed = g->result().count();
+        QTest::keyClick(g, Qt::Key_O, Qt::AltModifier);
+    });
+    QTimer::singleShot(0, [&] { QTest::keyClick(order.PopupMenu2, item); });
+    order.tbZNDH->click();
+    testkit::cancelPendingModals();
+}
+
+// Then the buyer gives the medicine its stock limits in the medicine window and orders by the
+// limits: 智能订货 by its letter, 生成 and 确定 by keys in the generator; 30 − 10 in stock on the
+// line; the order saved.
+TEST_P(FirstStockInTest, ThenAnOrderFromTheStockLimits)
+{
+    const QString medicine = firstStockIn();
+    auto medicines = std::make_unique<TFormZL_YP>(nullptr, *dm);
+    select(medicines->tv, "01");
+    RowSet& drug = medicines->table().rows();
+    int d = -1;
+    for (int r = 0; r < drug.count(); ++r)
+        if (drug.value(r, "BM").toString() == medicine)
+            d = r;
+    ASSERT_GE(d, 0);
+    type(*medicines->DBGridEh1, drug, d, "MIN_KC", "20");
+    type(*medicines->DBGridEh1, drug, d, "MAX_KC", "30");
+    saved(*medicines);
+
+    auto order = std::make_unique<purchasing::TFormCG_DHD>(nullptr, *dm, false);
+    int shown = -1;
+    orderByKeys(*order, Qt::Key_D, shown);
+    EXPECT_EQ(shown, 1);
+    RowSet& lines = order->document().lines();
+    ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lines.value(0, "YPBM").toString(), medicine);
+    EXPECT_EQ(lines.value(0, "SL").toDouble(), 20);
+    EXPECT_EQ(lines.value(0, "WDSL").toDouble(), 20);
+
+    // The order saves with its supplier and method, by Alt+S.
+    order->cbJSFS->setCurrentIndex(order->cbJSFS->findData("1"));
+    ASSERT_GE(order->cbJSFS->currentIndex(), 0);
+    order->SettlementMethodChosen();
+    order->Edit_DWBM->setText(db::scalar(conn(), "SELECT MIN(BM) FROM BM_WLDW WHERE DWLX=1").toString());
+    order->Edit_DWBMExit();
+    prompter.clear();
+    order->Edit_BZ->setFocus();
+    QTest::keyClick(order->Edit_BZ, Qt::Key_S, Qt::AltModifier);
+    EXPECT_FALSE(order->document().HasPendingUpdates()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT SL FROM DHD_MX WHERE ID=:id", {{"id", order->Edit_ID->text()}}).toDouble(), 20);
+}
+
+// Then the buyer orders again what the till sold: 根据期间销售数量 (B) lists the two sold today.
+TEST_P(FirstStockInTest, ThenAnOrderFromThePeriodSales)
+{
+    QString medicine;
+    tillSaleInto(medicine);
+    ASSERT_FALSE(HasFailure());
+    auto order = std::make_unique<purchasing::TFormCG_DHD>(nullptr, *dm, false);
+    int shown = -1;
+    orderByKeys(*order, Qt::Key_B, shown);
+    EXPECT_EQ(shown, 1);
+    RowSet& lines = order->document().lines();
+    ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lines.value(0, "YPBM").toString(), medicine);
+    EXPECT_EQ(lines.value(0, "SL").toDouble(), 2);
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);
