@@ -4,7 +4,8 @@
 // same row changes in one transaction: it reads the stored header and lines, makes the missing
 // stock rows and locks them in key order as the posting does, takes each line's amount out of its
 // batch's value (the average cost following while the batch holds stock, the line's dates onto
-// the row), and moves the supplier's receivable by the open amount. The counters are each side's
+// the row), and moves the supplier's receivable by the open amount; the stock department is the
+// stored department's store, read as the posting reads it. The counters are each side's
 // median and their ratio. SameRowChanges runs both sides once on two fresh sets (one of the
 // batches gone, so the posting makes it) and fails when any table differs. Run by hand:
 // build/bin/bench_price_correction (PostgreSQL through PHARMA_TEST_PG*; measure on a server with
@@ -16,6 +17,7 @@
 #include "PlainDb.h"
 #include "PostingRuns.h"
 #include "SameRows.h"
+#include "StockReference.h"
 #include "PriceCorrectionPosting.h"
 #include "session/SystemSettings.h"
 
@@ -41,6 +43,7 @@ struct CorrectionSet : BenchDatabase {
         if (!BuildAccountSetTables(conn))
             return;
         db::Transaction t(conn);
+        conn.execute("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('01', '门店', '*', 0, '自营', 'T')");
         conn.execute("insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, YINSYE, YINFYE) values ('G1', '甲供货商', 1, 'T', 0, 0)");
         for (int m = 0; m <= kMedicines; ++m) {
             db::exec(conn, "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values (:bm, :bm, 'T', 'A')", {{"bm", medicine(m)}});
@@ -77,8 +80,10 @@ struct CorrectionSet : BenchDatabase {
     }
 };
 
-// The settings the bench posts with: two price decimals, the header's department.
+// The settings the bench posts with: two price decimals.
 constexpr int kPriceDecimals = 2;
+// The stored department's row: the posting takes its store's stock.
+const char* const kDepartment = "select BM, FL, LX from BM_BM where BM=$1";
 
 // The approval and unapproval through libpq: the same reads and locks as the posting, then the
 // stock rows written by one statement over arrays (unnest), whatever the size.
@@ -88,6 +93,7 @@ public:
     {
         c_.prepare("claim", "update CJD_ZB set SH=$1, SHR=$2 where ID=$3 and SH=$4");
         c_.prepare("header", "select ID, DWBM, BMBM, WJS, PZH, EJS, XJS from CJD_ZB where ID=$1");
+        c_.prepare("dept", kDepartment);
         c_.prepare("lines", "select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, JE, SCRQ, YXQX, YXQZ from CJD_MX "
                             "where ID=$1 order by NB");
         c_.prepare("make", "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select U.b, U.c, U.n, U.y, U.s, U.r "
@@ -128,7 +134,7 @@ private:
         const plain::PgResult h = plain::header(c_, id, "correction");
         if (!approve && (!trimmed(h.text(0, 4)).empty() || rounded(h.number(0, 5), 2) != rounded(h.number(0, 6), 2)))
             throw plain::Error("booked or settled");
-        const std::string dept = trimmed(h.text(0, 2));
+        const std::string dept = stockDepartmentOf(c_, trimmed(h.text(0, 2)));
         const plain::PgResult l = c_.exec("lines", {id.c_str()});
         const int n = l.rows();
         const auto field = [&](int r, int col) { return l.isNull(r, col) ? nullptr : l.text(r, col); };
@@ -203,6 +209,7 @@ public:
     {
         claim_ = c_.prepare("update CJD_ZB set SH=?1, SHR=?2 where ID=?3 and SH=?4");
         header_ = c_.prepare("select ID, DWBM, BMBM, WJS, PZH, EJS, XJS from CJD_ZB where ID=?1");
+        dept_ = c_.prepare("select BM, FL, LX from BM_BM where BM=?1");
         lines_ = c_.prepare("select NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, JE, SCRQ, YXQX, YXQZ from CJD_MX "
                             "where ID=?1 order by NB");
         const std::string key = " where BMBM=?20 and CKBM=?21 and YPBM=?22 and SCPH=?23 and RKPH=?24";
@@ -221,7 +228,7 @@ public:
     {
         inTransaction(c_, [&] { postInTransaction(id, approve); },
                       [&] {
-                          for (auto* s : {claim_.get(), header_.get(), lines_.get(), read_.get(), partner_.get()})
+                          for (auto* s : {claim_.get(), header_.get(), dept_.get(), lines_.get(), read_.get(), partner_.get()})
                               s->reset();
                       });
     }
@@ -241,10 +248,11 @@ private:
         const auto t = [](std::string_view s) { return trimmed(std::string(s).c_str()); };
         if (!approve && (!t(header_->text(4)).empty() || rounded(header_->number(5), 2) != rounded(header_->number(6), 2)))
             throw plain::Error("booked or settled");
-        const std::string dept = t(header_->text(2));
+        const std::string department = t(header_->text(2));
         const std::string supplier = t(header_->text(1));
         const double amount = header_->number(3);
         header_->reset();
+        const std::string dept = stockDepartmentOf(*dept_, department);
 
         std::vector<Line> lines;
         lines_->bind(1, id);
@@ -306,7 +314,7 @@ private:
     }
 
     plain::Lite c_;
-    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, make_, write_, writeCost_, partner_, receivable_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, dept_, lines_, read_, make_, write_, writeCost_, partner_, receivable_;
 };
 
 using Reference = EitherReference<PgReference, LiteReference>;

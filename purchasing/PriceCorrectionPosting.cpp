@@ -25,8 +25,8 @@ const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKP
 const UnapprovalRule kNotBooked = NotBookedRule();
 const UnapprovalRule kNotSettled = NotSettledRule(QStringLiteral("round(coalesce(EJS,0),2)=round(coalesce(XJS,0),2)"));
 
-// The unapproval's refusals on the header as the posting read it: the claim tests them too, but
-// a posting run without that claim (another caller) must refuse the same way.
+// The unapproval's refusals on the header as the posting read it: the goods document tests them
+// too, but a posting run without it (another caller) must refuse the same way.
 void refuseStoredUnapproval(const QVariantMap& header)
 {
     if (!text(header.value(QStringLiteral("PZH"))).isEmpty())
@@ -54,6 +54,10 @@ const QList<UnapprovalRule>& PriceCorrectionUnapprovalRules()
 void UsePriceCorrectionRules(DocKind& kind, PriceCorrectionRules rules)
 {
     auto shared = std::make_shared<const PriceCorrectionRules>(std::move(rules));
+    // Inside the transaction too: a voucher or a settlement made after the window loaded the
+    // correction fails the unapproval with its reason.
+    kind.unapprovalRules = PriceCorrectionUnapprovalRules();
+    kind.unapprovalRulesInPosting = true;
     kind.posting = [shared](GoodsDocument& doc, bool approve) {
         PostPriceCorrection(doc.context().connection, *shared, doc.currentId(), approve);
     };
@@ -74,7 +78,9 @@ void PostPriceCorrection(db::Connection& c, const PriceCorrectionRules& rules, c
     k.stockKind = StockKind::PriceCorrection;
     // No step reads the rows the lines write: the locks read them first.
     k.writesLinesTogether = true;
-    k.department = rules.stockDepartment;
+    // The stored department's store, not the window's: the unapproval reaches the rows the
+    // approval left whatever the window's department box holds meanwhile.
+    k.stockDepartmentOfHeader = true;
     // The row takes the line's dates both ways.
     k.lineRowColumns = {db::Name("SCRQ"), db::Name("YXQX"), db::Name("YXQZ")};
     k.traceCodes = false;

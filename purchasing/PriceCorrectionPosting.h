@@ -3,7 +3,8 @@
 //
 // Promises: the approval is one transaction that the claim opens (SH from F to T; unapproval also
 // needs PZH empty and EJS equal to XJS, in the claim and again inside the posting) and that works
-// from the header and lines as stored, never from a window's copy. Each line not of cost method
+// from the header and lines as stored, never from a window's copy; its stock department is the
+// stored department's (a clinic section's parent), never a window's. Each line not of cost method
 // "N", last to first, takes its JE out of KCJE on the very row it names (stock department,
 // warehouse, medicine, batch and the line's own receipt batch, never one derived), KCJE/KCSL
 // becoming CBJJ while KCSL is above 0 (a batch sold out keeps its CBJJ and carries the difference),
@@ -26,8 +27,6 @@ namespace purchasing {
 
 // What the posting takes of the login and of the window that shows the document.
 struct PriceCorrectionRules : documents::PostingSettings {
-    // The header department's stock department (a section's store); empty: the header's BMBM.
-    std::function<QString()> stockDepartment;
     // After the commit: the window's display (its state and the supplier's balances).
     std::function<void(GoodsDocument&, bool approve)> refresh;
 };
@@ -37,8 +36,8 @@ PriceCorrectionRules MakePriceCorrectionRules(const SystemSettings& settings);
 // The unapproval's refusals, in this order: booked (PZH), settled by later documents (EJS ≠ XJS).
 const QList<UnapprovalRule>& PriceCorrectionUnapprovalRules();
 
-// Fills the kind's posting and after-commit hooks (its unapproval rules are the kind's,
-// PriceCorrectionUnapprovalRules).
+// Fills the kind's approval hooks: the unapproval's refusals (PriceCorrectionUnapprovalRules),
+// judged before the transaction and again inside it, the posting and the after-commit display.
 void UsePriceCorrectionRules(DocKind& kind, PriceCorrectionRules rules);
 
 // Posts (approve) or reverses the stored correction inside the caller's transaction, after its

@@ -50,7 +50,8 @@ protected:
         rules = MakePriceCorrectionRules(dm->Settings);
     }
 
-    // The kind as its declaration will give it: tables, the unapproval's rules, the line rule.
+    // The kind as its declaration will give it: tables, the line rule, the approval's rules
+    // (without the document's own look at the unapproval's refusals: the posting's alone).
     DocKind kind(bool withRules = true)
     {
         DocKind k;
@@ -60,8 +61,6 @@ protected:
         k.linesTable = db::Name("CJD_MX");
         k.sides = {DocSideTable{db::Name("CJD_JS"), db::Name("XH")}};
         k.recheckState = true;
-        if (withRules)
-            k.unapprovalRules = PriceCorrectionUnapprovalRules();
         k.positiveQuantity = false;
         k.quantityName = "SL";
         k.buyerLabel = "经办人";
@@ -70,6 +69,8 @@ protected:
         k.subtotalColumn = "JE";
         UsePriceCorrectionLines(k);
         UsePriceCorrectionRules(k, rules);
+        if (!withRules)
+            k.unapprovalRules.clear();
         return k;
     }
     std::unique_ptr<GoodsDocument> document(bool withRules = true)
@@ -228,6 +229,18 @@ TEST_P(PriceCorrectionTest, EachBatchMovesOnlyItsValue)
         << "no row of a derived receipt batch";
 }
 
+// A correction made in a clinic section corrects the batch of the store that holds its stock.
+TEST_P(PriceCorrectionTest, ASectionCorrectsTheBatchOfItsStore)
+{
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('KS1', '内科', 'PD1', 1, '科室', 'T')");
+    store("K1", {{"Y1", "A", "RKD001", 10, 5.00, 4.50}});
+    db::exec(conn(), "update CJD_ZB set BMBM='KS1' where ID='K1'");
+    auto d = document();
+    d->Load("K1");
+    ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(effects(), "Y1/B1/RKD001:10/10/45/4.5 | receivable 5/-95");
+}
+
 // The receivable moves by the open amount as stored: nothing when it was all received on the spot,
 // the whole amount when nothing was.
 TEST_P(PriceCorrectionTest, TheReceivableMovesByTheOpenAmount)
@@ -251,9 +264,9 @@ TEST_P(PriceCorrectionTest, TheReceivableMovesByTheOpenAmount)
     }
 }
 
-// Another workstation booked or settled the correction after this one loaded it: the claim refuses
-// (the kind's rules), and so does the posting itself where the claim does not test them; inside the
-// transaction either way, nothing reversed.
+// Another workstation booked or settled the correction after this one loaded it: the refusal comes
+// inside the transaction, from the document's rules and from the posting's own where those are
+// not given, and nothing is reversed.
 TEST_P(PriceCorrectionTest, UnapprovalRefusedWhenBookedOrSettled)
 {
     struct Case {
@@ -263,8 +276,8 @@ TEST_P(PriceCorrectionTest, UnapprovalRefusedWhenBookedOrSettled)
     const Case cases[] = {{"update CJD_ZB set PZH='V1' where ID='B1'", "该单已记帐，取消审核前，请先反记帐(编制)！"},
                           {"update CJD_ZB set EJS=3 where ID='B1'", "该单已有其它相关结算记录，不能取消审核！"}};
     for (const Case& c : cases) {
-        for (const bool inTheClaim : {true, false}) {
-            SCOPED_TRACE(std::string(c.change) + (inTheClaim ? " (claim)" : " (posting)"));
+        for (const bool kindRules : {true, false}) {
+            SCOPED_TRACE(std::string(c.change) + (kindRules ? " (the kind's rules)" : " (the posting's)"));
             db::exec(conn(), "delete from CJD_ZB");
             db::exec(conn(), "delete from CJD_MX");
             store("B1", {{"Y1", "A", "RKD001", 10, 5.00, 4.50}});
@@ -277,15 +290,14 @@ TEST_P(PriceCorrectionTest, UnapprovalRefusedWhenBookedOrSettled)
             // Loaded by a workstation that does not re-read before: only the transaction stands between.
             DocumentContext ctx = MakeDocumentContext(*dm, nullptr);
             ctx.stateChanged = nullptr;
-            GoodsDocument d(ctx, kind(inTheClaim));
+            GoodsDocument d(ctx, kind(kindRules));
             d.Load("B1");
             auto other = database().connect();
             db::exec(*other, c.change);
             prompter.clear();
             const DocResult r = d.Unapprove(nullptr);
             EXPECT_FALSE(r.ok);
-            EXPECT_EQ(prompter.texts(),
-                      QStringList{inTheClaim ? QString(c.refusal) : QString("取消审核失败！原因：") + c.refusal});
+            EXPECT_EQ(prompter.texts(), QStringList{QString("取消审核失败！原因：") + c.refusal});
             EXPECT_EQ(sh("B1"), "T");
             EXPECT_EQ(effects(), approved);
             // Back to the state the next case starts from.
