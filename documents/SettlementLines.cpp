@@ -100,9 +100,9 @@ void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow)
         lines.setValue(0, QStringLiteral("JSJE"), paidNow);
 }
 
-void UpdateAmountsToSettle(GoodsDocument& document)
+void UpdateAmountsToSettle(GoodsDocument& document, const QString& totalColumn)
 {
-    const double yjs = difference(document.headerValue(QStringLiteral("ZHJ")).toDouble(),
+    const double yjs = difference(document.headerValue(totalColumn).toDouble(),
                                   document.headerValue(QStringLiteral("TJE")).toDouble());
     const double xjs = document.headerValue(QStringLiteral("XJS")).toDouble();
     auto put = [&document](const char* column, double v) {

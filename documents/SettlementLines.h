@@ -37,7 +37,8 @@ void PutIfChanged(RowSet& rows, int row, const QString& column, const QVariant& 
 void PutPaidNowOnFirstLine(RowSet& lines, const QVariant& paidNow);
 
 // YJS (total less returns), WJS (left after paying now) and EJS (paid now) of the header, each
-// written only when it changes.
-void UpdateAmountsToSettle(GoodsDocument& document);
+// written only when it changes. The total is the header's ZHJ, or the column named (a price
+// correction settles its ZJE); the returns are its TJE, where the header has one.
+void UpdateAmountsToSettle(GoodsDocument& document, const QString& totalColumn = QStringLiteral("ZHJ"));
 
 }  // namespace documents

@@ -74,8 +74,13 @@ StockPolicy makePolicy(StockKind kind)
         p.takesRemainder = false;
         return p;
     }
+    // A correction lowers the value of batches already in stock by the line's amount (a price
+    // rise has a negative amount), moves no quantity and so cannot go negative. It corrects the
+    // very batch its line names: a receipt batch derived for a value-only line would make a
+    // phantom row and leave the real one as it was. Its rows are read for update: without the
+    // lock a sale of the same batch at the same moment would be lost on PostgreSQL.
     case StockKind::PriceCorrection:
-        return policy(true, {}, "JE", R::Rule, false, true, false);
+        return policy(false, {}, "JE", R::Line, true, true, false);
     case StockKind::OpeningStock:
         // JCSL and JRSL by the line's own figures; KYSL only by the quantity.
         return policy(true, {{C::KCSL}, {C::KYSL}, {C::JCSL, A::LentOut}, {C::JRSL, A::BorrowedIn}}, "JE", R::Rule,

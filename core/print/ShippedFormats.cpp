@@ -26,6 +26,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("DHD"), QStringLiteral("采购订货单")}, {QStringLiteral("RKD"), QStringLiteral("采购入库单")},
         {QStringLiteral("SHD"), QStringLiteral("采购收货单")}, {QStringLiteral("YSD"), QStringLiteral("采购验收单")},
         {QStringLiteral("THD"), QStringLiteral("采购退货单")}, {QStringLiteral("DBD"), QStringLiteral("调拨单"), false},
+        {QStringLiteral("CJD"), QStringLiteral("采购冲价单"), false, false, false, false, false, false, false, false, {}, true},
         {QStringLiteral("XTD"), QStringLiteral("销售退货单")}, {QStringLiteral("XSD"), QStringLiteral("销售出库单")},
         {QStringLiteral("CFD"), QStringLiteral("处方单"), false, true},
         {QStringLiteral("BSD"), QStringLiteral("报损单"), false}, {QStringLiteral("BYD"), QStringLiteral("报溢单"), false},
@@ -83,6 +84,13 @@ const Column kLines[] = {
     {"药品编码", "YPBM", 22, -1}, {"药品名称", "YPMC", 40, -1}, {"规格", "YPGG", 26, -1},
     {"单位", "JLDW", 12, -1},     {"批号", "SCPH", 24, -1},     {"数量", "SL", 20, 2},
     {"单价", "DJ", 20, 4},        {"金额", "JE", 26, 2},
+};
+
+// The correction's amount is the difference 差额 of each batch's old cost 原价 and new price 现价.
+const Column kCorrectionLines[] = {
+    {"药品编码", "YPBM", 20, -1}, {"药品名称", "YPMC", 34, -1}, {"规格", "YPGG", 20, -1}, {"单位", "JLDW", 10, -1},
+    {"批号", "SCPH", 22, -1},     {"数量", "SL", 16, 2},        {"原价", "YJ", 16, 2},    {"现价", "XJ", 16, 2},
+    {"差价", "DJ", 16, 2},        {"差额", "JE", 20, 2},
 };
 
 const Column kPrescriptionLines[] = {
@@ -368,6 +376,8 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
     t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
     const Qt::Alignment centred = Qt::AlignCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const bool correction = shipped && shipped->correction;
+    const QString amount = correction ? QStringLiteral("差额") : QStringLiteral("金额");
 
     // Title and header on every page, so each sheet of a long document says what it is.
     ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
@@ -375,12 +385,17 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
     t.bands << band(BandKind::PageHeader, 24,
                     {heading(title), text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")),
                      date,
-                     text(0, 18, 95, 5, QStringLiteral("往来单位：[SQL_ZB.\"DWMC\"]")),
+                     text(0, 18, 95, 5, (correction ? QStringLiteral("供货商：") : QStringLiteral("往来单位：")) +
+                                            QStringLiteral("[SQL_ZB.\"DWMC\"]")),
                      text(95, 18, 95, 5, QStringLiteral("经办人：[SQL_ZB.\"JBRMC\"]"))});
 
-    addLineBands(t, kLines, int(std::size(kLines)));
+    if (correction)
+        addLineBands(t, kCorrectionLines, int(std::size(kCorrectionLines)));
+    else
+        addLineBands(t, kLines, int(std::size(kLines)));
 
-    ReportObject subtotal = text(0, 0, 190, 6, QStringLiteral("本页小计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]"),
+    ReportObject subtotal = text(0, 0, 190, 6, QStringLiteral("本页小计：数量 [SUM(SQL_MX.\"SL\")]  ") + amount +
+                                                   QStringLiteral(" [SUM(SQL_MX.\"JE\")]"),
                                  report::FrameNone, right);
     subtotal.decimals = 2;
     t.bands << band(BandKind::PageFooter, 14,
@@ -388,7 +403,7 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
                                     centred)});
 
     const bool taxed = !shipped || shipped->taxed;
-    QString totals = QStringLiteral("合计：数量 [SUM(SQL_MX.\"SL\")]  金额 [SUM(SQL_MX.\"JE\")]");
+    QString totals = QStringLiteral("合计：数量 [SUM(SQL_MX.\"SL\")]  ") + amount + QStringLiteral(" [SUM(SQL_MX.\"JE\")]");
     if (taxed)
         totals += QStringLiteral("  税额 [SUM(SQL_MX.\"SE\")]  价税合计 [SUM(SQL_MX.\"HJ\")]");
     ReportObject total = text(0, 0, 190, 6, totals, report::FrameAll, right);

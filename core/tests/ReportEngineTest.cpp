@@ -509,8 +509,8 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
             EXPECT_TRUE(pages[p].contains("D0001")) << "the header on every page";
         }
         EXPECT_TRUE(pages[0].contains("药品3") && !pages[0].contains("药品4"));
-        const auto has = [](const QString& page, const char* pattern) {
-            return QRegularExpression(QString::fromUtf8(pattern)).match(page).hasMatch();
+        const auto has = [](const QString& page, const QString& pattern) {
+            return QRegularExpression(pattern).match(page).hasMatch();
         };
         if (f.prescription) {
             // The patient on every page, each medicine's dosage, the staff at the end.
@@ -531,9 +531,17 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
             EXPECT_FALSE(pages[1].contains(QStringLiteral("合计"))) << pages[1].toStdString();
             continue;
         }
-        EXPECT_TRUE(has(pages[0], "本页小计：数量\\s+6\\.00\\s+金额\\s+15\\.00")) << pages[0].toStdString();
-        EXPECT_TRUE(has(pages[1], "本页小计：数量\\s+9\\.00\\s+金额\\s+22\\.50")) << pages[1].toStdString();
-        EXPECT_TRUE(has(pages[1], "合计：数量\\s+15\\.00\\s+金额\\s+37\\.50")) << pages[1].toStdString();
+        // A price correction's amount is the difference of old and new prices.
+        const QString amount = f.correction ? QStringLiteral("差额") : QStringLiteral("金额");
+        if (f.correction) {
+            EXPECT_TRUE(has(pages[0], "原价\\s+现价\\s+差价\\s+差额")) << pages[0].toStdString();
+        }
+        EXPECT_TRUE(has(pages[0], QString("本页小计：数量\\s+6\\.00\\s+%1\\s+15\\.00").arg(amount)))
+            << pages[0].toStdString();
+        EXPECT_TRUE(has(pages[1], QString("本页小计：数量\\s+9\\.00\\s+%1\\s+22\\.50").arg(amount)))
+            << pages[1].toStdString();
+        EXPECT_TRUE(has(pages[1], QString("合计：数量\\s+15\\.00\\s+%1\\s+37\\.50").arg(amount)))
+            << pages[1].toStdString();
         if (f.assembly) {
             // No partner and no total of its own: the product heads every page, its components below.
             for (int p = 0; p < 2; ++p)

@@ -354,6 +354,8 @@ TEST_P(StockPostingTest, TheReceiptBatchOfTheRow)
         {StockKind::StockIn, "A", "B1", "R7", true, "R7"},
         {StockKind::StockIn, "M", "", "", true, ""},
         {StockKind::PurchaseReturn, "A", "B1", "", true, ""},  // the line's own batch, no rule
+        {StockKind::PriceCorrection, "A", "B1", "", true, ""},
+        {StockKind::PriceCorrection, "A", "B1", "R7", true, "R7"},
         {StockKind::SalesOrder, "A", "B1", "R7", true, ""},
     };
     for (const Case& c : cases) {
@@ -391,7 +393,8 @@ TEST_P(StockPostingTest, EachKindMovesItsColumns)
     } cases[] = {
         {StockKind::StockIn, true, "12/12/130/10.83/0/0/0"},
         {StockKind::SalesDelivery, true, "8/8/70/8.75/0/0/0"},
-        {StockKind::PriceCorrection, true, "10/10/130/13/0/0/0"},
+        {StockKind::PriceCorrection, true, "10/10/70/7/0/0/0"},
+        {StockKind::PriceCorrection, false, "10/10/130/13/0/0/0"},
         {StockKind::CostAdjustment, true, "10/10/70/7/0/0/0"},
         {StockKind::CostAdjustment, false, "10/10/130/13/0/0/0"},
         {StockKind::OpeningStock, true, "12/12/130/10.83/0/1/3"},
