@@ -46,6 +46,9 @@ TProposalForm::TProposalForm(QWidget* owner, TFormDM& dm, const QString& caption
     toolbar->addStretch(1);
 
     inputs_ = new QGridLayout;
+    // Labels in columns 0 and 2, their boxes sharing the width.
+    inputs_->setColumnStretch(1, 1);
+    inputs_->setColumnStretch(3, 1);
     DBLookupComboboxEh_BM = new QComboBox(this);
     DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
     // The departments with stock of their own that the operator may see, "全部" first.
