@@ -330,6 +330,35 @@ TEST_P(PurchaseReturnTest, TypedBatch)
     EXPECT_TRUE(line(*w, 1, "SCPH").toString().isEmpty());
 }
 
+// The batch picker (command 403) puts the chosen row on an "A" line at its cost; the trace codes
+// of such a line need its batch first.
+TEST_P(PurchaseReturnTest, BatchPickerAndTraceCodesNeedTheBatch)
+{
+    testkit::PickerScript dialog("TFormChoiceSCPH");
+    dialog.result = {{"SCPH", "P2"}, {"RKPH", "R2"}, {"YXQZ", "2026-06-01"}, {"CKBM", "K2"}, {"CKMC", "阴凉库"},
+                     {"CBJJ", 9}, {"KYSL", 10}};
+    auto w = window();
+    type(*w, 0, "YPBM", "Y1");
+    ASSERT_EQ(line(*w, 0, "SCPH").toString(), "P1");
+    EXPECT_TRUE(w->RunCommand(403));
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_EQ(dialog.args.value("DocKind").toString(), "THD");
+    EXPECT_EQ(dialog.args.value("DeptCode").toString(), "PD1");
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P2");
+    EXPECT_EQ(line(*w, 0, "RKPH").toString(), "R2");
+    EXPECT_EQ(line(*w, 0, "YXQZ").toDate(), QDate(2026, 6, 1));
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K2");
+    EXPECT_DOUBLE_EQ(line(*w, 0, "DJ").toDouble(), 9);
+    dialog.ok = false;
+    w->RunCommand(403);
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P2") << "closed: unchanged";
+
+    w->document().lines().setValue(0, "SCPH", QVariant());
+    prompter.clear();
+    w->TraceCodesClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"请先输入[生产批号]！"}));
+}
+
 // A trace code typed into the code cell: the medicine and batch it came in with, booked outgoing;
 // twice is refused, and a line with codes keeps its medicine.
 TEST_P(PurchaseReturnTest, TypedTraceCode)
