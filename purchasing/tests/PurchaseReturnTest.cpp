@@ -478,6 +478,14 @@ TEST_P(PurchaseReturnTest, ReviewViewAndGspCheck)
     EXPECT_EQ(stored("select FHJL from THD_MX where ID=:id", "T1").toString(), "不合格");
     EXPECT_TRUE(w->document().isOpen()) << "the ordinary window stays";
 
+    // A save that fails at closing is told; the view closes all the same.
+    std::unique_ptr<TFormCG_THD> again(TFormCG_THD::CreateForCheck(nullptr, *dm, "T1"));
+    again->document().lines().setValue(0, "CKBM", QVariant());
+    prompter.clear();
+    EXPECT_TRUE(again->close());
+    EXPECT_EQ(prompter.texts(), QStringList({"当前行的[仓库]还没有填写呢！"}));
+    EXPECT_EQ(stored("select CKBM from THD_MX where ID=:id", "T1").toString(), "K1");
+
     RegisterPurchasingWindows();
     EXPECT_TRUE(WindowRegistry::HasReviewWindow("TFormCG_THD"));
     EXPECT_TRUE(WindowRegistry::Has("TFormCG_THD"));
