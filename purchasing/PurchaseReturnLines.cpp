@@ -33,12 +33,7 @@ QString basisOf(const RowSet& lines, const QString& priceBasis)
     return basis.isEmpty() || lines.columnIndex(basis) < 0 ? QStringLiteral("DJ") : basis;
 }
 
-// PostgreSQL puts nulls last and SQLite first: rows without an expiry date go first explicitly.
-QString outgoingOrder(db::Connection& c)
-{
-    return QStringLiteral(" order by (YXQZ is not null), YXQZ, ") + c.dialect().bytewise(QStringLiteral("SCPH")) +
-           QStringLiteral(", (KCSL is null), KCSL desc");
-}
+QString outgoingOrder(db::Connection& c) { return documents::OutgoingStockOrder(c.dialect()); }
 
 QVariant dateOf(const QString& shown)
 {
