@@ -279,19 +279,6 @@ QList<int> SplitOutgoingQuantity(const OutgoingLines& ctx, GoodsDocument& doc, i
     return written;
 }
 
-bool IncomingTraceRecord(db::Connection& c, const QString& code, QString& drug, QString& batch)
-{
-    db::Query q(c, QStringLiteral("select YPBM, SCPH from JG_JGDTB where CODE=:code and ZT=:zt and SH=:sh") +
-                       c.dialect().limit(1));
-    q.bind(QStringLiteral("code"), code.trimmed()).bind(QStringLiteral("zt"), 1).bind(QStringLiteral("sh"), QStringLiteral("T"));
-    q.exec();
-    if (!q.next())
-        return false;
-    drug = text(q.value(0));
-    batch = text(q.value(1));
-    return !drug.isEmpty();
-}
-
 bool HoldsTraceCode(const RowSet& codes, const QString& code)
 {
     const QString c = code.trimmed();

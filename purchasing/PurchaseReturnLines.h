@@ -1,7 +1,7 @@
 // The lines of a purchase document that takes goods out of stock (the purchase return; the price
 // correction chooses its batches the same way), without a window: which stock row a line leaves
 // (earliest expiry first), a batch chosen in the picker or typed, the split of a typed quantity
-// over the batches in stock, the trace-code look-ups, the line check and the repricing for a
+// over the batches in stock, the trace-code duplicate test, the line check and the repricing for a
 // supplier. The window gathers what the user did, calls these and refreshes its controls after.
 //
 // Promises: every value is bound; stock is read without locks (the approval reads it again under
@@ -125,8 +125,6 @@ TypedOutgoingBatch LookUpTypedBatch(db::Connection& c, const QString& dept, cons
 QList<int> SplitOutgoingQuantity(const OutgoingLines& ctx, GoodsDocument& doc, int row, double quantity,
                                  const QList<OutgoingBatch>& candidates, const OutgoingMedicine& medicine);
 
-// The approved incoming record of a trace code (JG_JGDTB, ZT 1, SH "T"): its medicine and batch.
-bool IncomingTraceRecord(db::Connection& c, const QString& code, QString& drug, QString& batch);
 // Whether the document's trace codes already hold the code (without regard to case).
 bool HoldsTraceCode(const RowSet& codes, const QString& code);
 
