@@ -2,12 +2,19 @@
 
 #include "GoodsDocument.h"
 
+#include "db/Db.h"
 #include "docs/Rounding.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace documents {
+
+QString OutgoingStockOrder(const db::Dialect& d)
+{
+    return QStringLiteral(" ORDER BY (YXQZ IS NOT NULL), YXQZ, ") + d.bytewise(QStringLiteral("SCPH")) +
+           QStringLiteral(", (KCSL IS NULL), KCSL DESC");
+}
 
 QList<int> SplitOverBatches(GoodsDocument& doc, int row, double quantity, const QList<SplitBatch>& candidates,
                             const QString& ownBatch, const BatchSplitRules& rules,

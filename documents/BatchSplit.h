@@ -15,7 +15,16 @@
 
 class GoodsDocument;
 
+namespace db {
+class Dialect;
+}
+
 namespace documents {
+
+// The order an outgoing line takes a medicine's stock rows in, as an ORDER BY clause (with its
+// leading space): rows without an expiry date first on both kinds (PostgreSQL would put them last),
+// then by expiry, by batch (its bytes), the larger stock quantity KCSL first.
+QString OutgoingStockOrder(const db::Dialect& dialect);
 
 // A candidate stock row as the walk sees it.
 struct SplitBatch {

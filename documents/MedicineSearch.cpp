@@ -33,6 +33,8 @@ void OpenMedicineSearch(db::Connection& conn, RowSet& rows, const MedicineSearch
         QString stock = QStringLiteral("select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:stock");
         if (s.freeStockOnly)
             stock += QStringLiteral(" and KYSL>0 and (YDSL=0 or YDSL is null)");
+        else if (s.availableOnly)
+            stock += QStringLiteral(" and KYSL>0");
         sql = QStringLiteral("select Y.*, K.SL from (") + sql + QStringLiteral(") Y left join (") + stock +
               QStringLiteral(" group by YPBM) K on Y.BM=K.YPBM");
         if (s.inStockOnly) {

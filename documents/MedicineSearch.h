@@ -23,6 +23,8 @@ struct MedicineSearch {
     QString stockDept;
     // Only rows free to sell enter the sum (KYSL > 0, YDSL 0 or null).
     bool freeStockOnly = false;
+    // Only rows with available stock (KYSL > 0) enter the sum.
+    bool availableOnly = false;
     // Only medicines with stock (SL > 0) or not kept in stock (CB_FLAG "N").
     bool inStockOnly = false;
     // A search by the barcode alone (the till's fast search).

@@ -767,17 +767,10 @@ bool TFormKC_DBD::EnterTraceCode(const QString& code)
             return false;
         }
     // A code in stock somewhere names its medicine and batch.
-    db::Connection& c = dm_.MainConnection;
-    db::Query booked(c, QStringLiteral("select YPBM, SCPH from JG_JGDTB where CODE=:code and ZT=:zt and SH=:sh") +
-                            c.dialect().limit(1));
-    booked.bind(QStringLiteral("code"), LastTraceCode).bind(QStringLiteral("zt"), 1).bind(QStringLiteral("sh"), QStringLiteral("T"));
-    booked.exec();
-    if (booked.next()) {
-        const QString drug = text(booked.value(0));
-        const QString batch = text(booked.value(1));
+    QString drug, batch;
+    if (IncomingTraceRecord(dm_.MainConnection, LastTraceCode, drug, batch))
         return LookupDrug(drug, 6, batch);
-    }
-    QString batch, made, expires;
+    QString made, expires;
     if (!GetTraceBatchInfo(this, LastTraceCode, batch, made, expires))
         batch.clear();
     return LookupDrug(LastTraceCode, 5, batch);

@@ -141,7 +141,8 @@ PurchaseEntry::Outcome PurchaseEntry::enterSupplier(const QString& code, bool ty
         return Outcome::Cancelled;
     const QString bm = text(matches.value(row, QStringLiteral("BM")));
     const QDate date = documentDate ? documentDate() : doc_.headerValue(QStringLiteral("RQ")).toDate();
-    if (CheckSupplierCertificates(certificateCheck(dm_, owner_), bm, 1, date.isValid() ? date : dm_.SessionDate))
+    if (qualityChecks &&
+        CheckSupplierCertificates(certificateCheck(dm_, owner_), bm, 1, date.isValid() ? date : dm_.SessionDate))
         return Outcome::Refused;
     supplierScope = text(matches.value(row, QStringLiteral("JYFW")));
     doc_.setHeaderValue(QStringLiteral("DWBM"), bm);
@@ -338,10 +339,18 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
     MedicineSearch search;
     search.lookup = mode;
     search.code = c;
-    if (withAvailableStock)
+    if (withAvailableStock) {
         search.stockDept = stockDept;
+        search.availableOnly = inStockOnly;
+        search.inStockOnly = inStockOnly;
+    }
     RowSet drugs(dm_.MainConnection);
     OpenMedicineSearch(dm_.MainConnection, drugs, search);
+    if (drugs.count() == 0 && !offerNewMedicine) {
+        MsgBox(owner_, QStringLiteral("无符合条件的药品！"), kHint, mb::IconWarning);
+        backToCodeCell(mode, fromCell);
+        return Outcome::NotFound;
+    }
     if (drugs.count() == 0) {
         if (MsgBox(owner_, QStringLiteral("无符合条件的药品,您打算现在添加吗?"), kHint,
                    mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes) {
@@ -367,6 +376,8 @@ PurchaseEntry::Outcome PurchaseEntry::EnterMedicine(int row, const QString& code
         backToCodeCell(mode, fromCell);
         return Outcome::Refused;
     }
+    if (beforeFill && !beforeFill(drugs, d))
+        return Outcome::Cancelled;
     if (row < 0)
         row = doc_.AppendLine();
     if (row < 0)

@@ -63,7 +63,8 @@ public:
     // The medicine entry also needs the department (the acceptance asks only for the supplier).
     bool departmentRequired = true;
     // A document without supplier (the opening stock) enters medicines without one, and without
-    // the business-scope, approval-document and first-operation tests of a purchase.
+    // the business-scope, approval-document and first-operation tests of a purchase; without
+    // qualityChecks a supplier's certificates are not tested either (the return).
     bool supplierRequired = true;
     bool qualityChecks = true;
     // A kind's own columns of a filled line, before the price (the guard is off).
@@ -74,6 +75,14 @@ public:
     // The medicine query also brings the stock department's available stock (KC_KCDTB.KYSL
     // summed) as SL.
     bool withAvailableStock = false;
+    // With withAvailableStock: only the rows with available stock (KYSL above 0) are summed, and
+    // only medicines with such stock or not kept in stock (CB_FLAG "N") are found (the return).
+    bool inStockOnly = false;
+    // Nothing found: the question whether to add the medicine now; false: "无符合条件的药品！".
+    bool offerNewMedicine = true;
+    // After the medicine was chosen and before a line is appended or filled: false ends the entry
+    // as cancelled, the lines unchanged (the return's batch chooser).
+    std::function<bool(const RowSet& drug, int drugRow)> beforeFill;
     // The date the supplier's certificates must be valid on: the window's date box as it stands
     // (the header's RQ without one).
     std::function<QDate()> documentDate;

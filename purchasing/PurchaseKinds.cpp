@@ -339,6 +339,67 @@ DocumentKindDecl openingStock()
     return k;
 }
 
+
+// The purchase return: goods leave the stock rows its lines name, back to the supplier. Its
+// settlement lines, then the outgoing trace codes (JG_JGDTB rows of kind "THD").
+DocumentKindDecl purchaseReturn()
+{
+    DocumentKindDecl k;
+    k.K = QStringLiteral("THD");
+    k.caption = QStringLiteral("采购退货单");
+    k.headerTable = db::Name("THD_ZB");
+    k.linesTable = db::Name("THD_MX");
+    k.sides = {DocSideTable{db::Name("THD_JS"), db::Name("XH"), {}, {}},
+               DocSideTable{db::Name("JG_JGDTB"), db::Name("NB"), db::Name("DJLX"), db::Name("DJID")}};
+    k.recheckState = true;
+    // The line check judges the quantity: a line not kept in stock needs none.
+    k.positiveQuantity = false;
+    k.quantityName = QStringLiteral("SL");
+    k.buyerLabel = QStringLiteral("退货人");
+    k.posts = QStringLiteral("库管岗");
+    k.printTotal = QStringLiteral("YJS");
+    k.columns = {
+        {"NB", "序号", true, false},
+        {"YPBM", "药品编码", true, true},
+        {"YPTM", "药品条码", true, false},
+        {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},
+        {"JXMC", "剂型", true, false},
+        {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false},
+        {"PZWH", "批准文号", false, false},
+        {"SCPH", "生产批号", true, true},
+        {"SCRQ", "生产日期", true, false},
+        {"YXQZ", "有效期至", true, false},
+        {"JLDW", "单位", true, false},
+        {"SL", "数量", true, true},
+        {"YJ", "原价", false, true},
+        {"YJ_HS", "含税原价", false, true},
+        {"ZK", "折扣(%)", false, true},
+        {"DJ", "单价", true, true},
+        {"DJ_HS", "含税单价", false, true},
+        {"JE", "金额", true, true},
+        {"RT", "税率(%)", false, true},
+        {"SE", "税额", false, true},
+        {"HJ", "价税合计", false, true},
+        {"ZKJE", "折扣额", false, false},
+        {"JS", "整件数", true, true},
+        {"SS", "散装数", true, true},
+        {"CKBM", "仓库编码", false, false},
+        {"CKMC", "仓库名称", false, false},
+        {"RKPH", "入库批号", false, true},
+        {"HWBH", "货位编号", true, false},
+    };
+    // The batch cell's "..." is the batch picker, the quantity cell's the line's trace codes.
+    k.ellipsisFields = {QStringLiteral("SCPH"), QStringLiteral("SL")};
+    k.upDownFields = {QStringLiteral("ZK")};
+    k.movementKinds = {QStringLiteral("采购退货单")};
+    k.billEntry = QStringLiteral("THD_ZB,采购退货单");
+    k.windowClass = QStringLiteral("TFormCG_THD");
+    k.review.approvalCentreUnderGsp = true;
+    k.review.reviewView = true;
+    return k;
+}
 }  // namespace
 
 QString MissingReceiptLineItem(const RowSet& lines, int row)
@@ -394,9 +455,16 @@ const DocumentKindDecl& OpeningStockKind()
     return k;
 }
 
+const DocumentKindDecl& PurchaseReturnKind()
+{
+    static const DocumentKindDecl& k = DocumentKinds::Register(purchaseReturn());
+    return k;
+}
+
 QList<const DocumentKindDecl*> PurchaseKinds()
 {
-    return {&OrderDocumentKind(), &ReceiptKind(), &AcceptanceKind(), &StockInKind(), &OpeningStockKind()};
+    return {&OrderDocumentKind(), &ReceiptKind(), &AcceptanceKind(), &StockInKind(), &OpeningStockKind(),
+            &PurchaseReturnKind()};
 }
 
 }  // namespace purchasing

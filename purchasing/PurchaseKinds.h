@@ -1,7 +1,7 @@
 // The declarations of purchasing's document kinds, each written once in PurchaseKinds.cpp: the
-// purchase order (DHD), the receipt (SHD), the acceptance (YSD), the stock-in (RKD) and the
-// opening stock (QCKCD). Each is registered with DocumentKinds on first use; the windows, the
-// rules and the window registry's openers read them.
+// purchase order (DHD), the receipt (SHD), the acceptance (YSD), the stock-in (RKD), the opening
+// stock (QCKCD) and the purchase return (THD). Each is registered with DocumentKinds on first
+// use; the windows, the rules and the window registry's openers read them.
 #pragma once
 
 #include "DocumentKinds.h"
@@ -30,6 +30,9 @@ const DocumentKindDecl& StockInKind();
 // The opening stock: trace codes, the quantity rule off; its rules (UseOpeningStockRules) need
 // the login's settings.
 const DocumentKindDecl& OpeningStockKind();
+// The purchase return: settlement lines and outgoing trace codes, reviewed in the approval
+// centre; its checks (UsePurchaseReturnChecks) need the window's review state.
+const DocumentKindDecl& PurchaseReturnKind();
 // Every kind above, registered.
 QList<const DocumentKindDecl*> PurchaseKinds();
 

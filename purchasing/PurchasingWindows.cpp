@@ -4,6 +4,7 @@
 #include "CG_RKDForm.h"
 #include "CG_YSDForm.h"
 #include "CG_SHDForm.h"
+#include "CG_THDForm.h"
 #include "PurchaseKinds.h"
 #include "QC_KCDForm.h"
 
@@ -25,6 +26,11 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_YSD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormQC_KCD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormQC_KCD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG_THD"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_THD(owner, *FormDM); });
+    WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_THD"), [](QWidget* owner, const QString& id) {
+        return purchasing::TFormCG_THD::CreateForCheck(owner, *FormDM, id);
+    });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_DHD"), [](QWidget* owner, const QString& id) {
         return purchasing::TFormCG_DHD::CreateForCheck(owner, *FormDM, id);
     });

@@ -24,13 +24,7 @@ void put(RowSet& lines, int row, const QString& column, const QVariant& value)
         lines.setValue(row, column, value);
 }
 
-// PostgreSQL puts nulls last and SQLite first: rows without an expiry date go first explicitly,
-// rows without an owned quantity last.
-QString saleOrder(db::Connection& c)
-{
-    return QStringLiteral(" ORDER BY (YXQZ IS NOT NULL), YXQZ, ") + c.dialect().bytewise(QStringLiteral("SCPH")) +
-           QStringLiteral(", (KCSL IS NULL), KCSL DESC");
-}
+QString saleOrder(db::Connection& c) { return documents::OutgoingStockOrder(c.dialect()); }
 
 StockBatch batchOf(const RowSet& rows, int r)
 {

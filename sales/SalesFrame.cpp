@@ -886,15 +886,7 @@ bool TSalesDocumentForm::enterMedicine(int row, const QString& code)
         return false;
     // A code this store took in (an approved inbound record) names its medicine and batch.
     QString medicine, batch;
-    {
-        db::Query booked(dm_.MainConnection, QStringLiteral("select YPBM, SCPH from JG_JGDTB where CODE=:code and ZT=:zt and SH=:sh"));
-        booked.bind(QStringLiteral("code"), code).bind(QStringLiteral("zt"), 1).bind(QStringLiteral("sh"), QStringLiteral("T")).exec();
-        if (booked.next()) {
-            medicine = booked.value(0).toString().trimmed();
-            batch = booked.value(1).toString().trimmed();
-        }
-    }
-    if (!medicine.isEmpty())
+    if (IncomingTraceRecord(dm_.MainConnection, code, medicine, batch))
         return InputYP(medicine, 6, batch);
     QString made, expires;
     if (!GetTraceBatchInfo(this, code, batch, made, expires))

@@ -366,6 +366,19 @@ QList<QVariantMap> DeleteLineTraceCodes(const QVariantMap& line, QList<QVariantM
     return removed;
 }
 
+bool IncomingTraceRecord(db::Connection& c, const QString& code, QString& drug, QString& batch)
+{
+    db::Query q(c, QStringLiteral("SELECT YPBM, SCPH FROM JG_JGDTB WHERE CODE=:code AND ZT=:zt AND SH=:sh") +
+                       c.dialect().limit(1));
+    q.bind(QStringLiteral("code"), code.trimmed()).bind(QStringLiteral("zt"), 1).bind(QStringLiteral("sh"), QStringLiteral("T"));
+    q.exec();
+    if (!q.next())
+        return false;
+    drug = q.value(0).toString().trimmed();
+    batch = q.value(1).toString().trimmed();
+    return !drug.isEmpty();
+}
+
 // ---- Prices ----
 
 double LoadLastPurchasePrice(TFormDM& dm, const QVariantMap& header, QVariantMap& line)

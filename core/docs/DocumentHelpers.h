@@ -61,6 +61,9 @@ int AddTraceCodeRow(const TFormDM& dm, QVariantMap& line, RowSet& codes, const Q
 // Removes every code of the line (same UID) and returns the removed rows, so the caller can delete
 // the stored ones; a line without UID removes nothing.
 QList<QVariantMap> DeleteLineTraceCodes(const QVariantMap& line, QList<QVariantMap>& codes);
+// The approved incoming record of a code (ZT 1, SH "T"): the medicine and batch it came in with;
+// false when there is none.
+bool IncomingTraceRecord(db::Connection& c, const QString& code, QString& drug, QString& batch);
 
 // ---- Prices ----
 

@@ -625,13 +625,19 @@ QString GetAccountCodeByName(db::Connection& c, const QString& roleName)
 bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate,
                        int& row)
 {
+    ChooseLineBatch(owner, batches, docKind, showTotals, docDate, row);
+    return false;
+}
+
+bool ChooseLineBatch(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate,
+                     int& row)
+{
     Pickers::Request request;
     request.rows = &batches;
     request.row = &row;
     request.args = {{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}, {QStringLiteral("DocKind"), docKind},
                     {QStringLiteral("ShowTotals"), showTotals}, {QStringLiteral("DocDate"), docDate}};
-    Pickers::Run(QStringLiteral("TFormChoiceSCPH"), request);
-    return false;
+    return Pickers::Run(QStringLiteral("TFormChoiceSCPH"), request);
 }
 
 void SearchDrug(QWidget* owner, DataGrid& grid, int mode)

@@ -162,6 +162,10 @@ QString GetAccountCodeByName(db::Connection& c, const QString& roleName);
 // row: the batch the list stands on, in and out (the one chosen after OK).
 bool AssignLineBatches(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate,
                        int& row);
+// The same dialog for a caller that tells a choice from a closed dialog: true when a batch was
+// chosen (row then names it); false when closed or while no dialog is registered.
+bool ChooseLineBatch(QWidget* owner, RowSet& batches, const QString& docKind, bool showTotals, const QDateTime& docDate,
+                     int& row);
 // Finds a medicine's lines in the caller's grid (mode 0), or scans into them (1 stock-taking,
 // 2 scan check): the grid's current line moves, and typed quantities go into its rows.
 void SearchDrug(QWidget* owner, DataGrid& grid, int mode);

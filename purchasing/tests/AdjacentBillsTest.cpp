@@ -94,7 +94,7 @@ TEST_P(AdjacentBillsTest, OpenBillFormOpensOneWindowPerKindUnderTheMenuRight)
     EXPECT_EQ(db::scalar(conn(), "select SH from DHD_ZB where ID='A2'").toString(), "T");
 
     // Kinds nobody registered, and empty keys, open nothing.
-    WindowRegistry::OpenBillForm("THD", "A1", 0);
+    WindowRegistry::OpenBillForm("CJD", "A1", 0);
     WindowRegistry::OpenBillForm("", "A1", 0);
     WindowRegistry::OpenBillForm("DHD", "", 0);
     EXPECT_EQ(dm->ChildWindows().size(), 1);

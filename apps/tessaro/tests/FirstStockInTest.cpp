@@ -13,6 +13,8 @@
 #include "CG_DHDForm.h"
 #include "CG_DHD_ReferForm.h"
 #include "CG_RKDForm.h"
+#include "CG_THDForm.h"
+#include "PurchasingWindows.h"
 
 #include "SettlementWindows.h"
 #include "AssignJE2Form.h"
@@ -23,6 +25,7 @@
 #include "app/MainForm.h"
 #include "ui/WindowRegistry.h"
 
+#include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "catalogue/AccountSetBuilder.h"
 #include "Modal.h"
@@ -419,6 +422,81 @@ TEST_P(FirstStockInTest, ThenAnOrderFromThePeriodSales)
     ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(lines.value(0, "YPBM").toString(), medicine);
     EXPECT_EQ(lines.value(0, "SL").toDouble(), 2);
+}
+
+// Then a return of part of it, opened from the back office's menu: the supplier typed by keys,
+// the medicine typed into its cell takes the batch in stock, a quantity above the batch's stock
+// is refused at the save (its rest has no batch), four are saved.
+TEST_P(FirstStockInTest, ThenAReturnSendsPartOfItBack)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    const QString supplier = db::scalar(conn(), "SELECT DWBM FROM RKD_ZB WHERE SH='T'").toString();
+    RegisterPurchasingWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("CG_THD")->isEnabled());
+    main.RunCommand("CG_THD");
+    purchasing::TFormCG_THD* w = nullptr;
+    for (QWidget* child : dm->ChildWindows())
+        if (auto* r = qobject_cast<purchasing::TFormCG_THD*>(child))
+            w = r;
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购退货单"));
+    // The child area as the main window shows it.
+    QWidget* top = w->window();
+    top->show();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    ASSERT_TRUE(w->isVisible());
+
+    prompter.clear();
+    w->tbADD->trigger();
+    ASSERT_TRUE(w->document().isOpen());
+    w->Edit_DWBM->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->Edit_DWBM);
+    QTest::keyClicks(w->Edit_DWBM, supplier);
+    QTest::keyClick(w->Edit_DWBM, Qt::Key_Return);
+    EXPECT_EQ(w->document().headerValue("DWBM").toString(), supplier) << prompter.texts().join("|").toStdString();
+    w->cbBM->setCurrentIndex(w->cbBM->findData("01"));
+    ASSERT_GE(w->cbBM->currentIndex(), 0);
+    w->cbBMChange();
+    w->cbJSFS->setCurrentIndex(w->cbJSFS->findData("1"));
+    w->SettlementMethodChosen();
+    RowSet& lines = w->document().lines();
+    type(w->grid(), lines, 0, "YPBM", medicine);
+    EXPECT_EQ(lines.value(0, "SCPH").toString(), QStringLiteral("B2026")) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(lines.value(0, "CKBM").toString().isEmpty());
+    EXPECT_DOUBLE_EQ(lines.value(0, "DJ").toDouble(), 12.5) << "the purchase price its stock-in left";
+
+    type(w->grid(), lines, 0, "SL", "12");
+    ASSERT_EQ(lines.count(), 2) << "ten in stock, two without batch";
+    prompter.clear();
+    w->tbSave->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("当前行的[有效期至]还没有填写呢！")}) << "the rest has no batch";
+    w->setCurrentLine(1);
+    w->navDeleteClick();
+    type(w->grid(), lines, 0, "SL", "4");
+    prompter.clear();
+    w->tbSave->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    const QString id = w->document().currentId();
+    db::Query q(conn(), "SELECT SCPH, SL, JE FROM THD_MX WHERE ID=:id");
+    q.bind("id", id).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("B2026"));
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 4);
+    const double cost = db::scalar(conn(), "SELECT CBJJ FROM KC_KCDTB WHERE YPBM=:y", {{"y", medicine}}).toDouble();
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 4 * cost) << "the split prices the line at its batch's cost";
+    EXPECT_FALSE(q.next());
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_YSD", "TFormQC_KCD"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);

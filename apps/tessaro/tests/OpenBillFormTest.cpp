@@ -32,13 +32,14 @@ struct Kind {
 };
 
 // The single-window kinds in the order the opener searches them. The sales return answers
-// neither button until its posting exists. The stock-in's reversal needs its supplier.
+// neither button until its posting exists. The stock-in's and the purchase return's reversals need their supplier.
 const Kind kWindowKinds[] = {
     {"QCKCD", "期初库存单", "TFormQC_KCD", "期初库存单", "请先填写[部门]！", "取消审核成功！", true},
     {"DHD", "采购订货单", "TFormCG_DHD", "采购订货单", "请先填写[供货商]！", "取消审核成功！", true},
     {"SHD", "采购收货单", "TFormCG_SHD", "采购收货单", "请先填写[供货商]！", "取消审核成功！", true},
     {"YSD", "采购验改单", "TFormCG_YSD", "采购验改单", "请先填写[供货商]！", "取消审核成功！", true},
     {"RKD", "采购入库单", "TFormCG_RKD", "采购入库单", "请先填写[供货商]！", "请先填写[供货商]！", false},
+    {"THD", "采购退货单", "TFormCG_THD", "采购退货单", "请先填写[供货商]！", "请先填写[供货商]！", false},
     {"XDD", "销售订货单", "TFormXS_DHD", "销售订货单", "请先填写[客户]！", "取消审核成功！", true},
     {"XSD", "销售出库单", "TFormXS_XSD", "销售出库单", "请先填写[客户]！", "取消审核成功！", true},
     {"XTD", "销售退货单", "TFormXS_THD", "销售退货单", "请先填写[客户]！", "取消审核成功！", true},
@@ -83,7 +84,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
+        for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
                               "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD", "TFormJS_SRD",
                               "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormJS_HXD", "TFormJS_FSD", "TFormJS_TXD", "TFormKC_ZZD", "TFormYPAssemble",
                               "TFormKC_DBD", "TFormKC_CLD", "TFormYPSplit", "TFormKC_CLD_POS"}) {

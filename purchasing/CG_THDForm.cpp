@@ -1,0 +1,973 @@
+#include "CG_THDForm.h"
+
+#include "SettlementLines.h"
+#include "StockInTotals.h"
+
+#include "base/IniFile.h"
+#include "db/Db.h"
+#include "docs/DocumentHelpers.h"
+#include "docs/LineAmounts.h"
+#include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "net/ApiService.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
+#include "ui/InputQueryText.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace purchasing {
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+const QString kSection = QStringLiteral("THD");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+void warn(QWidget* owner, const QString& message) { MsgBox(owner, message, kHint, mb::IconWarning); }
+
+QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
+}  // namespace
+
+TFormCG_THD::TFormCG_THD(QWidget* owner, TFormDM& dm, bool asTab)
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), asTab),
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    build();
+}
+
+TFormCG_THD::TFormCG_THD(QWidget* owner, TFormDM& dm, const QString& reviewId)
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), false),
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    ReviewMode = true;
+    build();
+    setWindowTitle(windowTitle() + QStringLiteral("复核 ( 单号: ") + reviewId + QStringLiteral(" )"));
+    // No hot keys in review: Enter still moves on.
+    hotKeys_->setKeys({});
+    Edit_ID->setText(reviewId);
+    Edit_IDExit();
+    // The read-only view: the bars hidden, the header locked, the footer's boxes hidden.
+    toolbar->setProperty("Tag", 111);
+    navigator->setProperty("Tag", 111);
+    headerPanel->setProperty("Tag", 222);
+    Panel5->setProperty("Tag", 333);
+    SetFormViewOnly(dm, this);
+    Panel_FH->show();
+    btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
+    refreshControls();
+}
+
+TFormCG_THD* TFormCG_THD::CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id)
+{
+    return new TFormCG_THD(owner, dm, id);
+}
+
+TFormCG_THD::~TFormCG_THD()
+{
+    // A box that has the focus ends its editing as it goes, after the document it checks.
+    for (QObject* box : std::initializer_list<QObject*>{DBEdit_XS, DBEdit_TJ})
+        box->disconnect(this);
+}
+
+void TFormCG_THD::build()
+{
+    entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
+    entry_->beforeFill = [this](const RowSet& drug, int d) { return chooseBatch(drug, d); };
+    entry_->withAvailableStock = true;
+    entry_->inStockOnly = !dm_.Settings.ALLOW_FKC;
+    entry_->offerNewMedicine = false;
+    entry_->supplierRequired = false;
+    entry_->qualityChecks = false;
+
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
+            PickBatchClick();
+        else if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
+            TraceCodesClick();
+        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
+            PickWarehouseClick();
+    });
+    sumColumns = {QStringLiteral("SL"),   QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ"),
+                  QStringLiteral("ZKJE"), QStringLiteral("JS"), QStringLiteral("SS")};
+
+    // Header: collection term, invoice, balances.
+    DBComboBox_QX = new QComboBox;
+    DBComboBox_QX->setObjectName(QStringLiteral("DBComboBox_QX"));
+    DBComboBox_QX->setEditable(true);
+    DBComboBox_QX->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
+                             QStringLiteral("360")});
+    DBComboBox_QX->setCurrentIndex(-1);
+    addHeaderField(2, 2, QStringLiteral("收款期限："), DBComboBox_QX, 9);
+    header()->addWidget(new QLabel(QStringLiteral("天"), headerPanel), 2, 6);
+    ComboBox_PJLX = new QComboBox;
+    ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
+    ComboBox_PJLX->addItems(GetInvoiceTypes().split(QLatin1Char(',')));
+    Edit_PJHM = new QLineEdit;
+    Edit_PJHM->setObjectName(QStringLiteral("Edit_PJHM"));
+    Edit_PJHM->setMaxLength(255);
+    addHeaderField(3, 1, QStringLiteral("票据类型："), ComboBox_PJLX, 0);
+    addHeaderField(3, 2, QStringLiteral("票据号码："), Edit_PJHM, 0);
+    stYUFYE = addBalanceField(4, 0, "stYUFYE", QStringLiteral("预付余额"));
+    stYINFYE = addBalanceField(4, 1, "stYINFYE", QStringLiteral("应付余额"));
+    stYINSYE = addBalanceField(4, 2, "stYINSYE", QStringLiteral("应收余额"));
+
+    // The line bar: the reference to a stock-in comes with the copy.
+    tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    tbCK->setEnabled(false);
+    navigator->addWidget(tbCK);
+
+    // The barcode bar: the scanning box (off until scanning), the current line's name, the price box.
+    Edit_Codebar = new QLineEdit;
+    Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
+    addHeaderField(5, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
+    Edit_Codebar->setEnabled(false);
+    header()->addWidget(lineNameBox(QStringLiteral("DBEdit_YPMC")), 5, 2, 1, 2);
+    CheckBox_Price = new QCheckBox(QStringLiteral("使用当前供货商最近一次供货价格"), headerPanel);
+    CheckBox_Price->setObjectName(QStringLiteral("CheckBox_Price"));
+    CheckBox_Price->setProperty("Tag", 0);
+    header()->addWidget(CheckBox_Price, 5, 4, 1, 3);
+
+    // The footer panel.
+    Panel5 = new QWidget(this);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    auto* footer = new QGridLayout(Panel5);
+    auto edit = [this](const char* name, bool readOnly) {
+        auto* e = new QLineEdit(Panel5);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(readOnly);
+        return e;
+    };
+    auto labelled = [this, footer](int row, int column, const QString& label, QWidget* control, int tag) {
+        control->setProperty("Tag", tag);
+        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
+        footer->addWidget(control, row, column * 2 + 1);
+    };
+    DBEdit_YS = edit("DBEdit_YS", true);
+    DBEdit_XS = edit("DBEdit_XS", false);
+    DBEdit_TJ = edit("DBEdit_TJ", false);
+    DBEdit_HJ = edit("DBEdit_HJ", true);
+    cbJSFS = new QComboBox(Panel5);
+    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
+    labelled(0, 0, QStringLiteral("应收："), DBEdit_YS, 0);
+    labelled(0, 1, QStringLiteral("本次现收："), DBEdit_XS, 9);
+    labelled(0, 2, QStringLiteral("调减："), DBEdit_TJ, 9);
+    labelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
+    labelled(1, 1, QStringLiteral("结算方式："), cbJSFS, 9);
+    auto button = [this, footer](const char* name, const QString& caption, int row, int column, int tag) {
+        auto* b = new QPushButton(caption, Panel5);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setProperty("Tag", tag);
+        footer->addWidget(b, row, column);
+        return b;
+    };
+    btAssignJE = button("btAssignJE", QStringLiteral("结算金额分配(&F)"), 1, 4, 1);
+    btJSLC = button("btJSLC", QStringLiteral("结算历程(&H)"), 1, 5, 0);
+    btDYPZ = button("btDYPZ", QStringLiteral("调阅凭证(&L)"), 1, 6, 0);
+    auto shown = [this, footer](const char* name, int row, int column, const QString& label) {
+        auto* e = new QLineEdit(Panel5);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setProperty("Tag", 0);
+        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
+        footer->addWidget(e, row, column * 2 + 1);
+        return e;
+    };
+    DBEdit_ZDR = shown("DBEdit_ZDR", 2, 0, QStringLiteral("制单人："));
+    DBEdit_SHR = shown("DBEdit_SHR", 2, 1, QStringLiteral("复核人："));
+    static_cast<QVBoxLayout*>(layout())->addWidget(Panel5);
+
+    // The review panel: the current line's review, shown only in the review view.
+    Panel_FH = new QWidget(this);
+    Panel_FH->setObjectName(QStringLiteral("Panel_FH"));
+    auto* review = new QHBoxLayout(Panel_FH);
+    review->addWidget(new QLabel(QStringLiteral("当前行药品复核情况："), Panel_FH));
+    auto choice = [this, review](const char* name, const QString& label) {
+        review->addWidget(new QLabel(label, Panel_FH));
+        auto* b = new QComboBox(Panel_FH);
+        b->setObjectName(QString::fromLatin1(name));
+        b->addItems({QStringLiteral("合格"), QStringLiteral("不合格")});
+        b->setCurrentIndex(-1);
+        b->setProperty("Tag", 9);
+        review->addWidget(b);
+        return b;
+    };
+    DBComboBox_BZQK = choice("DBComboBox_BZQK", QStringLiteral("包装情况："));
+    DBComboBox_ZLZK = choice("DBComboBox_ZLZK", QStringLiteral("质量状况："));
+    DBComboBox_FHJL = choice("DBComboBox_FHJL", QStringLiteral("复核结论："));
+    review->addWidget(new QLabel(QStringLiteral("复核人二："), Panel_FH));
+    DBEdit_FHR2 = new QLineEdit(Panel_FH);
+    DBEdit_FHR2->setObjectName(QStringLiteral("DBEdit_FHR2"));
+    DBEdit_FHR2->setReadOnly(true);
+    DBEdit_FHR2->setProperty("Tag", 9);
+    review->addWidget(DBEdit_FHR2);
+    review->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(Panel_FH);
+    Panel_FH->hide();
+
+    connect(DBComboBox_BZQK, &QComboBox::activated, this, [this] { reviewFieldChosen(DBComboBox_BZQK, QStringLiteral("BZQK")); });
+    connect(DBComboBox_ZLZK, &QComboBox::activated, this, [this] { reviewFieldChosen(DBComboBox_ZLZK, QStringLiteral("ZLZK")); });
+    connect(DBComboBox_FHJL, &QComboBox::activated, this, [this] { reviewFieldChosen(DBComboBox_FHJL, QStringLiteral("FHJL")); });
+    connect(grid().view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showReviewFields(); });
+    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
+    connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
+    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
+    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
+    connect(CheckBox_Price, &QCheckBox::clicked, this, [this] {
+        if (doc_->isOpen() && !doc_->approved())
+            EnterSupplier(text(doc_->headerValue(QStringLiteral("DWBM"))), false);
+    });
+    connect(DBEdit_XS, &QLineEdit::editingFinished, this, [this] {
+        if (!doc_->isOpen() || doc_->approved() || hideCost_)
+            return;
+        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("本次现收"), 2}, DBEdit_XS->text(),
+                                           QStringLiteral("本次现收"));
+        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("XJS")).toDouble()) {
+            doc_->setHeaderValue(QStringLiteral("XJS"), *v);
+            PaidNowChanged();
+        }
+        showReturnHeader();
+    });
+    connect(DBEdit_TJ, &QLineEdit::editingFinished, this, [this] {
+        if (!doc_->isOpen() || doc_->approved() || DBEdit_TJ->isReadOnly())
+            return;
+        const auto v =
+            SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("调减"), 2}, DBEdit_TJ->text(), QStringLiteral("调减"));
+        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("TJE")).toDouble()) {
+            doc_->setHeaderValue(QStringLiteral("TJE"), *v);
+            documents::UpdateAmountsToSettle(*doc_);
+        }
+        showReturnHeader();
+    });
+    // Opening: no system log; the invoice type is the workstation's.
+    if (dm_.IniDefault) {
+        const int pjlx = dm_.IniDefault->ReadInteger(kSection, QStringLiteral("PJLX"), 0);
+        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
+    }
+    hideCost_ = dm_.Settings.HideCost;
+    if (hideCost_) {
+        DBEdit_XS->setReadOnly(true);
+        DBEdit_XS->setFocusPolicy(Qt::NoFocus);
+    }
+    if (CheckOtherRight(dm_, nullptr, QStringLiteral("JETJ"))) {
+        DBEdit_TJ->setReadOnly(true);
+        DBEdit_TJ->setFocusPolicy(Qt::NoFocus);
+        DBEdit_TJ->setProperty("Tag", 0);
+        DBEdit_TJ->setEnabled(false);
+    }
+    if (dm_.Settings.ALLOW_FKC)
+        SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
+    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
+    ReturnChecks checks;
+    checks.traceCodesRequired = dm_.Settings.JG_NEED;
+    checks.reviewMode = [this] { return ReviewMode; };
+    UsePurchaseReturnChecks(doc_->kind(), std::move(checks));
+    start();
+}
+
+// ---- Loading and header ----
+
+void TFormCG_THD::documentLeft()
+{
+    LastTraceCode.clear();
+    stYUFYE->clear();
+    stYINFYE->clear();
+    stYINSYE->clear();
+}
+
+void TFormCG_THD::documentLoaded(GoodsDocument::LoadResult result)
+{
+    TGoodsDocumentForm::documentLoaded(result);
+    supplier_->Close();
+    if (result == GoodsDocument::LoadResult::Created) {
+        WholeDiscount = 100;
+        const bool calc = doc_->calcEnabled;
+        doc_->calcEnabled = false;
+        doc_->setHeaderValue(QStringLiteral("ZDZK"), 100);
+        doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
+        for (int r = 0; r < methods_->count(); ++r)
+            if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
+                doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
+        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
+        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
+        const QDateTime now = dm_.GetServerNow();
+        doc_->setHeaderValue(QStringLiteral("RQ"), now);
+        DateRQ->setDate(now.date());
+        doc_->calcEnabled = calc;
+        // The default supplier, silently: one that names nobody leaves the header as it is.
+        if (!EnterSupplier(dm_.Settings.DEFAULT_GHS, false))
+            departmentChanged(false, false);
+    } else if (doc_->isOpen()) {
+        const int pjlx = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt();
+        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
+        WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
+        showSupplier();
+        departmentChanged(false, false);
+    }
+    if (doc_->lines().count() > 0)
+        CalcTotals();
+    showHeader();
+    showReturnHeader();
+    showReviewFields();
+}
+
+void TFormCG_THD::showSupplier()
+{
+    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
+                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
+    ShowPartnerBalances();
+}
+
+void TFormCG_THD::ShowPartnerBalances()
+{
+    stYUFYE->clear();
+    stYINFYE->clear();
+    stYINSYE->clear();
+    if (hideCost_ || supplier_->count() == 0)
+        return;
+    auto show = [this](QLabel* label, const char* column) {
+        const QString field = QString::fromLatin1(column);
+        const double v = supplier_->value(0, field).toDouble();
+        if (v != 0)
+            label->setText(QString::number(v, 'f', DecimalPlaces(supplier_->connection(), field)));
+    };
+    show(stYUFYE, "YUFYE");
+    show(stYINFYE, "YINFYE");
+    show(stYINSYE, "YINSYE");
+}
+
+void TFormCG_THD::showReturnHeader()
+{
+    const bool open = doc_->isOpen();
+    Edit_PJHM->setText(open ? text(doc_->headerValue(QStringLiteral("PJHM"))) : QString());
+    const QVariant qx = doc_->headerValue(QStringLiteral("SKQX"));
+    DBComboBox_QX->setCurrentText(qx.isNull() ? QString() : QString::number(qx.toInt()));
+    // Without the cost right the amounts show nothing.
+    DBEdit_YS->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("YJS"))));
+    DBEdit_XS->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("XJS"))));
+    DBEdit_HJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
+    DBEdit_TJ->setText(amountText(doc_->headerValue(QStringLiteral("TJE"))));
+    cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
+    showMakers();
+}
+
+void TFormCG_THD::showMakers()
+{
+    DBEdit_ZDR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
+    DBEdit_SHR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
+}
+
+void TFormCG_THD::writeHeader()
+{
+    TPurchaseDocumentForm::writeHeader();
+    if (!doc_->isOpen())
+        return;
+    auto put = [this](const char* column, const QVariant& value) {
+        const QString c = QString::fromLatin1(column);
+        if (doc_->headerValue(c) != value)
+            doc_->setHeaderValue(c, value);
+    };
+    put("PJLX", QString::number(std::max(0, ComboBox_PJLX->currentIndex())));
+    put("PJHM", Edit_PJHM->text());
+    if (!doc_->approved()) {
+        bool ok = false;
+        const int days = DBComboBox_QX->currentText().trimmed().toInt(&ok);
+        if (ok && (doc_->headerValue(QStringLiteral("SKQX")).isNull() || doc_->headerValue(QStringLiteral("SKQX")).toInt() != days))
+            doc_->setHeaderValue(QStringLiteral("SKQX"), days);
+    }
+}
+
+void TFormCG_THD::refreshControls()
+{
+    TPurchaseDocumentForm::refreshControls();
+    const bool open = doc_->isOpen();
+    const bool approved = open && doc_->approved();
+    btAssignJE->setEnabled(open && !approved);
+    // The scanning box comes with scanning.
+    Edit_Codebar->setEnabled(false);
+    btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
+    btDYPZ->setEnabled(approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
+    // Under GSP a return is approved in the approval centre only.
+    if (declaration().review.approvalCentreUnderGsp && dm_.Settings.GspCheck && !ReviewMode) {
+        btOK->setEnabled(false);
+        if (!approved)
+            btNotOK->setEnabled(false);
+    }
+    if (ReviewMode)
+        SetControlsEnabled(headerPanel, false, 5);
+    for (QComboBox* box : {DBComboBox_BZQK, DBComboBox_ZLZK, DBComboBox_FHJL})
+        box->setEnabled(open && !approved);
+    showMakers();
+}
+
+void TFormCG_THD::focusHeaderField(const QString& column)
+{
+    if (column == QLatin1String("JSFSBM"))
+        cbJSFS->setFocus();
+    else
+        TPurchaseDocumentForm::focusHeaderField(column);
+}
+
+QString TFormCG_THD::exportTitle() const { return dm_.Settings.DWMC + windowTitle(); }
+
+QString TFormCG_THD::pictureDepartment() const { return entry_->stockDept; }
+
+QString TFormCG_THD::stockDepartment() const { return entry_->stockDept; }
+
+void TFormCG_THD::btJSLCClick() { showSettlementHistory(); }
+
+void TFormCG_THD::btDYPZClick()
+{
+    // The review view prints the return instead.
+    if (ReviewMode)
+        tbPrintClick();
+    else
+        showVoucher();
+}
+
+void TFormCG_THD::btOKClick()
+{
+    if (btOK->isEnabled())
+        TPurchaseDocumentForm::btOKClick();
+}
+
+void TFormCG_THD::btNotOKClick()
+{
+    if (btNotOK->isEnabled())
+        TPurchaseDocumentForm::btNotOKClick();
+}
+
+void TFormCG_THD::closeEvent(QCloseEvent* event)
+{
+    // The review view keeps what the reviewer entered without asking; a failed save is told and
+    // the view closes all the same.
+    if (ReviewMode) {
+        writeHeader();
+        if (doc_->isOpen() && !doc_->approved() && doc_->HasPendingEdits())
+            doc_->Save(DocSaveMode::Print, this);
+        doc_->Close();
+    }
+    TPurchaseDocumentForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    if (dm_.IniDefault)
+        dm_.IniDefault->WriteInteger(kSection, QStringLiteral("PJLX"), ComboBox_PJLX->currentIndex());
+    supplier_->Close();
+    methods_->Close();
+}
+
+bool TFormCG_THD::EnterSupplier(const QString& code, bool typed)
+{
+    if (code.trimmed().isEmpty() || !doc_->isOpen())
+        return false;
+    const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
+    const PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
+    if (outcome != PurchaseEntry::Outcome::Entered) {
+        if (typed)
+            Edit_DWBM->setFocus();
+        showHeader();
+        return false;
+    }
+    showSupplier();
+    doc_->setHeaderValue(QStringLiteral("SKQX"),
+                         supplier_->count() > 0 ? supplier_->value(0, QStringLiteral("XYTS")).toInt() : 0);
+    departmentChanged(text(doc_->headerValue(QStringLiteral("BMBM"))) != before, false);
+    if (CheckBox_Price->isChecked() && doc_->lines().count() > 0)
+        repriceLines();
+    showHeader();
+    showReturnHeader();
+    return true;
+}
+
+bool TFormCG_THD::supplierTyped(const QString& typed) { return EnterSupplier(typed, true); }
+
+void TFormCG_THD::btTSClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    QString code, name;
+    if (PickPartner(code, name, QStringLiteral("GHS")))
+        EnterSupplier(code, false);
+}
+
+void TFormCG_THD::cbBMChange()
+{
+    if (!doc_->isOpen())
+        return;
+    const QString code = cbBM->currentData().toString();
+    if (code.isEmpty())
+        return;
+    if (!doc_->approved()) {
+        if (code == text(doc_->headerValue(QStringLiteral("BMBM"))))
+            return;
+        doc_->setHeaderValue(QStringLiteral("BMBM"), code);
+        departmentChanged(true, true);
+    } else {
+        // Viewing: the stock department of the chosen department, nothing written.
+        entry_->stockDept = code;
+        ResolveStockDepartment(dm_, entry_->stockDept);
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, entry_->stockDept, QString());
+    }
+    showHeader();
+}
+
+void TFormCG_THD::departmentChanged(bool refill, bool clearHandler)
+{
+    entry_->DepartmentChanged(departments_.get(), buyers_.get(), clearHandler);
+    const QString stock = entry_->stockDept;
+    DefaultWarehouse.clear();
+    DefaultWarehouseName.clear();
+    if (!stock.isEmpty())
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, stock, QString());
+    SetWarehouseColumnsVisible(grid(), true);
+    if (!refill)
+        return;
+    LastWarehouse.clear();
+    LastWarehouseName.clear();
+    fillLinesWarehouse(stock);
+}
+
+void TFormCG_THD::WholeDiscountChanged()
+{
+    if (!doc_->isOpen())
+        return;
+    WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
+    if (!ApplyWholeDiscount(*doc_, this))
+        return;
+    refreshFooters();
+    showReturnHeader();
+    linesReset();
+}
+
+void TFormCG_THD::repriceLines()
+{
+    const int current = currentLine();
+    const SupplierPrices prices{[this](int row) { return GetLastSupplierPrice(row); },
+                                [this](const QString& drug) { return GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug); }};
+    RepriceOutgoingLines(*doc_, WholeDiscount, dm_.Settings.JJ_GZFS, prices, this);
+    CalcTotals();
+    linesReset();
+    setCurrentLine(current);
+}
+
+double TFormCG_THD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
+
+// ---- Settlement ----
+
+void TFormCG_THD::SettlementMethodChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = cbJSFS->currentData().toString();
+    int m = -1;
+    for (int r = 0; r < methods_->count(); ++r)
+        if (text(methods_->value(r, QStringLiteral("BM"))) == code)
+            m = r;
+    if (code.isEmpty() || m < 0)
+        return;
+    doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
+    doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
+    const bool several = documents::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
+                                                         cbJSFS->currentText(), doc_->headerValue(QStringLiteral("XJS")));
+    btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
+    showReturnHeader();
+}
+
+void TFormCG_THD::PaidNowChanged()
+{
+    if (allocating || !doc_->isOpen())
+        return;
+    documents::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
+    documents::UpdateAmountsToSettle(*doc_);
+}
+
+void TFormCG_THD::btAssignJEClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = cbJSFS->currentData().toString();
+    bool several = false;
+    for (int r = 0; r < methods_->count(); ++r)
+        several = several || (text(methods_->value(r, QStringLiteral("BM"))) == code &&
+                              methods_->value(r, QStringLiteral("LX")).toInt() == 9);
+    if (!several)
+        return;
+    allocating = true;
+    AssignSettlementAmounts(this, doc_->header(), settlementLines(), nullptr, *methods_, QStringLiteral("THD"), QString());
+    allocating = false;
+    showReturnHeader();
+}
+
+// ---- Lines ----
+
+OutgoingLines TFormCG_THD::lineContext() const
+{
+    OutgoingLines ctx(dm_);
+    ctx.stockDept = entry_->stockDept;
+    ctx.deptWarehouse = DefaultWarehouse;
+    ctx.deptWarehouseName = DefaultWarehouseName;
+    ctx.lastWarehouse = LastWarehouse;
+    ctx.lastWarehouseName = LastWarehouseName;
+    ctx.negativeStock = dm_.Settings.ALLOW_FKC;
+    ctx.priceBasis = dm_.Settings.JJ_GZFS;
+    ctx.owner = const_cast<TFormCG_THD*>(this);
+    return ctx;
+}
+
+bool TFormCG_THD::AddMedicineLine(const QString& code, int mode, const QString& batch)
+{
+    if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty())
+        return false;
+    // The stock the lines leave is the department's: the supplier is not needed.
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    wantedBatch_ = batch.trimmed();
+    pendingBatch_.reset();
+    // A code with an approved incoming record is looked up exactly, as a scanned code.
+    const bool entered = enterMedicineLine(code, mode == TraceRecord ? int(ScannedCode) : mode);
+    wantedBatch_.clear();
+    pendingBatch_.reset();
+    if (!entered)
+        return false;
+    if (mode == TraceCode || mode == TraceRecord) {
+        bookTraceCode(filledLine_, traceCodes(), LastTraceCode, QStringLiteral("2"));
+        lineUpdated(filledLine_);
+    }
+    return true;
+}
+
+bool TFormCG_THD::chooseBatch(const RowSet& drug, int d)
+{
+    RowSet rows(dm_.MainConnection);
+    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, text(drug.value(d, QStringLiteral("BM"))), wantedBatch_);
+    const QDateTime day(DateRQ->date(), QTime(0, 0));
+    const BatchPick pick = ChooseOutgoingBatch(rows, dm_.Settings.PH_Auto, [this, &day](RowSet& batches) {
+        int chosen = 0;
+        return ChooseLineBatch(this, batches, QStringLiteral("THD"), true, day, chosen) ? chosen : -1;
+    });
+    if (pick.cancelled)
+        return false;
+    pendingBatch_ = pick.batch;
+    return true;
+}
+
+void TFormCG_THD::completeLine(int row, const RowSet& drug, int d)
+{
+    filledLine_ = row;
+    OutgoingPricing pricing;
+    pricing.lastSupplierPrice = CheckBox_Price->isChecked();
+    pricing.wholeDiscount = WholeDiscount;
+    pricing.lastPrice = [this](int r) { return GetLastSupplierPrice(r); };
+    FillOutgoingLine(lineContext(), *doc_, row, drug, d, pendingBatch_, pricing);
+    warehouseWritten(row);
+    CalcTotals();
+}
+
+void TFormCG_THD::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    StockDrugOptions options;
+    options.dept = entry_->stockDept;
+    options.docKind = QStringLiteral("THD");
+    QStringList codes;
+    if (!PickStockDrug(options, codes) || codes.isEmpty())
+        return;
+    enterPickedCodes(codes, [this](const QString& code) { return AddMedicineLine(code, PickedCode); });
+}
+
+void TFormCG_THD::PickBatchClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+        return;
+    BatchChoice choice;
+    if (!PickBatch(choice, entry_->stockDept, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("THD"),
+                   QDateTime(DateRQ->date(), QTime(0, 0)), true))
+        return;
+    const OutgoingBatch batch = OutgoingBatchOf(choice);
+    PutChosenBatch(lineContext(), *doc_, row, batch, true, batch.CBJJ);
+    warehouseWritten(row);
+    CalcTotals();
+    lineUpdated(row);
+}
+
+void TFormCG_THD::typedBatch(int row, const QString& typed)
+{
+    RowSet& lines = doc_->lines();
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    const TypedOutgoingBatch found = LookUpTypedBatch(dm_.MainConnection, entry_->stockDept, drug, typed);
+    OutgoingBatch batch = found.row.value_or(OutgoingBatch{});
+    batch.SCPH = found.code;
+    double cost = found.row ? found.row->CBJJ : 0;
+    if (cost == 0)
+        cost = GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug);
+    PutChosenBatch(lineContext(), *doc_, row, batch, found.row.has_value(), cost);
+    if (found.row)
+        warehouseWritten(row);
+    CalcTotals();
+    lineUpdated(row);
+}
+
+bool TFormCG_THD::splitQuantity(int row, const QString& typed)
+{
+    RowSet& lines = doc_->lines();
+    bool ok = false;
+    const double quantity = typed.trimmed().toDouble(&ok);
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || !ok || quantity <= 0)
+        return false;
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    RowSet rows(dm_.MainConnection);
+    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, drug);
+    const QList<int> written = SplitOutgoingQuantity(lineContext(), *doc_, row, quantity, OutgoingBatches(rows),
+                                                     ReadOutgoingMedicine(dm_.MainConnection, drug));
+    linesReset();
+    CalcTotals();
+    if (!written.isEmpty())
+        setCurrentLine(written.last(), QStringLiteral("SL"));
+    return true;
+}
+
+void TFormCG_THD::typedWarehouse(int row, const QString& typed)
+{
+    RowSet& lines = doc_->lines();
+    RowSet found(dm_.MainConnection);
+    found.Open(QStringLiteral("select BM, MC from BM_CK where BM=:ck and BMBM=:bm and QY_FLAG=:qy"),
+               {{QStringLiteral("ck"), typed}, {QStringLiteral("bm"), entry_->stockDept}, {QStringLiteral("qy"), QStringLiteral("T")}});
+    QString code, name;
+    if (found.count() > 0) {
+        code = text(found.value(0, QStringLiteral("BM")));
+        name = text(found.value(0, QStringLiteral("MC")));
+    } else if (!PickWarehouse(code, name, entry_->stockDept)) {
+        return;
+    }
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    lineFieldChanged(row, QStringLiteral("CKMC"));
+    lineUpdated(row);
+}
+
+void TFormCG_THD::typedTraceCode(const QString& code)
+{
+    LastTraceCode = code.trimmed();
+    if (HoldsTraceCode(traceCodes(), LastTraceCode)) {
+        warn(this, QStringLiteral("该追溯码重复(已扫过)！"));
+        return;
+    }
+    // A code that came in on an approved stock-in names the medicine and the batch it came with.
+    QString drug, batch;
+    if (IncomingTraceRecord(dm_.MainConnection, LastTraceCode, drug, batch)) {
+        AddMedicineLine(drug, TraceRecord, batch);
+        return;
+    }
+    QString made, expires;
+    if (!GetTraceBatchInfo(this, LastTraceCode, batch, made, expires))
+        batch.clear();
+    AddMedicineLine(LastTraceCode, TraceCode, batch);
+}
+
+bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    RowSet& lines = doc_->lines();
+    const QString typed = value.toString().trimmed();
+    auto needsMedicine = [&] {
+        if (!WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
+            return false;
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return true;
+    };
+    if (field == QLatin1String("YPBM")) {
+        if (typed.isEmpty())
+            return false;
+        if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
+            warn(this, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"));
+            return false;
+        }
+        setCurrentLine(row);
+        if (IsTraceCodeEntry(typed))
+            typedTraceCode(typed);
+        else
+            AddMedicineLine(typed, TypedCode);
+        return false;
+    }
+    if (field == QLatin1String("SCPH")) {
+        if (needsMedicine() || text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+            return false;
+        typedBatch(row, typed);
+        return false;
+    }
+    if (field == QLatin1String("SL")) {
+        const NumericFieldInfo info{QStringLiteral("数量"), lines.columns()[lines.columnIndex(field)].XSW};
+        if (ValidateDecimalText(this, info, typed, QString()) || needsMedicine())
+            return false;
+        if (splitQuantity(row, typed))
+            return false;
+        return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+    }
+    if (field == QLatin1String("YXQZ"))
+        return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
+    if (field == QLatin1String("CKBM")) {
+        if (!typed.isEmpty() && !needsMedicine())
+            typedWarehouse(row, typed);
+        return false;
+    }
+    return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormCG_THD::lineFieldChanged(int row, const QString& field)
+{
+    if (stockedLineFieldChanged(row, field))
+        return;
+    TPurchaseDocumentForm::lineFieldChanged(row, field);
+    CalcTotals();
+}
+
+void TFormCG_THD::lineRemoving(int row)
+{
+    // The line's trace codes go with it.
+    removeLineTraceCodes(row, traceCodes());
+}
+
+void TFormCG_THD::linesChanged() { CalcTotals(); }
+
+void TFormCG_THD::CalcTotals()
+{
+    if (!doc_->isOpen())
+        return;
+    CalcStockInTotals(*doc_, this);
+    refreshFooters();
+    showReturnHeader();
+}
+
+void TFormCG_THD::refreshFooters()
+{
+    for (const QString& field : sumColumns) {
+        const int g = grid().columnOf(field);
+        if (g < 0)
+            continue;
+        const double sum = FooterSum(doc_->lines(), field, dm_.Settings.PriceDecimals);
+        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
+        grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
+    }
+    grid().refreshFooter();
+    showReviewFields();
+}
+
+void TFormCG_THD::TraceCodesClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (text(lines.value(row, QStringLiteral("JG"))) != QLatin1String("T"))
+        return;
+    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
+        setCurrentLine(row, QStringLiteral("YPBM"));
+        return;
+    }
+    if (text(lines.value(row, QStringLiteral("CB"))) == QLatin1String("A") &&
+        WarnIf(this, text(lines.value(row, QStringLiteral("SCPH"))).isEmpty(), QStringLiteral("请先输入[生产批号]！"))) {
+        setCurrentLine(row, QStringLiteral("SCPH"));
+        return;
+    }
+    enterLineTraceCodes(row, traceCodes(), QString(), QStringLiteral("F"));
+}
+
+void TFormCG_THD::showReviewFields()
+{
+    const int row = currentLine();
+    const bool line = doc_->isOpen() && row >= 0 && row < doc_->lines().count();
+    const auto show = [&](QComboBox* box, const char* field) {
+        box->setCurrentIndex(line ? box->findText(text(doc_->lines().value(row, QString::fromLatin1(field)))) : -1);
+    };
+    show(DBComboBox_BZQK, "BZQK");
+    show(DBComboBox_ZLZK, "ZLZK");
+    show(DBComboBox_FHJL, "FHJL");
+    DBEdit_FHR2->setText(line ? text(doc_->lines().value(row, QStringLiteral("FHR2"))) : QString());
+}
+
+void TFormCG_THD::reviewFieldChosen(QComboBox* box, const QString& field)
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    if (text(doc_->lines().value(row, field)) != box->currentText())
+        doc_->lines().setValue(row, field, box->currentText());
+    lineUpdated(row);
+}
+
+// ---- Hot keys ----
+
+bool TFormCG_THD::RunCommand(int command)
+{
+    if (ReviewMode)
+        return false;
+    if (focusCommand(command, {{161, cbYG}, {182, DBComboBox_QX}, {191, ComboBox_PJLX}, {192, Edit_PJHM}, {301, Edit_Codebar},
+                               {311, DBEdit_TJ}, {321, DBEdit_XS}, {341, cbJSFS}, {352, Edit_BZ}}))
+        return true;
+    if (doc_->isOpen() && !doc_->approved()) {
+        switch (command) {
+        case 402:
+            grid().view()->setFocus();
+            setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
+            PickMedicinesClick();
+            return true;
+        case 403:
+            grid().view()->setFocus();
+            setCurrentLine(currentLine(), QStringLiteral("SCPH"));
+            PickBatchClick();
+            return true;
+        case 405:
+            grid().view()->setFocus();
+            setCurrentLine(currentLine(), QStringLiteral("SL"));
+            TraceCodesClick();
+            return true;
+        case 406: {
+            QString value = text(doc_->headerValue(QStringLiteral("ZDZK")));
+            if (InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value)) {
+                bool ok = false;
+                const double n = value.trimmed().toDouble(&ok);
+                doc_->setHeaderValue(QStringLiteral("ZDZK"), ok ? RoundAmountChecked(this, QStringLiteral("整单折扣"), n) : 100.0);
+                WholeDiscountChanged();
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return TPurchaseDocumentForm::RunCommand(command);
+}
+
+}  // namespace purchasing

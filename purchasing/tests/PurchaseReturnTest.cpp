@@ -1,0 +1,505 @@
+#include "BuyerLogin.h"
+#include "CG_THDForm.h"
+#include "PurchaseReturnLines.h"
+#include "PurchasingWindows.h"
+
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "db/Db.h"
+#include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+
+using purchasing::TFormCG_THD;
+
+// A return window on a set with one department of two warehouses, suppliers and medicines in
+// stock: Y1 in batches P1 (expiry 2026-03, 4 available at cost 8) and P2 (2026-06, 10 at 9).
+class PurchaseReturnTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        LogInAsBuyer(*dm);
+        dm->Settings.JSFS = "01";
+        dm->Settings.PriceDecimals = 2;
+        dm->Settings.QtyDecimals = 0;
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('PD1', '采购部', '*', 0, '自营', 'T', '')");
+        db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'PD1', '库管岗'), "
+                         "('E1', '李四', 'T', 'PD1', '库管岗')");
+        db::exec(conn(), "insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('K1', '常温库', '常温', 'PD1', 'T'), "
+                         "('K2', '阴凉库', '阴凉', 'PD1', 'T')");
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, JP, DH, DWLX, QY_FLAG, LLBM, LLR, XYTS, JYFW, YUFYE, YINFYE, YINSYE) "
+                         "values ('G1', '甲供货商', 'JGHS', '', 1, 'T', '', '', 45, '', 0, 0, 0), "
+                         "('G2', '乙供货商', 'YGHS', '', 1, 'T', 'PD1', 'E1', null, '', 0, 0, 30)");
+        db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T')");
+        // Y1 stocked by batch; Y2 not kept in stock; Y3 without purchase prices; Y4 out of stock;
+        // Y5 two batches of one expiry; Y6 one batch in two warehouses; Y7 one row without expiry;
+        // Y8 a single row.
+        db::exec(conn(), "insert into BM_YP (BM, MC, TM, JP, gtin, QY_FLAG, JJ, GZJ, RT, SY_FLAG, LB, CCTJ, MJSL, YXQX, "
+                         "CB_FLAG, JG_FLAG) values "
+                         "('Y1', '阿莫西林', '690001', 'AMXL', '8123456', 'T', 10, 0, 0, 'F', '01', '阴凉', 0, 360, 'A', 'T'), "
+                         "('Y2', '棉签', '690002', 'MQ', '', 'T', 5, 0, 0, 'F', '01', '阴凉', 0, 0, 'N', 'F'), "
+                         "('Y3', '赠品药', '690003', 'ZPY', '', 'T', 0, 0, 0, 'F', '01', '', 0, 0, 'A', 'F'), "
+                         "('Y4', '缺货药', '690004', 'QHY', '', 'T', 3, 0, 0, 'F', '01', '', 0, 0, 'A', 'F'), "
+                         "('Y5', '同效期药', '690005', 'TXQ', '', 'T', 3, 4, 0, 'F', '01', '', 0, 0, 'A', 'F'), "
+                         "('Y6', '两库药', '690006', 'LKY', '', 'T', 3, 0, 0, 'F', '01', '', 0, 0, 'A', 'F'), "
+                         "('Y7', '无效期药', '690007', 'WXQ', '', 'T', 3, 0, 0, 'F', '01', '', 0, 0, 'A', 'F'), "
+                         "('Y8', '单批药', '690008', 'DPY', '', 'T', 3, 0, 0, 'F', '01', '', 0, 0, 'A', 'F')");
+        stock("Y1", "P1", "R1", "K1", "2026-03-01", 4, 4, 8);
+        stock("Y1", "P2", "R2", "K1", "2026-06-01", 10, 10, 9);
+        stock("Y3", "Z1", "R3", "K1", "2027-01-01", 5, 5, 6.5);
+        stock("Y4", "Q1", "R4", "K1", "2027-01-01", 0, 2, 3);
+        stock("Y5", "PB", "R5", "K1", "2027-01-01", 5, 5, 3);
+        stock("Y5", "PA", "R6", "K1", "2027-01-01", 5, 5, 3);
+        stock("Y6", "PX", "R7", "K1", "2027-01-01", 3, 3, 3);
+        stock("Y6", "PX", "R8", "K2", "2027-01-01", 7, 7, 3);
+        stock("Y7", "PE", "R9", "K1", "2025-01-01", 5, 5, 3);
+        stock("Y7", "PN", "RA", "K2", nullptr, 5, 5, 3);
+        stock("Y8", "S1", "RB", "K2", "2027-01-01", 5, 5, 3);
+    }
+    void stock(const char* drug, const char* batch, const char* receipt, const char* warehouse, const char* expiry,
+               double available, double held, double cost)
+    {
+        db::Query q(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, YXQZ, KYSL, KCSL, KCJE, CBJJ) values "
+                            "('PD1', :ck, :mc, :yp, :ph, :rk, :xq, :ky, :kc, :je, :cb)");
+        q.bind("ck", warehouse)
+            .bind("mc", QString(warehouse) == "K1" ? "常温库" : "阴凉库")
+            .bind("yp", drug)
+            .bind("ph", batch)
+            .bind("rk", receipt)
+            .bind("xq", expiry ? QVariant(QDateTime(QDate::fromString(expiry, "yyyy-MM-dd"), QTime(0, 0))) : QVariant())
+            .bind("ky", available)
+            .bind("kc", held)
+            .bind("je", held * cost)
+            .bind("cb", cost)
+            .exec();
+    }
+    std::unique_ptr<TFormCG_THD> window(const QString& id = "N1")
+    {
+        auto w = std::make_unique<TFormCG_THD>(nullptr, *dm, false);
+        w->Edit_ID->setText(id);
+        w->Edit_IDExit();
+        return w;
+    }
+    // Types into a line cell as the grid does.
+    void type(TFormCG_THD& w, int row, const char* field, const QString& text)
+    {
+        auto* model = w.grid().view()->model();
+        model->setData(model->index(row, w.document().lines().columnIndex(field)), text, Qt::EditRole);
+    }
+    QVariant line(TFormCG_THD& w, int row, const char* field) { return w.document().lines().value(row, field); }
+    QString batches(TFormCG_THD& w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.document().lines().count(); ++r)
+            out << line(w, r, "SCPH").toString().trimmed() + ":" + QString::number(line(w, r, "SL").toDouble()) + ":" +
+                       QString::number(line(w, r, "DJ").toDouble());
+        return out.join(" ");
+    }
+    // A stored, unapproved return of one complete line of Y1 P2.
+    void storeReturn(const QString& id, const char* fhjl)
+    {
+        db::Query h(conn(), "insert into THD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, JBRBM, JBRMC, JSFSBM, JSFSMC, ZDR, SH, "
+                            "ZDZK, PJLX, SKQX) values (:id, '2024-05-06 00:00:00', 'G1', '甲供货商', 'PD1', '采购部', 'E0', "
+                            "'张三', '01', '现金', '张三', 'F', 100, '0', 45)");
+        h.bind("id", id).exec();
+        db::Query l(conn(), "insert into THD_MX (ID, NB, XH, YPBM, YPMC, SCPH, RKPH, YXQZ, YXQX, SL, DJ, JE, HJ, CB, JG, "
+                            "CKBM, CKMC, FHJL, ZLZK, BZQK) values (:id, 1, 11, 'Y1', '阿莫西林', 'P2', 'R2', "
+                            "'2026-06-01 00:00:00', 360, 2, 9, 18, 18, 'A', 'F', 'K1', '常温库', :fh, '合格', '合格')");
+        l.bind("id", id).bind("fh", fhjl ? QVariant(QString::fromUtf8(fhjl)) : QVariant()).exec();
+    }
+    QVariant stored(const char* sql, const QString& id) { return db::scalar(conn(), sql, {{"id", id}}); }
+};
+
+}  // namespace
+
+// The kind as declared: tables, side sets, layout, opener and review.
+TEST(PurchaseReturnKind, Declaration)
+{
+    const DocumentKindDecl& k = purchasing::PurchaseReturnKind();
+    EXPECT_EQ(k.K, "THD");
+    EXPECT_EQ(k.caption, "采购退货单");
+    EXPECT_EQ(k.headerTable.text(), "THD_ZB");
+    ASSERT_EQ(k.sides.size(), 2);
+    EXPECT_EQ(k.sides[0].table.text(), "THD_JS");
+    EXPECT_EQ(k.sides[1].table.text(), "JG_JGDTB");
+    EXPECT_EQ(k.sides[1].kindColumn.text(), "DJLX");
+    EXPECT_EQ(k.billEntry, "THD_ZB,采购退货单");
+    EXPECT_EQ(k.windowClass, "TFormCG_THD");
+    EXPECT_TRUE(k.review.approvalCentreUnderGsp);
+    EXPECT_TRUE(k.review.reviewView);
+    EXPECT_EQ(k.buyerLabel, "退货人");
+    EXPECT_FALSE(k.posting) << "the approval's posting is wired beside the kind";
+    QStringList order, blue;
+    for (const DocColumn& c : k.columns) {
+        order << c.field;
+        if (c.editable)
+            blue << c.field;
+    }
+    EXPECT_EQ(order.join(","), "NB,YPBM,YPTM,YPMC,YPGG,JXMC,CDMC,SCCJ,PZWH,SCPH,SCRQ,YXQZ,JLDW,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,JE,"
+                               "RT,SE,HJ,ZKJE,JS,SS,CKBM,CKMC,RKPH,HWBH");
+    EXPECT_EQ(blue.join(","), "YPBM,SCPH,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,JS,SS,RKPH");
+    EXPECT_EQ(k.ellipsisFields, QStringList({"SCPH", "SL"}));
+}
+
+// What the save names as missing on a line, the later finding winning.
+TEST_P(PurchaseReturnTest, MissingLineItems)
+{
+    RowSet lines(conn());
+    for (const char* c : {"CB", "CKBM", "SL", "SCPH", "JG", "UID", "YXQX", "YXQZ", "FHJL", "ZLZK", "BZQK"})
+        lines.AddColumn(RowSet::Column{c, QString(c) == "SL" || QString(c) == "YXQX" ? "numeric" : "varchar"});
+    struct Case {
+        const char* name;
+        QVariantMap fields;
+        bool traceCodes;
+        bool review;
+        const char* missing;
+    };
+    const QVariantMap complete{{"CB", "A"},  {"CKBM", "K1"}, {"SL", 2},        {"SCPH", "P1"}, {"JG", "F"},
+                               {"YXQX", 360}, {"YXQZ", QDate(2020, 1, 1)}, {"FHJL", "合格"}, {"ZLZK", "合格"}, {"BZQK", "合格"}};
+    auto with = [&](QVariantMap changes) {
+        QVariantMap m = complete;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            m[it.key()] = it.value();
+        return m;
+    };
+    const Case cases[] = {
+        {"complete, though expired", complete, true, true, ""},
+        {"warehouse and batch missing: the batch", with({{"CKBM", ""}, {"SCPH", ""}}), false, false, "生产批号"},
+        {"warehouse alone", with({{"CKBM", ""}}), false, false, "仓库"},
+        {"no quantity", with({{"SL", 0}}), false, false, "数量"},
+        {"not kept in stock: no warehouse, no quantity", with({{"CB", "N"}, {"CKBM", ""}, {"SL", 0}, {"SCPH", ""}}), false,
+         false, ""},
+        {"trace codes without JG_NEED", with({{"JG", "T"}}), false, false, ""},
+        {"trace codes with JG_NEED", with({{"JG", "T"}}), true, false, "追溯码"},
+        {"trace codes and expiry: the expiry", with({{"JG", "T"}, {"YXQZ", QVariant()}}), true, false, "有效期至"},
+        {"review fields outside review", with({{"FHJL", ""}, {"ZLZK", ""}}), false, false, ""},
+        {"review conclusion", with({{"FHJL", ""}}), false, true, "复核结论"},
+        {"all three: packing", with({{"FHJL", ""}, {"ZLZK", ""}, {"BZQK", ""}}), false, true, "包装情况"},
+    };
+    for (const Case& c : cases) {
+        const int r = lines.Append();
+        for (auto it = c.fields.cbegin(); it != c.fields.cend(); ++it)
+            lines.setValue(r, it.key(), it.value());
+        EXPECT_EQ(purchasing::MissingReturnLineItem(lines, r, c.traceCodes, c.review), QString::fromUtf8(c.missing)) << c.name;
+    }
+}
+
+// A medicine typed into a new line takes the department's batch that expires first.
+TEST_P(PurchaseReturnTest, EnteredMedicineTakesTheEarliestBatch)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* batch;      // "" : none
+        const char* warehouse;
+        double price;
+        const char* told;       // "" : nothing
+    };
+    const Case cases[] = {
+        {"earliest expiry", "Y1", "P1", "K1", 10, ""},
+        {"equal expiry: the lower batch", "Y5", "PA", "K1", 4, ""},
+        {"one batch in two warehouses: the larger stock", "Y6", "PX", "K2", 3, ""},
+        {"a row without expiry first", "Y7", "PN", "K2", 3, ""},
+        {"not kept in stock, without stock: its storage condition's warehouse", "Y2", "", "K2", 5, ""},
+        {"no purchase price: the batch's cost", "Y3", "Z1", "K1", 6.5, ""},
+        {"no available stock: not offered", "Y4", "", "", 0, "无符合条件的药品！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = window();
+        prompter.clear();
+        type(*w, 0, "YPBM", c.code);
+        EXPECT_EQ(prompter.texts().join("|"), QString::fromUtf8(c.told));
+        if (*c.told) {
+            EXPECT_TRUE(line(*w, 0, "YPBM").toString().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(line(*w, 0, "YPBM").toString(), c.code);
+        EXPECT_EQ(line(*w, 0, "SCPH").toString().trimmed(), c.batch);
+        EXPECT_EQ(line(*w, 0, "CKBM").toString().trimmed(), c.warehouse);
+        EXPECT_EQ(line(*w, 0, "SL").toDouble(), 1);
+        EXPECT_DOUBLE_EQ(line(*w, 0, "DJ").toDouble(), c.price);
+    }
+}
+
+// With PH_Auto the batch dialog chooses among two or more rows; one row needs none, and a closed
+// dialog leaves the line as it was.
+TEST_P(PurchaseReturnTest, BatchDialogWithPhAuto)
+{
+    dm->Settings.PH_Auto = true;
+    testkit::PickerScript dialog("TFormChoiceSCPH");
+    dialog.act = [](Pickers::Request& r) { *r.row = 1; };
+    auto w = window();
+    type(*w, 0, "YPBM", "Y8");
+    EXPECT_EQ(dialog.runs, 0) << "a single row";
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "S1");
+
+    w->navInsertClick();
+    type(*w, 1, "YPBM", "Y1");
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_EQ(line(*w, 1, "SCPH").toString(), "P2") << "the row chosen";
+
+    dialog.ok = false;
+    w->navInsertClick();
+    type(*w, 2, "YPBM", "Y1");
+    EXPECT_EQ(dialog.runs, 2);
+    EXPECT_TRUE(line(*w, 2, "YPBM").toString().isEmpty()) << "closed: the line unchanged";
+}
+
+// The price: the supplier's last stock-in price with the box ticked, else GZJ or JJ; the tax rate
+// of the settings for a medicine without one.
+TEST_P(PurchaseReturnTest, PricePreferenceAndDefaultTaxRate)
+{
+    dm->Settings.RT = 13;
+    db::exec(conn(), "insert into RKD_ZB (ID, RQ, DWBM, SH) values ('RK1', '2024-05-01 00:00:00', 'G1', 'T')");
+    db::exec(conn(), "insert into RKD_MX (ID, NB, XH, YPBM, YJ, ZK, DJ, DJ_HS, RT) values ('RK1', 1, 1, 'Y1', 8, 90, 7.2, 7.2, 0)");
+    auto w = window();
+    type(*w, 0, "YPBM", "Y1");
+    EXPECT_DOUBLE_EQ(line(*w, 0, "DJ").toDouble(), 10) << "JJ";
+    EXPECT_DOUBLE_EQ(line(*w, 0, "RT").toDouble(), 13);
+    w->CheckBox_Price->click();
+    EXPECT_DOUBLE_EQ(line(*w, 0, "DJ").toDouble(), 7.2) << "repriced for the supplier";
+    w->navInsertClick();
+    type(*w, 1, "YPBM", "Y1");
+    EXPECT_DOUBLE_EQ(line(*w, 1, "DJ").toDouble(), 7.2) << "the supplier's last price";
+    EXPECT_DOUBLE_EQ(line(*w, 1, "ZK").toDouble(), 90);
+}
+
+// A quantity typed into a line of cost method "A" spreads over the batches, earliest first.
+TEST_P(PurchaseReturnTest, QuantitySplitsOverBatches)
+{
+    struct Case {
+        const char* name;
+        const char* batch;
+        const char* typed;
+        const char* lines;  // SCPH:SL:DJ per line
+    };
+    const Case cases[] = {
+        {"P2 covers 10", "P2", "10", "P2:10:9"},
+        {"P1 holds 4 of 10", "P1", "10", "P1:4:8 P2:6:9"},
+        {"more than the stock: the rest without batch", "P1", "20", "P1:4:8 P2:10:9 :6:10"},
+        {"zero as typed", "P1", "0", "P1:0:8"},
+        {"negative as typed", "P1", "-1", "P1:-1:8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = window();
+        type(*w, 0, "YPBM", "Y1");
+        type(*w, 0, "SCPH", c.batch);
+        w->document().lines().setValue(0, "UID", "1000000001");
+        type(*w, 0, "SL", c.typed);
+        EXPECT_EQ(batches(*w), c.lines);
+        EXPECT_EQ(line(*w, 0, "UID").toString(), "1000000001") << "the typed line keeps its codes";
+        for (int r = 1; r < w->document().lines().count(); ++r)
+            EXPECT_TRUE(line(*w, r, "UID").toString().isEmpty()) << "an added line has no codes: " << r;
+        double total = 0;
+        for (int r = 0; r < w->document().lines().count(); ++r)
+            total += line(*w, r, "SL").toDouble();
+        EXPECT_EQ(w->document().headerValue("ZSL").toDouble(), total);
+    }
+}
+
+// A batch typed or scanned into the cell: its stock row whatever its stock, priced at its cost.
+TEST_P(PurchaseReturnTest, TypedBatch)
+{
+    auto w = window();
+    type(*w, 0, "YPBM", "Y4");  // not offered: no stock
+    EXPECT_TRUE(line(*w, 0, "YPBM").toString().isEmpty());
+    type(*w, 0, "YPBM", "Y1");
+    type(*w, 0, "SCPH", "https://m.example/trace/P2");
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P2");
+    EXPECT_EQ(line(*w, 0, "RKPH").toString(), "R2");
+    EXPECT_EQ(line(*w, 0, "YXQZ").toDate(), QDate(2026, 6, 1));
+    EXPECT_DOUBLE_EQ(line(*w, 0, "DJ").toDouble(), 9);
+    type(*w, 0, "SCPH", "P9");
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P9");
+    EXPECT_TRUE(line(*w, 0, "RKPH").toString().isEmpty());
+    EXPECT_DOUBLE_EQ(line(*w, 0, "DJ").toDouble(), 10) << "no row: the medicine's JJ";
+    // A medicine not kept by batch takes none.
+    w->navInsertClick();
+    type(*w, 1, "YPBM", "Y2");
+    type(*w, 1, "SCPH", "X1");
+    EXPECT_TRUE(line(*w, 1, "SCPH").toString().isEmpty());
+}
+
+// The batch picker (command 403) puts the chosen row on an "A" line at its cost; the trace codes
+// of such a line need its batch first.
+TEST_P(PurchaseReturnTest, BatchPickerAndTraceCodesNeedTheBatch)
+{
+    testkit::PickerScript dialog("TFormChoiceSCPH");
+    dialog.result = {{"SCPH", "P2"}, {"RKPH", "R2"}, {"YXQZ", "2026-06-01"}, {"CKBM", "K2"}, {"CKMC", "阴凉库"},
+                     {"CBJJ", 9}, {"KYSL", 10}};
+    auto w = window();
+    type(*w, 0, "YPBM", "Y1");
+    ASSERT_EQ(line(*w, 0, "SCPH").toString(), "P1");
+    EXPECT_TRUE(w->RunCommand(403));
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_EQ(dialog.args.value("DocKind").toString(), "THD");
+    EXPECT_EQ(dialog.args.value("DeptCode").toString(), "PD1");
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P2");
+    EXPECT_EQ(line(*w, 0, "RKPH").toString(), "R2");
+    EXPECT_EQ(line(*w, 0, "YXQZ").toDate(), QDate(2026, 6, 1));
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K2");
+    EXPECT_DOUBLE_EQ(line(*w, 0, "DJ").toDouble(), 9);
+    dialog.ok = false;
+    w->RunCommand(403);
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P2") << "closed: unchanged";
+
+    w->document().lines().setValue(0, "SCPH", QVariant());
+    prompter.clear();
+    w->TraceCodesClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"请先输入[生产批号]！"}));
+}
+
+// A trace code typed into the code cell: the medicine and batch it came in with, booked outgoing;
+// twice is refused, and a line with codes keeps its medicine.
+TEST_P(PurchaseReturnTest, TypedTraceCode)
+{
+    const QString code = "81234560000000000001";
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, NB, CODE, YPBM, SCPH, ZT, SH, UID) values "
+                     "('RKD', 'RK1', 1, :c, 'Y1', 'P2', '1', 'T', 'U1')", {{"c", code}});
+    auto w = window();
+    prompter.clear();
+    type(*w, 0, "YPBM", code);
+    EXPECT_EQ(prompter.texts(), QStringList());
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P2");
+    ASSERT_EQ(w->traceCodes().count(), 1);
+    EXPECT_EQ(w->traceCodes().value(0, "ZT").toString(), "2");
+    EXPECT_FALSE(line(*w, 0, "UID").toString().isEmpty());
+    w->navInsertClick();
+    type(*w, 1, "YPBM", code.toLower());
+    EXPECT_EQ(prompter.texts(), QStringList({"该追溯码重复(已扫过)！"}));
+    EXPECT_TRUE(line(*w, 1, "YPBM").toString().isEmpty());
+    prompter.clear();
+    type(*w, 0, "YPBM", "Y2");
+    EXPECT_EQ(prompter.texts(), QStringList({"该行已输入有[追溯码]，不能再修改[药品编码]！"}));
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+}
+
+// The save's checks and the save; the due date follows the date and term.
+TEST_P(PurchaseReturnTest, ChecksAndSave)
+{
+    auto w = window();
+    EXPECT_EQ(w->document().headerValue("DWBM").toString(), "G1") << "the default supplier";
+    EXPECT_EQ(w->document().headerValue("SKQX").toInt(), 45) << "its credit days";
+    EXPECT_EQ(w->document().headerValue("BMBM").toString(), "PD1") << "the operator's department";
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"还没有填写药品明细呢！"}));
+
+    w->navInsertClick();
+    ASSERT_EQ(w->document().lines().count(), 1) << "the empty line went at the save";
+    type(*w, 0, "YPBM", "Y1");
+    w->document().lines().setValue(0, "CKBM", QVariant());
+    w->document().lines().setValue(0, "SCPH", QVariant());
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"当前行的[生产批号]还没有填写呢！"}));
+
+    type(*w, 0, "SCPH", "P1");  // expired by now: a return may take it back
+    w->document().lines().setValue(0, "YXQZ", QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    w->cbJSFS->setCurrentIndex(-1);
+    w->document().setHeaderValue("JSFSBM", QVariant());
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"请先填写[结算方式]！"}));
+    w->cbJSFS->setCurrentIndex(w->cbJSFS->findData("01"));
+    w->SettlementMethodChosen();
+    w->DBComboBox_QX->setCurrentText("30");
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"}));
+    const QString id = w->document().currentId();
+    const QDate day = stored("select RQ from THD_ZB where ID=:id", id).toDate();
+    EXPECT_EQ(stored("select SKQZ from THD_ZB where ID=:id", id).toDate(), day.addDays(30));
+    EXPECT_EQ(stored("select count(*) from THD_MX where ID=:id", id).toInt(), 1);
+    EXPECT_EQ(stored("select count(*) from THD_JS where ID=:id", id).toInt(), 1);
+    EXPECT_EQ(stored("select ZY from THD_ZB where ID=:id", id).toString(), "采购退货[阿莫西林]");
+}
+
+// A typed supplier that matches nothing is told and leaves the header; one without department
+// or handler of its own takes the operator's.
+TEST_P(PurchaseReturnTest, SupplierEntry)
+{
+    auto w = window();
+    w->Edit_DWBM->setText("ZZZ");
+    prompter.clear();
+    w->Edit_DWBMExit();
+    EXPECT_EQ(prompter.texts(), QStringList({"无符合条件的供货商！"}));
+    EXPECT_EQ(w->document().headerValue("DWBM").toString(), "G1");
+    EXPECT_EQ(w->document().headerValue("SKQX").toInt(), 45);
+    w->Edit_DWBM->setText("YGHS");
+    w->Edit_DWBMExit();
+    EXPECT_EQ(w->document().headerValue("DWBM").toString(), "G2");
+    EXPECT_EQ(w->document().headerValue("JBRBM").toString(), "E1");
+    EXPECT_EQ(w->document().headerValue("SKQX").toInt(), 0) << "no credit days";
+    EXPECT_EQ(w->stYINSYE->text(), "30.00");
+}
+
+// Under GspCheck the ordinary window cannot approve; the review view can, asks for the review
+// fields, and saves at closing without asking; the approval centre's entry is enabled.
+TEST_P(PurchaseReturnTest, ReviewViewAndGspCheck)
+{
+    dm->Settings.GspCheck = true;
+    storeReturn("T1", nullptr);
+    auto w = window("T1");
+    EXPECT_EQ(w->windowTitle(), "采购退货单");
+    EXPECT_FALSE(w->btOK->isEnabled());
+    EXPECT_FALSE(w->btNotOK->isEnabled());
+    EXPECT_FALSE(w->Panel_FH->isVisibleTo(w.get()));
+
+    std::unique_ptr<TFormCG_THD> review(TFormCG_THD::CreateForCheck(nullptr, *dm, "T1"));
+    EXPECT_EQ(review->windowTitle(), "采购退货单复核 ( 单号: T1 )");
+    EXPECT_TRUE(review->btOK->isEnabled());
+    EXPECT_TRUE(review->Panel_FH->isVisibleTo(review.get()));
+    EXPECT_TRUE(review->toolbar->isHidden());
+    EXPECT_TRUE(review->CheckBox_Price->isHidden() || !review->CheckBox_Price->isEnabled());
+    EXPECT_FALSE(review->RunCommand(101));
+    EXPECT_EQ(review->btDYPZ->text(), "打印凭证(&D)");
+    prompter.clear();
+    review->btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"当前行的[复核结论]还没有填写呢！"}));
+    EXPECT_EQ(stored("select SH from THD_ZB where ID=:id", "T1").toString(), "F");
+
+    review->DBComboBox_FHJL->setCurrentIndex(review->DBComboBox_FHJL->findText("不合格"));
+    Q_EMIT review->DBComboBox_FHJL->activated(review->DBComboBox_FHJL->currentIndex());
+    prompter.clear();
+    EXPECT_TRUE(review->close());
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(stored("select FHJL from THD_MX where ID=:id", "T1").toString(), "不合格");
+    EXPECT_TRUE(w->document().isOpen()) << "the ordinary window stays";
+
+    // A save that fails at closing is told; the view closes all the same.
+    std::unique_ptr<TFormCG_THD> again(TFormCG_THD::CreateForCheck(nullptr, *dm, "T1"));
+    again->document().lines().setValue(0, "CKBM", QVariant());
+    prompter.clear();
+    EXPECT_TRUE(again->close());
+    EXPECT_EQ(prompter.texts(), QStringList({"当前行的[仓库]还没有填写呢！"}));
+    EXPECT_EQ(stored("select CKBM from THD_MX where ID=:id", "T1").toString(), "K1");
+
+    RegisterPurchasingWindows();
+    EXPECT_TRUE(WindowRegistry::HasReviewWindow("TFormCG_THD"));
+    EXPECT_TRUE(WindowRegistry::Has("TFormCG_THD"));
+}
+
+// Without GspCheck the ordinary window approves a return whose review fields are empty.
+TEST_P(PurchaseReturnTest, OrdinaryApprovalNeedsNoReview)
+{
+    storeReturn("T2", nullptr);
+    auto w = window("T2");
+    ASSERT_TRUE(w->btOK->isEnabled());
+    prompter.clear();
+    w->btOKClick();
+    EXPECT_EQ(stored("select SH from THD_ZB where ID=:id", "T2").toString(), "T") << prompter.texts().join("|").toStdString();
+}
+
+INSTANTIATE_BOTH_KINDS(PurchaseReturnTest);
