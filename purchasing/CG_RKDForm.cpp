@@ -335,7 +335,28 @@ void TFormCG_RKD::useStockInRules()
     };
     rules.syncStore = [this](GoodsDocument& doc) { SyncStoreProducts(this, doc.lines(), entry_->stockDept); };
     rules.owner = this;
+    rules.backFill = [this](db::Connection& c, const QString& id, bool approve) {
+        backFillKept_ = BackFillGspChain(c, id, approve, gspOptions_).kept;
+    };
     UseStockInRules(doc_->kind(), std::move(rules));
+    doc_->kind().successNote = [this](GoodsDocument&, bool) { return backFillKept_.join(QLatin1Char('\n')); };
+    AuditDocument = [this, audit = AuditDocument](bool approve) {
+        prepareBackFill(approve);
+        audit(approve);
+    };
+}
+
+void TFormCG_RKD::prepareBackFill(bool approve)
+{
+    backFillKept_.clear();
+    gspOptions_ = GspBackFillOptions{GenerateDHD, GenerateSHD, GenerateYSD, 0};
+    if (!GenerateDHD || !doc_->isOpen() || doc_->approved() == approve)
+        return;
+    int days = 0;
+    if (TryTextToInt(this, GenerateDHDDays, QStringLiteral("生成采购订货单的日期提前天数"), days))
+        gspOptions_.orderDaysEarlier = days;
+    else
+        gspOptions_.orderDaysEarlier.reset();
 }
 
 void TFormCG_RKD::documentLeft()

@@ -8,6 +8,7 @@
 // approval (the right, the unapproval's refusals of the kind, then AuditDocument).
 #pragma once
 
+#include "GspBackFill.h"
 #include "PurchaseFrame.h"
 #include "PurchaseKinds.h"
 
@@ -153,6 +154,12 @@ private:
     // A scanned quantity or price into the current line (a new one on an empty grid).
     void scannedValue(const QString& field, double value);
 
+    // Before an approval's or unapproval's transaction: the back-fill's options of this
+    // workstation, the day count checked aloud (not an integer: the order is left out).
+    void prepareBackFill(bool approve);
+
+    GspBackFillOptions gspOptions_;
+    QStringList backFillKept_;            // hand-made documents the last back-fill left alone
     std::unique_ptr<RowSet> methods_;     // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;    // SQL_BM_WLDW
     bool hideCost_ = false;
