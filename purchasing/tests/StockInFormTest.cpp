@@ -31,6 +31,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -828,6 +829,52 @@ TEST_P(StockInFormTest, SaveApproveUnapproveAndDelete)
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB where ID='W1'").toInt(), 0);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where ID='W1'").toInt(), 0);
     InsuranceModules::Unregister("易联众");
+}
+
+// The workstation's GSP options: the approval back-fills the documents, names a hand-made one of
+// the number in its success notice, and a day count that is no integer is told before the
+// posting, which goes on without the order; unapproval removes only what was generated.
+TEST_P(StockInFormTest, ApprovalBackFillsTheWorkstationsGspDocuments)
+{
+    ASSERT_TRUE(dm->IniDefault);
+    for (const char* key : {"GenerateDHD", "GenerateSHD", "GenerateYSD"})
+        dm->IniDefault->WriteBool("GSP", key, true);
+    dm->IniDefault->WriteString("GSP", "GenerateDHD_Days", "x");
+    storeStockIn("W1", "F", "", 0, 0);
+    db::exec(conn(), "update RKD_ZB set JBRBM='E0', JSFSBM='01' where ID='W1'");
+    db::exec(conn(), "update RKD_MX set CB='M', CKBM='K1', CKMC='常温库' where ID='W1'");
+    db::exec(conn(), "insert into SHD_ZB (ID, SH, BZ) values ('W1', 'F', '手工收货')");
+    auto count = [this](const char* sql) { return db::scalar(conn(), sql).toInt(); };
+    auto w = window();
+    open(*w, "W1");
+    prompter.clear();
+    w->btOKClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"[生成采购订货单的日期提前天数]不是合法的整数！",
+                                             "审核通过成功！\n采购收货单W1已存在，未自动生成"}));
+    EXPECT_TRUE(w->document().approved());
+    EXPECT_EQ(count("select count(*) from DHD_ZB"), 0);
+    EXPECT_EQ(count("select count(*) from YSD_ZB where ID_RKD='W1' and SH='T'"), 1);
+    EXPECT_EQ(count("select count(*) from YSD_MX where ID='W1' and HGSL=3"), 1);
+    // The generated acceptance says where it came from; the hand-made receipt does not.
+    {
+        purchasing::TFormCG_YSD acceptance(nullptr, *dm, false);
+        acceptance.Edit_ID->setText("W1");
+        acceptance.Edit_IDExit();
+        auto* mark = acceptance.findChild<QLabel*>("lbGenerated");
+        ASSERT_TRUE(mark);
+        EXPECT_FALSE(mark->isHidden());
+        EXPECT_EQ(mark->text(), "由采购入库单 W1 自动生成");
+        purchasing::TFormCG_SHD receipt(nullptr, *dm, false);
+        receipt.Edit_ID->setText("W1");
+        receipt.Edit_IDExit();
+        EXPECT_TRUE(receipt.findChild<QLabel*>("lbGenerated")->isHidden());
+    }
+
+    prompter.clear();
+    w->btNotOKClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"[生成采购订货单的日期提前天数]不是合法的整数！", "取消审核成功！"}));
+    EXPECT_EQ(count("select count(*) from YSD_ZB"), 0);
+    EXPECT_EQ(db::scalar(conn(), "select BZ from SHD_ZB where ID='W1'").toString(), "手工收货");
 }
 
 // A line deleted or inserted by the navigator: the amounts to settle follow the new total, and the
