@@ -128,9 +128,19 @@ QStringList unmatchedLines(UpstreamSystem system, const QJsonObject& item, const
     return {};
 }
 
-QVariant dateText(const QString& text)
+// A date as the reply gives it into the line's date field; a text the field cannot take stops
+// the copy with its name.
+void setDate(RowSet& lines, int row, const char* column, const QString& text)
 {
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    const QString name = QLatin1String(column);
+    if (text.isEmpty()) {
+        lines.setValue(row, name, QVariant());
+        return;
+    }
+    const int c = lines.columnIndex(name);
+    if (c >= 0 && !lines.TrySetValue(row, c, text))
+        throw db::DbError(QLatin1Char('[') + (name == QLatin1String("SCRQ") ? QStringLiteral("生产日期") : QStringLiteral("有效期至")) +
+                          QStringLiteral("]不是合法的日期：") + text);
 }
 
 // A number of the reply; a text that is none stops the copy with its name.
@@ -227,8 +237,8 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
             if (batch)
                 lines.setValue(row, QStringLiteral("SCPH"), trimmed(field(item, "batch_no")));
             if (shelfLife) {
-                lines.setValue(row, QStringLiteral("SCRQ"), dateText(DateHelpers::NormalizeDateText(trimmed(field(item, "manufacture_date")))));
-                lines.setValue(row, QStringLiteral("YXQZ"), dateText(DateHelpers::NormalizeDateText(trimmed(field(item, "expires_date")))));
+                setDate(lines, row, "SCRQ", DateHelpers::NormalizeDateText(trimmed(field(item, "manufacture_date"))));
+                setDate(lines, row, "YXQZ", DateHelpers::NormalizeDateText(trimmed(field(item, "expires_date"))));
             }
             lines.setValue(row, QStringLiteral("SL"), number(item, "quantity", QStringLiteral("数量")));
             lines.setValue(row, QStringLiteral("DJ"), number(item, "price", QStringLiteral("单价")));
@@ -249,8 +259,8 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
             if (batch)
                 lines.setValue(row, QStringLiteral("SCPH"), field(item, "pihao"));
             if (shelfLife) {
-                lines.setValue(row, QStringLiteral("SCRQ"), dateText(field(item, "baozhiqi")));
-                lines.setValue(row, QStringLiteral("YXQZ"), dateText(field(item, "sxrq")));
+                setDate(lines, row, "SCRQ", field(item, "baozhiqi"));
+                setDate(lines, row, "YXQZ", field(item, "sxrq"));
             }
             lines.setValue(row, QStringLiteral("SL"), number(item, "shl", QStringLiteral("数量")));
             lines.setValue(row, QStringLiteral("ZK"), 100);
@@ -264,8 +274,8 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
             if (batch)
                 lines.setValue(row, QStringLiteral("SCPH"), field(item, "produceBatchNo"));
             if (shelfLife) {
-                lines.setValue(row, QStringLiteral("SCRQ"), dateText(field(item, "produceDate")));
-                lines.setValue(row, QStringLiteral("YXQZ"), dateText(field(item, "validEndDate")));
+                setDate(lines, row, "SCRQ", field(item, "produceDate"));
+                setDate(lines, row, "YXQZ", field(item, "validEndDate"));
             }
             lines.setValue(row, QStringLiteral("SL"), number(item, "leastPkgAmount", QStringLiteral("数量")));
             SyncPackageQuantity(QStringLiteral("SL"), line, settings.QtyDecimals, busy);
