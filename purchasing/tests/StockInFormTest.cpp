@@ -5,6 +5,7 @@
 #include "CG_RKDForm.h"
 #include "CG_SHDForm.h"
 #include "CG_YSDForm.h"
+#include "CX_YY_CKDForm.h"
 #include "PurchaseOrder.h"
 
 #include "session/InsuranceModules.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 
 namespace {
@@ -2133,3 +2135,58 @@ TEST_P(StockInFormTest, WhatCannotBeSavedIsRefusedWithItsReason)
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
+
+// 参考 → 用友软件上游企业出库单 as a user walks it: the picker lists the stock department's bills
+// on 汇总, Ctrl+Enter takes the first, its items become lines matched by the outside code, and
+// what the catalogue does not know is named afterwards.
+TEST_P(StockInFormTest, AYonyouBillFromTheReferenceMenu)
+{
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    purchasing::RegisterUpstreamBillPickers();
+    db::exec(conn(), "update BM_YP set YYBM='YY-1' where BM='Y1'");
+    peer.answerJson("/api/yonyou/GetSalesOutMainList",
+                    R"({"retcode":"1","list":[{"bill_date":"2024-05-06","bill_no":"B8"},{"bill_date":"2024-05-06","bill_no":"B7"}]})");
+    peer.answerJson("/api/yonyou/GetSalesOutProductList",
+                    R"({"retcode":"1","list":[{"product_id":"YY-1","batch_no":"P1","manufacture_date":"2024-03",)"
+                    R"("expires_date":"20260301","quantity":"20","price":"9","amount":"180","retail_price":"16"},)"
+                    R"({"product_id":"ZZ","product_name":"外来药","quantity":"1"}]})");
+    auto w = window();
+    open(*w, "N1");
+    QString listed;
+    testkit::onNextModal([&](QWidget* dialog) {
+        auto* picker = qobject_cast<purchasing::TFormCX_YY_CKD*>(dialog);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), "参考用友软件上游企业出库单");
+        picker->activateWindow();
+        (void)QTest::qWaitForWindowActive(picker);
+        QTest::keyClick(picker->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+        // the button's click is animated
+        const bool shown = QTest::qWaitFor([&] { return picker->bills().count() == 2; }, 5000);
+        EXPECT_TRUE(shown) << "汇总[&H] by its key";
+        if (!shown) {
+            picker->reject();
+            return;
+        }
+        testkit::onNextModal([&](QWidget* message) {
+            if (auto* text = message->findChild<QTextEdit*>())
+                listed = text->toPlainText();
+            qobject_cast<QDialog*>(message)->accept();
+        });
+        QTest::keyClick(picker->DBGridEh1->view(), Qt::Key_Return, Qt::ControlModifier);
+    });
+    w->PopupMenu1_YY_CKD->trigger();
+    EXPECT_TRUE(peer.last().query.contains("bill_no=B7")) << peer.last().query.toStdString();
+    RowSet& lines = w->document().lines();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P1");
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 20);
+    EXPECT_EQ(line(*w, 0, "HJ").toDouble(), 180);
+    EXPECT_EQ(line(*w, 0, "LSJ").toDouble(), 16);
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K2") << "the storage condition's warehouse";
+    EXPECT_EQ(head(*w, "ZHJ").toDouble(), 180);
+    EXPECT_EQ(listed, "药品名称：外来药\n药品编码：ZZ/");
+    EXPECT_FALSE(w->PopupMenu1_SK_CKD->isEnabled());
+    EXPECT_FALSE(w->PopupMenu1_UP_CKD->isEnabled());
+}
