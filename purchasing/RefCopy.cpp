@@ -43,16 +43,16 @@ void ReadSourceLines(db::Connection& c, const CopySource& source, const QString&
                {{QStringLiteral("id"), id}}, source.linesTable);
 }
 
+RecalcOff::RecalcOff(GoodsDocument& d) : doc(d) { doc.calcEnabled = false; }
+
+RecalcOff::~RecalcOff() { doc.calcEnabled = true; }
+
 int CopySourceLines(QWidget* owner, GoodsDocument& doc, const CopySource& source, const RowSet& from, int& row,
                     const CopyLineStep& step)
 {
     RowSet& lines = doc.lines();
     const LineSettings& settings = doc.context().lineSettings;
-    struct GuardBack {
-        GoodsDocument& doc;
-        ~GuardBack() { doc.calcEnabled = true; }
-    } back{doc};
-    doc.calcEnabled = false;
+    const RecalcOff off(doc);
     const QString quantity = source.quantityColumn.text();
     RowSet drug(doc.context().connection);
     int copied = 0;

@@ -21,6 +21,15 @@ class Connection;
 
 namespace purchasing {
 
+// A bulk fill's scope: the document's recalculation guard off, on again at its end (a throw too).
+struct RecalcOff {
+    explicit RecalcOff(GoodsDocument& doc);
+    ~RecalcOff();
+    RecalcOff(const RecalcOff&) = delete;
+    RecalcOff& operator=(const RecalcOff&) = delete;
+    GoodsDocument& doc;
+};
+
 // The source header's supplier; false when no such document.
 bool ReadSourceSupplier(db::Connection& c, const CopySource& source, const QString& id, QString& code, QString& name);
 // The source's lines in NB order.

@@ -1,6 +1,7 @@
 #include "UpstreamBills.h"
 
 #include "GoodsDocument.h"
+#include "RefCopy.h"
 
 #include "base/DateHelpers.h"
 #include "db/Db.h"
@@ -204,11 +205,7 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
     result.salePricesTyped = system != UpstreamSystem::Yonyou;
     RowSet& lines = doc.lines();
     const LineSettings& settings = doc.context().lineSettings;
-    struct GuardBack {
-        GoodsDocument& doc;
-        ~GuardBack() { doc.calcEnabled = true; }
-    } back{doc};
-    doc.calcEnabled = false;
+    const RecalcOff off(doc);
     RowSet drug(doc.context().connection);
     QString basis = settings.JJ_GZFS.trimmed().toUpper();
     if (basis.isEmpty() || lines.columnIndex(basis) < 0)
