@@ -198,6 +198,28 @@ UpstreamReply ReadSkBillReply(const QString& reply)
     return r;
 }
 
+QString SupplierPlatformId(db::Connection& c, const QString& supplierCode)
+{
+    if (supplierCode.trimmed().isEmpty())
+        return QString();
+    return db::scalar(c, QStringLiteral("select DWBH from BM_WLDW where BM=:bm"), {{QStringLiteral("bm"), supplierCode}})
+        .toString()
+        .trimmed();
+}
+
+bool SupplierOfSender(db::Connection& c, const QString& senderId, QString& code, QString& name)
+{
+    if (senderId.trimmed().isEmpty())
+        return false;
+    db::Query q(c, QStringLiteral("select BM, MC from BM_WLDW where DWBH=:id order by BM"));
+    q.bind(QStringLiteral("id"), senderId).exec();
+    if (!q.next())
+        return false;
+    code = q.value(0).toString().trimmed();
+    name = q.value(1).toString().trimmed();
+    return true;
+}
+
 UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSystem system, const QJsonArray& items,
                                int& row, const UpstreamSteps& steps)
 {

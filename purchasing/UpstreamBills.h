@@ -17,6 +17,9 @@
 class GoodsDocument;
 class QWidget;
 class RowSet;
+namespace db {
+class Connection;
+}
 
 namespace purchasing {
 
@@ -60,6 +63,12 @@ struct UpstreamCopy {
     // 舵手软件, 时空软件, 码上放心: the sale prices count as typed (SalePricesTyped).
     bool salePricesTyped = false;
 };
+
+// 码上放心: the traceability platform's id of the stock-in's supplier (BM_WLDW.DWBH; empty
+// without a supplier), whose bills the picker asks for.
+QString SupplierPlatformId(db::Connection& connection, const QString& supplierCode);
+// 码上放心: the partner whose platform id is the bill's sender; false (nothing set) when none.
+bool SupplierOfSender(db::Connection& connection, const QString& senderId, QString& code, QString& name);
 
 // The heading of the closing message that lists the unmatched items.
 inline const QString kUnmatchedHeading = QStringLiteral("未在[药品资料]中找到以下药品信息：");

@@ -204,6 +204,23 @@ TEST_P(UpstreamBillsTest, WholesalerAndTraceabilityItems)
                                   "1:81234567000000000004"}));
 }
 
+// 码上放心's supplier: its platform id asks for its bills; the bill's sender names the supplier
+// set after the lines (none when no partner has that id).
+TEST_P(UpstreamBillsTest, TraceabilitySupplierBySenderId)
+{
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, DWBH) values ('G1', '甲供货商', 1, 'T', 'ent-77'), "
+                     "('G2', '乙供货商', 1, 'T', '')");
+    EXPECT_EQ(SupplierPlatformId(conn(), "G1"), "ent-77");
+    EXPECT_EQ(SupplierPlatformId(conn(), ""), "");
+    QString code, name;
+    ASSERT_TRUE(SupplierOfSender(conn(), "ent-77", code, name));
+    EXPECT_EQ(code + name, "G1甲供货商");
+    code.clear();
+    EXPECT_FALSE(SupplierOfSender(conn(), "ent-99", code, name));
+    EXPECT_FALSE(SupplierOfSender(conn(), "", code, name)) << "an empty id is nobody's, not the partner without one";
+    EXPECT_TRUE(code.isEmpty());
+}
+
 // The picker lists the department's bills by date, then number, whatever order they come in;
 // each 汇总 replaces the list, a refusal keeps it and says why; a choice needs a row.
 TEST_P(UpstreamBillsTest, PickerListsSortsAndChooses)
