@@ -2189,4 +2189,48 @@ TEST_P(StockInFormTest, AYonyouBillFromTheReferenceMenu)
     EXPECT_EQ(listed, "药品名称：外来药\n药品编码：ZZ/");
     EXPECT_FALSE(w->PopupMenu1_SK_CKD->isEnabled());
     EXPECT_FALSE(w->PopupMenu1_UP_CKD->isEnabled());
+    Pickers::Unregister("TFormCX_YY_CKD");
+    Pickers::Unregister("TFormCX_DS_CKD");
+}
+
+// The 舵手软件 copy's refusals: no department, no picker registered, the service's "retcode" "0",
+// a reply that is no JSON; none of them adds a line. A missing picker is named, never silent.
+TEST_P(StockInFormTest, AnUpstreamCopyThatCannotGoOnSaysWhy)
+{
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    Pickers::Unregister("TFormCX_DS_CKD");
+    auto w = window();
+    open(*w, "N1");
+    prompter.clear();
+    w->PopupMenu1_DS_CKD->trigger();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts()[0].contains("TFormCX_DS_CKD") || prompter.texts()[0].contains("参考舵手软件上游企业出库单"))
+        << prompter.texts()[0].toStdString();
+
+    testkit::PickerScript picker("TFormCX_DS_CKD");
+    picker.result = {{"ID", "B1"}};
+    const struct {
+        const char* reply;
+        const char* message;
+    } cases[] = {
+        {R"({"retcode":"0","retmsg":"单据不存在"})", "单据不存在"},
+        {"<html>", "上游企业出库单的返回内容无法识别，未复制任何药品！"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        peer.answerJson("/api/duoshou/GetSalesOutProductList", c.reply);
+        prompter.clear();
+        w->PopupMenu1_DS_CKD->trigger();
+        EXPECT_EQ(prompter.texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{}) << c.reply;
+        EXPECT_EQ(picker.args.value("DeptCode").toString(), "PD1");
+        EXPECT_TRUE(line(*w, 0, "YPBM").toString().isEmpty()) << c.reply;
+    }
+
+    w->document().setHeaderValue("BMBM", QString());
+    prompter.clear();
+    const int runs = picker.runs;
+    w->PopupMenu1_DS_CKD->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{"请先填写[部门]！"});
+    EXPECT_EQ(picker.runs, runs);
 }
