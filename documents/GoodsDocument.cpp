@@ -738,8 +738,13 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
             WriteDebugLog(operation + QStringLiteral("后处理失败"), QString::fromUtf8(e.what()));
         }
     }
-    if (!kind_.postMessagesGated || !ctx_.showPostMessages || ctx_.showPostMessages())
-        MsgBox(owner, operation + QStringLiteral("成功！"), kHint, mb::Ok);
+    if (!kind_.postMessagesGated || !ctx_.showPostMessages || ctx_.showPostMessages()) {
+        QString notice = operation + QStringLiteral("成功！");
+        const QString note = kind_.successNote ? kind_.successNote(*this, approve) : QString();
+        if (!note.isEmpty())
+            notice += QLatin1Char('\n') + note;
+        MsgBox(owner, notice, kHint, mb::Ok);
+    }
     DocResult r{true, {}, -1, false};
     if (!reread.isEmpty()) {
         MsgBoxWithReason(owner, operation + QStringLiteral("已完成，但重新读取单据失败，请重新输入单号打开该单据！"), reread, kHint, mb::IconWarning);

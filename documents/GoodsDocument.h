@@ -195,6 +195,9 @@ struct DocKind {
     std::function<void(GoodsDocument&, bool approve)> posting;
     // After the approval committed; what it throws is logged and undoes nothing.
     std::function<void(GoodsDocument&, bool approve)> afterCommit;
+    // After the approval committed: further lines of its success notice (what the posting left
+    // out on purpose); empty: none.
+    std::function<QString(GoodsDocument&, bool approve)> successNote;
     // After the approval's transaction rolled back (a lost claim, a failed posting), before its
     // message; what it throws is logged.
     std::function<void(GoodsDocument&, bool approve)> afterRollback;

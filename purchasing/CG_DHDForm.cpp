@@ -211,6 +211,7 @@ void TFormCG_DHD::build()
     SkServerAvailable = dm_.IniDefault && BLL_3::HasSkServerAddr(*dm_.IniDefault);
     hideCost_ = dm_.Settings.HideCost;
     openSettlementMethods(*methods_, cbJSFS, {0, 1});
+    showGeneratedMark();
     start();
 }
 

@@ -6,6 +6,7 @@
 
 #include "BLL_3.h"
 #include "RefCopy.h"
+#include "UpstreamBills.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
@@ -18,11 +19,14 @@
 #include "docs/ScanEntry.h"
 #include "lists/Pickers.h"
 #include "net/ApiService.h"
+#include "net/Http.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
 #include "ui/InputQueryText.h"
+#include "ui/MsgUtils.h"
+#include "ui/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -163,9 +167,19 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     for (QAction* item : {PopupMenu1_DHD, PopupMenu1_YSD, PopupMenu1_RKD})
         connect(item, &QAction::triggered, this, [this, item] { PopupMenu1_DHDClick(item); });
     // Each item its own letter: a letter shared moves between the items instead of choosing one.
-    for (const char* item : {"用友软件上游企业出库单(&Y)", "舵手软件上游企业出库单(&H)", "时空软件上游企业出库单(&S)",
-                             "码上放心上游企业出库单(&U)"})
-        PopupMenu1->addAction(QString::fromUtf8(item))->setEnabled(false);
+    // The 时空软件 and 码上放心 bills stay disabled until their pickers exist.
+    PopupMenu1_YY_CKD = PopupMenu1->addAction(QStringLiteral("用友软件上游企业出库单(&Y)"));
+    PopupMenu1_YY_CKD->setObjectName(QStringLiteral("PopupMenu1_YY_CKD"));
+    PopupMenu1_DS_CKD = PopupMenu1->addAction(QStringLiteral("舵手软件上游企业出库单(&H)"));
+    PopupMenu1_DS_CKD->setObjectName(QStringLiteral("PopupMenu1_DS_CKD"));
+    PopupMenu1_SK_CKD = PopupMenu1->addAction(QStringLiteral("时空软件上游企业出库单(&S)"));
+    PopupMenu1_SK_CKD->setObjectName(QStringLiteral("PopupMenu1_SK_CKD"));
+    PopupMenu1_UP_CKD = PopupMenu1->addAction(QStringLiteral("码上放心上游企业出库单(&U)"));
+    PopupMenu1_UP_CKD->setObjectName(QStringLiteral("PopupMenu1_UP_CKD"));
+    PopupMenu1_SK_CKD->setEnabled(false);
+    PopupMenu1_UP_CKD->setEnabled(false);
+    connect(PopupMenu1_YY_CKD, &QAction::triggered, this, &TFormCG_RKD::PopupMenu1_YY_CKDClick);
+    connect(PopupMenu1_DS_CKD, &QAction::triggered, this, &TFormCG_RKD::PopupMenu1_DS_CKDClick);
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
@@ -335,7 +349,28 @@ void TFormCG_RKD::useStockInRules()
     };
     rules.syncStore = [this](GoodsDocument& doc) { SyncStoreProducts(this, doc.lines(), entry_->stockDept); };
     rules.owner = this;
+    rules.backFill = [this](db::Connection& c, const QString& id, bool approve) {
+        backFillKept_ = BackFillGspChain(c, id, approve, gspOptions_).kept;
+    };
     UseStockInRules(doc_->kind(), std::move(rules));
+    doc_->kind().successNote = [this](GoodsDocument&, bool) { return backFillKept_.join(QLatin1Char('\n')); };
+    AuditDocument = [this, audit = AuditDocument](bool approve) {
+        prepareBackFill(approve);
+        audit(approve);
+    };
+}
+
+void TFormCG_RKD::prepareBackFill(bool approve)
+{
+    backFillKept_.clear();
+    gspOptions_ = GspBackFillOptions{GenerateDHD, GenerateSHD, GenerateYSD, 0};
+    if (!GenerateDHD || !doc_->isOpen() || doc_->approved() == approve)
+        return;
+    int days = 0;
+    if (TryTextToInt(this, GenerateDHDDays, QStringLiteral("生成采购订货单的日期提前天数"), days))
+        gspOptions_.orderDaysEarlier = days;
+    else
+        gspOptions_.orderDaysEarlier.reset();
 }
 
 void TFormCG_RKD::documentLeft()
@@ -742,6 +777,86 @@ void TFormCG_RKD::PopupMenu1_DHDClick(QAction* sender)
     CalcTotals();
     // A copied source's supplier is the document's now: its business scope checks what is entered next.
     showSupplier();
+}
+
+void TFormCG_RKD::PopupMenu1_YY_CKDClick() { copyUpstreamBill(UpstreamSystem::Yonyou); }
+
+void TFormCG_RKD::PopupMenu1_DS_CKDClick() { copyUpstreamBill(UpstreamSystem::Duoshou); }
+
+void TFormCG_RKD::copyUpstreamBill(UpstreamSystem system)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    const bool yonyou = system == UpstreamSystem::Yonyou;
+    const QString picker = yonyou ? QStringLiteral("TFormCX_YY_CKD") : QStringLiteral("TFormCX_DS_CKD");
+    if (!Pickers::Require(picker, yonyou ? QStringLiteral("参考用友软件上游企业出库单") : QStringLiteral("参考舵手软件上游企业出库单"),
+                          this))
+        return;
+    writeHeader();
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("DeptCode"), entry_->stockDept);
+    QVariantMap chosen;
+    if (!Pickers::Run(picker, request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("ID")).toString();
+    if (bill.isEmpty())
+        return;
+    QString reply, failure;
+    {
+        WaitCursor busy;
+        try {
+            reply = yonyou ? GetYonyouSalesOutLines(bill) : GetDuoshouSalesOutLines(bill);
+        } catch (const net::HttpError& e) {
+            failure = e.message();
+        }
+    }
+    if (!failure.isEmpty()) {
+        MsgBox(this, failure, QStringLiteral("提示"), mb::IconWarning);
+        return;
+    }
+    const UpstreamReply r = ReadSalesOutReply(reply);
+    if (r.status == UpstreamReply::Status::Empty)
+        return;
+    if (r.status != UpstreamReply::Status::Items) {
+        MsgBox(this, r.message, QStringLiteral("提示"), mb::IconWarning);
+        return;
+    }
+    UpstreamSteps steps;
+    steps.placeLine = [this](int row, const RowSet& drug) {
+        GetDepartmentPrices(row, drug.value(0, QStringLiteral("PFJ")).toDouble(), drug.value(0, QStringLiteral("LSJ")).toDouble(),
+                            drug.value(0, QStringLiteral("HYJ")).toDouble());
+        QString warehouse = DefaultWarehouse, warehouseName = DefaultWarehouseName;
+        if (warehouse.isEmpty())
+            GetDefaultWarehouse(dm_, warehouse, warehouseName, entry_->stockDept, text(drug.value(0, QStringLiteral("CCTJ"))));
+        doc_->lines().setValue(row, QStringLiteral("CKBM"), warehouse);
+        doc_->lines().setValue(row, QStringLiteral("CKMC"), warehouseName);
+        doc_->lines().setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, text(drug.value(0, QStringLiteral("HWBH"))), 1));
+    };
+    steps.wholeDiscount = WholeDiscount;
+    int row = currentLine();
+    UpstreamCopy copied;
+    try {
+        copied = CopyUpstreamItems(this, *doc_, system, r.items, row, steps);
+    } catch (const db::DbError& e) {
+        // What was filled stays, unsaved.
+        linesReset();
+        CalcTotals();
+        MsgBoxWithReason(this, QStringLiteral("读取上游企业出库单失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    if (copied.salePricesTyped && copied.copied > 0)
+        SalePricesTyped = true;
+    linesReset();
+    if (copied.copied > 0)
+        setCurrentLine(0);
+    CalcTotals();
+    // Goods the catalogue does not know are named, never dropped without a word.
+    if (!copied.unmatched.isEmpty())
+        ShowLongMessage(QStringLiteral("提示："), kUnmatchedHeading, copied.unmatched.join(QStringLiteral("\r\n")));
 }
 
 void TFormCG_RKD::showSupplier()

@@ -8,8 +8,10 @@
 // approval (the right, the unapproval's refusals of the kind, then AuditDocument).
 #pragma once
 
+#include "GspBackFill.h"
 #include "PurchaseFrame.h"
 #include "PurchaseKinds.h"
+#include "UpstreamBills.h"
 
 #include "db/RowSet.h"
 
@@ -69,6 +71,11 @@ public:
     // chosen in the reference-document picker into the open, unapproved document; a chosen order
     // or acceptance is marked copied by this document's save.
     void PopupMenu1_DHDClick(QAction* sender);
+    // 参考: the lines of an upstream wholesaler's outbound bill kept in 用友软件 or 舵手软件, chosen
+    // in its picker for the stock department, matched by the medicines' outside codes; what the
+    // catalogue does not know is listed afterwards.
+    void PopupMenu1_YY_CKDClick();
+    void PopupMenu1_DS_CKDClick();
 
     void btTSClick() override;
     void cbBMChange() override;
@@ -117,6 +124,10 @@ public:
     QAction* PopupMenu1_DHD;
     QAction* PopupMenu1_YSD;
     QAction* PopupMenu1_RKD;
+    QAction* PopupMenu1_YY_CKD;
+    QAction* PopupMenu1_DS_CKD;
+    QAction* PopupMenu1_SK_CKD;
+    QAction* PopupMenu1_UP_CKD;
 
 protected:
     // The stock department the header's department resolves to at loading.
@@ -153,6 +164,13 @@ private:
     // A scanned quantity or price into the current line (a new one on an empty grid).
     void scannedValue(const QString& field, double value);
 
+    // Before an approval's or unapproval's transaction: the back-fill's options of this
+    // workstation, the day count checked aloud (not an integer: the order is left out).
+    void prepareBackFill(bool approve);
+    void copyUpstreamBill(UpstreamSystem system);
+
+    GspBackFillOptions gspOptions_;
+    QStringList backFillKept_;            // hand-made documents the last back-fill left alone
     std::unique_ptr<RowSet> methods_;     // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;    // SQL_BM_WLDW
     bool hideCost_ = false;

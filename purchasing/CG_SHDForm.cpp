@@ -163,6 +163,7 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     // The wholesaler's outbound bills need its address (the entry also waits for its copy source).
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
     PopupMenu1_SK_CKD->setEnabled(false);
+    showGeneratedMark();
     start();
 }
 

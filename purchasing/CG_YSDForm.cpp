@@ -158,6 +158,7 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
         delete w;
     });
 
+    showGeneratedMark();
     start();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -91,9 +92,23 @@ void TPurchaseDocumentForm::showHeader()
     fillBuyers();
 }
 
+void TPurchaseDocumentForm::showGeneratedMark()
+{
+    lbGenerated = new QLabel(headerPanel);
+    lbGenerated->setObjectName(QStringLiteral("lbGenerated"));
+    lbGenerated->setStyleSheet(QStringLiteral("color: red"));
+    lbGenerated->hide();
+    header()->addWidget(lbGenerated, header()->rowCount(), 0, 1, std::max(1, header()->columnCount()));
+}
+
 void TPurchaseDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
 {
     TGoodsDocumentForm::documentLoaded(result);
+    if (lbGenerated) {
+        const QString from = doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("ID_RKD"))) : QString();
+        lbGenerated->setText(from.isEmpty() ? QString() : QStringLiteral("由采购入库单 ") + from + QStringLiteral(" 自动生成"));
+        lbGenerated->setVisible(!from.isEmpty());
+    }
     entry_->supplierScope.clear();
     if (result == GoodsDocument::LoadResult::Created) {
         // A new document takes the default supplier as the picker would enter it.

@@ -14,6 +14,7 @@
 #include <utility>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -64,6 +65,10 @@ protected:
     // current line), a new line inserted after the current one before each further code.
     void enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter);
     void fillBuyers();
+    // The order, receipt and acceptance: a red, read-only line under the header names the
+    // stock-in a document was generated from (its ID_RKD), so nobody takes it for a real check.
+    void showGeneratedMark();
+    QLabel* lbGenerated = nullptr;
 
     std::unique_ptr<PurchaseEntry> entry_;
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM

@@ -3,6 +3,7 @@
 #include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
 #include "CG_YSDForm.h"
+#include "CX_YY_CKDForm.h"
 #include "CG_SHDForm.h"
 #include "CG_THDForm.h"
 #include "PurchaseKinds.h"
@@ -34,6 +35,7 @@ void RegisterPurchasingWindows()
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_DHD"), [](QWidget* owner, const QString& id) {
         return purchasing::TFormCG_DHD::CreateForCheck(owner, *FormDM, id);
     });
+    purchasing::RegisterUpstreamBillPickers();
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : purchasing::PurchaseKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

@@ -38,7 +38,7 @@ struct StockInRules : documents::PostingSettings {
     std::function<QString()> stockDepartment;
     // The sale-price step's rules at the moment of the approval; empty: the defaults.
     std::function<SalePriceRules()> salePrices;
-    // Inside the approval's transaction, after the payable: the GSP back-fill (none yet).
+    // Inside the approval's transaction, after the payable: the GSP back-fill (GspBackFill.h).
     std::function<void(db::Connection&, const QString& id, bool approve)> backFill;
     // After the commit, in this order: the window's display, the online store's stock.
     std::function<void(GoodsDocument&, bool approve)> refresh;

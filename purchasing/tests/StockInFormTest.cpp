@@ -5,6 +5,7 @@
 #include "CG_RKDForm.h"
 #include "CG_SHDForm.h"
 #include "CG_YSDForm.h"
+#include "CX_YY_CKDForm.h"
 #include "PurchaseOrder.h"
 
 #include "session/InsuranceModules.h"
@@ -31,6 +32,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 
 namespace {
@@ -828,6 +831,52 @@ TEST_P(StockInFormTest, SaveApproveUnapproveAndDelete)
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_ZB where ID='W1'").toInt(), 0);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where ID='W1'").toInt(), 0);
     InsuranceModules::Unregister("易联众");
+}
+
+// The workstation's GSP options: the approval back-fills the documents, names a hand-made one of
+// the number in its success notice, and a day count that is no integer is told before the
+// posting, which goes on without the order; unapproval removes only what was generated.
+TEST_P(StockInFormTest, ApprovalBackFillsTheWorkstationsGspDocuments)
+{
+    ASSERT_TRUE(dm->IniDefault);
+    for (const char* key : {"GenerateDHD", "GenerateSHD", "GenerateYSD"})
+        dm->IniDefault->WriteBool("GSP", key, true);
+    dm->IniDefault->WriteString("GSP", "GenerateDHD_Days", "x");
+    storeStockIn("W1", "F", "", 0, 0);
+    db::exec(conn(), "update RKD_ZB set JBRBM='E0', JSFSBM='01' where ID='W1'");
+    db::exec(conn(), "update RKD_MX set CB='M', CKBM='K1', CKMC='常温库' where ID='W1'");
+    db::exec(conn(), "insert into SHD_ZB (ID, SH, BZ) values ('W1', 'F', '手工收货')");
+    auto count = [this](const char* sql) { return db::scalar(conn(), sql).toInt(); };
+    auto w = window();
+    open(*w, "W1");
+    prompter.clear();
+    w->btOKClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"[生成采购订货单的日期提前天数]不是合法的整数！",
+                                             "审核通过成功！\n采购收货单W1已存在，未自动生成"}));
+    EXPECT_TRUE(w->document().approved());
+    EXPECT_EQ(count("select count(*) from DHD_ZB"), 0);
+    EXPECT_EQ(count("select count(*) from YSD_ZB where ID_RKD='W1' and SH='T'"), 1);
+    EXPECT_EQ(count("select count(*) from YSD_MX where ID='W1' and HGSL=3"), 1);
+    // The generated acceptance says where it came from; the hand-made receipt does not.
+    {
+        purchasing::TFormCG_YSD acceptance(nullptr, *dm, false);
+        acceptance.Edit_ID->setText("W1");
+        acceptance.Edit_IDExit();
+        auto* mark = acceptance.findChild<QLabel*>("lbGenerated");
+        ASSERT_TRUE(mark);
+        EXPECT_FALSE(mark->isHidden());
+        EXPECT_EQ(mark->text(), "由采购入库单 W1 自动生成");
+        purchasing::TFormCG_SHD receipt(nullptr, *dm, false);
+        receipt.Edit_ID->setText("W1");
+        receipt.Edit_IDExit();
+        EXPECT_TRUE(receipt.findChild<QLabel*>("lbGenerated")->isHidden());
+    }
+
+    prompter.clear();
+    w->btNotOKClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"[生成采购订货单的日期提前天数]不是合法的整数！", "取消审核成功！"}));
+    EXPECT_EQ(count("select count(*) from YSD_ZB"), 0);
+    EXPECT_EQ(db::scalar(conn(), "select BZ from SHD_ZB where ID='W1'").toString(), "手工收货");
 }
 
 // A line deleted or inserted by the navigator: the amounts to settle follow the new total, and the
@@ -2086,3 +2135,102 @@ TEST_P(StockInFormTest, WhatCannotBeSavedIsRefusedWithItsReason)
 }
 
 INSTANTIATE_BOTH_KINDS(StockInFormTest);
+
+// 参考 → 用友软件上游企业出库单 as a user walks it: the picker lists the stock department's bills
+// on 汇总, Ctrl+Enter takes the first, its items become lines matched by the outside code, and
+// what the catalogue does not know is named afterwards.
+TEST_P(StockInFormTest, AYonyouBillFromTheReferenceMenu)
+{
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    purchasing::RegisterUpstreamBillPickers();
+    db::exec(conn(), "update BM_YP set YYBM='YY-1' where BM='Y1'");
+    peer.answerJson("/api/yonyou/GetSalesOutMainList",
+                    R"({"retcode":"1","list":[{"bill_date":"2024-05-06","bill_no":"B8"},{"bill_date":"2024-05-06","bill_no":"B7"}]})");
+    peer.answerJson("/api/yonyou/GetSalesOutProductList",
+                    R"({"retcode":"1","list":[{"product_id":"YY-1","batch_no":"P1","manufacture_date":"2024-03",)"
+                    R"("expires_date":"20260301","quantity":"20","price":"9","amount":"180","retail_price":"16"},)"
+                    R"({"product_id":"ZZ","product_name":"外来药","quantity":"1"}]})");
+    auto w = window();
+    open(*w, "N1");
+    QString listed;
+    testkit::onNextModal([&](QWidget* dialog) {
+        auto* picker = qobject_cast<purchasing::TFormCX_YY_CKD*>(dialog);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), "参考用友软件上游企业出库单");
+        picker->activateWindow();
+        (void)QTest::qWaitForWindowActive(picker);
+        QTest::keyClick(picker->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+        // the button's click is animated
+        const bool shown = QTest::qWaitFor([&] { return picker->bills().count() == 2; }, 5000);
+        EXPECT_TRUE(shown) << "汇总[&H] by its key";
+        if (!shown) {
+            picker->reject();
+            return;
+        }
+        testkit::onNextModal([&](QWidget* message) {
+            if (auto* text = message->findChild<QTextEdit*>())
+                listed = text->toPlainText();
+            qobject_cast<QDialog*>(message)->accept();
+        });
+        QTest::keyClick(picker->DBGridEh1->view(), Qt::Key_Return, Qt::ControlModifier);
+    });
+    w->PopupMenu1_YY_CKD->trigger();
+    EXPECT_TRUE(peer.last().query.contains("bill_no=B7")) << peer.last().query.toStdString();
+    RowSet& lines = w->document().lines();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+    EXPECT_EQ(line(*w, 0, "SCPH").toString(), "P1");
+    EXPECT_EQ(line(*w, 0, "SL").toDouble(), 20);
+    EXPECT_EQ(line(*w, 0, "HJ").toDouble(), 180);
+    EXPECT_EQ(line(*w, 0, "LSJ").toDouble(), 16);
+    EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K2") << "the storage condition's warehouse";
+    EXPECT_EQ(head(*w, "ZHJ").toDouble(), 180);
+    EXPECT_EQ(listed, "药品名称：外来药\n药品编码：ZZ/");
+    EXPECT_FALSE(w->PopupMenu1_SK_CKD->isEnabled());
+    EXPECT_FALSE(w->PopupMenu1_UP_CKD->isEnabled());
+    Pickers::Unregister("TFormCX_YY_CKD");
+    Pickers::Unregister("TFormCX_DS_CKD");
+}
+
+// The 舵手软件 copy's refusals: no department, no picker registered, the service's "retcode" "0",
+// a reply that is no JSON; none of them adds a line. A missing picker is named, never silent.
+TEST_P(StockInFormTest, AnUpstreamCopyThatCannotGoOnSaysWhy)
+{
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    Pickers::Unregister("TFormCX_DS_CKD");
+    auto w = window();
+    open(*w, "N1");
+    prompter.clear();
+    w->PopupMenu1_DS_CKD->trigger();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts()[0].contains("TFormCX_DS_CKD") || prompter.texts()[0].contains("参考舵手软件上游企业出库单"))
+        << prompter.texts()[0].toStdString();
+
+    testkit::PickerScript picker("TFormCX_DS_CKD");
+    picker.result = {{"ID", "B1"}};
+    const struct {
+        const char* reply;
+        const char* message;
+    } cases[] = {
+        {R"({"retcode":"0","retmsg":"单据不存在"})", "单据不存在"},
+        {"<html>", "上游企业出库单的返回内容无法识别，未复制任何药品！"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        peer.answerJson("/api/duoshou/GetSalesOutProductList", c.reply);
+        prompter.clear();
+        w->PopupMenu1_DS_CKD->trigger();
+        EXPECT_EQ(prompter.texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{}) << c.reply;
+        EXPECT_EQ(picker.args.value("DeptCode").toString(), "PD1");
+        EXPECT_TRUE(line(*w, 0, "YPBM").toString().isEmpty()) << c.reply;
+    }
+
+    w->document().setHeaderValue("BMBM", QString());
+    prompter.clear();
+    const int runs = picker.runs;
+    w->PopupMenu1_DS_CKD->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{"请先填写[部门]！"});
+    EXPECT_EQ(picker.runs, runs);
+}
