@@ -1,5 +1,7 @@
 #include "CG_THDForm.h"
 
+#include "PurchaseReturnPosting.h"
+
 #include "SettlementLines.h"
 #include "StockInTotals.h"
 
@@ -280,6 +282,15 @@ void TFormCG_THD::build()
     checks.traceCodesRequired = dm_.Settings.JG_NEED;
     checks.reviewMode = [this] { return ReviewMode; };
     UsePurchaseReturnChecks(doc_->kind(), std::move(checks));
+    PurchaseReturnRules rules = MakePurchaseReturnRules(dm_.Settings);
+    TFormDM* dm = &dm_;
+    rules.insurance = [dm] { return dm->Insurance(); };
+    rules.refresh = [this](GoodsDocument&, bool) {
+        refreshControls();
+        ShowPartnerBalances();
+    };
+    rules.owner = this;
+    UsePurchaseReturnRules(doc_->kind(), std::move(rules));
     start();
 }
 

@@ -490,6 +490,16 @@ TEST_P(FirstStockInTest, ThenAReturnSendsPartOfItBack)
     const double cost = db::scalar(conn(), "SELECT CBJJ FROM KC_KCDTB WHERE YPBM=:y", {{"y", medicine}}).toDouble();
     EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 4 * cost) << "the split prices the line at its batch's cost";
     EXPECT_FALSE(q.next());
+    // Approved by its key: the four leave their batch, the header says so.
+    const double before = db::scalar(conn(), "SELECT KCSL FROM KC_KCDTB WHERE YPBM=:y", {{"y", medicine}}).toDouble();
+    ASSERT_TRUE(w->btOK->isEnabled());
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(db::scalar(conn(), "SELECT SH FROM THD_ZB WHERE ID=:id", {{"id", id}}).toString(), "T")
+        << prompter.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_KCDTB WHERE YPBM=:y", {{"y", medicine}}).toDouble(),
+                     before - 4);
+    EXPECT_TRUE(w->document().approved());
     w->close();
     dm->MainForm = nullptr;
     for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_YSD", "TFormQC_KCD"}) {
