@@ -357,8 +357,10 @@ const QString kStockOrder = QStringLiteral(" order by BMBM, CKBM, YPBM, SCPH, RK
 
 // Keys per locking statement of stock rows: they travel as arrays, so the statement's size does not
 // grow its plan (a list of row values is planned per value: a thousand of them took the server
-// near half a second).
-constexpr std::size_t kArrayLockChunk = 10000;
+// near half a second). The server may join the arrays to the table by scanning all of it once per
+// statement, so a long document goes in few of them (ten of 10,000 keys cost three times one of
+// 100,000).
+constexpr std::size_t kArrayLockChunk = 100000;
 
 // The key of a stock row read as its first five columns.
 StockKey keyRead(const db::Query& q)
@@ -412,7 +414,10 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
 
 // Makes the stock rows of the keys (sorted) that are missing, in key order, each with its warehouse
 // name; 'made' gets the keys of the rows made. The keys travel as arrays, as in lockStockKeys: a
-// list of row values costs the server a parse and plan per value. PostgreSQL only.
+// list of row values costs the server a parse and plan per value. The rows that exist are passed
+// over by one anti-join before the insert (a conflict found row by row costs the server three times
+// as much); the conflict clause still gives way to a row another posting makes meanwhile.
+// PostgreSQL only.
 void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QString>>& keys, std::set<StockKey>& made)
 {
     for (std::size_t from = 0; from < keys.size(); from += kArrayLockChunk) {
@@ -439,7 +444,9 @@ void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QStr
         db::Query q(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select U.b, U.c, U.n, U.y, "
                                       "U.s, U.r from unnest(CAST(:b AS text[]), CAST(:c AS text[]), CAST(:n AS text[]), "
                                       "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) with ordinality "
-                                      "as U(b, c, n, y, s, r, o) order by U.o on conflict do nothing "
+                                      "as U(b, c, n, y, s, r, o) where not exists (select 1 from KC_KCDTB K where "
+                                      "K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r) "
+                                      "order by U.o on conflict do nothing "
                                       "returning BMBM, CKBM, YPBM, SCPH, RKPH"));
         q.bind(QStringLiteral("b"), parts[0])
             .bind(QStringLiteral("c"), parts[1])

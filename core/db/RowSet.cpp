@@ -1020,24 +1020,53 @@ bool carriedByArray(const QString& type)
 }
 }  // namespace
 
+namespace {
+// The cell as stored is the value given, of the same type: a text as its bytes, a number as such.
+// Most cells of a new row come back so, and need no value built.
+bool storedAsGiven(db::Query& q, int at, const QVariant& given)
+{
+    db::Cell cell;
+    switch (given.typeId()) {
+    case QMetaType::QString:
+        q.read(at, cell);
+        return cell.kind == db::Cell::Text &&
+               QAnyStringView::equal(QUtf8StringView(cell.data, cell.size), *static_cast<const QString*>(given.constData()));
+    case QMetaType::Double:
+        q.read(at, cell);
+        return cell.kind == db::Cell::Double && cell.real == *static_cast<const double*>(given.constData());
+    case QMetaType::Int:
+        q.read(at, cell);
+        return cell.kind == db::Cell::Int && cell.integer == *static_cast<const int*>(given.constData());
+    default: return false;
+    }
+}
+}  // namespace
+
+QVector<int> RowSet::filledColumns(const Row& r) const
+{
+    QVector<int> cols;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (!r.current[i].isNull() && stores(i))
+            cols << i;
+    return cols;
+}
+
 void RowSet::writeInserts(const QVector<int>& rows, QVector<Written>& written)
 {
     // PostgreSQL takes consecutive new rows that fill the same columns in one INSERT and returns
     // them as stored, in that order. SQLite runs in the process, where one prepared insert per row
     // costs what the library does, and its numbering triggers make the row read back by its row
     // id, which one statement of many rows does not give.
-    if (c_.kind() != db::Kind::PostgreSQL || stored_.isEmpty()) {
+    if (stored_.isEmpty()) {
         for (int at : rows)
             writeRow(rows_[at], written);
         return;
     }
-    const auto filled = [this](const Row& r) {
-        QVector<int> cols;
-        for (int i = 0; i < columns_.size(); ++i)
-            if (!r.current[i].isNull() && stores(i))
-                cols << i;
-        return cols;
-    };
+    if (c_.kind() != db::Kind::PostgreSQL) {
+        writeEachInsert(rows, written);
+        return;
+    }
+    const auto filled = [this](const Row& r) { return filledColumns(r); };
     QHash<QString, QString> typeOf;  // by upper-case name
     {
         const QStringList names = c_.columnsOf(table_.text());
@@ -1128,6 +1157,55 @@ bool RowSet::writeInsertArrays(const QVector<int>& rows, const QVector<int>& col
     return true;
 }
 
+void RowSet::writeEachInsert(const QVector<int>& rows, QVector<Written>& written)
+{
+    // As writeRow does it, but a run of rows that fill the same columns builds its two texts once
+    // and keeps its two statements: the text and the statement looked up per row cost more than
+    // the library's insert.
+    const db::Dialect& d = c_.dialect();
+    QStringList back;
+    for (int i : stored_)
+        back << d.identifier(columns_[i].name);
+    db::Query reread(c_, QStringLiteral("SELECT ") + back.join(u',') + QStringLiteral(" FROM ") + table_.sql(d) +
+                             QStringLiteral(" WHERE rowid=:r"));
+    for (int from = 0; from < rows.size();) {
+        const QVector<int> cols = filledColumns(rows_[rows[from]]);
+        int to = from + 1;
+        while (to < rows.size() && filledColumns(rows_[rows[to]]) == cols)
+            ++to;
+        if (cols.isEmpty()) {
+            for (; from < to; ++from)
+                writeRow(rows_[rows[from]], written);
+            continue;
+        }
+        QStringList names, values;
+        for (int i : cols) {
+            names << d.identifier(columns_[i].name);
+            values << QStringLiteral(":v%1").arg(i);
+        }
+        db::Query insert(c_, QStringLiteral("INSERT INTO ") + table_.sql(d) + QStringLiteral(" (") + names.join(u',') +
+                                 QStringLiteral(") VALUES (") + values.join(u',') + u')');
+        for (; from < to; ++from) {
+            Row& r = rows_[rows[from]];
+            for (qsizetype k = 0; k < cols.size(); ++k)
+                insert.bind(values[k], r.current[cols[k]]);
+            insert.exec();
+            reread.bind(QStringLiteral("r"), insert.lastInsertId()).exec();
+            if (!reread.next())
+                throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
+            const Cells before = r.current;
+            for (int k = 0; k < stored_.size(); ++k) {
+                const int i = stored_[k];
+                // A date-time comes back as a value of its own type, whatever was given.
+                if (columns_[i].LX != QLatin1String("datetime") && storedAsGiven(reread, k, r.current[i]))
+                    continue;
+                r.current.set(i, fromDatabase(i, reread.value(k)));
+            }
+            written << Written{r.serial, r.state, r.current, before};
+        }
+    }
+}
+
 void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, QVector<Written>& written)
 {
     const db::Dialect& d = c_.dialect();
@@ -1161,27 +1239,6 @@ void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, 
     takeInserted(q, rows, written);
 }
 
-namespace {
-// The cell as stored is the value given, of the same type: a text as its bytes, a number as such.
-// Most cells of a new row come back so, and need no value built.
-bool storedAsGiven(db::Query& q, int at, const QVariant& given)
-{
-    db::Cell cell;
-    switch (given.typeId()) {
-    case QMetaType::QString:
-        q.read(at, cell);
-        return cell.kind == db::Cell::Text &&
-               QAnyStringView::equal(QUtf8StringView(cell.data, cell.size), *static_cast<const QString*>(given.constData()));
-    case QMetaType::Double:
-        q.read(at, cell);
-        return cell.kind == db::Cell::Double && cell.real == *static_cast<const double*>(given.constData());
-    case QMetaType::Int:
-        q.read(at, cell);
-        return cell.kind == db::Cell::Int && cell.integer == *static_cast<const int*>(given.constData());
-    default: return false;
-    }
-}
-}  // namespace
 
 void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written)
 {

@@ -279,6 +279,10 @@ private:
     bool writeInsertArrays(const QVector<int>& rows, const QVector<int>& cols, const QStringList& types,
                            QVector<Written>& written);
     void writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, QVector<Written>& written);
+    // SQLite: each new row by its own insert and read back by its row id, as writeRow does.
+    void writeEachInsert(const QVector<int>& rows, QVector<Written>& written);
+    // The columns a new row gives values for (the others take the database's default).
+    QVector<int> filledColumns(const Row& r) const;
     void takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written);
     void writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written);
     Cells park(const Row& r, const QVector<int>& keys);
