@@ -153,6 +153,8 @@ TFormShowPicture::TFormShowPicture(QWidget* owner, TFormDM& dm, const QString& d
     layout->addWidget(new QLabel(QStringLiteral("功能主治："), this));
     layout->addWidget(DBMemo1);
     layout->addLayout(buttons);
+    // As every capture button: off while no capture dialog is registered.
+    btCapture->setEnabled(Pickers::Has(QStringLiteral("TCapture")));
     connect(btCapture, &QPushButton::clicked, this, &TFormShowPicture::btCaptureClick);
     connect(btChoice, &QPushButton::clicked, this, &TFormShowPicture::btChoiceClick);
     connect(btDelete, &QPushButton::clicked, this, &TFormShowPicture::btDeleteClick);

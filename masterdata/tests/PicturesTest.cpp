@@ -86,6 +86,7 @@ TEST_P(PicturesTest, BrowsingStoresNoPictureRowsAndTheSideRowWithTheIndicationsA
         EXPECT_EQ(w.windowTitle(), "药品图片(例)") << "no department: no stock";
         EXPECT_EQ(w.currentSlot(), 1);
         EXPECT_EQ(w.Image1->text(), "无图片(例)");
+        EXPECT_FALSE(w.btCapture->isEnabled()) << "no capture dialog registered";
         EXPECT_GE(w.width(), 512);
         EXPECT_GE(w.height(), 445);
         for (int n = 1; n <= kSlots; ++n)
