@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -105,8 +104,6 @@ QByteArray readFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-bool isJpeg(const QByteArray& bytes) { return !bytes.isEmpty() && !QImage::fromData(bytes, "JPEG").isNull(); }
 
 }  // namespace
 
@@ -262,23 +259,11 @@ void TFormShowPicture::btChoiceClick()
 {
     if (CheckOtherRight(dm_, this, QStringLiteral("YPTZ")))
         return;
-    QString path;
-    {
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("JPG"));
-        dialog.setNameFilter(QStringLiteral("JPG files (*.JPG)"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        path = dialog.selectedFiles().constFirst();
-    }
-    const QByteArray bytes = readFile(path);
-    if (!isJpeg(bytes)) {
-        ShowMessageInfo(this, QStringLiteral("文件[") + QDir::toNativeSeparators(path) +
-                                  QStringLiteral("]不是JPG图片，图片没有改变！"));
+    const ChosenJpeg chosen = ChooseJpegFile(this);
+    if (chosen.bytes.isEmpty())
         return;
-    }
+    const QByteArray& bytes = chosen.bytes;
+    const QString& path = chosen.path;
     const int row = rowOf(slot_);
     pictures_.setValue(row, QStringLiteral("YPBM"), drug_);
     if (storage_ == Storage::Database)
