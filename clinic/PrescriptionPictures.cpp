@@ -10,7 +10,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,17 +49,7 @@ QByteArray PictureOf(const GoodsDocument& d, int slot)
     return d.headerValue(PictureColumn(slot)).toByteArray();
 }
 
-bool IsJpeg(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    return reader.format() == "jpeg" && !reader.read().isNull();
-}
+bool IsJpeg(const QByteArray& bytes) { return IsJpegPicture(bytes); }
 
 PictureButtonState PictureButtonsFor(const GoodsDocument& d, int slot, const PictureOptions& options,
                                      bool captureRegistered)
@@ -209,23 +198,9 @@ void PrescriptionPictures::Choose(int n)
 {
     if (n < 1 || n > kPictureSlots || !editable())
         return;
-    QString path;
-    {
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("JPG"));
-        dialog.setNameFilter(QStringLiteral("JPG files (*.JPG)"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        path = dialog.selectedFiles().constFirst();
-    }
-    const QByteArray picture = readFile(path);
-    if (!IsJpeg(picture)) {
-        ShowMessageInfo(this, QStringLiteral("文件[") + QDir::toNativeSeparators(path) +
-                                  QStringLiteral("]不是JPG图片，图片没有改变！"));
+    const QByteArray picture = ChooseJpegFile(this).bytes;
+    if (picture.isEmpty())
         return;
-    }
     doc_.setHeaderValue(PictureColumn(n), picture);
     RefreshPictureButtons();
 }

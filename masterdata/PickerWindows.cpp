@@ -16,6 +16,7 @@
 #include "InputJGBM1Form.h"
 #include "InputJGBM2Form.h"
 #include "SearchYPForm.h"
+#include "ShowPictureForm.h"
 #include "ShowWLDWForm.h"
 
 #include "session/DMForm.h"
@@ -157,6 +158,13 @@ void RegisterPickerWindows()
     });
     Pickers::Register(QStringLiteral("TFormChoiceCK"), [](QWidget* owner, Pickers::Request& r) {
         return picker(new TFormChoiceCK(owner, *FormDM, arg(r, "DeptCode")), codeAndName<TFormChoiceCK>);
+    });
+    // The medicine's pictures (args DrugCode, DeptCode) and the viewer of one picture (arg Picture).
+    Pickers::Register(QStringLiteral("TFormShowPicture"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormShowPicture(owner, *FormDM, arg(r, "DrugCode"), arg(r, "DeptCode")));
+    });
+    Pickers::Register(QStringLiteral("TFormShowPic"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(new TFormShowPic(owner, *FormDM, r.args.value(QStringLiteral("Picture")).toByteArray()));
     });
     Pickers::Register(QStringLiteral("TFormChoiceYG"), [](QWidget* owner, Pickers::Request& r) {
         return picker(new TFormChoiceYG(owner, *FormDM, arg(r, "Caption"), arg(r, "DeptCode"), arg(r, "SearchText")),

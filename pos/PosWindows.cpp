@@ -4,10 +4,12 @@
 #include "XS_XSD_POSForm.h"
 #include "members/HY_Card_ListForm.h"
 #include "members/HY_Card_SaleForm.h"
+#include "devices/SignForm.h"
 #include "members/InputCardForm.h"
 #include "shift/XS201Form.h"
 #include "shift/XS202Form.h"
 #include "shift/XS203Form.h"
+#include "shift/XS204Form.h"
 #include "shift/XS_JBDForm.h"
 #include "sms/SmsService.h"
 #include "vouchers/DJQ_MainForm.h"
@@ -43,6 +45,8 @@ void RegisterPosWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS202(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS203"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS203(owner, *FormDM); });
+    RegisterShiftBreakdown();
+    RegisterSignDialog();
     RegisterVoucherWindows();
     sms::RegisterSmsService();
     RegisterInputCardPicker();

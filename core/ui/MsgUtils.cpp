@@ -8,6 +8,11 @@
 #include "ui/ShowMessageForm.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
 
 namespace {
 
@@ -124,4 +129,40 @@ void ShowImageDataDialog(const QString& caption, const QByteArray& imageBytes)
         form.exec();
     }
     QApplication::processEvents();
+}
+
+ChosenJpeg ChooseJpegFile(QWidget* owner)
+{
+    ChosenJpeg chosen;
+    {
+        QFileDialog dialog(owner);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("JPG"));
+        dialog.setNameFilter(QStringLiteral("JPG files (*.JPG)"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return chosen;
+        chosen.path = dialog.selectedFiles().constFirst();
+    }
+    QFile f(chosen.path);
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!IsJpegPicture(bytes)) {
+        ShowMessageInfo(owner, QStringLiteral("文件[") + QDir::toNativeSeparators(chosen.path) +
+                                   QStringLiteral("]不是JPG图片，图片没有改变！"));
+        return chosen;
+    }
+    chosen.bytes = bytes;
+    return chosen;
+}
+
+bool IsJpegPicture(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return reader.format() == "jpeg" && !reader.read().isNull();
 }

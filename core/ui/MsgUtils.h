@@ -32,3 +32,12 @@ void ShowTextDialog(const QString& caption, const QString& heading, const QStrin
 void ShowImageDialog(const QString& caption, const QString& imageSource);
 // The same window over picture bytes held in memory (JPEG, PNG …); no file is written.
 void ShowImageDataDialog(const QString& caption, const QByteArray& imageBytes);
+// The picture windows' open dialog ("JPG files (*.JPG)"): the chosen file's bytes and path; empty
+// bytes when cancelled, or when the file is no JPEG picture, which the user is then told.
+struct ChosenJpeg {
+    QByteArray bytes;
+    QString path;
+};
+ChosenJpeg ChooseJpegFile(QWidget* owner);
+// True when the bytes read, by their content, as a JPEG image.
+bool IsJpegPicture(const QByteArray& bytes);

@@ -4,6 +4,8 @@
 // session handed to the successor, the deletion of held sales, the print values, and the window
 // driven offscreen with its refusals and its print.
 #include "shift/Handover.h"
+#include "shift/XS201Form.h"
+#include "shift/XS204Form.h"
 #include "shift/XS_JBDForm.h"
 
 #include "DataModuleTest.h"
@@ -19,6 +21,7 @@
 #include "print/ShippedFormats.h"
 #include "session/FrontRights.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -586,6 +590,85 @@ TEST_P(ShiftHandoverTest, F8OpensTheDrawerAndATicketLayoutPrintsTheStoredHandove
     const QString text = QStringDecoder("GBK").decode(out.readAll());
     EXPECT_TRUE(text.contains("交班 张收银 接班 李接班")) << text.toStdString();
     EXPECT_TRUE(text.contains("微信 -15.00")) << text.toStdString();
+}
+
+TEST_P(ShiftHandoverTest, AStoredHandoversSettlementBreakdownOpensFromItsRecordAndByNumber)
+{
+    FormDM = dm.get();
+    dm->LoginName = "admin";
+    shift::Handover h(*dm);
+    h.Open();
+    h.Confirm("Y02", "李接班");
+    const QString n = h.number();
+    RegisterShiftBreakdown();
+    const auto unregister = qScopeGuard([] {
+        WindowRegistry::Unregister("TFormXS204");
+        WindowRegistry::UnregisterBillOpener("TFormXS204");
+    });
+    // What the breakdown shows, read off its grid: the title and each line's shown cells.
+    struct Shown {
+        QString title;
+        QStringList rows;
+        bool editable = true;
+        bool opened = false;
+    };
+    auto read = [](Shown& into) {
+        return [&into](QWidget* w) {
+            auto* d = qobject_cast<TFormXS204*>(w);
+            ASSERT_NE(d, nullptr);
+            into.opened = true;
+            into.title = d->windowTitle();
+            QTableView* v = d->DBGridEh1->view();
+            into.editable = v->editTriggers() != QAbstractItemView::NoEditTriggers;
+            for (int r = 0; r < v->model()->rowCount(); ++r) {
+                QStringList cells;
+                for (const char* f : {"BM", "MC", "SK", "TK", "YE"})
+                    cells << d->DBGridEh1->cellText(v->model()->index(r, d->DBGridEh1->columnOf(f)));
+                into.rows << cells.join(' ');
+            }
+            QTest::keyClick(w, Qt::Key_Escape);
+        };
+    };
+    const QStringList stored = [&] {
+        QStringList out;
+        db::Query q(conn(), "select BM, MC, SK, TK, YE from JBD_MX where ID=:id order by XH");
+        q.bind("id", n).exec();
+        while (q.next()) {
+            QStringList cells{q.value(0).toString(), q.value(1).toString()};
+            for (int i = 2; i < 5; ++i)
+                cells << (q.value(i).isNull() ? QString() : QString::number(q.value(i).toDouble(), 'f', 2));
+            out << cells.join(' ');
+        }
+        return out;
+    }();
+    ASSERT_EQ(stored.size(), 4);
+
+    // From the handover records: the record of the day, opened by a double click.
+    TFormXS201 records(nullptr, *dm);
+    ASSERT_EQ(records.table().count(), 1);
+    Shown fromRecords;
+    testkit::onNextModal(read(fromRecords));
+    QTableView* list = records.DBGridEh1->view();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    Q_EMIT list->doubleClicked(list->currentIndex());
+    ASSERT_TRUE(fromRecords.opened);
+    EXPECT_EQ(fromRecords.title, "交(接)班单结算情况  单号：" + n);
+    EXPECT_EQ(fromRecords.rows, stored);
+    EXPECT_FALSE(fromRecords.editable);
+
+    // By number through the document opener; a number without lines shows an empty grid.
+    Shown byNumber;
+    testkit::onNextModal(read(byNumber));
+    WindowRegistry::OpenBillForm("JBD_ZB", n, 0);
+    ASSERT_TRUE(byNumber.opened);
+    EXPECT_EQ(byNumber.rows, stored);
+    Shown none;
+    testkit::onNextModal(read(none));
+    WindowRegistry::OpenBillForm("JBD_ZB", "X9999", 0);
+    ASSERT_TRUE(none.opened);
+    EXPECT_EQ(none.title, "交(接)班单结算情况  单号：X9999");
+    EXPECT_TRUE(none.rows.isEmpty());
+    EXPECT_EQ(prompter.count(), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(ShiftHandoverTest);
