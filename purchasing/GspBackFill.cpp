@@ -52,7 +52,7 @@ Held holder(db::Connection& c, const Target& t, const QString& id)
 
 void removeGenerated(db::Connection& c, const Target& t, const QString& id)
 {
-    // The lines only of the header that is ours: the check above found it.
+    // Only where no hand-made header holds the number: the check above found ours or none.
     db::exec(c, QStringLiteral("delete from ") + t.lines + QStringLiteral(" where ID=:id"), {{QStringLiteral("id"), id}});
     db::exec(c, QStringLiteral("delete from ") + t.header + QStringLiteral(" where ID=:id and ID_RKD=:rkd"),
              {{QStringLiteral("id"), id}, {QStringLiteral("rkd"), id}});
@@ -139,8 +139,8 @@ GspBackFillResult BackFillGspChain(db::Connection& c, const QString& id, bool ap
                 result.kept << t.caption + id + QStringLiteral("已存在，未自动生成");
             return false;
         }
-        if (held == Held::Generated)
-            removeGenerated(c, t, id);
+        // With no header at all, lines left of the number are nobody's document: they go too.
+        removeGenerated(c, t, id);
         return approve;
     };
 

@@ -109,19 +109,25 @@ bool findDrug(RowSet& drug, UpstreamSystem system, const QJsonObject& item, QStr
     return drug.count() > 0;
 }
 
-// The closing message's lines for an item not found.
+// The closing message's lines for an item not found; a name the reply does not carry is left out.
 QStringList unmatchedLines(UpstreamSystem system, const QJsonObject& item, const QString& prefix)
 {
+    const auto named = [](const QString& name, QStringList codes) {
+        QStringList out;
+        if (!name.trimmed().isEmpty())
+            out << QStringLiteral("药品名称：") + name;
+        codes.removeAll(QString());
+        out << QStringLiteral("药品编码：") + codes.join(QLatin1Char('/'));
+        return out;
+    };
     switch (system) {
     case UpstreamSystem::Yonyou:
-        return {QStringLiteral("药品名称：") + field(item, "product_name"),
-                QStringLiteral("药品编码：") + trimmed(field(item, "product_id")) + QLatin1Char('/') +
-                    trimmed(field(item, "product_code"))};
+        return named(field(item, "product_name"),
+                     {trimmed(field(item, "product_id")), trimmed(field(item, "product_code"))});
     case UpstreamSystem::Duoshou:
-        return {QStringLiteral("药品名称：") + field(item, "product_name"),
-                QStringLiteral("药品编码：") + trimmed(field(item, "product_id"))};
+        return named(field(item, "product_name"), {trimmed(field(item, "product_id"))});
     case UpstreamSystem::Sk:
-        return {QStringLiteral("药品名称：") + field(item, "spmch"), QStringLiteral("药品编码：") + field(item, "spid")};
+        return named(field(item, "spmch"), {field(item, "spid")});
     case UpstreamSystem::Trace:
         return {QStringLiteral("药品名称：") + field(item, "prodName"),
                 QStringLiteral("批准文号：") + field(item, "approvalNo"), QStringLiteral("追溯码前7位：") + prefix};

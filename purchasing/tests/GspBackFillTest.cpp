@@ -158,6 +158,12 @@ TEST_P(GspBackFillTest, AHandMadeDocumentOfTheNumberSurvives)
     EXPECT_EQ(header("DHD_ZB", "SH, DWBM, BZ"), "F,G7,手工");
     EXPECT_EQ(numbers("DHD_MX", "YPBM, SL"), "Y9/5");
     EXPECT_EQ(count("select count(*) from SHD_ZB"), 0);
+
+    // Lines of the number without any header belong to no document: the back-fill replaces them.
+    db::exec(conn(), "insert into SHD_MX (ID, NB, XH, YPBM, SL) values ('R1', 9, 9, 'Y9', 5)");
+    ASSERT_TRUE(post(true).ok);
+    EXPECT_EQ(count("select count(*) from SHD_MX where ID='R1' and YPBM='Y9'"), 0);
+    EXPECT_EQ(count("select count(*) from SHD_MX where ID='R1'"), count("select count(*) from RKD_MX where ID='R1'"));
 }
 
 // Each kind only under its option; an invalid day count leaves the order out (an older generated
