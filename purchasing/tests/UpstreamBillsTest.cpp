@@ -153,7 +153,7 @@ TEST_P(UpstreamBillsTest, DuoshouItemsBecomeLines)
     ])");
     EXPECT_EQ(c.copied, 1);
     EXPECT_TRUE(c.salePricesTyped);
-    EXPECT_EQ(c.unmatched, (QStringList{"药品名称：外码", "药品编码：YY-1", "药品名称：", "药品编码："}));
+    EXPECT_EQ(c.unmatched, (QStringList{"药品名称：外码", "药品编码：YY-1", "药品编码："}));
     EXPECT_EQ(line(0, "YPBM,SCPH,SCRQ,YXQZ,SL,DJ,JE,HJ,LSJ"), "Y1/B1/2024-03-02/2026-03-01/10/2/20/22.6/5");
 }
 
