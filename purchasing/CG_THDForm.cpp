@@ -48,14 +48,16 @@ QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString:
 }  // namespace
 
 TFormCG_THD::TFormCG_THD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), asTab),
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), asTab,
+                            Departments::WithClinicSections),
       methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
 {
     build();
 }
 
 TFormCG_THD::TFormCG_THD(QWidget* owner, TFormDM& dm, const QString& reviewId)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), false),
+    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), false,
+                            Departments::WithClinicSections),
       methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
 {
     ReviewMode = true;
@@ -412,6 +414,10 @@ void TFormCG_THD::refreshControls()
     const bool open = doc_->isOpen();
     const bool approved = open && doc_->approved();
     btAssignJE->setEnabled(open && !approved);
+    // The footer's amounts follow the state as the header does (调减 stays off without its right).
+    DBEdit_XS->setEnabled(open && !approved);
+    cbJSFS->setEnabled(open && !approved);
+    DBEdit_TJ->setEnabled(open && !approved && DBEdit_TJ->property("Tag").toInt() != 0);
     // The scanning box comes with scanning.
     Edit_Codebar->setEnabled(false);
     btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
@@ -422,8 +428,11 @@ void TFormCG_THD::refreshControls()
         if (!approved)
             btNotOK->setEnabled(false);
     }
-    if (ReviewMode)
+    if (ReviewMode) {
         SetControlsEnabled(headerPanel, false, 5);
+        // The reviewer judges the lines, never changes them: no cell, no column button.
+        SetEditableColumnsReadOnly(grid(), true);
+    }
     for (QComboBox* box : {DBComboBox_BZQK, DBComboBox_ZLZK, DBComboBox_FHJL})
         box->setEnabled(open && !approved);
     showMakers();

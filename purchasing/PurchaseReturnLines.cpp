@@ -249,12 +249,8 @@ QList<int> SplitOutgoingQuantity(const OutgoingLines& ctx, GoodsDocument& doc, i
         } else {
             // More than the stock holds: without negative stock the line has no batch, so the
             // save refuses it and no more than the stock goes back.
-            if (!ctx.negativeStock) {
+            if (!ctx.negativeStock)
                 put(lines, line, QStringLiteral("SCPH"), QString());
-                put(lines, line, QStringLiteral("RKPH"), QString());
-                put(lines, line, QStringLiteral("SCRQ"), QVariant());
-                put(lines, line, QStringLiteral("YXQZ"), QVariant());
-            }
             cost = medicine.JJ;
             QString code = ctx.deptWarehouse, name = ctx.deptWarehouseName;
             if (code.isEmpty() && !ctx.stockDept.isEmpty())

@@ -450,9 +450,11 @@ TEST_P(PurchaseReturnTest, SupplierEntry)
 TEST_P(PurchaseReturnTest, ReviewViewAndGspCheck)
 {
     dm->Settings.GspCheck = true;
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('PD101', '内科', 'PD1', 1, '科室', 'T', '')");
     storeReturn("T1", nullptr);
     auto w = window("T1");
     EXPECT_EQ(w->windowTitle(), "采购退货单");
+    EXPECT_GE(w->cbBM->findData("PD101"), 0) << "a clinic section returns goods of its store too";
     EXPECT_FALSE(w->btOK->isEnabled());
     EXPECT_FALSE(w->btNotOK->isEnabled());
     EXPECT_FALSE(w->Panel_FH->isVisibleTo(w.get()));
@@ -465,6 +467,14 @@ TEST_P(PurchaseReturnTest, ReviewViewAndGspCheck)
     EXPECT_TRUE(review->CheckBox_Price->isHidden() || !review->CheckBox_Price->isEnabled());
     EXPECT_FALSE(review->RunCommand(101));
     EXPECT_EQ(review->btDYPZ->text(), "打印凭证(&D)");
+    // No cell and no column button changes a line in review.
+    for (const char* field : {"YPBM", "SCPH", "SL", "ZK", "DJ"}) {
+        const int c = review->grid().columnOf(field);
+        ASSERT_GE(c, 0) << field;
+        // A read-only column shows neither its "..." nor its up-down button.
+        EXPECT_TRUE(review->grid().columns()[c].readOnly) << field;
+        EXPECT_FALSE(review->grid().columns()[c].ellipsisReadOnly) << field;
+    }
     prompter.clear();
     review->btOKClick();
     EXPECT_EQ(prompter.texts(), QStringList({"当前行的[复核结论]还没有填写呢！"}));
@@ -498,8 +508,14 @@ TEST_P(PurchaseReturnTest, OrdinaryApprovalNeedsNoReview)
     auto w = window("T2");
     ASSERT_TRUE(w->btOK->isEnabled());
     prompter.clear();
+    EXPECT_TRUE(w->DBEdit_XS->isEnabled());
+    EXPECT_TRUE(w->cbJSFS->isEnabled());
     w->btOKClick();
     EXPECT_EQ(stored("select SH from THD_ZB where ID=:id", "T2").toString(), "T") << prompter.texts().join("|").toStdString();
+    // Approved: the footer's amounts are shut with the header.
+    EXPECT_FALSE(w->DBEdit_XS->isEnabled());
+    EXPECT_FALSE(w->DBEdit_TJ->isEnabled());
+    EXPECT_FALSE(w->cbJSFS->isEnabled());
 }
 
 INSTANTIATE_BOTH_KINDS(PurchaseReturnTest);

@@ -474,7 +474,7 @@ TEST_P(FirstStockInTest, ThenAReturnSendsPartOfItBack)
     ASSERT_EQ(lines.count(), 2) << "ten in stock, two without batch";
     prompter.clear();
     w->tbSave->trigger();
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("当前行的[有效期至]还没有填写呢！")}) << "the rest has no batch";
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("当前行的[生产批号]还没有填写呢！")}) << "the rest has no batch";
     w->setCurrentLine(1);
     w->navDeleteClick();
     type(w->grid(), lines, 0, "SL", "4");
