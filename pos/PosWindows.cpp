@@ -4,6 +4,7 @@
 #include "XS_XSD_POSForm.h"
 #include "members/HY_Card_ListForm.h"
 #include "members/HY_Card_SaleForm.h"
+#include "members/HY_DFDForm.h"
 #include "members/InputCardForm.h"
 #include "shift/XS201Form.h"
 #include "shift/XS202Form.h"
@@ -48,4 +49,5 @@ void RegisterPosWindows()
     RegisterInputCardPicker();
     RegisterCardSaleWindow();
     RegisterCardListWindow();
+    RegisterRedemptionWindow();
 }
