@@ -49,16 +49,6 @@ THY_DFDForm::THY_DFDForm(QWidget* owner, TFormDM& dm, const QString& memberCode)
       memberCode_(memberCode.trimmed()), departments_(std::make_unique<RowSet>(dm.MainConnection)),
       handlers_(std::make_unique<RowSet>(dm.MainConnection)), member_(std::make_unique<RowSet>(dm.MainConnection))
 {
-    // A redemption's approval state alone tells whether another user changed it.
-    doc_->context().stateChanged = [this](QWidget* owner, const QVariantMap& header, const QString&) {
-        db::Query q(dm_.MainConnection, QStringLiteral("select SH from DFD_ZB where ID=:id"));
-        q.bind(QStringLiteral("id"), header.value(QStringLiteral("ID"))).exec();
-        if (!q.next() || text(q.value(0)) == text(header.value(QStringLiteral("SH"))))
-            return false;
-        MsgBox(owner, QStringLiteral("当前单据的审核状态已经发生变化，不能再执行该操作，请重新打开单据或进入再试！"), kHint,
-               mb::IconWarning);
-        return true;
-    };
     // A document of its header alone: no grid, nothing to export or lay out.
     grid().hide();
     navigator->hide();

@@ -39,6 +39,9 @@ protected:
         dm->OperatorDept = "D1";
         dm->MachineCode = "01";
         dm->SessionDate = QDate(2024, 5, 6);
+        // Handlers of the document's department and posts only.
+        dm->Settings.Limit_YG = true;
+        dm->Settings.Limit_GW = true;
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('D1', '总店', '*', 0, '自营', 'T'), "
                          "('D2', '分店', '*', 0, '自营', 'T')");
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E1', '王五', 'T', 'D1', '结算岗'), "
@@ -231,17 +234,21 @@ TEST_P(PointsRedemptionTest, TheWindowRedeemsForTheMember)
     w.tbSaveClick();
     EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
     const QString id = doc.currentId();
-    db::Query q(conn(), "select DWBM, DWMC, DXJF, DXNR, BMBM, BMMC, JBRBM, JBRMC, ZDR, SHR, SH from DFD_ZB where ID=:id");
-    q.bind("id", id).exec();
-    ASSERT_TRUE(q.next());
-    QStringList stored;
-    for (int i = 0; i < 11; ++i)
-        stored << q.value(i).toString();
-    EXPECT_EQ(stored.join('/'), "M1/李四/120/保温杯/D2/分店/E2/赵二/张三//F");
+    {
+        // Read whole, so no read of the test's own stays open over the approval (SQLite's snapshot).
+        db::Query q(conn(), "select DWBM, DWMC, DXJF, DXNR, BMBM, BMMC, JBRBM, JBRMC, ZDR, SHR, SH from DFD_ZB where ID=:id");
+        q.bind("id", id).exec();
+        ASSERT_TRUE(q.next());
+        QStringList stored;
+        for (int i = 0; i < 11; ++i)
+            stored << q.value(i).toString();
+        EXPECT_EQ(stored.join('/'), "M1/李四/120/保温杯/D2/分店/E2/赵二/张三//F");
+        EXPECT_FALSE(q.next());
+    }
 
     prompter.clear();
     w.btOKClick();
-    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"}) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(points("M1"), "150/80/230");
     EXPECT_EQ(w.DBEdit_SYJF->text(), "80.00") << "the member as the approval left it";
     EXPECT_FALSE(w.btOK->isEnabled());
