@@ -288,6 +288,43 @@ TEST_P(PointsRedemptionTest, TheMemberIsTypedByCodeOrInitials)
     EXPECT_EQ(w.DBEdit_DWMC->text(), "李五");
 }
 
+// The hot-key commands: the number box and the adjacent documents always; the member, note, date,
+// department and handler only while unapproved; any other number does nothing.
+TEST_P(PointsRedemptionTest, HotKeyCommandsFollowTheState)
+{
+    store("F1", "M1", 120);
+    std::unique_ptr<TFormHY_DFD> d(TFormHY_DFD::CreateWithID(nullptr, *dm, "F1"));
+    THY_DFDForm& w = d->form();
+    d->show();
+    ASSERT_TRUE(w.document().isOpen());
+    const struct {
+        int command;
+        QWidget* target;
+    } focus[] = {{101, w.Edit_ID}, {352, w.Edit_BZ}, {102, w.DateRQ}, {111, w.cbBM}, {121, w.DBEdit_DW}, {161, w.cbJBR}};
+    for (const bool approved : {false, true}) {
+        SCOPED_TRACE(approved ? "approved" : "unapproved");
+        if (approved) {
+            prompter.clear();
+            w.btOKClick();
+            ASSERT_TRUE(w.document().approved()) << prompter.texts().join('|').toStdString();
+        }
+        for (const auto& f : focus) {
+            SCOPED_TRACE(f.command);
+            w.btDxjf->setFocus();
+            EXPECT_TRUE(w.RunCommand(f.command));
+            const bool moves = f.command == 101 || !approved;
+            EXPECT_EQ(d->focusWidget(), moves ? f.target : static_cast<QWidget*>(w.btDxjf));
+        }
+        w.btDxjf->setFocus();
+        EXPECT_TRUE(w.RunCommand(361)) << "a command of the goods documents, not of this one";
+        EXPECT_EQ(d->focusWidget(), w.btDxjf);
+    }
+    prompter.clear();
+    EXPECT_TRUE(w.RunCommand(501));
+    EXPECT_TRUE(prompter.texts().isEmpty()) << "no second approval";
+    EXPECT_EQ(points("M1"), "150/80/230");
+}
+
 // The history of a member who paid 50 points on a sale and redeemed 100: both, by date, and 150.
 TEST_P(PointsRedemptionTest, TheHistoryListsEveryUseOfThePoints)
 {
