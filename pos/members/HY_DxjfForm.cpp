@@ -13,18 +13,6 @@ namespace members {
 
 namespace {
 
-// A date as a query gives it (a date, a date-time, or SQLite's text).
-QDate dayOf(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 struct UsingKind {
     db::Name table;
     const char16_t* caption;
@@ -47,7 +35,7 @@ QList<PointsUse> PointsHistory(db::Connection& c, const QString& memberCode)
         while (q.next()) {
             PointsUse u;
             u.ID = q.value(0).toString().trimmed();
-            u.RQ = dayOf(q.value(1));
+            u.RQ = db::toDateTime(q.value(1)).date();
             u.DXJF = q.value(2).toDouble();
             u.JBRMC = q.value(3).toString();
             u.BZ = q.value(4).toString();
