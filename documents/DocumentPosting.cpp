@@ -189,11 +189,16 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     const StoredRows headers(h);
     if (headers.count() == 0)
         throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
-    db::Query l(c, selectText(d, k.lineColumns, k.linesTable, QStringLiteral(" where ID=:id order by NB")));
-    l.bind(QStringLiteral("id"), id).exec();
+    // A document of its header alone (a points redemption) has no lines to read.
+    StoredRows stored;
+    if (!k.linesTable.isEmpty()) {
+        db::Query l(c, selectText(d, k.lineColumns, k.linesTable, QStringLiteral(" where ID=:id order by NB")));
+        l.bind(QStringLiteral("id"), id).exec();
+        stored = StoredRows(l);
+    }
     const StockPostingContext stock{c, settings.priceDecimals, settings.allowNegative,
                                     settings.automaticReceiptBatches};
-    PostingRun run{c, id, approve, headers.map(0), StoredRows(l), {}, {}, stock, policy,
+    PostingRun run{c, id, approve, headers.map(0), std::move(stored), {}, {}, stock, policy,
                    StockDocument{k.kind, id, approve}, {}};
     needColumns(k, policy, headers, run.lines);
 
@@ -280,7 +285,8 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
             // A partner whose row is gone refuses the posting rather than lose the balance.
             PostPartnerBalance(c, partner, k.partner.partnerLabel, k.partner.balanceColumn, approve, amount);
         } else if (std::optional<PartnerRow> row = PartnerRow::Load(c, partner)) {
-            if (amount != 0)
+            // Without a balance column the amount is the kind's own (points), moved by partnerChange.
+            if (amount != 0 && !k.partner.balanceColumn.isEmpty())
                 AdjustPartnerBalance(*row, k.partner.balanceColumn, approve, amount);
             k.partnerChange(run, *row);
             row->Store(c);

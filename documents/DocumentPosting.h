@@ -76,7 +76,7 @@ struct PostingRun {
 struct PartnerBalanceStep {
     QString partnerColumn;  // the header column naming the partner ("DWBM"); empty: no balance moves
     QString partnerLabel;   // the refusal of a partner without a row names it ("供货商")
-    QString balanceColumn;  // of BM_WLDW ("YINFYE")
+    QString balanceColumn;  // of BM_WLDW ("YINFYE"); empty: partnerChange moves the amount its own way
     QString amountColumn;   // the header column of the amount ("WJS")
 };
 
@@ -85,7 +85,8 @@ struct PostingDeclaration {
     QString kind;                   // its kind code: the trace codes' and the receipt batches' ("RKD")
     db::Name headerTable;           // read by ID
     QList<db::Name> headerColumns;  // what the steps read of the header
-    db::Name linesTable;            // read by ID in NB order; the derived receipt batch is written back there
+    db::Name linesTable;            // read by ID in NB order; the derived receipt batch is written back there;
+                                    // empty: a document of its header alone, no lines read
     // What the steps read of a line: NB, YPBM, CKBM, CKMC, SCPH, RKPH, CB, SL, the policy's value
     // field (JE, XSCB …) and the descriptive columns.
     QList<db::Name> lineColumns;

@@ -16,6 +16,7 @@ struct StoredRows {
     QHash<QString, int> index;
     QList<QVariantList> rows;
 
+    StoredRows() = default;
     explicit StoredRows(db::Query& q)
     {
         const int columns = q.columnCount();

@@ -5,6 +5,7 @@
 #include "members/HY_Card_ListForm.h"
 #include "members/HY_Card_SaleForm.h"
 #include "devices/SignForm.h"
+#include "members/HY_DFDForm.h"
 #include "members/InputCardForm.h"
 #include "shift/XS201Form.h"
 #include "shift/XS202Form.h"
@@ -52,4 +53,5 @@ void RegisterPosWindows()
     RegisterInputCardPicker();
     RegisterCardSaleWindow();
     RegisterCardListWindow();
+    RegisterRedemptionWindow();
 }

@@ -81,7 +81,7 @@ const QList<db::Name>& stateHeaders()
 {
     static const QList<db::Name> headers{"RKD_ZB", "THD_ZB", "CJD_ZB", "XSD_ZB", "XTD_ZB",   "XDD_ZB",   "DHD_ZB",
                                          "DBD_ZB", "SHD_ZB", "YSD_ZB", "CLD_ZB", "QCKCD_ZB", "QCWLD_ZB", "QCKMD_ZB", "BHD_ZB",
-                                         "ASS_ZB", "TJD_ZB", "CXD_ZB", "PDD_ZB"};
+                                         "ASS_ZB", "TJD_ZB", "CXD_ZB", "PDD_ZB", "DFD_ZB"};
     return headers;
 }
 
@@ -231,7 +231,7 @@ bool BillStateChanged(TFormDM& dm, QWidget* owner, const QVariantMap& header, co
 {
     const db::Name headers = checkedName(stateHeaders(), kind, QStringLiteral("单据类型"), QStringLiteral("_ZB"));
     const QString k = headers.text().chopped(3);
-    static const QStringList withoutVoucher{"SHD", "YSD", "CLD", "QCKCD", "QCWLD", "QCKMD", "BHD", "TJD", "CXD"};
+    static const QStringList withoutVoucher{"SHD", "YSD", "CLD", "QCKCD", "QCWLD", "QCKMD", "BHD", "TJD", "CXD", "DFD"};
     const bool voucher = !withoutVoucher.contains(k);
     const bool transfer = k == QLatin1String("DBD");
 

@@ -37,7 +37,7 @@ using SqlParams = QList<QPair<QString, QVariant>>;
 
 // ---- Document state ----
 
-// Re-reads SH, PZH (not for SHD, YSD, CLD, QCKCD, QCWLD, QCKMD) and, for DBD, QR and YS of the
+// Re-reads SH, PZH (not for SHD, YSD, CLD, QCKCD, QCWLD, QCKMD, BHD, TJD, CXD, DFD) and, for DBD, QR and YS of the
 // header's document (<kind>_ZB, by the header's ID) and compares them as texts with the header.
 // True after a message (caption "提示：", owned by owner or else the main window) at the first
 // difference; False without a message when nothing changed or the document is gone (also when it
