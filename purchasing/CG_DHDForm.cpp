@@ -5,7 +5,9 @@
 #include "CG_DHD_ReferKCForm.h"
 #include "CG_DHD_ReferMXForm.h"
 #include "CG_DHD_ReferXSForm.h"
+#include "LineSources.h"
 #include "OrderProposals.h"
+#include "RefCopy.h"
 #include "PurchaseOrder.h"
 
 #include "session/DMForm.h"
@@ -22,6 +24,7 @@
 #include "ui/GridSetup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -127,14 +130,26 @@ void TFormCG_DHD::build()
     addShownHeaderField(8, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(8, 1, QStringLiteral("审 核 人："), QStringLiteral("SHR"));
 
-    // The copy sources and the import come with their own functions; until then they stay disabled.
-    auto* tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
+    // The copy sources and the import. The transfer takes T: D is the order's.
+    tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
     tbImport->setObjectName(QStringLiteral("tbImport"));
-    tbImport->setEnabled(false);
+    connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
     auto* tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
-    tbCK->setEnabled(false);
+    PopupMenu1 = new QMenu(tbCK);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto copyItem = [this](const char* name, const QString& caption) {
+        QAction* a = PopupMenu1->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, a] { PopupMenu1Click(a); });
+        return a;
+    };
+    PopupMenu1_DHD = copyItem("PopupMenu1_DHD", QStringLiteral("采购订货单(&D)"));
+    PopupMenu1_BHD = copyItem("PopupMenu1_BHD", QStringLiteral("销售补货单(&B)"));
+    PopupMenu1_DBD = copyItem("PopupMenu1_DBD", QStringLiteral("调拨单(&T)"));
+    tbCK->setMenu(PopupMenu1);
+    tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
     // The proposal generators. Each item its own letter: the stock limits' take D, since a letter
     // shared with the replenishment item would move between the two instead of choosing one.
@@ -466,6 +481,75 @@ void TFormCG_DHD::showMatches(RowSet& matches)
             }
         matches.SetDisplay(c, d);
     }
+}
+
+// ---- Copies and import ----
+
+bool TFormCG_DHD::fillStarts()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    writeHeader();
+    return true;
+}
+
+void TFormCG_DHD::PopupMenu1Click(QAction* item)
+{
+    if (!fillStarts())
+        return;
+    const RefSource source = item == PopupMenu1_DHD ? RefSource::DHD : item == PopupMenu1_BHD ? RefSource::BHD : RefSource::DBD;
+    const QString id =
+        PickReferenceDocument(this, OrderCopyRequest(source, entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM")))))
+            .chosenId.trimmed();
+    if (id.isEmpty())
+        return;
+    int row = currentLine();
+    int copied = 0;
+    QString failure;
+    try {
+        copied = source == RefSource::DHD ? CopyOrderIntoOrder(this, *doc_, id, row)
+                                          : CopyRequestIntoOrder(this, *doc_, source, id, dm_.Settings.RT, row);
+    } catch (const db::DbError& e) {
+        // What was copied stays, unsaved.
+        failure = e.message();
+    }
+    doc_->Totals(this);
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TFormCG_DHD::tbImportClick()
+{
+    if (!fillStarts())
+        return;
+    RowSet& lines = doc_->lines();
+    const int before = lines.count();
+    {
+        const CalcOffWhileFilling off(*doc_);
+        ImportSheetRows(this, *grid_, kSection);
+    }
+    if (lines.count() == before)
+        return;
+    doc_->AdoptLines(before);
+    QString failure;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        CompleteImportedLines(this, *doc_, ImportedLines::Order, dm_.Settings.RT);
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    doc_->Totals(this);
+    linesReset();
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("导入失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
 }
 
 // ---- Proposals ----

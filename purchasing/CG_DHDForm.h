@@ -45,6 +45,13 @@ public:
     void btJSLCClick();
     void btPZClick();
     void ShowPartnerBalances();
+    // 参考[&K]: an approved order, replenishment request or transfer chosen in the reference
+    // picker, its lines appended (the empty current line first) on an open, unapproved order
+    // with a department; the totals once, nothing saved.
+    void PopupMenu1Click(QAction* item);
+    // 导入[&I]: the sheet's rows appended through the import dialog (key "DHD"), then every line
+    // completed from its medicine; nothing when no row came.
+    void tbImportClick();
     // A generator of the 智能订货 menu on an open, unapproved order with a department: shown
     // modally for the stock department and the supplier; after OK its rows become lines.
     void MenuItemProposalClick(QAction* item);
@@ -84,6 +91,11 @@ public:
     QCheckBox* CheckBox_KCSL;
     QLineEdit* Edit_Days1;
     QWidget* bottomPanel;
+    QAction* tbImport;
+    QMenu* PopupMenu1;
+    QAction* PopupMenu1_DHD;
+    QAction* PopupMenu1_BHD;
+    QAction* PopupMenu1_DBD;
     QToolButton* tbZNDH;
     QMenu* PopupMenu2;
     QAction* MenuItem_BHSL;
@@ -105,6 +117,8 @@ protected:
 private:
     TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
+    // An open, unapproved order with a department (else the box gets the focus), its header written.
+    bool fillStarts();
     // After a supplier was entered: contact, balances, the lines repriced when the box is ticked.
     void supplierEntered();
     // The supplier's row read again and its balances shown; the lines keep their prices.

@@ -1,6 +1,11 @@
 #include "CG_SHDForm.h"
 
 #include "BLL_3.h"
+#include "LineSources.h"
+#include "RefCopy.h"
+
+#include "db/Db.h"
+#include "lists/Pickers.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
@@ -10,6 +15,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -130,19 +136,20 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     connect(btJSBG, &QPushButton::clicked, this, [this] { btJSBGClick(); });
     connect(Edit_TM, &QLineEdit::returnPressed, this, [this] { EntryBoxEnter(); });
 
-    // Import and the copy sources belong to their own functions; until they come, disabled.
+    // Import and the copy sources; the two upstream bills wait for their pickers.
     tbImport = navigator->addAction(QStringLiteral("导入[&I]"));
     tbImport->setObjectName(QStringLiteral("tbImport"));
-    tbImport->setEnabled(false);
+    connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
     auto* tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
     PopupMenu1 = new QMenu(tbCK);
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
+    PopupMenu1_DHD->setObjectName(QStringLiteral("PopupMenu1_DHD"));
+    connect(PopupMenu1_DHD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(); });
     PopupMenu1_SK_CKD = PopupMenu1->addAction(QStringLiteral("时空软件上游企业出库单(&S)"));
     PopupMenu1_UP_CKD = PopupMenu1->addAction(QStringLiteral("码上放心上游企业出库单(&U)"));
-    for (QAction* a : PopupMenu1->actions())
-        a->setEnabled(false);
+    PopupMenu1_UP_CKD->setEnabled(false);
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
@@ -160,7 +167,7 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
         *box = e;
     }
 
-    // The wholesaler's outbound bills need its address (the entry also waits for its copy source).
+    // The wholesaler's outbound bills need its address (the entry also waits for its picker).
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
     PopupMenu1_SK_CKD->setEnabled(false);
     start();
@@ -252,6 +259,107 @@ void TFormCG_SHD::EntryBoxEnter()
     Edit_TM->clear();
     if (!entered)
         focusNextChild();
+}
+
+// ---- Hand entry under GSP, copies and import ----
+
+bool TFormCG_SHD::gspRefuses()
+{
+    if (!dm_.Settings.GspCheck || LinesFromSource)
+        return false;
+    MsgBox(this, QStringLiteral("根据GSP要求，必须先采购才能收货！\r正确的操作方法是：点击[参考]，选择相应的[采购订货单]。"),
+           QStringLiteral("提示："), mb::IconWarning);
+    return true;
+}
+
+bool TFormCG_SHD::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell)
+{
+    return !gspRefuses() && TPurchaseDocumentForm::lookUpMedicine(row, code, lookup, fromCell);
+}
+
+bool TFormCG_SHD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    if (field == QLatin1String("YPBM") && !value.toString().trimmed().isEmpty() && doc_->isOpen() && !doc_->approved() &&
+        gspRefuses())
+        return false;
+    return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormCG_SHD::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || gspRefuses())
+        return;
+    TPurchaseDocumentForm::PickMedicinesClick();
+}
+
+bool TFormCG_SHD::fillStarts(bool needsDepartment)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    if (needsDepartment && WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    writeHeader();
+    return true;
+}
+
+void TFormCG_SHD::PopupMenu1_DHDClick()
+{
+    if (!fillStarts(true))
+        return;
+    const RefPickResult chosen = PickReferenceDocument(
+        this, ReceiptCopyRequest(entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM")))));
+    const QString id = chosen.chosenId.trimmed();
+    if (id.isEmpty())
+        return;
+    LinesFromSource = true;
+    int row = currentLine();
+    int copied = 0;
+    QString failure;
+    try {
+        copied = CopyOrderIntoReceipt(this, *doc_, id, row);
+    } catch (const db::DbError& e) {
+        // What was copied stays, unsaved.
+        failure = e.message();
+    }
+    showHeader();
+    doc_->Totals(this);
+    linesReset();
+    // The order counts as taken only once all its lines came.
+    if (failure.isEmpty() && chosen.copyMark && copied > 0)
+        doc_->addCopyMark(*chosen.copyMark);
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TFormCG_SHD::tbImportClick()
+{
+    if (!fillStarts(false))
+        return;
+    RowSet& lines = doc_->lines();
+    const int before = lines.count();
+    {
+        const CalcOffWhileFilling off(*doc_);
+        ImportSheetRows(this, *grid_, QStringLiteral("SHD"));
+    }
+    if (lines.count() == before)
+        return;
+    doc_->AdoptLines(before);
+    QString failure;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        CompleteImportedLines(this, *doc_, ImportedLines::Receipt, dm_.Settings.RT);
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    doc_->Totals(this);
+    linesReset();
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("导入失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
 }
 
 QString TFormCG_SHD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }

@@ -1,0 +1,330 @@
+#include "CG_DHDForm.h"
+#include "CG_SHDForm.h"
+#include "BuyerLogin.h"
+
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
+#include "lists/RefDocumentQuery.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+using purchasing::TFormCG_DHD;
+using purchasing::TFormCG_SHD;
+
+// The order's and the receipt's line sources on a set with a purchasing department, a buyer
+// who receives too, two suppliers, a medicine kept by batch with a package of 10 (no tracking
+// price) and one by moving average with a tracking price and its own tax rate.
+class LineSourcesFormTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        LogInAsBuyer(*dm);
+        dm->Settings.QtyDecimals = 0;
+        dm->Settings.RT = 13;
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values "
+                         "('PD1', '采购部', '*', 0, '自营', 'T', ''), ('PD2', '二店', '*', 0, '自营', 'T', '')");
+        db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'PD1', '采购岗,收货岗')");
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, JP, DWLX, QY_FLAG, LLBM, LLR, JYFW) values "
+                         "('G1', '甲供货商', 'JGHS', 1, 'T', '', '', ''), ('G2', '乙供货商', 'YGHS', 1, 'T', '', '', '')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, TM, JP, GG, QY_FLAG, JJ, GZJ, RT, SY_FLAG, LB, MJSL, YXQX, CB_FLAG, "
+                         "PFJ, LSJ, HYJ, JYFL, PWXQ, GHSBM, GHSMC) values "
+                         "('Y1', '阿莫西林', '690001', 'AMXL', '0.25g', 'T', 10, 0, 0, 'F', '02', 10, 360, 'A', 12, 15, 14, "
+                         "'', '', 'G9', '旧供货商'), "
+                         "('Y2', '阿司匹林', '690002', 'ASPL', '', 'T', 10, 8, 13, 'F', '01', 0, 0, 'M', 9, 11, 10, '', '', "
+                         "'G2', '乙供货商')");
+    }
+    template <class W>
+    void open(W& w, const QString& id)
+    {
+        w.Edit_ID->setText(id);
+        w.Edit_IDExit();
+    }
+    template <class W>
+    QString line(W& w, int row, std::initializer_list<const char*> fields)
+    {
+        QStringList values;
+        for (const char* f : fields) {
+            const QVariant v = w.document().lines().value(row, f);
+            values << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString().trimmed());
+        }
+        return values.join('/');
+    }
+    template <class W>
+    void type(W& w, int row, const char* field, const QString& text)
+    {
+        auto* model = w.grid().view()->model();
+        model->setData(model->index(row, w.document().lines().columnIndex(field)), text, Qt::EditRole);
+    }
+    // An approved order of G1 in PD1: Y1 4 at 10 (3 still to come), Y2 2 at 5 (all delivered).
+    void storeOrder(const QString& id)
+    {
+        db::exec(conn(), "insert into DHD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, SH, YY) values (:id, '2024-05-06 09:00:00', "
+                         "'G1', '甲供货商', 'PD1', '采购部', 'T', 'F')",
+                 {{"id", id}});
+        db::exec(conn(), "insert into DHD_MX (ID, XH, NB, YPBM, YPTM, YPMC, JLDW, MJSL, SL, YDSL, WDSL, YJ, ZK, DJ, DJ_HS, "
+                         "JE, RT, SE, HJ, CB, PFJ, LSJ, HYJ, DWBM, DWMC) values "
+                         "(:id, 101, 1, 'Y1', '690001', '阿莫西林', '盒', 10, 4, 1, 3, 10, 100, 10, 10, 40, 0, 0, 40, 'A', 1, 2, 3, "
+                         "'G1', '甲供货商'), "
+                         "(:id, 102, 2, 'Y2', '690002', '阿司匹林', '盒', 0, 2, 2, 0, 5, 100, 5, 5, 10, 0, 0, 10, 'M', 4, 5, 6, "
+                         "'G1', '甲供货商')",
+                 {{"id", id}});
+    }
+    QVariant stored(const char* sql, const QString& id)
+    {
+        return db::scalar(conn(), sql, {{"id", id}});
+    }
+};
+
+// The import dialog's stand-in: the sheet's rows appended to the rows behind the grid.
+struct SheetImport {
+    testkit::PickerScript dialog{"TFormImportData"};
+    QList<QVariantMap> sheet;
+    SheetImport()
+    {
+        dialog.act = [this](Pickers::Request& r) {
+            auto* grid = qobject_cast<DataGrid*>(r.args.value("Grid").value<QObject*>());
+            ASSERT_NE(grid, nullptr);
+            RowSet& rows = grid->model()->rowSet();
+            for (const QVariantMap& values : sheet) {
+                const int row = rows.Append();
+                for (auto it = values.cbegin(); it != values.cend(); ++it)
+                    rows.setValue(row, it.key(), it.value());
+            }
+            grid->model()->refresh();
+        };
+    }
+};
+
+}  // namespace
+
+// An order copied into a new order reuses its empty line and appends on a second copy: the
+// source's quantity as SL and WDSL, its prices, the medicine's current sale prices and supplier;
+// nothing is saved. A request with 10 and 5 of one medicine gives one line of 15 at the tracking
+// price (else JJ), discount 100, the default rate for a medicine without one; a transfer is
+// picked by its sending department.
+TEST_P(LineSourcesFormTest, OrderCopiesOrdersRequestsAndTransfers)
+{
+    storeOrder("O1");
+    db::exec(conn(), "insert into BHD_ZB (ID, RQ, BMBM, BMMC, SH) values ('B1', '2024-05-07 00:00:00', 'PD2', '二店', 'T')");
+    db::exec(conn(), "insert into BHD_MX (ID, XH, NB, YPBM, SL) values ('B1', 1, 1, 'Y2', 3), ('B1', 2, 2, 'Y1', 10), "
+                     "('B1', 3, 3, 'Y1', 5)");
+    db::exec(conn(), "insert into DBD_ZB (ID, RQ, DCBMBM, DCBMMC, DRBMBM, DRBMMC, SH) values "
+                     "('T1', '2024-05-07 00:00:00', 'PD1', '采购部', 'PD2', '二店', 'T')");
+    db::exec(conn(), "insert into DBD_MX (ID, XH, NB, YPBM, SL) values ('T1', 1, 1, 'Y2', 2)");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    TFormCG_DHD w(nullptr, *dm, false);
+    EXPECT_EQ(w.PopupMenu1_DBD->text(), "调拨单(&T)");
+    open(w, "N1");
+    w.document().setHeaderValue("DWBM", "G1");
+    RowSet& lines = w.document().lines();
+    ASSERT_EQ(lines.count(), 1);
+
+    picker.result = {{"ID", "O1"}};
+    w.PopupMenu1_DHD->trigger();
+    const RefPickRequest asked = picker.args.value("Request").value<RefPickRequest>();
+    EXPECT_EQ(asked.deptCode, "PD1");
+    EXPECT_EQ(asked.partnerCode, "G1");
+    EXPECT_EQ(asked.source, RefSource::DHD);
+    EXPECT_EQ(asked.mode, RefPickMode::Plain);
+    ASSERT_EQ(lines.count(), 2) << "the empty line reused";
+    EXPECT_EQ(line(w, 0, {"YPBM", "YPMC", "SL", "WDSL", "JS", "SS", "DJ", "JE", "HJ", "PFJ", "LSJ", "HYJ", "DWBM", "DWMC", "CB"}),
+              "Y1/阿莫西林/4/4/0/4/10/40/40/12/15/14/G9/旧供货商/A");
+    EXPECT_EQ(line(w, 1, {"YPBM", "SL", "WDSL", "DJ", "JE", "DWBM"}), "Y2/2/2/5/10/G2");
+    w.PopupMenu1_DHD->trigger();
+    ASSERT_EQ(lines.count(), 4) << "a second copy appends";
+    EXPECT_EQ(line(w, 2, {"YPBM", "SL"}), "Y1/4");
+    EXPECT_EQ(w.document().headerValue("ZSL").toDouble(), 12);
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 100);
+    EXPECT_TRUE(w.document().calcEnabled);
+    EXPECT_EQ(w.currentLine(), 0);
+
+    picker.result = {{"ID", "B1"}};
+    w.PopupMenu1_BHD->trigger();
+    const RefPickRequest request = picker.args.value("Request").value<RefPickRequest>();
+    EXPECT_EQ(request.source, RefSource::BHD);
+    EXPECT_TRUE(request.partnerCode.isEmpty()) << "no supplier limit";
+    ASSERT_EQ(lines.count(), 6);
+    // Category then code: Y2 (01) before Y1 (02).
+    EXPECT_EQ(line(w, 4, {"YPBM", "SL", "WDSL", "ZK", "DJ", "RT", "DWBM", "PFJ"}), "Y2/3/3/100/8/13/G2/9");
+    EXPECT_EQ(line(w, 5, {"YPBM", "YPGG", "SL", "WDSL", "JS", "SS", "ZK", "DJ", "RT", "CB"}), "Y1/0.25g/15/15/1/5/100/10/13/A");
+    EXPECT_EQ(lines.value(5, "JE").toDouble(), 150);
+    EXPECT_GT(lines.value(5, "HJ").toDouble(), 150) << "priced with the rate";
+
+    picker.result = {{"ID", "T1"}};
+    w.PopupMenu1_DBD->trigger();
+    EXPECT_EQ(picker.args.value("Request").value<RefPickRequest>().source, RefSource::DBD);
+    ASSERT_EQ(lines.count(), 7);
+    EXPECT_EQ(line(w, 6, {"YPBM", "SL", "WDSL"}), "Y2/2/2");
+    EXPECT_EQ(stored("select count(*) from DHD_ZB where ID=:id", "N1").toInt(), 0) << "nothing saved";
+
+    // Nothing chosen, no department, or an approved order: nothing happens.
+    picker.result = {};
+    w.PopupMenu1_DHD->trigger();
+    EXPECT_EQ(lines.count(), 7);
+    const int runs = picker.runs;
+    w.document().setHeaderValue("BMBM", QString());
+    w.cbBM->setCurrentIndex(-1);
+    prompter.clear();
+    w.PopupMenu1_BHD->trigger();
+    EXPECT_EQ(picker.runs, runs);
+    EXPECT_EQ(prompter.count(), 1);
+    open(w, "O1");
+    w.PopupMenu1_DHD->trigger();
+    EXPECT_EQ(picker.runs, runs);
+}
+
+// The order's import: no row leaves the lines as they were; a row with only a barcode is
+// completed from its medicine and priced at JJ with discount 100; packages make SL; a row with
+// price and amount keeps them and gets HJ = JE + SE.
+TEST_P(LineSourcesFormTest, OrderImportCompletesTheSheetsRows)
+{
+    SheetImport import;
+    TFormCG_DHD w(nullptr, *dm, false);
+    open(w, "N1");
+    RowSet& lines = w.document().lines();
+    w.tbImport->trigger();
+    EXPECT_EQ(import.dialog.runs, 1);
+    EXPECT_EQ(import.dialog.args.value("Key").toString(), "DHD");
+    EXPECT_EQ(lines.count(), 1);
+    EXPECT_TRUE(w.document().calcEnabled);
+
+    import.sheet = {{{"YPTM", "690001"}, {"SL", 5}},
+                    {{"YPBM", "Y2"}, {"SL", 0}, {"JS", 2}, {"SS", 3}, {"MJSL", 10}},
+                    {{"YPBM", "Y2"}, {"YPMC", "表里的名称"}, {"SL", 2}, {"DJ", 7}, {"JE", 14}, {"SE", 1}}};
+    w.tbImport->trigger();
+    ASSERT_EQ(lines.count(), 4);
+    EXPECT_EQ(line(w, 1, {"YPBM", "YPMC", "YPGG", "DWBM", "DWMC", "CB", "SL", "ZK", "DJ", "JE", "HJ"}),
+              "Y1/阿莫西林/0.25g/G9/旧供货商/A/5/100/10/50/50");
+    EXPECT_EQ(line(w, 2, {"YPBM", "SL", "DJ", "JE"}), "Y2/23/8/184");
+    EXPECT_EQ(line(w, 3, {"YPMC", "SL", "DJ", "JE", "SE", "HJ"}), "表里的名称/2/7/14/1/15");
+    EXPECT_EQ(line(w, 3, {"ID", "NB"}), "N1/4");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 50 + 184 + 14);
+    EXPECT_TRUE(w.document().calcEnabled);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
+
+// Under GspCheck hand entry on a receipt waits for a copy from an order, in every way of entry;
+// after the copy it is open, and another number closes it again.
+TEST_P(LineSourcesFormTest, ReceiptHandEntryWaitsForAnOrderUnderGsp)
+{
+    storeOrder("O1");
+    testkit::PickerScript drugs("TFormChoiceYP");
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y2"}; };
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    const QString refusal = "根据GSP要求，必须先采购才能收货！\r正确的操作方法是：点击[参考]，选择相应的[采购订货单]。";
+    TFormCG_SHD w(nullptr, *dm, false);
+    open(w, "N1");
+    w.document().setHeaderValue("DWBM", "G1");
+    dm->Settings.GspCheck = true;
+    const auto scan = [&](const QString& text) {
+        w.Edit_TM->setText(text);
+        w.EntryBoxEnter();
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"grid", [&] { type(w, 0, "YPBM", "Y2"); }},
+        {"picker", [&] { w.PickMedicinesClick(); }},
+        {"code box", [&] { scan("690002"); }},
+        {"trace code", [&] { scan("81234560000000000001"); }},
+    };
+    for (const auto& [what, enter] : ways) {
+        SCOPED_TRACE(what);
+        prompter.clear();
+        enter();
+        EXPECT_EQ(prompter.texts(), QStringList{refusal});
+        EXPECT_EQ(prompter.last().caption, "提示：");
+        EXPECT_EQ(w.document().lines().count(), 1);
+        EXPECT_TRUE(line(w, 0, {"YPBM"}).isEmpty());
+    }
+    EXPECT_EQ(drugs.runs, 0);
+
+    picker.result = {{"ID", "O1"}};
+    w.PopupMenu1_DHD->trigger();
+    ASSERT_EQ(w.document().lines().count(), 2);
+    prompter.clear();
+    type(w, 1, "YPBM", "Y2");
+    EXPECT_EQ(line(w, 1, {"YPBM"}), "Y2");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    dm->Settings.GspCheck = false;
+    open(w, "N2");
+    dm->Settings.GspCheck = true;
+    prompter.clear();
+    type(w, 0, "YPBM", "Y2");
+    EXPECT_EQ(prompter.texts(), QStringList{refusal});
+}
+
+// A receipt copies an approved order of its department in the unreferenced-only mode: the
+// order's supplier, every line with what is still to come (0 too) and the order line's prices;
+// the save that would store a stocked line of quantity 0 is refused, and a saved receipt claims
+// the order.
+TEST_P(LineSourcesFormTest, ReceiptCopiesAnOrdersOpenQuantities)
+{
+    storeOrder("O1");
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "O1"}, {"CopyMark", true}};
+    TFormCG_SHD w(nullptr, *dm, false);
+    EXPECT_TRUE(w.PopupMenu1_DHD->isEnabled());
+    EXPECT_TRUE(w.tbImport->isEnabled());
+    EXPECT_FALSE(w.PopupMenu1_UP_CKD->isEnabled()) << "waits for its picker";
+    open(w, "N1");
+    w.document().setHeaderValue("DWBM", "G2");
+    w.PopupMenu1_DHD->trigger();
+    const RefPickRequest asked = picker.args.value("Request").value<RefPickRequest>();
+    EXPECT_EQ(asked.source, RefSource::DHD);
+    EXPECT_EQ(asked.mode, RefPickMode::Unreferenced);
+    EXPECT_EQ(asked.partnerCode, "G2");
+    EXPECT_EQ(asked.deptCode, "PD1");
+    EXPECT_TRUE(w.LinesFromSource);
+    EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G1");
+    EXPECT_EQ(w.Edit_DWBM->text(), "G1");
+    RowSet& lines = w.document().lines();
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(line(w, 0, {"YPBM", "SL", "JS", "SS", "DJ", "JE", "PFJ", "LSJ", "HYJ", "CB", "SCPH"}), "Y1/3/0/3/10/30/1/2/3/A/");
+    EXPECT_EQ(line(w, 1, {"YPBM", "SL", "JE"}), "Y2/0/0");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 30);
+
+    // The fully delivered line is refused by the save: nothing stored, the order not claimed.
+    lines.setValue(0, "SCPH", "B1");
+    lines.setValue(0, "YXQZ", QDateTime(QDate(2027, 1, 1), QTime()));
+    prompter.clear();
+    EXPECT_FALSE(w.document().Save(GoodsDocument::SaveMode::Button, &w).ok);
+    EXPECT_EQ(prompter.texts(), QStringList{"当前行的[数量]还没有填写呢！"});
+    EXPECT_EQ(stored("select count(*) from SHD_ZB where ID=:id", "N1").toInt(), 0);
+    EXPECT_EQ(stored("select YY from DHD_ZB where ID=:id", "O1").toString(), "F");
+    w.document().RemoveLine(1, &w);
+    prompter.clear();
+    ASSERT_TRUE(w.document().Save(GoodsDocument::SaveMode::Button, &w).ok) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(stored("select YY from DHD_ZB where ID=:id", "O1").toString(), "T");
+    EXPECT_EQ(stored("select SL from SHD_MX where ID=:id", "N1").toDouble(), 3);
+}
+
+// The receipt's import completes lines with a code from their medicine (empty fields only),
+// discount 100 and the default rate; a sheet of no rows changes nothing.
+TEST_P(LineSourcesFormTest, ReceiptImportCompletesByCode)
+{
+    SheetImport import;
+    TFormCG_SHD w(nullptr, *dm, false);
+    open(w, "N1");
+    RowSet& lines = w.document().lines();
+    w.tbImport->trigger();
+    EXPECT_EQ(import.dialog.args.value("Key").toString(), "SHD");
+    EXPECT_EQ(lines.count(), 1);
+    import.sheet = {{{"YPBM", "Y1"}, {"SL", 12}}, {{"YPTM", "690002"}, {"SL", 1}}};
+    w.tbImport->trigger();
+    ASSERT_EQ(lines.count(), 3);
+    EXPECT_EQ(line(w, 1, {"YPMC", "YXQX", "MJSL", "CB", "SL", "JS", "SS", "ZK", "RT", "DJ", "JE"}),
+              "阿莫西林/360/10/A/12/1/2/100/13/10/120");
+    EXPECT_EQ(line(w, 2, {"YPBM", "YPMC", "DJ"}), "//") << "the receipt completes by code only";
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 120);
+    EXPECT_TRUE(w.document().calcEnabled);
+}
+
+INSTANTIATE_BOTH_KINDS(LineSourcesFormTest);
