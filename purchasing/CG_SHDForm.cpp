@@ -1,5 +1,6 @@
 #include "CG_SHDForm.h"
 
+#include "Acceptance.h"
 #include "BLL_3.h"
 #include "LineSources.h"
 #include "RefCopy.h"
@@ -11,6 +12,7 @@
 #include "session/Rights.h"
 #include "ui/WindowRegistry.h"
 #include "docs/Rounding.h"
+#include "docs/ScanEntry.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 
@@ -65,8 +67,18 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
 {
     // The default supplier (or a picked code) that names nobody gives way to the first or a made one.
     entry_->fallbackSupplier = true;
-    // The code box's entries go on from the line the fill wrote.
-    entry_->fillExtra = [this](int row, const RowSet&, int) { filledLine_ = row; };
+    // Only the supplier is asked for; a filled line starts at one loose piece without batch, and
+    // the code box's entries go on from it.
+    entry_->departmentRequired = false;
+    entry_->fillExtra = [this](int row, const RowSet&, int) {
+        filledLine_ = row;
+        RowSet& lines = doc_->lines();
+        for (const char* column : {"SCPH", "SCRQ", "YXQZ"})
+            lines.setValue(row, QString::fromLatin1(column), QVariant());
+        lines.setValue(row, QStringLiteral("SL"), 1);
+        lines.setValue(row, QStringLiteral("SS"), 1);
+        lines.setValue(row, QStringLiteral("ZK"), 100);
+    };
 
     for (QLabel* label : headerPanel->findChildren<QLabel*>())
         if (label->buddy() == cbYG)
@@ -279,17 +291,46 @@ bool TFormCG_SHD::lookUpMedicine(int row, const QString& code, MedicineLookup lo
 
 bool TFormCG_SHD::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
-    if (field == QLatin1String("YPBM") && !value.toString().trimmed().isEmpty() && doc_->isOpen() && !doc_->approved() &&
-        gspRefuses())
+    if (field == QLatin1String("YPBM")) {
+        const QString typed = value.toString().trimmed();
+        if (typed.isEmpty() || !doc_->isOpen() || doc_->approved())
+            return false;
+        if (!IsTraceCodeEntry(typed))
+            return !gspRefuses() && TPurchaseDocumentForm::lineTextEntered(row, field, value);
+        // A trace code: its medicine, then the platform's batch for it.
+        setCurrentLine(row);
+        if (enterMedicineLine(typed, TraceCode, false) && takeTraceBatch(filledLine_, typed))
+            lineUpdated(filledLine_);
+        return false;
+    }
+    // A typed batch only on a line kept by batch, an expiry only with a shelf life.
+    if (!AcceptanceTypedTextTaken(doc_->lines(), row, field))
         return false;
     return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormCG_SHD::lineFieldChanged(int row, const QString& field)
+{
+    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
+        syncShelfLifeDates(row, field);
+        return;
+    }
+    TPurchaseDocumentForm::lineFieldChanged(row, field);
 }
 
 void TFormCG_SHD::PickMedicinesClick()
 {
     if (!doc_->isOpen() || doc_->approved() || gspRefuses())
         return;
-    TPurchaseDocumentForm::PickMedicinesClick();
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商"))) {
+        Edit_DWBM->setFocus();
+        return;
+    }
+    // No options: every medicine is offered, not only the supplier's.
+    QStringList codes;
+    if (!PickDrug(codes) || codes.isEmpty())
+        return;
+    enterPickedCodes(codes, [this](const QString& code) { return enterMedicineLine(code, PickedCode, false); });
 }
 
 bool TFormCG_SHD::fillStarts(bool needsDepartment)

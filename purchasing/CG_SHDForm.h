@@ -44,7 +44,8 @@ public:
     // 导入[&I]: the sheet's rows through the import dialog (key "SHD"), every line with a code
     // completed from its medicine; nothing when no row came.
     void tbImportClick();
-    // The medicine picker (command 402) under the GSP rule.
+    // The medicine picker (command 402) under the GSP rule, with only the supplier required and
+    // no options; each code in mode 1.
     void PickMedicinesClick() override;
 
     // Lines were copied from a purchase order since the number box last changed; under GspCheck
@@ -86,7 +87,11 @@ protected:
     QString exportTitle() const override;
     // Hand entry (typed, scanned, picked) waits under GspCheck for a copy from an order.
     bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell) override;
+    // The code cell: a trace code (20 characters or more) in mode 5 with the platform's batch,
+    // other text in mode 2; a batch kept only on an "A" line, an expiry only with a shelf life.
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
+    // A production or expiry date fills the other from the shelf life.
+    void lineFieldChanged(int row, const QString& field) override;
 
 private:
     // The GSP rule of hand entry: true after its message.

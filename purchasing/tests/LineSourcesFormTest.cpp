@@ -4,6 +4,7 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "FakeWebPeer.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "lists/RefDocumentQuery.h"
@@ -328,3 +329,53 @@ TEST_P(LineSourcesFormTest, ReceiptImportCompletesByCode)
 }
 
 INSTANTIATE_BOTH_KINDS(LineSourcesFormTest);
+
+// Hand entry on a receipt: only the supplier is required; a filled line is one loose piece at
+// the tracking price (else JJ) with discount 100 and no batch; a trace code typed into the code
+// cell finds its medicine by the code's first 7 characters within gtin and takes the platform's
+// batch; in the code box +12 is a quantity, 3.5 a price and 35 a barcode. A batch typed on a
+// line kept by moving average is dropped, an expiry only taken with a shelf life, and a
+// production date fills the expiry from it.
+TEST_P(LineSourcesFormTest, ReceiptHandEntryFillsAndTypingRules)
+{
+    db::exec(conn(), "update BM_YP set gtin='8123456' where BM='Y1'");
+    db::exec(conn(), "update BM_YP set TM='35' where BM='Y2'");
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    peer.answerJson("/api/DrugTrace/GetDrugInfo",
+                    R"({"code":200,"data":{"batch_no":"P1","produce_date":"2024-01-01","expiry_date":"2026-01-01"}})");
+    TFormCG_SHD w(nullptr, *dm, false);
+    open(w, "N1");
+    w.document().setHeaderValue("DWBM", "G1");
+    w.document().setHeaderValue("BMBM", QString());
+    RowSet& lines = w.document().lines();
+    prompter.clear();
+    type(w, 0, "YPBM", "81234560000000000001");
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(line(w, 0, {"YPBM", "SL", "SS", "ZK", "DJ", "JE", "SCPH"}), "Y1/1/1/100/10/10/P1");
+    EXPECT_EQ(lines.value(0, "YXQZ").toDate(), QDate(2026, 1, 1));
+
+    const auto scan = [&](const QString& text) {
+        w.Edit_TM->setText(text);
+        w.EntryBoxEnter();
+    };
+    scan("+12");
+    EXPECT_EQ(line(w, 0, {"SL", "JE"}), "12/120");
+    scan("3.5");
+    EXPECT_EQ(line(w, 0, {"DJ", "JE"}), "3.5/42");
+    scan("35");
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(line(w, 1, {"YPBM", "SL", "SS", "ZK", "DJ"}), "Y2/1/1/100/8");
+
+    type(w, 1, "SCPH", "M1");
+    EXPECT_TRUE(line(w, 1, {"SCPH"}).isEmpty()) << "no batch on a moving-average line";
+    type(w, 1, "YXQZ", "2027-01-01");
+    EXPECT_TRUE(lines.value(1, "YXQZ").isNull()) << "no shelf life, no expiry";
+    type(w, 0, "SCPH", "B7");
+    EXPECT_EQ(line(w, 0, {"SCPH"}), "B7");
+    lines.setValue(0, "YXQZ", QVariant());
+    type(w, 0, "SCRQ", "2024-03-01");
+    EXPECT_EQ(lines.value(0, "YXQZ").toDate(), QDate(2025, 2, 24)) << "360 days on";
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+}
