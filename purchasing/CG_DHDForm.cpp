@@ -7,6 +7,7 @@
 #include "CG_DHD_ReferXSForm.h"
 #include "LineSources.h"
 #include "OrderProposals.h"
+#include "OrderSidePanel.h"
 #include "RefCopy.h"
 #include "PurchaseOrder.h"
 
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,14 +53,16 @@ QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString:
 
 TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), OrderDocumentKind(), asTab),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection)),
+      history_(std::make_unique<RowSet>(dm.MainConnection))
 {
     build();
 }
 
 TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), OrderDocumentKind(), false),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection)),
+      history_(std::make_unique<RowSet>(dm.MainConnection))
 {
     ReviewMode = true;
     build();
@@ -196,11 +200,9 @@ void TFormCG_DHD::build()
     CheckBox_DJ = box("CheckBox_DJ", QStringLiteral("使用当前供货商最近一次供货价格"));
     CheckBox_CGJL = box("CheckBox_CGJL", QStringLiteral("显示历史采购记录"));
     CheckBox_KCSL = box("CheckBox_KCSL", QStringLiteral("分部门显示库存数量与销售数量"));
-    Edit_Days1 = new QLineEdit(bottomPanel);
-    Edit_Days1->setObjectName(QStringLiteral("Edit_Days1"));
-    bottom->addWidget(Edit_Days1);
     bottom->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomPanel);
+    buildSidePanel();
 
     connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
     connect(Edit_YJS, &QLineEdit::editingFinished, this, [this] { PrepaymentEntered(); });
@@ -227,6 +229,99 @@ void TFormCG_DHD::build()
     hideCost_ = dm_.Settings.HideCost;
     openSettlementMethods(*methods_, cbJSFS, {0, 1});
     start();
+}
+
+void TFormCG_DHD::buildSidePanel()
+{
+    // Right of the lines: the medicine's purchases, stock and sales.
+    PanelRight = new QWidget(this);
+    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    auto* v = new QVBoxLayout(PanelRight);
+    DBGridEh_CGJL = new DataGrid(PanelRight);
+    DBGridEh_CGJL->setObjectName(QStringLiteral("DBGridEh_CGJL"));
+    DBGridEh_CGJL->setToolTip(QStringLiteral("采购记录"));
+    historyModel_ = new RowSetModel(*history_, this);
+    DBGridEh_CGJL->setModel(historyModel_);
+    DBGridEh_CGJL->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->addWidget(DBGridEh_CGJL, 1);
+    auto figure = [this](const char* name) {
+        auto* e = new QLineEdit(PanelRight);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    };
+    Edit_KCSL = figure("Edit_KCSL");
+    Edit_XSSL = figure("Edit_XSSL");
+    Edit_Days1 = new QLineEdit(PanelRight);
+    Edit_Days1->setObjectName(QStringLiteral("Edit_Days1"));
+    Edit_Days1->setMaximumWidth(40);
+    auto* stock = new QHBoxLayout;
+    stock->addWidget(new QLabel(QStringLiteral("当前库存数量："), PanelRight));
+    stock->addWidget(Edit_KCSL);
+    v->addLayout(stock);
+    auto* sales = new QHBoxLayout;
+    sales->addWidget(new QLabel(QStringLiteral("近"), PanelRight));
+    sales->addWidget(Edit_Days1);
+    sales->addWidget(new QLabel(QStringLiteral("天销售数量："), PanelRight));
+    sales->addWidget(Edit_XSSL);
+    v->addLayout(sales);
+    auto* main = static_cast<QVBoxLayout*>(layout());
+    const int at = main->indexOf(grid_);
+    if (at >= 0) {
+        main->removeWidget(grid_);
+        auto* beside = new QHBoxLayout;
+        beside->addWidget(grid_, 3);
+        beside->addWidget(PanelRight, 1);
+        main->insertLayout(at, beside, 1);
+    } else {
+        main->addWidget(PanelRight);
+    }
+    // Whatever changes the current line's medicine: an edit, a fill, a load, another line.
+    const auto follow = [this] { RefreshSidePanel(false); };
+    connect(model_, &QAbstractItemModel::dataChanged, this, follow);
+    connect(model_, &QAbstractItemModel::modelReset, this, follow);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, follow);
+    for (QCheckBox* b : {CheckBox_CGJL, CheckBox_KCSL})
+        connect(b, &QCheckBox::toggled, this, [this] { RefreshSidePanel(true); });
+    connect(Edit_Days1, &QLineEdit::editingFinished, this, [this] { RefreshSidePanel(true); });
+}
+
+void TFormCG_DHD::RefreshSidePanel(bool force)
+{
+    const int row = doc_->isOpen() ? currentLine() : -1;
+    const QString code = row >= 0 && row < doc_->lines().count() ? text(doc_->lines().value(row, QStringLiteral("YPBM")))
+                                                                 : QString();
+    if (code.isEmpty() || (!force && code == shownCode_))
+        return;
+    shownCode_ = code;
+    ++SidePanelReads;
+    SidePanelScope scope;
+    scope.connection = &dm_.MainConnection;
+    const TFormDM* module = &dm_;
+    scope.permitted = [module](const db::Name& column, const QString& connector, const QString& prefix) {
+        return GetDepartmentFilterSql(*module, column, connector, prefix);
+    };
+    if (CheckBox_KCSL->isChecked())
+        scope.department = entry_->stockDept;
+    try {
+        history_->Close();
+        if (CheckBox_CGJL->isChecked())
+            ReadPurchaseHistory(scope, code, hideCost_, *history_);
+        historyModel_->refresh();
+        const int decimals = dm_.Settings.QtyDecimals;
+        Edit_KCSL->setText(FormatFloatText(12, decimals, false, AvailableStock(scope, code)).trimmed());
+        Edit_XSSL->clear();
+        const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
+        if (const auto days = SalesDays(Edit_Days1->text()))
+            Edit_XSSL->setText(FormatFloatText(12, decimals, false, RecentSales(scope, code, *days, today)).trimmed());
+    } catch (const db::DbError&) {
+        // The panel only informs: what could not be read stays empty.
+        historyModel_->refresh();
+    }
 }
 
 void TFormCG_DHD::readOptions()

@@ -22,6 +22,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class DataGrid;
+class RowSetModel;
 
 namespace purchasing {
 
@@ -52,6 +54,12 @@ public:
     // 导入[&I]: the sheet's rows appended through the import dialog (key "DHD"), then every line
     // completed from its medicine; nothing when no row came.
     void tbImportClick();
+    // The side panel for the current line's medicine (nothing for a line without one; the same
+    // medicine is read again only when forced): its history when 显示历史采购记录 is ticked, its
+    // available stock and its sales of the days box's last days, per stock department when
+    // 分部门显示库存数量与销售数量 is ticked.
+    void RefreshSidePanel(bool force);
+    int SidePanelReads = 0;  // how often the panel was read
     // A generator of the 智能订货 menu on an open, unapproved order with a department: shown
     // modally for the stock department and the supplier; after OK its rows become lines.
     void MenuItemProposalClick(QAction* item);
@@ -90,6 +98,10 @@ public:
     QCheckBox* CheckBox_CGJL;
     QCheckBox* CheckBox_KCSL;
     QLineEdit* Edit_Days1;
+    QWidget* PanelRight;
+    DataGrid* DBGridEh_CGJL;  // "采购记录"
+    QLineEdit* Edit_KCSL;     // "当前库存数量："
+    QLineEdit* Edit_XSSL;     // "近 … 天销售数量："
     QWidget* bottomPanel;
     QAction* tbImport;
     QMenu* PopupMenu1;
@@ -117,6 +129,7 @@ protected:
 private:
     TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
+    void buildSidePanel();
     // An open, unapproved order with a department (else the box gets the focus), its header written.
     bool fillStarts();
     // After a supplier was entered: contact, balances, the lines repriced when the box is ticked.
@@ -134,6 +147,9 @@ private:
 
     std::unique_ptr<RowSet> methods_;   // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;  // SQL_BM_WLDW
+    std::unique_ptr<RowSet> history_;   // SQL_CGJL
+    RowSetModel* historyModel_ = nullptr;
+    QString shownCode_;
     bool hideCost_ = false;
     bool closing_ = false;
 };

@@ -379,3 +379,81 @@ TEST_P(LineSourcesFormTest, ReceiptHandEntryFillsAndTypingRules)
     EXPECT_EQ(lines.value(0, "YXQZ").toDate(), QDate(2025, 2, 24)) << "360 days on";
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
 }
+
+// The order's side panel follows the current line's medicine: moving between two lines of one
+// medicine reads nothing again, a line without medicine leaves the panel as it was. The history
+// lists the latest stock-ins within the operator's departments (prices hidden without the cost
+// right); the stock and the sales are of the stock department when per department is ticked,
+// else of all; a days box of "0" or no number shows no sales.
+TEST_P(LineSourcesFormTest, OrderSidePanelFollowsTheCurrentMedicine)
+{
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL) values "
+                     "('PD1', 'K1', 'Y1', 'B1', 'R1', 5, 5), ('PD1', 'K2', 'Y1', 'B2', 'R2', 9, 7), "
+                     "('PD2', 'K3', 'Y1', 'B3', 'R3', 100, 100)");
+    db::exec(conn(), "insert into RKD_ZB (ID, RQ, BMBM, DWMC, JBRMC, SH) values "
+                     "('R1', '2024-04-01 00:00:00', 'PD1', '甲供货商', '张三', 'T'), "
+                     "('R2', '2024-05-01 00:00:00', 'PD2', '乙供货商', '李四', 'F'), "
+                     "('R3', '2024-05-02 00:00:00', 'PD9', '别家', '王五', 'T')");
+    db::exec(conn(), "insert into RKD_MX (ID, XH, NB, YPBM, SL, DJ, JE) values ('R1', 1, 1, 'Y1', 10, 9, 90), "
+                     "('R2', 2, 1, 'Y1', 20, 8, 160), ('R3', 3, 1, 'Y1', 30, 7, 210)");
+    db::exec(conn(), "insert into XSD_ZB (ID, RQ, BMBM, SH) values ('X1', '2024-05-06 15:00:00', 'PD1', 'F'), "
+                     "('X2', '2024-04-06 00:00:00', 'PD1', 'T'), ('X3', '2024-04-05 00:00:00', 'PD1', 'T'), "
+                     "('X4', '2024-05-01 00:00:00', 'PD2', 'T'), ('X5', '2024-05-01 00:00:00', 'PD9', 'T')");
+    db::exec(conn(), "insert into XSD_MX (ID, XH, NB, YPBM, SL) values ('X1', 1, 1, 'Y1', 2), ('X2', 2, 1, 'Y1', 3), "
+                     "('X3', 3, 1, 'Y1', 50), ('X4', 4, 1, 'Y1', 4), ('X5', 5, 1, 'Y1', 60)");
+    TFormCG_DHD w(nullptr, *dm, false);
+    w.CheckBox_CGJL->setChecked(true);
+    w.CheckBox_KCSL->setChecked(true);
+    w.Edit_Days1->setText("30");
+    open(w, "N1");
+    // The panel reads as an operator of two departments.
+    const QString login = dm->LoginName;
+    dm->LoginName = "buyer";
+    dm->DeptRights = "'PD1','PD2'";
+    RowSet& lines = w.document().lines();
+    ASSERT_EQ(lines.count(), 1);
+    lines.setValue(0, "YPBM", "Y1");
+    lines.setValue(w.document().AppendLine(), "YPBM", "Y1");
+    w.document().AppendLine();
+    w.setCurrentLine(0);
+    w.RefreshSidePanel(true);
+    EXPECT_EQ(w.Edit_KCSL->text(), "12") << "PD1's available stock";
+    EXPECT_EQ(w.Edit_XSSL->text(), "5") << "today and 30 days back, approved or not";
+    const RowSet& history = static_cast<RowSetModel*>(w.DBGridEh_CGJL->model())->rowSet();
+    ASSERT_EQ(history.count(), 2) << "not the other department's";
+    EXPECT_EQ(history.value(0, "ID").toString(), "R2");
+    EXPECT_EQ(history.value(1, "DWMC").toString(), "甲供货商");
+    EXPECT_TRUE(history.columns()[history.columnIndex("DJ")].display.visible);
+
+    const int reads = w.SidePanelReads;
+    w.setCurrentLine(1);
+    w.setCurrentLine(2);
+    EXPECT_EQ(w.SidePanelReads, reads) << "the same medicine, then none";
+    EXPECT_EQ(w.Edit_KCSL->text(), "12");
+    w.setCurrentLine(0);
+    EXPECT_EQ(w.SidePanelReads, reads);
+
+    w.CheckBox_KCSL->setChecked(false);
+    EXPECT_EQ(w.Edit_KCSL->text(), "112");
+    EXPECT_EQ(w.Edit_XSSL->text(), "9") << "every permitted department's sales";
+    for (const char* days : {"0", "x", ""}) {
+        SCOPED_TRACE(days);
+        w.Edit_Days1->setText(days);
+        w.RefreshSidePanel(true);
+        EXPECT_TRUE(w.Edit_XSSL->text().isEmpty());
+    }
+    w.CheckBox_CGJL->setChecked(false);
+    EXPECT_EQ(static_cast<RowSetModel*>(w.DBGridEh_CGJL->model())->rowCount(), 0);
+
+    dm->LoginName = login;
+    dm->Settings.HideCost = true;
+    TFormCG_DHD hidden(nullptr, *dm, false);
+    hidden.CheckBox_CGJL->setChecked(true);
+    open(hidden, "N2");
+    hidden.document().lines().setValue(0, "YPBM", "Y1");
+    hidden.RefreshSidePanel(true);
+    const RowSet& shown = static_cast<RowSetModel*>(hidden.DBGridEh_CGJL->model())->rowSet();
+    ASSERT_GT(shown.count(), 0);
+    EXPECT_FALSE(shown.columns()[shown.columnIndex("DJ")].display.visible);
+    EXPECT_FALSE(shown.columns()[shown.columnIndex("JE")].display.visible);
+}
