@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -209,6 +210,22 @@ void TFormCG_DHD::build()
     connect(CheckBox_DJ, &QCheckBox::clicked, this, [this] { CheckBoxDJClick(); });
     connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
     connect(btPZ, &QPushButton::clicked, this, [this] { btPZClick(); });
+    MarkUpstreamStock = [this] { btRemarkClick(); };
+    SubmitUpstreamOrder = [this] { btCommitClick(); };
+    // Once the wholesaler's stock was fetched: none there in red, no wholesaler code in blue.
+    model_->rowForeground = [this](int row) -> QVariant {
+        if (!StockMarked || row < 0 || row >= doc_->lines().count())
+            return {};
+        const RowSet& lines = doc_->lines();
+        if (unknownStock_.contains(text(lines.value(row, QStringLiteral("XH")))))
+            return {};
+        const double stock = lines.value(row, QStringLiteral("KCSL")).toDouble();
+        if (stock == 0)
+            return QColor(Qt::red);
+        if (stock < 0)
+            return QColor(Qt::blue);
+        return {};
+    };
     connect(btSkStock, &QPushButton::clicked, this, [this] {
         if (MarkUpstreamStock)
             MarkUpstreamStock();
@@ -645,6 +662,48 @@ void TFormCG_DHD::tbImportClick()
     linesReset();
     if (!failure.isEmpty())
         MsgBoxWithReason(this, QStringLiteral("导入失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+// ---- The wholesaler ----
+
+void TFormCG_DHD::btRemarkClick()
+{
+    if (!doc_->isOpen())
+        return;
+    StockMarked = true;
+    unknownStock_.clear();
+    RowSet& lines = doc_->lines();
+    QString failure;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int r = lines.count() - 1; r >= 0; --r) {
+        QString why;
+        const double stock = BLL_3::GetSkStockQty(dm_.MainConnection, text(lines.value(r, QStringLiteral("YPBM"))), &why);
+        if (!why.isEmpty()) {
+            // Not known: neither "none there" nor a value to keep.
+            unknownStock_.insert(text(lines.value(r, QStringLiteral("XH"))));
+            if (failure.isEmpty())
+                failure = why;
+            continue;
+        }
+        const QVariant before = lines.value(r, QStringLiteral("KCSL"));
+        if (before.isNull() || before.toDouble() != stock)
+            lines.setValue(r, QStringLiteral("KCSL"), stock);
+    }
+    QApplication::restoreOverrideCursor();
+    linesReset();
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("获取上游企业库存数量失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TFormCG_DHD::btCommitClick()
+{
+    if (!doc_->isOpen() || !doc_->approved())
+        return;
+    QString msg;
+    if (BLL_3::SaveSkOrder(dm_, doc_->header(), doc_->lines(), msg))
+        MsgBox(this, QStringLiteral("提交成功！"), QStringLiteral("提示："), mb::IconInformation);
+    else
+        MsgBoxWithReason(this, QStringLiteral("提交失败！"), msg, QStringLiteral("提示："), mb::IconWarning);
 }
 
 // ---- Proposals ----

@@ -10,6 +10,7 @@
 #include "PurchaseFrame.h"
 #include "PurchaseKinds.h"
 
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -60,6 +61,13 @@ public:
     // 分部门显示库存数量与销售数量 is ticked.
     void RefreshSidePanel(bool force);
     int SidePanelReads = 0;  // how often the panel was read
+    // 标注上游企业库存信息: the wholesaler's stock of every line's medicine into its KCSL, last to
+    // first (-1 without a wholesaler code); from then on lines with 0 are red and below 0 blue. A
+    // failed call leaves the line's KCSL and colour alone and is named once.
+    void btRemarkClick();
+    // 向上游企业提交订货信息: an approved order sent to the wholesaler; nothing otherwise.
+    void btCommitClick();
+    bool StockMarked = false;  // the wholesaler's stock was fetched in this window
     // A generator of the 智能订货 menu on an open, unapproved order with a department: shown
     // modally for the stock department and the supplier; after OK its rows become lines.
     void MenuItemProposalClick(QAction* item);
@@ -150,6 +158,7 @@ private:
     std::unique_ptr<RowSet> history_;   // SQL_CGJL
     RowSetModel* historyModel_ = nullptr;
     QString shownCode_;
+    QSet<QString> unknownStock_;  // lines (XH) whose wholesaler stock could not be had
     bool hideCost_ = false;
     bool closing_ = false;
 };

@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QColor>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -456,4 +457,78 @@ TEST_P(LineSourcesFormTest, OrderSidePanelFollowsTheCurrentMedicine)
     ASSERT_GT(shown.count(), 0);
     EXPECT_FALSE(shown.columns()[shown.columnIndex("DJ")].display.visible);
     EXPECT_FALSE(shown.columns()[shown.columnIndex("JE")].display.visible);
+}
+
+// The wholesaler's stock at the fake peer: a medicine with a wholesaler code gets its stock, one
+// without -1 (blue), a line with 0 is red; a failed call is unknown, not 0: the line keeps its
+// value and no colour, and one message names the failure. The fetched stock is stored with the
+// next save. Submitting an order that is not approved does nothing; an approved one is sent.
+TEST_P(LineSourcesFormTest, WholesalerStockAndSubmit)
+{
+    testkit::FakeWebPeer peer;
+    peer.route(QStringLiteral(".test"));
+    dm->IniDefault->WriteString("SK", "ServerAddr", "sk.test");
+    db::exec(conn(), "update BM_YP set SKBM='SK1' where BM='Y1'");
+    db::exec(conn(), "update BM_BM set DWBH='KH01' where BM='PD1'");
+    db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG, KMBM, KMQC, KM1BM) values "
+                     "('01', '现金', 0, 'T', '1001', '库存现金', '1001')");
+    dm->Settings.JSFS = "01";
+    TFormCG_DHD w(nullptr, *dm, false);
+    ASSERT_TRUE(w.btSkStock->isEnabled());
+    open(w, "N1");
+    RowSet& lines = w.document().lines();
+    lines.setValue(0, "YPBM", "Y1");
+    lines.setValue(0, "SL", 2);
+    const int other = w.document().AppendLine();
+    lines.setValue(other, "YPBM", "Y2");
+    lines.setValue(other, "SL", 1);
+    const auto colour = [&](int row) {
+        const QVariant c = w.grid().model()->data(w.grid().model()->index(row, 0), Qt::ForegroundRole);
+        return c.isValid() ? c.value<QColor>().name() : QString("none");
+    };
+    EXPECT_EQ(colour(0), "none") << "not coloured before a fetch";
+
+    peer.answer("/webService/GetString", {200, "7"});
+    w.btSkStock->click();
+    EXPECT_EQ(line(w, 0, {"KCSL"}), "7");
+    EXPECT_EQ(line(w, 1, {"KCSL"}), "-1");
+    EXPECT_EQ(colour(0), "none");
+    EXPECT_EQ(colour(1), QColor(Qt::blue).name());
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+    const int added = w.document().AppendLine();
+    EXPECT_EQ(colour(added), QColor(Qt::red).name()) << "an empty KCSL counts as 0";
+    w.document().RemoveLine(added, &w);
+
+    peer.answer("/webService/GetString", {200, "0"});
+    w.btSkStock->click();
+    EXPECT_EQ(colour(0), QColor(Qt::red).name());
+
+    peer.answer("/webService/GetString", {200, "abc"});
+    w.btSkStock->click();
+    EXPECT_EQ(line(w, 0, {"KCSL"}), "0") << "unchanged";
+    EXPECT_EQ(colour(0), "none") << "unknown, not out of stock";
+    EXPECT_EQ(colour(1), QColor(Qt::blue).name());
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("获取上游企业库存数量失败！"));
+
+    peer.answer("/webService/GetString", {200, "5"});
+    w.btSkStock->click();
+    prompter.clear();
+    w.btSkSubmit->click();
+    EXPECT_EQ(prompter.count(), 0) << "not approved: nothing";
+    const int calls = int(peer.requests().size());
+    ASSERT_TRUE(w.document().Save(GoodsDocument::SaveMode::Approve, &w).ok) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(stored("select KCSL from DHD_MX where ID=:id and YPBM='Y1'", "N1").toDouble(), 5);
+    w.btOKClick();
+    ASSERT_TRUE(w.document().approved()) << prompter.texts().join("|").toStdString();
+    peer.answer("/webService/ExecSave", {200, R"({"code":1,"message":"ok"})"});
+    prompter.clear();
+    w.btSkSubmit->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"提交成功！"});
+    EXPECT_EQ(int(peer.requests().size()), calls + 1);
+    peer.answer("/webService/ExecSave", {200, R"({"code":0,"message":"库存不足"})"});
+    prompter.clear();
+    w.btSkSubmit->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.contains("库存不足"));
 }
