@@ -4,6 +4,7 @@
 #include "CG_RKDForm.h"
 #include "CG_YSDForm.h"
 #include "CG_SHDForm.h"
+#include "CX_SK_CKDForm.h"
 #include "PurchaseKinds.h"
 #include "QC_KCDForm.h"
 
@@ -15,6 +16,7 @@
 
 void RegisterPurchasingWindows()
 {
+    purchasing::RegisterUpstreamBillPickers();
     WindowRegistry::Register(QStringLiteral("TFormCG_DHD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_DHD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_SHD"),

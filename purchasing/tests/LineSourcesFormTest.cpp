@@ -1,10 +1,13 @@
 #include "CG_DHDForm.h"
 #include "CG_SHDForm.h"
+#include "CX_UperBillForm.h"
+#include "BLL_3.h"
 #include "BuyerLogin.h"
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "Modal.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "lists/RefDocumentQuery.h"
@@ -12,6 +15,11 @@
 
 #include <QAction>
 #include <QColor>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -531,4 +539,75 @@ TEST_P(LineSourcesFormTest, WholesalerStockAndSubmit)
     w.btSkSubmit->click();
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.last().text.contains("库存不足"));
+}
+
+// The wholesaler's bill picker at the fake peer: bills of one date in bill-number order, a
+// second fetch replacing the rows, an empty answer keeping them, a department without customer
+// number told plainly; Esc returns nothing, Ctrl+Enter the current bill.
+TEST_P(LineSourcesFormTest, WholesalerBillPickerFetchesReplacesAndChooses)
+{
+    testkit::FakeWebPeer peer;
+    peer.route(QStringLiteral(".test"));
+    dm->IniDefault->WriteString("SK", "ServerAddr", "sk.test");
+    ASSERT_TRUE(BLL_3::HasSkServerAddr(*dm->IniDefault));
+    db::exec(conn(), "update BM_BM set DWBH='KH01' where BM='PD1'");
+    purchasing::TFormCX_SK_CKD w(nullptr, *dm, "PD1");
+    EXPECT_EQ(w.windowTitle(), "参考时空软件上游企业出库单");
+    const auto shown = [&] {
+        QStringList ids;
+        for (int r = 0; r < w.list().count(); ++r)
+            ids << w.list().value(r, "RQ").toString() + " " + w.list().value(r, "ID").toString();
+        return ids.join('|');
+    };
+    peer.answer("/webService/GetAll", {200, R"([{"djbh":"CK2","rq":"2024-05-02"},{"djbh":"CK9","rq":"2024-05-01"},)"
+                                            R"({"djbh":"CK1","rq":"2024-05-02"}])"});
+    w.btHZ->click();
+    EXPECT_EQ(shown(), "2024-05-01 CK9|2024-05-02 CK1|2024-05-02 CK2");
+    EXPECT_TRUE(QJsonDocument::fromJson(peer.last().body).object().value("limit").toString().contains("'KH01'"));
+    peer.answer("/webService/GetAll", {200, R"([{"djbh":"CK5","rq":"2024-05-03"}])"});
+    w.btHZ->click();
+    EXPECT_EQ(shown(), "2024-05-03 CK5") << "replaced, not appended";
+    peer.answer("/webService/GetAll", {200, ""});
+    w.btHZ->click();
+    EXPECT_EQ(shown(), "2024-05-03 CK5") << "an empty answer keeps the list";
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    testkit::onNextModal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_EQ(w.exec(), QDialog::Rejected);
+    EXPECT_TRUE(w.ChosenID.isEmpty());
+    testkit::onNextModal([&](QWidget*) { QTest::keyClick(w.DBGridEh1->view(), Qt::Key_Return, Qt::ControlModifier); });
+    EXPECT_EQ(w.exec(), QDialog::Accepted);
+    EXPECT_EQ(w.ChosenID, "CK5");
+
+    purchasing::TFormCX_SK_CKD other(nullptr, *dm, "PD2");
+    other.btHZ->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.contains("PD2")) << prompter.last().text.toStdString();
+    EXPECT_EQ(other.list().count(), 0);
+}
+
+// The trace platform's bill picker: the bills of the supplier's platform id; the platform's
+// refusal (its own message) leaves an empty list; choosing gives the number and the sender.
+TEST_P(LineSourcesFormTest, TraceBillPickerEmptiesOnRefusal)
+{
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    peer.answerJson("/api/DrugTrace/GetUpoutBills",
+                    R"({"code":200,"data":[{"bill_no":"U2","bill_date":"2024-05-02","from_user_id":"S1","from_user_name":"甲"},)"
+                    R"({"bill_no":"U1","bill_date":"2024-05-02","from_user_id":"S1","from_user_name":"甲"}]})");
+    purchasing::TFormCX_UperBill w(nullptr, *dm, "S1");
+    EXPECT_EQ(w.windowTitle(), "<<码上放心>>上游企业出库单");
+    w.btHZ->click();
+    ASSERT_EQ(w.list().count(), 2);
+    EXPECT_EQ(w.list().value(0, "bill_no").toString(), "U1");
+    EXPECT_TRUE(peer.last().query.contains("from_user_id=S1"));
+    w.btOKClick();
+    EXPECT_EQ(w.ChosenBillNo, "U1");
+    EXPECT_EQ(w.ChosenFromUserId, "S1");
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+
+    peer.answerJson("/api/DrugTrace/GetUpoutBills", R"({"code":500,"msg":"无权限"})");
+    w.btHZ->click();
+    EXPECT_EQ(w.list().count(), 0);
+    EXPECT_EQ(prompter.count(), 1) << "the platform's message only";
 }
