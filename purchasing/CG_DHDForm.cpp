@@ -257,8 +257,7 @@ void TFormCG_DHD::buildSidePanel()
     DBGridEh_CGJL = new DataGrid(PanelRight);
     DBGridEh_CGJL->setObjectName(QStringLiteral("DBGridEh_CGJL"));
     DBGridEh_CGJL->setToolTip(QStringLiteral("采购记录"));
-    historyModel_ = new RowSetModel(*history_, this);
-    DBGridEh_CGJL->setModel(historyModel_);
+    showHistory();
     DBGridEh_CGJL->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(DBGridEh_CGJL, 1);
     auto figure = [this](const char* name) {
@@ -328,7 +327,7 @@ void TFormCG_DHD::RefreshSidePanel(bool force)
         history_->Close();
         if (CheckBox_CGJL->isChecked())
             ReadPurchaseHistory(scope, code, hideCost_, *history_);
-        historyModel_->refresh();
+        showHistory();
         const int decimals = dm_.Settings.QtyDecimals;
         Edit_KCSL->setText(FormatFloatText(12, decimals, false, AvailableStock(scope, code)).trimmed());
         Edit_XSSL->clear();
@@ -337,8 +336,30 @@ void TFormCG_DHD::RefreshSidePanel(bool force)
             Edit_XSSL->setText(FormatFloatText(12, decimals, false, RecentSales(scope, code, *days, today)).trimmed());
     } catch (const db::DbError&) {
         // The panel only informs: what could not be read stays empty.
-        historyModel_->refresh();
+        history_->Close();
+        showHistory();
     }
+}
+
+void TFormCG_DHD::showHistory()
+{
+    // The read lays its columns out anew: a new model, the grid's columns from their display.
+    RowSetModel* old = historyModel_;
+    historyModel_ = new RowSetModel(*history_, this);
+    DBGridEh_CGJL->setModel(historyModel_);
+    delete old;
+    const int charWidth = DBGridEh_CGJL->fontMetrics().averageCharWidth();
+    for (int i = 0; i < int(history_->columns().size()) && i < int(DBGridEh_CGJL->columns().size()); ++i) {
+        const RowSet::Column::Display& d = history_->columns()[i].display;
+        GridColumn& g = DBGridEh_CGJL->columns()[i];
+        if (!d.caption.isEmpty())
+            g.title = d.caption;
+        if (d.width > 0)
+            g.width = d.width * charWidth + 8;
+        g.visible = d.visible && !d.caption.isEmpty();
+        g.readOnly = true;
+    }
+    SetupGridColumns(dm_, *DBGridEh_CGJL, QString(), QString());
 }
 
 void TFormCG_DHD::readOptions()
@@ -639,29 +660,8 @@ void TFormCG_DHD::PopupMenu1Click(QAction* item)
 
 void TFormCG_DHD::tbImportClick()
 {
-    if (!fillStarts())
-        return;
-    RowSet& lines = doc_->lines();
-    const int before = lines.count();
-    {
-        const CalcOffWhileFilling off(*doc_);
-        ImportSheetRows(this, *grid_, kSection);
-    }
-    if (lines.count() == before)
-        return;
-    doc_->AdoptLines(before);
-    QString failure;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        CompleteImportedLines(this, *doc_, ImportedLines::Order, dm_.Settings.RT);
-    } catch (const db::DbError& e) {
-        failure = e.message();
-    }
-    QApplication::restoreOverrideCursor();
-    doc_->Totals(this);
-    linesReset();
-    if (!failure.isEmpty())
-        MsgBoxWithReason(this, QStringLiteral("导入失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+    if (fillStarts() && ImportSheetLines(this, *doc_, *grid_, kSection, ImportedLines::Order, dm_.Settings.RT))
+        linesReset();
 }
 
 // ---- The wholesaler ----

@@ -138,6 +138,7 @@ private:
     TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
     void buildSidePanel();
+    void showHistory();
     // An open, unapproved order with a department (else the box gets the focus), its header written.
     bool fillStarts();
     // After a supplier was entered: contact, balances, the lines repriced when the box is ticked.

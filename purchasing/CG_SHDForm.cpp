@@ -378,29 +378,8 @@ void TFormCG_SHD::PopupMenu1_DHDClick()
 
 void TFormCG_SHD::tbImportClick()
 {
-    if (!fillStarts(false))
-        return;
-    RowSet& lines = doc_->lines();
-    const int before = lines.count();
-    {
-        const CalcOffWhileFilling off(*doc_);
-        ImportSheetRows(this, *grid_, QStringLiteral("SHD"));
-    }
-    if (lines.count() == before)
-        return;
-    doc_->AdoptLines(before);
-    QString failure;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        CompleteImportedLines(this, *doc_, ImportedLines::Receipt, dm_.Settings.RT);
-    } catch (const db::DbError& e) {
-        failure = e.message();
-    }
-    QApplication::restoreOverrideCursor();
-    doc_->Totals(this);
-    linesReset();
-    if (!failure.isEmpty())
-        MsgBoxWithReason(this, QStringLiteral("导入失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+    if (fillStarts(false) && ImportSheetLines(this, *doc_, *grid_, QStringLiteral("SHD"), ImportedLines::Receipt, dm_.Settings.RT))
+        linesReset();
 }
 
 QString TFormCG_SHD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }

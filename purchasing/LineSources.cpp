@@ -8,6 +8,10 @@
 #include "db/RowSet.h"
 #include "docs/LineAmounts.h"
 #include "docs/Rounding.h"
+#include "lists/Pickers.h"
+#include "ui/BLL_2.h"
+
+#include <QApplication>
 
 namespace purchasing {
 
@@ -196,6 +200,32 @@ void CompleteImportedLines(QWidget* owner, GoodsDocument& doc, ImportedLines kin
                            RoundAmountChecked(owner, QStringLiteral("价税合计"),
                                               line.get(QStringLiteral("JE")) + line.get(QStringLiteral("SE"))));
     }
+}
+
+bool ImportSheetLines(QWidget* owner, GoodsDocument& doc, DataGrid& grid, const QString& key, ImportedLines kind,
+                      double defaultRT)
+{
+    RowSet& lines = doc.lines();
+    const int before = lines.count();
+    {
+        const CalcOffWhileFilling off(doc);
+        ImportSheetRows(owner, grid, key);
+    }
+    if (lines.count() == before)
+        return false;
+    doc.AdoptLines(before);
+    QString failure;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        CompleteImportedLines(owner, doc, kind, defaultRT);
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    doc.Totals(owner);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(owner, QStringLiteral("导入失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+    return true;
 }
 
 }  // namespace purchasing

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+class DataGrid;
 class GoodsDocument;
 class QWidget;
 
@@ -46,5 +47,10 @@ int CopyOrderIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QString& 
 // with an amount but no HJ gets HJ = JE + SE.
 enum class ImportedLines { Order, Receipt };
 void CompleteImportedLines(QWidget* owner, GoodsDocument& doc, ImportedLines kind, double defaultRT);
+// 导入[&I] of both: the import dialog over the document's grid with the import key, the guard off;
+// when rows came, their keys, the completion and the totals (a database error named). False when
+// no row came.
+bool ImportSheetLines(QWidget* owner, GoodsDocument& doc, DataGrid& grid, const QString& key, ImportedLines kind,
+                      double defaultRT);
 
 }  // namespace purchasing
