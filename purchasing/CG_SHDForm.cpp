@@ -7,6 +7,8 @@
 
 #include "db/Db.h"
 #include "lists/Pickers.h"
+#include "net/Http.h"
+#include "ui/MsgUtils.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
@@ -18,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -160,6 +164,8 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     PopupMenu1_DHD->setObjectName(QStringLiteral("PopupMenu1_DHD"));
     connect(PopupMenu1_DHD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(); });
     PopupMenu1_SK_CKD = PopupMenu1->addAction(QStringLiteral("时空软件上游企业出库单(&S)"));
+    PopupMenu1_SK_CKD->setObjectName(QStringLiteral("PopupMenu1_SK_CKD"));
+    connect(PopupMenu1_SK_CKD, &QAction::triggered, this, [this] { PopupMenu1_SK_CKDClick(); });
     PopupMenu1_UP_CKD = PopupMenu1->addAction(QStringLiteral("码上放心上游企业出库单(&U)"));
     PopupMenu1_UP_CKD->setEnabled(false);
     tbCK->setMenu(PopupMenu1);
@@ -179,9 +185,9 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
         *box = e;
     }
 
-    // The wholesaler's outbound bills need its address (the entry also waits for its picker).
+    // The wholesaler's outbound bills need its address and their picker.
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
-    PopupMenu1_SK_CKD->setEnabled(false);
+    PopupMenu1_SK_CKD->setEnabled(SkServerAvailable && Pickers::Has(QStringLiteral("TFormCX_SK_CKD")));
     start();
 }
 
@@ -374,6 +380,47 @@ void TFormCG_SHD::PopupMenu1_DHDClick()
         setCurrentLine(0);
     if (!failure.isEmpty())
         MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TFormCG_SHD::PopupMenu1_SK_CKDClick()
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), PopupMenu1_SK_CKD->text(), this))
+        return;
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("Dept"), entry_->stockDept);
+    QVariantMap chosen;
+    if (!Pickers::Run(QStringLiteral("TFormCX_SK_CKD"), request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("ID")).toString().trimmed();
+    if (bill.isEmpty())
+        return;
+    QString answer;
+    try {
+        answer = BLL_3::GetSkBillLines(bill);
+    } catch (const net::HttpError& e) {
+        MsgBox(this, QString::fromUtf8(e.what()), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        return;
+    }
+    if (answer.trimmed().isEmpty())
+        return;
+    int row = currentLine();
+    int copied = 0;
+    QStringList unmatched;
+    QString failure;
+    try {
+        copied = CopyWholesalerBillIntoReceipt(this, *doc_, QJsonDocument::fromJson(answer.toUtf8()).array(), row, unmatched);
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    doc_->Totals(this);
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+    else if (!unmatched.isEmpty())
+        ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下时空软件商品编码对应的药品信息："),
+                       unmatched.join(QLatin1Char('\r')));
 }
 
 void TFormCG_SHD::tbImportClick()

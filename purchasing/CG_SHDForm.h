@@ -41,6 +41,9 @@ public:
     // supplier and its lines (what is still to come) into the open receipt; the receipt's save
     // claims it. Hand entry is open afterwards under GspCheck.
     void PopupMenu1_DHDClick();
+    // 参考[&K] 时空软件上游企业出库单: a bill of the wholesaler picked for the stock department,
+    // its lines matched by the wholesaler's item code; the items matching no medicine listed.
+    void PopupMenu1_SK_CKDClick();
     // 导入[&I]: the sheet's rows through the import dialog (key "SHD"), every line with a code
     // completed from its medicine; nothing when no row came.
     void tbImportClick();

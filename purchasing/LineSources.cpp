@@ -12,6 +12,7 @@
 #include "ui/BLL_2.h"
 
 #include <QApplication>
+#include <QJsonObject>
 
 namespace purchasing {
 
@@ -131,6 +132,54 @@ int CopyOrderIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QString& 
         for (const char* price : {"PFJ", "LSJ", "HYJ"})
             lines.setValue(r, QLatin1String(price), src.value(s, QLatin1String(price)));
     });
+}
+
+int CopyWholesalerBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, int& row,
+                                  QStringList& unmatched)
+{
+    RowSet& lines = receipt.lines();
+    const LineSettings& settings = receipt.context().lineSettings;
+    const QString priceField = priceFieldOf(receipt);
+    const CalcOffWhileFilling off(receipt);
+    RowSet drug(receipt.context().connection);
+    const auto member = [](const QJsonObject& o, const char* name) {
+        const QJsonValue v = o.value(QLatin1String(name));
+        return v.isString() ? v.toString().trimmed() : v.toVariant().toString();
+    };
+    int copied = 0;
+    for (const QJsonValue& e : elements) {
+        const QJsonObject o = e.toObject();
+        const QString spid = member(o, "spid");
+        drug.Open(QStringLiteral("select * from BM_YP where SKBM=:sk order by BM"), {{QStringLiteral("sk"), spid}});
+        if (spid.isEmpty() || drug.count() == 0) {
+            unmatched << spid;
+            continue;
+        }
+        if (LineToFill(receipt, row) < 0)
+            break;
+        for (const auto& [to, from] : {std::pair{"YPBM", "BM"}, std::pair{"YPTM", "TM"}, std::pair{"YPMC", "MC"},
+                                       std::pair{"YPGG", "GG"}, std::pair{"JXMC", "JXMC"}, std::pair{"CDMC", "CDMC"},
+                                       std::pair{"SCCJ", "SCCJ"}, std::pair{"PZWH", "PZWH"}, std::pair{"YXQX", "YXQX"},
+                                       std::pair{"JLDW", "JLDW"}, std::pair{"MJSL", "MJSL"}, std::pair{"CB", "CB_FLAG"}})
+            lines.setValue(row, QLatin1String(to), drug.value(0, QLatin1String(from)));
+        if (text(drug.value(0, QStringLiteral("CB_FLAG"))) == QLatin1String("A"))
+            lines.setValue(row, QStringLiteral("SCPH"), member(o, "pihao"));
+        if (drug.value(0, QStringLiteral("YXQX")).toInt() > 0) {
+            for (const auto& [to, from] : {std::pair{"SCRQ", "baozhiqi"}, std::pair{"YXQZ", "sxrq"}}) {
+                const QDate d = QDate::fromString(member(o, from).left(10), QStringLiteral("yyyy-MM-dd"));
+                lines.setValue(row, QLatin1String(to), d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant());
+            }
+        }
+        lines.setValue(row, QStringLiteral("SL"), member(o, "shl").toDouble());
+        lines.setValue(row, QStringLiteral("ZK"), 100);
+        lines.setValue(row, priceField, member(o, "dj").toDouble());
+        RowSetLineFields line(lines, row);
+        CalcPurchaseLine(owner, QStringLiteral("JJ"), line, 0, 0, 0, settings);
+        for (const char* price : {"PFJ", "LSJ", "HYJ"})
+            lines.setValue(row, QLatin1String(price), drug.value(0, QLatin1String(price)));
+        ++copied;
+    }
+    return copied;
 }
 
 void CompleteImportedLines(QWidget* owner, GoodsDocument& doc, ImportedLines kind, double defaultRT)

@@ -8,7 +8,9 @@
 
 #include "lists/RefDocumentQuery.h"
 
+#include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 class DataGrid;
 class GoodsDocument;
@@ -38,6 +40,14 @@ int CopyRequestIntoOrder(QWidget* owner, GoodsDocument& order, RefSource source,
 // those fully delivered): SL := WDSL, the prices, the tax rate and the sale prices of the order
 // line, the amounts from SL; no batch.
 int CopyOrderIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QString& id, int& row);
+
+// The wholesaler's outbound bill lines (GetSkBillLines' elements) into a receipt, in order: the
+// medicine whose SKBM is the element's spid (the first of several; disabled ones too), its
+// columns, the batch "pihao" on an "A" line, the dates "baozhiqi"/"sxrq" with a shelf life, SL
+// "shl", the JJ_GZFS field "dj", ZK 100, the line priced, the medicine's sale prices. An element
+// matching no medicine adds no line; its spid goes to 'unmatched'. The supplier is not changed.
+int CopyWholesalerBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, int& row,
+                                  QStringList& unmatched);
 
 // The completion after an import appended rows: every line, old ones included. The order finds
 // its medicine by code, else by barcode, and fills empty code, barcode, names, supplier and

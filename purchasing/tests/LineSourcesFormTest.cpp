@@ -17,7 +17,9 @@
 #include <QColor>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QTableView>
 #include <QTest>
 #include <QLineEdit>
@@ -610,4 +612,48 @@ TEST_P(LineSourcesFormTest, TraceBillPickerEmptiesOnRefusal)
     w.btHZ->click();
     EXPECT_EQ(w.list().count(), 0);
     EXPECT_EQ(prompter.count(), 1) << "the platform's message only";
+}
+
+// The receipt's copy of a wholesaler bill at the fake peer: the bill picked for the stock
+// department, its elements matched by SKBM; the batch only on an "A" line and the dates only
+// with a shelf life, the price "dj" priced with discount 100; an element matching no medicine
+// adds no line and is listed after the copy; the supplier stays.
+TEST_P(LineSourcesFormTest, ReceiptCopiesAWholesalerBill)
+{
+    testkit::FakeWebPeer peer;
+    peer.route(QStringLiteral(".test"));
+    dm->IniDefault->WriteString("SK", "ServerAddr", "sk.test");
+    db::exec(conn(), "update BM_YP set SKBM='SK1' where BM='Y1'");
+    db::exec(conn(), "update BM_YP set SKBM='SK2' where BM='Y2'");
+    testkit::PickerScript picker("TFormCX_SK_CKD");
+    picker.result = {{"ID", "CK1"}};
+    TFormCG_SHD w(nullptr, *dm, false);
+    ASSERT_TRUE(w.PopupMenu1_SK_CKD->isEnabled());
+    open(w, "N1");
+    w.document().setHeaderValue("DWBM", "G2");
+    peer.answer("/webService/GetAll",
+                {200, R"([{"spid":"SK1","pihao":"P7","baozhiqi":"2024-01-02","sxrq":"2026-01-01","shl":"4","dj":"9.5"},)"
+                      R"({"spid":"SK9","pihao":"","shl":"1","dj":"1"},)"
+                      R"({"spid":"SK2","pihao":"P8","baozhiqi":"2024-01-02","sxrq":"2026-01-01","shl":3,"dj":2}])"});
+    QString listed;
+    testkit::onNextModal([&](QWidget* d) {
+        for (QWidget* child : d->findChildren<QWidget*>())
+            if (auto* edit = qobject_cast<QTextEdit*>(child))
+                listed += edit->toPlainText();
+            else if (auto* label = qobject_cast<QLabel*>(child))
+                listed += label->text();
+        static_cast<QDialog*>(d)->accept();
+    });
+    w.PopupMenu1_SK_CKD->trigger();
+    EXPECT_EQ(picker.args.value("Dept").toString(), "PD1");
+    EXPECT_TRUE(QJsonDocument::fromJson(peer.last().body).object().value("limit").toString().contains("CK1"));
+    RowSet& lines = w.document().lines();
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(line(w, 0, {"YPBM", "CB", "SCPH", "SL", "ZK", "DJ", "JE", "PFJ", "LSJ"}), "Y1/A/P7/4/100/9.5/38/12/15");
+    EXPECT_EQ(lines.value(0, "YXQZ").toDate(), QDate(2026, 1, 1));
+    EXPECT_EQ(line(w, 1, {"YPBM", "CB", "SCPH", "SL", "DJ", "JE"}), "Y2/M//3/2/6");
+    EXPECT_TRUE(lines.value(1, "YXQZ").isNull()) << "no shelf life";
+    EXPECT_TRUE(listed.contains("SK9")) << listed.toStdString();
+    EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G2");
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 44);
 }
