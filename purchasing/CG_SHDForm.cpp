@@ -7,6 +7,7 @@
 
 #include "db/Db.h"
 #include "lists/Pickers.h"
+#include "net/ApiService.h"
 #include "net/Http.h"
 #include "ui/MsgUtils.h"
 
@@ -167,7 +168,9 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     PopupMenu1_SK_CKD->setObjectName(QStringLiteral("PopupMenu1_SK_CKD"));
     connect(PopupMenu1_SK_CKD, &QAction::triggered, this, [this] { PopupMenu1_SK_CKDClick(); });
     PopupMenu1_UP_CKD = PopupMenu1->addAction(QStringLiteral("码上放心上游企业出库单(&U)"));
-    PopupMenu1_UP_CKD->setEnabled(false);
+    PopupMenu1_UP_CKD->setObjectName(QStringLiteral("PopupMenu1_UP_CKD"));
+    PopupMenu1_UP_CKD->setEnabled(Pickers::Has(QStringLiteral("TFormCX_UperBill")));
+    connect(PopupMenu1_UP_CKD, &QAction::triggered, this, [this] { PopupMenu1_UP_CKDClick(); });
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
@@ -421,6 +424,44 @@ void TFormCG_SHD::PopupMenu1_SK_CKDClick()
     else if (!unmatched.isEmpty())
         ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下时空软件商品编码对应的药品信息："),
                        unmatched.join(QLatin1Char('\r')));
+}
+
+void TFormCG_SHD::PopupMenu1_UP_CKDClick()
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), PopupMenu1_UP_CKD->text(), this))
+        return;
+    const QString supplierId = text(db::scalar(dm_.MainConnection, QStringLiteral("select DWBH from BM_WLDW where BM=:bm"),
+                                               {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}}));
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("SupplierId"), supplierId);
+    QVariantMap chosen;
+    if (!Pickers::Run(QStringLiteral("TFormCX_UperBill"), request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("BillNo")).toString().trimmed();
+    const QString sender = chosen.value(QStringLiteral("FromUserId")).toString().trimmed();
+    if (bill.isEmpty())
+        return;
+    // The platform's refusal was shown by the client.
+    const std::optional<QJsonValue> data = GetTraceUpoutDetail(this, bill, sender);
+    if (!data)
+        return;
+    int row = currentLine();
+    int copied = 0;
+    QString missing, failure;
+    try {
+        copied = CopyTraceBillIntoReceipt(this, *doc_, data->toArray(), sender, dm_.Settings.RT, row, missing);
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    showHeader();
+    doc_->Totals(this);
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+    else if (!missing.isEmpty())
+        ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下追溯码对应的药品信息："), missing);
 }
 
 void TFormCG_SHD::tbImportClick()

@@ -44,6 +44,9 @@ public:
     // 参考[&K] 时空软件上游企业出库单: a bill of the wholesaler picked for the stock department,
     // its lines matched by the wholesaler's item code; the items matching no medicine listed.
     void PopupMenu1_SK_CKDClick();
+    // 参考[&K] 码上放心上游企业出库单: a bill the supplier reported to the trace platform, its
+    // elements matched by approval number and trace code; the missing medicines listed.
+    void PopupMenu1_UP_CKDClick();
     // 导入[&I]: the sheet's rows through the import dialog (key "SHD"), every line with a code
     // completed from its medicine; nothing when no row came.
     void tbImportClick();

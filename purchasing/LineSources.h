@@ -49,6 +49,15 @@ int CopyOrderIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QString& 
 int CopyWholesalerBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, int& row,
                                   QStringList& unmatched);
 
+// The trace platform's outbound bill (GetTraceUpoutDetail's elements) into a receipt: each
+// element's medicine by its approval number and the first 7 characters of its first trace code
+// within gtin; from the first element without medicine on no line is added, every such element
+// described in 'missing'. Lines as the wholesaler's, with the batch, dates and quantity of the
+// platform, the medicine's rate (the default when it has none) and its GZJ (else JJ). Afterwards
+// the partner whose DWBH is the sender becomes the supplier. Trace codes are not kept.
+int CopyTraceBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, const QString& sender,
+                             double defaultRT, int& row, QString& missing);
+
 // The completion after an import appended rows: every line, old ones included. The order finds
 // its medicine by code, else by barcode, and fills empty code, barcode, names, supplier and
 // stock mode; the receipt by code only, filling names, shelf life, package size and stock mode.

@@ -285,7 +285,6 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesAnOrdersOpenQuantities)
     TFormCG_SHD w(nullptr, *dm, false);
     EXPECT_TRUE(w.PopupMenu1_DHD->isEnabled());
     EXPECT_TRUE(w.tbImport->isEnabled());
-    EXPECT_FALSE(w.PopupMenu1_UP_CKD->isEnabled()) << "waits for its picker";
     open(w, "N1");
     w.document().setHeaderValue("DWBM", "G2");
     w.PopupMenu1_DHD->trigger();
@@ -656,4 +655,50 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesAWholesalerBill)
     EXPECT_TRUE(listed.contains("SK9")) << listed.toStdString();
     EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G2");
     EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 44);
+}
+
+// The receipt's copy of a trace-platform bill: the supplier's platform id asked for, each
+// element's medicine by approval number and trace-code prefix; the second element's medicine is
+// missing, so the third adds no line although found, and the second is listed; the sender
+// becomes the supplier.
+TEST_P(LineSourcesFormTest, ReceiptCopiesATraceBillUpToTheFirstMissingMedicine)
+{
+    db::exec(conn(), "update BM_YP set PZWH='H1', gtin='8123456' where BM='Y1'");
+    db::exec(conn(), "update BM_YP set PZWH='H2', gtin='' where BM='Y2'");
+    db::exec(conn(), "update BM_WLDW set DWBH='S-1' where BM='G1'");
+    db::exec(conn(), "update BM_WLDW set DWBH='S-2' where BM='G2'");
+    testkit::FakeWebPeer peer;
+    useFakeCloud(peer);
+    peer.answerJson("/api/DrugTrace/GetUpoutDetail",
+                    R"({"code":200,"data":[)"
+                    R"({"approvalNo":"H1","prodName":"阿莫西林","produceBatchNo":"T1","produceDate":"2024-01-01",)"
+                    R"("validEndDate":"2026-06-30","leastPkgAmount":20,"codeInfoListDtoList":[{"code":"81234560000000000009"}]},)"
+                    R"({"approvalNo":"H9","prodName":"无此药","codeInfoListDtoList":[{"code":"99999990000000000001"}]},)"
+                    R"({"approvalNo":"H2","prodName":"阿司匹林","leastPkgAmount":5,"codeInfoListDtoList":[]}]})");
+    testkit::PickerScript picker("TFormCX_UperBill");
+    picker.result = {{"BillNo", "U1"}, {"FromUserId", "S-1"}};
+    TFormCG_SHD w(nullptr, *dm, false);
+    open(w, "N1");
+    w.document().setHeaderValue("DWBM", "G2");
+    QString listed;
+    testkit::onNextModal([&](QWidget* d) {
+        for (QWidget* child : d->findChildren<QWidget*>())
+            if (auto* edit = qobject_cast<QTextEdit*>(child))
+                listed += edit->toPlainText();
+            else if (auto* label = qobject_cast<QLabel*>(child))
+                listed += label->text();
+        static_cast<QDialog*>(d)->accept();
+    });
+    w.PopupMenu1_UP_CKD->trigger();
+    EXPECT_EQ(picker.args.value("SupplierId").toString(), "S-2");
+    EXPECT_TRUE(peer.last().query.contains("from_user_id=S-1"));
+    RowSet& lines = w.document().lines();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(line(w, 0, {"YPBM", "SCPH", "SL", "JS", "SS", "ZK", "RT", "DJ", "JE"}), "Y1/T1/20/2/0/100/13/10/200");
+    EXPECT_EQ(lines.value(0, "YXQZ").toDate(), QDate(2026, 6, 30));
+    EXPECT_TRUE(listed.contains("未在[药品资料]中找到以下追溯码对应的药品信息："));
+    EXPECT_TRUE(listed.contains("无此药"));
+    EXPECT_TRUE(listed.contains("9999999"));
+    EXPECT_FALSE(listed.contains("阿司匹林"));
+    EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G1") << "the sender's partner";
 }
