@@ -95,6 +95,19 @@ protected:
     }
 };
 
+// The heading and text of the next text dialog into 'shown'; the dialog closed.
+void readNextTextDialog(QString& shown)
+{
+    testkit::onNextModal([&shown](QWidget* d) {
+        for (QWidget* child : d->findChildren<QWidget*>())
+            if (auto* edit = qobject_cast<QTextEdit*>(child))
+                shown += edit->toPlainText();
+            else if (auto* label = qobject_cast<QLabel*>(child))
+                shown += label->text();
+        static_cast<QDialog*>(d)->accept();
+    });
+}
+
 // The import dialog's stand-in: the sheet's rows appended to the rows behind the grid.
 struct SheetImport {
     testkit::PickerScript dialog{"TFormImportData"};
@@ -635,14 +648,7 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesAWholesalerBill)
                       R"({"spid":"SK9","pihao":"","shl":"1","dj":"1"},)"
                       R"({"spid":"SK2","pihao":"P8","baozhiqi":"2024-01-02","sxrq":"2026-01-01","shl":3,"dj":2}])"});
     QString listed;
-    testkit::onNextModal([&](QWidget* d) {
-        for (QWidget* child : d->findChildren<QWidget*>())
-            if (auto* edit = qobject_cast<QTextEdit*>(child))
-                listed += edit->toPlainText();
-            else if (auto* label = qobject_cast<QLabel*>(child))
-                listed += label->text();
-        static_cast<QDialog*>(d)->accept();
-    });
+    readNextTextDialog(listed);
     w.PopupMenu1_SK_CKD->trigger();
     EXPECT_EQ(picker.args.value("Dept").toString(), "PD1");
     EXPECT_TRUE(QJsonDocument::fromJson(peer.last().body).object().value("limit").toString().contains("CK1"));
@@ -681,14 +687,7 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesATraceBillUpToTheFirstMissingMedicine)
     open(w, "N1");
     w.document().setHeaderValue("DWBM", "G2");
     QString listed;
-    testkit::onNextModal([&](QWidget* d) {
-        for (QWidget* child : d->findChildren<QWidget*>())
-            if (auto* edit = qobject_cast<QTextEdit*>(child))
-                listed += edit->toPlainText();
-            else if (auto* label = qobject_cast<QLabel*>(child))
-                listed += label->text();
-        static_cast<QDialog*>(d)->accept();
-    });
+    readNextTextDialog(listed);
     w.PopupMenu1_UP_CKD->trigger();
     EXPECT_EQ(picker.args.value("SupplierId").toString(), "S-2");
     EXPECT_TRUE(peer.last().query.contains("from_user_id=S-1"));
