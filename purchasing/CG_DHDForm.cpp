@@ -5,7 +5,10 @@
 #include "CG_DHD_ReferKCForm.h"
 #include "CG_DHD_ReferMXForm.h"
 #include "CG_DHD_ReferXSForm.h"
+#include "LineSources.h"
 #include "OrderProposals.h"
+#include "OrderSidePanel.h"
+#include "RefCopy.h"
 #include "PurchaseOrder.h"
 
 #include "session/DMForm.h"
@@ -22,11 +25,14 @@
 #include "ui/GridSetup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,14 +54,16 @@ QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString:
 
 TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, bool asTab)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), OrderDocumentKind(), asTab),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection)),
+      history_(std::make_unique<RowSet>(dm.MainConnection))
 {
     build();
 }
 
 TFormCG_DHD::TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId)
     : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_DHD"), OrderDocumentKind(), false),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection)),
+      history_(std::make_unique<RowSet>(dm.MainConnection))
 {
     ReviewMode = true;
     build();
@@ -127,14 +135,26 @@ void TFormCG_DHD::build()
     addShownHeaderField(8, 0, QStringLiteral("制 单 人："), QStringLiteral("ZDR"));
     addShownHeaderField(8, 1, QStringLiteral("审 核 人："), QStringLiteral("SHR"));
 
-    // The copy sources and the import come with their own functions; until then they stay disabled.
-    auto* tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
+    // The copy sources and the import. The transfer takes T: D is the order's.
+    tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
     tbImport->setObjectName(QStringLiteral("tbImport"));
-    tbImport->setEnabled(false);
+    connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
     auto* tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
-    tbCK->setEnabled(false);
+    PopupMenu1 = new QMenu(tbCK);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto copyItem = [this](const char* name, const QString& caption) {
+        QAction* a = PopupMenu1->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, a] { PopupMenu1Click(a); });
+        return a;
+    };
+    PopupMenu1_DHD = copyItem("PopupMenu1_DHD", QStringLiteral("采购订货单(&D)"));
+    PopupMenu1_BHD = copyItem("PopupMenu1_BHD", QStringLiteral("销售补货单(&B)"));
+    PopupMenu1_DBD = copyItem("PopupMenu1_DBD", QStringLiteral("调拨单(&T)"));
+    tbCK->setMenu(PopupMenu1);
+    tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
     // The proposal generators. Each item its own letter: the stock limits' take D, since a letter
     // shared with the replenishment item would move between the two instead of choosing one.
@@ -181,17 +201,31 @@ void TFormCG_DHD::build()
     CheckBox_DJ = box("CheckBox_DJ", QStringLiteral("使用当前供货商最近一次供货价格"));
     CheckBox_CGJL = box("CheckBox_CGJL", QStringLiteral("显示历史采购记录"));
     CheckBox_KCSL = box("CheckBox_KCSL", QStringLiteral("分部门显示库存数量与销售数量"));
-    Edit_Days1 = new QLineEdit(bottomPanel);
-    Edit_Days1->setObjectName(QStringLiteral("Edit_Days1"));
-    bottom->addWidget(Edit_Days1);
     bottom->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->addWidget(bottomPanel);
+    buildSidePanel();
 
     connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
     connect(Edit_YJS, &QLineEdit::editingFinished, this, [this] { PrepaymentEntered(); });
     connect(CheckBox_DJ, &QCheckBox::clicked, this, [this] { CheckBoxDJClick(); });
     connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
     connect(btPZ, &QPushButton::clicked, this, [this] { btPZClick(); });
+    MarkUpstreamStock = [this] { btRemarkClick(); };
+    SubmitUpstreamOrder = [this] { btCommitClick(); };
+    // Once the wholesaler's stock was fetched: none there in red, no wholesaler code in blue.
+    model_->rowForeground = [this](int row) -> QVariant {
+        if (!StockMarked || row < 0 || row >= doc_->lines().count())
+            return {};
+        const RowSet& lines = doc_->lines();
+        if (unknownStock_.contains(text(lines.value(row, QStringLiteral("XH")))))
+            return {};
+        const double stock = lines.value(row, QStringLiteral("KCSL")).toDouble();
+        if (stock == 0)
+            return QColor(Qt::red);
+        if (stock < 0)
+            return QColor(Qt::blue);
+        return {};
+    };
     connect(btSkStock, &QPushButton::clicked, this, [this] {
         if (MarkUpstreamStock)
             MarkUpstreamStock();
@@ -213,6 +247,120 @@ void TFormCG_DHD::build()
     openSettlementMethods(*methods_, cbJSFS, {0, 1});
     showGeneratedMark();
     start();
+}
+
+void TFormCG_DHD::buildSidePanel()
+{
+    // Right of the lines: the medicine's purchases, stock and sales.
+    PanelRight = new QWidget(this);
+    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    auto* v = new QVBoxLayout(PanelRight);
+    DBGridEh_CGJL = new DataGrid(PanelRight);
+    DBGridEh_CGJL->setObjectName(QStringLiteral("DBGridEh_CGJL"));
+    DBGridEh_CGJL->setToolTip(QStringLiteral("采购记录"));
+    showHistory();
+    DBGridEh_CGJL->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->addWidget(DBGridEh_CGJL, 1);
+    auto figure = [this](const char* name) {
+        auto* e = new QLineEdit(PanelRight);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    };
+    Edit_KCSL = figure("Edit_KCSL");
+    Edit_XSSL = figure("Edit_XSSL");
+    Edit_Days1 = new QLineEdit(PanelRight);
+    Edit_Days1->setObjectName(QStringLiteral("Edit_Days1"));
+    Edit_Days1->setMaximumWidth(40);
+    auto* stock = new QHBoxLayout;
+    stock->addWidget(new QLabel(QStringLiteral("当前库存数量："), PanelRight));
+    stock->addWidget(Edit_KCSL);
+    v->addLayout(stock);
+    auto* sales = new QHBoxLayout;
+    sales->addWidget(new QLabel(QStringLiteral("近"), PanelRight));
+    sales->addWidget(Edit_Days1);
+    sales->addWidget(new QLabel(QStringLiteral("天销售数量："), PanelRight));
+    sales->addWidget(Edit_XSSL);
+    v->addLayout(sales);
+    auto* main = static_cast<QVBoxLayout*>(layout());
+    const int at = main->indexOf(grid_);
+    if (at >= 0) {
+        main->removeWidget(grid_);
+        auto* beside = new QHBoxLayout;
+        beside->addWidget(grid_, 3);
+        beside->addWidget(PanelRight, 1);
+        main->insertLayout(at, beside, 1);
+    } else {
+        main->addWidget(PanelRight);
+    }
+    // Whatever changes the current line's medicine: an edit, a fill, a load, another line.
+    const auto follow = [this] { RefreshSidePanel(false); };
+    connect(model_, &QAbstractItemModel::dataChanged, this, follow);
+    connect(model_, &QAbstractItemModel::modelReset, this, follow);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(grid_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, follow);
+    for (QCheckBox* b : {CheckBox_CGJL, CheckBox_KCSL})
+        connect(b, &QCheckBox::toggled, this, [this] { RefreshSidePanel(true); });
+    connect(Edit_Days1, &QLineEdit::editingFinished, this, [this] { RefreshSidePanel(true); });
+}
+
+void TFormCG_DHD::RefreshSidePanel(bool force)
+{
+    const int row = doc_->isOpen() ? currentLine() : -1;
+    const QString code = row >= 0 && row < doc_->lines().count() ? text(doc_->lines().value(row, QStringLiteral("YPBM")))
+                                                                 : QString();
+    if (code.isEmpty() || (!force && code == shownCode_))
+        return;
+    shownCode_ = code;
+    ++SidePanelReads;
+    SidePanelScope scope;
+    scope.connection = &dm_.MainConnection;
+    const TFormDM* module = &dm_;
+    scope.permitted = [module](const db::Name& column, const QString& connector, const QString& prefix) {
+        return GetDepartmentFilterSql(*module, column, connector, prefix);
+    };
+    if (CheckBox_KCSL->isChecked())
+        scope.department = entry_->stockDept;
+    try {
+        history_->Close();
+        if (CheckBox_CGJL->isChecked())
+            ReadPurchaseHistory(scope, code, hideCost_, *history_);
+        showHistory();
+        const int decimals = dm_.Settings.QtyDecimals;
+        Edit_KCSL->setText(FormatFloatText(12, decimals, false, AvailableStock(scope, code)).trimmed());
+        Edit_XSSL->clear();
+        const QDate today = dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
+        if (const auto days = SalesDays(Edit_Days1->text()))
+            Edit_XSSL->setText(FormatFloatText(12, decimals, false, RecentSales(scope, code, *days, today)).trimmed());
+    } catch (const db::DbError&) {
+        // The panel only informs: what could not be read stays empty.
+        history_->Close();
+        showHistory();
+    }
+}
+
+void TFormCG_DHD::showHistory()
+{
+    // The read lays its columns out anew: a new model, the grid's columns from their display.
+    RowSetModel* old = historyModel_;
+    historyModel_ = new RowSetModel(*history_, this);
+    DBGridEh_CGJL->setModel(historyModel_);
+    delete old;
+    const int charWidth = DBGridEh_CGJL->fontMetrics().averageCharWidth();
+    for (int i = 0; i < int(history_->columns().size()) && i < int(DBGridEh_CGJL->columns().size()); ++i) {
+        const RowSet::Column::Display& d = history_->columns()[i].display;
+        GridColumn& g = DBGridEh_CGJL->columns()[i];
+        if (!d.caption.isEmpty())
+            g.title = d.caption;
+        if (d.width > 0)
+            g.width = d.width * charWidth + 8;
+        g.visible = d.visible && !d.caption.isEmpty();
+        g.readOnly = true;
+    }
+    SetupGridColumns(dm_, *DBGridEh_CGJL, QString(), QString());
 }
 
 void TFormCG_DHD::readOptions()
@@ -467,6 +615,96 @@ void TFormCG_DHD::showMatches(RowSet& matches)
             }
         matches.SetDisplay(c, d);
     }
+}
+
+// ---- Copies and import ----
+
+bool TFormCG_DHD::fillStarts()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    writeHeader();
+    return true;
+}
+
+void TFormCG_DHD::PopupMenu1Click(QAction* item)
+{
+    if (!fillStarts())
+        return;
+    const RefSource source = item == PopupMenu1_DHD ? RefSource::DHD : item == PopupMenu1_BHD ? RefSource::BHD : RefSource::DBD;
+    const QString id =
+        PickReferenceDocument(this, OrderCopyRequest(source, entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM")))))
+            .chosenId.trimmed();
+    if (id.isEmpty())
+        return;
+    int row = currentLine();
+    int copied = 0;
+    QString failure;
+    try {
+        copied = source == RefSource::DHD ? CopyOrderIntoOrder(this, *doc_, id, row)
+                                          : CopyRequestIntoOrder(this, *doc_, source, id, dm_.Settings.RT, row);
+    } catch (const db::DbError& e) {
+        // What was copied stays, unsaved.
+        failure = e.message();
+    }
+    doc_->Totals(this);
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TFormCG_DHD::tbImportClick()
+{
+    if (fillStarts() && ImportSheetLines(this, *doc_, *grid_, kSection, ImportedLines::Order, dm_.Settings.RT))
+        linesReset();
+}
+
+// ---- The wholesaler ----
+
+void TFormCG_DHD::btRemarkClick()
+{
+    if (!doc_->isOpen())
+        return;
+    StockMarked = true;
+    unknownStock_.clear();
+    RowSet& lines = doc_->lines();
+    QString failure;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int r = lines.count() - 1; r >= 0; --r) {
+        QString why;
+        const double stock = BLL_3::GetSkStockQty(dm_.MainConnection, text(lines.value(r, QStringLiteral("YPBM"))), &why);
+        if (!why.isEmpty()) {
+            // Not known: neither "none there" nor a value to keep.
+            unknownStock_.insert(text(lines.value(r, QStringLiteral("XH"))));
+            if (failure.isEmpty())
+                failure = why;
+            continue;
+        }
+        const QVariant before = lines.value(r, QStringLiteral("KCSL"));
+        if (before.isNull() || before.toDouble() != stock)
+            lines.setValue(r, QStringLiteral("KCSL"), stock);
+    }
+    QApplication::restoreOverrideCursor();
+    linesReset();
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("获取上游企业库存数量失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TFormCG_DHD::btCommitClick()
+{
+    if (!doc_->isOpen() || !doc_->approved())
+        return;
+    QString msg;
+    if (BLL_3::SaveSkOrder(dm_, doc_->header(), doc_->lines(), msg))
+        MsgBox(this, QStringLiteral("提交成功！"), QStringLiteral("提示："), mb::IconInformation);
+    else
+        MsgBoxWithReason(this, QStringLiteral("提交失败！"), msg, QStringLiteral("提示："), mb::IconWarning);
 }
 
 // ---- Proposals ----

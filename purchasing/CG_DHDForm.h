@@ -10,6 +10,7 @@
 #include "PurchaseFrame.h"
 #include "PurchaseKinds.h"
 
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class DataGrid;
+class RowSetModel;
 
 namespace purchasing {
 
@@ -45,6 +48,26 @@ public:
     void btJSLCClick();
     void btPZClick();
     void ShowPartnerBalances();
+    // 参考[&K]: an approved order, replenishment request or transfer chosen in the reference
+    // picker, its lines appended (the empty current line first) on an open, unapproved order
+    // with a department; the totals once, nothing saved.
+    void PopupMenu1Click(QAction* item);
+    // 导入[&I]: the sheet's rows appended through the import dialog (key "DHD"), then every line
+    // completed from its medicine; nothing when no row came.
+    void tbImportClick();
+    // The side panel for the current line's medicine (nothing for a line without one; the same
+    // medicine is read again only when forced): its history when 显示历史采购记录 is ticked, its
+    // available stock and its sales of the days box's last days, per stock department when
+    // 分部门显示库存数量与销售数量 is ticked.
+    void RefreshSidePanel(bool force);
+    int SidePanelReads = 0;  // how often the panel was read
+    // 标注上游企业库存信息: the wholesaler's stock of every line's medicine into its KCSL, last to
+    // first (-1 without a wholesaler code); from then on lines with 0 are red and below 0 blue. A
+    // failed call leaves the line's KCSL and colour alone and is named once.
+    void btRemarkClick();
+    // 向上游企业提交订货信息: an approved order sent to the wholesaler; nothing otherwise.
+    void btCommitClick();
+    bool StockMarked = false;  // the wholesaler's stock was fetched in this window
     // A generator of the 智能订货 menu on an open, unapproved order with a department: shown
     // modally for the stock department and the supplier; after OK its rows become lines.
     void MenuItemProposalClick(QAction* item);
@@ -83,7 +106,16 @@ public:
     QCheckBox* CheckBox_CGJL;
     QCheckBox* CheckBox_KCSL;
     QLineEdit* Edit_Days1;
+    QWidget* PanelRight;
+    DataGrid* DBGridEh_CGJL;  // "采购记录"
+    QLineEdit* Edit_KCSL;     // "当前库存数量："
+    QLineEdit* Edit_XSSL;     // "近 … 天销售数量："
     QWidget* bottomPanel;
+    QAction* tbImport;
+    QMenu* PopupMenu1;
+    QAction* PopupMenu1_DHD;
+    QAction* PopupMenu1_BHD;
+    QAction* PopupMenu1_DBD;
     QToolButton* tbZNDH;
     QMenu* PopupMenu2;
     QAction* MenuItem_BHSL;
@@ -105,6 +137,10 @@ protected:
 private:
     TFormCG_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
+    void buildSidePanel();
+    void showHistory();
+    // An open, unapproved order with a department (else the box gets the focus), its header written.
+    bool fillStarts();
     // After a supplier was entered: contact, balances, the lines repriced when the box is ticked.
     void supplierEntered();
     // The supplier's row read again and its balances shown; the lines keep their prices.
@@ -120,6 +156,10 @@ private:
 
     std::unique_ptr<RowSet> methods_;   // SQL_BM_JSFS
     std::unique_ptr<RowSet> supplier_;  // SQL_BM_WLDW
+    std::unique_ptr<RowSet> history_;   // SQL_CGJL
+    RowSetModel* historyModel_ = nullptr;
+    QString shownCode_;
+    QSet<QString> unknownStock_;  // lines (XH) whose wholesaler stock could not be had
     bool hideCost_ = false;
     bool closing_ = false;
 };

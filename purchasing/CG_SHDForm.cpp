@@ -1,15 +1,28 @@
 #include "CG_SHDForm.h"
 
+#include "Acceptance.h"
 #include "BLL_3.h"
+#include "LineSources.h"
+#include "RefCopy.h"
+
+#include "db/Db.h"
+#include "lists/Pickers.h"
+#include "net/ApiService.h"
+#include "net/Http.h"
+#include "ui/MsgUtils.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "ui/WindowRegistry.h"
 #include "docs/Rounding.h"
+#include "docs/ScanEntry.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -59,8 +72,18 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
 {
     // The default supplier (or a picked code) that names nobody gives way to the first or a made one.
     entry_->fallbackSupplier = true;
-    // The code box's entries go on from the line the fill wrote.
-    entry_->fillExtra = [this](int row, const RowSet&, int) { filledLine_ = row; };
+    // Only the supplier is asked for; a filled line starts at one loose piece without batch, and
+    // the code box's entries go on from it.
+    entry_->departmentRequired = false;
+    entry_->fillExtra = [this](int row, const RowSet&, int) {
+        filledLine_ = row;
+        RowSet& lines = doc_->lines();
+        for (const char* column : {"SCPH", "SCRQ", "YXQZ"})
+            lines.setValue(row, QString::fromLatin1(column), QVariant());
+        lines.setValue(row, QStringLiteral("SL"), 1);
+        lines.setValue(row, QStringLiteral("SS"), 1);
+        lines.setValue(row, QStringLiteral("ZK"), 100);
+    };
 
     for (QLabel* label : headerPanel->findChildren<QLabel*>())
         if (label->buddy() == cbYG)
@@ -130,19 +153,24 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
     connect(btJSBG, &QPushButton::clicked, this, [this] { btJSBGClick(); });
     connect(Edit_TM, &QLineEdit::returnPressed, this, [this] { EntryBoxEnter(); });
 
-    // Import and the copy sources belong to their own functions; until they come, disabled.
+    // Import and the copy sources; the two upstream bills wait for their pickers.
     tbImport = navigator->addAction(QStringLiteral("导入[&I]"));
     tbImport->setObjectName(QStringLiteral("tbImport"));
-    tbImport->setEnabled(false);
+    connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
     auto* tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
     PopupMenu1 = new QMenu(tbCK);
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
+    PopupMenu1_DHD->setObjectName(QStringLiteral("PopupMenu1_DHD"));
+    connect(PopupMenu1_DHD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(); });
     PopupMenu1_SK_CKD = PopupMenu1->addAction(QStringLiteral("时空软件上游企业出库单(&S)"));
+    PopupMenu1_SK_CKD->setObjectName(QStringLiteral("PopupMenu1_SK_CKD"));
+    connect(PopupMenu1_SK_CKD, &QAction::triggered, this, [this] { PopupMenu1_SK_CKDClick(); });
     PopupMenu1_UP_CKD = PopupMenu1->addAction(QStringLiteral("码上放心上游企业出库单(&U)"));
-    for (QAction* a : PopupMenu1->actions())
-        a->setEnabled(false);
+    PopupMenu1_UP_CKD->setObjectName(QStringLiteral("PopupMenu1_UP_CKD"));
+    PopupMenu1_UP_CKD->setEnabled(Pickers::Has(QStringLiteral("TFormCX_UperBill")));
+    connect(PopupMenu1_UP_CKD, &QAction::triggered, this, [this] { PopupMenu1_UP_CKDClick(); });
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
@@ -160,9 +188,9 @@ TFormCG_SHD::TFormCG_SHD(QWidget* owner, TFormDM& dm, bool asTab)
         *box = e;
     }
 
-    // The wholesaler's outbound bills need its address (the entry also waits for its copy source).
+    // The wholesaler's outbound bills need its address and their picker.
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
-    PopupMenu1_SK_CKD->setEnabled(false);
+    PopupMenu1_SK_CKD->setEnabled(SkServerAvailable && Pickers::Has(QStringLiteral("TFormCX_SK_CKD")));
     showGeneratedMark();
     start();
 }
@@ -253,6 +281,194 @@ void TFormCG_SHD::EntryBoxEnter()
     Edit_TM->clear();
     if (!entered)
         focusNextChild();
+}
+
+// ---- Hand entry under GSP, copies and import ----
+
+bool TFormCG_SHD::gspRefuses()
+{
+    if (!dm_.Settings.GspCheck || LinesFromSource)
+        return false;
+    MsgBox(this, QStringLiteral("根据GSP要求，必须先采购才能收货！\r正确的操作方法是：点击[参考]，选择相应的[采购订货单]。"),
+           QStringLiteral("提示："), mb::IconWarning);
+    return true;
+}
+
+bool TFormCG_SHD::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell)
+{
+    return !gspRefuses() && TPurchaseDocumentForm::lookUpMedicine(row, code, lookup, fromCell);
+}
+
+bool TFormCG_SHD::lineTextEntered(int row, const QString& field, const QVariant& value)
+{
+    if (field == QLatin1String("YPBM")) {
+        const QString typed = value.toString().trimmed();
+        if (typed.isEmpty() || !doc_->isOpen() || doc_->approved())
+            return false;
+        if (!IsTraceCodeEntry(typed))
+            return !gspRefuses() && TPurchaseDocumentForm::lineTextEntered(row, field, value);
+        // A trace code: its medicine, then the platform's batch for it.
+        setCurrentLine(row);
+        if (enterMedicineLine(typed, TraceCode, false) && takeTraceBatch(filledLine_, typed))
+            lineUpdated(filledLine_);
+        return false;
+    }
+    // A typed batch only on a line kept by batch, an expiry only with a shelf life.
+    if (!AcceptanceTypedTextTaken(doc_->lines(), row, field))
+        return false;
+    return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+}
+
+void TFormCG_SHD::lineFieldChanged(int row, const QString& field)
+{
+    if (field == QLatin1String("SCRQ") || field == QLatin1String("YXQZ")) {
+        syncShelfLifeDates(row, field);
+        return;
+    }
+    TPurchaseDocumentForm::lineFieldChanged(row, field);
+}
+
+void TFormCG_SHD::PickMedicinesClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || gspRefuses())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("DWBM"))), QStringLiteral("供货商"))) {
+        Edit_DWBM->setFocus();
+        return;
+    }
+    // No options: every medicine is offered, not only the supplier's.
+    QStringList codes;
+    if (!PickDrug(codes) || codes.isEmpty())
+        return;
+    enterPickedCodes(codes, [this](const QString& code) { return enterMedicineLine(code, PickedCode, false); });
+}
+
+bool TFormCG_SHD::fillStarts(bool needsDepartment)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    if (needsDepartment && WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    writeHeader();
+    return true;
+}
+
+void TFormCG_SHD::PopupMenu1_DHDClick()
+{
+    if (!fillStarts(true))
+        return;
+    const RefPickResult chosen = PickReferenceDocument(
+        this, ReceiptCopyRequest(entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM")))));
+    const QString id = chosen.chosenId.trimmed();
+    if (id.isEmpty())
+        return;
+    LinesFromSource = true;
+    int row = currentLine();
+    int copied = 0;
+    QString failure;
+    try {
+        copied = CopyOrderIntoReceipt(this, *doc_, id, row);
+    } catch (const db::DbError& e) {
+        // What was copied stays, unsaved.
+        failure = e.message();
+    }
+    showHeader();
+    doc_->Totals(this);
+    linesReset();
+    // The order counts as taken only once all its lines came.
+    if (failure.isEmpty() && chosen.copyMark && copied > 0)
+        doc_->addCopyMark(*chosen.copyMark);
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TFormCG_SHD::PopupMenu1_SK_CKDClick()
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), PopupMenu1_SK_CKD->text(), this))
+        return;
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("Dept"), entry_->stockDept);
+    QVariantMap chosen;
+    if (!Pickers::Run(QStringLiteral("TFormCX_SK_CKD"), request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("ID")).toString().trimmed();
+    if (bill.isEmpty())
+        return;
+    QString answer;
+    try {
+        answer = BLL_3::GetSkBillLines(bill);
+    } catch (const net::HttpError& e) {
+        MsgBox(this, QString::fromUtf8(e.what()), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        return;
+    }
+    if (answer.trimmed().isEmpty())
+        return;
+    int row = currentLine();
+    int copied = 0;
+    QStringList unmatched;
+    QString failure;
+    try {
+        copied = CopyWholesalerBillIntoReceipt(this, *doc_, QJsonDocument::fromJson(answer.toUtf8()).array(), row, unmatched);
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    doc_->Totals(this);
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+    else if (!unmatched.isEmpty())
+        ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下时空软件商品编码对应的药品信息："),
+                       unmatched.join(QLatin1Char('\r')));
+}
+
+void TFormCG_SHD::PopupMenu1_UP_CKDClick()
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), PopupMenu1_UP_CKD->text(), this))
+        return;
+    const QString supplierId = text(db::scalar(dm_.MainConnection, QStringLiteral("select DWBH from BM_WLDW where BM=:bm"),
+                                               {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}}));
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("SupplierId"), supplierId);
+    QVariantMap chosen;
+    if (!Pickers::Run(QStringLiteral("TFormCX_UperBill"), request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("BillNo")).toString().trimmed();
+    const QString sender = chosen.value(QStringLiteral("FromUserId")).toString().trimmed();
+    if (bill.isEmpty())
+        return;
+    // The platform's refusal was shown by the client.
+    const std::optional<QJsonValue> data = GetTraceUpoutDetail(this, bill, sender);
+    if (!data)
+        return;
+    int row = currentLine();
+    int copied = 0;
+    QString missing, failure;
+    try {
+        copied = CopyTraceBillIntoReceipt(this, *doc_, data->toArray(), sender, dm_.Settings.RT, row, missing);
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    showHeader();
+    doc_->Totals(this);
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+    else if (!missing.isEmpty())
+        ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下追溯码对应的药品信息："), missing);
+}
+
+void TFormCG_SHD::tbImportClick()
+{
+    if (fillStarts(false) && ImportSheetLines(this, *doc_, *grid_, QStringLiteral("SHD"), ImportedLines::Receipt, dm_.Settings.RT))
+        linesReset();
 }
 
 QString TFormCG_SHD::exportTitle() const { return dm_.Settings.DWMC + doc_->kind().caption; }

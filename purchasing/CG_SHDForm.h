@@ -37,6 +37,23 @@ public:
     // platform's batch), an extra barcode or any other text to look up; the box is cleared.
     void EntryBoxEnter();
 
+    // 参考[&K] 采购订货单: an approved order not yet taken, chosen in the reference picker, its
+    // supplier and its lines (what is still to come) into the open receipt; the receipt's save
+    // claims it. Hand entry is open afterwards under GspCheck.
+    void PopupMenu1_DHDClick();
+    // 参考[&K] 时空软件上游企业出库单: a bill of the wholesaler picked for the stock department,
+    // its lines matched by the wholesaler's item code; the items matching no medicine listed.
+    void PopupMenu1_SK_CKDClick();
+    // 参考[&K] 码上放心上游企业出库单: a bill the supplier reported to the trace platform, its
+    // elements matched by approval number and trace code; the missing medicines listed.
+    void PopupMenu1_UP_CKDClick();
+    // 导入[&I]: the sheet's rows through the import dialog (key "SHD"), every line with a code
+    // completed from its medicine; nothing when no row came.
+    void tbImportClick();
+    // The medicine picker (command 402) under the GSP rule, with only the supplier required and
+    // no options; each code in mode 1.
+    void PickMedicinesClick() override;
+
     // Lines were copied from a purchase order since the number box last changed; under GspCheck
     // hand entry waits for it. Only that copy source sets it.
     bool LinesFromSource = false;
@@ -74,8 +91,20 @@ protected:
     void writeHeader() override;
     void refreshControls() override;
     QString exportTitle() const override;
+    // Hand entry (typed, scanned, picked) waits under GspCheck for a copy from an order.
+    bool lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell) override;
+    // The code cell: a trace code (20 characters or more) in mode 5 with the platform's batch,
+    // other text in mode 2; a batch kept only on an "A" line, an expiry only with a shelf life.
+    bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
+    // A production or expiry date fills the other from the shelf life.
+    void lineFieldChanged(int row, const QString& field) override;
 
 private:
+    // The GSP rule of hand entry: true after its message.
+    bool gspRefuses();
+    // An open, unapproved receipt (with a department when asked: else the box gets the focus),
+    // its header written.
+    bool fillStarts(bool needsDepartment);
     void showReceiptHeader();
 };
 

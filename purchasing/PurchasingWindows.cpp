@@ -6,6 +6,7 @@
 #include "CX_YY_CKDForm.h"
 #include "CG_SHDForm.h"
 #include "CG_THDForm.h"
+#include "CX_SK_CKDForm.h"
 #include "PurchaseKinds.h"
 #include "QC_KCDForm.h"
 
@@ -17,6 +18,7 @@
 
 void RegisterPurchasingWindows()
 {
+    purchasing::RegisterUpstreamBillPickers();
     WindowRegistry::Register(QStringLiteral("TFormCG_DHD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_DHD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_SHD"),

@@ -80,12 +80,13 @@ int CopySourceLines(QWidget* owner, GoodsDocument& doc, const CopySource& source
         doc.calcEnabled = false;
         bool busy = false;
         SyncPackageQuantity(QStringLiteral("SL"), line, settings.QtyDecimals, busy);
-        drug.Open(QStringLiteral("select SSXK,PFJ,LSJ,HYJ,CCTJ,HWBH,YXFL,YBBM,JG_FLAG from BM_YP where BM=:bm"),
+        drug.Open(QStringLiteral("select SSXK,PFJ,LSJ,HYJ,CCTJ,HWBH,YXFL,YBBM,JG_FLAG,GHSBM,GHSMC from BM_YP where BM=:bm"),
                   {{QStringLiteral("bm"), lines.value(row, QStringLiteral("YPBM"))}});
         if (drug.count() > 0) {
             for (const char* column : {"SSXK", "YXFL", "YBBM"})
                 copyColumn(drug, 0, lines, row, QLatin1String(column));
-            lines.setValue(row, QStringLiteral("JG"), drug.value(0, QStringLiteral("JG_FLAG")));
+            if (lines.columnIndex(QStringLiteral("JG")) >= 0)
+                lines.setValue(row, QStringLiteral("JG"), drug.value(0, QStringLiteral("JG_FLAG")));
         }
         if (step)
             step(row, from, s, drug);

@@ -28,7 +28,7 @@ void ReadSourceLines(db::Connection& c, const CopySource& source, const QString&
 
 // What the document's window does for each copied line after the shared steps: the line, the
 // source's lines and row, and the medicine (BM_YP: SSXK, PFJ, LSJ, HYJ, CCTJ, HWBH, YXFL, YBBM,
-// JG_FLAG; no row when unknown).
+// JG_FLAG, GHSBM, GHSMC; no row when unknown).
 using CopyLineStep = std::function<void(int row, const RowSet& sourceLines, int sourceRow, const RowSet& drug)>;
 
 // A bulk fill's recalculation guard: off while the lines are filled, on again however it ends.
@@ -50,7 +50,7 @@ int LineToFill(GoodsDocument& doc, int& row);
 // Copies every source line, in order, into the document with the recalculation guard off: the
 // empty current line first ('row' in and out: the line to fill next), else a line appended; the
 // line's columns from the source, SL from the quantity column, the amounts recomputed from SL,
-// packages, the medicine's SSXK, YXFL, YBBM and JG_FLAG as JG, then 'step'. The guard is back on
+// packages, the medicine's SSXK, YXFL, YBBM and JG_FLAG as JG (those the lines have), then 'step'. The guard is back on
 // afterwards; a database error propagates with the lines copied so far kept, unsaved. The number
 // of lines copied.
 int CopySourceLines(QWidget* owner, GoodsDocument& doc, const CopySource& source, const RowSet& sourceLines, int& row,

@@ -463,8 +463,9 @@ TEST_P(ReceiptFormTest, RejectionReportAndCopySourcesWaitForTheirWindows)
         EXPECT_FALSE(w->btJSBG->isEnabled());
         EXPECT_FALSE(w->SkServerAvailable);
         EXPECT_FALSE(w->PopupMenu1_SK_CKD->isEnabled()) << "no wholesaler address";
-        EXPECT_FALSE(w->PopupMenu1_DHD->isEnabled());
-        EXPECT_FALSE(w->tbImport->isEnabled());
+        EXPECT_EQ(w->PopupMenu1_UP_CKD->isEnabled(), Pickers::Has("TFormCX_UperBill")) << "with its picker";
+        EXPECT_TRUE(w->PopupMenu1_DHD->isEnabled());
+        EXPECT_TRUE(w->tbImport->isEnabled());
         w->btJSBGClick();  // inert
     }
     dm->IniDefault->WriteString("SK", "ServerAddr", "sk.test");
