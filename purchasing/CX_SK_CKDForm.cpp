@@ -38,7 +38,7 @@ QString member(const QJsonObject& o, const char* name)
 
 }  // namespace
 
-TUpstreamBillPicker::TUpstreamBillPicker(QWidget* owner, TFormDM& dm, const QString& caption, QList<Field> fields)
+TOutboundBillPicker::TOutboundBillPicker(QWidget* owner, TFormDM& dm, const QString& caption, QList<Field> fields)
     : QDialog(owner), dm_(dm), fields_(std::move(fields)), list_(std::make_unique<RowSet>(dm.MainConnection))
 {
     setWindowTitle(caption);
@@ -105,9 +105,9 @@ TUpstreamBillPicker::TUpstreamBillPicker(QWidget* owner, TFormDM& dm, const QStr
     resize(720, 420);
 }
 
-TUpstreamBillPicker::~TUpstreamBillPicker() = default;
+TOutboundBillPicker::~TOutboundBillPicker() = default;
 
-void TUpstreamBillPicker::btHZClick()
+void TOutboundBillPicker::btHZClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<QJsonArray> bills;
@@ -128,7 +128,7 @@ void TUpstreamBillPicker::btHZClick()
         fill({});
 }
 
-void TUpstreamBillPicker::fill(const QJsonArray& bills)
+void TOutboundBillPicker::fill(const QJsonArray& bills)
 {
     // A second fetch replaces the rows; equal dates go by bill number.
     QList<QJsonObject> rows;
@@ -151,7 +151,7 @@ void TUpstreamBillPicker::fill(const QJsonArray& bills)
         DBGridEh1->view()->setCurrentIndex(model_->index(0, 0));
 }
 
-void TUpstreamBillPicker::btOKClick()
+void TOutboundBillPicker::btOKClick()
 {
     const int row = DBGridEh1->view()->currentIndex().row();
     if (list_->count() == 0)
@@ -160,7 +160,7 @@ void TUpstreamBillPicker::btOKClick()
         accept();
 }
 
-void TUpstreamBillPicker::keyPressEvent(QKeyEvent* event)
+void TOutboundBillPicker::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & Qt::ControlModifier)) {
@@ -175,7 +175,7 @@ void TUpstreamBillPicker::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool TUpstreamBillPicker::eventFilter(QObject* watched, QEvent* event)
+bool TOutboundBillPicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -190,7 +190,7 @@ bool TUpstreamBillPicker::eventFilter(QObject* watched, QEvent* event)
 // ---- The wholesaler's bills ----
 
 TFormCX_SK_CKD::TFormCX_SK_CKD(QWidget* owner, TFormDM& dm, const QString& dept)
-    : TUpstreamBillPicker(owner, dm, QStringLiteral("参考时空软件上游企业出库单"),
+    : TOutboundBillPicker(owner, dm, QStringLiteral("参考时空软件上游企业出库单"),
                           {{"RQ", "rq", u"单据日期", 50}, {"ID", "djbh", u"单据号码", 50}}),
       dept_(dept)
 {
@@ -231,7 +231,7 @@ private:
 
 }  // namespace
 
-void RegisterUpstreamBillPickers()
+void RegisterOutboundBillPickers()
 {
     Pickers::Register(QStringLiteral("TFormCX_SK_CKD"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
         if (!FormDM)

@@ -20,10 +20,10 @@ class TFormDM;
 
 namespace purchasing {
 
-class TUpstreamBillPicker : public QDialog {
+class TOutboundBillPicker : public QDialog {
     Q_OBJECT
 public:
-    ~TUpstreamBillPicker() override;
+    ~TOutboundBillPicker() override;
 
     void btHZClick();
     void btOKClick();
@@ -44,7 +44,7 @@ protected:
         const char16_t* caption;
         int width;
     };
-    TUpstreamBillPicker(QWidget* owner, TFormDM& dm, const QString& caption, QList<Field> fields);
+    TOutboundBillPicker(QWidget* owner, TFormDM& dm, const QString& caption, QList<Field> fields);
     // The bills of the range; nothing: the list is left as fetch() says.
     virtual std::optional<QJsonArray> fetch() = 0;
     // Whether an empty answer empties the list.
@@ -65,7 +65,7 @@ private:
 };
 
 // "参考时空软件上游企业出库单": GetSkBills for the department (the caller's stock department).
-class TFormCX_SK_CKD : public TUpstreamBillPicker {
+class TFormCX_SK_CKD : public TOutboundBillPicker {
     Q_OBJECT
 public:
     TFormCX_SK_CKD(QWidget* owner, TFormDM& dm, const QString& dept);
@@ -82,6 +82,6 @@ private:
 
 // Both pickers in the picker registry: "TFormCX_SK_CKD" (argument "Dept"; result "ID") and
 // "TFormCX_UperBill" (argument "SupplierId"; results "BillNo", "FromUserId").
-void RegisterUpstreamBillPickers();
+void RegisterOutboundBillPickers();
 
 }  // namespace purchasing

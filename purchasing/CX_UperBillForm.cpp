@@ -8,7 +8,7 @@
 namespace purchasing {
 
 TFormCX_UperBill::TFormCX_UperBill(QWidget* owner, TFormDM& dm, const QString& supplierId)
-    : TUpstreamBillPicker(owner, dm, QStringLiteral("<<码上放心>>上游企业出库单"),
+    : TOutboundBillPicker(owner, dm, QStringLiteral("<<码上放心>>上游企业出库单"),
                           {{"bill_date", "bill_date", u"单据日期", 20},
                            {"bill_no", "bill_no", u"单据号码", 30},
                            {"from_user_name", "from_user_name", u"发货单位名称", 50},

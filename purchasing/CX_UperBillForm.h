@@ -6,7 +6,7 @@
 
 namespace purchasing {
 
-class TFormCX_UperBill : public TUpstreamBillPicker {
+class TFormCX_UperBill : public TOutboundBillPicker {
     Q_OBJECT
 public:
     // supplierId: the supplier's platform id (BM_WLDW.DWBH).

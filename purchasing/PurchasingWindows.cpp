@@ -37,7 +37,7 @@ void RegisterPurchasingWindows()
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_DHD"), [](QWidget* owner, const QString& id) {
         return purchasing::TFormCG_DHD::CreateForCheck(owner, *FormDM, id);
     });
-    purchasing::RegisterUpstreamBillPickers();
+    purchasing::RegisterOutboundBillPickers();
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : purchasing::PurchaseKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
