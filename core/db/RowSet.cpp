@@ -1586,7 +1586,7 @@ void RowSetModel::setCheckColumn(int column, bool check)
 
 QVariant RowSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || gone())
         return {};
     if (checkColumns_.contains(index.column())) {
         if (role == Qt::CheckStateRole) {
@@ -1610,6 +1610,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
 
 QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (gone())
+        return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < rows_.columns().size())
         return titles_.value(section, rows_.columns()[section].name);
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && isCalculated(section))
@@ -1619,6 +1621,8 @@ QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int r
 
 Qt::ItemFlags RowSetModel::flags(const QModelIndex& index) const
 {
+    if (gone())
+        return Qt::NoItemFlags;
     if (checkColumns_.contains(index.column()))
         return QAbstractTableModel::flags(index) | Qt::ItemIsUserCheckable;
     if (isCalculated(index.column()))
@@ -1637,7 +1641,7 @@ bool RowSetModel::setHeaderData(int section, Qt::Orientation orientation, const 
 
 bool RowSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || isCalculated(index.column()))
+    if (!index.isValid() || gone() || isCalculated(index.column()))
         return false;
     QVariant v = value;
     if (role == Qt::CheckStateRole && checkColumns_.contains(index.column()))

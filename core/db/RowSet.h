@@ -74,6 +74,8 @@ public:
     explicit RowSet(db::Connection& connection) : c_(connection) {}
     RowSet(const RowSet&) = delete;
     RowSet& operator=(const RowSet&) = delete;
+    // Expires when the set is destroyed (a set is never moved, so it lives exactly as long).
+    std::weak_ptr<const int> lifetime() const { return life_; }
 
     // Reads the rows. With a table the set can write back; its key columns default to the
     // catalogue's key (not-null) columns of that table.
@@ -320,12 +322,21 @@ Q_DECLARE_TYPEINFO(RowSet::Row, Q_RELOCATABLE_TYPE);
 class RowSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit RowSetModel(RowSet& rows, QObject* parent = nullptr) : QAbstractTableModel(parent), rows_(rows) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_.count(); }
+    explicit RowSetModel(RowSet& rows, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), rows_(rows), alive_(rows.lifetime())
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || gone() ? 0 : rows_.count();
+    }
     int columnCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(rows_.columns().size() + calculated_.size());
+        return parent.isValid() || gone() ? 0 : int(rows_.columns().size() + calculated_.size());
     }
+    // The set went before the model: a window's members die before the grids its base deletes,
+    // and a grid hidden then still asks its model.
+    bool gone() const { return alive_.expired(); }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -349,6 +360,7 @@ public:
 
 private:
     RowSet& rows_;
+    std::weak_ptr<const int> alive_;
     QList<QPair<QString, std::function<QVariant(int row)>>> calculated_;
     QMap<int, QString> titles_;
     QSet<int> checkColumns_;

@@ -384,3 +384,26 @@ TEST(DataGridCalculated, ShowsItsValueAsComputedAndIsNeverEdited)
     grid.sortByColumn(0);
     EXPECT_EQ(rows.value(0, "A").toString(), "a") << "the set's own columns still sort";
 }
+
+// A window's rows die with its members, before the grids its base deletes: the grid, hidden then,
+// still asks its model, which must answer "nothing" rather than read the freed rows.
+TEST(DataGridModel, ASetGoneBeforeItsGridReadsAsEmpty)
+{
+    db::Connection none;
+    auto rows = std::make_unique<RowSet>(none);
+    rows->AddColumn(RowSet::Column{QStringLiteral("A"), "varchar"});
+    for (int r = 0; r < 3; ++r)
+        rows->setValue(rows->Append(), 0, QStringLiteral("x"));
+    RowSetModel model(*rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.show();
+    ASSERT_EQ(model.rowCount(), 3);
+    rows.reset();
+    EXPECT_TRUE(model.gone());
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::DisplayRole).isValid());
+    grid.hide();
+    QCoreApplication::processEvents();
+}
