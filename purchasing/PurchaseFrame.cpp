@@ -213,8 +213,9 @@ bool TPurchaseDocumentForm::lineTextEntered(int row, const QString& field, const
 void TPurchaseDocumentForm::enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter)
 {
     for (int i = 0; i < codes.size(); ++i) {
+        // Every chosen code is tried; one that enters nothing leaves its line for the next.
         if (!enter(codes[i]) || i + 1 == codes.size())
-            break;
+            continue;
         const int row = doc_->InsertLine(currentLine() + 1);
         linesReset();
         setCurrentLine(row, QStringLiteral("YPBM"));

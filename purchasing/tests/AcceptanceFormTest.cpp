@@ -252,6 +252,15 @@ TEST_P(AcceptanceFormTest, EntryModesTheFilledLineAndTheScanningBox)
     EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
     EXPECT_EQ(line(*w, 1, "YPBM").toString(), "Y2");
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    // A chosen code that enters nothing stops none of the others; its line takes the next one.
+    drugs.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y1", "NOPE", "Y2"}; };
+    open(*w, "N4");
+    prompter.clear();
+    w->PickMedicinesClick();
+    ASSERT_EQ(lines(*w).count(), 2) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(line(*w, 0, "YPBM").toString(), "Y1");
+    EXPECT_EQ(line(*w, 1, "YPBM").toString(), "Y2");
 }
 
 TEST_P(AcceptanceFormTest, EnterInTheScanningBoxEntersItsTextInsteadOfMovingOn)

@@ -129,7 +129,8 @@ TEST_P(FirstRedemptionTest, ANewSetRedeemsAMembersPointsAndUndoesIt)
             QTest::keyClick(f.cbBM, Qt::Key_Down);
         f.cbJBR->setFocus();
         QTest::keyClick(f.cbJBR, Qt::Key_Down);
-        QTest::keyClick(focused(), Qt::Key_T, Qt::AltModifier);
+        // Approved by the shipped hot key (F9), taken back by the button's letter.
+        QTest::keyClick(focused(), Qt::Key_F9);
         QCoreApplication::processEvents();
         approvedLeft = f.DBEdit_SYJF->text();
         QTest::keyClick(focused(), Qt::Key_Q, Qt::AltModifier);
