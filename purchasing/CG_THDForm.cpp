@@ -43,22 +43,16 @@ const QString kSection = QStringLiteral("THD");
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 void warn(QWidget* owner, const QString& message) { MsgBox(owner, message, kHint, mb::IconWarning); }
-
-QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 }  // namespace
 
 TFormCG_THD::TFormCG_THD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), asTab,
-                            Departments::WithClinicSections),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+    : TSettledPurchaseForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), asTab)
 {
     build();
 }
 
 TFormCG_THD::TFormCG_THD(QWidget* owner, TFormDM& dm, const QString& reviewId)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), false,
-                            Departments::WithClinicSections),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+    : TSettledPurchaseForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), false)
 {
     ReviewMode = true;
     build();
@@ -83,12 +77,7 @@ TFormCG_THD* TFormCG_THD::CreateForCheck(QWidget* owner, TFormDM& dm, const QStr
     return new TFormCG_THD(owner, dm, id);
 }
 
-TFormCG_THD::~TFormCG_THD()
-{
-    // A box that has the focus ends its editing as it goes, after the document it checks.
-    for (QObject* box : std::initializer_list<QObject*>{DBEdit_XS, DBEdit_TJ})
-        box->disconnect(this);
-}
+TFormCG_THD::~TFormCG_THD() = default;
 
 void TFormCG_THD::build()
 {
@@ -112,25 +101,8 @@ void TFormCG_THD::build()
                   QStringLiteral("ZKJE"), QStringLiteral("JS"), QStringLiteral("SS")};
 
     // Header: collection term, invoice, balances.
-    DBComboBox_QX = new QComboBox;
-    DBComboBox_QX->setObjectName(QStringLiteral("DBComboBox_QX"));
-    DBComboBox_QX->setEditable(true);
-    DBComboBox_QX->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
-                             QStringLiteral("360")});
-    DBComboBox_QX->setCurrentIndex(-1);
-    addHeaderField(2, 2, QStringLiteral("收款期限："), DBComboBox_QX, 9);
+    DBComboBox_QX = buildInvoiceFields(QStringLiteral("收款期限："), QStringLiteral("SKQX"));
     header()->addWidget(new QLabel(QStringLiteral("天"), headerPanel), 2, 6);
-    ComboBox_PJLX = new QComboBox;
-    ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
-    ComboBox_PJLX->addItems(GetInvoiceTypes().split(QLatin1Char(',')));
-    Edit_PJHM = new QLineEdit;
-    Edit_PJHM->setObjectName(QStringLiteral("Edit_PJHM"));
-    Edit_PJHM->setMaxLength(255);
-    addHeaderField(3, 1, QStringLiteral("票据类型："), ComboBox_PJLX, 0);
-    addHeaderField(3, 2, QStringLiteral("票据号码："), Edit_PJHM, 0);
-    stYUFYE = addBalanceField(4, 0, "stYUFYE", QStringLiteral("预付余额"));
-    stYINFYE = addBalanceField(4, 1, "stYINFYE", QStringLiteral("应付余额"));
-    stYINSYE = addBalanceField(4, 2, "stYINSYE", QStringLiteral("应收余额"));
 
     // The line bar: the reference to a stock-in comes with the copy.
     tbCK = new QToolButton(navigator);
@@ -235,47 +207,12 @@ void TFormCG_THD::build()
     connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
     connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
     connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
-    connect(CheckBox_Price, &QCheckBox::clicked, this, [this] {
-        if (doc_->isOpen() && !doc_->approved())
-            EnterSupplier(text(doc_->headerValue(QStringLiteral("DWBM"))), false);
-    });
-    connect(DBEdit_XS, &QLineEdit::editingFinished, this, [this] {
-        if (!doc_->isOpen() || doc_->approved() || hideCost_)
-            return;
-        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("本次现收"), 2}, DBEdit_XS->text(),
-                                           QStringLiteral("本次现收"));
-        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("XJS")).toDouble()) {
-            doc_->setHeaderValue(QStringLiteral("XJS"), *v);
-            PaidNowChanged();
-        }
-        showReturnHeader();
-    });
-    connect(DBEdit_TJ, &QLineEdit::editingFinished, this, [this] {
-        if (!doc_->isOpen() || doc_->approved() || DBEdit_TJ->isReadOnly())
-            return;
-        const auto v =
-            SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("调减"), 2}, DBEdit_TJ->text(), QStringLiteral("调减"));
-        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("TJE")).toDouble()) {
-            doc_->setHeaderValue(QStringLiteral("TJE"), *v);
-            documents::UpdateAmountsToSettle(*doc_);
-        }
-        showReturnHeader();
-    });
-    // Opening: no system log; the invoice type is the workstation's.
-    if (dm_.IniDefault) {
-        const int pjlx = dm_.IniDefault->ReadInteger(kSection, QStringLiteral("PJLX"), 0);
-        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
-    }
-    hideCost_ = dm_.Settings.HideCost;
+    useLastPriceBox(CheckBox_Price);
+    useAmountBoxes({DBEdit_YS, DBEdit_XS, DBEdit_TJ, DBEdit_HJ, QStringLiteral("本次现收")});
+    // Opening: no system log. Without the cost right the amount received is not typed either.
     if (hideCost_) {
         DBEdit_XS->setReadOnly(true);
         DBEdit_XS->setFocusPolicy(Qt::NoFocus);
-    }
-    if (CheckOtherRight(dm_, nullptr, QStringLiteral("JETJ"))) {
-        DBEdit_TJ->setReadOnly(true);
-        DBEdit_TJ->setFocusPolicy(Qt::NoFocus);
-        DBEdit_TJ->setProperty("Tag", 0);
-        DBEdit_TJ->setEnabled(false);
     }
     if (dm_.Settings.ALLOW_FKC)
         SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
@@ -300,85 +237,28 @@ void TFormCG_THD::build()
 
 void TFormCG_THD::documentLeft()
 {
+    TSettledPurchaseForm::documentLeft();
     LastTraceCode.clear();
-    stYUFYE->clear();
-    stYINFYE->clear();
-    stYINSYE->clear();
 }
 
 void TFormCG_THD::documentLoaded(GoodsDocument::LoadResult result)
 {
-    TGoodsDocumentForm::documentLoaded(result);
-    supplier_->Close();
-    if (result == GoodsDocument::LoadResult::Created) {
-        WholeDiscount = 100;
-        const bool calc = doc_->calcEnabled;
-        doc_->calcEnabled = false;
-        doc_->setHeaderValue(QStringLiteral("ZDZK"), 100);
-        doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
+    TSettledPurchaseForm::documentLoaded(result);
+    if (result == GoodsDocument::LoadResult::Created)
         for (int r = 0; r < methods_->count(); ++r)
             if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
                 doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
-        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
-        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
-        const QDateTime now = dm_.GetServerNow();
-        doc_->setHeaderValue(QStringLiteral("RQ"), now);
-        DateRQ->setDate(now.date());
-        doc_->calcEnabled = calc;
-        // The default supplier, silently: one that names nobody leaves the header as it is.
-        if (!EnterSupplier(dm_.Settings.DEFAULT_GHS, false))
-            departmentChanged(false, false);
-    } else if (doc_->isOpen()) {
-        const int pjlx = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt();
-        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
-        WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
-        showSupplier();
-        departmentChanged(false, false);
-    }
-    if (doc_->lines().count() > 0)
-        CalcTotals();
-    showHeader();
-    showReturnHeader();
     showReviewFields();
 }
 
-void TFormCG_THD::showSupplier()
+void TFormCG_THD::supplierEntered()
 {
-    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
-                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
-    ShowPartnerBalances();
+    doc_->setHeaderValue(QStringLiteral("SKQX"), supplier_->count() > 0 ? supplier_->value(0, QStringLiteral("XYTS")).toInt() : 0);
 }
 
-void TFormCG_THD::ShowPartnerBalances()
+void TFormCG_THD::showSettledHeader()
 {
-    stYUFYE->clear();
-    stYINFYE->clear();
-    stYINSYE->clear();
-    if (hideCost_ || supplier_->count() == 0)
-        return;
-    auto show = [this](QLabel* label, const char* column) {
-        const QString field = QString::fromLatin1(column);
-        const double v = supplier_->value(0, field).toDouble();
-        if (v != 0)
-            label->setText(QString::number(v, 'f', DecimalPlaces(supplier_->connection(), field)));
-    };
-    show(stYUFYE, "YUFYE");
-    show(stYINFYE, "YINFYE");
-    show(stYINSYE, "YINSYE");
-}
-
-void TFormCG_THD::showReturnHeader()
-{
-    const bool open = doc_->isOpen();
-    Edit_PJHM->setText(open ? text(doc_->headerValue(QStringLiteral("PJHM"))) : QString());
-    const QVariant qx = doc_->headerValue(QStringLiteral("SKQX"));
-    DBComboBox_QX->setCurrentText(qx.isNull() ? QString() : QString::number(qx.toInt()));
-    // Without the cost right the amounts show nothing.
-    DBEdit_YS->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("YJS"))));
-    DBEdit_XS->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("XJS"))));
-    DBEdit_HJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
-    DBEdit_TJ->setText(amountText(doc_->headerValue(QStringLiteral("TJE"))));
-    cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
+    TSettledPurchaseForm::showSettledHeader();
     showMakers();
 }
 
@@ -388,39 +268,17 @@ void TFormCG_THD::showMakers()
     DBEdit_SHR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
-void TFormCG_THD::writeHeader()
-{
-    TPurchaseDocumentForm::writeHeader();
-    if (!doc_->isOpen())
-        return;
-    auto put = [this](const char* column, const QVariant& value) {
-        const QString c = QString::fromLatin1(column);
-        if (doc_->headerValue(c) != value)
-            doc_->setHeaderValue(c, value);
-    };
-    put("PJLX", QString::number(std::max(0, ComboBox_PJLX->currentIndex())));
-    put("PJHM", Edit_PJHM->text());
-    if (!doc_->approved()) {
-        bool ok = false;
-        const int days = DBComboBox_QX->currentText().trimmed().toInt(&ok);
-        if (ok && (doc_->headerValue(QStringLiteral("SKQX")).isNull() || doc_->headerValue(QStringLiteral("SKQX")).toInt() != days))
-            doc_->setHeaderValue(QStringLiteral("SKQX"), days);
-    }
-}
-
 void TFormCG_THD::refreshControls()
 {
-    TPurchaseDocumentForm::refreshControls();
+    TSettledPurchaseForm::refreshControls();
     const bool open = doc_->isOpen();
     const bool approved = open && doc_->approved();
-    btAssignJE->setEnabled(open && !approved);
     // The footer's amounts follow the state as the header does (调减 stays off without its right).
     DBEdit_XS->setEnabled(open && !approved);
     cbJSFS->setEnabled(open && !approved);
     DBEdit_TJ->setEnabled(open && !approved && DBEdit_TJ->property("Tag").toInt() != 0);
-    // The scanning box comes with scanning.
-    Edit_Codebar->setEnabled(false);
-    btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
+    Edit_Codebar->setEnabled(open && !approved && !ReviewMode);
+    // The review view prints where the window shows the voucher.
     btDYPZ->setEnabled(approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
     // Under GSP a return is approved in the approval centre only.
     if (declaration().review.approvalCentreUnderGsp && dm_.Settings.GspCheck && !ReviewMode) {
@@ -438,22 +296,6 @@ void TFormCG_THD::refreshControls()
     showMakers();
 }
 
-void TFormCG_THD::focusHeaderField(const QString& column)
-{
-    if (column == QLatin1String("JSFSBM"))
-        cbJSFS->setFocus();
-    else
-        TPurchaseDocumentForm::focusHeaderField(column);
-}
-
-QString TFormCG_THD::exportTitle() const { return dm_.Settings.DWMC + windowTitle(); }
-
-QString TFormCG_THD::pictureDepartment() const { return entry_->stockDept; }
-
-QString TFormCG_THD::stockDepartment() const { return entry_->stockDept; }
-
-void TFormCG_THD::btJSLCClick() { showSettlementHistory(); }
-
 void TFormCG_THD::btDYPZClick()
 {
     // The review view prints the return instead.
@@ -466,13 +308,13 @@ void TFormCG_THD::btDYPZClick()
 void TFormCG_THD::btOKClick()
 {
     if (btOK->isEnabled())
-        TPurchaseDocumentForm::btOKClick();
+        TSettledPurchaseForm::btOKClick();
 }
 
 void TFormCG_THD::btNotOKClick()
 {
     if (btNotOK->isEnabled())
-        TPurchaseDocumentForm::btNotOKClick();
+        TSettledPurchaseForm::btNotOKClick();
 }
 
 void TFormCG_THD::closeEvent(QCloseEvent* event)
@@ -485,96 +327,12 @@ void TFormCG_THD::closeEvent(QCloseEvent* event)
             doc_->Save(DocSaveMode::Print, this);
         doc_->Close();
     }
-    TPurchaseDocumentForm::closeEvent(event);
+    TSettledPurchaseForm::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (dm_.IniDefault)
-        dm_.IniDefault->WriteInteger(kSection, QStringLiteral("PJLX"), ComboBox_PJLX->currentIndex());
+    writeInvoiceType();
     supplier_->Close();
     methods_->Close();
-}
-
-bool TFormCG_THD::EnterSupplier(const QString& code, bool typed)
-{
-    if (code.trimmed().isEmpty() || !doc_->isOpen())
-        return false;
-    const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
-    const PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
-    if (outcome != PurchaseEntry::Outcome::Entered) {
-        if (typed)
-            Edit_DWBM->setFocus();
-        showHeader();
-        return false;
-    }
-    showSupplier();
-    doc_->setHeaderValue(QStringLiteral("SKQX"),
-                         supplier_->count() > 0 ? supplier_->value(0, QStringLiteral("XYTS")).toInt() : 0);
-    departmentChanged(text(doc_->headerValue(QStringLiteral("BMBM"))) != before, false);
-    if (CheckBox_Price->isChecked() && doc_->lines().count() > 0)
-        repriceLines();
-    showHeader();
-    showReturnHeader();
-    return true;
-}
-
-bool TFormCG_THD::supplierTyped(const QString& typed) { return EnterSupplier(typed, true); }
-
-void TFormCG_THD::btTSClick()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    QString code, name;
-    if (PickPartner(code, name, QStringLiteral("GHS")))
-        EnterSupplier(code, false);
-}
-
-void TFormCG_THD::cbBMChange()
-{
-    if (!doc_->isOpen())
-        return;
-    const QString code = cbBM->currentData().toString();
-    if (code.isEmpty())
-        return;
-    if (!doc_->approved()) {
-        if (code == text(doc_->headerValue(QStringLiteral("BMBM"))))
-            return;
-        doc_->setHeaderValue(QStringLiteral("BMBM"), code);
-        departmentChanged(true, true);
-    } else {
-        // Viewing: the stock department of the chosen department, nothing written.
-        entry_->stockDept = code;
-        ResolveStockDepartment(dm_, entry_->stockDept);
-        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, entry_->stockDept, QString());
-    }
-    showHeader();
-}
-
-void TFormCG_THD::departmentChanged(bool refill, bool clearHandler)
-{
-    entry_->DepartmentChanged(departments_.get(), buyers_.get(), clearHandler);
-    const QString stock = entry_->stockDept;
-    DefaultWarehouse.clear();
-    DefaultWarehouseName.clear();
-    if (!stock.isEmpty())
-        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, stock, QString());
-    SetWarehouseColumnsVisible(grid(), true);
-    if (!refill)
-        return;
-    LastWarehouse.clear();
-    LastWarehouseName.clear();
-    fillLinesWarehouse(stock);
-}
-
-void TFormCG_THD::WholeDiscountChanged()
-{
-    if (!doc_->isOpen())
-        return;
-    WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
-    if (!ApplyWholeDiscount(*doc_, this))
-        return;
-    refreshFooters();
-    showReturnHeader();
-    linesReset();
 }
 
 void TFormCG_THD::repriceLines()
@@ -588,53 +346,7 @@ void TFormCG_THD::repriceLines()
     setCurrentLine(current);
 }
 
-double TFormCG_THD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
-
 // ---- Settlement ----
-
-void TFormCG_THD::SettlementMethodChosen()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    const QString code = cbJSFS->currentData().toString();
-    int m = -1;
-    for (int r = 0; r < methods_->count(); ++r)
-        if (text(methods_->value(r, QStringLiteral("BM"))) == code)
-            m = r;
-    if (code.isEmpty() || m < 0)
-        return;
-    doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
-    doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
-    const bool several = documents::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
-                                                         cbJSFS->currentText(), doc_->headerValue(QStringLiteral("XJS")));
-    btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
-    showReturnHeader();
-}
-
-void TFormCG_THD::PaidNowChanged()
-{
-    if (allocating || !doc_->isOpen())
-        return;
-    documents::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
-    documents::UpdateAmountsToSettle(*doc_);
-}
-
-void TFormCG_THD::btAssignJEClick()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    const QString code = cbJSFS->currentData().toString();
-    bool several = false;
-    for (int r = 0; r < methods_->count(); ++r)
-        several = several || (text(methods_->value(r, QStringLiteral("BM"))) == code &&
-                              methods_->value(r, QStringLiteral("LX")).toInt() == 9);
-    if (!several)
-        return;
-    allocating = true;
-    AssignSettlementAmounts(this, doc_->header(), settlementLines(), nullptr, *methods_, QStringLiteral("THD"), QString());
-    allocating = false;
-    showReturnHeader();
-}
 
 // ---- Lines ----
 
@@ -779,25 +491,6 @@ bool TFormCG_THD::splitQuantity(int row, const QString& typed)
     return true;
 }
 
-void TFormCG_THD::typedWarehouse(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    RowSet found(dm_.MainConnection);
-    found.Open(QStringLiteral("select BM, MC from BM_CK where BM=:ck and BMBM=:bm and QY_FLAG=:qy"),
-               {{QStringLiteral("ck"), typed}, {QStringLiteral("bm"), entry_->stockDept}, {QStringLiteral("qy"), QStringLiteral("T")}});
-    QString code, name;
-    if (found.count() > 0) {
-        code = text(found.value(0, QStringLiteral("BM")));
-        name = text(found.value(0, QStringLiteral("MC")));
-    } else if (!PickWarehouse(code, name, entry_->stockDept)) {
-        return;
-    }
-    lines.setValue(row, QStringLiteral("CKBM"), code);
-    lines.setValue(row, QStringLiteral("CKMC"), name);
-    lineFieldChanged(row, QStringLiteral("CKMC"));
-    lineUpdated(row);
-}
-
 void TFormCG_THD::typedTraceCode(const QString& code)
 {
     LastTraceCode = code.trimmed();
@@ -853,7 +546,7 @@ bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant&
             return false;
         if (splitQuantity(row, typed))
             return false;
-        return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+        return TSettledPurchaseForm::lineTextEntered(row, field, value);
     }
     if (field == QLatin1String("YXQZ"))
         return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
@@ -862,45 +555,12 @@ bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant&
             typedWarehouse(row, typed);
         return false;
     }
-    return TPurchaseDocumentForm::lineTextEntered(row, field, value);
-}
-
-void TFormCG_THD::lineFieldChanged(int row, const QString& field)
-{
-    if (stockedLineFieldChanged(row, field))
-        return;
-    TPurchaseDocumentForm::lineFieldChanged(row, field);
-    CalcTotals();
-}
-
-void TFormCG_THD::lineRemoving(int row)
-{
-    // The line's trace codes go with it.
-    removeLineTraceCodes(row, traceCodes());
-}
-
-void TFormCG_THD::linesChanged() { CalcTotals(); }
-
-void TFormCG_THD::CalcTotals()
-{
-    if (!doc_->isOpen())
-        return;
-    CalcStockInTotals(*doc_, this);
-    refreshFooters();
-    showReturnHeader();
+    return TSettledPurchaseForm::lineTextEntered(row, field, value);
 }
 
 void TFormCG_THD::refreshFooters()
 {
-    for (const QString& field : sumColumns) {
-        const int g = grid().columnOf(field);
-        if (g < 0)
-            continue;
-        const double sum = FooterSum(doc_->lines(), field, dm_.Settings.PriceDecimals);
-        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
-        grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
-    }
-    grid().refreshFooter();
+    TSettledPurchaseForm::refreshFooters();
     showReviewFields();
 }
 
@@ -973,21 +633,11 @@ bool TFormCG_THD::RunCommand(int command)
             setCurrentLine(currentLine(), QStringLiteral("SL"));
             TraceCodesClick();
             return true;
-        case 406: {
-            QString value = text(doc_->headerValue(QStringLiteral("ZDZK")));
-            if (InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value)) {
-                bool ok = false;
-                const double n = value.trimmed().toDouble(&ok);
-                doc_->setHeaderValue(QStringLiteral("ZDZK"), ok ? RoundAmountChecked(this, QStringLiteral("整单折扣"), n) : 100.0);
-                WholeDiscountChanged();
-            }
-            return true;
-        }
         default:
             break;
         }
     }
-    return TPurchaseDocumentForm::RunCommand(command);
+    return TSettledPurchaseForm::RunCommand(command);
 }
 
 }  // namespace purchasing
