@@ -19,6 +19,8 @@
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
 #include "ui/InputQueryText.h"
+#include "ui/MsgUtils.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -108,14 +110,14 @@ void TFormCG_THD::build()
     tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
-    tbCK->setEnabled(false);
     navigator->addWidget(tbCK);
+    connect(tbCK, &QToolButton::clicked, this, [this] { tbCKClick(); });
 
-    // The barcode bar: the scanning box (off until scanning), the current line's name, the price box.
+    // The barcode bar: the scanning box, the current line's name, the price box.
     Edit_Codebar = new QLineEdit;
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
     addHeaderField(5, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
-    Edit_Codebar->setEnabled(false);
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarEnter(); });
     header()->addWidget(lineNameBox(QStringLiteral("DBEdit_YPMC")), 5, 2, 1, 2);
     CheckBox_Price = new QCheckBox(QStringLiteral("使用当前供货商最近一次供货价格"), headerPanel);
     CheckBox_Price->setObjectName(QStringLiteral("CheckBox_Price"));
@@ -195,6 +197,16 @@ void TFormCG_THD::build()
     DBEdit_FHR2->setReadOnly(true);
     DBEdit_FHR2->setProperty("Tag", 9);
     review->addWidget(DBEdit_FHR2);
+    btSign = new QPushButton(QStringLiteral("签字"), Panel_FH);
+    btSign->setObjectName(QStringLiteral("btSign"));
+    btAllPassed = new QPushButton(QStringLiteral("全部合格"), Panel_FH);
+    btAllPassed->setObjectName(QStringLiteral("btAllPassed"));
+    for (QPushButton* b : {btSign, btAllPassed}) {
+        b->setProperty("Tag", 9);
+        review->addWidget(b);
+    }
+    connect(btSign, &QPushButton::clicked, this, [this] { btSignClick(); });
+    connect(btAllPassed, &QPushButton::clicked, this, [this] { btAllPassedClick(); });
     review->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->addWidget(Panel_FH);
     Panel_FH->hide();
@@ -221,6 +233,12 @@ void TFormCG_THD::build()
     checks.traceCodesRequired = dm_.Settings.JG_NEED;
     checks.reviewMode = [this] { return ReviewMode; };
     UsePurchaseReturnChecks(doc_->kind(), std::move(checks));
+    // Without GSP review a new line is judged fit the day it is made; under it the reviewer judges.
+    TFormDM* session = &dm_;
+    doc_->kind().lineDefaults = [session](GoodsDocument& doc, int row) {
+        if (!session->Settings.GspCheck)
+            PassReturnLineReview(doc.lines(), row, session->SessionDate);
+    };
     PurchaseReturnRules rules = MakePurchaseReturnRules(dm_.Settings);
     TFormDM* dm = &dm_;
     rules.insurance = [dm] { return dm->Insurance(); };
@@ -293,6 +311,10 @@ void TFormCG_THD::refreshControls()
     }
     for (QComboBox* box : {DBComboBox_BZQK, DBComboBox_ZLZK, DBComboBox_FHJL})
         box->setEnabled(open && !approved);
+    btAllPassed->setEnabled(open && !approved);
+    // The signature needs its dialog.
+    btSign->setEnabled(open && !approved && WindowRegistry::Has(QStringLiteral("TFormSign")));
+    tbCK->setEnabled(open && !approved && !ReviewMode);
     showMakers();
 }
 
@@ -602,9 +624,94 @@ void TFormCG_THD::reviewFieldChosen(QComboBox* box, const QString& field)
     const int row = currentLine();
     if (!doc_->isOpen() || doc_->approved() || row < 0)
         return;
-    if (text(doc_->lines().value(row, field)) != box->currentText())
+    if (text(doc_->lines().value(row, field)) != box->currentText()) {
         doc_->lines().setValue(row, field, box->currentText());
+        // A changed conclusion dates the review.
+        if (field == QLatin1String("FHJL"))
+            doc_->lines().setValue(row, QStringLiteral("FHRQ"), QDateTime(dm_.SessionDate, QTime(0, 0)));
+    }
     lineUpdated(row);
+}
+
+void TFormCG_THD::btSignClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= doc_->lines().count())
+        return;
+    QString code, name;
+    if (ShowSignDialog(code, name, entry_->stockDept, QStringLiteral("复核岗"), this))
+        return;
+    doc_->lines().setValue(row, QStringLiteral("FHR2"), name);
+    lineUpdated(row);
+    showReviewFields();
+}
+
+void TFormCG_THD::btAllPassedClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    RowSet& lines = doc_->lines();
+    for (int r = lines.count() - 1; r >= 0; --r)
+        PassReturnLineReview(lines, r, dm_.SessionDate);
+    linesReset();
+    showReviewFields();
+}
+
+// ---- Copy from a stock-in and scanning ----
+
+void TFormCG_THD::tbCKClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || ReviewMode)
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    writeHeader();
+    const CopySource* source = StockInKind().copySource(RefSource::RKD);
+    const RefPickResult chosen = PickReferenceDocument(
+        this, RefPickRequest{entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), RefSource::RKD,
+                             source ? source->columns : QList<RefColumn>{}, RefPickMode::Plain});
+    // Cancelled: the return names no stock-in.
+    doc_->setHeaderValue(QStringLiteral("ID_RKD"), chosen.chosenId);
+    if (chosen.chosenId.isEmpty())
+        return;
+    int row = currentLine();
+    int copied = 0;
+    try {
+        copied = CopyStockInIntoReturn(lineContext(), *doc_, chosen.chosenId, row);
+    } catch (const db::DbError& e) {
+        // What was copied stays, unsaved.
+        linesReset();
+        CalcTotals();
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), kHint, mb::IconWarning);
+        return;
+    }
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    CalcTotals();
+}
+
+void TFormCG_THD::Edit_CodebarEnter()
+{
+    if (!doc_->isOpen())
+        return;
+    ScanHandlers scan;
+    for (int r = 0; r < methods_->count(); ++r)
+        scan.steps.settlementCodes << text(methods_->value(r, QStringLiteral("BM")));
+    scan.settlementCode = [this, &scan](int codeRow) {
+        if (doc_->approved())
+            return;
+        cbJSFS->setCurrentIndex(cbJSFS->findData(scan.steps.settlementCodes[codeRow]));
+        SettlementMethodChosen();
+    };
+    const bool entered = enterScan(
+        Edit_Codebar->text(), [this](const QString& code) { typedTraceCode(code); },
+        [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); }, scan);
+    Edit_Codebar->clear();
+    if (!entered)
+        FocusNextControl(this, Edit_Codebar);
 }
 
 // ---- Hot keys ----

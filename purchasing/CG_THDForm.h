@@ -47,6 +47,17 @@ public:
     // The quantity column's button (command 405): the line's outgoing trace codes.
     void TraceCodesClick();
     void btDYPZClick() override;
+    // 参考: the lines of an approved stock-in of the stock department (and supplier), chosen in the
+    // reference-document picker, appended (the empty current line first); ID_RKD names it.
+    void tbCKClick();
+    // Enter in the scanning box: a quantity or price for the current line, a settlement method, a
+    // trace code (its incoming record's batch, else the platform's), an extra barcode's medicine
+    // or a text searched; the box is emptied after every entry.
+    void Edit_CodebarEnter();
+    // The review panel: the current line signed by a reviewer of the stock department (FHR2); every
+    // line judged fit.
+    void btSignClick();
+    void btAllPassedClick();
     void btOKClick() override;
     void btNotOKClick() override;
 
@@ -68,6 +79,8 @@ public:
     QComboBox* DBComboBox_ZLZK;
     QComboBox* DBComboBox_FHJL;
     QLineEdit* DBEdit_FHR2;
+    QPushButton* btSign;
+    QPushButton* btAllPassed;
     QLineEdit* DBEdit_ZDR;
     QLineEdit* DBEdit_SHR;
 
