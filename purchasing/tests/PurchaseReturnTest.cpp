@@ -1,3 +1,4 @@
+#include "BillPages.h"
 #include "BuyerLogin.h"
 #include "CG_THDForm.h"
 #include "PurchaseReturnLines.h"
@@ -14,6 +15,7 @@
 #include "lists/RefDocumentQuery.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -841,6 +843,53 @@ TEST_P(PurchaseReturnTest, SettlementMethods)
     EXPECT_EQ(js.value(0, "JSJE").toDouble(), 10) << "the amount received on it";
     w->btAssignJEClick();
     EXPECT_EQ(allocation.runs, 1) << "one method: nothing to allocate";
+}
+
+// Printing: seven rows a page when the format says 0, each page's subtotal of HJ, the receivable
+// as the total; an approved return's settlement history and voucher; the grid's own Insert and
+// Ctrl+Delete add and remove nothing.
+TEST_P(PurchaseReturnTest, PrintSideViewsAndGridKeys)
+{
+    storeReturn("T5", "合格");
+    for (int i = 2; i <= 9; ++i)
+        db::exec(conn(), "insert into THD_MX (ID, NB, XH, YPBM, YPMC, SCPH, RKPH, SL, DJ, JE, HJ, CB, JG, CKBM, CKMC) values "
+                         "('T5', :n, :x, 'Y2', '棉签', '', '', 1, :p, :p, :p, 'N', 'F', 'K1', '常温库')",
+                 {{"n", i}, {"x", 20 + i}, {"p", double(i)}});
+    db::exec(conn(), "update THD_MX set HJ=1 where ID='T5' and NB=1");
+    db::exec(conn(), "update THD_ZB set SH='T', PZH='记-3', YJS=45 where ID='T5'");
+    auto w = window("T5");
+    ASSERT_TRUE(w->document().approved());
+    EXPECT_EQ(w->document().kind().printTotal, "YJS");
+    db::exec(conn(), "update GG_PZ set AllRows=0 where ShortName='THD'");
+    w->LoadPrintFormat();
+    const BillPrintValues values(BillPrintContextOf(*dm), w->document().header(), 0, &w->document().lines(), "采购退货单", 45);
+    EXPECT_EQ(testkit::PageFooterTexts(*w, values, "XJ=[CurrentXJ] AR=[AllRows]"),
+              (QStringList{"XJ=28 AR=7", "XJ=17 AR=7"}))
+        << "1+…+7, then 8+9";
+
+    testkit::PickerScript history("TFormCX_JSLC");
+    testkit::PickerScript voucher("TFormCX_JZPZ");
+    QVariantMap given;
+    history.act = [&](Pickers::Request& r) {
+        ASSERT_TRUE(r.record);
+        given = *r.record;
+    };
+    auto shown = window("T5");
+    ASSERT_TRUE(shown->btJSLC->isEnabled());
+    ASSERT_TRUE(shown->btDYPZ->isEnabled());
+    shown->btJSLC->click();
+    EXPECT_EQ(history.args.value("DocKind").toString(), "THD");
+    EXPECT_EQ(given.value("ID").toString(), "T5");
+    shown->btDYPZ->click();
+    EXPECT_EQ(voucher.args.value("VoucherNumber").toString(), "记-3");
+
+    auto open = window("N1");
+    type(*open, 0, "YPBM", "Y8");
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Insert, Qt::NoModifier}, std::pair{Qt::Key_Delete, Qt::ControlModifier}}) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(open->grid().view(), &press);
+        EXPECT_EQ(open->document().lines().count(), 1) << key;
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(PurchaseReturnTest);
