@@ -706,25 +706,15 @@ bool TFormCG_RKD::lineTextEntered(int row, const QString& field, const QVariant&
 {
     RowSet& lines = doc_->lines();
     const QString typed = value.toString().trimmed();
-    auto needsMedicine = [&](bool focus) {
-        if (!WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
-            return false;
-        if (focus)
-            setCurrentLine(row, QStringLiteral("YPBM"));
-        return true;
-    };
+    auto needsMedicine = [&](bool focus) { return lineNeedsMedicine(row, focus); };
     if (field == QLatin1String("YPBM")) {
-        if (typed.isEmpty())
-            return false;
-        if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
-            warn(this, QStringLiteral("该行已输入有[电子监管码]，不能再修改[药品编码]！"));
-            return false;
-        }
-        setCurrentLine(row);
-        if (typed.size() < 20)
-            AddMedicineLine(typed, TypedCode);
-        else
-            typedTraceCode(row, typed, QStringLiteral("该电子监管码重复(已扫过)！"));
+        if (!typed.isEmpty())
+            typedLineCode(row, QStringLiteral("该行已输入有[电子监管码]，不能再修改[药品编码]！"), [&] {
+                if (typed.size() < 20)
+                    AddMedicineLine(typed, TypedCode);
+                else
+                    typedTraceCode(row, typed, QStringLiteral("该电子监管码重复(已扫过)！"));
+            });
         return false;
     }
     if (field == QLatin1String("SCPH")) {

@@ -460,10 +460,8 @@ void TFormCG_THD::PickBatchClick()
     if (!doc_->isOpen() || doc_->approved() || row < 0)
         return;
     RowSet& lines = doc_->lines();
-    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
-        setCurrentLine(row, QStringLiteral("YPBM"));
+    if (lineNeedsMedicine(row, true))
         return;
-    }
     if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
         return;
     BatchChoice choice;
@@ -536,24 +534,15 @@ bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant&
 {
     RowSet& lines = doc_->lines();
     const QString typed = value.toString().trimmed();
-    auto needsMedicine = [&] {
-        if (!WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
-            return false;
-        setCurrentLine(row, QStringLiteral("YPBM"));
-        return true;
-    };
+    auto needsMedicine = [&] { return lineNeedsMedicine(row, true); };
     if (field == QLatin1String("YPBM")) {
-        if (typed.isEmpty())
-            return false;
-        if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
-            warn(this, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"));
-            return false;
-        }
-        setCurrentLine(row);
-        if (IsTraceCodeEntry(typed))
-            typedTraceCode(typed);
-        else
-            AddMedicineLine(typed, TypedCode);
+        if (!typed.isEmpty())
+            typedLineCode(row, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"), [&] {
+                if (IsTraceCodeEntry(typed))
+                    typedTraceCode(typed);
+                else
+                    AddMedicineLine(typed, TypedCode);
+            });
         return false;
     }
     if (field == QLatin1String("SCPH")) {
@@ -594,10 +583,8 @@ void TFormCG_THD::TraceCodesClick()
     RowSet& lines = doc_->lines();
     if (text(lines.value(row, QStringLiteral("JG"))) != QLatin1String("T"))
         return;
-    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
-        setCurrentLine(row, QStringLiteral("YPBM"));
+    if (lineNeedsMedicine(row, true))
         return;
-    }
     if (text(lines.value(row, QStringLiteral("CB"))) == QLatin1String("A") &&
         WarnIf(this, text(lines.value(row, QStringLiteral("SCPH"))).isEmpty(), QStringLiteral("请先输入[生产批号]！"))) {
         setCurrentLine(row, QStringLiteral("SCPH"));

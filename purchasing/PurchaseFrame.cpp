@@ -672,6 +672,25 @@ void TSettledPurchaseForm::typedWarehouse(int row, const QString& typed)
     lineUpdated(row);
 }
 
+bool TSettledPurchaseForm::lineNeedsMedicine(int row, bool focus)
+{
+    if (!WarnIfEmpty(this, text(doc_->lines().value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
+        return false;
+    if (focus)
+        setCurrentLine(row, QStringLiteral("YPBM"));
+    return true;
+}
+
+void TSettledPurchaseForm::typedLineCode(int row, const QString& refusal, const std::function<void()>& enter)
+{
+    if (!text(doc_->lines().value(row, QStringLiteral("UID"))).isEmpty()) {
+        MsgBox(this, refusal, QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    setCurrentLine(row);
+    enter();
+}
+
 void TSettledPurchaseForm::lineFieldChanged(int row, const QString& field)
 {
     if (stockedLineFieldChanged(row, field))

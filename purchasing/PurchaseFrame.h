@@ -186,6 +186,11 @@ protected:
     // After BMBM changed or was loaded: stock department, default warehouse, handlers; refill:
     // every line gets the department's warehouse; clearHandler: JBRBM, JBRMC cleared.
     void departmentChanged(bool refill, bool clearHandler);
+    // The line has no medicine yet: told ("药品编码"), and with focus the code cell gets it.
+    bool lineNeedsMedicine(int row, bool focus);
+    // A code typed into the code cell (not empty): refused on a line that carries trace codes
+    // (the kind's message), else the line current and the code entered by 'enter'.
+    void typedLineCode(int row, const QString& refusal, const std::function<void()>& enter);
     // A warehouse code typed into the line: the stock department's enabled one, else the picker.
     void typedWarehouse(int row, const QString& typed);
 
