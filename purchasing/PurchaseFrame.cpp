@@ -620,7 +620,7 @@ void TSettledPurchaseForm::AmountsToSettle()
 {
     if (!doc_->isOpen() || doc_->approved())
         return;
-    documents::UpdateAmountsToSettle(*doc_);
+    documents::UpdateAmountsToSettle(*doc_, settledTotal_);
 }
 
 void TSettledPurchaseForm::PaidNowChanged()
@@ -731,7 +731,7 @@ void TSettledPurchaseForm::refreshFooters()
 
 bool TSettledPurchaseForm::RunCommand(int command)
 {
-    if (command == 406 && doc_->isOpen() && !doc_->approved()) {
+    if (command == 406 && wholeDiscountCommand_ && doc_->isOpen() && !doc_->approved()) {
         QString value = text(doc_->headerValue(QStringLiteral("ZDZK")));
         if (InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value)) {
             bool ok = false;

@@ -98,7 +98,7 @@ public:
     // ZDZK changed: every line takes it as its discount.
     void WholeDiscountChanged();
     void SettlementMethodChosen();
-    // YJS, WJS, EJS from ZHJ, TJE and XJS (not while approved).
+    // YJS, WJS, EJS from the total (settledTotal_), TJE and XJS (not while approved).
     void AmountsToSettle();
     // XJS changed: the whole amount onto the first settlement line (not while allocating).
     void PaidNowChanged();
@@ -108,8 +108,9 @@ public:
     void btAssignJEClick();
     void btJSLCClick();
     virtual void btDYPZClick();
-    // The lines' discount amounts, the header totals, the amounts to settle and the footers.
-    void CalcTotals();
+    // The lines' discount amounts, the header totals, the amounts to settle and the footers (a
+    // kind with totals of its own replaces it; the line and supplier steps call it).
+    virtual void CalcTotals();
     // The supplier's last stock-in prices of the line's medicine copied into the line; the price
     // of the pricing basis (0: none).
     double GetLastSupplierPrice(int row);
@@ -164,7 +165,7 @@ protected:
     // Hooks. A supplier entered (its row read): the kind's term. The lines re-priced for the
     // supplier. The stock department resolved. The header's amounts shown (the kind adds its own).
     virtual void supplierEntered() = 0;
-    virtual void repriceLines() = 0;
+    virtual void repriceLines() {}
     virtual void stockDepartmentResolved() {}
     virtual void showSettledHeader();
 
@@ -201,6 +202,10 @@ protected:
     QComboBox* termBox_ = nullptr;
     QString termColumn_;
     QCheckBox* lastPriceBox_ = nullptr;
+    // The header total the amounts to settle start from; whether command 406 asks for the whole
+    // discount (a kind without one leaves the command alone).
+    QString settledTotal_ = QStringLiteral("ZHJ");
+    bool wholeDiscountCommand_ = true;
 };
 
 }  // namespace purchasing
