@@ -626,6 +626,10 @@ void TFormHY::AddMember()
         MsgBox(this, QStringLiteral("请先在左侧窗口中选择具体的[") + text + QStringLiteral("]！"), kTip, mb::Ok);
         return;
     }
+    // A category reached by the arrow keys has not read its sub-categories yet: they are read now,
+    // so a member never lands in a category that has some.
+    if (node && node->childCount() == 0)
+        LoadPartnerSubCategories(dm_.MainConnection, true, tv_lb, 3, true, category_);
     if (node && node->childCount() > 0) {
         MsgBox(this, QStringLiteral("请先在左侧窗口中选择[") + text + QStringLiteral("]的最下一级类别！"), kTip, mb::Ok);
         return;
@@ -689,9 +693,7 @@ void TFormHY::tbImportClick()
     if (!model_ || !Pickers::Require(QStringLiteral("TFormImportData"), QStringLiteral("导入外部数据"), this))
         return;
     const int before = rows_.count();
-    importing_ = true;
     ImportSheetRows(this, *DBGridEh1, QStringLiteral("WLDW"));
-    importing_ = false;
     for (int r = before; r < rows_.count(); ++r)
         if (rows_.state(r) == RowSet::State::Inserted)
             MarkImportedMember(rows_, r, category_);

@@ -142,7 +142,6 @@ private:
     QString lastSex_, lastLevel_, defaultLevel_;
     SqlFilter kept_;
     int pageSize_ = 0, pageNo_ = 1, pageCount_ = 0, recordCount_ = 0;
-    bool importing_ = false;
     bool loading_ = false;
 };
 

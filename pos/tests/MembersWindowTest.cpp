@@ -11,6 +11,7 @@
 #include "base/Lunar.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,7 +174,9 @@ TEST_P(MembersWindowTest, ANewMemberTakesTheNextRunningNumberOfItsLeafCategory)
     prompter.clear();
     w.AddMember();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请先在左侧窗口中选择具体的[VIP会员类别]！")});
-    select(w, "302");
+    // Reached by the arrow keys, not clicked: its sub-categories are not shown yet and still count.
+    w.tv_lb->setCurrentItem(testnodes::node(w.tv_lb, "302"));
+    ASSERT_EQ(w.Category(), "302");
     const QString parent = testnodes::node(w.tv_lb, "302")->text(0);
     const int before = w.Rows().count();
     prompter.clear();
@@ -378,6 +381,45 @@ TEST_P(MembersWindowTest, TheListKeepsToTheDepartmentTheSearchAndEnabledMembers)
     // A search text is bound: quotes and wildcards match themselves.
     w.Edit_FilterContent->setText("%' or '1'='1");
     EXPECT_TRUE(codes(w).isEmpty());
+}
+
+// The member actions open for the current member with their rights; a window this build lacks is
+// named. The card list takes the kept condition.
+TEST_P(MembersWindowTest, TheMemberActionsOpenForTheCurrentMember)
+{
+    member("3010001", "301");
+    member("3010002", "301");
+    QStringList opened;
+    const char* classes[] = {"TFormHY_Card_Sale", "TFormJS_CZD", "TFormHY_DFD", "TFormCX_XFJL"};
+    for (const char* c : classes)
+        WindowRegistry::Register(c, [&opened, c](QWidget*, const QStringList& a) -> QWidget* {
+            opened << QString(c) + ":" + a.join(",");
+            return nullptr;
+        });
+    TFormHY w(nullptr, *dm);
+    select(w, "301");
+    w.setCurrentRow(1);
+    w.tbCard_Sale->click();
+    w.tbCZ->click();
+    w.tbDF->click();
+    Q_EMIT w.DBGridEh1->view()->doubleClicked(w.DBGridEh1->model()->index(1, 0));
+    EXPECT_EQ(opened, (QStringList{"TFormHY_Card_Sale:,3010002", "TFormJS_CZD:,3010002", "TFormHY_DFD:,3010002",
+                                   "TFormCX_XFJL:3010002"}));
+    // Without the rights nothing opens, and the operator is told each time.
+    clerk("'HY_SEE'");
+    opened.clear();
+    prompter.clear();
+    for (QPushButton* b : {w.tbCard_Sale, w.tbCZ, w.tbDF, w.tbCard_List, w.tbExcel, w.tbPrint})
+        b->click();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(prompter.count(), 6) << prompter.texts().join("|").toStdString();
+    // A window that is not there is named.
+    dm->LoginName = "admin";
+    for (const char* c : classes)
+        WindowRegistry::Unregister(c);
+    prompter.clear();
+    w.tbDF->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[兑现积分单]窗口尚未提供！")});
 }
 
 INSTANTIATE_BOTH_KINDS(MembersWindowTest);
