@@ -4,13 +4,12 @@
 #include "PosWindows.h"
 #include "members/HYForm.h"
 
-#include "app/Login.h"
 #include "app/MainForm.h"
 #include "ui/WindowRegistry.h"
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
-#include "catalogue/AccountSetBuilder.h"
+#include "NewSet.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
@@ -27,10 +26,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        // The starting rows a new set gets (the test templates leave them out).
-        AccountSetBuilder builder(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        for (const QString& table : AccountSetBuilder::StartingTables())
-            builder.LoadTableBaseData(table, false);
+        newset::LoadStartingRows(conn());
         dm->SessionDate = QDate(2026, 6, 1);
     }
 };
@@ -45,13 +41,7 @@ QWidget* focused(QWidget* fallback)
 
 TEST_P(FirstMemberTest, ANewSetKeepsItsFirstMemberAndFindsItAgain)
 {
-    OperatorLogin admin;
-    admin.admin = true;
-    admin.code = QStringLiteral("0000");
-    admin.name = QStringLiteral("管理员");
-    admin.loginName = QStringLiteral("admin");
-    LoginService::ApplyOperator(*dm, admin);
-    dm->LoadSystemSettings();
+    newset::LogInAdministrator(*dm);
     RegisterPosWindows();
     testkit::ChildTabs tabs(*dm);
     TFormMain main;
