@@ -544,25 +544,21 @@ void TFormHY::shapeGrid()
     });
     for (const char* flag : {"SB_FLAG", "SJ_FLAG", "QY_FLAG"})
         model_->setCheckColumn(rows_.columnIndex(QLatin1String(flag)), true);
-    QList<GridColumn> ordered;
-    QList<GridColumn> rest = DBGridEh1->columns();
-    for (const ColumnLook& look : kColumns)
-        for (int i = 0; i < rest.size(); ++i)
-            if (same(rest[i].field, look.field)) {
-                GridColumn col = rest.takeAt(i);
-                col.title = QString::fromUtf8(look.title);
-                col.width = look.width;
-                col.visible = look.visible;
-                ordered << col;
-                break;
-            }
-    for (GridColumn& col : rest) {
-        col.visible = false;
-        col.tag = 1;
-        ordered << col;
-    }
+    // The grid's columns stay in the model's order; the list shows them in its own by the header.
     const bool admin = dm_.IsAdmin();
-    for (GridColumn& col : ordered) {
+    for (GridColumn& col : DBGridEh1->columns()) {
+        const ColumnLook* look = nullptr;
+        for (const ColumnLook& l : kColumns)
+            if (same(col.field, l.field))
+                look = &l;
+        if (!look) {
+            col.visible = false;
+            col.tag = 1;
+            continue;
+        }
+        col.title = QString::fromUtf8(look->title);
+        col.width = look->width;
+        col.visible = look->visible;
         if (kDecimalColumns.contains(col.field, Qt::CaseInsensitive))
             col.decimals = 2;
         if (same(col.field, "XB"))
@@ -577,8 +573,14 @@ void TFormHY::shapeGrid()
                 col.titleColor = palette().color(QPalette::WindowText);
         }
     }
-    DBGridEh1->columns() = ordered;
     DBGridEh1->applyColumns();
+    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+    int shownAt = 0;
+    for (const ColumnLook& look : kColumns) {
+        const int logical = DBGridEh1->columnOf(QLatin1String(look.field));
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), shownAt++);
+    }
     SetupGridColumns(dm_, *DBGridEh1, objectName(), QString());
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { rowMoved(current.row()); });

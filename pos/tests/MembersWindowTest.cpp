@@ -5,16 +5,19 @@
 #include "members/MemberFilter.h"
 
 #include "DataModuleTest.h"
+#include "FakePickers.h"
 #include "TreeNodes.h"
 
 #include "base/IniFile.h"
 #include "base/Lunar.h"
 #include "db/Db.h"
+#include "lists/Pickers.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -286,6 +289,19 @@ TEST_P(MembersWindowTest, TheRowRulesFollowEveryEditAndOnlyAdminEditsTheTotals)
         ASSERT_EQ(w.Rows().count(), 1);
         for (const char* col : {"LJXF", "LJJF", "DXJF", "SYJF", "CARD_CZ", "CARD_XF", "CARD_YE"})
             EXPECT_FALSE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf(col)].readOnly) << col;
+        // Titles on their own columns, shown in the list's order, the rest hidden.
+        QHeaderView* header = w.DBGridEh1->view()->horizontalHeader();
+        const QStringList firstShown{"BM", "MC", "DZ", "DH"};
+        for (int i = 0; i < firstShown.size(); ++i)
+            EXPECT_EQ(w.Rows().columns()[header->logicalIndex(i)].name.toUpper(), firstShown[i]) << i;
+        const auto title = [&](const char* col) {
+            return w.DBGridEh1->model()->headerData(w.DBGridEh1->columnOf(col), Qt::Horizontal, Qt::DisplayRole).toString();
+        };
+        EXPECT_EQ(title("BM"), QStringLiteral("编码"));
+        EXPECT_EQ(title("CARD_YE"), QStringLiteral("会员卡\n当前余额"));
+        EXPECT_TRUE(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnOf("JP")));
+        EXPECT_TRUE(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnOf("SJ")));
+        EXPECT_FALSE(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnOf("SR")));
         for (const char* col : {"YUSYE", "YINSYE"})
             EXPECT_TRUE(w.DBGridEh1->columns()[w.DBGridEh1->columnOf(col)].readOnly) << col;
         type(w, 0, "LJJF", "500");
@@ -381,6 +397,69 @@ TEST_P(MembersWindowTest, TheListKeepsToTheDepartmentTheSearchAndEnabledMembers)
     // A search text is bound: quotes and wildcards match themselves.
     w.Edit_FilterContent->setText("%' or '1'='1");
     EXPECT_TRUE(codes(w).isEmpty());
+    w.Edit_FilterContent->clear();
+
+    // Without SEE_ALL_HY "%" means the operator's own departments.
+    clerk("'HY_SEE'");
+    dm->DeptRights = "'02','0101'";
+    dm->Settings.LimitMembersToDepts = true;
+    select(w, "%");
+    EXPECT_EQ(codes(w), (QStringList{"3010002", "3020101"}));
+}
+
+TEST_P(MembersWindowTest, TheFooterSumsTheListedMembers)
+{
+    member("3010001", "301", {{"LJJF", 100.25}, {"YUSYE", 10}});
+    member("3010002", "301", {{"LJJF", 200.5}, {"YINSYE", 5}});
+    TFormHY w(nullptr, *dm);
+    EXPECT_FALSE(w.DBGridEh1->footerView()->isVisible());
+    w.CheckBox_Sum->setChecked(true);
+    w.tbHZClick();
+    const auto footer = [&](const char* column) { return w.DBGridEh1->footerText(w.DBGridEh1->columnOf(column)); };
+    EXPECT_EQ(footer("LJJF"), "300.75");
+    EXPECT_EQ(footer("YUSYE"), "10.00");
+    EXPECT_EQ(footer("YINSYE"), "5.00");
+    EXPECT_TRUE(footer("MC").contains("2")) << footer("MC").toStdString();
+    w.CheckBox_Sum->setChecked(false);
+    w.tbHZClick();
+    EXPECT_TRUE(w.DBGridEh1->footerView()->isHidden());
+}
+
+// Rows a sheet brings are filed under the category shown, as members, enabled; their codes are
+// the sheet's.
+TEST_P(MembersWindowTest, ImportedRowsAreFiledUnderTheCategoryShown)
+{
+    member("3010001", "301");
+    TFormHY w(nullptr, *dm);
+    testkit::PickerScript import("TFormImportData");
+    import.act = [](Pickers::Request& r) {
+        auto* grid = qobject_cast<DataGrid*>(r.args.value("Grid").value<QObject*>());
+        ASSERT_NE(grid, nullptr);
+        RowSet& rows = grid->model()->rowSet();
+        for (const char* code : {"X1", "X2"}) {
+            const int row = rows.Append();
+            rows.setValue(row, "BM", code);
+            rows.setValue(row, "MC", QStringLiteral("导入") + code);
+            rows.setValue(row, "LB", "399");
+        }
+    };
+    select(w, "301");
+    w.tbImportClick();
+    EXPECT_EQ(import.runs, 1);
+    EXPECT_EQ(import.args.value("Key").toString(), "WLDW");
+    ASSERT_EQ(codes(w), (QStringList{"3010001", "X1", "X2"}));
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(w.Rows().value(r, "LB").toString(), "301");
+        EXPECT_EQ(w.Rows().value(r, "DWLX").toInt(), 3);
+        EXPECT_EQ(w.Rows().value(r, "QY_FLAG").toString(), "T");
+    }
+    EXPECT_EQ(w.Rows().state(0), RowSet::State::Unchanged);
+    ASSERT_TRUE(w.tbSaveClick());
+    EXPECT_EQ(stored("X2", "LB").toString(), "301");
+    // On the root the sheet's own category stays.
+    select(w, "%");
+    w.tbImportClick();
+    EXPECT_EQ(w.Rows().value(w.Rows().count() - 1, "LB").toString(), "399");
 }
 
 // The member actions open for the current member with their rights; a window this build lacks is
