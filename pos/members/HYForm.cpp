@@ -179,7 +179,9 @@ void SetNewMemberValues(db::Connection& c, RowSet& rows, int row, const NewMembe
 
 void MarkImportedMember(RowSet& rows, int row, const QString& category)
 {
-    if (!category.isEmpty() && category != QLatin1String("%"))
+    // The root and the nodes of unclassified members are no category to file under.
+    if (!category.isEmpty() && category != QLatin1String("%") && category != QLatin1String("??") &&
+        category != QLatin1String("@@"))
         rows.setValue(row, QStringLiteral("LB"), category);
     rows.setValue(row, QStringLiteral("DWLX"), 3);
     rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));

@@ -55,7 +55,7 @@ struct NewMember {
     QDate today;
 };
 void SetNewMemberValues(db::Connection& c, RowSet& rows, int row, const NewMember& m);
-// A row an import appended: the category (not the root), kind 3 and enabled.
+// A row an import appended: the category (not the root nor an unclassified node), kind 3, enabled.
 void MarkImportedMember(RowSet& rows, int row, const QString& category);
 
 // Why the member may not be deleted (the message kept in refusal): its balances do not add up to

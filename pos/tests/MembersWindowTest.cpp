@@ -3,15 +3,18 @@
 // a code and a deletion, the row rules, the saves and the unsaved-changes questions.
 #include "members/HYForm.h"
 #include "members/MemberFilter.h"
+#include "members/HY_Card_ListForm.h"
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "Modal.h"
 #include "TreeNodes.h"
 
 #include "base/IniFile.h"
 #include "base/Lunar.h"
 #include "db/Db.h"
 #include "lists/Pickers.h"
+#include "lists/QueryConditionsForm.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
@@ -499,6 +502,53 @@ TEST_P(MembersWindowTest, TheMemberActionsOpenForTheCurrentMember)
     prompter.clear();
     w.tbDF->click();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[兑现积分单]窗口尚未提供！")});
+}
+
+// 条件 keeps its condition for the next reload (a cancel keeps the one before) and hands it to the
+// card list.
+TEST_P(MembersWindowTest, TheKeptConditionNarrowsTheNextReloadAndTheCardList)
+{
+    db::exec(conn(), "delete from GG_CXXM where BB='HYGL'");
+    db::exec(conn(), "insert into GG_CXXM (BB, XH, XM, LX, ZD) values ('HYGL', 1, :xm, 'numeric', 'LJXF')",
+             {{"xm", QStringLiteral("累计消费")}});
+    member("3010001", "301", {{"LJXF", 500}});
+    member("3010002", "301", {{"LJXF", 1500}});
+    db::exec(conn(), "delete from HY_CARD");
+    db::exec(conn(), "insert into HY_CARD (CARD, KHBM, STATE) values ('K1', '3010001', :s), ('K2', '3010002', :s)",
+             {{"s", QStringLiteral("在用")}});
+    TFormHY w(nullptr, *dm);
+    testkit::onNextModal([](QWidget* m) {
+        auto* d = qobject_cast<TFormCX_TJ*>(m);
+        ASSERT_NE(d, nullptr);
+        d->SelectItem(0);
+        d->Edit_NUM->setText("1500");
+        d->AddCondition();
+        d->accept();
+    });
+    w.tbTJClick();
+    EXPECT_FALSE(w.KeptCondition().isEmpty());
+    EXPECT_EQ(codes(w).size(), 2) << "not before the next reload";
+    w.tbHZClick();
+    EXPECT_EQ(codes(w), QStringList{"3010002"});
+    testkit::onNextModal([](QWidget* m) {
+        auto* d = qobject_cast<TFormCX_TJ*>(m);
+        ASSERT_NE(d, nullptr);
+        d->ClearConditions();
+        d->reject();
+    });
+    w.tbTJClick();
+    w.tbHZClick();
+    EXPECT_EQ(codes(w), QStringList{"3010002"}) << "a cancel keeps the condition";
+    QStringList cards;
+    testkit::onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<TFormHY_Card_List*>(m);
+        ASSERT_NE(d, nullptr);
+        for (int r = 0; r < d->Rows().count(); ++r)
+            cards << d->Rows().value(r, "CARD").toString();
+        d->reject();
+    });
+    w.tbCard_ListClick();
+    EXPECT_EQ(cards, QStringList{"K2"});
 }
 
 INSTANTIATE_BOTH_KINDS(MembersWindowTest);
