@@ -464,7 +464,8 @@ void TFormHY::nodeClicked(QTreeWidgetItem* item)
             return;
         // One category window: an open one comes to the front.
         for (QWidget* w : dm_.ChildWindows())
-            if (QLatin1String(w->metaObject()->className()) == QLatin1String("TFormZL_DWLB")) {
+            if (QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1) ==
+                QLatin1String("TFormZL_DWLB")) {
                 w->show();
                 dm_.ActivateChildTab(w);
                 return;
@@ -522,8 +523,11 @@ void TFormHY::tbHZClick()
     q.kept = kept_;
     OpenPagedQuery(rows_, db::Name("BM_WLDW"), db::Name("BM"), QStringLiteral("*"), MemberListCondition(c.dialect(), q),
                    pageSize_, pageNo_, pageCount_, recordCount_);
-    if (pageSize_ == 0)
+    if (pageSize_ == 0) {
+        // Unpaged: one page of every row.
         recordCount_ = rows_.count();
+        pageCount_ = recordCount_ > 0 ? 1 : 0;
+    }
     if (!model_)
         shapeGrid();
     else

@@ -13,6 +13,7 @@
 #include "base/IniFile.h"
 #include "base/Lunar.h"
 #include "db/Db.h"
+#include "lists/ListPaging.h"
 #include "lists/Pickers.h"
 #include "lists/QueryConditionsForm.h"
 #include "ui/DataGrid.h"
@@ -549,6 +550,53 @@ TEST_P(MembersWindowTest, TheKeptConditionNarrowsTheNextReloadAndTheCardList)
     });
     w.tbCard_ListClick();
     EXPECT_EQ(cards, QStringList{"K2"});
+}
+
+// The tree's command nodes ask first; the list stays on the category it showed.
+TEST_P(MembersWindowTest, TheTreesCommandsAskFirstAndLeaveTheListAlone)
+{
+    member("3010001", "301");
+    TFormHY w(nullptr, *dm);
+    select(w, "301");
+    int made = 0;
+    WindowRegistry::Register("TFormZL_DWLB", [&made](QWidget*, const QStringList&) -> QWidget* {
+        ++made;
+        return nullptr;
+    });
+    QTreeWidgetItem* add = testnodes::node(w.tv_lb, kAddNewCode);
+    QTreeWidgetItem* refresh = testnodes::node(w.tv_lb, kRefreshTreeView);
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(refresh, nullptr);
+    const auto click = [&](QTreeWidgetItem* item) {
+        w.tv_lb->setCurrentItem(item);
+        Q_EMIT w.tv_lb->itemClicked(item, 0);
+    };
+    prompter.answerNo();
+    prompter.clear();
+    click(add);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("您确信要新增类别吗?")});
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(w.Category(), "301");
+    EXPECT_EQ(codes(w), QStringList{"3010001"});
+    prompter.answerYes();
+    click(add);
+    EXPECT_EQ(made, 1);
+    // A category added meanwhile shows after 刷新列表.
+    db::exec(conn(), "insert into BM_DWLB (BM, MC, FL, CC, LX, QY_FLAG) values ('303', 'x', '*', 1, 3, 'T')");
+    prompter.answerNo();
+    click(testnodes::node(w.tv_lb, kRefreshTreeView));
+    EXPECT_EQ(testnodes::node(w.tv_lb, "303"), nullptr);
+    prompter.answerYes();
+    prompter.clear();
+    click(testnodes::node(w.tv_lb, kRefreshTreeView));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("您确信要刷新列表吗?")});
+    EXPECT_NE(testnodes::node(w.tv_lb, "303"), nullptr);
+    WindowRegistry::Unregister("TFormZL_DWLB");
+    prompter.answerYes();
+    prompter.clear();
+    click(testnodes::node(w.tv_lb, kAddNewCode));
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("您确信要新增类别吗?"), QStringLiteral("[往来单位类别]窗口尚未提供！")}));
 }
 
 INSTANTIATE_BOTH_KINDS(MembersWindowTest);
