@@ -496,6 +496,14 @@ TEST_P(MembersWindowTest, TheMemberActionsOpenForTheCurrentMember)
         b->click();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(prompter.count(), 6) << prompter.texts().join("|").toStdString();
+    // Without HY_SEE the list never opens.
+    clerk("'HY_BJ'");
+    prompter.clear();
+    TFormHY unseen(nullptr, *dm);
+    EXPECT_EQ(prompter.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(codes(unseen).isEmpty());
+    unseen.AddMember();
+    EXPECT_TRUE(codes(unseen).isEmpty());
     // A window that is not there is named.
     dm->LoginName = "admin";
     for (const char* c : classes)
