@@ -6,6 +6,7 @@
 #include "members/HY_Card_SaleForm.h"
 #include "devices/SignForm.h"
 #include "members/HY_DFDForm.h"
+#include "members/HYForm.h"
 #include "members/InputCardForm.h"
 #include "shift/XS201Form.h"
 #include "shift/XS202Form.h"
@@ -54,4 +55,5 @@ void RegisterPosWindows()
     RegisterCardSaleWindow();
     RegisterCardListWindow();
     RegisterRedemptionWindow();
+    RegisterMembersWindow();
 }

@@ -14,6 +14,7 @@
 #include "ui/WindowRegistry.h"
 
 #include "DataModuleTest.h"
+#include "NewSet.h"
 #include "catalogue/AccountSetBuilder.h"
 #include "Modal.h"
 #include "db/Db.h"
@@ -36,10 +37,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        // The starting rows a new set gets (the test templates leave them out).
-        AccountSetBuilder builder(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        for (const QString& table : AccountSetBuilder::StartingTables())
-            builder.LoadTableBaseData(table, false);
+        newset::LoadStartingRows(conn());
         RegisterPickerWindows();
         dm->SessionDate = QDate(2026, 6, 1);
     }
@@ -97,13 +95,7 @@ TEST_P(FirstRedemptionTest, ANewSetRedeemsAMembersPointsAndUndoesIt)
     // The points the member's purchases at the till earned (the till's posting writes them).
     db::exec(conn(), "UPDATE BM_WLDW SET LJJF=300, SYJF=300, DXJF=0 WHERE BM=:bm", {{"bm", member}});
 
-    OperatorLogin admin;
-    admin.admin = true;
-    admin.code = QStringLiteral("0000");
-    admin.name = QStringLiteral("管理员");
-    admin.loginName = QStringLiteral("admin");
-    LoginService::ApplyOperator(*dm, admin);
-    dm->LoadSystemSettings();
+    newset::LogInAdministrator(*dm);
     RegisterPosWindows();
 
     prompter.clear();

@@ -27,6 +27,7 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "NewSet.h"
 #include "catalogue/AccountSetBuilder.h"
 #include "Modal.h"
 #include "db/Db.h"
@@ -56,10 +57,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        // The starting rows a new set gets (the test templates leave them out).
-        AccountSetBuilder builder(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        for (const QString& table : AccountSetBuilder::StartingTables())
-            builder.LoadTableBaseData(table, false);
+        newset::LoadStartingRows(conn());
         RegisterPickerWindows();
         dm->SessionDate = QDate(2026, 6, 1);
     }
@@ -244,13 +242,7 @@ void FirstStockInTest::tillSaleInto(QString& medicineOut)
     ASSERT_FALSE(HasFailure());
     RegisterSettlementWindows();
     RegisterPosWindows();
-    OperatorLogin admin;
-    admin.admin = true;
-    admin.code = QStringLiteral("0000");
-    admin.name = QStringLiteral("管理员");
-    admin.loginName = QStringLiteral("admin");
-    LoginService::ApplyOperator(*dm, admin);
-    dm->LoadSystemSettings();
+    newset::LogInAdministrator(*dm);
     TFormMain main;
     main.show();
     dm->MainForm = &main;
