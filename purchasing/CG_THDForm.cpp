@@ -244,7 +244,8 @@ void TFormCG_THD::build()
     rules.insurance = [dm] { return dm->Insurance(); };
     rules.refresh = [this](GoodsDocument&, bool) {
         refreshControls();
-        ShowPartnerBalances();
+        // The posting moved the supplier's receivable: read the row again.
+        showSupplier();
     };
     rules.owner = this;
     UsePurchaseReturnRules(doc_->kind(), std::move(rules));
@@ -291,10 +292,14 @@ void TFormCG_THD::refreshControls()
     TSettledPurchaseForm::refreshControls();
     const bool open = doc_->isOpen();
     const bool approved = open && doc_->approved();
-    // The footer's amounts follow the state as the header does (调减 stays off without its right).
-    DBEdit_XS->setEnabled(open && !approved);
-    cbJSFS->setEnabled(open && !approved);
-    DBEdit_TJ->setEnabled(open && !approved && DBEdit_TJ->property("Tag").toInt() != 0);
+    // The footer's amounts follow the state as the header does (调减 stays off without its right);
+    // the review view never changes money.
+    const bool editable = open && !approved && !ReviewMode;
+    DBEdit_XS->setEnabled(editable);
+    cbJSFS->setEnabled(editable);
+    DBEdit_TJ->setEnabled(editable && DBEdit_TJ->property("Tag").toInt() != 0);
+    if (ReviewMode)
+        btAssignJE->setEnabled(false);
     Edit_Codebar->setEnabled(open && !approved && !ReviewMode);
     // The review view prints where the window shows the voucher.
     btDYPZ->setEnabled(approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
@@ -506,6 +511,9 @@ bool TFormCG_THD::splitQuantity(int row, const QString& typed)
                                                      ReadOutgoingMedicine(dm_.MainConnection, drug));
     linesReset();
     CalcTotals();
+    // Each written batch line named its warehouse: the next line starts from it.
+    for (int r : written)
+        warehouseWritten(r);
     if (!written.isEmpty())
         setCurrentLine(written.last(), QStringLiteral("SL"));
     return true;
@@ -675,8 +683,11 @@ void TFormCG_THD::tbCKClick()
         return;
     }
     linesReset();
-    if (copied > 0)
+    if (copied > 0) {
+        // The copied lines named their warehouses: the last one is remembered, as typing it would.
+        warehouseWritten(doc_->lines().count() - 1);
         setCurrentLine(0);
+    }
     CalcTotals();
 }
 

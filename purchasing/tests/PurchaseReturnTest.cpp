@@ -507,6 +507,11 @@ TEST_P(PurchaseReturnTest, ReviewViewAndGspCheck)
     EXPECT_TRUE(review->CheckBox_Price->isHidden() || !review->CheckBox_Price->isEnabled());
     EXPECT_FALSE(review->RunCommand(101));
     EXPECT_EQ(review->btDYPZ->text(), "打印凭证(&D)");
+    // The reviewer changes no money: the footer's boxes stay shut on an unapproved return.
+    EXPECT_FALSE(review->DBEdit_XS->isEnabled());
+    EXPECT_FALSE(review->DBEdit_TJ->isEnabled());
+    EXPECT_FALSE(review->cbJSFS->isEnabled());
+    EXPECT_FALSE(review->btAssignJE->isEnabled());
     // No cell and no column button changes a line in review.
     for (const char* field : {"YPBM", "SCPH", "SL", "ZK", "DJ"}) {
         const int c = review->grid().columnOf(field);
@@ -550,8 +555,13 @@ TEST_P(PurchaseReturnTest, OrdinaryApprovalNeedsNoReview)
     prompter.clear();
     EXPECT_TRUE(w->DBEdit_XS->isEnabled());
     EXPECT_TRUE(w->cbJSFS->isEnabled());
+    const QString balanceBefore = w->stYINSYE->text();
     w->btOKClick();
     EXPECT_EQ(stored("select SH from THD_ZB where ID=:id", "T2").toString(), "T") << prompter.texts().join("|").toStdString();
+    // The receivable shown is the supplier's row as the approval left it.
+    EXPECT_EQ(w->stYINSYE->text(),
+              QString::number(stored("select YINSYE from BM_WLDW where BM=:id", w->document().headerValue("DWBM").toString()).toDouble(), 'f', 2));
+    EXPECT_NE(w->stYINSYE->text(), balanceBefore);
     // Approved: the footer's amounts are shut with the header.
     EXPECT_FALSE(w->DBEdit_XS->isEnabled());
     EXPECT_FALSE(w->DBEdit_TJ->isEnabled());
