@@ -172,13 +172,19 @@ void SetNewMemberValues(db::Connection& c, RowSet& rows, int row, const NewMembe
     rows.setValue(row, QStringLiteral("LLBM"), text(m.dept));
     rows.setValue(row, QStringLiteral("DWLX"), 3);
     rows.setValue(row, QStringLiteral("HYJB"), text(m.level));
+    // The level's price, discount and flags come with it, as choosing it in the grid does.
+    MemberEdited(c, rows, row, QStringLiteral("HYJB"));
     rows.setValue(row, QStringLiteral("XYTS"), 360);
     rows.setValue(row, QStringLiteral("DJRQ"), QDateTime(m.today, QTime(0, 0)));
     rows.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
 }
 
-void MarkImportedMember(RowSet& rows, int row, const QString& category)
+void MarkImportedMember(db::Connection& c, RowSet& rows, int row, const QString& category)
 {
+    // An imported row keeps the rules a typed one keeps: initials, the level's terms, the balances.
+    for (const char* column : {"MC", "HYJB", "LJJF", "CARD_CZ"})
+        if (!rows.value(row, QString::fromLatin1(column)).isNull())
+            MemberEdited(c, rows, row, QString::fromLatin1(column));
     // The root and the nodes of unclassified members are no category to file under.
     if (!category.isEmpty() && category != QLatin1String("%") && category != QLatin1String("??") &&
         category != QLatin1String("@@"))
@@ -704,7 +710,7 @@ void TFormHY::tbImportClick()
     ImportSheetRows(this, *DBGridEh1, QStringLiteral("WLDW"));
     for (int r = before; r < rows_.count(); ++r)
         if (rows_.state(r) == RowSet::State::Inserted)
-            MarkImportedMember(rows_, r, category_);
+            MarkImportedMember(dm_.MainConnection, rows_, r, category_);
     model_->refresh();
 }
 

@@ -56,7 +56,7 @@ struct NewMember {
 };
 void SetNewMemberValues(db::Connection& c, RowSet& rows, int row, const NewMember& m);
 // A row an import appended: the category (not the root nor an unclassified node), kind 3, enabled.
-void MarkImportedMember(RowSet& rows, int row, const QString& category);
+void MarkImportedMember(db::Connection& c, RowSet& rows, int row, const QString& category);
 
 // Why the member may not be deleted (the message kept in refusal): its balances do not add up to
 // zero, or its code is used in a document. False when it may go.

@@ -203,6 +203,11 @@ TEST_P(MembersWindowTest, ANewMemberTakesTheNextRunningNumberOfItsLeafCategory)
     EXPECT_EQ(rows.value(7, "LB").toString(), "301");
     EXPECT_EQ(rows.value(7, "XB").toString(), QStringLiteral("女"));
     EXPECT_EQ(rows.value(7, "HYJB").toString(), "A1");
+    // The level comes with its terms.
+    EXPECT_EQ(rows.value(7, "SYJG").toString(), QStringLiteral("会员价"));
+    EXPECT_EQ(rows.value(7, "SYZK").toDouble(), 88);
+    EXPECT_EQ(rows.value(7, "SB_FLAG").toString(), "T");
+    EXPECT_EQ(rows.value(7, "SJ_FLAG").toString(), "T");
     EXPECT_EQ(rows.value(7, "DWLX").toInt(), 3);
     EXPECT_EQ(rows.value(7, "XYTS").toInt(), 360);
     EXPECT_EQ(rows.value(7, "QY_FLAG").toString(), "T");
@@ -445,6 +450,9 @@ TEST_P(MembersWindowTest, ImportedRowsAreFiledUnderTheCategoryShown)
             rows.setValue(row, "BM", code);
             rows.setValue(row, "MC", QStringLiteral("导入") + code);
             rows.setValue(row, "LB", "399");
+            rows.setValue(row, "HYJB", "a1");
+            rows.setValue(row, "LJJF", 50);
+            rows.setValue(row, "DXJF", 20);
         }
     };
     select(w, "301");
@@ -456,6 +464,10 @@ TEST_P(MembersWindowTest, ImportedRowsAreFiledUnderTheCategoryShown)
         EXPECT_EQ(w.Rows().value(r, "LB").toString(), "301");
         EXPECT_EQ(w.Rows().value(r, "DWLX").toInt(), 3);
         EXPECT_EQ(w.Rows().value(r, "QY_FLAG").toString(), "T");
+        // The rules a typed row keeps: initials, the level's terms, the remaining points.
+        EXPECT_TRUE(w.Rows().value(r, "JP").toString().startsWith("DR")) << w.Rows().value(r, "JP").toString().toStdString();
+        EXPECT_EQ(w.Rows().value(r, "SYZK").toDouble(), 88) << r;
+        EXPECT_EQ(w.Rows().value(r, "SYJF").toDouble(), 30) << r;
     }
     EXPECT_EQ(w.Rows().state(0), RowSet::State::Unchanged);
     ASSERT_TRUE(w.tbSaveClick());
