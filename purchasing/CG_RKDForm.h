@@ -76,6 +76,8 @@ public:
     // catalogue does not know is listed afterwards.
     void PopupMenu1_YY_CKDClick();
     void PopupMenu1_DS_CKDClick();
+    void PopupMenu1_SK_CKDClick();
+    void PopupMenu1_UP_CKDClick();
 
     void btTSClick() override;
     void cbBMChange() override;
