@@ -485,7 +485,7 @@ void TFormCG_RKD::copyUpstreamBill(UpstreamSystem system)
         cbBM->setFocus();
         return;
     }
-    // Each source's picker, its caption, the argument it takes.
+    // Each source's picker, its caption, the argument it takes, in UpstreamSystem's order.
     struct Source {
         const char* picker;
         const char16_t* caption;
@@ -584,7 +584,7 @@ void TFormCG_RKD::copyUpstreamBill(UpstreamSystem system)
     if (trace && SupplierOfSender(dm_.MainConnection, sender, code, name)) {
         doc_->setHeaderValue(QStringLiteral("DWBM"), code);
         doc_->setHeaderValue(QStringLiteral("DWMC"), name);
-        showStockInHeader();
+        showSettledHeader();
         showSupplier();
     }
     // Goods the catalogue does not know are named, never dropped without a word.
