@@ -659,7 +659,7 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesAWholesalerBill)
     EXPECT_EQ(lines.value(0, "YXQZ").toDate(), QDate(2026, 1, 1));
     EXPECT_EQ(line(w, 1, {"YPBM", "CB", "SCPH", "SL", "DJ", "JE"}), "Y2/M//3/2/6");
     EXPECT_TRUE(lines.value(1, "YXQZ").isNull()) << "no shelf life";
-    EXPECT_TRUE(listed.contains("SK9")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("药品编码：SK9")) << listed.toStdString();
     EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G2");
     EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 44);
 }
