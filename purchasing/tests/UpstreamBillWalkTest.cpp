@@ -10,6 +10,7 @@
 #include "PurchasingWindows.h"
 
 #include "DataModuleTest.h"
+#include "catalogue/AccountSetBuilder.h"
 #include "FakeWebPeer.h"
 #include "KeysIntoFocus.h"
 #include "Modal.h"
@@ -38,6 +39,10 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
+        // The starting rows a new set gets (the test templates leave them out).
+        AccountSetBuilder builder(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
+        for (const QString& table : AccountSetBuilder::StartingTables())
+            builder.LoadTableBaseData(table, false);
         LogInAsBuyer(*dm);
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW, DWBH) values "
                          "('PD1', '采购部', '*', 0, '自营', 'T', '', 'KH01')");
