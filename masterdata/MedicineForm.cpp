@@ -358,28 +358,34 @@ void TFormZL_YP::wireTools()
             AddCatalogueItem();
     });
 
-    // The toolbar's windows of other parts, by code (and name).
+    // The toolbar's windows of other parts, by code (and name). The split and assembly definitions
+    // are the medicine's own (owned by this window); one this build lacks is named when asked for.
     const struct {
         QPushButton* button;
         const char* window;
         bool needsCode;
-    } tools[] = {{tbSplit, "TFormYPSplit", true},
-                 {tbAssemble, "TFormYPAssemble", true},
-                 {rbJC, "TFormCheckError", false},
-                 {spGHS, "TFormCX_GHS", false}};
+        const char16_t* caption;  // the definition's, named when missing
+    } tools[] = {{tbSplit, "TFormYPSplit", true, u"药品拆零定义"},
+                 {tbAssemble, "TFormYPAssemble", true, u"药品组装定义"},
+                 {rbJC, "TFormCheckError", false, nullptr},
+                 {spGHS, "TFormCX_GHS", false, nullptr}};
     for (const auto& t : tools) {
         const QString window = QLatin1String(t.window);
-        t.button->setEnabled(WindowRegistry::Has(window));
+        const QString definition = t.caption ? QString::fromUtf16(t.caption) : QString();
+        t.button->setEnabled(!definition.isEmpty() || WindowRegistry::Has(window));
         const bool needsCode = t.needsCode;
-        connect(t.button, &QPushButton::clicked, this, [this, window, needsCode] {
+        connect(t.button, &QPushButton::clicked, this, [this, window, needsCode, definition] {
             const QString code = currentCode();
             if (needsCode && code.isEmpty())
                 return;
+            if (!definition.isEmpty()) {
+                if (WindowRegistry::Require(window, definition, this))
+                    RunModalWindow(WindowRegistry::Create(window, this, {code}));
+                return;
+            }
             QStringList args;
             if (window == QLatin1String("TFormCX_GHS"))
                 args = {code, currentRow() >= 0 ? table().rows().value(currentRow(), QStringLiteral("MC")).toString() : QString()};
-            else if (needsCode)
-                args = {code};
             openTool(window, args);
         });
     }

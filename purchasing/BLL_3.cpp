@@ -67,9 +67,15 @@ bool HasSkServerAddr(const IniFile& ini)
 
 QString SkQuote(const QString& value)
 {
-    QString v = value;
-    v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
+    // The peer pastes the condition into its own SQL: only codes, numbers and dates go in.
+    for (const QChar ch : value) {
+        const char16_t u = ch.unicode();
+        const bool allowed = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'-';
+        if (!allowed)
+            throw net::HttpError(QStringLiteral("查询条件的值[") + value +
+                                 QStringLiteral("]只能由字母、数字和“-”组成，未向上游企业发送！"));
+    }
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
 QString CallSkService(const QString& method, const QString& jsonText)
@@ -192,7 +198,15 @@ double GetSkStockQty(db::Connection& c, const QString& drugCode, QString* failur
     const QString id = skbm(c, drugCode);
     if (id.isEmpty())
         return -1;
-    return GetSkNumber(QJsonObject{{"action", "Get_SK_KCSL"}, {"limit", QStringLiteral("spid=") + SkQuote(id)}}, failure);
+    QString limit;
+    try {
+        limit = QStringLiteral("spid=") + SkQuote(id);
+    } catch (const net::HttpError& e) {
+        if (failure)
+            *failure = e.message();
+        return 0;
+    }
+    return GetSkNumber(QJsonObject{{"action", "Get_SK_KCSL"}, {"limit", limit}}, failure);
 }
 
 bool SaveSkOrder(TFormDM& dm, const RowSet& header, const RowSet& lines, QString& msg)

@@ -7,7 +7,7 @@
 //
 // Matching: the wholesaler's item id "spid" is the medicine's BM_YP.SKBM; the pharmacy's customer
 // number there is the first item of its department's BM_BM.DWBH. A condition ("limit") is text in
-// the wholesaler's SQL: every value goes in quoted by SkQuote, the peer's own protocol.
+// the wholesaler's SQL: every value goes in checked and quoted by SkQuote, the peer's own protocol.
 #pragma once
 
 #include <QJsonObject>
@@ -32,7 +32,8 @@ QString GetSkServerAddr(const IniFile& ini);
 // Stores the normalised address; true when one is configured.
 bool HasSkServerAddr(const IniFile& ini);
 
-// A value between single quotes, a quote inside it doubled.
+// A value between single quotes. Only letters, digits and "-" are sent: any other character is
+// refused (net::HttpError naming the value) before anything goes out.
 QString SkQuote(const QString& value);
 
 // The wire methods.
@@ -56,7 +57,7 @@ void GetSkTablePage(const QString& table, const QString& limit, const QString& l
 QString GetSkBills(TFormDM& dm, const QString& dept, const QString& dateFrom, const QString& dateTo);
 QString GetSkBillLines(const QString& billNo);
 // The wholesaler's stock of the medicine: -1 without SKBM (nothing sent); 0 when the call or the
-// conversion fails (failure: why).
+// conversion fails or the SKBM is refused by SkQuote (failure: why).
 double GetSkStockQty(db::Connection& c, const QString& drugCode, QString* failure = nullptr);
 // Sends the order (header row 0, every line whose medicine has an SKBM). False with msg: the
 // wholesaler's refusal, the transport's failure or a department without customer number (then

@@ -140,7 +140,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     for (QAction* item : {PopupMenu1_DHD, PopupMenu1_YSD, PopupMenu1_RKD})
         connect(item, &QAction::triggered, this, [this, item] { PopupMenu1_DHDClick(item); });
     // Each item its own letter: a letter shared moves between the items instead of choosing one.
-    // The 时空软件 and 码上放心 bills stay disabled until their pickers exist.
+    // The 时空软件 bills need the wholesaler's address (set at opening).
     PopupMenu1_YY_CKD = PopupMenu1->addAction(QStringLiteral("用友软件上游企业出库单(&Y)"));
     PopupMenu1_YY_CKD->setObjectName(QStringLiteral("PopupMenu1_YY_CKD"));
     PopupMenu1_DS_CKD = PopupMenu1->addAction(QStringLiteral("舵手软件上游企业出库单(&H)"));
@@ -149,10 +149,10 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     PopupMenu1_SK_CKD->setObjectName(QStringLiteral("PopupMenu1_SK_CKD"));
     PopupMenu1_UP_CKD = PopupMenu1->addAction(QStringLiteral("码上放心上游企业出库单(&U)"));
     PopupMenu1_UP_CKD->setObjectName(QStringLiteral("PopupMenu1_UP_CKD"));
-    PopupMenu1_SK_CKD->setEnabled(false);
-    PopupMenu1_UP_CKD->setEnabled(false);
     connect(PopupMenu1_YY_CKD, &QAction::triggered, this, &TFormCG_RKD::PopupMenu1_YY_CKDClick);
     connect(PopupMenu1_DS_CKD, &QAction::triggered, this, &TFormCG_RKD::PopupMenu1_DS_CKDClick);
+    connect(PopupMenu1_SK_CKD, &QAction::triggered, this, &TFormCG_RKD::PopupMenu1_SK_CKDClick);
+    connect(PopupMenu1_UP_CKD, &QAction::triggered, this, &TFormCG_RKD::PopupMenu1_UP_CKDClick);
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
@@ -190,6 +190,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     dm.WriteSystemLog(QStringLiteral("进入[") + doc_->kind().caption + QLatin1Char(']'));
     readOptions();
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
+    PopupMenu1_SK_CKD->setEnabled(SkServerAvailable);
     {
         db::Query q(dm.MainConnection, QStringLiteral("select MC from BM_YXFL where QY_FLAG=:qy order by BM"));
         q.bind(QStringLiteral("qy"), QStringLiteral("T")).exec();
@@ -472,6 +473,10 @@ void TFormCG_RKD::PopupMenu1_YY_CKDClick() { copyUpstreamBill(UpstreamSystem::Yo
 
 void TFormCG_RKD::PopupMenu1_DS_CKDClick() { copyUpstreamBill(UpstreamSystem::Duoshou); }
 
+void TFormCG_RKD::PopupMenu1_SK_CKDClick() { copyUpstreamBill(UpstreamSystem::Sk); }
+
+void TFormCG_RKD::PopupMenu1_UP_CKDClick() { copyUpstreamBill(UpstreamSystem::Trace); }
+
 void TFormCG_RKD::copyUpstreamBill(UpstreamSystem system)
 {
     if (!doc_->isOpen() || doc_->approved())
@@ -480,34 +485,59 @@ void TFormCG_RKD::copyUpstreamBill(UpstreamSystem system)
         cbBM->setFocus();
         return;
     }
-    const bool yonyou = system == UpstreamSystem::Yonyou;
-    const QString picker = yonyou ? QStringLiteral("TFormCX_YY_CKD") : QStringLiteral("TFormCX_DS_CKD");
-    if (!Pickers::Require(picker, yonyou ? QStringLiteral("参考用友软件上游企业出库单") : QStringLiteral("参考舵手软件上游企业出库单"),
-                          this))
+    // Each source's picker, its caption, the argument it takes, in UpstreamSystem's order.
+    struct Source {
+        const char* picker;
+        const char16_t* caption;
+        const char* argument;
+    };
+    static const Source sources[] = {{"TFormCX_YY_CKD", u"参考用友软件上游企业出库单", "DeptCode"},
+                                     {"TFormCX_DS_CKD", u"参考舵手软件上游企业出库单", "DeptCode"},
+                                     {"TFormCX_SK_CKD", u"参考时空软件上游企业出库单", "Dept"},
+                                     {"TFormCX_UperBill", u"<<码上放心>>上游企业出库单", "SupplierId"}};
+    const Source& source = sources[int(system)];
+    const QString picker = QLatin1String(source.picker);
+    if (!Pickers::Require(picker, QString::fromUtf16(source.caption), this))
         return;
     writeHeader();
+    const bool trace = system == UpstreamSystem::Trace;
     Pickers::Request request;
-    request.args.insert(QStringLiteral("DeptCode"), entry_->stockDept);
+    request.args.insert(QLatin1String(source.argument),
+                        trace ? SupplierPlatformId(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM"))))
+                              : entry_->stockDept);
     QVariantMap chosen;
     if (!Pickers::Run(picker, request, &chosen))
         return;
-    const QString bill = chosen.value(QStringLiteral("ID")).toString();
+    const QString bill = chosen.value(trace ? QStringLiteral("BillNo") : QStringLiteral("ID")).toString().trimmed();
+    const QString sender = chosen.value(QStringLiteral("FromUserId")).toString().trimmed();
     if (bill.isEmpty())
         return;
-    QString reply, failure;
-    {
-        WaitCursor busy;
-        try {
-            reply = yonyou ? GetYonyouSalesOutLines(bill) : GetDuoshouSalesOutLines(bill);
-        } catch (const net::HttpError& e) {
-            failure = e.message();
+    UpstreamReply r;
+    if (trace) {
+        // The platform's refusal was shown by the client.
+        const std::optional<QJsonValue> data = GetTraceUpoutDetail(this, bill, sender);
+        if (!data)
+            return;
+        r.status = UpstreamReply::Status::Items;
+        r.items = data->toArray();
+    } else {
+        QString reply, failure;
+        {
+            WaitCursor busy;
+            try {
+                reply = system == UpstreamSystem::Yonyou   ? GetYonyouSalesOutLines(bill)
+                        : system == UpstreamSystem::Duoshou ? GetDuoshouSalesOutLines(bill)
+                                                            : BLL_3::GetSkBillLines(bill);
+            } catch (const net::HttpError& e) {
+                failure = e.message();
+            }
         }
+        if (!failure.isEmpty()) {
+            MsgBox(this, failure, QStringLiteral("提示"), mb::IconWarning);
+            return;
+        }
+        r = system == UpstreamSystem::Sk ? ReadSkBillReply(reply) : ReadSalesOutReply(reply);
     }
-    if (!failure.isEmpty()) {
-        MsgBox(this, failure, QStringLiteral("提示"), mb::IconWarning);
-        return;
-    }
-    const UpstreamReply r = ReadSalesOutReply(reply);
     if (r.status == UpstreamReply::Status::Empty)
         return;
     if (r.status != UpstreamReply::Status::Items) {
@@ -526,16 +556,18 @@ void TFormCG_RKD::copyUpstreamBill(UpstreamSystem system)
         doc_->lines().setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, text(drug.value(0, QStringLiteral("HWBH"))), 1));
     };
     steps.wholeDiscount = WholeDiscount;
+    if (trace) {
+        steps.lastSupplierPrice = [this](int row) { return GetLastSupplierPrice(row); };
+        steps.traceCode = [this](int row, const QString& code) { bookTraceCode(row, traceCodes(), code); };
+    }
     int row = currentLine();
     UpstreamCopy copied;
+    QString failure;
     try {
         copied = CopyUpstreamItems(this, *doc_, system, r.items, row, steps);
     } catch (const db::DbError& e) {
         // What was filled stays, unsaved.
-        linesReset();
-        CalcTotals();
-        MsgBoxWithReason(this, QStringLiteral("读取上游企业出库单失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
-        return;
+        failure = e.message();
     }
     if (copied.salePricesTyped && copied.copied > 0)
         SalePricesTyped = true;
@@ -543,6 +575,18 @@ void TFormCG_RKD::copyUpstreamBill(UpstreamSystem system)
     if (copied.copied > 0)
         setCurrentLine(0);
     CalcTotals();
+    if (!failure.isEmpty()) {
+        MsgBoxWithReason(this, QStringLiteral("读取上游企业出库单失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    // 码上放心's sender is the supplier now, whoever was chosen before.
+    QString code, name;
+    if (trace && SupplierOfSender(dm_.MainConnection, sender, code, name)) {
+        doc_->setHeaderValue(QStringLiteral("DWBM"), code);
+        doc_->setHeaderValue(QStringLiteral("DWMC"), name);
+        showSettledHeader();
+        showSupplier();
+    }
     // Goods the catalogue does not know are named, never dropped without a word.
     if (!copied.unmatched.isEmpty())
         ShowLongMessage(QStringLiteral("提示："), kUnmatchedHeading, copied.unmatched.join(QStringLiteral("\r\n")));

@@ -55,6 +55,8 @@ public:
     // catalogue does not know is listed afterwards.
     void PopupMenu1_YY_CKDClick();
     void PopupMenu1_DS_CKDClick();
+    void PopupMenu1_SK_CKDClick();
+    void PopupMenu1_UP_CKDClick();
 
     bool RunCommand(int command) override;
 

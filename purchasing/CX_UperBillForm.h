@@ -1,23 +1,23 @@
 // "<<码上放心>>上游企业出库单": the bills a supplier reported to the trace platform as shipped to
-// this enterprise (GetTraceUpoutBills), picked as CX_SK_CKDForm.h's pickers are.
+// this enterprise (GetTraceUpoutBills), picked as every upstream bill is (UpstreamBillPicker.h).
+// The platform's refusal is its own message; the list is then empty.
 #pragma once
 
-#include "CX_SK_CKDForm.h"
+#include "UpstreamBillPicker.h"
 
 namespace purchasing {
 
-class TFormCX_UperBill : public TOutboundBillPicker {
+class TFormCX_UperBill : public TUpstreamBillPicker {
     Q_OBJECT
 public:
     // supplierId: the supplier's platform id (BM_WLDW.DWBH).
     TFormCX_UperBill(QWidget* owner, TFormDM& dm, const QString& supplierId);
-    QString ChosenBillNo;      // bill_no
-    QString ChosenFromUserId;  // from_user_id
+    // ChosenBillNo is the bill_no; this its from_user_id.
+    QString ChosenFromUserId;
 
 protected:
-    std::optional<QJsonArray> fetch() override;
-    bool emptiedByNothing() const override { return true; }
-    bool choose(int row) override;
+    Fetched fetch() override;
+    void chosen(int row) override;
 
 private:
     QString supplierId_;

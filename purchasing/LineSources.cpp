@@ -2,6 +2,7 @@
 
 #include "OrderProposals.h"
 #include "RefCopy.h"
+#include "UpstreamBills.h"
 
 #include "GoodsDocument.h"
 #include "db/Db.h"
@@ -134,127 +135,60 @@ int CopyOrderIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QString& 
     });
 }
 
+namespace {
+
+// The receipt's part of an upstream bill's line: the medicine's sale prices.
+UpstreamSteps receiptSteps(GoodsDocument& receipt)
+{
+    UpstreamSteps steps;
+    steps.placeLine = [&receipt](int row, const RowSet& drug) {
+        for (const char* price : {"PFJ", "LSJ", "HYJ"})
+            receipt.lines().setValue(row, QLatin1String(price), drug.value(0, QLatin1String(price)));
+    };
+    return steps;
+}
+
+}  // namespace
+
 int CopyWholesalerBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, int& row,
                                   QStringList& unmatched)
 {
-    RowSet& lines = receipt.lines();
-    const LineSettings& settings = receipt.context().lineSettings;
-    const QString priceField = priceFieldOf(receipt);
-    const CalcOffWhileFilling off(receipt);
-    RowSet drug(receipt.context().connection);
-    const auto member = [](const QJsonObject& o, const char* name) {
-        const QJsonValue v = o.value(QLatin1String(name));
-        return v.isString() ? v.toString().trimmed() : v.toVariant().toString();
-    };
-    int copied = 0;
-    for (const QJsonValue& e : elements) {
-        const QJsonObject o = e.toObject();
-        const QString spid = member(o, "spid");
-        drug.Open(QStringLiteral("select * from BM_YP where SKBM=:sk order by BM"), {{QStringLiteral("sk"), spid}});
-        if (spid.isEmpty() || drug.count() == 0) {
-            unmatched << spid;
-            continue;
-        }
-        if (LineToFill(receipt, row) < 0)
-            break;
-        for (const auto& [to, from] : {std::pair{"YPBM", "BM"}, std::pair{"YPTM", "TM"}, std::pair{"YPMC", "MC"},
-                                       std::pair{"YPGG", "GG"}, std::pair{"JXMC", "JXMC"}, std::pair{"CDMC", "CDMC"},
-                                       std::pair{"SCCJ", "SCCJ"}, std::pair{"PZWH", "PZWH"}, std::pair{"YXQX", "YXQX"},
-                                       std::pair{"JLDW", "JLDW"}, std::pair{"MJSL", "MJSL"}, std::pair{"CB", "CB_FLAG"}})
-            lines.setValue(row, QLatin1String(to), drug.value(0, QLatin1String(from)));
-        if (text(drug.value(0, QStringLiteral("CB_FLAG"))) == QLatin1String("A"))
-            lines.setValue(row, QStringLiteral("SCPH"), member(o, "pihao"));
-        if (drug.value(0, QStringLiteral("YXQX")).toInt() > 0) {
-            for (const auto& [to, from] : {std::pair{"SCRQ", "baozhiqi"}, std::pair{"YXQZ", "sxrq"}}) {
-                const QDate d = QDate::fromString(member(o, from).left(10), QStringLiteral("yyyy-MM-dd"));
-                lines.setValue(row, QLatin1String(to), d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant());
-            }
-        }
-        lines.setValue(row, QStringLiteral("SL"), member(o, "shl").toDouble());
-        lines.setValue(row, QStringLiteral("ZK"), 100);
-        lines.setValue(row, priceField, member(o, "dj").toDouble());
-        RowSetLineFields line(lines, row);
-        CalcPurchaseLine(owner, QStringLiteral("JJ"), line, 0, 0, 0, settings);
-        for (const char* price : {"PFJ", "LSJ", "HYJ"})
-            lines.setValue(row, QLatin1String(price), drug.value(0, QLatin1String(price)));
-        ++copied;
-    }
-    return copied;
+    const UpstreamCopy copy = CopyUpstreamItems(owner, receipt, UpstreamSystem::Sk, elements, row, receiptSteps(receipt));
+    unmatched = copy.unmatched;
+    return copy.copied;
 }
 
 int CopyTraceBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, const QString& sender,
                              double defaultRT, int& row, QString& missing)
 {
-    db::Connection& c = receipt.context().connection;
-    RowSet& lines = receipt.lines();
-    const LineSettings& settings = receipt.context().lineSettings;
-    const QString priceField = priceFieldOf(receipt);
-    const auto member = [](const QJsonObject& o, const char* name) {
-        const QJsonValue v = o.value(QLatin1String(name));
-        return v.isString() ? v.toString().trimmed() : v.toVariant().toString();
+    UpstreamSteps steps = receiptSteps(receipt);
+    steps.stopAtUnmatched = true;
+    // The medicine's tracking price (else its JJ) at its rate (the default one when it has none).
+    steps.tracePrice = [owner, &receipt, defaultRT](int r, const RowSet& drug) {
+        RowSet& lines = receipt.lines();
+        double rate = drug.value(0, QStringLiteral("RT")).toDouble();
+        if (rate == 0 && defaultRT > 0)
+            rate = defaultRT;
+        lines.setValue(r, QStringLiteral("RT"), rate);
+        lines.setValue(r, QStringLiteral("YJ"), QVariant());
+        lines.setValue(r, QStringLiteral("YJ_HS"), QVariant());
+        lines.setValue(r, QStringLiteral("ZK"), 100);
+        double price = drug.value(0, QStringLiteral("GZJ")).toDouble();
+        if (price == 0)
+            price = drug.value(0, QStringLiteral("JJ")).toDouble();
+        lines.setValue(r, priceFieldOf(receipt), price);
+        RowSetLineFields line(lines, r);
+        CalcPurchaseLine(owner, QStringLiteral("JJ"), line, 0, 0, 0, receipt.context().lineSettings);
     };
-    int copied = 0;
-    {
-        const CalcOffWhileFilling off(receipt);
-        RowSet drug(c);
-        for (const QJsonValue& e : elements) {
-            const QJsonObject o = e.toObject();
-            const QString approval = member(o, "approvalNo");
-            const QJsonArray codes = o.value(QStringLiteral("codeInfoListDtoList")).toArray();
-            const QString prefix = codes.isEmpty() ? QString() : member(codes.at(0).toObject(), "code").left(7);
-            QString sql = QStringLiteral("select * from BM_YP where PZWH=:pz");
-            QList<QPair<QString, QVariant>> params{{QStringLiteral("pz"), approval}};
-            if (!prefix.isEmpty()) {
-                sql += QStringLiteral(" and gtin like :g");
-                params.append({QStringLiteral("g"), QStringLiteral("%") + prefix + QStringLiteral("%")});
-            }
-            drug.Open(sql + QStringLiteral(" order by BM"), params);
-            if (drug.count() == 0) {
-                missing += QStringLiteral("药品名称：") + member(o, "prodName") + QStringLiteral("\r批准文号：") + approval +
-                           QStringLiteral("\r追溯码前7位：") + prefix + QStringLiteral("\r");
-                continue;
-            }
-            if (!missing.isEmpty() || LineToFill(receipt, row) < 0)
-                continue;
-            for (const auto& [to, from] : {std::pair{"YPBM", "BM"}, std::pair{"YPTM", "TM"}, std::pair{"YPMC", "MC"},
-                                           std::pair{"YPGG", "GG"}, std::pair{"JXMC", "JXMC"}, std::pair{"CDMC", "CDMC"},
-                                           std::pair{"SCCJ", "SCCJ"}, std::pair{"PZWH", "PZWH"}, std::pair{"YXQX", "YXQX"},
-                                           std::pair{"JLDW", "JLDW"}, std::pair{"MJSL", "MJSL"}, std::pair{"CB", "CB_FLAG"},
-                                           std::pair{"PFJ", "PFJ"}, std::pair{"LSJ", "LSJ"}, std::pair{"HYJ", "HYJ"}})
-                lines.setValue(row, QLatin1String(to), drug.value(0, QLatin1String(from)));
-            if (text(drug.value(0, QStringLiteral("CB_FLAG"))) == QLatin1String("A"))
-                lines.setValue(row, QStringLiteral("SCPH"), member(o, "produceBatchNo"));
-            if (drug.value(0, QStringLiteral("YXQX")).toInt() > 0)
-                for (const auto& [to, from] : {std::pair{"SCRQ", "produceDate"}, std::pair{"YXQZ", "validEndDate"}}) {
-                    const QDate d = QDate::fromString(member(o, from).left(10), QStringLiteral("yyyy-MM-dd"));
-                    lines.setValue(row, QLatin1String(to), d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant());
-                }
-            lines.setValue(row, QStringLiteral("SL"), member(o, "leastPkgAmount").toDouble());
-            double rate = drug.value(0, QStringLiteral("RT")).toDouble();
-            if (rate == 0 && defaultRT > 0)
-                rate = defaultRT;
-            lines.setValue(row, QStringLiteral("RT"), rate);
-            lines.setValue(row, QStringLiteral("YJ"), QVariant());
-            lines.setValue(row, QStringLiteral("YJ_HS"), QVariant());
-            lines.setValue(row, QStringLiteral("ZK"), 100);
-            double price = drug.value(0, QStringLiteral("GZJ")).toDouble();
-            if (price == 0)
-                price = drug.value(0, QStringLiteral("JJ")).toDouble();
-            lines.setValue(row, priceField, price);
-            RowSetLineFields line(lines, row);
-            bool busy = false;
-            SyncPackageQuantity(QStringLiteral("SL"), line, settings.QtyDecimals, busy);
-            CalcPurchaseLine(owner, QStringLiteral("JJ"), line, 0, 0, 0, settings);
-            ++copied;
-        }
+    const UpstreamCopy copy = CopyUpstreamItems(owner, receipt, UpstreamSystem::Trace, elements, row, steps);
+    for (const QString& text : copy.unmatched)
+        missing += text + QLatin1Char('\r');
+    QString code, name;
+    if (SupplierOfSender(receipt.context().connection, sender, code, name)) {
+        receipt.setHeaderValue(QStringLiteral("DWBM"), code);
+        receipt.setHeaderValue(QStringLiteral("DWMC"), name);
     }
-    db::Query q(c, QStringLiteral("select BM,MC from BM_WLDW where DWBH=:dwbh"));
-    q.bind(QStringLiteral("dwbh"), sender).exec();
-    if (!sender.isEmpty() && q.next()) {
-        receipt.setHeaderValue(QStringLiteral("DWBM"), text(q.value(0)));
-        receipt.setHeaderValue(QStringLiteral("DWMC"), text(q.value(1)));
-    }
-    return copied;
+    return copy.copied;
 }
 
 void CompleteImportedLines(QWidget* owner, GoodsDocument& doc, ImportedLines kind, double defaultRT)

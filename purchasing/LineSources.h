@@ -41,11 +41,11 @@ int CopyRequestIntoOrder(QWidget* owner, GoodsDocument& order, RefSource source,
 // line, the amounts from SL; no batch.
 int CopyOrderIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QString& id, int& row);
 
-// The wholesaler's outbound bill lines (GetSkBillLines' elements) into a receipt, in order: the
-// medicine whose SKBM is the element's spid (the first of several; disabled ones too), its
-// columns, the batch "pihao" on an "A" line, the dates "baozhiqi"/"sxrq" with a shelf life, SL
-// "shl", the JJ_GZFS field "dj", ZK 100, the line priced, the medicine's sale prices. An element
-// matching no medicine adds no line; its spid goes to 'unmatched'. The supplier is not changed.
+// The wholesaler's outbound bill lines (GetSkBillLines' elements) into a receipt, in order, as
+// UpstreamBills.h's CopyUpstreamItems fills them (the medicine whose SKBM is the spid, batch and
+// dates by the medicine, SL "shl", the JJ_GZFS field "dj", ZK 100, the line priced), with the
+// medicine's sale prices. An element matching no medicine adds no line and is described in
+// 'unmatched'. The supplier is not changed.
 int CopyWholesalerBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, int& row,
                                   QStringList& unmatched);
 

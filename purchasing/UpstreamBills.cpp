@@ -28,18 +28,6 @@ QString trimmed(const QString& s)
     return s.mid(a, b - a);
 }
 
-// A reply field as text, whatever JSON type the service sent it as.
-QString field(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
-}
 
 // The medicine columns every source fills from the BM_YP row, target first.
 const char* const kDrugColumns[][2] = {{"YPBM", "BM"}, {"YPTM", "TM"},     {"YPMC", "MC"},     {"YPGG", "GG"},
@@ -62,7 +50,7 @@ bool findDrug(RowSet& drug, UpstreamSystem system, const QJsonObject& item, QStr
         // An empty code names no medicine (it would meet every one whose code is empty).
         QStringList conditions;
         QList<QPair<QString, QVariant>> values;
-        const QString id = trimmed(field(item, "product_id")), code = trimmed(field(item, "product_code"));
+        const QString id = trimmed(ReplyText(item, "product_id")), code = trimmed(ReplyText(item, "product_code"));
         if (!id.isEmpty()) {
             conditions << QStringLiteral("YYBM=:id");
             values.append({QStringLiteral("id"), id});
@@ -79,14 +67,14 @@ bool findDrug(RowSet& drug, UpstreamSystem system, const QJsonObject& item, QStr
         break;
     }
     case UpstreamSystem::Duoshou: {
-        const QString id = trimmed(field(item, "product_id"));
+        const QString id = trimmed(ReplyText(item, "product_id"));
         if (id.isEmpty())
             return false;
         drug.Open(QStringLiteral("select * from BM_YP where DSBM=:id order by BM"), {{QStringLiteral("id"), id}});
         break;
     }
     case UpstreamSystem::Sk: {
-        const QString spid = field(item, "spid");
+        const QString spid = ReplyText(item, "spid");
         if (spid.isEmpty())
             return false;
         drug.Open(QStringLiteral("select * from BM_YP where SKBM=:id order by BM"), {{QStringLiteral("id"), spid}});
@@ -94,9 +82,9 @@ bool findDrug(RowSet& drug, UpstreamSystem system, const QJsonObject& item, QStr
     }
     case UpstreamSystem::Trace: {
         const QJsonArray codes = item.value(QLatin1String("codeInfoListDtoList")).toArray();
-        prefix = codes.isEmpty() ? QString() : field(codes.first().toObject(), "code").left(7);
+        prefix = codes.isEmpty() ? QString() : ReplyText(codes.first().toObject(), "code").left(7);
         QString sql = QStringLiteral("select * from BM_YP where PZWH=:pz");
-        QList<QPair<QString, QVariant>> values{{QStringLiteral("pz"), field(item, "approvalNo")}};
+        QList<QPair<QString, QVariant>> values{{QStringLiteral("pz"), ReplyText(item, "approvalNo")}};
         if (!prefix.isEmpty()) {
             const db::TextCondition gtin = db::MatchText(c.dialect(), db::Name("gtin"), QStringLiteral("gtin"), prefix);
             sql += QStringLiteral(" and ") + gtin.sql;
@@ -122,15 +110,15 @@ QStringList unmatchedLines(UpstreamSystem system, const QJsonObject& item, const
     };
     switch (system) {
     case UpstreamSystem::Yonyou:
-        return named(field(item, "product_name"),
-                     {trimmed(field(item, "product_id")), trimmed(field(item, "product_code"))});
+        return named(ReplyText(item, "product_name"),
+                     {trimmed(ReplyText(item, "product_id")), trimmed(ReplyText(item, "product_code"))});
     case UpstreamSystem::Duoshou:
-        return named(field(item, "product_name"), {trimmed(field(item, "product_id"))});
+        return named(ReplyText(item, "product_name"), {trimmed(ReplyText(item, "product_id"))});
     case UpstreamSystem::Sk:
-        return named(field(item, "spmch"), {field(item, "spid")});
+        return named(ReplyText(item, "spmch"), {ReplyText(item, "spid")});
     case UpstreamSystem::Trace:
-        return {QStringLiteral("药品名称：") + field(item, "prodName"),
-                QStringLiteral("批准文号：") + field(item, "approvalNo"), QStringLiteral("追溯码前7位：") + prefix};
+        return {QStringLiteral("药品名称：") + ReplyText(item, "prodName"),
+                QStringLiteral("批准文号：") + ReplyText(item, "approvalNo"), QStringLiteral("追溯码前7位：") + prefix};
     }
     return {};
 }
@@ -153,7 +141,7 @@ void setDate(RowSet& lines, int row, const char* column, const QString& text)
 // A number of the reply; a text that is none stops the copy with its name.
 double number(const QJsonObject& item, const char* key, const QString& label)
 {
-    const QString t = trimmed(field(item, key));
+    const QString t = trimmed(ReplyText(item, key));
     if (t.isEmpty())
         return 0;
     bool ok = false;
@@ -164,6 +152,18 @@ double number(const QJsonObject& item, const char* key, const QString& label)
 }
 
 }  // namespace
+
+QString ReplyText(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
 
 UpstreamReply ReadSalesOutReply(const QString& reply)
 {
@@ -239,16 +239,18 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
     if (basis.isEmpty() || lines.columnIndex(basis) < 0)
         basis = QStringLiteral("DJ");
 
+    bool stopped = false;
     for (const QJsonValue& value : items) {
         const QJsonObject item = value.toObject();
         QString prefix;
         if (!findDrug(drug, system, item, prefix)) {
             result.unmatched << unmatchedLines(system, item, prefix);
+            stopped = steps.stopAtUnmatched;
             continue;
         }
-        if (row < 0 || row >= lines.count() || !lines.value(row, QStringLiteral("YPBM")).toString().trimmed().isEmpty())
-            row = doc.AppendLine();
-        if (row < 0)
+        if (stopped)
+            continue;
+        if (LineToFill(doc, row) < 0)
             break;
         for (const auto& [to, from] : kDrugColumns)
             setIfColumn(lines, row, QLatin1String(to), drug.value(0, QLatin1String(from)));
@@ -260,10 +262,10 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
         case UpstreamSystem::Yonyou:
         case UpstreamSystem::Duoshou: {
             if (batch)
-                lines.setValue(row, QStringLiteral("SCPH"), trimmed(field(item, "batch_no")));
+                lines.setValue(row, QStringLiteral("SCPH"), trimmed(ReplyText(item, "batch_no")));
             if (shelfLife) {
-                setDate(lines, row, "SCRQ", DateHelpers::NormalizeDateText(trimmed(field(item, "manufacture_date"))));
-                setDate(lines, row, "YXQZ", DateHelpers::NormalizeDateText(trimmed(field(item, "expires_date"))));
+                setDate(lines, row, "SCRQ", DateHelpers::NormalizeDateText(trimmed(ReplyText(item, "manufacture_date"))));
+                setDate(lines, row, "YXQZ", DateHelpers::NormalizeDateText(trimmed(ReplyText(item, "expires_date"))));
             }
             lines.setValue(row, QStringLiteral("SL"), number(item, "quantity", QStringLiteral("数量")));
             lines.setValue(row, QStringLiteral("DJ"), number(item, "price", QStringLiteral("单价")));
@@ -282,10 +284,10 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
         }
         case UpstreamSystem::Sk:
             if (batch)
-                lines.setValue(row, QStringLiteral("SCPH"), field(item, "pihao"));
+                lines.setValue(row, QStringLiteral("SCPH"), ReplyText(item, "pihao"));
             if (shelfLife) {
-                setDate(lines, row, "SCRQ", field(item, "baozhiqi"));
-                setDate(lines, row, "YXQZ", field(item, "sxrq"));
+                setDate(lines, row, "SCRQ", ReplyText(item, "baozhiqi"));
+                setDate(lines, row, "YXQZ", ReplyText(item, "sxrq"));
             }
             lines.setValue(row, QStringLiteral("SL"), number(item, "shl", QStringLiteral("数量")));
             lines.setValue(row, QStringLiteral("ZK"), 100);
@@ -297,14 +299,16 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
             break;
         case UpstreamSystem::Trace: {
             if (batch)
-                lines.setValue(row, QStringLiteral("SCPH"), field(item, "produceBatchNo"));
+                lines.setValue(row, QStringLiteral("SCPH"), ReplyText(item, "produceBatchNo"));
             if (shelfLife) {
-                setDate(lines, row, "SCRQ", field(item, "produceDate"));
-                setDate(lines, row, "YXQZ", field(item, "validEndDate"));
+                setDate(lines, row, "SCRQ", ReplyText(item, "produceDate"));
+                setDate(lines, row, "YXQZ", ReplyText(item, "validEndDate"));
             }
             lines.setValue(row, QStringLiteral("SL"), number(item, "leastPkgAmount", QStringLiteral("数量")));
             SyncPackageQuantity(QStringLiteral("SL"), line, settings.QtyDecimals, busy);
-            if (steps.lastSupplierPrice && steps.lastSupplierPrice(row) > 0) {
+            if (steps.tracePrice) {
+                steps.tracePrice(row, drug);
+            } else if (steps.lastSupplierPrice && steps.lastSupplierPrice(row) > 0) {
                 doc.calcEnabled = true;
                 CalcOrderLine(owner, QStringLiteral("SL"), line, doc.calcEnabled, settings);
                 doc.calcEnabled = false;
@@ -317,7 +321,7 @@ UpstreamCopy CopyUpstreamItems(QWidget* owner, GoodsDocument& doc, UpstreamSyste
                 steps.placeLine(row, drug);
             if (steps.traceCode)
                 for (const QJsonValue& code : item.value(QLatin1String("codeInfoListDtoList")).toArray())
-                    steps.traceCode(row, field(code.toObject(), "code"));
+                    steps.traceCode(row, ReplyText(code.toObject(), "code"));
             break;
         }
         }

@@ -1,4 +1,4 @@
-// Stock-in lines from an upstream wholesaler's outbound bill, without a window: reading the
+// Stock-in and receipt lines from an upstream wholesaler's outbound bill, without a window: reading the
 // reply of the cloud service (用友软件, 舵手软件, 码上放心) or of the wholesaler's own service
 // (时空软件), finding each item's medicine by its outside code, and filling one line per item.
 // What a window adds per line (sale prices, warehouse, location, a supplier's last price, trace
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,6 +39,9 @@ struct UpstreamReply {
     QJsonArray items;
 };
 
+// A reply member as text, whatever JSON type the service sent it as (empty when absent).
+QString ReplyText(const QJsonObject& o, const char* key);
+
 // A reply of GetYonyouSalesOutLines / GetDuoshouSalesOutLines (and of the bill lists: the same
 // object of "retcode", "retmsg" and "list").
 UpstreamReply ReadSalesOutReply(const QString& reply);
@@ -54,6 +58,11 @@ struct UpstreamSteps {
     // 码上放心: one incoming trace code booked on the line (its UID given when it has none).
     std::function<void(int row, const QString& code)> traceCode;
     double wholeDiscount = 100;  // 码上放心 without a last price
+    // 码上放心: the line's price in place of the supplier's last price or the medicine's JJ (the
+    // receipt's: the medicine's list price and rate).
+    std::function<void(int row, const RowSet& drug)> tracePrice;
+    // From the first item without medicine on, no line is added (every such item still listed).
+    bool stopAtUnmatched = false;
 };
 
 struct UpstreamCopy {

@@ -583,4 +583,54 @@ TEST_P(MedicineFieldsTest, TheSideToolsAreEnabledOnlyByTheirRights)
     }
 }
 
+// 拆零 and 组装 open the medicine's definition, owned by the window, for its code; a definition
+// window this build lacks is named, never a silent refusal; a medicine without code opens nothing.
+TEST_P(MedicineFieldsTest, SplitAndAssemblyOpenTheMedicinesDefinitionOrNameItMissing)
+{
+    const struct {
+        const char* window;
+        const char16_t* missing;
+        QPushButton* TFormZL_YP::*button;
+    } cases[] = {{"TFormYPSplit", u"[药品拆零定义]窗口尚未提供！", &TFormZL_YP::tbSplit},
+                 {"TFormYPAssemble", u"[药品组装定义]窗口尚未提供！", &TFormZL_YP::tbAssemble}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        WindowRegistry::Unregister(c.window);
+        {
+            auto w = window();
+            w->setCurrentRow(0);
+            QPushButton* button = (*w).*c.button;
+            ASSERT_TRUE(button->isEnabled()) << "enabled while unregistered, so the click can say so";
+            prompter.clear();
+            button->click();
+            EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf16(c.missing)});
+            w->close();
+        }
+        QStringList args;
+        QWidget* owner = nullptr;
+        WindowRegistry::Register(c.window, [&](QWidget* o, const QStringList& a) -> QWidget* {
+            owner = o;
+            args = a;
+            auto* d = new QDialog(o);
+            QTimer::singleShot(0, d, &QDialog::reject);
+            return d;
+        });
+        auto w = window();
+        w->setCurrentRow(0);
+        prompter.clear();
+        ((*w).*c.button)->click();
+        EXPECT_EQ(args, QStringList{"01001"});
+        EXPECT_EQ(owner, w.get());
+        EXPECT_EQ(prompter.count(), 0);
+        args.clear();
+        const int row = newRow(*w);
+        w->table().rows().setValue(row, "BM", QVariant());
+        ((*w).*c.button)->click();
+        EXPECT_TRUE(args.isEmpty()) << "no code, nothing opens";
+        w->table().rows().CancelUpdates();
+        w->close();
+        WindowRegistry::Unregister(c.window);
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(MedicineFieldsTest);

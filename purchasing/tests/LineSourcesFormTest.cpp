@@ -1,5 +1,6 @@
 #include "CG_DHDForm.h"
 #include "CG_SHDForm.h"
+#include "CX_SK_CKDForm.h"
 #include "CX_UperBillForm.h"
 #include "BLL_3.h"
 #include "BuyerLogin.h"
@@ -569,35 +570,35 @@ TEST_P(LineSourcesFormTest, WholesalerBillPickerFetchesReplacesAndChooses)
     EXPECT_EQ(w.windowTitle(), "参考时空软件上游企业出库单");
     const auto shown = [&] {
         QStringList ids;
-        for (int r = 0; r < w.list().count(); ++r)
-            ids << w.list().value(r, "RQ").toString() + " " + w.list().value(r, "ID").toString();
+        for (int r = 0; r < w.bills().count(); ++r)
+            ids << w.bills().value(r, "RQ").toString() + " " + w.bills().value(r, "ID").toString();
         return ids.join('|');
     };
     peer.answer("/webService/GetAll", {200, R"([{"djbh":"CK2","rq":"2024-05-02"},{"djbh":"CK9","rq":"2024-05-01"},)"
                                             R"({"djbh":"CK1","rq":"2024-05-02"}])"});
-    w.btHZ->click();
+    w.tbHZ->click();
     EXPECT_EQ(shown(), "2024-05-01 CK9|2024-05-02 CK1|2024-05-02 CK2");
     EXPECT_TRUE(QJsonDocument::fromJson(peer.last().body).object().value("limit").toString().contains("'KH01'"));
     peer.answer("/webService/GetAll", {200, R"([{"djbh":"CK5","rq":"2024-05-03"}])"});
-    w.btHZ->click();
+    w.tbHZ->click();
     EXPECT_EQ(shown(), "2024-05-03 CK5") << "replaced, not appended";
     peer.answer("/webService/GetAll", {200, ""});
-    w.btHZ->click();
+    w.tbHZ->click();
     EXPECT_EQ(shown(), "2024-05-03 CK5") << "an empty answer keeps the list";
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
 
     testkit::onNextModal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
     EXPECT_EQ(w.exec(), QDialog::Rejected);
-    EXPECT_TRUE(w.ChosenID.isEmpty());
+    EXPECT_TRUE(w.ChosenBillNo.isEmpty());
     testkit::onNextModal([&](QWidget*) { QTest::keyClick(w.DBGridEh1->view(), Qt::Key_Return, Qt::ControlModifier); });
     EXPECT_EQ(w.exec(), QDialog::Accepted);
-    EXPECT_EQ(w.ChosenID, "CK5");
+    EXPECT_EQ(w.ChosenBillNo, "CK5");
 
     purchasing::TFormCX_SK_CKD other(nullptr, *dm, "PD2");
-    other.btHZ->click();
+    other.tbHZ->click();
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.last().text.contains("PD2")) << prompter.last().text.toStdString();
-    EXPECT_EQ(other.list().count(), 0);
+    EXPECT_EQ(other.bills().count(), 0);
 }
 
 // The trace platform's bill picker: the bills of the supplier's platform id; the platform's
@@ -611,18 +612,18 @@ TEST_P(LineSourcesFormTest, TraceBillPickerEmptiesOnRefusal)
                     R"({"bill_no":"U1","bill_date":"2024-05-02","from_user_id":"S1","from_user_name":"甲"}]})");
     purchasing::TFormCX_UperBill w(nullptr, *dm, "S1");
     EXPECT_EQ(w.windowTitle(), "<<码上放心>>上游企业出库单");
-    w.btHZ->click();
-    ASSERT_EQ(w.list().count(), 2);
-    EXPECT_EQ(w.list().value(0, "bill_no").toString(), "U1");
+    w.tbHZ->click();
+    ASSERT_EQ(w.bills().count(), 2);
+    EXPECT_EQ(w.bills().value(0, "bill_no").toString(), "U1");
     EXPECT_TRUE(peer.last().query.contains("from_user_id=S1"));
-    w.btOKClick();
+    w.tbChoiceClick();
     EXPECT_EQ(w.ChosenBillNo, "U1");
     EXPECT_EQ(w.ChosenFromUserId, "S1");
     EXPECT_EQ(w.result(), QDialog::Accepted);
 
     peer.answerJson("/api/DrugTrace/GetUpoutBills", R"({"code":500,"msg":"无权限"})");
-    w.btHZ->click();
-    EXPECT_EQ(w.list().count(), 0);
+    w.tbHZ->click();
+    EXPECT_EQ(w.bills().count(), 0);
     EXPECT_EQ(prompter.count(), 1) << "the platform's message only";
 }
 
@@ -658,7 +659,7 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesAWholesalerBill)
     EXPECT_EQ(lines.value(0, "YXQZ").toDate(), QDate(2026, 1, 1));
     EXPECT_EQ(line(w, 1, {"YPBM", "CB", "SCPH", "SL", "DJ", "JE"}), "Y2/M//3/2/6");
     EXPECT_TRUE(lines.value(1, "YXQZ").isNull()) << "no shelf life";
-    EXPECT_TRUE(listed.contains("SK9")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("药品编码：SK9")) << listed.toStdString();
     EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G2");
     EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 44);
 }

@@ -2187,8 +2187,8 @@ TEST_P(StockInFormTest, AYonyouBillFromTheReferenceMenu)
     EXPECT_EQ(line(*w, 0, "CKBM").toString(), "K2") << "the storage condition's warehouse";
     EXPECT_EQ(head(*w, "ZHJ").toDouble(), 180);
     EXPECT_EQ(listed, "药品名称：外来药\n药品编码：ZZ");
-    EXPECT_FALSE(w->PopupMenu1_SK_CKD->isEnabled());
-    EXPECT_FALSE(w->PopupMenu1_UP_CKD->isEnabled());
+    EXPECT_FALSE(w->PopupMenu1_SK_CKD->isEnabled()) << "no wholesaler address";
+    EXPECT_TRUE(w->PopupMenu1_UP_CKD->isEnabled());
     Pickers::Unregister("TFormCX_YY_CKD");
     Pickers::Unregister("TFormCX_DS_CKD");
 }

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 
 using testkit::ScriptedReply;
 
@@ -26,7 +27,8 @@ protected:
         dm = folder.makeDataModule();
         dm->MainConnection.open(database.params());
         db::exec(dm->MainConnection, "insert into BM_BM (BM, MC, DWBH) values ('01', '一店', 'YY01,DS01'), ('02', '二店', '')");
-        db::exec(dm->MainConnection, "insert into BM_YP (BM, MC, SKBM) values ('Y1', '甲', 'SK1'), ('Y2', '乙', ''), ('Y3', '丙', 'SK''3')");
+        db::exec(dm->MainConnection, "insert into BM_YP (BM, MC, SKBM) values ('Y1', '甲', 'SK1'), ('Y2', '乙', ''), "
+                                     "('Y3', '丙', 'SK-3'), ('Y4', '丁', 'SK''4')");
         peer.route(QStringLiteral(".test"));
         dm->IniDefault->WriteString("SK", "ServerAddr", "sk.test");
         ASSERT_TRUE(BLL_3::HasSkServerAddr(*dm->IniDefault));
@@ -80,8 +82,8 @@ TEST_F(Wholesaler, EachRequestCarriesItsMembers)
                                        {"listFields", "djbh,rq"},
                                        {"orderFields", ""}}));
 
-    BLL_3::GetSkBillLines("CK'01");
-    EXPECT_EQ(lastBody().value("limit").toString(), "djbh='CK''01'") << "a quote inside a value is doubled";
+    BLL_3::GetSkBillLines("CK-01");
+    EXPECT_EQ(lastBody().value("limit").toString(), "djbh='CK-01'");
     EXPECT_EQ(lastBody().value("table").toString(), "pf_ckmx");
     EXPECT_EQ(lastBody().value("listFields").toString(), "spid,pihao,baozhiqi,sxrq,shl,dj,hshj,koul,je,shlv,she,hsje");
     EXPECT_EQ(lastBody().value("orderFields").toString(), "dj_sort");
@@ -97,7 +99,7 @@ TEST_F(Wholesaler, EachRequestCarriesItsMembers)
 
     peer.answer("/webService/GetString", {200, "12.5"});
     EXPECT_EQ(BLL_3::GetSkStockQty(dm->MainConnection, "Y3"), 12.5);
-    EXPECT_EQ(lastBody(), QJsonObject({{"action", "Get_SK_KCSL"}, {"limit", "spid='SK''3'"}}));
+    EXPECT_EQ(lastBody(), QJsonObject({{"action", "Get_SK_KCSL"}, {"limit", "spid='SK-3'"}}));
 
     // The order: header members, and a row for each line whose medicine the wholesaler knows.
     RowSet header(dm->MainConnection), lines(dm->MainConnection);
@@ -132,9 +134,43 @@ TEST_F(Wholesaler, EachRequestCarriesItsMembers)
         EXPECT_EQ(o.value(m.member).toString(), m.value) << m.member;
     EXPECT_EQ(o.value("rows").toArray(),
               QJsonArray({QJsonObject{{"djbh", "D1"}, {"dj_sn", "11"}, {"spid", "SK1"}, {"shl", "2"}, {"dj_sort", "11"}},
-                          QJsonObject{{"djbh", "D1"}, {"dj_sn", "13"}, {"spid", "SK'3"}, {"shl", "1.5"}, {"dj_sort", "13"}}}))
+                          QJsonObject{{"djbh", "D1"}, {"dj_sn", "13"}, {"spid", "SK-3"}, {"shl", "1.5"}, {"dj_sort", "13"}}}))
         << peer.last().body.toStdString();
     EXPECT_TRUE(peer.last().body.contains("一店")) << "non-ASCII text goes unescaped";
+}
+
+// A condition value with anything but letters, digits and "-" is refused by name before anything
+// is sent: the peer pastes it into its own SQL.
+TEST_F(Wholesaler, ConditionValuesOutsideTheProtocolAreRefused)
+{
+    peer.answerAll({200, "[]"});
+    db::exec(dm->MainConnection, "update BM_BM set DWBH=:dwbh where BM='02'", {{"dwbh", "K1' or '1'='1"}});
+    const struct {
+        const char* name;
+        const char* value;
+        std::function<void()> call;
+    } cases[] = {
+        {"bill with a quote", "CK'01", [] { BLL_3::GetSkBillLines("CK'01"); }},
+        {"bill with a blank", "CK 01", [] { BLL_3::GetSkBillLines("CK 01"); }},
+        {"bill with a percent", "CK%", [] { BLL_3::GetSkBillLines("CK%"); }},
+        {"bill with a Chinese letter", "单01", [] { BLL_3::GetSkBillLines("单01"); }},
+        {"customer number", "K1' or '1'='1", [this] { BLL_3::GetSkBills(*dm, "02", "2024-05-01", "2024-05-31"); }},
+        {"date", "2024-05-31' or 'a'='a", [this] { BLL_3::GetSkBills(*dm, "01", "2024-05-01", "2024-05-31' or 'a'='a"); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const net::HttpError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("查询条件的值[") + QString::fromUtf8(c.value) +
+                                       QStringLiteral("]只能由字母、数字和“-”组成，未向上游企业发送！"))
+                << c.name;
+        }
+    }
+    QString failure;
+    EXPECT_EQ(BLL_3::GetSkStockQty(dm->MainConnection, "Y4", &failure), 0);
+    EXPECT_TRUE(failure.contains("SK'4")) << failure.toStdString();
+    EXPECT_TRUE(peer.requests().isEmpty()) << "nothing sent";
 }
 
 TEST_F(Wholesaler, AnswersAreReadAsTheProtocolSays)
