@@ -12,6 +12,7 @@
 #include "shift/XS203Form.h"
 #include "shift/XS204Form.h"
 #include "shift/XS_JBDForm.h"
+#include "sms/SendSMSForm.h"
 #include "sms/SmsService.h"
 #include "vouchers/DJQ_MainForm.h"
 
@@ -50,6 +51,7 @@ void RegisterPosWindows()
     RegisterSignDialog();
     RegisterVoucherWindows();
     sms::RegisterSmsService();
+    RegisterSendSmsWindows();
     RegisterInputCardPicker();
     RegisterCardSaleWindow();
     RegisterCardListWindow();
