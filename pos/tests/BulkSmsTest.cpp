@@ -25,28 +25,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTableView>
 #include <QTreeWidget>
 
 using testkit::ScriptedReply;
-
-namespace {
-
-QString gbkField(const QString& query, const QString& name)
-{
-    for (const QString& item : query.split(u'&')) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (item.left(eq) != name)
-            continue;
-        QByteArray raw = item.mid(eq + 1).toLatin1();
-        raw.replace('+', ' ');
-        return QStringDecoder("GBK").decode(QByteArray::fromPercentEncoding(raw));
-    }
-    return QStringLiteral("<none>");
-}
-
-}  // namespace
 
 TEST(SmsRecipients, TheNumberOfARow)
 {
@@ -424,9 +406,9 @@ TEST_P(BulkSmsWindowTest, PicksTicksCollectsAndSendsInListOrder)
     w.btSend->click();
     const auto sent = providerA.requests();
     ASSERT_EQ(sent.size(), 1) << prompter.texts().join("|").toStdString();
-    EXPECT_EQ(gbkField(sent[0].query, "MOBILE"), "13900000002,13700000077");
-    EXPECT_EQ(gbkField(sent[0].query, "CONTENT"), QStringLiteral("会员日全场八折 康泰药房"));
-    EXPECT_EQ(gbkField(sent[0].query, "sendtime"), "2024-03-02 09:05:00");
+    EXPECT_EQ(testkit::GbkFormField(sent[0].query, "MOBILE"), "13900000002,13700000077");
+    EXPECT_EQ(testkit::GbkFormField(sent[0].query, "CONTENT"), QStringLiteral("会员日全场八折 康泰药房"));
+    EXPECT_EQ(testkit::GbkFormField(sent[0].query, "sendtime"), "2024-03-02 09:05:00");
 }
 
 TEST_P(BulkSmsWindowTest, GroupsNeedTheirRightsAndThePageSizeIsKept)
