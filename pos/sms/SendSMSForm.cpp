@@ -322,7 +322,9 @@ void TFormSendSMS::tv1Change(QTreeWidgetItem* current)
     if (current->parent() && kind_ != sms::Levels && current->childCount() == 0)
         loadSubCategories(current);
     if (!sms::GroupAllowed(kind_, seeSuppliers_, seeMembers_)) {
+        pageCount_ = recordCount_ = 0;
         showList();
+        UpdatePager(btFirst, btPrior, btNext, btLast, Label_Pager, pageSize_, pageNo_, pageCount_, recordCount_);
         return;
     }
     const bool cards = sms::GroupListsCards(kind_);

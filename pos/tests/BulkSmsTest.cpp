@@ -455,6 +455,8 @@ TEST_P(BulkSmsWindowTest, GroupsNeedTheirRightsAndThePageSizeIsKept)
     EXPECT_EQ(column(w, "BM"), QStringList{"G1"});
     w.tv1->setCurrentItem(top(w, 3));
     EXPECT_FALSE(w.listOpen()) << "members need HY_SEE";
+    EXPECT_EQ(w.recordCount(), 0);
+    EXPECT_FALSE(w.btNext->isEnabled());
     w.btSelectAll->click();
     w.btAddMobiles->click();
     EXPECT_TRUE(w.Receivers().isEmpty());
