@@ -13,6 +13,7 @@
 #include "shift/XS203Form.h"
 #include "shift/XS204Form.h"
 #include "shift/XS_JBDForm.h"
+#include "sms/SendSMSForm.h"
 #include "sms/SmsService.h"
 #include "vouchers/DJQ_MainForm.h"
 
@@ -51,6 +52,7 @@ void RegisterPosWindows()
     RegisterSignDialog();
     RegisterVoucherWindows();
     sms::RegisterSmsService();
+    RegisterSendSmsWindows();
     RegisterInputCardPicker();
     RegisterCardSaleWindow();
     RegisterCardListWindow();

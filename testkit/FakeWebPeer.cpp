@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <chrono>
 #include <httplib.h>
@@ -190,6 +191,19 @@ int closedPort()
     const int port = probe.serverPort();
     probe.close();
     return port;
+}
+
+QString GbkFormField(const QString& query, const QString& name)
+{
+    for (const QString& item : query.split(u'&')) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (item.left(eq) != name)
+            continue;
+        QByteArray raw = item.mid(eq + 1).toLatin1();
+        raw.replace('+', ' ');
+        return QStringDecoder("GBK").decode(QByteArray::fromPercentEncoding(raw));
+    }
+    return QStringLiteral("<none>");
 }
 
 }  // namespace testkit

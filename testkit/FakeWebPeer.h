@@ -65,4 +65,8 @@ private:
 // A port on 127.0.0.1 where nothing listens (for refused connections).
 int closedPort();
 
+// A field of a recorded form query ("a=1&b=x+y"), its %-bytes read as GBK, as the SMS providers
+// read them; "<none>" when the query has no such field.
+QString GbkFormField(const QString& query, const QString& name);
+
 }  // namespace testkit

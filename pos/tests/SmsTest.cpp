@@ -17,25 +17,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 
 using testkit::ScriptedReply;
 
 namespace {
-
-// A form field of a recorded query, its %-bytes read as GBK (as the providers read them).
-QString gbkField(const QString& query, const QString& name)
-{
-    for (const QString& item : query.split(u'&')) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (item.left(eq) != name)
-            continue;
-        QByteArray raw = item.mid(eq + 1).toLatin1();
-        raw.replace('+', ' ');
-        return QStringDecoder("GBK").decode(QByteArray::fromPercentEncoding(raw));
-    }
-    return QStringLiteral("<none>");
-}
 
 QStringList numbers(int count)
 {
@@ -227,12 +212,12 @@ TEST_P(SmsTest, PurchaseMessageGoesOutThroughProviderA)
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.path, "/");
     EXPECT_EQ(r.contentType, "application/x-www-form-urlencoded");
-    EXPECT_EQ(gbkField(r.query, "CORPID"), "corp1");
-    EXPECT_EQ(gbkField(r.query, "USERNAME"), "店 1");
-    EXPECT_EQ(gbkField(r.query, "PASSWORD"), password);  // type A: the password itself, encoded
-    EXPECT_EQ(gbkField(r.query, "CONTENT"), "王女士尾号2345消费35.5元");
-    EXPECT_EQ(gbkField(r.query, "MOBILE"), "13900001111");
-    EXPECT_EQ(gbkField(r.query, "sendtime"), "<none>");
+    EXPECT_EQ(testkit::GbkFormField(r.query, "CORPID"), "corp1");
+    EXPECT_EQ(testkit::GbkFormField(r.query, "USERNAME"), "店 1");
+    EXPECT_EQ(testkit::GbkFormField(r.query, "PASSWORD"), password);  // type A: the password itself, encoded
+    EXPECT_EQ(testkit::GbkFormField(r.query, "CONTENT"), "王女士尾号2345消费35.5元");
+    EXPECT_EQ(testkit::GbkFormField(r.query, "MOBILE"), "13900001111");
+    EXPECT_EQ(testkit::GbkFormField(r.query, "sendtime"), "<none>");
     EXPECT_TRUE(r.query.contains("CONTENT=%cd%f5%c5%ae%ca%bf")) << r.query.toStdString();
     EXPECT_EQ(cloud.last().path, "/api/erp/GetSmsUserID");
     ASSERT_EQ(prompter.count(), 1);
@@ -246,10 +231,10 @@ TEST_P(SmsTest, TopUpMessageTakesTheMembersFirstCard)
     db::exec(conn(), "insert into HY_CARD (CARD, KHBM, KHMC, STATE) values ('C900', 'M00012', '王小红', '在用'), "
                      "('C100', 'M00012', '王小红', '在用'), ('C050', 'M00099', '别人', '在用')");
     sms::SendRechargeSMS(conn(), m(), 200);
-    EXPECT_EQ(gbkField(providerA.last().query, "CONTENT"), "充值200，卡C100");
+    EXPECT_EQ(testkit::GbkFormField(providerA.last().query, "CONTENT"), "充值200，卡C100");
     db::exec(conn(), "delete from HY_CARD");
     sms::SendRechargeSMS(conn(), m(), 50);
-    EXPECT_EQ(gbkField(providerA.last().query, "CONTENT"), "充值50，卡M00012");
+    EXPECT_EQ(testkit::GbkFormField(providerA.last().query, "CONTENT"), "充值50，卡M00012");
 }
 
 TEST_P(SmsTest, MessagesThatAreNotSent)
@@ -279,7 +264,7 @@ TEST_P(SmsTest, MessagesThatAreNotSent)
     dm->IniDefault->WriteInteger("SMS", "SendWay2", 1);
     db::exec(conn(), "update BM_WLDW set SJ='19900001111'");
     sms::SendConsumeSMS(m(), "", 1, 0);
-    EXPECT_EQ(gbkField(providerA.last().query, "MOBILE"), "19900001111");
+    EXPECT_EQ(testkit::GbkFormField(providerA.last().query, "MOBILE"), "19900001111");
 }
 
 TEST_P(SmsTest, ConfirmedSendingAsksFirst)
@@ -314,11 +299,11 @@ TEST_P(SmsTest, BatchesOfBothProviders)
         ASSERT_EQ(sent.size(), c.batches.size()) << c.type;
         int from = 0;
         for (int i = 0; i < sent.size(); ++i) {
-            const QString list = gbkField(sent[i].query, c.type == 0 ? "MOBILE" : "mobile");
+            const QString list = testkit::GbkFormField(sent[i].query, c.type == 0 ? "MOBILE" : "mobile");
             EXPECT_EQ(list, numbers(250).mid(from, c.batches[i]).join(u',')) << c.type << " batch " << i;
             from += c.batches[i];
-            EXPECT_EQ(gbkField(sent[i].query, c.type == 0 ? "CONTENT" : "content"), "通知 a&b");
-            EXPECT_EQ(gbkField(sent[i].query, "sendtime"), "2024-03-01 10:00:00");
+            EXPECT_EQ(testkit::GbkFormField(sent[i].query, c.type == 0 ? "CONTENT" : "content"), "通知 a&b");
+            EXPECT_EQ(testkit::GbkFormField(sent[i].query, "sendtime"), "2024-03-01 10:00:00");
             EXPECT_EQ(prompter.prompts()[i].text,
                       QStringLiteral("恭喜你第%1次成功发送%2条短信！").arg(i + 1).arg(c.batches[i]));
         }
@@ -327,10 +312,10 @@ TEST_P(SmsTest, BatchesOfBothProviders)
             EXPECT_EQ(sent[0].path, "/tx/");
             EXPECT_TRUE(sent[0].body.isEmpty());
             EXPECT_EQ(sent[0].contentType, "application/x-www-form-urlencoded");
-            EXPECT_EQ(gbkField(sent[0].query, "uid"), "corp1");
+            EXPECT_EQ(testkit::GbkFormField(sent[0].query, "uid"), "corp1");
             // Type B gets the digest of the stored password, upper-case, never the password.
-            EXPECT_EQ(gbkField(sent[0].query, "pwd"), StrToMD5Hex(password, ""));
-            EXPECT_EQ(gbkField(sent[0].query, "pwd"), gbkField(sent[0].query, "pwd").toUpper());
+            EXPECT_EQ(testkit::GbkFormField(sent[0].query, "pwd"), StrToMD5Hex(password, ""));
+            EXPECT_EQ(testkit::GbkFormField(sent[0].query, "pwd"), testkit::GbkFormField(sent[0].query, "pwd").toUpper());
             EXPECT_FALSE(sent[0].query.contains(sms::GbkFormEncode(password)));
         }
     }
@@ -423,7 +408,7 @@ TEST_P(SmsTest, EmptyAccountOpensTheSettingsFirst)
     });
     sms::SendConsumeSMS(m(), "", 1, 0);
     ASSERT_EQ(providerA.requests().size(), 1);
-    EXPECT_EQ(gbkField(providerA.last().query, "CORPID"), "corp9");
+    EXPECT_EQ(testkit::GbkFormField(providerA.last().query, "CORPID"), "corp9");
     EXPECT_EQ(dm->IniDefault->ReadString("SMS", "UserId", ""), "corp9");
 }
 
@@ -510,7 +495,7 @@ TEST_P(SmsTest, BalanceSentCountAndPasswordChange)
             EXPECT_EQ(prompter.count(), 0) << c.path;
         }
     }
-    EXPECT_EQ(gbkField(providerB.last().query, "cmd"), "send");
+    EXPECT_EQ(testkit::GbkFormField(providerB.last().query, "cmd"), "send");
 
     // The password change at type B: the new one goes as typed (encoded), the stored one stays.
     dm->IniDefault->WriteInteger("SMS", "ProviderType", 1);
@@ -529,7 +514,7 @@ TEST_P(SmsTest, BalanceSentCountAndPasswordChange)
     sms::ChangeSMSPassword();
     ASSERT_EQ(providerB.requests().size(), 1);
     EXPECT_EQ(providerB.last().path, "/pw/");
-    EXPECT_EQ(gbkField(providerB.last().query, "newpwd"), "新 1");
+    EXPECT_EQ(testkit::GbkFormField(providerB.last().query, "newpwd"), "新 1");
     EXPECT_EQ(prompter.last().text, "修改密码成功!");
     EXPECT_EQ(ReadSecretKey(*dm->IniDefault, "SMS", "Pwd"), password);
     // Cancelled: nothing goes out.
@@ -553,8 +538,8 @@ TEST_P(SmsTest, DeliveryNoteApprovalSendsThePurchaseMessage)
     dm->IniDefault->WriteString("SMS", "Content2", "[会员卡号]消费[消费金额]积分[本次积分]");
     sales::NotifyMember(conn(), header, false, "HY0042");
     ASSERT_EQ(providerA.requests().size(), 1);
-    EXPECT_EQ(gbkField(providerA.last().query, "CONTENT"), "HY0042消费88.8积分8");
-    EXPECT_EQ(gbkField(providerA.last().query, "MOBILE"), "13900001111");
+    EXPECT_EQ(testkit::GbkFormField(providerA.last().query, "CONTENT"), "HY0042消费88.8积分8");
+    EXPECT_EQ(testkit::GbkFormField(providerA.last().query, "MOBILE"), "13900001111");
 }
 
 INSTANTIATE_BOTH_KINDS(SmsTest);

@@ -1,0 +1,307 @@
+#include "SmsRecipients.h"
+
+#include "base/Lunar.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace sms {
+
+namespace {
+
+const QString kFromCards = QStringLiteral(" from HY_CARD C,BM_WLDW B where C.KHBM=B.BM");
+
+void addPart(SqlFilter& f, const QString& sql, const QList<QPair<QString, QVariant>>& params = {})
+{
+    if (sql.isEmpty())
+        return;
+    if (!f.sql.isEmpty())
+        f.sql += QStringLiteral(" and ");
+    f.sql += sql;
+    f.params += params;
+}
+
+void addCondition(SqlFilter& f, const db::TextCondition& t) { addPart(f, t.sql, {{t.param, t.value}}); }
+
+db::Name column(const db::Name& name, bool cards) { return cards ? name.qualified(db::Name("B")) : name; }
+
+// A date as typed into a value box; invalid when it is none.
+QDate typedDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd", "yyyy-M-d h:m:s"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid())
+            return dt.date();
+        const QDate day = QDate::fromString(t, QLatin1String(format));
+        if (day.isValid())
+            return day;
+    }
+    return {};
+}
+
+struct ValueField {
+    const char* caption;
+    db::Name column;
+    bool date;
+};
+const ValueField kValueFields[] = {
+    {"累计消费", db::Name("LJXF"), false},          {"累计积分", db::Name("LJJF"), false},
+    {"剩余积分", db::Name("SYJF"), false},          {"登记日期", db::Name("DJRQ"), true},
+    {"最近一次消费日期", db::Name("ZJXFRQ"), true},
+};
+
+}  // namespace
+
+QString GroupCaption(int kind)
+{
+    static const char* const captions[] = {"供货商", "经销商", "VIP会员", "普通客户", "会员级别", "会员生日提醒", "会员卡到期提醒"};
+    return kind >= 1 && kind <= 7 ? QString::fromUtf8(captions[kind - 1]) : QString();
+}
+
+int GroupPartnerKind(int kind) { return kind >= 1 && kind <= 4 ? kind : 3; }
+
+bool GroupAllowed(int kind, bool seeSuppliers, bool seeMembers)
+{
+    if (kind < 1 || kind > 7)
+        return false;
+    return kind == Suppliers ? seeSuppliers : seeMembers;
+}
+
+int BirthdayAheadDays(const QString& setting)
+{
+    bool ok = false;
+    const int days = setting.trimmed().toInt(&ok);
+    return ok ? days : 0;
+}
+
+SqlFilter GroupCondition(const db::Dialect& d, int kind, const QString& code, const QDate& today, int aheadDays)
+{
+    SqlFilter f;
+    const bool cards = GroupListsCards(kind);
+    const bool all = code.isEmpty() || code == QStringLiteral("*");
+    const QString dwlx = column(db::Name("DWLX"), cards).sql(d);
+    if (kind >= Suppliers && kind <= Customers) {
+        addPart(f, dwlx + QStringLiteral("=:g_dwlx"), {{QStringLiteral("g_dwlx"), kind}});
+    } else {
+        addPart(f, dwlx + QStringLiteral("=:g_dwlx"), {{QStringLiteral("g_dwlx"), 3}});
+    }
+    if (kind == Levels) {
+        if (!all)
+            addPart(f, QStringLiteral("HYJB=:g_hyjb"), {{QStringLiteral("g_hyjb"), code}});
+    } else if (!all) {
+        addCondition(f, db::MatchCodePrefix(d, column(db::Name("LB"), cards), QStringLiteral("g_lb"), code));
+    }
+    if (kind == Birthdays) {
+        const QDate day = today.addDays(aheadDays);
+        const db::TextCondition solar =
+            db::MatchText(d, db::Name("SR"), QStringLiteral("g_sr"), day.toString(QStringLiteral("MM-dd")), db::TextMatch::EndsWith);
+        const QString lunar = LunarDateText(day);
+        if (lunar.size() >= 4) {
+            const db::TextCondition l =
+                db::MatchText(d, db::Name("SR"), QStringLiteral("g_srl"), lunar.right(4), db::TextMatch::EndsWith);
+            addPart(f, u'(' + l.sql + QStringLiteral(" or ") + solar.sql + u')', {{l.param, l.value}, {solar.param, solar.value}});
+        } else {
+            addCondition(f, solar);
+        }
+    } else if (kind == ExpiredCards) {
+        // Cards whose last valid day is before today.
+        addPart(f, QStringLiteral("C.YXQZ<:g_today"), {{QStringLiteral("g_today"), today.startOfDay()}});
+    }
+    return f;
+}
+
+QStringList ValueFieldCaptions()
+{
+    QStringList out;
+    for (const ValueField& v : kValueFields)
+        out << QString::fromUtf8(v.caption);
+    out << kBoughtMedicine;
+    return out;
+}
+
+SqlFilter ValueConditions(const db::Dialect& d, const QList<ValueRow>& rows, bool cards)
+{
+    static const char* const operators[] = {"=", ">", "<"};
+    SqlFilter f;
+    for (int i = 0; i < rows.size() && i < 3; ++i) {
+        const ValueRow& row = rows[i];
+        const QString value = row.value.trimmed();
+        if (value.isEmpty())
+            continue;
+        const QString p = QStringLiteral("v%1").arg(i);
+        if (row.field == kBoughtMedicine) {
+            const db::TextCondition t = db::MatchText(d, db::Name("M.YPMC"), p, value);
+            addPart(f,
+                    column(db::Name("BM"), cards).sql(d) +
+                        QStringLiteral(" in (select Z.DWBM from XSD_ZB Z,XSD_MX M where Z.ID=M.ID and ") + t.sql + u')',
+                    {{t.param, t.value}});
+            continue;
+        }
+        for (const ValueField& v : kValueFields) {
+            if (row.field != QString::fromUtf8(v.caption))
+                continue;
+            const QString col = column(v.column, cards).sql(d);
+            if (v.date) {
+                const QDate day = typedDate(value);
+                if (!day.isValid())
+                    break;
+                // The columns hold a time of day: a day is the span from its midnight to the next.
+                if (i == 0)
+                    addPart(f, QStringLiteral("%1>=:%2 and %1<:%2e").arg(col, p),
+                            {{p, day.startOfDay()}, {p + u'e', day.addDays(1).startOfDay()}});
+                else if (i == 1)
+                    addPart(f, QStringLiteral("%1>=:%2").arg(col, p), {{p, day.addDays(1).startOfDay()}});
+                else
+                    addPart(f, QStringLiteral("%1<:%2").arg(col, p), {{p, day.startOfDay()}});
+            } else {
+                bool ok = false;
+                const double number = QLocale::c().toDouble(value, &ok);
+                if (ok)
+                    addPart(f, col + QLatin1String(operators[i]) + u':' + p, {{p, number}});
+            }
+            break;
+        }
+    }
+    return f;
+}
+
+SqlFilter ListCondition(const SqlFilter& group, const SqlFilter& values, const SqlFilter& search, bool cards)
+{
+    SqlFilter f;
+    addPart(f, group.sql, group.params);
+    addPart(f, values.sql, values.params);
+    addPart(f, (cards ? QStringLiteral("B.QY_FLAG") : QStringLiteral("QY_FLAG")) + QStringLiteral("=:l_qy"),
+            {{QStringLiteral("l_qy"), QStringLiteral("T")}});
+    if (!search.isEmpty())
+        addPart(f, u'(' + search.sql + u')', search.params);
+    return f;
+}
+
+QString CardListColumns()
+{
+    return QStringLiteral("C.CARD,B.BM,B.MC,B.DZ,B.DH,B.SJ,B.XB,B.SR,B.JWBS,B.DJRQ,C.FKRQ,C.YXQZ,B.ZJXFRQ");
+}
+
+void OpenCardPage(RowSet& rows, const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount)
+{
+    db::Connection& c = rows.connection();
+    const db::Dialect& d = c.dialect();
+    const QString cond = where.isEmpty() ? QString() : QStringLiteral(" and (") + where.sql + u')';
+    SqlFilter f{cond, where.params};
+    if (pageSize > 0 && pageNo > 1) {
+        // The page starts above the largest card number of the pages before it.
+        db::Query q(c, QStringLiteral("select max(CARD) from (select C.CARD") + kFromCards + cond +
+                           QStringLiteral(" order by C.CARD") + d.limit((pageNo - 1) * pageSize) + QStringLiteral(") T"));
+        where.bindTo(q);
+        q.exec();
+        const QVariant last = q.next() ? q.value(0) : QVariant();
+        f.sql += QStringLiteral(" and C.CARD>:lastcard");
+        f.params.append({QStringLiteral("lastcard"), last.toString()});
+    }
+    rows.Open(QStringLiteral("select ") + CardListColumns() + kFromCards + f.sql + QStringLiteral(" order by C.CARD") +
+                  (pageSize > 0 ? d.limit(pageSize) : QString()),
+              f.params, db::Name("HY_CARD"), {QStringLiteral("CARD")});
+    if (rows.count() == 0) {
+        pageCount = recordCount = 0;
+    } else if (pageSize > 0) {
+        db::Query q(c, QStringLiteral("select count(*)") + kFromCards + cond);
+        where.bindTo(q);
+        q.exec();
+        recordCount = q.next() ? q.value(0).toInt() : 0;
+        pageCount = (recordCount + pageSize - 1) / pageSize;
+    } else {
+        recordCount = rows.count();
+        pageCount = 1;
+    }
+}
+
+QString MobileOf(const QString& sj, const QString& dh)
+{
+    static const QStringList prefixes{"13", "14", "15", "16", "17", "18", "19"};
+    const QStringList pieces = (sj + u' ' + dh).split(u' ', Qt::SkipEmptyParts);
+    for (const QString& piece : pieces)
+        if (prefixes.contains(piece.left(2)))
+            return piece;
+    return {};
+}
+
+QStringList CollectMobiles(const RowSet& rows, const QString& tickColumn)
+{
+    QStringList out;
+    const int tick = rows.columnIndex(tickColumn);
+    const int sj = rows.columnIndex(QStringLiteral("SJ"));
+    const int dh = rows.columnIndex(QStringLiteral("DH"));
+    if (tick < 0)
+        return out;
+    for (int i = 0; i < rows.count(); ++i) {
+        if (rows.value(i, tick).toString() != QStringLiteral("T"))
+            continue;
+        const QString mobile = MobileOf(rows.value(i, sj).toString(), rows.value(i, dh).toString());
+        if (!mobile.isEmpty())
+            out << mobile;
+    }
+    return out;
+}
+
+void SavePhrase(db::Connection& c, const QString& category, const QString& text, const QString& author)
+{
+    // Through a row set, so a text its column cannot hold is refused alike on both kinds.
+    RowSet row(c);
+    row.Open(QStringLiteral("select * from SMS_ZB where 1=2"), {}, db::Name("SMS_ZB"));
+    const int r = row.Append();
+    row.setValue(r, QStringLiteral("LB"), category);
+    row.setValue(r, QStringLiteral("NR"), text);
+    row.setValue(r, QStringLiteral("ZZ"), author);
+    row.ApplyUpdates();
+}
+
+void AddPhraseCategory(db::Connection& c, const QString& name)
+{
+    RowSet row(c);
+    row.Open(QStringLiteral("select * from SMS_LB where 1=2"), {}, db::Name("SMS_LB"));
+    row.setValue(row.Append(), QStringLiteral("MC"), name);
+    row.ApplyUpdates();
+}
+
+void DeletePhraseCategory(db::Connection& c, const QString& name)
+{
+    db::Transaction t(c);
+    db::exec(c, QStringLiteral("delete from SMS_ZB where LB=:lb"), {{QStringLiteral("lb"), name}});
+    db::exec(c, QStringLiteral("delete from SMS_LB where MC=:mc"), {{QStringLiteral("mc"), name}});
+    t.commit();
+}
+
+namespace {
+QStringList companyFields(db::Connection& c)
+{
+    db::Query q(c, QStringLiteral("select DWJC, DZ, DH from GG_XTBL"));
+    q.exec();
+    if (!q.next())
+        return {QString(), QString(), QString()};
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+}  // namespace
+
+QString CompanyLine(db::Connection& c)
+{
+    const QStringList f = companyFields(c);
+    return QStringLiteral("  ") + f[0] + QStringLiteral(" 地址：") + f[1] + QStringLiteral(" 电话：") + f[2] + QStringLiteral("。");
+}
+
+QString CompanyInsert(db::Connection& c, int which)
+{
+    const QStringList f = companyFields(c);
+    switch (which) {
+    case 0:
+        return u' ' + f[0];
+    case 1:
+        return QStringLiteral(" 地址：") + f[1];
+    default:
+        return QStringLiteral(" 电话：") + f[2];
+    }
+}
+
+}  // namespace sms
