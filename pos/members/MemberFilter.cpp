@@ -1,5 +1,7 @@
 #include "MemberFilter.h"
 
+#include <QDateTime>
+
 #include "base/Lunar.h"
 #include "db/Db.h"
 
@@ -56,6 +58,20 @@ SqlFilter BirthdayFilter(const db::Dialect& d, const QDate& day, const db::Name&
     return f;
 }
 
+QDate TypedDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd", "yyyy-M-d h:m:s"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid())
+            return dt.date();
+        const QDate day = QDate::fromString(t, QLatin1String(format));
+        if (day.isValid())
+            return day;
+    }
+    return {};
+}
+
 QString ValueOperator(const QString& op)
 {
     if (op == QStringLiteral("等于") || op == QLatin1String("="))
@@ -73,20 +89,26 @@ SqlFilter ValueFilter(const db::Dialect& d, const ValueCondition& c, const QStri
     const QString text = c.value.trimmed();
     if (op.isEmpty() || text.isEmpty() || c.column.isEmpty())
         return {};
-    QVariant value;
+    const QString col = c.column.sql(d);
     if (c.kind == ValueKind::Number) {
         static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
         if (!number.match(text).hasMatch())
             return {};
-        value = text.toDouble();
-    } else {
-        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!day.isValid())
-            return {};
-        // Dates are stored as "yyyy-mm-dd hh:nn:ss" texts on both kinds.
-        value = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+        return {col + u' ' + op + QStringLiteral(" :") + param, {{param, text.toDouble()}}};
     }
-    return {c.column.sql(d) + u' ' + op + QStringLiteral(" :") + param, {{param, value}}};
+    const QDate day = TypedDate(text);
+    if (!day.isValid())
+        return {};
+    // The columns hold a time of day: a day is the span from its midnight to the next one, so
+    // "equal" takes the whole day and "greater" begins after it. Dates are stored as
+    // "yyyy-mm-dd hh:nn:ss" texts on both kinds.
+    const auto midnight = [](const QDate& dd) { return dd.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"); };
+    const QString end = param + u'e';
+    if (op == QLatin1String("="))
+        return {QStringLiteral("%1>=:%2 and %1<:%3").arg(col, param, end), {{param, midnight(day)}, {end, midnight(day.addDays(1))}}};
+    if (op == QLatin1String(">"))
+        return {col + QStringLiteral(">=:") + param, {{param, midnight(day.addDays(1))}}};
+    return {col + QStringLiteral("<:") + param, {{param, midnight(day)}}};
 }
 
 SqlFilter MemberFilter::toSql(const db::Dialect& d, const QString& prefix) const

@@ -46,11 +46,15 @@ struct ValueCondition {
     QString value;  // as typed
     ValueKind kind = ValueKind::Number;
 };
+// A date as typed into a value box ("2026-3-1", "2026/3/1", "2026.3.1", "20260301", with or
+// without a time); invalid when it is none.
+QDate TypedDate(const QString& text);
 // The SQL operator of a picked one ("等于" → "="); empty for any other.
 QString ValueOperator(const QString& op);
 // "column op :value": a number must be one (digits, an optional sign and point), a date a date
-// ("yyyy-MM-dd", compared with the stored date-time text from midnight). An empty value, an
-// invalid one or an unknown operator: empty (the condition is left out).
+// (TypedDate) taken as the whole day: 等于 within it, 大于 after it, 小于 before it (the columns
+// hold a time of day). An empty value, an invalid one or an unknown operator: empty (the condition
+// is left out).
 SqlFilter ValueFilter(const db::Dialect& d, const ValueCondition& c, const QString& param);
 
 // The whole selection, joined with " and " in the order: group, birthday, values.

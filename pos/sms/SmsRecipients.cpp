@@ -1,6 +1,6 @@
 #include "SmsRecipients.h"
 
-#include "base/Lunar.h"
+#include "members/MemberFilter.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 
@@ -26,21 +26,6 @@ void addPart(SqlFilter& f, const QString& sql, const QList<QPair<QString, QVaria
 void addCondition(SqlFilter& f, const db::TextCondition& t) { addPart(f, t.sql, {{t.param, t.value}}); }
 
 db::Name column(const db::Name& name, bool cards) { return cards ? name.qualified(db::Name("B")) : name; }
-
-// A date as typed into a value box; invalid when it is none.
-QDate typedDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd", "yyyy-M-d h:m:s"}) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
-        if (dt.isValid())
-            return dt.date();
-        const QDate day = QDate::fromString(t, QLatin1String(format));
-        if (day.isValid())
-            return day;
-    }
-    return {};
-}
 
 struct ValueField {
     const char* caption;
@@ -95,17 +80,8 @@ SqlFilter GroupCondition(const db::Dialect& d, int kind, const QString& code, co
         addCondition(f, db::MatchCodePrefix(d, column(db::Name("LB"), cards), QStringLiteral("g_lb"), code));
     }
     if (kind == Birthdays) {
-        const QDate day = today.addDays(aheadDays);
-        const db::TextCondition solar =
-            db::MatchText(d, db::Name("SR"), QStringLiteral("g_sr"), day.toString(QStringLiteral("MM-dd")), db::TextMatch::EndsWith);
-        const QString lunar = LunarDateText(day);
-        if (lunar.size() >= 4) {
-            const db::TextCondition l =
-                db::MatchText(d, db::Name("SR"), QStringLiteral("g_srl"), lunar.right(4), db::TextMatch::EndsWith);
-            addPart(f, u'(' + l.sql + QStringLiteral(" or ") + solar.sql + u')', {{l.param, l.value}, {solar.param, solar.value}});
-        } else {
-            addCondition(f, solar);
-        }
+        const SqlFilter birthday = members::BirthdayFilter(d, today.addDays(aheadDays), db::Name("SR"), QStringLiteral("g_sr"));
+        addPart(f, u'(' + birthday.sql + u')', birthday.params);
     } else if (kind == ExpiredCards) {
         // Cards whose last valid day is before today.
         addPart(f, QStringLiteral("C.YXQZ<:g_today"), {{QStringLiteral("g_today"), today.startOfDay()}});
@@ -143,25 +119,10 @@ SqlFilter ValueConditions(const db::Dialect& d, const QList<ValueRow>& rows, boo
         for (const ValueField& v : kValueFields) {
             if (row.field != QString::fromUtf8(v.caption))
                 continue;
-            const QString col = column(v.column, cards).sql(d);
-            if (v.date) {
-                const QDate day = typedDate(value);
-                if (!day.isValid())
-                    break;
-                // The columns hold a time of day: a day is the span from its midnight to the next.
-                if (i == 0)
-                    addPart(f, QStringLiteral("%1>=:%2 and %1<:%2e").arg(col, p),
-                            {{p, day.startOfDay()}, {p + u'e', day.addDays(1).startOfDay()}});
-                else if (i == 1)
-                    addPart(f, QStringLiteral("%1>=:%2").arg(col, p), {{p, day.addDays(1).startOfDay()}});
-                else
-                    addPart(f, QStringLiteral("%1<:%2").arg(col, p), {{p, day.startOfDay()}});
-            } else {
-                bool ok = false;
-                const double number = QLocale::c().toDouble(value, &ok);
-                if (ok)
-                    addPart(f, col + QLatin1String(operators[i]) + u':' + p, {{p, number}});
-            }
+            const SqlFilter part = members::ValueFilter(
+                d, {column(v.column, cards), QLatin1String(operators[i]), value,
+                    v.date ? members::ValueKind::Date : members::ValueKind::Number}, p);
+            addPart(f, part.sql, part.params);
             break;
         }
     }

@@ -10,13 +10,12 @@
 #include "sms/SendSMSForm.h"
 #include "sms/SmsService.h"
 
-#include "app/Login.h"
+#include "NewSet.h"
 #include "app/MainForm.h"
 #include "ui/WindowRegistry.h"
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
-#include "catalogue/AccountSetBuilder.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
@@ -39,9 +38,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        AccountSetBuilder builder(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
-        for (const QString& table : AccountSetBuilder::StartingTables())
-            builder.LoadTableBaseData(table, false);
+        newset::LoadStartingRows(conn());
         RegisterPickerWindows();
         dm->SessionDate = QDate(2026, 6, 1);
         sms::State() = {};
@@ -96,13 +93,7 @@ TEST_P(FirstBulkSmsTest, ANewSetTextsItsMembers)
     type(*partners.DBGridEh1, partners.table().rows(), p, "SJ", "0571 13912345678");
     saved(partners);
 
-    OperatorLogin admin;
-    admin.admin = true;
-    admin.code = QStringLiteral("0000");
-    admin.name = QStringLiteral("管理员");
-    admin.loginName = QStringLiteral("admin");
-    LoginService::ApplyOperator(*dm, admin);
-    dm->LoadSystemSettings();
+    newset::LogInAdministrator(*dm);
     RegisterPosWindows();
     testkit::ChildTabs tabs(*dm);
     TFormMain main;
