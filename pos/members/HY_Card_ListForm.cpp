@@ -1,5 +1,6 @@
 #include "HY_Card_ListForm.h"
 
+#include "MemberFilter.h"
 #include "devices/CardReader.h"
 
 #include "base/IniFile.h"
@@ -30,7 +31,6 @@ namespace {
 const QString kSection = QStringLiteral("FormHY_Card_List");
 const QString kSelect = QStringLiteral(
     "C.CARD,B.BM,B.MC,B.DZ,B.DH,B.SJ,B.CZ,B.XB,B.SR,B.JWBS,B.DWZY,B.ZJXFRQ,B.JP,C.FKRQ,C.YXQZ,C.STATE,C.CZY,C.BZ");
-const QString kFrom = QStringLiteral(" from HY_CARD C,BM_WLDW B where C.KHBM=B.BM ");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -162,36 +162,13 @@ SqlFilter TFormHY_Card_List::where() const
 void TFormHY_Card_List::LoadPage(int pageNo)
 {
     WaitCursor wait;
-    db::Connection& c = dm_.MainConnection;
-    const db::Dialect& d = c.dialect();
     pageNo_ = std::max(1, pageNo);
+    // where() chains its parts with a leading " and ": the page reader takes the bare expression.
     SqlFilter f = where();
-    if (pageSize_ > 0 && pageNo_ > 1) {
-        // The page starts above the largest card number of the pages before it.
-        db::Query q(c, QStringLiteral("select max(CARD) from (select C.CARD") + kFrom + f.sql + QStringLiteral(" order by C.CARD") +
-                           d.limit((pageNo_ - 1) * pageSize_) + QStringLiteral(") T"));
-        f.bindTo(q);
-        q.exec();
-        const QVariant last = q.next() ? q.value(0) : QVariant();
-        f.sql += QStringLiteral(" and C.CARD>:lastcard");
-        f.params.append({QStringLiteral("lastcard"), last.toString()});
-    }
-    const QString sql = QStringLiteral("select ") + kSelect + kFrom + f.sql + QStringLiteral(" order by C.CARD") +
-                        (pageSize_ > 0 ? d.limit(pageSize_) : QString());
-    rows_.Open(sql, f.params, db::Name("HY_CARD"), {QStringLiteral("CARD")});
-    if (rows_.count() == 0) {
-        pageCount_ = recordCount_ = 0;
-    } else if (pageSize_ > 0) {
-        const SqlFilter all = where();
-        db::Query q(c, QStringLiteral("select count(*)") + kFrom + all.sql);
-        all.bindTo(q);
-        q.exec();
-        recordCount_ = q.next() ? q.value(0).toInt() : 0;
-        pageCount_ = (recordCount_ + pageSize_ - 1) / pageSize_;
-    } else {
-        recordCount_ = rows_.count();
-        pageCount_ = 1;
-    }
+    f.sql = f.sql.trimmed();
+    if (f.sql.startsWith(QLatin1String("and ")))
+        f.sql = f.sql.mid(4);
+    members::OpenCardPage(rows_, kSelect, f, pageSize_, pageNo_, pageCount_, recordCount_);
     if (!model_) {
         model_ = std::make_unique<RowSetModel>(rows_);
         Grid->setModel(model_.get());

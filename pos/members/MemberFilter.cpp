@@ -1,5 +1,8 @@
 #include "MemberFilter.h"
 
+#include "db/Db.h"
+#include "db/RowSet.h"
+
 #include <QDateTime>
 
 #include "base/Lunar.h"
@@ -120,6 +123,43 @@ SqlFilter MemberFilter::toSql(const db::Dialect& d, const QString& prefix) const
     for (int i = 0; i < values.size(); ++i)
         AndFilter(f, ValueFilter(d, values[i], prefix + QStringLiteral("_v%1").arg(i)));
     return f;
+}
+
+namespace {
+const QString kFromCards = QStringLiteral(" from HY_CARD C,BM_WLDW B where C.KHBM=B.BM");
+}
+
+void OpenCardPage(RowSet& rows, const QString& columns, const SqlFilter& where, int pageSize, int pageNo, int& pageCount, int& recordCount)
+{
+    db::Connection& c = rows.connection();
+    const db::Dialect& d = c.dialect();
+    const QString cond = where.isEmpty() ? QString() : QStringLiteral(" and (") + where.sql + u')';
+    SqlFilter f{cond, where.params};
+    if (pageSize > 0 && pageNo > 1) {
+        // The page starts above the largest card number of the pages before it.
+        db::Query q(c, QStringLiteral("select max(CARD) from (select C.CARD") + kFromCards + cond +
+                           QStringLiteral(" order by C.CARD") + d.limit((pageNo - 1) * pageSize) + QStringLiteral(") T"));
+        where.bindTo(q);
+        q.exec();
+        const QVariant last = q.next() ? q.value(0) : QVariant();
+        f.sql += QStringLiteral(" and C.CARD>:lastcard");
+        f.params.append({QStringLiteral("lastcard"), last.toString()});
+    }
+    rows.Open(QStringLiteral("select ") + columns + kFromCards + f.sql + QStringLiteral(" order by C.CARD") +
+                  (pageSize > 0 ? d.limit(pageSize) : QString()),
+              f.params, db::Name("HY_CARD"), {QStringLiteral("CARD")});
+    if (rows.count() == 0) {
+        pageCount = recordCount = 0;
+    } else if (pageSize > 0) {
+        db::Query q(c, QStringLiteral("select count(*)") + kFromCards + cond);
+        where.bindTo(q);
+        q.exec();
+        recordCount = q.next() ? q.value(0).toInt() : 0;
+        pageCount = (recordCount + pageSize - 1) / pageSize;
+    } else {
+        recordCount = rows.count();
+        pageCount = 1;
+    }
 }
 
 }  // namespace members

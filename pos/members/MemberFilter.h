@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+class RowSet;
 namespace db {
 class Dialect;
 }
@@ -68,5 +69,11 @@ struct MemberFilter {
     // Placeholders start with prefix, so two filters can share a statement.
     SqlFilter toSql(const db::Dialect& d, const QString& prefix = QStringLiteral("mf")) const;
 };
+
+// One page of member cards (HY_CARD C joined to its member BM_WLDW B, in C.CARD order; page n
+// begins above the largest card number of the pages before it), with the counts as
+// OpenPagedQuery gives them. where: an expression over C and B, or empty; pageSize 0: one page.
+void OpenCardPage(RowSet& rows, const QString& columns, const SqlFilter& where, int pageSize, int pageNo, int& pageCount,
+                  int& recordCount);
 
 }  // namespace members
