@@ -348,7 +348,8 @@ void TFormSendSMS::btRetrieveClick()
     QList<sms::ValueRow> rows;
     for (int i = 0; i < 3; ++i)
         rows.append({Combo_Value[i]->currentText(), Edit_Value[i]->text()});
-    values_ = sms::ValueConditions(dm_.MainConnection.dialect(), rows, cards_);
+    // Kept as typed: each list builds them for its own tables (the card list names B's columns).
+    valueRows_ = rows;
     LoadPage(1);
 }
 
@@ -360,7 +361,8 @@ void TFormSendSMS::LoadPage(int pageNo)
     pageNo_ = std::max(1, pageNo);
     const SqlFilter search =
         BuildPartnerFilter(dm_.MainConnection.dialect(), Combo_Field->currentText(), Edit_Filter->text(), {}, 0);
-    const SqlFilter where = sms::ListCondition(group_, values_, search, cards_);
+    const SqlFilter values = sms::ValueConditions(dm_.MainConnection.dialect(), valueRows_, cards_);
+    const SqlFilter where = sms::ListCondition(group_, values, search, cards_);
     if (cards_) {
         sms::OpenCardPage(rows_, where, pageSize_, pageNo_, pageCount_, recordCount_);
     } else {

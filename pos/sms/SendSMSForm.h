@@ -4,6 +4,7 @@
 // a chosen time through the SMS service. The ticks are the window's own (never saved).
 #pragma once
 
+#include "SmsRecipients.h"
 #include "db/RowSet.h"
 #include "session/Rights.h"
 #include "ui/ChildForm.h"
@@ -98,7 +99,8 @@ private:
     int kind_ = 0;
     QString code_ = QStringLiteral("*");
     QString nodeText_;
-    SqlFilter group_, values_;
+    SqlFilter group_;
+    QList<sms::ValueRow> valueRows_;  // the value boxes as 汇总 took them
     bool cards_ = false;
     bool open_ = false;
     bool seeSuppliers_ = false, seeMembers_ = false;

@@ -265,7 +265,10 @@ void TFormSendSMS_Choice::btAddLBClick()
     if (name.isEmpty())
         return;
     try {
-        sms::AddPhraseCategory(dm_.MainConnection, name);
+        if (!sms::AddPhraseCategory(dm_.MainConnection, name)) {
+            MsgBox(this, QStringLiteral("该分类已存在！"), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+            return;
+        }
     } catch (const db::DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
         return;

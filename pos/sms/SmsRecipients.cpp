@@ -190,12 +190,16 @@ void SavePhrase(db::Connection& c, const QString& category, const QString& text,
     row.ApplyUpdates();
 }
 
-void AddPhraseCategory(db::Connection& c, const QString& name)
+bool AddPhraseCategory(db::Connection& c, const QString& name)
 {
+    // The name is the category's key: a second one would list the same phrases twice.
+    if (db::scalar(c, QStringLiteral("select count(*) from SMS_LB where MC=:mc"), {{QStringLiteral("mc"), name}}).toInt() > 0)
+        return false;
     RowSet row(c);
     row.Open(QStringLiteral("select * from SMS_LB where 1=2"), {}, db::Name("SMS_LB"));
     row.setValue(row.Append(), QStringLiteral("MC"), name);
     row.ApplyUpdates();
+    return true;
 }
 
 void DeletePhraseCategory(db::Connection& c, const QString& name)

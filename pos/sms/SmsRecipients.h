@@ -76,7 +76,8 @@ QStringList CollectMobiles(const RowSet& rows, const QString& tickColumn);
 inline const QString kOwnPhrases = QStringLiteral("自定义");
 // A phrase written at once.
 void SavePhrase(db::Connection& c, const QString& category, const QString& text, const QString& author);
-void AddPhraseCategory(db::Connection& c, const QString& name);
+// false, writing nothing, when a category of that name is there already.
+bool AddPhraseCategory(db::Connection& c, const QString& name);
 // The category and its phrases, in one transaction.
 void DeletePhraseCategory(db::Connection& c, const QString& name);
 // "  " + DWJC + " 地址：" + DZ + " 电话：" + DH + "。" of GG_XTBL (empty parts when it has no row).

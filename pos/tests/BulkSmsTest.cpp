@@ -250,8 +250,10 @@ TEST_P(BulkSmsTest, ValueConditions)
 
 TEST_P(BulkSmsTest, PhrasesAndCategories)
 {
-    sms::AddPhraseCategory(conn(), "节日");
-    sms::AddPhraseCategory(conn(), "促销");
+    EXPECT_TRUE(sms::AddPhraseCategory(conn(), "节日"));
+    EXPECT_TRUE(sms::AddPhraseCategory(conn(), "促销"));
+    EXPECT_FALSE(sms::AddPhraseCategory(conn(), "节日")) << "the name is the category's key";
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from SMS_LB").toInt(), 2);
     sms::SavePhrase(conn(), "节日", "新年快乐", "张三");
     sms::SavePhrase(conn(), "节日", "中秋快乐", "张三");
     sms::SavePhrase(conn(), "促销", "全场八折", "李四");
@@ -338,6 +340,11 @@ TEST_P(BulkSmsWindowTest, PicksTicksCollectsAndSendsInListOrder)
     w.Edit_Value[1]->setText("900");
     w.btRetrieve->click();
     EXPECT_EQ(column(w, "BM"), (QStringList{"M2", "M3", "M4"}));
+    // Taken again on the card list, then back: each list builds the condition for its own tables.
+    w.tv1->setCurrentItem(top(w, 7));
+    w.btRetrieve->click();
+    w.tv1->setCurrentItem(top(w, 3));
+    EXPECT_EQ(column(w, "BM"), (QStringList{"M2", "M3", "M4"})) << prompter.texts().join("|").toStdString();
     w.Combo_Field->setCurrentIndex(w.Combo_Field->findText("名称"));
     w.Edit_Filter->setText(QStringLiteral("三"));
     EXPECT_EQ(column(w, "BM"), QStringList{"M3"});
