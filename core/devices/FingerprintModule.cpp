@@ -3,6 +3,7 @@
 #include "devices/VendorLibrary.h"
 
 #include <QFile>
+#include <algorithm>
 #include <memory>
 
 namespace fingerprint {
@@ -216,8 +217,8 @@ bool MatchTemplates(const Module& module, const QString& live, const QString& st
     a.resize(n);
     b.resize(n);
     const bool first3 = quint8(a[0]) == 3;
-    a.resize(kTemplateBytes, '\0');
-    b.resize(kTemplateBytes, '\0');
+    a.append(QByteArray(kTemplateBytes - n, '\0'));
+    b.append(QByteArray(kTemplateBytes - n, '\0'));
     const auto* x = reinterpret_cast<const unsigned char*>(a.constData());
     const auto* y = reinterpret_cast<const unsigned char*>(b.constData());
     const int score = first3 ? module.Match2Fp(x, y) : module.CharMatch(x, y);

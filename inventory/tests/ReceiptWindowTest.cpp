@@ -265,6 +265,7 @@ TEST_P(ReceiptWindowTest, TheInspectionIsSignedWithTheAcceptorsPassword)
                      "('E7', '0007', '赵验收', 'D2', 'zys', :m, 'T', '验收岗'), "
                      "('E8', '0008', '钱复核', 'D2', 'qfh', :m, 'T', '复核岗')",
              {{"m", Passwords::Hash("pw7")}});
+    FormDM = dm.get();
     RegisterSignDialog();
     const auto unregister = qScopeGuard([] { WindowRegistry::Unregister("TFormSign"); });
     auto w = std::make_unique<TFormKC_DRYS>(nullptr, *dm);

@@ -895,6 +895,7 @@ TEST_P(TransferWindowTest, TheReviewIsSignedWithTheReviewersPassword)
                      "('E8', '0008', '钱复核', 'D1', 'qfh', :m, 'T', '复核岗'), "
                      "('E9', '0009', '孙另店', 'D2', 'sld', :m, 'T', '复核岗')",
              {{"m", Passwords::Hash("pw8")}});
+    FormDM = dm.get();
     RegisterSignDialog();
     const auto unregister = qScopeGuard([] { WindowRegistry::Unregister("TFormSign"); });
     std::unique_ptr<TFormKC_DBD> w(TFormKC_DBD::CreateForCheck(nullptr, *dm, "D08"));

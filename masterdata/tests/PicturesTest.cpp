@@ -260,10 +260,11 @@ TEST_P(PicturesTest, TheViewerShowsJpegAndPngAndStandsInForThePicturePage)
         ShowImageDataDialog(QStringLiteral("图像"), c.bytes);
         EXPECT_EQ(title, "图像") << c.kind;
         EXPECT_EQ(!shown.isNull(), c.shown) << c.kind;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_GT(QColor(shown.pixel(4, 4)).green(), 200) << c.kind;
-        else
+        } else {
             EXPECT_EQ(text, "无图片(例)");
+        }
     }
 }
 

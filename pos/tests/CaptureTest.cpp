@@ -10,6 +10,7 @@
 #include "devices/CaptureForms.h"
 
 #include "DataModuleTest.h"
+#include "base/Prompter.h"
 #include "Modal.h"
 
 #include "db/Db.h"
@@ -18,6 +19,7 @@
 #include "lists/Pickers.h"
 #include "ShowPictureForm.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using capture::Window;
 
@@ -70,8 +73,9 @@ protected:
         const QString built = QDir(QCoreApplication::applicationDirPath()).filePath("devsim/" + file);
         const QString target = QDir(folder.path()).filePath(file);
         QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::exists(target))
+        if (!QFile::exists(target)) {
             ASSERT_TRUE(QFile::copy(built, target)) << built.toStdString();
+        }
     }
     QString state(const QString& file, const QString& name) const { return QDir(folder.path()).filePath(file) + '.' + name; }
     void write(const QString& file, const QString& name, const QByteArray& content) const
@@ -224,7 +228,7 @@ TEST_P(CaptureTest, ModeOneSavesAFileAndRecordsItsNameByKindOfSet)
     });
     EXPECT_FALSE(capture::StorePicture(nullptr, *dm, target, filled(Qt::red)));
     EXPECT_EQ(where, QDir(pictures).canonicalPath()) << "the Picture folder, made when missing";
-    EXPECT_EQ(QFileInfo(proposed).fileName(), "Y7") << "the first column's text";
+    EXPECT_EQ(QFileInfo(proposed).completeBaseName(), "Y7") << "the first column's text";
     EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_PIC").toInt(), 0);
     EXPECT_TRUE(QDir(pictures).entryList(QDir::Files).isEmpty());
 
@@ -341,8 +345,9 @@ TEST_P(CaptureTest, AMissingLibraryOrControlLeavesOnlyClosing)
         EXPECT_FALSE(w->tbCapture->isEnabled());
         EXPECT_FALSE(w->tbSave->isEnabled());
         EXPECT_TRUE(w->tbExit->isEnabled());
-        if (c.openButton)
+        if (c.openButton) {
             EXPECT_FALSE(static_cast<TFormCapture4*>(w.get())->tbOpen->isEnabled());
+        }
         w->reject();
     }
     EXPECT_FALSE(dm->IniDefault->ReadSection("FormCapture4").contains("DeviceIndex")) << "nothing loaded, nothing kept";

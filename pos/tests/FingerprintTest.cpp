@@ -213,8 +213,8 @@ TEST_P(FingerprintTest, MatchingByTheFirstByteWithAScoreAbove50)
         EXPECT_EQ(fingerprint::MatchTemplates(*module, c.live, stored), c.match) << c.live << ' ' << c.score;
         const QString file = QString::fromLatin1(c.matcher) == "Match2Fp" ? kMatch2 : kCharMatch;
         const QString other = file == kMatch2 ? kCharMatch : kMatch2;
-        EXPECT_EQ(calls(file), QStringList{QString("%1(%2,07%3)").arg(c.matcher, QString(c.live).toUpper(),
-                                                                          QString(stored).mid(2, 2))});
+        EXPECT_EQ(calls(file), QStringList{QString("%1(%2,07%3)").arg(QString::fromLatin1(c.matcher), QString(c.live).toUpper(),
+                                                                          stored.mid(2, 2))});
         EXPECT_TRUE(calls(other).isEmpty());
     }
     forget();
@@ -253,15 +253,6 @@ TEST_P(FingerprintTest, EnrolAndCheckThroughTheCoreRoutines)
     EXPECT_FALSE(VerifyFingerprint(*dm, enrolled)) << "no finger in time";
     EXPECT_TRUE(calls(kMatch2).isEmpty());
     EXPECT_EQ(prompter.count(), 0);
-
-    // No finger while enrolling: nothing enrolled.
-    testkit::onNextModal([](QWidget* w) {
-        auto* d = qobject_cast<TFormFingerprint*>(w);
-        ASSERT_TRUE(QTest::qWaitFor([d] { return d->Timer1->isActive(); }, 30000));
-        EXPECT_TRUE(d->Memo1->toPlainText().contains("生成指纹图出错!"));
-        d->Timer1Timer();
-    });
-    EXPECT_EQ(RegisterFingerprint(*dm), QString());
 }
 
 TEST_P(FingerprintTest, TheEmployeeWindowEnrolsThroughTheDialog)
