@@ -10,6 +10,7 @@
 #include "devices/CaptureForms.h"
 
 #include "DataModuleTest.h"
+#include "DeviceSims.h"
 #include "base/Prompter.h"
 #include "Modal.h"
 
@@ -17,8 +18,15 @@
 #include "db/RowSet.h"
 #include "devices/Camera.h"
 #include "lists/Pickers.h"
+#include "MasterDataWindows.h"
+#include "MedicineCategories.h"
+#include "MedicineForm.h"
+#include "PickerWindows.h"
 #include "ShowPictureForm.h"
+#include "WindowTest.h"
+#include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,7 +59,7 @@ QImage filled(QColor colour, int w = 32, int h = 24)
 
 bool near(QRgb a, QColor b) { return std::abs(qRed(a) - b.red()) < 40 && std::abs(qGreen(a) - b.green()) < 40 && std::abs(qBlue(a) - b.blue()) < 40; }
 
-class CaptureTest : public testkit::DataModuleTest {
+class CaptureTest : public testkit::DataModuleTest, protected testkit::DeviceSims {
 protected:
     void prepare() override
     {
@@ -67,28 +75,7 @@ protected:
         DataModuleTest::TearDown();
     }
     void useDevice(const QString& device) { dm->IniDefault->WriteString("Public", "CaptureDevice", device); }
-    // A simulator into the program folder (library file name as the program loads it).
-    void install(const QString& file)
-    {
-        const QString built = QDir(QCoreApplication::applicationDirPath()).filePath("devsim/" + file);
-        const QString target = QDir(folder.path()).filePath(file);
-        QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::exists(target)) {
-            ASSERT_TRUE(QFile::copy(built, target)) << built.toStdString();
-        }
-    }
-    QString state(const QString& file, const QString& name) const { return QDir(folder.path()).filePath(file) + '.' + name; }
-    void write(const QString& file, const QString& name, const QByteArray& content) const
-    {
-        QFile f(state(file, name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-    QStringList calls(const QString& file) const
-    {
-        QFile f(state(file, "calls.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
-    }
+    QString simFolder() const override { return folder.path(); }
     // The device's frame: a picture of that colour, as the simulators hand it on.
     void frame(const QString& file, QColor colour)
     {
@@ -522,3 +509,98 @@ TEST_P(CaptureTest, TheMedicinePicturesTakeAPhotoThroughTheDialog)
 }
 
 INSTANTIATE_BOTH_KINDS(CaptureTest);
+
+namespace {
+
+class FirstPictureTest : public testkit::WindowTest {
+protected:
+    void prepare() override
+    {
+        WindowTest::prepare();
+        FormDM = dm.get();
+        RegisterMasterDataWindows();
+        RegisterPickerWindows();
+        capture::RegisterCapture();
+    }
+    void TearDown() override
+    {
+        Pickers::Unregister("TCapture");
+        WindowTest::TearDown();
+    }
+    template <class W>
+    static void edit(W& w, int row, const char* column, const QVariant& value)
+    {
+        auto* model = w.DBGridEh1->view()->model();
+        model->setData(model->index(row, w.table().rows().columnIndex(column)), value, Qt::EditRole);
+    }
+    static void activate(QWidget& w)
+    {
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+};
+
+}  // namespace
+
+// A user's first medicine picture on a new set: a category and a medicine entered in their
+// windows, then 药品图片设置 (Alt+5), 拍摄图片 (Alt+F), and in the camera window 拍照 (Alt+C),
+// 保存 (Alt+S) and 退出 (Alt+E); the photo is the medicine's first picture in the database.
+TEST_P(FirstPictureTest, AMedicinesPictureIsTakenFromTheCameraByKeys)
+{
+    const QString source = capture::WebcamSource(folder.path());
+    QDir().mkpath(QFileInfo(source).path());
+    QImage frame(40, 30, QImage::Format_RGB32);
+    frame.fill(Qt::green);
+    ASSERT_TRUE(frame.save(source, "BMP"));
+
+    std::unique_ptr<QWidget> categoryWindow(WindowRegistry::Create("TFormZL_YPLB", nullptr));
+    auto* categories = qobject_cast<TFormZL_YPLB*>(categoryWindow.get());
+    ASSERT_NE(categories, nullptr);
+    categories->show();
+    categories->AddRow();
+    edit(*categories, 0, "MC", QStringLiteral("西药"));
+    ASSERT_TRUE(categories->Save()) << prompter.texts().join("|").toStdString();
+    categoryWindow.reset();
+
+    std::unique_ptr<QWidget> medicineWindow(WindowRegistry::Create("TFormZL_YP", nullptr));
+    auto* medicines = qobject_cast<TFormZL_YP*>(medicineWindow.get());
+    ASSERT_NE(medicines, nullptr);
+    medicines->resize(1000, 600);
+    medicines->show();
+    activate(*medicines);
+    select(*medicines, "01");
+    medicines->AddRow();
+    const int row = medicines->table().rows().count() - 1;
+    const QString code = medicines->table().rows().value(row, "BM").toString();
+    edit(*medicines, row, "MC", QStringLiteral("阿莫西林胶囊"));
+    edit(*medicines, row, "TYMC", QStringLiteral("阿莫西林"));
+    edit(*medicines, row, "GG", "0.25g");
+    prompter.answerYes();
+    ASSERT_TRUE(medicines->Save()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(db::scalar(conn(), "select count(*) from BM_YP where BM=:b", {{"b", code}}).toInt(), 1);
+    activate(*medicines);
+
+    bool held = false;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* pictures = qobject_cast<TFormShowPicture*>(w);
+        ASSERT_NE(pictures, nullptr);
+        testkit::onNextModal([](QWidget* c) {
+            ASSERT_NE(qobject_cast<TFormCapture1*>(c), nullptr);
+            QTest::keyClick(c, Qt::Key_C, Qt::AltModifier);
+            QTest::keyClick(c, Qt::Key_S, Qt::AltModifier);
+            QTest::keyClick(c, Qt::Key_E, Qt::AltModifier);
+        });
+        QTest::keyClick(pictures, Qt::Key_F, Qt::AltModifier);
+        held = pictures->SlotHoldsPicture(1);
+        QTest::keyClick(pictures, Qt::Key_Escape);
+    });
+    QTest::keyClick(medicines, Qt::Key_5, Qt::AltModifier);
+    EXPECT_TRUE(held);
+    const QImage stored = QImage::fromData(
+        db::scalar(conn(), "select PIC from YP_PIC where YPBM=:b and XH=1", {{"b", code}}).toByteArray(), "JPEG");
+    ASSERT_EQ(stored.size(), QSize(40, 30));
+    EXPECT_TRUE(near(stored.pixel(10, 10), Qt::green));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_PIC").toInt(), 1);
+}
+
+INSTANTIATE_BOTH_KINDS(FirstPictureTest);

@@ -7,6 +7,7 @@
 #include "devices/FingerprintForm.h"
 
 #include "DataModuleTest.h"
+#include "DeviceSims.h"
 #include "Modal.h"
 #include "WindowTest.h"
 
@@ -40,7 +41,7 @@ QByteArray characteristic(char first)
     return bytes;
 }
 
-class FingerprintTest : public testkit::WindowTest {
+class FingerprintTest : public testkit::WindowTest, protected testkit::DeviceSims {
 protected:
     void prepare() override
     {
@@ -60,26 +61,7 @@ protected:
         fingerprint::Module::Free();
         WindowTest::TearDown();
     }
-    void install(const QString& file)
-    {
-        const QString built = QDir(QCoreApplication::applicationDirPath()).filePath("devsim/" + file);
-        const QString target = QDir(folder.path()).filePath(file);
-        QDir().mkpath(QFileInfo(target).path());
-        ASSERT_TRUE(QFile::copy(built, target)) << built.toStdString();
-    }
-    QString state(const QString& file, const QString& name) const { return QDir(folder.path()).filePath(file) + '.' + name; }
-    void write(const QString& file, const QString& name, const QByteArray& content) const
-    {
-        QFile f(state(file, name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-    void card(const QByteArray& bytes) { write(kReader, "card", bytes); }
-    QStringList calls(const QString& file) const
-    {
-        QFile f(state(file, "calls.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
-    }
+    QString simFolder() const override { return folder.path(); }
     void forget()
     {
         for (const QString& f : {kReader, kMatch2, kCharMatch})
