@@ -543,8 +543,9 @@ protected:
 }  // namespace
 
 // A user's first medicine picture on a new set: a category and a medicine entered in their
-// windows, then 药品图片设置 (Alt+5), 拍摄图片 (Alt+F), and in the camera window 拍照 (Alt+C),
-// 保存 (Alt+S) and 退出 (Alt+E); the photo is the medicine's first picture in the database.
+// windows, then 药品图片设置 (Alt+5), 拍摄图片 (Space on the button), and in the camera window
+// 拍照 (Alt+C), 保存 (Alt+S) and 退出 (Alt+E); the photo is the medicine's first picture in the
+// database.
 TEST_P(FirstPictureTest, AMedicinesPictureIsTakenFromTheCameraByKeys)
 {
     const QString source = capture::WebcamSource(folder.path());
@@ -579,22 +580,38 @@ TEST_P(FirstPictureTest, AMedicinesPictureIsTakenFromTheCameraByKeys)
     ASSERT_TRUE(medicines->Save()) << prompter.texts().join("|").toStdString();
     ASSERT_EQ(db::scalar(conn(), "select count(*) from BM_YP where BM=:b", {{"b", code}}).toInt(), 1);
     activate(*medicines);
+    // The side tools are on the page 增强属性 of the properties the user shows.
+    medicines->CheckBox1->click();
+    for (QWidget* p = medicines->sideButtons[4]; p; p = p->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr)) {
+            tabs->setCurrentWidget(p);
+            break;
+        }
+    ASSERT_TRUE(medicines->sideButtons[4]->isVisible());
 
-    bool held = false;
+    bool held = false, picturesOpened = false, cameraOpened = false;
     testkit::onNextModal([&](QWidget* w) {
         auto* pictures = qobject_cast<TFormShowPicture*>(w);
         ASSERT_NE(pictures, nullptr);
-        testkit::onNextModal([](QWidget* c) {
+        picturesOpened = true;
+        activate(*pictures);
+        testkit::onNextModal([&](QWidget* c) {
             ASSERT_NE(qobject_cast<TFormCapture1*>(c), nullptr);
+            cameraOpened = true;
+            activate(*c);
             QTest::keyClick(c, Qt::Key_C, Qt::AltModifier);
             QTest::keyClick(c, Qt::Key_S, Qt::AltModifier);
             QTest::keyClick(c, Qt::Key_E, Qt::AltModifier);
         });
-        QTest::keyClick(pictures, Qt::Key_F, Qt::AltModifier);
+        EXPECT_TRUE(pictures->btCapture->isEnabled());
+        pictures->btCapture->setFocus();
+        QTest::keyClick(pictures->btCapture, Qt::Key_Space);
         held = pictures->SlotHoldsPicture(1);
         QTest::keyClick(pictures, Qt::Key_Escape);
     });
     QTest::keyClick(medicines, Qt::Key_5, Qt::AltModifier);
+    ASSERT_TRUE(picturesOpened) << medicines->sideButtons[4]->isVisible() << medicines->sideButtons[4]->isEnabled();
+    ASSERT_TRUE(cameraOpened) << prompter.texts().join("|").toStdString();
     EXPECT_TRUE(held);
     const QImage stored = QImage::fromData(
         db::scalar(conn(), "select PIC from YP_PIC where YPBM=:b and XH=1", {{"b", code}}).toByteArray(), "JPEG");

@@ -62,6 +62,7 @@ protected:
         WindowTest::TearDown();
     }
     QString simFolder() const override { return folder.path(); }
+    void card(const QByteArray& bytes) const { write(kReader, "card", bytes); }
     void forget()
     {
         for (const QString& f : {kReader, kMatch2, kCharMatch})
