@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 #include "db/Db.h"
+#include "devices/Camera.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
@@ -25,7 +26,7 @@
 
 namespace masterdata::pictures {
 
-QString PictureFolder(const QString& programFolder) { return QDir(programFolder).filePath(QStringLiteral("Picture")); }
+QString PictureFolder(const QString& programFolder) { return capture::PictureFolder(programFolder); }
 
 QString PictureFile(const QString& programFolder, const QString& drugCode, int slot, const QString& fileName)
 {
@@ -45,10 +46,7 @@ bool InPictureFolder(const QString& programFolder, const QString& path)
     return !folder.isEmpty() && dir == folder;
 }
 
-QString RecordedFileName(const QString& chosenPath, bool fileSet)
-{
-    return fileSet ? QFileInfo(chosenPath).absoluteFilePath() : QFileInfo(chosenPath).fileName();
-}
+QString RecordedFileName(const QString& chosenPath, bool fileSet) { return capture::RecordedFileName(chosenPath, fileSet); }
 
 }  // namespace masterdata::pictures
 
@@ -77,9 +75,11 @@ void storeSize(TFormDM& dm, const QString& section, const QSize& size)
     dm.IniDefault->WriteInteger(section, QStringLiteral("height"), size.height());
 }
 
-void showJpeg(QLabel* label, const QByteArray& bytes)
+// The medicine's slots hold JPEG; the viewer shows any picture Qt reads (a stamped prescription
+// picture comes back as PNG).
+void showJpeg(QLabel* label, const QByteArray& bytes, const char* format = "JPEG")
 {
-    const QImage image = QImage::fromData(bytes, "JPEG");
+    const QImage image = QImage::fromData(bytes, format);
     if (image.isNull()) {
         label->setPixmap({});
         label->setText(QStringLiteral("无图片(例)"));
@@ -249,8 +249,8 @@ void TFormShowPicture::btCaptureClick()
     request.args = {{QStringLiteral("Mode"), int(storage_)}, {QStringLiteral("Suffix"), QString()}};
     request.rows = &pictures_;
     request.row = &row;
-    Pickers::Run(QStringLiteral("TCapture"), request);
-    if (pictures_.HasPendingUpdates())
+    // A capture closed without a photo saved is no save: rows only shown stay unwritten.
+    if (Pickers::Run(QStringLiteral("TCapture"), request) && pictures_.HasPendingUpdates())
         save();
     ShowSlot(slot_);
 }
@@ -333,7 +333,7 @@ TFormShowPic::TFormShowPic(QWidget* owner, TFormDM& dm, const QByteArray& jpeg) 
     Image1 = imageLabel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Image1);
-    showJpeg(Image1, jpeg);
+    showJpeg(Image1, jpeg, nullptr);
 }
 
 void TFormShowPic::done(int result)

@@ -2,7 +2,7 @@
 // (YP_FB.YT) and, for an operator who may see stock, its stock in a department. Pictures are kept
 // in the database (PIC, JPEG bytes) or as files ([Public] FS 1: FileName, a full path or a bare
 // name in the program's Picture folder). Each picture change is saved at once; the indications
-// when the window closes. 图像 (TFormShowPic) shows one JPEG picture.
+// when the window closes. 图像 (TFormShowPic) shows one picture (JPEG, or any other Qt reads).
 #pragma once
 
 #include "db/RowSet.h"

@@ -4,6 +4,8 @@
 #include "XS_XSD_POSForm.h"
 #include "members/HY_Card_ListForm.h"
 #include "members/HY_Card_SaleForm.h"
+#include "devices/Capture.h"
+#include "devices/FingerprintForm.h"
 #include "devices/SignForm.h"
 #include "members/HY_DFDForm.h"
 #include "members/HYForm.h"
@@ -50,6 +52,8 @@ void RegisterPosWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS203(owner, *FormDM); });
     RegisterShiftBreakdown();
     RegisterSignDialog();
+    capture::RegisterCapture();
+    RegisterFingerprintDialog();
     RegisterVoucherWindows();
     sms::RegisterSmsService();
     RegisterSendSmsWindows();

@@ -11,6 +11,9 @@
 #include "OpenedUrls.h"
 #include "PdfText.h"
 #include "db/Db.h"
+#include "devices/Camera.h"
+#include "devices/Capture.h"
+#include "devices/CaptureForms.h"
 #include "print/CurrentPrinter.h"
 #include "print/TemplateStore.h"
 #include "ui/ShowImageForm.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -456,6 +460,36 @@ TEST_P(PrescriptionPicturesTest, ThePrintShowsThePicturesByName)
     const QColor first = at(20, 20), second = at(80, 20);
     EXPECT_TRUE(first.red() > 200 && first.green() < 60 && first.blue() < 60) << first.name().toStdString();
     EXPECT_TRUE(second.blue() > 200 && second.red() < 60 && second.green() < 60) << second.name().toStdString();
+}
+
+// The registered capture dialog over the workstation's webcam: the photo saved there becomes the
+// slot's JPEG, written with the prescription.
+TEST_P(PrescriptionPicturesTest, APhotoOfTheWebcamBecomesTheSlotsPicture)
+{
+    FormDM = dm.get();
+    store("K3", "1", "F");
+    const QString source = capture::WebcamSource(dm->ProgramFolder);
+    QDir().mkpath(QFileInfo(source).path());
+    QImage frame(24, 24, QImage::Format_RGB32);
+    frame.fill(Qt::green);
+    ASSERT_TRUE(frame.save(source, "BMP"));
+    capture::RegisterCapture();
+    const auto unregister = qScopeGuard([] { Pickers::Unregister("TCapture"); });
+    auto w = open("K3");
+    ASSERT_TRUE(w->Pictures->btCapture[1]->isEnabled());
+    testkit::onNextModal([](QWidget* d) {
+        auto* c = qobject_cast<TFormCapture1*>(d);
+        ASSERT_NE(c, nullptr);
+        c->tbCapture->click();
+        c->tbSave->click();
+        c->tbExit->click();
+    });
+    w->Pictures->btCapture[1]->click();
+    const QByteArray picture = PictureOf(w->prescription().document(), 2);
+    ASSERT_TRUE(IsJpeg(picture));
+    EXPECT_GT(QColor(QImage::fromData(picture, "JPEG").pixel(4, 4)).green(), 200);
+    ASSERT_TRUE(w->btSave1Click()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(stored("K3", 2), picture);
 }
 
 INSTANTIATE_BOTH_KINDS(PrescriptionPicturesTest);

@@ -27,6 +27,12 @@ public:
             return kMissingEntry;
         return reinterpret_cast<Fn>(f)(args...);
     }
+    // The entry point for a call whose answer is no int (a text); null when missing.
+    QFunctionPointer entry(const char* name) const
+    {
+        const qsizetype i = names_.indexOf(QLatin1String(name));
+        return i < 0 ? nullptr : entries_[i];
+    }
 
 private:
     std::unique_ptr<QLibrary> library_;

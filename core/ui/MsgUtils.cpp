@@ -4,6 +4,7 @@
 #include "session/DMForm.h"
 #include "ui/InputQueryForm.h"
 #include "ui/RadiosForm.h"
+#include "lists/Pickers.h"
 #include "ui/ShowImageForm.h"
 #include "ui/ShowMessageForm.h"
 
@@ -123,6 +124,13 @@ void ShowImageDialog(const QString& caption, const QString& imageSource)
 
 void ShowImageDataDialog(const QString& caption, const QByteArray& imageBytes)
 {
+    // The picture viewer of the master data, once registered, stands in for this page.
+    if (Pickers::Has(QStringLiteral("TFormShowPic"))) {
+        Pickers::Request request;
+        request.args[QStringLiteral("Picture")] = imageBytes;
+        Pickers::Run(QStringLiteral("TFormShowPic"), request);
+        return;
+    }
     {
         TFormShowImage form(dialogParent(), caption, QString());
         form.SetImageData(imageBytes);

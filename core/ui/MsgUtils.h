@@ -30,7 +30,8 @@ bool ChooseRadioDialog(const QString& caption, const QString& choices, int defau
 void ShowLongMessage(const QString& caption, const QString& heading, const QString& text);
 void ShowTextDialog(const QString& caption, const QString& heading, const QString& text);
 void ShowImageDialog(const QString& caption, const QString& imageSource);
-// The same window over picture bytes held in memory (JPEG, PNG …); no file is written.
+// The same window over picture bytes held in memory (JPEG, PNG …); no file is written. Once the
+// picture viewer "TFormShowPic" is registered it shows them instead (its own caption).
 void ShowImageDataDialog(const QString& caption, const QByteArray& imageBytes);
 // The picture windows' open dialog ("JPG files (*.JPG)"): the chosen file's bytes and path; empty
 // bytes when cancelled, or when the file is no JPEG picture, which the user is then told.

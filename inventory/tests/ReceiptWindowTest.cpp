@@ -2,6 +2,8 @@
 #include "TransferReceipt.h"
 
 #include "DataModuleTest.h"
+#include "base/Passwords.h"
+#include "devices/SignForm.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -251,6 +253,41 @@ TEST_P(ReceiptWindowTest, TheLinesTakeNoRowsAndLoseNone)
         EXPECT_EQ(w->lines().count(), before);
         EXPECT_EQ(view->model()->rowCount(), before);
     }
+}
+
+// The inspection signed with the real password dialog: the only acceptor of the receiving
+// department is proposed, a wrong password keeps the dialog open, the right one signs the line.
+TEST_P(ReceiptWindowTest, TheInspectionIsSignedWithTheAcceptorsPassword)
+{
+    db::exec(conn(), "insert into DBD_MX (ID, NB, XH, YPBM, SCPH, RKPH, CB, SL, JE, YSJL) values "
+                     "('T2', 1, 1, 'Y1', 'P1', 'R1', 'A', 2, 20, '')");
+    db::exec(conn(), "insert into BM_YG (BM, ID, MC, BMBM, DLMC, MM, QY_FLAG, GW) values "
+                     "('E7', '0007', '赵验收', 'D2', 'zys', :m, 'T', '验收岗'), "
+                     "('E8', '0008', '钱复核', 'D2', 'qfh', :m, 'T', '复核岗')",
+             {{"m", Passwords::Hash("pw7")}});
+    FormDM = dm.get();
+    RegisterSignDialog();
+    const auto unregister = qScopeGuard([] { WindowRegistry::Unregister("TFormSign"); });
+    auto w = std::make_unique<TFormKC_DRYS>(nullptr, *dm);
+    w->show();
+    ASSERT_EQ(w->list().count(), 1);
+    QStringList listed;
+    testkit::onNextModal([&](QWidget* d) {
+        auto* sign = qobject_cast<TFormSign*>(d);
+        ASSERT_NE(sign, nullptr);
+        for (int i = 0; i < sign->ComboBox_User->count(); ++i)
+            listed << sign->ComboBox_User->itemText(i);
+        EXPECT_EQ(sign->ComboBox_User->currentText(), "赵验收");
+        sign->Edit_Password->setText("pw8");
+        sign->btSure->click();
+        ASSERT_TRUE(sign->isVisible());
+        sign->Edit_Password->setText("pw7");
+        sign->btSure->click();
+    });
+    w->btSign->click();
+    EXPECT_EQ(listed, QStringList{"赵验收"});
+    EXPECT_EQ(prompter.texts(), QStringList{"密码错,请重新填写！"});
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w->Inspection.value("YSR2"))->text(), "赵验收");
 }
 
 INSTANTIATE_BOTH_KINDS(ReceiptWindowTest);

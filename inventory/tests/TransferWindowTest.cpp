@@ -2,6 +2,8 @@
 #include "KC_DBDForm.h"
 
 #include "DataModuleTest.h"
+#include "base/Passwords.h"
+#include "devices/SignForm.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
 #include "BillPages.h"
@@ -877,6 +879,44 @@ TEST_P(TransferWindowTest, PrintAndExport)
     ASSERT_GE(amount, 0);
     EXPECT_EQ(sheet.Rows[9].value(amount).toDouble(), 9);
     EXPECT_EQ(opened.urls.size(), 1) << "the written file is opened";
+}
+
+// The review signed with the real password dialog: a reviewer of the out-stock department signs
+// the line with his password; cancelling leaves the line unsigned.
+TEST_P(TransferWindowTest, TheReviewIsSignedWithTheReviewersPassword)
+{
+    db::exec(conn(), "insert into DBD_ZB (ID, RQ, DCBMBM, DCCKBM, DRBMBM, DRCKBM, JBRBM, ZDR, SH, QR, YS, SYJG) values "
+                     "('D08', :rq, 'D1', 'K1', 'D2', 'K2', 'E0', '张三', 'F', 'F', 'F', '成本价')",
+             {{"rq", QDateTime(QDate(2024, 3, 1), QTime(0, 0))}});
+    db::exec(conn(), "insert into DBD_MX (ID, XH, NB, YPBM, YPMC, SCPH, RKPH, CB, SL, DJ, JE, CBJJ, DBCB, FHSL, YXQX, YXQZ) "
+                     "values ('D08', 1, 1, 'Y1', '阿莫西林', 'P2', '', 'A', 8, 9, 72, 9, 72, 8, 360, :yx)",
+             {{"yx", QDateTime(QDate(2026, 1, 1), QTime(0, 0))}});
+    db::exec(conn(), "insert into BM_YG (BM, ID, MC, BMBM, DLMC, MM, QY_FLAG, GW) values "
+                     "('E8', '0008', '钱复核', 'D1', 'qfh', :m, 'T', '复核岗'), "
+                     "('E9', '0009', '孙另店', 'D2', 'sld', :m, 'T', '复核岗')",
+             {{"m", Passwords::Hash("pw8")}});
+    FormDM = dm.get();
+    RegisterSignDialog();
+    const auto unregister = qScopeGuard([] { WindowRegistry::Unregister("TFormSign"); });
+    std::unique_ptr<TFormKC_DBD> w(TFormKC_DBD::CreateForCheck(nullptr, *dm, "D08"));
+    ASSERT_TRUE(w->document().isOpen());
+    testkit::onNextModal([](QWidget* d) {
+        ASSERT_NE(qobject_cast<TFormSign*>(d), nullptr);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    w->btSign->click();
+    EXPECT_EQ(w->Edit_FHR2->text(), "");
+    testkit::onNextModal([](QWidget* d) {
+        auto* sign = qobject_cast<TFormSign*>(d);
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(sign->ComboBox_User->currentText(), "钱复核") << "the only reviewer of D1";
+        QTest::keyClicks(sign->Edit_Password, "pw8");
+        sign->btSure->click();
+    });
+    w->btSign->click();
+    EXPECT_EQ(w->Edit_FHR2->text(), "钱复核");
+    EXPECT_EQ(w->document().lines().value(0, "FHR2").toString(), "钱复核");
+    EXPECT_EQ(prompter.count(), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(TransferWindowTest);

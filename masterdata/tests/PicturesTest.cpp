@@ -11,6 +11,7 @@
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "lists/Pickers.h"
+#include "ui/MsgUtils.h"
 #include "PickerWindows.h"
 
 #include <QBuffer>
@@ -227,6 +228,44 @@ TEST_P(PicturesTest, TheDataModulesWrapperOpensThePicturesAndTheViewerKeepsItsSi
     Pickers::Run("TFormShowPic", request);
     EXPECT_EQ(dm->IniDefault->ReadInteger("FormShowPic", "width", 0), 700);
     EXPECT_EQ(dm->IniDefault->ReadInteger("FormShowPic", "height", 0), 500);
+}
+
+// The viewer shows any picture Qt reads: the prescription's stamped picture comes back as PNG.
+// Registered, it is the window the core's picture page opens.
+TEST_P(PicturesTest, TheViewerShowsJpegAndPngAndStandsInForThePicturePage)
+{
+    RegisterPickerWindows();
+    QImage square(16, 12, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    square.save(&buffer, "PNG");
+    const struct {
+        const char* kind;
+        QByteArray bytes;
+        bool shown;
+    } cases[] = {{"JPEG", jpeg(Qt::green), true}, {"PNG", png, true}, {"none", QByteArray("not a picture"), false}};
+    for (const auto& c : cases) {
+        QString title, text;
+        QImage shown;
+        testkit::onNextModal([&](QWidget* w) {
+            auto* v = qobject_cast<TFormShowPic*>(w);
+            ASSERT_NE(v, nullptr);
+            title = w->windowTitle();
+            shown = v->Image1->pixmap().toImage();
+            text = v->Image1->text();
+            static_cast<QDialog*>(w)->reject();
+        });
+        ShowImageDataDialog(QStringLiteral("图像"), c.bytes);
+        EXPECT_EQ(title, "图像") << c.kind;
+        EXPECT_EQ(!shown.isNull(), c.shown) << c.kind;
+        if (c.shown) {
+            EXPECT_GT(QColor(shown.pixel(4, 4)).green(), 200) << c.kind;
+        } else {
+            EXPECT_EQ(text, "无图片(例)");
+        }
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(PicturesTest);
