@@ -149,6 +149,11 @@ bool ExecSkSave(const QJsonObject& request, QString& msg)
         msg = QStringLiteral("上游企业的应答缺少 code");
         return false;
     }
+    // An answer without its message is incomplete, whatever its code says.
+    if (!o.contains(QStringLiteral("message"))) {
+        msg = QStringLiteral("上游企业的应答缺少 message");
+        return false;
+    }
     msg = o.value(QStringLiteral("message")).toVariant().toString();
     return code.toInt() == 1;
 }

@@ -4,6 +4,7 @@
 #include "BLL_3.h"
 #include "LineSources.h"
 #include "RefCopy.h"
+#include "UpstreamBills.h"
 
 #include "db/Db.h"
 #include "lists/Pickers.h"
@@ -405,14 +406,20 @@ void TFormCG_SHD::PopupMenu1_SK_CKDClick()
         MsgBox(this, QString::fromUtf8(e.what()), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
         return;
     }
-    if (answer.trimmed().isEmpty())
+    // The stock-in's reader: an answer that is not the promised array is said, not dropped.
+    const UpstreamReply reply = ReadSkBillReply(answer);
+    if (reply.status == UpstreamReply::Status::Empty)
         return;
+    if (reply.status != UpstreamReply::Status::Items) {
+        MsgBox(this, reply.message, QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        return;
+    }
     int row = currentLine();
     int copied = 0;
     QStringList unmatched;
     QString failure;
     try {
-        copied = CopyWholesalerBillIntoReceipt(this, *doc_, QJsonDocument::fromJson(answer.toUtf8()).array(), row, unmatched);
+        copied = CopyWholesalerBillIntoReceipt(this, *doc_, reply.items, row, unmatched);
     } catch (const db::DbError& e) {
         failure = e.message();
     }

@@ -1,4 +1,6 @@
 #include "CX_SK_CKDForm.h"
+
+#include "UpstreamBills.h"
 #include "CX_UperBillForm.h"
 
 #include "BLL_3.h"
@@ -22,9 +24,13 @@ TUpstreamBillPicker::Fetched TFormCX_SK_CKD::fetch()
 {
     const QString answer = BLL_3::GetSkBills(dm_, dept_, DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")),
                                              DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
-    if (answer.trimmed().isEmpty())
+    // Read as the stock-in reads the bill's lines: an answer that is no array is said.
+    const UpstreamReply reply = ReadSkBillReply(answer);
+    if (reply.status == UpstreamReply::Status::Empty)
         return {};
-    return {QJsonDocument::fromJson(answer.toUtf8()).array(), {}};
+    if (reply.status != UpstreamReply::Status::Items)
+        return {std::nullopt, QStringLiteral("上游企业出库单列表的返回内容无法识别！")};
+    return {reply.items, {}};
 }
 
 void RegisterOutboundBillPickers()

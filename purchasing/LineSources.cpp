@@ -86,7 +86,11 @@ int CopyOrderIntoOrder(QWidget* owner, GoodsDocument& order, const QString& id, 
     RowSet from(order.context().connection);
     ReadSourceLines(order.context().connection, source, id, from);
     RowSet& lines = order.lines();
-    return CopySourceLines(owner, order, source, from, row, [&lines](int r, const RowSet&, int, const RowSet& drug) {
+    return CopySourceLines(owner, order, source, from, row, [&lines](int r, const RowSet& src, int s, const RowSet& drug) {
+        // An order copies another one as it stands: its amounts too, not worked out again.
+        for (const char* amount : {"JE", "SE", "HJ"})
+            if (src.columnIndex(QLatin1String(amount)) >= 0 && lines.columnIndex(QLatin1String(amount)) >= 0)
+                lines.setValue(r, QLatin1String(amount), src.value(s, QLatin1String(amount)));
         lines.setValue(r, QStringLiteral("WDSL"), lines.value(r, QStringLiteral("SL")));
         lines.setValue(r, QStringLiteral("YDSL"), QVariant());
         if (drug.count() == 0)

@@ -153,6 +153,8 @@ TEST_P(LineSourcesFormTest, OrderCopiesOrdersRequestsAndTransfers)
     RowSet& lines = w.document().lines();
     ASSERT_EQ(lines.count(), 1);
 
+    // Amounts typed apart from quantity × price come as they stand.
+    db::exec(conn(), "update DHD_MX set JE=39.99, HJ=39.99 where ID='O1' and YPBM='Y1'");
     picker.result = {{"ID", "O1"}};
     w.PopupMenu1_DHD->trigger();
     const RefPickRequest asked = picker.args.value("Request").value<RefPickRequest>();
@@ -162,13 +164,13 @@ TEST_P(LineSourcesFormTest, OrderCopiesOrdersRequestsAndTransfers)
     EXPECT_EQ(asked.mode, RefPickMode::Plain);
     ASSERT_EQ(lines.count(), 2) << "the empty line reused";
     EXPECT_EQ(line(w, 0, {"YPBM", "YPMC", "SL", "WDSL", "JS", "SS", "DJ", "JE", "HJ", "PFJ", "LSJ", "HYJ", "DWBM", "DWMC", "CB"}),
-              "Y1/阿莫西林/4/4/0/4/10/40/40/12/15/14/G9/旧供货商/A");
+              "Y1/阿莫西林/4/4/0/4/10/39.99/39.99/12/15/14/G9/旧供货商/A");
     EXPECT_EQ(line(w, 1, {"YPBM", "SL", "WDSL", "DJ", "JE", "DWBM"}), "Y2/2/2/5/10/G2");
     w.PopupMenu1_DHD->trigger();
     ASSERT_EQ(lines.count(), 4) << "a second copy appends";
     EXPECT_EQ(line(w, 2, {"YPBM", "SL"}), "Y1/4");
     EXPECT_EQ(w.document().headerValue("ZSL").toDouble(), 12);
-    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 100);
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 99.98);
     EXPECT_TRUE(w.document().calcEnabled);
     EXPECT_EQ(w.currentLine(), 0);
 
@@ -586,6 +588,11 @@ TEST_P(LineSourcesFormTest, WholesalerBillPickerFetchesReplacesAndChooses)
     w.tbHZ->click();
     EXPECT_EQ(shown(), "2024-05-03 CK5") << "an empty answer keeps the list";
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+    peer.answer("/webService/GetAll", {200, "not json"});
+    w.tbHZ->click();
+    EXPECT_EQ(shown(), "2024-05-03 CK5") << "an unreadable answer keeps the list";
+    EXPECT_EQ(prompter.texts(), QStringList{"上游企业出库单列表的返回内容无法识别！"});
+    prompter.clear();
 
     testkit::onNextModal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
     EXPECT_EQ(w.exec(), QDialog::Rejected);
@@ -662,6 +669,13 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesAWholesalerBill)
     EXPECT_TRUE(listed.contains("药品编码：SK9")) << listed.toStdString();
     EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G2");
     EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 44);
+
+    // An answer that is not the promised array copies nothing and says so.
+    peer.answer("/webService/GetAll", {200, R"({"oops":1})"});
+    prompter.clear();
+    w.PopupMenu1_SK_CKD->trigger();
+    EXPECT_EQ(lines.count(), 2);
+    EXPECT_EQ(prompter.texts(), QStringList{"上游企业出库单的返回内容无法识别，未复制任何药品！"});
 }
 
 // The receipt's copy of a trace-platform bill: the supplier's platform id asked for, each

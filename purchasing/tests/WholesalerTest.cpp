@@ -181,7 +181,7 @@ TEST_F(Wholesaler, AnswersAreReadAsTheProtocolSays)
         const char* msg;  // null: any non-empty reason
     } saves[] = {
         {R"({"code":1,"message":"已接收"})", true, "已接收"},
-        {R"({"code":1})", true, ""},
+        {R"({"code":1})", false, "上游企业的应答缺少 message"},
         {R"({"code":0,"message":"x"})", false, "x"},
         {"", false, "网络不通"},
         {"not json", false, nullptr},
