@@ -17,6 +17,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
+#include "ui/MsgUtils.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -352,6 +353,15 @@ void TFormCG_CJD::btDYPZClick() { showVoucher(); }
 
 void TFormCG_CJD::closeEvent(QCloseEvent* event)
 {
+    // The correction asks under the shared question's own caption (the frame's is the stock-in's).
+    writeHeader();
+    if (doc_->isOpen() && !doc_->approved() && doc_->HasPendingEdits()) {
+        if (!ConfirmExitUnsaved(this)) {
+            event->ignore();
+            return;
+        }
+        doc_->Close();
+    }
     TPurchaseDocumentForm::closeEvent(event);
     if (!event->isAccepted())
         return;

@@ -415,7 +415,10 @@ DocumentKindDecl priceCorrection()
     k.caption = QStringLiteral("采购冲价单");
     k.headerTable = db::Name("CJD_ZB");
     k.linesTable = db::Name("CJD_MX");
-    k.sides = {DocSideTable{db::Name("CJD_JS"), db::Name("XH"), {}, {}}};
+    DocSideTable settlement{db::Name("CJD_JS"), db::Name("XH"), {}, {}};
+    // The header's amounts rewrite them: their changes alone ask nothing at closing.
+    settlement.askedOnClose = false;
+    k.sides = {settlement};
     k.recheckState = true;
     // The line check judges the quantity: a negative one passes, a line not kept in stock needs none.
     k.positiveQuantity = false;
