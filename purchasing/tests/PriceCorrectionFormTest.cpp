@@ -194,6 +194,16 @@ TEST_P(PriceCorrectionFormTest, TypedQuantitySpreadsOverTheBatches)
         EXPECT_EQ(lines(*w), c.lines);
         EXPECT_EQ(totals(*w), c.totals);
     }
+    // A printed page's 差额 subtotal sums JE; a format without AllRows prints 7 lines a page.
+    {
+        auto w = window();
+        type(*w, 0, "YPBM", "Y1");
+        type(*w, 0, "XJ", "4.50");
+        type(*w, 0, "SL", "25");
+        EXPECT_DOUBLE_EQ(w->PageSubtotal(0, 1), 20);
+        EXPECT_DOUBLE_EQ(w->PageSubtotal(1, 1), 15);
+        EXPECT_EQ(w->rowsPerPage, 7);
+    }
     // The line without batch is refused at the save.
     auto w = window();
     type(*w, 0, "YPBM", "Y1");
@@ -254,6 +264,13 @@ TEST_P(PriceCorrectionFormTest, SaveApproveUnapproveAndDelete)
     EXPECT_EQ(w->document().headerValue("JBRBM").toString(), "E0");
     EXPECT_EQ(w->document().headerValue("JSFSBM").toString(), "01");
     EXPECT_EQ(w->document().headerValue("RQ").toDateTime().time(), QTime(0, 0)) << "no time of day";
+    // A typed supplier that names nobody is told and leaves the header as it was.
+    w->Edit_DWBM->setText("ZZZ");
+    prompter.clear();
+    w->Edit_DWBMExit();
+    EXPECT_EQ(prompter.texts(), QStringList({"无符合条件的供货商！"}));
+    EXPECT_EQ(w->document().headerValue("DWBM").toString(), "G1");
+    EXPECT_EQ(w->document().headerValue("BMBM").toString(), "PD1");
     prompter.clear();
     w->tbSaveClick();
     EXPECT_EQ(prompter.texts(), QStringList({"还没有填写药品明细呢！"}));
@@ -297,6 +314,20 @@ TEST_P(PriceCorrectionFormTest, SaveApproveUnapproveAndDelete)
     w->tbDeleteClick();
     EXPECT_EQ(prompter.texts(), QStringList({"该单已审核通过，不能删除！"}));
     EXPECT_EQ(stored("select count(*) from CJD_ZB where ID=:id", id).toInt(), 1);
+
+    // Booked, or settled by a later document: the unapproval is refused and nothing moves.
+    for (const char* state : {"PZH='记-1'", "EJS=2"}) {
+        SCOPED_TRACE(state);
+        db::exec(conn(), QString("update CJD_ZB set %1 where ID=:id").arg(state), {{"id", id}});
+        prompter.clear();
+        w->btNotOKClick();
+        EXPECT_EQ(prompter.texts(), QStringList({QString(state).startsWith("PZH")
+                                                     ? "该单已记帐，取消审核前，请先反记帐(编制)！"
+                                                     : "该单已有其它相关结算记录，不能取消审核！"}));
+        EXPECT_EQ(batch("A"), "10/45/4.5");
+        db::exec(conn(), "update CJD_ZB set PZH=null, EJS=XJS where ID=:id", {{"id", id}});
+        w->OpenNumber(id);
+    }
 
     prompter.clear();
     w->btNotOKClick();
