@@ -56,14 +56,10 @@ const QStringList kSalePrices{QStringLiteral("PFJ"), QStringLiteral("LSJ"), QStr
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 void warn(QWidget* owner, const QString& message) { MsgBox(owner, message, kHint, mb::IconWarning); }
-
-QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 }  // namespace
 
 TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab, Departments::WithClinicSections),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)),
-      supplier_(std::make_unique<RowSet>(dm.MainConnection))
+    : TSettledPurchaseForm(owner, dm, QStringLiteral("FormCG_RKD"), StockInKind(), asTab)
 {
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
     entry_->fallbackSupplier = true;
@@ -81,30 +77,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
                   QStringLiteral("JS"),   QStringLiteral("SS")};
 
     // Header: invoice, payment term, balances.
-    ComboBox_PJLX = new QComboBox;
-    ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
-    ComboBox_PJLX->addItems(GetInvoiceTypes().split(QLatin1Char(',')));
-    Edit_PJHM = new QLineEdit;
-    Edit_PJHM->setObjectName(QStringLiteral("Edit_PJHM"));
-    Edit_PJHM->setMaxLength(255);
-    cbQX = new QComboBox;
-    cbQX->setObjectName(QStringLiteral("DBComboBox_QX"));
-    cbQX->setEditable(true);
-    cbQX->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
-                    QStringLiteral("360")});
-    cbQX->setCurrentIndex(-1);
-    addHeaderField(2, 2, QStringLiteral("付款期限(天)："), cbQX, 9);
-    addHeaderField(3, 1, QStringLiteral("票据类型："), ComboBox_PJLX, 0);
-    addHeaderField(3, 2, QStringLiteral("票据号码："), Edit_PJHM, 0);
-    stYUFYE = new QLabel;
-    stYUFYE->setObjectName(QStringLiteral("stYUFYE"));
-    stYINFYE = new QLabel;
-    stYINFYE->setObjectName(QStringLiteral("stYINFYE"));
-    stYINSYE = new QLabel;
-    stYINSYE->setObjectName(QStringLiteral("stYINSYE"));
-    addHeaderField(4, 0, QStringLiteral("预付余额："), stYUFYE, 0);
-    addHeaderField(4, 1, QStringLiteral("应付余额："), stYINFYE, 0);
-    addHeaderField(4, 2, QStringLiteral("应收余额："), stYINSYE, 0);
+    cbQX = buildInvoiceFields(QStringLiteral("付款期限(天)："), QStringLiteral("FKQX"));
 
     // Price boxes and the settlement footer.
     CheckBox_Price1 = new QCheckBox(QStringLiteral("使用当前供货商最近一次供货价格"));
@@ -184,46 +157,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
 
-    // A typed amount that cannot be kept is refused aloud and the stored one shown again: a save
-    // would otherwise announce success without it.
-    auto refusedAmount = [this](QLineEdit* box, const char* column, const QString& label) {
-        if (!doc_->isOpen())
-            return true;
-        const bool hidden = hideCost_ && box == Edit_XF;
-        if (!doc_->approved() && !hidden)
-            return false;
-        const QString shown = hidden ? QString() : amountText(doc_->headerValue(QString::fromLatin1(column)));
-        const bool changed = box->text().trimmed() != shown;
-        // Shown again before the message: the box's own focus-out under it then finds nothing to refuse.
-        showStockInHeader();
-        if (changed && doc_->approved())
-            warn(this, QStringLiteral("单据已审核，不能修改[") + label + QStringLiteral("]！"));
-        else if (changed)
-            CheckOtherRight(dm_, this, QStringLiteral("SEE_CB"));
-        return true;
-    };
-    connect(Edit_XF, &QLineEdit::editingFinished, this, [this, refusedAmount] {
-        if (refusedAmount(Edit_XF, "XJS", QStringLiteral("本次现付")))
-            return;
-        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("本次现付"), 2}, Edit_XF->text(),
-                                           QStringLiteral("本次现付"));
-        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("XJS")).toDouble()) {
-            doc_->setHeaderValue(QStringLiteral("XJS"), *v);
-            PaidNowChanged();
-        }
-        showStockInHeader();
-    });
-    connect(Edit_TJ, &QLineEdit::editingFinished, this, [this, refusedAmount] {
-        if (Edit_TJ->isReadOnly() || refusedAmount(Edit_TJ, "TJE", QStringLiteral("调减")))
-            return;
-        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("调减"), 2}, Edit_TJ->text(),
-                                           QStringLiteral("调减"));
-        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("TJE")).toDouble()) {
-            doc_->setHeaderValue(QStringLiteral("TJE"), *v);
-            AmountsToSettle();
-        }
-        showStockInHeader();
-    });
+    useAmountBoxes({Edit_YF, Edit_XF, Edit_TJ, Edit_HJ, QStringLiteral("本次现付")});
     // The due date is the date plus the term; one past 9999 no account set can hold.
     // Told once for each such date: the term box ends its editing and chooses its item for one
     // entry, and the focus leaving for the message ends it again.
@@ -249,7 +183,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarEnter(); });
     connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
     connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
-    connect(CheckBox_Price1, &QCheckBox::clicked, this, [this] { CheckBoxPriceClick(); });
+    useLastPriceBox(CheckBox_Price1);
     connect(CheckBox_Price2, &QCheckBox::clicked, this, [this] { CheckBoxPriceClick(); });
 
     // Opening.
@@ -266,13 +200,6 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
         if (g >= 0)
             grid().columns()[g].pickList = names;
     }
-    hideCost_ = dm.Settings.HideCost;
-    if (CheckOtherRight(dm, nullptr, QStringLiteral("JETJ"))) {
-        Edit_TJ->setReadOnly(true);
-        Edit_TJ->setFocusPolicy(Qt::NoFocus);
-        Edit_TJ->setProperty("Tag", 0);
-        Edit_TJ->setEnabled(false);
-    }
     grid().applyColumns();
     openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
     useStockInRules();
@@ -285,7 +212,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
 TFormCG_RKD::~TFormCG_RKD()
 {
     // A box that has the focus ends its editing as it goes, after the document it checks.
-    const QList<QObject*> boxes{DateRQ, cbQX, cbQX->lineEdit(), Edit_XF, Edit_TJ};
+    const QList<QObject*> boxes{DateRQ, cbQX, cbQX->lineEdit()};
     for (QObject* box : boxes)
         box->disconnect(this);
 }
@@ -295,8 +222,6 @@ void TFormCG_RKD::readOptions()
     if (!dm_.IniDefault)
         return;
     const IniFile& ini = *dm_.IniDefault;
-    const int pjlx = ini.ReadInteger(kSection, QStringLiteral("PJLX"), 0);
-    ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
     CheckBox_Price1->setChecked(ini.ReadBool(kSection, QStringLiteral("DJ1"), false));
     CheckBox_Price2->setChecked(ini.ReadBool(kSection, QStringLiteral("DJ2"), false));
     CheckBox_Price2->setEnabled(!dm_.Settings.JG_AUTO);
@@ -311,14 +236,14 @@ void TFormCG_RKD::writeOptions()
 {
     if (!dm_.IniDefault)
         return;
-    dm_.IniDefault->WriteInteger(kSection, QStringLiteral("PJLX"), ComboBox_PJLX->currentIndex());
+    writeInvoiceType();
     dm_.IniDefault->WriteBool(kSection, QStringLiteral("DJ1"), CheckBox_Price1->isChecked());
     dm_.IniDefault->WriteBool(kSection, QStringLiteral("DJ2"), CheckBox_Price2->isChecked());
 }
 
 void TFormCG_RKD::closeEvent(QCloseEvent* event)
 {
-    TPurchaseDocumentForm::closeEvent(event);
+    TSettledPurchaseForm::closeEvent(event);
     if (!event->isAccepted())
         return;
     dm_.WriteSystemLog(QStringLiteral("退出[") + doc_->kind().caption + QLatin1Char(']'));
@@ -375,214 +300,39 @@ void TFormCG_RKD::prepareBackFill(bool approve)
 
 void TFormCG_RKD::documentLeft()
 {
+    TSettledPurchaseForm::documentLeft();
     FromAcceptance = false;
     SalePricesTyped = false;
-    stYUFYE->clear();
-    stYINFYE->clear();
-    stYINSYE->clear();
 }
 
 // ---- Loading and header ----
 
-void TFormCG_RKD::documentLoaded(GoodsDocument::LoadResult result)
+void TFormCG_RKD::supplierEntered() { doc_->setHeaderValue(QStringLiteral("FKQX"), 30); }
+
+void TFormCG_RKD::stockDepartmentResolved()
 {
-    TGoodsDocumentForm::documentLoaded(result);
-    entry_->supplierScope.clear();
-    supplier_->Close();
-    if (result == GoodsDocument::LoadResult::Created) {
-        WholeDiscount = 100;
-        const bool calc = doc_->calcEnabled;
-        doc_->calcEnabled = false;
-        doc_->setHeaderValue(QStringLiteral("ZDZK"), 100);
-        doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
-        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
-        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
-        // A new stock-in carries the server's date and time of day.
-        const QDateTime now = dm_.GetServerNow();
-        doc_->setHeaderValue(QStringLiteral("RQ"), now);
-        DateRQ->setDate(now.date());
-        doc_->calcEnabled = calc;
-        if (!EnterSupplier(dm_.Settings.DEFAULT_GHS, false))
-            departmentChanged(false, false);
-    } else {
-        const int pjlx = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt();
-        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
-        WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
-        showSupplier();
-        departmentChanged(false, false);
-    }
-    if (doc_->lines().count() > 0)
-        CalcTotals();
-    showHeader();
-    showStockInHeader();
+    const QString stock = entry_->stockDept;
+    StockDeptName = stock.isEmpty() ? QString() : GetNameByCode(dm_.MainConnection, QStringLiteral("BM_BM"), stock);
 }
 
-void TFormCG_RKD::showStockInHeader()
+void TFormCG_RKD::showSettledHeader()
 {
+    TSettledPurchaseForm::showSettledHeader();
     const bool open = doc_->isOpen();
-    Edit_PJHM->setText(open ? text(doc_->headerValue(QStringLiteral("PJHM"))) : QString());
-    const QVariant qx = doc_->headerValue(QStringLiteral("FKQX"));
-    cbQX->setCurrentText(qx.isNull() ? QString() : QString::number(qx.toInt()));
-    // Without the cost right the amounts payable show nothing.
-    Edit_YF->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("YJS"))));
-    Edit_XF->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("XJS"))));
-    Edit_HJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
     stZHJ->setText(hideCost_ || !open || doc_->headerValue(QStringLiteral("ZHJ")).isNull()
                        ? QString()
                        : QStringLiteral("= 金额 %1 + 税额 %2")
                              .arg(QString::number(doc_->headerValue(QStringLiteral("ZJE")).toDouble(), 'f', 2),
                                   QString::number(doc_->headerValue(QStringLiteral("ZSE")).toDouble(), 'f', 2)));
-    Edit_TJ->setText(amountText(doc_->headerValue(QStringLiteral("TJE"))));
-    cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
-}
-
-void TFormCG_RKD::writeHeader()
-{
-    TPurchaseDocumentForm::writeHeader();
-    if (!doc_->isOpen())
-        return;
-    auto put = [this](const char* column, const QVariant& value) {
-        const QString c = QString::fromLatin1(column);
-        if (doc_->headerValue(c) != value)
-            doc_->setHeaderValue(c, value);
-    };
-    put("PJLX", QString::number(std::max(0, ComboBox_PJLX->currentIndex())));
-    put("PJHM", Edit_PJHM->text());
-    if (!doc_->approved()) {
-        bool ok = false;
-        const int days = cbQX->currentText().trimmed().toInt(&ok);
-        if (ok && doc_->headerValue(QStringLiteral("FKQX")).toInt() != days)
-            doc_->setHeaderValue(QStringLiteral("FKQX"), days);
-    }
 }
 
 void TFormCG_RKD::refreshControls()
 {
-    TPurchaseDocumentForm::refreshControls();
-    btAssignJE->setEnabled(doc_->isOpen() && !doc_->approved());
-    Edit_Codebar->setEnabled(doc_->isOpen() && !doc_->approved());
-    // Shown on approved documents, usable once their windows are registered.
+    TSettledPurchaseForm::refreshControls();
+    // The side views are shown on approved documents only.
     const bool approved = doc_->isOpen() && doc_->approved();
     btJSLC->setVisible(approved);
-    btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
     btDYPZ->setVisible(approved);
-    btDYPZ->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JZPZ")));
-}
-
-void TFormCG_RKD::focusHeaderField(const QString& column)
-{
-    if (column == QLatin1String("JSFSBM"))
-        cbJSFS->setFocus();
-    else
-        TPurchaseDocumentForm::focusHeaderField(column);
-}
-
-QString TFormCG_RKD::exportTitle() const { return dm_.Settings.DWMC + windowTitle(); }
-
-QString TFormCG_RKD::pictureDepartment() const { return entry_->stockDept; }
-
-void TFormCG_RKD::btJSLCClick() { showSettlementHistory(); }
-
-void TFormCG_RKD::btDYPZClick() { showVoucher(); }
-
-bool TFormCG_RKD::EnterSupplier(const QString& code, bool typed)
-{
-    if (code.trimmed().isEmpty() || !doc_->isOpen())
-        return false;
-    const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
-    // A code the program chose that names nobody gives way to the first or a made supplier.
-    const PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
-    if (outcome != PurchaseEntry::Outcome::Entered)
-        return false;
-    doc_->setHeaderValue(QStringLiteral("FKQX"), 30);
-    showSupplier();
-    // The department's own change (warehouses refilled) before the handler of the supplier stays.
-    departmentChanged(text(doc_->headerValue(QStringLiteral("BMBM"))) != before, false);
-    if (CheckBox_Price1->isChecked() && doc_->lines().count() > 0)
-        repriceLines();
-    showHeader();
-    showStockInHeader();
-    return true;
-}
-
-bool TFormCG_RKD::supplierTyped(const QString& typed) { return EnterSupplier(typed, true); }
-
-void TFormCG_RKD::btTSClick()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    QString code, name;
-    if (PickPartner(code, name, QStringLiteral("GHS")))
-        EnterSupplier(code, false);
-}
-
-void TFormCG_RKD::ShowPartnerBalances()
-{
-    stYUFYE->clear();
-    stYINFYE->clear();
-    stYINSYE->clear();
-    if (hideCost_ || supplier_->count() == 0)
-        return;
-    // The field's text: with the places its column shows, as a grid shows it.
-    auto show = [this](QLabel* label, const char* column) {
-        const QString field = QString::fromLatin1(column);
-        const double v = supplier_->value(0, field).toDouble();
-        if (v != 0)
-            label->setText(QString::number(v, 'f', DecimalPlaces(supplier_->connection(), field)));
-    };
-    show(stYUFYE, "YUFYE");
-    show(stYINFYE, "YINFYE");
-    show(stYINSYE, "YINSYE");
-}
-
-void TFormCG_RKD::cbBMChange()
-{
-    if (!doc_->isOpen())
-        return;
-    const QString code = cbBM->currentData().toString();
-    if (code.isEmpty())
-        return;
-    if (!doc_->approved()) {
-        if (code == text(doc_->headerValue(QStringLiteral("BMBM"))))
-            return;
-        doc_->setHeaderValue(QStringLiteral("BMBM"), code);
-        departmentChanged(true, true);
-    } else {
-        // Viewing: the stock department and handlers of the chosen department, nothing written.
-        entry_->stockDept = code;
-        ResolveStockDepartment(dm_, entry_->stockDept);
-        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, entry_->stockDept, QString());
-    }
-    showHeader();
-}
-
-void TFormCG_RKD::departmentChanged(bool refill, bool clearHandler)
-{
-    entry_->DepartmentChanged(departments_.get(), buyers_.get(), clearHandler);
-    const QString stock = entry_->stockDept;
-    StockDeptName = stock.isEmpty() ? QString() : GetNameByCode(dm_.MainConnection, QStringLiteral("BM_BM"), stock);
-    DefaultWarehouse.clear();
-    DefaultWarehouseName.clear();
-    if (!stock.isEmpty())
-        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, stock, QString());
-    SetWarehouseColumnsVisible(grid(), true);
-    if (!refill)
-        return;
-    LastWarehouse.clear();
-    LastWarehouseName.clear();
-    fillLinesWarehouse(stock);
-}
-
-void TFormCG_RKD::WholeDiscountChanged()
-{
-    if (!doc_->isOpen())
-        return;
-    WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
-    if (!ApplyWholeDiscount(*doc_, this))
-        return;
-    refreshFooters();
-    showStockInHeader();
-    linesReset();
 }
 
 void TFormCG_RKD::repriceLines()
@@ -592,73 +342,12 @@ void TFormCG_RKD::repriceLines()
                                 [this](const QString& drug) { return GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug); }};
     RepriceForSupplier(*doc_, WholeDiscount, dm_.Settings.JJ_GZFS, prices, this);
     refreshFooters();
-    showStockInHeader();
+    showSettledHeader();
     linesReset();
     setCurrentLine(current);
 }
 
-void TFormCG_RKD::CheckBoxPriceClick()
-{
-    if (doc_->isOpen() && !doc_->approved())
-        EnterSupplier(text(doc_->headerValue(QStringLiteral("DWBM"))), false);
-}
-
 // ---- Settlement ----
-
-void TFormCG_RKD::SettlementMethodChosen()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    const QString code = cbJSFS->currentData().toString();
-    int m = -1;
-    for (int r = 0; r < methods_->count(); ++r)
-        if (text(methods_->value(r, QStringLiteral("BM"))) == code)
-            m = r;
-    if (code.isEmpty() || m < 0)
-        return;
-    doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
-    doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
-    const bool several = documents::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
-                                                         cbJSFS->currentText(), doc_->headerValue(QStringLiteral("XJS")));
-    btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
-    showStockInHeader();
-}
-
-void TFormCG_RKD::AmountsToSettle()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    documents::UpdateAmountsToSettle(*doc_);
-}
-
-void TFormCG_RKD::PaidNowChanged()
-{
-    if (allocating || !doc_->isOpen())
-        return;
-    documents::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
-    AmountsToSettle();
-}
-
-void TFormCG_RKD::btAssignJEClick()
-{
-    if (!doc_->isOpen())
-        return;
-    const QString code = cbJSFS->currentData().toString();
-    bool several = false;
-    for (int r = 0; r < methods_->count(); ++r)
-        several = several || (text(methods_->value(r, QStringLiteral("BM"))) == code &&
-                              methods_->value(r, QStringLiteral("LX")).toInt() == 9);
-    if (!several)
-        return;
-    // The dialog lays out the settlement lines itself: the amount's own handler leaves them alone
-    // meanwhile. Whatever it did, the focus goes to approval.
-    allocating = true;
-    AssignSettlementAmounts(this, doc_->header(), settlementLines(), nullptr, *methods_, QStringLiteral("RKD"), QString());
-    allocating = false;
-    showStockInHeader();
-    if (btOK->isEnabled())
-        btOK->setFocus();
-}
 
 void TFormCG_RKD::PickMedicinesClick()
 {
@@ -859,14 +548,6 @@ void TFormCG_RKD::copyUpstreamBill(UpstreamSystem system)
         ShowLongMessage(QStringLiteral("提示："), kUnmatchedHeading, copied.unmatched.join(QStringLiteral("\r\n")));
 }
 
-void TFormCG_RKD::showSupplier()
-{
-    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
-                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
-    entry_->supplierScope = supplier_->count() > 0 ? text(supplier_->value(0, QStringLiteral("JYFW"))) : QString();
-    ShowPartnerBalances();
-}
-
 void TFormCG_RKD::TraceCodesClick()
 {
     const int row = currentLine();
@@ -937,8 +618,6 @@ void TFormCG_RKD::GetDepartmentPrices(int row, double pfj, double lsj, double hy
     for (int i = 0; i < 3; ++i)
         lines.setValue(row, kSalePrices[i], prices[i]);
 }
-
-double TFormCG_RKD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
 
 bool TFormCG_RKD::typedTraceCode(int row, const QString& code, const QString& duplicate)
 {
@@ -1027,25 +706,15 @@ bool TFormCG_RKD::lineTextEntered(int row, const QString& field, const QVariant&
 {
     RowSet& lines = doc_->lines();
     const QString typed = value.toString().trimmed();
-    auto needsMedicine = [&](bool focus) {
-        if (!WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
-            return false;
-        if (focus)
-            setCurrentLine(row, QStringLiteral("YPBM"));
-        return true;
-    };
+    auto needsMedicine = [&](bool focus) { return lineNeedsMedicine(row, focus); };
     if (field == QLatin1String("YPBM")) {
-        if (typed.isEmpty())
-            return false;
-        if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
-            warn(this, QStringLiteral("该行已输入有[电子监管码]，不能再修改[药品编码]！"));
-            return false;
-        }
-        setCurrentLine(row);
-        if (typed.size() < 20)
-            AddMedicineLine(typed, TypedCode);
-        else
-            typedTraceCode(row, typed, QStringLiteral("该电子监管码重复(已扫过)！"));
+        if (!typed.isEmpty())
+            typedLineCode(row, QStringLiteral("该行已输入有[电子监管码]，不能再修改[药品编码]！"), [&] {
+                if (typed.size() < 20)
+                    AddMedicineLine(typed, TypedCode);
+                else
+                    typedTraceCode(row, typed, QStringLiteral("该电子监管码重复(已扫过)！"));
+            });
         return false;
     }
     if (field == QLatin1String("SCPH")) {
@@ -1059,23 +728,8 @@ bool TFormCG_RKD::lineTextEntered(int row, const QString& field, const QVariant&
     if (field == QLatin1String("YXQZ"))
         return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
     if (field == QLatin1String("CKBM")) {
-        if (typed.isEmpty() || needsMedicine(true))
-            return false;
-        RowSet found(dm_.MainConnection);
-        found.Open(QStringLiteral("select BM, MC from BM_CK where BMBM=:bm and QY_FLAG=:qy and BM=:ck"),
-                   {{QStringLiteral("bm"), entry_->stockDept}, {QStringLiteral("qy"), QStringLiteral("T")},
-                    {QStringLiteral("ck"), typed}});
-        QString code, name;
-        if (found.count() > 0) {
-            code = text(found.value(0, QStringLiteral("BM")));
-            name = text(found.value(0, QStringLiteral("MC")));
-        } else if (!PickWarehouse(code, name, entry_->stockDept)) {
-            return false;
-        }
-        lines.setValue(row, QStringLiteral("CKBM"), code);
-        lines.setValue(row, QStringLiteral("CKMC"), name);
-        lineFieldChanged(row, QStringLiteral("CKMC"));
-        lineUpdated(row);
+        if (!typed.isEmpty() && !needsMedicine(true))
+            typedWarehouse(row, typed);
         return false;
     }
     if (field == QLatin1String("YXFL")) {
@@ -1088,50 +742,10 @@ bool TFormCG_RKD::lineTextEntered(int row, const QString& field, const QVariant&
         lineUpdated(row);
         return false;
     }
-    const bool taken = TPurchaseDocumentForm::lineTextEntered(row, field, value);
+    const bool taken = TSettledPurchaseForm::lineTextEntered(row, field, value);
     if (taken && kSalePrices.contains(field))
         SalePricesTyped = true;
     return taken;
-}
-
-QString TFormCG_RKD::stockDepartment() const { return entry_->stockDept; }
-
-void TFormCG_RKD::lineFieldChanged(int row, const QString& field)
-{
-    if (stockedLineFieldChanged(row, field))
-        return;
-    TPurchaseDocumentForm::lineFieldChanged(row, field);
-    CalcTotals();
-}
-
-void TFormCG_RKD::lineRemoving(int row)
-{
-    // The line's trace codes go with it.
-    removeLineTraceCodes(row, traceCodes());
-}
-
-void TFormCG_RKD::linesChanged() { CalcTotals(); }
-
-void TFormCG_RKD::CalcTotals()
-{
-    if (!doc_->isOpen())
-        return;
-    CalcStockInTotals(*doc_, this);
-    refreshFooters();
-    showStockInHeader();
-}
-
-void TFormCG_RKD::refreshFooters()
-{
-    for (const QString& field : sumColumns) {
-        const int g = grid().columnOf(field);
-        if (g < 0)
-            continue;
-        const double sum = FooterSum(doc_->lines(), field, dm_.Settings.PriceDecimals);
-        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
-        grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
-    }
-    grid().refreshFooter();
 }
 
 // ---- Approval and hot keys ----
@@ -1153,19 +767,8 @@ bool TFormCG_RKD::RunCommand(int command)
             TraceCodesClick();
             return true;
         }
-        if (command == 406) {
-            QString value = text(doc_->headerValue(QStringLiteral("ZDZK")));
-            if (InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value)) {
-                bool ok = false;
-                const double n = value.trimmed().toDouble(&ok);
-                doc_->setHeaderValue(QStringLiteral("ZDZK"),
-                                     ok ? RoundAmountChecked(this, QStringLiteral("整单折扣"), n) : 100.0);
-                WholeDiscountChanged();
-            }
-            return true;
-        }
     }
-    return TPurchaseDocumentForm::RunCommand(command);
+    return TSettledPurchaseForm::RunCommand(command);
 }
 
 }  // namespace purchasing

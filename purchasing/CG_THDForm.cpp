@@ -19,6 +19,8 @@
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
 #include "ui/InputQueryText.h"
+#include "ui/MsgUtils.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -43,22 +45,16 @@ const QString kSection = QStringLiteral("THD");
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 void warn(QWidget* owner, const QString& message) { MsgBox(owner, message, kHint, mb::IconWarning); }
-
-QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 }  // namespace
 
 TFormCG_THD::TFormCG_THD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), asTab,
-                            Departments::WithClinicSections),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+    : TSettledPurchaseForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), asTab)
 {
     build();
 }
 
 TFormCG_THD::TFormCG_THD(QWidget* owner, TFormDM& dm, const QString& reviewId)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), false,
-                            Departments::WithClinicSections),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+    : TSettledPurchaseForm(owner, dm, QStringLiteral("FormCG_THD"), PurchaseReturnKind(), false)
 {
     ReviewMode = true;
     build();
@@ -83,12 +79,7 @@ TFormCG_THD* TFormCG_THD::CreateForCheck(QWidget* owner, TFormDM& dm, const QStr
     return new TFormCG_THD(owner, dm, id);
 }
 
-TFormCG_THD::~TFormCG_THD()
-{
-    // A box that has the focus ends its editing as it goes, after the document it checks.
-    for (QObject* box : std::initializer_list<QObject*>{DBEdit_XS, DBEdit_TJ})
-        box->disconnect(this);
-}
+TFormCG_THD::~TFormCG_THD() = default;
 
 void TFormCG_THD::build()
 {
@@ -112,38 +103,21 @@ void TFormCG_THD::build()
                   QStringLiteral("ZKJE"), QStringLiteral("JS"), QStringLiteral("SS")};
 
     // Header: collection term, invoice, balances.
-    DBComboBox_QX = new QComboBox;
-    DBComboBox_QX->setObjectName(QStringLiteral("DBComboBox_QX"));
-    DBComboBox_QX->setEditable(true);
-    DBComboBox_QX->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
-                             QStringLiteral("360")});
-    DBComboBox_QX->setCurrentIndex(-1);
-    addHeaderField(2, 2, QStringLiteral("收款期限："), DBComboBox_QX, 9);
+    DBComboBox_QX = buildInvoiceFields(QStringLiteral("收款期限："), QStringLiteral("SKQX"));
     header()->addWidget(new QLabel(QStringLiteral("天"), headerPanel), 2, 6);
-    ComboBox_PJLX = new QComboBox;
-    ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
-    ComboBox_PJLX->addItems(GetInvoiceTypes().split(QLatin1Char(',')));
-    Edit_PJHM = new QLineEdit;
-    Edit_PJHM->setObjectName(QStringLiteral("Edit_PJHM"));
-    Edit_PJHM->setMaxLength(255);
-    addHeaderField(3, 1, QStringLiteral("票据类型："), ComboBox_PJLX, 0);
-    addHeaderField(3, 2, QStringLiteral("票据号码："), Edit_PJHM, 0);
-    stYUFYE = addBalanceField(4, 0, "stYUFYE", QStringLiteral("预付余额"));
-    stYINFYE = addBalanceField(4, 1, "stYINFYE", QStringLiteral("应付余额"));
-    stYINSYE = addBalanceField(4, 2, "stYINSYE", QStringLiteral("应收余额"));
 
     // The line bar: the reference to a stock-in comes with the copy.
     tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
-    tbCK->setEnabled(false);
     navigator->addWidget(tbCK);
+    connect(tbCK, &QToolButton::clicked, this, [this] { tbCKClick(); });
 
-    // The barcode bar: the scanning box (off until scanning), the current line's name, the price box.
+    // The barcode bar: the scanning box, the current line's name, the price box.
     Edit_Codebar = new QLineEdit;
     Edit_Codebar->setObjectName(QStringLiteral("Edit_Codebar"));
     addHeaderField(5, 0, QStringLiteral("药品条码："), Edit_Codebar, 8);
-    Edit_Codebar->setEnabled(false);
+    connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarEnter(); });
     header()->addWidget(lineNameBox(QStringLiteral("DBEdit_YPMC")), 5, 2, 1, 2);
     CheckBox_Price = new QCheckBox(QStringLiteral("使用当前供货商最近一次供货价格"), headerPanel);
     CheckBox_Price->setObjectName(QStringLiteral("CheckBox_Price"));
@@ -223,6 +197,16 @@ void TFormCG_THD::build()
     DBEdit_FHR2->setReadOnly(true);
     DBEdit_FHR2->setProperty("Tag", 9);
     review->addWidget(DBEdit_FHR2);
+    btSign = new QPushButton(QStringLiteral("签字"), Panel_FH);
+    btSign->setObjectName(QStringLiteral("btSign"));
+    btAllPassed = new QPushButton(QStringLiteral("全部合格"), Panel_FH);
+    btAllPassed->setObjectName(QStringLiteral("btAllPassed"));
+    for (QPushButton* b : {btSign, btAllPassed}) {
+        b->setProperty("Tag", 9);
+        review->addWidget(b);
+    }
+    connect(btSign, &QPushButton::clicked, this, [this] { btSignClick(); });
+    connect(btAllPassed, &QPushButton::clicked, this, [this] { btAllPassedClick(); });
     review->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->addWidget(Panel_FH);
     Panel_FH->hide();
@@ -235,47 +219,12 @@ void TFormCG_THD::build()
     connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
     connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
     connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
-    connect(CheckBox_Price, &QCheckBox::clicked, this, [this] {
-        if (doc_->isOpen() && !doc_->approved())
-            EnterSupplier(text(doc_->headerValue(QStringLiteral("DWBM"))), false);
-    });
-    connect(DBEdit_XS, &QLineEdit::editingFinished, this, [this] {
-        if (!doc_->isOpen() || doc_->approved() || hideCost_)
-            return;
-        const auto v = SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("本次现收"), 2}, DBEdit_XS->text(),
-                                           QStringLiteral("本次现收"));
-        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("XJS")).toDouble()) {
-            doc_->setHeaderValue(QStringLiteral("XJS"), *v);
-            PaidNowChanged();
-        }
-        showReturnHeader();
-    });
-    connect(DBEdit_TJ, &QLineEdit::editingFinished, this, [this] {
-        if (!doc_->isOpen() || doc_->approved() || DBEdit_TJ->isReadOnly())
-            return;
-        const auto v =
-            SetDecimalFieldText(this, NumericFieldInfo{QStringLiteral("调减"), 2}, DBEdit_TJ->text(), QStringLiteral("调减"));
-        if (v && v->toDouble() != doc_->headerValue(QStringLiteral("TJE")).toDouble()) {
-            doc_->setHeaderValue(QStringLiteral("TJE"), *v);
-            documents::UpdateAmountsToSettle(*doc_);
-        }
-        showReturnHeader();
-    });
-    // Opening: no system log; the invoice type is the workstation's.
-    if (dm_.IniDefault) {
-        const int pjlx = dm_.IniDefault->ReadInteger(kSection, QStringLiteral("PJLX"), 0);
-        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
-    }
-    hideCost_ = dm_.Settings.HideCost;
+    useLastPriceBox(CheckBox_Price);
+    useAmountBoxes({DBEdit_YS, DBEdit_XS, DBEdit_TJ, DBEdit_HJ, QStringLiteral("本次现收")});
+    // Opening: no system log. Without the cost right the amount received is not typed either.
     if (hideCost_) {
         DBEdit_XS->setReadOnly(true);
         DBEdit_XS->setFocusPolicy(Qt::NoFocus);
-    }
-    if (CheckOtherRight(dm_, nullptr, QStringLiteral("JETJ"))) {
-        DBEdit_TJ->setReadOnly(true);
-        DBEdit_TJ->setFocusPolicy(Qt::NoFocus);
-        DBEdit_TJ->setProperty("Tag", 0);
-        DBEdit_TJ->setEnabled(false);
     }
     if (dm_.Settings.ALLOW_FKC)
         SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
@@ -284,6 +233,12 @@ void TFormCG_THD::build()
     checks.traceCodesRequired = dm_.Settings.JG_NEED;
     checks.reviewMode = [this] { return ReviewMode; };
     UsePurchaseReturnChecks(doc_->kind(), std::move(checks));
+    // Without GSP review a new line is judged fit the day it is made; under it the reviewer judges.
+    TFormDM* session = &dm_;
+    doc_->kind().lineDefaults = [session](GoodsDocument& doc, int row) {
+        if (!session->Settings.GspCheck)
+            PassReturnLineReview(doc.lines(), row, session->SessionDate);
+    };
     PurchaseReturnRules rules = MakePurchaseReturnRules(dm_.Settings);
     TFormDM* dm = &dm_;
     rules.insurance = [dm] { return dm->Insurance(); };
@@ -300,85 +255,28 @@ void TFormCG_THD::build()
 
 void TFormCG_THD::documentLeft()
 {
+    TSettledPurchaseForm::documentLeft();
     LastTraceCode.clear();
-    stYUFYE->clear();
-    stYINFYE->clear();
-    stYINSYE->clear();
 }
 
 void TFormCG_THD::documentLoaded(GoodsDocument::LoadResult result)
 {
-    TGoodsDocumentForm::documentLoaded(result);
-    supplier_->Close();
-    if (result == GoodsDocument::LoadResult::Created) {
-        WholeDiscount = 100;
-        const bool calc = doc_->calcEnabled;
-        doc_->calcEnabled = false;
-        doc_->setHeaderValue(QStringLiteral("ZDZK"), 100);
-        doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
+    TSettledPurchaseForm::documentLoaded(result);
+    if (result == GoodsDocument::LoadResult::Created)
         for (int r = 0; r < methods_->count(); ++r)
             if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
                 doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
-        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
-        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
-        const QDateTime now = dm_.GetServerNow();
-        doc_->setHeaderValue(QStringLiteral("RQ"), now);
-        DateRQ->setDate(now.date());
-        doc_->calcEnabled = calc;
-        // The default supplier, silently: one that names nobody leaves the header as it is.
-        if (!EnterSupplier(dm_.Settings.DEFAULT_GHS, false))
-            departmentChanged(false, false);
-    } else if (doc_->isOpen()) {
-        const int pjlx = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt();
-        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
-        WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
-        showSupplier();
-        departmentChanged(false, false);
-    }
-    if (doc_->lines().count() > 0)
-        CalcTotals();
-    showHeader();
-    showReturnHeader();
     showReviewFields();
 }
 
-void TFormCG_THD::showSupplier()
+void TFormCG_THD::supplierEntered()
 {
-    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
-                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
-    ShowPartnerBalances();
+    doc_->setHeaderValue(QStringLiteral("SKQX"), supplier_->count() > 0 ? supplier_->value(0, QStringLiteral("XYTS")).toInt() : 0);
 }
 
-void TFormCG_THD::ShowPartnerBalances()
+void TFormCG_THD::showSettledHeader()
 {
-    stYUFYE->clear();
-    stYINFYE->clear();
-    stYINSYE->clear();
-    if (hideCost_ || supplier_->count() == 0)
-        return;
-    auto show = [this](QLabel* label, const char* column) {
-        const QString field = QString::fromLatin1(column);
-        const double v = supplier_->value(0, field).toDouble();
-        if (v != 0)
-            label->setText(QString::number(v, 'f', DecimalPlaces(supplier_->connection(), field)));
-    };
-    show(stYUFYE, "YUFYE");
-    show(stYINFYE, "YINFYE");
-    show(stYINSYE, "YINSYE");
-}
-
-void TFormCG_THD::showReturnHeader()
-{
-    const bool open = doc_->isOpen();
-    Edit_PJHM->setText(open ? text(doc_->headerValue(QStringLiteral("PJHM"))) : QString());
-    const QVariant qx = doc_->headerValue(QStringLiteral("SKQX"));
-    DBComboBox_QX->setCurrentText(qx.isNull() ? QString() : QString::number(qx.toInt()));
-    // Without the cost right the amounts show nothing.
-    DBEdit_YS->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("YJS"))));
-    DBEdit_XS->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("XJS"))));
-    DBEdit_HJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
-    DBEdit_TJ->setText(amountText(doc_->headerValue(QStringLiteral("TJE"))));
-    cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
+    TSettledPurchaseForm::showSettledHeader();
     showMakers();
 }
 
@@ -388,39 +286,17 @@ void TFormCG_THD::showMakers()
     DBEdit_SHR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
-void TFormCG_THD::writeHeader()
-{
-    TPurchaseDocumentForm::writeHeader();
-    if (!doc_->isOpen())
-        return;
-    auto put = [this](const char* column, const QVariant& value) {
-        const QString c = QString::fromLatin1(column);
-        if (doc_->headerValue(c) != value)
-            doc_->setHeaderValue(c, value);
-    };
-    put("PJLX", QString::number(std::max(0, ComboBox_PJLX->currentIndex())));
-    put("PJHM", Edit_PJHM->text());
-    if (!doc_->approved()) {
-        bool ok = false;
-        const int days = DBComboBox_QX->currentText().trimmed().toInt(&ok);
-        if (ok && (doc_->headerValue(QStringLiteral("SKQX")).isNull() || doc_->headerValue(QStringLiteral("SKQX")).toInt() != days))
-            doc_->setHeaderValue(QStringLiteral("SKQX"), days);
-    }
-}
-
 void TFormCG_THD::refreshControls()
 {
-    TPurchaseDocumentForm::refreshControls();
+    TSettledPurchaseForm::refreshControls();
     const bool open = doc_->isOpen();
     const bool approved = open && doc_->approved();
-    btAssignJE->setEnabled(open && !approved);
     // The footer's amounts follow the state as the header does (调减 stays off without its right).
     DBEdit_XS->setEnabled(open && !approved);
     cbJSFS->setEnabled(open && !approved);
     DBEdit_TJ->setEnabled(open && !approved && DBEdit_TJ->property("Tag").toInt() != 0);
-    // The scanning box comes with scanning.
-    Edit_Codebar->setEnabled(false);
-    btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
+    Edit_Codebar->setEnabled(open && !approved && !ReviewMode);
+    // The review view prints where the window shows the voucher.
     btDYPZ->setEnabled(approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
     // Under GSP a return is approved in the approval centre only.
     if (declaration().review.approvalCentreUnderGsp && dm_.Settings.GspCheck && !ReviewMode) {
@@ -435,24 +311,12 @@ void TFormCG_THD::refreshControls()
     }
     for (QComboBox* box : {DBComboBox_BZQK, DBComboBox_ZLZK, DBComboBox_FHJL})
         box->setEnabled(open && !approved);
+    btAllPassed->setEnabled(open && !approved);
+    // The signature needs its dialog.
+    btSign->setEnabled(open && !approved && WindowRegistry::Has(QStringLiteral("TFormSign")));
+    tbCK->setEnabled(open && !approved && !ReviewMode);
     showMakers();
 }
-
-void TFormCG_THD::focusHeaderField(const QString& column)
-{
-    if (column == QLatin1String("JSFSBM"))
-        cbJSFS->setFocus();
-    else
-        TPurchaseDocumentForm::focusHeaderField(column);
-}
-
-QString TFormCG_THD::exportTitle() const { return dm_.Settings.DWMC + windowTitle(); }
-
-QString TFormCG_THD::pictureDepartment() const { return entry_->stockDept; }
-
-QString TFormCG_THD::stockDepartment() const { return entry_->stockDept; }
-
-void TFormCG_THD::btJSLCClick() { showSettlementHistory(); }
 
 void TFormCG_THD::btDYPZClick()
 {
@@ -466,13 +330,13 @@ void TFormCG_THD::btDYPZClick()
 void TFormCG_THD::btOKClick()
 {
     if (btOK->isEnabled())
-        TPurchaseDocumentForm::btOKClick();
+        TSettledPurchaseForm::btOKClick();
 }
 
 void TFormCG_THD::btNotOKClick()
 {
     if (btNotOK->isEnabled())
-        TPurchaseDocumentForm::btNotOKClick();
+        TSettledPurchaseForm::btNotOKClick();
 }
 
 void TFormCG_THD::closeEvent(QCloseEvent* event)
@@ -485,96 +349,12 @@ void TFormCG_THD::closeEvent(QCloseEvent* event)
             doc_->Save(DocSaveMode::Print, this);
         doc_->Close();
     }
-    TPurchaseDocumentForm::closeEvent(event);
+    TSettledPurchaseForm::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (dm_.IniDefault)
-        dm_.IniDefault->WriteInteger(kSection, QStringLiteral("PJLX"), ComboBox_PJLX->currentIndex());
+    writeInvoiceType();
     supplier_->Close();
     methods_->Close();
-}
-
-bool TFormCG_THD::EnterSupplier(const QString& code, bool typed)
-{
-    if (code.trimmed().isEmpty() || !doc_->isOpen())
-        return false;
-    const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
-    const PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
-    if (outcome != PurchaseEntry::Outcome::Entered) {
-        if (typed)
-            Edit_DWBM->setFocus();
-        showHeader();
-        return false;
-    }
-    showSupplier();
-    doc_->setHeaderValue(QStringLiteral("SKQX"),
-                         supplier_->count() > 0 ? supplier_->value(0, QStringLiteral("XYTS")).toInt() : 0);
-    departmentChanged(text(doc_->headerValue(QStringLiteral("BMBM"))) != before, false);
-    if (CheckBox_Price->isChecked() && doc_->lines().count() > 0)
-        repriceLines();
-    showHeader();
-    showReturnHeader();
-    return true;
-}
-
-bool TFormCG_THD::supplierTyped(const QString& typed) { return EnterSupplier(typed, true); }
-
-void TFormCG_THD::btTSClick()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    QString code, name;
-    if (PickPartner(code, name, QStringLiteral("GHS")))
-        EnterSupplier(code, false);
-}
-
-void TFormCG_THD::cbBMChange()
-{
-    if (!doc_->isOpen())
-        return;
-    const QString code = cbBM->currentData().toString();
-    if (code.isEmpty())
-        return;
-    if (!doc_->approved()) {
-        if (code == text(doc_->headerValue(QStringLiteral("BMBM"))))
-            return;
-        doc_->setHeaderValue(QStringLiteral("BMBM"), code);
-        departmentChanged(true, true);
-    } else {
-        // Viewing: the stock department of the chosen department, nothing written.
-        entry_->stockDept = code;
-        ResolveStockDepartment(dm_, entry_->stockDept);
-        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, entry_->stockDept, QString());
-    }
-    showHeader();
-}
-
-void TFormCG_THD::departmentChanged(bool refill, bool clearHandler)
-{
-    entry_->DepartmentChanged(departments_.get(), buyers_.get(), clearHandler);
-    const QString stock = entry_->stockDept;
-    DefaultWarehouse.clear();
-    DefaultWarehouseName.clear();
-    if (!stock.isEmpty())
-        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, stock, QString());
-    SetWarehouseColumnsVisible(grid(), true);
-    if (!refill)
-        return;
-    LastWarehouse.clear();
-    LastWarehouseName.clear();
-    fillLinesWarehouse(stock);
-}
-
-void TFormCG_THD::WholeDiscountChanged()
-{
-    if (!doc_->isOpen())
-        return;
-    WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
-    if (!ApplyWholeDiscount(*doc_, this))
-        return;
-    refreshFooters();
-    showReturnHeader();
-    linesReset();
 }
 
 void TFormCG_THD::repriceLines()
@@ -588,53 +368,7 @@ void TFormCG_THD::repriceLines()
     setCurrentLine(current);
 }
 
-double TFormCG_THD::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
-
 // ---- Settlement ----
-
-void TFormCG_THD::SettlementMethodChosen()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    const QString code = cbJSFS->currentData().toString();
-    int m = -1;
-    for (int r = 0; r < methods_->count(); ++r)
-        if (text(methods_->value(r, QStringLiteral("BM"))) == code)
-            m = r;
-    if (code.isEmpty() || m < 0)
-        return;
-    doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
-    doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
-    const bool several = documents::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
-                                                         cbJSFS->currentText(), doc_->headerValue(QStringLiteral("XJS")));
-    btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
-    showReturnHeader();
-}
-
-void TFormCG_THD::PaidNowChanged()
-{
-    if (allocating || !doc_->isOpen())
-        return;
-    documents::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
-    documents::UpdateAmountsToSettle(*doc_);
-}
-
-void TFormCG_THD::btAssignJEClick()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    const QString code = cbJSFS->currentData().toString();
-    bool several = false;
-    for (int r = 0; r < methods_->count(); ++r)
-        several = several || (text(methods_->value(r, QStringLiteral("BM"))) == code &&
-                              methods_->value(r, QStringLiteral("LX")).toInt() == 9);
-    if (!several)
-        return;
-    allocating = true;
-    AssignSettlementAmounts(this, doc_->header(), settlementLines(), nullptr, *methods_, QStringLiteral("THD"), QString());
-    allocating = false;
-    showReturnHeader();
-}
 
 // ---- Lines ----
 
@@ -726,10 +460,8 @@ void TFormCG_THD::PickBatchClick()
     if (!doc_->isOpen() || doc_->approved() || row < 0)
         return;
     RowSet& lines = doc_->lines();
-    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
-        setCurrentLine(row, QStringLiteral("YPBM"));
+    if (lineNeedsMedicine(row, true))
         return;
-    }
     if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
         return;
     BatchChoice choice;
@@ -779,25 +511,6 @@ bool TFormCG_THD::splitQuantity(int row, const QString& typed)
     return true;
 }
 
-void TFormCG_THD::typedWarehouse(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    RowSet found(dm_.MainConnection);
-    found.Open(QStringLiteral("select BM, MC from BM_CK where BM=:ck and BMBM=:bm and QY_FLAG=:qy"),
-               {{QStringLiteral("ck"), typed}, {QStringLiteral("bm"), entry_->stockDept}, {QStringLiteral("qy"), QStringLiteral("T")}});
-    QString code, name;
-    if (found.count() > 0) {
-        code = text(found.value(0, QStringLiteral("BM")));
-        name = text(found.value(0, QStringLiteral("MC")));
-    } else if (!PickWarehouse(code, name, entry_->stockDept)) {
-        return;
-    }
-    lines.setValue(row, QStringLiteral("CKBM"), code);
-    lines.setValue(row, QStringLiteral("CKMC"), name);
-    lineFieldChanged(row, QStringLiteral("CKMC"));
-    lineUpdated(row);
-}
-
 void TFormCG_THD::typedTraceCode(const QString& code)
 {
     LastTraceCode = code.trimmed();
@@ -821,24 +534,15 @@ bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant&
 {
     RowSet& lines = doc_->lines();
     const QString typed = value.toString().trimmed();
-    auto needsMedicine = [&] {
-        if (!WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
-            return false;
-        setCurrentLine(row, QStringLiteral("YPBM"));
-        return true;
-    };
+    auto needsMedicine = [&] { return lineNeedsMedicine(row, true); };
     if (field == QLatin1String("YPBM")) {
-        if (typed.isEmpty())
-            return false;
-        if (!text(lines.value(row, QStringLiteral("UID"))).isEmpty()) {
-            warn(this, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"));
-            return false;
-        }
-        setCurrentLine(row);
-        if (IsTraceCodeEntry(typed))
-            typedTraceCode(typed);
-        else
-            AddMedicineLine(typed, TypedCode);
+        if (!typed.isEmpty())
+            typedLineCode(row, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"), [&] {
+                if (IsTraceCodeEntry(typed))
+                    typedTraceCode(typed);
+                else
+                    AddMedicineLine(typed, TypedCode);
+            });
         return false;
     }
     if (field == QLatin1String("SCPH")) {
@@ -853,7 +557,7 @@ bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant&
             return false;
         if (splitQuantity(row, typed))
             return false;
-        return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+        return TSettledPurchaseForm::lineTextEntered(row, field, value);
     }
     if (field == QLatin1String("YXQZ"))
         return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
@@ -862,45 +566,12 @@ bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant&
             typedWarehouse(row, typed);
         return false;
     }
-    return TPurchaseDocumentForm::lineTextEntered(row, field, value);
-}
-
-void TFormCG_THD::lineFieldChanged(int row, const QString& field)
-{
-    if (stockedLineFieldChanged(row, field))
-        return;
-    TPurchaseDocumentForm::lineFieldChanged(row, field);
-    CalcTotals();
-}
-
-void TFormCG_THD::lineRemoving(int row)
-{
-    // The line's trace codes go with it.
-    removeLineTraceCodes(row, traceCodes());
-}
-
-void TFormCG_THD::linesChanged() { CalcTotals(); }
-
-void TFormCG_THD::CalcTotals()
-{
-    if (!doc_->isOpen())
-        return;
-    CalcStockInTotals(*doc_, this);
-    refreshFooters();
-    showReturnHeader();
+    return TSettledPurchaseForm::lineTextEntered(row, field, value);
 }
 
 void TFormCG_THD::refreshFooters()
 {
-    for (const QString& field : sumColumns) {
-        const int g = grid().columnOf(field);
-        if (g < 0)
-            continue;
-        const double sum = FooterSum(doc_->lines(), field, dm_.Settings.PriceDecimals);
-        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
-        grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
-    }
-    grid().refreshFooter();
+    TSettledPurchaseForm::refreshFooters();
     showReviewFields();
 }
 
@@ -912,10 +583,8 @@ void TFormCG_THD::TraceCodesClick()
     RowSet& lines = doc_->lines();
     if (text(lines.value(row, QStringLiteral("JG"))) != QLatin1String("T"))
         return;
-    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
-        setCurrentLine(row, QStringLiteral("YPBM"));
+    if (lineNeedsMedicine(row, true))
         return;
-    }
     if (text(lines.value(row, QStringLiteral("CB"))) == QLatin1String("A") &&
         WarnIf(this, text(lines.value(row, QStringLiteral("SCPH"))).isEmpty(), QStringLiteral("请先输入[生产批号]！"))) {
         setCurrentLine(row, QStringLiteral("SCPH"));
@@ -942,9 +611,94 @@ void TFormCG_THD::reviewFieldChosen(QComboBox* box, const QString& field)
     const int row = currentLine();
     if (!doc_->isOpen() || doc_->approved() || row < 0)
         return;
-    if (text(doc_->lines().value(row, field)) != box->currentText())
+    if (text(doc_->lines().value(row, field)) != box->currentText()) {
         doc_->lines().setValue(row, field, box->currentText());
+        // A changed conclusion dates the review.
+        if (field == QLatin1String("FHJL"))
+            doc_->lines().setValue(row, QStringLiteral("FHRQ"), QDateTime(dm_.SessionDate, QTime(0, 0)));
+    }
     lineUpdated(row);
+}
+
+void TFormCG_THD::btSignClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= doc_->lines().count())
+        return;
+    QString code, name;
+    if (ShowSignDialog(code, name, entry_->stockDept, QStringLiteral("复核岗"), this))
+        return;
+    doc_->lines().setValue(row, QStringLiteral("FHR2"), name);
+    lineUpdated(row);
+    showReviewFields();
+}
+
+void TFormCG_THD::btAllPassedClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    RowSet& lines = doc_->lines();
+    for (int r = lines.count() - 1; r >= 0; --r)
+        PassReturnLineReview(lines, r, dm_.SessionDate);
+    linesReset();
+    showReviewFields();
+}
+
+// ---- Copy from a stock-in and scanning ----
+
+void TFormCG_THD::tbCKClick()
+{
+    if (!doc_->isOpen() || doc_->approved() || ReviewMode)
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    writeHeader();
+    const CopySource* source = StockInKind().copySource(RefSource::RKD);
+    const RefPickResult chosen = PickReferenceDocument(
+        this, RefPickRequest{entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), RefSource::RKD,
+                             source ? source->columns : QList<RefColumn>{}, RefPickMode::Plain});
+    // Cancelled: the return names no stock-in.
+    doc_->setHeaderValue(QStringLiteral("ID_RKD"), chosen.chosenId);
+    if (chosen.chosenId.isEmpty())
+        return;
+    int row = currentLine();
+    int copied = 0;
+    try {
+        copied = CopyStockInIntoReturn(lineContext(), *doc_, chosen.chosenId, row);
+    } catch (const db::DbError& e) {
+        // What was copied stays, unsaved.
+        linesReset();
+        CalcTotals();
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), kHint, mb::IconWarning);
+        return;
+    }
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    CalcTotals();
+}
+
+void TFormCG_THD::Edit_CodebarEnter()
+{
+    if (!doc_->isOpen())
+        return;
+    ScanHandlers scan;
+    for (int r = 0; r < methods_->count(); ++r)
+        scan.steps.settlementCodes << text(methods_->value(r, QStringLiteral("BM")));
+    scan.settlementCode = [this, &scan](int codeRow) {
+        if (doc_->approved())
+            return;
+        cbJSFS->setCurrentIndex(cbJSFS->findData(scan.steps.settlementCodes[codeRow]));
+        SettlementMethodChosen();
+    };
+    const bool entered = enterScan(
+        Edit_Codebar->text(), [this](const QString& code) { typedTraceCode(code); },
+        [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); }, scan);
+    Edit_Codebar->clear();
+    if (!entered)
+        FocusNextControl(this, Edit_Codebar);
 }
 
 // ---- Hot keys ----
@@ -973,21 +727,11 @@ bool TFormCG_THD::RunCommand(int command)
             setCurrentLine(currentLine(), QStringLiteral("SL"));
             TraceCodesClick();
             return true;
-        case 406: {
-            QString value = text(doc_->headerValue(QStringLiteral("ZDZK")));
-            if (InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value)) {
-                bool ok = false;
-                const double n = value.trimmed().toDouble(&ok);
-                doc_->setHeaderValue(QStringLiteral("ZDZK"), ok ? RoundAmountChecked(this, QStringLiteral("整单折扣"), n) : 100.0);
-                WholeDiscountChanged();
-            }
-            return true;
-        }
         default:
             break;
         }
     }
-    return TPurchaseDocumentForm::RunCommand(command);
+    return TSettledPurchaseForm::RunCommand(command);
 }
 
 }  // namespace purchasing

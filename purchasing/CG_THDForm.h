@@ -25,7 +25,7 @@ class QToolButton;
 
 namespace purchasing {
 
-class TFormCG_THD : public TPurchaseDocumentForm {
+class TFormCG_THD : public TSettledPurchaseForm {
     Q_OBJECT
 public:
     TFormCG_THD(QWidget* owner, TFormDM& dm, bool asTab = true);
@@ -40,65 +40,38 @@ public:
     // Looks a medicine with stock up and fills a line with its first batch (Batch: only rows of
     // that production batch); true when a line was filled.
     bool AddMedicineLine(const QString& code, int mode, const QString& batch = {});
-    // The lines' discount amounts, the header totals, the amounts to settle and the footers.
-    void CalcTotals();
-    // The supplier's last stock-in prices of the line's medicine copied into the line; the price
-    // of the pricing basis (0: none).
-    double GetLastSupplierPrice(int row);
-
-    // Supplier entry: typed text, or a code the program chose (the default supplier, the picker,
-    // the price box). True when a supplier was entered.
-    bool EnterSupplier(const QString& code, bool typed);
-    void ShowPartnerBalances();
-    // ZDZK changed: every line takes it as its discount.
-    void WholeDiscountChanged();
-    void SettlementMethodChosen();
-    void PaidNowChanged();
-    void btAssignJEClick();
     // The medicine column's button (command 402): the in-stock picker, each code entered in turn.
     void PickMedicinesClick() override;
     // The batch column's button (command 403): the stock batches of the line's medicine.
     void PickBatchClick();
     // The quantity column's button (command 405): the line's outgoing trace codes.
     void TraceCodesClick();
-    void btJSLCClick();
-    void btDYPZClick();
+    void btDYPZClick() override;
+    // 参考: the lines of an approved stock-in of the stock department (and supplier), chosen in the
+    // reference-document picker, appended (the empty current line first); ID_RKD names it.
+    void tbCKClick();
+    // Enter in the scanning box: a quantity or price for the current line, a settlement method, a
+    // trace code (its incoming record's batch, else the platform's), an extra barcode's medicine
+    // or a text searched; the box is emptied after every entry.
+    void Edit_CodebarEnter();
+    // The review panel: the current line signed by a reviewer of the stock department (FHR2); every
+    // line judged fit.
+    void btSignClick();
+    void btAllPassedClick();
     void btOKClick() override;
     void btNotOKClick() override;
 
-    void btTSClick() override;
-    void cbBMChange() override;
     bool RunCommand(int command) override;
-    QString exportTitle() const override;
-    QString pictureDepartment() const override;
-
-    RowSet& settlementLines() { return doc_->side(0); }
-    RowSet& traceCodes() { return doc_->side(1); }
-    RowSet& methods() { return *methods_; }
 
     bool ReviewMode = false;
-    double WholeDiscount = 100;
     QString StockDept() const { return entry_->stockDept; }
     QString LastTraceCode;
-    // Set by the allocation dialog while it lays the received amount out over the settlement lines.
-    bool allocating = false;
-
-    QComboBox* ComboBox_PJLX;
-    QLineEdit* Edit_PJHM;
     QComboBox* DBComboBox_QX;
-    QLabel* stYUFYE;
-    QLabel* stYINFYE;
-    QLabel* stYINSYE;
-    QLineEdit* Edit_Codebar;
     QCheckBox* CheckBox_Price;
     QLineEdit* DBEdit_YS;  // YJS
     QLineEdit* DBEdit_XS;  // XJS
     QLineEdit* DBEdit_TJ;  // TJE
     QLineEdit* DBEdit_HJ;  // ZHJ
-    QComboBox* cbJSFS;
-    QPushButton* btAssignJE;
-    QPushButton* btJSLC;
-    QPushButton* btDYPZ;
     QToolButton* tbCK;
     QWidget* Panel5;
     QWidget* Panel_FH;
@@ -106,39 +79,32 @@ public:
     QComboBox* DBComboBox_ZLZK;
     QComboBox* DBComboBox_FHJL;
     QLineEdit* DBEdit_FHR2;
+    QPushButton* btSign;
+    QPushButton* btAllPassed;
     QLineEdit* DBEdit_ZDR;
     QLineEdit* DBEdit_SHR;
 
 protected:
-    QString stockDepartment() const override;
-    bool supplierTyped(const QString& typed) override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
-    void writeHeader() override;
     void refreshControls() override;
-    void focusHeaderField(const QString& column) override;
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
-    void lineFieldChanged(int row, const QString& field) override;
-    void lineRemoving(int row) override;
-    void linesChanged() override;
     void refreshFooters() override;
     void closeEvent(QCloseEvent* event) override;
     void documentLeft() override;
+    // A supplier entered: the collection term from its credit days.
+    void supplierEntered() override;
+    void repriceLines() override;
+    // The amounts, the maker and the approver.
+    void showSettledHeader() override;
 
 private:
     TFormCG_THD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
-    // The header's supplier row read again and its balances shown.
-    void showSupplier();
-    // After BMBM changed or was loaded: stock department, default warehouse, handlers; refill:
-    // every line gets the department's warehouse; clearHandler: JBRBM, JBRMC cleared.
-    void departmentChanged(bool refill, bool clearHandler);
     // The filled line's batch, warehouse, location, quantity and price (the entry's priceLine).
     void completeLine(int row, const RowSet& drug, int drugRow);
     // The entry's beforeFill: the medicine's batches read, and with PH_Auto the chooser.
     bool chooseBatch(const RowSet& drug, int drugRow);
     OutgoingLines lineContext() const;
-    void repriceLines();
-    void showReturnHeader();
     void showReviewFields();
     void showMakers();
     void reviewFieldChosen(QComboBox* box, const QString& field);
@@ -147,13 +113,9 @@ private:
     // The typed quantity split over the batches (CB "A", a quantity above 0); false: taken as typed.
     bool splitQuantity(int row, const QString& typed);
     void typedBatch(int row, const QString& typed);
-    void typedWarehouse(int row, const QString& typed);
 
-    std::unique_ptr<RowSet> methods_;   // SQL_BM_JSFS
-    std::unique_ptr<RowSet> supplier_;  // SQL_BM_WLDW
     std::optional<OutgoingBatch> pendingBatch_;  // the batch chooseBatch took for completeLine
     QString wantedBatch_;                        // AddMedicineLine's Batch
-    bool hideCost_ = false;
 };
 
 }  // namespace purchasing

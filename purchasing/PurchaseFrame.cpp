@@ -1,5 +1,10 @@
 #include "PurchaseFrame.h"
 
+#include "SettlementLines.h"
+#include "StockInTotals.h"
+
+#include "base/IniFile.h"
+
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "db/DateTimeUtils.h"
@@ -8,12 +13,18 @@
 #include "docs/Rounding.h"
 #include "net/ApiService.h"
 #include "lists/Pickers.h"
+#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/InputQueryText.h"
+#include "ui/MsgUtils.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
@@ -21,6 +32,8 @@ namespace purchasing {
 
 namespace {
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 }  // namespace
 
 TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const QString& objectName,
@@ -251,6 +264,484 @@ bool TPurchaseDocumentForm::RunCommand(int command)
 bool TPurchaseDocumentForm::lookUpMedicine(int row, const QString& code, MedicineLookup lookup, bool fromCell)
 {
     return entry_->EnterMedicine(row, code, lookup, fromCell) == PurchaseEntry::Outcome::Entered;
+}
+
+// ---- Settled purchase documents ----
+
+TSettledPurchaseForm::TSettledPurchaseForm(QWidget* owner, TFormDM& dm, const QString& objectName,
+                                           const DocumentKindDecl& declaration, bool asTab, Departments departments)
+    : TPurchaseDocumentForm(owner, dm, objectName, declaration, asTab, departments),
+      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+{
+    hideCost_ = dm.Settings.HideCost;
+}
+
+TSettledPurchaseForm::~TSettledPurchaseForm()
+{
+    // A box that has the focus ends its editing as it goes, after the document it checks.
+    for (QObject* box : std::initializer_list<QObject*>{amounts_.paidNow, amounts_.reduction})
+        if (box)
+            box->disconnect(this);
+}
+
+QComboBox* TSettledPurchaseForm::buildInvoiceFields(const QString& termLabel, const QString& termColumn)
+{
+    termColumn_ = termColumn;
+    termBox_ = new QComboBox;
+    termBox_->setObjectName(QStringLiteral("DBComboBox_QX"));
+    termBox_->setEditable(true);
+    termBox_->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
+                        QStringLiteral("360")});
+    termBox_->setCurrentIndex(-1);
+    addHeaderField(2, 2, termLabel, termBox_, 9);
+    ComboBox_PJLX = new QComboBox;
+    ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
+    ComboBox_PJLX->addItems(GetInvoiceTypes().split(QLatin1Char(',')));
+    Edit_PJHM = new QLineEdit;
+    Edit_PJHM->setObjectName(QStringLiteral("Edit_PJHM"));
+    Edit_PJHM->setMaxLength(255);
+    addHeaderField(3, 1, QStringLiteral("票据类型："), ComboBox_PJLX, 0);
+    addHeaderField(3, 2, QStringLiteral("票据号码："), Edit_PJHM, 0);
+    stYUFYE = addBalanceField(4, 0, "stYUFYE", QStringLiteral("预付余额"));
+    stYINFYE = addBalanceField(4, 1, "stYINFYE", QStringLiteral("应付余额"));
+    stYINSYE = addBalanceField(4, 2, "stYINSYE", QStringLiteral("应收余额"));
+    if (dm_.IniDefault) {
+        const int pjlx = dm_.IniDefault->ReadInteger(doc_->kind().K, QStringLiteral("PJLX"), 0);
+        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
+    }
+    return termBox_;
+}
+
+void TSettledPurchaseForm::writeInvoiceType()
+{
+    if (dm_.IniDefault && ComboBox_PJLX)
+        dm_.IniDefault->WriteInteger(doc_->kind().K, QStringLiteral("PJLX"), ComboBox_PJLX->currentIndex());
+}
+
+void TSettledPurchaseForm::useAmountBoxes(const AmountBoxes& boxes)
+{
+    amounts_ = boxes;
+    // A typed amount that cannot be kept is refused aloud and the stored one shown again: a save
+    // would otherwise announce success without it.
+    auto refused = [this](QLineEdit* box, const QString& column, const QString& label) {
+        if (!doc_->isOpen())
+            return true;
+        const bool hidden = hideCost_ && box == amounts_.paidNow;
+        if (!doc_->approved() && !hidden)
+            return false;
+        const QString shown = hidden ? QString() : amountText(doc_->headerValue(column));
+        const bool changed = box->text().trimmed() != shown;
+        // Shown again before the message: the box's own focus-out under it then finds nothing to refuse.
+        showSettledHeader();
+        if (changed && doc_->approved())
+            MsgBox(this, QStringLiteral("单据已审核，不能修改[") + label + QStringLiteral("]！"), QStringLiteral("提示："),
+                   mb::IconWarning);
+        else if (changed)
+            CheckOtherRight(dm_, this, QStringLiteral("SEE_CB"));
+        return true;
+    };
+    auto typed = [this, refused](QLineEdit* box, const QString& column, const QString& label,
+                                 const std::function<void()>& changed) {
+        connect(box, &QLineEdit::editingFinished, this, [this, box, column, label, changed, refused] {
+            if (box->isReadOnly() && box != amounts_.paidNow)
+                return;
+            if (refused(box, column, label))
+                return;
+            const auto v = SetDecimalFieldText(this, NumericFieldInfo{label, 2}, box->text(), label);
+            if (v && v->toDouble() != doc_->headerValue(column).toDouble()) {
+                doc_->setHeaderValue(column, *v);
+                changed();
+            }
+            showSettledHeader();
+        });
+    };
+    typed(amounts_.paidNow, QStringLiteral("XJS"), amounts_.paidNowLabel, [this] { PaidNowChanged(); });
+    typed(amounts_.reduction, QStringLiteral("TJE"), QStringLiteral("调减"), [this] { AmountsToSettle(); });
+    if (CheckOtherRight(dm_, nullptr, QStringLiteral("JETJ"))) {
+        amounts_.reduction->setReadOnly(true);
+        amounts_.reduction->setFocusPolicy(Qt::NoFocus);
+        amounts_.reduction->setProperty("Tag", 0);
+        amounts_.reduction->setEnabled(false);
+    }
+}
+
+void TSettledPurchaseForm::useLastPriceBox(QCheckBox* box)
+{
+    lastPriceBox_ = box;
+    connect(box, &QCheckBox::clicked, this, [this] { CheckBoxPriceClick(); });
+}
+
+void TSettledPurchaseForm::CheckBoxPriceClick()
+{
+    if (doc_->isOpen() && !doc_->approved())
+        EnterSupplier(text(doc_->headerValue(QStringLiteral("DWBM"))), false);
+}
+
+void TSettledPurchaseForm::documentLeft()
+{
+    for (QLabel* label : {stYUFYE, stYINFYE, stYINSYE})
+        if (label)
+            label->clear();
+}
+
+void TSettledPurchaseForm::documentLoaded(GoodsDocument::LoadResult result)
+{
+    // The frame's own default supplier is not taken: the kind enters it with its term.
+    TGoodsDocumentForm::documentLoaded(result);
+    entry_->supplierScope.clear();
+    supplier_->Close();
+    if (result == GoodsDocument::LoadResult::Created) {
+        WholeDiscount = 100;
+        const bool calc = doc_->calcEnabled;
+        doc_->calcEnabled = false;
+        doc_->setHeaderValue(QStringLiteral("ZDZK"), 100);
+        doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
+        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
+        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
+        // A new document carries the server's date and time of day.
+        const QDateTime now = dm_.GetServerNow();
+        doc_->setHeaderValue(QStringLiteral("RQ"), now);
+        DateRQ->setDate(now.date());
+        doc_->calcEnabled = calc;
+        // The default supplier, silently: one that names nobody leaves the header as it is.
+        if (!EnterSupplier(dm_.Settings.DEFAULT_GHS, false))
+            departmentChanged(false, false);
+    } else if (doc_->isOpen()) {
+        const int pjlx = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt();
+        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
+        WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
+        showSupplier();
+        departmentChanged(false, false);
+    }
+    if (doc_->lines().count() > 0)
+        CalcTotals();
+    showHeader();
+    showSettledHeader();
+}
+
+void TSettledPurchaseForm::showSettledHeader()
+{
+    const bool open = doc_->isOpen();
+    Edit_PJHM->setText(open ? text(doc_->headerValue(QStringLiteral("PJHM"))) : QString());
+    const QVariant term = doc_->headerValue(termColumn_);
+    termBox_->setCurrentText(term.isNull() ? QString() : QString::number(term.toInt()));
+    // Without the cost right the amounts show nothing.
+    amounts_.due->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("YJS"))));
+    amounts_.paidNow->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("XJS"))));
+    amounts_.total->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZHJ"))));
+    amounts_.reduction->setText(amountText(doc_->headerValue(QStringLiteral("TJE"))));
+    cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
+}
+
+void TSettledPurchaseForm::writeHeader()
+{
+    TPurchaseDocumentForm::writeHeader();
+    if (!doc_->isOpen())
+        return;
+    auto put = [this](const char* column, const QVariant& value) {
+        const QString c = QString::fromLatin1(column);
+        if (doc_->headerValue(c) != value)
+            doc_->setHeaderValue(c, value);
+    };
+    put("PJLX", QString::number(std::max(0, ComboBox_PJLX->currentIndex())));
+    put("PJHM", Edit_PJHM->text());
+    if (!doc_->approved()) {
+        bool ok = false;
+        const int days = termBox_->currentText().trimmed().toInt(&ok);
+        const QVariant stored = doc_->headerValue(termColumn_);
+        if (ok && (stored.isNull() || stored.toInt() != days))
+            doc_->setHeaderValue(termColumn_, days);
+    }
+}
+
+void TSettledPurchaseForm::refreshControls()
+{
+    TPurchaseDocumentForm::refreshControls();
+    const bool open = doc_->isOpen();
+    const bool approved = open && doc_->approved();
+    btAssignJE->setEnabled(open && !approved);
+    Edit_Codebar->setEnabled(open && !approved);
+    // The side views of an approved document, usable once their windows are registered.
+    btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
+    btDYPZ->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JZPZ")));
+}
+
+void TSettledPurchaseForm::focusHeaderField(const QString& column)
+{
+    if (column == QLatin1String("JSFSBM"))
+        cbJSFS->setFocus();
+    else
+        TPurchaseDocumentForm::focusHeaderField(column);
+}
+
+QString TSettledPurchaseForm::exportTitle() const { return dm_.Settings.DWMC + windowTitle(); }
+
+QString TSettledPurchaseForm::pictureDepartment() const { return entry_->stockDept; }
+
+QString TSettledPurchaseForm::stockDepartment() const { return entry_->stockDept; }
+
+void TSettledPurchaseForm::btJSLCClick() { showSettlementHistory(); }
+
+void TSettledPurchaseForm::btDYPZClick() { showVoucher(); }
+
+bool TSettledPurchaseForm::EnterSupplier(const QString& code, bool typed)
+{
+    if (code.trimmed().isEmpty() || !doc_->isOpen())
+        return false;
+    const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
+    const PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
+    if (outcome != PurchaseEntry::Outcome::Entered) {
+        if (typed)
+            Edit_DWBM->setFocus();
+        showHeader();
+        return false;
+    }
+    showSupplier();
+    supplierEntered();
+    // The department's own change (warehouses refilled) before the handler of the supplier stays.
+    departmentChanged(text(doc_->headerValue(QStringLiteral("BMBM"))) != before, false);
+    if (lastPriceBox_ && lastPriceBox_->isChecked() && doc_->lines().count() > 0)
+        repriceLines();
+    showHeader();
+    showSettledHeader();
+    return true;
+}
+
+bool TSettledPurchaseForm::supplierTyped(const QString& typed) { return EnterSupplier(typed, true); }
+
+void TSettledPurchaseForm::btTSClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    QString code, name;
+    if (PickPartner(code, name, QStringLiteral("GHS")))
+        EnterSupplier(code, false);
+}
+
+void TSettledPurchaseForm::showSupplier()
+{
+    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
+                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
+    entry_->supplierScope = supplier_->count() > 0 ? text(supplier_->value(0, QStringLiteral("JYFW"))) : QString();
+    ShowPartnerBalances();
+}
+
+void TSettledPurchaseForm::ShowPartnerBalances()
+{
+    stYUFYE->clear();
+    stYINFYE->clear();
+    stYINSYE->clear();
+    if (hideCost_ || supplier_->count() == 0)
+        return;
+    // The field's text: with the places its column shows, as a grid shows it.
+    auto show = [this](QLabel* label, const char* column) {
+        const QString field = QString::fromLatin1(column);
+        const double v = supplier_->value(0, field).toDouble();
+        if (v != 0)
+            label->setText(QString::number(v, 'f', DecimalPlaces(supplier_->connection(), field)));
+    };
+    show(stYUFYE, "YUFYE");
+    show(stYINFYE, "YINFYE");
+    show(stYINSYE, "YINSYE");
+}
+
+void TSettledPurchaseForm::cbBMChange()
+{
+    if (!doc_->isOpen())
+        return;
+    const QString code = cbBM->currentData().toString();
+    if (code.isEmpty())
+        return;
+    if (!doc_->approved()) {
+        if (code == text(doc_->headerValue(QStringLiteral("BMBM"))))
+            return;
+        doc_->setHeaderValue(QStringLiteral("BMBM"), code);
+        departmentChanged(true, true);
+    } else {
+        // Viewing: the stock department of the chosen department, nothing written.
+        entry_->stockDept = code;
+        ResolveStockDepartment(dm_, entry_->stockDept);
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, entry_->stockDept, QString());
+    }
+    showHeader();
+}
+
+void TSettledPurchaseForm::departmentChanged(bool refill, bool clearHandler)
+{
+    entry_->DepartmentChanged(departments_.get(), buyers_.get(), clearHandler);
+    stockDepartmentResolved();
+    const QString stock = entry_->stockDept;
+    DefaultWarehouse.clear();
+    DefaultWarehouseName.clear();
+    if (!stock.isEmpty())
+        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, stock, QString());
+    SetWarehouseColumnsVisible(grid(), true);
+    if (!refill)
+        return;
+    LastWarehouse.clear();
+    LastWarehouseName.clear();
+    fillLinesWarehouse(stock);
+}
+
+void TSettledPurchaseForm::WholeDiscountChanged()
+{
+    if (!doc_->isOpen())
+        return;
+    WholeDiscount = doc_->headerValue(QStringLiteral("ZDZK")).toDouble();
+    if (!ApplyWholeDiscount(*doc_, this))
+        return;
+    refreshFooters();
+    showSettledHeader();
+    linesReset();
+}
+
+double TSettledPurchaseForm::GetLastSupplierPrice(int row) { return ApplyLastPurchasePrice(dm_, *doc_, row); }
+
+void TSettledPurchaseForm::SettlementMethodChosen()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = cbJSFS->currentData().toString();
+    int m = -1;
+    for (int r = 0; r < methods_->count(); ++r)
+        if (text(methods_->value(r, QStringLiteral("BM"))) == code)
+            m = r;
+    if (code.isEmpty() || m < 0)
+        return;
+    doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
+    doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
+    const bool several = documents::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
+                                                         cbJSFS->currentText(), doc_->headerValue(QStringLiteral("XJS")));
+    btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
+    showSettledHeader();
+}
+
+void TSettledPurchaseForm::AmountsToSettle()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    documents::UpdateAmountsToSettle(*doc_, settledTotal_);
+}
+
+void TSettledPurchaseForm::PaidNowChanged()
+{
+    if (allocating || !doc_->isOpen())
+        return;
+    documents::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
+    AmountsToSettle();
+}
+
+void TSettledPurchaseForm::btAssignJEClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const QString code = cbJSFS->currentData().toString();
+    bool several = false;
+    for (int r = 0; r < methods_->count(); ++r)
+        several = several || (text(methods_->value(r, QStringLiteral("BM"))) == code &&
+                              methods_->value(r, QStringLiteral("LX")).toInt() == 9);
+    if (!several)
+        return;
+    // The dialog lays out the settlement lines itself: the amount's own handler leaves them alone
+    // meanwhile. Whatever it did, the focus goes to approval.
+    allocating = true;
+    AssignSettlementAmounts(this, doc_->header(), settlementLines(), nullptr, *methods_, doc_->kind().K, QString());
+    allocating = false;
+    showSettledHeader();
+    if (btOK->isEnabled())
+        btOK->setFocus();
+}
+
+void TSettledPurchaseForm::typedWarehouse(int row, const QString& typed)
+{
+    RowSet& lines = doc_->lines();
+    RowSet found(dm_.MainConnection);
+    found.Open(QStringLiteral("select BM, MC from BM_CK where BMBM=:bm and QY_FLAG=:qy and BM=:ck"),
+               {{QStringLiteral("bm"), entry_->stockDept}, {QStringLiteral("qy"), QStringLiteral("T")},
+                {QStringLiteral("ck"), typed}});
+    QString code, name;
+    if (found.count() > 0) {
+        code = text(found.value(0, QStringLiteral("BM")));
+        name = text(found.value(0, QStringLiteral("MC")));
+    } else if (!PickWarehouse(code, name, entry_->stockDept)) {
+        return;
+    }
+    lines.setValue(row, QStringLiteral("CKBM"), code);
+    lines.setValue(row, QStringLiteral("CKMC"), name);
+    lineFieldChanged(row, QStringLiteral("CKMC"));
+    lineUpdated(row);
+}
+
+bool TSettledPurchaseForm::lineNeedsMedicine(int row, bool focus)
+{
+    if (!WarnIfEmpty(this, text(doc_->lines().value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
+        return false;
+    if (focus)
+        setCurrentLine(row, QStringLiteral("YPBM"));
+    return true;
+}
+
+void TSettledPurchaseForm::typedLineCode(int row, const QString& refusal, const std::function<void()>& enter)
+{
+    if (!text(doc_->lines().value(row, QStringLiteral("UID"))).isEmpty()) {
+        MsgBox(this, refusal, QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    setCurrentLine(row);
+    enter();
+}
+
+void TSettledPurchaseForm::lineFieldChanged(int row, const QString& field)
+{
+    if (stockedLineFieldChanged(row, field))
+        return;
+    TPurchaseDocumentForm::lineFieldChanged(row, field);
+    CalcTotals();
+}
+
+void TSettledPurchaseForm::lineRemoving(int row)
+{
+    // The line's trace codes go with it.
+    removeLineTraceCodes(row, traceCodes());
+}
+
+void TSettledPurchaseForm::linesChanged() { CalcTotals(); }
+
+void TSettledPurchaseForm::CalcTotals()
+{
+    if (!doc_->isOpen())
+        return;
+    CalcStockInTotals(*doc_, this);
+    refreshFooters();
+    showSettledHeader();
+}
+
+void TSettledPurchaseForm::refreshFooters()
+{
+    for (const QString& field : sumColumns) {
+        const int g = grid().columnOf(field);
+        if (g < 0)
+            continue;
+        const double sum = FooterSum(doc_->lines(), field, dm_.Settings.PriceDecimals);
+        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
+        grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
+    }
+    grid().refreshFooter();
+}
+
+bool TSettledPurchaseForm::RunCommand(int command)
+{
+    if (command == 406 && wholeDiscountCommand_ && doc_->isOpen() && !doc_->approved()) {
+        QString value = text(doc_->headerValue(QStringLiteral("ZDZK")));
+        if (InputQueryText(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), false, value)) {
+            bool ok = false;
+            const double n = value.trimmed().toDouble(&ok);
+            doc_->setHeaderValue(QStringLiteral("ZDZK"), ok ? RoundAmountChecked(this, QStringLiteral("整单折扣"), n) : 100.0);
+            WholeDiscountChanged();
+        }
+        return true;
+    }
+    return TPurchaseDocumentForm::RunCommand(command);
 }
 
 }  // namespace purchasing

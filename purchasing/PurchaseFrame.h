@@ -13,9 +13,11 @@
 #include <memory>
 #include <utility>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace purchasing {
@@ -74,6 +76,136 @@ protected:
     std::unique_ptr<RowSet> departments_;  // SQL_BM_BM
     std::unique_ptr<RowSet> buyers_;       // SQL_BM_YG
 
+};
+
+// A purchase document settled with its supplier (the stock-in, the return): the supplier's row
+// and balances, the invoice and the term, the whole-document discount, the settlement method with
+// its settlement lines (side set 0) and the amounts to settle, the totals and footers, the trace
+// codes beside the lines (side set 1). The window builds its own layout with buildInvoiceFields
+// and gives the boxes the shared steps write (amountBoxes, lastPriceBox); the hooks say where
+// the kinds differ.
+class TSettledPurchaseForm : public TPurchaseDocumentForm {
+    Q_OBJECT
+public:
+    TSettledPurchaseForm(QWidget* owner, TFormDM& dm, const QString& objectName, const DocumentKindDecl& declaration,
+                         bool asTab = true, Departments departments = Departments::WithClinicSections);
+    ~TSettledPurchaseForm() override;
+
+    // Supplier entry: typed text, or a code the program chose (the default supplier, the picker,
+    // the price box). True when a supplier was entered; a typed one that was not gets the focus.
+    bool EnterSupplier(const QString& code, bool typed);
+    void ShowPartnerBalances();
+    // ZDZK changed: every line takes it as its discount.
+    void WholeDiscountChanged();
+    void SettlementMethodChosen();
+    // YJS, WJS, EJS from the total (settledTotal_), TJE and XJS (not while approved).
+    void AmountsToSettle();
+    // XJS changed: the whole amount onto the first settlement line (not while allocating).
+    void PaidNowChanged();
+    // The price box clicked: the current supplier entered again (re-pricing while it is checked).
+    void CheckBoxPriceClick();
+    // The allocation dialog for a method standing for several; then the focus on approval.
+    void btAssignJEClick();
+    void btJSLCClick();
+    virtual void btDYPZClick();
+    // The lines' discount amounts, the header totals, the amounts to settle and the footers (a
+    // kind with totals of its own replaces it; the line and supplier steps call it).
+    virtual void CalcTotals();
+    // The supplier's last stock-in prices of the line's medicine copied into the line; the price
+    // of the pricing basis (0: none).
+    double GetLastSupplierPrice(int row);
+
+    void btTSClick() override;
+    void cbBMChange() override;
+    // Export title: the company and the caption; the picture shows the stock department's stock.
+    QString exportTitle() const override;
+    QString pictureDepartment() const override;
+
+    RowSet& settlementLines() { return doc_->side(0); }
+    RowSet& traceCodes() { return doc_->side(1); }
+    RowSet& methods() { return *methods_; }
+
+    double WholeDiscount = 100;
+    // Set by the allocation dialog while it lays the paid amount out over the settlement lines.
+    bool allocating = false;
+
+    QComboBox* ComboBox_PJLX = nullptr;
+    QLineEdit* Edit_PJHM = nullptr;
+    QLabel* stYUFYE = nullptr;
+    QLabel* stYINFYE = nullptr;
+    QLabel* stYINSYE = nullptr;
+    QComboBox* cbJSFS = nullptr;
+    QPushButton* btAssignJE = nullptr;
+    QPushButton* btJSLC = nullptr;
+    QPushButton* btDYPZ = nullptr;
+    QLineEdit* Edit_Codebar = nullptr;
+
+protected:
+    // The term box (header column termColumn, label with the days' items) at (2, 2), the invoice
+    // type and number at (3, 1) and (3, 2), the three balances on row 4; the invoice type read
+    // from the workstation's section of the kind.
+    QComboBox* buildInvoiceFields(const QString& termLabel, const QString& termColumn);
+    // The boxes of YJS, XJS, TJE and ZHJ: shown by showSettledHeader; XJS and TJE typed in with
+    // their labels (refused aloud once approved); without the right JETJ the reduction stays
+    // read-only. Called once the boxes exist.
+    struct AmountBoxes {
+        QLineEdit* due = nullptr;
+        QLineEdit* paidNow = nullptr;
+        QLineEdit* reduction = nullptr;
+        QLineEdit* total = nullptr;
+        QString paidNowLabel;
+    };
+    void useAmountBoxes(const AmountBoxes& boxes);
+    // The box "使用当前供货商最近一次供货价格": checked, an entered supplier re-prices the lines;
+    // a click enters the supplier again.
+    void useLastPriceBox(QCheckBox* box);
+    // The invoice type index kept for the workstation at closing.
+    void writeInvoiceType();
+
+    // Hooks. A supplier entered (its row read): the kind's term. The lines re-priced for the
+    // supplier. The stock department resolved. The header's amounts shown (the kind adds its own).
+    virtual void supplierEntered() = 0;
+    virtual void repriceLines() {}
+    virtual void stockDepartmentResolved() {}
+    virtual void showSettledHeader();
+
+    QString stockDepartment() const override;
+    bool supplierTyped(const QString& typed) override;
+    void documentLoaded(GoodsDocument::LoadResult result) override;
+    void writeHeader() override;
+    void refreshControls() override;
+    void focusHeaderField(const QString& column) override;
+    void lineFieldChanged(int row, const QString& field) override;
+    void lineRemoving(int row) override;
+    void linesChanged() override;
+    void refreshFooters() override;
+    void documentLeft() override;
+    bool RunCommand(int command) override;
+
+    // The header's supplier: its row, its business scope for the entry checks, its balances.
+    void showSupplier();
+    // After BMBM changed or was loaded: stock department, default warehouse, handlers; refill:
+    // every line gets the department's warehouse; clearHandler: JBRBM, JBRMC cleared.
+    void departmentChanged(bool refill, bool clearHandler);
+    // The line has no medicine yet: told ("药品编码"), and with focus the code cell gets it.
+    bool lineNeedsMedicine(int row, bool focus);
+    // A code typed into the code cell (not empty): refused on a line that carries trace codes
+    // (the kind's message), else the line current and the code entered by 'enter'.
+    void typedLineCode(int row, const QString& refusal, const std::function<void()>& enter);
+    // A warehouse code typed into the line: the stock department's enabled one, else the picker.
+    void typedWarehouse(int row, const QString& typed);
+
+    std::unique_ptr<RowSet> methods_;   // SQL_BM_JSFS
+    std::unique_ptr<RowSet> supplier_;  // SQL_BM_WLDW
+    bool hideCost_ = false;
+    AmountBoxes amounts_;
+    QComboBox* termBox_ = nullptr;
+    QString termColumn_;
+    QCheckBox* lastPriceBox_ = nullptr;
+    // The header total the amounts to settle start from; whether command 406 asks for the whole
+    // discount (a kind without one leaves the command alone).
+    QString settledTotal_ = QStringLiteral("ZHJ");
+    bool wholeDiscountCommand_ = true;
 };
 
 }  // namespace purchasing

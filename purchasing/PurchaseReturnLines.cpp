@@ -1,6 +1,7 @@
 #include "PurchaseReturnLines.h"
 
 #include "BatchSplit.h"
+#include "RefCopy.h"
 #include "StockInTotals.h"
 
 #include "db/DateTimeUtils.h"
@@ -364,6 +365,55 @@ void RepriceOutgoingLines(GoodsDocument& doc, double wholeDiscount, const QStrin
         CalcPurchaseLine(owner, QStringLiteral("JJ"), line, 0, 0, 0, settings);
     }
     doc.calcEnabled = true;
+}
+
+void PassReturnLineReview(RowSet& lines, int row, const QDate& day)
+{
+    for (const char* column : {"BZQK", "ZLZK", "FHJL"})
+        put(lines, row, QLatin1String(column), QStringLiteral("合格"));
+    put(lines, row, QStringLiteral("FHRQ"), QDateTime(day, QTime(0, 0)));
+}
+
+int CopyStockInIntoReturn(const OutgoingLines& ctx, GoodsDocument& doc, const QString& stockInId, int& row)
+{
+    db::Connection& c = doc.context().connection;
+    QString fromDept = text(db::scalar(c, QStringLiteral("select BMBM from RKD_ZB where ID=:id"), {{QStringLiteral("id"), stockInId}}));
+    if (!fromDept.isEmpty())
+        ResolveStockDepartment(ctx.dm, fromDept);
+    RowSet from(c);
+    from.Open(QStringLiteral("select M.*, Y.CCTJ, Y.HWBH as PositionNumbers from RKD_MX M, BM_YP Y "
+                             "where M.ID=:id and M.YPBM=Y.BM order by M.NB"),
+              {{QStringLiteral("id"), stockInId}});
+    static const char* const kCopied[] = {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "SCPH", "RKPH",
+                                          "SCRQ", "YXQX", "YXQZ", "JLDW", "MJSL", "SL", "JS", "SS", "YJ", "YJ_HS",
+                                          "DJ_HS", "ZK", "DJ", "JE", "RT", "SE", "HJ", "CB", "JG"};
+    RowSet& lines = doc.lines();
+    const CalcOffWhileFilling off(doc);
+    int copied = 0;
+    for (int s = 0; s < from.count(); ++s) {
+        if (LineToFill(doc, row) < 0)
+            break;
+        for (const char* column : kCopied) {
+            const QString name = QLatin1String(column);
+            if (from.columnIndex(name) >= 0)
+                put(lines, row, name, from.value(s, name));
+        }
+        QString warehouse = ctx.deptWarehouse, warehouseName = ctx.deptWarehouseName;
+        if (warehouse.isEmpty() && fromDept == ctx.stockDept) {
+            warehouse = text(from.value(s, QStringLiteral("CKBM")));
+            warehouseName = text(from.value(s, QStringLiteral("CKMC")));
+        } else if (warehouse.isEmpty()) {
+            GetDefaultWarehouse(ctx.dm, warehouse, warehouseName, ctx.stockDept, text(from.value(s, QStringLiteral("CCTJ"))));
+        }
+        put(lines, row, QStringLiteral("CKBM"), warehouse);
+        put(lines, row, QStringLiteral("CKMC"), warehouseName);
+        put(lines, row, QStringLiteral("HWBH"),
+            GetStockLocation(ctx.dm, ctx.stockDept, warehouse, text(from.value(s, QStringLiteral("YPBM"))),
+                             text(from.value(s, QStringLiteral("SCPH"))), text(from.value(s, QStringLiteral("PositionNumbers"))),
+                             1));
+        ++copied;
+    }
+    return copied;
 }
 
 }  // namespace purchasing

@@ -154,4 +154,20 @@ void UsePurchaseReturnChecks(DocKind& kind, ReturnChecks checks);
 void RepriceOutgoingLines(GoodsDocument& doc, double wholeDiscount, const QString& priceBasis,
                           const SupplierPrices& prices, QWidget* owner);
 
+// The review columns of a line judged fit: BZQK, ZLZK and FHJL "合格", FHRQ the day (a new line
+// without GspCheck, and every line at 全部合格).
+void PassReturnLineReview(RowSet& lines, int row, const QDate& day);
+
+// An approved stock-in copied into the return: its lines (with the medicine's storage condition
+// and default location) in NB order, the empty line 'row' first, else lines appended ('row' in and
+// out: the line to fill next). Each keeps the stock-in's batch and receipt batch (RKPH), so the
+// approval takes the goods out of the rows the stock-in made, and its quantities and amounts as
+// they stand (the approval's negative check is the limit). Its own line key stays (two copies, or
+// a copy after typed lines, never repeat an XH). The warehouse: the department's single one,
+// else the stock-in's when the stock-in's stock department is the return's, else the default of
+// the medicine's storage condition; then the location of that warehouse and batch. The guard is
+// off while copying; the totals are the caller's. The number of lines copied (0: no such
+// stock-in or no lines).
+int CopyStockInIntoReturn(const OutgoingLines& ctx, GoodsDocument& doc, const QString& stockInId, int& row);
+
 }  // namespace purchasing

@@ -1,13 +1,21 @@
+#include "BillPages.h"
 #include "BuyerLogin.h"
 #include "CG_THDForm.h"
 #include "PurchaseReturnLines.h"
+#include "PurchaseKinds.h"
 #include "PurchasingWindows.h"
+#include "StockInPosting.h"
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "Modal.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
+#include "lists/RefDocumentQuery.h"
+
+#include <QDialog>
+#include <QKeyEvent>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -116,6 +124,38 @@ protected:
         l.bind("id", id).bind("fh", fhjl ? QVariant(QString::fromUtf8(fhjl)) : QVariant()).exec();
     }
     QVariant stored(const char* sql, const QString& id) { return db::scalar(conn(), sql, {{"id", id}}); }
+    // An approved stock-in S7 of PD1 whose approval derived its receipt batches: Y1 batch B7 (10
+    // into K1, though Y1's storage condition names K2) and Y8 batch B8 (2 into K2).
+    void approvedStockIn()
+    {
+        purchasing::StockInRules rules = purchasing::MakeStockInRules(dm->Settings);
+        rules.automaticReceiptBatches = true;
+        DocKind kind = purchasing::StockInKind();
+        purchasing::UseStockInRules(kind, rules);
+        db::exec(conn(), "insert into RKD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, JBRBM, JSFSBM, ZDR, SH, XJS, EJS, WJS) values "
+                         "('S7', '2024-05-06 09:00:00', 'G1', '甲供货商', 'PD1', '采购部', 'E0', '01', '张三', 'F', 0, 0, 0)");
+        db::exec(conn(), "insert into RKD_MX (ID, NB, XH, YPBM, YPMC, CB, JG, CKBM, CKMC, SCPH, RKPH, SL, DJ, JE, HJ, ZK, "
+                         "SCRQ, YXQX, YXQZ) values "
+                         "('S7', 1, 1, 'Y1', '阿莫西林', 'A', 'F', 'K1', '常温库', 'B7', '', 10, 8, 80, 80, 100, "
+                         "'2024-01-01 00:00:00', 720, '2026-01-01 00:00:00'), "
+                         "('S7', 2, 2, 'Y8', '单批药', 'A', 'F', 'K2', '阴凉库', 'B8', '', 2, 3, 6, 6, 100, "
+                         "'2024-01-01 00:00:00', 0, '2027-01-01 00:00:00')");
+        GoodsDocument in(MakeDocumentContext(*dm, nullptr), kind);
+        ASSERT_EQ(in.Load("S7"), GoodsDocument::LoadResult::Loaded);
+        ASSERT_TRUE(in.Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+        ASSERT_EQ(db::scalar(conn(), "select RKPH from RKD_MX where ID='S7' and NB=1").toString(), "RKDS7");
+    }
+    QString lineList(TFormCG_THD& w, std::initializer_list<const char*> fields)
+    {
+        QStringList out;
+        for (int r = 0; r < w.document().lines().count(); ++r) {
+            QStringList cells;
+            for (const char* f : fields)
+                cells << line(w, r, f).toString().trimmed();
+            out << cells.join(':');
+        }
+        return out.join(' ');
+    }
 };
 
 }  // namespace
@@ -516,6 +556,340 @@ TEST_P(PurchaseReturnTest, OrdinaryApprovalNeedsNoReview)
     EXPECT_FALSE(w->DBEdit_XS->isEnabled());
     EXPECT_FALSE(w->DBEdit_TJ->isEnabled());
     EXPECT_FALSE(w->cbJSFS->isEnabled());
+}
+
+// 参考 copies an approved stock-in: the department first; the empty line is filled and the rest
+// appended, with the stock-in's batches, derived receipt batches and full quantities; a second
+// copy appends with keys of its own; cancelling leaves the lines and names no stock-in.
+TEST_P(PurchaseReturnTest, CopyFromAnApprovedStockIn)
+{
+    approvedStockIn();
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "S7"}};
+    {
+        auto none = window("N9");
+        ASSERT_TRUE(none->tbCK->isEnabled());
+        none->document().setHeaderValue("BMBM", QVariant());
+        prompter.clear();
+        none->tbCKClick();
+        EXPECT_EQ(prompter.texts(), QStringList({"请先填写[部门]！"}));
+        EXPECT_EQ(picker.runs, 0);
+    }
+    auto w = window();
+    ASSERT_EQ(w->document().lines().count(), 1) << "the new return's empty line";
+    prompter.clear();
+    w->tbCKClick();
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+    const RefPickRequest asked = picker.args.value("Request").value<RefPickRequest>();
+    EXPECT_EQ(asked.source, RefSource::RKD);
+    EXPECT_EQ(asked.mode, RefPickMode::Plain) << "the stock-in is not marked as used";
+    EXPECT_EQ(asked.deptCode, "PD1");
+    EXPECT_EQ(asked.partnerCode, "G1");
+    EXPECT_EQ(w->document().headerValue("ID_RKD").toString(), "S7");
+    // Y1 keeps the stock-in's warehouse K1 over the K2 of its storage condition: one store.
+    EXPECT_EQ(lineList(*w, {"YPBM", "SCPH", "RKPH", "SL", "JE", "CKBM"}), "Y1:B7:RKDS7:10:80:K1 Y8:B8:RKDS7:2:6:K2");
+    EXPECT_EQ(w->document().headerValue("ZJE").toDouble(), 86) << "totals after the copy";
+    EXPECT_EQ(w->currentLine(), 0);
+
+    w->tbCKClick();
+    ASSERT_EQ(w->document().lines().count(), 4) << "appended after the first copy";
+    QSet<int> keys;
+    for (int r = 0; r < 4; ++r)
+        keys.insert(line(*w, r, "XH").toInt());
+    EXPECT_EQ(keys.size(), 4) << "every copied line its own key";
+    picker.ok = false;
+    w->tbCKClick();
+    EXPECT_EQ(w->document().headerValue("ID_RKD").toString(), "");
+    EXPECT_EQ(w->document().lines().count(), 4);
+    picker.ok = true;
+    prompter.clear();
+    w->tbSaveClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"保存成功！"})) << "two copies save with their own keys";
+
+    // Approved, the return takes the goods out of the rows the stock-in made; partly sold, the
+    // full quantity copied is refused.
+    for (const bool partlySold : {true, false}) {
+        SCOPED_TRACE(partlySold ? "partly sold" : "all there");
+        auto r = window(partlySold ? "C1" : "C2");
+        r->tbCKClick();
+        if (partlySold)
+            db::exec(conn(), "update KC_KCDTB set KCSL=7, KYSL=7, KCJE=56 where RKPH='RKDS7' and YPBM='Y1'");
+        prompter.clear();
+        r->btOKClick();
+        const QString row = QString("%1/%2").arg(
+            db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y1' and RKPH='RKDS7'").toDouble()).arg(
+            db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y8' and RKPH='RKDS7'").toDouble());
+        if (partlySold) {
+            EXPECT_EQ(prompter.texts(), QStringList({"审核通过失败！原因：审核通过后，当前行药品的可用库存数量(7)将为负数！"}));
+            EXPECT_EQ(row, "7/2");
+            db::exec(conn(), "update KC_KCDTB set KCSL=10, KYSL=10, KCJE=80 where RKPH='RKDS7' and YPBM='Y1'");
+        } else {
+            EXPECT_EQ(stored("select SH from THD_ZB where ID=:id", "C2").toString(), "T") << prompter.texts().join('|').toStdString();
+            EXPECT_EQ(row, "0/0");
+        }
+    }
+}
+
+// The scanning box, entry by entry: quantity and price of the current line, a settlement code,
+// a trace code (the batch it came in with, not the earliest), the same code again, an extra
+// barcode and a searched barcode; the box is emptied every time.
+TEST_P(PurchaseReturnTest, ScanningBox)
+{
+    db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('02', '支票', 0, 'T')");
+    db::exec(conn(), "insert into YP_YPDM (YPBM, YPTM) values ('Y8', 'X8001')");
+    const QString code = "81234560000000000001";
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, NB, CODE, YPBM, SCPH, ZT, SH, UID) values "
+                     "('RKD', 'RK1', 1, :c, 'Y1', 'P2', '1', 'T', 'U1')", {{"c", code}});
+    auto w = window();
+    ASSERT_TRUE(w->Edit_Codebar->isEnabled());
+    type(*w, 0, "YPBM", "Y8");
+    ASSERT_EQ(line(*w, 0, "YPBM").toString(), "Y8");
+    struct Case {
+        QString scanned;
+        QString lines;  // YPBM:SCPH:SL:DJ of every line
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"+3", "Y8:S1:3:3", {}},
+        {"2.5", "Y8:S1:3:2.5", {}},
+        {"02", "Y8:S1:3:2.5", {}},
+        {code, "Y8:S1:3:2.5 Y1:P2:1:10", {}},
+        {code.toLower(), "Y8:S1:3:2.5 Y1:P2:1:10", {"该追溯码重复(已扫过)！"}},
+        {"X8001", "Y8:S1:3:2.5 Y1:P2:1:10 Y8:S1:1:3", {}},
+        {"690005", "Y8:S1:3:2.5 Y1:P2:1:10 Y8:S1:1:3 Y5:PA:1:4", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scanned.toStdString());
+        prompter.clear();
+        w->Edit_Codebar->setText(c.scanned);
+        Q_EMIT w->Edit_Codebar->returnPressed();
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_EQ(w->Edit_Codebar->text(), "");
+        QStringList shown;
+        for (int r = 0; r < w->document().lines().count(); ++r)
+            shown << QString("%1:%2:%3:%4")
+                         .arg(line(*w, r, "YPBM").toString().trimmed(), line(*w, r, "SCPH").toString().trimmed())
+                         .arg(line(*w, r, "SL").toDouble())
+                         .arg(line(*w, r, "DJ").toDouble());
+        EXPECT_EQ(shown.join(' '), c.lines);
+    }
+    EXPECT_EQ(w->document().headerValue("JSFSBM").toString(), "02");
+    ASSERT_EQ(w->traceCodes().count(), 1);
+    EXPECT_EQ(w->traceCodes().value(0, "ZT").toString(), "2") << "booked outgoing";
+}
+
+// The review view's panel: the conclusion dates the review, 签字 waits for its dialog and signs
+// the current line only, 全部合格 judges every line, and the approval then passes.
+TEST_P(PurchaseReturnTest, ReviewPanelSignsAndPassesAll)
+{
+    dm->Settings.GspCheck = true;
+    storeReturn("T3", nullptr);
+    db::exec(conn(), "insert into THD_MX (ID, NB, XH, YPBM, YPMC, SCPH, RKPH, YXQZ, YXQX, SL, DJ, JE, HJ, CB, JG, CKBM, CKMC) "
+                     "values ('T3', 2, 12, 'Y8', '单批药', 'S1', 'RB', '2027-01-01 00:00:00', 0, 1, 3, 3, 3, 'A', 'F', "
+                     "'K2', '阴凉库')");
+    WindowRegistry::Unregister("TFormSign");
+    {
+        std::unique_ptr<TFormCG_THD> review(TFormCG_THD::CreateForCheck(nullptr, *dm, "T3"));
+        EXPECT_FALSE(review->btSign->isEnabled()) << "no signature dialog registered";
+        EXPECT_TRUE(review->btAllPassed->isEnabled());
+        review->close();
+    }
+    QStringList asked;
+    WindowRegistry::Register("TFormSign", [&asked](QWidget* owner, const QStringList& args) -> QWidget* {
+        asked = args;
+        auto* d = new QDialog(owner);
+        d->setProperty("SignerCode", "E1");
+        d->setProperty("SignerName", QStringLiteral("李四"));
+        return d;
+    });
+    std::unique_ptr<TFormCG_THD> review(TFormCG_THD::CreateForCheck(nullptr, *dm, "T3"));
+    ASSERT_TRUE(review->btSign->isEnabled());
+    review->setCurrentLine(1);
+    testkit::onNextModal([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
+    review->btSignClick();
+    EXPECT_TRUE(line(*review, 1, "FHR2").toString().isEmpty()) << "cancelled";
+    testkit::onNextModal([](QWidget* d) { qobject_cast<QDialog*>(d)->accept(); });
+    review->btSignClick();
+    EXPECT_EQ(asked, (QStringList{"PD1", QStringLiteral("复核岗")}));
+    EXPECT_EQ(line(*review, 1, "FHR2").toString(), "李四");
+    EXPECT_TRUE(line(*review, 0, "FHR2").toString().isEmpty()) << "only the current line";
+    EXPECT_EQ(review->DBEdit_FHR2->text(), "李四");
+
+    review->DBComboBox_FHJL->setCurrentIndex(review->DBComboBox_FHJL->findText("不合格"));
+    Q_EMIT review->DBComboBox_FHJL->activated(review->DBComboBox_FHJL->currentIndex());
+    EXPECT_EQ(line(*review, 1, "FHRQ").toDate(), dm->SessionDate);
+    EXPECT_TRUE(line(*review, 0, "FHRQ").isNull());
+    prompter.clear();
+    review->btOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"当前行的[复核结论]还没有填写呢！"})) << "the first line's";
+
+    review->btAllPassedClick();
+    EXPECT_EQ(lineList(*review, {"BZQK", "ZLZK", "FHJL"}), "合格:合格:合格 合格:合格:合格");
+    EXPECT_EQ(line(*review, 0, "FHRQ").toDate(), dm->SessionDate);
+    prompter.clear();
+    review->btOKClick();
+    EXPECT_EQ(stored("select SH from THD_ZB where ID=:id", "T3").toString(), "T") << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(stored("select FHR2 from THD_MX where ID=:id and NB=2", "T3").toString(), "李四");
+    EXPECT_FALSE(review->btSign->isEnabled());
+    EXPECT_FALSE(review->btAllPassed->isEnabled());
+    EXPECT_FALSE(review->DBComboBox_FHJL->isEnabled());
+    WindowRegistry::Unregister("TFormSign");
+}
+
+// Line events: a new line is judged fit without GspCheck (empty under it); an approved return
+// takes no line and loses none; a deleted line's trace codes go with it.
+TEST_P(PurchaseReturnTest, LineEvents)
+{
+    for (const bool gsp : {false, true}) {
+        SCOPED_TRACE(gsp ? "GspCheck" : "no GspCheck");
+        dm->Settings.GspCheck = gsp;
+        auto w = window(gsp ? "N2" : "N1");
+        w->navInsertClick();
+        const int row = w->currentLine();
+        EXPECT_EQ(lineList(*w, {"BZQK", "ZLZK", "FHJL"}).split(' ').value(row), gsp ? "::" : "合格:合格:合格");
+        EXPECT_EQ(line(*w, row, "FHRQ").toDate(), gsp ? QDate() : dm->SessionDate);
+    }
+    dm->Settings.GspCheck = false;
+
+    const QString code = "81234560000000000001";
+    db::exec(conn(), "insert into JG_JGDTB (DJLX, DJID, NB, CODE, YPBM, SCPH, ZT, SH, UID) values "
+                     "('RKD', 'RK1', 1, :c, 'Y1', 'P2', '1', 'T', 'U1')", {{"c", code}});
+    auto w = window("N3");
+    type(*w, 0, "YPBM", code);
+    w->navInsertClick();
+    type(*w, 1, "YPBM", "Y8");
+    ASSERT_EQ(w->traceCodes().count(), 1);
+    w->setCurrentLine(0);
+    w->navDeleteClick();
+    EXPECT_EQ(w->traceCodes().count(), 0) << "the line's code went with it";
+    EXPECT_EQ(lineList(*w, {"YPBM"}), "Y8");
+    EXPECT_EQ(w->document().headerValue("ZJE").toDouble(), 3) << "totals after the deletion";
+
+    storeReturn("T4", "合格");
+    auto approved = window("T4");
+    approved->btOKClick();
+    ASSERT_TRUE(approved->document().approved()) << prompter.texts().join('|').toStdString();
+    approved->navInsertClick();
+    approved->navDeleteClick();
+    EXPECT_EQ(approved->document().lines().count(), 1);
+}
+
+// The header's department: a changed one forgets the handler and the last warehouse and gives
+// every line its warehouse; its handlers are its store keepers.
+TEST_P(PurchaseReturnTest, DepartmentChange)
+{
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('PD2', '二店', '*', 0, '自营', 'T', '')");
+    db::exec(conn(), "insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('K3', '二店库', '', 'PD2', 'T')");
+    db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E2', '王五', 'T', 'PD2', '库管岗'), "
+                     "('E3', '赵六', 'T', 'PD2', '营业员')");
+    // Handlers limited to the department and to the posts the kind names.
+    dm->Settings.Limit_YG = true;
+    dm->Settings.Limit_GW = true;
+    auto w = window();
+    type(*w, 0, "YPBM", "Y1");
+    ASSERT_EQ(line(*w, 0, "CKBM").toString(), "K1");
+    w->document().setHeaderValue("JBRBM", "E0");
+    w->cbBM->setCurrentIndex(w->cbBM->findData("PD2"));
+    w->cbBMChange();
+    EXPECT_EQ(w->document().headerValue("BMMC").toString(), "二店");
+    EXPECT_TRUE(w->document().headerValue("JBRBM").toString().isEmpty());
+    EXPECT_EQ(w->StockDept(), "PD2");
+    EXPECT_EQ(lineList(*w, {"CKBM", "CKMC"}), "K3:二店库");
+    EXPECT_EQ(w->LastWarehouse, "");
+    EXPECT_GE(w->cbYG->findData("E2"), 0);
+    EXPECT_LT(w->cbYG->findData("E3"), 0) << "a shop assistant handles no return";
+    EXPECT_LT(w->cbYG->findData("E0"), 0) << "another department's";
+}
+
+// Settlement: a method standing for several makes one line per other listed method, numbered in
+// the list's order; the amount received goes to the first; the allocation dialog gets the
+// return's kind, then the focus goes to approval; an ordinary method leaves one line.
+TEST_P(PurchaseReturnTest, SettlementMethods)
+{
+    db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('02', '支票', 0, 'T'), ('03', '汇款', 1, 'T'), "
+                     "('09', '多帐户', 9, 'T'), ('05', '停用', 0, 'F')");
+    testkit::PickerScript allocation("TFormAssignJE1");
+    auto w = window();
+    type(*w, 0, "YPBM", "Y2");
+    type(*w, 0, "SL", "10");
+    ASSERT_EQ(w->document().headerValue("ZHJ").toDouble(), 50);
+    w->cbJSFS->setCurrentIndex(w->cbJSFS->findData("09"));
+    w->SettlementMethodChosen();
+    RowSet& js = w->settlementLines();
+    QStringList made;
+    for (int r = 0; r < js.count(); ++r)
+        made << js.value(r, "XH").toString() + ":" + js.value(r, "BM").toString().trimmed();
+    EXPECT_EQ(made, (QStringList{"1:01", "2:02", "3:03"}));
+    EXPECT_EQ(w->btAssignJE->focusPolicy(), Qt::StrongFocus);
+    w->DBEdit_TJ->setText("5");
+    Q_EMIT w->DBEdit_TJ->editingFinished();
+    w->DBEdit_XS->setText("10");
+    Q_EMIT w->DBEdit_XS->editingFinished();
+    EXPECT_EQ(js.value(0, "JSJE").toDouble(), 10);
+    const auto amounts = [&] {
+        return QString("%1/%2/%3").arg(w->document().headerValue("YJS").toDouble()).arg(
+            w->document().headerValue("WJS").toDouble()).arg(w->document().headerValue("EJS").toDouble());
+    };
+    EXPECT_EQ(amounts(), "45/35/10");
+    EXPECT_EQ(w->DBEdit_YS->text(), "45.00");
+    w->btAssignJEClick();
+    EXPECT_EQ(allocation.runs, 1);
+    EXPECT_EQ(allocation.args.value("DocKind").toString(), "THD");
+
+    w->cbJSFS->setCurrentIndex(w->cbJSFS->findData("02"));
+    w->SettlementMethodChosen();
+    ASSERT_EQ(js.count(), 1);
+    EXPECT_EQ(js.value(0, "BM").toString().trimmed(), "02");
+    EXPECT_EQ(js.value(0, "JSJE").toDouble(), 10) << "the amount received on it";
+    w->btAssignJEClick();
+    EXPECT_EQ(allocation.runs, 1) << "one method: nothing to allocate";
+}
+
+// Printing: seven rows a page when the format says 0, each page's subtotal of HJ, the receivable
+// as the total; an approved return's settlement history and voucher; the grid's own Insert and
+// Ctrl+Delete add and remove nothing.
+TEST_P(PurchaseReturnTest, PrintSideViewsAndGridKeys)
+{
+    storeReturn("T5", "合格");
+    for (int i = 2; i <= 9; ++i)
+        db::exec(conn(), "insert into THD_MX (ID, NB, XH, YPBM, YPMC, SCPH, RKPH, SL, DJ, JE, HJ, CB, JG, CKBM, CKMC) values "
+                         "('T5', :n, :x, 'Y2', '棉签', '', '', 1, :p, :p, :p, 'N', 'F', 'K1', '常温库')",
+                 {{"n", i}, {"x", 20 + i}, {"p", double(i)}});
+    db::exec(conn(), "update THD_MX set HJ=1 where ID='T5' and NB=1");
+    db::exec(conn(), "update THD_ZB set SH='T', PZH='记-3', YJS=45 where ID='T5'");
+    auto w = window("T5");
+    ASSERT_TRUE(w->document().approved());
+    EXPECT_EQ(w->document().kind().printTotal, "YJS");
+    db::exec(conn(), "update GG_PZ set AllRows=0 where ShortName='THD'");
+    w->LoadPrintFormat();
+    const BillPrintValues values(BillPrintContextOf(*dm), w->document().header(), 0, &w->document().lines(), "采购退货单", 45);
+    EXPECT_EQ(testkit::PageFooterTexts(*w, values, "XJ=[CurrentXJ] AR=[AllRows]"),
+              (QStringList{"XJ=28 AR=7", "XJ=17 AR=7"}))
+        << "1+…+7, then 8+9";
+
+    testkit::PickerScript history("TFormCX_JSLC");
+    testkit::PickerScript voucher("TFormCX_JZPZ");
+    QVariantMap given;
+    history.act = [&](Pickers::Request& r) {
+        ASSERT_TRUE(r.record);
+        given = *r.record;
+    };
+    auto shown = window("T5");
+    ASSERT_TRUE(shown->btJSLC->isEnabled());
+    ASSERT_TRUE(shown->btDYPZ->isEnabled());
+    shown->btJSLC->click();
+    EXPECT_EQ(history.args.value("DocKind").toString(), "THD");
+    EXPECT_EQ(given.value("ID").toString(), "T5");
+    shown->btDYPZ->click();
+    EXPECT_EQ(voucher.args.value("VoucherNumber").toString(), "记-3");
+
+    auto open = window("N1");
+    type(*open, 0, "YPBM", "Y8");
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Insert, Qt::NoModifier}, std::pair{Qt::Key_Delete, Qt::ControlModifier}}) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(open->grid().view(), &press);
+        EXPECT_EQ(open->document().lines().count(), 1) << key;
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(PurchaseReturnTest);
