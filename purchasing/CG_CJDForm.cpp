@@ -34,7 +34,6 @@
 namespace purchasing {
 
 namespace {
-const QString kSection = QStringLiteral("CJD");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -62,9 +61,7 @@ const CopySource& stockInSource()
 }  // namespace
 
 TFormCG_CJD::TFormCG_CJD(QWidget* owner, TFormDM& dm, bool asTab)
-    : TPurchaseDocumentForm(owner, dm, QStringLiteral("FormCG_CJD"), PriceCorrectionKind(), asTab,
-                            Departments::WithClinicSections),
-      methods_(std::make_unique<RowSet>(dm.MainConnection)), supplier_(std::make_unique<RowSet>(dm.MainConnection))
+    : TSettledPurchaseForm(owner, dm, QStringLiteral("FormCG_CJD"), PriceCorrectionKind(), asTab)
 {
     build();
 }
@@ -94,25 +91,11 @@ void TFormCG_CJD::build()
     sumColumns = {QStringLiteral("SL"), QStringLiteral("JE")};
 
     // Header: collection term, invoice, balances.
-    DBComboBox_QX = new QComboBox;
-    DBComboBox_QX->setObjectName(QStringLiteral("DBComboBox_QX"));
-    DBComboBox_QX->setEditable(true);
-    DBComboBox_QX->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
-                             QStringLiteral("360")});
-    DBComboBox_QX->setCurrentIndex(-1);
-    addHeaderField(2, 2, QStringLiteral("收款期限："), DBComboBox_QX, 9);
+    DBComboBox_QX = buildInvoiceFields(QStringLiteral("收款期限："), QStringLiteral("SKQX"));
     header()->addWidget(new QLabel(QStringLiteral("天"), headerPanel), 2, 6);
-    ComboBox_PJLX = new QComboBox;
-    ComboBox_PJLX->setObjectName(QStringLiteral("ComboBox_PJLX"));
-    ComboBox_PJLX->addItems(GetInvoiceTypes().split(QLatin1Char(',')));
-    Edit_PJHM = new QLineEdit;
-    Edit_PJHM->setObjectName(QStringLiteral("Edit_PJHM"));
     Edit_PJHM->setMaxLength(30);
-    addHeaderField(3, 1, QStringLiteral("票据类型："), ComboBox_PJLX, 0);
-    addHeaderField(3, 2, QStringLiteral("票据号码："), Edit_PJHM, 0);
-    stYUFYE = addBalanceField(4, 0, "stYUFYE", QStringLiteral("预付余额"));
-    stYINFYE = addBalanceField(4, 1, "stYINFYE", QStringLiteral("应付余额"));
-    stYINSYE = addBalanceField(4, 2, "stYINSYE", QStringLiteral("应收余额"));
+    settledTotal_ = QStringLiteral("ZJE");
+    wholeDiscountCommand_ = false;
     Edit_BZ->setToolTip(QStringLiteral("Ctrl+Enter 换行"));
 
     // The line bar: the copy of a stock-in.
@@ -188,15 +171,9 @@ void TFormCG_CJD::build()
             doc_->setHeaderValue(QStringLiteral("XJS"), *v);
             PaidNowChanged();
         }
-        showCorrectionHeader();
+        showSettledHeader();
     });
-    // Opening: no system log; the invoice type is the workstation's.
-    if (dm_.IniDefault) {
-        const int pjlx = dm_.IniDefault->ReadInteger(kSection, QStringLiteral("PJLX"), 0);
-        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
-    }
     // Without the cost right the total and the amount received show nothing.
-    hideCost_ = dm_.Settings.HideCost;
     if (hideCost_) {
         DBEdit_XS->setReadOnly(true);
         DBEdit_XS->setFocusPolicy(Qt::NoFocus);
@@ -215,73 +192,28 @@ void TFormCG_CJD::build()
 
 // ---- Loading and header ----
 
-void TFormCG_CJD::documentLeft()
-{
-    stYUFYE->clear();
-    stYINFYE->clear();
-    stYINSYE->clear();
-}
-
 void TFormCG_CJD::documentLoaded(GoodsDocument::LoadResult result)
 {
-    TGoodsDocumentForm::documentLoaded(result);
-    supplier_->Close();
-    if (result == GoodsDocument::LoadResult::Created) {
-        const bool calc = doc_->calcEnabled;
-        doc_->calcEnabled = false;
-        doc_->setHeaderValue(QStringLiteral("JSFSBM"), dm_.Settings.JSFS);
-        for (int r = 0; r < methods_->count(); ++r)
-            if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
-                doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
-        doc_->setHeaderValue(QStringLiteral("ZY"), QString());
-        doc_->setHeaderValue(QStringLiteral("BZ"), QString());
-        // The day without a time of day.
-        const QDate today = dm_.GetServerNow().date();
-        doc_->setHeaderValue(QStringLiteral("RQ"), QDateTime(today, QTime(0, 0)));
-        DateRQ->setDate(today);
-        doc_->calcEnabled = calc;
-        // The default supplier, silently: one that names nobody leaves the header as it is.
-        if (!EnterSupplier(dm_.Settings.DEFAULT_GHS, false))
-            departmentChanged(false, false);
-    } else if (doc_->isOpen()) {
-        const int pjlx = text(doc_->headerValue(QStringLiteral("PJLX"))).toInt();
-        ComboBox_PJLX->setCurrentIndex(pjlx >= 0 && pjlx < ComboBox_PJLX->count() ? pjlx : 0);
-        showSupplier();
-        departmentChanged(false, false);
-    }
-    if (doc_->lines().count() > 0)
-        CalcTotals();
-    showHeader();
-    showCorrectionHeader();
-}
-
-void TFormCG_CJD::showSupplier()
-{
-    supplier_->Open(QStringLiteral("select * from BM_WLDW where BM=:bm"),
-                    {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}});
-    ShowPartnerBalances();
-}
-
-void TFormCG_CJD::ShowPartnerBalances()
-{
-    stYUFYE->clear();
-    stYINFYE->clear();
-    stYINSYE->clear();
-    if (hideCost_ || supplier_->count() == 0)
+    TSettledPurchaseForm::documentLoaded(result);
+    if (result != GoodsDocument::LoadResult::Created)
         return;
-    auto show = [this](QLabel* label, const char* column) {
-        const QString field = QString::fromLatin1(column);
-        const double v = supplier_->value(0, field).toDouble();
-        if (v != 0)
-            label->setText(QString::number(v, 'f', DecimalPlaces(supplier_->connection(), field)));
-    };
-    show(stYUFYE, "YUFYE");
-    show(stYINFYE, "YINFYE");
-    show(stYINSYE, "YINSYE");
+    for (int r = 0; r < methods_->count(); ++r)
+        if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
+            doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
+    // The day without a time of day.
+    const QDateTime rq = doc_->headerValue(QStringLiteral("RQ")).toDateTime();
+    if (rq.isValid())
+        doc_->setHeaderValue(QStringLiteral("RQ"), QDateTime(rq.date(), QTime(0, 0)));
 }
 
-void TFormCG_CJD::showCorrectionHeader()
+void TFormCG_CJD::supplierEntered()
 {
+    doc_->setHeaderValue(QStringLiteral("SKQX"), supplier_->count() > 0 ? supplier_->value(0, QStringLiteral("XYTS")).toInt() : 0);
+}
+
+void TFormCG_CJD::showSettledHeader()
+{
+    // The correction has no amount due box, no reduction and no tax: its total is ZJE.
     const bool open = doc_->isOpen();
     Edit_PJHM->setText(open ? text(doc_->headerValue(QStringLiteral("PJHM"))) : QString());
     const QVariant qx = doc_->headerValue(QStringLiteral("SKQX"));
@@ -298,58 +230,18 @@ void TFormCG_CJD::showMakers()
     DBEdit_SHR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
-void TFormCG_CJD::writeHeader()
-{
-    TPurchaseDocumentForm::writeHeader();
-    if (!doc_->isOpen())
-        return;
-    auto put = [this](const char* column, const QVariant& value) {
-        const QString c = QString::fromLatin1(column);
-        if (doc_->headerValue(c) != value)
-            doc_->setHeaderValue(c, value);
-    };
-    put("PJLX", QString::number(std::max(0, ComboBox_PJLX->currentIndex())));
-    put("PJHM", Edit_PJHM->text());
-    if (!doc_->approved()) {
-        bool ok = false;
-        const int days = DBComboBox_QX->currentText().trimmed().toInt(&ok);
-        if (ok && (doc_->headerValue(QStringLiteral("SKQX")).isNull() || doc_->headerValue(QStringLiteral("SKQX")).toInt() != days))
-            doc_->setHeaderValue(QStringLiteral("SKQX"), days);
-    }
-}
-
 void TFormCG_CJD::refreshControls()
 {
-    TPurchaseDocumentForm::refreshControls();
+    TSettledPurchaseForm::refreshControls();
     const bool open = doc_->isOpen();
     const bool approved = open && doc_->approved();
-    btAssignJE->setEnabled(open && !approved);
     DBEdit_XS->setEnabled(open && !approved);
     cbJSFS->setEnabled(open && !approved);
-    Edit_Codebar->setEnabled(open && !approved);
     tbCK->setEnabled(open && !approved);
-    btJSLC->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
-    btDYPZ->setEnabled(approved && Pickers::Has(QStringLiteral("TFormCX_JZPZ")));
     showMakers();
 }
 
-void TFormCG_CJD::focusHeaderField(const QString& column)
-{
-    if (column == QLatin1String("JSFSBM"))
-        cbJSFS->setFocus();
-    else
-        TPurchaseDocumentForm::focusHeaderField(column);
-}
-
-QString TFormCG_CJD::exportTitle() const { return dm_.Settings.DWMC + windowTitle(); }
-
-QString TFormCG_CJD::pictureDepartment() const { return entry_->stockDept; }
-
-QString TFormCG_CJD::stockDepartment() const { return entry_->stockDept; }
-
-void TFormCG_CJD::btJSLCClick() { showSettlementHistory(); }
-
-void TFormCG_CJD::btDYPZClick() { showVoucher(); }
+void TFormCG_CJD::lineRemoving(int) {}
 
 void TFormCG_CJD::closeEvent(QCloseEvent* event)
 {
@@ -362,130 +254,12 @@ void TFormCG_CJD::closeEvent(QCloseEvent* event)
         }
         doc_->Close();
     }
-    TPurchaseDocumentForm::closeEvent(event);
+    TSettledPurchaseForm::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (dm_.IniDefault)
-        dm_.IniDefault->WriteInteger(kSection, QStringLiteral("PJLX"), ComboBox_PJLX->currentIndex());
+    writeInvoiceType();
     supplier_->Close();
     methods_->Close();
-}
-
-bool TFormCG_CJD::EnterSupplier(const QString& code, bool typed)
-{
-    if (code.trimmed().isEmpty() || !doc_->isOpen())
-        return false;
-    const QString before = text(doc_->headerValue(QStringLiteral("BMBM")));
-    const PurchaseEntry::Outcome outcome = entry_->EnterSupplier(code, typed);
-    if (outcome != PurchaseEntry::Outcome::Entered) {
-        if (typed)
-            Edit_DWBM->setFocus();
-        showHeader();
-        return false;
-    }
-    showSupplier();
-    doc_->setHeaderValue(QStringLiteral("SKQX"),
-                         supplier_->count() > 0 ? supplier_->value(0, QStringLiteral("XYTS")).toInt() : 0);
-    departmentChanged(text(doc_->headerValue(QStringLiteral("BMBM"))) != before, false);
-    showHeader();
-    showCorrectionHeader();
-    return true;
-}
-
-bool TFormCG_CJD::supplierTyped(const QString& typed) { return EnterSupplier(typed, true); }
-
-void TFormCG_CJD::btTSClick()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    QString code, name;
-    if (PickPartner(code, name, QStringLiteral("GHS")))
-        EnterSupplier(code, false);
-}
-
-void TFormCG_CJD::cbBMChange()
-{
-    if (!doc_->isOpen())
-        return;
-    const QString code = cbBM->currentData().toString();
-    if (code.isEmpty())
-        return;
-    if (!doc_->approved()) {
-        if (code == text(doc_->headerValue(QStringLiteral("BMBM"))))
-            return;
-        doc_->setHeaderValue(QStringLiteral("BMBM"), code);
-        departmentChanged(true, true);
-    } else {
-        // Viewing: the stock department of the chosen department, nothing written.
-        entry_->stockDept = code;
-        ResolveStockDepartment(dm_, entry_->stockDept);
-        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, entry_->stockDept, QString());
-    }
-    showHeader();
-}
-
-void TFormCG_CJD::departmentChanged(bool refill, bool clearHandler)
-{
-    entry_->DepartmentChanged(departments_.get(), buyers_.get(), clearHandler);
-    const QString stock = entry_->stockDept;
-    DefaultWarehouse.clear();
-    DefaultWarehouseName.clear();
-    if (!stock.isEmpty())
-        GetDefaultWarehouse(dm_, DefaultWarehouse, DefaultWarehouseName, stock, QString());
-    SetWarehouseColumnsVisible(grid(), true);
-    if (!refill)
-        return;
-    LastWarehouse.clear();
-    LastWarehouseName.clear();
-    fillLinesWarehouse(stock);
-}
-
-// ---- Settlement ----
-
-void TFormCG_CJD::SettlementMethodChosen()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    const QString code = cbJSFS->currentData().toString();
-    int m = -1;
-    for (int r = 0; r < methods_->count(); ++r)
-        if (text(methods_->value(r, QStringLiteral("BM"))) == code)
-            m = r;
-    if (code.isEmpty() || m < 0)
-        return;
-    doc_->setHeaderValue(QStringLiteral("JSFSBM"), code);
-    doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(m, QStringLiteral("MC"))));
-    const bool several = documents::FillSettlementLines(settlementLines(), *methods_, m, doc_->currentId(),
-                                                         cbJSFS->currentText(), doc_->headerValue(QStringLiteral("XJS")));
-    btAssignJE->setFocusPolicy(several ? Qt::StrongFocus : Qt::NoFocus);
-    showCorrectionHeader();
-}
-
-void TFormCG_CJD::PaidNowChanged()
-{
-    if (allocating || !doc_->isOpen())
-        return;
-    documents::PutPaidNowOnFirstLine(settlementLines(), doc_->headerValue(QStringLiteral("XJS")));
-    documents::UpdateAmountsToSettle(*doc_, QStringLiteral("ZJE"));
-}
-
-void TFormCG_CJD::btAssignJEClick()
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    const QString code = cbJSFS->currentData().toString();
-    bool several = false;
-    for (int r = 0; r < methods_->count(); ++r)
-        several = several || (text(methods_->value(r, QStringLiteral("BM"))) == code &&
-                              methods_->value(r, QStringLiteral("LX")).toInt() == 9);
-    if (!several)
-        return;
-    allocating = true;
-    AssignSettlementAmounts(this, doc_->header(), settlementLines(), nullptr, *methods_, QStringLiteral("CJD"), QString());
-    allocating = false;
-    showCorrectionHeader();
-    if (btOK->isEnabled())
-        btOK->setFocus();
 }
 
 // ---- Lines ----
@@ -617,35 +391,11 @@ bool TFormCG_CJD::splitQuantity(int row, const QString& typed)
     return true;
 }
 
-void TFormCG_CJD::typedWarehouse(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    RowSet found(dm_.MainConnection);
-    found.Open(QStringLiteral("select BM, MC from BM_CK where BM=:ck and BMBM=:bm and QY_FLAG=:qy"),
-               {{QStringLiteral("ck"), typed}, {QStringLiteral("bm"), entry_->stockDept}, {QStringLiteral("qy"), QStringLiteral("T")}});
-    QString code, name;
-    if (found.count() > 0) {
-        code = text(found.value(0, QStringLiteral("BM")));
-        name = text(found.value(0, QStringLiteral("MC")));
-    } else if (!PickWarehouse(code, name, entry_->stockDept)) {
-        return;
-    }
-    lines.setValue(row, QStringLiteral("CKBM"), code);
-    lines.setValue(row, QStringLiteral("CKMC"), name);
-    lineFieldChanged(row, QStringLiteral("CKMC"));
-    lineUpdated(row);
-}
-
 bool TFormCG_CJD::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
     RowSet& lines = doc_->lines();
     const QString typed = value.toString().trimmed();
-    auto needsMedicine = [&] {
-        if (!WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码")))
-            return false;
-        setCurrentLine(row, QStringLiteral("YPBM"));
-        return true;
-    };
+    auto needsMedicine = [&] { return lineNeedsMedicine(row, true); };
     if (field == QLatin1String("YPBM")) {
         if (typed.isEmpty())
             return false;
@@ -665,7 +415,7 @@ bool TFormCG_CJD::lineTextEntered(int row, const QString& field, const QVariant&
             return false;
         if (splitQuantity(row, typed))
             return false;
-        return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+        return TSettledPurchaseForm::lineTextEntered(row, field, value);
     }
     if (field == QLatin1String("YXQZ"))
         return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
@@ -674,18 +424,8 @@ bool TFormCG_CJD::lineTextEntered(int row, const QString& field, const QVariant&
             typedWarehouse(row, typed);
         return false;
     }
-    return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+    return TSettledPurchaseForm::lineTextEntered(row, field, value);
 }
-
-void TFormCG_CJD::lineFieldChanged(int row, const QString& field)
-{
-    if (stockedLineFieldChanged(row, field))
-        return;
-    TPurchaseDocumentForm::lineFieldChanged(row, field);
-    CalcTotals();
-}
-
-void TFormCG_CJD::linesChanged() { CalcTotals(); }
 
 void TFormCG_CJD::CalcTotals()
 {
@@ -693,21 +433,9 @@ void TFormCG_CJD::CalcTotals()
         return;
     CalcPriceCorrectionTotals(*doc_, this);
     refreshFooters();
-    showCorrectionHeader();
+    showSettledHeader();
 }
 
-void TFormCG_CJD::refreshFooters()
-{
-    for (const QString& field : sumColumns) {
-        const int g = grid().columnOf(field);
-        if (g < 0)
-            continue;
-        const double sum = FooterSum(doc_->lines(), field, 2);
-        const int decimals = field == QLatin1String("SL") ? dm_.Settings.QtyDecimals : 2;
-        grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
-    }
-    grid().refreshFooter();
-}
 
 // ---- Copy and scanning ----
 
@@ -820,7 +548,7 @@ bool TFormCG_CJD::RunCommand(int command)
             break;
         }
     }
-    return TPurchaseDocumentForm::RunCommand(command);
+    return TSettledPurchaseForm::RunCommand(command);
 }
 
 }  // namespace purchasing
