@@ -39,25 +39,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 
 QString amountText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); }
 
-// The stock-in lines a copy takes: only those whose medicine is still in the catalogue, with its
-// storage condition.
-const QList<RefColumn>& stockInColumns()
-{
-    static const QList<RefColumn> c{{"ID", QStringLiteral("单据编号"), 16}, {"RQ", QStringLiteral("单据日期"), 18},
-                                    {"BMMC", QStringLiteral("部门"), 12},    {"DWMC", QStringLiteral("供货商"), 20},
-                                    {"ZSL", QStringLiteral("总数量"), 10, 2}, {"ZJE", QStringLiteral("总金额"), 10, 2},
-                                    {"ZSE", QStringLiteral("总税额"), 10, 2}, {"ZHJ", QStringLiteral("总合计"), 10, 2},
-                                    {"JBRMC", QStringLiteral("入库人"), 8},   {"ZDR", QStringLiteral("制单人"), 8},
-                                    {"SHR", QStringLiteral("审核人"), 8},     {"BZ", QStringLiteral("备注"), 20}};
-    return c;
-}
-
-const CopySource& stockInSource()
-{
-    static const CopySource s{RefSource::RKD, db::Name("RKD_MX"), db::Name("SL"), RefPickMode::Plain, true, false, false,
-                              stockInColumns()};
-    return s;
-}
 }  // namespace
 
 TFormCG_CJD::TFormCG_CJD(QWidget* owner, TFormDM& dm, bool asTab)
@@ -448,7 +429,7 @@ void TFormCG_CJD::tbCKClick()
         return;
     }
     writeHeader();
-    const CopySource& source = stockInSource();
+    const CopySource& source = *declaration().copySource(RefSource::RKD);
     const RefPickResult chosen = PickReferenceDocument(
         this, RefPickRequest{entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source.source,
                              source.columns, source.mode});

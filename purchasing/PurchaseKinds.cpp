@@ -451,6 +451,9 @@ DocumentKindDecl priceCorrection()
     };
     // The batch cell's "..." is the batch picker.
     k.ellipsisFields = {QStringLiteral("SCPH")};
+    // 参考: an approved stock-in's lines, its batches and receipt batches with them.
+    k.copySources = {{RefSource::RKD, db::Name("RKD_MX"), db::Name("SL"), RefPickMode::Plain, true, false, false,
+                      headerColumns(QStringLiteral("入库人"), false)}};
     // No quantity moves: the stock ledger lists no row of it.
     k.billEntry = QStringLiteral("CJD_ZB,采购冲价单");
     k.windowClass = QStringLiteral("TFormCG_CJD");

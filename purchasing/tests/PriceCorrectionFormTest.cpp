@@ -120,6 +120,10 @@ TEST(PriceCorrectionKind, Declaration)
     EXPECT_EQ(k.printTotal, "YJS");
     EXPECT_EQ(k.subtotalColumn, "JE");
     EXPECT_EQ(k.posts, "库管岗");
+    const CopySource* stockIn = k.copySource(RefSource::RKD);
+    ASSERT_NE(stockIn, nullptr);
+    EXPECT_EQ(stockIn->mode, RefPickMode::Plain) << "the stock-in's YY untouched";
+    EXPECT_EQ(stockIn->quantityColumn.text(), "SL") << "the received quantity";
     QStringList order, blue;
     for (const DocColumn& c : k.columns) {
         order << c.field;
