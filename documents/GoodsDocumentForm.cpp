@@ -268,7 +268,7 @@ void TGoodsDocumentForm::fillLinesWarehouse(const QString& stockDept)
             continue;
         for (const char* column : {"CKBM", "CKMC", "HWBH"}) {
             const QString c = QString::fromLatin1(column);
-            if (shownText(lines.value(r, c)) != shownText(rows[r].value(c)))
+            if (lines.columnIndex(c) >= 0 && shownText(lines.value(r, c)) != shownText(rows[r].value(c)))
                 lines.setValue(r, c, rows[r].value(c));
         }
     }
@@ -1308,7 +1308,8 @@ bool TGoodsDocumentForm::stockedLineFieldChanged(int row, const QString& field)
 {
     if (field == QLatin1String("CKMC")) {
         warehouseWritten(row);
-        if (doc_->calcEnabled)
+        // A kind without shelf locations (the price correction) keeps none.
+        if (doc_->calcEnabled && doc_->lines().columnIndex(QStringLiteral("HWBH")) >= 0)
             doc_->lines().setValue(row, QStringLiteral("HWBH"), GetLineLocation(row, QString(), 3));
         return true;
     }

@@ -9,6 +9,9 @@
 #pragma once
 
 #include "GoodsDocument.h"
+#include "PurchaseReturnLines.h"
+
+#include <optional>
 
 class QWidget;
 
@@ -24,5 +27,32 @@ void CalcPriceCorrectionTotals(GoodsDocument& document, QWidget* owner);
 
 // Both as the kind's line calculation and totals.
 void UsePriceCorrectionLines(DocKind& kind);
+
+// The batches of a line come from the stock rows as the purchase return takes them (its batch
+// choice, typed batch and split, PurchaseReturnLines.h); what a correction line takes of a row is
+// its own: the batch's cost as both its old cost and its new price, so DJ and JE start at 0 until
+// a new price is typed. Each routine writes with the guard off, then recomputes the lines it wrote
+// by the rule above; the totals are the caller's.
+
+// A line whose medicine columns were just written: the batch's SCPH, RKPH, SCRQ, YXQZ, YJ = XJ =
+// its CBJJ, SL = its KYSL and its warehouse; without a row all of these empty and 0. A line whose
+// row gave no warehouse takes the department's, else the storage condition's, else the last one.
+void FillPriceCorrectionLine(const OutgoingLines& ctx, GoodsDocument& doc, int row, const QString& storageCondition,
+                             const std::optional<OutgoingBatch>& batch);
+
+// A batch chosen in the picker or typed onto the line: SCPH, RKPH, the dates, YJ = XJ = 'cost',
+// SL = 'quantity' and the warehouse of the row; withRow false (a typed batch no stock row has):
+// the typed SCPH stays, the rest empty and 0.
+void PutPriceCorrectionBatch(const OutgoingLines& ctx, GoodsDocument& doc, int row, const OutgoingBatch& batch,
+                             bool withRow, double cost, double quantity);
+
+// A typed quantity spread over the candidates (OpenOutgoingBatches' rows) as the return spreads
+// it: each share takes its row's batch, dates, warehouse and cost CBJJ as YJ and keeps the line's
+// new price XJ; the rest the stock does not cover goes on one more line at the medicine's JJ, in
+// the department's (or the storage condition's, else the last) warehouse, its batch cleared
+// unless negative stock is allowed. Returns the lines written, the typed one first; nothing for
+// a quantity of 0 or below.
+QList<int> SplitPriceCorrectionQuantity(const OutgoingLines& ctx, GoodsDocument& doc, int row, double quantity,
+                                        const QList<OutgoingBatch>& candidates, const OutgoingMedicine& medicine);
 
 }  // namespace purchasing

@@ -1,7 +1,10 @@
 #include "PurchaseKinds.h"
 
 #include "Acceptance.h"
+#include "PriceCorrectionLines.h"
+#include "PriceCorrectionPosting.h"
 #include "PurchaseOrder.h"
+#include "PurchaseReturnLines.h"
 
 #include "db/RowSet.h"
 #include "ui/BLL_2.h"
@@ -400,6 +403,66 @@ DocumentKindDecl purchaseReturn()
     k.review.reviewView = true;
     return k;
 }
+
+// The price correction: batches in stock re-valued, no quantity moved. Its settlement lines; no
+// trace codes, no review view. The line rule and totals are its own (DJ = YJ − XJ, JE = SL × DJ),
+// the save's checks the return's (a stocked line needs a warehouse and a quantity, a batch-managed
+// one its batch); the posting (UsePriceCorrectionRules) needs the login's settings.
+DocumentKindDecl priceCorrection()
+{
+    DocumentKindDecl k;
+    k.K = QStringLiteral("CJD");
+    k.caption = QStringLiteral("采购冲价单");
+    k.headerTable = db::Name("CJD_ZB");
+    k.linesTable = db::Name("CJD_MX");
+    DocSideTable settlement{db::Name("CJD_JS"), db::Name("XH"), {}, {}};
+    // The header's amounts rewrite them: their changes alone ask nothing at closing.
+    settlement.askedOnClose = false;
+    k.sides = {settlement};
+    k.recheckState = true;
+    // The line check judges the quantity: a negative one passes, a line not kept in stock needs none.
+    k.positiveQuantity = false;
+    k.quantityName = QStringLiteral("SL");
+    k.buyerLabel = QStringLiteral("经办人");
+    k.posts = QStringLiteral("库管岗");
+    k.printTotal = QStringLiteral("YJS");
+    k.subtotalColumn = QStringLiteral("JE");
+    k.columns = {
+        {"NB", "序号", true, false},
+        {"YPBM", "药品编码", true, true},
+        {"YPTM", "药品条码", true, false},
+        {"YPMC", "药品名称", true, false},
+        {"YPGG", "规格", true, false},
+        {"JXMC", "剂型", true, false},
+        {"CDMC", "产地", true, false},
+        {"SCCJ", "生产厂家", true, false},
+        {"PZWH", "批准文号", false, false},
+        {"SCPH", "生产批号", true, true},
+        {"SCRQ", "生产日期", true, false},
+        {"YXQZ", "有效期至", true, false},
+        {"JLDW", "单位", true, false},
+        {"SL", "数量", true, true},
+        {"YJ", "原价", true, true},
+        {"XJ", "现价", true, true},
+        {"DJ", "差价", true, true},
+        {"JE", "差额", true, true},
+        {"CKBM", "仓库编码", false, false},
+        {"CKMC", "仓库名称", false, false},
+    };
+    // The batch cell's "..." is the batch picker.
+    k.ellipsisFields = {QStringLiteral("SCPH")};
+    // 参考: an approved stock-in's lines, its batches and receipt batches with them.
+    k.copySources = {{RefSource::RKD, db::Name("RKD_MX"), db::Name("SL"), RefPickMode::Plain, true, false, false,
+                      headerColumns(QStringLiteral("入库人"), false)}};
+    // No quantity moves: the stock ledger lists no row of it.
+    k.billEntry = QStringLiteral("CJD_ZB,采购冲价单");
+    k.windowClass = QStringLiteral("TFormCG_CJD");
+    UsePriceCorrectionLines(k);
+    UsePurchaseReturnChecks(k, ReturnChecks{});
+    k.unapprovalRules = PriceCorrectionUnapprovalRules();
+    k.unapprovalRulesInPosting = true;
+    return k;
+}
 }  // namespace
 
 QString MissingReceiptLineItem(const RowSet& lines, int row)
@@ -461,10 +524,16 @@ const DocumentKindDecl& PurchaseReturnKind()
     return k;
 }
 
+const DocumentKindDecl& PriceCorrectionKind()
+{
+    static const DocumentKindDecl& k = DocumentKinds::Register(priceCorrection());
+    return k;
+}
+
 QList<const DocumentKindDecl*> PurchaseKinds()
 {
-    return {&OrderDocumentKind(), &ReceiptKind(), &AcceptanceKind(), &StockInKind(), &OpeningStockKind(),
-            &PurchaseReturnKind()};
+    return {&OrderDocumentKind(), &ReceiptKind(),       &AcceptanceKind(),     &StockInKind(),
+            &OpeningStockKind(),  &PurchaseReturnKind(), &PriceCorrectionKind()};
 }
 
 }  // namespace purchasing

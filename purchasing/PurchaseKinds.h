@@ -1,6 +1,6 @@
 // The declarations of purchasing's document kinds, each written once in PurchaseKinds.cpp: the
 // purchase order (DHD), the receipt (SHD), the acceptance (YSD), the stock-in (RKD), the opening
-// stock (QCKCD) and the purchase return (THD). Each is registered with DocumentKinds on first
+// stock (QCKCD), the purchase return (THD) and the price correction (CJD). Each is registered with DocumentKinds on first
 // use; the windows, the rules and the window registry's openers read them.
 #pragma once
 
@@ -33,6 +33,10 @@ const DocumentKindDecl& OpeningStockKind();
 // The purchase return: settlement lines and outgoing trace codes, reviewed in the approval
 // centre; its checks (UsePurchaseReturnChecks) need the window's review state.
 const DocumentKindDecl& PurchaseReturnKind();
+// The price correction: settlement lines, its line rule and totals, the return's save checks and
+// the unapproval's refusals (booked, settled), also inside the posting; its posting
+// (UsePriceCorrectionRules) needs the login's settings.
+const DocumentKindDecl& PriceCorrectionKind();
 // Every kind above, registered.
 QList<const DocumentKindDecl*> PurchaseKinds();
 

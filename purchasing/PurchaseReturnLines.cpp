@@ -60,6 +60,18 @@ void putStockRow(const OutgoingLines& ctx, RowSet& lines, int row, const Outgoin
 
 }  // namespace
 
+void OutgoingWarehouse(const OutgoingLines& ctx, const QString& storageCondition, QString& code, QString& name)
+{
+    code = ctx.deptWarehouse;
+    name = ctx.deptWarehouseName;
+    if (code.isEmpty() && !ctx.stockDept.isEmpty())
+        GetDefaultWarehouse(ctx.dm, code, name, ctx.stockDept, storageCondition);
+    if (code.isEmpty()) {
+        code = ctx.lastWarehouse;
+        name = ctx.lastWarehouseName;
+    }
+}
+
 OutgoingMedicine ReadOutgoingMedicine(db::Connection& c, const QString& drug)
 {
     OutgoingMedicine m;
@@ -158,16 +170,8 @@ void FillOutgoingLine(const OutgoingLines& ctx, GoodsDocument& doc, int row, con
     put(lines, row, QStringLiteral("YXQZ"), b.YXQZ);
     put(lines, row, QStringLiteral("HWBH"), b.HWBH);
     QString code = b.CKBM, name = b.CKMC;
-    if (code.isEmpty()) {
-        code = ctx.deptWarehouse;
-        name = ctx.deptWarehouseName;
-    }
-    if (code.isEmpty() && !ctx.stockDept.isEmpty())
-        GetDefaultWarehouse(ctx.dm, code, name, ctx.stockDept, text(drug.value(d, QStringLiteral("CCTJ"))));
-    if (code.isEmpty()) {
-        code = ctx.lastWarehouse;
-        name = ctx.lastWarehouseName;
-    }
+    if (code.isEmpty())
+        OutgoingWarehouse(ctx, text(drug.value(d, QStringLiteral("CCTJ"))), code, name);
     put(lines, row, QStringLiteral("CKBM"), code);
     put(lines, row, QStringLiteral("CKMC"), name);
     if (b.HWBH.isEmpty())

@@ -53,6 +53,10 @@ struct OutgoingLines {
     QWidget* owner = nullptr;    // of the calculators' overflow messages
 };
 
+// The warehouse of a line whose batch names none: the department's single one, else the one of
+// the medicine's storage condition, else the last one written to a line.
+void OutgoingWarehouse(const OutgoingLines& ctx, const QString& storageCondition, QString& code, QString& name);
+
 // The medicine columns a split's shortfall line reads (BM_YP).
 struct OutgoingMedicine {
     double JJ = 0;

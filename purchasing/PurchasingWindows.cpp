@@ -1,5 +1,6 @@
 #include "PurchasingWindows.h"
 
+#include "CG_CJDForm.h"
 #include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
 #include "CG_YSDForm.h"
@@ -31,6 +32,8 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormQC_KCD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_THD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_THD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG_CJD"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_CJD(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_THD"), [](QWidget* owner, const QString& id) {
         return purchasing::TFormCG_THD::CreateForCheck(owner, *FormDM, id);
     });

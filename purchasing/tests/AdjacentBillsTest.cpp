@@ -93,8 +93,8 @@ TEST_P(AdjacentBillsTest, OpenBillFormOpensOneWindowPerKindUnderTheMenuRight)
     EXPECT_EQ(prompter.texts(), QStringList({"审核通过成功！"}));
     EXPECT_EQ(db::scalar(conn(), "select SH from DHD_ZB where ID='A2'").toString(), "T");
 
-    // Kinds nobody registered, and empty keys, open nothing.
-    WindowRegistry::OpenBillForm("CJD", "A1", 0);
+    // A kind whose window this program never registers (a sales one), and empty keys, open nothing.
+    WindowRegistry::OpenBillForm("XDD", "A1", 0);
     WindowRegistry::OpenBillForm("", "A1", 0);
     WindowRegistry::OpenBillForm("DHD", "", 0);
     EXPECT_EQ(dm->ChildWindows().size(), 1);

@@ -1,5 +1,6 @@
 #include "PriceCorrectionLines.h"
 #include "PriceCorrectionPosting.h"
+#include "PurchaseKinds.h"
 #include "StockPosting.h"
 
 #include "DataModuleTest.h"
@@ -50,24 +51,11 @@ protected:
         rules = MakePriceCorrectionRules(dm->Settings);
     }
 
-    // The kind as its declaration will give it: tables, the line rule, the approval's rules
-    // (without the document's own look at the unapproval's refusals: the posting's alone).
+    // The kind as its declaration gives it, with the approval's rules (without the document's own
+    // look at the unapproval's refusals: the posting's alone).
     DocKind kind(bool withRules = true)
     {
-        DocKind k;
-        k.K = "CJD";
-        k.caption = "采购冲价单";
-        k.headerTable = db::Name("CJD_ZB");
-        k.linesTable = db::Name("CJD_MX");
-        k.sides = {DocSideTable{db::Name("CJD_JS"), db::Name("XH")}};
-        k.recheckState = true;
-        k.positiveQuantity = false;
-        k.quantityName = "SL";
-        k.buyerLabel = "经办人";
-        k.posts = "库管岗";
-        k.printTotal = "YJS";
-        k.subtotalColumn = "JE";
-        UsePriceCorrectionLines(k);
+        DocKind k = PriceCorrectionKind();
         UsePriceCorrectionRules(k, rules);
         if (!withRules)
             k.unapprovalRules.clear();
@@ -110,6 +98,11 @@ protected:
                      {{"id", id}, {"nb", i + 1}, {"yp", l.ypbm}, {"cb", l.cb}, {"rk", l.rkph}, {"sl", l.sl},
                       {"yj", l.yj}, {"xj", l.xj}, {"dj", l.yj - l.xj}, {"je", l.sl * (l.yj - l.xj)}});
         }
+        // Saved once as the window saves it, so what its checks derive (the due date, the
+        // summary) is stored and a later save of it changes nothing.
+        auto d = document();
+        ASSERT_EQ(d->Load(id), GoodsDocument::LoadResult::Loaded);
+        ASSERT_TRUE(d->Save(DocSaveMode::Print, nullptr).ok) << prompter.texts().join('|').toStdString();
     }
     // Every stock row (medicine/batch/receipt batch: KCSL/KYSL/KCJE/CBJJ) and the supplier
     // (YINSYE/WLYE).

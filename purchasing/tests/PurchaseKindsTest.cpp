@@ -21,7 +21,7 @@ using namespace purchasing;
 // kinds (core) cannot see the declarations, so they are compared here.
 TEST(PurchaseKindsTest, DeclarationsAgreeWithTheBillOpenerAndTheLedger)
 {
-    ASSERT_EQ(PurchaseKinds().size(), 6);
+    ASSERT_EQ(PurchaseKinds().size(), 7);
     for (const DocumentKindDecl* k : PurchaseKinds()) {
         SCOPED_TRACE(k->K.toStdString());
         EXPECT_EQ(DocumentKinds::Find(k->K), k) << "registered under its code";

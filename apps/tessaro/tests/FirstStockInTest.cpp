@@ -2,6 +2,7 @@
 // code tables filled through their windows (every window left open), then the stock-in.
 #include "TreeNodes.h"
 #include "ChoiceSCCJForm.h"
+#include "CX_CKDJForm.h"
 #include "MasterDataWindows.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
@@ -10,6 +11,7 @@
 #include "PickerWindows.h"
 #include "Warehouses.h"
 
+#include "CG_CJDForm.h"
 #include "CG_DHDForm.h"
 #include "CG_DHD_ReferForm.h"
 #include "CG_RKDForm.h"
@@ -494,7 +496,98 @@ TEST_P(FirstStockInTest, ThenAReturnSendsPartOfItBack)
     EXPECT_TRUE(w->document().approved());
     w->close();
     dm->MainForm = nullptr;
-    for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_YSD", "TFormQC_KCD"}) {
+    for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_CJD", "TFormCG_YSD",
+                          "TFormQC_KCD"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
+}
+
+// Then the supplier lowers its price of that delivery: a price correction opened from the back
+// office's menu, filled from the stock-in by keys (参考), the new price typed, approved by its key:
+// the batch keeps its quantity, its value and average cost fall, the supplier owes the difference.
+TEST_P(FirstStockInTest, ThenAPriceCorrectionRevaluesItsBatch)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    const QString stockIn = db::scalar(conn(), "SELECT ID FROM RKD_ZB WHERE SH='T'").toString();
+    const QString supplier = db::scalar(conn(), "SELECT DWBM FROM RKD_ZB WHERE SH='T'").toString();
+    RegisterPurchasingWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("CG_CJD")->isEnabled());
+    main.RunCommand("CG_CJD");
+    purchasing::TFormCG_CJD* w = nullptr;
+    for (QWidget* child : dm->ChildWindows())
+        if (auto* r = qobject_cast<purchasing::TFormCG_CJD*>(child))
+            w = r;
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购冲价单"));
+    QWidget* top = w->window();
+    top->show();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+
+    prompter.clear();
+    w->tbADD->trigger();
+    ASSERT_TRUE(w->document().isOpen());
+    w->Edit_DWBM->setFocus();
+    QTest::keyClicks(w->Edit_DWBM, supplier);
+    QTest::keyClick(w->Edit_DWBM, Qt::Key_Return);
+    EXPECT_EQ(w->document().headerValue("DWBM").toString(), supplier) << prompter.texts().join("|").toStdString();
+    w->cbBM->setCurrentIndex(w->cbBM->findData("01"));
+    ASSERT_GE(w->cbBM->currentIndex(), 0);
+    w->cbBMChange();
+    w->cbJSFS->setCurrentIndex(w->cbJSFS->findData("1"));
+    w->SettlementMethodChosen();
+    // 参考 by its key; the picker lists the approved stock-in and takes it.
+    bool picked = false;
+    testkit::onNextModal([&](QWidget* dialog) {
+        auto* ref = qobject_cast<TFormCX_CKDJ*>(dialog);
+        ASSERT_NE(ref, nullptr);
+        // The stock-in was made today, after the session's day the list starts at.
+        ref->DateTimePicker1->setDate(QDate(2000, 1, 1));
+        ref->DateTimePicker2->setDate(QDate::currentDate().addDays(1));
+        ref->tbHZ->click();
+        auto* list = dialog->findChild<QTableView*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->model()->rowCount(), 0);
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        ref->tbChoiceClick();
+        picked = true;
+    });
+    QTest::keyClick(w, Qt::Key_K, Qt::AltModifier);
+    EXPECT_TRUE(picked);
+    RowSet& lines = w->document().lines();
+    ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lines.value(0, "YPBM").toString(), medicine);
+    EXPECT_DOUBLE_EQ(lines.value(0, "YJ").toDouble(), 12.5) << "the stock-in's price";
+    EXPECT_DOUBLE_EQ(lines.value(0, "SL").toDouble(), 10);
+    type(w->grid(), lines, 0, "XJ", "12");
+    EXPECT_DOUBLE_EQ(lines.value(0, "JE").toDouble(), 5);
+
+    ASSERT_TRUE(w->btOK->isEnabled());
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+    const QString id = w->document().currentId();
+    EXPECT_EQ(db::scalar(conn(), "SELECT SH FROM CJD_ZB WHERE ID=:id", {{"id", id}}).toString(), "T")
+        << prompter.texts().join("|").toStdString();
+    db::Query q(conn(), "SELECT KCSL, KCJE, CBJJ FROM KC_KCDTB WHERE YPBM=:y");
+    q.bind("y", medicine).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 120);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 12);
+    EXPECT_FALSE(q.next()) << "the stock-in's own batch row, no other";
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT YINSYE FROM BM_WLDW WHERE BM=:s", {{"s", supplier}}).toDouble(), 5);
+    EXPECT_EQ(db::scalar(conn(), "SELECT ID FROM RKD_ZB WHERE SH='T'").toString(), stockIn);
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_CJD", "TFormCG_YSD",
+                          "TFormQC_KCD"}) {
         WindowRegistry::Unregister(c);
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
