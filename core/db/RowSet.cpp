@@ -1198,23 +1198,34 @@ void RowSet::writeEachInsert(const QVector<int>& rows, QVector<Written>& written
         for (std::size_t j = 0; dense && j < made.size(); ++j)
             at[std::size_t(made[j].second - low)] = int(j);
         std::vector<std::optional<Cells>> stored(made.size());
+        // The cells as stored, made once: set one by one, each default learned would copy the row.
+        QVector<QVariant> values;
         const auto take = [&](db::Query& q, std::size_t j) {
-            Cells cells = rows_[made[j].first].current;
+            const Cells& given = rows_[made[j].first].current;
+            bool changed = false;
             for (int k = 0; k < stored_.size(); ++k) {
                 const int i = stored_[k];
                 // A date-time comes back as a value of its own type, whatever was given; one given
-                // as that very value stays (setting it would copy the row's cells).
+                // as that very value stays.
+                QVariant back;
                 if (columns_[i].LX != QLatin1String("datetime")) {
-                    if (storedAsGiven(q, k + 1, cells[i]))
+                    if (storedAsGiven(q, k + 1, given[i]))
                         continue;
-                    cells.set(i, fromDatabase(i, q.value(k + 1)));
-                    continue;
+                    back = fromDatabase(i, q.value(k + 1));
+                } else {
+                    back = fromDatabase(i, q.value(k + 1));
+                    if (sameDateTime(back, given[i]))
+                        continue;
                 }
-                const QVariant back = fromDatabase(i, q.value(k + 1));
-                if (!sameDateTime(back, cells[i]))
-                    cells.set(i, back);
+                if (!changed) {
+                    values.resize(given.size());
+                    for (int c = 0; c < given.size(); ++c)
+                        values[c] = given[c];
+                    changed = true;
+                }
+                values[i] = std::move(back);
             }
-            stored[j] = std::move(cells);
+            stored[j] = changed ? Cells(&nulls_, values) : given;
         };
         if (dense) {
             db::Query q(c_, QStringLiteral("SELECT rowid,") + back + QStringLiteral(" FROM ") + t +
