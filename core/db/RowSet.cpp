@@ -1353,6 +1353,11 @@ void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Writte
 
 void RowSet::checkFit() const
 {
+    // A number column's bound, worked out once rather than per value.
+    QVector<double> bounds(columns_.size(), 0);
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].LX == QLatin1String("numeric") && columns_[i].KD > 0)
+            bounds[i] = std::pow(10.0, columns_[i].KD - columns_[i].XSW);
     for (const Row& r : rows_) {
         if (r.state != State::Inserted && r.state != State::Modified)
             continue;
@@ -1370,7 +1375,7 @@ void RowSet::checkFit() const
                 }
             } else if (c.LX == QLatin1String("numeric")) {
                 const double d = v.toDouble();
-                if (!std::isfinite(d) || (c.KD > 0 && std::abs(d) >= std::pow(10.0, c.KD - c.XSW)))
+                if (!std::isfinite(d) || (c.KD > 0 && std::abs(d) >= bounds[i]))
                     throw ValueOutOfRange(QStringLiteral("[%1]的值[%2]超出允许范围！")
                                               .arg(caption, QString::number(d, 'f', std::max(0, c.XSW))));
             } else if (c.LX == QLatin1String("datetime")) {
