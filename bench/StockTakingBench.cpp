@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <map>
 #include <string>
@@ -511,17 +512,22 @@ void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
     Module m(*set);
     const inventory::StockTakingScope scope = inventory::MakeStockTakingScope(m.dm, "D1", "K1", "CBJJ");
     double approving = 0, unapproving = 0, posted[4] = {};
+    // This process's CPU time beside the wall time: on a loaded machine the rest is waiting (for
+    // a core, for the disk's flush, for the server).
+    double approvingCpu = 0, unapprovingCpu = 0;
     int n = 0;
     for (auto _ : state) {
         const QString id = QStringLiteral("W%1").arg(n);
         auto d = newDocument(m.dm, id);
         inventory::GenerateFromPreparationList(*d, scope);
+        const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
         if (!d->Approve(nullptr).ok) {
             state.SkipWithError(("approval failed: " + m.answers.last).toStdString().c_str());
             return;
         }
         const auto approved = std::chrono::steady_clock::now();
+        const std::clock_t cpuApproved = std::clock();
         GoodsDocument back(MakeDocumentContext(m.dm, nullptr), stockTaking(m.dm));
         back.Load(id);
         if (!back.Unapprove(nullptr).ok) {
@@ -529,6 +535,9 @@ void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
             return;
         }
         const auto end = std::chrono::steady_clock::now();
+        const std::clock_t cpuEnd = std::clock();
+        approvingCpu += double(cpuApproved - cpuStart) / CLOCKS_PER_SEC;
+        unapprovingCpu += double(cpuEnd - cpuApproved) / CLOCKS_PER_SEC;
         approving += std::chrono::duration<double>(approved - start).count();
         unapproving += std::chrono::duration<double>(end - approved).count();
         try {
@@ -550,6 +559,8 @@ void BM_ApproveWhole(benchmark::State& state, db::Kind kind)
     }
     state.counters["approve_s"] = approving / n;
     state.counters["unapprove_s"] = unapproving / n;
+    state.counters["approve_cpu_s"] = approvingCpu / n;
+    state.counters["unapprove_cpu_s"] = unapprovingCpu / n;
     state.counters["posting_approve_s"] = posted[0] / n;
     state.counters["posting_unapprove_s"] = posted[1] / n;
     state.counters["reference_approve_s"] = posted[2] / n;

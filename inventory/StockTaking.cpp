@@ -110,30 +110,32 @@ void copyMedicine(Setter& lines, int row, const RowSet& from, int at, bool fromM
         lines.set(row, QString::fromLatin1(to), from.value(at, QString::fromLatin1(fromMedicine ? of : to)));
 }
 
-bool selected(const RowSet& lines, int r) { return text(lines.value(r, QStringLiteral("FLAG"))) == QLatin1String("T"); }
+// flag: the lines' FLAG column, found once (a lookup by name walks the columns).
+bool selected(const RowSet& lines, int flag, int r) { return text(lines.value(r, flag)) == QLatin1String("T"); }
 
 // The lines not selected go. A row goes in time of the whole set, so many of them (a book stock
 // counted in a few places) go at once: the selected lines first, the rest taken off the end, then
 // the lines back in their order.
 void dropUnselected(RowSet& lines)
 {
+    const int flag = lines.columnIndex(QStringLiteral("FLAG"));
     int unselected = 0;
     for (int r = 0; r < lines.count(); ++r)
-        unselected += !selected(lines, r);
+        unselected += !selected(lines, flag, r);
     if (unselected == 0)
         return;
     if (unselected <= 200) {
         for (int r = lines.count() - 1; r >= 0; --r)
-            if (!selected(lines, r))
+            if (!selected(lines, flag, r))
                 lines.Remove(r);
         return;
     }
     for (int r = 0; r < lines.count(); ++r)
-        if (!selected(lines, r) && text(lines.value(r, QStringLiteral("FLAG"))) != QLatin1String("F"))
+        if (!selected(lines, flag, r) && text(lines.value(r, flag)) != QLatin1String("F"))
             lines.setValue(r, QStringLiteral("FLAG"), QStringLiteral("F"));
     lines.Sort(QStringLiteral("FLAG"), Qt::DescendingOrder);
     int first = 0;
-    while (first < lines.count() && selected(lines, first))
+    while (first < lines.count() && selected(lines, flag, first))
         ++first;
     lines.RemoveFrom(first);
     lines.Sort(QStringLiteral("NB"), Qt::AscendingOrder);
@@ -214,11 +216,16 @@ StockTakingRules MakeStockTakingRules(const SystemSettings& s)
 StockTakingTotals SelectedTotals(const RowSet& lines)
 {
     StockTakingTotals t;
+    // Each column found once: a lookup by name walks the columns.
+    const int flag = lines.columnIndex(QStringLiteral("FLAG")), sl = lines.columnIndex(QStringLiteral("SL")),
+              je = lines.columnIndex(QStringLiteral("JE"));
+    if (flag < 0)
+        return t;
     for (int r = 0; r < lines.count(); ++r) {
-        if (text(lines.value(r, QStringLiteral("FLAG"))) != QLatin1String("T"))
+        if (text(lines.value(r, flag)) != QLatin1String("T"))
             continue;
-        t.SL += lines.value(r, QStringLiteral("SL")).toDouble();
-        t.JE += lines.value(r, QStringLiteral("JE")).toDouble();
+        t.SL += lines.value(r, sl).toDouble();
+        t.JE += lines.value(r, je).toDouble();
     }
     return t;
 }

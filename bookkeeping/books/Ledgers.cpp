@@ -2,6 +2,8 @@
 
 #include "db/Db.h"
 
+#include <QHash>
+
 #include <functional>
 #include <map>
 
@@ -31,6 +33,71 @@ TrialRow trialRow(const QString& code, const QString& name, const QString& direc
     r.name = name;
     r.direction = direction;
     return r;
+}
+
+// The approved lines of the days d1..d2 summed per level-1 code in cents, each line rounded on its
+// own, then named from the chart (a code the chart lacks, or no code, counts nowhere), as the
+// server's grouped statement gives them. SQLite would sort every line to group them; its one
+// pass over the vouchers and their lines is added up here instead.
+void SummedLines(db::Connection& c, const QDate& d1, const QDate& d2,
+                 const std::function<void(const QString&, const QString&, const QString&, qint64, qint64)>& take)
+{
+    struct Sums {
+        qint64 debit = 0, credit = 0;
+    };
+    QHash<QByteArray, Sums> sums;  // by the code's bytes as stored
+    {
+        db::Query q(c, QStringLiteral("select M.KM1BM, CAST(ROUND(M.JFJE*100) AS integer), CAST(ROUND(M.DFJE*100) AS "
+                                      "integer) from JZPZ_ZB Z join JZPZ_MX M on M.ID=Z.ID where Z.SH=:sh and "
+                                      "Z.RQ>=:d1 and Z.RQ<:d2"));
+        q.bind(QStringLiteral("sh"), QStringLiteral("T"))
+            .bind(QStringLiteral("d1"), dayStart(d1))
+            .bind(QStringLiteral("d2"), dayStart(d2.addDays(1)))
+            .exec();
+        db::Cell code, debit, credit;
+        const auto cents = [](const db::Cell& cell) {
+            switch (cell.kind) {
+            case db::Cell::Int:
+            case db::Cell::LongLong:
+                return cell.integer;
+            case db::Cell::Double:
+                return qint64(cell.real);
+            default:
+                return qint64(0);
+            }
+        };
+        while (q.next()) {
+            q.read(0, code);
+            if (code.kind == db::Cell::Null)
+                continue;
+            Sums* s;
+            if (code.kind == db::Cell::Text) {
+                // Looked up in place; the code's bytes are copied only when it is new.
+                auto it = sums.find(QByteArray::fromRawData(code.data, code.size));
+                if (it == sums.end())
+                    it = sums.insert(QByteArray(code.data, code.size), Sums{});
+                s = &*it;
+            } else {
+                s = &sums[q.value(0).toString().toUtf8()];
+            }
+            q.read(1, debit);
+            q.read(2, credit);
+            s->debit += cents(debit);
+            s->credit += cents(credit);
+        }
+    }
+    if (sums.isEmpty())
+        return;
+    // The chart row of each code summed (compared byte by byte, as the join compares them).
+    db::Query k(c, QStringLiteral("select BM, MC, FX from BM_KM"));
+    k.exec();
+    while (k.next()) {
+        if (k.value(0).isNull())
+            continue;
+        const auto it = sums.constFind(k.value(0).toString().toUtf8());
+        if (it != sums.constEnd())
+            take(text(k.value(0)), text(k.value(1)), text(k.value(2)), it->debit, it->credit);
+    }
 }
 
 }  // namespace
@@ -104,6 +171,17 @@ QList<TrialRow> TrialBalance(db::Connection& c, const QDate& from, const QDate& 
     const auto grouped = [&](const QDate& d1, const QDate& d2, const std::function<void(TrialRow&, qint64, qint64)>& take) {
         if (d2 < d1)
             return;
+        const auto named = [&](const QString& code, const QString& name, const QString& direction) -> TrialRow& {
+            auto it = rows.find(code);
+            if (it == rows.end())
+                it = rows.emplace(code, trialRow(code, name, direction)).first;
+            return it->second;
+        };
+        if (c.kind() == db::Kind::SQLite) {
+            SummedLines(c, d1, d2, [&](const QString& code, const QString& name, const QString& direction, qint64 d,
+                                       qint64 cr) { take(named(code, name, direction), d, cr); });
+            return;
+        }
         // Summed per level-1 code first, then named from the chart: the chart is met once per code.
         db::Query q(c, QStringLiteral("select K.BM, K.MC, K.FX, S.D, S.C from (select M.KM1BM as KM, "
                                       "CAST(COALESCE(SUM(ROUND(M.JFJE*100)),0) AS bigint) as D, "
@@ -114,13 +192,9 @@ QList<TrialRow> TrialBalance(db::Connection& c, const QDate& from, const QDate& 
             .bind(QStringLiteral("d1"), dayStart(d1))
             .bind(QStringLiteral("d2"), dayStart(d2.addDays(1)))
             .exec();
-        while (q.next()) {
-            const QString code = text(q.value(0));
-            auto it = rows.find(code);
-            if (it == rows.end())
-                it = rows.emplace(code, trialRow(code, text(q.value(1)), text(q.value(2)))).first;
-            take(it->second, q.value(3).toLongLong(), q.value(4).toLongLong());
-        }
+        while (q.next())
+            take(named(text(q.value(0)), text(q.value(1)), text(q.value(2))), q.value(3).toLongLong(),
+                 q.value(4).toLongLong());
     };
     grouped(QDate(from.year(), 1, 1), from.addDays(-1), [&](TrialRow& r, qint64 d, qint64 cr) {
         if (debitSide(r))

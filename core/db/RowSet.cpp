@@ -1023,6 +1023,18 @@ bool carriedByArray(const QString& type)
 namespace {
 // The cell as stored is the value given, of the same type: a text as its bytes, a number as such.
 // Most cells of a new row come back so, and need no value built.
+// Both null, or both the same local date-time of the same kind.
+bool sameDateTime(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull() && a.typeId() == b.typeId();
+    if (a.typeId() != QMetaType::QDateTime || b.typeId() != QMetaType::QDateTime)
+        return false;
+    const QDateTime& x = *static_cast<const QDateTime*>(a.constData());
+    const QDateTime& y = *static_cast<const QDateTime*>(b.constData());
+    return x.timeSpec() == y.timeSpec() && x == y;
+}
+
 bool storedAsGiven(db::Query& q, int at, const QVariant& given)
 {
     db::Cell cell;
@@ -1159,21 +1171,102 @@ bool RowSet::writeInsertArrays(const QVector<int>& rows, const QVector<int>& col
 
 void RowSet::writeEachInsert(const QVector<int>& rows, QVector<Written>& written)
 {
-    // As writeRow does it, but a run of rows that fill the same columns builds its two texts once
-    // and keeps its two statements: the text and the statement looked up per row cost more than
-    // the library's insert.
+    // As writeRow does it, but a run of rows that fill the same columns builds its text once and
+    // keeps its statement (the text and the statement looked up per row cost more than the
+    // library's insert), and the rows are read back a thousand at a time by their row ids rather
+    // than one statement each.
     const db::Dialect& d = c_.dialect();
-    QStringList back;
+    QStringList columns;
     for (int i : stored_)
-        back << d.identifier(columns_[i].name);
-    db::Query reread(c_, QStringLiteral("SELECT ") + back.join(u',') + QStringLiteral(" FROM ") + table_.sql(d) +
-                             QStringLiteral(" WHERE rowid=:r"));
+        columns << d.identifier(columns_[i].name);
+    const QString back = columns.join(u',');
+    const QString t = table_.sql(d);
+    std::vector<std::pair<int, qint64>> made;  // the row (its place in rows_) and its row id, in insert order
+    constexpr std::size_t kReadBackRows = 1000;
+    made.reserve(std::min(std::size_t(rows.size()), kReadBackRows));
+    // Reads the rows just inserted back as stored and settles each.
+    const auto readBack = [&] {
+        qint64 low = made.front().second, high = low;
+        for (const auto& m : made) {
+            low = std::min(low, m.second);
+            high = std::max(high, m.second);
+        }
+        // The ids a write transaction hands out one after another are dense; a scattered few (ids
+        // given by the rows themselves) are read one by one instead of over their whole range.
+        const bool dense = high - low < 2 * qint64(made.size());
+        std::vector<int> at(dense ? std::size_t(high - low + 1) : 0, -1);  // row id - low -> place in made
+        for (std::size_t j = 0; dense && j < made.size(); ++j)
+            at[std::size_t(made[j].second - low)] = int(j);
+        std::vector<std::optional<Cells>> stored(made.size());
+        // The cells as stored, made once: set one by one, each default learned would copy the row.
+        QVector<QVariant> values;
+        const auto take = [&](db::Query& q, std::size_t j) {
+            const Cells& given = rows_[made[j].first].current;
+            bool changed = false;
+            for (int k = 0; k < stored_.size(); ++k) {
+                const int i = stored_[k];
+                // A date-time comes back as a value of its own type, whatever was given; one given
+                // as that very value stays.
+                QVariant back;
+                if (columns_[i].LX != QLatin1String("datetime")) {
+                    if (storedAsGiven(q, k + 1, given[i]))
+                        continue;
+                    back = fromDatabase(i, q.value(k + 1));
+                } else {
+                    back = fromDatabase(i, q.value(k + 1));
+                    if (sameDateTime(back, given[i]))
+                        continue;
+                }
+                if (!changed) {
+                    values.resize(given.size());
+                    for (int c = 0; c < given.size(); ++c)
+                        values[c] = given[c];
+                    changed = true;
+                }
+                values[i] = std::move(back);
+            }
+            stored[j] = changed ? Cells(&nulls_, values) : given;
+        };
+        if (dense) {
+            db::Query q(c_, QStringLiteral("SELECT rowid,") + back + QStringLiteral(" FROM ") + t +
+                                QStringLiteral(" WHERE rowid>=:low AND rowid<=:high"));
+            q.bind(QStringLiteral("low"), low).bind(QStringLiteral("high"), high).exec();
+            while (q.next()) {
+                const qint64 id = q.value(0).toLongLong();
+                if (id >= low && id <= high && at[std::size_t(id - low)] >= 0)
+                    take(q, std::size_t(at[std::size_t(id - low)]));
+            }
+        } else {
+            db::Query q(c_, QStringLiteral("SELECT rowid,") + back + QStringLiteral(" FROM ") + t +
+                                QStringLiteral(" WHERE rowid=:r"));
+            for (std::size_t j = 0; j < made.size(); ++j) {
+                q.bind(QStringLiteral("r"), made[j].second).exec();
+                if (q.next())
+                    take(q, j);
+            }
+        }
+        for (std::size_t j = 0; j < made.size(); ++j) {
+            if (!stored[j])
+                throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
+            Row& r = rows_[made[j].first];
+            const Cells before = r.current;
+            r.current = std::move(*stored[j]);
+            written << Written{r.serial, r.state, r.current, before};
+        }
+    };
+    const auto settleMade = [&] {
+        if (made.empty())
+            return;
+        readBack();
+        made.clear();
+    };
     for (int from = 0; from < rows.size();) {
         const QVector<int> cols = filledColumns(rows_[rows[from]]);
         int to = from + 1;
         while (to < rows.size() && filledColumns(rows_[rows[to]]) == cols)
             ++to;
         if (cols.isEmpty()) {
+            settleMade();
             for (; from < to; ++from)
                 writeRow(rows_[rows[from]], written);
             continue;
@@ -1183,27 +1276,20 @@ void RowSet::writeEachInsert(const QVector<int>& rows, QVector<Written>& written
             names << d.identifier(columns_[i].name);
             values << QStringLiteral(":v%1").arg(i);
         }
-        db::Query insert(c_, QStringLiteral("INSERT INTO ") + table_.sql(d) + QStringLiteral(" (") + names.join(u',') +
+        db::Query insert(c_, QStringLiteral("INSERT INTO ") + t + QStringLiteral(" (") + names.join(u',') +
                                  QStringLiteral(") VALUES (") + values.join(u',') + u')');
         for (; from < to; ++from) {
-            Row& r = rows_[rows[from]];
+            const Row& r = rows_[rows[from]];
             for (qsizetype k = 0; k < cols.size(); ++k)
                 insert.bind(values[k], r.current[cols[k]]);
             insert.exec();
-            reread.bind(QStringLiteral("r"), insert.lastInsertId()).exec();
-            if (!reread.next())
-                throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
-            const Cells before = r.current;
-            for (int k = 0; k < stored_.size(); ++k) {
-                const int i = stored_[k];
-                // A date-time comes back as a value of its own type, whatever was given.
-                if (columns_[i].LX != QLatin1String("datetime") && storedAsGiven(reread, k, r.current[i]))
-                    continue;
-                r.current.set(i, fromDatabase(i, reread.value(k)));
-            }
-            written << Written{r.serial, r.state, r.current, before};
+            made.emplace_back(rows[from], insert.lastInsertId().toLongLong());
+            // Read back while their pages are still in the cache.
+            if (made.size() >= kReadBackRows)
+                settleMade();
         }
     }
+    settleMade();
 }
 
 void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, QVector<Written>& written)
@@ -1267,6 +1353,11 @@ void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Writte
 
 void RowSet::checkFit() const
 {
+    // A number column's bound, worked out once rather than per value.
+    QVector<double> bounds(columns_.size(), 0);
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].LX == QLatin1String("numeric") && columns_[i].KD > 0)
+            bounds[i] = std::pow(10.0, columns_[i].KD - columns_[i].XSW);
     for (const Row& r : rows_) {
         if (r.state != State::Inserted && r.state != State::Modified)
             continue;
@@ -1284,7 +1375,7 @@ void RowSet::checkFit() const
                 }
             } else if (c.LX == QLatin1String("numeric")) {
                 const double d = v.toDouble();
-                if (!std::isfinite(d) || (c.KD > 0 && std::abs(d) >= std::pow(10.0, c.KD - c.XSW)))
+                if (!std::isfinite(d) || (c.KD > 0 && std::abs(d) >= bounds[i]))
                     throw ValueOutOfRange(QStringLiteral("[%1]的值[%2]超出允许范围！")
                                               .arg(caption, QString::number(d, 'f', std::max(0, c.XSW))));
             } else if (c.LX == QLatin1String("datetime")) {

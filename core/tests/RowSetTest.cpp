@@ -713,6 +713,55 @@ TEST_P(RowSetTest, ManyNewRowsAreStoredAsEachRowAloneWouldBe)
     expectAsTheDriver(rs, "SELECT " + columns + " FROM T_NEW ORDER BY ID", kRows, "saved");
 }
 
+// New rows whose keys stand anywhere among the stored ones (one after another, between stored
+// rows, far apart) each learn what the database stored for them, and no stored row is taken for
+// one of them.
+TEST_P(RowSetTest, NewRowsAmongStoredOnesLearnTheirOwnStoredValues)
+{
+    struct Case {
+        const char* name;
+        int storedFrom, storedStep;  // the rows there before the save (none: step 0)
+        int newFrom, newStep;
+    };
+    const Case cases[] = {
+        {"one after another", 0, 0, 1, 1},
+        {"between stored rows", 2, 2, 1, 2},
+        {"far apart", 500, 1000, 1000, 1000},
+    };
+    constexpr int kNew = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute("DROP TABLE IF EXISTS T_KEYS");
+        conn().execute("CREATE TABLE T_KEYS (ID integer NOT NULL PRIMARY KEY, MC varchar(20), SL numeric(16,2) DEFAULT 7)");
+        for (int n = 0; c.storedStep && n < kNew; ++n)
+            db::exec(conn(), "INSERT INTO T_KEYS (ID, MC, SL) VALUES (:id, 'stored', 1)",
+                     {{"id", c.storedFrom + n * c.storedStep}});
+        RowSet rs(conn());
+        rs.Open("SELECT ID, MC, SL FROM T_KEYS ORDER BY ID", {}, "T_KEYS", {"ID"});
+        const int before = rs.count();
+        for (int n = 0; n < kNew; ++n) {
+            const int a = rs.Append();
+            rs.setValue(a, "ID", c.newFrom + n * c.newStep);
+            rs.setValue(a, "MC", QString("new %1").arg(n));
+        }
+        rs.ApplyUpdates();
+        EXPECT_FALSE(rs.HasPendingUpdates());
+        for (int r = 0; r < rs.count(); ++r) {
+            const bool added = r >= before;
+            EXPECT_EQ(rs.value(r, "MC").toString(), added ? QString("new %1").arg(r - before) : QString("stored")) << r;
+            EXPECT_DOUBLE_EQ(rs.value(r, "SL").toDouble(), added ? 7 : 1) << "the default as stored, row " << r;
+        }
+        // Saved again by the keys they have: each row found as read.
+        for (int r = 0; r < rs.count(); ++r)
+            rs.setValue(r, "SL", r + 10);
+        rs.ApplyUpdates();
+        for (int r = 0; r < rs.count(); ++r)
+            EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT SL FROM T_KEYS WHERE ID=:id", {{"id", rs.value(r, "ID")}}).toDouble(),
+                             r + 10)
+                << r;
+    }
+}
+
 // A new row that fails late in a long save (past the first statement's rows) writes nothing of
 // the save; every row stays pending and is saved once mended.
 TEST_P(RowSetTest, AFailingNewRowLateInALongSaveWritesNothing)
