@@ -77,6 +77,7 @@ void TFormCG_CJD::build()
     Edit_PJHM->setMaxLength(30);
     settledTotal_ = QStringLiteral("ZJE");
     wholeDiscountCommand_ = false;
+    refillsLineWarehouses_ = false;
     Edit_BZ->setToolTip(QStringLiteral("Ctrl+Enter 换行"));
 
     // The line bar: the copy of a stock-in.

@@ -580,7 +580,9 @@ void TSettledPurchaseForm::departmentChanged(bool refill, bool clearHandler)
         return;
     LastWarehouse.clear();
     LastWarehouseName.clear();
-    fillLinesWarehouse(stock);
+    // Where a line's warehouse names the very stock row it corrects, a new department keeps it.
+    if (refillsLineWarehouses_)
+        fillLinesWarehouse(stock);
 }
 
 void TSettledPurchaseForm::WholeDiscountChanged()

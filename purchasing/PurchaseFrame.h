@@ -206,6 +206,8 @@ protected:
     // discount (a kind without one leaves the command alone).
     QString settledTotal_ = QStringLiteral("ZHJ");
     bool wholeDiscountCommand_ = true;
+    // A department change refills the lines' warehouses (the price correction keeps them).
+    bool refillsLineWarehouses_ = true;
 };
 
 }  // namespace purchasing

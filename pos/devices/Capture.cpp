@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace capture {
@@ -67,6 +68,9 @@ bool StoreInColumn(const Target& target, const QByteArray& jpeg)
 
 QString ProposedFileName(const Target& target)
 {
+    // A record keeps no column order: its own file name, when it has one, is proposed.
+    if (target.record)
+        return QFileInfo(target.record->value(QStringLiteral("FileName")).toString()).fileName();
     if (!target.rows || target.row < 0 || target.row >= target.rows->count() || target.rows->columns().isEmpty())
         return {};
     return target.rows->value(target.row, 0).toString();
@@ -74,11 +78,17 @@ QString ProposedFileName(const Target& target)
 
 bool StoreAsFile(const Target& target, const QString& path, const QByteArray& jpeg, bool sqliteSet)
 {
-    if (jpeg.isEmpty() || !target.rows || target.row < 0 || target.row >= target.rows->count())
+    const bool toRow = target.rows && target.row >= 0 && target.row < target.rows->count();
+    if (jpeg.isEmpty() || (!toRow && !target.record))
         return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size() || !f.commit())
         return false;
+    if (!toRow) {
+        // The record's owner stores it with the rest of its changes.
+        target.record->insert(QStringLiteral("FileName"), RecordedFileName(path, sqliteSet));
+        return true;
+    }
     target.rows->setValue(target.row, QStringLiteral("FileName"),
                           RecordedFileName(path, sqliteSet));
     target.rows->ApplyUpdates();

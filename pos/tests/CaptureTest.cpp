@@ -228,6 +228,16 @@ TEST_P(CaptureTest, ModeOneSavesAFileAndRecordsItsNameByKindOfSet)
     const QString recorded = db::scalar(conn(), "select FileName from YP_PIC where YPBM='Y7' and XH=1").toString();
     EXPECT_EQ(recorded, GetParam() == db::Kind::SQLite ? QFileInfo(file).absoluteFilePath() : QString("Y7-1.JPG"));
     EXPECT_TRUE(db::scalar(conn(), "select PIC from YP_PIC where YPBM='Y7'").isNull());
+
+    // A record (a document line) gets its file name back the same way; its owner stores it.
+    QVariantMap record;
+    const capture::Target toRecord{1, {}, &record, nullptr, -1};
+    const QString other = QDir(pictures).filePath("R1.JPG");
+    testkit::onNextModal([&](QWidget* w) { testkit::acceptFile(qobject_cast<QFileDialog*>(w), other); });
+    ASSERT_TRUE(capture::StorePicture(nullptr, *dm, toRecord, filled(Qt::blue)));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(record.value("FileName").toString(),
+              GetParam() == db::Kind::SQLite ? QFileInfo(other).absoluteFilePath() : QString("R1.JPG"));
 }
 
 TEST_P(CaptureTest, TheWebcamTakesItsFrameThroughTheCaptureFile)

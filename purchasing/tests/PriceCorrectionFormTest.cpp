@@ -450,6 +450,11 @@ TEST_P(PriceCorrectionFormTest, CopyIntoAnotherStoreTakesItsWarehouses)
     ASSERT_EQ(w->StockDept(), "PD2");
     w->tbCKClick();
     EXPECT_EQ(lines(*w), "A:10:5:5:0:0@K2 C:2:30:30:0:0@K3");
+    // A line's warehouse names the stock row it corrects: another department keeps it.
+    w->cbBM->setCurrentIndex(w->cbBM->findData("PD1"));
+    w->cbBMChange();
+    ASSERT_EQ(w->StockDept(), "PD1");
+    EXPECT_EQ(lines(*w), "A:10:5:5:0:0@K2 C:2:30:30:0:0@K3");
 }
 
 // The scanning box: "+n" the current line's quantity (no spread), a decimal its difference, a
