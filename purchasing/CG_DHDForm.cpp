@@ -312,9 +312,15 @@ void TFormCG_DHD::RefreshSidePanel(bool force)
     const int row = doc_->isOpen() ? currentLine() : -1;
     const QString code = row >= 0 && row < doc_->lines().count() ? text(doc_->lines().value(row, QStringLiteral("YPBM")))
                                                                  : QString();
-    if (code.isEmpty() || (!force && code == shownCode_))
+    if (!force && code == shownCode_)
         return;
     shownCode_ = code;
+    if (code.isEmpty()) {
+        // A line without a medicine shows no history; the two boxes keep what they showed.
+        history_->Close();
+        showHistory();
+        return;
+    }
     ++SidePanelReads;
     SidePanelScope scope;
     scope.connection = &dm_.MainConnection;

@@ -7,6 +7,7 @@
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
 #include "ui/WaitCursor.h"
 
@@ -171,6 +172,8 @@ void TUpstreamBillPicker::fill(const QJsonArray& bills)
     rows_.MergeChangeLog();
     model_->refresh();
     DBGridEh1->applyColumns();
+    // The operator's own layout of the picker's grid.
+    SetupGridColumns(dm_, *DBGridEh1, objectName(), QString());
     if (rows_.count() > 0)
         DBGridEh1->view()->setCurrentIndex(model_->index(0, 0));
 }

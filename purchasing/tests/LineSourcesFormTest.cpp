@@ -453,11 +453,14 @@ TEST_P(LineSourcesFormTest, OrderSidePanelFollowsTheCurrentMedicine)
 
     const int reads = w.SidePanelReads;
     w.setCurrentLine(1);
+    EXPECT_EQ(w.SidePanelReads, reads) << "the same medicine";
     w.setCurrentLine(2);
-    EXPECT_EQ(w.SidePanelReads, reads) << "the same medicine, then none";
-    EXPECT_EQ(w.Edit_KCSL->text(), "12");
+    EXPECT_EQ(w.SidePanelReads, reads) << "no medicine reads nothing";
+    EXPECT_EQ(static_cast<RowSetModel*>(w.DBGridEh_CGJL->model())->rowSet().count(), 0) << "and shows no history";
+    EXPECT_EQ(w.Edit_KCSL->text(), "12") << "the boxes keep what they showed";
     w.setCurrentLine(0);
-    EXPECT_EQ(w.SidePanelReads, reads);
+    EXPECT_EQ(w.SidePanelReads, reads + 1) << "back on the medicine: read again";
+    EXPECT_EQ(static_cast<RowSetModel*>(w.DBGridEh_CGJL->model())->rowSet().count(), 2);
 
     w.CheckBox_KCSL->setChecked(false);
     EXPECT_EQ(w.Edit_KCSL->text(), "112");
