@@ -3,6 +3,7 @@
 #include "AutoPrescription.h"
 #include "SalesApproval.h"
 #include "SalesDeliveryPosting.h"
+#include "SalesFill.h"
 #include "SalesKinds.h"
 #include "SalesSettlement.h"
 
@@ -10,14 +11,21 @@
 #include "session/Rights.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "net/ApiService.h"
 #include "ui/DataGrid.h"
+#include "ui/BLL_2.h"
 #include "ui/GridSetup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace sales {
 
@@ -78,6 +86,19 @@ void TFormXS_XSD::build()
             enterCustomer(doc_->headerValue(QStringLiteral("DWBM")).toString().trimmed(), false);
     });
     grid_->setTitleSorting(true);
+    auto* tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    PopupMenu1 = new QMenu(tbCK);
+    PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("销售订货单(&D)"));
+    PopupMenu1_DHD->setObjectName(QStringLiteral("PopupMenu1_DHD"));
+    PopupMenu1_XSD = PopupMenu1->addAction(QStringLiteral("销售出库单(&C)"));
+    PopupMenu1_XSD->setObjectName(QStringLiteral("PopupMenu1_XSD"));
+    for (QAction* item : {PopupMenu1_DHD, PopupMenu1_XSD})
+        connect(item, &QAction::triggered, this, [this, item] { PopupMenu1_DHDClick(item); });
+    tbCK->setMenu(PopupMenu1);
+    tbCK->setPopupMode(QToolButton::InstantPopup);
+    navigator->addWidget(tbCK);
     // New lines pass the outbound review unless quality control asks for a reviewer.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
         if (dm_.Settings.GspCheck)
@@ -132,6 +153,49 @@ void TFormXS_XSD::useDeliveryRules()
                                   doc.headerValue(QStringLiteral("CZJE")).toDouble(), CardNumber, dm_.SessionDate, owner);
     };
     UseSalesDeliveryRules(doc_->kind(), std::move(rules));
+}
+
+void TFormXS_XSD::PopupMenu1_DHDClick(QAction* sender)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    writeHeader();
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    const bool fromOrder = sender == PopupMenu1_DHD;
+    const RefSource source = fromOrder ? RefSource::XDD : RefSource::XSD;
+    const RefPickResult chosen =
+        PickReferenceDocument(this, RefPickRequest{StockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source,
+                                                   SalesSourceColumns(), RefPickMode::Plain});
+    // The link follows the item also when nothing was chosen.
+    doc_->setHeaderValue(QStringLiteral("ID_DHD"), fromOrder ? chosen.chosenId : QString());
+    if (chosen.chosenId.isEmpty())
+        return;
+    SalesAllocationContext context;
+    context.stockDept = StockDept;
+    context.deptWarehouse = DefaultWarehouse;
+    context.deptWarehouseName = DefaultWarehouseName;
+    context.doses = Doses;
+    context.owner = this;
+    int row = currentLine();
+    try {
+        RowSet from(dm_.MainConnection);
+        ReadSalesSourceLines(dm_.MainConnection, source, chosen.chosenId, from);
+        FillFromOrder(dm_, *doc_, from, fromOrder ? QStringLiteral("WFSL") : QStringLiteral("SL"), row, context);
+    } catch (const db::DbError& e) {
+        // What was filled stays, unsaved.
+        linesReset();
+        CalcTotal();
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    linesReset();
+    if (doc_->lines().count() > 0)
+        setCurrentLine(0);
+    // The totals only: the filled prices stand as the source had them.
+    CalcTotal();
 }
 
 void TFormXS_XSD::approvalChanged(bool approved)
