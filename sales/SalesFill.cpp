@@ -5,6 +5,8 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
+#include "docs/LineAmounts.h"
+#include "docs/Rounding.h"
 #include "session/DMForm.h"
 
 namespace sales {
@@ -150,6 +152,51 @@ int FillReturnFromNote(TFormDM& dm, GoodsDocument& doc, const QString& noteId, i
     }
     doc.calcEnabled = true;
     return copied;
+}
+
+int FillReplenishmentFromOrder(GoodsDocument& doc, const QString& orderId, const QString& orderDept)
+{
+    db::Connection& c = doc.context().connection;
+    const LineSettings& settings = doc.context().lineSettings;
+    RowSet& lines = doc.lines();
+    RowSet from(c);
+    ReadSalesSourceLines(c, RefSource::XDD, orderId, from);
+    int written = 0;
+    doc.calcEnabled = false;
+    try {
+        for (int s = 0; s < from.count(); ++s) {
+            const int row = doc.AppendLine();
+            if (row < 0)
+                break;
+            for (const char* column : {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "JLDW", "MJSL"})
+                copyColumn(from, s, lines, row, QLatin1String(column));
+            const double price = from.value(s, QStringLiteral("DJ_LSJ")).toDouble();
+            lines.setValue(row, QStringLiteral("DJ"), price);
+            const double ordered = from.value(s, QStringLiteral("SL")).toDouble();
+            const double covered =
+                db::scalar(c, QStringLiteral("select coalesce(sum(KYSL),0) from KC_KCDTB where BMBM=:bmbm and YPBM=:ypbm"),
+                           {{QStringLiteral("bmbm"), orderDept}, {QStringLiteral("ypbm"), from.value(s, QStringLiteral("YPBM"))}})
+                    .toDouble() +
+                ordered;
+            QVariant quantity;
+            if (covered <= 0)
+                quantity = ordered;
+            else if (covered < ordered)
+                quantity = RoundChecked(nullptr, settings.QtyDecimals, QString(), ordered - covered);
+            lines.setValue(row, QStringLiteral("SL"), quantity);
+            RowSetLineFields fields(lines, row);
+            bool busy = false;
+            SyncPackageQuantity(QStringLiteral("SL"), fields, settings.QtyDecimals, busy);
+            lines.setValue(row, QStringLiteral("JE"),
+                           RoundChecked(nullptr, settings.AmountDecimals, QString(), quantity.toDouble() * price));
+            ++written;
+        }
+    } catch (...) {
+        doc.calcEnabled = true;
+        throw;
+    }
+    doc.calcEnabled = true;
+    return written;
 }
 
 }  // namespace sales

@@ -54,4 +54,12 @@ struct ReturnFillContext {
 int FillReturnFromNote(TFormDM& dm, GoodsDocument& doc, const QString& noteId, int& row,
                        const ReturnFillContext& context);
 
+// The replenishment request of a sales order: one new line per order line (NB order) with its
+// texts, DJ := the order line's retail price DJ_LSJ, and SL := what the department's stock does
+// not cover: the order's SL less (the sum of KYSL of the department's stock rows of the medicine,
+// which takes in the order's own reservation, plus SL) when that is between 0 and SL; all of it
+// when nothing is covered; nothing (SL left empty) when all is. Packages and JE = SL x DJ follow.
+// The guard is off meanwhile and on afterwards; the totals are the caller's. The lines written.
+int FillReplenishmentFromOrder(GoodsDocument& doc, const QString& orderId, const QString& orderDept);
+
 }  // namespace sales

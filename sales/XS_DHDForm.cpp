@@ -2,6 +2,7 @@
 
 #include "SalesKinds.h"
 #include "SalesSettlement.h"
+#include "XS_BHDForm.h"
 #include "session/DMForm.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -9,6 +10,8 @@
 #include "docs/Rounding.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 
 namespace sales {
 
@@ -48,6 +51,10 @@ void TFormXS_DHD::build()
 {
     addDiscountButtons();
     CheckBox_XSJL = addOption("CheckBox_XSJL", QStringLiteral("显示历史销售记录"));
+    btGenerate = new QPushButton(QStringLiteral("生成补货单(&B)"));
+    btGenerate->setObjectName(QStringLiteral("btGenerate"));
+    bottom_->addWidget(btGenerate);
+    connect(btGenerate, &QPushButton::clicked, this, &TFormXS_DHD::btGenerateClick);
     // After a posting the customer's advance has moved: its balances again, and the controls.
     doc_->kind().afterCommit = [this](GoodsDocument&, bool) {
         customerLoaded();
@@ -68,6 +75,27 @@ void TFormXS_DHD::build()
                                  {{QStringLiteral("dw"), medicine.isEmpty() ? QString() : customer}, {QStringLiteral("yp"), medicine}});
                    });
     refreshControls();
+}
+
+void TFormXS_DHD::refreshControls()
+{
+    TSalesDocumentForm::refreshControls();
+    if (btGenerate)
+        btGenerate->setEnabled(doc_->isOpen() && doc_->approved());
+}
+
+void TFormXS_DHD::btGenerateClick()
+{
+    if (!doc_->isOpen() || !doc_->approved())
+        return;
+    const QString order = doc_->currentId();
+    const QString made = db::scalar(dm_.MainConnection,
+                                    QStringLiteral("select min(ID) from BHD_ZB where ID_XDD=:id"), {{QStringLiteral("id"), order}})
+                             .toString()
+                             .trimmed();
+    std::unique_ptr<TFormXS_BHD> request(made.isEmpty() ? TFormXS_BHD::CreateFor(this, dm_, QString(), order)
+                                                        : TFormXS_BHD::CreateFor(this, dm_, made, QString()));
+    request->exec();
 }
 
 void TFormXS_DHD::readOptions()

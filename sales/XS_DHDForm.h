@@ -6,6 +6,7 @@
 #include "SalesFrame.h"
 
 class QCheckBox;
+class QPushButton;
 
 namespace sales {
 
@@ -17,6 +18,10 @@ public:
     static TFormXS_DHD* CreateForCheck(QWidget* owner, TFormDM& dm, const QString& id);
 
     QCheckBox* CheckBox_XSJL;  // the customer's sales history of the current medicine
+    // 生成补货单(&B), enabled while the order is approved: the request made for this order, or a
+    // new one filled with what the department's stock does not cover; modally.
+    QPushButton* btGenerate = nullptr;
+    void btGenerateClick();
 
 protected:
     void readOptions() override;
@@ -25,6 +30,7 @@ protected:
     void settlementMethodChosen(bool chosen) override;
     void documentDiscountChanged() override;
     void amountEntered(const QString& column, const QString& typed) override;
+    void refreshControls() override;
 
 private:
     TFormXS_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);

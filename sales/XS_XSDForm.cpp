@@ -6,6 +6,7 @@
 #include "SalesFill.h"
 #include "SalesKinds.h"
 #include "SalesSettlement.h"
+#include "XS_BHDForm.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
@@ -99,6 +100,11 @@ void TFormXS_XSD::build()
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
+    auto* tbBH = new QToolButton(navigator);
+    tbBH->setObjectName(QStringLiteral("tbBH"));
+    tbBH->setText(QStringLiteral("补货[&H]"));
+    connect(tbBH, &QToolButton::clicked, this, &TFormXS_XSD::tbBHClick);
+    navigator->addWidget(tbBH);
     // New lines pass the outbound review unless quality control asks for a reviewer.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
         if (dm_.Settings.GspCheck)
@@ -196,6 +202,16 @@ void TFormXS_XSD::PopupMenu1_DHDClick(QAction* sender)
         setCurrentLine(0);
     // The totals only: the filled prices stand as the source had them.
     CalcTotal();
+}
+
+void TFormXS_XSD::tbBHClick()
+{
+    const QString section = QStringLiteral("XSD"), key = QStringLiteral("ID_BHD");
+    const QString last = dm_.IniDefault ? dm_.IniDefault->ReadString(section, key, QString()) : QString();
+    std::unique_ptr<TFormXS_BHD> request(TFormXS_BHD::CreateFor(this, dm_, last, QString()));
+    request->exec();
+    if (dm_.IniDefault)
+        dm_.IniDefault->WriteString(section, key, request->currentId());
 }
 
 void TFormXS_XSD::approvalChanged(bool approved)

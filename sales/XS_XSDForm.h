@@ -38,6 +38,9 @@ public:
     QAction* PopupMenu1_DHD;  // 销售订货单(&D)
     QAction* PopupMenu1_XSD;  // 销售出库单(&C)
     void PopupMenu1_DHDClick(QAction* sender);
+    // 补货[&H]: this workstation's last replenishment request ([XSD] ID_BHD), modally; the number it
+    // ends on is kept for the next time.
+    void tbBHClick();
 
     // The rules are taken afresh at every approval (the session day, the settings).
     void btOKClick() override;

@@ -1,10 +1,13 @@
 #include "SalesFill.h"
 #include "SalesKinds.h"
+#include "XS_BHDForm.h"
+#include "XS_DHDForm.h"
 #include "XS_THDForm.h"
 #include "XS_XSDForm.h"
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "Modal.h"
 #include "SellerLogin.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -384,6 +387,109 @@ TEST_P(SalesFillTest, ANoteIsNotReturnedTwice)
     second->btOK->click();
     EXPECT_EQ(prompter.texts(), QStringList({"审核通过成功！"}));
     EXPECT_EQ(state("T2"), "T");
+}
+
+// A request for an order line of 10 asks for what the department's stock, net of the order's
+// own reservation, does not cover: 6 when 4 are free, nothing when 10 are, all when none are or
+// the stock is below nothing. The price is the order's retail price.
+TEST_P(SalesFillTest, ARequestAsksForWhatTheStockDoesNotCover)
+{
+    struct Case {
+        const char* name;
+        QList<Stock> rows;  // besides the order's reservation row of -10
+        QString line;
+    };
+    const Case cases[] = {
+        {"4 free", {{"B1", "2027-01-01", 4, 4}}, "6 90"},
+        {"10 free", {{"B1", "2027-01-01", 6, 6}, {"B2", "2027-06-01", 4, 4}}, "- 0"},
+        {"none free", {}, "10 150"},
+        {"below nothing", {{"B1", "2027-01-01", -2, 0}}, "10 150"},
+    };
+    orderLine(1, 9);  // SL 10
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<Stock> rows = c.rows;
+        rows.append({"B9", "2027-01-01", -10, 0});
+        stock(rows);
+        GoodsDocument& d = open(ReplenishmentKind());
+        EXPECT_EQ(FillReplenishmentFromOrder(d, "O1", "S1"), 1);
+        EXPECT_TRUE(d.calcEnabled);
+        const RowSet& lines = d.lines();
+        const int last = lines.count() - 1;
+        const QVariant sl = lines.value(last, "SL");
+        EXPECT_EQ((sl.isNull() ? QString("-") : QString::number(sl.toDouble())) + " " +
+                      QString::number(lines.value(last, "JE").toDouble()),
+                  c.line);
+        EXPECT_DOUBLE_EQ(lines.value(last, "DJ").toDouble(), 15);
+        EXPECT_EQ(lines.value(last, "YPMC").toString(), "阿莫西林");
+    }
+}
+
+// 生成补货单(&B) is there only for an approved order; the first click makes the order's request,
+// filled; the second opens that request as it was saved. The note's 补货[&H] opens the
+// workstation's last request and keeps the number it ended on.
+TEST_P(SalesFillTest, RequestsOfTheOrderAndOfTheNote)
+{
+    stock({{"B1", "2027-01-01", 4, 4}, {"B9", "2027-01-01", -10, 0}});
+    orderLine(1, 9);
+    sql("insert into XDD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, SH, ZDR) values ('O1', '2026-01-01 00:00:00', 'K1', "
+        "'甲客户', 'S1', '一店', 'F', '张三')");
+    auto order = std::make_unique<TFormXS_DHD>(nullptr, *dm, false);
+    order->Edit_ID->setText("O1");
+    order->Edit_IDExit();
+    EXPECT_FALSE(order->btGenerate->isEnabled());
+    sql("update XDD_ZB set SH='T'");
+    order = std::make_unique<TFormXS_DHD>(nullptr, *dm, false);
+    order->Edit_ID->setText("O1");
+    order->Edit_IDExit();
+    ASSERT_TRUE(order->document().approved());
+    EXPECT_TRUE(order->btGenerate->isEnabled());
+
+    QString made;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* request = qobject_cast<TFormXS_BHD*>(w);
+        ASSERT_NE(request, nullptr);
+        GoodsDocument& d = request->form().document();
+        EXPECT_EQ(d.headerValue("ID_XDD").toString(), "O1");
+        EXPECT_EQ(d.headerValue("BMBM").toString(), "S1");
+        EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), 6);
+        EXPECT_TRUE(d.Save(GoodsDocument::SaveMode::Button, request).ok);
+        made = d.currentId();
+        request->QDialog::reject();
+    });
+    order->btGenerate->click();
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(db::scalar(conn(), "select sum(SL) from BHD_MX where ID=:id", {{"id", made}}).toDouble(), 6);
+
+    sql("update BHD_MX set SL=7");
+    QString second;
+    double shownQuantity = 0;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* request = qobject_cast<TFormXS_BHD*>(w);
+        ASSERT_NE(request, nullptr);
+        second = request->currentId();
+        shownQuantity = request->form().document().lines().value(0, "SL").toDouble();
+        request->QDialog::reject();
+    });
+    order->btGenerate->click();
+    EXPECT_EQ(second, made);
+    EXPECT_DOUBLE_EQ(shownQuantity, 7) << "the saved request, not filled again";
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BHD_ZB").toInt(), 1);
+
+    dm->IniDefault->WriteString("XSD", "ID_BHD", made);
+    auto note = std::make_unique<TFormXS_XSD>(nullptr, *dm, false);
+    QString opened;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* request = qobject_cast<TFormXS_BHD*>(w);
+        ASSERT_NE(request, nullptr);
+        opened = request->currentId();
+        request->form().Edit_ID->setText("Q2");
+        request->form().Edit_IDExit();
+        request->QDialog::reject();
+    });
+    note->tbBHClick();
+    EXPECT_EQ(opened, made);
+    EXPECT_EQ(dm->IniDefault->ReadString("XSD", "ID_BHD", QString()), "Q2");
 }
 
 INSTANTIATE_BOTH_KINDS(SalesFillTest);
