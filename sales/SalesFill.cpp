@@ -199,4 +199,87 @@ int FillReplenishmentFromOrder(GoodsDocument& doc, const QString& orderId, const
     return written;
 }
 
+int FillOrderFromPurchaseOrder(TFormDM& dm, GoodsDocument& doc, const QString& id, int& row,
+                               const OrderFillContext& context)
+{
+    db::Connection& c = doc.context().connection;
+    const LineSettings& settings = doc.context().lineSettings;
+    RowSet& lines = doc.lines();
+    RowSet from(c);
+    from.Open(QStringLiteral("select * from DHD_MX where ID=:id order by NB"), {{QStringLiteral("id"), id}},
+              db::Name("DHD_MX"));
+    RowSet drug(c);
+    const QString basis = settings.SJ_GZFS.isEmpty() ? QStringLiteral("DJ") : settings.SJ_GZFS;
+    int written = 0;
+    doc.calcEnabled = false;
+    try {
+        for (int s = 0; s < from.count(); ++s) {
+            if (lineToFill(doc, row) < 0)
+                break;
+            for (const char* column : {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "YXQX", "JLDW",
+                                       "SL", "JS", "SS"})
+                copyColumn(from, s, lines, row, QLatin1String(column));
+            lines.setValue(row, QStringLiteral("WFSL"), from.value(s, QStringLiteral("SL")));
+            const QString code = text(from.value(s, QStringLiteral("YPBM")));
+            drug.Open(QStringLiteral("select * from BM_YP where BM=:bm"), {{QStringLiteral("bm"), code}});
+            double own = 0;
+            bool takesDiscount = false;
+            if (drug.count() > 0) {
+                for (const char* column : {"MJSL", "JFGZ"})
+                    copyColumn(drug, 0, lines, row, QLatin1String(column));
+                for (const auto& [line, medicine] : {std::pair{"JF", "JF_FLAG"}, std::pair{"ZP", "ZP_FLAG"},
+                                                     std::pair{"DZ", "DZ_FLAG"}, std::pair{"CB", "CB_FLAG"},
+                                                     std::pair{"DJ_LSJ", "LSJ"}, std::pair{"DJ_ZDJ", "ZDJ"}})
+                    lines.setValue(row, QLatin1String(line), drug.value(0, QLatin1String(medicine)));
+                double rate = drug.value(0, QStringLiteral("RT")).toDouble();
+                if (rate == 0 && dm.Settings.RT > 0)
+                    rate = dm.Settings.RT;
+                lines.setValue(row, QStringLiteral("RT"), rate);
+                takesDiscount = text(drug.value(0, QStringLiteral("DZ_FLAG"))) == QLatin1String("T");
+                if (drug.columnIndex(context.priceField) >= 0)
+                    own = drug.value(0, context.priceField).toDouble();
+            }
+            lines.setValue(row, QStringLiteral("ZK"), takesDiscount ? context.docDiscount : 100.0);
+            double price = GetPromotionPrice(dm, context.stockDept, code, context.priceField, context.date);
+            if (price == 0)
+                price = GetDeptPrice(dm, context.stockDept, code, context.priceField, own);
+            lines.setValue(row, basis, price);
+            RowSetLineFields fields(lines, row);
+            CalcPurchaseLine(nullptr, QStringLiteral("SJ"), fields, 0, 0, 0, settings);
+            ++written;
+        }
+    } catch (...) {
+        doc.calcEnabled = true;
+        throw;
+    }
+    doc.calcEnabled = true;
+    return written;
+}
+
+int FillOrderFromOrder(GoodsDocument& doc, const QString& id, int& row)
+{
+    RowSet& lines = doc.lines();
+    RowSet from(doc.context().connection);
+    ReadSalesSourceLines(doc.context().connection, RefSource::XDD, id, from);
+    int written = 0;
+    doc.calcEnabled = false;
+    try {
+        for (int s = 0; s < from.count(); ++s) {
+            if (lineToFill(doc, row) < 0)
+                break;
+            for (const char* column : {"YPBM", "YPTM",  "YPMC", "YPGG", "JXMC",  "CDMC",   "SCCJ",   "PZWH", "YXQX",
+                                       "JLDW", "MJSL",  "JFGZ", "SL",   "JS",    "SS",     "YJ",     "YJ_HS", "ZK",
+                                       "DJ",   "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "JE", "RT", "SE", "HJ", "JF", "ZP", "DZ", "CB"})
+                copyColumn(from, s, lines, row, QLatin1String(column));
+            lines.setValue(row, QStringLiteral("WFSL"), from.value(s, QStringLiteral("SL")));
+            ++written;
+        }
+    } catch (...) {
+        doc.calcEnabled = true;
+        throw;
+    }
+    doc.calcEnabled = true;
+    return written;
+}
+
 }  // namespace sales

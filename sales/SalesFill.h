@@ -8,6 +8,7 @@
 
 #include "lists/RefDocumentQuery.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -61,5 +62,22 @@ int FillReturnFromNote(TFormDM& dm, GoodsDocument& doc, const QString& noteId, i
 // when nothing is covered; nothing (SL left empty) when all is. Packages and JE = SL x DJ follow.
 // The guard is off meanwhile and on afterwards; the totals are the caller's. The lines written.
 int FillReplenishmentFromOrder(GoodsDocument& doc, const QString& orderId, const QString& orderDept);
+
+// A sales order's lines from an approved purchase order (DHD_MX, NB order): texts, SL, JS, SS and
+// WFSL := SL; flags, points rule, retail and lowest price, tax rate (the default rate for a medicine
+// without one) from the medicine; ZK := the document discount where the medicine takes it (DZ_FLAG
+// "T"), else 100; the price for the customer's price column (the department's promotion, else the
+// department's price) into the sales price basis, from which the line is recomputed.
+struct OrderFillContext {
+    QString stockDept;
+    QString priceField;  // the customer's price column (LSJ, PFJ, HYJ, P1 …)
+    double docDiscount = 100;
+    QDate date;
+};
+int FillOrderFromPurchaseOrder(TFormDM& dm, GoodsDocument& doc, const QString& id, int& row,
+                               const OrderFillContext& context);
+// A sales order's lines copied from another approved sales order as they stand (prices and
+// amounts included), WFSL := its SL; nothing is recomputed.
+int FillOrderFromOrder(GoodsDocument& doc, const QString& id, int& row);
 
 }  // namespace sales

@@ -5,7 +5,11 @@
 
 #include "SalesFrame.h"
 
+#include <functional>
+
+class QAction;
 class QCheckBox;
+class QMenu;
 class QPushButton;
 
 namespace sales {
@@ -22,6 +26,13 @@ public:
     // new one filled with what the department's stock does not cover; modally.
     QPushButton* btGenerate = nullptr;
     void btGenerateClick();
+    // 参考[&K]: lines from an approved purchase order (priced for the order's customer) or copied
+    // from an approved sales order as they stand.
+    QMenu* PopupMenu1;
+    QAction* PopupMenu1_DHD;  // 采购订货单(&C)
+    QAction* PopupMenu1_XDD;  // 销售订货单(&D)
+    void PopupMenu1_DHDClick();
+    void PopupMenu1_XDDClick();
 
 protected:
     void readOptions() override;
@@ -35,6 +46,11 @@ protected:
 private:
     TFormXS_DHD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
+    // The reference item's start: nothing for an approved order, the department asked for, then
+    // the picker; the chosen number or empty.
+    QString pickedSource(RefSource source, const QString& partner);
+    // A fill run on the current line, then the lines shown and the totals.
+    void filled(const std::function<void(int& row)>& fill);
 };
 
 }  // namespace sales

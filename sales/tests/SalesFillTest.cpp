@@ -492,4 +492,35 @@ TEST_P(SalesFillTest, RequestsOfTheOrderAndOfTheNote)
     EXPECT_EQ(dm->IniDefault->ReadString("XSD", "ID_BHD", QString()), "Q2");
 }
 
+// An order from a purchase order is priced for the customer's price column (no promotion, no
+// department price: the medicine's own), takes the document discount only where the medicine
+// does, the default tax rate for a medicine without one, and WFSL := SL; an order from an order
+// takes the lines as they stand.
+TEST_P(SalesFillTest, AnOrderFillsFromAPurchaseOrderOrAnOrder)
+{
+    dm->Settings.RT = 13;
+    sql("insert into BM_YP (BM, MC, QY_FLAG, LSJ, PFJ, JJ, RT, MJSL, CB_FLAG, DZ_FLAG, JF_FLAG, ZP_FLAG, JFGZ) values "
+        "('Y2', '棉签', 'T', 3, 2.5, 1, 6, 0, 'N', 'F', 'F', 'F', '1-10')");
+    sql("insert into DHD_MX (ID, XH, NB, YPBM, YPMC, SL, JS, SS, DJ, ZK) values "
+        "('P1', 1, 2, 'Y2', '棉签', 4, 0, 4, 1, 100), ('P1', 2, 1, 'Y1', '阿莫西林', 5, 0, 5, 4.5, 100)");
+    GoodsDocument& d = open(SalesOrderKind());
+    int row = 0;
+    EXPECT_EQ(FillOrderFromPurchaseOrder(*dm, d, "P1", row, {"S1", "LSJ", 90, QDate::currentDate()}), 2);
+    const auto line = [&](int r) {
+        const RowSet& l = d.lines();
+        const auto n = [&](const char* c) { return QString::number(l.value(r, c).toDouble()); };
+        return QStringList{l.value(r, "YPBM").toString(), n("SL"), n("WFSL"), n("ZK"), n("RT"), n("DJ"), n("JE"),
+                           l.value(r, "DZ").toString(), l.value(r, "JFGZ").toString()}
+            .join(' ');
+    };
+    EXPECT_EQ(line(0), "Y1 5 5 90 13 15 75 T ") << "the price basis DJ holds the price";
+    EXPECT_EQ(line(1), "Y2 4 4 100 6 3 12 F 1-10");
+    EXPECT_TRUE(d.calcEnabled);
+
+    orderLine(1, 2);
+    sql("update XDD_MX set JE=99, HJ=99");
+    EXPECT_EQ(FillOrderFromOrder(d, "O1", row), 1);
+    EXPECT_EQ(line(2), "Y1 3 3 100 0 2 99 T ") << "as it stands, WFSL its SL";
+}
+
 INSTANTIATE_BOTH_KINDS(SalesFillTest);
