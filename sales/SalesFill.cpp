@@ -35,6 +35,18 @@ int lineToFill(GoodsDocument& doc, int& row)
     return row;
 }
 
+// A fill's recalculation guard: off while the lines are written, on again however it ends.
+class GuardOff {
+public:
+    explicit GuardOff(GoodsDocument& doc) : doc_(doc) { doc_.calcEnabled = false; }
+    ~GuardOff() { doc_.calcEnabled = true; }
+    GuardOff(const GuardOff&) = delete;
+    GuardOff& operator=(const GuardOff&) = delete;
+
+private:
+    GoodsDocument& doc_;
+};
+
 }  // namespace
 
 QList<RefColumn> SalesSourceColumns()
@@ -62,43 +74,37 @@ int FillFromOrder(TFormDM& dm, GoodsDocument& doc, const RowSet& from, const QSt
     RowSet stock(c);
     RowSet drug(c);
     int written = 0;
-    doc.calcEnabled = false;
-    try {
-        for (int s = 0; s < from.count(); ++s) {
-            if (lineToFill(doc, row) < 0)
-                break;
-            const QString code = text(from.value(s, QStringLiteral("YPBM")));
-            for (const char* column : kCopied)
-                copyColumn(from, s, lines, row, QLatin1String(column));
-            drug.Open(QStringLiteral("select * from BM_YP where BM=:bm"), {{QStringLiteral("bm"), code}});
-            SalesMedicine medicine;
-            if (drug.count() > 0) {
-                medicine = SalesMedicine::FromRow(drug, 0);
-                for (const char* column : {"MJSL", "JXQX"})
-                    copyColumn(drug, 0, lines, row, QLatin1String(column));
-            }
-            OpenFreeStockRows(c, stock, context.stockDept, code);
-            const QList<StockBatch> batches = StockBatches(stock);
-            const double quantity = from.value(s, quantityColumn).toDouble();
-            const bool spread = text(lines.value(row, QStringLiteral("CB"))) == QLatin1String("A") && context.doses <= 1 &&
-                                quantity > 0;
-            if (spread) {
-                const QList<int> shares = SpreadSaleQuantity(dm, doc, row, quantity, batches, medicine, context);
-                doc.calcEnabled = false;
-                written += int(shares.size());
-                if (!shares.isEmpty())
-                    row = shares.last();
-            } else {
-                // The whole quantity on the earliest free batch, whatever it holds.
-                WriteSaleShare(dm, doc, row, batches.isEmpty() ? nullptr : &batches.first(), quantity, medicine, context);
-                ++written;
-            }
+    const GuardOff off(doc);
+    for (int s = 0; s < from.count(); ++s) {
+        if (lineToFill(doc, row) < 0)
+            break;
+        const QString code = text(from.value(s, QStringLiteral("YPBM")));
+        for (const char* column : kCopied)
+            copyColumn(from, s, lines, row, QLatin1String(column));
+        drug.Open(QStringLiteral("select * from BM_YP where BM=:bm"), {{QStringLiteral("bm"), code}});
+        SalesMedicine medicine;
+        if (drug.count() > 0) {
+            medicine = SalesMedicine::FromRow(drug, 0);
+            for (const char* column : {"MJSL", "JXQX"})
+                copyColumn(drug, 0, lines, row, QLatin1String(column));
         }
-    } catch (...) {
-        doc.calcEnabled = true;
-        throw;
+        OpenFreeStockRows(c, stock, context.stockDept, code);
+        const QList<StockBatch> batches = StockBatches(stock);
+        const double quantity = from.value(s, quantityColumn).toDouble();
+        const bool spread = text(lines.value(row, QStringLiteral("CB"))) == QLatin1String("A") && context.doses <= 1 &&
+                            quantity > 0;
+        if (spread) {
+            const QList<int> shares = SpreadSaleQuantity(dm, doc, row, quantity, batches, medicine, context);
+            doc.calcEnabled = false;
+            written += int(shares.size());
+            if (!shares.isEmpty())
+                row = shares.last();
+        } else {
+            // The whole quantity on the earliest free batch, whatever it holds.
+            WriteSaleShare(dm, doc, row, batches.isEmpty() ? nullptr : &batches.first(), quantity, medicine, context);
+            ++written;
+        }
     }
-    doc.calcEnabled = true;
     return written;
 }
 
@@ -120,37 +126,31 @@ int FillReturnFromNote(TFormDM& dm, GoodsDocument& doc, const QString& noteId, i
                              "B.BM=A.YPBM where A.ID=:id order by A.XH"),
               {{QStringLiteral("id"), noteId}});
     int copied = 0;
-    doc.calcEnabled = false;
-    try {
-        for (int s = 0; s < from.count(); ++s) {
-            if (lineToFill(doc, row) < 0)
-                break;
-            // The return line keeps its own key XH: a note returned twice into one return would
-            // repeat the note's.
-            for (const char* column : kReturned)
-                copyColumn(from, s, lines, row, QLatin1String(column));
-            QString code = context.deptWarehouse, name = context.deptWarehouseName;
-            if (code.isEmpty()) {
-                if (sourceDept == context.stockDept) {
-                    code = text(from.value(s, QStringLiteral("CKBM")));
-                    name = text(from.value(s, QStringLiteral("CKMC")));
-                } else {
-                    GetDefaultWarehouse(dm, code, name, context.stockDept, text(from.value(s, QStringLiteral("CCTJ"))));
-                }
+    const GuardOff off(doc);
+    for (int s = 0; s < from.count(); ++s) {
+        if (lineToFill(doc, row) < 0)
+            break;
+        // The return line keeps its own key XH: a note returned twice into one return would
+        // repeat the note's.
+        for (const char* column : kReturned)
+            copyColumn(from, s, lines, row, QLatin1String(column));
+        QString code = context.deptWarehouse, name = context.deptWarehouseName;
+        if (code.isEmpty()) {
+            if (sourceDept == context.stockDept) {
+                code = text(from.value(s, QStringLiteral("CKBM")));
+                name = text(from.value(s, QStringLiteral("CKMC")));
+            } else {
+                GetDefaultWarehouse(dm, code, name, context.stockDept, text(from.value(s, QStringLiteral("CCTJ"))));
             }
-            lines.setValue(row, QStringLiteral("CKBM"), code);
-            lines.setValue(row, QStringLiteral("CKMC"), name);
-            lines.setValue(row, QStringLiteral("HWBH"),
-                           GetStockLocation(dm, context.stockDept, code, text(from.value(s, QStringLiteral("YPBM"))),
-                                            text(from.value(s, QStringLiteral("SCPH"))),
-                                            text(from.value(s, QStringLiteral("PositionNumbers"))), 1));
-            ++copied;
         }
-    } catch (...) {
-        doc.calcEnabled = true;
-        throw;
+        lines.setValue(row, QStringLiteral("CKBM"), code);
+        lines.setValue(row, QStringLiteral("CKMC"), name);
+        lines.setValue(row, QStringLiteral("HWBH"),
+                       GetStockLocation(dm, context.stockDept, code, text(from.value(s, QStringLiteral("YPBM"))),
+                                        text(from.value(s, QStringLiteral("SCPH"))),
+                                        text(from.value(s, QStringLiteral("PositionNumbers"))), 1));
+        ++copied;
     }
-    doc.calcEnabled = true;
     return copied;
 }
 
@@ -162,40 +162,34 @@ int FillReplenishmentFromOrder(GoodsDocument& doc, const QString& orderId, const
     RowSet from(c);
     ReadSalesSourceLines(c, RefSource::XDD, orderId, from);
     int written = 0;
-    doc.calcEnabled = false;
-    try {
-        for (int s = 0; s < from.count(); ++s) {
-            const int row = doc.AppendLine();
-            if (row < 0)
-                break;
-            for (const char* column : {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "JLDW", "MJSL"})
-                copyColumn(from, s, lines, row, QLatin1String(column));
-            const double price = from.value(s, QStringLiteral("DJ_LSJ")).toDouble();
-            lines.setValue(row, QStringLiteral("DJ"), price);
-            const double ordered = from.value(s, QStringLiteral("SL")).toDouble();
-            const double covered =
-                db::scalar(c, QStringLiteral("select coalesce(sum(KYSL),0) from KC_KCDTB where BMBM=:bmbm and YPBM=:ypbm"),
-                           {{QStringLiteral("bmbm"), orderDept}, {QStringLiteral("ypbm"), from.value(s, QStringLiteral("YPBM"))}})
-                    .toDouble() +
-                ordered;
-            QVariant quantity;
-            if (covered <= 0)
-                quantity = ordered;
-            else if (covered < ordered)
-                quantity = RoundChecked(nullptr, settings.QtyDecimals, QString(), ordered - covered);
-            lines.setValue(row, QStringLiteral("SL"), quantity);
-            RowSetLineFields fields(lines, row);
-            bool busy = false;
-            SyncPackageQuantity(QStringLiteral("SL"), fields, settings.QtyDecimals, busy);
-            lines.setValue(row, QStringLiteral("JE"),
-                           RoundChecked(nullptr, settings.AmountDecimals, QString(), quantity.toDouble() * price));
-            ++written;
-        }
-    } catch (...) {
-        doc.calcEnabled = true;
-        throw;
+    const GuardOff off(doc);
+    for (int s = 0; s < from.count(); ++s) {
+        const int row = doc.AppendLine();
+        if (row < 0)
+            break;
+        for (const char* column : {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "JLDW", "MJSL"})
+            copyColumn(from, s, lines, row, QLatin1String(column));
+        const double price = from.value(s, QStringLiteral("DJ_LSJ")).toDouble();
+        lines.setValue(row, QStringLiteral("DJ"), price);
+        const double ordered = from.value(s, QStringLiteral("SL")).toDouble();
+        const double covered =
+            db::scalar(c, QStringLiteral("select coalesce(sum(KYSL),0) from KC_KCDTB where BMBM=:bmbm and YPBM=:ypbm"),
+                       {{QStringLiteral("bmbm"), orderDept}, {QStringLiteral("ypbm"), from.value(s, QStringLiteral("YPBM"))}})
+                .toDouble() +
+            ordered;
+        QVariant quantity;
+        if (covered <= 0)
+            quantity = ordered;
+        else if (covered < ordered)
+            quantity = RoundChecked(nullptr, settings.QtyDecimals, QString(), ordered - covered);
+        lines.setValue(row, QStringLiteral("SL"), quantity);
+        RowSetLineFields fields(lines, row);
+        bool busy = false;
+        SyncPackageQuantity(QStringLiteral("SL"), fields, settings.QtyDecimals, busy);
+        lines.setValue(row, QStringLiteral("JE"),
+                       RoundChecked(nullptr, settings.AmountDecimals, QString(), quantity.toDouble() * price));
+        ++written;
     }
-    doc.calcEnabled = true;
     return written;
 }
 
@@ -211,48 +205,42 @@ int FillOrderFromPurchaseOrder(TFormDM& dm, GoodsDocument& doc, const QString& i
     RowSet drug(c);
     const QString basis = settings.SJ_GZFS.isEmpty() ? QStringLiteral("DJ") : settings.SJ_GZFS;
     int written = 0;
-    doc.calcEnabled = false;
-    try {
-        for (int s = 0; s < from.count(); ++s) {
-            if (lineToFill(doc, row) < 0)
-                break;
-            for (const char* column : {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "YXQX", "JLDW",
-                                       "SL", "JS", "SS"})
-                copyColumn(from, s, lines, row, QLatin1String(column));
-            lines.setValue(row, QStringLiteral("WFSL"), from.value(s, QStringLiteral("SL")));
-            const QString code = text(from.value(s, QStringLiteral("YPBM")));
-            drug.Open(QStringLiteral("select * from BM_YP where BM=:bm"), {{QStringLiteral("bm"), code}});
-            double own = 0;
-            bool takesDiscount = false;
-            if (drug.count() > 0) {
-                for (const char* column : {"MJSL", "JFGZ"})
-                    copyColumn(drug, 0, lines, row, QLatin1String(column));
-                for (const auto& [line, medicine] : {std::pair{"JF", "JF_FLAG"}, std::pair{"ZP", "ZP_FLAG"},
-                                                     std::pair{"DZ", "DZ_FLAG"}, std::pair{"CB", "CB_FLAG"},
-                                                     std::pair{"DJ_LSJ", "LSJ"}, std::pair{"DJ_ZDJ", "ZDJ"}})
-                    lines.setValue(row, QLatin1String(line), drug.value(0, QLatin1String(medicine)));
-                double rate = drug.value(0, QStringLiteral("RT")).toDouble();
-                if (rate == 0 && dm.Settings.RT > 0)
-                    rate = dm.Settings.RT;
-                lines.setValue(row, QStringLiteral("RT"), rate);
-                takesDiscount = text(drug.value(0, QStringLiteral("DZ_FLAG"))) == QLatin1String("T");
-                if (drug.columnIndex(context.priceField) >= 0)
-                    own = drug.value(0, context.priceField).toDouble();
-            }
-            lines.setValue(row, QStringLiteral("ZK"), takesDiscount ? context.docDiscount : 100.0);
-            double price = GetPromotionPrice(dm, context.stockDept, code, context.priceField, context.date);
-            if (price == 0)
-                price = GetDeptPrice(dm, context.stockDept, code, context.priceField, own);
-            lines.setValue(row, basis, price);
-            RowSetLineFields fields(lines, row);
-            CalcPurchaseLine(nullptr, QStringLiteral("SJ"), fields, 0, 0, 0, settings);
-            ++written;
+    const GuardOff off(doc);
+    for (int s = 0; s < from.count(); ++s) {
+        if (lineToFill(doc, row) < 0)
+            break;
+        for (const char* column : {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "YXQX", "JLDW",
+                                   "SL", "JS", "SS"})
+            copyColumn(from, s, lines, row, QLatin1String(column));
+        lines.setValue(row, QStringLiteral("WFSL"), from.value(s, QStringLiteral("SL")));
+        const QString code = text(from.value(s, QStringLiteral("YPBM")));
+        drug.Open(QStringLiteral("select * from BM_YP where BM=:bm"), {{QStringLiteral("bm"), code}});
+        double own = 0;
+        bool takesDiscount = false;
+        if (drug.count() > 0) {
+            for (const char* column : {"MJSL", "JFGZ"})
+                copyColumn(drug, 0, lines, row, QLatin1String(column));
+            for (const auto& [line, medicine] : {std::pair{"JF", "JF_FLAG"}, std::pair{"ZP", "ZP_FLAG"},
+                                                 std::pair{"DZ", "DZ_FLAG"}, std::pair{"CB", "CB_FLAG"},
+                                                 std::pair{"DJ_LSJ", "LSJ"}, std::pair{"DJ_ZDJ", "ZDJ"}})
+                lines.setValue(row, QLatin1String(line), drug.value(0, QLatin1String(medicine)));
+            double rate = drug.value(0, QStringLiteral("RT")).toDouble();
+            if (rate == 0 && dm.Settings.RT > 0)
+                rate = dm.Settings.RT;
+            lines.setValue(row, QStringLiteral("RT"), rate);
+            takesDiscount = text(drug.value(0, QStringLiteral("DZ_FLAG"))) == QLatin1String("T");
+            if (drug.columnIndex(context.priceField) >= 0)
+                own = drug.value(0, context.priceField).toDouble();
         }
-    } catch (...) {
-        doc.calcEnabled = true;
-        throw;
+        lines.setValue(row, QStringLiteral("ZK"), takesDiscount ? context.docDiscount : 100.0);
+        double price = GetPromotionPrice(dm, context.stockDept, code, context.priceField, context.date);
+        if (price == 0)
+            price = GetDeptPrice(dm, context.stockDept, code, context.priceField, own);
+        lines.setValue(row, basis, price);
+        RowSetLineFields fields(lines, row);
+        CalcPurchaseLine(nullptr, QStringLiteral("SJ"), fields, 0, 0, 0, settings);
+        ++written;
     }
-    doc.calcEnabled = true;
     return written;
 }
 
@@ -262,23 +250,17 @@ int FillOrderFromOrder(GoodsDocument& doc, const QString& id, int& row)
     RowSet from(doc.context().connection);
     ReadSalesSourceLines(doc.context().connection, RefSource::XDD, id, from);
     int written = 0;
-    doc.calcEnabled = false;
-    try {
-        for (int s = 0; s < from.count(); ++s) {
-            if (lineToFill(doc, row) < 0)
-                break;
-            for (const char* column : {"YPBM", "YPTM",  "YPMC", "YPGG", "JXMC",  "CDMC",   "SCCJ",   "PZWH", "YXQX",
-                                       "JLDW", "MJSL",  "JFGZ", "SL",   "JS",    "SS",     "YJ",     "YJ_HS", "ZK",
-                                       "DJ",   "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "JE", "RT", "SE", "HJ", "JF", "ZP", "DZ", "CB"})
-                copyColumn(from, s, lines, row, QLatin1String(column));
-            lines.setValue(row, QStringLiteral("WFSL"), from.value(s, QStringLiteral("SL")));
-            ++written;
-        }
-    } catch (...) {
-        doc.calcEnabled = true;
-        throw;
+    const GuardOff off(doc);
+    for (int s = 0; s < from.count(); ++s) {
+        if (lineToFill(doc, row) < 0)
+            break;
+        for (const char* column : {"YPBM", "YPTM",  "YPMC", "YPGG", "JXMC",  "CDMC",   "SCCJ",   "PZWH", "YXQX",
+                                   "JLDW", "MJSL",  "JFGZ", "SL",   "JS",    "SS",     "YJ",     "YJ_HS", "ZK",
+                                   "DJ",   "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "JE", "RT", "SE", "HJ", "JF", "ZP", "DZ", "CB"})
+            copyColumn(from, s, lines, row, QLatin1String(column));
+        lines.setValue(row, QStringLiteral("WFSL"), from.value(s, QStringLiteral("SL")));
+        ++written;
     }
-    doc.calcEnabled = true;
     return written;
 }
 

@@ -1265,6 +1265,23 @@ void TSalesDocumentForm::linesChanged()
 
 void TSalesDocumentForm::removeGiftLines(const QVariantMap&) {}
 
+void TSalesDocumentForm::fillLines(const std::function<void(int& row)>& fill)
+{
+    int row = currentLine();
+    try {
+        fill(row);
+    } catch (const db::DbError& e) {
+        linesReset();
+        CalcTotal();
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    linesReset();
+    if (doc_->lines().count() > 0)
+        setCurrentLine(0);
+    CalcTotal();
+}
+
 void TSalesDocumentForm::customerLoaded()
 {
     if (!customer_)

@@ -129,31 +129,13 @@ QString TFormXS_DHD::pickedSource(RefSource source, const QString& partner)
         .chosenId;
 }
 
-void TFormXS_DHD::filled(const std::function<void(int& row)>& fill)
-{
-    int row = currentLine();
-    try {
-        fill(row);
-    } catch (const db::DbError& e) {
-        // What was filled stays, unsaved.
-        linesReset();
-        CalcTotal();
-        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
-        return;
-    }
-    linesReset();
-    if (doc_->lines().count() > 0)
-        setCurrentLine(0);
-    CalcTotal();
-}
-
 void TFormXS_DHD::PopupMenu1_DHDClick()
 {
     const QString id = pickedSource(RefSource::DHD, QString());
     if (id.isEmpty())
         return;
     OrderFillContext context{StockDept, PriceField, DocDiscount, doc_->headerValue(QStringLiteral("RQ")).toDate()};
-    filled([&](int& row) { FillOrderFromPurchaseOrder(dm_, *doc_, id, row, context); });
+    fillLines([&](int& row) { FillOrderFromPurchaseOrder(dm_, *doc_, id, row, context); });
 }
 
 void TFormXS_DHD::PopupMenu1_XDDClick()
@@ -161,7 +143,7 @@ void TFormXS_DHD::PopupMenu1_XDDClick()
     const QString id = pickedSource(RefSource::XDD, doc_->headerValue(QStringLiteral("DWBM")).toString().trimmed());
     if (id.isEmpty())
         return;
-    filled([&](int& row) { FillOrderFromOrder(*doc_, id, row); });
+    fillLines([&](int& row) { FillOrderFromOrder(*doc_, id, row); });
 }
 
 void TFormXS_DHD::readOptions()

@@ -5,8 +5,6 @@
 
 #include "SalesFrame.h"
 
-#include <functional>
-
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -49,8 +47,6 @@ private:
     // The reference item's start: nothing for an approved order, the department asked for, then
     // the picker; the chosen number or empty.
     QString pickedSource(RefSource source, const QString& partner);
-    // A fill run on the current line, then the lines shown and the totals.
-    void filled(const std::function<void(int& row)>& fill);
 };
 
 }  // namespace sales

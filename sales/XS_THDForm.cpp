@@ -146,7 +146,8 @@ void TFormXS_THD::tbCKClick()
     doc_->setHeaderValue(QStringLiteral("ID_XSD"), id);
     if (id.isEmpty())
         return;
-    try {
+    bool missingCustomer = false;
+    fillLines([&](int& row) {
         db::Query note(dm_.MainConnection,
                        QStringLiteral("select DWBM, DWMC, BMBM, BMMC, JBRBM, JBRMC from XSD_ZB where ID=:id"));
         note.bind(QStringLiteral("id"), id).exec();
@@ -163,29 +164,17 @@ void TFormXS_THD::tbCKClick()
         doc_->setHeaderValue(QStringLiteral("JBRBM"), note.value(4));
         doc_->setHeaderValue(QStringLiteral("JBRMC"), note.value(5));
         showHeader();
-        const bool known = db::scalar(dm_.MainConnection, QStringLiteral("select count(*) from BM_WLDW where BM=:bm"),
-                                      {{QStringLiteral("bm"), text(note.value(0))}})
-                               .toInt() > 0;
-        if (!known) {
-            MsgBox(this, QStringLiteral("参考单据中的客户不存在！"), QStringLiteral("提示："), mb::IconWarning);
+        missingCustomer = db::scalar(dm_.MainConnection, QStringLiteral("select count(*) from BM_WLDW where BM=:bm"),
+                                     {{QStringLiteral("bm"), text(note.value(0))}})
+                              .toInt() == 0;
+        if (missingCustomer)
             return;
-        }
         // Balances, member flags and price level of the customer taken over; the lines keep their prices.
         customerLoaded();
-        ReturnFillContext context{StockDept, DefaultWarehouse, DefaultWarehouseName};
-        int row = currentLine();
-        FillReturnFromNote(dm_, *doc_, id, row, context);
-    } catch (const db::DbError& e) {
-        // What was copied stays, unsaved.
-        linesReset();
-        CalcTotal();
-        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
-        return;
-    }
-    linesReset();
-    if (doc_->lines().count() > 0)
-        setCurrentLine(0);
-    CalcTotal();
+        FillReturnFromNote(dm_, *doc_, id, row, ReturnFillContext{StockDept, DefaultWarehouse, DefaultWarehouseName});
+    });
+    if (missingCustomer)
+        MsgBox(this, QStringLiteral("参考单据中的客户不存在！"), QStringLiteral("提示："), mb::IconWarning);
 }
 
 void TFormXS_THD::readOptions()

@@ -185,23 +185,11 @@ void TFormXS_XSD::PopupMenu1_DHDClick(QAction* sender)
     context.deptWarehouseName = DefaultWarehouseName;
     context.doses = Doses;
     context.owner = this;
-    int row = currentLine();
-    try {
+    fillLines([&](int& row) {
         RowSet from(dm_.MainConnection);
         ReadSalesSourceLines(dm_.MainConnection, source, chosen.chosenId, from);
         FillFromOrder(dm_, *doc_, from, fromOrder ? QStringLiteral("WFSL") : QStringLiteral("SL"), row, context);
-    } catch (const db::DbError& e) {
-        // What was filled stays, unsaved.
-        linesReset();
-        CalcTotal();
-        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
-        return;
-    }
-    linesReset();
-    if (doc_->lines().count() > 0)
-        setCurrentLine(0);
-    // The totals only: the filled prices stand as the source had them.
-    CalcTotal();
+    });
 }
 
 void TFormXS_XSD::tbBHClick()
