@@ -158,6 +158,26 @@ SalesLineFinding CheckSalesLine(GoodsDocument& doc, int row, const SalesRules& r
     }
     if (!approving)
         return f;
+    // Lines filled from other documents passed no entry: the medicine's class is checked here.
+    if (f.text.isEmpty()) {
+        db::Query drug(doc.context().connection, QStringLiteral("select MC, YPLX, TSFL from BM_YP where BM=:bm"));
+        drug.bind(QStringLiteral("bm"), text(value("YPBM"))).exec();
+        if (drug.next()) {
+            if (rules.options.prescriptionRequired && text(drug.value(1)) == QStringLiteral("处方药") &&
+                text(doc.headerValue(QStringLiteral("ID_CFD"))).isEmpty()) {
+                f.kind = 1;
+                f.text = QStringLiteral("[") + text(drug.value(0)) + QStringLiteral("]为处方药,必须凭处方才可调配、购买和使用");
+                return f;
+            }
+            if (text(drug.value(2)) == QStringLiteral("含麻黄碱类复方制剂") &&
+                text(doc.headerValue(QStringLiteral("SFZH"))).isEmpty()) {
+                f.kind = 1;
+                f.text = QStringLiteral("[") + text(drug.value(0)) + QStringLiteral("]属于") + text(drug.value(2)) +
+                         QStringLiteral("，需实名登记");
+                return f;
+            }
+        }
+    }
     const QDate day = dayOf(doc.headerValue(QStringLiteral("RQ")));
     if (value("YXQX").toInt() > 0) {
         const QDate expiry = dayOf(value("YXQZ"));

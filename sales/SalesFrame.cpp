@@ -119,6 +119,7 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     }
     SalesCheckOptions& options = rules_->options;
     options.traceCodesRequired = dm.Settings.JG_NEED;
+    options.prescriptionRequired = dm.Settings.CF_NEED;
     options.askBelowCost = dm.Settings.TS_AUTO;
     options.reviewMode = ReviewMode;
     options.pointsPerCash = dm.Settings.DX;

@@ -523,4 +523,51 @@ TEST_P(SalesFillTest, AnOrderFillsFromAPurchaseOrderOrAnOrder)
     EXPECT_EQ(line(2), "Y1 3 3 100 0 2 99 T ") << "as it stands, WFSL its SL";
 }
 
+// Lines filled from an order passed no entry: the approval's save refuses an ephedrine line of
+// a note without the buyer's ID number, and under CF_NEED a prescription medicine without a
+// prescription, with the entry's words; nothing is approved.
+TEST_P(SalesFillTest, FilledLinesMeetTheEntrysChecksAtApproval)
+{
+    dm->Settings.JSFS = "01";
+    sql("insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T')");
+    stock({{"B1", "2027-01-01", 10, 10}});
+    orderLine(1, 2);
+    sql("insert into XDD_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, SH) values ('O1', '2026-01-01 00:00:00', 'K1', '甲客户', "
+        "'S1', '一店', 'T')");
+    struct Case {
+        const char* name;
+        const char* update;
+        bool prescriptionRequired;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"ephedrine", "update BM_YP set TSFL='含麻黄碱类复方制剂'", false,
+         "当前行的[阿莫西林]属于含麻黄碱类复方制剂，需实名登记！"},
+        {"prescription", "update BM_YP set TSFL='', YPLX='处方药'", true,
+         "当前行的[阿莫西林]为处方药,必须凭处方才可调配、购买和使用！"},
+    };
+    testkit::PickerScript picker("TFormCX_CKDJ");
+    picker.result = {{"ID", "O1"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(c.update);
+        dm->Settings.CF_NEED = c.prescriptionRequired;
+        auto w = std::make_unique<TFormXS_XSD>(nullptr, *dm, false);
+        const QString id = QString("N%1").arg(++n);
+        w->Edit_ID->setText(id);
+        w->Edit_IDExit();
+        w->cbBM->setCurrentIndex(w->cbBM->findData("S1"));
+        w->DepartmentChosen();
+        w->Edit_DWBM->setText("K1");
+        w->Edit_DWBMExit();
+        w->PopupMenu1_DHDClick(w->PopupMenu1_DHD);
+        ASSERT_EQ(w->document().lines().count(), 1);
+        prompter.clear();
+        w->btOK->click();
+        EXPECT_TRUE(prompter.texts().contains(c.refusal)) << prompter.texts().join("|").toStdString();
+        EXPECT_NE(db::scalar(conn(), "select SH from XSD_ZB where ID=:id", {{"id", id}}).toString(), "T");
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(SalesFillTest);
