@@ -96,72 +96,86 @@ TypedBatch LookUpTypedBatch(db::Connection& c, const QString& kind, const QStrin
     return t;
 }
 
-QList<int> AllocateSaleQuantity(TFormDM& dm, GoodsDocument& doc, int row, double quantity,
-                                const QList<StockBatch>& candidates, const SalesMedicine& medicine,
-                                const SalesAllocationContext& context)
+double WriteSaleShare(TFormDM& dm, GoodsDocument& doc, int line, const StockBatch* batch, double quantity,
+                      const SalesMedicine& medicine, const SalesAllocationContext& context)
 {
     RowSet& lines = doc.lines();
-    QList<int> written;
-    if (row < 0 || row >= lines.count() || quantity <= 0)
-        return written;
     const LineSettings& settings = doc.context().lineSettings;
     const bool negativeStock = dm.Settings.ALLOW_FKC;
-    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    const QString drug = text(lines.value(line, QStringLiteral("YPBM")));
+    double cost = 0;
+    if (batch) {
+        const StockBatch& b = *batch;
+        put(lines, line, QStringLiteral("SCPH"), b.SCPH);
+        put(lines, line, QStringLiteral("RKPH"), b.RKPH);
+        put(lines, line, QStringLiteral("SCRQ"), b.SCRQ);
+        put(lines, line, QStringLiteral("YXQZ"), b.YXQZ);
+        put(lines, line, QStringLiteral("CKBM"), b.CKBM);
+        put(lines, line, QStringLiteral("CKMC"), b.CKMC);
+        put(lines, line, QStringLiteral("HWBH"),
+            b.HWBH.isEmpty() ? GetStockLocation(dm, context.stockDept, b.CKBM, drug, b.SCPH, QString(), 3) : b.HWBH);
+        cost = b.CBJJ;
+    } else {
+        // The rest no batch covers: without negative stock the line has no batch at all, so the
+        // save refuses it rather than post it on another batch's receipt.
+        if (!negativeStock) {
+            put(lines, line, QStringLiteral("SCPH"), QString());
+            put(lines, line, QStringLiteral("RKPH"), QString());
+            put(lines, line, QStringLiteral("SCRQ"), QVariant());
+            put(lines, line, QStringLiteral("YXQZ"), QVariant());
+        }
+        QString code = context.deptWarehouse, name = context.deptWarehouseName;
+        if (code.isEmpty() && !context.stockDept.isEmpty())
+            GetDefaultWarehouse(dm, code, name, context.stockDept, medicine.CCTJ);
+        put(lines, line, QStringLiteral("CKBM"), code);
+        put(lines, line, QStringLiteral("CKMC"), name);
+        put(lines, line, QStringLiteral("HWBH"),
+            GetStockLocation(dm, context.stockDept, code, drug, text(lines.value(line, QStringLiteral("SCPH"))),
+                             medicine.HWBH, 1));
+    }
+    if (negativeStock && cost == 0)
+        cost = medicine.JJ;
+    put(lines, line, QStringLiteral("CBJJ"), cost);
+    put(lines, line, QStringLiteral("XS"), quantity);
+    put(lines, line, QStringLiteral("SL"), quantity);
+    RowSetLineFields fields(lines, line);
+    const bool guard = doc.calcEnabled;
+    doc.calcEnabled = true;
+    CalcSaleLine(context.owner, QStringLiteral("XS"), fields, doc.calcEnabled, context.doses, settings);
+    doc.calcEnabled = guard;
+    bool busy = false;
+    SyncPackageQuantityByDoses(QStringLiteral("XS"), fields, context.doses, settings.QtyDecimals, busy);
+    return fields.get(QStringLiteral("XS"));
+}
 
+QList<int> SpreadSaleQuantity(TFormDM& dm, GoodsDocument& doc, int row, double quantity,
+                              const QList<StockBatch>& candidates, const SalesMedicine& medicine,
+                              const SalesAllocationContext& context)
+{
+    RowSet& lines = doc.lines();
+    if (row < 0 || row >= lines.count() || quantity <= 0)
+        return {};
     QList<documents::SplitBatch> batches;
     for (const StockBatch& b : candidates)
         batches.append({b.SCPH, b.KYSL});
     documents::BatchSplitRules rules;
-    rules.qtyDecimals = settings.QtyDecimals;
+    rules.qtyDecimals = doc.context().lineSettings.QtyDecimals;
     rules.clearedOnCopies = {QStringLiteral("UID")};
     const auto fill = [&](const documents::BatchShare& s) {
-        const int line = s.line;
-        const bool covered = s.batch >= 0;
-        double cost = 0;
-        if (covered) {
-            const StockBatch& b = candidates[s.batch];
-            put(lines, line, QStringLiteral("SCPH"), b.SCPH);
-            put(lines, line, QStringLiteral("RKPH"), b.RKPH);
-            put(lines, line, QStringLiteral("SCRQ"), b.SCRQ);
-            put(lines, line, QStringLiteral("YXQZ"), b.YXQZ);
-            put(lines, line, QStringLiteral("CKBM"), b.CKBM);
-            put(lines, line, QStringLiteral("CKMC"), b.CKMC);
-            put(lines, line, QStringLiteral("HWBH"),
-                b.HWBH.isEmpty() ? GetStockLocation(dm, context.stockDept, b.CKBM, drug, b.SCPH, QString(), 3) : b.HWBH);
-            cost = b.CBJJ;
-        } else {
-            // The rest no batch covers: without negative stock the line has no batch at all, so the
-            // save refuses it rather than post it on another batch's receipt.
-            if (!negativeStock) {
-                put(lines, line, QStringLiteral("SCPH"), QString());
-                put(lines, line, QStringLiteral("RKPH"), QString());
-                put(lines, line, QStringLiteral("SCRQ"), QVariant());
-                put(lines, line, QStringLiteral("YXQZ"), QVariant());
-            }
-            QString code = context.deptWarehouse, name = context.deptWarehouseName;
-            if (code.isEmpty() && !context.stockDept.isEmpty())
-                GetDefaultWarehouse(dm, code, name, context.stockDept, medicine.CCTJ);
-            put(lines, line, QStringLiteral("CKBM"), code);
-            put(lines, line, QStringLiteral("CKMC"), name);
-            put(lines, line, QStringLiteral("HWBH"),
-                GetStockLocation(dm, context.stockDept, code, drug, text(lines.value(line, QStringLiteral("SCPH"))),
-                                 medicine.HWBH, 1));
-        }
-        if (negativeStock && cost == 0)
-            cost = medicine.JJ;
-        put(lines, line, QStringLiteral("CBJJ"), cost);
-        put(lines, line, QStringLiteral("XS"), s.quantity);
-        put(lines, line, QStringLiteral("SL"), s.quantity);
-        RowSetLineFields fields(lines, line);
-        doc.calcEnabled = true;
-        CalcSaleLine(context.owner, QStringLiteral("XS"), fields, doc.calcEnabled, 1, settings);
-        doc.calcEnabled = false;
-        bool busy = false;
-        SyncPackageQuantityByDoses(QStringLiteral("XS"), fields, context.doses, settings.QtyDecimals, busy);
-        return fields.get(QStringLiteral("SL"));
+        return WriteSaleShare(dm, doc, s.line, s.batch >= 0 ? &candidates[s.batch] : nullptr, s.quantity, medicine,
+                              context);
     };
-    written = documents::SplitOverBatches(doc, row, quantity, batches, text(lines.value(row, QStringLiteral("SCPH"))),
-                                          rules, fill);
+    return documents::SplitOverBatches(doc, row, quantity, batches, text(lines.value(row, QStringLiteral("SCPH"))),
+                                       rules, fill);
+}
+
+QList<int> AllocateSaleQuantity(TFormDM& dm, GoodsDocument& doc, int row, double quantity,
+                                const QList<StockBatch>& candidates, const SalesMedicine& medicine,
+                                const SalesAllocationContext& context)
+{
+    if (row < 0 || row >= doc.lines().count() || quantity <= 0)
+        return {};
+    const QList<int> written = SpreadSaleQuantity(dm, doc, row, quantity, candidates, medicine, context);
     doc.calcEnabled = true;
     if (context.totals)
         context.totals();

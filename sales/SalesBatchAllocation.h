@@ -75,5 +75,16 @@ struct SalesAllocationContext {
 QList<int> AllocateSaleQuantity(TFormDM& dm, GoodsDocument& doc, int row, double quantity,
                                 const QList<StockBatch>& candidates, const SalesMedicine& medicine,
                                 const SalesAllocationContext& context);
+// The same spread without the totals (a fill runs them once at its end).
+QList<int> SpreadSaleQuantity(TFormDM& dm, GoodsDocument& doc, int row, double quantity,
+                              const QList<StockBatch>& candidates, const SalesMedicine& medicine,
+                              const SalesAllocationContext& context);
+
+// One share onto the line: the batch row's batch, dates, warehouse, location and cost, or with no
+// row (null) the rest line's warehouse and cost as told above; then XS := quantity, the line
+// recomputed from XS at the context's doses (CalcSaleLine) and its packages. The guard is left as
+// it was. Returns the line's XS.
+double WriteSaleShare(TFormDM& dm, GoodsDocument& doc, int line, const StockBatch* batch, double quantity,
+                      const SalesMedicine& medicine, const SalesAllocationContext& context);
 
 }  // namespace sales

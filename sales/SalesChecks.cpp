@@ -42,6 +42,42 @@ bool yes(QWidget* owner, const QString& question)
 
 QDate dayOf(const QVariant& v) { return db::toDateTime(v).date(); }
 
+// What a return of the note may still take back of the line's medicine and batch: what the note
+// sold of it, less the approved returns of that note (other than this one) and this return's
+// other lines of it.
+double ReturnableOfNote(GoodsDocument& doc, int row, const QString& note)
+{
+    const RowSet& lines = doc.lines();
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    const QString batch = text(lines.value(row, QStringLiteral("SCPH")));
+    const QString receipt = text(lines.value(row, QStringLiteral("RKPH")));
+    db::Connection& c = doc.context().connection;
+    QList<QPair<QString, QVariant>> key{{QStringLiteral("note"), note},
+                                        {QStringLiteral("ypbm"), drug},
+                                        {QStringLiteral("scph"), batch},
+                                        {QStringLiteral("rkph"), receipt}};
+    const double sold =
+        db::scalar(c,
+                   QStringLiteral("select coalesce(sum(SL),0) from XSD_MX where ID=:note and YPBM=:ypbm and "
+                                  "coalesce(SCPH,'')=:scph and coalesce(RKPH,'')=:rkph"),
+                   key)
+            .toDouble();
+    key.append({QStringLiteral("self"), text(doc.headerValue(QStringLiteral("ID")))});
+    const double returned =
+        db::scalar(c,
+                   QStringLiteral("select coalesce(sum(M.SL),0) from XTD_MX M join XTD_ZB Z on Z.ID=M.ID where "
+                                  "Z.ID_XSD=:note and Z.SH='T' and Z.ID<>:self and M.YPBM=:ypbm and "
+                                  "coalesce(M.SCPH,'')=:scph and coalesce(M.RKPH,'')=:rkph"),
+                   key)
+            .toDouble();
+    double others = 0;
+    for (int r = 0; r < lines.count(); ++r)
+        if (r != row && text(lines.value(r, QStringLiteral("YPBM"))) == drug &&
+            text(lines.value(r, QStringLiteral("SCPH"))) == batch && text(lines.value(r, QStringLiteral("RKPH"))) == receipt)
+            others += lines.value(r, QStringLiteral("SL")).toDouble();
+    return sold - returned - others;
+}
+
 }  // namespace
 
 PendingMessage CheckSalesHeader(GoodsDocument& doc, const SalesRules& rules, QString& focusField)
@@ -108,10 +144,40 @@ SalesLineFinding CheckSalesLine(GoodsDocument& doc, int row, const SalesRules& r
             f.text = QStringLiteral("有效期至");
         if (approving && rules.options.reviewMode)
             reviewFields({{"YSJL", "验收结论"}, {"ZLZK", "质量状况"}, {"BZQK", "包装情况"}});
+        // A return of a note gives back no more than the note sold, less what came back before.
+        const QString note = text(doc.headerValue(QStringLiteral("ID_XSD")));
+        if (approving && f.text.isEmpty() && !note.isEmpty()) {
+            const double left = ReturnableOfNote(doc, row, note);
+            if (number("SL") > left + 1e-9) {
+                f.kind = 1;
+                f.text = QStringLiteral("退货数量超过了参考出库单尚可退回的数量(") + FloatToGeneralText(left < 0 ? 0 : left) +
+                         QStringLiteral(")");
+            }
+        }
         return f;
     }
     if (!approving)
         return f;
+    // Lines filled from other documents passed no entry: the medicine's class is checked here.
+    if (f.text.isEmpty()) {
+        db::Query drug(doc.context().connection, QStringLiteral("select MC, YPLX, TSFL from BM_YP where BM=:bm"));
+        drug.bind(QStringLiteral("bm"), text(value("YPBM"))).exec();
+        if (drug.next()) {
+            if (rules.options.prescriptionRequired && text(drug.value(1)) == QStringLiteral("处方药") &&
+                text(doc.headerValue(QStringLiteral("ID_CFD"))).isEmpty()) {
+                f.kind = 1;
+                f.text = QStringLiteral("[") + text(drug.value(0)) + QStringLiteral("]为处方药,必须凭处方才可调配、购买和使用");
+                return f;
+            }
+            if (text(drug.value(2)) == QStringLiteral("含麻黄碱类复方制剂") &&
+                text(doc.headerValue(QStringLiteral("SFZH"))).isEmpty()) {
+                f.kind = 1;
+                f.text = QStringLiteral("[") + text(drug.value(0)) + QStringLiteral("]属于") + text(drug.value(2)) +
+                         QStringLiteral("，需实名登记");
+                return f;
+            }
+        }
+    }
     const QDate day = dayOf(doc.headerValue(QStringLiteral("RQ")));
     if (value("YXQX").toInt() > 0) {
         const QDate expiry = dayOf(value("YXQZ"));
@@ -158,7 +224,7 @@ PendingMessage SalesLineMessage(const QString& kind, const SalesLineFinding& fin
 {
     if (finding.text.isEmpty())
         return {};
-    if (finding.kind == 1 && kind == QLatin1String("XSD"))
+    if (finding.kind == 1 && (kind == QLatin1String("XSD") || kind == QLatin1String("XTD")))
         return warning(QStringLiteral("当前行的") + finding.text + QStringLiteral("！"));
     return warning(QStringLiteral("当前行的[") + finding.text + QStringLiteral("]还没有填写呢！"));
 }

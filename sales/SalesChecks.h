@@ -26,6 +26,7 @@ namespace sales {
 // What the checks read of the login and the window.
 struct SalesCheckOptions {
     bool traceCodesRequired = false;   // GG_XTBL JG_NEED
+    bool prescriptionRequired = false; // GG_XTBL CF_NEED
     bool askBelowCost = false;         // GG_XTBL TS_AUTO
     bool mayBelowCost = false;         // the right CanLowPrice
     bool reviewMode = false;           // the window opened for the review centre

@@ -119,6 +119,7 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     }
     SalesCheckOptions& options = rules_->options;
     options.traceCodesRequired = dm.Settings.JG_NEED;
+    options.prescriptionRequired = dm.Settings.CF_NEED;
     options.askBelowCost = dm.Settings.TS_AUTO;
     options.reviewMode = ReviewMode;
     options.pointsPerCash = dm.Settings.DX;
@@ -1264,6 +1265,23 @@ void TSalesDocumentForm::linesChanged()
 }
 
 void TSalesDocumentForm::removeGiftLines(const QVariantMap&) {}
+
+void TSalesDocumentForm::fillLines(const std::function<void(int& row)>& fill)
+{
+    int row = currentLine();
+    try {
+        fill(row);
+    } catch (const db::DbError& e) {
+        linesReset();
+        CalcTotal();
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    linesReset();
+    if (doc_->lines().count() > 0)
+        setCurrentLine(0);
+    CalcTotal();
+}
 
 void TSalesDocumentForm::customerLoaded()
 {

@@ -268,6 +268,10 @@ protected:
     QString pictureDepartment() const override;
     void closeEvent(QCloseEvent* event) override;
 
+    // A fill of the lines from a reference document run from the current line ('row' in and out);
+    // then the lines shown, the first current and the totals once. A database error is shown after
+    // the lines filled so far, which stay unsaved.
+    void fillLines(const std::function<void(int& row)>& fill);
     // The header into the controls.
     void showHeader();
     // A check box of the bottom panel.

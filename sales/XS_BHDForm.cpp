@@ -1,5 +1,6 @@
 #include "XS_BHDForm.h"
 
+#include "SalesFill.h"
 #include "SalesKinds.h"
 
 #include "session/DMForm.h"
@@ -79,6 +80,14 @@ void TReplenishmentForm::documentLoaded(GoodsDocument::LoadResult result)
     // The request is dated by the business day.
     if (result == GoodsDocument::LoadResult::Created)
         DateRQ->setDate(dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
+    if (result == GoodsDocument::LoadResult::Created && !SalesOrderId.isEmpty() && !FilledFromOrder) {
+        FilledFromOrder = true;
+        FillReplenishmentFromOrder(*doc_, SalesOrderId, SalesOrderDept);
+        linesReset();
+        if (doc_->lines().count() > 0)
+            setCurrentLine(0);
+        CalcTotal();
+    }
 }
 
 void TReplenishmentForm::readOptions()

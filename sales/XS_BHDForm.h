@@ -22,6 +22,8 @@ public:
     QCheckBox* CheckBox_CGJL;  // purchase history of the current medicine
     const QString SalesOrderId;
     QString SalesOrderDept;
+    // A new request of the order is filled from it once (FillReplenishmentFromOrder).
+    bool FilledFromOrder = false;
 
 protected:
     bool stockFromHeadOffice() const override;

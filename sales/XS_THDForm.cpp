@@ -1,6 +1,7 @@
 #include "XS_THDForm.h"
 
 #include "SalesApproval.h"
+#include "SalesFill.h"
 #include "SalesKinds.h"
 #include "SalesReturnPosting.h"
 #include "SalesSettlement.h"
@@ -10,13 +11,18 @@
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "base/IniFile.h"
+#include "db/Db.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "ui/DataGrid.h"
+#include "ui/BLL_2.h"
 #include "ui/GridSetup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace sales {
 
@@ -69,6 +75,11 @@ void TFormXS_THD::build()
         if (doc_->isOpen() && !doc_->approved())
             enterCustomer(doc_->headerValue(QStringLiteral("DWBM")).toString().trimmed(), false);
     });
+    auto* tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    connect(tbCK, &QToolButton::clicked, this, &TFormXS_THD::tbCKClick);
+    navigator->addWidget(tbCK);
     // Returned goods pass the acceptance unless quality control asks for an acceptor.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
         if (dm_.Settings.GspCheck)
@@ -116,6 +127,54 @@ void TFormXS_THD::btNotOKClick()
 {
     useReturnRules();
     TSalesDocumentForm::btNotOKClick();
+}
+
+void TFormXS_THD::tbCKClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    const auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); };
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    writeHeader();
+    const RefPickResult chosen =
+        PickReferenceDocument(this, RefPickRequest{StockDept, text(doc_->headerValue(QStringLiteral("DWBM"))),
+                                                   RefSource::XSD, SalesSourceColumns(), RefPickMode::Plain});
+    const QString id = chosen.chosenId;
+    doc_->setHeaderValue(QStringLiteral("ID_XSD"), id);
+    if (id.isEmpty())
+        return;
+    bool missingCustomer = false;
+    fillLines([&](int& row) {
+        db::Query note(dm_.MainConnection,
+                       QStringLiteral("select DWBM, DWMC, BMBM, BMMC, JBRBM, JBRMC from XSD_ZB where ID=:id"));
+        note.bind(QStringLiteral("id"), id).exec();
+        if (!note.next())
+            return;
+        doc_->setHeaderValue(QStringLiteral("DWBM"), note.value(0));
+        doc_->setHeaderValue(QStringLiteral("DWMC"), note.value(1));
+        // The department's own handling clears the handler; the note's comes after it.
+        if (text(doc_->headerValue(QStringLiteral("BMBM"))) != text(note.value(2))) {
+            doc_->setHeaderValue(QStringLiteral("BMBM"), note.value(2));
+            doc_->setHeaderValue(QStringLiteral("BMMC"), note.value(3));
+            DepartmentChanged();
+        }
+        doc_->setHeaderValue(QStringLiteral("JBRBM"), note.value(4));
+        doc_->setHeaderValue(QStringLiteral("JBRMC"), note.value(5));
+        showHeader();
+        missingCustomer = db::scalar(dm_.MainConnection, QStringLiteral("select count(*) from BM_WLDW where BM=:bm"),
+                                     {{QStringLiteral("bm"), text(note.value(0))}})
+                              .toInt() == 0;
+        if (missingCustomer)
+            return;
+        // Balances, member flags and price level of the customer taken over; the lines keep their prices.
+        customerLoaded();
+        FillReturnFromNote(dm_, *doc_, id, row, ReturnFillContext{StockDept, DefaultWarehouse, DefaultWarehouseName});
+    });
+    if (missingCustomer)
+        MsgBox(this, QStringLiteral("参考单据中的客户不存在！"), QStringLiteral("提示："), mb::IconWarning);
 }
 
 void TFormXS_THD::readOptions()

@@ -20,6 +20,10 @@ public:
     // The allocation of the amount refunded, with the return's insurance rows (several methods).
     void btAssignJEClick() override;
 
+    // 参考[&K]: an approved delivery note's customer, department, handler and every line; the
+    // return keeps the note in ID_XSD (emptied when nothing was chosen).
+    void tbCKClick();
+
     // The rules are taken afresh at every approval (the session day, the settings).
     void btOKClick() override;
     void btNotOKClick() override;

@@ -3,21 +3,30 @@
 #include "AutoPrescription.h"
 #include "SalesApproval.h"
 #include "SalesDeliveryPosting.h"
+#include "SalesFill.h"
 #include "SalesKinds.h"
 #include "SalesSettlement.h"
+#include "XS_BHDForm.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
+#include "db/Db.h"
+#include "db/RowSet.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "net/ApiService.h"
 #include "ui/DataGrid.h"
+#include "ui/BLL_2.h"
 #include "ui/GridSetup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace sales {
 
@@ -78,6 +87,24 @@ void TFormXS_XSD::build()
             enterCustomer(doc_->headerValue(QStringLiteral("DWBM")).toString().trimmed(), false);
     });
     grid_->setTitleSorting(true);
+    auto* tbCK = new QToolButton(navigator);
+    tbCK->setObjectName(QStringLiteral("tbCK"));
+    tbCK->setText(QStringLiteral("参考[&K]"));
+    PopupMenu1 = new QMenu(tbCK);
+    PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("销售订货单(&D)"));
+    PopupMenu1_DHD->setObjectName(QStringLiteral("PopupMenu1_DHD"));
+    PopupMenu1_XSD = PopupMenu1->addAction(QStringLiteral("销售出库单(&C)"));
+    PopupMenu1_XSD->setObjectName(QStringLiteral("PopupMenu1_XSD"));
+    for (QAction* item : {PopupMenu1_DHD, PopupMenu1_XSD})
+        connect(item, &QAction::triggered, this, [this, item] { PopupMenu1_DHDClick(item); });
+    tbCK->setMenu(PopupMenu1);
+    tbCK->setPopupMode(QToolButton::InstantPopup);
+    navigator->addWidget(tbCK);
+    auto* tbBH = new QToolButton(navigator);
+    tbBH->setObjectName(QStringLiteral("tbBH"));
+    tbBH->setText(QStringLiteral("补货[&H]"));
+    connect(tbBH, &QToolButton::clicked, this, &TFormXS_XSD::tbBHClick);
+    navigator->addWidget(tbBH);
     // New lines pass the outbound review unless quality control asks for a reviewer.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
         if (dm_.Settings.GspCheck)
@@ -132,6 +159,47 @@ void TFormXS_XSD::useDeliveryRules()
                                   doc.headerValue(QStringLiteral("CZJE")).toDouble(), CardNumber, dm_.SessionDate, owner);
     };
     UseSalesDeliveryRules(doc_->kind(), std::move(rules));
+}
+
+void TFormXS_XSD::PopupMenu1_DHDClick(QAction* sender)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    writeHeader();
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    const bool fromOrder = sender == PopupMenu1_DHD;
+    const RefSource source = fromOrder ? RefSource::XDD : RefSource::XSD;
+    const RefPickResult chosen =
+        PickReferenceDocument(this, RefPickRequest{StockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source,
+                                                   SalesSourceColumns(), RefPickMode::Plain});
+    // The link follows the item also when nothing was chosen.
+    doc_->setHeaderValue(QStringLiteral("ID_DHD"), fromOrder ? chosen.chosenId : QString());
+    if (chosen.chosenId.isEmpty())
+        return;
+    SalesAllocationContext context;
+    context.stockDept = StockDept;
+    context.deptWarehouse = DefaultWarehouse;
+    context.deptWarehouseName = DefaultWarehouseName;
+    context.doses = Doses;
+    context.owner = this;
+    fillLines([&](int& row) {
+        RowSet from(dm_.MainConnection);
+        ReadSalesSourceLines(dm_.MainConnection, source, chosen.chosenId, from);
+        FillFromOrder(dm_, *doc_, from, fromOrder ? QStringLiteral("WFSL") : QStringLiteral("SL"), row, context);
+    });
+}
+
+void TFormXS_XSD::tbBHClick()
+{
+    const QString section = QStringLiteral("XSD"), key = QStringLiteral("ID_BHD");
+    const QString last = dm_.IniDefault ? dm_.IniDefault->ReadString(section, key, QString()) : QString();
+    std::unique_ptr<TFormXS_BHD> request(TFormXS_BHD::CreateFor(this, dm_, last, QString()));
+    request->exec();
+    if (dm_.IniDefault)
+        dm_.IniDefault->WriteString(section, key, request->currentId());
 }
 
 void TFormXS_XSD::approvalChanged(bool approved)

@@ -8,7 +8,9 @@
 
 #include <memory>
 
+class QAction;
 class QCheckBox;
+class QMenu;
 
 namespace sales {
 
@@ -29,6 +31,16 @@ public:
     bool AutoPrescription = false;
     // The checkout payment over the settlement lines (the several-methods kind).
     void btAssignJEClick() override;
+
+    // 参考[&K]: lines from an approved sales order (its open quantities; the note keeps the order
+    // in ID_DHD, emptied when nothing was chosen) or from an approved note (the link emptied).
+    QMenu* PopupMenu1;
+    QAction* PopupMenu1_DHD;  // 销售订货单(&D)
+    QAction* PopupMenu1_XSD;  // 销售出库单(&C)
+    void PopupMenu1_DHDClick(QAction* sender);
+    // 补货[&H]: this workstation's last replenishment request ([XSD] ID_BHD), modally; the number it
+    // ends on is kept for the next time.
+    void tbBHClick();
 
     // The rules are taken afresh at every approval (the session day, the settings).
     void btOKClick() override;
