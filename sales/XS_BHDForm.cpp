@@ -62,15 +62,17 @@ bool TReplenishmentForm::stockFromHeadOffice() const { return CheckBox_KCSL->isC
 
 void TReplenishmentForm::documentLoaded(GoodsDocument::LoadResult result)
 {
+    // Only the first new request is the order's: 新增 afterwards makes a request of its own.
+    const bool forOrder = result == GoodsDocument::LoadResult::Created && !SalesOrderId.isEmpty() && !FilledFromOrder;
     if (result == GoodsDocument::LoadResult::Created) {
         const bool calc = doc_->calcEnabled;
         doc_->calcEnabled = false;
-        const QString dept = SalesOrderId.isEmpty() ? dm_.OperatorDept : SalesOrderDept;
+        const QString dept = forOrder ? SalesOrderDept : dm_.OperatorDept;
         doc_->setHeaderValue(QStringLiteral("BMBM"), dept);
         const QString name = dept.isEmpty() ? QString() : GetNameByCode(dm_.MainConnection, QStringLiteral("BM_BM"), dept);
         if (!name.isEmpty())
             doc_->setHeaderValue(QStringLiteral("BMMC"), name);
-        if (!SalesOrderId.isEmpty())
+        if (forOrder)
             doc_->setHeaderValue(QStringLiteral("ID_XDD"), SalesOrderId);
         doc_->setHeaderValue(QStringLiteral("JBRBM"), dm_.OperatorCode);
         doc_->setHeaderValue(QStringLiteral("JBRMC"), dm_.OperatorName);
@@ -80,7 +82,7 @@ void TReplenishmentForm::documentLoaded(GoodsDocument::LoadResult result)
     // The request is dated by the business day.
     if (result == GoodsDocument::LoadResult::Created)
         DateRQ->setDate(dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate());
-    if (result == GoodsDocument::LoadResult::Created && !SalesOrderId.isEmpty() && !FilledFromOrder) {
+    if (forOrder) {
         FilledFromOrder = true;
         FillReplenishmentFromOrder(*doc_, SalesOrderId, SalesOrderDept);
         linesReset();

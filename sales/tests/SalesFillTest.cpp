@@ -455,6 +455,11 @@ TEST_P(SalesFillTest, RequestsOfTheOrderAndOfTheNote)
         EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), 6);
         EXPECT_TRUE(d.Save(GoodsDocument::SaveMode::Button, request).ok);
         made = d.currentId();
+        // 新增 afterwards makes a request of its own, not one more of the order's.
+        request->form().tbADDClick();
+        EXPECT_TRUE(d.headerValue("ID_XDD").toString().isEmpty());
+        EXPECT_EQ(d.lines().count(), 1);
+        EXPECT_TRUE(d.lines().value(0, "YPBM").toString().isEmpty());
         request->QDialog::reject();
     });
     order->btGenerate->click();
