@@ -22,14 +22,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace purchasing {
 
@@ -94,54 +91,15 @@ void TFormCG_CJD::build()
     grid().view()->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
 
     // The footer panel.
-    Panel5 = new QWidget(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    auto* footer = new QGridLayout(Panel5);
-    auto edit = [this](const char* name, bool readOnly) {
-        auto* e = new QLineEdit(Panel5);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto labelled = [this, footer](int row, int column, const QString& label, QWidget* control, int tag) {
-        control->setProperty("Tag", tag);
-        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
-        footer->addWidget(control, row, column * 2 + 1);
-    };
-    DBEdit_XS = edit("DBEdit_XS", false);
-    DBEdit_HJ = edit("DBEdit_HJ", true);
-    cbJSFS = new QComboBox(Panel5);
-    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
-    labelled(0, 0, QStringLiteral("本次现收："), DBEdit_XS, 9);
-    labelled(0, 1, QStringLiteral("结算方式："), cbJSFS, 9);
-    labelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
-    auto button = [this, footer](const char* name, const QString& caption, int row, int column, int tag) {
-        auto* b = new QPushButton(caption, Panel5);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setProperty("Tag", tag);
-        footer->addWidget(b, row, column);
-        return b;
-    };
-    btAssignJE = button("btAssignJE", QStringLiteral("结算金额分配(&F)"), 0, 4, 1);
-    btJSLC = button("btJSLC", QStringLiteral("结算历程(&H)"), 1, 5, 0);
-    btDYPZ = button("btDYPZ", QStringLiteral("调阅凭证(&L)"), 1, 6, 0);
-    auto shown = [this, footer](const char* name, int row, int column, const QString& label) {
-        auto* e = new QLineEdit(Panel5);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setProperty("Tag", 0);
-        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
-        footer->addWidget(e, row, column * 2 + 1);
-        return e;
-    };
-    DBEdit_ZDR = shown("DBEdit_ZDR", 2, 0, QStringLiteral("制单人："));
-    DBEdit_SHR = shown("DBEdit_SHR", 2, 1, QStringLiteral("复核人："));
-    static_cast<QVBoxLayout*>(layout())->addWidget(Panel5);
+    Panel5 = beginFooterPanel();
+    DBEdit_XS = footerEdit("DBEdit_XS", false);
+    DBEdit_HJ = footerEdit("DBEdit_HJ", true);
+    footerMethodBox();
+    footerLabelled(0, 0, QStringLiteral("本次现收："), DBEdit_XS, 9);
+    footerLabelled(0, 1, QStringLiteral("结算方式："), cbJSFS, 9);
+    footerLabelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
+    endFooterPanel(0);
 
-    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
-    connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
-    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
-    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
     connect(tbCK, &QToolButton::clicked, this, [this] { tbCKClick(); });
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarEnter(); });
     connect(DBEdit_XS, &QLineEdit::editingFinished, this, [this] {
@@ -204,12 +162,6 @@ void TFormCG_CJD::showSettledHeader()
     DBEdit_HJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZJE"))));
     cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
     showMakers();
-}
-
-void TFormCG_CJD::showMakers()
-{
-    DBEdit_ZDR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
-    DBEdit_SHR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
 void TFormCG_CJD::refreshControls()

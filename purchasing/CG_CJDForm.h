@@ -48,8 +48,6 @@ public:
     QLineEdit* DBEdit_HJ;  // ZJE
     QToolButton* tbCK;
     QWidget* Panel5;
-    QLineEdit* DBEdit_ZDR;
-    QLineEdit* DBEdit_SHR;
 
 protected:
     void supplierEntered() override;
@@ -68,7 +66,6 @@ private:
     // The entry's beforeFill: the medicine's batches read, and with PH_Auto the chooser.
     bool chooseBatch(const RowSet& drug, int drugRow);
     OutgoingLines lineContext() const;
-    void showMakers();
     // The typed quantity spread over the batches (CB "A", a quantity above 0); false: taken as typed.
     bool splitQuantity(int row, const QString& typed);
     void typedBatch(int row, const QString& typed);

@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,53 +124,18 @@ void TFormCG_THD::build()
     header()->addWidget(CheckBox_Price, 5, 4, 1, 3);
 
     // The footer panel.
-    Panel5 = new QWidget(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    auto* footer = new QGridLayout(Panel5);
-    auto edit = [this](const char* name, bool readOnly) {
-        auto* e = new QLineEdit(Panel5);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto labelled = [this, footer](int row, int column, const QString& label, QWidget* control, int tag) {
-        control->setProperty("Tag", tag);
-        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
-        footer->addWidget(control, row, column * 2 + 1);
-    };
-    DBEdit_YS = edit("DBEdit_YS", true);
-    DBEdit_XS = edit("DBEdit_XS", false);
-    DBEdit_TJ = edit("DBEdit_TJ", false);
-    DBEdit_HJ = edit("DBEdit_HJ", true);
-    cbJSFS = new QComboBox(Panel5);
-    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
-    labelled(0, 0, QStringLiteral("应收："), DBEdit_YS, 0);
-    labelled(0, 1, QStringLiteral("本次现收："), DBEdit_XS, 9);
-    labelled(0, 2, QStringLiteral("调减："), DBEdit_TJ, 9);
-    labelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
-    labelled(1, 1, QStringLiteral("结算方式："), cbJSFS, 9);
-    auto button = [this, footer](const char* name, const QString& caption, int row, int column, int tag) {
-        auto* b = new QPushButton(caption, Panel5);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setProperty("Tag", tag);
-        footer->addWidget(b, row, column);
-        return b;
-    };
-    btAssignJE = button("btAssignJE", QStringLiteral("结算金额分配(&F)"), 1, 4, 1);
-    btJSLC = button("btJSLC", QStringLiteral("结算历程(&H)"), 1, 5, 0);
-    btDYPZ = button("btDYPZ", QStringLiteral("调阅凭证(&L)"), 1, 6, 0);
-    auto shown = [this, footer](const char* name, int row, int column, const QString& label) {
-        auto* e = new QLineEdit(Panel5);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setProperty("Tag", 0);
-        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
-        footer->addWidget(e, row, column * 2 + 1);
-        return e;
-    };
-    DBEdit_ZDR = shown("DBEdit_ZDR", 2, 0, QStringLiteral("制单人："));
-    DBEdit_SHR = shown("DBEdit_SHR", 2, 1, QStringLiteral("复核人："));
-    static_cast<QVBoxLayout*>(layout())->addWidget(Panel5);
+    Panel5 = beginFooterPanel();
+    DBEdit_YS = footerEdit("DBEdit_YS", true);
+    DBEdit_XS = footerEdit("DBEdit_XS", false);
+    DBEdit_TJ = footerEdit("DBEdit_TJ", false);
+    DBEdit_HJ = footerEdit("DBEdit_HJ", true);
+    footerMethodBox();
+    footerLabelled(0, 0, QStringLiteral("应收："), DBEdit_YS, 0);
+    footerLabelled(0, 1, QStringLiteral("本次现收："), DBEdit_XS, 9);
+    footerLabelled(0, 2, QStringLiteral("调减："), DBEdit_TJ, 9);
+    footerLabelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
+    footerLabelled(1, 1, QStringLiteral("结算方式："), cbJSFS, 9);
+    endFooterPanel(1);
 
     // The review panel: the current line's review, shown only in the review view.
     Panel_FH = new QWidget(this);
@@ -215,10 +179,6 @@ void TFormCG_THD::build()
     connect(DBComboBox_ZLZK, &QComboBox::activated, this, [this] { reviewFieldChosen(DBComboBox_ZLZK, QStringLiteral("ZLZK")); });
     connect(DBComboBox_FHJL, &QComboBox::activated, this, [this] { reviewFieldChosen(DBComboBox_FHJL, QStringLiteral("FHJL")); });
     connect(grid().view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showReviewFields(); });
-    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
-    connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
-    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
-    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
     useLastPriceBox(CheckBox_Price);
     useAmountBoxes({DBEdit_YS, DBEdit_XS, DBEdit_TJ, DBEdit_HJ, QStringLiteral("本次现收")});
     // Opening: no system log. Without the cost right the amount received is not typed either.
@@ -279,12 +239,6 @@ void TFormCG_THD::showSettledHeader()
 {
     TSettledPurchaseForm::showSettledHeader();
     showMakers();
-}
-
-void TFormCG_THD::showMakers()
-{
-    DBEdit_ZDR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
-    DBEdit_SHR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
 void TFormCG_THD::refreshControls()

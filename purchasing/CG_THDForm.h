@@ -81,8 +81,6 @@ public:
     QLineEdit* DBEdit_FHR2;
     QPushButton* btSign;
     QPushButton* btAllPassed;
-    QLineEdit* DBEdit_ZDR;
-    QLineEdit* DBEdit_SHR;
 
 protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
@@ -106,7 +104,6 @@ private:
     bool chooseBatch(const RowSet& drug, int drugRow);
     OutgoingLines lineContext() const;
     void showReviewFields();
-    void showMakers();
     void reviewFieldChosen(QComboBox* box, const QString& field);
     // A typed trace code: not twice on the document, then a line of its medicine and batch.
     void typedTraceCode(const QString& code);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace purchasing {
 
@@ -363,6 +364,72 @@ void TSettledPurchaseForm::useAmountBoxes(const AmountBoxes& boxes)
         amounts_.reduction->setProperty("Tag", 0);
         amounts_.reduction->setEnabled(false);
     }
+}
+
+QWidget* TSettledPurchaseForm::beginFooterPanel()
+{
+    footerPanel_ = new QWidget(this);
+    footerPanel_->setObjectName(QStringLiteral("Panel5"));
+    footerGrid_ = new QGridLayout(footerPanel_);
+    return footerPanel_;
+}
+
+QLineEdit* TSettledPurchaseForm::footerEdit(const char* name, bool readOnly)
+{
+    auto* e = new QLineEdit(footerPanel_);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QComboBox* TSettledPurchaseForm::footerMethodBox()
+{
+    cbJSFS = new QComboBox(footerPanel_);
+    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
+    return cbJSFS;
+}
+
+void TSettledPurchaseForm::footerLabelled(int row, int column, const QString& label, QWidget* control, int tag)
+{
+    control->setProperty("Tag", tag);
+    footerGrid_->addWidget(new QLabel(label, footerPanel_), row, column * 2);
+    footerGrid_->addWidget(control, row, column * 2 + 1);
+}
+
+void TSettledPurchaseForm::endFooterPanel(int assignRow)
+{
+    auto button = [this](const char* name, const QString& caption, int row, int column, int tag) {
+        auto* b = new QPushButton(caption, footerPanel_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setProperty("Tag", tag);
+        footerGrid_->addWidget(b, row, column);
+        return b;
+    };
+    btAssignJE = button("btAssignJE", QStringLiteral("结算金额分配(&F)"), assignRow, 4, 1);
+    btJSLC = button("btJSLC", QStringLiteral("结算历程(&H)"), 1, 5, 0);
+    btDYPZ = button("btDYPZ", QStringLiteral("调阅凭证(&L)"), 1, 6, 0);
+    auto shown = [this](const char* name, int row, int column, const QString& label) {
+        auto* e = new QLineEdit(footerPanel_);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setProperty("Tag", 0);
+        footerGrid_->addWidget(new QLabel(label, footerPanel_), row, column * 2);
+        footerGrid_->addWidget(e, row, column * 2 + 1);
+        return e;
+    };
+    makerBox_ = shown("DBEdit_ZDR", 2, 0, QStringLiteral("制单人："));
+    approverBox_ = shown("DBEdit_SHR", 2, 1, QStringLiteral("复核人："));
+    static_cast<QVBoxLayout*>(layout())->addWidget(footerPanel_);
+    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
+    connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
+    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
+    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
+}
+
+void TSettledPurchaseForm::showMakers()
+{
+    makerBox_->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
+    approverBox_->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
 void TSettledPurchaseForm::useLastPriceBox(QCheckBox* box)

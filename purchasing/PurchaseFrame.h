@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -161,6 +162,17 @@ protected:
     void useLastPriceBox(QCheckBox* box);
     // The invoice type index kept for the workstation at closing.
     void writeInvoiceType();
+    // The settlement footer under the lines (the return's and the correction's): a panel whose
+    // amount boxes and method box the kind creates and lays out in its order, closed by
+    // endFooterPanel: the allocation button on assignRow, the settlement history and voucher
+    // buttons, the maker and the approver, all connected. Returns the panel.
+    QWidget* beginFooterPanel();
+    QLineEdit* footerEdit(const char* name, bool readOnly);
+    QComboBox* footerMethodBox();
+    void footerLabelled(int row, int column, const QString& label, QWidget* control, int tag);
+    void endFooterPanel(int assignRow);
+    // The footer's maker and approver.
+    void showMakers();
 
     // Hooks. A supplier entered (its row read): the kind's term. The lines re-priced for the
     // supplier. The stock department resolved. The header's amounts shown (the kind adds its own).
@@ -202,6 +214,10 @@ protected:
     QComboBox* termBox_ = nullptr;
     QString termColumn_;
     QCheckBox* lastPriceBox_ = nullptr;
+    QWidget* footerPanel_ = nullptr;
+    QGridLayout* footerGrid_ = nullptr;
+    QLineEdit* makerBox_ = nullptr;
+    QLineEdit* approverBox_ = nullptr;
     // The header total the amounts to settle start from; whether command 406 asks for the whole
     // discount (a kind without one leaves the command alone).
     QString settledTotal_ = QStringLiteral("ZHJ");
