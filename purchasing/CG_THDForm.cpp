@@ -83,7 +83,10 @@ TFormCG_THD::~TFormCG_THD() = default;
 void TFormCG_THD::build()
 {
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
-    entry_->beforeFill = [this](const RowSet& drug, int d) { return chooseBatch(drug, d); };
+    entry_->beforeFill = [this](const RowSet& drug, int d) { return chooseBatch(drug, d, wantedBatch_); };
+    splitLines_ = &SplitOutgoingQuantity;
+    // Each written batch line named its warehouse: the next line starts from it.
+    splitRemembersWarehouses_ = true;
     entry_->withAvailableStock = true;
     entry_->inStockOnly = !dm_.Settings.ALLOW_FKC;
     entry_->offerNewMedicine = false;
@@ -333,15 +336,8 @@ void TFormCG_THD::repriceLines()
 
 OutgoingLines TFormCG_THD::lineContext() const
 {
-    OutgoingLines ctx(dm_);
-    ctx.stockDept = entry_->stockDept;
-    ctx.deptWarehouse = DefaultWarehouse;
-    ctx.deptWarehouseName = DefaultWarehouseName;
-    ctx.lastWarehouse = LastWarehouse;
-    ctx.lastWarehouseName = LastWarehouseName;
-    ctx.negativeStock = dm_.Settings.ALLOW_FKC;
+    OutgoingLines ctx = TSettledPurchaseForm::lineContext();
     ctx.priceBasis = dm_.Settings.JJ_GZFS;
-    ctx.owner = const_cast<TFormCG_THD*>(this);
     return ctx;
 }
 
@@ -350,10 +346,8 @@ bool TFormCG_THD::AddMedicineLine(const QString& code, int mode, const QString& 
     if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty())
         return false;
     // The stock the lines leave is the department's: the supplier is not needed.
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
+    if (lacksDepartment())
         return false;
-    }
     wantedBatch_ = batch.trimmed();
     pendingBatch_.reset();
     // A code with an approved incoming record is looked up exactly, as a scanned code.
@@ -366,21 +360,6 @@ bool TFormCG_THD::AddMedicineLine(const QString& code, int mode, const QString& 
         bookTraceCode(filledLine_, traceCodes(), LastTraceCode, QStringLiteral("2"));
         lineUpdated(filledLine_);
     }
-    return true;
-}
-
-bool TFormCG_THD::chooseBatch(const RowSet& drug, int d)
-{
-    RowSet rows(dm_.MainConnection);
-    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, text(drug.value(d, QStringLiteral("BM"))), wantedBatch_);
-    const QDateTime day(DateRQ->date(), QTime(0, 0));
-    const BatchPick pick = ChooseOutgoingBatch(rows, dm_.Settings.PH_Auto, [this, &day](RowSet& batches) {
-        int chosen = 0;
-        return ChooseLineBatch(this, batches, QStringLiteral("THD"), true, day, chosen) ? chosen : -1;
-    });
-    if (pick.cancelled)
-        return false;
-    pendingBatch_ = pick.batch;
     return true;
 }
 
@@ -398,79 +377,15 @@ void TFormCG_THD::completeLine(int row, const RowSet& drug, int d)
 
 void TFormCG_THD::PickMedicinesClick()
 {
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
-        return;
-    }
-    StockDrugOptions options;
-    options.dept = entry_->stockDept;
-    options.docKind = QStringLiteral("THD");
-    QStringList codes;
-    if (!PickStockDrug(options, codes) || codes.isEmpty())
-        return;
-    enterPickedCodes(codes, [this](const QString& code) { return AddMedicineLine(code, PickedCode); });
+    pickStockMedicines([this](const QString& code) { return AddMedicineLine(code, PickedCode); });
 }
 
-void TFormCG_THD::PickBatchClick()
+void TFormCG_THD::putLineBatch(int row, const OutgoingBatch& batch, bool known, bool typed)
 {
-    const int row = currentLine();
-    if (!doc_->isOpen() || doc_->approved() || row < 0)
-        return;
-    RowSet& lines = doc_->lines();
-    if (lineNeedsMedicine(row, true))
-        return;
-    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
-        return;
-    BatchChoice choice;
-    if (!PickBatch(choice, entry_->stockDept, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("THD"),
-                   QDateTime(DateRQ->date(), QTime(0, 0)), true))
-        return;
-    const OutgoingBatch batch = OutgoingBatchOf(choice);
-    PutChosenBatch(lineContext(), *doc_, row, batch, true, batch.CBJJ);
-    warehouseWritten(row);
-    CalcTotals();
-    lineUpdated(row);
-}
-
-void TFormCG_THD::typedBatch(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
-    const TypedOutgoingBatch found = LookUpTypedBatch(dm_.MainConnection, entry_->stockDept, drug, typed);
-    OutgoingBatch batch = found.row.value_or(OutgoingBatch{});
-    batch.SCPH = found.code;
-    double cost = found.row ? found.row->CBJJ : 0;
-    if (cost == 0)
-        cost = GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug);
-    PutChosenBatch(lineContext(), *doc_, row, batch, found.row.has_value(), cost);
-    if (found.row)
-        warehouseWritten(row);
-    CalcTotals();
-    lineUpdated(row);
-}
-
-bool TFormCG_THD::splitQuantity(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    bool ok = false;
-    const double quantity = typed.trimmed().toDouble(&ok);
-    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || !ok || quantity <= 0)
-        return false;
-    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
-    RowSet rows(dm_.MainConnection);
-    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, drug);
-    const QList<int> written = SplitOutgoingQuantity(lineContext(), *doc_, row, quantity, OutgoingBatches(rows),
-                                                     ReadOutgoingMedicine(dm_.MainConnection, drug));
-    linesReset();
-    CalcTotals();
-    // Each written batch line named its warehouse: the next line starts from it.
-    for (int r : written)
-        warehouseWritten(r);
-    if (!written.isEmpty())
-        setCurrentLine(written.last(), QStringLiteral("SL"));
-    return true;
+    double cost = batch.CBJJ;
+    if (typed && cost == 0)
+        cost = GetDrugFieldValue(dm_, QStringLiteral("JJ"), text(doc_->lines().value(row, QStringLiteral("YPBM"))));
+    PutChosenBatch(lineContext(), *doc_, row, batch, known, cost);
 }
 
 void TFormCG_THD::typedTraceCode(const QString& code)
@@ -494,10 +409,8 @@ void TFormCG_THD::typedTraceCode(const QString& code)
 
 bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
-    RowSet& lines = doc_->lines();
-    const QString typed = value.toString().trimmed();
-    auto needsMedicine = [&] { return lineNeedsMedicine(row, true); };
     if (field == QLatin1String("YPBM")) {
+        const QString typed = value.toString().trimmed();
         if (!typed.isEmpty())
             typedLineCode(row, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"), [&] {
                 if (IsTraceCodeEntry(typed))
@@ -507,27 +420,8 @@ bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant&
             });
         return false;
     }
-    if (field == QLatin1String("SCPH")) {
-        if (needsMedicine() || text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
-            return false;
-        typedBatch(row, typed);
-        return false;
-    }
-    if (field == QLatin1String("SL")) {
-        const NumericFieldInfo info{QStringLiteral("数量"), lines.columns()[lines.columnIndex(field)].XSW};
-        if (ValidateDecimalText(this, info, typed, QString()) || needsMedicine())
-            return false;
-        if (splitQuantity(row, typed))
-            return false;
-        return TSettledPurchaseForm::lineTextEntered(row, field, value);
-    }
-    if (field == QLatin1String("YXQZ"))
-        return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
-    if (field == QLatin1String("CKBM")) {
-        if (!typed.isEmpty() && !needsMedicine())
-            typedWarehouse(row, typed);
-        return false;
-    }
+    if (const std::optional<bool> taken = outgoingLineText(row, field, value))
+        return *taken;
     return TSettledPurchaseForm::lineTextEntered(row, field, value);
 }
 
@@ -612,10 +506,8 @@ void TFormCG_THD::tbCKClick()
 {
     if (!doc_->isOpen() || doc_->approved() || ReviewMode)
         return;
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
+    if (lacksDepartment())
         return;
-    }
     writeHeader();
     const CopySource* source = StockInKind().copySource(RefSource::RKD);
     const RefPickResult chosen = PickReferenceDocument(
@@ -650,14 +542,8 @@ void TFormCG_THD::Edit_CodebarEnter()
     if (!doc_->isOpen())
         return;
     ScanHandlers scan;
-    for (int r = 0; r < methods_->count(); ++r)
-        scan.steps.settlementCodes << text(methods_->value(r, QStringLiteral("BM")));
-    scan.settlementCode = [this, &scan](int codeRow) {
-        if (doc_->approved())
-            return;
-        cbJSFS->setCurrentIndex(cbJSFS->findData(scan.steps.settlementCodes[codeRow]));
-        SettlementMethodChosen();
-    };
+    scan.steps.settlementCodes = settlementScanCodes();
+    scan.settlementCode = [this, &scan](int codeRow) { scannedSettlementCode(scan.steps.settlementCodes[codeRow]); };
     const bool entered = enterScan(
         Edit_Codebar->text(), [this](const QString& code) { typedTraceCode(code); },
         [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); }, scan);
@@ -675,26 +561,13 @@ bool TFormCG_THD::RunCommand(int command)
     if (focusCommand(command, {{161, cbYG}, {182, DBComboBox_QX}, {191, ComboBox_PJLX}, {192, Edit_PJHM}, {301, Edit_Codebar},
                                {311, DBEdit_TJ}, {321, DBEdit_XS}, {341, cbJSFS}, {352, Edit_BZ}}))
         return true;
-    if (doc_->isOpen() && !doc_->approved()) {
-        switch (command) {
-        case 402:
-            grid().view()->setFocus();
-            setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
-            PickMedicinesClick();
-            return true;
-        case 403:
-            grid().view()->setFocus();
-            setCurrentLine(currentLine(), QStringLiteral("SCPH"));
-            PickBatchClick();
-            return true;
-        case 405:
-            grid().view()->setFocus();
-            setCurrentLine(currentLine(), QStringLiteral("SL"));
-            TraceCodesClick();
-            return true;
-        default:
-            break;
-        }
+    if (outgoingLineCommand(command))
+        return true;
+    if (command == 405 && doc_->isOpen() && !doc_->approved()) {
+        grid().view()->setFocus();
+        setCurrentLine(currentLine(), QStringLiteral("SL"));
+        TraceCodesClick();
+        return true;
     }
     return TSettledPurchaseForm::RunCommand(command);
 }

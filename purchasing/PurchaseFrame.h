@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PurchaseEntry.h"
+#include "PurchaseReturnLines.h"
 
 #include "GoodsDocumentForm.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QCheckBox;
@@ -109,6 +111,9 @@ public:
     void btAssignJEClick();
     void btJSLCClick();
     virtual void btDYPZClick();
+    // The batch column's button (command 403) where the lines leave stock rows (the return, the
+    // correction): the stock batches of the current line's medicine.
+    void PickBatchClick();
     // The lines' discount amounts, the header totals, the amounts to settle and the footers (a
     // kind with totals of its own replaces it; the line and supplier steps call it).
     virtual void CalcTotals();
@@ -174,6 +179,32 @@ protected:
     // The footer's maker and approver.
     void showMakers();
 
+    // The kinds whose lines leave stock rows (the return, the correction). The department comes
+    // first: without one it is asked for (told, the department box focused; true).
+    bool lacksDepartment();
+    // The line routines' context: the stock department, its and the last warehouse, negative stock.
+    virtual OutgoingLines lineContext() const;
+    // The entry's beforeFill: the medicine's batches (only those of 'batch' when given) read, and
+    // with PH_Auto the chooser; the batch taken waits in pendingBatch_ for the fill. False: the
+    // chooser was closed.
+    bool chooseBatch(const RowSet& drug, int drugRow, const QString& batch = {});
+    // The stock department's in-stock picker; each code entered in turn by 'enter'.
+    void pickStockMedicines(const std::function<bool(const QString&)>& enter);
+    // A picked or typed batch onto the line (known: a stock row stands behind it).
+    virtual void putLineBatch(int row, const OutgoingBatch& batch, bool known, bool typed);
+    // A batch typed into the line, looked up in the stock department.
+    void typedBatch(int row, const QString& typed);
+    // The typed quantity spread over the batches by splitLines_ (CB "A", a quantity above 0);
+    // false: taken as typed.
+    bool splitQuantity(int row, const QString& typed);
+    // The typed batch, quantity, expiry and warehouse of such a line; no value: another field.
+    std::optional<bool> outgoingLineText(int row, const QString& field, const QVariant& value);
+    // Commands 402 (the medicine picker) and 403 (the batch picker) while the document is editable.
+    bool outgoingLineCommand(int command);
+    // The scanning box: the settlement methods' codes, and a scanned one chosen (not once approved).
+    QStringList settlementScanCodes() const;
+    void scannedSettlementCode(const QString& code);
+
     // Hooks. A supplier entered (its row read): the kind's term. The lines re-priced for the
     // supplier. The stock department resolved. The header's amounts shown (the kind adds its own).
     virtual void supplierEntered() = 0;
@@ -224,6 +255,13 @@ protected:
     bool wholeDiscountCommand_ = true;
     // A department change refills the lines' warehouses (the price correction keeps them).
     bool refillsLineWarehouses_ = true;
+    // The batch chooseBatch took for the fill; how a typed quantity is spread over the batches, and
+    // whether the lines it wrote name the warehouse the next line starts from.
+    std::optional<OutgoingBatch> pendingBatch_;
+    using QuantitySplit = QList<int> (*)(const OutgoingLines&, GoodsDocument&, int, double, const QList<OutgoingBatch>&,
+                                         const OutgoingMedicine&);
+    QuantitySplit splitLines_ = nullptr;
+    bool splitRemembersWarehouses_ = false;
 };
 
 }  // namespace purchasing
