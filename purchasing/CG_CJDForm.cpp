@@ -55,18 +55,7 @@ void TFormCG_CJD::build()
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
     entry_->beforeFill = [this](const RowSet& drug, int d) { return chooseBatch(drug, d); };
     splitLines_ = &SplitPriceCorrectionQuantity;
-    entry_->withAvailableStock = true;
-    entry_->inStockOnly = !dm_.Settings.ALLOW_FKC;
-    entry_->offerNewMedicine = false;
-    entry_->supplierRequired = false;
-    entry_->qualityChecks = false;
-
-    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
-        if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
-            PickBatchClick();
-        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
-            PickWarehouseClick();
-    });
+    useOutgoingEntry();
     sumColumns = {QStringLiteral("SL"), QStringLiteral("JE")};
 
     // Header: collection term, invoice, balances.
@@ -115,13 +104,7 @@ void TFormCG_CJD::build()
         showSettledHeader();
     });
     // Without the cost right the total and the amount received show nothing.
-    if (hideCost_) {
-        DBEdit_XS->setReadOnly(true);
-        DBEdit_XS->setFocusPolicy(Qt::NoFocus);
-    }
-    if (dm_.Settings.ALLOW_FKC)
-        SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
-    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
+    finishOutgoingBuild(DBEdit_XS);
     PriceCorrectionRules rules = MakePriceCorrectionRules(dm_.Settings);
     rules.refresh = [this](GoodsDocument&, bool) {
         refreshControls();
@@ -138,9 +121,7 @@ void TFormCG_CJD::documentLoaded(GoodsDocument::LoadResult result)
     TSettledPurchaseForm::documentLoaded(result);
     if (result != GoodsDocument::LoadResult::Created)
         return;
-    for (int r = 0; r < methods_->count(); ++r)
-        if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
-            doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
+    nameDefaultMethod();
     // The day without a time of day.
     const QDateTime rq = doc_->headerValue(QStringLiteral("RQ")).toDateTime();
     if (rq.isValid())
@@ -192,9 +173,7 @@ void TFormCG_CJD::closeEvent(QCloseEvent* event)
     TSettledPurchaseForm::closeEvent(event);
     if (!event->isAccepted())
         return;
-    writeInvoiceType();
-    supplier_->Close();
-    methods_->Close();
+    settledWindowClosed();
 }
 
 // ---- Lines ----

@@ -87,19 +87,11 @@ void TFormCG_THD::build()
     splitLines_ = &SplitOutgoingQuantity;
     // Each written batch line named its warehouse: the next line starts from it.
     splitRemembersWarehouses_ = true;
-    entry_->withAvailableStock = true;
-    entry_->inStockOnly = !dm_.Settings.ALLOW_FKC;
-    entry_->offerNewMedicine = false;
-    entry_->supplierRequired = false;
-    entry_->qualityChecks = false;
-
+    useOutgoingEntry();
+    // The quantity cell's "..." opens the line's trace codes.
     connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
-        if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
-            PickBatchClick();
-        else if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
+        if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
             TraceCodesClick();
-        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
-            PickWarehouseClick();
     });
     sumColumns = {QStringLiteral("SL"),   QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ"),
                   QStringLiteral("ZKJE"), QStringLiteral("JS"), QStringLiteral("SS")};
@@ -185,13 +177,7 @@ void TFormCG_THD::build()
     useLastPriceBox(CheckBox_Price);
     useAmountBoxes({DBEdit_YS, DBEdit_XS, DBEdit_TJ, DBEdit_HJ, QStringLiteral("本次现收")});
     // Opening: no system log. Without the cost right the amount received is not typed either.
-    if (hideCost_) {
-        DBEdit_XS->setReadOnly(true);
-        DBEdit_XS->setFocusPolicy(Qt::NoFocus);
-    }
-    if (dm_.Settings.ALLOW_FKC)
-        SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
-    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
+    finishOutgoingBuild(DBEdit_XS);
     ReturnChecks checks;
     checks.traceCodesRequired = dm_.Settings.JG_NEED;
     checks.reviewMode = [this] { return ReviewMode; };
@@ -227,9 +213,7 @@ void TFormCG_THD::documentLoaded(GoodsDocument::LoadResult result)
 {
     TSettledPurchaseForm::documentLoaded(result);
     if (result == GoodsDocument::LoadResult::Created)
-        for (int r = 0; r < methods_->count(); ++r)
-            if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
-                doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
+        nameDefaultMethod();
     showReviewFields();
 }
 
@@ -314,9 +298,7 @@ void TFormCG_THD::closeEvent(QCloseEvent* event)
     TSettledPurchaseForm::closeEvent(event);
     if (!event->isAccepted())
         return;
-    writeInvoiceType();
-    supplier_->Close();
-    methods_->Close();
+    settledWindowClosed();
 }
 
 void TFormCG_THD::repriceLines()

@@ -798,6 +798,46 @@ void TSettledPurchaseForm::refreshFooters()
     grid().refreshFooter();
 }
 
+void TSettledPurchaseForm::useOutgoingEntry()
+{
+    entry_->withAvailableStock = true;
+    entry_->inStockOnly = !dm_.Settings.ALLOW_FKC;
+    entry_->offerNewMedicine = false;
+    entry_->supplierRequired = false;
+    entry_->qualityChecks = false;
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
+            PickBatchClick();
+        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
+            PickWarehouseClick();
+    });
+}
+
+void TSettledPurchaseForm::finishOutgoingBuild(QLineEdit* paidNow)
+{
+    if (hideCost_) {
+        paidNow->setReadOnly(true);
+        paidNow->setFocusPolicy(Qt::NoFocus);
+    }
+    if (dm_.Settings.ALLOW_FKC)
+        SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
+    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
+}
+
+void TSettledPurchaseForm::nameDefaultMethod()
+{
+    for (int r = 0; r < methods_->count(); ++r)
+        if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
+            doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
+}
+
+void TSettledPurchaseForm::settledWindowClosed()
+{
+    writeInvoiceType();
+    supplier_->Close();
+    methods_->Close();
+}
+
 bool TSettledPurchaseForm::lacksDepartment()
 {
     if (!WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")))

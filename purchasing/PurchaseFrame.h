@@ -179,8 +179,19 @@ protected:
     // The footer's maker and approver.
     void showMakers();
 
-    // The kinds whose lines leave stock rows (the return, the correction). The department comes
-    // first: without one it is asked for (told, the department box focused; true).
+    // The kinds whose lines leave stock rows (the return, the correction). The entry: medicines
+    // with available stock (only those, unless negative stock is allowed), no new medicine, no
+    // supplier needed, no quality checks; the batch and warehouse columns' buttons.
+    void useOutgoingEntry();
+    // The build's end: without the cost right the amount received (paidNow) is not typed; with
+    // negative stock the production date, expiry and warehouse typed; the settlement methods read.
+    void finishOutgoingBuild(QLineEdit* paidNow);
+    // A created document names its default settlement method.
+    void nameDefaultMethod();
+    // After the window closed: the invoice type kept, the supplier and methods closed.
+    void settledWindowClosed();
+    // The department comes first: without one it is asked for (told, the department box focused;
+    // true).
     bool lacksDepartment();
     // The line routines' context: the stock department, its and the last warehouse, negative stock.
     virtual OutgoingLines lineContext() const;
