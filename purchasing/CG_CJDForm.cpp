@@ -22,14 +22,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace purchasing {
 
@@ -57,18 +54,8 @@ void TFormCG_CJD::build()
 {
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
     entry_->beforeFill = [this](const RowSet& drug, int d) { return chooseBatch(drug, d); };
-    entry_->withAvailableStock = true;
-    entry_->inStockOnly = !dm_.Settings.ALLOW_FKC;
-    entry_->offerNewMedicine = false;
-    entry_->supplierRequired = false;
-    entry_->qualityChecks = false;
-
-    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
-        if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
-            PickBatchClick();
-        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
-            PickWarehouseClick();
-    });
+    splitLines_ = &SplitPriceCorrectionQuantity;
+    useOutgoingEntry();
     sumColumns = {QStringLiteral("SL"), QStringLiteral("JE")};
 
     // Header: collection term, invoice, balances.
@@ -94,54 +81,15 @@ void TFormCG_CJD::build()
     grid().view()->setToolTip(QStringLiteral("双击－显示药品图例（片） 、库存数量"));
 
     // The footer panel.
-    Panel5 = new QWidget(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    auto* footer = new QGridLayout(Panel5);
-    auto edit = [this](const char* name, bool readOnly) {
-        auto* e = new QLineEdit(Panel5);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto labelled = [this, footer](int row, int column, const QString& label, QWidget* control, int tag) {
-        control->setProperty("Tag", tag);
-        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
-        footer->addWidget(control, row, column * 2 + 1);
-    };
-    DBEdit_XS = edit("DBEdit_XS", false);
-    DBEdit_HJ = edit("DBEdit_HJ", true);
-    cbJSFS = new QComboBox(Panel5);
-    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
-    labelled(0, 0, QStringLiteral("本次现收："), DBEdit_XS, 9);
-    labelled(0, 1, QStringLiteral("结算方式："), cbJSFS, 9);
-    labelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
-    auto button = [this, footer](const char* name, const QString& caption, int row, int column, int tag) {
-        auto* b = new QPushButton(caption, Panel5);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setProperty("Tag", tag);
-        footer->addWidget(b, row, column);
-        return b;
-    };
-    btAssignJE = button("btAssignJE", QStringLiteral("结算金额分配(&F)"), 0, 4, 1);
-    btJSLC = button("btJSLC", QStringLiteral("结算历程(&H)"), 1, 5, 0);
-    btDYPZ = button("btDYPZ", QStringLiteral("调阅凭证(&L)"), 1, 6, 0);
-    auto shown = [this, footer](const char* name, int row, int column, const QString& label) {
-        auto* e = new QLineEdit(Panel5);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setProperty("Tag", 0);
-        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
-        footer->addWidget(e, row, column * 2 + 1);
-        return e;
-    };
-    DBEdit_ZDR = shown("DBEdit_ZDR", 2, 0, QStringLiteral("制单人："));
-    DBEdit_SHR = shown("DBEdit_SHR", 2, 1, QStringLiteral("复核人："));
-    static_cast<QVBoxLayout*>(layout())->addWidget(Panel5);
+    Panel5 = beginFooterPanel();
+    DBEdit_XS = footerEdit("DBEdit_XS", false);
+    DBEdit_HJ = footerEdit("DBEdit_HJ", true);
+    footerMethodBox();
+    footerLabelled(0, 0, QStringLiteral("本次现收："), DBEdit_XS, 9);
+    footerLabelled(0, 1, QStringLiteral("结算方式："), cbJSFS, 9);
+    footerLabelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
+    endFooterPanel(0);
 
-    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
-    connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
-    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
-    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
     connect(tbCK, &QToolButton::clicked, this, [this] { tbCKClick(); });
     connect(Edit_Codebar, &QLineEdit::returnPressed, this, [this] { Edit_CodebarEnter(); });
     connect(DBEdit_XS, &QLineEdit::editingFinished, this, [this] {
@@ -156,13 +104,7 @@ void TFormCG_CJD::build()
         showSettledHeader();
     });
     // Without the cost right the total and the amount received show nothing.
-    if (hideCost_) {
-        DBEdit_XS->setReadOnly(true);
-        DBEdit_XS->setFocusPolicy(Qt::NoFocus);
-    }
-    if (dm_.Settings.ALLOW_FKC)
-        SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
-    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
+    finishOutgoingBuild(DBEdit_XS);
     PriceCorrectionRules rules = MakePriceCorrectionRules(dm_.Settings);
     rules.refresh = [this](GoodsDocument&, bool) {
         refreshControls();
@@ -179,9 +121,7 @@ void TFormCG_CJD::documentLoaded(GoodsDocument::LoadResult result)
     TSettledPurchaseForm::documentLoaded(result);
     if (result != GoodsDocument::LoadResult::Created)
         return;
-    for (int r = 0; r < methods_->count(); ++r)
-        if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
-            doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
+    nameDefaultMethod();
     // The day without a time of day.
     const QDateTime rq = doc_->headerValue(QStringLiteral("RQ")).toDateTime();
     if (rq.isValid())
@@ -204,12 +144,6 @@ void TFormCG_CJD::showSettledHeader()
     DBEdit_HJ->setText(hideCost_ ? QString() : amountText(doc_->headerValue(QStringLiteral("ZJE"))));
     cbJSFS->setCurrentIndex(cbJSFS->findData(text(doc_->headerValue(QStringLiteral("JSFSBM")))));
     showMakers();
-}
-
-void TFormCG_CJD::showMakers()
-{
-    DBEdit_ZDR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
-    DBEdit_SHR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
 void TFormCG_CJD::refreshControls()
@@ -239,55 +173,22 @@ void TFormCG_CJD::closeEvent(QCloseEvent* event)
     TSettledPurchaseForm::closeEvent(event);
     if (!event->isAccepted())
         return;
-    writeInvoiceType();
-    supplier_->Close();
-    methods_->Close();
+    settledWindowClosed();
 }
 
 // ---- Lines ----
-
-OutgoingLines TFormCG_CJD::lineContext() const
-{
-    OutgoingLines ctx(dm_);
-    ctx.stockDept = entry_->stockDept;
-    ctx.deptWarehouse = DefaultWarehouse;
-    ctx.deptWarehouseName = DefaultWarehouseName;
-    ctx.lastWarehouse = LastWarehouse;
-    ctx.lastWarehouseName = LastWarehouseName;
-    ctx.negativeStock = dm_.Settings.ALLOW_FKC;
-    ctx.owner = const_cast<TFormCG_CJD*>(this);
-    return ctx;
-}
 
 bool TFormCG_CJD::AddMedicineLine(const QString& code, int mode)
 {
     if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty())
         return false;
     // The batches are the department's: the supplier is not needed.
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
+    if (lacksDepartment())
         return false;
-    }
     pendingBatch_.reset();
     const bool entered = enterMedicineLine(code, mode);
     pendingBatch_.reset();
     return entered;
-}
-
-bool TFormCG_CJD::chooseBatch(const RowSet& drug, int d)
-{
-    RowSet rows(dm_.MainConnection);
-    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, text(drug.value(d, QStringLiteral("BM"))));
-    const QDateTime day(DateRQ->date(), QTime(0, 0));
-    const BatchPick pick = ChooseOutgoingBatch(rows, dm_.Settings.PH_Auto, [this, &day](RowSet& batches) {
-        int chosen = 0;
-        return ChooseLineBatch(this, batches, QStringLiteral("CJD"), true, day, chosen) ? chosen : -1;
-    });
-    // A closed dialog leaves the line as it was.
-    if (pick.cancelled)
-        return false;
-    pendingBatch_ = pick.batch;
-    return true;
 }
 
 void TFormCG_CJD::completeLine(int row, const RowSet& drug, int d)
@@ -300,112 +201,28 @@ void TFormCG_CJD::completeLine(int row, const RowSet& drug, int d)
 
 void TFormCG_CJD::PickMedicinesClick()
 {
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
-        return;
-    }
-    StockDrugOptions options;
-    options.dept = entry_->stockDept;
-    options.docKind = QStringLiteral("CJD");
-    QStringList codes;
-    if (!PickStockDrug(options, codes) || codes.isEmpty())
-        return;
-    enterPickedCodes(codes, [this](const QString& code) { return AddMedicineLine(code, PickedCode); });
+    pickStockMedicines([this](const QString& code) { return AddMedicineLine(code, PickedCode); });
 }
 
-void TFormCG_CJD::PickBatchClick()
+void TFormCG_CJD::putLineBatch(int row, const OutgoingBatch& batch, bool known, bool typed)
 {
-    const int row = currentLine();
-    if (!doc_->isOpen() || doc_->approved() || row < 0)
-        return;
-    RowSet& lines = doc_->lines();
-    if (WarnIfEmpty(this, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("药品编码"))) {
-        setCurrentLine(row, QStringLiteral("YPBM"));
-        return;
-    }
-    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
-        return;
-    BatchChoice choice;
-    if (!PickBatch(choice, entry_->stockDept, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("CJD"),
-                   QDateTime(DateRQ->date(), QTime(0, 0)), true))
-        return;
-    // The chosen batch's cost is both prices again: the difference starts over.
-    const OutgoingBatch batch = OutgoingBatchOf(choice);
-    PutPriceCorrectionBatch(lineContext(), *doc_, row, batch, true, batch.CBJJ, batch.KYSL);
-    warehouseWritten(row);
-    CalcTotals();
-    lineUpdated(row);
-}
-
-void TFormCG_CJD::typedBatch(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
-    const TypedOutgoingBatch found = LookUpTypedBatch(dm_.MainConnection, entry_->stockDept, drug, typed);
-    OutgoingBatch batch = found.row.value_or(OutgoingBatch{});
-    batch.SCPH = found.code;
-    // A typed batch takes what the batch owns, not only what is available.
-    PutPriceCorrectionBatch(lineContext(), *doc_, row, batch, found.row.has_value(), batch.CBJJ, batch.KCSL);
-    if (found.row)
-        warehouseWritten(row);
-    CalcTotals();
-    lineUpdated(row);
-}
-
-bool TFormCG_CJD::splitQuantity(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    bool ok = false;
-    const double quantity = typed.trimmed().toDouble(&ok);
-    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || !ok || quantity <= 0)
-        return false;
-    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
-    RowSet rows(dm_.MainConnection);
-    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, drug);
-    const QList<int> written = SplitPriceCorrectionQuantity(lineContext(), *doc_, row, quantity, OutgoingBatches(rows),
-                                                            ReadOutgoingMedicine(dm_.MainConnection, drug));
-    linesReset();
-    CalcTotals();
-    if (!written.isEmpty())
-        setCurrentLine(written.last(), QStringLiteral("SL"));
-    return true;
+    // A picked batch's cost is both prices again (the difference starts over) within what is
+    // available; a typed batch takes what the batch owns, not only what is available.
+    PutPriceCorrectionBatch(lineContext(), *doc_, row, batch, known, batch.CBJJ, typed ? batch.KCSL : batch.KYSL);
 }
 
 bool TFormCG_CJD::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
-    RowSet& lines = doc_->lines();
-    const QString typed = value.toString().trimmed();
-    auto needsMedicine = [&] { return lineNeedsMedicine(row, true); };
     if (field == QLatin1String("YPBM")) {
+        const QString typed = value.toString().trimmed();
         if (typed.isEmpty())
             return false;
         setCurrentLine(row);
         AddMedicineLine(typed, TypedCode);
         return false;
     }
-    if (field == QLatin1String("SCPH")) {
-        if (needsMedicine() || text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
-            return false;
-        typedBatch(row, typed);
-        return false;
-    }
-    if (field == QLatin1String("SL")) {
-        const NumericFieldInfo info{QStringLiteral("数量"), lines.columns()[lines.columnIndex(field)].XSW};
-        if (ValidateDecimalText(this, info, typed, QString()) || needsMedicine())
-            return false;
-        if (splitQuantity(row, typed))
-            return false;
-        return TSettledPurchaseForm::lineTextEntered(row, field, value);
-    }
-    if (field == QLatin1String("YXQZ"))
-        return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
-    if (field == QLatin1String("CKBM")) {
-        if (!typed.isEmpty() && !needsMedicine())
-            typedWarehouse(row, typed);
-        return false;
-    }
+    if (const std::optional<bool> taken = outgoingLineText(row, field, value))
+        return *taken;
     return TSettledPurchaseForm::lineTextEntered(row, field, value);
 }
 
@@ -425,10 +242,8 @@ void TFormCG_CJD::tbCKClick()
 {
     if (!doc_->isOpen() || doc_->approved())
         return;
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
+    if (lacksDepartment())
         return;
-    }
     writeHeader();
     const CopySource& source = *declaration().copySource(RefSource::RKD);
     const RefPickResult chosen = PickReferenceDocument(
@@ -487,18 +302,10 @@ void TFormCG_CJD::Edit_CodebarEnter()
 {
     if (!doc_->isOpen())
         return;
-    ScanSteps steps;
-    steps.traceCode = false;
-    for (int r = 0; r < methods_->count(); ++r)
-        steps.settlementCodes << text(methods_->value(r, QStringLiteral("BM")));
     ScanHandlers scan;
-    scan.steps = steps;
-    scan.settlementCode = [this, &steps](int codeRow) {
-        if (doc_->approved())
-            return;
-        cbJSFS->setCurrentIndex(cbJSFS->findData(steps.settlementCodes[codeRow]));
-        SettlementMethodChosen();
-    };
+    scan.steps.traceCode = false;
+    scan.steps.settlementCodes = settlementScanCodes();
+    scan.settlementCode = [this, &scan](int codeRow) { scannedSettlementCode(scan.steps.settlementCodes[codeRow]); };
     const bool entered = enterScan(
         Edit_Codebar->text(), [](const QString&) {},
         [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); }, scan);
@@ -514,22 +321,8 @@ bool TFormCG_CJD::RunCommand(int command)
     if (focusCommand(command, {{161, cbYG}, {182, DBComboBox_QX}, {191, ComboBox_PJLX}, {192, Edit_PJHM}, {301, Edit_Codebar},
                                {321, DBEdit_XS}, {341, cbJSFS}, {352, Edit_BZ}}))
         return true;
-    if (doc_->isOpen() && !doc_->approved()) {
-        switch (command) {
-        case 402:
-            grid().view()->setFocus();
-            setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
-            PickMedicinesClick();
-            return true;
-        case 403:
-            grid().view()->setFocus();
-            setCurrentLine(currentLine(), QStringLiteral("SCPH"));
-            PickBatchClick();
-            return true;
-        default:
-            break;
-        }
-    }
+    if (outgoingLineCommand(command))
+        return true;
     return TSettledPurchaseForm::RunCommand(command);
 }
 

@@ -12,8 +12,6 @@
 
 #include "db/RowSet.h"
 
-#include <optional>
-
 class QComboBox;
 class QLineEdit;
 class QToolButton;
@@ -33,8 +31,6 @@ public:
     void CalcTotals() override;
     // The medicine column's button (command 402): the in-stock picker, each code entered in turn.
     void PickMedicinesClick() override;
-    // The batch column's button (command 403): the stock batches of the line's medicine.
-    void PickBatchClick();
     // 参考: the lines of an approved stock-in copied in.
     void tbCKClick();
     // The scanning box's Enter.
@@ -48,8 +44,6 @@ public:
     QLineEdit* DBEdit_HJ;  // ZJE
     QToolButton* tbCK;
     QWidget* Panel5;
-    QLineEdit* DBEdit_ZDR;
-    QLineEdit* DBEdit_SHR;
 
 protected:
     void supplierEntered() override;
@@ -59,21 +53,14 @@ protected:
     bool lineTextEntered(int row, const QString& field, const QVariant& value) override;
     // No trace codes ride on the lines.
     void lineRemoving(int row) override;
+    // A picked batch's cost is both prices again; a typed one takes what the batch owns.
+    void putLineBatch(int row, const OutgoingBatch& batch, bool known, bool typed) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
     // The entry's priceLine: the chosen batch onto the filled line.
     void completeLine(int row, const RowSet& drug, int drugRow);
-    // The entry's beforeFill: the medicine's batches read, and with PH_Auto the chooser.
-    bool chooseBatch(const RowSet& drug, int drugRow);
-    OutgoingLines lineContext() const;
-    void showMakers();
-    // The typed quantity spread over the batches (CB "A", a quantity above 0); false: taken as typed.
-    bool splitQuantity(int row, const QString& typed);
-    void typedBatch(int row, const QString& typed);
-
-    std::optional<OutgoingBatch> pendingBatch_;  // the batch chooseBatch took for completeLine
 };
 
 }  // namespace purchasing

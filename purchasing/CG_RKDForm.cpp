@@ -704,8 +704,7 @@ void TFormCG_RKD::Edit_CodebarEnter()
         return;
     ScanSteps steps;
     steps.packageText = true;
-    for (int r = 0; r < methods_->count(); ++r)
-        steps.settlementCodes << text(methods_->value(r, QStringLiteral("BM")));
+    steps.settlementCodes = settlementScanCodes();
     const ScanEntry e = ClassifyScanEntry(Edit_Codebar->text(), steps);
     switch (e.kind) {
     case ScanEntryKind::Empty:
@@ -720,10 +719,7 @@ void TFormCG_RKD::Edit_CodebarEnter()
         scannedValue(QStringLiteral("DJ"), e.number);
         break;
     case ScanEntryKind::SettlementCode:
-        if (!doc_->approved()) {
-            cbJSFS->setCurrentIndex(cbJSFS->findData(steps.settlementCodes[e.codeRow]));
-            SettlementMethodChosen();
-        }
+        scannedSettlementCode(steps.settlementCodes[e.codeRow]);
         break;
     case ScanEntryKind::TraceCode:
         typedTraceCode(currentLine(), e.text, QStringLiteral("该追溯码重复(已扫过)！"));

@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,20 +83,15 @@ TFormCG_THD::~TFormCG_THD() = default;
 void TFormCG_THD::build()
 {
     entry_->priceLine = [this](int row, const RowSet& drug, int d) { completeLine(row, drug, d); };
-    entry_->beforeFill = [this](const RowSet& drug, int d) { return chooseBatch(drug, d); };
-    entry_->withAvailableStock = true;
-    entry_->inStockOnly = !dm_.Settings.ALLOW_FKC;
-    entry_->offerNewMedicine = false;
-    entry_->supplierRequired = false;
-    entry_->qualityChecks = false;
-
+    entry_->beforeFill = [this](const RowSet& drug, int d) { return chooseBatch(drug, d, wantedBatch_); };
+    splitLines_ = &SplitOutgoingQuantity;
+    // Each written batch line named its warehouse: the next line starts from it.
+    splitRemembersWarehouses_ = true;
+    useOutgoingEntry();
+    // The quantity cell's "..." opens the line's trace codes.
     connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
-        if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
-            PickBatchClick();
-        else if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
+        if (field.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0)
             TraceCodesClick();
-        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
-            PickWarehouseClick();
     });
     sumColumns = {QStringLiteral("SL"),   QStringLiteral("JE"), QStringLiteral("SE"), QStringLiteral("HJ"),
                   QStringLiteral("ZKJE"), QStringLiteral("JS"), QStringLiteral("SS")};
@@ -125,53 +119,18 @@ void TFormCG_THD::build()
     header()->addWidget(CheckBox_Price, 5, 4, 1, 3);
 
     // The footer panel.
-    Panel5 = new QWidget(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    auto* footer = new QGridLayout(Panel5);
-    auto edit = [this](const char* name, bool readOnly) {
-        auto* e = new QLineEdit(Panel5);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto labelled = [this, footer](int row, int column, const QString& label, QWidget* control, int tag) {
-        control->setProperty("Tag", tag);
-        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
-        footer->addWidget(control, row, column * 2 + 1);
-    };
-    DBEdit_YS = edit("DBEdit_YS", true);
-    DBEdit_XS = edit("DBEdit_XS", false);
-    DBEdit_TJ = edit("DBEdit_TJ", false);
-    DBEdit_HJ = edit("DBEdit_HJ", true);
-    cbJSFS = new QComboBox(Panel5);
-    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
-    labelled(0, 0, QStringLiteral("应收："), DBEdit_YS, 0);
-    labelled(0, 1, QStringLiteral("本次现收："), DBEdit_XS, 9);
-    labelled(0, 2, QStringLiteral("调减："), DBEdit_TJ, 9);
-    labelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
-    labelled(1, 1, QStringLiteral("结算方式："), cbJSFS, 9);
-    auto button = [this, footer](const char* name, const QString& caption, int row, int column, int tag) {
-        auto* b = new QPushButton(caption, Panel5);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setProperty("Tag", tag);
-        footer->addWidget(b, row, column);
-        return b;
-    };
-    btAssignJE = button("btAssignJE", QStringLiteral("结算金额分配(&F)"), 1, 4, 1);
-    btJSLC = button("btJSLC", QStringLiteral("结算历程(&H)"), 1, 5, 0);
-    btDYPZ = button("btDYPZ", QStringLiteral("调阅凭证(&L)"), 1, 6, 0);
-    auto shown = [this, footer](const char* name, int row, int column, const QString& label) {
-        auto* e = new QLineEdit(Panel5);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setProperty("Tag", 0);
-        footer->addWidget(new QLabel(label, Panel5), row, column * 2);
-        footer->addWidget(e, row, column * 2 + 1);
-        return e;
-    };
-    DBEdit_ZDR = shown("DBEdit_ZDR", 2, 0, QStringLiteral("制单人："));
-    DBEdit_SHR = shown("DBEdit_SHR", 2, 1, QStringLiteral("复核人："));
-    static_cast<QVBoxLayout*>(layout())->addWidget(Panel5);
+    Panel5 = beginFooterPanel();
+    DBEdit_YS = footerEdit("DBEdit_YS", true);
+    DBEdit_XS = footerEdit("DBEdit_XS", false);
+    DBEdit_TJ = footerEdit("DBEdit_TJ", false);
+    DBEdit_HJ = footerEdit("DBEdit_HJ", true);
+    footerMethodBox();
+    footerLabelled(0, 0, QStringLiteral("应收："), DBEdit_YS, 0);
+    footerLabelled(0, 1, QStringLiteral("本次现收："), DBEdit_XS, 9);
+    footerLabelled(0, 2, QStringLiteral("调减："), DBEdit_TJ, 9);
+    footerLabelled(1, 0, QStringLiteral("总 合 计："), DBEdit_HJ, 0);
+    footerLabelled(1, 1, QStringLiteral("结算方式："), cbJSFS, 9);
+    endFooterPanel(1);
 
     // The review panel: the current line's review, shown only in the review view.
     Panel_FH = new QWidget(this);
@@ -215,20 +174,10 @@ void TFormCG_THD::build()
     connect(DBComboBox_ZLZK, &QComboBox::activated, this, [this] { reviewFieldChosen(DBComboBox_ZLZK, QStringLiteral("ZLZK")); });
     connect(DBComboBox_FHJL, &QComboBox::activated, this, [this] { reviewFieldChosen(DBComboBox_FHJL, QStringLiteral("FHJL")); });
     connect(grid().view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showReviewFields(); });
-    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
-    connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
-    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
-    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
     useLastPriceBox(CheckBox_Price);
     useAmountBoxes({DBEdit_YS, DBEdit_XS, DBEdit_TJ, DBEdit_HJ, QStringLiteral("本次现收")});
     // Opening: no system log. Without the cost right the amount received is not typed either.
-    if (hideCost_) {
-        DBEdit_XS->setReadOnly(true);
-        DBEdit_XS->setFocusPolicy(Qt::NoFocus);
-    }
-    if (dm_.Settings.ALLOW_FKC)
-        SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
-    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
+    finishOutgoingBuild(DBEdit_XS);
     ReturnChecks checks;
     checks.traceCodesRequired = dm_.Settings.JG_NEED;
     checks.reviewMode = [this] { return ReviewMode; };
@@ -264,9 +213,7 @@ void TFormCG_THD::documentLoaded(GoodsDocument::LoadResult result)
 {
     TSettledPurchaseForm::documentLoaded(result);
     if (result == GoodsDocument::LoadResult::Created)
-        for (int r = 0; r < methods_->count(); ++r)
-            if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
-                doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
+        nameDefaultMethod();
     showReviewFields();
 }
 
@@ -279,12 +226,6 @@ void TFormCG_THD::showSettledHeader()
 {
     TSettledPurchaseForm::showSettledHeader();
     showMakers();
-}
-
-void TFormCG_THD::showMakers()
-{
-    DBEdit_ZDR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
-    DBEdit_SHR->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
 void TFormCG_THD::refreshControls()
@@ -357,9 +298,7 @@ void TFormCG_THD::closeEvent(QCloseEvent* event)
     TSettledPurchaseForm::closeEvent(event);
     if (!event->isAccepted())
         return;
-    writeInvoiceType();
-    supplier_->Close();
-    methods_->Close();
+    settledWindowClosed();
 }
 
 void TFormCG_THD::repriceLines()
@@ -379,15 +318,8 @@ void TFormCG_THD::repriceLines()
 
 OutgoingLines TFormCG_THD::lineContext() const
 {
-    OutgoingLines ctx(dm_);
-    ctx.stockDept = entry_->stockDept;
-    ctx.deptWarehouse = DefaultWarehouse;
-    ctx.deptWarehouseName = DefaultWarehouseName;
-    ctx.lastWarehouse = LastWarehouse;
-    ctx.lastWarehouseName = LastWarehouseName;
-    ctx.negativeStock = dm_.Settings.ALLOW_FKC;
+    OutgoingLines ctx = TSettledPurchaseForm::lineContext();
     ctx.priceBasis = dm_.Settings.JJ_GZFS;
-    ctx.owner = const_cast<TFormCG_THD*>(this);
     return ctx;
 }
 
@@ -396,10 +328,8 @@ bool TFormCG_THD::AddMedicineLine(const QString& code, int mode, const QString& 
     if (!doc_->isOpen() || doc_->approved() || code.trimmed().isEmpty())
         return false;
     // The stock the lines leave is the department's: the supplier is not needed.
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
+    if (lacksDepartment())
         return false;
-    }
     wantedBatch_ = batch.trimmed();
     pendingBatch_.reset();
     // A code with an approved incoming record is looked up exactly, as a scanned code.
@@ -412,21 +342,6 @@ bool TFormCG_THD::AddMedicineLine(const QString& code, int mode, const QString& 
         bookTraceCode(filledLine_, traceCodes(), LastTraceCode, QStringLiteral("2"));
         lineUpdated(filledLine_);
     }
-    return true;
-}
-
-bool TFormCG_THD::chooseBatch(const RowSet& drug, int d)
-{
-    RowSet rows(dm_.MainConnection);
-    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, text(drug.value(d, QStringLiteral("BM"))), wantedBatch_);
-    const QDateTime day(DateRQ->date(), QTime(0, 0));
-    const BatchPick pick = ChooseOutgoingBatch(rows, dm_.Settings.PH_Auto, [this, &day](RowSet& batches) {
-        int chosen = 0;
-        return ChooseLineBatch(this, batches, QStringLiteral("THD"), true, day, chosen) ? chosen : -1;
-    });
-    if (pick.cancelled)
-        return false;
-    pendingBatch_ = pick.batch;
     return true;
 }
 
@@ -444,79 +359,15 @@ void TFormCG_THD::completeLine(int row, const RowSet& drug, int d)
 
 void TFormCG_THD::PickMedicinesClick()
 {
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
-        return;
-    }
-    StockDrugOptions options;
-    options.dept = entry_->stockDept;
-    options.docKind = QStringLiteral("THD");
-    QStringList codes;
-    if (!PickStockDrug(options, codes) || codes.isEmpty())
-        return;
-    enterPickedCodes(codes, [this](const QString& code) { return AddMedicineLine(code, PickedCode); });
+    pickStockMedicines([this](const QString& code) { return AddMedicineLine(code, PickedCode); });
 }
 
-void TFormCG_THD::PickBatchClick()
+void TFormCG_THD::putLineBatch(int row, const OutgoingBatch& batch, bool known, bool typed)
 {
-    const int row = currentLine();
-    if (!doc_->isOpen() || doc_->approved() || row < 0)
-        return;
-    RowSet& lines = doc_->lines();
-    if (lineNeedsMedicine(row, true))
-        return;
-    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
-        return;
-    BatchChoice choice;
-    if (!PickBatch(choice, entry_->stockDept, text(lines.value(row, QStringLiteral("YPBM"))), QStringLiteral("THD"),
-                   QDateTime(DateRQ->date(), QTime(0, 0)), true))
-        return;
-    const OutgoingBatch batch = OutgoingBatchOf(choice);
-    PutChosenBatch(lineContext(), *doc_, row, batch, true, batch.CBJJ);
-    warehouseWritten(row);
-    CalcTotals();
-    lineUpdated(row);
-}
-
-void TFormCG_THD::typedBatch(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
-    const TypedOutgoingBatch found = LookUpTypedBatch(dm_.MainConnection, entry_->stockDept, drug, typed);
-    OutgoingBatch batch = found.row.value_or(OutgoingBatch{});
-    batch.SCPH = found.code;
-    double cost = found.row ? found.row->CBJJ : 0;
-    if (cost == 0)
-        cost = GetDrugFieldValue(dm_, QStringLiteral("JJ"), drug);
-    PutChosenBatch(lineContext(), *doc_, row, batch, found.row.has_value(), cost);
-    if (found.row)
-        warehouseWritten(row);
-    CalcTotals();
-    lineUpdated(row);
-}
-
-bool TFormCG_THD::splitQuantity(int row, const QString& typed)
-{
-    RowSet& lines = doc_->lines();
-    bool ok = false;
-    const double quantity = typed.trimmed().toDouble(&ok);
-    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || !ok || quantity <= 0)
-        return false;
-    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
-    RowSet rows(dm_.MainConnection);
-    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, drug);
-    const QList<int> written = SplitOutgoingQuantity(lineContext(), *doc_, row, quantity, OutgoingBatches(rows),
-                                                     ReadOutgoingMedicine(dm_.MainConnection, drug));
-    linesReset();
-    CalcTotals();
-    // Each written batch line named its warehouse: the next line starts from it.
-    for (int r : written)
-        warehouseWritten(r);
-    if (!written.isEmpty())
-        setCurrentLine(written.last(), QStringLiteral("SL"));
-    return true;
+    double cost = batch.CBJJ;
+    if (typed && cost == 0)
+        cost = GetDrugFieldValue(dm_, QStringLiteral("JJ"), text(doc_->lines().value(row, QStringLiteral("YPBM"))));
+    PutChosenBatch(lineContext(), *doc_, row, batch, known, cost);
 }
 
 void TFormCG_THD::typedTraceCode(const QString& code)
@@ -540,10 +391,8 @@ void TFormCG_THD::typedTraceCode(const QString& code)
 
 bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant& value)
 {
-    RowSet& lines = doc_->lines();
-    const QString typed = value.toString().trimmed();
-    auto needsMedicine = [&] { return lineNeedsMedicine(row, true); };
     if (field == QLatin1String("YPBM")) {
+        const QString typed = value.toString().trimmed();
         if (!typed.isEmpty())
             typedLineCode(row, QStringLiteral("该行已输入有[追溯码]，不能再修改[药品编码]！"), [&] {
                 if (IsTraceCodeEntry(typed))
@@ -553,27 +402,8 @@ bool TFormCG_THD::lineTextEntered(int row, const QString& field, const QVariant&
             });
         return false;
     }
-    if (field == QLatin1String("SCPH")) {
-        if (needsMedicine() || text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
-            return false;
-        typedBatch(row, typed);
-        return false;
-    }
-    if (field == QLatin1String("SL")) {
-        const NumericFieldInfo info{QStringLiteral("数量"), lines.columns()[lines.columnIndex(field)].XSW};
-        if (ValidateDecimalText(this, info, typed, QString()) || needsMedicine())
-            return false;
-        if (splitQuantity(row, typed))
-            return false;
-        return TSettledPurchaseForm::lineTextEntered(row, field, value);
-    }
-    if (field == QLatin1String("YXQZ"))
-        return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
-    if (field == QLatin1String("CKBM")) {
-        if (!typed.isEmpty() && !needsMedicine())
-            typedWarehouse(row, typed);
-        return false;
-    }
+    if (const std::optional<bool> taken = outgoingLineText(row, field, value))
+        return *taken;
     return TSettledPurchaseForm::lineTextEntered(row, field, value);
 }
 
@@ -658,10 +488,8 @@ void TFormCG_THD::tbCKClick()
 {
     if (!doc_->isOpen() || doc_->approved() || ReviewMode)
         return;
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
+    if (lacksDepartment())
         return;
-    }
     writeHeader();
     const CopySource* source = StockInKind().copySource(RefSource::RKD);
     const RefPickResult chosen = PickReferenceDocument(
@@ -696,14 +524,8 @@ void TFormCG_THD::Edit_CodebarEnter()
     if (!doc_->isOpen())
         return;
     ScanHandlers scan;
-    for (int r = 0; r < methods_->count(); ++r)
-        scan.steps.settlementCodes << text(methods_->value(r, QStringLiteral("BM")));
-    scan.settlementCode = [this, &scan](int codeRow) {
-        if (doc_->approved())
-            return;
-        cbJSFS->setCurrentIndex(cbJSFS->findData(scan.steps.settlementCodes[codeRow]));
-        SettlementMethodChosen();
-    };
+    scan.steps.settlementCodes = settlementScanCodes();
+    scan.settlementCode = [this, &scan](int codeRow) { scannedSettlementCode(scan.steps.settlementCodes[codeRow]); };
     const bool entered = enterScan(
         Edit_Codebar->text(), [this](const QString& code) { typedTraceCode(code); },
         [this](const QString& code, bool exact) { AddMedicineLine(code, exact ? ScannedCode : ScannedText); }, scan);
@@ -721,26 +543,13 @@ bool TFormCG_THD::RunCommand(int command)
     if (focusCommand(command, {{161, cbYG}, {182, DBComboBox_QX}, {191, ComboBox_PJLX}, {192, Edit_PJHM}, {301, Edit_Codebar},
                                {311, DBEdit_TJ}, {321, DBEdit_XS}, {341, cbJSFS}, {352, Edit_BZ}}))
         return true;
-    if (doc_->isOpen() && !doc_->approved()) {
-        switch (command) {
-        case 402:
-            grid().view()->setFocus();
-            setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
-            PickMedicinesClick();
-            return true;
-        case 403:
-            grid().view()->setFocus();
-            setCurrentLine(currentLine(), QStringLiteral("SCPH"));
-            PickBatchClick();
-            return true;
-        case 405:
-            grid().view()->setFocus();
-            setCurrentLine(currentLine(), QStringLiteral("SL"));
-            TraceCodesClick();
-            return true;
-        default:
-            break;
-        }
+    if (outgoingLineCommand(command))
+        return true;
+    if (command == 405 && doc_->isOpen() && !doc_->approved()) {
+        grid().view()->setFocus();
+        setCurrentLine(currentLine(), QStringLiteral("SL"));
+        TraceCodesClick();
+        return true;
     }
     return TSettledPurchaseForm::RunCommand(command);
 }

@@ -14,7 +14,6 @@
 #include "db/RowSet.h"
 
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -42,8 +41,6 @@ public:
     bool AddMedicineLine(const QString& code, int mode, const QString& batch = {});
     // The medicine column's button (command 402): the in-stock picker, each code entered in turn.
     void PickMedicinesClick() override;
-    // The batch column's button (command 403): the stock batches of the line's medicine.
-    void PickBatchClick();
     // The quantity column's button (command 405): the line's outgoing trace codes.
     void TraceCodesClick();
     void btDYPZClick() override;
@@ -81,8 +78,6 @@ public:
     QLineEdit* DBEdit_FHR2;
     QPushButton* btSign;
     QPushButton* btAllPassed;
-    QLineEdit* DBEdit_ZDR;
-    QLineEdit* DBEdit_SHR;
 
 protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
@@ -96,26 +91,21 @@ protected:
     void repriceLines() override;
     // The amounts, the maker and the approver.
     void showSettledHeader() override;
+    // The frame's context with the pricing basis.
+    OutgoingLines lineContext() const override;
+    // A typed batch without a cost of its own takes the medicine's purchase price.
+    void putLineBatch(int row, const OutgoingBatch& batch, bool known, bool typed) override;
 
 private:
     TFormCG_THD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
     // The filled line's batch, warehouse, location, quantity and price (the entry's priceLine).
     void completeLine(int row, const RowSet& drug, int drugRow);
-    // The entry's beforeFill: the medicine's batches read, and with PH_Auto the chooser.
-    bool chooseBatch(const RowSet& drug, int drugRow);
-    OutgoingLines lineContext() const;
     void showReviewFields();
-    void showMakers();
     void reviewFieldChosen(QComboBox* box, const QString& field);
     // A typed trace code: not twice on the document, then a line of its medicine and batch.
     void typedTraceCode(const QString& code);
-    // The typed quantity split over the batches (CB "A", a quantity above 0); false: taken as typed.
-    bool splitQuantity(int row, const QString& typed);
-    void typedBatch(int row, const QString& typed);
-
-    std::optional<OutgoingBatch> pendingBatch_;  // the batch chooseBatch took for completeLine
-    QString wantedBatch_;                        // AddMedicineLine's Batch
+    QString wantedBatch_;  // AddMedicineLine's Batch
 };
 
 }  // namespace purchasing

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace purchasing {
 
@@ -363,6 +364,72 @@ void TSettledPurchaseForm::useAmountBoxes(const AmountBoxes& boxes)
         amounts_.reduction->setProperty("Tag", 0);
         amounts_.reduction->setEnabled(false);
     }
+}
+
+QWidget* TSettledPurchaseForm::beginFooterPanel()
+{
+    footerPanel_ = new QWidget(this);
+    footerPanel_->setObjectName(QStringLiteral("Panel5"));
+    footerGrid_ = new QGridLayout(footerPanel_);
+    return footerPanel_;
+}
+
+QLineEdit* TSettledPurchaseForm::footerEdit(const char* name, bool readOnly)
+{
+    auto* e = new QLineEdit(footerPanel_);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QComboBox* TSettledPurchaseForm::footerMethodBox()
+{
+    cbJSFS = new QComboBox(footerPanel_);
+    cbJSFS->setObjectName(QStringLiteral("DBLookupComboboxEh_JSFS"));
+    return cbJSFS;
+}
+
+void TSettledPurchaseForm::footerLabelled(int row, int column, const QString& label, QWidget* control, int tag)
+{
+    control->setProperty("Tag", tag);
+    footerGrid_->addWidget(new QLabel(label, footerPanel_), row, column * 2);
+    footerGrid_->addWidget(control, row, column * 2 + 1);
+}
+
+void TSettledPurchaseForm::endFooterPanel(int assignRow)
+{
+    auto button = [this](const char* name, const QString& caption, int row, int column, int tag) {
+        auto* b = new QPushButton(caption, footerPanel_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setProperty("Tag", tag);
+        footerGrid_->addWidget(b, row, column);
+        return b;
+    };
+    btAssignJE = button("btAssignJE", QStringLiteral("结算金额分配(&F)"), assignRow, 4, 1);
+    btJSLC = button("btJSLC", QStringLiteral("结算历程(&H)"), 1, 5, 0);
+    btDYPZ = button("btDYPZ", QStringLiteral("调阅凭证(&L)"), 1, 6, 0);
+    auto shown = [this](const char* name, int row, int column, const QString& label) {
+        auto* e = new QLineEdit(footerPanel_);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setProperty("Tag", 0);
+        footerGrid_->addWidget(new QLabel(label, footerPanel_), row, column * 2);
+        footerGrid_->addWidget(e, row, column * 2 + 1);
+        return e;
+    };
+    makerBox_ = shown("DBEdit_ZDR", 2, 0, QStringLiteral("制单人："));
+    approverBox_ = shown("DBEdit_SHR", 2, 1, QStringLiteral("复核人："));
+    static_cast<QVBoxLayout*>(layout())->addWidget(footerPanel_);
+    connect(cbJSFS, &QComboBox::activated, this, [this] { SettlementMethodChosen(); });
+    connect(btAssignJE, &QPushButton::clicked, this, [this] { btAssignJEClick(); });
+    connect(btJSLC, &QPushButton::clicked, this, [this] { btJSLCClick(); });
+    connect(btDYPZ, &QPushButton::clicked, this, [this] { btDYPZClick(); });
+}
+
+void TSettledPurchaseForm::showMakers()
+{
+    makerBox_->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("ZDR"))) : QString());
+    approverBox_->setText(doc_->isOpen() ? text(doc_->headerValue(QStringLiteral("SHR"))) : QString());
 }
 
 void TSettledPurchaseForm::useLastPriceBox(QCheckBox* box)
@@ -729,6 +796,221 @@ void TSettledPurchaseForm::refreshFooters()
         grid().columns()[g].footer = FormatFloatText(12, decimals, false, sum);
     }
     grid().refreshFooter();
+}
+
+void TSettledPurchaseForm::useOutgoingEntry()
+{
+    entry_->withAvailableStock = true;
+    entry_->inStockOnly = !dm_.Settings.ALLOW_FKC;
+    entry_->offerNewMedicine = false;
+    entry_->supplierRequired = false;
+    entry_->qualityChecks = false;
+    connect(grid_, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("SCPH"), Qt::CaseInsensitive) == 0)
+            PickBatchClick();
+        else if (field.compare(QLatin1String("CKBM"), Qt::CaseInsensitive) == 0)
+            PickWarehouseClick();
+    });
+}
+
+void TSettledPurchaseForm::finishOutgoingBuild(QLineEdit* paidNow)
+{
+    if (hideCost_) {
+        paidNow->setReadOnly(true);
+        paidNow->setFocusPolicy(Qt::NoFocus);
+    }
+    if (dm_.Settings.ALLOW_FKC)
+        SetColumnsReadOnly(grid(), QStringLiteral("SCRQ,YXQZ,CKBM"), false, QColor(0, 0, 255));
+    openSettlementMethods(*methods_, cbJSFS, {0, 1, 9});
+}
+
+void TSettledPurchaseForm::nameDefaultMethod()
+{
+    for (int r = 0; r < methods_->count(); ++r)
+        if (text(methods_->value(r, QStringLiteral("BM"))) == dm_.Settings.JSFS.trimmed())
+            doc_->setHeaderValue(QStringLiteral("JSFSMC"), text(methods_->value(r, QStringLiteral("MC"))));
+}
+
+void TSettledPurchaseForm::settledWindowClosed()
+{
+    writeInvoiceType();
+    supplier_->Close();
+    methods_->Close();
+}
+
+bool TSettledPurchaseForm::lacksDepartment()
+{
+    if (!WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门")))
+        return false;
+    cbBM->setFocus();
+    return true;
+}
+
+OutgoingLines TSettledPurchaseForm::lineContext() const
+{
+    OutgoingLines ctx(dm_);
+    ctx.stockDept = entry_->stockDept;
+    ctx.deptWarehouse = DefaultWarehouse;
+    ctx.deptWarehouseName = DefaultWarehouseName;
+    ctx.lastWarehouse = LastWarehouse;
+    ctx.lastWarehouseName = LastWarehouseName;
+    ctx.negativeStock = dm_.Settings.ALLOW_FKC;
+    ctx.owner = const_cast<TSettledPurchaseForm*>(this);
+    return ctx;
+}
+
+bool TSettledPurchaseForm::chooseBatch(const RowSet& drug, int d, const QString& batch)
+{
+    RowSet rows(dm_.MainConnection);
+    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, text(drug.value(d, QStringLiteral("BM"))), batch);
+    const QDateTime day(DateRQ->date(), QTime(0, 0));
+    const QString kind = doc_->kind().K;
+    const BatchPick pick = ChooseOutgoingBatch(rows, dm_.Settings.PH_Auto, [this, &day, &kind](RowSet& batches) {
+        int chosen = 0;
+        return ChooseLineBatch(this, batches, kind, true, day, chosen) ? chosen : -1;
+    });
+    // A closed dialog leaves the line as it was.
+    if (pick.cancelled)
+        return false;
+    pendingBatch_ = pick.batch;
+    return true;
+}
+
+void TSettledPurchaseForm::pickStockMedicines(const std::function<bool(const QString&)>& enter)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (lacksDepartment())
+        return;
+    StockDrugOptions options;
+    options.dept = entry_->stockDept;
+    options.docKind = doc_->kind().K;
+    QStringList codes;
+    if (!PickStockDrug(options, codes) || codes.isEmpty())
+        return;
+    enterPickedCodes(codes, enter);
+}
+
+void TSettledPurchaseForm::putLineBatch(int, const OutgoingBatch&, bool, bool) {}
+
+void TSettledPurchaseForm::PickBatchClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0)
+        return;
+    RowSet& lines = doc_->lines();
+    if (lineNeedsMedicine(row, true))
+        return;
+    if (text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+        return;
+    BatchChoice choice;
+    if (!PickBatch(choice, entry_->stockDept, text(lines.value(row, QStringLiteral("YPBM"))), doc_->kind().K,
+                   QDateTime(DateRQ->date(), QTime(0, 0)), true))
+        return;
+    putLineBatch(row, OutgoingBatchOf(choice), true, false);
+    warehouseWritten(row);
+    CalcTotals();
+    lineUpdated(row);
+}
+
+void TSettledPurchaseForm::typedBatch(int row, const QString& typed)
+{
+    const QString drug = text(doc_->lines().value(row, QStringLiteral("YPBM")));
+    const TypedOutgoingBatch found = LookUpTypedBatch(dm_.MainConnection, entry_->stockDept, drug, typed);
+    OutgoingBatch batch = found.row.value_or(OutgoingBatch{});
+    batch.SCPH = found.code;
+    putLineBatch(row, batch, found.row.has_value(), true);
+    if (found.row)
+        warehouseWritten(row);
+    CalcTotals();
+    lineUpdated(row);
+}
+
+bool TSettledPurchaseForm::splitQuantity(int row, const QString& typed)
+{
+    RowSet& lines = doc_->lines();
+    bool ok = false;
+    const double quantity = typed.trimmed().toDouble(&ok);
+    if (!splitLines_ || text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A") || !ok || quantity <= 0)
+        return false;
+    const QString drug = text(lines.value(row, QStringLiteral("YPBM")));
+    RowSet rows(dm_.MainConnection);
+    OpenOutgoingBatches(dm_.MainConnection, rows, entry_->stockDept, drug);
+    const QList<int> written = splitLines_(lineContext(), *doc_, row, quantity, OutgoingBatches(rows),
+                                           ReadOutgoingMedicine(dm_.MainConnection, drug));
+    linesReset();
+    CalcTotals();
+    if (splitRemembersWarehouses_)
+        for (int r : written)
+            warehouseWritten(r);
+    if (!written.isEmpty())
+        setCurrentLine(written.last(), QStringLiteral("SL"));
+    return true;
+}
+
+std::optional<bool> TSettledPurchaseForm::outgoingLineText(int row, const QString& field, const QVariant& value)
+{
+    RowSet& lines = doc_->lines();
+    const QString typed = value.toString().trimmed();
+    auto needsMedicine = [&] { return lineNeedsMedicine(row, true); };
+    if (field == QLatin1String("SCPH")) {
+        if (needsMedicine() || text(lines.value(row, QStringLiteral("CB"))) != QLatin1String("A"))
+            return false;
+        typedBatch(row, typed);
+        return false;
+    }
+    if (field == QLatin1String("SL")) {
+        const NumericFieldInfo info{QStringLiteral("数量"), lines.columns()[lines.columnIndex(field)].XSW};
+        if (ValidateDecimalText(this, info, typed, QString()) || needsMedicine())
+            return false;
+        if (splitQuantity(row, typed))
+            return false;
+        return TPurchaseDocumentForm::lineTextEntered(row, field, value);
+    }
+    if (field == QLatin1String("YXQZ"))
+        return lines.value(row, QStringLiteral("YXQX")).toInt() > 0;
+    if (field == QLatin1String("CKBM")) {
+        if (!typed.isEmpty() && !needsMedicine())
+            typedWarehouse(row, typed);
+        return false;
+    }
+    return std::nullopt;
+}
+
+bool TSettledPurchaseForm::outgoingLineCommand(int command)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    switch (command) {
+    case 402:
+        grid().view()->setFocus();
+        setCurrentLine(std::max(0, currentLine()), QStringLiteral("YPBM"));
+        PickMedicinesClick();
+        return true;
+    case 403:
+        grid().view()->setFocus();
+        setCurrentLine(currentLine(), QStringLiteral("SCPH"));
+        PickBatchClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList TSettledPurchaseForm::settlementScanCodes() const
+{
+    QStringList codes;
+    for (int r = 0; r < methods_->count(); ++r)
+        codes << text(methods_->value(r, QStringLiteral("BM")));
+    return codes;
+}
+
+void TSettledPurchaseForm::scannedSettlementCode(const QString& code)
+{
+    if (doc_->approved())
+        return;
+    cbJSFS->setCurrentIndex(cbJSFS->findData(code));
+    SettlementMethodChosen();
 }
 
 bool TSettledPurchaseForm::RunCommand(int command)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PurchaseEntry.h"
+#include "PurchaseReturnLines.h"
 
 #include "GoodsDocumentForm.h"
 
@@ -11,10 +12,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -108,6 +111,9 @@ public:
     void btAssignJEClick();
     void btJSLCClick();
     virtual void btDYPZClick();
+    // The batch column's button (command 403) where the lines leave stock rows (the return, the
+    // correction): the stock batches of the current line's medicine.
+    void PickBatchClick();
     // The lines' discount amounts, the header totals, the amounts to settle and the footers (a
     // kind with totals of its own replaces it; the line and supplier steps call it).
     virtual void CalcTotals();
@@ -161,6 +167,54 @@ protected:
     void useLastPriceBox(QCheckBox* box);
     // The invoice type index kept for the workstation at closing.
     void writeInvoiceType();
+    // The settlement footer under the lines (the return's and the correction's): a panel whose
+    // amount boxes and method box the kind creates and lays out in its order, closed by
+    // endFooterPanel: the allocation button on assignRow, the settlement history and voucher
+    // buttons, the maker and the approver, all connected. Returns the panel.
+    QWidget* beginFooterPanel();
+    QLineEdit* footerEdit(const char* name, bool readOnly);
+    QComboBox* footerMethodBox();
+    void footerLabelled(int row, int column, const QString& label, QWidget* control, int tag);
+    void endFooterPanel(int assignRow);
+    // The footer's maker and approver.
+    void showMakers();
+
+    // The kinds whose lines leave stock rows (the return, the correction). The entry: medicines
+    // with available stock (only those, unless negative stock is allowed), no new medicine, no
+    // supplier needed, no quality checks; the batch and warehouse columns' buttons.
+    void useOutgoingEntry();
+    // The build's end: without the cost right the amount received (paidNow) is not typed; with
+    // negative stock the production date, expiry and warehouse typed; the settlement methods read.
+    void finishOutgoingBuild(QLineEdit* paidNow);
+    // A created document names its default settlement method.
+    void nameDefaultMethod();
+    // After the window closed: the invoice type kept, the supplier and methods closed.
+    void settledWindowClosed();
+    // The department comes first: without one it is asked for (told, the department box focused;
+    // true).
+    bool lacksDepartment();
+    // The line routines' context: the stock department, its and the last warehouse, negative stock.
+    virtual OutgoingLines lineContext() const;
+    // The entry's beforeFill: the medicine's batches (only those of 'batch' when given) read, and
+    // with PH_Auto the chooser; the batch taken waits in pendingBatch_ for the fill. False: the
+    // chooser was closed.
+    bool chooseBatch(const RowSet& drug, int drugRow, const QString& batch = {});
+    // The stock department's in-stock picker; each code entered in turn by 'enter'.
+    void pickStockMedicines(const std::function<bool(const QString&)>& enter);
+    // A picked or typed batch onto the line (known: a stock row stands behind it).
+    virtual void putLineBatch(int row, const OutgoingBatch& batch, bool known, bool typed);
+    // A batch typed into the line, looked up in the stock department.
+    void typedBatch(int row, const QString& typed);
+    // The typed quantity spread over the batches by splitLines_ (CB "A", a quantity above 0);
+    // false: taken as typed.
+    bool splitQuantity(int row, const QString& typed);
+    // The typed batch, quantity, expiry and warehouse of such a line; no value: another field.
+    std::optional<bool> outgoingLineText(int row, const QString& field, const QVariant& value);
+    // Commands 402 (the medicine picker) and 403 (the batch picker) while the document is editable.
+    bool outgoingLineCommand(int command);
+    // The scanning box: the settlement methods' codes, and a scanned one chosen (not once approved).
+    QStringList settlementScanCodes() const;
+    void scannedSettlementCode(const QString& code);
 
     // Hooks. A supplier entered (its row read): the kind's term. The lines re-priced for the
     // supplier. The stock department resolved. The header's amounts shown (the kind adds its own).
@@ -202,12 +256,23 @@ protected:
     QComboBox* termBox_ = nullptr;
     QString termColumn_;
     QCheckBox* lastPriceBox_ = nullptr;
+    QWidget* footerPanel_ = nullptr;
+    QGridLayout* footerGrid_ = nullptr;
+    QLineEdit* makerBox_ = nullptr;
+    QLineEdit* approverBox_ = nullptr;
     // The header total the amounts to settle start from; whether command 406 asks for the whole
     // discount (a kind without one leaves the command alone).
     QString settledTotal_ = QStringLiteral("ZHJ");
     bool wholeDiscountCommand_ = true;
     // A department change refills the lines' warehouses (the price correction keeps them).
     bool refillsLineWarehouses_ = true;
+    // The batch chooseBatch took for the fill; how a typed quantity is spread over the batches, and
+    // whether the lines it wrote name the warehouse the next line starts from.
+    std::optional<OutgoingBatch> pendingBatch_;
+    using QuantitySplit = QList<int> (*)(const OutgoingLines&, GoodsDocument&, int, double, const QList<OutgoingBatch>&,
+                                         const OutgoingMedicine&);
+    QuantitySplit splitLines_ = nullptr;
+    bool splitRemembersWarehouses_ = false;
 };
 
 }  // namespace purchasing
