@@ -1,5 +1,6 @@
 #include "MasterDataWindows.h"
 
+#include "BarcodesForm.h"
 #include "BusinessScopes.h"
 #include "CategoryTrees.h"
 #include "Departments.h"
@@ -48,6 +49,7 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_DQ"), [](QWidget* owner, const QStringList&) { return new TFormZL_DQ(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_SCCJ"), [](QWidget* owner, const QStringList&) { return new TFormZL_SCCJ(owner, *FormDM); });
     masterdata::RegisterSideDialogs();
+    masterdata::RegisterBarcodesDialog();
     WindowRegistry::Register(QStringLiteral("TFormZL_InputPrice"), [](QWidget* owner, const QStringList& args) {
         // The code alone reads the stored medicine; with its name and prices, the caller's as shown.
         return args.size() > 1 ? new TFormZL_InputPrice(owner, *FormDM, args) : new TFormZL_InputPrice(owner, *FormDM, args.value(0));

@@ -83,8 +83,9 @@ CodeTableDescription medicineWindowDescription()
     return d;
 }
 
-// The look-up columns' pickers and the wholesaler's item picker open from their "...".
-const QStringList kEllipsisColumns = {"JXBM", "CDMC", "SCCJ", "JLDW", "SKBM"};
+// The look-up columns' pickers, the wholesaler's item picker and the insurance drug picker open
+// from their "...".
+const QStringList kEllipsisColumns = {"JXBM", "CDMC", "SCCJ", "JLDW", "SKBM", "YBBM"};
 
 QComboBox* listBox(QWidget* parent, const QStringList& items, bool editable)
 {
@@ -432,7 +433,10 @@ void TFormZL_YP::RunSideTool(int index)
             followBundleFlag(row, m.BM);
         return;
     }
-    QWidget* w = WindowRegistry::Create(window, dm().MainForm, {code});
+    // The barcodes' caption names the medicine as shown.
+    const QStringList args = index == 5 ? QStringList{code, table().rows().value(row, QStringLiteral("MC")).toString()}
+                                        : QStringList{code};
+    QWidget* w = WindowRegistry::Create(window, dm().MainForm, args);
     if (index == 5 && w) {
         // The extra barcodes' main one becomes the medicine's barcode (a pending change).
         auto* d = qobject_cast<QDialog*>(w);
@@ -585,6 +589,14 @@ void TFormZL_YP::EllipsisClick(int row, const QString& field)
         // The chosen item goes in as if typed, so it is linked at once.
         if (!spid.isEmpty())
             EnterField(row, QStringLiteral("SKBM"), spid);
+    } else if (field.compare(QLatin1String("YBBM"), Qt::CaseInsensitive) == 0) {
+        Pickers::Request request{{{QStringLiteral("FilterText"), rows.value(row, QStringLiteral("MC"))}}};
+        QVariantMap chosen;
+        if (!Pickers::Run(QStringLiteral("TFormChoiceYbCode"), request, &chosen))
+            return;
+        const QString code = chosen.value(QStringLiteral("YbCode")).toString();
+        if (!code.isEmpty())
+            rows.setValue(row, QStringLiteral("YBBM"), table().fit(QStringLiteral("YBBM"), code));
     } else {
         MedicineFieldRules(dm(), table(), this).PickLookUp(row, field);
         if (row == shownRow_)

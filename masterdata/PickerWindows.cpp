@@ -10,6 +10,7 @@
 #include "ChoiceWldwForm.h"
 #include "ChoiceSCPHForm.h"
 #include "ChoiceSkCodeForm.h"
+#include "ChoiceYbCodeForm.h"
 #include "ChoiceYPForm.h"
 #include "ChoiceYP_KCForm.h"
 #include "ImportDataForm.h"
@@ -90,6 +91,10 @@ void RegisterPickerWindows()
     Pickers::Register(QStringLiteral("TFormChoiceSkCode"), [](QWidget* owner, Pickers::Request& r) {
         return picker(new TFormChoiceSkCode(owner, *FormDM, arg(r, "InitialText")),
                       [](const TFormChoiceSkCode& w) { return QVariantMap{{QStringLiteral("spid"), w.ChosenCode}}; });
+    });
+    Pickers::Register(QStringLiteral("TFormChoiceYbCode"), [](QWidget* owner, Pickers::Request& r) {
+        return picker(TFormChoiceYbCode::CreateFor(owner, *FormDM, arg(r, "FilterText")),
+                      [](const TFormChoiceYbCode& w) { return QVariantMap{{QStringLiteral("YbCode"), w.ChosenCode}}; });
     });
     Pickers::Register(QStringLiteral("TFormChoiceYP"), [](QWidget* owner, Pickers::Request& r) {
         return picker(new TFormChoiceYP(owner, *FormDM, arg(r, "Option1"), r.args.value("Single").toBool(),

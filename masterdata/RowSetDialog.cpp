@@ -149,13 +149,14 @@ void TRowSetDialog::refresh()
 bool TRowSetDialog::tell(const CodeTable::SaveResult& result)
 {
     if (!result.saved) {
+        // Refreshed first, so the grid stays on the failing row.
+        refresh();
         if (result.row >= 0) {
             setCurrentRow(result.row);
             MsgBox(this, result.message, kHint, mb::Ok | mb::IconWarning);
         } else {
             MsgBoxWithReason(this, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
         }
-        refresh();
         return false;
     }
     refresh();

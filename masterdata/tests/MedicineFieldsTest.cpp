@@ -274,9 +274,8 @@ TEST_P(MedicineFieldsTest, ColumnButtonsOpenTheirPickersAndTheMarginRateIsShown)
     EXPECT_TRUE(w->EnterField(0, "JJ", "0"));
     EXPECT_TRUE(rows.value(0, "MLL").isNull());
 
-    for (const char* field : {"JXBM", "CDMC", "SCCJ", "JLDW", "SKBM"})
+    for (const char* field : {"JXBM", "CDMC", "SCCJ", "JLDW", "SKBM", "YBBM"})
         EXPECT_TRUE(grid.columns()[grid.columnOf(field)].ellipsis) << field;
-    EXPECT_FALSE(grid.columns()[grid.columnOf("YBBM")].ellipsis) << "the insurance code's picker is not here";
 
     // A real click on the dosage form's button: the picker with no filter, both fields.
     const QModelIndex form = grid.model()->index(0, grid.columnOf("JXBM"));

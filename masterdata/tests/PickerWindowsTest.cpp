@@ -2,6 +2,7 @@
 #include "ChoiceSCCJForm.h"
 #include "ChoiceSCPHForm.h"
 #include "ChoiceSkCodeForm.h"
+#include "ChoiceYbCodeForm.h"
 #include "ChoiceYPForm.h"
 #include "ChoiceYP_KCForm.h"
 #include "MasterDataWindows.h"
@@ -384,6 +385,51 @@ TEST_P(PickerWindowsTest, UpstreamItemsFilterInMemoryAndNeedAnId)
     w.DBGridEh1->view()->setCurrentIndex(w.DBGridEh1->model()->index(1, 0));
     w.Choose();
     EXPECT_EQ(w.ChosenCode, "S1");
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST_P(PickerWindowsTest, InsuranceDrugsFilterByCodePrefixNameOrMakerAndNeedACode)
+{
+    for (const auto& [id, code, name, maker] :
+         {std::tuple{"1", "X01", "阿莫西林胶囊", "甲厂"}, {"2", "X02", "头孢", "阿莫制药"}, {"3", "", "阿莫无码", "乙厂"},
+          {"4", "AX9", "维C", "丙厂"}})
+        db::exec(conn(), "INSERT INTO YB_YPXX (ID, YbCode, YbName, YbFactory, YbPrice) VALUES (:i, :c, :n, :f, 12.5)",
+                 {{"i", id}, {"c", code}, {"n", QString::fromUtf8(name)}, {"f", QString::fromUtf8(maker)}});
+    TFormChoiceYbCode w(nullptr, *dm, QStringLiteral("  阿莫 "));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("<<医保药品信息>>选择窗口"));
+    EXPECT_EQ(w.Edit_FilterContent->text(), QStringLiteral("阿莫"));
+    const struct {
+        const char* text;
+        QStringList codes;
+    } filters[] = {{"阿莫", {"", "X01", "X02"}},  // name or maker contain it
+                   {"X", {"X01", "X02"}},         // the code from its beginning only
+                   {"丙", {"AX9"}},
+                   {"", {"", "AX9", "X01", "X02"}}};
+    for (const auto& f : filters) {
+        w.Edit_FilterContent->setText(QString::fromUtf8(f.text));
+        EXPECT_EQ(listed(w.rows(), "YbCode"), f.codes) << f.text;
+    }
+    // The ten columns, titled, in order; the price with two places.
+    QStringList titles;
+    QHeaderView* header = w.DBGridEh1->view()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical))
+            titles << w.DBGridEh1->columns()[logical].title;
+    }
+    EXPECT_EQ(titles, (QStringList{"药品编码", "药品名称", "规格", "剂型", "含量", "生产厂家", "单位", "国标价", "药品分类", "助记码"}));
+    EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("YbPrice")].decimals, 2);
+
+    // Down from the filter box moves the grid; an empty code is not chosen.
+    w.Edit_FilterContent->setText(QStringLiteral("阿莫"));
+    QTest::keyClick(w.Edit_FilterContent, Qt::Key_Down);
+    QTest::keyClick(w.Edit_FilterContent, Qt::Key_Up);
+    EXPECT_EQ(w.DBGridEh1->view()->currentIndex().row(), 0);
+    w.findChild<QPushButton*>("tbChoice")->click();
+    EXPECT_EQ(w.result(), QDialog::Rejected) << "an empty code is not chosen";
+    QTest::keyClick(w.Edit_FilterContent, Qt::Key_Down);
+    w.findChild<QPushButton*>("tbChoice")->click();
+    EXPECT_EQ(w.ChosenCode, "X01");
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 

@@ -449,13 +449,8 @@ TEST_P(TillEntryTest, WarningsThatDoNotRefuse)
     dm->Settings.YB_TradeType = "AB";
     auto f = till("W2");
     ASSERT_TRUE(f->InputYP("Y1", 1));
-    EXPECT_TRUE(prompter.texts().isEmpty()) << "no insurance catalogue: nothing";
-    sql("insert into GG_TB_ZB (ID, TableName, DisplayName, IsType, IsExecute, IsEnd) values "
-        "(9990, 'YB_YPXX', '医保药品目录', '1', 'F', 'F')");
-    sql("insert into GG_TB_MX (TableName, XH, MC, LX, KD, XSW, AllowNull) values "
-        "('YB_YPXX', 10, 'YbCode', 'varchar', 20, 0, 'T'), ('YB_YPXX', 20, 'BZ', 'varchar', 50, 0, 'T')");
-    sql("create table YB_YPXX (YbCode varchar(20), BZ varchar(50))");
-    sql("insert into YB_YPXX (YbCode, BZ) values ('YB1', '限门诊')");
+    EXPECT_TRUE(prompter.texts().isEmpty()) << "not in the insurance catalogue: nothing";
+    sql("insert into YB_YPXX (ID, YbCode, BZ) values ('1', 'YB1', '限门诊')");
     auto g = till("W3");
     ASSERT_TRUE(g->InputYP("Y1", 1));
     EXPECT_EQ(prompter.texts(), QStringList({"当前药品的限制类型是:限门诊"}));

@@ -240,7 +240,7 @@ TEST_P(TillReceiptTest, ReceiptVariables)
         {"YB#Status", 0, "1"},
         {"YB#NoSuchColumn", 0, ""},
         {"YB#PersonType", 0, ""},  // the set has no BM_RYLB
-        {"YB#FL", 0, ""},          // nor YB_YPXX
+        {"YB#FL", 0, ""},          // nor an insurance catalogue row
         {"setlinfo#out_amt", 0, "20.5"},
         {"setlinfo#hifp_pay1", 0, "60"},
         {"setlinfo#hifp_pay2", 0, ""},
