@@ -99,17 +99,9 @@ TEST_P(FirstBulkSmsTest, ANewSetTextsItsMembers)
     TFormMain main;
     dm->MainForm = &main;
     ASSERT_TRUE(main.Item("FZ_SendSMS")->isEnabled());
-    main.RunCommand("FZ_SendSMS");
-    TFormSendSMS* w = nullptr;
-    for (QWidget* child : dm->ChildWindows())
-        if (auto* s = qobject_cast<TFormSendSMS*>(child))
-            w = s;
+    auto* w = newset::OpenFromMenu<TFormSendSMS>(*dm, main, "FZ_SendSMS");
     ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("短信群发"));
-    QWidget* top = w->window();
-    top->show();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
 
     // 供货商 is chosen at opening; two down is VIP会员.
     w->tv1->setFocus();

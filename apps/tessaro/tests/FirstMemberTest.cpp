@@ -48,17 +48,9 @@ TEST_P(FirstMemberTest, ANewSetKeepsItsFirstMemberAndFindsItAgain)
     dm->MainForm = &main;
     ASSERT_TRUE(main.Item("FZ_HY")->isEnabled());
     prompter.clear();
-    main.RunCommand("FZ_HY");
-    TFormHY* w = nullptr;
-    for (QWidget* child : dm->ChildWindows())
-        if (auto* m = qobject_cast<TFormHY*>(child))
-            w = m;
+    auto* w = newset::OpenFromMenu<TFormHY>(*dm, main, "FZ_HY");
     ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
-    QWidget* top = w->window();
-    top->show();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
 
     // The tree shows the category the new set got: down from the root onto it.
     w->tv_lb->setFocus();

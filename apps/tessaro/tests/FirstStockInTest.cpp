@@ -431,19 +431,9 @@ TEST_P(FirstStockInTest, ThenAReturnSendsPartOfItBack)
     TFormMain main;
     dm->MainForm = &main;
     ASSERT_TRUE(main.Item("CG_THD")->isEnabled());
-    main.RunCommand("CG_THD");
-    purchasing::TFormCG_THD* w = nullptr;
-    for (QWidget* child : dm->ChildWindows())
-        if (auto* r = qobject_cast<purchasing::TFormCG_THD*>(child))
-            w = r;
+    auto* w = newset::OpenFromMenu<purchasing::TFormCG_THD>(*dm, main, "CG_THD");
     ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("采购退货单"));
-    // The child area as the main window shows it.
-    QWidget* top = w->window();
-    top->show();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-    ASSERT_TRUE(w->isVisible());
 
     prompter.clear();
     w->tbADD->trigger();
@@ -518,17 +508,9 @@ TEST_P(FirstStockInTest, ThenAPriceCorrectionRevaluesItsBatch)
     TFormMain main;
     dm->MainForm = &main;
     ASSERT_TRUE(main.Item("CG_CJD")->isEnabled());
-    main.RunCommand("CG_CJD");
-    purchasing::TFormCG_CJD* w = nullptr;
-    for (QWidget* child : dm->ChildWindows())
-        if (auto* r = qobject_cast<purchasing::TFormCG_CJD*>(child))
-            w = r;
+    auto* w = newset::OpenFromMenu<purchasing::TFormCG_CJD>(*dm, main, "CG_CJD");
     ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("采购冲价单"));
-    QWidget* top = w->window();
-    top->show();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
 
     prompter.clear();
     w->tbADD->trigger();

@@ -5,6 +5,10 @@
 #include "app/Login.h"
 #include "catalogue/AccountSetBuilder.h"
 #include "session/DMForm.h"
+#include "app/MainForm.h"
+
+#include <QTest>
+#include <QWidget>
 
 namespace newset {
 
@@ -26,6 +30,24 @@ inline void LogInAdministrator(TFormDM& dm)
     admin.loginName = QStringLiteral("admin");
     LoginService::ApplyOperator(dm, admin);
     dm.LoadSystemSettings();
+}
+
+// The child window a menu command opened, shown and active as the main window shows it; null
+// when the command opened none of that class (or it did not come up).
+template <class W>
+W* OpenFromMenu(TFormDM& dm, TFormMain& main, const QString& command)
+{
+    main.RunCommand(command);
+    W* w = nullptr;
+    for (QWidget* child : dm.ChildWindows())
+        if (auto* c = qobject_cast<W*>(child))
+            w = c;
+    if (!w)
+        return nullptr;
+    QWidget* top = w->window();
+    top->show();
+    top->activateWindow();
+    return QTest::qWaitForWindowActive(top) ? w : nullptr;
 }
 
 }  // namespace newset
