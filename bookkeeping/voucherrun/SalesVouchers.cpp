@@ -1,71 +1,51 @@
 // The revenue and cost vouchers of the sales delivery note, the sales return
 // and WXD.
-#include "VoucherRun.h"
+#include "KindBuilders.h"
 
 namespace voucherrun {
 
 namespace {
 
+using namespace build;
+
 const QString kReceivable = QStringLiteral("应收账款");
 const QString kPayable = QStringLiteral("应付账款");
 
-LineDesc line(Side side, Shape shape, QStringList roles, QList<Term> amount)
-{
-    LineDesc l;
-    l.side = side;
-    l.shape = shape;
-    l.roles = std::move(roles);
-    l.amount = std::move(amount);
-    return l;
-}
-
 LineDesc partner(Side side, const QString& role)
 {
-    LineDesc l = line(side, Shape::D, {role}, {{1, QStringLiteral("YJS")}, {-1, QStringLiteral("XJS")}});
-    l.sub = SubLedger::Partner;
-    return l;
+    return Partner(side, role, Less(QStringLiteral("YJS"), QStringLiteral("XJS")));
 }
 
 LineDesc settlementRows(Side side)
 {
-    LineDesc l;
-    l.side = side;
-    l.shape = Shape::E;
-    l.settlementRows = true;
-    l.settlementGate = QStringLiteral("XJS");
-    return l;
+    return Settlement(side, QStringLiteral("XJS"));
 }
 
 LineDesc discount(Side side)
 {
-    return line(side, Shape::B, {QStringLiteral("财务费用"), QStringLiteral("现金折扣")}, {{1, QStringLiteral("TJE")}});
+    return Discount(side, Col(QStringLiteral("TJE")));
 }
 
 LineDesc revenue(Side side)
 {
-    return line(side, Shape::B, {QStringLiteral("主营业务收入"), QStringLiteral("商品销售收入")},
-                {{1, QStringLiteral("ZJE")}});
+    return Roles(side, Shape::B, {QStringLiteral("主营业务收入"), QStringLiteral("商品销售收入")},
+                 Col(QStringLiteral("ZJE")));
 }
 
 LineDesc tax(Side side)
 {
-    return line(side, Shape::C, {QStringLiteral("应交税金"), QStringLiteral("增值税"), QStringLiteral("销项税额")},
-                {{1, QStringLiteral("ZSE")}});
+    return Roles(side, Shape::C, {QStringLiteral("应交税金"), QStringLiteral("增值税"), QStringLiteral("销项税额")},
+                 Col(QStringLiteral("ZSE")));
 }
 
 LineDesc cost(Side side)
 {
-    LineDesc l = line(side, Shape::A, {QStringLiteral("主营业务成本")}, {{1, QStringLiteral("ZCB")}});
-    l.always = true;
-    return l;
+    return Always(Roles(side, Shape::A, {QStringLiteral("主营业务成本")}, Col(QStringLiteral("ZCB"))));
 }
 
 LineDesc stock(Side side)
 {
-    LineDesc l = line(side, Shape::D, {QStringLiteral("库存商品")}, {{1, QStringLiteral("ZCB")}});
-    l.sub = SubLedger::Department;
-    l.always = true;
-    return l;
+    return Always(Stock(side, Col(QStringLiteral("ZCB"))));
 }
 
 VoucherDesc costVoucher(QList<LineDesc> lines)
@@ -103,16 +83,12 @@ KindDesc salesReturn()
 
 }  // namespace
 
-void RegisterShippedKinds()
+void RegisterSalesKinds()
 {
-    static const bool done = [] {
-        RegisterKind(sale(QStringLiteral("XSD"), db::Name("XSD_ZB"), db::Name("XSD_JS"), true));
-        RegisterKind(salesReturn());
-        // WXD books no output tax.
-        RegisterKind(sale(QStringLiteral("WXD"), db::Name("WXD_ZB"), db::Name("WXD_JS"), false));
-        return true;
-    }();
-    (void)done;
+    RegisterKind(sale(QStringLiteral("XSD"), db::Name("XSD_ZB"), db::Name("XSD_JS"), true));
+    RegisterKind(salesReturn());
+    // WXD books no output tax.
+    RegisterKind(sale(QStringLiteral("WXD"), db::Name("WXD_ZB"), db::Name("WXD_JS"), false));
 }
 
 }  // namespace voucherrun

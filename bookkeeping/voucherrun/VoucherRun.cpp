@@ -1,5 +1,7 @@
 #include "VoucherRun.h"
 
+#include "KindBuilders.h"
+
 #include "db/DateTimeUtils.h"
 #include "db/Db.h"
 #include "lists/Pickers.h"
@@ -62,7 +64,8 @@ std::function<void(const QString&)>& runHook()
     return hook;
 }
 
-struct SettlementRow {
+// A settlement or detail row: its amount and the account it carries.
+struct AccountRow {
     qint64 amount = 0;
     QString km1, km2, km3, kmbm, kmqc, method;
 };
@@ -109,7 +112,7 @@ struct PreparedKind {
     struct Line {
         QString id;
         int xh = 0;
-        QString zy, km1, km2, km3, kmbm, kmqc, dwbm, bmbm;
+        QString zy, km1, km2, km3, kmbm, kmqc, dwbm, bmbm, ckbm;
         qint64 debit = 0, credit = 0;
         bool isDebit = true;
     };
@@ -134,6 +137,20 @@ const QStringList& RoleNames()
         QStringLiteral("现金折扣"),           QStringLiteral("原材料"),       QStringLiteral("生产成本"),
     };
     return names;
+}
+
+void RegisterShippedKinds()
+{
+    static const bool done = [] {
+        RegisterSalesKinds();
+        RegisterPurchaseKinds();
+        RegisterOrderAdvanceKinds();
+        RegisterStockKinds();
+        RegisterMoneyKinds();
+        RegisterIncomeExpenseKinds();
+        return true;
+    }();
+    (void)done;
 }
 
 void RegisterKind(const KindDesc& kind)
@@ -234,6 +251,57 @@ QString documentFilter(const KindDesc& desc)
     return QStringLiteral(" where RQ<=:rq ") + desc.extraCondition + QStringLiteral(" and (PZH is null or PZH='') and SH=:sh");
 }
 
+Params filterParams(const KindDesc& desc, const QDate& makeDate)
+{
+    Params p{{QStringLiteral("rq"), QDateTime(makeDate, QTime(23, 59, 59))}, {QStringLiteral("sh"), QStringLiteral("T")}};
+    p.append(desc.extraParams);
+    return p;
+}
+
+bool readsRows(const KindDesc& desc, Rows rows)
+{
+    for (const VoucherDesc& v : desc.vouchers)
+        for (const LineDesc& l : v.lines)
+            if (l.rows == rows)
+                return true;
+    return false;
+}
+
+bool writesWarehouse(const KindDesc& desc)
+{
+    for (const VoucherDesc& v : desc.vouchers)
+        for (const LineDesc& l : v.lines)
+            if (l.shape == Shape::D && l.sub == SubLedger::Warehouse)
+                return true;
+    return false;
+}
+
+// The rows of a settlement or detail table for all the kind's documents at once, by document, in
+// XH order.
+QHash<QString, QList<AccountRow>> readAccountRows(db::Connection& c, const KindDesc& desc, const QString& header,
+                                                 const QString& filter, const Params& params, Rows rows)
+{
+    const db::Dialect& d = c.dialect();
+    const bool settlement = rows == Rows::Settlement;
+    const QString table = (settlement ? desc.settlement : desc.detail).sql(d);
+    const QString amount = settlement ? QStringLiteral("JSJE") : desc.detailAmount;
+    db::Query q(c, QStringLiteral("select s.ID, s.") + amount +
+                       QStringLiteral(", s.KM1BM, s.KM2BM, s.KM3BM, s.KMBM, s.KMQC") +
+                       (settlement ? QStringLiteral(", s.MC") : QString()) + QStringLiteral(" from ") + table +
+                       QStringLiteral(" s where ") + (settlement ? QStringLiteral("s.JSJE<>0 and ") : QString()) +
+                       QStringLiteral("s.ID in (select ID from ") + header + filter +
+                       QStringLiteral(") order by s.ID, s.XH"));
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.exec();
+    QHash<QString, QList<AccountRow>> out;
+    while (q.next())
+        out[q.value(0).toString()].append({vouchers::ToCents(q.value(1).toDouble()), q.value(2).toString(),
+                                           q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                           q.value(6).toString(), settlement ? q.value(7).toString() : QString()});
+    return out;
+}
+
 QString failure(const KindOutcome& kind, const QString& reason)
 {
     return QStringLiteral("根据[") + kind.name + QStringLiteral("]编制记帐凭证失败！原因：") + reason;
@@ -259,36 +327,22 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
     const db::Dialect& d = c_.dialect();
     const QString header = desc->header.sql(d);
     const QString filter = documentFilter(*desc);
-    const Params filterParams{{QStringLiteral("rq"), QDateTime(s_.makeDate, QTime(23, 59, 59))},
-                              {QStringLiteral("sh"), QStringLiteral("T")}};
+    const Params params = filterParams(*desc, s_.makeDate);
     try {
-        // The settlement rows of all the kind's documents at once, when a line
-        // reads them.
-        bool readsSettlement = false;
-        for (const VoucherDesc& v : desc->vouchers)
-            for (const LineDesc& l : v.lines)
-                readsSettlement = readsSettlement || l.settlementRows;
-        QHash<QString, QList<SettlementRow>> settlement;
-        if (readsSettlement) {
-            const QString table = desc->settlement.sql(d);
-            db::Query q(c_, QStringLiteral("select s.ID, s.JSJE, s.KM1BM, s.KM2BM, s.KM3BM, "
-                                           "s.KMBM, s.KMQC, s.MC from ") +
-                                table + QStringLiteral(" s where s.JSJE<>0 and s.ID in (select ID from ") + header +
-                                filter + QStringLiteral(") order by s.ID, s.XH"));
-            for (const auto& p : filterParams)
-                q.bind(p.first, p.second);
-            q.exec();
-            while (q.next())
-                settlement[q.value(0).toString()].append(
-                    {vouchers::ToCents(q.value(1).toDouble()), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
-        }
+        // The settlement and detail rows of all the kind's documents at once, when a line reads
+        // them.
+        const QHash<QString, QList<AccountRow>> settlement =
+            readsRows(*desc, Rows::Settlement) ? readAccountRows(c_, *desc, header, filter, params, Rows::Settlement)
+                                               : QHash<QString, QList<AccountRow>>();
+        const QHash<QString, QList<AccountRow>> details =
+            readsRows(*desc, Rows::Detail) ? readAccountRows(c_, *desc, header, filter, params, Rows::Detail)
+                                           : QHash<QString, QList<AccountRow>>();
 
         // The documents are read before the transaction: nothing is written while
         // they are read.
         {
             db::Query q(c_, QStringLiteral("select * from ") + header + filter + QStringLiteral(" order by RQ, ID"));
-            for (const auto& p : filterParams)
+            for (const auto& p : params)
                 q.bind(p.first, p.second);
             q.exec();
             while (q.next()) {
@@ -326,28 +380,47 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
                         if (ld.fixedXh)
                             xh = ld.fixedXh;
                         l.zy = zy;
-                        l.bmbm = dept;
+                        l.bmbm = ld.department.isEmpty() ? dept : text(ld.department);
                         l.isDebit = ld.side == Side::Debit;
+                        if (ld.bySign && amount <= 0) {
+                            l.isDebit = !l.isDebit;
+                            amount = -amount;
+                        }
                         (l.isDebit ? l.debit : l.credit) = amount;
                         (l.isDebit ? debit : credit) += amount;
                         lines.append(l);
                     };
+                    const auto copied = [&](const AccountRow& row) {
+                        Line l;
+                        l.km1 = row.km1;
+                        l.km2 = row.km2;
+                        l.km3 = row.km3;
+                        l.kmbm = row.kmbm;
+                        l.kmqc = row.kmqc;
+                        return l;
+                    };
                     for (const LineDesc& ld : v.lines) {
-                        if (ld.settlementRows) {
+                        if (!ld.flag.isEmpty() &&
+                            ld.flagValues.contains(text(ld.flag).trimmed()) == ld.flagNegated)
+                            continue;
+                        if (ld.rows == Rows::Settlement) {
                             if (!ld.settlementGate.isEmpty() && amountOf({{1, ld.settlementGate}}) == 0)
                                 continue;
-                            for (const SettlementRow& s : settlement.value(docId)) {
-                                if (s.kmbm.trimmed().isEmpty())
-                                    throw KindError(QStringLiteral("结算方式[") + s.method +
+                            for (const AccountRow& row : settlement.value(docId)) {
+                                if (row.kmbm.trimmed().isEmpty())
+                                    throw KindError(QStringLiteral("结算方式[") + row.method +
                                                     QStringLiteral("]没有设置科目，单据[") + docId +
                                                     QStringLiteral("]无法记帐。"));
-                                Line l;
-                                l.km1 = s.km1;
-                                l.km2 = s.km2;
-                                l.km3 = s.km3;
-                                l.kmbm = s.kmbm;
-                                l.kmqc = s.kmqc;
-                                append(l, ld, s.amount);
+                                append(copied(row), ld, row.amount);
+                            }
+                            continue;
+                        }
+                        if (ld.rows == Rows::Detail) {
+                            for (const AccountRow& row : details.value(docId)) {
+                                if (row.kmbm.trimmed().isEmpty())
+                                    throw KindError(QStringLiteral("单据[") + docId +
+                                                    QStringLiteral("]的明细行没有设置科目，无法记帐。"));
+                                append(copied(row), ld, row.amount);
                             }
                             continue;
                         }
@@ -384,12 +457,13 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
                                 l.dwbm = subCode;
                                 break;
                             case SubLedger::Department:
-                                subCode = text(QStringLiteral("BMBM"));
-                                subName = text(QStringLiteral("BMMC"));
+                                subCode = text(ld.subCode.isEmpty() ? QStringLiteral("BMBM") : ld.subCode);
+                                subName = text(ld.subName.isEmpty() ? QStringLiteral("BMMC") : ld.subName);
                                 break;
                             case SubLedger::Warehouse:
                                 subCode = text(QStringLiteral("CKBM"));
                                 subName = text(QStringLiteral("CKMC"));
+                                l.ckbm = subCode;
                                 break;
                             }
                             l.km1 = code(r.value(0));
@@ -398,9 +472,21 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
                                      QLatin1Char(')');
                             break;
                         }
-                        case Shape::E:
+                        case Shape::E: {
+                            const QString& p = ld.accountPrefix;
+                            l.km1 = text(p + QStringLiteral("KM1BM"));
+                            l.km2 = text(p + QStringLiteral("KM2BM"));
+                            l.km3 = text(p + QStringLiteral("KM3BM"));
+                            l.kmbm = text(p + QStringLiteral("KMBM"));
+                            l.kmqc = text(p + QStringLiteral("KMQC"));
+                            if (l.kmbm.trimmed().isEmpty())
+                                throw KindError(QStringLiteral("单据[") + docId + QStringLiteral("]的") +
+                                                ld.accountName + QStringLiteral("没有设置科目，无法记帐。"));
                             break;
                         }
+                        }
+                        if (!ld.kmqc.isEmpty())
+                            l.kmqc = ld.kmqc;
                         append(l, ld, amount);
                     }
                     if (debit != credit)
@@ -430,8 +516,6 @@ QList<KindOutcome> VoucherRun::commit()
     const QList<std::shared_ptr<PreparedKind>> kinds = std::exchange(prepared_, {});
     const db::Dialect& d = c_.dialect();
     const QDateTime rq(s_.makeDate, QTime(0, 0));
-    const Params filterParams{{QStringLiteral("rq"), QDateTime(s_.makeDate, QTime(23, 59, 59))},
-                              {QStringLiteral("sh"), QStringLiteral("T")}};
     QList<PreparedKind*> written;
     try {
         bool any = false;
@@ -452,7 +536,7 @@ QList<KindOutcome> VoucherRun::commit()
                     // In key order, as every run takes them.
                     db::Query q(c_, QStringLiteral("select ID from ") + header + documentFilter(*p->desc) +
                                         QStringLiteral(" order by ID") + d.forUpdate());
-                    for (const auto& f : filterParams)
+                    for (const auto& f : filterParams(*p->desc, s_.makeDate))
                         q.bind(f.first, f.second);
                     q.exec();
                     while (q.next())
@@ -496,23 +580,29 @@ QList<KindOutcome> VoucherRun::commit()
                 for (const PreparedKind::Header& h : p->headers)
                     headerRows.append({h.id, rq, p->desc->word, 1, s_.operatorName, s_.operatorName,
                                        QStringLiteral("T"), p->outcome.code, p->outcome.name, h.docId, h.pzh});
+                // Only the kinds booking a warehouse name the column: a set without it fails those alone.
+                const bool warehouse = writesWarehouse(*p->desc);
                 lineRows.reserve(p->lines.size());
-                for (const PreparedKind::Line& l : p->lines)
+                for (const PreparedKind::Line& l : p->lines) {
                     lineRows.append({l.id, l.xh, l.zy, l.km1, l.km2, l.km3, l.kmbm, l.kmqc,
                                      l.isDebit ? QVariant(vouchers::FromCents(l.debit)) : QVariant(),
                                      l.isDebit ? QVariant() : QVariant(vouchers::FromCents(l.credit)), l.dwbm,
                                      l.bmbm});
+                    if (warehouse)
+                        lineRows.last().append(l.ckbm);
+                }
+                QStringList lineColumns{QStringLiteral("ID"),     QStringLiteral("XH"),    QStringLiteral("ZY"),
+                                        QStringLiteral("KM1BM"),  QStringLiteral("KM2BM"), QStringLiteral("KM3BM"),
+                                        QStringLiteral("KMBM"),   QStringLiteral("KMQC"),  QStringLiteral("JFJE"),
+                                        QStringLiteral("DFJE"),   QStringLiteral("DWBM"),  QStringLiteral("BMBM")};
+                if (warehouse)
+                    lineColumns << QStringLiteral("CKBM");
                 insertRows(c_, QStringLiteral("JZPZ_ZB"),
                            {QStringLiteral("ID"), QStringLiteral("RQ"), QStringLiteral("PZZ"), QStringLiteral("FJS"),
                             QStringLiteral("ZDR"), QStringLiteral("SHR"), QStringLiteral("SH"), QStringLiteral("DJLX"),
                             QStringLiteral("DJMC"), QStringLiteral("DJID"), QStringLiteral("PZH")},
                            headerRows);
-                insertRows(c_, QStringLiteral("JZPZ_MX"),
-                           {QStringLiteral("ID"), QStringLiteral("XH"), QStringLiteral("ZY"), QStringLiteral("KM1BM"),
-                            QStringLiteral("KM2BM"), QStringLiteral("KM3BM"), QStringLiteral("KMBM"),
-                            QStringLiteral("KMQC"), QStringLiteral("JFJE"), QStringLiteral("DFJE"),
-                            QStringLiteral("DWBM"), QStringLiteral("BMBM")},
-                           lineRows);
+                insertRows(c_, QStringLiteral("JZPZ_MX"), lineColumns, lineRows);
                 written.append(p.get());
             }
             t.commit();

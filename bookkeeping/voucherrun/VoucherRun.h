@@ -29,9 +29,13 @@ enum class Shape {
     B,  // role and the role kept under it
     C,  // three roles; the third empty falls back to B
     D,  // role with the document's sub-ledger code appended
-    E,  // copied from a settlement row
+    E,  // copied from a settlement row, a detail row or the header's own account columns
 };
+// The partner writes the line's DWBM, the warehouse its CKBM.
 enum class SubLedger { Partner, Department, Warehouse };
+// Where a line's account and amount come from: the header (one line), or one line per row of the
+// document's settlement rows (JSJE<>0) or of its detail rows (every row, zero amounts included).
+enum class Rows { Header, Settlement, Detail };
 
 // An amount of the document header: columns added (sign +1) or taken away (-1).
 struct Term {
@@ -44,11 +48,20 @@ struct LineDesc {
     Shape shape = Shape::A;
     QStringList roles;
     SubLedger sub = SubLedger::Partner;  // shape D only
-    QList<Term> amount;                  // header columns; a settlement line takes the row's JSJE
-    bool always = false;                 // else only when the amount is not zero
-    int fixedXh = 0;                     // 0: the running line counter
-    bool settlementRows = false;         // one line per settlement row with JSJE<>0
-    QString settlementGate;              // header column that must be non-zero to read them
+    QString subCode, subName;            // shape D: header columns of the item other than the sub-ledger's own
+    QString department;                  // header column for the line's BMBM; empty: the kind's
+    QString kmqc;                        // a fixed full name instead of the roles'
+    Rows rows = Rows::Header;
+    QString accountPrefix;   // shape E on the header: its own KM… columns under this prefix
+    QString accountName;     // what a copied account is called when it is missing
+    QList<Term> amount;      // header columns; a row line takes the row's amount
+    bool always = false;     // else only when the amount is not zero
+    bool bySign = false;     // an amount above zero on 'side', else the other side with its absolute value
+    int fixedXh = 0;         // 0: the running line counter
+    QString settlementGate;  // header column that must be non-zero to read the settlement rows
+    QString flag;            // header column whose text decides whether the line is written
+    QStringList flagValues;  // ... when it is one of these (or, with flagNegated, none of them)
+    bool flagNegated = false;
 };
 
 struct VoucherDesc {
@@ -61,7 +74,10 @@ struct KindDesc {
     QString code;            // GG_PZ.ShortName
     db::Name header;         // the kind's header table
     db::Name settlement;     // its settlement rows, when lines read them
-    QString extraCondition;  // fixed SQL over the header, with its leading "and"
+    db::Name detail;         // its detail rows, when lines read them
+    QString detailAmount;    // the detail rows' amount column
+    QString extraCondition;  // SQL over the header with its leading "and", values bound by name:
+    QList<QPair<QString, QVariant>> extraParams;  // ... these
     QString word = QStringLiteral("记帐");
     bool departmentOnLines = true;
     QList<VoucherDesc> vouchers;
@@ -69,7 +85,7 @@ struct KindDesc {
 
 void RegisterKind(const KindDesc& kind);
 const KindDesc* FindKind(const QString& code);
-// The descriptions this system ships (sales kinds); idempotent.
+// The descriptions this system ships (goods, stock, money and order kinds); idempotent.
 void RegisterShippedKinds();
 
 // A row of the kind list: GG_PZ rows whose IsVoucher is "T", in ID order.
