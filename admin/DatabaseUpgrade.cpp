@@ -602,6 +602,29 @@ void fillShippedVoucherFlags(db::Connection& set, const Catalogue& cat)
     }
 }
 
+// These kinds were shipped unlisted ("F") while the voucher run had no description of them. A set
+// that predates their descriptions lacks the kinds shipped with them (XDD, TZD): once, before the
+// catalogue adds those rows, its kinds still unlisted are listed and ticked. Run again, it finds
+// the rows and leaves every choice alone.
+void listDescribedVoucherKinds(db::Connection& set)
+{
+    const QString table = QStringLiteral("GG_PZ");
+    if (!hasColumns(set, table, {QStringLiteral("ShortName"), QStringLiteral("IsVoucher"), QStringLiteral("IsMake")}))
+        return;
+    if (db::scalar(set, QStringLiteral("SELECT COUNT(*) FROM GG_PZ WHERE ShortName IN (:a, :b)"),
+                   {{QStringLiteral("a"), QStringLiteral("XDD")}, {QStringLiteral("b"), QStringLiteral("TZD")}})
+            .toInt() > 0)
+        return;
+    static const char* const kKinds[] = {"DHD", "RKD", "THD", "DBD", "BSD", "BYD", "CZD", "ZZD", "FSD",
+                                         "TXD", "ASS", "PDD", "SRD", "SKD", "FKD", "ZCD", "HXD"};
+    for (const char* kind : kKinds)
+        for (const QString& flag : {QStringLiteral("IsVoucher"), QStringLiteral("IsMake")})
+            db::exec(set, QStringLiteral("UPDATE GG_PZ SET ") + flag + QStringLiteral("=:t WHERE ShortName=:k AND ") + flag +
+                              QStringLiteral("=:f"),
+                     {{QStringLiteral("t"), QStringLiteral("T")}, {QStringLiteral("k"), QString::fromLatin1(kind)},
+                      {QStringLiteral("f"), QStringLiteral("F")}});
+}
+
 }  // namespace
 
 void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
@@ -612,6 +635,7 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
     // are made again, and the marks counted, once the tables stand.
     if (tableExists(set, QStringLiteral("KC_KCDTB")))
         db::DropStockMarkTriggers(set);
+    listDescribedVoucherKinds(set);
     for (const CatalogueTable& t : catalogue.tables()) {
         if (!t.used())
             continue;

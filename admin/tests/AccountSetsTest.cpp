@@ -260,7 +260,7 @@ TEST(Installation, LaysDownTheListAndADefaultFileSetOnce)
     db::Connection set;
     set.open(AccountSetFiles::FileParams(AccountSetFiles::NormalizeFileName(folder.path(), list.row(0).DBName1)));
     EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_XTBL").toInt(), 1);
-    EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_PZ").toInt(),
+    EXPECT_EQ(db::scalar(set, "SELECT COUNT(*) FROM GG_PZ WHERE IsPrint='T'").toInt(),
               PrintFormats::ShippedDocumentFormats().size() + PrintFormats::ShippedReceiptFormats().size());
     for (const auto& f : PrintFormats::ShippedDocumentFormats() + PrintFormats::ShippedReceiptFormats()) {
         const QString file = PrintFormats::FamilyFolder(folder.path(), PrintFormats::Family::Bill) + f.fullName + "/" +

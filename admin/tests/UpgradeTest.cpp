@@ -401,7 +401,33 @@ TEST_P(UpgradeGates, StoredKindsGainTheirVoucherFlags)
     };
     EXPECT_EQ(flags("XSD"), "TT");
     EXPECT_EQ(flags("XTD"), "TF");
-    EXPECT_EQ(flags("DHD"), "FF");
+    EXPECT_EQ(flags("DHD"), "TT");
+    EXPECT_EQ(flags("CLD"), "FF");
+}
+
+// A set from before the document kinds' vouchers holds them unlisted ("F"), and lacks XDD and TZD:
+// once, they are listed and ticked, a row of the set's own choice untouched; a later choice survives
+// the next upgrade.
+TEST_P(UpgradeGates, DescribedVoucherKindsAreListedOnce)
+{
+    db::exec(conn(), "DELETE FROM GG_PZ WHERE ShortName IN ('XDD', 'TZD')");
+    db::exec(conn(), "UPDATE GG_PZ SET IsVoucher='F', IsMake='F' WHERE ShortName NOT IN ('XSD', 'XTD')");
+    db::exec(conn(), "UPDATE GG_PZ SET IsMake='F' WHERE ShortName='XTD'");
+    const auto flags = [&](const char* kind) {
+        db::Query q(conn(), "SELECT IsVoucher, IsMake FROM GG_PZ WHERE ShortName=:k");
+        q.bind("k", kind).exec();
+        return q.next() ? q.value(0).toString() + q.value(1).toString() : QString();
+    };
+    ASSERT_TRUE(run().ok);
+    for (const char* kind : {"DHD", "RKD", "THD", "DBD", "BSD", "BYD", "CZD", "ZZD", "FSD", "TXD", "ASS", "PDD", "SRD",
+                             "SKD", "FKD", "ZCD", "HXD", "XDD", "TZD"})
+        EXPECT_EQ(flags(kind), "TT") << kind;
+    EXPECT_EQ(flags("XTD"), "TF");
+    EXPECT_EQ(flags("CLD"), "FF") << "a kind without vouchers stays unlisted";
+
+    db::exec(conn(), "UPDATE GG_PZ SET IsMake='F' WHERE ShortName='RKD'");
+    ASSERT_TRUE(run().ok);
+    EXPECT_EQ(flags("RKD"), "TF");
 }
 
 // A set made before the money documents lacks their print-format kinds: the upgrade adds them as

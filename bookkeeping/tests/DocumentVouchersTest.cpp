@@ -2,7 +2,20 @@
 // its settlement and detail rows against the lines its voucher gets.
 #include "voucherrun/VoucherRun.h"
 
+#include "Assembly.h"
+#include "GoodsDocument.h"
+#include "InventoryPosting.h"
+#include "MoneySettlement.h"
+#include "OpenItems.h"
+#include "PrepaidExpense.h"
+#include "PurchaseKinds.h"
+#include "PurchaseReturnPosting.h"
+#include "SalesKinds.h"
+#include "StockTaking.h"
 #include "TestDatabase.h"
+#include "TopUp.h"
+#include "TransferPosting.h"
+#include "WriteOff.h"
 #include "db/Db.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +452,119 @@ TEST_P(DocumentVouchersTest, UnbalancedOrAccountlessDocumentsFailTheirKind)
     const QList<KindOutcome> out = run({"ASS"});
     EXPECT_EQ(out.value(0).message,
               "根据[单据ASS]编制记帐凭证失败！原因：科目[组装费用]没有对应的科目编码，单据[D1]无法记帐。");
+}
+
+// One approved document of every kind, the windowless ones included where the set has them:
+// one run books them all, numbered on across the kinds in the list's order, every voucher
+// balanced in cents; each kind's own unapproval refuses while booked; the undo of some kinds
+// frees only theirs.
+TEST_P(DocumentVouchersTest, OneRunBooksEveryKind)
+{
+    makeWindowlessTables();
+    int id = 90;
+    for (const char* k : {"LYD", "TKD", "LLD"})
+        db::exec(conn(), "insert into GG_PZ (ID, ShortName, FullName, IsVoucher, IsMake) values (:id, :k, :n, 'T', 'T')",
+                 {{"id", ++id}, {"k", k}, {"n", QString("单据") + k}});
+    const QList<Acct> cash{{"现金", "1001", 113}};
+    const QList<QPair<QString, QVariant>> goods{{"ZJE", 100}, {"ZSE", 13}, {"YJS", 113}, {"XJS", 113}};
+    const QList<Doc> docs{
+        {"DHD", {{"YJS", 113}}, cash},
+        {"RKD", goods, cash},
+        {"THD", goods, cash},
+        {"DBD", {{"ZJE", 120}, {"ZCB", 100}, {"ZCE", 20}, {"QR", "T"}, {"DRBMBM", "03"}, {"DRBMMC", "二店"},
+                 {"DCBMBM", "02"}, {"DCBMMC", "一店"}}},
+        {"XTD", {{"ZJE", 100}, {"ZSE", 13}, {"YJS", 113}, {"XJS", 113}, {"ZCB", 60}}, cash},
+        {"XSD", {{"ZJE", 100}, {"ZSE", 13}, {"YJS", 113}, {"XJS", 113}, {"ZCB", 60}}, cash},
+        {"BSD", {{"ZJE", 35.5}}},
+        {"BYD", {{"ZJE", 35.5}}},
+        {"XDD", {{"YJS", 113}}, cash},
+        {"CZD", {{"JE", 113}, {"ZS", 7}, {"HJ", 120}}, cash},
+        {"ZZD", {{"JE", 75}, {"ZR_KMBM", "1002"}, {"ZR_KM1BM", "1002"}, {"ZC_KMBM", "1001"}, {"ZC_KM1BM", "1001"}}},
+        {"FSD", {{"ZJE", 113}}, cash, {{"待摊费用", "1301", 113}}},
+        {"TXD", {{"ZJE", 10}, {"KMBM", "550201"}, {"KM1BM", "550201"}}, {}, {{"待摊费用", "1301", 10}}},
+        {"ASS", {{"FY", 8}}},
+        {"PDD", {{"ZJE", -80}}},
+        {"TZD", {{"ZJE", -3.2}}},
+        {"SRD", {{"ZJE", 313}, {"XJS", 113}}, cash, {{"租金", "510201", 200}, {"服务费", "510202", 113}}},
+        {"SKD", {{"ZJE", 113}, {"YSE", 100}, {"YFE", 13}}, cash},
+        {"FKD", {{"ZJE", 113}, {"TJE", 2}, {"YFE", 115}}, cash},
+        {"ZCD", {{"ZJE", 113}, {"XJS", 113}}, cash, {{"水费", "550201", 113}}},
+        {"HXD", {{"LX", "2"}, {"ZJE", 50}}},
+        {"LYD", {{"CKBM", "K1"}, {"CKMC", "主仓"}, {"ZJE", 12.5}}},
+        {"TKD", {{"CKBM", "K1"}, {"CKMC", "主仓"}, {"ZJE", 12.5}}},
+        {"LLD", {{"ZJE", 7}}},
+    };
+    for (const Doc& d : docs)
+        store(d);
+    const QList<KindRow> kinds = LoadKindList(conn());
+    ASSERT_EQ(kinds.size(), docs.size());
+    const QList<KindOutcome> out = RunKinds(conn(), RunSettings{kDay, "OP0123", "张三", ResolveRoles(conn())}, kinds);
+    ASSERT_EQ(out.size(), kinds.size());
+    for (int i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(kinds[i].code.toStdString());
+        EXPECT_FALSE(out[i].failed) << out[i].message.toStdString();
+        EXPECT_EQ(out[i].documents, 1);
+        EXPECT_EQ(pzh(kinds[i].code), QString("240506012390%1").arg(i + 1, 4, 10, QChar('0')));
+    }
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from (select ID from JZPZ_MX group by ID having "
+                                 "round(sum(coalesce(JFJE,0))*100) <> round(sum(coalesce(DFJE,0))*100)) t")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB where ID not in (select ID from JZPZ_MX)").toInt(), 0);
+
+    // Each kind's own unapproval refuses while it is booked, and no longer once its vouchers are
+    // taken back; the kinds not ticked stay booked.
+    (void)purchasing::PurchaseKinds();
+    (void)sales::SalesKinds();
+    (void)inventory::InventoryKinds();
+    (void)inventory::TransferKind();
+    (void)inventory::AssemblyKind();
+    (void)inventory::StockTakingKind();
+    (void)settlement::IncomeKind();
+    (void)settlement::ExpenseKind();
+    (void)settlement::SettlementKind(settlement::ReceiptFamily());
+    (void)settlement::SettlementKind(settlement::PaymentFamily());
+    (void)settlement::WriteOffKind();
+    (void)settlement::TopUpKind();
+    (void)settlement::TransferKind();
+    (void)settlement::PrepaidExpenseKind();
+    (void)settlement::AmortisationKind();
+    const auto refusal = [&](const QString& code) {
+        const DocumentKindDecl* decl = DocumentKinds::Find(code);
+        if (!decl)
+            return QString("no window");
+        DocKind kind = *decl;
+        // The return's window takes its unapproval rules with its posting.
+        if (code == "THD")
+            purchasing::UsePurchaseReturnRules(kind, {});
+        DocumentContext ctx{conn(), "张三", "0123", "", "01", kDay, LineSettings{}, {}, {}, {}, {}};
+        GoodsDocument d(ctx, kind);
+        d.Load("D1");
+        return d.UnapprovalRefusal().text;
+    };
+    const QString booked = "该单已记帐，取消审核前，请先反记帐(编制)！";
+    // No window makes these documents.
+    const QStringList windowless{"TZD", "LYD", "TKD", "LLD"};
+    for (const KindRow& k : kinds) {
+        SCOPED_TRACE(k.code.toStdString());
+        EXPECT_EQ(refusal(k.code), windowless.contains(k.code) ? QString("no window") : booked);
+    }
+    const QStringList undone{"RKD", "DBD", "SKD", "SRD", "HXD", "LYD"};
+    QList<KindRow> ticked = kinds;
+    for (KindRow& k : ticked)
+        k.ticked = undone.contains(k.code);
+    for (const KindOutcome& o : UndoKinds(conn(), kDay, ticked))
+        EXPECT_FALSE(o.failed) << o.message.toStdString();
+    for (const KindRow& k : kinds) {
+        SCOPED_TRACE(k.code.toStdString());
+        const bool freed = undone.contains(k.code);
+        EXPECT_EQ(pzh(k.code).isEmpty(), freed);
+        if (!windowless.contains(k.code)) {
+            EXPECT_EQ(refusal(k.code) == booked, !freed);
+        }
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB where DJLX=:k", {{"k", k.code}}).toInt(),
+                  freed ? 0 : k.code == "XSD" || k.code == "XTD" ? 2 : 1);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(DocumentVouchersTest);

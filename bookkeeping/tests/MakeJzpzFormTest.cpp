@@ -58,9 +58,11 @@ TEST_P(MakeJzpzWindow, RunsAndUndoesTheTickedKindsWithinThePeriod)
     EXPECT_EQ(w.DateTimePicker2->date(), QDate(1899, 12, 30));
     EXPECT_FALSE(w.DateTimePicker2->isEnabled());
     EXPECT_TRUE(w.LabelProgress->text().isEmpty());
-    ASSERT_EQ(w.DBGrid1->rowCount(), 2);  // the kinds with a generator, in GG_PZ order
-    EXPECT_EQ(w.DBGrid1->item(0, 1)->text(), "销售退货单");
-    EXPECT_EQ(w.DBGrid1->item(1, 1)->text(), "销售出库单");
+    ASSERT_EQ(w.DBGrid1->rowCount(), 21);  // the kinds with a description, in GG_PZ order
+    EXPECT_EQ(w.DBGrid1->item(0, 1)->text(), "采购订货单");
+    EXPECT_EQ(w.DBGrid1->item(4, 1)->text(), "销售退货单");
+    EXPECT_EQ(w.DBGrid1->item(5, 1)->text(), "销售出库单");
+    EXPECT_EQ(w.DBGrid1->item(20, 1)->text(), "核销单");
 
     // Outside the period nothing is made.
     w.DateTimePicker1->setDate(QDate(2024, 6, 1));

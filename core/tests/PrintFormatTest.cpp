@@ -330,7 +330,7 @@ TEST_P(ShippedFormatsLookupTest, ANewSetFindsEveryShippedTemplate)
 {
     ASSERT_EQ(LayShippedFormats(folder.path()), "");
     const Context context{conn(), folder.path(), "clerk", "T01", nullptr};
-    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_PZ").toInt(),
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM GG_PZ WHERE IsPrint='T'").toInt(),
               ShippedDocumentFormats().size() + ShippedReceiptFormats().size());
     for (const ShippedFormat& f : ShippedDocumentFormats()) {
         SCOPED_TRACE(f.shortName.toStdString());
