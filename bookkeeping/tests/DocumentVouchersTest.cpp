@@ -19,6 +19,8 @@
 #include "db/Db.h"
 
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 using namespace voucherrun;
 
@@ -565,6 +567,53 @@ TEST_P(DocumentVouchersTest, OneRunBooksEveryKind)
         EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB where DJLX=:k", {{"k", k.code}}).toInt(),
                   freed ? 0 : k.code == "XSD" || k.code == "XTD" ? 2 : 1);
     }
+}
+
+// The same operator runs one day on two workstations at once: both number from the same start,
+// so the one writing second meets the other's voucher number in the key of JZPZ_ZB and fails its
+// kind with the database's words, writing nothing; the other commits.
+TEST_P(DocumentVouchersTest, TwoRunsOfOneOperatorMeetOnTheVoucherKey)
+{
+    store({"SRD", {{"ZJE", 10}}, {}, {{"租金", "510201", 10}}});
+    store({"ZCD", {{"ZJE", 10}}, {}, {{"水费", "550201", 10}}});
+    auto other = database().connect();
+    std::latch writing(1), prepared(1);
+    static thread_local bool first = false;
+    SetVoucherRunHookForTests([&](const QString&) {
+        if (!first)
+            return;
+        writing.count_down();  // the first run's transaction is open
+        prepared.wait();       // until the second has read its documents and its numbers
+    });
+    QList<KindOutcome> firstOut;
+    std::thread a([&] {
+        first = true;
+        try {
+            firstOut = RunKinds(*other, RunSettings{kDay, "OP0123", "张三", ResolveRoles(*other)},
+                                {KindRow{"SRD", "收入单", true}});
+        } catch (...) {
+        }
+    });
+    writing.wait();
+    VoucherRun second(conn(), RunSettings{kDay, "OP0123", "张三", ResolveRoles(conn())});
+    second.start();
+    second.prepare({"ZCD", "支出单", true});
+    prepared.count_down();
+    const QList<KindOutcome> secondOut = second.commit();
+    a.join();
+    SetVoucherRunHookForTests({});
+    ASSERT_EQ(firstOut.size(), 1);
+    ASSERT_EQ(secondOut.size(), 1);
+    // Whichever writes first wins; the other fails whole.
+    ASSERT_NE(firstOut[0].failed, secondOut[0].failed) << firstOut[0].message.toStdString();
+    const KindOutcome& lost = firstOut[0].failed ? firstOut[0] : secondOut[0];
+    const QString won = firstOut[0].failed ? "ZCD" : "SRD";
+    EXPECT_TRUE(lost.message.startsWith("根据[" + lost.name + "]编制记帐凭证失败！原因：")) << lost.message.toStdString();
+    EXPECT_EQ(pzh(won), kFirst);
+    EXPECT_EQ(pzh(lost.code), "");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select DJLX from JZPZ_ZB").toString(), won);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_MX").toInt(), 2);
 }
 
 INSTANTIATE_BOTH_KINDS(DocumentVouchersTest);
