@@ -11,6 +11,7 @@
 #include "PurchaseKinds.h"
 #include "PurchaseReturnPosting.h"
 #include "SalesKinds.h"
+#include "ScriptedPrompter.h"
 #include "StockTaking.h"
 #include "TestDatabase.h"
 #include "TopUp.h"
@@ -218,6 +219,7 @@ protected:
         EXPECT_EQ(word(kFirst), c.booked ? expectedWord : QString());
         EXPECT_EQ(lines(kFirst), c.lines);
     }
+    testkit::ScriptedPrompter prompter;
     void checkAll(const QList<Case>& cases, const QHash<QString, QString>& words)
     {
         for (const Case& c : cases)
@@ -470,16 +472,16 @@ TEST_P(DocumentVouchersTest, OneRunBooksEveryKind)
     const QList<Acct> cash{{"现金", "1001", 113}};
     const QList<QPair<QString, QVariant>> goods{{"ZJE", 100}, {"ZSE", 13}, {"YJS", 113}, {"XJS", 113}};
     const QList<Doc> docs{
-        {"DHD", {{"YJS", 113}}, cash},
-        {"RKD", goods, cash},
-        {"THD", goods, cash},
+        {"DHD", {{"YJS", 113}, {"WJS", 113}}, cash},
+        {"RKD", goods + QList<QPair<QString, QVariant>>{{"EJS", 113}}, cash},  // nothing settled since
+        {"THD", goods + QList<QPair<QString, QVariant>>{{"EJS", 113}}, cash},
         {"DBD", {{"ZJE", 120}, {"ZCB", 100}, {"ZCE", 20}, {"QR", "T"}, {"DRBMBM", "03"}, {"DRBMMC", "二店"},
                  {"DCBMBM", "02"}, {"DCBMMC", "一店"}}},
-        {"XTD", {{"ZJE", 100}, {"ZSE", 13}, {"YJS", 113}, {"XJS", 113}, {"ZCB", 60}}, cash},
-        {"XSD", {{"ZJE", 100}, {"ZSE", 13}, {"YJS", 113}, {"XJS", 113}, {"ZCB", 60}}, cash},
+        {"XTD", {{"ZJE", 100}, {"ZSE", 13}, {"YJS", 113}, {"XJS", 113}, {"EJS", 113}, {"ZCB", 60}}, cash},
+        {"XSD", {{"ZJE", 100}, {"ZSE", 13}, {"YJS", 113}, {"XJS", 113}, {"EJS", 113}, {"ZCB", 60}}, cash},
         {"BSD", {{"ZJE", 35.5}}},
         {"BYD", {{"ZJE", 35.5}}},
-        {"XDD", {{"YJS", 113}}, cash},
+        {"XDD", {{"YJS", 113}, {"WJS", 113}}, cash},
         {"CZD", {{"JE", 113}, {"ZS", 7}, {"HJ", 120}}, cash},
         {"ZZD", {{"JE", 75}, {"ZR_KMBM", "1002"}, {"ZR_KM1BM", "1002"}, {"ZC_KMBM", "1001"}, {"ZC_KM1BM", "1001"}}},
         {"FSD", {{"ZJE", 113}}, cash, {{"待摊费用", "1301", 113}}},
@@ -487,10 +489,10 @@ TEST_P(DocumentVouchersTest, OneRunBooksEveryKind)
         {"ASS", {{"FY", 8}}},
         {"PDD", {{"ZJE", -80}}},
         {"TZD", {{"ZJE", -3.2}}},
-        {"SRD", {{"ZJE", 313}, {"XJS", 113}}, cash, {{"租金", "510201", 200}, {"服务费", "510202", 113}}},
+        {"SRD", {{"ZJE", 313}, {"XJS", 113}, {"EJS", 113}}, cash, {{"租金", "510201", 200}, {"服务费", "510202", 113}}},
         {"SKD", {{"ZJE", 113}, {"YSE", 100}, {"YFE", 13}}, cash},
         {"FKD", {{"ZJE", 113}, {"TJE", 2}, {"YFE", 115}}, cash},
-        {"ZCD", {{"ZJE", 113}, {"XJS", 113}}, cash, {{"水费", "550201", 113}}},
+        {"ZCD", {{"ZJE", 113}, {"XJS", 113}, {"EJS", 113}}, cash, {{"水费", "550201", 113}}},
         {"HXD", {{"LX", "2"}, {"ZJE", 50}}},
         {"LYD", {{"CKBM", "K1"}, {"CKMC", "主仓"}, {"ZJE", 12.5}}},
         {"TKD", {{"CKBM", "K1"}, {"CKMC", "主仓"}, {"ZJE", 12.5}}},
@@ -531,7 +533,9 @@ TEST_P(DocumentVouchersTest, OneRunBooksEveryKind)
     (void)settlement::TransferKind();
     (void)settlement::PrepaidExpenseKind();
     (void)settlement::AmortisationKind();
-    const auto refusal = [&](const QString& code) {
+    // The kind's unapproval as its window makes it: its refusal, or (unapprove) the unapproval's
+    // own outcome.
+    const auto refusal = [&](const QString& code, bool unapprove = false) {
         const DocumentKindDecl* decl = DocumentKinds::Find(code);
         if (!decl)
             return QString("no window");
@@ -542,7 +546,11 @@ TEST_P(DocumentVouchersTest, OneRunBooksEveryKind)
         DocumentContext ctx{conn(), "张三", "0123", "", "01", kDay, LineSettings{}, {}, {}, {}, {}};
         GoodsDocument d(ctx, kind);
         d.Load("D1");
-        return d.UnapprovalRefusal().text;
+        if (!unapprove)
+            return d.UnapprovalRefusal().text;
+        prompter.clear();
+        const DocResult result = d.Unapprove(nullptr);
+        return result.ok ? QString("unapproved") : prompter.count() ? prompter.last().text : QString("refused");
     };
     const QString booked = "该单已记帐，取消审核前，请先反记帐(编制)！";
     // No window makes these documents.
@@ -563,9 +571,26 @@ TEST_P(DocumentVouchersTest, OneRunBooksEveryKind)
         EXPECT_EQ(pzh(k.code).isEmpty(), freed);
         if (!windowless.contains(k.code)) {
             EXPECT_EQ(refusal(k.code) == booked, !freed);
+            if (freed) {
+                EXPECT_EQ(refusal(k.code, true), "unapproved");
+            }
         }
         EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB where DJLX=:k", {{"k", k.code}}).toInt(),
                   freed ? 0 : k.code == "XSD" || k.code == "XTD" ? 2 : 1);
+    }
+
+    // The partner and the department whose balances the unapprovals take back.
+    db::exec(conn(), "insert into BM_WLDW (BM, MC) values ('P01', '甲公司')");
+    db::exec(conn(), "insert into BM_BM (BM, MC, QY_FLAG) values ('01', '门店', 'T')");
+    // The rest undone, every document unapproves (but the top-up and the amortisation, whose
+    // unapproval takes back a member's balance and a prepaid line this set lacks).
+    UndoKinds(conn(), kDay, kinds);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB").toInt(), 0);
+    for (const KindRow& k : kinds) {
+        SCOPED_TRACE(k.code.toStdString());
+        if (!windowless.contains(k.code) && !undone.contains(k.code) && k.code != "CZD" && k.code != "TXD") {
+            EXPECT_EQ(refusal(k.code, true), "unapproved");
+        }
     }
 }
 
