@@ -594,6 +594,40 @@ TEST_P(DocumentVouchersTest, OneRunBooksEveryKind)
     }
 }
 
+// A write-off unapproved on another workstation after the run read it and before the run wrote:
+// the kind fails naming it, nothing of it is kept, the other write-off stays unbooked; once the
+// run has booked the other, its unapproval is refused.
+TEST_P(DocumentVouchersTest, UnapprovalBetweenTheRunsReadAndItsWrite)
+{
+    db::exec(conn(), "insert into BM_WLDW (BM, MC) values ('P01', '甲公司')");
+    store({"HXD", {{"LX", "0"}, {"ZJE", 20}}}, "D1");
+    store({"HXD", {{"LX", "1"}, {"ZJE", 30}}}, "D2");
+    auto other = database().connect();
+    const DocumentContext ctx{*other, "李四", "0456", "", "01", kDay, LineSettings{}, {}, {}, {}, {}};
+    const auto unapprove = [&](const QString& id) {
+        GoodsDocument d(ctx, settlement::WriteOffKind());
+        d.Load(id);
+        prompter.clear();
+        return d.Unapprove(nullptr).ok;
+    };
+    const KindRow writeOffs{"HXD", "核销单", true};
+    VoucherRun run(conn(), RunSettings{kDay, "OP0123", "张三", ResolveRoles(conn())});
+    run.start();
+    ASSERT_FALSE(run.prepare(writeOffs).failed);
+    ASSERT_TRUE(unapprove("D1"));
+    const QList<KindOutcome> out = run.commit();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].message, "根据[核销单]编制记帐凭证失败！原因：单据[D1]已被其他用户修改(取消审核或已记帐)。");
+    EXPECT_EQ(pzh("HXD", "D1"), "");
+    EXPECT_EQ(pzh("HXD", "D2"), "");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB").toInt(), 0);
+
+    ASSERT_FALSE(RunKinds(conn(), RunSettings{kDay, "OP0123", "张三", ResolveRoles(conn())}, {writeOffs})[0].failed);
+    EXPECT_NE(pzh("HXD", "D2"), "");
+    EXPECT_FALSE(unapprove("D2"));
+    EXPECT_EQ(db::scalar(conn(), "select SH from HXD_ZB where ID='D2'").toString(), "T");
+}
+
 // The same operator runs one day on two workstations at once: both number from the same start,
 // so the one writing second meets the other's voucher number in the key of JZPZ_ZB and fails its
 // kind with the database's words, writing nothing; the other commits.
