@@ -329,6 +329,35 @@ TEST_P(DocumentVouchersTest, StockDocuments)
     EXPECT_TRUE(out[0].message.startsWith("根据[单据LYD]编制记帐凭证失败！原因：")) << out[0].message.toStdString();
     EXPECT_FALSE(out[1].failed) << out[1].message.toStdString();
     EXPECT_EQ(pzh("BSD"), kFirst);
+
+    // A set's table lacking a column the kind reads fails that kind naming the column; the
+    // number it was handed is skipped and the next kind is booked.
+    db::exec(conn(), "create table LYD_ZB as select ID, RQ, SH, PZH, ZY, CKBM, CKMC from BSD_ZB where 1=0");
+    clear("BSD");
+    store({"LYD", {{"CKBM", "K1"}, {"CKMC", "主仓"}}});
+    store({"BSD", {{"ZJE", 1}}});
+    const QList<KindOutcome> lacking = run({"LYD", "BSD"});
+    ASSERT_EQ(lacking.size(), 2);
+    EXPECT_TRUE(lacking[0].failed);
+    EXPECT_TRUE(lacking[0].message.contains("缺少列[ZJE]")) << lacking[0].message.toStdString();
+    EXPECT_EQ(pzh("LYD"), "");
+    EXPECT_FALSE(lacking[1].failed) << lacking[1].message.toStdString();
+    EXPECT_EQ(pzh("BSD"), "2405060123900002");
+
+    // Voucher lines without the warehouse column: the warehouse kinds fail alone, before any
+    // number is handed to them, and the kind after them is still booked.
+    clear("BSD");
+    clear("TKD");
+    store({"TKD", {{"CKBM", "K1"}, {"CKMC", "主仓"}, {"ZJE", 4}}});
+    store({"BSD", {{"ZJE", 1}}});
+    db::exec(conn(), "alter table JZPZ_MX drop column CKBM");
+    const QList<KindOutcome> noWarehouse = run({"TKD", "BSD"});
+    ASSERT_EQ(noWarehouse.size(), 2);
+    EXPECT_TRUE(noWarehouse[0].failed);
+    EXPECT_EQ(pzh("TKD"), "");
+    EXPECT_FALSE(noWarehouse[1].failed) << noWarehouse[1].message.toStdString();
+    EXPECT_EQ(pzh("BSD"), kFirst);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB").toInt(), 1);
 }
 
 TEST_P(DocumentVouchersTest, MoneyDocuments)

@@ -329,6 +329,10 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
     const QString filter = documentFilter(*desc);
     const Params params = filterParams(*desc, s_.makeDate);
     try {
+        // Voucher lines without the warehouse column fail the warehouse kinds here, alone, not
+        // the run's one transaction.
+        if (writesWarehouse(*desc))
+            db::Query(c_, QStringLiteral("select CKBM from JZPZ_MX where 1=0")).exec();
         // The settlement and detail rows of all the kind's documents at once, when a line reads
         // them.
         const QHash<QString, QList<AccountRow>> settlement =
@@ -347,11 +351,19 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
             q.exec();
             while (q.next()) {
                 const db::Record rec = q.record();
-                const auto text = [&](const QString& column) { return rec.value(column).toString(); };
+                // A set's own table lacking a column the kind reads fails the kind, rather than
+                // booking empty codes or zero amounts.
+                const auto field = [&](const QString& column) {
+                    if (!rec.contains(column))
+                        throw KindError(QStringLiteral("表[") + header + QStringLiteral("]缺少列[") + column +
+                                        QStringLiteral("]。"));
+                    return rec.value(column);
+                };
+                const auto text = [&](const QString& column) { return field(column).toString(); };
                 const auto amountOf = [&](const QList<Term>& terms) {
                     qint64 sum = 0;
                     for (const Term& t : terms)
-                        sum += t.sign * vouchers::ToCents(rec.value(t.column).toDouble());
+                        sum += t.sign * vouchers::ToCents(field(t.column).toDouble());
                     return sum;
                 };
                 const QString docId = text(QStringLiteral("ID"));
@@ -580,7 +592,7 @@ QList<KindOutcome> VoucherRun::commit()
                 for (const PreparedKind::Header& h : p->headers)
                     headerRows.append({h.id, rq, p->desc->word, 1, s_.operatorName, s_.operatorName,
                                        QStringLiteral("T"), p->outcome.code, p->outcome.name, h.docId, h.pzh});
-                // Only the kinds booking a warehouse name the column: a set without it fails those alone.
+                // Only the kinds booking a warehouse name the column (prepare checked it is there).
                 const bool warehouse = writesWarehouse(*p->desc);
                 lineRows.reserve(p->lines.size());
                 for (const PreparedKind::Line& l : p->lines) {
