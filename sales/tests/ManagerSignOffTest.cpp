@@ -1,5 +1,6 @@
 #include "SalesWindows.h"
 #include "XS_QDYHForm.h"
+#include "XS_XSDForm.h"
 
 #include "DataModuleTest.h"
 #include "KeysIntoFocus.h"
@@ -10,7 +11,9 @@
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -256,6 +259,49 @@ TEST_P(ManagerSignOffTest, RegisteredWindowByKeys)
             EXPECT_EQ(stored(1), "100 10 20 2.6 22.6");
         }
     }
+}
+
+// Command 430 of a note being written: the note saved as an approval saves it, the sign-off made
+// with the note and its stock department, and the note read again with what the manager signed.
+TEST_P(ManagerSignOffTest, TheNotesCommandSignsOffAndReadsTheNoteAgain)
+{
+    RegisterSalesWindows();
+    dm->Settings.JSFS = "01";
+    db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T')");
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG, LLBM, LLR) values ('K1', '甲客户', 4, 'T', 'S1', 'E0')");
+    db::exec(conn(), "insert into BM_CK (BM, MC, CCTJ, BMBM, QY_FLAG) values ('S101', '一号库', '常温', 'S1', 'T')");
+    db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG, YXQX, JLDW, DZ_FLAG, JF_FLAG, ZP_FLAG, LB) "
+                     "values ('Y1', '阿莫西林', 'T', 15, 4.5, 0, 1, 'A', 0, '盒', 'T', 'T', 'F', '01')");
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, CBJJ, YXQX, HWBH, ZT) "
+                     "values ('S1', 'S101', '一号库', 'Y1', 'B1', 'R1', 9, 9, 0, 4.5, 0, '', 0)");
+    sales::TFormXS_XSD note(nullptr, *dm, false);
+    note.Edit_ID->setText("S9");
+    note.Edit_IDExit();
+    note.cbBM->setCurrentIndex(note.cbBM->findData("S1"));
+    note.DepartmentChosen();
+    note.Edit_DWBM->setText("K1");
+    note.Edit_DWBMExit();
+    ASSERT_TRUE(note.InputYP("Y1", 1));
+    QAbstractItemModel* m = note.grid().view()->model();
+    m->setData(m->index(0, note.document().lines().columnIndex("XS")), "2");
+    signWindowFor("M1", "赵店长");
+    QStringList seen;
+    testkit::onNextModal([&seen](QWidget* d) {
+        auto* w = qobject_cast<TFormXS_QDYH*>(d);
+        ASSERT_NE(w, nullptr);
+        seen << QString::number(w->signOff().lines().count()) << w->signOff().header().value(0, "ID").toString();
+        w->Edit_ZDZK->setText("90");
+        w->ZDZKChange();
+        signs();
+        w->btSign->click();
+    });
+    prompter.clear();
+    note.RunCommand(430);
+    EXPECT_EQ(seen, (QStringList{"1", "S9"})) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select QDR from XSD_ZB where ID='S9'").toString(), "赵店长");
+    EXPECT_EQ(note.document().lines().value(0, "ZK").toDouble(), 90) << "the note read again";
+    EXPECT_EQ(note.document().lines().value(0, "JE").toDouble(), 27);
+    EXPECT_EQ(note.document().headerValue("ZJE").toDouble(), 27) << "its totals again";
 }
 
 INSTANTIATE_BOTH_KINDS(ManagerSignOffTest);
