@@ -13,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
+#include "ui/WindowRegistry.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -325,6 +326,9 @@ void TFormXS_QDYH::CalcTotal()
 void TFormXS_QDYH::btSignClick()
 {
     DBGridEh1->commitEdit();
+    // Without the signature dialog nobody can sign: said so, not refused in silence.
+    if (!WindowRegistry::Require(QStringLiteral("TFormSign"), QStringLiteral("密码签字"), this))
+        return;
     if (ShowSignDialog(signerCode_, signerName_, dept_, QStringLiteral("负责人"), this))
         return;
     const QString refusal = core_.signerRefusal(signerCode_);

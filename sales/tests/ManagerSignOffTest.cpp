@@ -206,6 +206,17 @@ TEST_P(ManagerSignOffTest, RefusedSignOffWritesNothing)
     }
 }
 
+// Without the signature dialog in the build the window says so and writes nothing.
+TEST_P(ManagerSignOffTest, NoSignatureDialogIsNamed)
+{
+    TFormXS_QDYH w(nullptr, *dm, "N1", "S1");
+    reprice(w);
+    prompter.clear();
+    w.btSign->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"[密码签字]窗口尚未提供！"});
+    EXPECT_EQ(storedHeader(), "- 100");
+}
+
 // After a refusal the same edits are signed by the manager who holds the right.
 TEST_P(ManagerSignOffTest, RefusedSignerIsFollowedByOneWhoHoldsTheRight)
 {
