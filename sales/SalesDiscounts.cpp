@@ -10,19 +10,23 @@ namespace sales {
 
 bool SpreadDocumentDiscount(GoodsDocument& doc, double discount, QWidget* owner)
 {
-    RowSet& lines = doc.lines();
-    if (lines.count() == 0)
-        return false;
-    const LineSettings& settings = doc.context().lineSettings;
     const bool guard = doc.calcEnabled;
     doc.calcEnabled = false;
+    const bool spread = SpreadDiscountOverLines(doc.lines(), discount, doc.context().lineSettings, owner);
+    doc.calcEnabled = guard;
+    return spread;
+}
+
+bool SpreadDiscountOverLines(RowSet& lines, double discount, const LineSettings& settings, QWidget* owner)
+{
+    if (lines.count() == 0)
+        return false;
     for (int r = 0; r < lines.count(); ++r) {
         if (DiscountTypable(lines.value(r, QStringLiteral("DZ")).toString().trimmed()))
             lines.setValue(r, QStringLiteral("ZK"), discount);
         RowSetLineFields fields(lines, r);
         CalcPurchaseLine(owner, QStringLiteral("ZK_XS"), fields, 0, 0, 0, settings);
     }
-    doc.calcEnabled = guard;
     return true;
 }
 

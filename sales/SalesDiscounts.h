@@ -6,6 +6,8 @@
 
 class GoodsDocument;
 class QWidget;
+class RowSet;
+struct LineSettings;
 
 namespace sales {
 
@@ -13,6 +15,8 @@ namespace sales {
 // discount ("ZK_XS"), with the guard off; false (nothing touched) when there are no lines. The
 // caller runs the totals once.
 bool SpreadDocumentDiscount(GoodsDocument& doc, double discount, QWidget* owner);
+// The same over lines held by a window of its own (the caller clears its guard).
+bool SpreadDiscountOverLines(RowSet& lines, double discount, const LineSettings& settings, QWidget* owner);
 // A typed discount needs DZ "T"; the up/down button refuses only DZ "F" (an empty DZ steps).
 bool DiscountTypable(const QString& dz);
 bool DiscountSteppable(const QString& dz);

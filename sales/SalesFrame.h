@@ -19,6 +19,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataGrid;
 class QCheckBox;
@@ -91,6 +92,12 @@ public:
     // after an edit. False when refused.
     bool DiscountButtonDown(int row, int step);
     DiscountStepButtons* discountButtons = nullptr;
+
+    // 导入[&I] of the note and the order (SalesFrameImport.cpp): the import dialog over the lines
+    // with the kind's key; when rows came, every line completed (CompleteImportedLines) and the
+    // totals once, without the promotions. Nothing on an approved document.
+    QAction* tbImport = nullptr;
+    void tbImportClick();
 
     // The medicine entry of a line. mode: 1 a picked code, 2 typed text, 3 scanned text, 4 a
     // scanned code, 5 a drug trace code nobody booked (its first seven characters in gtin), 6 a
@@ -250,6 +257,22 @@ protected:
     // A batch's warehouse onto the line: with the batch's own location the warehouse change keeps
     // its hands off the location (and the cost); without one it fills them.
     void takeBatchWarehouse(int row, const QString& code, const QString& name, const QString& location);
+    // The import button, before the exit (note, order).
+    void addImportAction();
+    // What an approved split of the split window (TFormKC_CLD_POS) left: the package medicine split
+    // (empty: none approved), the unit medicine made and its batch.
+    struct SplitResult {
+        QString source, unit, batch;
+        static SplitResult Of(const QObject& splitWindow);
+    };
+    // The split window for the current line's medicine, the stock department and the document
+    // (drawing its number first when asked), run modally, and what it left; nothing on a closed or
+    // approved document, without a department (asked for) or without the window (named).
+    std::optional<SplitResult> runSplitWindow(bool drawNumber);
+    // The unit medicine of an approved split entered on the current line when that holds the
+    // package or nothing, else on a new line; the line filled, -1 when no split was approved or the
+    // entry refused the medicine (the caller then writes no batch).
+    int enterSplitUnit(const SplitResult& split);
     // A kind with a posting may be approved in its window; the others keep both buttons off.
     virtual bool approvable() const;
     // The note's print-by-class box is ticked.

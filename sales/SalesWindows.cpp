@@ -3,6 +3,7 @@
 #include "SalesKinds.h"
 #include "XS_BHDForm.h"
 #include "XS_DHDForm.h"
+#include "XS_QDYHForm.h"
 #include "XS_THDForm.h"
 #include "XS_XSDForm.h"
 
@@ -26,6 +27,10 @@ void RegisterSalesWindows()
     // Arguments as CreateFor takes them after the owner: the number and the sales order.
     WindowRegistry::Register(QStringLiteral("TFormXS_BHD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormXS_BHD::CreateFor(owner, *FormDM, a.value(0), a.value(1));
+    });
+    // Arguments as both callers pass them: the note and the department whose manager signs.
+    WindowRegistry::Register(QStringLiteral("TFormXS_QDYH"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return new TFormXS_QDYH(owner, *FormDM, a.value(0), a.value(1));
     });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {
         return TFormXS_XSD::CreateForCheck(owner, *FormDM, id);

@@ -70,6 +70,7 @@ void TFormXS_DHD::build()
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
+    addImportAction();
     btGenerate = new QPushButton(QStringLiteral("生成补货单(&B)"));
     btGenerate->setObjectName(QStringLiteral("btGenerate"));
     bottom_->addWidget(btGenerate);

@@ -105,6 +105,11 @@ void TFormXS_XSD::build()
     tbBH->setText(QStringLiteral("补货[&H]"));
     connect(tbBH, &QToolButton::clicked, this, &TFormXS_XSD::tbBHClick);
     navigator->addWidget(tbBH);
+    addImportAction();
+    tbCL = new QAction(QStringLiteral("拆零[&C]"), this);
+    tbCL->setObjectName(QStringLiteral("tbCL"));
+    toolbar->insertAction(tbExit, tbCL);
+    connect(tbCL, &QAction::triggered, this, &TFormXS_XSD::tbCLClick);
     // New lines pass the outbound review unless quality control asks for a reviewer.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
         if (dm_.Settings.GspCheck)

@@ -41,6 +41,11 @@ public:
     // 补货[&H]: this workstation's last replenishment request ([XSD] ID_BHD), modally; the number it
     // ends on is kept for the next time.
     void tbBHClick();
+    // 拆零[&C] (SalesFrameImport.cpp): the split window for the note's stock department and the
+    // current line's medicine; an approved split becomes a line of the unit medicine with the
+    // split's batch, the focus on the line's fourteenth column.
+    QAction* tbCL = nullptr;
+    void tbCLClick();
 
     // The rules are taken afresh at every approval (the session day, the settings).
     void btOKClick() override;

@@ -122,15 +122,17 @@ bool CheckOtherRight(TFormDM& dm, QWidget* owner, const QString& key)
         return false;
     if (!owner)
         return true;
-    // A key without a row still denies, with nothing between the brackets.
-    const QString name = db::scalar(dm.MainConnection, QStringLiteral("select MC from GG_QX where ZJF=:zjf"),
-                                    {{QStringLiteral(":zjf"), key}})
-                             .toString();
-    MsgBox(owner,
-           QStringLiteral("对不起，您没有[") + name + QStringLiteral("]！") + kTwoReturns +
-               QStringLiteral("请在[系统维护->权限设置->其它]中设置！"),
-           kNotice, mb::Ok | mb::IconWarning);
+    MsgBox(owner, OtherRightRefusal(dm.MainConnection, key), kNotice, mb::Ok | mb::IconWarning);
     return true;
+}
+
+QString OtherRightRefusal(db::Connection& connection, const QString& key)
+{
+    const QString name =
+        db::scalar(connection, QStringLiteral("select MC from GG_QX where ZJF=:zjf"), {{QStringLiteral(":zjf"), key}})
+            .toString();
+    return QStringLiteral("对不起，您没有[") + name + QStringLiteral("]！") + kTwoReturns +
+           QStringLiteral("请在[系统维护->权限设置->其它]中设置！");
 }
 
 SqlFilter GetDepartmentFilterSql(const TFormDM& dm, const db::Name& column, const QString& connector,

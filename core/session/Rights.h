@@ -41,6 +41,9 @@ bool CheckBillRight(TFormDM& dm, const QString& billType, const QString& action)
 // True when the operator lacks the other right key (a GG_QX.ZJF). With an owner the user is told,
 // by the right's name from GG_QX; without one the test is silent and reads nothing.
 bool CheckOtherRight(TFormDM& dm, QWidget* owner, const QString& key);
+// The refusal CheckOtherRight shows for a missing other right, naming it by GG_QX.MC (a key
+// without a row: nothing between the brackets).
+QString OtherRightRefusal(db::Connection& connection, const QString& key);
 // " <connector> <column> in (:dept_0, …, '%', 'ALL')" over the operator's departments; empty for
 // the administrator; " <connector> <column>=''" (in practice no row) when the operator has no
 // department that can be read. The connector comes from code; a query that appends two of these

@@ -828,40 +828,13 @@ void TTillSaleFrame::tbXFClick()
 
 void TTillSaleFrame::tbCLClick()
 {
-    if (!doc_->isOpen() || doc_->approved())
-        return;
-    writeHeader();
-    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
-        return;
-    }
-    if (!WindowRegistry::Require(QStringLiteral("TFormKC_CLD_POS"), QStringLiteral("拆零"), this))
-        return;
     // The split is made for this sale: it names the sale's drawn number.
-    if (!doc_->DrawNumber(this))
+    const std::optional<SplitResult> split = runSplitWindow(true);
+    if (!split)
         return;
-    const int at = currentLine();
-    const QString package = at >= 0 ? text(doc_->lines().value(at, QStringLiteral("YPBM"))) : QString();
-    std::unique_ptr<QWidget> w(
-        WindowRegistry::Create(QStringLiteral("TFormKC_CLD_POS"), this, {doc_->currentId(), StockDept, package}));
-    auto* d = qobject_cast<QDialog*>(w.get());
-    if (!d)
-        return;
-    d->exec();
-    const QString source = d->property("SourceYPBM").toString().trimmed();
-    if (source.isEmpty())
-        return;
-    int row = currentLine();
-    const QString current = row >= 0 ? text(doc_->lines().value(row, QStringLiteral("YPBM"))) : QString();
-    if (row < 0 || (!current.isEmpty() && current != source))
-        row = doc_->AppendLine();
-    linesReset();
-    setCurrentLine(row, QStringLiteral("YPBM"));
-    if (!InputYP(d->property("SplitYPBM").toString().trimmed(), PickedCode))
-        return;
-    const QString batch = d->property("SplitBatch").toString().trimmed();
-    if (filledLine_ >= 0 && text(doc_->lines().value(filledLine_, QStringLiteral("SCPH"))) != batch)
-        BatchTyped(filledLine_, batch);
+    const int row = enterSplitUnit(*split);
+    if (row >= 0 && text(doc_->lines().value(row, QStringLiteral("SCPH"))) != split->batch)
+        BatchTyped(row, split->batch);
 }
 
 void TTillSaleFrame::tbBHClick()
