@@ -159,10 +159,19 @@ SalesLineFinding CheckSalesLine(GoodsDocument& doc, int row, const SalesRules& r
     if (!approving)
         return f;
     // Lines filled from other documents passed no entry: the medicine's class is checked here.
-    if (f.text.isEmpty()) {
-        db::Query drug(doc.context().connection, QStringLiteral("select MC, YPLX, TSFL from BM_YP where BM=:bm"));
-        drug.bind(QStringLiteral("bm"), text(value("YPBM"))).exec();
-        if (drug.next()) {
+    {
+        db::Query drug(doc.context().connection,
+                       QStringLiteral("select MC, YPLX, TSFL, QY_FLAG from BM_YP where BM=:bm"));
+        const QString code = text(value("YPBM"));
+        drug.bind(QStringLiteral("bm"), code).exec();
+        const bool found = drug.next();
+        // An imported code of no medicine in use stays on its line until the approval names it.
+        if (!code.isEmpty() && (!found || text(drug.value(3)) != QLatin1String("T"))) {
+            f.kind = 1;
+            f.text = QStringLiteral("药品[") + code + QStringLiteral("]不存在或已停用");
+            return f;
+        }
+        if (found && f.text.isEmpty()) {
             if (rules.options.prescriptionRequired && text(drug.value(1)) == QStringLiteral("处方药") &&
                 text(doc.headerValue(QStringLiteral("ID_CFD"))).isEmpty()) {
                 f.kind = 1;

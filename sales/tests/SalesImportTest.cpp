@@ -219,11 +219,14 @@ TEST_P(SalesImportTest, ImportedLinesMeetTheEntrysChecksAtApproval)
         const char* update;
         bool prescriptionRequired;
         QString refusal;
+        const char* code = "Y1";
     } cases[] = {
         {"ephedrine", "update BM_YP set TSFL='含麻黄碱类复方制剂'", false,
          "当前行的[阿莫西林]属于含麻黄碱类复方制剂，需实名登记！"},
         {"prescription", "update BM_YP set TSFL='', YPLX='处方药'", true,
          "当前行的[阿莫西林]为处方药,必须凭处方才可调配、购买和使用！"},
+        {"a disabled medicine stays as imported until the approval names it", "update BM_YP set YPLX='' where BM='Y2'",
+         false, "当前行的药品[Y2]不存在或已停用！", "Y2"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -236,7 +239,7 @@ TEST_P(SalesImportTest, ImportedLinesMeetTheEntrysChecksAtApproval)
         w->Edit_DWBMExit();
         Sheet sheet;
         sheet.key = "XSD";
-        sheet.rows = {{{"YPBM", "Y1"}, {"XS", 1}, {"DJ", 15}, {"SCPH", "B2"}}};
+        sheet.rows = {{{"YPBM", c.code}, {"XS", 1}, {"DJ", 15}, {"SCPH", "B2"}}};
         w->tbImport->trigger();
         prompter.clear();
         w->btOK->click();

@@ -30,6 +30,7 @@ protected:
         rules->member = [this] { return member; };
         rules->doublePoints = [this] { return doublePoints; };
         db::exec(conn(), "insert into BM_JSFS (BM, MC, LX, QY_FLAG) values ('01', '现金', 0, 'T'), ('02', '储值卡', 2, 'T')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, YXQX, CB_FLAG) values ('Y1', '阿莫西林', 'T', 360, 'A')");
     }
     void TearDown() override
     {
