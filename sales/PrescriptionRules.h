@@ -75,5 +75,8 @@ QVariantMap BookedTraceRow(db::Connection& c, const QString& code, const QString
 // (wholeSaleDiscount on a line that takes one, else 100) and a tax rate (the line's own, else
 // defaultTaxRate). The guard is the caller's.
 void RaiseByRatio(GoodsDocument& sale, double ratio, double wholeSaleDiscount, double defaultTaxRate, QWidget* owner);
+// The same over the given lines only (a line without a medicine is skipped).
+void RaiseLinesByRatio(GoodsDocument& doc, const QList<int>& rows, double ratio, double wholeSaleDiscount,
+                       double defaultTaxRate, QWidget* owner);
 
 }  // namespace sales

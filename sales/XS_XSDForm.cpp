@@ -105,6 +105,11 @@ void TFormXS_XSD::build()
     tbBH->setText(QStringLiteral("补货[&H]"));
     connect(tbBH, &QToolButton::clicked, this, &TFormXS_XSD::tbBHClick);
     navigator->addWidget(tbBH);
+    tbCF = new QToolButton(navigator);
+    tbCF->setObjectName(QStringLiteral("tbCF"));
+    tbCF->setText(QStringLiteral("处方[&I]"));
+    connect(tbCF, &QToolButton::clicked, this, &TFormXS_XSD::tbCFClick);
+    navigator->addWidget(tbCF);
     // New lines pass the outbound review unless quality control asks for a reviewer.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
         if (dm_.Settings.GspCheck)
