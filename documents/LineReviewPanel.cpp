@@ -80,6 +80,9 @@ bool LineReviewPanel::editable() const
 
 void LineReviewPanel::refresh()
 {
+    // Hidden outside the review window: nothing to show.
+    if (isHidden())
+        return;
     const int row = form_.currentLine();
     const RowSet& lines = form_.doc_->lines();
     const bool on = form_.doc_->isOpen() && row >= 0 && row < lines.count();

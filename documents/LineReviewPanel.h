@@ -37,7 +37,8 @@ public:
     QPushButton* btSign;
     QPushButton* btAllPassed;
 
-    // The current line's values into the boxes; the controls usable on an open unapproved document.
+    // The current line's values into the boxes (while shown); the controls usable on an open
+    // unapproved document.
     void refresh();
     // A value picked in a box: the line takes it; a changed conclusion dates the line.
     void verdictChosen(QComboBox* box, const QString& column);

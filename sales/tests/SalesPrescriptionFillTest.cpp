@@ -2,6 +2,7 @@
 #include "SalesKinds.h"
 #include "XS_XSDForm.h"
 
+#include "AnsweringDialog.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "SellerLogin.h"
@@ -19,19 +20,7 @@ namespace {
 
 using namespace sales;
 
-// The buyer's registration as a dialog that answers at once, as the test tells it.
-class RegistrationDialog : public QDialog {
-public:
-    RegistrationDialog(QWidget* owner, int answer, const QVariantMap& answers) : QDialog(owner), answer_(answer)
-    {
-        for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-            setProperty(it.key().toLatin1().constData(), it.value());
-    }
-    int exec() override { return answer_; }
-
-private:
-    int answer_;
-};
+using RegistrationDialog = testkit::AnsweringDialog;
 
 // Store S1 with its one warehouse S101. P1 is a prescription medicine kept by batch (purchase
 // price 4.5, retail 15) in two free batches B1 (4, January) and B2 (3, June) besides a reserved
