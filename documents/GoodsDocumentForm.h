@@ -299,6 +299,8 @@ protected:
     QByteArray documentState();
 
 private:
+    // The review panel edits the current line as the grid's edits do.
+    friend class LineReviewPanel;
     void codeTableSaved(const QString& table);
     void readSettlementMethods(RowSet& methods, QComboBox* box, const QList<int>& kinds);
     std::function<void()> reopenDepartments_;

@@ -47,6 +47,56 @@ private:
     GoodsDocument& doc_;
 };
 
+// A prescription line's price, from the first source that gives one, and its packages.
+void priceFilledLine(TFormDM& dm, GoodsDocument& doc, int row, const QVariantMap& m, const QString& basis,
+                     const PrescriptionFillContext& context)
+{
+    RowSet& lines = doc.lines();
+    const LineSettings& settings = doc.context().lineSettings;
+    const QString drug = text(m.value(QStringLiteral("BM")));
+    const auto put = [&lines, row](const QString& column, const QVariant& value) {
+        if (lines.columnIndex(column) >= 0)
+            lines.setValue(row, column, value);
+    };
+    RowSetLineFields fields(lines, row);
+    bool priced = false;
+    if (context.lastPrice) {
+        const QVariantMap header{{QStringLiteral("DWBM"), context.customer}};
+        QVariantMap last{{QStringLiteral("YPBM"), drug}};
+        if (LoadLastSalePrice(dm, header, last) > 0) {
+            for (auto it = last.cbegin(); it != last.cend(); ++it)
+                if (it.key() != QLatin1String("YPBM"))
+                    put(it.key(), it.value());
+            doc.calcEnabled = true;
+            CalcSaleLine(context.owner, QStringLiteral("XS"), fields, doc.calcEnabled, context.doses, settings);
+            doc.calcEnabled = false;
+            priced = true;
+        }
+    }
+    if (!priced) {
+        const double lsj = m.value(QStringLiteral("LSJ")).toDouble();
+        double price = GetPromotionPrice(dm, context.stockDept, drug, context.priceColumn, context.date);
+        if (price > 0) {
+            // A promotion price takes no further discount and earns no points.
+            put(QStringLiteral("DZ"), QStringLiteral("F"));
+            put(QStringLiteral("JF"), QStringLiteral("F"));
+        } else {
+            price = GetDeptPrice(dm, context.stockDept, drug, context.priceColumn, 0);
+            if (price <= 0)
+                price = lsj;
+        }
+        const double discount = text(lines.value(row, QStringLiteral("DZ"))) == QLatin1String("T") ? context.documentDiscount : 100;
+        put(QStringLiteral("ZK"), discount);
+        if (discount == 100 && (basis == QLatin1String("DJ") || basis == QLatin1String("DJ_HS")))
+            put(basis == QLatin1String("DJ") ? QStringLiteral("YJ") : QStringLiteral("YJ_HS"),
+                GetDeptPrice(dm, context.stockDept, drug, QStringLiteral("LSJ"), lsj));
+        put(basis, price);
+        CalcPurchaseLine(context.owner, QStringLiteral("SJ"), fields, 0, 0, 0, settings);
+    }
+    bool busy = false;
+    SyncPackageQuantityByDoses(QStringLiteral("XS"), fields, context.doses, settings.QtyDecimals, busy);
+}
+
 }  // namespace
 
 QList<RefColumn> SalesSourceColumns()
@@ -261,6 +311,79 @@ int FillOrderFromOrder(GoodsDocument& doc, const QString& id, int& row)
         lines.setValue(row, QStringLiteral("WFSL"), from.value(s, QStringLiteral("SL")));
         ++written;
     }
+    return written;
+}
+
+QList<int> FillFromPrescription(TFormDM& dm, GoodsDocument& doc, const QList<PrescriptionLine>& items, int& row,
+                                const PrescriptionFillContext& context)
+{
+    static const std::pair<const char*, const char*> kFromMedicine[] = {
+        {"YPBM", "BM"},     {"YPTM", "TM"},     {"YPMC", "MC"},   {"YPGG", "GG"},     {"JXMC", "JXMC"},
+        {"CDMC", "CDMC"},   {"SCCJ", "SCCJ"},   {"PZWH", "PZWH"}, {"YXQX", "YXQX"},   {"JXQX", "JXQX"},
+        {"JLDW", "JLDW"},   {"MJSL", "MJSL"},   {"JFGZ", "JFGZ"}, {"YXFL", "YXFL"},   {"TSFL", "TSFL"},
+        {"YPLX", "YPLX"},   {"JF", "JF_FLAG"},  {"ZP", "ZP_FLAG"}, {"DZ", "DZ_FLAG"}, {"CB", "CB_FLAG"},
+        {"JG", "JG_FLAG"},  {"DJ_LSJ", "LSJ"},  {"DJ_ZDJ", "ZDJ"}, {"DJ_ZGJ", "ZGJ"}};
+    db::Connection& c = doc.context().connection;
+    const LineSettings& settings = doc.context().lineSettings;
+    const QString basis = settings.SJ_GZFS.trimmed().isEmpty() ? QStringLiteral("DJ") : settings.SJ_GZFS.trimmed().toUpper();
+    RowSet& lines = doc.lines();
+    const auto put = [&lines](int r, const QString& column, const QVariant& value) {
+        if (lines.columnIndex(column) >= 0)
+            lines.setValue(r, column, value);
+    };
+    QList<int> written;
+    RowSet stock(c);
+    const GuardOff off(doc);
+    for (const PrescriptionLine& item : items) {
+        const QVariantMap& m = item.medicine;
+        const auto medicine = [&m](const char* column) { return m.value(QString::fromLatin1(column)); };
+        const QString drug = text(medicine("BM"));
+        OpenFreeStockRows(c, stock, context.stockDept, drug);
+        const QList<StockBatch> batches = StockBatches(stock);
+        const bool batchHeld = text(medicine("CB_FLAG")) == QLatin1String("A");
+        double wanted = item.line.value(QStringLiteral("ZL")).toDouble();
+        for (qsizetype next = 0;;) {
+            if (lineToFill(doc, row) < 0)
+                return written;
+            written.append(row);
+            for (const auto& [to, from] : kFromMedicine)
+                put(row, QLatin1String(to), medicine(from));
+            double taken = wanted;
+            if (next < batches.size()) {
+                const StockBatch& b = batches[next++];
+                taken = ShareQuantity(b.KYSL, wanted, batchHeld, context.doses);
+                put(row, QStringLiteral("SCPH"), b.SCPH);
+                put(row, QStringLiteral("RKPH"), b.RKPH);
+                put(row, QStringLiteral("SCRQ"), b.SCRQ);
+                put(row, QStringLiteral("YXQZ"), b.YXQZ);
+                put(row, QStringLiteral("CKBM"), b.CKBM);
+                put(row, QStringLiteral("CKMC"), b.CKMC);
+                put(row, QStringLiteral("HWBH"), b.HWBH);
+                put(row, QStringLiteral("CBJJ"), b.CBJJ);
+            } else {
+                // No (further) free row: the rest without batch, at the purchase price.
+                QString code = context.deptWarehouse, name = context.deptWarehouseName;
+                if (code.isEmpty())
+                    GetDefaultWarehouse(dm, code, name, context.stockDept, text(medicine("CCTJ")));
+                for (const char* column : {"SCPH", "RKPH", "SCRQ", "YXQZ"})
+                    put(row, QLatin1String(column), QVariant());
+                put(row, QStringLiteral("CKBM"), code);
+                put(row, QStringLiteral("CKMC"), name);
+                put(row, QStringLiteral("HWBH"),
+                    GetStockLocation(dm, context.stockDept, code, drug, QString(), text(medicine("HWBH")), 1));
+                put(row, QStringLiteral("CBJJ"), medicine("JJ").toDouble());
+            }
+            put(row, QStringLiteral("XS"), taken);
+            put(row, QStringLiteral("SL"),
+                RoundChecked(context.owner, settings.QtyDecimals, QString(), taken * context.doses));
+            priceFilledLine(dm, doc, row, m, basis, context);
+            wanted = RoundChecked(nullptr, settings.QtyDecimals, QString(), wanted - taken);
+            if (wanted == 0)
+                break;
+        }
+    }
+    if (context.uplift != 0)
+        RaiseLinesByRatio(doc, written, context.uplift, context.documentDiscount, dm.Settings.RT, context.owner);
     return written;
 }
 

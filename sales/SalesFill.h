@@ -4,6 +4,7 @@
 // keeps its header link and runs the totals once afterwards.
 #pragma once
 
+#include "PrescriptionRules.h"
 #include "SalesBatchAllocation.h"
 
 #include "lists/RefDocumentQuery.h"
@@ -79,5 +80,33 @@ int FillOrderFromPurchaseOrder(TFormDM& dm, GoodsDocument& doc, const QString& i
 // A sales order's lines copied from another approved sales order as they stand (prices and
 // amounts included), WFSL := its SL; nothing is recomputed.
 int FillOrderFromOrder(GoodsDocument& doc, const QString& id, int& row);
+
+// A delivery note's lines from a prescription's medicines (ReadPrescriptionLines, NB order): each
+// takes the prescribed quantity per dose ZL over the stock department's free rows
+// (OpenFreeStockRows). A row takes it all unless a batch-held medicine (CB "A") at one dose finds
+// less in it, which then gives the row (ShareQuantity), the rest going to the next row; what no row
+// covers goes on a last line without batch, in the department's warehouse (else the one of the
+// medicine's storage condition) at the medicine's JJ as cost. SL is XS times the doses. Price: the
+// customer's last note price (with lastPrice; the line recomputed from XS), else a running
+// promotion (no discount, no points), the department price, the medicine's LSJ; ZK the document
+// discount on a discountable line, else 100 (then the list price is the department's retail
+// price), into the sales price basis (GG_XTBL SJ_GZFS, "DJ" when empty). Then the packages. Only
+// these lines take the uplift afterwards (RaiseLinesByRatio, not with 0): lines kept from before
+// were priced with it already. 'row' as above. The guard is off meanwhile and on afterwards; the
+// totals are the caller's. The lines written, in order.
+struct PrescriptionFillContext {
+    QString stockDept;
+    QString deptWarehouse, deptWarehouseName;  // the stock department's single warehouse (may be empty)
+    double doses = 1;
+    double documentDiscount = 100;  // the header's ZDZK
+    QString priceColumn = QStringLiteral("LSJ");
+    QDate date;                     // the day a promotion must run on
+    bool lastPrice = false;         // the box "use this customer's last price"
+    QString customer;
+    double uplift = 0;              // the prescription's BL in percent
+    QWidget* owner = nullptr;
+};
+QList<int> FillFromPrescription(TFormDM& dm, GoodsDocument& doc, const QList<PrescriptionLine>& items, int& row,
+                                const PrescriptionFillContext& context);
 
 }  // namespace sales

@@ -1,4 +1,5 @@
 #include "SalesFrame.h"
+#include "LineReviewPanel.h"
 
 #include "SalesDiscounts.h"
 #include "SalesDiscountStep.h"
@@ -319,6 +320,7 @@ TSalesDocumentForm::TSalesDocumentForm(QWidget* owner, TFormDM& dm, const QStrin
     grid_->onUpDown = [this](int row, const QString& field, int step) {
         return field.compare(QLatin1String("ZK"), Qt::CaseInsensitive) == 0 && DiscountButtonDown(row, step);
     };
+    addReviewPanel();
 }
 
 TSalesDocumentForm::~TSalesDocumentForm() = default;
@@ -393,6 +395,8 @@ void TSalesDocumentForm::startReview(const QString& word, const QString& id)
         DBGridEh2->hide();
     if (btDYPZ)
         btDYPZ->setText(QStringLiteral("打印凭证(&D)"));
+    if (Panel_FH)
+        Panel_FH->show();
     refreshControls();
 }
 
@@ -580,6 +584,8 @@ void TSalesDocumentForm::refreshControls()
         btJSLC->setEnabled(open && approved && Pickers::Has(QStringLiteral("TFormCX_JSLC")));
         btDYPZ->setEnabled(open && approved && (ReviewMode || Pickers::Has(QStringLiteral("TFormCX_JZPZ"))));
     }
+    if (Panel_FH)
+        Panel_FH->refresh();
     if (ReviewMode) {
         // The review view stays read-only whatever the document's state.
         SetControlsEnabled(headerPanel, false, 5);

@@ -22,6 +22,7 @@
 #include <optional>
 
 class DataGrid;
+class LineReviewPanel;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -150,6 +151,9 @@ public:
     QPushButton* btDYPZ = nullptr;
     QPushButton* btAssignJE = nullptr;
     QWidget* bottomPanel;
+    // The current line's review (note) or acceptance (return), shown only in the review window
+    // (SalesFrameReview.cpp); null for the other kinds.
+    LineReviewPanel* Panel_FH = nullptr;
     // The settlement amount box of a header column, or null.
     QLineEdit* amountBox(const QString& column) const;
 
@@ -311,6 +315,8 @@ protected:
     // The review window of the number: its caption gets the review's word and the number, the
     // document is loaded as a read-only view, hot keys off, the voucher button prints.
     void startReview(const QString& word, const QString& id);
+    // The note's and the return's review panel beside the lines.
+    void addReviewPanel();
     // Without the other right SJTZ the last-price box is hidden and the price columns read-only.
     void applyPriceRight(QCheckBox* lastPrice);
 

@@ -110,6 +110,11 @@ void TFormXS_XSD::build()
     tbCL->setObjectName(QStringLiteral("tbCL"));
     toolbar->insertAction(tbExit, tbCL);
     connect(tbCL, &QAction::triggered, this, &TFormXS_XSD::tbCLClick);
+    tbCF = new QToolButton(navigator);
+    tbCF->setObjectName(QStringLiteral("tbCF"));
+    tbCF->setText(QStringLiteral("处方[&I]"));
+    connect(tbCF, &QToolButton::clicked, this, &TFormXS_XSD::tbCFClick);
+    navigator->addWidget(tbCF);
     // New lines pass the outbound review unless quality control asks for a reviewer.
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {
         if (dm_.Settings.GspCheck)

@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QMenu;
+class QToolButton;
 
 namespace sales {
 
@@ -46,6 +47,10 @@ public:
     // split's batch, the focus on the line's fourteenth column.
     QAction* tbCL = nullptr;
     void tbCLClick();
+    // 处方[&I] (XS_XSDPrescription.cpp): an approved note shows its prescription; an open one is
+    // filled from a prescription of the customer (the picker closed without one changes nothing).
+    QToolButton* tbCF;
+    void tbCFClick();
 
     // The rules are taken afresh at every approval (the session day, the settings).
     void btOKClick() override;
@@ -80,6 +85,9 @@ protected:
 private:
     TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
+    // The buyer's registration for an ephedrine-class prescription medicine: its answers into the
+    // header; false when it was cancelled or the window is missing (told).
+    bool registerPrescriptionBuyer(const QString& notice);
     // The posting with the window's state, the card check before it and what follows it.
     void useDeliveryRules();
     void usePromotions();

@@ -1,5 +1,6 @@
 #include "XS_XSD_POSForm.h"
 
+#include "AnsweringDialog.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
@@ -12,22 +13,10 @@
 
 namespace {
 
-using till::PrescriptionBuyer;
+using sales::PrescriptionBuyer;
 using till::TTillSaleFrame;
 
-// The buyer's registration as a dialog that answers at once, as the test tells it.
-class RegistrationDialog : public QDialog {
-public:
-    RegistrationDialog(QWidget* owner, int answer, const QVariantMap& answers) : QDialog(owner), answer_(answer)
-    {
-        for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-            setProperty(it.key().toLatin1().constData(), it.value());
-    }
-    int exec() override { return answer_; }
-
-private:
-    int answer_;
-};
+using RegistrationDialog = testkit::AnsweringDialog;
 
 // Prescriptions taken into a till sale on store S1 (one warehouse S101): P1 a batch-costed
 // prescription medicine in two free batches B1 (2, March) and B2 (10, June) besides a reserved

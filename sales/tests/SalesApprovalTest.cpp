@@ -1,3 +1,4 @@
+#include "LineReviewPanel.h"
 #include "SalesApproval.h"
 #include "SalesWindows.h"
 #include "XS_XSDForm.h"
@@ -14,6 +15,7 @@
 #include "net/ApiService.h"
 #include "ui/DataGrid.h"
 #include "ui/InputQueryForm.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -21,6 +23,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -471,6 +474,44 @@ TEST_P(SalesApprovalTest, ALongContentApprovesAgainAfterAReversal)
     const QString content = db::scalar(conn(), "select NR from XSD_ZB where ID='RX1'").toString();
     EXPECT_EQ(content, QString(250, QChar(0x836F)));
     EXPECT_EQ(db::scalar(conn(), "select count(*) from CFD_ZB where ID_XSD='RX1'").toInt(), 1);
+}
+
+// Under quality control a new line leaves its review empty, and the review window refuses the
+// approval until it is filled; signed and passed on its panel, the note posts with the review.
+TEST_P(SalesApprovalTest, TheReviewWindowApprovesOnceItsPanelPassedTheLines)
+{
+    dm->Settings.GspCheck = true;
+    note("G1", "K1", 2)->tbSaveClick();
+    EXPECT_EQ(db::scalar(conn(), "select FHJL from XSD_MX where ID='G1'").toString().trimmed(), "");
+    WindowRegistry::Register("TFormSign", [](QWidget* owner, const QStringList&) -> QWidget* {
+        auto* d = new QDialog(owner);
+        d->setProperty("SignerCode", "E9");
+        d->setProperty("SignerName", "王五");
+        return d;
+    });
+    const auto unregister = qScopeGuard([] { WindowRegistry::Unregister("TFormSign"); });
+    std::unique_ptr<TFormXS_XSD> review(TFormXS_XSD::CreateForCheck(nullptr, *dm, "G1"));
+    ASSERT_TRUE(review->document().isOpen());
+    prompter.clear();
+    review->btOK->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"当前行的[包装情况]还没有填写呢！"});
+    EXPECT_FALSE(review->document().approved());
+
+    testkit::onNextModal([](QWidget* d) { qobject_cast<QDialog*>(d)->accept(); });
+    review->Panel_FH->btSign->click();
+    review->Panel_FH->btAllPassed->click();
+    prompter.clear();
+    review->btOK->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(db::scalar(conn(), "select SH from XSD_ZB where ID='G1'").toString(), "T");
+    db::Query q(conn(), "select FHJL, ZLZK, BZQK, FHR2, FHRQ from XSD_MX where ID='G1'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(q.value(c).toString().trimmed(), "合格") << c;
+    EXPECT_EQ(q.value(3).toString().trimmed(), "王五");
+    EXPECT_EQ(q.value(4).toDateTime().date(), dm->SessionDate);
+    EXPECT_DOUBLE_EQ(stock(), 3);
 }
 
 INSTANTIATE_BOTH_KINDS(SalesApprovalTest);

@@ -1,4 +1,4 @@
-#include "TillPrescriptionImport.h"
+#include "PrescriptionRules.h"
 
 #include "GoodsDocument.h"
 
@@ -9,7 +9,7 @@
 
 #include <QRegularExpression>
 
-namespace till {
+namespace sales {
 
 namespace {
 
@@ -32,6 +32,8 @@ void put(RowSet& lines, int row, const QString& column, const QVariant& value)
 }
 
 }  // namespace
+
+bool IsEphedrineClass(const QString& specialClass) { return specialClass == QStringLiteral("含麻黄碱类复方制剂"); }
 
 QList<PrescriptionLine> ReadPrescriptionLines(db::Connection& c, const QString& prescription)
 {
@@ -152,15 +154,24 @@ QVariantMap BookedTraceRow(db::Connection& c, const QString& code, const QString
 
 void RaiseByRatio(GoodsDocument& sale, double ratio, double wholeSaleDiscount, double defaultTaxRate, QWidget* owner)
 {
-    RowSet& lines = sale.lines();
-    const LineSettings& settings = sale.context().lineSettings;
+    QList<int> rows;
+    for (int r = 0; r < sale.lines().count(); ++r)
+        rows.append(r);
+    RaiseLinesByRatio(sale, rows, ratio, wholeSaleDiscount, defaultTaxRate, owner);
+}
+
+void RaiseLinesByRatio(GoodsDocument& doc, const QList<int>& rows, double ratio, double wholeSaleDiscount,
+                       double defaultTaxRate, QWidget* owner)
+{
+    RowSet& lines = doc.lines();
+    const LineSettings& settings = doc.context().lineSettings;
     QString basis = settings.SJ_GZFS.trimmed().toUpper();
     if (basis.isEmpty())
         basis = QStringLiteral("DJ");
     if (lines.columnIndex(basis) < 0)
         return;
-    for (int r = 0; r < lines.count(); ++r) {
-        if (text(lines.value(r, QStringLiteral("YPBM"))).isEmpty())
+    for (const int r : rows) {
+        if (r < 0 || r >= lines.count() || text(lines.value(r, QStringLiteral("YPBM"))).isEmpty())
             continue;
         put(lines, r, basis, lines.value(r, basis).toDouble() * (1 + ratio / 100));
         const double discount = text(lines.value(r, QStringLiteral("DZ"))) == QLatin1String("T") ? wholeSaleDiscount : 100;
@@ -171,4 +182,4 @@ void RaiseByRatio(GoodsDocument& sale, double ratio, double wholeSaleDiscount, d
     }
 }
 
-}  // namespace till
+}  // namespace sales
