@@ -3,6 +3,7 @@
 #include "SalesKinds.h"
 #include "XS_BHDForm.h"
 #include "XS_DHDForm.h"
+#include "XS_InputSFZHForm.h"
 #include "XS_THDForm.h"
 #include "XS_XSDForm.h"
 
@@ -26,6 +27,10 @@ void RegisterSalesWindows()
     // Arguments as CreateFor takes them after the owner: the number and the sales order.
     WindowRegistry::Register(QStringLiteral("TFormXS_BHD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormXS_BHD::CreateFor(owner, *FormDM, a.value(0), a.value(1));
+    });
+    // Arguments as the note and the till pass them: the customer, the mode, the notice.
+    WindowRegistry::Register(QStringLiteral("TFormXS_InputSFZH"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormXS_InputSFZH::CreateFor(owner, *FormDM, a.value(0), a.value(2), a.value(1).toInt());
     });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {
         return TFormXS_XSD::CreateForCheck(owner, *FormDM, id);
