@@ -64,7 +64,8 @@ TFormXS_InputSFZH::TFormXS_InputSFZH(QWidget* owner, TFormDM& dm, const QString&
     if (customer_->count() == 0)
         customer_->Append();  // a customer without a row: the boxes start empty
     showPerson();
-    Edit_LXDH->setText((text(customer_->value(0, QStringLiteral("DH"))) + u' ' + text(customer_->value(0, QStringLiteral("SJ")))).trimmed());
+    const auto raw = [this](const char* c) { return customer_->value(0, QLatin1String(c)).toString(); };
+    Edit_LXDH->setText((raw("DH") + u' ' + raw("SJ")).trimmed());
     if (mode_ == HealthDeclaration) {
         Edit_Temperature->setText(QStringLiteral("36"));
         Edit_Name->setText(text(customer_->value(0, QStringLiteral("MC"))));
