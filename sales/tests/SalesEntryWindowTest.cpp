@@ -417,7 +417,20 @@ TEST_P(SalesEntryWindowTest, ARestrictedMedicineRegistersItsBuyerFirst)
               (QStringList{"Li Si", "110108198507090032", "13900000000", "Haidian", "自用", "阴性"}));
     EXPECT_EQ(w->Edit_DWMC->text(), "Li Si") << "shown";
 
+    // Past the buyer's 2 a day the quantity is refused and its dose count emptied.
+    QAbstractItemModel* m = w->grid().view()->model();
+    prompter.clear();
+    m->setData(m->index(0, w->document().lines().columnIndex("XS")), "3");
+    EXPECT_EQ(prompter.texts(), QStringList({"[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买3盒。\r其中：本日购买0盒，"
+                                             "本次购买3盒。\r本次最多允许购买2盒。"}));
+    EXPECT_TRUE(w->document().lines().value(0, "XS").isNull());
+    prompter.clear();
+    m->setData(m->index(0, w->document().lines().columnIndex("XS")), "2");
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->document().lines().value(0, "SL").toDouble(), 2);
+
     w->setCurrentLine(w->document().AppendLine());
+    prompter.clear();
     EXPECT_TRUE(w->InputYP("Y9", 2)) << "registered once for the note";
     EXPECT_EQ(codes(*w), QStringList({"Y9", "Y9"}));
 }
