@@ -12,7 +12,7 @@
 
 namespace {
 
-using till::PrescriptionBuyer;
+using sales::PrescriptionBuyer;
 using till::TTillSaleFrame;
 
 // The buyer's registration as a dialog that answers at once, as the test tells it.

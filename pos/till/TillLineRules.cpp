@@ -192,8 +192,6 @@ EntryPlace PlaceEntry(const RowSet& lines, int current, int mode, bool addUp, co
     return p;
 }
 
-bool IsEphedrineClass(const QString& specialClass) { return specialClass == QStringLiteral("含麻黄碱类复方制剂"); }
-
 bool NeedsRealNameRegistration(const QString& specialClass)
 {
     static const QStringList classes{QStringLiteral("含麻黄碱类复方制剂"), QStringLiteral("感冒药"), QStringLiteral("四类药品")};

@@ -5,6 +5,8 @@
 // sale window and the till return call them.
 #pragma once
 
+#include "PrescriptionRules.h"
+
 #include <QMap>
 #include <QString>
 
@@ -52,7 +54,7 @@ EntryPlace PlaceEntry(const RowSet& lines, int current, int mode, bool addUp, co
 // The special-medicine classes whose buyer registers by name, and the notice the registration
 // shows (the ephedrine class with its purchase limit).
 bool NeedsRealNameRegistration(const QString& specialClass);
-bool IsEphedrineClass(const QString& specialClass);
+using sales::IsEphedrineClass;
 QString RegistrationNotice(const QString& medicineName, const QString& specialClass, double limit, const QString& unit);
 // The registration window's caption, for the word when this build has none.
 inline const QString kRegistrationWindow = QStringLiteral("购药人实名登记");

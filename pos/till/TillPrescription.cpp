@@ -1,6 +1,6 @@
 // The till sale's prescription: the 处方 button (the prescription of an approved sale, else the
 // picker and the import), the import itself (LoadCFD) and the sale started from a clinic
-// prescription. The rules without a window are TillPrescriptionImport's.
+// prescription. The rules without a window are sales' (PrescriptionRules).
 #include "XS_XSD_POSForm.h"
 #include "TillLineRules.h"
 
@@ -97,7 +97,7 @@ void TTillSaleFrame::LoadPrescription(const QVariantMap& prescription)
              value("JBBM"), value("ZDJG")});
 }
 
-bool TTillSaleFrame::registerBuyer(const QString& notice, PrescriptionBuyer& buyer)
+bool TTillSaleFrame::registerBuyer(const QString& notice, sales::PrescriptionBuyer& buyer)
 {
     // Without its registration window the medicine is not sold, and the cashier is told why.
     if (!WindowRegistry::Require(QStringLiteral("TFormXS_InputSFZH"), kRegistrationWindow, this))
@@ -118,34 +118,34 @@ bool TTillSaleFrame::registerBuyer(const QString& notice, PrescriptionBuyer& buy
     return true;
 }
 
-bool TTillSaleFrame::LoadCFD(const PrescriptionBuyer& given)
+bool TTillSaleFrame::LoadCFD(const sales::PrescriptionBuyer& given)
 {
     if (!doc_->isOpen() || doc_->approved() || PrescriptionId.trimmed().isEmpty())
         return false;
     db::Connection& c = dm_.MainConnection;
-    PrescriptionBuyer buyer = given;
+    sales::PrescriptionBuyer buyer = given;
     // A buyer registered earlier in this sale is known already.
     if (buyer.idNumber.trimmed().isEmpty())
         buyer.idNumber = text(doc_->headerValue(QStringLiteral("SFZH")));
-    const QList<PrescriptionLine> items = ReadPrescriptionLines(c, PrescriptionId.trimmed());
+    const QList<sales::PrescriptionLine> items = sales::ReadPrescriptionLines(c, PrescriptionId.trimmed());
 
-    for (const PrescriptionLine& item : items) {
+    for (const sales::PrescriptionLine& item : items) {
         if (!IsEphedrineClass(text(item.medicine.value(QStringLiteral("TSFL")))))
             continue;
         const QString name = text(item.line.value(QStringLiteral("YPMC")));
         const QString unit = text(item.line.value(QStringLiteral("JLDW")));
-        if (buyer.idNumber.isEmpty() && !registerBuyer(EphedrineRegistrationNotice(name, unit), buyer))
+        if (buyer.idNumber.isEmpty() && !registerBuyer(sales::EphedrineRegistrationNotice(name, unit), buyer))
             return false;
-        const QString refusal = EphedrineLimitMessage(name, unit, item.line.value(QStringLiteral("ZL")).toDouble(),
-                                                      EphedrineBoughtToday(c, buyer.idNumber));
+        const QString refusal = sales::EphedrineLimitMessage(name, unit, item.line.value(QStringLiteral("ZL")).toDouble(),
+                                                      sales::EphedrineBoughtToday(c, buyer.idNumber));
         if (!refusal.isEmpty()) {
             MsgBox(this, refusal, QStringLiteral("提示："), mb::IconWarning);
             return false;
         }
     }
 
-    WritePrescriptionHeader(*doc_, PrescriptionId.trimmed(), buyer, dm_.Settings.DEFAULT_KH,
-                            FindPrescriberCertificate(c, buyer.doctor), FindPrescriberCertificate(c, buyer.pharmacist));
+    sales::WritePrescriptionHeader(*doc_, PrescriptionId.trimmed(), buyer, dm_.Settings.DEFAULT_KH,
+                            sales::FindPrescriberCertificate(c, buyer.doctor), sales::FindPrescriberCertificate(c, buyer.pharmacist));
     showHeader();
 
     doc_->calcEnabled = false;
@@ -158,14 +158,14 @@ bool TTillSaleFrame::LoadCFD(const PrescriptionBuyer& given)
     RowSet& lines = doc_->lines();
     RowSet& codes = doc_->side(doc_->sideCount() - 1);
     for (int r = lines.count() - 1; r >= 0; --r) {
-        if (KeptOnImport(text(lines.value(r, QStringLiteral("YPLX")))))
+        if (sales::KeptOnImport(text(lines.value(r, QStringLiteral("YPLX")))))
             continue;
         removeLineTraceCodes(r, codes);
         doc_->RemoveLine(r, this);
     }
     linesReset();
 
-    for (const PrescriptionLine& item : items) {
+    for (const sales::PrescriptionLine& item : items) {
         const QString traceCodes = text(item.line.value(QStringLiteral("TRACE_CODES")));
         if (!traceCodes.isEmpty())
             LoadTraceCodeLines(traceCodes);
@@ -174,14 +174,14 @@ bool TTillSaleFrame::LoadCFD(const PrescriptionBuyer& given)
     }
 
     doc_->calcEnabled = false;
-    RaiseByRatio(*doc_, PrescriptionBL, wholeSaleDiscount(*doc_), dm_.Settings.RT, this);
+    sales::RaiseByRatio(*doc_, PrescriptionBL, wholeSaleDiscount(*doc_), dm_.Settings.RT, this);
     doc_->calcEnabled = true;
     linesReset();
     RecalcTotals(1);
     return true;
 }
 
-void TTillSaleFrame::loadStockLines(const PrescriptionLine& item)
+void TTillSaleFrame::loadStockLines(const sales::PrescriptionLine& item)
 {
     RowSet& lines = doc_->lines();
     const QVariantMap& m = item.medicine;
@@ -224,7 +224,7 @@ void TTillSaleFrame::loadStockLines(const PrescriptionLine& item)
         double taken = wanted;
         if (next < batches.size()) {
             const sales::StockBatch& b = batches[next++];
-            taken = ShareQuantity(b.KYSL, wanted, batchCosted, Doses);
+            taken = sales::ShareQuantity(b.KYSL, wanted, batchCosted, Doses);
             put(lines, row, QStringLiteral("SCPH"), b.SCPH);
             put(lines, row, QStringLiteral("RKPH"), b.RKPH);
             put(lines, row, QStringLiteral("SCRQ"), b.SCRQ);
@@ -307,9 +307,9 @@ void TTillSaleFrame::LoadTraceCodeLines(const QString& traceCodes)
     // once at its end: these lines come in without it, so they are raised once.
     const double ratio = std::exchange(PrescriptionBL, 0.0);
     const auto restore = qScopeGuard([this, ratio] { PrescriptionBL = ratio; });
-    for (const QString& code : SplitTraceCodes(traceCodes)) {
+    for (const QString& code : sales::SplitTraceCodes(traceCodes)) {
         CurrentTraceCode = code;
-        const QVariantMap booked = BookedTraceRow(dm_.MainConnection, code, StockDept);
+        const QVariantMap booked = sales::BookedTraceRow(dm_.MainConnection, code, StockDept);
         if (!booked.isEmpty()) {
             const QString receiptBatch = Numbering::DefaultInboundBatchNo(
                 text(booked.value(QStringLiteral("DJLX"))), text(booked.value(QStringLiteral("DJID"))),

@@ -6,9 +6,9 @@
 // the later till steps: their methods stand here and say what fills them.
 #pragma once
 
+#include "PrescriptionRules.h"
 #include "SalesFrame.h"
 #include "TillLineRules.h"
-#include "TillPrescriptionImport.h"
 #include "TillPosting.h"
 #include "TillReceipt.h"
 #include "TillRules.h"
@@ -267,7 +267,7 @@ public:
     // first when unknown), the header, only non-prescription lines kept, each prescription line
     // over the free batches by expiry (or its trace codes through the entry), priced as entered,
     // then every line raised by the ratio once. False when it stopped before touching the lines.
-    bool LoadCFD(const PrescriptionBuyer& buyer);
+    bool LoadCFD(const sales::PrescriptionBuyer& buyer);
     // One prescription line's trace codes, each through the entry: kind 6 on its booked-in batch,
     // else kind 5 with the trace platform's batch.
     void LoadTraceCodeLines(const QString& traceCodes);
@@ -279,8 +279,8 @@ public:
 private:
     // The sale shown when the e-prescription was last kept: a reload of it keeps the e-prescription.
     QString rxSale_;
-    bool registerBuyer(const QString& notice, PrescriptionBuyer& buyer);
-    void loadStockLines(const PrescriptionLine& item);
+    bool registerBuyer(const QString& notice, sales::PrescriptionBuyer& buyer);
+    void loadStockLines(const sales::PrescriptionLine& item);
     void priceImportedLine(int row, const QVariantMap& medicine);
     // ---- end of prescription import ----
 

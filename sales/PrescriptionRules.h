@@ -1,8 +1,8 @@
-// A prescription taken into a till sale, without a window: its lines with their medicines, the
-// daily limit of ephedrine-type preparations per buyer, the prescribers' certificates, the header
-// it writes, which sale lines it keeps, how much of a stock row a line takes, the booked-in row of
-// a trace code and the prescription's increase over every line. The window (TillPrescription.cpp)
-// asks, picks and enters medicines; these only read the set and write the cached sale.
+// A prescription taken into a sale (the till's or the delivery note's), without a window: its lines
+// with their medicines, the daily limit of ephedrine-type preparations per buyer, the prescribers'
+// certificates, the header it writes, which sale lines it keeps, how much of a stock row a line
+// takes, the booked-in row of a trace code and the prescription's increase over the lines. The
+// windows ask, pick and enter medicines; these only read the set and write the cached document.
 #pragma once
 
 #include <QList>
@@ -17,10 +17,12 @@ namespace db {
 class Connection;
 }
 
-namespace till {
+namespace sales {
 
 // What a buyer may take of the ephedrine-type class per identity number and day.
 inline constexpr double kEphedrineDailyLimit = 2;
+// A medicine of that class, by its special class (BM_YP TSFL).
+bool IsEphedrineClass(const QString& specialClass);
 
 // A line of the prescription (CFD_MX) and its medicine's BM_YP row, both by upper-case column.
 struct PrescriptionLine {
@@ -74,4 +76,4 @@ QVariantMap BookedTraceRow(db::Connection& c, const QString& code, const QString
 // defaultTaxRate). The guard is the caller's.
 void RaiseByRatio(GoodsDocument& sale, double ratio, double wholeSaleDiscount, double defaultTaxRate, QWidget* owner);
 
-}  // namespace till
+}  // namespace sales

@@ -1,4 +1,4 @@
-#include "TillPrescriptionImport.h"
+#include "PrescriptionRules.h"
 
 #include "GoodsDocument.h"
 
@@ -9,7 +9,7 @@
 
 #include <QRegularExpression>
 
-namespace till {
+namespace sales {
 
 namespace {
 
@@ -32,6 +32,8 @@ void put(RowSet& lines, int row, const QString& column, const QVariant& value)
 }
 
 }  // namespace
+
+bool IsEphedrineClass(const QString& specialClass) { return specialClass == QStringLiteral("含麻黄碱类复方制剂"); }
 
 QList<PrescriptionLine> ReadPrescriptionLines(db::Connection& c, const QString& prescription)
 {
@@ -171,4 +173,4 @@ void RaiseByRatio(GoodsDocument& sale, double ratio, double wholeSaleDiscount, d
     }
 }
 
-}  // namespace till
+}  // namespace sales
