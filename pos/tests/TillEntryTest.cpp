@@ -3,6 +3,7 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
@@ -20,6 +21,16 @@ namespace {
 using till::TTillSaleFrame;
 
 // The buyer's registration as a dialog that answers at once, as the test tells it.
+// The modal window active for the keys that follow; else the test fails and the window closes.
+bool activeModal(QWidget* d)
+{
+    if (testkit::ShowActive(*d))
+        return true;
+    ADD_FAILURE() << "the modal window did not become active";
+    static_cast<QDialog*>(d)->reject();
+    return false;
+}
+
 class RegistrationDialog : public QDialog {
 public:
     RegistrationDialog(QWidget* owner, int answer, const QVariantMap& answers) : QDialog(owner), answer_(answer)
@@ -450,6 +461,8 @@ TEST_P(TillEntryTest, TheRegistrationWindowRegistersTheBuyer)
         auto f = till(QStringLiteral("RG%1").arg(++n));
         int mode = 0;
         testkit::onNextModal([&mode, &c](QWidget* d) {
+            if (!activeModal(d))
+                return;
             auto* w = static_cast<sales::TFormXS_InputSFZH*>(d);
             mode = w->mode();
             if (!c.confirmed) {

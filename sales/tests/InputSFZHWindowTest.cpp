@@ -33,6 +33,16 @@ namespace {
 
 using sales::TFormXS_InputSFZH;
 
+// The modal window active for the keys that follow; else the test fails and the window closes.
+bool activeModal(QWidget* d)
+{
+    if (testkit::ShowActive(*d))
+        return true;
+    ADD_FAILURE() << "the modal window did not become active";
+    static_cast<QDialog*>(d)->reject();
+    return false;
+}
+
 const char* const kValidNumber = "110105199001021238";
 
 class InputSFZHWindowTest : public testkit::DataModuleTest {
@@ -217,7 +227,9 @@ TEST_P(InputSFZHWindowTest, TheAnswersAreHandedBackOnlyWhenConfirmed)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->mode(), 2);
     EXPECT_EQ(w->lbNotice->text(), "提示信息：请登记");
-    testkit::onNextModal([](QWidget*) {
+    testkit::onNextModal([](QWidget* d) {
+        if (!activeModal(d))
+            return;
         testkit::TypeIntoFocus("Li Si", Qt::Key_Return);
         testkit::TypeIntoFocus("110108198507090032", Qt::Key_Return);
         testkit::TypeIntoFocus("13900000000", Qt::Key_Return);
@@ -235,7 +247,11 @@ TEST_P(InputSFZHWindowTest, TheAnswersAreHandedBackOnlyWhenConfirmed)
 
     std::unique_ptr<QWidget> again(WindowRegistry::Create("TFormXS_InputSFZH", nullptr, {"K1", "1", ""}));
     auto* cancelled = qobject_cast<TFormXS_InputSFZH*>(again.get());
-    testkit::onNextModal([](QWidget*) { QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape); });
+    testkit::onNextModal([](QWidget* d) {
+        if (!activeModal(d))
+            return;
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    });
     EXPECT_EQ(cancelled->exec(), QDialog::Rejected);
     EXPECT_FALSE(cancelled->property("SFZH").isValid());
 }

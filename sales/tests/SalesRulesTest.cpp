@@ -560,8 +560,9 @@ TEST_P(SalesRulesTest, TheDailyLimitOfAMemberAndTheEphedrineCapOfEveryBuyer)
             EXPECT_EQ(prompter.last().flags, unsigned(mb::IconWarning));
         }
         EXPECT_EQ(lineValue(edited, "XS"), c.message.isEmpty() ? QString::number(c.lines.back().sl) : QString());
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(lineValue(edited, "SL"), "0") << "the quantity follows the emptied dose count";
+        }
     }
 }
 
