@@ -62,7 +62,8 @@ double EphedrineBoughtToday(db::Connection& c, const QString& idNumber, const QS
                       {{QStringLiteral("sh"), QStringLiteral("T")},
                        {QStringLiteral("sfzh"), idNumber},
                        {QStringLiteral("tsfl"), QStringLiteral("含麻黄碱类复方制剂")},
-                       {QStringLiteral("except"), exceptSale}})
+                       // An empty text, not a null one: a null compares as unknown and keeps no row.
+                       {QStringLiteral("except"), exceptSale.isEmpty() ? QStringLiteral("") : exceptSale}})
         .toDouble();
 }
 

@@ -21,16 +21,6 @@ namespace {
 using till::TTillSaleFrame;
 
 // The buyer's registration as a dialog that answers at once, as the test tells it.
-// The modal window active for the keys that follow; else the test fails and the window closes.
-bool activeModal(QWidget* d)
-{
-    if (testkit::ShowActive(*d))
-        return true;
-    ADD_FAILURE() << "the modal window did not become active";
-    static_cast<QDialog*>(d)->reject();
-    return false;
-}
-
 class RegistrationDialog : public QDialog {
 public:
     RegistrationDialog(QWidget* owner, int answer, const QVariantMap& answers) : QDialog(owner), answer_(answer)
@@ -461,7 +451,7 @@ TEST_P(TillEntryTest, TheRegistrationWindowRegistersTheBuyer)
         auto f = till(QStringLiteral("RG%1").arg(++n));
         int mode = 0;
         testkit::onNextModal([&mode, &c](QWidget* d) {
-            if (!activeModal(d))
+            if (!testkit::ActivateModal(d))
                 return;
             auto* w = static_cast<sales::TFormXS_InputSFZH*>(d);
             mode = w->mode();
@@ -477,7 +467,7 @@ TEST_P(TillEntryTest, TheRegistrationWindowRegistersTheBuyer)
         });
         EXPECT_EQ(f->InputYP("Y6", 2), c.confirmed) << prompter.texts().join('|').toStdString();
         EXPECT_EQ(mode, c.mode);
-        const GoodsDocument& d = f->document();
+        GoodsDocument& d = f->document();
         if (!c.confirmed) {
             EXPECT_TRUE(d.lines().value(0, "YPBM").toString().isEmpty());
             EXPECT_TRUE(d.headerValue("SFZH").toString().isEmpty());

@@ -7,6 +7,7 @@
 #include "DataModuleTest.h"
 #include "KeysIntoFocus.h"
 #include "Modal.h"
+#include "RegistrationKeys.h"
 
 #include "base/IniFile.h"
 #include "db/Db.h"
@@ -32,16 +33,6 @@
 namespace {
 
 using sales::TFormXS_InputSFZH;
-
-// The modal window active for the keys that follow; else the test fails and the window closes.
-bool activeModal(QWidget* d)
-{
-    if (testkit::ShowActive(*d))
-        return true;
-    ADD_FAILURE() << "the modal window did not become active";
-    static_cast<QDialog*>(d)->reject();
-    return false;
-}
 
 const char* const kValidNumber = "110105199001021238";
 
@@ -227,15 +218,7 @@ TEST_P(InputSFZHWindowTest, TheAnswersAreHandedBackOnlyWhenConfirmed)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->mode(), 2);
     EXPECT_EQ(w->lbNotice->text(), "提示信息：请登记");
-    testkit::onNextModal([](QWidget* d) {
-        if (!activeModal(d))
-            return;
-        testkit::TypeIntoFocus("Li Si", Qt::Key_Return);
-        testkit::TypeIntoFocus("110108198507090032", Qt::Key_Return);
-        testkit::TypeIntoFocus("13900000000", Qt::Key_Return);
-        testkit::TypeIntoFocus("Haidian", Qt::Key_Return);
-        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_O, Qt::AltModifier);
-    });
+    TypeRegistrationOnNextModal();
     ASSERT_EQ(w->exec(), QDialog::Accepted) << prompter.texts().join("|").toStdString();
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
     const QStringList texts{"DWMC", "SFZH", "LXDH", "LXDZ", "purpose", "temperature", "test_name", "test_result"};
@@ -248,7 +231,7 @@ TEST_P(InputSFZHWindowTest, TheAnswersAreHandedBackOnlyWhenConfirmed)
     std::unique_ptr<QWidget> again(WindowRegistry::Create("TFormXS_InputSFZH", nullptr, {"K1", "1", ""}));
     auto* cancelled = qobject_cast<TFormXS_InputSFZH*>(again.get());
     testkit::onNextModal([](QWidget* d) {
-        if (!activeModal(d))
+        if (!testkit::ActivateModal(d))
             return;
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
     });

@@ -9,6 +9,7 @@
 #include "FakeWebPeer.h"
 #include "KeysIntoFocus.h"
 #include "Modal.h"
+#include "RegistrationKeys.h"
 #include "SalesWindows.h"
 #include "XS_InputSFZHForm.h"
 #include "db/Db.h"
@@ -23,16 +24,6 @@
 namespace {
 
 using namespace sales;
-
-// The modal window active for the keys that follow; else the test fails and the window closes.
-bool activeModal(QWidget* d)
-{
-    if (testkit::ShowActive(*d))
-        return true;
-    ADD_FAILURE() << "the modal window did not become active";
-    static_cast<QDialog*>(d)->reject();
-    return false;
-}
 
 // The medicine entry of the sales windows on a store with stock: Y1 in stock, Y2 only reserved,
 // Y3 not kept in stock, Y4 disabled, Y5 a prescription medicine, Y6 of a business class, Y7 with
@@ -403,7 +394,7 @@ TEST_P(SalesEntryWindowTest, ARestrictedMedicineRegistersItsBuyerFirst)
     auto w = window<TFormXS_XSD>("R1");
     QString notice;
     testkit::onNextModal([&notice](QWidget* d) {
-        if (!activeModal(d))
+        if (!testkit::ActivateModal(d))
             return;
         notice = static_cast<TFormXS_InputSFZH*>(d)->lbNotice->text();
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
@@ -414,15 +405,7 @@ TEST_P(SalesEntryWindowTest, ARestrictedMedicineRegistersItsBuyerFirst)
     EXPECT_EQ(codes(*w), QStringList({""}));
     EXPECT_TRUE(w->document().headerValue("SFZH").toString().isEmpty());
 
-    testkit::onNextModal([](QWidget* d) {
-        if (!activeModal(d))
-            return;
-        testkit::TypeIntoFocus("Li Si", Qt::Key_Return);
-        testkit::TypeIntoFocus("110108198507090032", Qt::Key_Return);
-        testkit::TypeIntoFocus("13900000000", Qt::Key_Return);
-        testkit::TypeIntoFocus("Haidian", Qt::Key_Return);
-        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_O, Qt::AltModifier);
-    });
+    TypeRegistrationOnNextModal();
     ASSERT_TRUE(w->InputYP("Y9", 2)) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(codes(*w), QStringList({"Y9"}));
     const GoodsDocument& d = w->document();
