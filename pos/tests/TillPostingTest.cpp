@@ -5,7 +5,6 @@
 #include "DataModuleTest.h"
 #include "KilledPosting.h"
 #include "LockMeeting.h"
-#include "RestrictedMedicines.h"
 #include "base/DateHelpers.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -662,8 +661,9 @@ TEST_P(TillPostingTest, EightTillsOverScarceBatchesOversellNothing)
 
 // The buyer's daily cap inside the till's posting, over every approved sale of the identity
 // number today (a delivery note's too): past 2 the sale is refused with the limit's message and
-// nothing is written. Two tills selling 1.5 each to one number at the same moment meet at its lock
-// (on SQLite at the write transaction): one posts, the other is refused.
+// nothing is written. Two tills selling 1.5 each to one number at the same moment: the number's
+// lock lets one read the buyer's day at a time (on SQLite the write transaction does), one posts,
+// the other is refused.
 TEST_P(TillPostingTest, TheBuyersDailyCapHoldsInsideThePosting)
 {
     const QString A = "110105199001021238";
@@ -704,8 +704,12 @@ TEST_P(TillPostingTest, TheBuyersDailyCapHoldsInsideThePosting)
             }
         };
     };
-    const auto out = testkit::MeetAtHeldRow(
-        database(), [&A](db::Connection& c) { sales::LockIdentityNumber(c, A); }, sale("T1"), sale("T2"));
+    // Both held at their stock rows until they go on together to the cap.
+    const auto hold = [](db::Connection& c) {
+        if (c.dialect().kind() == db::Kind::PostgreSQL)
+            db::exec(c, "lock table KC_KCDTB in exclusive mode");
+    };
+    const auto out = testkit::MeetAtHeldRow(database(), hold, sale("T1"), sale("T2"));
     const QStringList outcomes{out.first, out.second};
     EXPECT_EQ(outcomes.count(QString()), 1) << outcomes.join('|').toStdString();
     const QString refused = out.first.isEmpty() ? out.second : out.first;

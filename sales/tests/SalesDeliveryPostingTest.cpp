@@ -4,7 +4,6 @@
 #include "DataModuleTest.h"
 #include "KilledPosting.h"
 #include "LockMeeting.h"
-#include "RestrictedMedicines.h"
 #include "session/SystemSettings.h"
 #include "db/Db.h"
 
@@ -273,8 +272,8 @@ TEST_P(SalesDeliveryPostingTest, TheBuyersDailyCapHoldsInsideTheApproval)
 }
 
 // Two notes of one identity number, 1.5 each of two ephedrine-class medicines (no stock row in
-// common), approved at the same moment: they meet at the number's lock (on SQLite at the write
-// transaction), one posts and the other is refused, with nothing of it written.
+// common), approved at the same moment: the number's lock lets one read the buyer's day at a time
+// (on SQLite the write transaction does), one posts and the other is refused, nothing of it written.
 TEST_P(SalesDeliveryPostingTest, TwoNotesOfOneBuyerApprovedAtOnce)
 {
     const QString A = "110105199001021238";
@@ -292,8 +291,13 @@ TEST_P(SalesDeliveryPostingTest, TwoNotesOfOneBuyerApprovedAtOnce)
             return d.Approve(nullptr).ok ? QString() : QStringLiteral("refused");
         };
     };
-    const auto out = testkit::MeetAtHeldRow(
-        database(), [&A](db::Connection& c) { LockIdentityNumber(c, A); }, approve("E1"), approve("E2"));
+    // Both held at their stock rows until they go on together to the cap (SQLite: at the write
+    // transaction, where they go on one after the other).
+    const auto hold = [](db::Connection& c) {
+        if (c.dialect().kind() == db::Kind::PostgreSQL)
+            db::exec(c, "lock table KC_KCDTB in exclusive mode");
+    };
+    const auto out = testkit::MeetAtHeldRow(database(), hold, approve("E1"), approve("E2"));
     EXPECT_EQ(QStringList({out.first, out.second}).join('|').count("refused"), 1) << out.first.toStdString() << "|"
                                                                                   << out.second.toStdString();
     const QString refused = out.first.isEmpty() ? "E2" : "E1";
