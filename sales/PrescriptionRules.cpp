@@ -53,15 +53,17 @@ QList<PrescriptionLine> ReadPrescriptionLines(db::Connection& c, const QString& 
     return out;
 }
 
-double EphedrineBoughtToday(db::Connection& c, const QString& idNumber)
+double EphedrineBoughtToday(db::Connection& c, const QString& idNumber, const QString& exceptSale)
 {
     return db::scalar(c,
                       QStringLiteral("select sum(M.SL) from XSD_MX M join XSD_ZB Z on Z.ID=M.ID where Z.SH=:sh and "
-                                     "Z.SFZH=:sfzh and M.TSFL=:tsfl and ") +
+                                     "Z.SFZH=:sfzh and M.TSFL=:tsfl and Z.ID<>:except and ") +
                           c.dialect().daysSince(QStringLiteral("Z.RQ")) + QStringLiteral("=0"),
                       {{QStringLiteral("sh"), QStringLiteral("T")},
                        {QStringLiteral("sfzh"), idNumber},
-                       {QStringLiteral("tsfl"), QStringLiteral("含麻黄碱类复方制剂")}})
+                       {QStringLiteral("tsfl"), QStringLiteral("含麻黄碱类复方制剂")},
+                       // An empty text, not a null one: a null compares as unknown and keeps no row.
+                       {QStringLiteral("except"), exceptSale.isEmpty() ? QStringLiteral("") : exceptSale}})
         .toDouble();
 }
 

@@ -33,8 +33,8 @@ struct PrescriptionLine {
 QList<PrescriptionLine> ReadPrescriptionLines(db::Connection& c, const QString& prescription);
 
 // The quantity (SL) of the ephedrine class sold today (the server's day) on approved sales to the
-// identity number.
-double EphedrineBoughtToday(db::Connection& c, const QString& idNumber);
+// identity number, but for the sale exceptSale (one being approved is claimed already).
+double EphedrineBoughtToday(db::Connection& c, const QString& idNumber, const QString& exceptSale = {});
 // The refusal when today's quantity and this one together pass the daily limit; empty otherwise.
 QString EphedrineLimitMessage(const QString& medicine, const QString& unit, double quantity, double boughtToday);
 // The notice of the buyer's registration for such a medicine.

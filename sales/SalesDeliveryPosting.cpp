@@ -1,4 +1,5 @@
 #include "SalesDeliveryPosting.h"
+#include "RestrictedMedicines.h"
 
 #include "DocumentPosting.h"
 #include "RowWrites.h"
@@ -112,6 +113,10 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
     k.lineCostColumns = {{db::Name("XSML"), -1}};
     k.headerCostColumns = {{db::Name("ZCB"), 1}, {db::Name("ZML"), -1}};
     k.lockRows = [&](PostingRun& run) {
+        // The buyer's daily cap, read under the lock of the identity number.
+        if (approve)
+            if (const QString refusal = EphedrineCapRefusal(c, id); !refusal.isEmpty())
+                throw PostingError(refusal);
         order = text(run.header.value(QStringLiteral("ID_DHD")));
         if (order.isEmpty())
             return;

@@ -3,6 +3,7 @@
 #include "SalesKinds.h"
 #include "XS_BHDForm.h"
 #include "XS_DHDForm.h"
+#include "XS_InputSFZHForm.h"
 #include "XS_QDYHForm.h"
 #include "XS_THDForm.h"
 #include "XS_XSDForm.h"
@@ -31,6 +32,10 @@ void RegisterSalesWindows()
     // Arguments as both callers pass them: the note and the department whose manager signs.
     WindowRegistry::Register(QStringLiteral("TFormXS_QDYH"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return new TFormXS_QDYH(owner, *FormDM, a.value(0), a.value(1));
+    });
+    // Arguments as the note and the till pass them: the customer, the mode, the notice.
+    WindowRegistry::Register(QStringLiteral("TFormXS_InputSFZH"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormXS_InputSFZH::CreateFor(owner, *FormDM, a.value(0), a.value(2), a.value(1).toInt());
     });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {
         return TFormXS_XSD::CreateForCheck(owner, *FormDM, id);

@@ -1,6 +1,7 @@
 #include "XS_XSDForm.h"
 
 #include "AutoPrescription.h"
+#include "RestrictedMedicines.h"
 #include "SalesApproval.h"
 #include "SalesDeliveryPosting.h"
 #include "SalesFill.h"
@@ -130,6 +131,9 @@ void TFormXS_XSD::build()
     });
     useDeliveryRules();
     usePromotions();
+    rules().lineRules.dailyLimit = [this](GoodsDocument& d, int row, QWidget* owner) {
+        return CheckLimitQty(d, row, customer() && customer()->member, owner);
+    };
     start();
     auto missing = [this](const char* key) { return CheckOtherRight(dm_, nullptr, QString::fromLatin1(key)); };
     if (dm_.Settings.ALLOW_FKC)

@@ -5,8 +5,10 @@
 #include "GoodsDocumentForm.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace testkit {
 
@@ -16,6 +18,18 @@ inline bool ShowActive(QWidget& w)
     w.show();
     QApplication::setActiveWindow(&w);
     return QTest::qWaitForWindowActive(&w);
+}
+
+// A modal window made active for the keys that follow (from an onNextModal script); when it does
+// not become active the test fails and the window is closed, so that its exec() returns.
+inline bool ActivateModal(QWidget* dialog)
+{
+    if (ShowActive(*dialog))
+        return true;
+    ADD_FAILURE() << "the modal window did not become active";
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->reject();
+    return false;
 }
 
 // Alt+A in the number box; the number the window then shows.

@@ -81,6 +81,11 @@ QString Dialect::identifier(const QString& name) const
     return u'"' + n + u'"';
 }
 
+QString Dialect::transactionLock() const
+{
+    return kind_ == Kind::PostgreSQL ? QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(:key, 0))") : QString();
+}
+
 QString Dialect::daysSince(const QString& expr) const
 {
     return kind_ == Kind::PostgreSQL

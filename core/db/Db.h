@@ -86,6 +86,10 @@ public:
     QString bytewise(const QString& expr) const;
     // The statement that opens a write transaction.
     QString beginWrite() const;
+    // A statement that takes a lock the transaction holds until it ends, for what no row stands
+    // for (a buyer's daily cap): :key is the bound text naming it. Empty on SQLite, whose write
+    // transaction (BEGIN IMMEDIATE) already keeps every other writer out until it ends.
+    QString transactionLock() const;
     // True when the set has the SQLite trigram table of that name (db/SearchIndex.h). A connection's
     // dialect knows the set's tables and keeps this current as statements create and drop them.
     bool hasSearchTable(const QString& name) const { return searchTables_.contains(name, Qt::CaseInsensitive); }

@@ -3,6 +3,7 @@
 #include "devices/VendorLibrary.h"
 
 #include "base/Prompter.h"
+#include "db/RowSet.h"
 
 #include <QStringDecoder>
 #include <cstring>
@@ -23,6 +24,15 @@ QByteArray upToZero(const char* data, int size)
     const void* zero = std::memchr(data, 0, std::size_t(size));
     return QByteArray(data, zero ? int(static_cast<const char*>(zero) - data) : size);
 }
+
+void setIfPresent(RowSet& rows, int row, const char* column, const QString& value)
+{
+    if (rows.columnIndex(QLatin1String(column)) >= 0)
+        rows.setValue(row, QLatin1String(column), value);
+}
+
+bool readIdCard(bool a16d, const QString& port, const QString& folder, QWidget* owner, RowSet& person, int personRow,
+                RowSet* card, int cardRow, int layout);
 
 using I0 = int (*)();
 using I1 = int (*)(int);
@@ -221,6 +231,48 @@ bool ReadIdentityCard(const QString& model, const QString& port, const QString& 
         tell(owner, QStringLiteral("读取会员身份证失败！"));
     CloseIdentityReader(model, folder, open);
     return read;
+}
+
+namespace {
+
+bool readIdCard(bool a16d, const QString& port, const QString& folder, QWidget* owner, RowSet& person, int personRow,
+                RowSet* card, int cardRow, int layout)
+{
+    IdentityRecord r;
+    if (!ReadIdentityCard(a16d ? kDKQ_A16D : kDKQ_116D, port, folder, owner, r))
+        return false;
+    switch (layout) {
+    case 0: setIfPresent(person, personRow, "MC", r.name); break;
+    case 1:
+        setIfPresent(person, personRow, "XM", r.name);
+        if (!a16d)
+            setIfPresent(person, personRow, "SFZ", r.number);
+        break;
+    default:
+        setIfPresent(person, personRow, "MC", r.name);
+        setIfPresent(person, personRow, "SFZ", r.number);
+        break;
+    }
+    setIfPresent(person, personRow, "XB", r.sex);
+    setIfPresent(person, personRow, "SR", QString(r.birth).remove(u'.'));
+    setIfPresent(person, personRow, "DZ", r.address);
+    if (card)
+        setIfPresent(*card, cardRow, "CARD", r.number);
+    return true;
+}
+
+}  // namespace
+
+bool ReadIDCard116D(const QString& port, const QString& folder, QWidget* owner, RowSet& person, int personRow, RowSet* card,
+                    int cardRow, int layout)
+{
+    return readIdCard(false, port, folder, owner, person, personRow, card, cardRow, layout);
+}
+
+bool ReadIDCardA16D(const QString& port, const QString& folder, QWidget* owner, RowSet& person, int personRow, RowSet* card,
+                    int cardRow, int layout)
+{
+    return readIdCard(true, port, folder, owner, person, personRow, card, cardRow, layout);
 }
 
 }  // namespace cardreaders

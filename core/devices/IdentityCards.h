@@ -9,6 +9,7 @@
 #include <QString>
 
 class QWidget;
+class RowSet;
 
 namespace cardreaders {
 
@@ -66,5 +67,15 @@ bool ReadIdentityRecord(const QString& model, const QString& programFolder, int 
 // without a word.
 bool ReadIdentityCard(const QString& model, const QString& port, const QString& programFolder, QWidget* owner,
                       IdentityRecord& record);
+
+// Reads an identity card with the DKQ-116D or DKQ-A16D reader on the port setting (whatever model
+// the workstation has) into a row of person (and of card, when given: CARD := the identity
+// number) by layout: 0 MC; 1 XM (and SFZ on 116D); 2 MC and SFZ; always XB, SR (without "."),
+// DZ. Columns the set lacks are left out; nothing is saved. False when nothing was read (told as
+// ReadIdentityCard tells it).
+bool ReadIDCard116D(const QString& port, const QString& programFolder, QWidget* owner, RowSet& person, int personRow,
+                    RowSet* card, int cardRow, int layout);
+bool ReadIDCardA16D(const QString& port, const QString& programFolder, QWidget* owner, RowSet& person, int personRow,
+                    RowSet* card, int cardRow, int layout);
 
 }  // namespace cardreaders

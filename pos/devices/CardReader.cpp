@@ -4,7 +4,6 @@
 
 #include "base/IniFile.h"
 #include "base/Prompter.h"
-#include "db/RowSet.h"
 #include "session/DMForm.h"
 
 #include <QStringDecoder>
@@ -72,12 +71,6 @@ std::vector<char> padded(const QString& text, int limit, int size)
     const QByteArray bytes = encode(text).left(limit);
     std::memcpy(out.data(), bytes.constData(), std::size_t(bytes.size()));
     return out;
-}
-
-void setIfPresent(RowSet& rows, int row, const char* column, const QString& value)
-{
-    if (rows.columnIndex(QLatin1String(column)) >= 0)
-        rows.setValue(row, QLatin1String(column), value);
 }
 
 }  // namespace
@@ -388,40 +381,14 @@ void CardHelper::WriteMemberCard(const QString& cardNumber, const QString& membe
         tell(*answer == 0 ? QStringLiteral("写卡成功！") : QStringLiteral("写卡失败！"), kTip);
 }
 
-bool CardHelper::readIdCard(bool a16d, RowSet& person, int personRow, RowSet* card, int cardRow, int layout)
-{
-    // The routine's own reader, whatever model is configured.
-    IdentityRecord r;
-    if (!ReadIdentityCard(a16d ? kDKQ_A16D : kDKQ_116D, s_.port, s_.programFolder, owner_, r))
-        return false;
-    switch (layout) {
-    case 0: setIfPresent(person, personRow, "MC", r.name); break;
-    case 1:
-        setIfPresent(person, personRow, "XM", r.name);
-        if (!a16d)
-            setIfPresent(person, personRow, "SFZ", r.number);
-        break;
-    default:
-        setIfPresent(person, personRow, "MC", r.name);
-        setIfPresent(person, personRow, "SFZ", r.number);
-        break;
-    }
-    setIfPresent(person, personRow, "XB", r.sex);
-    setIfPresent(person, personRow, "SR", QString(r.birth).remove(u'.'));
-    setIfPresent(person, personRow, "DZ", r.address);
-    if (card)
-        setIfPresent(*card, cardRow, "CARD", r.number);
-    return true;
-}
-
 bool CardHelper::ReadIDCard116D(RowSet& person, int personRow, RowSet* card, int cardRow, int layout)
 {
-    return readIdCard(false, person, personRow, card, cardRow, layout);
+    return cardreaders::ReadIDCard116D(s_.port, s_.programFolder, owner_, person, personRow, card, cardRow, layout);
 }
 
 bool CardHelper::ReadIDCardA16D(RowSet& person, int personRow, RowSet* card, int cardRow, int layout)
 {
-    return readIdCard(true, person, personRow, card, cardRow, layout);
+    return cardreaders::ReadIDCardA16D(s_.port, s_.programFolder, owner_, person, personRow, card, cardRow, layout);
 }
 
 QString ReadMemberCard(const TFormDM& dm, QWidget* owner) { return CardHelper(ReaderSettings::Of(dm), owner).ReadMemberCard(); }

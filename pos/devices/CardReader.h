@@ -57,10 +57,7 @@ public:
     // its own message instead).
     void WriteMemberCard(const QString& cardNumber, const QString& memberCode);
 
-    // Reads an identity card with the DKQ-116D or DKQ-A16D reader into a row of person (and of
-    // card, when given: CARD := the identity number) by layout: 0 MC; 1 XM (and SFZ on 116D);
-    // 2 MC and SFZ; always XB, SR (without "."), DZ. Columns the set lacks are left out; nothing is
-    // saved. False when nothing was read.
+    // Core's identity-card reads (devices/IdentityCards.h) on this helper's port and folder.
     bool ReadIDCard116D(RowSet& person, int personRow, RowSet* card, int cardRow, int layout);
     bool ReadIDCardA16D(RowSet& person, int personRow, RowSet* card, int cardRow, int layout);
 
@@ -69,7 +66,6 @@ public:
     int portNumber() const { return port_; }
 
 private:
-    bool readIdCard(bool a16d, RowSet& person, int personRow, RowSet* card, int cardRow, int layout);
     void tell(const QString& text, const QString& caption, bool warning = false);
 
     ReaderSettings s_;

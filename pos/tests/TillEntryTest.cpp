@@ -1,7 +1,10 @@
 #include "XS_XSD_POSForm.h"
+#include "XS_InputSFZHForm.h"
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "KeysIntoFocus.h"
+#include "Modal.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
@@ -11,6 +14,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -419,6 +423,62 @@ TEST_P(TillEntryTest, RealNameRegistration)
     f->setCurrentLine(next);
     EXPECT_TRUE(f->InputYP("Y6", 2));
     EXPECT_EQ(shown, 3) << "registered once for the sale";
+    WindowRegistry::Unregister("TFormXS_InputSFZH");
+}
+
+// The till with the sales subsystem's own registration window: an ephedrine-class medicine opens
+// it in mode 1, a cold medicine in mode 2 with the declaration's defaults; the answers confirmed by
+// Alt+O become the sale's header, Esc sells nothing.
+TEST_P(TillEntryTest, TheRegistrationWindowRegistersTheBuyer)
+{
+    WindowRegistry::Register("TFormXS_InputSFZH", [this](QWidget* owner, const QStringList& a) -> QWidget* {
+        return sales::TFormXS_InputSFZH::CreateFor(owner, *dm, a.value(0), a.value(2), a.value(1).toInt());
+    });
+    const struct {
+        const char* special;
+        int mode;
+        bool confirmed;
+        QStringList header;  // DWMC, SFZH, LXDH, LXDZ, purpose, temperature, test_name
+    } cases[] = {
+        {"含麻黄碱类复方制剂", 1, false, {}},
+        {"含麻黄碱类复方制剂", 1, true, {"王五", "110108198507090032", "139", "海淀", "自用", "", ""}},
+        {"感冒药", 2, true, {"王五", "110108198507090032", "139", "海淀", "自用", "36", "甲客户"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.special) + (c.confirmed ? " confirmed" : " cancelled"));
+        sql("update BM_YP set TSFL=:t where BM='Y6'", {{"t", QString::fromUtf8(c.special)}});
+        auto f = till(QStringLiteral("RG%1").arg(++n));
+        int mode = 0;
+        testkit::onNextModal([&mode, &c](QWidget* d) {
+            if (!testkit::ActivateModal(d))
+                return;
+            auto* w = static_cast<sales::TFormXS_InputSFZH*>(d);
+            mode = w->mode();
+            if (!c.confirmed) {
+                QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+                return;
+            }
+            w->Edit_XM->setText(QStringLiteral("王五"));
+            w->Edit_SFZH->setText("110108198507090032");
+            w->Edit_LXDH->setText("139");
+            w->Edit_LXDZ->setText(QStringLiteral("海淀"));
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_O, Qt::AltModifier);
+        });
+        EXPECT_EQ(f->InputYP("Y6", 2), c.confirmed) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(mode, c.mode);
+        GoodsDocument& d = f->document();
+        if (!c.confirmed) {
+            EXPECT_TRUE(d.lines().value(0, "YPBM").toString().isEmpty());
+            EXPECT_TRUE(d.headerValue("SFZH").toString().isEmpty());
+            continue;
+        }
+        QStringList header;
+        for (const char* column : {"DWMC", "SFZH", "LXDH", "LXDZ", "purpose", "temperature", "test_name"})
+            header << d.headerValue(column).toString();
+        EXPECT_EQ(header, c.header);
+        EXPECT_EQ(d.lines().value(0, "YPBM").toString(), "Y6");
+    }
     WindowRegistry::Unregister("TFormXS_InputSFZH");
 }
 

@@ -4,6 +4,7 @@
 
 #include "DataModuleTest.h"
 #include "KilledPosting.h"
+#include "LockMeeting.h"
 #include "base/DateHelpers.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -656,6 +657,65 @@ TEST_P(TillPostingTest, EightTillsOverScarceBatchesOversellNothing)
     // The member holds the approved sales' amounts and nothing of the refused ones.
     EXPECT_EQ(db::scalar(conn(), "select YINSYE from BM_WLDW where BM='C1'").toDouble(), posted);
     EXPECT_EQ(db::scalar(conn(), "select LJXF from BM_WLDW where BM='C1'").toDouble(), 80.0 * posted);
+}
+
+// The buyer's daily cap inside the till's posting, over every approved sale of the identity
+// number today (a delivery note's too): past 2 the sale is refused with the limit's message and
+// nothing is written. Two tills selling 1.5 each to one number at the same moment: the number's
+// lock lets one read the buyer's day at a time (on SQLite the write transaction does), one posts,
+// the other is refused.
+TEST_P(TillPostingTest, TheBuyersDailyCapHoldsInsideThePosting)
+{
+    const QString A = "110105199001021238";
+    const auto restrict = [&](const QString& id) {
+        db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂' where ID=:id", {{"id", id}});
+        db::exec(conn(), "update XSD_ZB set SFZH=:sfzh, RQ=:rq where ID=:id",
+                 {{"sfzh", A}, {"rq", QDateTime::currentDateTime()}, {"id", id}});
+    };
+    store("N1", {{{"Y2", "B3", "R3", 1, 10}}});
+    restrict("N1");
+    db::exec(conn(), "update XSD_ZB set SH='T' where ID='N1'");
+    store("X1", {{{"Y1", "B1", "R1", 1.5, 7.5}}});
+    restrict("X1");
+    const QString before = effects();
+    EXPECT_EQ(post(input("X1")), "[阿莫西林]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买2.5盒。\r其中：本日购买1盒，本次购买1.5盒。\r"
+                                 "本次最多允许购买1盒。");
+    EXPECT_EQ(effects(), before);
+    EXPECT_EQ(sh("X1"), "F");
+
+    resetDatabase();
+    store("T1", {{{"Y1", "B1", "R1", 1.5, 7.5}}});
+    store("T2", {{{"Y2", "B3", "R3", 1.5, 15}}});
+    restrict("T1");
+    restrict("T2");
+    auto sale = [this](const char* id) {
+        return [this, id](db::Connection& c) -> QString {
+            TillPostingInput in;
+            in.id = id;
+            in.stockDepartment = "PD1";
+            in.saleType = "零售";
+            TillPostingRules r = rules;
+            r.prescriptions = nullptr;
+            r.autoPrescription = false;
+            try {
+                return PostTillSale(c, r, in) == TillPostingResult::Posted ? QString() : QStringLiteral("changed");
+            } catch (const PostingError& e) {
+                return e.text();
+            }
+        };
+    };
+    // Both held at their stock rows until they go on together to the cap.
+    const auto hold = [](db::Connection& c) {
+        if (c.dialect().kind() == db::Kind::PostgreSQL)
+            db::exec(c, "lock table KC_KCDTB in exclusive mode");
+    };
+    const auto out = testkit::MeetAtHeldRow(database(), hold, sale("T1"), sale("T2"));
+    const QStringList outcomes{out.first, out.second};
+    EXPECT_EQ(outcomes.count(QString()), 1) << outcomes.join('|').toStdString();
+    const QString refused = out.first.isEmpty() ? out.second : out.first;
+    EXPECT_TRUE(refused.contains("其中：本日购买1.5盒，本次购买1.5盒。")) << refused.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_ZB where SH='T'").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select sum(KCSL) from KC_KCDTB where YPBM='Y2'").toDouble(), out.second.isEmpty() ? 1.5 : 3);
 }
 
 INSTANTIATE_BOTH_KINDS(TillPostingTest);

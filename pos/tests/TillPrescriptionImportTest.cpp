@@ -1,15 +1,19 @@
 #include "XS_XSD_POSForm.h"
+#include "XS_InputSFZHForm.h"
 
 #include "AnsweringDialog.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "Modal.h"
 #include "db/Db.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -490,6 +494,39 @@ TEST_P(TillPrescriptionImportTest, SaleStartedFromAPrescription)
     EXPECT_EQ(header(f, "doctor_certnumber"), "YS001");
     EXPECT_EQ(header(f, "disease_name"), QStringLiteral("感冒"));
     EXPECT_DOUBLE_EQ(f.document().headerValue("ZJE").toDouble(), 90);
+}
+
+// An unknown buyer of a prescription's ephedrine medicine registers in the sales subsystem's own
+// window (mode 1, the prescription's notice): typed and confirmed, the prescription loads with the
+// buyer's name, number and phone in the header.
+TEST_P(TillPrescriptionImportTest, TheRegistrationWindowRegistersThePrescriptionsBuyer)
+{
+    WindowRegistry::Register("TFormXS_InputSFZH", [this](QWidget* owner, const QStringList& a) -> QWidget* {
+        return sales::TFormXS_InputSFZH::CreateFor(owner, *dm, a.value(0), a.value(2), a.value(1).toInt());
+    });
+    prescription("CF-R", 0, {{"E1", 1, QString()}});
+    auto f = till("R1");
+    ASSERT_TRUE(f->InputYP("P1", 1));
+    QString notice;
+    int mode = 0;
+    testkit::onNextModal([&](QWidget* d) {
+        auto* w = static_cast<sales::TFormXS_InputSFZH*>(d);
+        notice = w->lbNotice->text();
+        mode = w->mode();
+        w->Edit_XM->setText(QStringLiteral("王五"));
+        w->Edit_SFZH->setText("110108198507090032");
+        w->Edit_LXDH->setText("139");
+        w->Edit_LXDZ->setText(QStringLiteral("海淀"));
+        w->btSave->click();
+    });
+    prompter.clear();
+    EXPECT_TRUE(load(*f, "CF-R", 0, {"", "病人甲", "", "", "", "", "", "", ""})) << prompter.texts().join('|').toStdString();
+    WindowRegistry::Unregister("TFormXS_InputSFZH");
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(notice, QStringLiteral("提示信息：[新康泰克]属于含麻黄碱等特殊复方制剂，限购2盒。"));
+    EXPECT_EQ((QStringList{header(*f, "DWMC"), header(*f, "SFZH"), header(*f, "LXDH")}),
+              (QStringList{QStringLiteral("王五"), "110108198507090032", "139"}));
+    EXPECT_EQ(header(*f, "ID_CFD"), "CF-R");
 }
 
 INSTANTIATE_BOTH_KINDS(TillPrescriptionImportTest);

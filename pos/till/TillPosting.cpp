@@ -3,6 +3,7 @@
 #include "AutoPrescription.h"
 #include "DocumentPosting.h"
 #include "InsuranceJournal.h"
+#include "RestrictedMedicines.h"
 #include "SalesDeliveryPosting.h"
 
 #include "base/DateHelpers.h"
@@ -150,6 +151,11 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
             prescription = true;
     };
     k.traceCodes = false;
+    // The buyer's daily cap, read under the lock of the identity number as the delivery note does.
+    k.lockRows = [&](PostingRun&) {
+        if (const QString refusal = sales::EphedrineCapRefusal(c, in.id); !refusal.isEmpty())
+            throw PostingError(refusal);
+    };
     // The member's row once, after the stock rows: its receivable and its consumption in one write.
     k.finish = [&](PostingRun& run) {
         const QVariantMap& h = run.header;

@@ -3,6 +3,7 @@
 
 #include "DataModuleTest.h"
 #include "KilledPosting.h"
+#include "LockMeeting.h"
 #include "session/SystemSettings.h"
 #include "db/Db.h"
 
@@ -223,6 +224,96 @@ TEST_P(SalesDeliveryPostingTest, ARefusedApprovalMovesNothing)
         db::exec(conn(), "delete from KC_KCDTB where SCPH='B9'");
         EXPECT_EQ(effects(), before);
     }
+}
+
+// The buyer's daily cap again inside the approval, whoever the customer: the identity number's
+// approved sales of today and the note together past 2 refuse it with the limit's message and
+// leave everything as it was; yesterday's sale or another number's does not count.
+TEST_P(SalesDeliveryPostingTest, TheBuyersDailyCapHoldsInsideTheApproval)
+{
+    const QString A = "110105199001021238";
+    const struct {
+        const char* name;
+        QDateTime soldAt;  // of the buyer's earlier approved sale of 1.5
+        QString soldTo;
+        double now;
+        const char* refusal;  // null: posted
+    } cases[] = {
+        {"1.5 today and 1 now", QDateTime::currentDateTime(), A, 1,
+         "审核通过失败！原因：[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买2.5盒。\r其中：本日购买1.5盒，本次购买1盒。\r"
+         "本次最多允许购买0.5盒。"},
+        {"1.5 yesterday", QDateTime::currentDateTime().addDays(-1), A, 1, nullptr},
+        {"1.5 to another number", QDateTime::currentDateTime(), "110108198507090032", 1, nullptr},
+        {"3 now", QDateTime::currentDateTime().addDays(-1), A, 3,
+         "审核通过失败！原因：[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买3盒。\r其中：本日购买0盒，本次购买3盒。\r"
+         "本次最多允许购买2盒。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDatabase();
+        store("E0", {{"Y1", "A", "B1", "R1", 1.5, 7.5}}, 0, "", "", "");
+        store("E1", {{"Y1", "A", "B1", "R1", c.now, 5 * c.now}}, 0, "", "", "");
+        db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂', YPMC='新康泰克', JLDW='盒'");
+        db::exec(conn(), "update XSD_ZB set SFZH=:sfzh, RQ=:rq, SH='T' where ID='E0'", {{"sfzh", c.soldTo}, {"rq", c.soldAt}});
+        db::exec(conn(), "update XSD_ZB set SFZH=:sfzh, RQ=:rq where ID='E1'", {{"sfzh", A}, {"rq", QDateTime::currentDateTime()}});
+        const QString before = effects();
+        auto d = document();
+        d->Load("E1");
+        prompter.clear();
+        EXPECT_EQ(d->Approve(nullptr).ok, !c.refusal);
+        if (c.refusal) {
+            EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(sh("E1"), "F");
+            EXPECT_EQ(effects(), before);
+        } else {
+            EXPECT_EQ(sh("E1"), "T");
+        }
+    }
+}
+
+// Two notes of one identity number, 1.5 each of two ephedrine-class medicines (no stock row in
+// common), approved at the same moment: the number's lock lets one read the buyer's day at a time
+// (on SQLite the write transaction does), one posts and the other is refused, nothing of it written.
+TEST_P(SalesDeliveryPostingTest, TwoNotesOfOneBuyerApprovedAtOnce)
+{
+    const QString A = "110105199001021238";
+    store("E1", {{"Y1", "A", "B1", "R1", 1.5, 7.5}}, 0, "", "", "");
+    store("E2", {{"Y2", "M", "B2", "R2", 1.5, 15}}, 0, "", "", "");
+    db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂', JLDW='盒'");
+    db::exec(conn(), "update XSD_ZB set SFZH=:sfzh, RQ=:rq", {{"sfzh", A}, {"rq", QDateTime::currentDateTime()}});
+    const DocKind k = kind();
+    auto approve = [k](const char* id) {
+        return [k, id](db::Connection& c) -> QString {
+            DocumentContext ctx{c, "张三", "E0", "", "01", QDate(2024, 5, 6), {}, {}, {}, {}, {}};
+            ctx.showPostMessages = [] { return false; };
+            GoodsDocument d(ctx, k);
+            d.Load(id);
+            return d.Approve(nullptr).ok ? QString() : QStringLiteral("refused");
+        };
+    };
+    // Both held at their stock rows until they go on together to the cap (SQLite: at the write
+    // transaction, where they go on one after the other).
+    const auto hold = [](db::Connection& c) {
+        if (c.dialect().kind() == db::Kind::PostgreSQL)
+            db::exec(c, "lock table KC_KCDTB in exclusive mode");
+    };
+    const auto out = testkit::MeetAtHeldRow(database(), hold, approve("E1"), approve("E2"));
+    EXPECT_EQ(QStringList({out.first, out.second}).join('|').count("refused"), 1) << out.first.toStdString() << "|"
+                                                                                  << out.second.toStdString();
+    const QString refused = out.first.isEmpty() ? "E2" : "E1";
+    EXPECT_EQ(sh(refused), "F");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_ZB where SH='T'").toInt(), 1);
+    const double left = db::scalar(conn(), "select KCSL from KC_KCDTB where CKBM='K1' and YPBM=:yp",
+                                   {{"yp", refused == "E1" ? "Y1" : "Y2"}})
+                            .toDouble();
+    EXPECT_EQ(left, refused == "E1" ? 10 : 3) << "nothing of the refused note moved";
+    // Approved again on its own, it is refused and says why.
+    auto d = document();
+    d->Load(refused);
+    prompter.clear();
+    EXPECT_FALSE(d->Approve(nullptr).ok);
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts().front().contains("其中：本日购买1.5盒，本次购买1.5盒。")) << prompter.texts().front().toStdString();
 }
 
 // Negative stock allowed: a missing row is made and goes below zero; a line taking goods back

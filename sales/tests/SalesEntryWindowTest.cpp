@@ -7,8 +7,17 @@
 #include "SellerLogin.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
+#include "KeysIntoFocus.h"
+#include "Modal.h"
+#include "RegistrationKeys.h"
+#include "SalesWindows.h"
+#include "XS_InputSFZHForm.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
+
+#include <QLabel>
+#include <QTest>
 
 #include <QTableView>
 
@@ -77,6 +86,7 @@ TEST_P(SalesEntryWindowTest, TypedTextFindsWhatTheNoteMaySell)
     db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL) values ('S1', 'S101', 'Y9', 'B9', 'R9', 5, 5, 0)");
     testkit::PickerScript matches("TFormShowYP");
     matches.result = {{"Row", 1}};
+    WindowRegistry::Unregister("TFormXS_InputSFZH");
     const struct {
         const char* typed;
         const char* entered;  // empty: nothing entered
@@ -369,6 +379,57 @@ TEST_P(SalesEntryWindowTest, HistoryPanesFollowTheCurrentLine)
     request->CheckBox_CGJL->setChecked(true);
     ASSERT_EQ(request->DBGridEh2->view()->model()->rowCount(), 1);
     EXPECT_EQ(request->history()->value(0, "DWMC").toString(), "甲");
+}
+
+// An ephedrine-class medicine on a note without a buyer opens the registration window (mode 1,
+// the note's customer, the notice): cancelled, the medicine is not entered; confirmed, the answers
+// become the header's and the next such line asks no more.
+TEST_P(SalesEntryWindowTest, ARestrictedMedicineRegistersItsBuyerFirst)
+{
+    db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, LSJ, JJ, RT, MJSL, CB_FLAG, YPLX, JYFL, gtin, TSFL, XGSL, JLDW, "
+                     "DZ_FLAG, JF_FLAG, ZP_FLAG, LB) values "
+                     "('Y9', '新康泰克', 'XKTK', 'T', 20, 12, 0, 0, 'A', '', '', '', '含麻黄碱类复方制剂', 2, '盒', 'T', 'T', 'F', '01')");
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL) values ('S1', 'S101', 'Y9', 'B9', 'R9', 5, 5, 0)");
+    RegisterSalesWindows();
+    auto w = window<TFormXS_XSD>("R1");
+    QString notice;
+    testkit::onNextModal([&notice](QWidget* d) {
+        if (!testkit::ActivateModal(d))
+            return;
+        notice = static_cast<TFormXS_InputSFZH*>(d)->lbNotice->text();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    });
+    prompter.clear();
+    EXPECT_FALSE(w->InputYP("Y9", 2));
+    EXPECT_EQ(notice, "提示信息：[新康泰克]属于含麻黄碱类复方制剂，限购2盒，需实名登记。");
+    EXPECT_EQ(codes(*w), QStringList({""}));
+    EXPECT_TRUE(w->document().headerValue("SFZH").toString().isEmpty());
+
+    TypeRegistrationOnNextModal();
+    ASSERT_TRUE(w->InputYP("Y9", 2)) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(codes(*w), QStringList({"Y9"}));
+    const GoodsDocument& d = w->document();
+    EXPECT_EQ((QStringList{d.headerValue("DWMC").toString(), d.headerValue("SFZH").toString(), d.headerValue("LXDH").toString(),
+                           d.headerValue("LXDZ").toString(), d.headerValue("purpose").toString(), d.headerValue("test_result").toString()}),
+              (QStringList{"Li Si", "110108198507090032", "13900000000", "Haidian", "自用", "阴性"}));
+    EXPECT_EQ(w->Edit_DWMC->text(), "Li Si") << "shown";
+
+    // Past the buyer's 2 a day the quantity is refused and its dose count emptied.
+    QAbstractItemModel* m = w->grid().view()->model();
+    prompter.clear();
+    m->setData(m->index(0, w->document().lines().columnIndex("XS")), "3");
+    EXPECT_EQ(prompter.texts(), QStringList({"[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买3盒。\r其中：本日购买0盒，"
+                                             "本次购买3盒。\r本次最多允许购买2盒。"}));
+    EXPECT_TRUE(w->document().lines().value(0, "XS").isNull());
+    prompter.clear();
+    m->setData(m->index(0, w->document().lines().columnIndex("XS")), "2");
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->document().lines().value(0, "SL").toDouble(), 2);
+
+    w->setCurrentLine(w->document().AppendLine());
+    prompter.clear();
+    EXPECT_TRUE(w->InputYP("Y9", 2)) << "registered once for the note";
+    EXPECT_EQ(codes(*w), QStringList({"Y9", "Y9"}));
 }
 
 INSTANTIATE_BOTH_KINDS(SalesEntryWindowTest);

@@ -1,3 +1,4 @@
+#include "RestrictedMedicines.h"
 #include "SalesChecks.h"
 #include "SalesKinds.h"
 #include "SalesTotals.h"
@@ -483,5 +484,87 @@ TEST_P(SalesRulesTest, APrescriptionNoteListsItsLines)
 }
 
 }  // namespace
+
+// The note's limit of the edited line: a member's medicine by its XGSL over the note alone; the
+// ephedrine class for every buyer at 2 a day (or its own XGSL) over the note's lines of the class
+// and the identity number's approved sales of today. Past it: the message, the dose count cleared.
+TEST_P(SalesRulesTest, TheDailyLimitOfAMemberAndTheEphedrineCapOfEveryBuyer)
+{
+    const QString A = "110105199001021238", B = "110108198507090032";
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* id;
+        QDateTime rq;
+        QString sfzh;
+        const char *sh, *ypbm, *tsfl;
+        double sl;
+    } sold[] = {
+        {"H1", now, A, "T", "Y1", "含麻黄碱类复方制剂", 1},  {"H2", now.addDays(-1), A, "T", "Y1", "含麻黄碱类复方制剂", 5},
+        {"H3", now, A, "F", "Y1", "含麻黄碱类复方制剂", 5},  {"H4", now, B, "T", "Y9", "含麻黄碱类复方制剂", 2},
+        {"H5", now, A, "T", "Y2", "", 5},
+    };
+    int xh = 900000;
+    for (const auto& h : sold) {
+        db::exec(conn(), "insert into XSD_ZB (ID, RQ, SFZH, SH) values (:id, :rq, :sfzh, :sh)",
+                 {{"id", h.id}, {"rq", h.rq}, {"sfzh", h.sfzh}, {"sh", h.sh}});
+        db::exec(conn(), "insert into XSD_MX (ID, NB, XH, YPBM, SL, TSFL) values (:id, 1, :xh, :yp, :sl, :tsfl)",
+                 {{"id", h.id}, {"xh", ++xh}, {"yp", h.ypbm}, {"sl", h.sl}, {"tsfl", QString::fromUtf8(h.tsfl)}});
+    }
+    struct Line {
+        const char *ypbm, *ypmc, *tsfl;
+        double xgsl, sl;
+    };
+    const Line ephedrine{"Y1", "新康泰克", "含麻黄碱类复方制剂", 0, 0};
+    const Line other{"Y9", "白加黑", "含麻黄碱类复方制剂", 0, 0};
+    const Line limited{"Y2", "阿司匹林", "", 5, 0};
+    const auto with = [](Line l, double sl) {
+        l.sl = sl;
+        return l;
+    };
+    const QString head = "[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，";
+    const struct {
+        const char* name;
+        bool member;
+        QString sfzh;
+        QList<Line> lines;  // the last one is edited
+        QString message;    // empty: passes
+    } cases[] = {
+        {"1 bought today and 3 now", true, A, {with(ephedrine, 3)},
+         head + "实际购买4盒。\r其中：本日购买1盒，本次购买3盒。\r本次最多允许购买1盒。"},
+        {"1 bought today and 1 now", true, A, {with(ephedrine, 1)}, {}},
+        {"2 bought today", true, B, {with(ephedrine, 1)},
+         head + "实际购买3盒。\r其中：本日购买2盒，本次购买1盒。\r本日已不能再购买该药品。"},
+        {"a walk-in is capped too", false, "", {with(ephedrine, 3)},
+         head + "实际购买3盒。\r其中：本日购买0盒，本次购买3盒。\r本次最多允许购买2盒。"},
+        {"the class counts together", true, "", {with(other, 1.5), with(ephedrine, 1)},
+         head + "实际购买2.5盒。\r其中：本日购买0盒，本次购买2.5盒。\r本次最多允许购买2盒。"},
+        {"its own limit", true, A, {[&] { Line l = with(ephedrine, 3); l.xgsl = 4; return l; }()}, {}},
+        {"XGSL 5 over the note's lines", true, A, {with(limited, 3), with(limited, 3)},
+         "[阿司匹林]限购5盒，实际购买6盒。\r其中：本日购买0盒，本次购买6盒。\r本次最多允许购买5盒。"},
+        {"XGSL 5 looks at no other day", true, A, {with(limited, 5)}, {}},
+        {"XGSL is a member's", false, A, {with(limited, 6)}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(DeliveryNoteKind(), "N1");
+        doc->setHeaderValue("SFZH", c.sfzh);
+        for (int i = 0; i < c.lines.size(); ++i)
+            line(i, {{"YPBM", c.lines[i].ypbm}, {"YPMC", QString::fromUtf8(c.lines[i].ypmc)}, {"JLDW", "盒"},
+                     {"TSFL", QString::fromUtf8(c.lines[i].tsfl)}, {"XGSL", c.lines[i].xgsl}, {"SL", c.lines[i].sl},
+                     {"XS", c.lines[i].sl}, {"DJ", 10}});
+        const int edited = int(c.lines.size()) - 1;
+        prompter.clear();
+        EXPECT_EQ(CheckLimitQty(*doc, edited, c.member, nullptr), c.message.isEmpty());
+        EXPECT_EQ(prompter.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(prompter.last().caption, "提示：");
+            EXPECT_EQ(prompter.last().flags, unsigned(mb::IconWarning));
+        }
+        EXPECT_EQ(lineValue(edited, "XS"), c.message.isEmpty() ? QString::number(c.lines.back().sl) : QString());
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(lineValue(edited, "SL"), "0") << "the quantity follows the emptied dose count";
+        }
+    }
+}
 
 INSTANTIATE_BOTH_KINDS(SalesRulesTest);
