@@ -19,6 +19,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <optional>
 #include <utility>
@@ -58,11 +59,24 @@ private:
         // A number's bounds, worked out once: its least step and the first value too large.
         double step = 1, limit = 0;
     };
+    // Array elements one after another in one text, with where each ends: a row's few texts
+    // rather than one per cell.
+    struct Cells {
+        QString text;
+        QVarLengthArray<int, 16> ends;
+        QStringView at(qsizetype i) const
+        {
+            const int from = i ? ends[i - 1] : 0;
+            return QStringView(text).mid(from, ends[i] - from);
+        }
+        void replace(qsizetype i, QStringView element);
+    };
     struct Row {
         QVariantList key;
         QList<QPair<db::Name, QVariant>> values;
-        // Each key part and value as its array element, made once when it was kept.
-        QStringList keyElements, valueElements;
+        // Each key part and value as its array element, made once when it was kept. The key's
+        // elements together are the row's key in byKey.
+        Cells keyCells, valueCells;
     };
     struct Table {
         RowTarget target;
@@ -75,7 +89,7 @@ private:
     Table& tableOf(const RowTarget& target);
     static const Type* typeOf(Table& table, const db::Name& column);
     void writeTable(Table& table);
-    void writeGroup(const Table& table, const std::vector<const Row*>& rows);
+    void writeGroup(const Table& table, const Row* const* rows, std::size_t count);
 
     db::Connection& c_;
     std::vector<Table> tables_;

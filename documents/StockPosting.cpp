@@ -365,8 +365,12 @@ constexpr std::size_t kArrayLockChunk = 100000;
 // The key of a stock row read as its first five columns.
 StockKey keyRead(const db::Query& q)
 {
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-            q.value(4).toString()};
+    const auto part = [&q](int i) {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        return q.text(i, data, size) ? QString::fromUtf8(data, size) : q.value(i).toString();
+    };
+    return {part(0), part(1), part(2), part(3), part(4)};
 }
 
 // Reads the stock rows of the keys (sorted) for update in the database's key order, with the
