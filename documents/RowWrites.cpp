@@ -69,13 +69,23 @@ RowWrites::Table& RowWrites::tableOf(const RowTarget& target)
     return tables_.back();
 }
 
-const RowWrites::Type* RowWrites::typeOf(Table& t, const db::Name& column)
+const RowWrites::Type* RowWrites::typeOf(Table& t, const db::Name& column, std::size_t position)
 {
-    for (const auto& [name, type] : t.named)
-        if (name == column)
-            return type ? &*type : nullptr;
+    // The lines of a posting give their columns in the same order: first where the last row had it.
+    if (position < t.hints.size() && t.hints[position] < t.named.size() && t.named[t.hints[position]].first == column) {
+        const auto& type = t.named[t.hints[position]].second;
+        return type ? &*type : nullptr;
+    }
+    if (position >= t.hints.size())
+        t.hints.resize(position + 1, std::size_t(-1));
+    for (std::size_t i = 0; i < t.named.size(); ++i)
+        if (t.named[i].first == column) {
+            t.hints[position] = i;
+            return t.named[i].second ? &*t.named[i].second : nullptr;
+        }
     const auto found = t.types.constFind(column.text().toUpper());
     t.named.emplace_back(column, found == t.types.cend() ? std::nullopt : std::optional<Type>(*found));
+    t.hints[position] = t.named.size() - 1;
     return t.named.back().second ? &*t.named.back().second : nullptr;
 }
 
@@ -236,12 +246,12 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
     valueCells.text.reserve(12 * values.size());
     bool fits = key.size() == t.target.keys.size();
     for (qsizetype i = 0; fits && i < key.size(); ++i) {
-        const Type* type = typeOf(t, t.target.keys[i]);
+        const Type* type = typeOf(t, t.target.keys[i], std::size_t(i));
         fits = type && !key[i].isNull() && appendElement(keyCells.text, *type, key[i]);
         keyCells.ends.append(int(keyCells.text.size()));
     }
     for (qsizetype i = 0; fits && i < values.size(); ++i) {
-        const Type* type = typeOf(t, values[i].first);
+        const Type* type = typeOf(t, values[i].first, std::size_t(key.size() + i));
         fits = type && appendElement(valueCells.text, *type, values[i].second);
         valueCells.ends.append(int(valueCells.text.size()));
     }

@@ -83,11 +83,13 @@ private:
         QHash<QString, Type> types;  // by upper-case column name
         // The columns asked for so far, by their names as given (none: not in the catalogue).
         std::vector<std::pair<db::Name, std::optional<Type>>> named;
+        // By the place of a key part or value in set(): where in 'named' the last one there was.
+        std::vector<std::size_t> hints;
         std::vector<Row> rows;
         QHash<QString, int> byKey;
     };
     Table& tableOf(const RowTarget& target);
-    static const Type* typeOf(Table& table, const db::Name& column);
+    static const Type* typeOf(Table& table, const db::Name& column, std::size_t position);
     void writeTable(Table& table);
     void writeGroup(const Table& table, const Row* const* rows, std::size_t count);
 
