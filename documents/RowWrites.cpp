@@ -46,7 +46,22 @@ RowWrites::Table& RowWrites::tableOf(const RowTarget& target)
             return t;
     Table t;
     t.target = target;
-    for (const db::CatalogueColumn& column : c_.catalogueColumns(target.table.text())) {
+    // The columns' types as last worked out from this very catalogue list (the connection keeps
+    // its list until a table's shape or the catalogue changes): a posting takes them as they are.
+    struct Known {
+        QList<db::CatalogueColumn> columns;  // held, so its data stays the one compared
+        QHash<QString, Type> types;
+    };
+    thread_local std::vector<Known> known;
+    const QList<db::CatalogueColumn> columns = c_.catalogueColumns(target.table.text());
+    const auto same = std::find_if(known.begin(), known.end(),
+                                   [&](const Known& k) { return !columns.isEmpty() && k.columns.isSharedWith(columns); });
+    if (same != known.end()) {
+        t.types = same->types;
+        tables_.push_back(std::move(t));
+        return tables_.back();
+    }
+    for (const db::CatalogueColumn& column : columns) {
         Type type;
         if (column.LX == QLatin1String("varchar"))
             type.kind = Type::Text;
@@ -64,6 +79,12 @@ RowWrites::Table& RowWrites::tableOf(const RowTarget& target)
         type.step = std::pow(10.0, -type.scale);
         type.limit = std::pow(10.0, type.width - type.scale);
         t.types.insert(column.name.toUpper(), type);
+    }
+    if (!columns.isEmpty()) {
+        // A posting writes a few tables: past 32 lists the oldest goes.
+        if (known.size() >= 32)
+            known.erase(known.begin());
+        known.push_back(Known{columns, t.types});
     }
     tables_.push_back(std::move(t));
     return tables_.back();
