@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -36,12 +37,31 @@ void RowWrites::SetWriteAtOnceForTests(bool atOnce) { writeAtOnce() = atOnce; }
 
 RowWrites::Table& RowWrites::tableOf(const RowTarget& target)
 {
+    // Nearly always spelled as before: found without making the names' texts.
+    for (Table& t : tables_)
+        if (t.target.table == target.table)
+            return t;
     for (Table& t : tables_)
         if (t.target.table.text().compare(target.table.text(), Qt::CaseInsensitive) == 0)
             return t;
     Table t;
     t.target = target;
-    for (const db::CatalogueColumn& column : c_.catalogueColumns(target.table.text())) {
+    // The columns' types as last worked out from this very catalogue list (the connection keeps
+    // its list until a table's shape or the catalogue changes): a posting takes them as they are.
+    struct Known {
+        QList<db::CatalogueColumn> columns;  // held, so its data stays the one compared
+        QHash<QString, Type> types;
+    };
+    thread_local std::vector<Known> known;
+    const QList<db::CatalogueColumn> columns = c_.catalogueColumns(target.table.text());
+    const auto same = std::find_if(known.begin(), known.end(),
+                                   [&](const Known& k) { return !columns.isEmpty() && k.columns.isSharedWith(columns); });
+    if (same != known.end()) {
+        t.types = same->types;
+        tables_.push_back(std::move(t));
+        return tables_.back();
+    }
+    for (const db::CatalogueColumn& column : columns) {
         Type type;
         if (column.LX == QLatin1String("varchar"))
             type.kind = Type::Text;
@@ -60,21 +80,79 @@ RowWrites::Table& RowWrites::tableOf(const RowTarget& target)
         type.limit = std::pow(10.0, type.width - type.scale);
         t.types.insert(column.name.toUpper(), type);
     }
+    if (!columns.isEmpty()) {
+        // A posting writes a few tables: past 32 lists the oldest goes.
+        if (known.size() >= 32)
+            known.erase(known.begin());
+        known.push_back(Known{columns, t.types});
+    }
     tables_.push_back(std::move(t));
     return tables_.back();
 }
 
-const RowWrites::Type* RowWrites::typeOf(Table& t, const db::Name& column)
+const RowWrites::Type* RowWrites::typeOf(Table& t, const db::Name& column, std::size_t position)
 {
-    for (const auto& [name, type] : t.named)
-        if (name == column)
-            return type ? &*type : nullptr;
+    // The lines of a posting give their columns in the same order: first where the last row had it.
+    if (position < t.hints.size() && t.hints[position] < t.named.size() && t.named[t.hints[position]].first == column) {
+        const auto& type = t.named[t.hints[position]].second;
+        return type ? &*type : nullptr;
+    }
+    if (position >= t.hints.size())
+        t.hints.resize(position + 1, std::size_t(-1));
+    for (std::size_t i = 0; i < t.named.size(); ++i)
+        if (t.named[i].first == column) {
+            t.hints[position] = i;
+            return t.named[i].second ? &*t.named[i].second : nullptr;
+        }
     const auto found = t.types.constFind(column.text().toUpper());
     t.named.emplace_back(column, found == t.types.cend() ? std::nullopt : std::optional<Type>(*found));
+    t.hints[position] = t.named.size() - 1;
     return t.named.back().second ? &*t.named.back().second : nullptr;
 }
 
 namespace {
+
+// The number as its decimal digits when it is exactly a decimal of at most 'scale' places and 15
+// digits (then those digits are also its shortest text, the same value to the server); false
+// otherwise, with nothing written.
+bool appendDecimal(QString& out, double d, int scale)
+{
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (scale < 0 || scale >= int(std::size(kPowers)))
+        return false;
+    const double power = kPowers[scale];
+    const double scaled = std::round(d * power);
+    if (!(std::abs(scaled) < 1e15) || scaled / power != d)
+        return false;
+    long long units = std::llround(scaled);
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, units < 0 ? -units : units).ptr;
+    // The places after the point, without trailing zeros.
+    int places = scale;
+    while (places > 0 && end > digits && end[-1] == '0' && units != 0) {
+        --end;
+        --places;
+        units /= 10;
+    }
+    const qsizetype length = end - digits;
+    out += u'"';
+    if (units < 0)
+        out += u'-';
+    if (places == 0 || units == 0) {
+        out += QLatin1StringView(digits, units == 0 ? 1 : length);
+    } else if (length > places) {
+        out += QLatin1StringView(digits, length - places);
+        out += u'.';
+        out += QLatin1StringView(digits + length - places, places);
+    } else {
+        out += QLatin1String("0.");
+        for (qsizetype i = length; i < places; ++i)
+            out += u'0';
+        out += QLatin1StringView(digits, length);
+    }
+    out += u'"';
+    return true;
+}
 
 // The value as one element of a PostgreSQL array literal of the column's type: quoted, so that
 // any character stands for itself; false when the column might refuse it (then it is not kept).
@@ -99,7 +177,15 @@ bool appendElement(QString& out, const Type& type, const QVariant& v)
         // Rounded to its scale, the number must keep within the column's whole digits.
         if (!ok || !std::isfinite(d) || std::abs(d) + type.step >= type.limit)
             return false;
-        text = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString::number(d, 'g', QLocale::FloatingPointShortest);
+        if (v.typeId() == QMetaType::QString) {
+            text = v.toString().trimmed();
+            break;
+        }
+        // A figure already at the column's scale (as the postings keep them) is written as its
+        // digits; any other number as its shortest text.
+        if (appendDecimal(out, d, type.scale))
+            return true;
+        text = QString::number(d, 'g', QLocale::FloatingPointShortest);
         break;
     }
     case Type::Integer: {
@@ -107,8 +193,12 @@ bool appendElement(QString& out, const Type& type, const QVariant& v)
         const double d = v.toDouble(&ok);
         if (!ok || d != std::trunc(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
             return false;
-        text = QString::number(qlonglong(d));
-        break;
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, qlonglong(d)).ptr;
+        out += u'"';
+        out += QLatin1StringView(digits, end - digits);
+        out += u'"';
+        return true;
     }
     case Type::DateTime: {
         const QDateTime t = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : db::toDateTime(v);
@@ -152,15 +242,16 @@ bool appendElement(QString& out, const Type& type, const QVariant& v)
     return true;
 }
 
-QString keyText(const QVariantList& key)
-{
-    QString text;
-    for (const QVariant& v : key)
-        text += v.toString() + QChar(31);
-    return text;
-}
-
 }  // namespace
+
+void RowWrites::Cells::replace(qsizetype i, QStringView element)
+{
+    const int from = i ? ends[i - 1] : 0;
+    const int change = int(element.size()) - (ends[i] - from);
+    text.replace(from, ends[i] - from, element.data(), element.size());
+    for (qsizetype j = i; j < ends.size(); ++j)
+        ends[j] += change;
+}
 
 bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values)
 {
@@ -171,31 +262,29 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
     Table& t = tableOf(target);
     // Each value is made into its element as it will travel, so one the column might refuse is
     // found here; the element is kept for the write.
-    QStringList keyElements, valueElements;
-    keyElements.reserve(key.size());
-    valueElements.reserve(values.size());
+    Cells keyCells, valueCells;
+    keyCells.text.reserve(16 * key.size());
+    valueCells.text.reserve(12 * values.size());
     bool fits = key.size() == t.target.keys.size();
     for (qsizetype i = 0; fits && i < key.size(); ++i) {
-        const Type* type = typeOf(t, t.target.keys[i]);
-        QString element;
-        fits = type && !key[i].isNull() && appendElement(element, *type, key[i]);
-        keyElements << std::move(element);
+        const Type* type = typeOf(t, t.target.keys[i], std::size_t(i));
+        fits = type && !key[i].isNull() && appendElement(keyCells.text, *type, key[i]);
+        keyCells.ends.append(int(keyCells.text.size()));
     }
     for (qsizetype i = 0; fits && i < values.size(); ++i) {
-        const Type* type = typeOf(t, values[i].first);
-        QString element;
-        fits = type && appendElement(element, *type, values[i].second);
-        valueElements << std::move(element);
+        const Type* type = typeOf(t, values[i].first, std::size_t(key.size() + i));
+        fits = type && appendElement(valueCells.text, *type, values[i].second);
+        valueCells.ends.append(int(valueCells.text.size()));
     }
     if (!fits) {
         write();
         return false;
     }
-    const QString k = keyText(key);
-    const auto found = t.byKey.constFind(k);
+    // The key's elements stand for the key: each quoted, so that their run is the key's alone.
+    const auto found = t.byKey.constFind(keyCells.text);
     if (found == t.byKey.cend()) {
-        t.byKey.insert(k, int(t.rows.size()));
-        t.rows.push_back(Row{key, values, keyElements, valueElements});
+        t.byKey.insert(keyCells.text, int(t.rows.size()));
+        t.rows.push_back(Row{key, values, std::move(keyCells), std::move(valueCells)});
         return true;
     }
     Row& row = t.rows[std::size_t(*found)];
@@ -205,10 +294,11 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
                                        [&](const QPair<db::Name, QVariant>& v) { return v.first == column; });
         if (same == row.values.end()) {
             row.values.append({column, value});
-            row.valueElements.append(valueElements[i]);
+            row.valueCells.text += valueCells.at(i);
+            row.valueCells.ends.append(int(row.valueCells.text.size()));
         } else {
             same->second = value;
-            row.valueElements[same - row.values.begin()] = valueElements[i];
+            row.valueCells.replace(same - row.values.begin(), valueCells.at(i));
         }
     }
     return true;
@@ -236,22 +326,21 @@ void RowWrites::writeTable(Table& t)
     for (const Row& row : t.rows) {
         auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return sameColumns(*group.front(), row); });
         if (g == groups.end()) {
-            groups.emplace_back();
+            groups.emplace_back().reserve(t.rows.size());
             g = groups.end() - 1;
         }
         g->push_back(&row);
     }
     for (const auto& rows : groups)
         for (std::size_t from = 0; from < rows.size(); from += kArrayRows)
-            writeGroup(t, std::vector<const Row*>(rows.begin() + std::ptrdiff_t(from),
-                                                  rows.begin() + std::ptrdiff_t(std::min(rows.size(), from + kArrayRows))));
+            writeGroup(t, rows.data() + from, std::min(rows.size() - from, kArrayRows));
 }
 
-void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
+void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t count)
 {
     const db::Dialect& d = c_.dialect();
-    const QList<QPair<db::Name, QVariant>>& shape = rows.front()->values;
-    if (rows.size() == 1) {
+    const QList<QPair<db::Name, QVariant>>& shape = rows[0]->values;
+    if (count == 1) {
         // One row: its plain update, which the server plans for less than a join over arrays.
         QStringList sets, where;
         for (qsizetype i = 0; i < shape.size(); ++i)
@@ -263,7 +352,7 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
         for (qsizetype i = 0; i < shape.size(); ++i)
             q.bind(PostedValueName(int(i)), shape[i].second);
         for (qsizetype i = 0; i < t.target.keys.size(); ++i)
-            q.bind(QStringLiteral(":k%1").arg(i), rows.front()->key[i]);
+            q.bind(QStringLiteral(":k%1").arg(i), rows[0]->key[i]);
         q.exec();
         if (!t.target.missed.isEmpty() && q.rowsAffected() != 1)
             throw db::DbError(t.target.missed);
@@ -274,12 +363,12 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
     const auto array = [&](const QString& name, const db::Name& column, const auto& elementOf) {
         const Type& type = t.types.value(column.text().toUpper());
         qsizetype length = 2;
-        for (const Row* row : rows)
-            length += elementOf(*row).size() + 1;
+        for (std::size_t j = 0; j < count; ++j)
+            length += elementOf(*rows[j]).size() + 1;
         QString literal;
         literal.reserve(length);
         literal += u'{';
-        for (std::size_t j = 0; j < rows.size(); ++j) {
+        for (std::size_t j = 0; j < count; ++j) {
             if (j)
                 literal += u',';
             literal += elementOf(*rows[j]);
@@ -291,12 +380,12 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
     };
     for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
         const QString name = QStringLiteral("k%1").arg(i);
-        array(name, t.target.keys[i], [i](const Row& r) -> const QString& { return r.keyElements[i]; });
+        array(name, t.target.keys[i], [i](const Row& r) { return r.keyCells.at(i); });
         where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + QStringLiteral("=batch_rows.") + name;
     }
     for (qsizetype i = 0; i < shape.size(); ++i) {
         const QString name = QStringLiteral("v%1").arg(i);
-        array(name, shape[i].first, [i](const Row& r) -> const QString& { return r.valueElements[i]; });
+        array(name, shape[i].first, [i](const Row& r) { return r.valueCells.at(i); });
         sets << shape[i].first.sql(d) + QStringLiteral("=batch_rows.") + name;
     }
     const bool counted = !t.target.missed.isEmpty();
@@ -305,7 +394,7 @@ void RowWrites::writeGroup(const Table& t, const std::vector<const Row*>& rows)
         q.bind(name, literal);
     q.exec();
     // Each row exactly once, as its own update's count would have been checked.
-    if (counted && !db::RowsNotWrittenOnce(q, int(rows.size())).isEmpty())
+    if (counted && !db::RowsNotWrittenOnce(q, int(count)).isEmpty())
         throw db::DbError(t.target.missed);
 }
 

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <optional>
 #include <utility>
@@ -58,24 +59,39 @@ private:
         // A number's bounds, worked out once: its least step and the first value too large.
         double step = 1, limit = 0;
     };
+    // Array elements one after another in one text, with where each ends: a row's few texts
+    // rather than one per cell.
+    struct Cells {
+        QString text;
+        QVarLengthArray<int, 16> ends;
+        QStringView at(qsizetype i) const
+        {
+            const int from = i ? ends[i - 1] : 0;
+            return QStringView(text).mid(from, ends[i] - from);
+        }
+        void replace(qsizetype i, QStringView element);
+    };
     struct Row {
         QVariantList key;
         QList<QPair<db::Name, QVariant>> values;
-        // Each key part and value as its array element, made once when it was kept.
-        QStringList keyElements, valueElements;
+        // Each key part and value as its array element, made once when it was kept. The key's
+        // elements together are the row's key in byKey.
+        Cells keyCells, valueCells;
     };
     struct Table {
         RowTarget target;
         QHash<QString, Type> types;  // by upper-case column name
         // The columns asked for so far, by their names as given (none: not in the catalogue).
         std::vector<std::pair<db::Name, std::optional<Type>>> named;
+        // By the place of a key part or value in set(): where in 'named' the last one there was.
+        std::vector<std::size_t> hints;
         std::vector<Row> rows;
         QHash<QString, int> byKey;
     };
     Table& tableOf(const RowTarget& target);
-    static const Type* typeOf(Table& table, const db::Name& column);
+    static const Type* typeOf(Table& table, const db::Name& column, std::size_t position);
     void writeTable(Table& table);
-    void writeGroup(const Table& table, const std::vector<const Row*>& rows);
+    void writeGroup(const Table& table, const Row* const* rows, std::size_t count);
 
     db::Connection& c_;
     std::vector<Table> tables_;

@@ -365,8 +365,12 @@ constexpr std::size_t kArrayLockChunk = 100000;
 // The key of a stock row read as its first five columns.
 StockKey keyRead(const db::Query& q)
 {
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-            q.value(4).toString()};
+    const auto part = [&q](int i) {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        return q.text(i, data, size) ? QString::fromUtf8(data, size) : q.value(i).toString();
+    };
+    return {part(0), part(1), part(2), part(3), part(4)};
 }
 
 // Reads the stock rows of the keys (sorted) for update in the database's key order, with the
@@ -720,17 +724,21 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
     // walk makes a missing row itself.
     if (c.dialect().forUpdate().isEmpty())
         return;
-    std::map<StockKey, QString> keys;  // in key order, with the warehouse name a new row gets
+    // In key order, each with the warehouse name a new row gets (of the first line reaching it).
+    std::vector<std::pair<StockKey, QString>> all;
     for (const StockLeg& leg : legs) {
         if (!leg.policy->lock)
             continue;
+        all.reserve(all.size() + std::size_t(leg.lines->size()));
         for (const StockLine& line : *leg.lines)
             if (line.CB != QLatin1String("N"))
-                keys.emplace(StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
-                                      keyText(ReceiptBatchOf(ctx, *leg.policy, doc, line))},
-                             line.CKMC);
+                all.emplace_back(StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
+                                          keyText(ReceiptBatchOf(ctx, *leg.policy, doc, line))},
+                                 line.CKMC);
     }
-    const std::vector<std::pair<StockKey, QString>> all(keys.begin(), keys.end());
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(all.begin(), all.end(), byKey);
+    all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), all.end());
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.
     std::set<StockKey> made;

@@ -131,6 +131,44 @@ QDateTime parseTimestamp(const char* s, int len, bool withZone)
     return QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime();
 }
 
+// The date-times a result has already given, by their text: a local date-time costs the C library
+// a look at the system's time zone file each time it is made, and a document's lines repeat a few
+// dates. Kept for one result only, so a zone changed meanwhile counts from the next statement on.
+class Timestamps {
+public:
+    QDateTime parse(const char* s, int len, bool withZone)
+    {
+        if (len > kLongest)
+            return parseTimestamp(s, len, withZone);
+        for (Entry& e : entries_)
+            if (e.length == len && e.withZone == withZone && std::memcmp(e.text, s, size_t(len)) == 0)
+                return e.value;
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % kEntries;
+        e.value = parseTimestamp(s, len, withZone);
+        std::memcpy(e.text, s, size_t(len));
+        e.length = len;
+        e.withZone = withZone;
+        return e.value;
+    }
+    void clear()
+    {
+        for (Entry& e : entries_)
+            e.length = -1;
+    }
+
+private:
+    static constexpr int kLongest = 40, kEntries = 8;
+    struct Entry {
+        char text[kLongest];
+        int length = -1;
+        bool withZone = false;
+        QDateTime value;
+    };
+    Entry entries_[kEntries];
+    int next_ = 0;
+};
+
 // The server's type of a result column, as the value types callers read.
 int metaTypeOfOid(Oid oid)
 {
@@ -567,7 +605,7 @@ public:
         case QMetaType::Bool: return s[0] == 't';
         case QMetaType::QDate: return parseDate(s, len);
         case QMetaType::QTime: return parseTime(s, len, nullptr);
-        case QMetaType::QDateTime: return parseTimestamp(s, len, PQftype(shape_, i) == 1184);
+        case QMetaType::QDateTime: return timestamps_.parse(s, len, PQftype(shape_, i) == 1184);
         case QMetaType::QByteArray: {
             size_t out = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &out);
@@ -717,6 +755,7 @@ private:
         rowHeld_ = nullptr;
         rows_ = 0;
         row_ = -1;
+        timestamps_.clear();
     }
     bool onRow(int i) const { return (rowResult_ || rowHeld_) && i >= 0 && i < int(types_.size()); }
     // The current row's cell: false for null.
@@ -807,6 +846,7 @@ private:
     const HeldRows* rowHeld_ = nullptr;
     int rowIndex_ = 0;
     std::vector<int> types_;
+    mutable Timestamps timestamps_;
 };
 
 void settle(PgState& s)

@@ -1,3 +1,4 @@
+#include "RowWrites.h"
 #include "StockPosting.h"
 
 #include "catalogue/Catalogue.h"
@@ -719,6 +720,34 @@ TEST_P(StockPostingTest, AFailedPostingLeavesTheMarksAsTheyWere)
                    {line("Y2", "B1", 3, 30), line("Y1", "B1", 2, 20)}),
               "审核通过后，当前行药品的可用库存数量(1)将为负数！");
     EXPECT_EQ(marks(), "Y1:01/K1 Y2:01/K1");
+}
+
+// Gathered writes judge a value by the catalogue as it stands: a column widened or narrowed
+// there between two postings of one connection counts from the next posting on.
+TEST_P(StockPostingTest, GatheredWritesJudgeValuesByTheCatalogueAsItStands)
+{
+    // The catalogue of the stock rows' key and warehouse name.
+    const int width = 4;
+    int place = 0;
+    for (const char* key : {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "CKMC"})
+        db::exec(conn(), "insert into GG_TB_MX (TableName, XH, MC, LX, XSW, AllowNull, KD) "
+                         "values ('KC_KCDTB', :xh, :mc, 'varchar', 0, 'T', :kd)",
+                 {{"xh", ++place}, {"mc", key}, {"kd", QString(key) == "CKMC" ? width : 20}});
+    const QString name(width + 2, u'库');
+    const auto kept = [&] {
+        RowWrites writes(conn());
+        return writes.set(RowTarget{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, {}},
+                          {"01", "K1", "Y1", "B1", ""}, {{db::Name("CKMC"), name}});
+    };
+    const auto widen = [&](int to) {
+        db::exec(conn(), "update GG_TB_MX set KD=:kd where upper(TableName)='KC_KCDTB' and upper(MC)='CKMC'", {{"kd", to}});
+    };
+    EXPECT_FALSE(kept()) << "wider than its column";
+    EXPECT_FALSE(kept()) << "the same catalogue, asked again";
+    widen(width + 10);
+    EXPECT_TRUE(kept()) << "the column widened";
+    widen(width);
+    EXPECT_FALSE(kept()) << "narrowed back";
 }
 
 INSTANTIATE_BOTH_KINDS(StockPostingTest);

@@ -729,7 +729,8 @@ TEST_P(StockInPostingTest, TheLinesWriteEachTableInOneStatement)
 
 // A posting whose lines' writes go together leaves exactly what it leaves line by line, refusals
 // included: many lines on repeated medicines and batches, nulls, prices by margin and typed into
-// the department, figures at the columns' limits, and a line whose value a column cannot take
+// the department, figures at the columns' limits, in the millions and at and below the smallest
+// place the columns keep, and a line whose value a column cannot take
 // before (in posting order, last line first) a line that is refused.
 TEST_P(StockInPostingTest, WritingTheLinesTogetherLeavesWhatLineByLineLeaves)
 {
@@ -783,6 +784,15 @@ TEST_P(StockInPostingTest, WritingTheLinesTogetherLeavesWhatLineByLineLeaves)
           {"Y1", "A", "B1", 0.01, 0.01}, {"Y1", "A", "B2", 9999999999.96, 0}, {"Y1", "A", "B2", 0.01, -0.01}},
          {"update DHD_MX set YDSL=null, WDSL=null where NB=2"},
          false, {}, false},
+        {"figures in the millions, at the smallest place and below it",
+         {{"Y1", "A", "B1", 1000000, 1000000}, {"Y2", "M", "B2", 1, 0}, {"Y2", "M", "B3", 1, 0.01},
+          {"Y1", "A", "B1", 0.5, -0.03}, {"Y2", "M", "B1", 12.34, 0.49}},
+         {"update RKD_MX set DJ=1000000, PFJ=0.0001, LSJ=0.00012345 where NB=1",
+          "update RKD_MX set DJ=0.5, PFJ=1234567.5, LSJ=0.3333333 where NB=2",
+          "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values "
+          "('PD1', 'K1', '常温库', 'Y2', 'B2', '', -0.9999, -0.9999, -0.0003, 0), "
+          "('PD1', 'K1', '常温库', 'Y2', 'B3', '', -0.9998, -0.9998, -0.0102, 0)"},
+         true, margins, false},
         {"a stock row overflows before a refusal",
          {{"Y2", "M", "B1", 1, 1}, {"Y2", "M", "B2", 6000000000, 1}, {"Y2", "M", "B2", 6000000000, 1}},
          {overflow}, false, {}, true},
