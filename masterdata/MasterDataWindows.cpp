@@ -12,6 +12,7 @@
 #include "InputPriceForm.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
+#include "MemberLevels.h"
 #include "PartnerCategories.h"
 #include "Partners.h"
 #include "PickerWindows.h"
@@ -55,5 +56,7 @@ void RegisterMasterDataWindows()
         return args.size() > 1 ? new TFormZL_InputPrice(owner, *FormDM, args) : new TFormZL_InputPrice(owner, *FormDM, args.value(0));
     });
     WindowRegistry::Register(QStringLiteral("TFormZL_PY"), [](QWidget* owner, const QStringList&) { return new TFormZL_PY(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_HYJB"), [](QWidget* owner, const QStringList&) { return new TFormZL_HYJB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_CZLX"), [](QWidget* owner, const QStringList&) { return new TFormZL_CZLX(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }
