@@ -12,6 +12,7 @@
 #include "InputPriceForm.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
+#include "MarketingClasses.h"
 #include "MemberLevels.h"
 #include "PartnerCategories.h"
 #include "Partners.h"
@@ -58,5 +59,6 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_PY"), [](QWidget* owner, const QStringList&) { return new TFormZL_PY(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_HYJB"), [](QWidget* owner, const QStringList&) { return new TFormZL_HYJB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_CZLX"), [](QWidget* owner, const QStringList&) { return new TFormZL_CZLX(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_YXFL"), [](QWidget* owner, const QStringList&) { return new TFormZL_YXFL(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }
