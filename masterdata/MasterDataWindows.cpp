@@ -17,6 +17,7 @@
 #include "PartnerCategories.h"
 #include "Partners.h"
 #include "PickerWindows.h"
+#include "PwjjForm.h"
 #include "PermissionGroups.h"
 #include "PromotionSchemeForm.h"
 #include "Regions.h"
@@ -60,5 +61,6 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_HYJB"), [](QWidget* owner, const QStringList&) { return new TFormZL_HYJB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_CZLX"), [](QWidget* owner, const QStringList&) { return new TFormZL_CZLX(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_YXFL"), [](QWidget* owner, const QStringList&) { return new TFormZL_YXFL(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormPwjj"), [](QWidget* owner, const QStringList&) { return new TFormPwjj(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }
