@@ -3,6 +3,7 @@
 #include "BarcodesForm.h"
 #include "BusinessScopes.h"
 #include "CategoryTrees.h"
+#include "ChoiceTsypForm.h"
 #include "Departments.h"
 #include "Warehouses.h"
 #include "PaymentMethods.h"
@@ -38,6 +39,7 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_ZPCX"),
                              [](QWidget* owner, const QStringList&) { return new masterdata::TFormZL_ZPCX(owner, *FormDM); });
     masterdata::RegisterBusinessScopePicker();
+    masterdata::RegisterSpecialClassPicker();
     WindowRegistry::Register(QStringLiteral("TFormZL_JBLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JBLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_CFLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_CFLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_KSLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_KSLB(owner, *FormDM); });
