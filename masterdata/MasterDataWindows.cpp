@@ -6,6 +6,7 @@
 #include "ChoiceTsypForm.h"
 #include "Departments.h"
 #include "Warehouses.h"
+#include "ZL_CFForm.h"
 #include "PaymentMethods.h"
 #include "PinyinTable.h"
 #include "Staff.h"
@@ -64,5 +65,7 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_CZLX"), [](QWidget* owner, const QStringList&) { return new TFormZL_CZLX(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_YXFL"), [](QWidget* owner, const QStringList&) { return new TFormZL_YXFL(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormPwjj"), [](QWidget* owner, const QStringList&) { return new TFormPwjj(owner, *FormDM); });
+    // The prescription manager's options.
+    WindowRegistry::Register(QStringLiteral("TFormZL_CF"), [](QWidget* owner, const QStringList&) { return new TFormZL_CF(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }
