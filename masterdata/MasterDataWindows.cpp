@@ -24,6 +24,7 @@
 #include "PromotionSchemeForm.h"
 #include "Regions.h"
 #include "SideDialogs.h"
+#include "StagingForms.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -67,5 +68,11 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormPwjj"), [](QWidget* owner, const QStringList&) { return new TFormPwjj(owner, *FormDM); });
     // The prescription manager's options.
     WindowRegistry::Register(QStringLiteral("TFormZL_CF"), [](QWidget* owner, const QStringList&) { return new TFormZL_CF(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormTemp_Product"),
+                             [](QWidget* owner, const QStringList&) { return new TFormTemp_Product(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormTemp_Supplier"),
+                             [](QWidget* owner, const QStringList&) { return new TFormTemp_Supplier(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormTemp_Batch"),
+                             [](QWidget* owner, const QStringList&) { return new TFormTemp_Batch(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }
