@@ -2,11 +2,7 @@
 
 #include "session/DMForm.h"
 #include "lists/Pickers.h"
-#include "ui/DataGrid.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace masterdata {
@@ -46,24 +42,6 @@ CodeTableDescription BusinessScopeDescription()
     d.defaults = {{QStringLiteral("LX"), 3}};
     d.required = {{QStringLiteral("BM"), QStringLiteral("编码")}};
     return d;
-}
-
-void TickScopes(RowSet& scopes, const QString& text)
-{
-    for (int row = scopes.count() - 1; row >= 0; --row) {
-        const QString name = scopes.value(row, QStringLiteral("MC")).toString();
-        scopes.setValue(row, QStringLiteral("XZ"),
-                        !name.isEmpty() && text.contains(name) ? QStringLiteral("T") : QStringLiteral("F"));
-    }
-}
-
-QString ChosenScopeText(const RowSet& scopes)
-{
-    QStringList names;
-    for (int row = 0; row < scopes.count(); ++row)
-        if (scopes.value(row, QStringLiteral("XZ")).toString() == QLatin1String("T"))
-            names << scopes.value(row, QStringLiteral("MC")).toString();
-    return names.join(QStringLiteral("、"));
 }
 
 void RegisterBusinessScopePicker()
@@ -108,50 +86,7 @@ QString masterdata::ChooseScopeText(const QString& current)
 }
 
 TFormChoiceJyfw::TFormChoiceJyfw(QWidget* owner, TFormDM& dm, const QString& currentText)
-    : QDialog(owner), rows_(dm.MainConnection)
+    : TTickNamesPicker(owner, dm, QStringLiteral("FormChoiceJyfw"), QStringLiteral("<<经营范围>>选择"),
+                       QStringLiteral("SELECT * FROM BM_JYFW ORDER BY BM"), masterdata::kCaption, currentText)
 {
-    setObjectName(QStringLiteral("FormChoiceJyfw"));
-    setWindowTitle(QStringLiteral("<<经营范围>>选择"));
-    // Stopped scopes are offered too; nothing here is written back.
-    rows_.Open(QStringLiteral("SELECT * FROM BM_JYFW ORDER BY BM"));
-    masterdata::TickScopes(rows_, currentText);
-    model_ = new RowSetModel(rows_, this);
-    if (const int xz = rows_.columnIndex(QStringLiteral("XZ")); xz >= 0)
-        model_->setCheckColumn(xz, true);
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setModel(model_);
-    for (GridColumn& c : DBGridEh1->columns()) {
-        const bool name = c.field.compare(QLatin1String("MC"), Qt::CaseInsensitive) == 0;
-        const bool tick = c.field.compare(QLatin1String("XZ"), Qt::CaseInsensitive) == 0;
-        c.visible = name || tick;
-        c.readOnly = !tick;
-        c.title = name ? masterdata::kCaption : QStringLiteral("选择");
-        if (tick)
-            c.titleColor = Qt::blue;
-    }
-    DBGridEh1->applyColumns();
-    tbChoice = new QPushButton(QStringLiteral("确定[&O]"), this);
-    tbExit = new QPushButton(QStringLiteral("退出[&E]"), this);
-    for (auto* b : {tbChoice, tbExit})
-        b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(tbChoice);
-    buttons->addWidget(tbExit);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGridEh1, 1);
-    layout->addLayout(buttons);
-    connect(tbChoice, &QPushButton::clicked, this, &TFormChoiceJyfw::tbChoiceClick);
-    connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TFormChoiceJyfw::tbChoiceClick);
-    if (rows_.count() > 0)
-        DBGridEh1->view()->setCurrentIndex(model_->index(0, std::max(0, rows_.columnIndex(QStringLiteral("MC")))));
-    resize(360, 420);
-}
-
-void TFormChoiceJyfw::tbChoiceClick()
-{
-    ChosenText = masterdata::ChosenScopeText(rows_);
-    if (!ChosenText.isEmpty())
-        accept();
 }

@@ -5,19 +5,16 @@
 #pragma once
 
 #include "CodeTableForm.h"
+#include "TickNamesPicker.h"
 
 #include <QDialog>
-
-class DataGrid;
-class QPushButton;
-class RowSetModel;
 
 namespace masterdata {
 CodeTableDescription BusinessScopeDescription();
 // XZ of every scope: "T" when its name occurs in text, else "F" (in memory only).
-void TickScopes(RowSet& scopes, const QString& text);
+inline void TickScopes(RowSet& scopes, const QString& text) { TickNames(scopes, text); }
 // The names of the ticked scopes in the order of the rows, joined by "、".
-QString ChosenScopeText(const RowSet& scopes);
+inline QString ChosenScopeText(const RowSet& scopes) { return ChosenNames(scopes); }
 // Makes TFormChoiceJyfw the picker of the registry: argument "text" in, result "text" out.
 void RegisterBusinessScopePicker();
 // The registry's scope picker over a row's scope text: the chosen text, empty when nothing was.
@@ -39,21 +36,10 @@ private:
     bool closing_ = false;
 };
 
-// Ticks scopes; "确定[&O]" or a double click returns the ticked names and stays open while none is.
-class TFormChoiceJyfw : public QDialog {
+// Ticks scopes (stopped ones too); "确定[&O]" or a double click returns the ticked names and stays
+// open while none is.
+class TFormChoiceJyfw : public TTickNamesPicker {
     Q_OBJECT
 public:
     TFormChoiceJyfw(QWidget* owner, TFormDM& dm, const QString& currentText);
-
-    void tbChoiceClick();
-    RowSet& rows() { return rows_; }
-
-    QString ChosenText;
-    DataGrid* DBGridEh1;
-    QPushButton* tbChoice;
-    QPushButton* tbExit;
-
-private:
-    RowSet rows_;
-    RowSetModel* model_;
 };

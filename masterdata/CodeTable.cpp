@@ -248,6 +248,21 @@ void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text
     });
 }
 
+QStringList NonEmptyAssignments(const RowSet& rows, int row, std::initializer_list<const char*> columns,
+                                QList<QPair<QString, QVariant>>& params)
+{
+    QStringList assignments;
+    for (const char* name : columns) {
+        const QString column = QString::fromLatin1(name);
+        const QVariant value = rows.value(row, column);
+        if (value.isNull() || value.toString().isEmpty())
+            continue;
+        assignments << column + QStringLiteral("=:") + column.toLower();
+        params.append({column.toLower(), value});
+    }
+    return assignments;
+}
+
 void CodeTable::setLiveFilter(const QString& text)
 {
     using M = db::TextMatch;

@@ -111,6 +111,12 @@ struct FilterField {
 // The live filter over rows in memory: a row passes when any of the kind's columns matches.
 void ApplyLiveFilter(RowSet& rows, const FilterField& field, const QString& text);
 
+// The row's values among columns that are not empty, as "COLUMN=:column" assignments of an update,
+// each value appended to params under the lower-case name: what a push of a table's defaults
+// onto the medicines sets (an empty value leaves theirs).
+QStringList NonEmptyAssignments(const RowSet& rows, int row, std::initializer_list<const char*> columns,
+                                QList<QPair<QString, QVariant>>& params);
+
 struct CodeTableHooks {
     // A refusal of a new row beyond the frame's (empty: allowed).
     std::function<QString()> beforeInsert;

@@ -41,8 +41,9 @@ int depthOf(const QTreeWidgetItem* item)
 
 QString nodeData(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
 
-// Column titles from the set's catalogue (GG_TB_MX.SM), "Top|Sub" where it has two levels.
-QHash<QString, QString> catalogueTitles(db::Connection& c, const db::Name& table)
+}  // namespace
+
+QHash<QString, QString> CatalogueTitles(db::Connection& c, const db::Name& table)
 {
     QHash<QString, QString> titles;
     db::Query q(c, QStringLiteral("SELECT MC, SM FROM GG_TB_MX WHERE TableName=:t"));
@@ -53,7 +54,18 @@ QHash<QString, QString> catalogueTitles(db::Connection& c, const db::Name& table
     return titles;
 }
 
-}  // namespace
+void ExportGridToExcel(QWidget* owner, DataGrid& grid, const QString& title)
+{
+    ExcelExportOptions options;
+    options.Title = title;
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = VisibleColumns(*grid.view());
+    for (int i = 0; i < grid.columns().size(); ++i)
+        if (grid.columns()[i].decimals >= 0)
+            options.Decimals.insert(i, grid.columns()[i].decimals);
+    ExportDataSetToExcel(owner, *grid.model(), options);
+}
 
 // ---- model
 
@@ -426,7 +438,7 @@ void TCodeTableForm::start()
 void TCodeTableForm::shapeGrid()
 {
     const CodeTableDescription& d = table_.description();
-    auto titles = catalogueTitles(dm_.MainConnection, d.table);
+    auto titles = CatalogueTitles(dm_.MainConnection, d.table);
     for (auto it = look_.titles.begin(); it != look_.titles.end(); ++it)
         titles.insert(it.key().toUpper(), it.value());
     for (GridColumn& c : DBGridEh1->columns()) {

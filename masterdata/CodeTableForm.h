@@ -78,6 +78,14 @@ void FilterTextChanged(const CodeTable& table, const std::function<void()>& appl
 // Enter in the filter box: a paged chooser's search requeries (true); otherwise false.
 bool FilterEntered(const CodeTable& table, const std::function<void()>& refresh);
 
+// Column titles from the set's catalogue (GG_TB_MX.SM) by upper-case column name, "Top|Sub" where
+// a title has two levels.
+QHash<QString, QString> CatalogueTitles(db::Connection& c, const db::Name& table);
+
+// The grid's shown rows and columns to a workbook titled as given (黑体, 18), with the columns'
+// decimals: the export of a list window.
+void ExportGridToExcel(QWidget* owner, DataGrid& grid, const QString& title);
+
 // Shows only the listed columns of the grid, titled as given (read-only when asked); the caller
 // applies the columns.
 void ShowGridColumns(DataGrid& grid, const QList<QPair<QString, QString>>& shown, bool readOnly);

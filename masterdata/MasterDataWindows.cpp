@@ -3,8 +3,10 @@
 #include "BarcodesForm.h"
 #include "BusinessScopes.h"
 #include "CategoryTrees.h"
+#include "ChoiceTsypForm.h"
 #include "Departments.h"
 #include "Warehouses.h"
+#include "ZL_CFForm.h"
 #include "PaymentMethods.h"
 #include "PinyinTable.h"
 #include "Staff.h"
@@ -12,13 +14,17 @@
 #include "InputPriceForm.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
+#include "MarketingClasses.h"
+#include "MemberLevels.h"
 #include "PartnerCategories.h"
 #include "Partners.h"
 #include "PickerWindows.h"
+#include "PwjjForm.h"
 #include "PermissionGroups.h"
 #include "PromotionSchemeForm.h"
 #include "Regions.h"
 #include "SideDialogs.h"
+#include "StagingForms.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -35,6 +41,7 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_ZPCX"),
                              [](QWidget* owner, const QStringList&) { return new masterdata::TFormZL_ZPCX(owner, *FormDM); });
     masterdata::RegisterBusinessScopePicker();
+    masterdata::RegisterSpecialClassPicker();
     WindowRegistry::Register(QStringLiteral("TFormZL_JBLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_JBLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_CFLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_CFLB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_KSLB"), [](QWidget* owner, const QStringList&) { return new TFormZL_KSLB(owner, *FormDM); });
@@ -55,5 +62,17 @@ void RegisterMasterDataWindows()
         return args.size() > 1 ? new TFormZL_InputPrice(owner, *FormDM, args) : new TFormZL_InputPrice(owner, *FormDM, args.value(0));
     });
     WindowRegistry::Register(QStringLiteral("TFormZL_PY"), [](QWidget* owner, const QStringList&) { return new TFormZL_PY(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_HYJB"), [](QWidget* owner, const QStringList&) { return new TFormZL_HYJB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_CZLX"), [](QWidget* owner, const QStringList&) { return new TFormZL_CZLX(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZL_YXFL"), [](QWidget* owner, const QStringList&) { return new TFormZL_YXFL(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormPwjj"), [](QWidget* owner, const QStringList&) { return new TFormPwjj(owner, *FormDM); });
+    // The prescription manager's options.
+    WindowRegistry::Register(QStringLiteral("TFormZL_CF"), [](QWidget* owner, const QStringList&) { return new TFormZL_CF(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormTemp_Product"),
+                             [](QWidget* owner, const QStringList&) { return new TFormTemp_Product(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormTemp_Supplier"),
+                             [](QWidget* owner, const QStringList&) { return new TFormTemp_Supplier(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormTemp_Batch"),
+                             [](QWidget* owner, const QStringList&) { return new TFormTemp_Batch(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_QXZ"), [](QWidget* owner, const QStringList&) { return new TFormZL_QXZ(owner, *FormDM); });
 }

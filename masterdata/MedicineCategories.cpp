@@ -18,8 +18,8 @@ namespace masterdata {
 namespace {
 
 // In the order the values are assigned; all but JFGZ are numbers.
-const char* const kPushed[] = {"FD_PFJ", "FD_LSJ", "FD_HYJ", "FD1", "FD2", "FD3", "FD4", "FD5",
-                               "TCL_LR", "TCL_JE", "TCL_SL", "JFGZ"};
+const std::initializer_list<const char*> kPushed = {"FD_PFJ", "FD_LSJ", "FD_HYJ", "FD1", "FD2", "FD3",
+                                                        "FD4",    "FD5",    "TCL_LR", "TCL_JE", "TCL_SL", "JFGZ"};
 
 CodeTableDescription description()
 {
@@ -47,16 +47,8 @@ int PushCategoryValues(db::Connection& c, const RowSet& categories)
     QStringList within;  // the categories pushed, each with those below it
     QList<QPair<QString, QVariant>> withinParams;
     for (int row = categories.count() - 1; row >= 0; --row) {
-        QStringList assignments;
         QList<QPair<QString, QVariant>> params;
-        for (const char* name : kPushed) {
-            const QString column = QString::fromLatin1(name);
-            const QVariant value = categories.value(row, column);
-            if (value.isNull() || value.toString().isEmpty())
-                continue;
-            assignments << column + QStringLiteral("=:") + column.toLower();
-            params.append({column.toLower(), value});
-        }
+        const QStringList assignments = NonEmptyAssignments(categories, row, kPushed, params);
         const QString code = categories.value(row, QStringLiteral("BM")).toString();
         if (assignments.isEmpty() || code.isEmpty())
             continue;
