@@ -1,6 +1,7 @@
 #include "WholesalerItems.h"
 
 #include "BLL_3.h"
+#include "UpstreamBills.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -16,17 +17,6 @@ namespace purchasing {
 namespace {
 
 constexpr int kPageSize = 10;
-
-QString memberText(const QJsonValue& v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
 
 bool isNumberColumn(const RowSet::Column& c)
 {
@@ -97,7 +87,7 @@ ItemSink WriteIntoItemList(RowSet& list)
     for (int r = 0; r < list.count(); ++r)
         rowOf->insert(list.value(r, spid).toString(), r);
     return [&list, rowOf, spid](const QJsonObject& item) {
-        const QString id = memberText(item.value(QStringLiteral("spid")));
+        const QString id = ReplyText(item, "spid");
         int row = rowOf->value(id, -1);
         if (row < 0) {
             row = list.Append();
@@ -105,7 +95,7 @@ ItemSink WriteIntoItemList(RowSet& list)
         }
         for (const QString& name : DownloadedItemColumns()) {
             const int c = list.columnIndex(name);
-            const QString text = memberText(item.value(name));
+            const QString text = ReplyText(item, name.toLatin1().constData());
             if (c == spid && list.value(row, c).toString() == text)
                 continue;
             if (!isNumberColumn(list.columns()[c]))

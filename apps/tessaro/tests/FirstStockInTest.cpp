@@ -10,6 +10,7 @@
 #include "Partners.h"
 #include "PickerWindows.h"
 #include "Warehouses.h"
+#include "BarcodesForm.h"
 
 #include "CG_CJDForm.h"
 #include "CG_DHDForm.h"
@@ -574,6 +575,98 @@ TEST_P(FirstStockInTest, ThenAPriceCorrectionRevaluesItsBatch)
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
     }
+}
+
+// Then the medicine takes two more barcodes by keys: the medicine window from the back office's
+// menu, its category by the arrow keys, "&6.一品多码设置" by its key; in the dialog each barcode
+// typed into its cell and taken by Enter, rows added by Insert, the last one made main by Space,
+// saved by Alt+S and left by Esc; the medicine window takes the main one and saves it by Alt+S.
+TEST_P(FirstStockInTest, ThenTheMedicineTakesThreeBarcodesByKeys)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterMasterDataWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("ZL_YPZL")->isEnabled());
+    auto* w = newset::OpenFromMenu<TFormZL_YP>(*dm, main, "ZL_YPZL");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+
+    w->tv->setFocus();
+    for (int i = 0; i < 10 && w->tv->currentItem() && w->tv->currentItem()->data(0, Qt::UserRole).toString() != "01"; ++i)
+        QTest::keyClick(w->tv, Qt::Key_Down);
+    ASSERT_EQ(w->table().rows().count(), 1) << w->tv->currentItem()->text(0).toStdString();
+    ASSERT_EQ(w->table().rows().value(0, "BM").toString(), medicine);
+    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
+    ASSERT_TRUE(w->PC->isVisible());
+    w->PC->setCurrentIndex(w->PC->count() - 2);
+    ASSERT_EQ(w->PC->tabText(w->PC->currentIndex()), QStringLiteral("增强属性"));
+
+    const QString second = QStringLiteral("6900000000017"), third = QStringLiteral("6900000000024");
+    QStringList seen;
+    testkit::onNextModal([&](QWidget* d) {
+        auto* dialog = qobject_cast<TFormZL_InputYPDM*>(d);
+        ASSERT_NE(dialog, nullptr);
+        // However the walk ends, the dialog goes (a failed step would leave it waiting).
+        const std::unique_ptr<void, std::function<void(void*)>> leave(dialog, [&prompter = prompter, dialog](void*) {
+            if (dialog->isVisible()) {
+                prompter.answerYes();
+                dialog->reject();
+            }
+        });
+        QTableView* view = dialog->DBGridEh1->view();
+        ASSERT_EQ(dialog->rows().count(), 1) << "a new list opens with its main row";
+        // Keys reach the dialog once it is the active window; until then they would go to the
+        // medicine window's grid, which had the focus.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        // Each key goes where the focus is, as a keyboard's do: the first opens the cell's editor.
+        auto typeCell = [&](int row, const QString& text) {
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, dialog->rows().columnIndex("YPTM")));
+            for (const QChar ch : text)
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QWidget* editor = QApplication::focusWidget();
+            seen << QString::fromLatin1(editor ? editor->metaObject()->className() : "none");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        typeCell(0, kBarcode);
+        EXPECT_EQ(dialog->rows().value(0, "YPTM").toString(), kBarcode) << seen.join(",").toStdString();
+        for (const QString& code : {second, third}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+            typeCell(dialog->rows().count() - 1, code);
+        }
+        ASSERT_EQ(dialog->rows().count(), 3) << seen.join(",").toStdString();
+        EXPECT_EQ(dialog->rows().value(2, "YPTM").toString(), third) << seen.join(",").toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(view->currentIndex().column(), dialog->rows().columnIndex("MAIN"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(dialog->rows().value(2, "MAIN").toString(), "T");
+        EXPECT_EQ(dialog->rows().value(0, "MAIN").toString(), "F") << "one main barcode";
+        prompter.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible()) << "Esc leaves a saved list unasked";
+    });
+    w->DBGridEh1->view()->setFocus();
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_6, Qt::AltModifier);
+    testkit::cancelPendingModals();
+    QStringList stored;
+    db::Query q(conn(), "SELECT YPTM, MAIN FROM YP_YPDM WHERE YPBM=:y ORDER BY YPTM");
+    q.bind("y", medicine).exec();
+    while (q.next())
+        stored << q.value(0).toString() + "=" + q.value(1).toString();
+    EXPECT_EQ(stored, (QStringList{second + "=F", third + "=T", kBarcode + "=F"}));
+    EXPECT_EQ(w->table().rows().value(0, "TM").toString(), third);
+    prompter.clear();
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db::scalar(conn(), "SELECT TM FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toString(), third);
+    w->close();
+    dm->MainForm = nullptr;
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);
