@@ -11,6 +11,7 @@
 #include "PickerWindows.h"
 #include "Warehouses.h"
 #include "BarcodesForm.h"
+#include "YP_RelationForm.h"
 
 #include "CG_CJDForm.h"
 #include "CG_DHDForm.h"
@@ -18,6 +19,7 @@
 #include "CG_RKDForm.h"
 #include "CG_THDForm.h"
 #include "PurchasingWindows.h"
+#include "SK_YPXXForm.h"
 
 #include "SettlementWindows.h"
 #include "AssignJE2Form.h"
@@ -29,6 +31,7 @@
 #include "ui/WindowRegistry.h"
 
 #include "ChildTabs.h"
+#include "FakeWebPeer.h"
 #include "DataModuleTest.h"
 #include "NewSet.h"
 #include "catalogue/AccountSetBuilder.h"
@@ -37,6 +40,9 @@
 #include "ui/DataGrid.h"
 
 #include <QApplication>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
@@ -667,6 +673,112 @@ TEST_P(FirstStockInTest, ThenTheMedicineTakesThreeBarcodesByKeys)
     EXPECT_EQ(db::scalar(conn(), "SELECT TM FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toString(), third);
     w->close();
     dm->MainForm = nullptr;
+}
+
+// Then the medicine's retail margin is set in the attribute editor: "价格生成幅度设置" from the menu,
+// the category by the arrow keys, the margin typed into its box, saved by Alt+S; the same
+// command again shows the same window.
+TEST_P(FirstStockInTest, ThenItsMarginIsSetInTheAttributeEditor)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterMasterDataWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("ZQ_JGFD")->isEnabled());
+    auto* w = newset::OpenFromMenu<TFormYP_Relation>(*dm, main, "ZQ_JGFD");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("价格生成幅度"));
+    w->tv->setFocus();
+    for (int i = 0; i < 10 && w->tv->currentItem() && w->tv->currentItem()->data(0, Qt::UserRole).toString() != "01"; ++i)
+        QTest::keyClick(w->tv, Qt::Key_Down);
+    ASSERT_EQ(w->table().rows().count(), 1);
+    ASSERT_EQ(w->table().rows().value(0, "BM").toString(), medicine);
+    QLineEdit* retail = w->fieldEdits.value("FD_LSJ");
+    ASSERT_NE(retail, nullptr);
+    retail->setFocus();
+    QTest::keyClicks(retail, "25");
+    QTest::keyClick(retail, Qt::Key_Tab);
+    prompter.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT FD_LSJ FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toDouble(), 25);
+    main.RunCommand("ZQ_JGFD");
+    int editors = 0;
+    for (QWidget* child : dm->ChildWindows())
+        editors += qobject_cast<TFormYP_Relation*>(child) != nullptr;
+    EXPECT_EQ(editors, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    dm->MainForm = nullptr;
+}
+
+// Then it is linked to the wholesaler's item: "时空软件药品信息表" from the menu, the service's
+// address typed and saved, the window opened again with the download on, the download run, the
+// medicine's initials typed into the item's 药店药品编码 and the list saved by Alt+S.
+TEST_P(FirstStockInTest, ThenItIsLinkedToTheWholesalersItem)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    testkit::FakeWebPeer peer;
+    peer.route(QStringLiteral(".test"));
+    peer.respond("/webService/GetPage", [](const testkit::RecordedRequest& r) {
+        QJsonArray page;
+        if (QJsonDocument::fromJson(r.body).object().value("startRecord").toInt() == 0)
+            for (const char* id : {"SK-1", "SK-2", "SK-3"})
+                page.append(QJsonObject{{"spid", id}, {"spbh", id}, {"spmch", QStringLiteral("阿莫西林胶囊")}, {"lshj", 14.5}});
+        return testkit::ScriptedReply{200, QJsonDocument(QJsonObject{{"total", 3}, {"rows", page}}).toJson()};
+    });
+    RegisterPurchasingWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("SK_YPXX")->isEnabled());
+    auto* w = newset::OpenFromMenu<purchasing::TFormSK_YPXX>(*dm, main, "SK_YPXX");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(w->btStart->isEnabled()) << "a new set has no address";
+    w->Edit_ServerAddr->setFocus();
+    QTest::keyClicks(w->Edit_ServerAddr, "sk.test");
+    w->btSave->setFocus();
+    prompter.clear();
+    QTest::keyClick(w->btSave, Qt::Key_Space);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    w = newset::OpenFromMenu<purchasing::TFormSK_YPXX>(*dm, main, "SK_YPXX");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->btStart->isEnabled());
+    w->btStart->setFocus();
+    QTest::keyClick(w->btStart, Qt::Key_Space);
+    EXPECT_EQ(w->Label_Progress->text(), QStringLiteral("下载进度：100.00%"));
+    ASSERT_EQ(w->list().count(), 3) << prompter.texts().join("|").toStdString();
+
+    // The initials the medicine window gave it, typed into the first item's cell.
+    const QString initials = db::scalar(conn(), "SELECT JP FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toString();
+    ASSERT_FALSE(initials.isEmpty());
+    QTableView* view = w->DBGridEh1->view();
+    view->setFocus();
+    view->setCurrentIndex(w->DBGridEh1->model()->index(0, w->list().columnIndex("ypbm")));
+    for (const QChar ch : initials)
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->list().value(0, "ypbm").toString(), medicine) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT SKBM FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toString(), "SK-1");
+    prompter.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db::scalar(conn(), "SELECT ypbm FROM SK_YPXX WHERE spid='SK-1'").toString(), medicine);
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_CJD", "TFormCG_YSD",
+                          "TFormQC_KCD", "TFormSK_YPXX"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);
