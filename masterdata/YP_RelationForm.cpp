@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,6 +227,17 @@ void TFormYP_Relation::closeEvent(QCloseEvent* event)
     // Closing drops unsaved margins or commissions unasked.
     table().rows().CancelUpdates();
     TCodeTableForm::closeEvent(event);
+}
+
+bool TFormYP_Relation::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list is read-only: the frame's Ctrl+Delete deletes no medicine here.
+    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier))
+            return true;
+    }
+    return TCodeTableForm::eventFilter(watched, event);
 }
 
 void RegisterAttributeEditor()

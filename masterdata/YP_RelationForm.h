@@ -39,6 +39,7 @@ protected:
     void currentMoved(int row) override;
     bool mayAskToSave() override { return false; }
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildPage(const QList<QPair<QString, QString>>& fields, bool commissions);

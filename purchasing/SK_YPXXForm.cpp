@@ -249,14 +249,20 @@ void TFormSK_YPXX::btStartClick()
     openList();
     Label_Progress->clear();
     Label_Progress->show();
-    DownloadWholesalerItems(
-        WholesalerItemPages(), WriteIntoItemList(*rows_),
-        [this] {
-            // The stop button is pressed between items.
-            QCoreApplication::processEvents();
-            return stopRequested_;
-        },
-        [this](const ItemDownload& d) { Label_Progress->setText(DownloadProgressText(d)); });
+    try {
+        DownloadWholesalerItems(
+            WholesalerItemPages(), WriteIntoItemList(*rows_),
+            [this] {
+                // The stop button is pressed between items.
+                QCoreApplication::processEvents();
+                return stopRequested_;
+            },
+            [this](const ItemDownload& d) { Label_Progress->setText(DownloadProgressText(d)); });
+    } catch (...) {
+        // A failed request: the items written stay, the window is idle again, the error is told.
+        endDownload();
+        throw;
+    }
     endDownload();
 }
 
@@ -276,7 +282,6 @@ void TFormSK_YPXX::endDownload()
 
 void TFormSK_YPXX::resumeAfterError()
 {
-    // A request that failed part-way: the items written stay, the window is idle again.
     if (downloading_)
         endDownload();
 }

@@ -95,6 +95,8 @@ ItemSink WriteIntoItemList(RowSet& list)
         }
         for (const QString& name : DownloadedItemColumns()) {
             const int c = list.columnIndex(name);
+            if (c < 0)
+                continue;  // a set not yet upgraded lacks the column
             const QString text = ReplyText(item, name.toLatin1().constData());
             if (c == spid && list.value(row, c).toString() == text)
                 continue;

@@ -102,6 +102,13 @@ TEST_P(YP_RelationTest, TheMarginsOfAPageAreSavedTogether)
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_DOUBLE_EQ(stored("M1", "FD1"), 8);
 
+    // The list itself is not edited: Ctrl+Delete deletes nothing.
+    prompter.clear();
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(codes(*w), (QStringList{"M1", "M2"}));
+    EXPECT_FALSE(w->table().rows().HasPendingUpdates());
+
     // Another page drops unsaved values unasked, as does closing.
     prompter.clear();
     w->btNextPage->click();

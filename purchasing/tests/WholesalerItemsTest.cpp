@@ -239,6 +239,27 @@ TEST_P(WholesalerItemsTest, TheStopButtonEndsTheDownloadBetweenItems)
     EXPECT_EQ(prompter.texts().last(), "数据还没有保存，请先保存！");
     EXPECT_TRUE(pageRequests().isEmpty());
     EXPECT_TRUE(w->btStart->isEnabled());
+
+    // A page that fails goes to the caller (the window's error box); the items written stay and
+    // the window is idle again.
+    w->list().CancelUpdates();
+    db::exec(conn(), "DELETE FROM SK_YPXX");
+    onPage = {};
+    peer.respond("/webService/GetPage", [](const testkit::RecordedRequest& r) {
+        if (QJsonDocument::fromJson(r.body).object().value("startRecord").toInt() > 0)
+            return testkit::ScriptedReply{500, "down"};
+        QJsonArray page;
+        for (int n = 1; n <= 10; ++n)
+            page.append(item(n));
+        return testkit::ScriptedReply{200, QJsonDocument(QJsonObject{{"total", 25}, {"rows", page}}).toJson()};
+    });
+    EXPECT_THROW(w->btStartClick(), net::HttpError);
+    EXPECT_FALSE(w->downloading());
+    EXPECT_EQ(w->list().count(), 10);
+    EXPECT_TRUE(w->btStart->isEnabled());
+    EXPECT_FALSE(w->btStop->isEnabled());
+    EXPECT_TRUE(w->DBGridEh1->isEnabled());
+    EXPECT_TRUE(w->tbSave->isEnabled());
 }
 
 TEST_P(WholesalerItemsTest, ALinkWritesTheMedicinesCodeAtOnce)
