@@ -70,6 +70,13 @@ protected:
         RegisterPickerWindows();
         dm->SessionDate = QDate(2026, 6, 1);
     }
+    // Down the focused tree by the arrow key to the node of the code.
+    static void downTo(QTreeWidget* tree, const QString& code)
+    {
+        tree->setFocus();
+        for (int i = 0; i < 10 && tree->currentItem() && tree->currentItem()->data(0, Qt::UserRole).toString() != code; ++i)
+            QTest::keyClick(tree, Qt::Key_Down);
+    }
     static void select(QTreeWidget* tree, const QString& code)
     {
         ASSERT_NE(testnodes::node(tree, code), nullptr) << code.toStdString();
@@ -599,9 +606,7 @@ TEST_P(FirstStockInTest, ThenTheMedicineTakesThreeBarcodesByKeys)
     auto* w = newset::OpenFromMenu<TFormZL_YP>(*dm, main, "ZL_YPZL");
     ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
 
-    w->tv->setFocus();
-    for (int i = 0; i < 10 && w->tv->currentItem() && w->tv->currentItem()->data(0, Qt::UserRole).toString() != "01"; ++i)
-        QTest::keyClick(w->tv, Qt::Key_Down);
+    downTo(w->tv, "01");
     ASSERT_EQ(w->table().rows().count(), 1) << w->tv->currentItem()->text(0).toStdString();
     ASSERT_EQ(w->table().rows().value(0, "BM").toString(), medicine);
     QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
@@ -690,9 +695,7 @@ TEST_P(FirstStockInTest, ThenItsMarginIsSetInTheAttributeEditor)
     auto* w = newset::OpenFromMenu<TFormYP_Relation>(*dm, main, "ZQ_JGFD");
     ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("价格生成幅度"));
-    w->tv->setFocus();
-    for (int i = 0; i < 10 && w->tv->currentItem() && w->tv->currentItem()->data(0, Qt::UserRole).toString() != "01"; ++i)
-        QTest::keyClick(w->tv, Qt::Key_Down);
+    downTo(w->tv, "01");
     ASSERT_EQ(w->table().rows().count(), 1);
     ASSERT_EQ(w->table().rows().value(0, "BM").toString(), medicine);
     QLineEdit* retail = w->fieldEdits.value("FD_LSJ");
