@@ -295,6 +295,15 @@ TEST_P(WholesalerItemsTest, ALinkWritesTheMedicinesCodeAtOnce)
         EXPECT_EQ(matches.runs, c.listRuns) << c.typed;
         EXPECT_EQ(prompter.texts().isEmpty() ? QString() : prompter.texts().last(), c.message) << c.typed;
     }
+    // The "..." picks one medicine by its code.
+    testkit::PickerScript picker("TFormChoiceYP");
+    picker.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y1"}; };
+    w->setCurrentRow(1);
+    w->DBGridEh1Columns26EditButtonClick();
+    EXPECT_EQ(picker.runs, 1);
+    EXPECT_EQ(picker.args.value("Single").toBool(), true) << "one medicine";
+    EXPECT_EQ(w->list().value(1, "ypbm").toString(), "Y1");
+
     // The medicines' side is written at once; a medicine linked before keeps its link.
     EXPECT_EQ(scalar("SELECT SKBM FROM BM_YP WHERE BM='Y3'").toString(), "SP01");
     EXPECT_EQ(scalar("SELECT SKBM FROM BM_YP WHERE BM='Y2'").toString(), "SP01");
