@@ -25,12 +25,14 @@
 #include "Regions.h"
 #include "SideDialogs.h"
 #include "StagingForms.h"
+#include "YP_RelationForm.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 
 void RegisterMasterDataWindows()
 {
+    masterdata::RegisterAttributeEditor();
     WindowRegistry::Register(QStringLiteral("TFormZL_YP"),
                              [](QWidget* owner, const QStringList&) { return new TFormZL_YP(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_YPLB"),

@@ -318,12 +318,16 @@ struct SideTool {
     const char* right;   // GG_QX key (empty: none)
     const char* window;  // WindowRegistry class (empty: not a window)
     bool needsCode;
+    const char* name;    // what a missing window is called
 };
-// In the order of the buttons of "增强属性".
-const SideTool kSideTools[] = {{"ZQ_YPSJ", "TFormZL_InputPrice", true},  {"ZQ_HWBH", "TFormZL_InputHWBH", true},
-                               {"ZQ_KCYJ", "TFormZL_InputKCYJ", true},   {"ZQ_KBXS", "TFormZL_InputKbxs", true},
-                               {"ZQ_YPTP", "", false},                   {"ZQ_YPDM", "TFormZL_InputYPDM", true},
-                               {"", "", false}};
+// In the order of the buttons of "增强属性" (and of SideToolKind).
+const SideTool kSideTools[] = {{"ZQ_YPSJ", "TFormZL_InputPrice", true, "药品售价设置"},
+                               {"ZQ_HWBH", "TFormZL_InputHWBH", true, "货位编号设置"},
+                               {"ZQ_KCYJ", "TFormZL_InputKCYJ", true, "库存预警设置"},
+                               {"ZQ_KBXS", "TFormZL_InputKbxs", true, "捆绑销售设置"},
+                               {"ZQ_YPTP", "", false, "药品图片设置"},
+                               {"ZQ_YPDM", "TFormZL_InputYPDM", true, "一品多码设置"},
+                               {"", "", false, ""}};
 
 }  // namespace
 
@@ -405,52 +409,62 @@ void TFormZL_YP::RunSideTool(int index)
         return;
     if (*t.right && CheckOtherRight(dm(), this, QLatin1String(t.right)))
         return;
-    if (index == 4) {
-        ShowDrugPicture(this, code, QString());
-        return;
-    }
     if (index == 6) {
         if (InsuranceModule* insurance = dm().Insurance(); insurance && insurance->OffersDrugCatalogue())
             insurance->DrugCatalogue(this, table().rows());
         return;
     }
-    const QString window = QLatin1String(t.window);
-    if (!WindowRegistry::Has(window))
+    QString main;
+    OpenMedicineSideTool(dm(), this, table().rows(), row, SideToolKind(index), &main);
+    if (index == 3)
+        followBundleFlag(row, code);
+    // The extra barcodes' main one becomes the medicine's barcode (a pending change).
+    if (!main.isEmpty() && row >= 0 && row < table().rows().count()) {
+        table().rows().setValue(row, QStringLiteral("TM"), table().fit(QStringLiteral("TM"), main));
+        DBGridEh1->model()->refresh();
+        setCurrentRow(row);
+    }
+}
+
+void masterdata::OpenMedicineSideTool(TFormDM& dm, QWidget* owner, const RowSet& medicines, int row, SideToolKind tool,
+                                      QString* mainBarcode)
+{
+    const int index = int(tool);
+    if (row < 0 || row >= medicines.count() || index < 0 || index > int(SideToolKind::Barcodes))
         return;
-    if (index == 0) {
-        // Department prices start from the medicine's prices as shown, saved or not.
-        QStringList args{code, table().rows().value(row, QStringLiteral("MC")).toString()};
-        for (const QString& column : masterdata::DeptPriceList::PriceColumns())
-            args << table().rows().value(row, column).toString();
-        openTool(window, args);
+    const QString code = medicines.value(row, QStringLiteral("BM")).toString();
+    if (code.isEmpty())
+        return;
+    if (tool == SideToolKind::Pictures) {
+        ShowDrugPicture(owner, code, QString());
         return;
     }
-    if (index >= 1 && index <= 3) {
+    const QString window = QLatin1String(kSideTools[index].window);
+    if (!WindowRegistry::Require(window, QString::fromUtf8(kSideTools[index].name), owner))
+        return;
+    if (tool == SideToolKind::Prices) {
+        // Department prices start from the medicine's prices as shown, saved or not.
+        QStringList args{code, medicines.value(row, QStringLiteral("MC")).toString()};
+        for (const QString& column : masterdata::DeptPriceList::PriceColumns())
+            args << medicines.value(row, column).toString();
+        RunModalWindow(WindowRegistry::Create(window, dm.MainForm, args));
+        return;
+    }
+    if (tool != SideToolKind::Barcodes) {
         // The side dialogs take the caller's medicine as shown, saved or not.
-        const SideMedicine m = SideMedicineOf(table().rows(), row);
-        openTool(window, {m.BM, m.MC, m.JLDW, m.HWBH, m.MIN_KC.toString(), m.MAX_KC.toString()});
-        if (index == 3)
-            followBundleFlag(row, m.BM);
+        const SideMedicine m = SideMedicineOf(medicines, row);
+        RunModalWindow(WindowRegistry::Create(window, dm.MainForm,
+                                              {m.BM, m.MC, m.JLDW, m.HWBH, m.MIN_KC.toString(), m.MAX_KC.toString()}));
         return;
     }
     // The barcodes' caption names the medicine as shown.
-    const QStringList args = index == 5 ? QStringList{code, table().rows().value(row, QStringLiteral("MC")).toString()}
-                                        : QStringList{code};
-    QWidget* w = WindowRegistry::Create(window, dm().MainForm, args);
-    if (index == 5 && w) {
-        // The extra barcodes' main one becomes the medicine's barcode (a pending change).
-        auto* d = qobject_cast<QDialog*>(w);
-        if (d) {
-            d->exec();
-            const QString main = d->property("MainBarcode").toString();
-            delete d;
-            if (!main.isEmpty() && row >= 0 && row < table().rows().count()) {
-                table().rows().setValue(row, QStringLiteral("TM"), table().fit(QStringLiteral("TM"), main));
-                DBGridEh1->model()->refresh();
-                setCurrentRow(row);
-            }
-            return;
-        }
+    QWidget* w = WindowRegistry::Create(window, dm.MainForm, {code, medicines.value(row, QStringLiteral("MC")).toString()});
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+        if (mainBarcode)
+            *mainBarcode = d->property("MainBarcode").toString();
+        delete d;
+        return;
     }
     RunModalWindow(w);
 }

@@ -33,6 +33,14 @@ void WriteMedicineSideRows(db::Connection& c, const RowSet& medicines, const QSt
 // by the total the service returns; pause runs between pages. The pages sent; a failed page ends it.
 int UploadProductPages(const std::function<bool(int page, int pageSize, int& total)>& upload,
                        const std::function<void()>& pause);
+// The medicine side tools a list opens for one of its medicines, in the order of the medicine
+// window's "增强属性" buttons.
+enum class SideToolKind { Prices, Locations, StockLimits, Bundle, Pictures, Barcodes };
+// Opens the tool modally for the shown medicine 'row' of the list (its values as shown, saved or
+// not); nothing for a row without code; a window this build lacks is named. The barcodes' main
+// one after their save comes back in mainBarcode (empty when none was saved).
+void OpenMedicineSideTool(TFormDM& dm, QWidget* owner, const RowSet& medicines, int row, SideToolKind tool,
+                          QString* mainBarcode = nullptr);
 }  // namespace masterdata
 
 class TFormZL_YP : public masterdata::TCodeTableForm {

@@ -4,9 +4,11 @@
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -30,7 +32,8 @@ public:
     {
         if (!RowSetModel::setData(index, value, role))
             return false;
-        if (role == Qt::EditRole && edited_) {
+        // A tick box's click or Space is an edit of the cell as well.
+        if ((role == Qt::EditRole || role == Qt::CheckStateRole) && edited_) {
             edited_(index.row(), rowSet().columns()[index.column()].name);
             Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
         }
@@ -78,6 +81,21 @@ TRowSetDialog::TRowSetDialog(QWidget* owner, TFormDM& dm, const QString& compone
     }
     navigator->addStretch();
     layout_->insertLayout(1, navigator);
+    // Insert in the grid adds a row, as the navigator's "+" does; Alt and a button's letter press it.
+    DBGridEh1->view()->installEventFilter(this);
+    new WindowMnemonics(this);
+}
+
+bool TRowSetDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            AddRow();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int TRowSetDialog::currentRow() const

@@ -52,6 +52,7 @@ protected:
     // The close question while edits are pending: false keeps the dialog open.
     bool mayClose();
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // After an edit of a cell from the grid.
     virtual void edited(int row, const QString& column);
 

@@ -10,6 +10,7 @@
 #include "CX_SK_CKDForm.h"
 #include "PurchaseKinds.h"
 #include "QC_KCDForm.h"
+#include "SK_YPXXForm.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -34,6 +35,8 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_THD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_CJD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_CJD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormSK_YPXX"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormSK_YPXX(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_THD"), [](QWidget* owner, const QString& id) {
         return purchasing::TFormCG_THD::CreateForCheck(owner, *FormDM, id);
     });

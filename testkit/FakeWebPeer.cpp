@@ -62,6 +62,7 @@ struct FakeWebPeer::State {
     int port = 0;
     mutable QMutex mutex;
     QHash<QString, ScriptedReply> replies;
+    QHash<QString, std::function<ScriptedReply(const RecordedRequest&)>> responders;
     ScriptedReply fallback{404};
     QList<RecordedRequest> requests;
     bool routed = false;
@@ -83,11 +84,15 @@ struct FakeWebPeer::State {
         r.body = QByteArray::fromStdString(req.body);
         r.contentType = QByteArray::fromStdString(req.get_header_value("Content-Type"));
         ScriptedReply reply;
+        std::function<ScriptedReply(const RecordedRequest&)> responder;
         {
             QMutexLocker lock(&mutex);
             requests.append(r);
             reply = replies.value(r.path, fallback);
+            responder = responders.value(r.path);
         }
+        if (responder)
+            reply = responder(r);
         if (reply.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
@@ -144,6 +149,12 @@ void FakeWebPeer::answer(const QString& path, const ScriptedReply& reply)
 {
     QMutexLocker lock(&d->mutex);
     d->replies.insert(path, reply);
+}
+
+void FakeWebPeer::respond(const QString& path, std::function<ScriptedReply(const RecordedRequest&)> reply)
+{
+    QMutexLocker lock(&d->mutex);
+    d->responders.insert(path, std::move(reply));
 }
 
 void FakeWebPeer::answerAll(const ScriptedReply& reply)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace testkit {
@@ -49,6 +50,9 @@ public:
     void answer(const QString& path, const ScriptedReply& reply);
     void answerJson(const QString& path, const QByteArray& json) { answer(path, ScriptedReply{200, json}); }
     void answerAll(const ScriptedReply& reply);
+    // The reply to requests for path made from each request as it arrives (pages of a list), on
+    // the peer's thread; it wins over answer() for that path.
+    void respond(const QString& path, std::function<ScriptedReply(const RecordedRequest&)> reply);
     QList<RecordedRequest> requests() const;
     RecordedRequest last() const;  // the last request (an empty one when none)
     void clear();

@@ -74,6 +74,12 @@ TEST_P(BarcodesTest, ANewListStartsWithItsMainRowAndOneMainIsKept)
     type(w, 2, "YPTM", "333");
     type(w, 0, "MAIN", "T");
     EXPECT_EQ(mains(w), (QStringList{"T", "F", "F"})) << "ticking one unticks the others";
+    // Ticked as a user ticks it, by its check box.
+    RowSetModel* m = w.DBGridEh1->model();
+    m->setData(m->index(2, w.rows().columnIndex("MAIN")), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(mains(w), (QStringList{"F", "F", "T"})) << "the check box unticks the others too";
+    m->setData(m->index(0, w.rows().columnIndex("MAIN")), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(mains(w), (QStringList{"T", "F", "F"}));
 
     // An empty barcode refuses the save on its row and gives no main barcode.
     type(w, 2, "YPTM", "");

@@ -10,6 +10,8 @@
 #include "Partners.h"
 #include "PickerWindows.h"
 #include "Warehouses.h"
+#include "BarcodesForm.h"
+#include "YP_RelationForm.h"
 
 #include "CG_CJDForm.h"
 #include "CG_DHDForm.h"
@@ -17,6 +19,7 @@
 #include "CG_RKDForm.h"
 #include "CG_THDForm.h"
 #include "PurchasingWindows.h"
+#include "SK_YPXXForm.h"
 
 #include "SettlementWindows.h"
 #include "AssignJE2Form.h"
@@ -28,6 +31,7 @@
 #include "ui/WindowRegistry.h"
 
 #include "ChildTabs.h"
+#include "FakeWebPeer.h"
 #include "DataModuleTest.h"
 #include "NewSet.h"
 #include "catalogue/AccountSetBuilder.h"
@@ -36,6 +40,9 @@
 #include "ui/DataGrid.h"
 
 #include <QApplication>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
@@ -62,6 +69,13 @@ protected:
         newset::LoadStartingRows(conn());
         RegisterPickerWindows();
         dm->SessionDate = QDate(2026, 6, 1);
+    }
+    // Down the focused tree by the arrow key to the node of the code.
+    static void downTo(QTreeWidget* tree, const QString& code)
+    {
+        tree->setFocus();
+        for (int i = 0; i < 10 && tree->currentItem() && tree->currentItem()->data(0, Qt::UserRole).toString() != code; ++i)
+            QTest::keyClick(tree, Qt::Key_Down);
     }
     static void select(QTreeWidget* tree, const QString& code)
     {
@@ -570,6 +584,200 @@ TEST_P(FirstStockInTest, ThenAPriceCorrectionRevaluesItsBatch)
     dm->MainForm = nullptr;
     for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_CJD", "TFormCG_YSD",
                           "TFormQC_KCD"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
+}
+
+// Then the medicine takes two more barcodes by keys: the medicine window from the back office's
+// menu, its category by the arrow keys, "&6.一品多码设置" by its key; in the dialog each barcode
+// typed into its cell and taken by Enter, rows added by Insert, the last one made main by Space,
+// saved by Alt+S and left by Esc; the medicine window takes the main one and saves it by Alt+S.
+TEST_P(FirstStockInTest, ThenTheMedicineTakesThreeBarcodesByKeys)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterMasterDataWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("ZL_YPZL")->isEnabled());
+    auto* w = newset::OpenFromMenu<TFormZL_YP>(*dm, main, "ZL_YPZL");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+
+    downTo(w->tv, "01");
+    ASSERT_EQ(w->table().rows().count(), 1) << w->tv->currentItem()->text(0).toStdString();
+    ASSERT_EQ(w->table().rows().value(0, "BM").toString(), medicine);
+    QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
+    ASSERT_TRUE(w->PC->isVisible());
+    w->PC->setCurrentIndex(w->PC->count() - 2);
+    ASSERT_EQ(w->PC->tabText(w->PC->currentIndex()), QStringLiteral("增强属性"));
+
+    const QString second = QStringLiteral("6900000000017"), third = QStringLiteral("6900000000024");
+    QStringList seen;
+    testkit::onNextModal([&](QWidget* d) {
+        auto* dialog = qobject_cast<TFormZL_InputYPDM*>(d);
+        ASSERT_NE(dialog, nullptr);
+        // However the walk ends, the dialog goes (a failed step would leave it waiting).
+        const std::unique_ptr<void, std::function<void(void*)>> leave(dialog, [&prompter = prompter, dialog](void*) {
+            if (dialog->isVisible()) {
+                prompter.answerYes();
+                dialog->reject();
+            }
+        });
+        QTableView* view = dialog->DBGridEh1->view();
+        ASSERT_EQ(dialog->rows().count(), 1) << "a new list opens with its main row";
+        // Keys reach the dialog once it is the active window; until then they would go to the
+        // medicine window's grid, which had the focus.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        // Each key goes where the focus is, as a keyboard's do: the first opens the cell's editor.
+        auto typeCell = [&](int row, const QString& text) {
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(row, dialog->rows().columnIndex("YPTM")));
+            for (const QChar ch : text)
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QWidget* editor = QApplication::focusWidget();
+            seen << QString::fromLatin1(editor ? editor->metaObject()->className() : "none");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        typeCell(0, kBarcode);
+        EXPECT_EQ(dialog->rows().value(0, "YPTM").toString(), kBarcode) << seen.join(",").toStdString();
+        for (const QString& code : {second, third}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+            typeCell(dialog->rows().count() - 1, code);
+        }
+        ASSERT_EQ(dialog->rows().count(), 3) << seen.join(",").toStdString();
+        EXPECT_EQ(dialog->rows().value(2, "YPTM").toString(), third) << seen.join(",").toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(view->currentIndex().column(), dialog->rows().columnIndex("MAIN"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(dialog->rows().value(2, "MAIN").toString(), "T");
+        EXPECT_EQ(dialog->rows().value(0, "MAIN").toString(), "F") << "one main barcode";
+        prompter.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible()) << "Esc leaves a saved list unasked";
+    });
+    w->DBGridEh1->view()->setFocus();
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_6, Qt::AltModifier);
+    testkit::cancelPendingModals();
+    QStringList stored;
+    db::Query q(conn(), "SELECT YPTM, MAIN FROM YP_YPDM WHERE YPBM=:y ORDER BY YPTM");
+    q.bind("y", medicine).exec();
+    while (q.next())
+        stored << q.value(0).toString() + "=" + q.value(1).toString();
+    EXPECT_EQ(stored, (QStringList{second + "=F", third + "=T", kBarcode + "=F"}));
+    EXPECT_EQ(w->table().rows().value(0, "TM").toString(), third);
+    prompter.clear();
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db::scalar(conn(), "SELECT TM FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toString(), third);
+    w->close();
+    dm->MainForm = nullptr;
+}
+
+// Then the medicine's retail margin is set in the attribute editor: "价格生成幅度设置" from the menu,
+// the category by the arrow keys, the margin typed into its box, saved by Alt+S; the same
+// command again shows the same window.
+TEST_P(FirstStockInTest, ThenItsMarginIsSetInTheAttributeEditor)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterMasterDataWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("ZQ_JGFD")->isEnabled());
+    auto* w = newset::OpenFromMenu<TFormYP_Relation>(*dm, main, "ZQ_JGFD");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("价格生成幅度"));
+    downTo(w->tv, "01");
+    ASSERT_EQ(w->table().rows().count(), 1);
+    ASSERT_EQ(w->table().rows().value(0, "BM").toString(), medicine);
+    QLineEdit* retail = w->fieldEdits.value("FD_LSJ");
+    ASSERT_NE(retail, nullptr);
+    retail->setFocus();
+    QTest::keyClicks(retail, "25");
+    QTest::keyClick(retail, Qt::Key_Tab);
+    prompter.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT FD_LSJ FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toDouble(), 25);
+    main.RunCommand("ZQ_JGFD");
+    int editors = 0;
+    for (QWidget* child : dm->ChildWindows())
+        editors += qobject_cast<TFormYP_Relation*>(child) != nullptr;
+    EXPECT_EQ(editors, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    dm->MainForm = nullptr;
+}
+
+// Then it is linked to the wholesaler's item: "时空软件药品信息表" from the menu, the service's
+// address typed and saved, the window opened again with the download on, the download run, the
+// medicine's initials typed into the item's 药店药品编码 and the list saved by Alt+S.
+TEST_P(FirstStockInTest, ThenItIsLinkedToTheWholesalersItem)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    testkit::FakeWebPeer peer;
+    peer.route(QStringLiteral(".test"));
+    peer.respond("/webService/GetPage", [](const testkit::RecordedRequest& r) {
+        QJsonArray page;
+        if (QJsonDocument::fromJson(r.body).object().value("startRecord").toInt() == 0)
+            for (const char* id : {"SK-1", "SK-2", "SK-3"})
+                page.append(QJsonObject{{"spid", id}, {"spbh", id}, {"spmch", QStringLiteral("阿莫西林胶囊")}, {"lshj", 14.5}});
+        return testkit::ScriptedReply{200, QJsonDocument(QJsonObject{{"total", 3}, {"rows", page}}).toJson()};
+    });
+    RegisterPurchasingWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("SK_YPXX")->isEnabled());
+    auto* w = newset::OpenFromMenu<purchasing::TFormSK_YPXX>(*dm, main, "SK_YPXX");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(w->btStart->isEnabled()) << "a new set has no address";
+    w->Edit_ServerAddr->setFocus();
+    QTest::keyClicks(w->Edit_ServerAddr, "sk.test");
+    w->btSave->setFocus();
+    prompter.clear();
+    QTest::keyClick(w->btSave, Qt::Key_Space);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    w = newset::OpenFromMenu<purchasing::TFormSK_YPXX>(*dm, main, "SK_YPXX");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->btStart->isEnabled());
+    w->btStart->setFocus();
+    QTest::keyClick(w->btStart, Qt::Key_Space);
+    EXPECT_EQ(w->Label_Progress->text(), QStringLiteral("下载进度：100.00%"));
+    ASSERT_EQ(w->list().count(), 3) << prompter.texts().join("|").toStdString();
+
+    // The initials the medicine window gave it, typed into the first item's cell.
+    const QString initials = db::scalar(conn(), "SELECT JP FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toString();
+    ASSERT_FALSE(initials.isEmpty());
+    QTableView* view = w->DBGridEh1->view();
+    view->setFocus();
+    view->setCurrentIndex(w->DBGridEh1->model()->index(0, w->list().columnIndex("ypbm")));
+    for (const QChar ch : initials)
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->list().value(0, "ypbm").toString(), medicine) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT SKBM FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toString(), "SK-1");
+    prompter.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db::scalar(conn(), "SELECT ypbm FROM SK_YPXX WHERE spid='SK-1'").toString(), medicine);
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_CJD", "TFormCG_YSD",
+                          "TFormQC_KCD", "TFormSK_YPXX"}) {
         WindowRegistry::Unregister(c);
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
