@@ -309,7 +309,7 @@ int GoodsDocument::InsertLine(int row)
     return r;
 }
 
-void GoodsDocument::AdoptLines(int first)
+void GoodsDocument::AdoptLines(int first, bool presets)
 {
     if (!isOpen() || !hasLines())
         return;
@@ -323,6 +323,18 @@ void GoodsDocument::AdoptLines(int first)
         if (!(kind_.lineNumber == db::Name("XH")))
             lines_->setValue(row, kind_.lineNumber.text(), row + 1);
         lines_->setValue(row, QStringLiteral("XH"), newLineKey(used, n));
+        if (presets && kind_.lineDefaults) {
+            QVariantList brought;
+            for (int c = 0; c < int(lines_->columns().size()); ++c)
+                brought.append(lines_->value(row, c));
+            kind_.lineDefaults(*this, row);
+            for (int c = 0; c < int(lines_->columns().size()); ++c) {
+                const QVariant& v = brought.at(c);
+                if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()) &&
+                    lines_->value(row, c) != v)
+                    lines_->setValue(row, c, v);
+            }
+        }
     }
 }
 

@@ -273,8 +273,9 @@ public:
     int AppendLine() { return InsertLine(lines_->count()); }
     // Rows appended to the lines by other means (an import), from 'first' on, get the keys
     // InsertLine gives: ID, NB, a fresh XH (the keys in use read once); a row that has its XH
-    // keeps it.
-    void AdoptLines(int first);
+    // keeps it. With 'presets', a new line's presets (the kind's lineDefaults) come first, as
+    // for a typed line, and the values the rows brought stay over them.
+    void AdoptLines(int first, bool presets = false);
     // False (refused silently) on a locked document; the totals follow.
     bool RemoveLine(int row, QWidget* owner = nullptr);
 

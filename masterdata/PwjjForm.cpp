@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -227,20 +228,21 @@ void TFormPwjj::shapeGrid()
         const QString f = c.field.toUpper();
         c.readOnly = f == QLatin1String("YPMC") || f == QLatin1String("JPMC");
         c.ellipsis = f == QLatin1String("YPBM") || f == QLatin1String("JPBM");
-        if (f == QLatin1String("JJJB"))
+        if (f == QLatin1String("JJJB")) {
             c.pickList = kLevels;
+            c.pickTyped = true;  // a level of the set's own may be typed
+        }
     }
     // The columns in the order listed.
-    QList<GridColumn> ordered;
-    QList<GridColumn> rest = DBGridEh1->columns();
-    for (const auto& [field, title] : kShown)
-        for (int i = 0; i < rest.size(); ++i)
-            if (rest[i].field.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
-                ordered << rest.takeAt(i);
-                break;
-            }
-    DBGridEh1->columns() = ordered + rest;
+    // Each grid column stands for its model column: the order is the header's, not the list's.
     DBGridEh1->applyColumns();
+    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+    int place = 0;
+    for (const auto& [field, title] : kShown) {
+        const int logical = DBGridEh1->columnOf(QLatin1String(field));
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), place++);
+    }
 }
 
 void TFormPwjj::CategoryChosen(QTreeWidgetItem* node)

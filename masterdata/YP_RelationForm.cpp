@@ -63,6 +63,9 @@ CodeTableDescription relationDescription(const QString& mode)
     d.componentName = takeComponentName();
     d.treeEnabledOnly = true;
     d.closeQuestion.clear();
+    // Only margins or commissions are written here: a medicine stored without a category is
+    // no reason to refuse them.
+    d.required.clear();
     return d;
 }
 

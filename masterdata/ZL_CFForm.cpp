@@ -79,7 +79,12 @@ void OpenWordList(RowSet& words, const QString& code)
 
 int AddWord(RowSet& words, const QString& code)
 {
-    const int xh = words.count() + 1;
+    // The count plus one, unless a row shown already holds that number (a gap left by a
+    // deletion): the list's key would refuse the save.
+    int xh = words.count() + 1;
+    for (int r = 0; r < words.count(); ++r)
+        if (words.value(r, QStringLiteral("XH")).toInt() >= xh)
+            xh = words.value(r, QStringLiteral("XH")).toInt() + 1;
     const int row = words.Append();
     words.setValue(row, QStringLiteral("BM"), code);
     words.setValue(row, QStringLiteral("XH"), xh);

@@ -58,7 +58,7 @@ void TSalesDocumentForm::tbImportClick()
     QApplication::processEvents();
     if (lines.count() == before)
         return;
-    doc_->AdoptLines(before);
+    doc_->AdoptLines(before, true);
     ImportCompletion context;
     context.stockDept = StockDept;
     context.deptWarehouse = DefaultWarehouse;

@@ -181,6 +181,7 @@ public:
             return new QLineEdit(parent);
         if (!c.pickList.isEmpty()) {
             auto* box = new QComboBox(parent);
+            box->setEditable(c.pickTyped);
             for (int i = 0; i < c.pickList.size(); ++i) {
                 const QString name = c.pickNames.value(i);
                 box->addItem(name.isEmpty() ? c.pickList[i] : c.pickList[i] + u' ' + name, c.pickList[i]);
@@ -192,7 +193,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            box->setCurrentIndex(box->findData(index.data(Qt::EditRole).toString()));
+            const QString value = index.data(Qt::EditRole).toString();
+            box->setCurrentIndex(box->findData(value));
+            if (box->isEditable() && box->currentIndex() < 0)
+                box->setEditText(value);
             return;
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && grid_->isDateColumn(index.column())) {
@@ -209,8 +213,14 @@ public:
     {
         try {
             if (auto* box = qobject_cast<QComboBox*>(editor)) {
-                if (box->currentIndex() >= 0)
+                if (box->isEditable()) {
+                    // A typed text that is one of the offers' captions takes that offer.
+                    const QString typed = box->currentText().trimmed();
+                    const int at = box->findText(typed);
+                    model->setData(index, at >= 0 ? box->itemData(at) : QVariant(typed), Qt::EditRole);
+                } else if (box->currentIndex() >= 0) {
                     model->setData(index, box->currentData(), Qt::EditRole);
+                }
                 return;
             }
             if (auto* line = qobject_cast<QLineEdit*>(editor); line && grid_->isDateColumn(index.column())) {

@@ -33,6 +33,7 @@ struct GridColumn {
     QString footer;         // "sum" or a fixed text; empty for none
     QStringList pickList;   // fixed choices offered by the cell's editor
     QStringList pickNames;  // optional: each choice's name, shown beside it; the cell keeps the choice
+    bool pickTyped = false; // the choices are offers: any typed text is taken as well
 };
 
 class DataGrid : public QWidget {

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace masterdata;
@@ -136,6 +138,23 @@ TEST_P(PwjjTest, TheSaveDropsEmptyRowsAndNamesTheFirstMissingValue)
     EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("JJJB")].pickList.join(","),
               QStringLiteral("提示,严重警告,通常禁止,绝对禁止"));
     w.show();
+    // The level's editor offers the four and takes a typed one too.
+    {
+        QTableView* view = w.DBGridEh1->view();
+        const QModelIndex cell = view->model()->index(0, w.DBGridEh1->columnOf("JJJB"));
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        QComboBox* box = nullptr;
+        for (QComboBox* b : view->viewport()->findChildren<QComboBox*>())
+            if (b->findText(QStringLiteral("绝对禁止")) >= 0 && b->isVisible())
+                box = b;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->currentText(), QStringLiteral("严重警告"));
+        box->setEditText(QStringLiteral("慎用"));
+        view->setCurrentIndex(view->model()->index(0, w.DBGridEh1->columnOf("YPBM")));  // moving on commits
+        EXPECT_EQ(w.rows().value(0, "JJJB").toString(), QStringLiteral("慎用"));
+        w.rows().setValue(0, "JJJB", QStringLiteral("严重警告"));
+    }
     editRow(w);
     w.rows().setValue(1, "YPBM", "Y2");
     prompter.answerNo();

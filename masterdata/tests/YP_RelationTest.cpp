@@ -152,6 +152,20 @@ TEST_P(YP_RelationTest, TheCommissionsAndTheHiddenMedicines)
     EXPECT_DOUBLE_EQ(stored("M2", "TCL_LR"), 5);
     EXPECT_DOUBLE_EQ(stored("M2", "TCL_JE"), 1.5);
     EXPECT_DOUBLE_EQ(stored("M2", "TCL_SL"), 0.3);
+
+    // A medicine stored without a category on the page: the commissions are saved all the same.
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, LB, QY_FLAG, JLDW) VALUES ('M6', '无类药', NULL, 'T', '盒')");
+    TFormYP_Relation all(nullptr, *dm, QStringLiteral("提成率(额)"));
+    select(all, "%");
+    const int at = codes(all).indexOf("M1");
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(codes(all).contains("M6"));
+    all.setCurrentRow(at);
+    type(all, "TCL_LR", "7");
+    prompter.clear();
+    all.tbSave->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_DOUBLE_EQ(stored("M1", "TCL_LR"), 7);
 }
 
 // Each other mode's button and double click open its dialog for the current medicine; nothing on

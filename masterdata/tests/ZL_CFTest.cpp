@@ -114,6 +114,13 @@ TEST_P(ZL_CFTest, EachListNumbersItsWordsAndKeepsItsInitials)
     ASSERT_TRUE(w.tbSaveClick());
     EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_CF where BM='LY'").toInt(), 2);
     EXPECT_EQ(db::scalar(conn(), "select JP from BM_CF where BM='YF' and XH=2").toString(), "WY");
+    // The first word removed: a new one does not take the number the second still holds.
+    w.rows().Remove(0);
+    w.AddRow();
+    EXPECT_EQ(w.rows().value(1, "XH").toInt(), 3);
+    m->setData(m->index(1, w.rows().columnIndex("MC")), QStringLiteral("含服"), Qt::EditRole);
+    ASSERT_TRUE(w.tbSaveClick()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_CF where BM='YF'").toInt(), 2);
 
     // Closing with an unsaved word asks; No keeps the window.
     w.show();

@@ -150,6 +150,16 @@ TEST_P(SalesImportTest, NoteLinesAreCompleted)
     w->tbImport->trigger();
     ASSERT_EQ(lines.count(), 2);
     EXPECT_EQ(cells(lines, 0, {"YPMC", "CKBM"}), "阿莫西林 S101");
+
+    // Imported lines get a typed line's presets first (passed review without quality control);
+    // a value the sheet brings stays over its preset.
+    sheet.rows = {{{"YPBM", "Y1"}, {"XS", 1}, {"JE", 15}},
+                  {{"YPBM", "Y1"}, {"XS", 1}, {"JE", 15}, {"FHJL", "不合格"}}};
+    w->tbImport->trigger();
+    ASSERT_EQ(lines.count(), 4);
+    EXPECT_EQ(cells(lines, 2, {"BZQK", "ZLZK", "FHJL"}), "合格 合格 合格");
+    EXPECT_FALSE(lines.value(2, "FHRQ").isNull());
+    EXPECT_EQ(cells(lines, 3, {"BZQK", "FHJL"}), "合格 不合格");
 }
 
 // The order's lines: catalogue data without JG, packages from SL and SL from packages, WFSL the
