@@ -40,6 +40,9 @@ public:
     void AddColumns(const QList<ResultColumn>& columns);
     const QList<ResultColumn>& columns() const { return columns_; }
     const ResultColumn* column(const QString& field) const;  // null when absent (case-insensitive)
+    // A column's title and visibility changed after it was made (a report whose grouping names its
+    // columns); the grid takes it at its next ApplyTo.
+    void Relabel(const QString& field, const QString& title, bool shown);
 
     RowSet& rows() { return rows_; }
     const RowSet& rows() const { return rows_; }
