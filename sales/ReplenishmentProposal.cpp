@@ -16,18 +16,6 @@ namespace sales {
 
 namespace {
 
-// A result column by its first five settings.
-ResultColumn column(const QString& field, const QString& type, const QString& title, int decimals, int width)
-{
-    ResultColumn c;
-    c.field = field;
-    c.type = type;
-    c.title = title;
-    c.decimals = decimals;
-    c.width = width;
-    return c;
-}
-
 const char* const kMedicineColumns[] = {"YPBM", "YPTM", "YPMC", "YPGG", "JXMC", "CDMC", "SCCJ", "PZWH", "JLDW", "MJSL"};
 
 }  // namespace
@@ -107,12 +95,12 @@ QList<ProposalRow> ProposeReplenishment(TFormDM& dm, const ProposalRequest& requ
 QList<ResultColumn> ProposalColumns()
 {
     const auto col = [](const char* field, const QString& title, int width) {
-        return column(QLatin1String(field), QStringLiteral("varchar"), title, -1, width);
+        return MakeResultColumn(QLatin1String(field), QStringLiteral("varchar"), title, -1, width);
     };
     const auto num = [](const char* field, const QString& title) {
-        return column(QLatin1String(field), QStringLiteral("numeric"), title, 4, 70);
+        return MakeResultColumn(QLatin1String(field), QStringLiteral("numeric"), title, 4, 70);
     };
-    ResultColumn hiddenDays = column(QStringLiteral("YXQX"), QStringLiteral("int"), QString(), -1, 40);
+    ResultColumn hiddenDays = MakeResultColumn(QStringLiteral("YXQX"), QStringLiteral("int"), QString(), -1, 40);
     hiddenDays.shown = false;
     ResultColumn hiddenPieces = num("MJSL", QString());
     hiddenPieces.shown = false;

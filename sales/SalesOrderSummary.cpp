@@ -11,18 +11,6 @@ namespace sales {
 
 namespace {
 
-// A result column by its first five settings.
-ResultColumn column(const QString& field, const QString& type, const QString& title, int decimals, int width)
-{
-    ResultColumn c;
-    c.field = field;
-    c.type = type;
-    c.title = title;
-    c.decimals = decimals;
-    c.width = width;
-    return c;
-}
-
 const QString kTotal = QStringLiteral("合计");
 
 // The six sums: result column, line column, places kept.
@@ -77,12 +65,12 @@ const OrderGrouping* FindOrderGrouping(const QString& choice)
 
 QList<ResultColumn> OrderSummaryColumns(const OrderGrouping& grouping)
 {
-    ResultColumn code = column(QStringLiteral("BM"), QStringLiteral("varchar"),
+    ResultColumn code = MakeResultColumn(QStringLiteral("BM"), QStringLiteral("varchar"),
                       grouping.dated ? grouping.choice : grouping.choice + QStringLiteral("编码"), -1, 100);
-    ResultColumn name = column(QStringLiteral("MC"), QStringLiteral("varchar"), grouping.choice + QStringLiteral("名称"), -1, 160);
+    ResultColumn name = MakeResultColumn(QStringLiteral("MC"), QStringLiteral("varchar"), grouping.choice + QStringLiteral("名称"), -1, 160);
     name.shown = !grouping.dated;
     const auto num = [](const char* field, const QString& title) {
-        return column(QLatin1String(field), QStringLiteral("numeric"), title, -1, 90);
+        return MakeResultColumn(QLatin1String(field), QStringLiteral("numeric"), title, -1, 90);
     };
     return {code,
             name,

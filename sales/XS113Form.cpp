@@ -1,9 +1,8 @@
 #include "XS113Form.h"
 
 #include "db/Db.h"
-#include "lists/Pickers.h"
+#include "lists/DrugCodeBox.h"
 #include "session/DMForm.h"
-#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/HotKeys.h"
 
@@ -16,46 +15,22 @@
 
 namespace sales {
 
-namespace {
-
-// A result column by its first five settings.
-ResultColumn column(const QString& field, const QString& type, const QString& title, int decimals, int width)
-{
-    ResultColumn c;
-    c.field = field;
-    c.type = type;
-    c.title = title;
-    c.decimals = decimals;
-    c.width = width;
-    return c;
-}
-
-QLineEdit* display(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-}  // namespace
-
 QList<ResultColumn> PriceHistoryColumns()
 {
     const auto money = [](const char* field, const QString& title) {
-        return column(QLatin1String(field), QStringLiteral("numeric"), title, 2, 80);
+        return MakeResultColumn(QLatin1String(field), QStringLiteral("numeric"), title, 2, 80);
     };
-    ResultColumn date = column(QStringLiteral("RQ"), QStringLiteral("varchar"), QStringLiteral("日期"), -1, 90);
+    ResultColumn date = MakeResultColumn(QStringLiteral("RQ"), QStringLiteral("varchar"), QStringLiteral("日期"), -1, 90);
     date.dateFormat = QStringLiteral("yyyy/MM/dd");
     return {date,
-            column(QStringLiteral("ID"), QStringLiteral("varchar"), QStringLiteral("单号"), -1, 120),
+            MakeResultColumn(QStringLiteral("ID"), QStringLiteral("varchar"), QStringLiteral("单号"), -1, 120),
             money("SL", QStringLiteral("数量")),
             money("DJ", QStringLiteral("单价")),
             money("JE", QStringLiteral("金额")),
             money("SE", QStringLiteral("税额")),
             money("HJ", QStringLiteral("价税合计")),
-            column(QStringLiteral("JBRMC"), QStringLiteral("varchar"), QStringLiteral("经办人"), -1, 70),
-            column(QStringLiteral("BZ"), QStringLiteral("varchar"), QStringLiteral("备注"), -1, 160)};
+            MakeResultColumn(QStringLiteral("JBRMC"), QStringLiteral("varchar"), QStringLiteral("经办人"), -1, 70),
+            MakeResultColumn(QStringLiteral("BZ"), QStringLiteral("varchar"), QStringLiteral("备注"), -1, 160)};
 }
 
 void ReadPriceHistory(db::Connection& c, ResultTable& out, const QString& customer, const QString& medicine)
@@ -68,8 +43,7 @@ void ReadPriceHistory(db::Connection& c, ResultTable& out, const QString& custom
 }
 
 TFormXS113::TFormXS113(QWidget* owner, TFormDM& dm, const QString& customer, const QString& medicine)
-    : TReportDialog(owner, dm, QStringLiteral("FormXS113"), QStringLiteral("药品售价分析")),
-      dm_(dm), customer_(customer), matches_(dm.MainConnection)
+    : TReportDialog(owner, dm, QStringLiteral("FormXS113"), QStringLiteral("药品售价分析")), dm_(dm), customer_(customer)
 {
     resize(820, 420);
     for (QPushButton* b : {frame->btRun, frame->btPrint, frame->btExport, frame->btExit})
@@ -78,17 +52,17 @@ TFormXS113::TFormXS113(QWidget* owner, TFormDM& dm, const QString& customer, con
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frame->table().AddColumns(PriceHistoryColumns());
 
-    Edit_YPBM = new QLineEdit(this);
-    Edit_YPBM->setObjectName(QStringLiteral("Edit_YPBM"));
-    btTS = new QPushButton(QStringLiteral("..."), this);
-    btTS->setObjectName(QStringLiteral("btTS"));
-    btTS->setAutoDefault(false);
-    Edit_YPMC = display(this, "Edit_YPMC");
-    Edit_YPGG = display(this, "Edit_YPGG");
-    Edit_JXMC = display(this, "Edit_JXMC");
-    Edit_SCCJ = display(this, "Edit_SCCJ");
-    Edit_CDMC = display(this, "Edit_CDMC");
-    Edit_JLDW = display(this, "Edit_JLDW");
+    drug_ = new DrugCodeBox(this, dm, {{QStringLiteral("MC"), "Edit_YPMC"}, {QStringLiteral("GG"), "Edit_YPGG"},
+                                       {QStringLiteral("JXMC"), "Edit_JXMC"}, {QStringLiteral("SCCJ"), "Edit_SCCJ"},
+                                       {QStringLiteral("CDMC"), "Edit_CDMC"}, {QStringLiteral("JLDW"), "Edit_JLDW"}});
+    Edit_YPBM = drug_->code;
+    btTS = drug_->picker;
+    Edit_YPMC = drug_->box(QStringLiteral("MC"));
+    Edit_YPGG = drug_->box(QStringLiteral("GG"));
+    Edit_JXMC = drug_->box(QStringLiteral("JXMC"));
+    Edit_SCCJ = drug_->box(QStringLiteral("SCCJ"));
+    Edit_CDMC = drug_->box(QStringLiteral("CDMC"));
+    Edit_JLDW = drug_->box(QStringLiteral("JLDW"));
     frame->addBox(QStringLiteral("药品："), Edit_YPBM);
     frame->boxes->addWidget(btTS);
     frame->addBox(QStringLiteral("品名："), Edit_YPMC);
@@ -99,15 +73,11 @@ TFormXS113::TFormXS113(QWidget* owner, TFormDM& dm, const QString& customer, con
     frame->addBox(QStringLiteral("单位："), Edit_JLDW);
     frame->showTable();
 
-    connect(Edit_YPBM, &QLineEdit::textEdited, this, [this] {
-        typed_ = true;
-        clearDrug();
+    connect(drug_, &DrugCodeBox::cleared, this, [this] { showHistory(QString()); });
+    connect(drug_, &DrugCodeBox::loaded, this, [this](const QString& code) {
+        QCoreApplication::processEvents();
+        showHistory(code);
     });
-    connect(Edit_YPBM, &QLineEdit::editingFinished, this, [this] {
-        if (typed_)
-            LoadDrug(true);
-    });
-    connect(btTS, &QPushButton::clicked, this, &TFormXS113::btTSClick);
     Edit_YPBM->setText(medicine);
     LoadDrug(false);
 }
@@ -117,51 +87,17 @@ TFormXS113* TFormXS113::CreateFor(QWidget* owner, const QString& customer, const
     return new TFormXS113(owner, *FormDM, customer, medicine);
 }
 
-void TFormXS113::clearDrug()
+void TFormXS113::showHistory(const QString& medicine)
 {
-    for (QLineEdit* e : {Edit_YPMC, Edit_YPGG, Edit_JXMC, Edit_SCCJ, Edit_CDMC, Edit_JLDW})
-        e->clear();
     frame->table().Clear();
+    if (!medicine.isEmpty())
+        ReadPriceHistory(dm_.MainConnection, frame->table(), customer_, medicine);
     frame->showTable();
 }
 
-void TFormXS113::LoadDrug(bool byUser)
-{
-    typed_ = false;
-    const QString text = Edit_YPBM->text();
-    if (text.isEmpty())
-        return;
-    FindCodeBoxDrugs(dm_.MainConnection, matches_, text, byUser);
-    if (matches_.count() == 0) {
-        if (byUser)
-            MsgBox(this, QStringLiteral("无符合条件的药品！"), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
-        return;
-    }
-    int row = 0;
-    if (PickFromDrugMatches(dm_, matches_, QString(), row) || row < 0)
-        return;
-    const QString code = matches_.value(row, QStringLiteral("BM")).toString();
-    Edit_YPBM->setText(code);
-    Edit_YPMC->setText(matches_.value(row, QStringLiteral("MC")).toString());
-    Edit_YPGG->setText(matches_.value(row, QStringLiteral("GG")).toString());
-    Edit_JXMC->setText(matches_.value(row, QStringLiteral("JXMC")).toString());
-    Edit_SCCJ->setText(matches_.value(row, QStringLiteral("SCCJ")).toString());
-    Edit_CDMC->setText(matches_.value(row, QStringLiteral("CDMC")).toString());
-    Edit_JLDW->setText(matches_.value(row, QStringLiteral("JLDW")).toString());
-    QCoreApplication::processEvents();
-    frame->table().Clear();
-    ReadPriceHistory(dm_.MainConnection, frame->table(), customer_, code);
-    frame->showTable();
-}
+void TFormXS113::LoadDrug(bool byUser) { drug_->Load(byUser); }
 
-void TFormXS113::btTSClick()
-{
-    QStringList params{QString(), QStringLiteral("0")};
-    if (!PickDrug(params) || params.isEmpty())
-        return;
-    Edit_YPBM->setText(params.first());
-    LoadDrug(false);
-}
+void TFormXS113::btTSClick() { drug_->Pick(); }
 
 void TFormXS113::keyPressEvent(QKeyEvent* event)
 {

@@ -3,10 +3,10 @@
 // changed in the window (typed, or through the picker).
 #pragma once
 
-#include "db/RowSet.h"
 #include "report/ReportForm.h"
 #include "report/ResultTable.h"
 
+class DrugCodeBox;
 class QLineEdit;
 
 namespace sales {
@@ -42,12 +42,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void clearDrug();
+    void showHistory(const QString& medicine);
 
     TFormDM& dm_;
     const QString customer_;
-    RowSet matches_;
-    bool typed_ = false;  // the box's text came from the keyboard
+    DrugCodeBox* drug_;
 };
 
 }  // namespace sales

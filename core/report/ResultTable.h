@@ -30,6 +30,19 @@ struct ResultColumn {
     QString footer;      // "sum" or a fixed text, as GridColumn::footer
 };
 
+// A column by its usual settings; the others as declared above.
+inline ResultColumn MakeResultColumn(const QString& field, const QString& type, const QString& title, int decimals = -1,
+                                     int width = 80)
+{
+    ResultColumn c;
+    c.field = field;
+    c.type = type;
+    c.title = title;
+    c.decimals = decimals;
+    c.width = width;
+    return c;
+}
+
 class ResultTable {
 public:
     explicit ResultTable(db::Connection& connection) : rows_(connection) {}
