@@ -41,7 +41,7 @@ TReplenishmentForm::TReplenishmentForm(QWidget* owner, TFormDM& dm, const QStrin
 {
     CheckBox_KCSL = addOption("CheckBox_KCSL", QStringLiteral("库存数量从总店取值"));
     CheckBox_CGJL = addOption("CheckBox_CGJL", QStringLiteral("显示历史采购记录"));
-    btGenerate = new QPushButton(QStringLiteral("生成"));
+    btGenerate = new QPushButton(QStringLiteral("生成[&G]"));
     btGenerate->setObjectName(QStringLiteral("btGenerate"));
     bottom_->addWidget(btGenerate);
     connect(btGenerate, &QPushButton::clicked, this, &TReplenishmentForm::btGenerateClick);
