@@ -3,8 +3,8 @@
 #include "StockDrillDowns.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
+#include "lists/DrugCodeBox.h"
 #include "lists/Pickers.h"
-#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/HotKeys.h"
 
@@ -16,21 +16,9 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace {
-
-QLineEdit* display(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-}  // namespace
-
 TFormKc006::TFormKc006(QWidget* owner, TFormDM& dm, const QString& dept, const QString& drugCode)
     : TReportDialog(owner, dm, QStringLiteral("FormKc006"), QStringLiteral("药品库存分布")),
-      dm_(dm), departments_(dm.MainConnection), matches_(dm.MainConnection)
+      dm_(dm), departments_(dm.MainConnection)
 {
     resize(760, 420);
     for (QPushButton* b : {frame->btRun, frame->btPrint, frame->btExport, frame->btExit})
@@ -39,16 +27,16 @@ TFormKc006::TFormKc006(QWidget* owner, TFormDM& dm, const QString& dept, const Q
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frame->table().AddColumns(StockDistributionColumns());
 
-    Edit_YPBM = new QLineEdit(this);
-    Edit_YPBM->setObjectName(QStringLiteral("Edit_YPBM"));
-    btTS = new QPushButton(QStringLiteral("..."), this);
-    btTS->setObjectName(QStringLiteral("btTS"));
-    btTS->setAutoDefault(false);
-    Edit_YPMC = display(this, "Edit_YPMC");
-    Edit_YPGG = display(this, "Edit_YPGG");
-    Edit_JXMC = display(this, "Edit_JXMC");
-    Edit_SCCJ = display(this, "Edit_SCCJ");
-    Edit_JLDW = display(this, "Edit_JLDW");
+    drug_ = new DrugCodeBox(this, dm, {{QStringLiteral("MC"), "Edit_YPMC"}, {QStringLiteral("GG"), "Edit_YPGG"},
+                                       {QStringLiteral("JXMC"), "Edit_JXMC"}, {QStringLiteral("SCCJ"), "Edit_SCCJ"},
+                                       {QStringLiteral("JLDW"), "Edit_JLDW"}});
+    Edit_YPBM = drug_->code;
+    btTS = drug_->picker;
+    Edit_YPMC = drug_->box(QStringLiteral("MC"));
+    Edit_YPGG = drug_->box(QStringLiteral("GG"));
+    Edit_JXMC = drug_->box(QStringLiteral("JXMC"));
+    Edit_SCCJ = drug_->box(QStringLiteral("SCCJ"));
+    Edit_JLDW = drug_->box(QStringLiteral("JLDW"));
     DBLookupComboboxEh_BM = new QComboBox(this);
     DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
     QHBoxLayout* boxes = frame->boxes;
@@ -70,15 +58,11 @@ TFormKc006::TFormKc006(QWidget* owner, TFormDM& dm, const QString& dept, const Q
     Edit_YPBM->setText(drugCode);
     frame->showTable();
 
-    connect(Edit_YPBM, &QLineEdit::textEdited, this, [this] {
-        typed_ = true;
-        clearDrug();
+    connect(drug_, &DrugCodeBox::cleared, this, [this] {
+        frame->table().Clear();
+        frame->showTable();
     });
-    connect(Edit_YPBM, &QLineEdit::editingFinished, this, [this] {
-        if (typed_)
-            FindDrug(true);
-    });
-    connect(btTS, &QPushButton::clicked, this, &TFormKc006::btTSClick);
+    connect(drug_, &DrugCodeBox::loaded, this, [this] { Refresh(); });
     connect(DBLookupComboboxEh_BM, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     FindDrug(false);
 }
@@ -93,37 +77,7 @@ QString TFormKc006::department() const
     return DBLookupComboboxEh_BM->currentData().toString();
 }
 
-void TFormKc006::clearDrug()
-{
-    for (QLineEdit* e : {Edit_YPMC, Edit_YPGG, Edit_JXMC, Edit_SCCJ, Edit_JLDW})
-        e->clear();
-    frame->table().Clear();
-    frame->showTable();
-}
-
-void TFormKc006::FindDrug(bool byUser)
-{
-    typed_ = false;
-    const QString text = Edit_YPBM->text();
-    if (text.isEmpty())
-        return;
-    FindDistributionDrugs(dm_, matches_, text, byUser);
-    if (matches_.count() == 0) {
-        if (byUser)
-            MsgBox(this, QStringLiteral("无符合条件的药品！"), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
-        return;
-    }
-    int row = 0;
-    if (PickFromDrugMatches(dm_, matches_, QString(), row) || row < 0)
-        return;
-    Edit_YPBM->setText(matches_.value(row, QStringLiteral("BM")).toString());
-    Edit_YPMC->setText(matches_.value(row, QStringLiteral("MC")).toString());
-    Edit_YPGG->setText(matches_.value(row, QStringLiteral("GG")).toString());
-    Edit_JXMC->setText(matches_.value(row, QStringLiteral("JXMC")).toString());
-    Edit_SCCJ->setText(matches_.value(row, QStringLiteral("SCCJ")).toString());
-    Edit_JLDW->setText(matches_.value(row, QStringLiteral("JLDW")).toString());
-    Refresh();
-}
+void TFormKc006::FindDrug(bool byUser) { drug_->Load(byUser); }
 
 void TFormKc006::Refresh()
 {
@@ -133,14 +87,7 @@ void TFormKc006::Refresh()
     frame->showTable();
 }
 
-void TFormKc006::btTSClick()
-{
-    QStringList params{QString(), QStringLiteral("0")};
-    if (!PickDrug(params) || params.isEmpty())
-        return;
-    Edit_YPBM->setText(params.first());
-    FindDrug(false);
-}
+void TFormKc006::btTSClick() { drug_->Pick(); }
 
 void TFormKc006::keyPressEvent(QKeyEvent* event)
 {

@@ -5,6 +5,7 @@
 #include "db/RowSet.h"
 #include "report/ReportForm.h"
 
+class DrugCodeBox;
 class QComboBox;
 class QLineEdit;
 
@@ -37,10 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void clearDrug();
-
     TFormDM& dm_;
     RowSet departments_;
-    RowSet matches_;
-    bool typed_ = false;  // the box's text came from the keyboard
+    DrugCodeBox* drug_;
 };

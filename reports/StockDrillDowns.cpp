@@ -3,7 +3,7 @@
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "db/Db.h"
-#include "lists/ListPaging.h"
+#include "lists/Pickers.h"
 #include "report/ResultTable.h"
 
 namespace {
@@ -122,15 +122,7 @@ void ReadStockDistribution(TFormDM& dm, ResultTable& out, const QString& dept, c
 
 void FindDistributionDrugs(TFormDM& dm, RowSet& matches, const QString& text, bool typed)
 {
-    QString sql = QStringLiteral("SELECT BM, MC, GG, JXMC, CDMC, SCCJ, JLDW, LB FROM BM_YP WHERE BM=:bm");
-    QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
-    if (typed) {
-        const SqlFilter f = ContainsTextFilter(dm.MainConnection.dialect(), {db::Name("JP"), db::Name("MC"), db::Name("PZWH")}, text);
-        sql += QStringLiteral(" OR TM=:tm OR ") + f.sql;
-        params.append({QStringLiteral("tm"), text});
-        params += f.params;
-    }
-    matches.Open(sql + QStringLiteral(" ORDER BY LB, BM"), params);
+    FindCodeBoxDrugs(dm.MainConnection, matches, text, typed);
 }
 
 QStringList ReadTraceCodesInStock(TFormDM& dm, const QString& dept, const QString& warehouse, const QString& drugCode)

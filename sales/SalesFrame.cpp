@@ -1368,9 +1368,10 @@ void TSalesDocumentForm::btDYPZClick()
         showVoucher();
 }
 
-void TSalesDocumentForm::runModal(const QString& windowClass, const QStringList& args)
+void TSalesDocumentForm::runModal(const QString& windowClass, const QString& name, const QStringList& args)
 {
-    if (!WindowRegistry::Has(windowClass))
+    // A window this build lacks is named, never a silent refusal.
+    if (!WindowRegistry::Require(windowClass, name, this))
         return;
     WindowRegistry::ShowModal(WindowRegistry::Create(windowClass, qApp->activeWindow(), args));
 }
@@ -1382,7 +1383,7 @@ void TSalesDocumentForm::managerSignOff()
         linesReset();
         return;
     }
-    runModal(QStringLiteral("TFormXS_QDYH"), {doc_->currentId(), StockDept});
+    runModal(QStringLiteral("TFormXS_QDYH"), QStringLiteral("店长签单优惠"), {doc_->currentId(), StockDept});
     reload();
     CalcTotal();
     linesReset();
@@ -1452,7 +1453,7 @@ bool TSalesDocumentForm::RunCommand(int command)
         return true;
     case 410:
         if (note && !line.isEmpty())
-            runModal(QStringLiteral("TFormKc006"), {QStringLiteral("%"), line});
+            runModal(QStringLiteral("TFormKc006"), QStringLiteral("药品库存分布"), {QStringLiteral("%"), line});
         return true;
     case 430:
         if (note)
@@ -1460,7 +1461,7 @@ bool TSalesDocumentForm::RunCommand(int command)
         return true;
     case 435:
         if (note && !line.isEmpty())
-            runModal(QStringLiteral("TFormXS113"), {text(doc_->headerValue(QStringLiteral("DWBM"))), line});
+            runModal(QStringLiteral("TFormXS113"), QStringLiteral("药品售价分析"), {text(doc_->headerValue(QStringLiteral("DWBM"))), line});
         return true;
     default:
         break;

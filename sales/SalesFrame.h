@@ -345,7 +345,7 @@ private:
     // The stock department, its warehouse and the handlers follow the department (also approved).
     void followDepartment(const QString& code, bool chosen = false);
     void fillHandlers();
-    void runModal(const QString& windowClass, const QStringList& args);
+    void runModal(const QString& windowClass, const QString& name, const QStringList& args);
     void managerSignOff();
 };
 

@@ -1,7 +1,10 @@
 #include "SalesWindows.h"
 
 #include "SalesKinds.h"
+#include "XS001Form.h"
+#include "XS113Form.h"
 #include "XS_BHDForm.h"
+#include "XS_BHDGenerateForm.h"
 #include "XS_DHDForm.h"
 #include "XS_InputSFZHForm.h"
 #include "XS_QDYHForm.h"
@@ -37,6 +40,15 @@ void RegisterSalesWindows()
     WindowRegistry::Register(QStringLiteral("TFormXS_InputSFZH"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormXS_InputSFZH::CreateFor(owner, *FormDM, a.value(0), a.value(2), a.value(1).toInt());
     });
+    // Arguments as the note and the till pass them: the customer and the medicine.
+    WindowRegistry::Register(QStringLiteral("TFormXS113"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormXS113::CreateFor(owner, a.value(0), a.value(1));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormXS_BHDGenerate"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return new TFormXS_BHDGenerate(owner, *FormDM, a.value(0));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormXS001"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS001(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {
         return TFormXS_XSD::CreateForCheck(owner, *FormDM, id);
     });

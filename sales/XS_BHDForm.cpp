@@ -1,7 +1,9 @@
 #include "XS_BHDForm.h"
 
 #include "SalesFill.h"
+#include "ReplenishmentProposal.h"
 #include "SalesKinds.h"
+#include "XS_BHDGenerateForm.h"
 
 #include "session/DMForm.h"
 #include "db/Db.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sales {
@@ -38,6 +41,10 @@ TReplenishmentForm::TReplenishmentForm(QWidget* owner, TFormDM& dm, const QStrin
 {
     CheckBox_KCSL = addOption("CheckBox_KCSL", QStringLiteral("库存数量从总店取值"));
     CheckBox_CGJL = addOption("CheckBox_CGJL", QStringLiteral("显示历史采购记录"));
+    btGenerate = new QPushButton(QStringLiteral("生成[&G]"));
+    btGenerate->setObjectName(QStringLiteral("btGenerate"));
+    bottom_->addWidget(btGenerate);
+    connect(btGenerate, &QPushButton::clicked, this, &TReplenishmentForm::btGenerateClick);
     if (!SalesOrderId.isEmpty())
         SalesOrderDept = GetFieldValue(dm.MainConnection, QStringLiteral("XDD_ZB"), QStringLiteral("BMBM"),
                                        QStringLiteral("ID"), SalesOrderId);
@@ -90,6 +97,28 @@ void TReplenishmentForm::documentLoaded(GoodsDocument::LoadResult result)
             setCurrentLine(0);
         CalcTotal();
     }
+}
+
+void TReplenishmentForm::refreshControls()
+{
+    TSalesDocumentForm::refreshControls();
+    if (btGenerate)
+        btGenerate->setEnabled(doc_->isOpen() && !doc_->approved() && !ReviewMode);
+}
+
+void TReplenishmentForm::btGenerateClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    TFormXS_BHDGenerate generator(this, dm_, StockDept);
+    if (generator.exec() != QDialog::Accepted)
+        return;
+    const int first = doc_->lines().count();
+    if (AppendProposalLines(*doc_, generator.proposal()) == 0)
+        return;
+    linesReset();
+    setCurrentLine(first);
+    CalcTotal();
 }
 
 void TReplenishmentForm::readOptions()

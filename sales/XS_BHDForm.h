@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QPushButton;
 
 namespace sales {
 
@@ -20,16 +21,22 @@ public:
 
     QCheckBox* CheckBox_KCSL;  // stock quantities from the head store
     QCheckBox* CheckBox_CGJL;  // purchase history of the current medicine
+    QPushButton* btGenerate = nullptr;  // the generator (TFormXS_BHDGenerate)
     const QString SalesOrderId;
     QString SalesOrderDept;
     // A new request of the order is filled from it once (FillReplenishmentFromOrder).
     bool FilledFromOrder = false;
+
+    // Opens the generator for the stock department and appends its proposal when it closes with OK;
+    // only on an open request not approved.
+    void btGenerateClick();
 
 protected:
     bool stockFromHeadOffice() const override;
     void documentLoaded(GoodsDocument::LoadResult result) override;
     void readOptions() override;
     void writeOptions() override;
+    void refreshControls() override;
 };
 
 class TFormXS_BHD : public TGoodsDocumentDialog {

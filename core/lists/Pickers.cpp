@@ -13,6 +13,7 @@
 #include "session/SystemSettings.h"
 #include "db/Db.h"
 #include "db/SqlText.h"
+#include "lists/ListPaging.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -280,6 +281,19 @@ void showOnly(RowSet& rows, const QStringList& shown)
 }
 
 }  // namespace
+
+void FindCodeBoxDrugs(db::Connection& c, RowSet& matches, const QString& text, bool typed)
+{
+    QString sql = QStringLiteral("SELECT BM, MC, GG, JXMC, CDMC, SCCJ, JLDW, LB FROM BM_YP WHERE BM=:bm");
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
+    if (typed) {
+        const SqlFilter f = ContainsTextFilter(c.dialect(), {db::Name("JP"), db::Name("MC"), db::Name("PZWH")}, text);
+        sql += QStringLiteral(" OR TM=:tm OR ") + f.sql;
+        params.append({QStringLiteral("tm"), text});
+        params += f.params;
+    }
+    matches.Open(sql + QStringLiteral(" ORDER BY LB, BM"), params);
+}
 
 bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColumns, int& row)
 {

@@ -115,6 +115,10 @@ RefPickResult PickReferenceDocument(QWidget* owner, const RefPickRequest& reques
 // when there were fewer than 2 rows (row = 0 for one, -1 for none). The drug list closes the
 // rows when nothing was chosen.
 bool PickFromDrugMatches(TFormDM& dm, RowSet& matches, const QString& priceColumns, int& row);
+// The medicines a window's code box finds (the medicine panels of the drill-downs and histories):
+// BM equal to the text; typed by the user also TM equal, or JP, MC or PZWH containing it
+// (db::MatchText). The columns the panels show, ordered by category and code.
+void FindCodeBoxDrugs(db::Connection& c, RowSet& matches, const QString& text, bool typed);
 // Afterwards (picked or cancelled) the rows are reread as the one full partner of the current row.
 // Drops the partners the operator may not see (members without HY_SEE, suppliers without
 // SEE_GHS) from a read-only list of BM_WLDW rows.

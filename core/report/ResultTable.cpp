@@ -43,6 +43,23 @@ const ResultColumn* ResultTable::column(const QString& field) const
     return nullptr;
 }
 
+void ResultTable::Relabel(const QString& field, const QString& title, bool shown)
+{
+    for (ResultColumn& c : columns_) {
+        if (c.field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        c.title = title;
+        c.shown = shown;
+        const int i = rows_.columnIndex(c.field);
+        if (i >= 0) {
+            RowSet::Column::Display display = rows_.columns()[i].display;
+            display.caption = title;
+            display.visible = shown;
+            rows_.SetDisplay(i, display);
+        }
+    }
+}
+
 QVariant ResultTable::cell(const ResultColumn& column, const QVariant& value) const
 {
     if (column.dateFormat.isEmpty() || value.isNull())

@@ -30,6 +30,19 @@ struct ResultColumn {
     QString footer;      // "sum" or a fixed text, as GridColumn::footer
 };
 
+// A column by its usual settings; the others as declared above.
+inline ResultColumn MakeResultColumn(const QString& field, const QString& type, const QString& title, int decimals = -1,
+                                     int width = 80)
+{
+    ResultColumn c;
+    c.field = field;
+    c.type = type;
+    c.title = title;
+    c.decimals = decimals;
+    c.width = width;
+    return c;
+}
+
 class ResultTable {
 public:
     explicit ResultTable(db::Connection& connection) : rows_(connection) {}
@@ -40,6 +53,9 @@ public:
     void AddColumns(const QList<ResultColumn>& columns);
     const QList<ResultColumn>& columns() const { return columns_; }
     const ResultColumn* column(const QString& field) const;  // null when absent (case-insensitive)
+    // A column's title and visibility changed after it was made (a report whose grouping names its
+    // columns); the grid takes it at its next ApplyTo.
+    void Relabel(const QString& field, const QString& title, bool shown);
 
     RowSet& rows() { return rows_; }
     const RowSet& rows() const { return rows_; }
