@@ -216,8 +216,17 @@ void TFormYP_Relation::btSetClick()
         return;
     }
     for (const auto& t : kModeTools)
-        if (mode_ == QString::fromUtf16(t.mode))
-            OpenMedicineSideTool(dm(), this, table().rows(), currentRow(), t.tool);
+        if (mode_ == QString::fromUtf16(t.mode)) {
+            const int row = currentRow();
+            QString main;
+            OpenMedicineSideTool(dm(), this, table().rows(), row, t.tool, &main);
+            // The extra barcodes' main one becomes the medicine's barcode, stored at once: this
+            // list has no save of its own in that mode.
+            if (!main.isEmpty() && row >= 0 && row < table().rows().count()) {
+                table().rows().setValue(row, QStringLiteral("TM"), table().fit(QStringLiteral("TM"), main));
+                SaveTable(this, *DBGridEh1, table(), true);
+            }
+        }
 }
 
 SqlFilter TFormYP_Relation::searchCondition()

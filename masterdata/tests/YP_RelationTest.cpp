@@ -227,6 +227,25 @@ TEST_P(YP_RelationTest, TheOtherModesOpenTheirDialogs)
     }
     for (const QString& window : windows)
         WindowRegistry::Unregister(window);
+
+    // The barcodes' main one becomes the medicine's barcode, stored.
+    WindowRegistry::Register("TFormZL_InputYPDM", [](QWidget*, const QStringList&) {
+        auto* d = new QDialog;
+        d->setProperty("MainBarcode", "6901234");
+        QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
+        return d;
+    });
+    {
+        TFormYP_Relation codesWindow(nullptr, *dm, QStringLiteral("一品多码设置"));
+        select(codesWindow, "02");
+        prompter.clear();
+        codesWindow.tbSave->click();
+        EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(db::scalar(conn(), "SELECT TM FROM BM_YP WHERE BM='M4'").toString(), "6901234");
+        EXPECT_EQ(codesWindow.table().rows().value(0, "TM").toString(), "6901234");
+    }
+    WindowRegistry::Unregister("TFormZL_InputYPDM");
+
     prompter.clear();
     TFormYP_Relation w(nullptr, *dm, QStringLiteral("货位编号设置"));
     select(w, "02");
