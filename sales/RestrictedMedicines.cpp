@@ -9,6 +9,8 @@
 #include "db/RowSet.h"
 #include "docs/Rounding.h"
 
+#include <QScopeGuard>
+
 namespace sales {
 
 namespace {
@@ -40,23 +42,25 @@ QString LimitMessage(const QString& medicine, const QString& unit, bool ephedrin
     return m;
 }
 
-double LineLimit(const QString& specialClass, double XGSL)
+double LineLimit(const QString& specialClass, double XGSL, bool member)
 {
-    return XGSL == 0 && IsEphedrineClass(specialClass) ? kEphedrineDailyLimit : XGSL;
+    if (IsEphedrineClass(specialClass))
+        return member && XGSL != 0 ? XGSL : kEphedrineDailyLimit;
+    return member ? XGSL : 0;
 }
 
 bool CheckLimitQty(GoodsDocument& note, int row, bool member, QWidget* owner)
 {
+    // The refusal's own recalculation of the emptied line runs the totals, and so this check,
+    // again: the note's other lines may still pass the limit, and that is told once.
+    static thread_local const GoodsDocument* refusing = nullptr;
     RowSet& lines = note.lines();
-    if (!note.isOpen() || row < 0 || row >= lines.count())
+    if (refusing == &note || !note.isOpen() || row < 0 || row >= lines.count())
         return true;
     auto value = [&](const char* c) { return lines.value(row, QString::fromLatin1(c)); };
     const QString special = text(value("TSFL"));
     const bool ephedrine = IsEphedrineClass(special);
-    // The medicine's own limit is a member's; the ephedrine cap holds for every buyer.
-    if (!member && !ephedrine)
-        return true;
-    const double limit = LineLimit(special, value("XGSL").toDouble());
+    const double limit = LineLimit(special, value("XGSL").toDouble(), member);
     const QString medicine = text(value("YPBM"));
     if (limit == 0 || (!ephedrine && medicine.isEmpty()))
         return true;
@@ -79,6 +83,8 @@ bool CheckLimitQty(GoodsDocument& note, int row, bool member, QWidget* owner)
            QStringLiteral("提示："), mb::IconWarning);
     // The dose count is to be entered again: the line follows its emptied XS as a typed one does.
     lines.setValue(row, QStringLiteral("XS"), QVariant());
+    refusing = &note;
+    const auto done = qScopeGuard([] { refusing = nullptr; });
     note.LineFieldChanged(row, QStringLiteral("XS"), owner);
     return false;
 }
@@ -92,6 +98,14 @@ void LockIdentityNumber(db::Connection& c, const QString& idNumber)
 
 QString EphedrineCapRefusal(db::Connection& c, const QString& id)
 {
+    RowSet head(c);
+    head.Open(QStringLiteral("select Z.SFZH, W.DWLX from XSD_ZB Z left join BM_WLDW W on W.BM=Z.DWBM where Z.ID=:id"),
+              {{QStringLiteral("id"), id}});
+    if (head.count() == 0)
+        return {};
+    const QString number = text(head.value(0, 0));
+    // A medicine's own limit is a member's (DWLX 3): anyone else is held to the class's cap.
+    const bool member = head.value(0, 1).toInt() == 3;
     struct Line {
         QString name, unit;
         double limit;
@@ -101,7 +115,8 @@ QString EphedrineCapRefusal(db::Connection& c, const QString& id)
     db::Query q(c, QStringLiteral("select YPMC, JLDW, SL, XGSL from XSD_MX where ID=:id and TSFL=:tsfl order by NB"));
     q.bind(QStringLiteral("id"), id).bind(QStringLiteral("tsfl"), QStringLiteral("含麻黄碱类复方制剂")).exec();
     while (q.next()) {
-        restricted << Line{text(q.value(0)), text(q.value(1)), LineLimit(QStringLiteral("含麻黄碱类复方制剂"), q.value(3).toDouble())};
+        restricted << Line{text(q.value(0)), text(q.value(1)),
+                           LineLimit(QStringLiteral("含麻黄碱类复方制剂"), q.value(3).toDouble(), member)};
         now.add(q.value(2).toDouble());
     }
     if (restricted.isEmpty() || now.value() <= 0)
@@ -111,7 +126,6 @@ QString EphedrineCapRefusal(db::Connection& c, const QString& id)
     for (const Line& l : restricted)
         if (l.limit < strictest->limit)
             strictest = &l;
-    const QString number = text(db::scalar(c, QStringLiteral("select SFZH from XSD_ZB where ID=:id"), {{QStringLiteral("id"), id}}));
     double today = 0;
     if (!number.isEmpty()) {
         LockIdentityNumber(c, number);

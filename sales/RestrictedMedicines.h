@@ -25,14 +25,15 @@ namespace sales {
 QString LimitMessage(const QString& medicine, const QString& unit, bool ephedrine, double limit, double boughtToday,
                      double thisSale);
 
-// The limit of a line: its XGSL; the ephedrine class without one is capped at the daily limit.
-double LineLimit(const QString& specialClass, double XGSL);
+// The limit of a line (0: none). A medicine's own XGSL holds for a member only; the ephedrine
+// class is capped at the daily limit for everyone, a member's line at its own XGSL when it has one.
+double LineLimit(const QString& specialClass, double XGSL, bool member);
 
 // The delivery note's check of the edited line (its totals' daily-limit step). A member's line is
 // held to its limit over the note's lines of the same medicine; an ephedrine-class line, for
 // every customer, to its limit over the note's lines of the class plus what the note's identity
-// number bought on today's approved sales. Past it: the message (caption "提示：", warning), the
-// line's XS cleared and recalculated, false.
+// number bought on today's approved sales. Past it: the message (caption "提示：", warning) once,
+// the line's XS cleared and recalculated (the totals this runs do not check again), false.
 bool CheckLimitQty(GoodsDocument& note, int row, bool member, QWidget* owner);
 
 // Takes the transaction's lock of an identity number (see the promise above). Inside a

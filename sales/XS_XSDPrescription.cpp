@@ -1,6 +1,7 @@
 // The delivery note's 处方[&I]: on an approved note the linked prescription is shown; otherwise a
-// prescription of the customer is chosen, its buyer registered for an ephedrine-class medicine,
-// the note linked to it and its medicines put in place of the note's prescription-class lines.
+// prescription of the customer is chosen, its buyer registered for an ephedrine-class medicine
+// and held to the class's daily cap, the note linked to it and its medicines put in place of the
+// note's prescription-class lines.
 // The lines without a window are SalesFill's (FillFromPrescription); nothing is saved.
 #include "XS_XSDForm.h"
 
@@ -9,6 +10,7 @@
 
 #include "base/Prompter.h"
 #include "db/Db.h"
+#include "db/FixedPoint.h"
 #include "db/RowSet.h"
 #include "docs/DocumentHelpers.h"
 #include "lists/Pickers.h"
@@ -37,11 +39,10 @@ bool TFormXS_XSD::registerPrescriptionBuyer(const QString& notice)
     auto* d = qobject_cast<QDialog*>(w.get());
     if (!d || d->exec() != QDialog::Accepted)
         return false;
-    // The registration's answers are the header's columns of the same names, kept however the
-    // action ends.
-    for (const char* c : {"DWMC", "SFZH", "LXDH", "LXDZ", "purpose", "temperature", "test_name", "test_result", "test_date"})
-        if (doc_->header().columnIndex(QString::fromLatin1(c)) >= 0)
-            doc_->setHeaderValue(QString::fromLatin1(c), d->property(c));
+    // The buyer's name, number and phone go into the header at once and stay however the action
+    // ends; the prescription brings the address.
+    for (const char* c : {"DWMC", "SFZH", "LXDH"})
+        doc_->setHeaderValue(QString::fromLatin1(c), d->property(c).toString().trimmed());
     showHeader();
     return true;
 }
@@ -77,23 +78,38 @@ void TFormXS_XSD::tbCFClick()
 
     db::Connection& c = dm_.MainConnection;
     const QList<PrescriptionLine> items = ReadPrescriptionLines(c, choice.ChosenID);
+    // The buyer is the prescription's; one without an identity number registers (not the note's
+    // earlier buyer: the prescription may be someone else's).
     QString idNumber = choice.ChosenIdNumber.trimmed();
     QString name = choice.ChosenName, phone = choice.ChosenPhone;
-    // A buyer registered earlier on this note is known already.
-    if (idNumber.isEmpty())
-        idNumber = text(doc_->headerValue(QStringLiteral("SFZH")));
+    // The daily cap before anything of the note changes. The quantities per dose of the class add
+    // up over the prescription, on top of the class's lines the note keeps.
+    FixedSum held(6);
+    for (int r = 0; r < doc_->lines().count(); ++r)
+        if (KeptOnImport(text(doc_->lines().value(r, QStringLiteral("YPLX")))) &&
+            IsEphedrineClass(text(doc_->lines().value(r, QStringLiteral("TSFL")))))
+            held.add(doc_->lines().value(r, QStringLiteral("SL")).toDouble());
     for (const PrescriptionLine& item : items) {
-        if (!IsEphedrineClass(text(item.medicine.value(QStringLiteral("TSFL")))) || !idNumber.isEmpty())
+        if (!IsEphedrineClass(text(item.medicine.value(QStringLiteral("TSFL")))))
             continue;
-        if (!registerPrescriptionBuyer(EphedrineRegistrationNotice(text(item.line.value(QStringLiteral("YPMC"))),
-                                                                   text(item.line.value(QStringLiteral("JLDW"))))))
+        const QString medicine = text(item.line.value(QStringLiteral("YPMC")));
+        const QString unit = text(item.line.value(QStringLiteral("JLDW")));
+        if (idNumber.isEmpty()) {
+            if (!registerPrescriptionBuyer(EphedrineRegistrationNotice(medicine, unit)))
+                return;
+            idNumber = text(doc_->headerValue(QStringLiteral("SFZH")));
+            name = text(doc_->headerValue(QStringLiteral("DWMC")));
+            phone = text(doc_->headerValue(QStringLiteral("LXDH")));
+        }
+        const double today = idNumber.isEmpty() ? 0 : EphedrineBoughtToday(c, idNumber, doc_->currentId());
+        held.add(item.line.value(QStringLiteral("ZL")).toDouble());
+        if (const QString refusal = EphedrineLimitMessage(medicine, unit, held.value(), today); !refusal.isEmpty()) {
+            MsgBox(this, refusal, QStringLiteral("提示："), mb::IconWarning);
             return;
-        idNumber = text(doc_->headerValue(QStringLiteral("SFZH")));
-        name = text(doc_->headerValue(QStringLiteral("DWMC")));
-        phone = text(doc_->headerValue(QStringLiteral("LXDH")));
+        }
     }
 
-    // Linked only now: a cancelled registration leaves link and uplift as they were.
+    // Linked only now: a cancelled registration or a refusal leaves link and uplift as they were.
     PrescriptionId = choice.ChosenID;
     PrescriptionBL = choice.ChosenBL;
     doc_->setHeaderValue(QStringLiteral("DWMC"), name);
@@ -129,23 +145,7 @@ void TFormXS_XSD::tbCFClick()
     context.customer = text(doc_->headerValue(QStringLiteral("DWBM")));
     context.uplift = PrescriptionBL;
     context.owner = this;
-    QList<int> filled;
-    fillLines([&](int& row) { filled = FillFromPrescription(dm_, *doc_, items, row, context); });
-
-    // The daily limit as the entry meets it: each new line of the class against the note's lines
-    // of the class (those kept and those just made) and what the buyer bought today.
-    const auto& limit = rules().lineRules.dailyLimit;
-    if (!limit)
-        return;
-    for (const int row : filled) {
-        if (row >= lines.count() || !IsEphedrineClass(text(lines.value(row, QStringLiteral("TSFL")))))
-            continue;
-        if (!limit(*doc_, row, this)) {
-            linesReset();
-            CalcTotal();
-            return;
-        }
-    }
+    fillLines([&](int& row) { FillFromPrescription(dm_, *doc_, items, row, context); });
 }
 
 }  // namespace sales

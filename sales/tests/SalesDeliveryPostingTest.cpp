@@ -227,8 +227,9 @@ TEST_P(SalesDeliveryPostingTest, ARefusedApprovalMovesNothing)
 }
 
 // The buyer's daily cap again inside the approval, whoever the customer: the identity number's
-// approved sales of today and the note together past 2 refuse it with the limit's message and
-// leave everything as it was; yesterday's sale or another number's does not count.
+// approved sales of today and the note together past 2 (a member's line: its own XGSL when it has
+// one) refuse it with the limit's message and leave everything as it was; yesterday's sale or
+// another number's does not count.
 TEST_P(SalesDeliveryPostingTest, TheBuyersDailyCapHoldsInsideTheApproval)
 {
     const QString A = "110105199001021238";
@@ -238,6 +239,8 @@ TEST_P(SalesDeliveryPostingTest, TheBuyersDailyCapHoldsInsideTheApproval)
         QString soldTo;
         double now;
         const char* refusal;  // null: posted
+        double xgsl = 0;
+        int dwlx = 3;  // the customer's type: 3 a member
     } cases[] = {
         {"1.5 today and 1 now", QDateTime::currentDateTime(), A, 1,
          "审核通过失败！原因：[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买2.5盒。\r其中：本日购买1.5盒，本次购买1盒。\r"
@@ -247,13 +250,19 @@ TEST_P(SalesDeliveryPostingTest, TheBuyersDailyCapHoldsInsideTheApproval)
         {"3 now", QDateTime::currentDateTime().addDays(-1), A, 3,
          "审核通过失败！原因：[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买3盒。\r其中：本日购买0盒，本次购买3盒。\r"
          "本次最多允许购买2盒。"},
+        {"3 now, a member's XGSL 5", QDateTime::currentDateTime().addDays(-1), A, 3, nullptr, 5, 3},
+        {"3 now, a walk-in's XGSL 5", QDateTime::currentDateTime().addDays(-1), A, 3,
+         "审核通过失败！原因：[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买3盒。\r其中：本日购买0盒，本次购买3盒。\r"
+         "本次最多允许购买2盒。", 5, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetDatabase();
         store("E0", {{"Y1", "A", "B1", "R1", 1.5, 7.5}}, 0, "", "", "");
         store("E1", {{"Y1", "A", "B1", "R1", c.now, 5 * c.now}}, 0, "", "", "");
-        db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂', YPMC='新康泰克', JLDW='盒'");
+        db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂', YPMC='新康泰克', JLDW='盒', XGSL=:xgsl",
+                 {{"xgsl", c.xgsl}});
+        db::exec(conn(), "update BM_WLDW set DWLX=:lx where BM='C1'", {{"lx", c.dwlx}});
         db::exec(conn(), "update XSD_ZB set SFZH=:sfzh, RQ=:rq, SH='T' where ID='E0'", {{"sfzh", c.soldTo}, {"rq", c.soldAt}});
         db::exec(conn(), "update XSD_ZB set SFZH=:sfzh, RQ=:rq where ID='E1'", {{"sfzh", A}, {"rq", QDateTime::currentDateTime()}});
         const QString before = effects();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <tuple>
 
 namespace {
 
@@ -227,68 +228,99 @@ TEST_P(SalesPrescriptionFillTest, TheButtonLinksFillsAndRaisesOnlyItsLines)
     EXPECT_EQ(shownPrescription.args.value("Mode").toInt(), 0);
 }
 
-// An ephedrine-class prescription medicine without a known buyer asks for the registration (its
-// cancel changes nothing, not even the link); the registered buyer goes into the header; the daily
-// limit then meets the note's lines of the class, the one kept and the one just made together.
-TEST_P(SalesPrescriptionFillTest, AnEphedrinePrescriptionRegistersAndMeetsTheLimit)
+// The ephedrine-class cap of a prescription comes before the note changes. A prescription without
+// an identity number asks for the buyer's registration, even when the note knows a buyer already
+// (cancelled: nothing changes); the registration writes the buyer's name, number and phone only.
+// The quantities per dose of the class add up over the prescription and the class's lines the note
+// keeps, against 2 a day (the medicine's own XGSL plays no part) with what the number bought on
+// today's approved notes; refused, the note's lines and link stay and only the registration's
+// values are written.
+TEST_P(SalesPrescriptionFillTest, AnEphedrinePrescriptionMeetsTheDailyCapBeforeTheNoteChanges)
 {
+    const QString A = "110101199001011234", B = "110108198507090032";
+    sql("update BM_YP set XGSL=5 where BM='E1'");
+    for (const auto& [id, number, quantity] : {std::tuple{"H1", A, 0.5}, std::tuple{"H2", B, 1.5}}) {
+        sql("insert into XSD_ZB (ID, RQ, SFZH, SH) values (:id, :rq, :sfzh, 'T')",
+            {{"id", id}, {"rq", QDateTime::currentDateTime()}, {"sfzh", number}});
+        sql("insert into XSD_MX (ID, NB, XH, YPBM, SL, TSFL) values (:id, 1, :xh, 'E1', :sl, '含麻黄碱类复方制剂')",
+            {{"id", id}, {"xh", QString(id).mid(1).toInt() + 900}, {"sl", quantity}});
+    }
     prescription("C2", 0, {{"E1", 1}});
+    prescription("C3", 0, {{"P1", 2}, {"E1", 1}});
     testkit::PickerScript picker("TFormXS_CF_Choice");
-    picker.result = {{"ChosenID", "C2"}, {"ChosenBL", 0}, {"ChosenName", "病人甲"}};
     int answer = QDialog::Rejected;
+    QVariantMap registered{{"DWMC", "王五"}, {"SFZH", A},         {"LXDH", "13900000000"},
+                           {"LXDZ", "海淀"}, {"purpose", "代购"}, {"temperature", "36"}};
     QStringList asked;
     WindowRegistry::Register("TFormXS_InputSFZH", [&](QWidget* owner, const QStringList& args) -> QWidget* {
         asked = args;
-        return new RegistrationDialog(owner, answer,
-                                      {{"DWMC", "王五"}, {"SFZH", "110101199001011234"}, {"LXDH", "13900000000"}});
+        return new RegistrationDialog(owner, answer, registered);
     });
     const auto unregister = qScopeGuard([] { WindowRegistry::Unregister("TFormXS_InputSFZH"); });
+    const auto choose = [&](const char* id, const QString& number) {
+        picker.result = {{"ChosenID", id},        {"ChosenBL", 0},         {"ChosenName", "病人甲"},
+                         {"ChosenAddress", "北京"}, {"ChosenPhone", "123"}, {"ChosenIdNumber", number}};
+    };
+    const auto header = [](GoodsDocument& d) {
+        QStringList out;
+        for (const char* c : {"ID_CFD", "DWMC", "SFZH", "LXDH", "LXDZ", "purpose", "temperature"})
+            out << (d.header().columnIndex(c) < 0 ? "-" : d.headerValue(c).toString());
+        return out.join('|');
+    };
+    const QString notice = "[新康泰克]属于含麻黄碱等特殊复方制剂，限购2盒。";
+
     auto w = note();
     GoodsDocument& d = w->document();
     enter(*w, "O1");
     const QStringList before = shown(d.lines());
+    const QString blank = header(d);
 
+    choose("C2", "");
     w->tbCF->click();
-    EXPECT_EQ(asked, (QStringList{"K1", "1", "[新康泰克]属于含麻黄碱等特殊复方制剂，限购2盒。"}));
+    EXPECT_EQ(asked, (QStringList{"K1", "1", notice}));
     EXPECT_EQ(shown(d.lines()), before);
-    EXPECT_EQ(d.headerValue("ID_CFD").toString(), "");
+    EXPECT_EQ(header(d), blank) << "cancelled: nothing written";
     EXPECT_EQ(w->PrescriptionId, "") << "cancelled: not linked";
 
-    // The limit, as the note's entry meets it: what the note holds of the class when it is asked.
-    QList<std::pair<int, double>> limitAsked;
-    bool refuse = false;
-    w->rules().lineRules.dailyLimit = [&](GoodsDocument& doc, int row, QWidget*) {
-        double held = 0;
-        for (int r = 0; r < doc.lines().count(); ++r)
-            if (doc.lines().value(r, "TSFL").toString() == QStringLiteral("含麻黄碱类复方制剂"))
-                held += doc.lines().value(r, "SL").toDouble();
-        limitAsked.append({row, held});
-        if (refuse)
-            doc.lines().setValue(row, "XS", QVariant());
-        return !refuse;
-    };
+    // 0.5 bought today and 1 now pass; the prescription's address, not the registration's.
     answer = QDialog::Accepted;
     w->tbCF->click();
-    for (const auto& [column, value] : {std::pair{"DWMC", "王五"}, std::pair{"SFZH", "110101199001011234"},
-                                        std::pair{"LXDH", "13900000000"}, std::pair{"ID_CFD", "C2"}})
-        EXPECT_EQ(d.headerValue(column).toString(), QString::fromUtf8(value)) << column;
-    EXPECT_EQ(shown(d.lines()), (QStringList{before.first(), "E1 C1 1/1 S101 12 20 20"}));
-    EXPECT_EQ(limitAsked, (QList<std::pair<int, double>>{{1, 1}}));
+    EXPECT_EQ(prompter.texts(), QStringList{});
+    QStringList linked = blank.split('|');
+    linked[0] = "C2", linked[1] = "王五", linked[2] = A, linked[3] = "13900000000", linked[4] = "北京";
+    EXPECT_EQ(header(d), linked.join('|'));
+    const QStringList filled{before.first(), "E1 C1 1/1 S101 12 20 20"};
+    EXPECT_EQ(shown(d.lines()), filled);
+    EXPECT_EQ(w->PrescriptionId, "C2");
 
-    // Run again, the line of the class stays (a non-prescription type) and counts with the new one;
-    // refused, the new line is emptied and the totals follow.
+    // The note knows A now, the prescription no one: asked again. The kept 1 and the prescribed 1
+    // with today's 0.5 pass 2: refused before anything changes, the new registration kept.
     asked.clear();
-    limitAsked.clear();
-    refuse = true;
+    registered["DWMC"] = "赵六";
+    choose("C3", "");
     w->tbCF->click();
-    EXPECT_EQ(asked, QStringList{}) << "the buyer is known";
-    ASSERT_EQ(d.lines().count(), 3);
-    EXPECT_EQ(limitAsked, (QList<std::pair<int, double>>{{2, 2}})) << "the kept 1 and the prescribed 1";
-    EXPECT_TRUE(d.lines().value(2, "XS").isNull());
-    double sold = 0;
-    for (int r = 0; r < d.lines().count(); ++r)
-        sold += d.lines().value(r, "SL").toDouble();
-    EXPECT_DOUBLE_EQ(d.headerValue("ZSL").toDouble(), sold);
+    EXPECT_EQ(asked, (QStringList{"K1", "1", notice}));
+    EXPECT_EQ(prompter.texts(), QStringList{"[新康泰克]属于含麻黄碱类复方制剂,每日限购2盒，实际购买2.5盒。\r其中：本日购买"
+                                            "0.5盒，本次购买2盒。\r本次最多允许购买1.5盒。"});
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    EXPECT_EQ(prompter.last().flags, unsigned(mb::IconWarning));
+    EXPECT_EQ(shown(d.lines()), filled);
+    linked[1] = "赵六";
+    EXPECT_EQ(header(d), linked.join('|'));
+    EXPECT_EQ(w->PrescriptionId, "C2");
+
+    // A prescription with its own number needs no registration: 1.5 bought today and 1 now.
+    asked.clear();
+    auto other = note();
+    const QStringList empty = shown(other->document().lines());
+    choose("C2", B);
+    other->tbCF->click();
+    EXPECT_EQ(asked, QStringList{});
+    EXPECT_EQ(prompter.texts(), QStringList{"[新康泰克]属于含麻黄碱类复方制剂,每日限购2盒，实际购买2.5盒。\r其中：本日购买"
+                                            "1.5盒，本次购买1盒。\r本次最多允许购买0.5盒。"});
+    EXPECT_EQ(shown(other->document().lines()), empty);
+    EXPECT_EQ(header(other->document()), blank);
+    EXPECT_EQ(other->PrescriptionId, "");
 }
 
 INSTANTIATE_BOTH_KINDS(SalesPrescriptionFillTest);

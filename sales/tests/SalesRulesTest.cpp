@@ -486,8 +486,9 @@ TEST_P(SalesRulesTest, APrescriptionNoteListsItsLines)
 }  // namespace
 
 // The note's limit of the edited line: a member's medicine by its XGSL over the note alone; the
-// ephedrine class for every buyer at 2 a day (or its own XGSL) over the note's lines of the class
-// and the identity number's approved sales of today. Past it: the message, the dose count cleared.
+// ephedrine class for every buyer at 2 a day (a member's at its own XGSL) over the note's lines of
+// the class and the identity number's approved sales of today. Past it: the message once, the dose
+// count cleared, even when the note's other lines of the class still pass the limit without it.
 TEST_P(SalesRulesTest, TheDailyLimitOfAMemberAndTheEphedrineCapOfEveryBuyer)
 {
     const QString A = "110105199001021238", B = "110108198507090032";
@@ -543,9 +544,19 @@ TEST_P(SalesRulesTest, TheDailyLimitOfAMemberAndTheEphedrineCapOfEveryBuyer)
          "[阿司匹林]限购5盒，实际购买6盒。\r其中：本日购买0盒，本次购买6盒。\r本次最多允许购买5盒。"},
         {"XGSL 5 looks at no other day", true, A, {with(limited, 5)}, {}},
         {"XGSL is a member's", false, A, {with(limited, 6)}, {}},
+        {"a member's ephedrine line at its XGSL 5", true, A, {[&] { Line l = with(ephedrine, 3); l.xgsl = 5; return l; }()}, {}},
+        {"a walk-in's ephedrine line at 2 whatever its XGSL", false, A,
+         {[&] { Line l = with(ephedrine, 3); l.xgsl = 5; return l; }()},
+         head + "实际购买4盒。\r其中：本日购买1盒，本次购买3盒。\r本次最多允许购买1盒。"},
+        {"past the limit without the edited line", true, A, {with(other, 3), with(ephedrine, 3)},
+         head + "实际购买7盒。\r其中：本日购买1盒，本次购买6盒。\r本次最多允许购买1盒。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // As the note's window runs it: inside the totals, which its refusal runs again.
+        rules->lineRules.dailyLimit = [&c](GoodsDocument& d, int row, QWidget* owner) {
+            return CheckLimitQty(d, row, c.member, owner);
+        };
         open(DeliveryNoteKind(), "N1");
         doc->setHeaderValue("SFZH", c.sfzh);
         for (int i = 0; i < c.lines.size(); ++i)
