@@ -85,8 +85,8 @@ protected:
 private:
     TFormXS_XSD(QWidget* owner, TFormDM& dm, const QString& reviewId);
     void build();
-    // The buyer's registration for an ephedrine-class prescription medicine: its answers into the
-    // header; false when it was cancelled or the window is missing (told).
+    // The buyer's registration for an ephedrine-class prescription medicine: the buyer's name,
+    // number and phone into the header; false when it was cancelled or the window is missing (told).
     bool registerPrescriptionBuyer(const QString& notice);
     // The posting with the window's state, the card check before it and what follows it.
     void useDeliveryRules();
