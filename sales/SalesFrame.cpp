@@ -1460,7 +1460,8 @@ bool TSalesDocumentForm::RunCommand(int command)
             managerSignOff();
         return true;
     case 435:
-        if (note && !line.isEmpty())
+        // A line without a medicine opens it too, with an empty history.
+        if (note)
             runModal(QStringLiteral("TFormXS113"), QStringLiteral("药品售价分析"), {text(doc_->headerValue(QStringLiteral("DWBM"))), line});
         return true;
     default:

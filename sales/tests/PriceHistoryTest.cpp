@@ -171,6 +171,20 @@ TEST_P(PriceHistoryTest, TheNoteOpensItForItsCustomerAndLine)
     note.RunCommand(435);
     EXPECT_EQ(customer, "K1");
     EXPECT_EQ(shown.size(), 10);
+
+    // A line without a medicine: the window opens with an empty history.
+    note.document().lines().setValue(0, "YPBM", QString());
+    bool opened = false;
+    testkit::onNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<TFormXS113*>(m);
+        ASSERT_NE(w, nullptr);
+        opened = true;
+        shown = numbers(w->history());
+        w->reject();
+    });
+    note.RunCommand(435);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 INSTANTIATE_BOTH_KINDS(PriceHistoryTest);
