@@ -1,5 +1,7 @@
 #include "MarketingClasses.h"
 
+#include "MedicineCategories.h"
+
 #include "StockPosting.h"
 
 #include "session/DMForm.h"
@@ -47,41 +49,16 @@ CodeTableDescription MarketingClassDescription()
 
 int PushClassDefaults(db::Connection& c, const RowSet& classes)
 {
-    struct Push {
-        QString sql;
-        QList<QPair<QString, QVariant>> params;
-    };
-    QList<Push> pushes;
-    QStringList names;
+    QList<MedicineUpdate> updates;
     for (int row = classes.count() - 1; row >= 0; --row) {
         QList<QPair<QString, QVariant>> params;
         const QStringList assignments = NonEmptyAssignments(classes, row, {"TCL_LR", "TCL_JE", "TCL_SL", "JFGZ"}, params);
         const QString name = classes.value(row, QStringLiteral("MC")).toString();
         if (assignments.isEmpty() || name.isEmpty())
             continue;
-        params.append({QStringLiteral("yxfl"), name});
-        pushes.append({QStringLiteral("UPDATE BM_YP SET ") + assignments.join(QStringLiteral(", ")) +
-                           QStringLiteral(" WHERE YXFL=:yxfl"),
-                       params});
-        names << name;
+        updates.append({assignments, params, QStringLiteral("YXFL=:yxfl"), {{QStringLiteral("yxfl"), name}}});
     }
-    int updated = 0;
-    db::Transaction t(c);
-    // The medicines in the order stock-in approvals take them, before any is written.
-    if (!names.isEmpty() && documents::RowLocks::takesLocks(c)) {
-        documents::RowLocks locks;
-        for (const QString& name : names) {
-            db::Query q(c, QStringLiteral("SELECT BM FROM BM_YP WHERE YXFL=:yxfl"));
-            q.bind(QStringLiteral("yxfl"), name).exec();
-            while (q.next())
-                locks.addMedicine(q.value(0).toString());
-        }
-        locks.lock(c);
-    }
-    for (const Push& p : pushes)
-        updated += db::exec(c, p.sql, p.params);
-    t.commit();
-    return updated;
+    return UpdateMedicinesTogether(c, updates);
 }
 
 }  // namespace masterdata

@@ -37,15 +37,35 @@ CodeTableLook look()
 
 }  // namespace
 
+int UpdateMedicinesTogether(db::Connection& c, const QList<MedicineUpdate>& updates)
+{
+    int updated = 0;
+    db::Transaction t(c);
+    // The medicines in the order stock-in approvals take them, before any is written.
+    if (!updates.isEmpty() && documents::RowLocks::takesLocks(c)) {
+        documents::RowLocks locks;
+        for (const MedicineUpdate& u : updates) {
+            db::Query q(c, QStringLiteral("SELECT BM FROM BM_YP WHERE ") + u.where);
+            for (const auto& [name, value] : u.whereParams)
+                q.bind(name, value);
+            q.exec();
+            while (q.next())
+                locks.addMedicine(q.value(0).toString());
+        }
+        locks.lock(c);
+    }
+    for (const MedicineUpdate& u : updates)
+        updated += db::exec(c,
+                            QStringLiteral("UPDATE BM_YP SET ") + u.assignments.join(QStringLiteral(", ")) +
+                                QStringLiteral(" WHERE ") + u.where,
+                            u.setParams + u.whereParams);
+    t.commit();
+    return updated;
+}
+
 int PushCategoryValues(db::Connection& c, const RowSet& categories)
 {
-    struct Push {
-        QString sql;
-        QList<QPair<QString, QVariant>> params;
-    };
-    QList<Push> pushes;
-    QStringList within;  // the categories pushed, each with those below it
-    QList<QPair<QString, QVariant>> withinParams;
+    QList<MedicineUpdate> updates;
     for (int row = categories.count() - 1; row >= 0; --row) {
         QList<QPair<QString, QVariant>> params;
         const QStringList assignments = NonEmptyAssignments(categories, row, kPushed, params);
@@ -54,32 +74,9 @@ int PushCategoryValues(db::Connection& c, const RowSet& categories)
             continue;
         const db::TextCondition m =
             db::MatchText(c.dialect(), db::Name("LB"), QStringLiteral("lb"), code, db::TextMatch::StartsWith);
-        params.append({m.param, m.value});
-        pushes.append({QStringLiteral("UPDATE BM_YP SET ") + assignments.join(QStringLiteral(", ")) +
-                           QStringLiteral(" WHERE ") + m.sql,
-                       params});
-        const db::TextCondition w = db::MatchText(c.dialect(), db::Name("LB"), QStringLiteral("lb%1").arg(within.size()),
-                                                  code, db::TextMatch::StartsWith);
-        within << w.sql;
-        withinParams.append({w.param, w.value});
+        updates.append({assignments, params, m.sql, {{m.param, m.value}}});
     }
-    int updated = 0;
-    db::Transaction t(c);
-    // The medicines in the order stock-in approvals take them, before any is written.
-    if (!within.isEmpty() && documents::RowLocks::takesLocks(c)) {
-        documents::RowLocks locks;
-        db::Query q(c, QStringLiteral("SELECT BM FROM BM_YP WHERE ") + within.join(QStringLiteral(" OR ")));
-        for (const auto& [name, value] : withinParams)
-            q.bind(name, value);
-        q.exec();
-        while (q.next())
-            locks.addMedicine(q.value(0).toString());
-        locks.lock(c);
-    }
-    for (const Push& p : pushes)
-        updated += db::exec(c, p.sql, p.params);
-    t.commit();
-    return updated;
+    return UpdateMedicinesTogether(c, updates);
 }
 
 }  // namespace masterdata
