@@ -29,12 +29,6 @@ protected:
     }
 };
 
-QWidget* focused(QWidget* fallback)
-{
-    QWidget* w = QApplication::focusWidget();
-    return w ? w : fallback;
-}
-
 }  // namespace
 
 TEST_P(FirstMemberLevelTest, ANewSetKeepsItsFirstLevelAndPushesItsTerms)
@@ -48,18 +42,7 @@ TEST_P(FirstMemberLevelTest, ANewSetKeepsItsFirstLevelAndPushesItsTerms)
     prompter.clear();
     bool walked = false;
     testkit::onNextModal([&](QWidget* d) {
-        // Whatever fails below, the dialog goes, so the menu command returns.
-        struct Leave {
-            QWidget* d;
-            testkit::ScriptedPrompter& prompter;
-            ~Leave()
-            {
-                if (d->isVisible()) {
-                    prompter.answerYes();
-                    static_cast<QDialog*>(d)->reject();
-                }
-            }
-        } leave{d, prompter};
+        newset::LeaveModal leave{d, prompter};
         auto* w = qobject_cast<TFormZL_HYJB*>(d);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
@@ -74,18 +57,18 @@ TEST_P(FirstMemberLevelTest, ANewSetKeepsItsFirstLevelAndPushesItsTerms)
         // Into the list on the new row's code, then right to the name.
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Right);
-        QTest::keyClick(focused(w), Qt::Key_F2);
+        QTest::keyClick(newset::Focused(w), Qt::Key_F2);
         for (const QChar ch : QStringLiteral("金卡"))
-            QTest::sendKeyEvent(QTest::Click, focused(w), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::keyClick(focused(w), Qt::Key_Return);
+            QTest::sendKeyEvent(QTest::Click, newset::Focused(w), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(newset::Focused(w), Qt::Key_Return);
         EXPECT_EQ(rows.value(r, "MC").toString(), QStringLiteral("金卡"));
-        QTest::keyClick(focused(w), Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(newset::Focused(w), Qt::Key_S, Qt::AltModifier);
         EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
         prompter.clear();
         prompter.answerYes();
-        QTest::keyClick(focused(w), Qt::Key_U, Qt::AltModifier);
+        QTest::keyClick(newset::Focused(w), Qt::Key_U, Qt::AltModifier);
         EXPECT_EQ(prompter.texts().value(1), QStringLiteral("更新成功！")) << prompter.texts().join("|").toStdString();
-        QTest::keyClick(focused(w), Qt::Key_Escape);
+        QTest::keyClick(newset::Focused(w), Qt::Key_Escape);
         walked = true;
     });
     main.RunCommand("ZL_HYJB");

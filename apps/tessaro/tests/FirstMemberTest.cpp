@@ -31,12 +31,6 @@ protected:
     }
 };
 
-QWidget* focused(QWidget* fallback)
-{
-    QWidget* w = QApplication::focusWidget();
-    return w ? w : fallback;
-}
-
 }  // namespace
 
 TEST_P(FirstMemberTest, ANewSetKeepsItsFirstMemberAndFindsItAgain)
@@ -66,14 +60,14 @@ TEST_P(FirstMemberTest, ANewSetKeepsItsFirstMemberAndFindsItAgain)
     ASSERT_EQ(w->Rows().count(), 1) << prompter.texts().join("|").toStdString();
     const QString code = w->Rows().value(0, "BM").toString();
     EXPECT_EQ(code, "3010001");
-    QTest::keyClick(focused(w), Qt::Key_F2);
+    QTest::keyClick(newset::Focused(w), Qt::Key_F2);
     // Characters an input method hands over arrive as key events with their text.
     for (const QChar ch : QStringLiteral("李四"))
-        QTest::sendKeyEvent(QTest::Click, focused(w), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    QTest::keyClick(focused(w), Qt::Key_Return);
+        QTest::sendKeyEvent(QTest::Click, newset::Focused(w), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::keyClick(newset::Focused(w), Qt::Key_Return);
     EXPECT_EQ(w->Rows().value(0, "MC").toString(), QStringLiteral("李四"));
     prompter.clear();
-    QTest::keyClick(focused(w), Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(newset::Focused(w), Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
     db::Query q(conn(), "SELECT MC, LB, DWLX, QY_FLAG, JP FROM BM_WLDW WHERE BM=:bm");
     q.bind("bm", code).exec();
@@ -92,7 +86,7 @@ TEST_P(FirstMemberTest, ANewSetKeepsItsFirstMemberAndFindsItAgain)
     QTest::keyClicks(w->Edit_FilterContent, "ls");
     ASSERT_EQ(w->Rows().count(), 1);
     EXPECT_EQ(w->Rows().value(0, "BM").toString(), code);
-    QTest::keyClick(focused(w), Qt::Key_Escape);
+    QTest::keyClick(newset::Focused(w), Qt::Key_Escape);
     EXPECT_TRUE(dm->ChildWindows().isEmpty());
     dm->MainForm = nullptr;
     WindowRegistry::Unregister("TFormHY");

@@ -7,6 +7,10 @@
 #include "session/DMForm.h"
 #include "app/MainForm.h"
 
+#include "ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QWidget>
 
@@ -49,5 +53,27 @@ W* OpenFromMenu(TFormDM& dm, TFormMain& main, const QString& command)
     top->activateWindow();
     return QTest::qWaitForWindowActive(top) ? w : nullptr;
 }
+
+// Where a key typed now lands: the focused control, else the given window.
+inline QWidget* Focused(QWidget* fallback)
+{
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : fallback;
+}
+
+// Held by a walk through a modal window: whatever fails in the walk, the window goes when the
+// walk ends (its close question answered Yes), so that the menu command's exec() returns.
+struct LeaveModal {
+    QWidget* window;
+    testkit::ScriptedPrompter& prompter;
+    ~LeaveModal()
+    {
+        auto* d = qobject_cast<QDialog*>(window);
+        if (d && d->isVisible()) {
+            prompter.answerYes();
+            d->reject();
+        }
+    }
+};
 
 }  // namespace newset
