@@ -33,14 +33,12 @@ namespace {
 using namespace masterdata;
 using testkit::ScriptedReply;
 
-class FirstBulkSmsTest : public testkit::DataModuleTest {
+class FirstBulkSmsTest : public newset::WalkTest {
 protected:
     void prepare() override
     {
-        DataModuleTest::prepare();
-        newset::LoadStartingRows(conn());
+        WalkTest::prepare();
         RegisterPickerWindows();
-        dm->SessionDate = QDate(2026, 6, 1);
         sms::State() = {};
         // The account as its settings window leaves it, on the fake provider A and the fake cloud.
         useFakeCloud(cloud);

@@ -25,13 +25,11 @@
 
 namespace {
 
-class FirstCodeTablesWalkTest : public testkit::DataModuleTest {
+class FirstCodeTablesWalkTest : public newset::WalkTest {
 protected:
     void prepare() override
     {
-        DataModuleTest::prepare();
-        newset::LoadStartingRows(conn());
-        dm->SessionDate = QDate(2026, 6, 1);
+        WalkTest::prepare();
         newset::LogInAdministrator(*dm);
         RegisterMasterDataWindows();
         main = std::make_unique<TFormMain>();

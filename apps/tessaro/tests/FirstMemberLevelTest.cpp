@@ -19,15 +19,7 @@
 
 namespace {
 
-class FirstMemberLevelTest : public testkit::DataModuleTest {
-protected:
-    void prepare() override
-    {
-        DataModuleTest::prepare();
-        newset::LoadStartingRows(conn());
-        dm->SessionDate = QDate(2026, 6, 1);
-    }
-};
+class FirstMemberLevelTest : public newset::WalkTest {};
 
 }  // namespace
 

@@ -21,15 +21,7 @@
 
 namespace {
 
-class FirstMemberTest : public testkit::DataModuleTest {
-protected:
-    void prepare() override
-    {
-        DataModuleTest::prepare();
-        newset::LoadStartingRows(conn());
-        dm->SessionDate = QDate(2026, 6, 1);
-    }
-};
+class FirstMemberTest : public newset::WalkTest {};
 
 }  // namespace
 

@@ -21,15 +21,7 @@ namespace {
 
 using namespace sales;
 
-class FirstOrderSummaryTest : public testkit::DataModuleTest {
-protected:
-    void prepare() override
-    {
-        DataModuleTest::prepare();
-        newset::LoadStartingRows(conn());
-        dm->SessionDate = QDate(2026, 6, 1);
-    }
-};
+class FirstOrderSummaryTest : public newset::WalkTest {};
 
 }  // namespace
 

@@ -32,14 +32,12 @@ namespace {
 
 using namespace masterdata;
 
-class FirstRedemptionTest : public testkit::DataModuleTest {
+class FirstRedemptionTest : public newset::WalkTest {
 protected:
     void prepare() override
     {
-        DataModuleTest::prepare();
-        newset::LoadStartingRows(conn());
+        WalkTest::prepare();
         RegisterPickerWindows();
-        dm->SessionDate = QDate(2026, 6, 1);
     }
     static void select(QTreeWidget* tree, const QString& code)
     {

@@ -24,15 +24,7 @@ namespace {
 
 using namespace sales;
 
-class FirstReplenishmentTest : public testkit::DataModuleTest {
-protected:
-    void prepare() override
-    {
-        DataModuleTest::prepare();
-        newset::LoadStartingRows(conn());
-        dm->SessionDate = QDate(2026, 6, 1);
-    }
-};
+class FirstReplenishmentTest : public newset::WalkTest {};
 
 // Where a key typed into the window lands: its focused control, else the window itself.
 QWidget* focused(QWidget* window)

@@ -61,14 +61,12 @@ namespace {
 
 using namespace masterdata;
 
-class FirstStockInTest : public testkit::DataModuleTest {
+class FirstStockInTest : public newset::WalkTest {
 protected:
     void prepare() override
     {
-        DataModuleTest::prepare();
-        newset::LoadStartingRows(conn());
+        WalkTest::prepare();
         RegisterPickerWindows();
-        dm->SessionDate = QDate(2026, 6, 1);
     }
     // Down the focused tree by the arrow key to the node of the code.
     static void downTo(QTreeWidget* tree, const QString& code)

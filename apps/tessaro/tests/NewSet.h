@@ -7,6 +7,7 @@
 #include "session/DMForm.h"
 #include "app/MainForm.h"
 
+#include "DataModuleTest.h"
 #include "ScriptedPrompter.h"
 
 #include <QApplication>
@@ -23,6 +24,17 @@ inline void LoadStartingRows(db::Connection& c)
     for (const QString& table : AccountSetBuilder::StartingTables())
         builder.LoadTableBaseData(table, false);
 }
+
+// A walk's fixture: the new set's starting rows, on a fixed session day.
+class WalkTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        LoadStartingRows(conn());
+        dm->SessionDate = QDate(2026, 6, 1);
+    }
+};
 
 // The built-in administrator, with the settings a login loads.
 inline void LogInAdministrator(TFormDM& dm)
