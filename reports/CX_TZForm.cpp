@@ -369,7 +369,7 @@ void TFormCX_TZ::tbUpdateKCClick()
 {
     if (state_.medicine.isEmpty() || frame->table().count() == 0)
         return;
-    if (!CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
+    if (CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
         return;
     const int drug = currentDrug();
     const QString costMethod = drug >= 0 ? drugs_.value(drug, QStringLiteral("CB_FLAG")).toString() : QString();
@@ -403,7 +403,7 @@ void TFormCX_TZ::tbUpdateCBClick()
     const ResultTable& t = frame->table();
     if (state_.medicine.isEmpty() || t.count() == 0)
         return;
-    if (!CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
+    if (CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
         return;
     int row = DBGridEh2->view()->currentIndex().row();
     if (row < 0 || row >= t.count())
