@@ -1,6 +1,7 @@
 #include "CX_TZForm.h"
 
 #include "StockLedgerCorrections.h"
+#include "StockReportFilters.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -76,14 +77,8 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner, TFormDM& dm)
     DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
     DBLookupComboboxEh_CK = new QComboBox(this);
     DBLookupComboboxEh_CK->setObjectName(QStringLiteral("DBLookupComboboxEh_CK"));
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker2 = new QDateEdit(this);
-    for (QDateEdit* e : {DateTimePicker1, DateTimePicker2}) {
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-    }
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    DateTimePicker1 = reports::DateBox(this, "DateTimePicker1");
+    DateTimePicker2 = reports::DateBox(this, "DateTimePicker2");
     ComboBox_FilterItems = new QComboBox(this);
     ComboBox_FilterItems->setObjectName(QStringLiteral("ComboBox_FilterItems"));
     Edit_FilterContent = new QLineEdit(this);
@@ -92,14 +87,10 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner, TFormDM& dm)
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(1, 16);
     ProgressBar1->setValue(1);
-    tbUpdateKC = new QPushButton(QStringLiteral("更新库存[&U]"), this);
-    tbUpdateKC->setObjectName(QStringLiteral("tbUpdateKC"));
-    tbUpdateCB = new QPushButton(QStringLiteral("重摊成本[&C]"), this);
-    tbUpdateCB->setObjectName(QStringLiteral("tbUpdateCB"));
-    for (QPushButton* b : {tbUpdateKC, tbUpdateCB}) {
-        b->setAutoDefault(false);
+    tbUpdateKC = reports::ReportButton(this, QStringLiteral("更新库存[&U]"), "tbUpdateKC");
+    tbUpdateCB = reports::ReportButton(this, QStringLiteral("重摊成本[&C]"), "tbUpdateCB");
+    for (QPushButton* b : {tbUpdateKC, tbUpdateCB})
         frame->addButton(b);
-    }
     connect(tbUpdateKC, &QPushButton::clicked, this, &TFormCX_TZ::tbUpdateKCClick);
     connect(tbUpdateCB, &QPushButton::clicked, this, &TFormCX_TZ::tbUpdateCBClick);
     QHBoxLayout* boxes = frame->boxes;

@@ -64,18 +64,10 @@ const Drill kDrills[] = {
 
 QPushButton* button(QWidget* parent, const char16_t* text, const char* name)
 {
-    auto* b = new QPushButton(QString::fromUtf16(text), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
+    return reports::ReportButton(parent, QString::fromUtf16(text), name);
 }
 
-QComboBox* combo(QWidget* parent, const char* name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
+QComboBox* combo(QWidget* parent, const char* name) { return reports::NamedCombo(parent, name); }
 
 // The code of a box filled with names as text and codes as data.
 QString code(const QComboBox* box) { return box->currentIndex() < 0 ? QStringLiteral("%") : box->currentData().toString(); }

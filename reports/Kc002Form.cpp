@@ -150,19 +150,13 @@ TFormKc002::TFormKc002(QWidget* owner, TFormDM& dm)
     tbPrint = frame->btPrint;
     tbDC = frame->btExport;
     tbExit = frame->btExit;
-    tbPrintFormat = new QPushButton(QStringLiteral("格式[&G]"), this);
-    tbPrintFormat->setObjectName(QStringLiteral("tbPrintFormat"));
-    tbBL = new QPushButton(QStringLiteral("表栏[&B]"), this);
-    tbBL->setObjectName(QStringLiteral("tbBL"));
-    for (QPushButton* b : {tbPrintFormat, tbBL}) {
-        b->setAutoDefault(false);
+    tbPrintFormat = reports::ReportButton(this, QStringLiteral("格式[&G]"), "tbPrintFormat");
+    tbBL = reports::ReportButton(this, QStringLiteral("表栏[&B]"), "tbBL");
+    for (QPushButton* b : {tbPrintFormat, tbBL})
         frame->addButton(b);
-    }
     DBGridEh1 = frame->grid;
-    DBLookupComboboxEh_BM = new QComboBox(this);
-    DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
-    DBLookupComboboxEh_CK = new QComboBox(this);
-    DBLookupComboboxEh_CK->setObjectName(QStringLiteral("DBLookupComboboxEh_CK"));
+    DBLookupComboboxEh_BM = reports::NamedCombo(this, "DBLookupComboboxEh_BM");
+    DBLookupComboboxEh_CK = reports::NamedCombo(this, "DBLookupComboboxEh_CK");
     rb1 = new QRadioButton(QStringLiteral("近效期药品"), this);
     rb1->setObjectName(QStringLiteral("rb1"));
     rb2 = new QRadioButton(QStringLiteral("已过期药品"), this);

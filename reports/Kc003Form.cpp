@@ -148,10 +148,8 @@ TFormKc003::TFormKc003(QWidget* owner, TFormDM& dm)
     tbDC = frame->btExport;
     tbExit = frame->btExit;
     DBGridEh1 = frame->grid;
-    DBLookupComboboxEh_BM = new QComboBox(this);
-    DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
-    DBLookupComboboxEh_CK = new QComboBox(this);
-    DBLookupComboboxEh_CK->setObjectName(QStringLiteral("DBLookupComboboxEh_CK"));
+    DBLookupComboboxEh_BM = reports::NamedCombo(this, "DBLookupComboboxEh_BM");
+    DBLookupComboboxEh_CK = reports::NamedCombo(this, "DBLookupComboboxEh_CK");
     RB1 = new QRadioButton(QStringLiteral("下限报警"), this);
     RB1->setObjectName(QStringLiteral("RB1"));
     RB2 = new QRadioButton(QStringLiteral("上限报警"), this);

@@ -34,21 +34,6 @@ const QString kHint = QStringLiteral("提示：");
 const QString kFormat = QStringLiteral("KC005");
 const QString kCaption = QStringLiteral("药品库存分析表");
 
-QPushButton* button(QWidget* parent, const char16_t* text, const char* name)
-{
-    auto* b = new QPushButton(QString::fromUtf16(text), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QComboBox* combo(QWidget* parent, const char* name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
 QString code(const QComboBox* box) { return box->currentIndex() < 0 ? kAll : box->currentData().toString(); }
 }  // namespace
 
@@ -60,24 +45,18 @@ TFormKc005::TFormKc005(QWidget* owner, TFormDM& dm)
     tbPrint = frame->btPrint;
     tbDC = frame->btExport;
     tbExit = frame->btExit;
-    tbTZ = button(this, u"台帐[&T]", "tbTZ");
-    tbPrintFormat = button(this, u"格式[&G]", "tbPrintFormat");
+    tbTZ = reports::ReportButton(this, QStringLiteral("台帐[&T]"), "tbTZ");
+    tbPrintFormat = reports::ReportButton(this, QStringLiteral("格式[&G]"), "tbPrintFormat");
     for (QPushButton* b : {tbTZ, tbPrintFormat})
         frame->addButton(b);
     DBGridEh1 = frame->grid;
 
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker2 = new QDateEdit(this);
-    for (QDateEdit* e : {DateTimePicker1, DateTimePicker2}) {
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-    }
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    ComboBox_sd = combo(this, "ComboBox_sd");
-    DBLookupComboboxEh_BM = combo(this, "DBLookupComboboxEh_BM");
-    DBLookupComboboxEh_CK = combo(this, "DBLookupComboboxEh_CK");
-    ComboBox_YXFL = combo(this, "ComboBox_YXFL");
+    DateTimePicker1 = reports::DateBox(this, "DateTimePicker1");
+    DateTimePicker2 = reports::DateBox(this, "DateTimePicker2");
+    ComboBox_sd = reports::NamedCombo(this, "ComboBox_sd");
+    DBLookupComboboxEh_BM = reports::NamedCombo(this, "DBLookupComboboxEh_BM");
+    DBLookupComboboxEh_CK = reports::NamedCombo(this, "DBLookupComboboxEh_CK");
+    ComboBox_YXFL = reports::NamedCombo(this, "ComboBox_YXFL");
     auto* group = new QGroupBox(QStringLiteral("显示类型"), this);
     group->setObjectName(QStringLiteral("RadioGroup1"));
     auto* groupLayout = new QHBoxLayout(group);

@@ -7,6 +7,7 @@
 #include "session/DMForm.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -69,9 +70,7 @@ SupplierBox AddSupplierBox(TReportForm* form, TFormDM& dm)
     SupplierBox box;
     box.Edit_GHSBM = new QLineEdit(form);
     box.Edit_GHSBM->setObjectName(QStringLiteral("Edit_GHSBM"));
-    box.btChoiceGHS = new QPushButton(QStringLiteral("..."), form);
-    box.btChoiceGHS->setObjectName(QStringLiteral("btChoiceGHS"));
-    box.btChoiceGHS->setAutoDefault(false);
+    box.btChoiceGHS = ReportButton(form, QStringLiteral("..."), "btChoiceGHS");
     box.stGHSMC = new QLabel(form);
     box.stGHSMC->setObjectName(QStringLiteral("stGHSMC"));
     form->frame->addBox(QStringLiteral("供 货 商："), box.Edit_GHSBM);
@@ -81,6 +80,30 @@ SupplierBox AddSupplierBox(TReportForm* form, TFormDM& dm)
     QObject::connect(box.Edit_GHSBM, &QLineEdit::textEdited, box.stGHSMC, &QLabel::clear);
     QObject::connect(box.Edit_GHSBM, &QLineEdit::editingFinished, form, [box, &dm, form] { box.exit(dm, form); });
     return box;
+}
+
+QPushButton* ReportButton(QWidget* parent, const QString& text, const char* name)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* NamedCombo(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+QDateEdit* DateBox(QWidget* parent, const char* name)
+{
+    auto* e = new QDateEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e->setCalendarPopup(true);
+    return e;
 }
 
 void LoadWarehouseBox(QComboBox* box, RowSet& warehouses, const QString& department)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class RowSet;
 class QLineEdit;
@@ -35,6 +36,11 @@ struct SupplierBox {
 };
 // The box "供 货 商：" in the form's row of boxes.
 SupplierBox AddSupplierBox(TReportForm* form, TFormDM& dm);
+
+// A report's own button (no default button), box and date box ("yyyy-MM-dd", a calendar), named.
+QPushButton* ReportButton(QWidget* parent, const QString& text, const char* name);
+QComboBox* NamedCombo(QWidget* parent, const char* name);
+QDateEdit* DateBox(QWidget* parent, const char* name);
 
 // The warehouse box under a department: disabled with "全部" alone for "%", else the department's
 // enabled warehouses after "全部"; "全部" chosen either way.

@@ -32,17 +32,7 @@ protected:
                          "('Z1', '调', 'M', 'T', '02'), ('S1', '存', 'M', 'T', '02'), ('N1', '不', 'N', 'T', '01')");
     }
 
-    void insert(const QString& table, const QVariantMap& values)
-    {
-        QStringList names, params;
-        QList<QPair<QString, QVariant>> bound;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            names << it.key();
-            params << ":" + it.key();
-            bound.append({it.key(), it.value()});
-        }
-        db::exec(conn(), QString("insert into %1 (%2) values (%3)").arg(table, names.join(','), params.join(',')), bound);
-    }
+    void insert(const QString& table, const QVariantMap& values) { testdata::Insert(conn(), table, values); }
     void document(const QString& kind, const QString& id, const QString& day, QVariantMap header,
                   const QList<QVariantMap>& lines = {})
     {

@@ -24,17 +24,7 @@ protected:
         testdata::InsertDepartments(conn());
     }
 
-    void insert(const QString& table, const QVariantMap& values)
-    {
-        QStringList names, params;
-        QList<QPair<QString, QVariant>> bound;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            names << it.key();
-            params << ":" + it.key();
-            bound.append({it.key(), it.value()});
-        }
-        db::exec(conn(), QString("insert into %1 (%2) values (%3)").arg(table, names.join(','), params.join(',')), bound);
-    }
+    void insert(const QString& table, const QVariantMap& values) { testdata::Insert(conn(), table, values); }
     // An approved document of the kind ("XSD") with its lines numbered from 1.
     void document(const QString& kind, const QString& id, QVariantMap header, const QList<QVariantMap>& lines)
     {
