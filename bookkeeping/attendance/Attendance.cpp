@@ -80,9 +80,9 @@ Status Classify(bool signIn, const QDateTime& shiftTime, const QDateTime& now)
 QString SignedMessage(const Status& status, const QString& kind)
 {
     QString m = QStringLiteral("签到成功！\r\r");
-    if (status.state == QLatin1String("正常"))
+    if (status.state == QStringLiteral("正常"))
         m += QStringLiteral("恭喜您按时") + kind + QStringLiteral("！");
-    else if (status.state == QLatin1String("加班"))
+    else if (status.state == QStringLiteral("加班"))
         m += QStringLiteral("辛苦了，您加班时间为");
     else
         m += QStringLiteral("不好意思，您") + status.state;

@@ -144,7 +144,8 @@ TFormKQ_Main::TFormKQ_Main(QWidget* owner, TFormDM& dm, Clock clock)
     connect(btShifts, &QPushButton::clicked, this, [this] { btShiftsClick(); });
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The window sees the keys before its controls.
+    // The window sees the keys before its controls; Alt and a button's letter press it.
+    new WindowMnemonics(this);
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
