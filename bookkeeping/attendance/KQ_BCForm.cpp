@@ -9,6 +9,7 @@
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -112,6 +113,8 @@ TFormKQ_BC::TFormKQ_BC(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm), r
     connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
     // Insert in the grid adds a row, as the navigator's "+" does; Alt and a button's letter press it.
     DBGridEh1->view()->installEventFilter(this);
+    // A cell's editor is made anew for each edit: the Enter rule is watched for the whole program.
+    qApp->installEventFilter(this);
     new WindowMnemonics(this);
 }
 
@@ -245,14 +248,30 @@ void TFormKQ_BC::done(int result)
     closing_ = false;
 }
 
+void TFormKQ_BC::keyPressEvent(QKeyEvent* event)
+{
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
 bool TFormKQ_BC::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            navInsertClick();
-            return true;
-        }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == DBGridEh1->view() && key->key() == Qt::Key_Insert && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        navInsertClick();
+        return true;
+    }
+    // Enter in the grid or in a cell's editor takes the text and goes on to the next cell, before
+    // the editor's own Enter (which would only close it, later).
+    auto* w = qobject_cast<QWidget*>(watched);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && w && DBGridEh1->isAncestorOf(w) &&
+        w->window() == this) {
+        DBGridEh1->commitEdit();
+        DBGridEh1->moveToNextCell();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 
 #include "DataModuleTest.h"
 #include "FakeFerrox.h"
+#include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "NewSet.h"
 #include "db/Db.h"
@@ -37,7 +38,7 @@ protected:
     {
         WalkTest::prepare();
         FormDM = dm.get();
-        masterdata::RegisterPickerWindows();
+        RegisterPickerWindows();
     }
     void TearDown() override
     {
@@ -64,7 +65,7 @@ TEST_P(FirstAttendanceWalkTest, ANewSetsEmployeeSignsInToItsFirstShift)
     ferrox.control({QStringLiteral("register=") + kTemplate, QStringLiteral("verify=1")});
     QString employee;
     {
-        masterdata::TFormZL_YG staff(nullptr, *dm);
+        TFormZL_YG staff(nullptr, *dm);
         ASSERT_NE(testnodes::node(staff.tv, "01"), nullptr);
         testnodes::select(staff.tv, "01");
         staff.AddRow();
@@ -91,7 +92,7 @@ TEST_P(FirstAttendanceWalkTest, ANewSetsEmployeeSignsInToItsFirstShift)
         newset::LeaveModal leave{d, prompter};
         auto* w = qobject_cast<TFormKQ_Main*>(d);
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(testkit::ActivateModal(w));
         EXPECT_EQ(w->DBLookupComboboxEh_BC->count(), 0) << "a new set has no shift";
 
         // 班次设置: a first shift typed into the grid, saved by Alt+S, left by Esc.
@@ -99,7 +100,7 @@ TEST_P(FirstAttendanceWalkTest, ANewSetsEmployeeSignsInToItsFirstShift)
             newset::LeaveModal leaveShifts{s, prompter};
             auto* bc = qobject_cast<TFormKQ_BC*>(s);
             ASSERT_NE(bc, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(bc));
+            ASSERT_TRUE(testkit::ActivateModal(bc));
             QTableView* grid = bc->DBGridEh1->view();
             grid->setFocus();
             QTest::keyClick(grid, Qt::Key_Insert);
@@ -116,7 +117,8 @@ TEST_P(FirstAttendanceWalkTest, ANewSetsEmployeeSignsInToItsFirstShift)
         });
         w->btShifts->setFocus();
         QTest::keyClick(w->btShifts, Qt::Key_Space);
-        QCoreApplication::processEvents();
+        // Back in the attendance window once the shift window is gone.
+        ASSERT_TRUE(testkit::ActivateModal(w));
 
         // The shift by F2 and the arrow, the code by F3, signed in by Alt+Q.
         QTest::keyClick(newset::Focused(w), Qt::Key_F2);
