@@ -8,6 +8,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -403,7 +404,11 @@ bool TFormKQ_Main::windowKey(int key)
 bool TFormKQ_Main::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && watched == Edit_BM) {
-        Edit_BMExit();
+        // Left for another control; not when the window loses the keyboard (a box, a popup,
+        // the window closing).
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            Edit_BMExit();
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && windowKey(key->key()))
