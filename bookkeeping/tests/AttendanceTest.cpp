@@ -13,10 +13,15 @@
 #include "Modal.h"
 #include "db/Db.h"
 #include "session/DMForm.h"
+#include "OpenedUrls.h"
+#include "print/PreviewForm.h"
 #include "ui/DataGrid.h"
+#include "ui/XlsxReader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -529,6 +534,37 @@ TEST_P(AttendanceTest, TheShiftListIsReadAgainAfterTheShiftWindow)
     EXPECT_TRUE(shown);
     EXPECT_EQ(window->DBLookupComboboxEh_BC->count(), 2);
     EXPECT_EQ(window->shiftCode(), "1") << "kept, though it moved";
+}
+
+// The shift list exported under the window's caption and previewed as a plain table.
+TEST_P(AttendanceTest, TheShiftListIsExportedAndPrinted)
+{
+    shift("2", "午班", "14:00", "22:00");
+    TFormKQ_BC w(nullptr, *dm);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("shifts.xlsx");
+    testkit::OpenedUrls opened({"file"});
+    testkit::onNextModal([&](QWidget* dialog) { testkit::acceptFile(qobject_cast<QFileDialog*>(dialog), file); });
+    w.tbExportClick();
+    XlsxWorkbook book;
+    QString error;
+    ASSERT_TRUE(book.Open(file, error)) << error.toStdString();
+    XlsxTable sheet;
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), sheet, error)) << error.toStdString();
+    EXPECT_EQ(sheet.Titles.value(0), "基础资料－考勤班次");
+    ASSERT_EQ(sheet.Rows.size(), 3) << "the column titles and two shifts";
+    EXPECT_EQ(sheet.Rows[0], (QVariantList{"编码", "名称", "上班时间", "下班时间"}));
+    EXPECT_EQ(sheet.Rows[2], (QVariantList{"2", "午班", "14:00", "22:00"}));
+
+    int pages = 0;
+    testkit::onNextModal([&](QWidget* d) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(d);
+        ASSERT_NE(preview, nullptr);
+        pages = preview->model().pageCount();
+        preview->reject();
+    });
+    w.tbPrintClick();
+    EXPECT_EQ(pages, 1);
 }
 
 INSTANTIATE_BOTH_KINDS(AttendanceTest);
