@@ -11,6 +11,7 @@
 #include "ZW_JzpzForm.h"
 #include "ZW_JzpzQueryForm.h"
 #include "ZW_MakeJzpzForm.h"
+#include "payroll/GZ_MainForm.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 
@@ -39,6 +40,7 @@ void RegisterBookkeepingWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_LRB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZW_ZCFZB"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_ZCFZB(owner, *FormDM); });
+    RegisterPayrollWindows();
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }
