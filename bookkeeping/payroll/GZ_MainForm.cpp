@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -395,6 +396,9 @@ bool TFormGZ_Main::ShowGZ(bool askFirst)
         lines_->SetDisplay(i, d);
     }
     DBGridEh1->setFrozenColumns(2);
+    // The frozen code and name are a view of their own: the same keys there.
+    if (auto* frozen = DBGridEh1->findChild<QTableView*>(QStringLiteral("GridFrozen")))
+        frozen->installEventFilter(this);
     refreshGrid();
     DBGridEh1->setFooterVisible(true);
     SetState();
@@ -468,8 +472,23 @@ void TFormGZ_Main::DeleteLine()
 
 bool TFormGZ_Main::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+    const bool grid = watched == DBGridEh1->view() || (watched && watched->objectName() == QLatin1String("GridFrozen") &&
+                                                        DBGridEh1->isAncestorOf(qobject_cast<QWidget*>(watched)));
+    if (grid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Enter takes an open editor's text (its key climbs here too) and moves to the next cell.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            DBGridEh1->commitEdit();
+            DBGridEh1->moveToNextCell();
+            return true;
+        }
+        // The menu key opens the pop-up menu at the current cell on every platform.
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier))) {
+            QTableView* view = DBGridEh1->view();
+            const QRect cell = view->visualRect(view->currentIndex());
+            PopupMenu1->popup(view->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0)));
+            return true;
+        }
         if (key->key() == Qt::Key_Insert) {
             InsertLine();
             return true;
@@ -480,6 +499,14 @@ bool TFormGZ_Main::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TChildForm::eventFilter(watched, event);
+}
+
+void TFormGZ_Main::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves to the next control, and in the grid to the next cell.
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    TChildForm::keyPressEvent(event);
 }
 
 void TFormGZ_Main::tbJSClick()
@@ -639,7 +666,7 @@ void TFormGZ_Main::miTQClick()
         const QString excluded = dm_.IniDefault->ReadString(kSection, QStringLiteral("ExcludedLogin"), QStringLiteral("sa"));
         db::Query q(dm_.MainConnection, QStringLiteral("select BM, MC from BM_YG where QY_FLAG=:t and "
                                                        "coalesce(DLMC,:e)<>:sa order by BM"));
-        q.bind(QStringLiteral("t"), T).bind(QStringLiteral("e"), QString()).bind(QStringLiteral("sa"), excluded).exec();
+        q.bind(QStringLiteral("t"), T).bind(QStringLiteral("e"), QStringLiteral("")).bind(QStringLiteral("sa"), excluded).exec();
         while (q.next()) {
             const int row = lines_->Append();
             lines_->setValue(row, QStringLiteral("ND"), yearText());

@@ -10,8 +10,10 @@
 #include "ui/ExcelExport.h"
 #include "ui/HotKeys.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -97,8 +99,31 @@ TPayrollListDialog::TPayrollListDialog(QWidget* owner, TFormDM& dm, const QStrin
     connect(tbDC, &QPushButton::clicked, this, [this] { tbDCClick(); });
     connect(tbPrint, &QPushButton::clicked, this, [this] { tbPrintClick(); });
     connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
+    DBGridEh1->view()->installEventFilter(this);
     new WindowMnemonics(this);
     setFixedSize(560, 400);
+}
+
+void TPayrollListDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in a cell's editor takes it and moves to the next cell.
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TPayrollListDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Enter takes an open editor's text (its key climbs here too) and moves to the next cell.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            DBGridEh1->commitEdit();
+            DBGridEh1->moveToNextCell();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int TPayrollListDialog::currentRow() const

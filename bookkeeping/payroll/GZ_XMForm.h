@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class DataGrid;
+class QKeyEvent;
 class QPushButton;
 class TFormDM;
 
@@ -43,6 +44,8 @@ protected:
     // Before the write: a refusal's text and the row it names (-1: none); empty passes.
     virtual QString check(int& row) { row = -1; return {}; }
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TFormDM& dm_;
     RowSet rows_;

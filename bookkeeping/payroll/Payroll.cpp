@@ -325,7 +325,7 @@ Outcome UnapproveMonth(db::Connection& c, const QString& year, const QString& mo
         db::Transaction tx(c);
         if (claim(c, QStringLiteral("SH=:f, SHR=:op"),
                   QStringLiteral("SH=:t and coalesce(JT,:f)<>:t and coalesce(PZH_JT,:e)=:e"),
-                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QString()},
+                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
                    {QStringLiteral("op"), approver}},
                   year, month) != 1) {
             const HeaderState h = readHeader(c, year, month);

@@ -125,7 +125,7 @@ VoucherOutcome MakeAccrual(db::Connection& c, const VoucherRequest& r)
         const QString number = vouchers::NextMachineNumber(c, date, r.operatorCode, QLatin1Char('3'));
         if (claim(c, QStringLiteral("JT=:t, PZH_JT=:n"),
                   QStringLiteral("SH=:t and coalesce(JT,:f)<>:t and coalesce(PZH_JT,:e)=:e"),
-                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QString()},
+                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
                    {QStringLiteral("n"), number}},
                   r.year, r.month) != 1)
             throw Refused{StateChangedText()};
@@ -168,7 +168,7 @@ VoucherOutcome MakePayment(db::Connection& c, const VoucherRequest& r, const Pay
         const QString number = vouchers::NextMachineNumber(c, r.today, r.operatorCode, QLatin1Char('3'));
         if (claim(c, QStringLiteral("ZF=:t, PZH_ZF=:n"),
                   QStringLiteral("JT=:t and coalesce(PZH_JT,:e)<>:e and coalesce(ZF,:f)<>:t and coalesce(PZH_ZF,:e)=:e"),
-                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QString()},
+                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
                    {QStringLiteral("n"), number}},
                   r.year, r.month) != 1)
             throw Refused{StateChangedText()};
@@ -217,12 +217,12 @@ Outcome deleteVoucher(db::Connection& c, const QString& year, const QString& mon
             throw Refused{QStringLiteral("本月工资数据已生成支付工资凭证，删除前，请先删除支付工资凭证！")};
         const int claimed =
             payment ? claim(c, QStringLiteral("ZF=:f, PZH_ZF=:e"), QStringLiteral("ZF=:t and PZH_ZF=:n"),
-                            {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QString()},
+                            {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
                              {QStringLiteral("n"), number}},
                             year, month)
                     : claim(c, QStringLiteral("JT=:f, PZH_JT=:e"),
                             QStringLiteral("JT=:t and PZH_JT=:n and coalesce(PZH_ZF,:e)=:e"),
-                            {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QString()},
+                            {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
                              {QStringLiteral("n"), number}},
                             year, month);
         if (claimed != 1)
