@@ -331,7 +331,7 @@ void TFormGZ_Main::refreshGrid()
 
 bool TFormGZ_Main::ShowGZ(bool askFirst)
 {
-    if (askFirst && !closing_ && (header_->HasPendingUpdates() || lines_->HasPendingUpdates()) &&
+    if (askFirst && pendingEdits() &&
         !ask(QStringLiteral("本月工资数据没有保存，您确信要放弃修改吗?")))
         return false;
     const QString year = yearText(), month = monthText();
@@ -403,6 +403,13 @@ bool TFormGZ_Main::ShowGZ(bool askFirst)
     DBGridEh1->setFooterVisible(true);
     SetState();
     return true;
+}
+
+bool TFormGZ_Main::pendingEdits() const
+{
+    // A new month's header alone is no edit of the user's.
+    return lines_->HasPendingUpdates() ||
+           (header_->HasPendingUpdates() && header_->count() > 0 && header_->state(0) != RowSet::State::Inserted);
 }
 
 void TFormGZ_Main::monthBoxChanged()
@@ -726,10 +733,12 @@ void TFormGZ_Main::tbXMClick()
         TFormGZ_XM dialog(window(), dm_);
         dialog.exec();
     }
+    // The sheet is rebuilt over the items as saved; edits still pending are asked for first and,
+    // kept, keep the sheet as it is until the next load.
+    if (pendingEdits() && !ask(QStringLiteral("本月工资数据没有保存，您确信要放弃修改吗?")))
+        return;
     ShowDBGrid();
-    closing_ = true;  // the rebuilt columns reload the month as the item window left it
     ShowGZ();
-    closing_ = false;
 }
 
 void TFormGZ_Main::tbSLClick()

@@ -95,6 +95,7 @@ private:
     void warn(const QString& text);
     bool ask(const QString& question);
     void monthBoxChanged();
+    bool pendingEdits() const;
 
     TFormDM& dm_;
     std::unique_ptr<RowSet> header_;
@@ -106,7 +107,6 @@ private:
     QString shownYear_;
     int shownMonth_ = 0;
     int editTriggers_ = 0;
-    bool closing_ = false;
 };
 
 // The payroll windows in the window registry.

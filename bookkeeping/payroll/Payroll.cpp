@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace payroll {
 
 namespace {
@@ -31,15 +33,6 @@ qint64 divideEven(__int128 x)
 }
 
 struct StateChanged {};
-
-// The header's row claimed by a conditional update of its flags: one row or nobody.
-int claim(db::Connection& c, const QString& set, const QString& condition, QList<QPair<QString, QVariant>> params,
-          const QString& year, const QString& month)
-{
-    params << qMakePair(QStringLiteral("nd"), QVariant(year)) << qMakePair(QStringLiteral("yf"), QVariant(month));
-    return db::exec(c, QStringLiteral("update GZ_ZB set ") + set + QStringLiteral(" where ND=:nd and YF=:yf and ") + condition,
-                    params);
-}
 
 struct HeaderState {
     bool found = false;
@@ -72,6 +65,16 @@ QString failureText(const std::exception& e)
 }
 
 }  // namespace
+
+int ClaimMonth(db::Connection& c, const QString& year, const QString& month, const QString& set,
+               const QString& condition, QList<QPair<QString, QVariant>> params)
+{
+    params << qMakePair(QStringLiteral("nd"), QVariant(year)) << qMakePair(QStringLiteral("yf"), QVariant(month))
+           << qMakePair(QStringLiteral("t"), QVariant(T)) << qMakePair(QStringLiteral("f"), QVariant(F))
+           << qMakePair(QStringLiteral("e"), QVariant(QStringLiteral("")));
+    return db::exec(c, QStringLiteral("update GZ_ZB set ") + set + QStringLiteral(" where ND=:nd and YF=:yf and ") + condition,
+                    params);
+}
 
 QString StateChangedText() { return QStringLiteral("本月工资数据已被另一工作站改变，请重新读取本月数据！"); }
 
@@ -263,7 +266,7 @@ Outcome SaveMonth(db::Connection& c, RowSet& header, RowSet& lines)
     try {
         db::Transaction tx(c);
         if (header.state(0) != RowSet::State::Inserted &&
-            claim(c, QStringLiteral("SH=:f"), QStringLiteral("SH=:f"), {{QStringLiteral("f"), F}}, year, month) != 1)
+            ClaimMonth(c, year, month, QStringLiteral("SH=:f"), QStringLiteral("SH=:f")) != 1)
             throw StateChanged{};
         // New lines are numbered above every line stored or held for the month.
         int top = 0;
@@ -295,18 +298,18 @@ Outcome SaveMonth(db::Connection& c, RowSet& header, RowSet& lines)
     return out;
 }
 
-Outcome ApproveMonth(db::Connection& c, const QString& year, const QString& month, const QString& approver)
+namespace {
+
+// SH and SHR changed while the condition holds; otherwise the refusal explain gives.
+Outcome changeApproval(db::Connection& c, const QString& year, const QString& month, const QString& set,
+                       const QString& condition, const QString& approver,
+                       const std::function<QString(const HeaderState&)>& explain)
 {
     Outcome out;
     try {
         db::Transaction tx(c);
-        if (claim(c, QStringLiteral("SH=:t, SHR=:op"), QStringLiteral("SH=:f and coalesce(JT,:f)<>:t and ZJE<>0"),
-                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("op"), approver}}, year,
-                  month) != 1) {
-            const HeaderState h = readHeader(c, year, month);
-            out.message = h.found && h.sh == F && h.jt != T && h.zje == 0
-                              ? QStringLiteral("本月实发工资为零,审核不能通过！")
-                              : StateChangedText();
+        if (ClaimMonth(c, year, month, set, condition, {{QStringLiteral("op"), approver}}) != 1) {
+            out.message = explain(readHeader(c, year, month));
             return out;
         }
         tx.commit();
@@ -318,29 +321,27 @@ Outcome ApproveMonth(db::Connection& c, const QString& year, const QString& mont
     return out;
 }
 
+}  // namespace
+
+Outcome ApproveMonth(db::Connection& c, const QString& year, const QString& month, const QString& approver)
+{
+    return changeApproval(c, year, month, QStringLiteral("SH=:t, SHR=:op"),
+                          QStringLiteral("SH=:f and coalesce(JT,:f)<>:t and ZJE<>0"), approver, [](const HeaderState& h) {
+                              return h.found && h.sh == F && h.jt != T && h.zje == 0
+                                         ? QStringLiteral("本月实发工资为零,审核不能通过！")
+                                         : StateChangedText();
+                          });
+}
+
 Outcome UnapproveMonth(db::Connection& c, const QString& year, const QString& month, const QString& approver)
 {
-    Outcome out;
-    try {
-        db::Transaction tx(c);
-        if (claim(c, QStringLiteral("SH=:f, SHR=:op"),
-                  QStringLiteral("SH=:t and coalesce(JT,:f)<>:t and coalesce(PZH_JT,:e)=:e"),
-                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
-                   {QStringLiteral("op"), approver}},
-                  year, month) != 1) {
-            const HeaderState h = readHeader(c, year, month);
-            out.message = !h.pzhJt.isEmpty()
-                              ? QStringLiteral("本月工资已生成计提工资凭证，取消审核前，请先删除计提工资凭证！")
-                              : StateChangedText();
-            return out;
-        }
-        tx.commit();
-    } catch (const std::exception& e) {
-        out.message = failureText(e);
-        return out;
-    }
-    out.ok = true;
-    return out;
+    return changeApproval(c, year, month, QStringLiteral("SH=:f, SHR=:op"),
+                          QStringLiteral("SH=:t and coalesce(JT,:f)<>:t and coalesce(PZH_JT,:e)=:e"), approver,
+                          [](const HeaderState& h) {
+                              return !h.pzhJt.isEmpty()
+                                         ? QStringLiteral("本月工资已生成计提工资凭证，取消审核前，请先删除计提工资凭证！")
+                                         : StateChangedText();
+                          });
 }
 
 void ClearUnapproved(db::Connection& c)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +87,12 @@ struct Outcome {
     bool ok = false;
     QString message;  // the refusal or the failure's text
 };
+
+// The month header claimed by a conditional update (set, while the condition holds) inside the
+// caller's transaction: the rows changed, 1, or 0 when the month moved. Bound besides the
+// caller's values: :t "T", :f "F" and :e "".
+int ClaimMonth(db::Connection& c, const QString& year, const QString& month, const QString& set,
+               const QString& condition, QList<QPair<QString, QVariant>> params = {});
 
 // The text a second workstation gets when the month moved under it.
 QString StateChangedText();

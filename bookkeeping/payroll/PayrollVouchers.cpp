@@ -9,7 +9,6 @@ namespace payroll {
 namespace {
 
 const QString T = QStringLiteral("T");
-const QString F = QStringLiteral("F");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 qint64 cents(const QVariant& v) { return v.isNull() ? 0 : vouchers::ToCents(v.toDouble()); }
@@ -54,14 +53,6 @@ QString role(db::Connection& c, const QString& name)
     if (code.isEmpty())
         throw Refused{QStringLiteral("科目[") + name + QStringLiteral("]没有对应的科目编码，不能生成凭证！")};
     return code;
-}
-
-int claim(db::Connection& c, const QString& set, const QString& condition, QList<QPair<QString, QVariant>> params,
-          const QString& year, const QString& month)
-{
-    params << qMakePair(QStringLiteral("nd"), QVariant(year)) << qMakePair(QStringLiteral("yf"), QVariant(month));
-    return db::exec(c, QStringLiteral("update GZ_ZB set ") + set + QStringLiteral(" where ND=:nd and YF=:yf and ") + condition,
-                    params);
 }
 
 void writeVoucher(db::Connection& c, const QString& id, const QDate& date, const QString& kind, const QString& name,
@@ -123,11 +114,9 @@ VoucherOutcome MakeAccrual(db::Connection& c, const VoucherRequest& r)
     try {
         db::Transaction tx(c);
         const QString number = vouchers::NextMachineNumber(c, date, r.operatorCode, QLatin1Char('3'));
-        if (claim(c, QStringLiteral("JT=:t, PZH_JT=:n"),
-                  QStringLiteral("SH=:t and coalesce(JT,:f)<>:t and coalesce(PZH_JT,:e)=:e"),
-                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
-                   {QStringLiteral("n"), number}},
-                  r.year, r.month) != 1)
+        if (ClaimMonth(c, r.year, r.month, QStringLiteral("JT=:t, PZH_JT=:n"),
+                       QStringLiteral("SH=:t and coalesce(JT,:f)<>:t and coalesce(PZH_JT,:e)=:e"),
+                       {{QStringLiteral("n"), number}}) != 1)
             throw Refused{StateChangedText()};
         const Header h = readHeader(c, r.year, r.month);
         QList<Line> lines;
@@ -166,11 +155,9 @@ VoucherOutcome MakePayment(db::Connection& c, const VoucherRequest& r, const Pay
     try {
         db::Transaction tx(c);
         const QString number = vouchers::NextMachineNumber(c, r.today, r.operatorCode, QLatin1Char('3'));
-        if (claim(c, QStringLiteral("ZF=:t, PZH_ZF=:n"),
-                  QStringLiteral("JT=:t and coalesce(PZH_JT,:e)<>:e and coalesce(ZF,:f)<>:t and coalesce(PZH_ZF,:e)=:e"),
-                  {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
-                   {QStringLiteral("n"), number}},
-                  r.year, r.month) != 1)
+        if (ClaimMonth(c, r.year, r.month, QStringLiteral("ZF=:t, PZH_ZF=:n"),
+                       QStringLiteral("JT=:t and coalesce(PZH_JT,:e)<>:e and coalesce(ZF,:f)<>:t and coalesce(PZH_ZF,:e)=:e"),
+                       {{QStringLiteral("n"), number}}) != 1)
             throw Refused{StateChangedText()};
         const Header h = readHeader(c, r.year, r.month);
         const QString payable = role(c, QStringLiteral("应付工资"));
@@ -216,15 +203,11 @@ Outcome deleteVoucher(db::Connection& c, const QString& year, const QString& mon
         if (!payment && !h.pzhZf.isEmpty())
             throw Refused{QStringLiteral("本月工资数据已生成支付工资凭证，删除前，请先删除支付工资凭证！")};
         const int claimed =
-            payment ? claim(c, QStringLiteral("ZF=:f, PZH_ZF=:e"), QStringLiteral("ZF=:t and PZH_ZF=:n"),
-                            {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
-                             {QStringLiteral("n"), number}},
-                            year, month)
-                    : claim(c, QStringLiteral("JT=:f, PZH_JT=:e"),
-                            QStringLiteral("JT=:t and PZH_JT=:n and coalesce(PZH_ZF,:e)=:e"),
-                            {{QStringLiteral("t"), T}, {QStringLiteral("f"), F}, {QStringLiteral("e"), QStringLiteral("")},
-                             {QStringLiteral("n"), number}},
-                            year, month);
+            payment ? ClaimMonth(c, year, month, QStringLiteral("ZF=:f, PZH_ZF=:e"), QStringLiteral("ZF=:t and PZH_ZF=:n"),
+                                 {{QStringLiteral("n"), number}})
+                    : ClaimMonth(c, year, month, QStringLiteral("JT=:f, PZH_JT=:e"),
+                                 QStringLiteral("JT=:t and PZH_JT=:n and coalesce(PZH_ZF,:e)=:e"),
+                                 {{QStringLiteral("n"), number}});
         if (claimed != 1)
             throw Refused{StateChangedText()};
         if (!voucherExists(c, number))
