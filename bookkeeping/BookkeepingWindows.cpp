@@ -12,6 +12,7 @@
 #include "ZW_JzpzQueryForm.h"
 #include "ZW_MakeJzpzForm.h"
 #include "attendance/KQ_MainForm.h"
+#include "payroll/GZ_MainForm.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 
@@ -42,6 +43,7 @@ void RegisterBookkeepingWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_ZCFZB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormKQ_Main"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKQ_Main(owner, *FormDM); });
+    RegisterPayrollWindows();
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

@@ -1,0 +1,75 @@
+// The payroll's two lists, each a modal dialog on one frame: the items "工资项目" (TFormGZ_XM:
+// sequence, name, deduction and shown ticks; each item bound to its own GZ_MX column at its first
+// save) and the income-tax brackets "个人所得税税率" (TFormGZ_SL). Grid, navigator, save in one
+// transaction, export, print, and the close question while changes are pending.
+#pragma once
+
+#include "db/RowSet.h"
+
+#include <QDialog>
+
+class DataGrid;
+class QKeyEvent;
+class QPushButton;
+class TFormDM;
+
+class TPayrollListDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field, title;
+        int width = 80;
+        bool check = false;
+        int decimals = -1;
+    };
+    TPayrollListDialog(QWidget* owner, TFormDM& dm, const QString& objectName, const QString& caption,
+                       const QString& sql, const db::Name& table, const QList<Column>& columns);
+
+    RowSet& rows() { return rows_; }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    void AddRow();
+    void DeleteRow();
+    // True when stored.
+    bool tbSaveClick();
+    void tbDCClick();
+    void tbPrintClick();
+
+    DataGrid* DBGridEh1;
+    QPushButton *tbSave, *tbDC, *tbPrint, *tbExit;
+
+protected:
+    // The new row's defaults.
+    virtual void newRow(int row) = 0;
+    // Before the write: a refusal's text and the row it names (-1: none); empty passes.
+    virtual QString check(int& row) { row = -1; return {}; }
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TFormDM& dm_;
+    RowSet rows_;
+    RowSetModel* model_;
+
+private:
+    bool closing_ = false;
+};
+
+class TFormGZ_XM : public TPayrollListDialog {
+    Q_OBJECT
+public:
+    TFormGZ_XM(QWidget* owner, TFormDM& dm);
+
+protected:
+    void newRow(int row) override;
+    QString check(int& row) override;
+};
+
+class TFormGZ_SL : public TPayrollListDialog {
+    Q_OBJECT
+public:
+    TFormGZ_SL(QWidget* owner, TFormDM& dm);
+
+protected:
+    void newRow(int row) override;
+};
