@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 
-namespace settlement {
+using namespace settlement;
 
 TFormJS101::TFormJS101(QWidget* owner, TFormDM& dm)
     : TSettlementReportForm(owner, dm, QStringLiteral("FormJS101"), QStringLiteral("收款付款情况汇总表"),
@@ -71,5 +71,3 @@ std::optional<QVariant> TFormJS101::PrintValue(const QString& name) const
         return departmentName();
     return std::nullopt;
 }
-
-}  // namespace settlement

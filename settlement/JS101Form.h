@@ -4,8 +4,6 @@
 
 #include "SettlementReportForm.h"
 
-namespace settlement {
-
 class TFormJS101 : public TSettlementReportForm {
     Q_OBJECT
 public:
@@ -22,5 +20,3 @@ protected:
     bool checkFilters() override;
     void summarise(const report::ReportScope& scope) override;
 };
-
-}  // namespace settlement

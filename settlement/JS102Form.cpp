@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QTableView>
 
-namespace settlement {
+using namespace settlement;
 
 TFormJS102::TFormJS102(QWidget* owner, TFormDM& dm)
     : TSettlementReportForm(owner, dm, QStringLiteral("FormJS102"), QStringLiteral("收款付款情况明细表"),
@@ -67,5 +67,3 @@ std::optional<QVariant> TFormJS102::PrintValue(const QString& name) const
         return departmentName();
     return std::nullopt;
 }
-
-}  // namespace settlement

@@ -5,8 +5,6 @@
 
 #include "SettlementReportForm.h"
 
-namespace settlement {
-
 class TFormJS107;
 
 class TFormJS102 : public TSettlementReportForm {
@@ -23,5 +21,3 @@ public:
 protected:
     void summarise(const report::ReportScope& scope) override;
 };
-
-}  // namespace settlement

@@ -9,7 +9,7 @@
 #include <QDateEdit>
 #include <QTableView>
 
-namespace settlement {
+using namespace settlement;
 
 namespace {
 const QString kAll = QStringLiteral("%");
@@ -113,5 +113,3 @@ std::optional<QVariant> TFormJS107::PrintValue(const QString& name) const
         return staffName(DBLookupComboBox_SHR);
     return std::nullopt;
 }
-
-}  // namespace settlement

@@ -5,8 +5,6 @@
 
 #include "SettlementReportForm.h"
 
-namespace settlement {
-
 class TFormJS107 : public TSettlementReportForm {
     Q_OBJECT
 public:
@@ -29,5 +27,3 @@ public:
 protected:
     void summarise(const report::ReportScope& scope) override;
 };
-
-}  // namespace settlement

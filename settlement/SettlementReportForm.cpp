@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace settlement {
-
 namespace {
 const QString kAll = QStringLiteral("%");
 }  // namespace
@@ -159,9 +157,9 @@ bool TSettlementReportForm::setStaff(QComboBox* box, const QString& code)
     return true;
 }
 
-MovementFilters TSettlementReportForm::staffFilters() const
+settlement::MovementFilters TSettlementReportForm::staffFilters() const
 {
-    MovementFilters f;
+    settlement::MovementFilters f;
     if (!options_.people)
         return f;
     if (boxCode(DBLookupComboBox_JBR) != kAll)
@@ -222,5 +220,3 @@ void TSettlementReportForm::keyPressEvent(QKeyEvent* event)
         return;
     TReportForm::keyPressEvent(event);
 }
-
-}  // namespace settlement

@@ -16,8 +16,6 @@
 class QComboBox;
 class QDateEdit;
 
-namespace settlement {
-
 struct SettlementReportOptions {
     // The report's print format (GG_BB short name); empty: only the plain table, no 格式 button.
     QString code;
@@ -48,7 +46,7 @@ public:
     QString staffName(const QComboBox* box) const;
     bool setStaff(QComboBox* box, const QString& code);
     // The staff boxes as filters: the handler's code, the maker's and approver's names.
-    MovementFilters staffFilters() const;
+    settlement::MovementFilters staffFilters() const;
 
     QPushButton* tbHZ;
     QPushButton* tbDC;
@@ -93,5 +91,3 @@ private:
     RowSet departments_;
     RowSet staff_;
 };
-
-}  // namespace settlement

@@ -42,13 +42,13 @@ void RegisterSettlementWindows()
         WindowRegistry::RegisterBillOpener(QString::fromLatin1(c), &TGoodsDocumentForm::OpenBill);
     // The receipts and payments reports, tabs of the main window.
     WindowRegistry::Register(QStringLiteral("TFormJS101"), [](QWidget* owner, const QStringList&) -> QWidget* {
-        return new settlement::TFormJS101(owner, *FormDM);
+        return new TFormJS101(owner, *FormDM);
     });
     WindowRegistry::Register(QStringLiteral("TFormJS102"), [](QWidget* owner, const QStringList&) -> QWidget* {
-        return new settlement::TFormJS102(owner, *FormDM);
+        return new TFormJS102(owner, *FormDM);
     });
     WindowRegistry::Register(QStringLiteral("TFormJS107"), [](QWidget* owner, const QStringList&) -> QWidget* {
-        return new settlement::TFormJS107(owner, *FormDM);
+        return new TFormJS107(owner, *FormDM);
     });
     // The top-up and the transfer are dialogs: arguments {number} or, for a member's new top-up, {"", member}.
     WindowRegistry::Register(QStringLiteral("TFormJS_CZD"), [](QWidget* owner, const QStringList& a) -> QWidget* {

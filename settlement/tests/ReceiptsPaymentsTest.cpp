@@ -2,10 +2,12 @@
 #include "JS102Form.h"
 #include "JS107Form.h"
 #include "ReceiptsPayments.h"
+#include "SettlementWindows.h"
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "PdfText.h"
+#include "app/MainForm.h"
 #include "db/Db.h"
 #include "print/ReportEngine.h"
 #include "print/TablePrint.h"
@@ -90,7 +92,7 @@ protected:
                   const QString& handler, const QString& maker, const QString& approver, const QString& approved,
                   const QList<QPair<QString, double>>& lines)
     {
-        const QString names = handler == "E1" ? "张三" : handler == "E2" ? "李四" : "王五";
+        const QString names = handler == "E1" ? "张三" : handler == "E2" ? "李四" : handler == "E3" ? "王五" : "";
         QString columns = "ID, RQ, BMBM, BMMC, JBRBM, JBRMC, ZDR, SHR, SH, ZY, BZ";
         QString values = ":id, :rq, :bm, :bmmc, :jbr, :jbrmc, :zdr, :shr, :sh, :zy, :bz";
         QList<QPair<QString, QVariant>> params{{"id", id},         {"rq", rq},         {"bm", dept},    {"bmmc", "部门" + dept},
@@ -242,6 +244,12 @@ TEST_P(ReceiptsPaymentsTest, TheDepartmentAndTheOperatorsRightsNarrowTheSummary)
     // A group whose receipts equal its payments: the balance stays empty.
     document(kind("FKD"), "FKD3", QDateTime(QDate(2026, 5, 31), QTime(8, 0)), "02", "E3", "王五", "赵六", "T", {{"1", 100}});
     EXPECT_EQ(summary("部门").value(2), "02|部门02|SK_SKD=100|SK_HJ=100|FK_FKD=100|FK_HJ=100");
+    // A document without handler: its group has the empty key and comes first, the totals last.
+    document(kind("SRD"), "SRD8", QDateTime(QDate(2026, 5, 30), QTime(8, 0)), "02", "", "王五", "赵六", "T", {{"1", 7}});
+    const QStringList handlers = summary("经办人");
+    ASSERT_EQ(handlers.size(), 5) << "none, E1, E2, E3 and the totals";
+    EXPECT_EQ(handlers[0], "||SK_SRD=7|SK_HJ=7|SFKJE=7");
+    EXPECT_TRUE(handlers[4].startsWith("|合  计|")) << handlers[4].toStdString();
 }
 
 // Cents stay exact over many lines on both kinds: a hundred lines of 0.01 and three of 0.1 sum
@@ -480,6 +488,16 @@ TEST_P(ReceiptsPaymentsTest, TheDetailOpensTheAnalysisAtTheMethod)
     ASSERT_EQ(analysis->table().count(), 2);
     EXPECT_EQ(analysis->table().value(0, "ID").toString(), "SKD2");
     EXPECT_EQ(analysis->table().value(0, "ZJ").toDouble(), 60);
+
+    // The menu item shows the analysis the detail opened, not a second one.
+    RegisterSettlementWindows();
+    TFormMain main;
+    dm->MainForm = &main;
+    main.RunCommand("JS_SFKFXB");
+    int analyses = 0;
+    for (QWidget* w : dm->ChildWindows())
+        analyses += qobject_cast<TFormJS107*>(w) != nullptr;
+    EXPECT_EQ(analyses, 1);
     analysis->close();
     detail->close();
 }
