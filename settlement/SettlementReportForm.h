@@ -81,6 +81,8 @@ protected:
 
     void Run() override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A Summarise that failed part-way: the grid shows the rows it read.
+    void resumeAfterError() override { frame->showTable(); }
 
     TFormDM& dm_;
     SettlementReportOptions options_;

@@ -6,6 +6,7 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "FakeDocumentWindow.h"
 #include "PdfText.h"
 #include "app/MainForm.h"
 #include "db/Db.h"
@@ -28,26 +29,6 @@
 namespace {
 
 using namespace settlement;
-
-// A document window as its subsystem registers it: records what it was opened at.
-struct FakeDocumentWindow {
-    explicit FakeDocumentWindow(const QString& className) : name(className)
-    {
-        WindowRegistry::Register(name, [](QWidget*, const QStringList&) -> QWidget* { return new QWidget; });
-        WindowRegistry::RegisterBillOpener(name, [this](QWidget* w, const QString& id, int action) {
-            opened << QString("%1/%2").arg(id).arg(action);
-            windows.emplace_back(w);
-        });
-    }
-    ~FakeDocumentWindow()
-    {
-        WindowRegistry::Unregister(name);
-        WindowRegistry::UnregisterBillOpener(name);
-    }
-    QString name;
-    QStringList opened;
-    std::vector<std::unique_ptr<QWidget>> windows;
-};
 
 // May's money. One approved document of each of the twelve kinds (index i in the kinds' order,
 // number code + "1") on 3 May, settled 10·(i+1) in cash (method 1) and 0.50 by card (method 2):
@@ -250,6 +231,12 @@ TEST_P(ReceiptsPaymentsTest, TheDepartmentAndTheOperatorsRightsNarrowTheSummary)
     ASSERT_EQ(handlers.size(), 5) << "none, E1, E2, E3 and the totals";
     EXPECT_EQ(handlers[0], "||SK_SRD=7|SK_HJ=7|SFKJE=7");
     EXPECT_TRUE(handlers[4].startsWith("|合  计|")) << handlers[4].toStdString();
+    // Keys keep their stored width: two makers alike in their first ten bytes stay two groups.
+    document(kind("SRD"), "SRD5", QDateTime(QDate(2026, 5, 30), QTime(8, 0)), "02", "E3", "欧阳王小明一", "赵六", "T", {{"1", 1}});
+    document(kind("SRD"), "SRD6", QDateTime(QDate(2026, 5, 30), QTime(9, 0)), "02", "E3", "欧阳王小明二", "赵六", "T", {{"1", 2}});
+    const QStringList makers = summary("制单人", "02");
+    EXPECT_TRUE(makers.contains("欧阳王小明一|欧阳王小明一|SK_SRD=1|SK_HJ=1|SFKJE=1")) << makers.join("\n").toStdString();
+    EXPECT_TRUE(makers.contains("欧阳王小明二|欧阳王小明二|SK_SRD=2|SK_HJ=2|SFKJE=2")) << makers.join("\n").toStdString();
 }
 
 // Cents stay exact over many lines on both kinds: a hundred lines of 0.01 and three of 0.1 sum
@@ -400,7 +387,7 @@ TEST_P(ReceiptsPaymentsTest, TheSummaryWindowSummarisesPrintsAndExports)
 TEST_P(ReceiptsPaymentsTest, TheAnalysisWindowFiltersAndOpensTheDocument)
 {
     testkit::ChildTabs tabs(*dm);
-    FakeDocumentWindow notes("TFormXS_XSD");
+    testkit::FakeDocumentWindow notes("TFormXS_XSD");
     TFormJS107 w(nullptr, *dm);
     w.show();
     EXPECT_EQ(w.ComboBox_DJLX->count(), 13);
