@@ -33,6 +33,14 @@ TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const 
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     frame->printKey = options.code;
+    // The settlement reports' order: 汇总, 导出, 打印, (格式,) 退出.
+    if (QLayoutItem* top = frame->layout()->itemAt(0); top && top->layout()) {
+        QLayout* bar = top->layout();
+        if (auto* box = qobject_cast<QBoxLayout*>(bar); box && box->indexOf(tbPrint) >= 0) {
+            box->removeWidget(tbDC);
+            box->insertWidget(box->indexOf(tbPrint), tbDC);
+        }
+    }
     if (!options.code.isEmpty()) {
         tbPrintFormat = new QPushButton(QStringLiteral("格式[&G]"), this);
         tbPrintFormat->setObjectName(QStringLiteral("tbPrintFormat"));

@@ -320,6 +320,12 @@ TEST_P(ReceiptsPaymentsTest, TheSummaryWindowSummarisesPrintsAndExports)
     EXPECT_EQ(w.DBLookupComboboxEh_BM->currentData().toString(), "%");
     EXPECT_EQ(w.DateTimePicker1->date(), dm->SessionDate);
     ASSERT_NE(w.tbPrintFormat, nullptr);
+    QLayout* bar = w.frame->layout()->itemAt(0)->layout();
+    ASSERT_NE(bar, nullptr);
+    QList<int> order;
+    for (QPushButton* b : {w.tbHZ, w.tbDC, w.tbPrint, w.tbPrintFormat, w.tbExit})
+        order << bar->indexOf(b);
+    EXPECT_EQ(order, (QList<int>{0, 1, 2, 3, 4})) << "汇总, 导出, 打印, 格式, 退出";
     QTableView* view = w.DBGridEh1->view();
     const int mc = w.table().rows().columnIndex("MC");
     EXPECT_EQ(view->model()->headerData(mc, Qt::Horizontal).toString(), "日期");
