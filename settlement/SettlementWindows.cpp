@@ -2,6 +2,9 @@
 
 #include "AssignJE1Form.h"
 #include "AssignJE2Form.h"
+#include "JS101Form.h"
+#include "JS102Form.h"
+#include "JS107Form.h"
 #include "JS_CZDForm.h"
 #include "JS_FSDForm.h"
 #include "JS_HXDForm.h"
@@ -37,6 +40,16 @@ void RegisterSettlementWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormJS_TXD(owner, *FormDM); });
     for (const char* c : {"TFormJS_SRD", "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormJS_HXD", "TFormJS_FSD", "TFormJS_TXD"})
         WindowRegistry::RegisterBillOpener(QString::fromLatin1(c), &TGoodsDocumentForm::OpenBill);
+    // The receipts and payments reports, tabs of the main window.
+    WindowRegistry::Register(QStringLiteral("TFormJS101"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormJS101(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormJS102"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormJS102(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormJS107"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormJS107(owner, *FormDM);
+    });
     // The top-up and the transfer are dialogs: arguments {number} or, for a member's new top-up, {"", member}.
     WindowRegistry::Register(QStringLiteral("TFormJS_CZD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         if (!a.value(1).trimmed().isEmpty())

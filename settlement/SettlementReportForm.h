@@ -1,0 +1,95 @@
+// The frame of the settlement reports: the report frame as a tab with 格式 beside its buttons, the
+// filter strip (a period with its presets, or one date, or none; the operator's permitted
+// departments under "全部"; optionally the handler, maker and approver of the department's staff,
+// reset to "全部" whenever the department changes), an empty grid until 汇总, and a Summarise that
+// keeps its period for the print and replaces every row. Print takes the report code's format,
+// else the plain table ("打印完成！" after a print without preview); export titles in 黑体 18.
+#pragma once
+
+#include "ReceiptsPayments.h"
+
+#include "db/RowSet.h"
+#include "report/ReportForm.h"
+
+#include <QDate>
+
+class QComboBox;
+class QDateEdit;
+
+struct SettlementReportOptions {
+    // The report's print format (GG_BB short name); empty: only the plain table, no 格式 button.
+    QString code;
+    enum class Period { Range, OneDate, None };
+    Period period = Period::Range;
+    bool department = true;
+    QString departmentLabel = QStringLiteral("部门：");
+    // The three staff boxes after the report's own filters.
+    bool people = false;
+};
+
+class TSettlementReportForm : public TReportForm {
+    Q_OBJECT
+public:
+    void ComboBox_sdChange();
+    void tbPrintClick();
+    void tbPrintFormatClick();
+    void tbDCClick();
+
+    ResultTable& table() { return frame->table(); }
+    // The department chosen ("%" for 全部) and the name the box shows for it.
+    QString departmentCode() const;
+    QString departmentName() const;
+    // Sets the department box by code; false when it is not listed (nothing changes then).
+    bool setDepartment(const QString& code);
+    // The staff boxes: the chosen code ("%" for 全部), the name shown; set by code.
+    static QString boxCode(const QComboBox* box);
+    QString staffName(const QComboBox* box) const;
+    bool setStaff(QComboBox* box, const QString& code);
+    // The staff boxes as filters: the handler's code, the maker's and approver's names.
+    settlement::MovementFilters staffFilters() const;
+
+    QPushButton* tbHZ;
+    QPushButton* tbDC;
+    QPushButton* tbPrint;
+    QPushButton* tbPrintFormat = nullptr;
+    QPushButton* tbExit;
+    QDateEdit* DateTimePicker1 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QComboBox* ComboBox_sd = nullptr;
+    QComboBox* DBLookupComboboxEh_BM = nullptr;
+    QComboBox* DBLookupComboBox_JBR = nullptr;
+    QComboBox* DBLookupComboBox_ZDR = nullptr;
+    QComboBox* DBLookupComboBox_SHR = nullptr;
+    DataGrid* DBGridEh1;
+
+    // The period of the last Summarise, "yyyy-mm-dd 00:00:00" and "yyyy-mm-dd 23:59:59".
+    QString FDateFrom, FDateTo;
+
+protected:
+    // The report adds its columns and its own boxes, then calls finishCreation().
+    TSettlementReportForm(QWidget* owner, TFormDM& dm, const QString& objectName, const QString& caption,
+                          const SettlementReportOptions& options);
+    // The staff boxes and the stretch after the report's boxes; the department "%" (which fills
+    // the staff list), then the empty grid.
+    void finishCreation();
+    // The report's own check before anything is read (false after its message).
+    virtual bool checkFilters() { return true; }
+    // The report's queries into the emptied table, over the scope of the pickers and department.
+    virtual void summarise(const report::ReportScope& scope) = 0;
+    // After a department was set, by the user or the program.
+    virtual void departmentChanged();
+
+    void Run() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A Summarise that failed part-way: the grid shows the rows it read.
+    void resumeAfterError() override { frame->showTable(); }
+
+    TFormDM& dm_;
+    SettlementReportOptions options_;
+
+private:
+    QComboBox* staffBox(const char* name, const QString& label);
+
+    RowSet departments_;
+    RowSet staff_;
+};
