@@ -7,9 +7,11 @@
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 #include "vouchers/VoucherEntry.h"
 #include "vouchers/VoucherTemplates.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -164,9 +166,10 @@ TFormZW_JzpzMB::TFormZW_JzpzMB(QWidget* owner, TFormDM& dm)
     connect(nvLast, &QPushButton::clicked, this, [this] { setCurrentLine(lines_.count() - 1); });
     connect(nvInsert, &QPushButton::clicked, this, [this] { navInsertClick(); });
     connect(nvDelete, &QPushButton::clicked, this, [this] { navDeleteClick(); });
-    // Enter outside the grids moves on.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->installEventFilter(this);
+    // The buttons' letters before the main menu's.
+    new WindowMnemonics(this);
+    // Enter takes a cell's text and moves to the next cell, and outside the grids to the next control.
+    qApp->installEventFilter(this);
 
     resize(960, 560);
     if (owner)
@@ -474,11 +477,11 @@ void TFormZW_JzpzMB::closeEvent(QCloseEvent* event)
 bool TFormZW_JzpzMB::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QPushButton*>(watched)) {
-            focusNextChild();
+        if (w && w->window() == this && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && EnterToNextControl(this, w, key, 0))
             return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }
