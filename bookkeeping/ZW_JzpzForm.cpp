@@ -269,13 +269,7 @@ bool TFormZW_Jzpz::lineTextEntered(int row, const QString& field, const QVariant
         if (typed.isEmpty())
             return false;
         const QString current = text(doc_->lines().value(row, kZY));
-        const QString summary = ResolveSummary(dm_.MainConnection, typed, current, [](const QString& filter) -> std::optional<QString> {
-            QString code, name;
-            if (!PickCode(code, name, QStringLiteral("摘要"), QStringLiteral("BM_ZY"), filter))
-                return std::nullopt;
-            return name;
-        });
-        setSummary(row, summary);
+        setSummary(row, ResolveTypedSummary(dm_.MainConnection, typed, current));
         return false;
     }
     if (field == kKMBM) {
@@ -302,19 +296,9 @@ void TFormZW_Jzpz::PickAccount(int row)
 {
     if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= doc_->lines().count())
         return;
-    QStringList levels;
-    QString fullName, kind;
-    if (!PickAccountFromList(QStringLiteral("1"), levels, fullName, kind) || levels.isEmpty())
-        return;
     Account account;
-    account.code = levels.constLast().trimmed();
-    account.path = levels.join(u',');
-    account.fullName = fullName;
-    const ItemKind item = ItemKindOfPicker(kind);
-    account.partner = item == ItemKind::Partner;
-    account.department = item == ItemKind::Department;
-    account.employee = item == ItemKind::Employee;
-    applyAccount(row, account);
+    if (PickListedAccount(account))
+        applyAccount(row, account);
 }
 
 void TFormZW_Jzpz::applyAccount(int row, const Account& account)

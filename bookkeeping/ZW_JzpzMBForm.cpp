@@ -269,13 +269,7 @@ bool TFormZW_JzpzMB::templateEntered(int row, const QString& field, const QVaria
         if (typed.isEmpty())
             return true;
         const QString summary =
-            ResolveSummary(dm_.MainConnection, typed, text(templates_.value(row, QStringLiteral("ZY"))),
-                           [](const QString& filter) -> std::optional<QString> {
-                               QString code, name;
-                               if (!PickCode(code, name, QStringLiteral("摘要"), QStringLiteral("BM_ZY"), filter))
-                                   return std::nullopt;
-                               return name;
-                           });
+            ResolveTypedSummary(dm_.MainConnection, typed, text(templates_.value(row, QStringLiteral("ZY"))));
         templates_.setValue(row, QStringLiteral("ZY"), summary);
         DBGridEh1->view()->viewport()->update();
         return false;
@@ -315,14 +309,10 @@ void TFormZW_JzpzMB::ShowKM(int row)
 {
     if (row < 0 || row >= lines_.count())
         return;
-    QStringList levels;
-    QString fullName, kind;
-    if (!PickAccountFromList(QStringLiteral("1"), levels, fullName, kind) || levels.isEmpty())
-        return;
     Account account;
-    account.code = levels.constLast().trimmed();
-    account.path = levels.join(u',');
-    account.fullName = fullName;
+    if (!PickListedAccount(account))
+        return;
+    // Template lines carry no item: the kind the picker names is ignored.
     WriteAccount(lines_, row, ColumnsFor(account));
     refreshLines();
     setCurrentLine(row);
