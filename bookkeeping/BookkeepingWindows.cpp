@@ -12,6 +12,7 @@
 #include "ZW_JzpzShowForm.h"
 #include "ZW_JzpzQueryForm.h"
 #include "ZW_MakeJzpzForm.h"
+#include "attendance/KQ_MainForm.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 
@@ -44,6 +45,8 @@ void RegisterBookkeepingWindows()
     WindowRegistry::Register(QStringLiteral("TFormZW_JzpzShow"), [](QWidget* owner, const QStringList& args) -> QWidget* {
         return TFormZW_JzpzShow::CreateFor(owner, args.value(0));
     });
+    WindowRegistry::Register(QStringLiteral("TFormKQ_Main"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKQ_Main(owner, *FormDM); });
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

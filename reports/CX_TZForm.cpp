@@ -1,5 +1,8 @@
 #include "CX_TZForm.h"
 
+#include "StockLedgerCorrections.h"
+#include "StockReportFilters.h"
+
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
 #include "lists/ListPaging.h"
@@ -8,7 +11,11 @@
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/HotKeys.h"
+#include "docs/Rounding.h"
+#include "ui/InputQueryText.h"
 #include "ui/MsgUtils.h"
+#include "docs/Balances.h"  // PostingError
+#include "session/Rights.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 
@@ -69,14 +77,8 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner, TFormDM& dm)
     DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
     DBLookupComboboxEh_CK = new QComboBox(this);
     DBLookupComboboxEh_CK->setObjectName(QStringLiteral("DBLookupComboboxEh_CK"));
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker2 = new QDateEdit(this);
-    for (QDateEdit* e : {DateTimePicker1, DateTimePicker2}) {
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-    }
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    DateTimePicker1 = reports::DateBox(this, "DateTimePicker1");
+    DateTimePicker2 = reports::DateBox(this, "DateTimePicker2");
     ComboBox_FilterItems = new QComboBox(this);
     ComboBox_FilterItems->setObjectName(QStringLiteral("ComboBox_FilterItems"));
     Edit_FilterContent = new QLineEdit(this);
@@ -85,6 +87,12 @@ TFormCX_TZ::TFormCX_TZ(QWidget* owner, TFormDM& dm)
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(1, 16);
     ProgressBar1->setValue(1);
+    tbUpdateKC = reports::ReportButton(this, QStringLiteral("更新库存[&U]"), "tbUpdateKC");
+    tbUpdateCB = reports::ReportButton(this, QStringLiteral("重摊成本[&C]"), "tbUpdateCB");
+    for (QPushButton* b : {tbUpdateKC, tbUpdateCB})
+        frame->addButton(b);
+    connect(tbUpdateKC, &QPushButton::clicked, this, &TFormCX_TZ::tbUpdateKCClick);
+    connect(tbUpdateCB, &QPushButton::clicked, this, &TFormCX_TZ::tbUpdateCBClick);
     QHBoxLayout* boxes = frame->boxes;
     frame->addBox(QStringLiteral("部门："), DBLookupComboboxEh_BM);
     frame->addBox(QStringLiteral("仓库："), DBLookupComboboxEh_CK);
@@ -342,4 +350,98 @@ void TFormCX_TZ::ShowForMedicine(const QString& department, const QString& wareh
     if (entry >= 0)
         DBGridEh3->view()->setCurrentIndex(batchModel_->index(entry, 0));
     tbHZClick();
+}
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+}
+
+void TFormCX_TZ::tbUpdateKCClick()
+{
+    if (state_.medicine.isEmpty() || frame->table().count() == 0)
+        return;
+    if (CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
+        return;
+    const int drug = currentDrug();
+    const QString costMethod = drug >= 0 ? drugs_.value(drug, QStringLiteral("CB_FLAG")).toString() : QString();
+    if (const QString refusal = reports::OverwriteRefusal(state_, costMethod); !refusal.isEmpty()) {
+        MsgBox(this, refusal, kHint, mb::IconWarning);
+        return;
+    }
+    if (MsgBox(this, QStringLiteral("您确信要以台帐中的结存数量.均价.金额更新库存明细(动态)表吗?"), kHint,
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    QString log, refusal;
+    try {
+        log = reports::OverwriteStockRow(dm_.MainConnection, dm_.Settings.PriceDecimals, state_,
+                                         DBLookupComboboxEh_CK->currentText());
+    } catch (const PostingError& e) {
+        refusal = e.text();
+    } catch (const db::DbError& e) {
+        ShowErrorBox(this, e.message());
+        return;
+    }
+    // Told after the transaction has ended.
+    if (!refusal.isEmpty()) {
+        MsgBox(this, refusal, kHint, mb::IconWarning);
+        return;
+    }
+    dm_.WriteSystemLog(log);
+}
+
+void TFormCX_TZ::tbUpdateCBClick()
+{
+    const ResultTable& t = frame->table();
+    if (state_.medicine.isEmpty() || t.count() == 0)
+        return;
+    if (CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
+        return;
+    int row = DBGridEh2->view()->currentIndex().row();
+    if (row < 0 || row >= t.count())
+        row = 0;
+    reports::ReapportionTarget target;
+    target.LX = t.value(row, QStringLiteral("LX")).toString();
+    target.ID = t.value(row, QStringLiteral("ID")).toString();
+    target.SCPH = t.value(row, QStringLiteral("SCPH")).toString();
+    QString refusal;
+    try {
+        refusal = reports::ReapportionRefusal(dm_.MainConnection, target);
+    } catch (const db::DbError& e) {
+        ShowErrorBox(this, e.message());
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        MsgBox(this, refusal, kHint, mb::IconWarning);
+        return;
+    }
+    const QVariant above = t.value(row > 0 ? row - 1 : row, QStringLiteral("CBJJ"));
+    QString typed = above.isNull() ? QString() : FloatToGeneralText(above.toDouble());
+    if (!InputQueryText(QStringLiteral("重新分摊成本"), QStringLiteral("请输入新分摊的成本均价："), false, typed))
+        return;
+    double cost = 0;
+    if (!TryTextToFloat(this, typed, QStringLiteral("成本均价"), cost))
+        return;
+    QString log, failure;
+    try {
+        log = reports::ReapportionCost(dm_.MainConnection, dm_.Settings.PriceDecimals, state_, target, cost);
+    } catch (const PostingError& e) {
+        failure = e.text();
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    // Every box after the transaction has ended.
+    if (!failure.isEmpty()) {
+        MsgBoxWithReason(this, QStringLiteral("重新分摊成本失败！"), failure, kHint, mb::IconWarning);
+        return;
+    }
+    dm_.WriteSystemLog(log);
+    MsgBox(this, QStringLiteral("重新分摊成本成功！"), kHint, 0);
+    tbHZClick();
+    const ResultTable& again = frame->table();
+    for (int r = 0; r < again.count(); ++r)
+        if (again.value(r, QStringLiteral("LX")).toString().compare(target.LX, Qt::CaseInsensitive) == 0 &&
+            again.value(r, QStringLiteral("ID")).toString().compare(target.ID, Qt::CaseInsensitive) == 0) {
+            DBGridEh2->view()->setCurrentIndex(frame->model()->index(r, 0));
+            break;
+        }
 }

@@ -1,5 +1,7 @@
 // 药品进销存台帐: one medicine's stock ledger over a date range, narrowed by department, warehouse
-// and batch; a double click opens the row's document. The ledger itself is StockLedger's.
+// and batch; a double click opens the row's document. The ledger itself is StockLedger's; its two
+// repairs (the stock row overwritten by the closing balance, a document's cost re-apportioned) are
+// StockLedgerCorrections'.
 #pragma once
 
 #include "StockLedger.h"
@@ -14,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 
 class TFormCX_TZ : public TReportForm {
     Q_OBJECT
@@ -28,6 +31,10 @@ public:
 
     // The ledger's query (汇总).
     void tbHZClick();
+    // 更新库存: the stock row of the last run set to its closing balance.
+    void tbUpdateKCClick();
+    // 重摊成本: the current row's document given a new average cost.
+    void tbUpdateCBClick();
     // What the last run was for and where it ended.
     const reports::StockLedgerState& State() const { return state_; }
     QString department() const;
@@ -40,6 +47,8 @@ public:
     QComboBox* ComboBox_FilterItems;
     QLineEdit* Edit_FilterContent;
     QProgressBar* ProgressBar1;
+    QPushButton* tbUpdateKC;
+    QPushButton* tbUpdateCB;
     DataGrid* DBGridEh1;  // medicines
     DataGrid* DBGridEh2;  // the ledger
     DataGrid* DBGridEh3;  // batches

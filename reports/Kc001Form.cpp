@@ -1,5 +1,7 @@
 #include "Kc001Form.h"
 
+#include "StockReportFilters.h"
+
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
 #include "session/Rights.h"
@@ -62,18 +64,10 @@ const Drill kDrills[] = {
 
 QPushButton* button(QWidget* parent, const char16_t* text, const char* name)
 {
-    auto* b = new QPushButton(QString::fromUtf16(text), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
+    return reports::ReportButton(parent, QString::fromUtf16(text), name);
 }
 
-QComboBox* combo(QWidget* parent, const char* name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
+QComboBox* combo(QWidget* parent, const char* name) { return reports::NamedCombo(parent, name); }
 
 // The code of a box filled with names as text and codes as data.
 QString code(const QComboBox* box) { return box->currentIndex() < 0 ? QStringLiteral("%") : box->currentData().toString(); }
@@ -119,11 +113,6 @@ TFormKc001::TFormKc001(QWidget* owner, TFormDM& dm)
     ComboBox1 = combo(this, "ComboBox1");
     ComboBox_CCTJ = combo(this, "ComboBox_CCTJ");
     ComboBox_YXFL = combo(this, "ComboBox_YXFL");
-    Edit_GHSBM = new QLineEdit(this);
-    Edit_GHSBM->setObjectName(QStringLiteral("Edit_GHSBM"));
-    btChoiceGHS = button(this, u"...", "btChoiceGHS");
-    stGHSMC = new QLabel(this);
-    stGHSMC->setObjectName(QStringLiteral("stGHSMC"));
     ComboBox_FilterItems = combo(this, "ComboBox_FilterItems");
     Edit_FilterContent = new QLineEdit(this);
     Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
@@ -134,22 +123,19 @@ TFormKc001::TFormKc001(QWidget* owner, TFormDM& dm)
     labelled(u"显示类型：", ComboBox1);
     labelled(u"存储条件：", ComboBox_CCTJ);
     labelled(u"营销分类：", ComboBox_YXFL);
-    labelled(u"供 货 商：", Edit_GHSBM);
-    boxes->addWidget(btChoiceGHS);
-    boxes->addWidget(stGHSMC);
+    supplier_ = reports::AddSupplierBox(this, dm);
+    Edit_GHSBM = supplier_.Edit_GHSBM;
+    btChoiceGHS = supplier_.btChoiceGHS;
+    stGHSMC = supplier_.stGHSMC;
     labelled(u"过滤：", ComboBox_FilterItems);
     boxes->addWidget(Edit_FilterContent);
     boxes->addStretch();
 
-    // The category tree beside the frame.
-    tv_lb = new QTreeWidget(this);
-    tv_lb->setObjectName(QStringLiteral("tv_lb"));
-    auto* split = new QSplitter(this);
-    layout()->removeWidget(frame);
-    split->addWidget(tv_lb);
-    split->addWidget(frame);
-    split->setStretchFactor(1, 1);
-    layout()->addWidget(split);
+    // 7. The category tree beside the frame, filled without a summary.
+    tv_lb = reports::AddCategoryTree(this, dm, [this](const QString& code) {
+        CategoryCode = code;
+        Run();
+    });
 
     // 2. The operator's layout, with MLL among the cost columns; the empty result shows at once.
     frame->layoutKey = objectName();
@@ -180,10 +166,6 @@ TFormKc001::TFormKc001(QWidget* owner, TFormDM& dm)
     ComboBox_YXFL->setCurrentIndex(0);
     FillDrugSearchFields(ComboBox_FilterItems);
     ComboBox_FilterItems->setCurrentIndex(0);
-
-    // 7. The category tree, filled without a summary.
-    BuildCategoryTree(dm.MainConnection, tv_lb, QStringLiteral("%"), QStringLiteral("药品类别"), QStringLiteral("*"), true,
-                      false, "BM_YPLB");
 
     PopupMenu1 = new QMenu(this);
     for (const Drill& d : kDrills) {
@@ -220,17 +202,9 @@ TFormKc001::TFormKc001(QWidget* owner, TFormDM& dm)
     connect(tbBL, &QPushButton::clicked, this, &TFormKc001::tbBLClick);
     connect(btnSyncStore, &QPushButton::clicked, this, &TFormKc001::btnSyncStoreClick);
     connect(btnSyncInsure, &QPushButton::clicked, this, &TFormKc001::btnSyncInsureClick);
-    connect(btChoiceGHS, &QPushButton::clicked, this, &TFormKc001::btChoiceGHSClick);
-    connect(Edit_GHSBM, &QLineEdit::textEdited, stGHSMC, &QLabel::clear);
-    connect(Edit_GHSBM, &QLineEdit::editingFinished, this, &TFormKc001::Edit_GHSBMExit);
     connect(DBLookupComboboxEh_BM, &QComboBox::currentIndexChanged, this, &TFormKc001::departmentChanged);
     connect(ComboBox_FilterItems, &QComboBox::currentIndexChanged, Edit_FilterContent, &QLineEdit::clear);
     connect(Edit_FilterContent, &QLineEdit::textChanged, this, &TFormKc001::searchChanged);
-    connect(tv_lb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { nodeChanged(item); });
-    connect(tv_lb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (tv_lb->currentItem() == item && item->parent())
-            LoadSubCategories(dm_.MainConnection, true, tv_lb, item->data(0, Qt::UserRole).toString(), true, "BM_YPLB");
-    });
     DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(QStringLiteral("%")));
     departmentChanged();
 }
@@ -280,14 +254,6 @@ void TFormKc001::departmentChanged()
         DBLookupComboboxEh_CK->setEnabled(true);
     }
     DBLookupComboboxEh_CK->setCurrentIndex(DBLookupComboboxEh_CK->findData(QStringLiteral("%")));
-}
-
-void TFormKc001::nodeChanged(QTreeWidgetItem* item)
-{
-    if (!item || tv_lb->property("tag").toInt() == 1)
-        return;
-    CategoryCode = item->data(0, Qt::UserRole).toString();
-    Run();
 }
 
 StockSummaryRequest TFormKc001::request() const
@@ -518,22 +484,6 @@ void TFormKc001::btnSyncInsureClick()
         module->SyncStock(this, dept);
 }
 
-void TFormKc001::Edit_GHSBMExit()
-{
-    const QString text = Edit_GHSBM->text().trimmed();
-    if (text.isEmpty() || !stGHSMC->text().isEmpty())
-        return;
-    QString c, name;
-    FindPartnerByText(dm_, this, text, QStringLiteral("无符合条件的供货商！"), c, name);
-    Edit_GHSBM->setText(c);
-    stGHSMC->setText(name);
-}
+void TFormKc001::Edit_GHSBMExit() { supplier_.exit(dm_, this); }
 
-void TFormKc001::btChoiceGHSClick()
-{
-    QString c, name;
-    if (!PickPartner(c, name, QStringLiteral("GHS")))
-        return;
-    Edit_GHSBM->setText(c);
-    stGHSMC->setText(name);
-}
+void TFormKc001::btChoiceGHSClick() { supplier_.choose(); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "StockSummary.h"
+#include "StockReportFilters.h"
 #include "report/ReportForm.h"
 
 #include <optional>
@@ -82,7 +83,6 @@ protected:
 
 private:
     void departmentChanged();
-    void nodeChanged(QTreeWidgetItem* item);
     void searchChanged();
     void loadPrintFormat();
     QString deptKey() const;
@@ -96,6 +96,7 @@ private:
     PagedQuery searched() const;
 
     TFormDM& dm_;
+    reports::SupplierBox supplier_;
     RowSet departments_;
     RowSet warehouses_;
     reports::StockSummaryRights rights_;

@@ -5,6 +5,9 @@
 #include "CX_TXLCForm.h"
 #include "CX_TZForm.h"
 #include "Kc001Form.h"
+#include "Kc002Form.h"
+#include "Kc003Form.h"
+#include "Kc005Form.h"
 #include "Kc004Form.h"
 #include "Kc006Form.h"
 #include "Kc009Form.h"
@@ -56,6 +59,12 @@ void RegisterReportWindows()
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormQC_KMD"), &TGoodsDocumentForm::OpenBill);
     WindowRegistry::Register(QStringLiteral("TFormKc001"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc001(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc002"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc002(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc003"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc003(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc005"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc005(owner, *FormDM); });
     // The ledger is a tab of the main window, one at a time: the menu opens it bare; a report that
     // opens it on one medicine (department, warehouse, from, to as "yyyy-MM-dd", code, batch)
     // reuses the open one and runs it for that medicine.

@@ -34,8 +34,9 @@ std::optional<double> unlessZero(double value)
     return value == 0 ? std::nullopt : std::optional<double>(value);
 }
 
-// An approved opening stock dated in the year.
-bool openingStockInYear(db::Connection& c, int year)
+}  // namespace
+
+bool OpeningStockInYear(db::Connection& c, int year)
 {
     const SqlFilter range = SqlDateRange(QDate(year, 1, 1), QDate(year, 12, 31), QStringLiteral("year"));
     SqlFilter f = range;
@@ -46,13 +47,12 @@ bool openingStockInYear(db::Connection& c, int year)
     q.exec();
     return q.next();
 }
-}  // namespace
 
 StockLedger::StockLedger(db::Connection& connection, const TFormDM& rights, const StockLedgerRequest& request,
                          int priceDecimals)
     : request_(request), priceDecimals_(priceDecimals)
 {
-    if (openingStockInYear(connection, request.to.year())) {
+    if (OpeningStockInYear(connection, request.to.year())) {
         accumulatedFrom_ = QDate(request.to.year(), 1, 1);
         if (request.from.year() != request.to.year()) {
             message_ = QStringLiteral("日期范围不能跨年度！");

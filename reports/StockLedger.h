@@ -63,6 +63,10 @@ struct StockLedgerResult {
     StockLedgerState state;
 };
 
+// An approved opening stock (QCKCD_ZB, SH "T") is dated in the year: the stock reports then
+// accumulate from that year's 1 January, else from 1899.
+bool OpeningStockInYear(db::Connection& connection, int year);
+
 class StockLedger {
 public:
     // Decides where the ledger accumulates from (1 January of the end date's year when an approved

@@ -86,6 +86,28 @@ MovementQuery::MovementQuery(db::Connection& connection, const TFormDM& rights, 
 {
 }
 
+QString MovementQuery::kindSource(const MovementKind& k, SqlFilter& params) const
+{
+    const db::Dialect& d = connection_.dialect();
+    const QString p = QStringLiteral("k%1").arg(k.sort);
+    QString sql = QStringLiteral(" from ") + k.header.sql(d) + QStringLiteral(" Z");
+    if (!k.headerOnly())
+        sql += QStringLiteral(" join ") + k.lines.sql(d) + QStringLiteral(" M on M.ID = Z.ID");
+    sql += QStringLiteral(" where Z.SH = :%1_sh").arg(p);
+    params.params.append({p + QStringLiteral("_sh"), QStringLiteral("T")});
+    if (!k.extraColumn.isEmpty()) {
+        sql += QStringLiteral(" and %1 = :%2_extra").arg(k.extraColumn.sql(d), p);
+        params.params.append({p + QStringLiteral("_extra"), QString::fromUtf8(k.extraValue)});
+    }
+    const ScopeColumns columns{"Z.RQ", k.department, k.warehouse, k.item("YPBM"), k.item("RKPH"), k.item("SCPH")};
+    const SqlFilter scope = scope_.condition(rights_, d, columns, p);
+    if (!scope.isEmpty()) {
+        sql += QStringLiteral(" and ") + scope.sql;
+        params.params += scope.params;
+    }
+    return sql;
+}
+
 MovementQuery::Statement MovementQuery::movements() const
 {
     const db::Dialect& d = connection_.dialect();
@@ -110,28 +132,65 @@ MovementQuery::Statement MovementQuery::movements() const
         sql += QStringLiteral("%1 as MV_IN_QTY, %2 as MV_IN_PRICE, %3 as MV_IN_AMT, %4 as MV_OUT_QTY, "
                               "%5 as MV_OUT_PRICE, %6 as MV_OUT_AMT")
                    .arg(six[0], six[1], six[2], six[3], six[4], six[5]);
-        sql += QStringLiteral(" from ") + k->header.sql(d) + QStringLiteral(" Z");
-        if (!k->headerOnly())
-            sql += QStringLiteral(" join ") + k->lines.sql(d) + QStringLiteral(" M on M.ID = Z.ID");
-        sql += QStringLiteral(" where Z.SH = :%1_sh").arg(p);
         out.params.params.append({p + QStringLiteral("_sort"), k->sort});
-        out.params.params.append({p + QStringLiteral("_sh"), QStringLiteral("T")});
-        if (!k->extraColumn.isEmpty()) {
-            sql += QStringLiteral(" and %1 = :%2_extra").arg(k->extraColumn.sql(d), p);
-            out.params.params.append({p + QStringLiteral("_extra"), QString::fromUtf8(k->extraValue)});
-        }
-        const ScopeColumns columns{"Z.RQ", k->department, k->warehouse, k->item("YPBM"), k->item("RKPH"),
-                                   k->item("SCPH")};
-        const SqlFilter scope = scope_.condition(rights_, d, columns, p);
-        if (!scope.isEmpty()) {
-            sql += QStringLiteral(" and ") + scope.sql;
-            out.params.params += scope.params;
-        }
+        sql += kindSource(*k, out.params);
         parts << sql;
     }
     if (parts.isEmpty())
         throw db::DbError(QStringLiteral("no movement kind has the valuation asked for"));
     out.sql = QStringLiteral("(") + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") T");
+    return out;
+}
+
+QList<ItemSums> MovementQuery::sumsByItem(const SqlFilter& itemCondition, const QStringList& itemColumns) const
+{
+    const db::Dialect& d = connection_.dialect();
+    SqlFilter params;
+    QStringList parts;
+    // Each kind summed by medicine on its own, so the union carries a row per medicine and kind.
+    for (const MovementKind* k : kinds_) {
+        const ValuedColumns* v = k->valued(valuation_);
+        if (!v)
+            continue;
+        const QStringList six = sides(d, *k, *v);
+        const QString item = k->item("YPBM").sql(d);
+        parts << QStringLiteral("select %1 as MV_YPBM, SUM(%2) as MV_IN_QTY, SUM(%3) as MV_IN_AMT, SUM(%4) as "
+                                "MV_OUT_QTY, SUM(%5) as MV_OUT_AMT, COUNT(*) as MV_ROWS")
+                         .arg(item, six[0], six[2], six[3], six[5]) +
+                     kindSource(*k, params) + QStringLiteral(" group by ") + item;
+    }
+    if (parts.isEmpty())
+        throw db::DbError(QStringLiteral("no movement kind has the valuation asked for"));
+    QStringList carried;
+    for (const QString& c : itemColumns)
+        carried << QStringLiteral("Y.") + c;
+    const QString group = (QStringList{QStringLiteral("Y.BM")} + carried).join(QStringLiteral(", "));
+    QString sql = QStringLiteral("select ") + group +
+                  QStringLiteral(", SUM(S.MV_IN_QTY), SUM(S.MV_IN_AMT), SUM(S.MV_OUT_QTY), SUM(S.MV_OUT_AMT), "
+                                 "SUM(S.MV_ROWS) from (") +
+                  parts.join(QStringLiteral(" union all ")) + QStringLiteral(") S join BM_YP Y on Y.BM = S.MV_YPBM");
+    if (!itemCondition.isEmpty()) {
+        sql += QStringLiteral(" where ") + itemCondition.sql;
+        params.params += itemCondition.params;
+    }
+    sql += QStringLiteral(" group by ") + group + QStringLiteral(" order by ") + d.bytewise(QStringLiteral("Y.BM"));
+    db::Query q(connection_, sql);
+    params.bindTo(q);
+    q.exec();
+    QList<ItemSums> out;
+    const int first = 1 + int(itemColumns.size());
+    while (q.next()) {
+        ItemSums s;
+        s.item = q.value(0).toString();
+        for (int i = 1; i < first; ++i)
+            s.columns << q.value(i);
+        s.sums.inQty = q.value(first).toDouble();
+        s.sums.inAmount = q.value(first + 1).toDouble();
+        s.sums.outQty = q.value(first + 2).toDouble();
+        s.sums.outAmount = q.value(first + 3).toDouble();
+        s.sums.rows = q.value(first + 4).toLongLong();
+        out << s;
+    }
     return out;
 }
 

@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 class TFormDM;
@@ -49,6 +51,13 @@ struct MovementSums {
 };
 MovementSums Total(const QMap<int, MovementSums>& bySort);
 
+// One medicine's sums over the kinds, with the medicine's columns asked for.
+struct ItemSums {
+    QString item;  // BM_YP.BM
+    QVariantList columns;
+    MovementSums sums;
+};
+
 class MovementQuery {
 public:
     // Every kind is read with the scope over its own columns; the scope's period is on the header's
@@ -70,6 +79,11 @@ public:
         QMap<int, MovementSums> before, from;
     };
     SplitSums sumsSplitAt(const MovementKey& key) const;
+    // The sums of every row by medicine, in code order: the movements' items joined to their
+    // medicine BM_YP as Y, which itemCondition tests (empty: every medicine with a row) and whose
+    // itemColumns ("MC") come with each. Each kind is summed in its own statement part, so the
+    // database returns a row per medicine.
+    QList<ItemSums> sumsByItem(const SqlFilter& itemCondition = {}, const QStringList& itemColumns = {}) const;
 
 private:
     struct Statement {
@@ -78,6 +92,8 @@ private:
     };
     // The union of every kind's rows, as a derived table T with the columns MV_*.
     Statement movements() const;
+    // " from <header> Z [join <lines> M] where …": a kind's approved rows in the scope.
+    QString kindSource(const MovementKind& k, SqlFilter& params) const;
     Statement keyed(const std::optional<MovementKey>& key, const char* op) const;
     // The rows of "T.*" (then, with beforeFirst, the first row's sums before it in the columns after).
     QList<Movement> read(const QString& sql, const SqlFilter& params, MovementSums* beforeFirst = nullptr) const;

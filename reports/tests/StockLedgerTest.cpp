@@ -1,6 +1,7 @@
 #include "StockLedger.h"
 
 #include "DataModuleTest.h"
+#include "ReportTestData.h"
 #include "db/Db.h"
 
 #include <QStringList>
@@ -43,18 +44,7 @@ protected:
         dm->Settings.PriceDecimals = 2;
     }
 
-    // A row of a table from column → value (names from this file).
-    void insert(const QString& table, const QVariantMap& values)
-    {
-        QStringList names, params;
-        QList<QPair<QString, QVariant>> bound;
-        for (auto it = values.begin(); it != values.end(); ++it) {
-            names << it.key();
-            params << ":" + it.key();
-            bound.append({it.key(), it.value()});
-        }
-        db::exec(conn(), QString("insert into %1 (%2) values (%3)").arg(table, names.join(','), params.join(',')), bound);
-    }
+    void insert(const QString& table, const QVariantMap& values) { testdata::Insert(conn(), table, values); }
     // An approved document of the kind (the table's stem: "RKD") dated day (at 10:30 unless it
     // gives the time), with its lines numbered from 1 in the order given.
     void document(const QString& kind, const QString& id, const QString& day, QVariantMap header,

@@ -1,0 +1,277 @@
+#include "attendance/KQ_BCForm.h"
+
+#include "lists/ListPaging.h"
+#include "print/TablePrint.h"
+#include "session/DMForm.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/ExcelExport.h"
+#include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kHint = QStringLiteral("提示：");
+const db::Name kTable("KQ_BC");
+
+// What the time cells' edit mask "!90:00" admits: an optional and a required digit, a colon, two
+// digits; or nothing.
+bool fitsTimeMask(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{1,2}:\\d{2}$"));
+    return text.isEmpty() || re.match(text).hasMatch();
+}
+
+}  // namespace
+
+TFormKQ_BC::TFormKQ_BC(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm), rows_(dm.MainConnection)
+{
+    setObjectName(QStringLiteral("FormKQ_BC"));
+    setWindowTitle(QStringLiteral("基础资料－考勤班次"));
+    resize(560, 400);
+    auto* layout = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    const auto tool = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        tools->addWidget(b);
+        return b;
+    };
+    tbSave = tool("tbSave", QStringLiteral("保存[&S]"));
+    tbExport = tool("tbExport", QStringLiteral("导出[&O]"));
+    tbPrint = tool("tbPrint", QStringLiteral("打印[&P]"));
+    tbExit = tool("tbExit", QStringLiteral("退出[&E]"));
+    tools->addStretch();
+    layout->addLayout(tools);
+
+    auto* nav = new QHBoxLayout;
+    const struct {
+        const char* text;
+        const char* hint;
+        std::function<void()> act;
+    } buttons[] = {{"|<", "首行", [this] { setCurrentRow(0); }},
+                   {"<", "上行", [this] { setCurrentRow(currentRow() - 1); }},
+                   {">", "下行", [this] { setCurrentRow(currentRow() + 1); }},
+                   {">|", "尾行", [this] { setCurrentRow(rows_.count() - 1); }},
+                   {"+", "增加", [this] { navInsertClick(); }},
+                   {"-", "删除", [this] { navDeleteClick(); }}};
+    for (const auto& n : buttons) {
+        auto* b = new QPushButton(QString::fromUtf8(n.text), this);
+        b->setToolTip(QString::fromUtf8(n.hint));
+        b->setFixedWidth(32);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, n.act);
+        nav->addWidget(b);
+        navigator << b;
+    }
+    nav->addStretch();
+    layout->addLayout(nav);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    layout->addWidget(DBGridEh1, 1);
+    rows_.Open(QStringLiteral("SELECT * FROM KQ_BC ORDER BY BM"), {}, kTable);
+    model_ = new RowSetModel(rows_, this);
+    model_->beforeEdit = [this](int row, int column, const QVariant& value) {
+        return mayEdit(row, rows_.columns()[column].name, value);
+    };
+    DBGridEh1->setModel(model_);
+    const QList<QPair<QString, QString>> shown{{"BM", QStringLiteral("编码")},
+                                               {"MC", QStringLiteral("名称")},
+                                               {"SBSJ", QStringLiteral("上班时间")},
+                                               {"XBSJ", QStringLiteral("下班时间")}};
+    for (GridColumn& g : DBGridEh1->columns()) {
+        g.visible = false;
+        for (const auto& [field, title] : shown)
+            if (g.field.compare(field, Qt::CaseInsensitive) == 0) {
+                g.visible = true;
+                g.title = title;
+                g.titleColor = Qt::blue;
+                g.width = field == QLatin1String("MC") ? 160 : 80;
+            }
+    }
+    SetFieldDisplayFormats(dm_.MainConnection, *DBGridEh1);
+    DBGridEh1->applyColumns();
+    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
+    for (int i = 0; i < shown.size(); ++i)
+        header->moveSection(header->visualIndex(DBGridEh1->columnOf(shown[i].first)), i);
+    refresh();
+
+    connect(tbSave, &QPushButton::clicked, this, [this] { tbSaveClick(); });
+    connect(tbExport, &QPushButton::clicked, this, [this] { tbExportClick(); });
+    connect(tbPrint, &QPushButton::clicked, this, [this] { tbPrintClick(); });
+    connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
+    // Insert in the grid adds a row, as the navigator's "+" does; Alt and a button's letter press it.
+    DBGridEh1->view()->installEventFilter(this);
+    // A cell's editor is made anew for each edit: the Enter rule is watched for the whole program.
+    qApp->installEventFilter(this);
+    new WindowMnemonics(this);
+}
+
+TFormKQ_BC::~TFormKQ_BC() = default;
+
+int TFormKQ_BC::currentRow() const
+{
+    const QModelIndex at = DBGridEh1->view()->currentIndex();
+    return at.isValid() ? at.row() : (rows_.count() > 0 ? 0 : -1);
+}
+
+void TFormKQ_BC::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rows_.count())
+        return;
+    const QModelIndex at = DBGridEh1->view()->currentIndex();
+    DBGridEh1->view()->setCurrentIndex(model_->index(row, at.isValid() ? at.column() : DBGridEh1->columnOf("BM")));
+}
+
+void TFormKQ_BC::refresh()
+{
+    model_->refresh();
+    DBGridEh1->refreshFooter();
+    if (rows_.count() > 0 && !DBGridEh1->view()->currentIndex().isValid())
+        setCurrentRow(0);
+}
+
+bool TFormKQ_BC::mayEdit(int row, const QString& column, const QVariant& value)
+{
+    const QString typed = value.toString();
+    if (column.compare(QLatin1String("BM"), Qt::CaseInsensitive) == 0) {
+        if (typed.isEmpty() || typed == rows_.value(row, column).toString())
+            return !typed.isEmpty();
+        if (CheckCodeExists(dm_.MainConnection, kTable, typed))
+            return false;
+        // A code another row of the grid already took fails the save just the same.
+        for (int r = 0; r < rows_.count(); ++r)
+            if (r != row && rows_.value(r, column).toString() == typed) {
+                MsgBox(this, QStringLiteral("该编码已存在!"), kHint, mb::IconWarning);
+                return false;
+            }
+        return true;
+    }
+    if (column.compare(QLatin1String("SBSJ"), Qt::CaseInsensitive) == 0 ||
+        column.compare(QLatin1String("XBSJ"), Qt::CaseInsensitive) == 0)
+        return fitsTimeMask(typed);
+    return true;
+}
+
+void TFormKQ_BC::navInsertClick()
+{
+    DBGridEh1->commitEdit();
+    QString code = rows_.count() > 0 ? rows_.value(rows_.count() - 1, QStringLiteral("BM")).toString() : QString();
+    NextCode(dm_.MainConnection, code, QString(), QStringLiteral("1"), kTable, QString());
+    // The code is one character: past "9" the user types one.
+    if (code.size() > 1)
+        code.clear();
+    const int row = rows_.Append();
+    if (!code.isEmpty())
+        rows_.setValue(row, QStringLiteral("BM"), code);
+    refresh();
+    setCurrentRow(row);
+}
+
+void TFormKQ_BC::navDeleteClick()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    rows_.Remove(row);
+    refresh();
+}
+
+bool TFormKQ_BC::tbSaveClick()
+{
+    DBGridEh1->commitEdit();
+    const int current = currentRow();
+    for (int r = 0; r < rows_.count(); ++r)
+        if (rows_.value(r, QStringLiteral("BM")).toString().isEmpty()) {
+            setCurrentRow(r);
+            MsgBox(this, QStringLiteral("当前行[编码]还没有填呢！"), kHint, mb::IconWarning);
+            return false;
+        }
+    setCurrentRow(current);
+    QString failure;
+    try {
+        db::Transaction t(dm_.MainConnection);
+        rows_.ApplyUpdates();
+        t.commit();
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) {
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), failure, kHint, mb::IconWarning);
+        return false;
+    }
+    refresh();
+    MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
+    return true;
+}
+
+void TFormKQ_BC::tbExportClick()
+{
+    ExcelExportOptions options;
+    options.Title = windowTitle();
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = VisibleColumns(*DBGridEh1->view());
+    ExportDataSetToExcel(this, *model_, options);
+}
+
+void TFormKQ_BC::tbPrintClick()
+{
+    TablePrintOptions options;
+    options.Title = windowTitle();
+    options.PaperSize = 9;
+    options.TitleAlign = 0;
+    options.HeaderAlign = 0;
+    PrintPreviewDataSet(this, options, *DBGridEh1);
+}
+
+void TFormKQ_BC::done(int result)
+{
+    DBGridEh1->commitEdit();
+    if (!closing_ && rows_.HasPendingUpdates() &&
+        MsgBox(this, QStringLiteral("数据没有保存，您确信要退出吗"), QStringLiteral("提示"),
+               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    closing_ = true;
+    QDialog::done(result);
+    closing_ = false;
+}
+
+void TFormKQ_BC::keyPressEvent(QKeyEvent* event)
+{
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormKQ_BC::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == DBGridEh1->view() && key->key() == Qt::Key_Insert && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        navInsertClick();
+        return true;
+    }
+    // Enter in the grid or in a cell's editor takes the text and goes on to the next cell, before
+    // the editor's own Enter (which would only close it, later).
+    auto* w = qobject_cast<QWidget*>(watched);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && w && DBGridEh1->isAncestorOf(w) &&
+        w->window() == this) {
+        DBGridEh1->commitEdit();
+        DBGridEh1->moveToNextCell();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
