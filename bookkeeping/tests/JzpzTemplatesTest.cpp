@@ -4,6 +4,7 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "VoucherTestSet.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
@@ -25,17 +26,7 @@ protected:
     void prepare() override
     {
         DataModuleTest::prepare();
-        dm->OperatorName = "张三";
-        dm->OperatorCode = "E0";
-        dm->MachineCode = "01";
-        dm->SessionDate = QDate(2024, 5, 6);
-        db::exec(conn(), "insert into BM_KM (ID, BM, MC, QC, FL, FX, CC, FZ_DW, FZ_BM, FZ_YG, QY_FLAG) values "
-                         "('1001', '1001', '库存现金', '库存现金', '*', '借', 0, 'F', 'F', 'F', 'T'), "
-                         "('1131', '1131', '应收账款', '应收账款', '*', '借', 0, 'T', 'F', 'F', 'T'), "
-                         "('5101', '5101', '主营业务收入', '主营业务收入', '*', '贷', 0, 'F', 'F', 'F', 'T'), "
-                         "('5101,510101', '510101', '药品', '主营业务收入-药品', '5101', '贷', 1, 'F', 'F', 'F', 'T')");
-        db::exec(conn(), "insert into BM_ZY (BM, MC, JP, QY_FLAG) values ('01', '销售商品', 'XSSP', 'T'), "
-                         "('02', '收到货款', 'SDHK', 'T')");
+        vouchertest::Prepare(*dm, conn());
     }
     // A stored template and its lines (account, debit, credit).
     void storeTemplate(const QString& code, const QString& name, const char* enabled = "T",
