@@ -9,6 +9,7 @@
 #include "ZW_MXZForm.h"
 #include "ZW_ZZForm.h"
 #include "ZW_JzpzForm.h"
+#include "ZW_JzpzShowForm.h"
 #include "ZW_JzpzQueryForm.h"
 #include "ZW_MakeJzpzForm.h"
 #include "attendance/KQ_MainForm.h"
@@ -41,6 +42,10 @@ void RegisterBookkeepingWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_LRB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZW_ZCFZB"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormZW_ZCFZB(owner, *FormDM); });
+    // One voucher in a modal dialog, for the windows of other libraries: args {ID}.
+    WindowRegistry::Register(QStringLiteral("TFormZW_JzpzShow"), [](QWidget* owner, const QStringList& args) -> QWidget* {
+        return TFormZW_JzpzShow::CreateFor(owner, args.value(0));
+    });
     WindowRegistry::Register(QStringLiteral("TFormKQ_Main"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKQ_Main(owner, *FormDM); });
     RegisterPayrollWindows();

@@ -9,6 +9,8 @@
 #include "session/Rights.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
+#include "ZW_JzpzMBForm.h"
+#include "vouchers/VoucherTemplates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,9 +39,20 @@ const QString kKMBM = QStringLiteral("KMBM");
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 }  // namespace
 
-TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, TFormDM& dm, bool asTab)
-    : TGoodsDocumentForm(owner, dm, QStringLiteral("FormZW_Jzpz"), VoucherKind(), asTab)
+TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, TFormDM& dm, bool asTab, Mode mode)
+    : TGoodsDocumentForm(owner, dm, QStringLiteral("FormZW_Jzpz"), VoucherKind(), asTab && mode == Mode::Entry),
+      mode_(mode)
 {
+    const bool single = mode_ == Mode::Single;
+    if (single) {
+        setWindowTitle(QStringLiteral("登记记帐凭证(单)"));
+        doc_->kind().headerCheck = [](GoodsDocument& d, QString& focus) -> PendingMessage {
+            if (!text(d.headerValue(QStringLiteral("PZZ"))).isEmpty())
+                return {};
+            focus = QStringLiteral("PZZ");
+            return {QStringLiteral("还没有填写[凭证字]呢！"), kHint, mb::IconWarning};
+        };
+    }
     doc_->context().stateChanged = [this](QWidget* w, const QVariantMap& header, const QString&) {
         db::Query q(dm_.MainConnection, QStringLiteral("select SH from JZPZ_ZB where ID=:id"));
         q.bind(QStringLiteral("id"), header.value(QStringLiteral("ID"))).exec();
@@ -58,7 +71,9 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, TFormDM& dm, bool asTab)
     // An approved voucher is refused before the right is asked for.
     disconnect(tbDelete, nullptr, this, nullptr);
     connect(tbDelete, &QAction::triggered, this, [this] {
-        if (doc_->isOpen() && WarnIf(this, doc_->approved(), QStringLiteral("该单已审核通过，不能删除！")))
+        const QString refusal = mode_ == Mode::Single ? QStringLiteral("该记帐凭证已审核通过，不能删除！")
+                                                      : QStringLiteral("该单已审核通过，不能删除！");
+        if (doc_->isOpen() && WarnIf(this, doc_->approved(), refusal))
             return;
         tbDeleteClick();
     });
@@ -99,17 +114,26 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, TFormDM& dm, bool asTab)
     connect(DBEdit_FJS, &QLineEdit::editingFinished, this, [this] { attachmentsEntered(); });
 
     // The template tree at the left of the lines.
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
-    delete layout()->replaceWidget(grid_, splitter);
-    tv_mb = new QTreeWidget(splitter);
-    tv_mb->setObjectName(QStringLiteral("tv_mb"));
-    tv_mb->setHeaderHidden(true);
-    splitter->addWidget(tv_mb);
-    splitter->addWidget(grid_);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 4);
-    static_cast<QVBoxLayout*>(layout())->setStretchFactor(splitter, 1);
+    if (!single) {
+        auto* splitter = new QSplitter(Qt::Horizontal, this);
+        splitter->setObjectName(QStringLiteral("Splitter1"));
+        delete layout()->replaceWidget(grid_, splitter);
+        tv_mb = new QTreeWidget(splitter);
+        tv_mb->setObjectName(QStringLiteral("tv_mb"));
+        tv_mb->setHeaderHidden(true);
+        tv_mb->setRootIsDecorated(false);
+        tv_mb->setIndentation(19);
+        tv_mb->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        splitter->addWidget(tv_mb);
+        splitter->addWidget(grid_);
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 4);
+        static_cast<QVBoxLayout*>(layout())->setStretchFactor(splitter, 1);
+        connect(tv_mb, &QTreeWidget::itemClicked, this, [this] {
+            Operation op(this, kOperationFailed);
+            tv_mbClick();
+        });
+    }
 
     connect(grid_, &DataGrid::ellipsisClicked, this, [this](int row, const QString& field) {
         if (field.compare(kZY, Qt::CaseInsensitive) == 0)
@@ -126,6 +150,8 @@ TFormZW_Jzpz::TFormZW_Jzpz(QWidget* owner, TFormDM& dm, bool asTab)
             grid_->columns()[g].width = width;
     grid_->applyColumns();
     start();
+    if (tv_mb)
+        RefreshTemplateTree();
     if (const int g = grid_->columnOf(kZY); g >= 0)
         grid_->columns()[g].footer = QStringLiteral("合  计");
     refreshFooters();
@@ -166,7 +192,9 @@ void TFormZW_Jzpz::documentLoaded(GoodsDocument::LoadResult result)
 
 void TFormZW_Jzpz::documentLeft()
 {
-    LastSummary.clear();
+    // The dialog's next voucher starts with the summary last used in it.
+    if (mode_ == Mode::Entry)
+        LastSummary.clear();
     TotalDebit = TotalCredit = 0;
     showHeader();
 }
@@ -241,13 +269,7 @@ bool TFormZW_Jzpz::lineTextEntered(int row, const QString& field, const QVariant
         if (typed.isEmpty())
             return false;
         const QString current = text(doc_->lines().value(row, kZY));
-        const QString summary = ResolveSummary(dm_.MainConnection, typed, current, [](const QString& filter) -> std::optional<QString> {
-            QString code, name;
-            if (!PickCode(code, name, QStringLiteral("摘要"), QStringLiteral("BM_ZY"), filter))
-                return std::nullopt;
-            return name;
-        });
-        setSummary(row, summary);
+        setSummary(row, ResolveTypedSummary(dm_.MainConnection, typed, current));
         return false;
     }
     if (field == kKMBM) {
@@ -274,19 +296,9 @@ void TFormZW_Jzpz::PickAccount(int row)
 {
     if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= doc_->lines().count())
         return;
-    QStringList levels;
-    QString fullName, kind;
-    if (!PickAccountFromList(QStringLiteral("1"), levels, fullName, kind) || levels.isEmpty())
-        return;
     Account account;
-    account.code = levels.constLast().trimmed();
-    account.path = levels.join(u',');
-    account.fullName = fullName;
-    const ItemKind item = ItemKindOfPicker(kind);
-    account.partner = item == ItemKind::Partner;
-    account.department = item == ItemKind::Department;
-    account.employee = item == ItemKind::Employee;
-    applyAccount(row, account);
+    if (PickListedAccount(account))
+        applyAccount(row, account);
 }
 
 void TFormZW_Jzpz::applyAccount(int row, const Account& account)
@@ -440,11 +452,88 @@ bool TFormZW_Jzpz::RunCommand(int command)
     }
 }
 
+QString TFormZW_Jzpz::deleteQuestion() const
+{
+    return mode_ == Mode::Single ? QStringLiteral("您确信要删除该记帐凭证吗?") : TGoodsDocumentForm::deleteQuestion();
+}
+
+void TFormZW_Jzpz::RefreshTemplateTree()
+{
+    if (!tv_mb)
+        return;
+    tv_mb->clear();
+    auto* root = new QTreeWidgetItem(tv_mb, {QStringLiteral("凭证模版")});
+    root->setData(0, Qt::UserRole, QStringLiteral("*"));
+    const auto add = [root](const QString& label, const QString& key) {
+        auto* node = new QTreeWidgetItem(root, {label});
+        node->setData(0, Qt::UserRole, key);
+        node->setToolTip(0, label);
+    };
+    for (const TemplateNode& t : EnabledTemplates(dm_.MainConnection))
+        add(t.name, t.code);
+    add(QStringLiteral("新增模板"), QStringLiteral("AddNewCode"));
+    add(QStringLiteral("刷新列表"), QStringLiteral("RefreshTreeView"));
+    tv_mb->expandAll();
+    tv_mb->setCurrentItem(root);
+}
+
+void TFormZW_Jzpz::tv_mbClick()
+{
+    QTreeWidgetItem* node = tv_mb ? tv_mb->currentItem() : nullptr;
+    if (!node)
+        return;
+    const QString key = node->data(0, Qt::UserRole).toString();
+    if (key == QLatin1String("*"))
+        return;
+    if (key == QLatin1String("AddNewCode")) {
+        TFormZW_JzpzMB manager(this, dm_);
+        manager.exec();
+        return;
+    }
+    if (key == QLatin1String("RefreshTreeView")) {
+        RefreshTemplateTree();
+        return;
+    }
+    FillFromTemplate(key, node->text(0));
+}
+
+void TFormZW_Jzpz::FillFromTemplate(const QString& code, const QString& nodeText)
+{
+    if (!doc_->isOpen()) {
+        tbADDClick();
+        if (!doc_->isOpen())
+            return;
+    }
+    if (doc_->approved())
+        return;
+    const VoucherTemplate t = ReadTemplate(dm_.MainConnection, code);
+    LastSummary = t.summary;
+    if (t.lines.isEmpty())
+        return;
+    if (MsgBox(this, QStringLiteral("您确信要使用[") + nodeText + QStringLiteral("]模板吗?"), kHint,
+               mb::YesNo | mb::IconQuestion) != mb::IdYes)
+        return;
+    grid_->commitEdit();
+    TotalsEnabled = false;
+    vouchers::FillFromTemplate(doc_->lines(), t, [this] { return doc_->AppendLine(); });
+    linesReset();
+    setCurrentLine(0, kZY);
+    TotalsEnabled = true;
+    refreshFooters();
+}
+
 bool TFormZW_Jzpz::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
+        // Return or Space on a node acts as its click.
+        if (tv_mb && (w == tv_mb || w == tv_mb->viewport()) && key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            Operation op(this, kOperationFailed);
+            tv_mbClick();
+            return true;
+        }
         if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::ControlModifier && w &&
             (w == this || isAncestorOf(w))) {
             Operation op(this, kOperationFailed);

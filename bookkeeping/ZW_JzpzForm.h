@@ -3,7 +3,10 @@
 // with the sub-ledger item the account asks for; the footers show the debit and credit totals,
 // 自动找平 puts their difference on a line. The save's checks, the claims of approval,
 // unapproval and deletion are the frame's over vouchers/VoucherEntry.h; a machine voucher is
-// never unapproved here. The template tree stays empty until the templates are built.
+// never unapproved here. The template tree at the left lists the enabled templates; a click fills
+// the voucher from one (vouchers/VoucherTemplates.h), unsaved. As one voucher's dialog
+// (TFormZW_JzpzShow, mode Single) the window has no tree and keeps the last summary across
+// numbers.
 #pragma once
 
 #include "GoodsDocumentForm.h"
@@ -17,7 +20,8 @@ class QTreeWidget;
 class TFormZW_Jzpz : public TGoodsDocumentForm {
     Q_OBJECT
 public:
-    TFormZW_Jzpz(QWidget* owner, TFormDM& dm, bool asTab = true);
+    enum class Mode { Entry, Single };
+    TFormZW_Jzpz(QWidget* owner, TFormDM& dm, bool asTab = true, Mode mode = Mode::Entry);
     ~TFormZW_Jzpz() override;
 
     // The window with the number in its box; the caller then calls Edit_IDExit.
@@ -44,6 +48,16 @@ public:
     // A typed account code: one BM_KM row applies it, any other count opens the picker.
     void ApplyAccount(int row, const QString& code);
 
+    // The template tree: root "凭证模版" (key "*"), the enabled templates (key their code), then
+    // "新增模板" (opens the manager) and "刷新列表" (rebuilds).
+    void RefreshTemplateTree();
+    // Acts on the selected node's key.
+    void tv_mbClick();
+    // Fills the voucher from the template (a new voucher first when none is open; not an
+    // approved one; a template without lines asks nothing); nodeText names it in the question.
+    void FillFromTemplate(const QString& code, const QString& nodeText);
+    Mode mode() const { return mode_; }
+
     QComboBox* DBComboBox_PZZ;
     QLineEdit* DBEdit_FJS;
     QLineEdit* Edit_ZDR;
@@ -51,7 +65,7 @@ public:
     QPushButton* btBalance;
     QPushButton* btPrior;
     QPushButton* btNext;
-    QTreeWidget* tv_mb;
+    QTreeWidget* tv_mb = nullptr;  // none in mode Single
 
 protected:
     void documentLoaded(GoodsDocument::LoadResult result) override;
@@ -64,6 +78,7 @@ protected:
     QString exportTitle() const override;
     void focusHeaderField(const QString& column) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QString deleteQuestion() const override;
 
 private:
     void applyAccount(int row, const vouchers::Account& account);
@@ -73,4 +88,5 @@ private:
     void attachmentsEntered();
     void ensureLine();
     bool picking_ = false;
+    const Mode mode_;
 };

@@ -887,11 +887,13 @@ void TGoodsDocumentForm::focusFirstEntry()
         view->setFocus();
 }
 
+QString TGoodsDocumentForm::deleteQuestion() const { return QStringLiteral("您确信要删除该单吗?"); }
+
 void TGoodsDocumentForm::tbDeleteClick()
 {
     if (!doc_->isOpen() || CheckBillRight(dm_, doc_->kind().K, QStringLiteral("Delete")) || doc_->StateChanged(this))
         return;
-    if (!doc_->approved() && MsgBox(this, QStringLiteral("您确信要删除该单吗?"), kHint,
+    if (!doc_->approved() && MsgBox(this, deleteQuestion(), kHint,
                                     mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
         return;
     Operation op(this, QStringLiteral("删除失败！"));

@@ -223,6 +223,8 @@ protected:
     virtual void documentLeft();
     virtual void approvalChanged(bool approved);
     virtual void focusHeaderField(const QString& column);
+    // The question before a deletion (No preselected).
+    virtual QString deleteQuestion() const;
     // The control a new document is typed into first, when the kind names one (the frame's: none).
     virtual QWidget* newDocumentEntry();
     // The side views of an approved document, through the picker registry: its settlement

@@ -2,6 +2,7 @@
 
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "lists/Pickers.h"
 
 namespace vouchers {
 
@@ -172,6 +173,33 @@ ItemKind ItemKindOfPicker(const QString& kind)
     if (kind == QLatin1String("YG"))
         return ItemKind::Employee;
     return ItemKind::None;
+}
+
+QString ResolveTypedSummary(db::Connection& c, const QString& typed, const QString& current)
+{
+    return ResolveSummary(c, typed, current, [](const QString& filter) -> std::optional<QString> {
+        QString code, name;
+        if (!PickCode(code, name, QStringLiteral("摘要"), QStringLiteral("BM_ZY"), filter))
+            return std::nullopt;
+        return name;
+    });
+}
+
+bool PickListedAccount(Account& account)
+{
+    QStringList levels;
+    QString fullName, kind;
+    if (!PickAccountFromList(QStringLiteral("1"), levels, fullName, kind) || levels.isEmpty())
+        return false;
+    account = Account{};
+    account.code = levels.constLast().trimmed();
+    account.path = levels.join(u',');
+    account.fullName = fullName;
+    const ItemKind item = ItemKindOfPicker(kind);
+    account.partner = item == ItemKind::Partner;
+    account.department = item == ItemKind::Department;
+    account.employee = item == ItemKind::Employee;
+    return true;
 }
 
 int Balance(RowSet& lines, const std::function<int()>& append)

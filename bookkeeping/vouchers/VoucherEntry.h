@@ -36,6 +36,13 @@ QString ItemColumn(ItemKind kind);
 QString ItemPickerKind(ItemKind kind);
 ItemKind ItemKindOfPicker(const QString& kind);
 
+// The summary a typed text becomes (ResolveSummary), several phrases chosen in the phrase picker
+// ("摘要" over BM_ZY).
+QString ResolveTypedSummary(db::Connection& c, const QString& typed, const QString& current);
+// The chart's account picker in mode "1": the chosen account, its item flags from the kind the
+// picker names; false when nothing was chosen.
+bool PickListedAccount(Account& account);
+
 // Auto-balance: the difference debit − credit into the first line with both amounts 0 (-1:
 // append one through 'append', which gives the new line's index); 0 difference changes nothing.
 // The line written, or -1.
