@@ -1,0 +1,142 @@
+// A new account set to its first fixed asset: the card "固定资产增加" opened from the back
+// office's menu, a code typed, the first category added through "＋", the first account added in
+// the account picker, the department and the method chosen by keys, saved by Alt+S and left by Esc.
+#include "BookkeepingWindows.h"
+#include "ChoiceKMForm.h"
+#include "MasterDataWindows.h"
+#include "AssetCategories.h"
+#include "assets/FA_ChangeForm.h"
+
+#include "app/MainForm.h"
+#include "ui/WindowRegistry.h"
+
+#include "DataModuleTest.h"
+#include "Modal.h"
+#include "NewSet.h"
+#include "db/Db.h"
+#include "ui/DataGrid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class FirstAssetWalkTest : public newset::WalkTest {};
+
+// Into the list's cell of the column on the current row, the text typed and taken by Return.
+void typeCell(QWidget* window, DataGrid& grid, const RowSet& rows, const char* column, const QString& text)
+{
+    QTableView* view = grid.view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(view->currentIndex().row(), rows.columnIndex(column)));
+    QTest::keyClick(newset::Focused(window), Qt::Key_F2);
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, newset::Focused(window), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::keyClick(newset::Focused(window), Qt::Key_Return);
+}
+
+}  // namespace
+
+TEST_P(FirstAssetWalkTest, ANewSetKeepsItsFirstAssetWithItsFirstCategory)
+{
+    newset::LogInAdministrator(*dm);
+    RegisterMasterDataWindows();
+    RegisterBookkeepingWindows();
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("FA_Add")->isEnabled());
+    const QString department = db::scalar(conn(), "SELECT MC FROM BM_BM WHERE CC=0 AND QY_FLAG='T' ORDER BY BM").toString();
+    ASSERT_FALSE(department.isEmpty());
+    prompter.clear();
+    bool walked = false;
+    testkit::onNextModal([&](QWidget* d) {
+        newset::LeaveModal leave{d, prompter};
+        auto* w = qobject_cast<TFormFA_Change*>(d);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("固定资产增加"));
+        ASSERT_EQ(QApplication::focusWidget(), w->Edit_Code);
+        QTest::keyClicks(w->Edit_Code, "GD001");
+        QTest::keyClick(w->Edit_Code, Qt::Key_Return);
+        ASSERT_TRUE(w->card().loaded()) << prompter.texts().join("|").toStdString();
+        EXPECT_NE(QApplication::focusWidget(), w->Edit_Code) << "Enter moves on";
+
+        // "＋": the first category, added by Insert, named, saved by Alt+S, left by Esc.
+        bool categories = false;
+        testkit::onNextModal([&](QWidget* t) {
+            newset::LeaveModal leaveTypes{t, prompter};
+            auto* types = qobject_cast<TFormFA_Type*>(t);
+            ASSERT_NE(types, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(types));
+            types->form->nvInsert->setFocus();
+            QTest::keyClick(types->form->nvInsert, Qt::Key_Space);
+            RowSet& rows = types->form->table().rows();
+            ASSERT_EQ(rows.count(), 1);
+            EXPECT_EQ(rows.value(0, "BM").toString(), "01");
+            typeCell(types, *types->form->DBGridEh1, rows, "MC", QStringLiteral("房屋"));
+            QTest::keyClick(newset::Focused(types), Qt::Key_S, Qt::AltModifier);
+            EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+            QTest::keyClick(newset::Focused(types), Qt::Key_Escape);
+            categories = true;
+        });
+        w->btEditType->setFocus();
+        QTest::keyClick(w->btEditType, Qt::Key_Space);
+        ASSERT_TRUE(categories);
+        ASSERT_EQ(w->cbType->count(), 1);
+        w->cbType->setFocus();
+        QTest::keyClick(w->cbType, Qt::Key_Down);
+        EXPECT_EQ(w->card().value("TypeCode").toString(), "01");
+
+        // The fixed-asset account: the first account of the chart, added in the picker and chosen by "+".
+        bool picked = false;
+        testkit::onNextModal([&](QWidget* p) {
+            newset::LeaveModal leavePicker{p, prompter};
+            auto* picker = qobject_cast<TFormChoiceKM*>(p);
+            ASSERT_NE(picker, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+            picker->nvInsert->setFocus();
+            QTest::keyClick(picker->nvInsert, Qt::Key_Space);
+            RowSet& rows = picker->table().rows();
+            ASSERT_EQ(rows.count(), 1);
+            typeCell(picker, *picker->DBGridEh1, rows, "MC", QStringLiteral("固定资产"));
+            QTest::keyClick(newset::Focused(picker), Qt::Key_Plus);
+            picked = true;
+        });
+        w->btAccounts[0]->setFocus();
+        QTest::keyClick(w->btAccounts[0], Qt::Key_Space);
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(w->card().value("FaSubCode").toString(), "1001") << prompter.texts().join("|").toStdString();
+
+        // On the depreciation page: the department and no depreciation, by keys.
+        w->PageControl1->setCurrentIndex(1);
+        w->choice("UseDept")->setFocus();
+        QTest::keyClick(w->choice("UseDept"), Qt::Key_Down);
+        w->choice("DepMode")->setFocus();
+        QTest::keyClick(w->choice("DepMode"), Qt::Key_Up);
+        EXPECT_EQ(w->card().value("DepMode").toString(), QStringLiteral("不计提折旧"));
+        prompter.clear();
+        QTest::keyClick(newset::Focused(w), Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+        QTest::keyClick(newset::Focused(w), Qt::Key_Escape);
+        walked = true;
+    });
+    main.RunCommand("FA_Add");
+    EXPECT_TRUE(walked);
+    db::Query q(conn(), "SELECT TypeCode, TypeName, FaSubCode, FaSubName, UseDept, DepMode, InState FROM FA_Info WHERE Code='GD001'");
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "01");
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("房屋"));
+    EXPECT_EQ(q.value(2).toString(), "1001");
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("固定资产"));
+    EXPECT_EQ(q.value(4).toString(), department);
+    EXPECT_EQ(q.value(5).toString(), QStringLiteral("不计提折旧"));
+    EXPECT_EQ(q.value(6).toString(), QStringLiteral("在册"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT ChangeType FROM FA_Change WHERE FaCode='GD001'").toString(), QStringLiteral("增加:购入"));
+    dm->MainForm = nullptr;
+}
+
+INSTANTIATE_BOTH_KINDS(FirstAssetWalkTest);
