@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace assets;
 
 namespace {
@@ -41,6 +43,12 @@ protected:
         card.write();
     }
 };
+
+// A stored date-time's day as text, alike on both kinds.
+QString day(const QVariant& v)
+{
+    return v.toString().left(10);
+}
 
 QString money(const QVariant& v)
 {
@@ -137,12 +145,12 @@ TEST_P(AssetCardTest, AnAdditionIsCheckedInOrderAndWritesNothingUntilEveryCheckP
     q.bind("c", QStringLiteral("A001")).exec();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("增加:自建"));
-    EXPECT_EQ(q.value(1).toDate(), QDate(2026, 3, 1));
+    EXPECT_EQ(day(q.value(1)), "2026-03-01");
     EXPECT_EQ(q.value(3).toString(), QStringLiteral("车辆"));
     EXPECT_EQ(q.value(4).toDouble(), 10000);
     EXPECT_EQ(q.value(6).toString(), QStringLiteral("工作量法"));
     EXPECT_EQ(q.value(7).toDouble(), 500);
-    EXPECT_EQ(db::scalar(conn(), "SELECT UseDate FROM FA_Info").toDate(), QDate(2026, 3, 2));
+    EXPECT_EQ(day(db::scalar(conn(), "SELECT UseDate FROM FA_Info")), "2026-03-02");
 
     // A non-depreciating asset needs neither the depreciation accounts nor a value or a life.
     AssetCard none(conn(), CardMode::Add);
@@ -276,7 +284,7 @@ TEST_P(AssetCardTest, AVoucherOrADepreciationKeepsTheAssetAndADepreciatedAssetKe
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toDouble(), 320);
     EXPECT_EQ(q.value(1).toDouble(), 2);
-    EXPECT_EQ(q.value(2).toDate(), kToday) << "the entry date stays with the audited months";
+    EXPECT_EQ(day(q.value(2)), "2026-03-15") << "the entry date stays with the audited months";
     EXPECT_EQ(q.value(3).toString(), QStringLiteral("新货车"));
     EXPECT_EQ(db::scalar(conn(), "SELECT FaName FROM FA_Change").toString(), QStringLiteral("新货车"));
 }
