@@ -190,4 +190,23 @@ TEST_P(AssetCardWindowTest, ADeletionAsksFirstAndBlanksTheCard)
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM FA_Info").toInt(), 0);
 }
 
+TEST_P(AssetCardWindowTest, OfTwoWindowsSavingOneAssetTheSecondIsToldItsSaveFailed)
+{
+    storeAsset();
+    auto first = open(QStringLiteral("修改"), "A001");
+    auto second = open(QStringLiteral("修改"), "A001");
+    type(first->box("Name"), QStringLiteral("货车"));
+    type(second->box("Name"), QStringLiteral("轿车"));
+    ASSERT_TRUE(first->SaveFA(false));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_FALSE(second->SaveFA(false));
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("保存失败！原因："))) << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().flags & mb::IconWarning, mb::IconWarning);
+    // The second window keeps its edit; nothing of it reached the asset or its change row.
+    EXPECT_EQ(second->box("Name")->text(), QStringLiteral("轿车"));
+    EXPECT_TRUE(second->card().hasPendingUpdates());
+    EXPECT_EQ(db::scalar(conn(), "SELECT Name FROM FA_Info").toString(), QStringLiteral("货车"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT FaName FROM FA_Change").toString(), QStringLiteral("货车"));
+}
+
 INSTANTIATE_BOTH_KINDS(AssetCardWindowTest);
