@@ -1,5 +1,6 @@
 #include "BookkeepingWindows.h"
 
+#include "assets/FA_ChangeForm.h"
 #include "CX_JZPZForm.h"
 #include "ZW_JZForm.h"
 #include "ZW_KMSSPHBForm.h"
@@ -49,6 +50,10 @@ void RegisterBookkeepingWindows()
     WindowRegistry::Register(QStringLiteral("TFormKQ_Main"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKQ_Main(owner, *FormDM); });
     RegisterPayrollWindows();
+    // The asset card, in the mode of the menu's word ("增加", "减少", "修改") and with a code to load.
+    WindowRegistry::Register(QStringLiteral("TFormFA_Change"), [](QWidget* owner, const QStringList& args) -> QWidget* {
+        return TFormFA_Change::CreateFor(owner, args.value(0), args.value(1));
+    });
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

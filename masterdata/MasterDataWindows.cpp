@@ -1,5 +1,6 @@
 #include "MasterDataWindows.h"
 
+#include "AssetCategories.h"
 #include "BarcodesForm.h"
 #include "BusinessScopes.h"
 #include "CategoryTrees.h"
@@ -67,6 +68,8 @@ void RegisterMasterDataWindows()
     WindowRegistry::Register(QStringLiteral("TFormZL_HYJB"), [](QWidget* owner, const QStringList&) { return new TFormZL_HYJB(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_CZLX"), [](QWidget* owner, const QStringList&) { return new TFormZL_CZLX(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZL_YXFL"), [](QWidget* owner, const QStringList&) { return new TFormZL_YXFL(owner, *FormDM); });
+    // The fixed-asset card's "＋".
+    WindowRegistry::Register(QStringLiteral("TFormFA_Type"), [](QWidget* owner, const QStringList&) { return new TFormFA_Type(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormPwjj"), [](QWidget* owner, const QStringList&) { return new TFormPwjj(owner, *FormDM); });
     // The prescription manager's options.
     WindowRegistry::Register(QStringLiteral("TFormZL_CF"), [](QWidget* owner, const QStringList&) { return new TFormZL_CF(owner, *FormDM); });

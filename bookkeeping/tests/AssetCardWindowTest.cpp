@@ -1,0 +1,212 @@
+// The asset card's window: opened by its class with the menu's words, the modes' layout, a
+// depreciated asset's financial boxes locked, a refused code emptied, a failed check on its page,
+// the categories read again after "＋", the attachment navigator, and a deletion's question.
+#include "assets/FA_ChangeForm.h"
+
+#include "BookkeepingWindows.h"
+#include "DataModuleTest.h"
+#include "FakePickers.h"
+#include "Modal.h"
+#include "db/Db.h"
+#include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace assets;
+
+namespace {
+
+class AssetCardWindowTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->SessionDate = QDate(2026, 3, 15);
+        RegisterBookkeepingWindows();
+        db::exec(conn(), "INSERT INTO FA_Type (BM, MC, QY_FLAG) VALUES ('01', :a, 'T'), ('02', :b, 'F')",
+                 {{"a", QStringLiteral("车辆")}, {"b", QStringLiteral("停用")}});
+    }
+    std::unique_ptr<TFormFA_Change> open(const QString& word, const QString& code = {})
+    {
+        return std::unique_ptr<TFormFA_Change>(
+            qobject_cast<TFormFA_Change*>(WindowRegistry::Create("TFormFA_Change", nullptr, {word, code})));
+    }
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setText(text);
+        Q_EMIT box->textEdited(text);
+        Q_EMIT box->editingFinished();
+    }
+    void storeAsset()
+    {
+        auto w = open(QStringLiteral("增加"), "A001");
+        AssetCard& card = w->card();
+        card.setValue("TypeCode", "01");
+        card.setValue("UseDept", QStringLiteral("总店"));
+        for (const AccountRole& role : AccountRoles())
+            card.setAccount(role, role.accountClass + "601", role.searchText);
+        card.setValue("OrgValue", 10000.0);
+        card.setValue("LifeSpan", 60.0);
+        ASSERT_TRUE(w->SaveFA(true)) << prompter.texts().join("|").toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_P(AssetCardWindowTest, TheModesLayTheCardOutAndADepreciatedAssetKeepsItsFinancialBoxesLocked)
+{
+    EXPECT_EQ(open("其它"), nullptr);
+    auto add = open(QStringLiteral("增加"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->windowTitle(), QStringLiteral("固定资产增加"));
+    EXPECT_EQ(add->cbType->count(), 1) << "enabled categories only";
+    EXPECT_EQ(add->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(add->pcInOut->currentIndex(), 0);
+    EXPECT_FALSE(add->btVoucher->isEnabled());
+    // A new code starts an asset with today in both pickers.
+    type(add->Edit_Code, "A001");
+    ASSERT_TRUE(add->card().loaded());
+    EXPECT_EQ(add->dtInDate->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(add->dtUseDate->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(add->choice("AddMode")->currentText(), QStringLiteral("购入"));
+    // Typed figures follow the rules at once.
+    type(add->box("OrgValue"), "10000");
+    type(add->box("NetValue"), "400");
+    type(add->box("LifeSpan"), "60");
+    EXPECT_EQ(add->box("PerValue")->text(), "160.00");
+    EXPECT_EQ(add->box("PerRate")->text(), "1.67");
+    EXPECT_EQ(add->box("NetRate")->text(), "4.00");
+    // The method's labels.
+    add->choice("DepMode")->setCurrentText(kWorkLoad);
+    Q_EMIT add->choice("DepMode")->activated(2);
+    EXPECT_EQ(add->lbLife->text(), QStringLiteral("从入账日期起预计使用工作量："));
+    EXPECT_FALSE(add->choice("WorkUnit")->isHidden());
+    // The first failed check shows its page and its message.
+    add->cbType->setCurrentIndex(0);
+    Q_EMIT add->cbType->activated(0);
+    EXPECT_EQ(add->card().value("TypeCode").toString(), "01");
+    EXPECT_FALSE(add->SaveFA(false));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("还没有填写[使用部门]呢！"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(add->PageControl1->tabText(add->PageControl1->currentIndex()), QStringLiteral("折旧信息"));
+    // The navigator of the attachments: only on their page.
+    EXPECT_TRUE(add->navigator->isHidden());
+    add->PageControl1->setCurrentIndex(2);
+    EXPECT_FALSE(add->navigator->isHidden());
+    add->nvInsert->click();
+    add->nvInsert->click();
+    EXPECT_EQ(add->card().attachments().value(1, "SN").toInt(), 2);
+    add.reset();
+
+    storeAsset();
+    // A code already stored is refused in mode "增加" and the box emptied.
+    auto again = open(QStringLiteral("增加"));
+    prompter.clear();
+    type(again->Edit_Code, "A001");
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("该[固定资产编号]已存在！")});
+    EXPECT_TRUE(again->Edit_Code->text().isEmpty());
+    EXPECT_FALSE(again->card().loaded());
+
+    // Mode "减少": the reduction page, the groups and the grid read-only, the figures at retirement shown.
+    auto cut = open(QStringLiteral("减少"), "A001");
+    EXPECT_EQ(cut->pcInOut->currentIndex(), 1);
+    EXPECT_FALSE(cut->box("Name")->isEnabled());
+    EXPECT_FALSE(cut->box("OrgValue")->isEnabled());
+    EXPECT_FALSE(cut->dtUseDate->isEnabled());
+    EXPECT_TRUE(cut->choice("CutMode")->isEnabled());
+    EXPECT_FALSE(cut->reductionOnly.first()->isHidden());
+    cut->PageControl1->setCurrentIndex(2);
+    EXPECT_TRUE(cut->navigator->isHidden());
+    cut.reset();
+
+    // Mode "修改" of a depreciated asset: the descriptive boxes open, the financial ones locked.
+    db::exec(conn(), "UPDATE FA_Info SET AccDepValue=320, AccDepPerid=2 WHERE Code='A001'");
+    auto edit = open(QStringLiteral("修改"), "A001");
+    ASSERT_TRUE(edit->card().loaded());
+    EXPECT_EQ(edit->pcInOut->currentIndex(), 0);
+    for (const QString& column : DescriptiveColumns())
+        EXPECT_TRUE(edit->editorOf(column)->isEnabled()) << column.toStdString();
+    for (const QString& column : FinancialColumns())
+        EXPECT_FALSE(edit->editorOf(column)->isEnabled()) << column.toStdString();
+    for (QPushButton* b : edit->btAccounts)
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(edit->btEditType->isEnabled());
+    EXPECT_TRUE(edit->reductionOnly.first()->isHidden());
+    prompter.clear();
+    edit->btDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("该固定资产已计提折旧，不能删除！")});
+}
+
+TEST_P(AssetCardWindowTest, PlusOpensTheCategoriesAndTheAccountButtonsFillTheAsset)
+{
+    auto w = open(QStringLiteral("增加"), "A001");
+    // The category window missing is named.
+    WindowRegistry::Unregister("TFormFA_Type");
+    w->btEditType->click();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("[固定资产分类]窗口尚未提供！"));
+    // A category added there is offered when it closes.
+    WindowRegistry::Register("TFormFA_Type", [this](QWidget* owner, const QStringList&) -> QWidget* {
+        db::exec(conn(), "INSERT INTO FA_Type (BM, MC, QY_FLAG) VALUES ('03', :m, 'T')", {{"m", QStringLiteral("房屋")}});
+        return new QDialog(owner);
+    });
+    testkit::onNextModal([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    w->btEditType->click();
+    EXPECT_EQ(w->cbType->count(), 2);
+    EXPECT_EQ(w->cbType->itemText(1), QStringLiteral("房屋"));
+    WindowRegistry::Unregister("TFormFA_Type");
+
+    testkit::PickerScript picker("TFormChoiceKM");
+    picker.result = {{"ID", "1601,1601001"}, {"QC", QStringLiteral("固定资产 - 车辆")}};
+    w->btAccounts[2]->click();
+    EXPECT_EQ(picker.args.value("AccountClass").toString(), "5");
+    EXPECT_EQ(picker.args.value("SearchText").toString(), QStringLiteral("营业费用"));
+    EXPECT_EQ(w->card().value("DepExpSubCode").toString(), "1601001");
+    EXPECT_EQ(w->box("DepExpSubName")->text(), QStringLiteral("固定资产 - 车辆"));
+}
+
+TEST_P(AssetCardWindowTest, ADeletionAsksFirstAndBlanksTheCard)
+{
+    storeAsset();
+    auto w = open(QStringLiteral("修改"), "A001");
+    prompter.answerNo();
+    w->btDeleteClick();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("您确信要删除该固定资产吗?"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM FA_Info").toInt(), 1);
+    prompter.clear();
+    prompter.answerYes();
+    w->btDeleteClick();
+    EXPECT_EQ(prompter.texts().value(1), QStringLiteral("删除成功！"));
+    EXPECT_TRUE(w->Edit_Code->text().isEmpty());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM FA_Info").toInt(), 0);
+}
+
+TEST_P(AssetCardWindowTest, OfTwoWindowsSavingOneAssetTheSecondIsToldItsSaveFailed)
+{
+    storeAsset();
+    auto first = open(QStringLiteral("修改"), "A001");
+    auto second = open(QStringLiteral("修改"), "A001");
+    type(first->box("Name"), QStringLiteral("货车"));
+    type(second->box("Name"), QStringLiteral("轿车"));
+    ASSERT_TRUE(first->SaveFA(false));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_FALSE(second->SaveFA(false));
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("保存失败！原因："))) << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().flags & mb::IconWarning, mb::IconWarning);
+    // The second window keeps its edit; nothing of it reached the asset or its change row.
+    EXPECT_EQ(second->box("Name")->text(), QStringLiteral("轿车"));
+    EXPECT_TRUE(second->card().hasPendingUpdates());
+    EXPECT_EQ(db::scalar(conn(), "SELECT Name FROM FA_Info").toString(), QStringLiteral("货车"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT FaName FROM FA_Change").toString(), QStringLiteral("货车"));
+}
+
+INSTANTIATE_BOTH_KINDS(AssetCardWindowTest);
