@@ -33,7 +33,7 @@ QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }
 
 const QList<db::Name> kHeaderColumns = {"ID", "DWBM", "BMBM", "LX", "CZJE", "WJS", "YJS", "ZJE", "BCJF", "DXJF", "ZCB", "ZML"};
 const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL",
-                                      "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ"};
+                                      "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ", "TSFL"};
 
 QString stateCode(TillLegRecord::State s)
 {
@@ -152,7 +152,9 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
     };
     k.traceCodes = false;
     // The buyer's daily cap, read under the lock of the identity number as the delivery note does.
-    k.lockRows = [&](PostingRun&) {
+    k.lockRows = [&](PostingRun& run) {
+        if (!sales::HoldsEphedrineLines(run))
+            return;
         if (const QString refusal = sales::EphedrineCapRefusal(c, in.id); !refusal.isEmpty())
             throw PostingError(refusal);
     };
