@@ -350,7 +350,8 @@ const QString& boundName(QChar prefix, qsizetype i)
 
 }  // namespace
 
-const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Name, QVariant>>& shape, bool single)
+const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Name, QVariant>>& shape, bool single,
+                                        quint64 sharedKeys)
 {
     // The same few tables and columns at every posting: each statement's text is made once a
     // thread (a posting runs on its thread's own connection), by its table, columns and their
@@ -358,6 +359,7 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
     struct Known {
         db::Kind kind;
         bool single, counted;
+        quint64 sharedKeys;
         db::Name table;
         QList<db::Name> keys;
         std::vector<db::Name> values;
@@ -381,7 +383,8 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
                           [](const db::Name& a, const QPair<db::Name, QVariant>& b) { return a == b.first; });
     };
     for (const Known& k : known)
-        if (k.kind == d.kind() && k.single == single && k.counted == counted && k.table == t.target.table &&
+        if (k.kind == d.kind() && k.single == single && k.counted == counted && k.sharedKeys == sharedKeys &&
+            k.table == t.target.table &&
             k.keys == t.target.keys && k.types == types && sameValues(k.values))
             return k.sql;
 
@@ -403,9 +406,15 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
             names << name;
         };
         for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
-            const QString name = boundName(u'k', i).mid(1);
-            array(name);
-            where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + QStringLiteral("=batch_rows.") + name;
+            const QString& name = boundName(u'k', i);
+            if (sharedKeys & (quint64(1) << i)) {
+                // The same in every row: one value, so the server can look the rows up by it.
+                ++type;
+                where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + u'=' + name;
+                continue;
+            }
+            array(name.mid(1));
+            where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + QStringLiteral("=batch_rows.") + name.mid(1);
         }
         for (qsizetype i = 0; i < shape.size(); ++i) {
             const QString name = boundName(u'v', i).mid(1);
@@ -421,7 +430,7 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
     values.reserve(std::size_t(shape.size()));
     for (const auto& value : shape)
         values.push_back(value.first);
-    known.push_back(Known{d.kind(), single, counted, t.target.table, t.target.keys, std::move(values), std::move(types),
+    known.push_back(Known{d.kind(), single, counted, sharedKeys, t.target.table, t.target.keys, std::move(values), std::move(types),
                           std::move(sql)});
     return known.back().sql;
 }
@@ -431,7 +440,7 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
     const QList<QPair<db::Name, QVariant>>& shape = rows[0]->values;
     const bool counted = !t.target.missed.isEmpty();
     if (count == 1) {
-        db::Query q(c_, statementText(t, shape, true));
+        db::Query q(c_, statementText(t, shape, true, 0));
         for (qsizetype i = 0; i < shape.size(); ++i)
             q.bind(PostedValueName(int(i)), shape[i].second);
         for (qsizetype i = 0; i < t.target.keys.size(); ++i)
@@ -441,7 +450,24 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
             throw db::DbError(t.target.missed);
         return;
     }
-    db::Query q(c_, statementText(t, shape, false));
+    // A key part the same in every row (the document's ID of its lines, the department of its
+    // stock rows) goes as one bound value rather than an array of copies.
+    quint64 shared = 0;
+    for (qsizetype i = 0; i < t.target.keys.size() && i < 64; ++i) {
+        // Only a text or whole number travels the same way bound alone as in an array.
+        const Type::Kind kind = t.types.value(t.target.keys[i].text().toUpper()).kind;
+        const int given = rows[0]->key[i].typeId();
+        if (!(kind == Type::Text && given == QMetaType::QString) &&
+            !(kind == Type::Integer && (given == QMetaType::Int || given == QMetaType::LongLong)))
+            continue;
+        const QStringView first = rows[0]->keyCells.at(i);
+        bool same = true;
+        for (std::size_t j = 1; same && j < count; ++j)
+            same = rows[j]->keyCells.at(i) == first;
+        if (same)
+            shared |= quint64(1) << i;
+    }
+    db::Query q(c_, statementText(t, shape, false, shared));
     // Each column's values as one array literal, bound by its name.
     const auto array = [&](const QString& name, const auto& elementOf) {
         qsizetype length = 2;
@@ -458,8 +484,12 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
         literal += u'}';
         q.bind(name, literal);
     };
-    for (qsizetype i = 0; i < t.target.keys.size(); ++i)
-        array(boundName(u'k', i), [i](const Row& r) { return r.keyCells.at(i); });
+    for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
+        if (shared & (quint64(1) << i))
+            q.bind(boundName(u'k', i), rows[0]->key[i]);
+        else
+            array(boundName(u'k', i), [i](const Row& r) { return r.keyCells.at(i); });
+    }
     for (qsizetype i = 0; i < shape.size(); ++i)
         array(boundName(u'v', i), [i](const Row& r) { return r.valueCells.at(i); });
     q.exec();
