@@ -163,7 +163,7 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         const QVariantMap& h = run.header;
         const QString customer = text(h.value(QStringLiteral("DWBM")));
         const double owed = number(h.value(QStringLiteral("WJS")));
-        std::optional<PartnerRow> partner = PartnerRow::Load(c, customer);
+        std::optional<PartnerRow> partner = PartnerRow::LoadForConsumption(c, customer);
         // A customer whose row is gone refuses a sale that owes, rather than lose the balance.
         if (!partner && owed != 0)
             throw PostingError(QStringLiteral("客户(") + customer + QStringLiteral(")不存在！"));
