@@ -336,32 +336,140 @@ void RowWrites::writeTable(Table& t)
             writeGroup(t, rows.data() + from, std::min(rows.size() - from, kArrayRows));
 }
 
-void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t count)
+namespace {
+
+// ":k0", ":k1" … and the like, made once.
+const QString& boundName(QChar prefix, qsizetype i)
 {
+    thread_local std::vector<QString> names[2];
+    std::vector<QString>& of = names[prefix == u'k' ? 0 : 1];
+    while (qsizetype(of.size()) <= i)
+        of.push_back(QStringLiteral(":") + prefix + QString::number(of.size()));
+    return of[std::size_t(i)];
+}
+
+}  // namespace
+
+const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Name, QVariant>>& shape, bool single,
+                                        quint64 sharedKeys)
+{
+    // The same few tables and columns at every posting: each statement's text is made once a
+    // thread (a posting runs on its thread's own connection), by its table, columns and their
+    // array types.
+    struct Known {
+        db::Kind kind;
+        bool single, counted;
+        quint64 sharedKeys;
+        db::Name table;
+        QList<db::Name> keys;
+        std::vector<db::Name> values;
+        std::vector<int> types;
+        QString sql;
+    };
+    thread_local std::vector<Known> known;
     const db::Dialect& d = c_.dialect();
-    const QList<QPair<db::Name, QVariant>>& shape = rows[0]->values;
-    if (count == 1) {
+    const bool counted = !t.target.missed.isEmpty();
+    std::vector<int> types;
+    if (!single) {
+        types.reserve(std::size_t(t.target.keys.size() + shape.size()));
+        const auto typeOf = [&t](const db::Name& column) { return int(t.types.value(column.text().toUpper()).kind); };
+        for (const db::Name& key : t.target.keys)
+            types.push_back(typeOf(key));
+        for (const auto& value : shape)
+            types.push_back(typeOf(value.first));
+    }
+    const auto sameValues = [&shape](const std::vector<db::Name>& values) {
+        return std::equal(values.begin(), values.end(), shape.begin(), shape.end(),
+                          [](const db::Name& a, const QPair<db::Name, QVariant>& b) { return a == b.first; });
+    };
+    for (const Known& k : known)
+        if (k.kind == d.kind() && k.single == single && k.counted == counted && k.sharedKeys == sharedKeys &&
+            k.table == t.target.table &&
+            k.keys == t.target.keys && k.types == types && sameValues(k.values))
+            return k.sql;
+
+    QString sql;
+    if (single) {
         // One row: its plain update, which the server plans for less than a join over arrays.
         QStringList sets, where;
         for (qsizetype i = 0; i < shape.size(); ++i)
             sets << shape[i].first.sql(d) + u'=' + PostedValueName(int(i));
         for (qsizetype i = 0; i < t.target.keys.size(); ++i)
-            where << t.target.keys[i].sql(d) + QStringLiteral("=:k%1").arg(i);
-        db::Query q(c_, QStringLiteral("UPDATE ") + t.target.table.sql(d) + QStringLiteral(" SET ") + sets.join(u',') +
-                            QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+            where << t.target.keys[i].sql(d) + u'=' + boundName(u'k', i);
+        sql = QStringLiteral("UPDATE ") + t.target.table.sql(d) + QStringLiteral(" SET ") + sets.join(u',') +
+              QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    } else {
+        QStringList arrays, names, sets, where;
+        std::size_t type = 0;
+        const auto array = [&](const QString& name) {
+            arrays << QStringLiteral("CAST(:%1 AS %2[])").arg(name, QLatin1String(arrayType(types[type++])));
+            names << name;
+        };
+        for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
+            const QString& name = boundName(u'k', i);
+            if (sharedKeys & (quint64(1) << i)) {
+                // The same in every row: one value, so the server can look the rows up by it.
+                ++type;
+                where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + u'=' + name;
+                continue;
+            }
+            array(name.mid(1));
+            where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + QStringLiteral("=batch_rows.") + name.mid(1);
+        }
+        for (qsizetype i = 0; i < shape.size(); ++i) {
+            const QString name = boundName(u'v', i).mid(1);
+            array(name);
+            sets << shape[i].first.sql(d) + QStringLiteral("=batch_rows.") + name;
+        }
+        sql = db::ArraysUpdate(d, t.target.table, arrays, names, sets, where, counted);
+    }
+    // A handful of tables and shapes; a long run of new ones drops the oldest.
+    if (known.size() >= 64)
+        known.erase(known.begin());
+    std::vector<db::Name> values;
+    values.reserve(std::size_t(shape.size()));
+    for (const auto& value : shape)
+        values.push_back(value.first);
+    known.push_back(Known{d.kind(), single, counted, sharedKeys, t.target.table, t.target.keys, std::move(values), std::move(types),
+                          std::move(sql)});
+    return known.back().sql;
+}
+
+void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t count)
+{
+    const QList<QPair<db::Name, QVariant>>& shape = rows[0]->values;
+    const bool counted = !t.target.missed.isEmpty();
+    if (count == 1) {
+        db::Query q(c_, statementText(t, shape, true, 0));
         for (qsizetype i = 0; i < shape.size(); ++i)
             q.bind(PostedValueName(int(i)), shape[i].second);
         for (qsizetype i = 0; i < t.target.keys.size(); ++i)
-            q.bind(QStringLiteral(":k%1").arg(i), rows[0]->key[i]);
+            q.bind(boundName(u'k', i), rows[0]->key[i]);
         q.exec();
-        if (!t.target.missed.isEmpty() && q.rowsAffected() != 1)
+        if (counted && q.rowsAffected() != 1)
             throw db::DbError(t.target.missed);
         return;
     }
-    QStringList arrays, names, sets, where;
-    QList<QPair<QString, QString>> params;
-    const auto array = [&](const QString& name, const db::Name& column, const auto& elementOf) {
-        const Type& type = t.types.value(column.text().toUpper());
+    // A key part the same in every row (the document's ID of its lines, the department of its
+    // stock rows) goes as one bound value rather than an array of copies.
+    quint64 shared = 0;
+    for (qsizetype i = 0; i < t.target.keys.size() && i < 64; ++i) {
+        // Only a text or whole number travels the same way bound alone as in an array.
+        const Type::Kind kind = t.types.value(t.target.keys[i].text().toUpper()).kind;
+        const int given = rows[0]->key[i].typeId();
+        if (!(kind == Type::Text && given == QMetaType::QString) &&
+            !(kind == Type::Integer && (given == QMetaType::Int || given == QMetaType::LongLong)))
+            continue;
+        const QStringView first = rows[0]->keyCells.at(i);
+        bool same = true;
+        for (std::size_t j = 1; same && j < count; ++j)
+            same = rows[j]->keyCells.at(i) == first;
+        if (same)
+            shared |= quint64(1) << i;
+    }
+    db::Query q(c_, statementText(t, shape, false, shared));
+    // Each column's values as one array literal, bound by its name.
+    const auto array = [&](const QString& name, const auto& elementOf) {
         qsizetype length = 2;
         for (std::size_t j = 0; j < count; ++j)
             length += elementOf(*rows[j]).size() + 1;
@@ -374,24 +482,16 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
             literal += elementOf(*rows[j]);
         }
         literal += u'}';
-        arrays << QStringLiteral("CAST(:%1 AS %2[])").arg(name, QLatin1String(arrayType(type.kind)));
-        names << name;
-        params << qMakePair(name, literal);
+        q.bind(name, literal);
     };
     for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
-        const QString name = QStringLiteral("k%1").arg(i);
-        array(name, t.target.keys[i], [i](const Row& r) { return r.keyCells.at(i); });
-        where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + QStringLiteral("=batch_rows.") + name;
+        if (shared & (quint64(1) << i))
+            q.bind(boundName(u'k', i), rows[0]->key[i]);
+        else
+            array(boundName(u'k', i), [i](const Row& r) { return r.keyCells.at(i); });
     }
-    for (qsizetype i = 0; i < shape.size(); ++i) {
-        const QString name = QStringLiteral("v%1").arg(i);
-        array(name, shape[i].first, [i](const Row& r) { return r.valueCells.at(i); });
-        sets << shape[i].first.sql(d) + QStringLiteral("=batch_rows.") + name;
-    }
-    const bool counted = !t.target.missed.isEmpty();
-    db::Query q(c_, db::ArraysUpdate(d, t.target.table, arrays, names, sets, where, counted));
-    for (const auto& [name, literal] : params)
-        q.bind(name, literal);
+    for (qsizetype i = 0; i < shape.size(); ++i)
+        array(boundName(u'v', i), [i](const Row& r) { return r.valueCells.at(i); });
     q.exec();
     // Each row exactly once, as its own update's count would have been checked.
     if (counted && !db::RowsNotWrittenOnce(q, int(count)).isEmpty())

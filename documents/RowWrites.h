@@ -92,6 +92,10 @@ private:
     static const Type* typeOf(Table& table, const db::Name& column, std::size_t position);
     void writeTable(Table& table);
     void writeGroup(const Table& table, const Row* const* rows, std::size_t count);
+    // The statement that writes rows of that shape: one row's plain update, or the update over
+    // arrays; sharedKeys marks the key parts bound once (bit i: key part i).
+    const QString& statementText(const Table& table, const QList<QPair<db::Name, QVariant>>& shape, bool single,
+                                 quint64 sharedKeys);
 
     db::Connection& c_;
     std::vector<Table> tables_;

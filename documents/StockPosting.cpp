@@ -416,11 +416,15 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
     }
 }
 
+// Keys from which the rows that exist are passed over by an anti-join before the insert.
+constexpr std::size_t kAntiJoinFrom = 1000;
+
 // Makes the stock rows of the keys (sorted) that are missing, in key order, each with its warehouse
 // name; 'made' gets the keys of the rows made. The keys travel as arrays, as in lockStockKeys: a
-// list of row values costs the server a parse and plan per value. The rows that exist are passed
-// over by one anti-join before the insert (a conflict found row by row costs the server three times
-// as much); the conflict clause still gives way to a row another posting makes meanwhile.
+// list of row values costs the server a parse and plan per value. From kAntiJoinFrom keys on, the
+// rows that exist are passed over by one anti-join before the insert (a conflict found row by row
+// costs the server three times as much); the conflict clause still gives way to a row another
+// posting makes meanwhile.
 // PostgreSQL only.
 void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QString>>& keys, std::set<StockKey>& made)
 {
@@ -445,13 +449,17 @@ void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QStr
         }
         for (QString& p : parts)
             p += u'}';
-        db::Query q(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select U.b, U.c, U.n, U.y, "
-                                      "U.s, U.r from unnest(CAST(:b AS text[]), CAST(:c AS text[]), CAST(:n AS text[]), "
-                                      "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) with ordinality "
-                                      "as U(b, c, n, y, s, r, o) where not exists (select 1 from KC_KCDTB K where "
-                                      "K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r) "
-                                      "order by U.o on conflict do nothing "
-                                      "returning BMBM, CKBM, YPBM, SCPH, RKPH"));
+        // A short document's keys go straight to the conflict clause: the anti-join would be
+        // planned as a scan of every stock row.
+        static const QString head = QStringLiteral(
+            "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select U.b, U.c, U.n, U.y, U.s, U.r from "
+            "unnest(CAST(:b AS text[]), CAST(:c AS text[]), CAST(:n AS text[]), CAST(:y AS text[]), CAST(:s AS text[]), "
+            "CAST(:r AS text[])) with ordinality as U(b, c, n, y, s, r, o)");
+        static const QString tail = QStringLiteral(" order by U.o on conflict do nothing returning BMBM, CKBM, YPBM, SCPH, RKPH");
+        static const QString missing = QStringLiteral(" where not exists (select 1 from KC_KCDTB K where K.BMBM=U.b and "
+                                                      "K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r)");
+        static const QString shortText = head + tail, longText = head + missing + tail;
+        db::Query q(c, to - from < kAntiJoinFrom ? shortText : longText);
         q.bind(QStringLiteral("b"), parts[0])
             .bind(QStringLiteral("c"), parts[1])
             .bind(QStringLiteral("y"), parts[2])

@@ -31,7 +31,7 @@ double number(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
 const QList<db::Name> kHeaderColumns = {"ID", "DWBM", "BMBM", "LX", "CZJE", "ID_DHD", "ID_CFD", "WJS", "XJS",
                                         "EJS", "YJS", "ZJE", "BCJF", "DXJF", "ZCB", "ZML"};
 const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL",
-                                      "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ", "SFSL"};
+                                      "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ", "SFSL", "TSFL"};
 
 double sum(double a, double b) { return FixedSum(kQuantityScale).add(a).add(b).value(); }
 
@@ -62,6 +62,18 @@ void UseSalesDeliveryRules(DocKind& kind, SalesDeliveryRules rules)
         if (shared->syncStore)
             shared->syncStore(doc);
     };
+}
+
+bool HoldsEphedrineLines(const PostingRun& run)
+{
+    // As the cap's own read matches the class: the stored text exactly.
+    static const QString ephedrine = QStringLiteral("含麻黄碱类复方制剂");
+    for (int i = 0; i < run.lines.count(); ++i) {
+        const QVariant type = run.line(i, QStringLiteral("TSFL"));
+        if (!type.isNull() && type.toString() == ephedrine)
+            return true;
+    }
+    return false;
 }
 
 QStringList VoucherNumbers(db::Connection& c, const QString& id)
@@ -114,7 +126,7 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
     k.headerCostColumns = {{db::Name("ZCB"), 1}, {db::Name("ZML"), -1}};
     k.lockRows = [&](PostingRun& run) {
         // The buyer's daily cap, read under the lock of the identity number.
-        if (approve)
+        if (approve && HoldsEphedrineLines(run))
             if (const QString refusal = EphedrineCapRefusal(c, id); !refusal.isEmpty())
                 throw PostingError(refusal);
         order = text(run.header.value(QStringLiteral("ID_DHD")));

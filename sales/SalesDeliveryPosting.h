@@ -14,6 +14,7 @@
 // transaction: what follows runs after the commit.
 #pragma once
 
+#include "DocumentPosting.h"
 #include "GoodsDocument.h"
 #include "StockPosting.h"
 
@@ -49,6 +50,10 @@ void UseSalesDeliveryRules(DocKind& kind, SalesDeliveryRules rules);
 
 // The voucher numbers a note's settlement lines paid with (LX 4, PH joined by ","), in line order.
 QStringList VoucherNumbers(db::Connection& connection, const QString& id);
+
+// Whether a stored line of the posting (its lines read with TSFL) is of the ephedrine class: only
+// then has the buyer's daily cap anything to judge, and its reads are spared otherwise.
+bool HoldsEphedrineLines(const documents::PostingRun& run);
 
 // Posts (approve) or reverses the stored note inside the caller's transaction, after its claim.
 // Throws PostingError (negative stock, a stopped batch, a voucher taken, points or card balance

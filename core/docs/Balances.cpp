@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,20 @@ std::optional<PartnerRow> PartnerRow::LoadBalances(db::Connection& c, const QStr
         return sql + QStringLiteral(" FROM BM_WLDW WHERE BM=:bm");
     }();
     return read(c, text, code);
+}
+
+std::optional<PartnerRow> PartnerRow::LoadForConsumption(db::Connection& c, const QString& code)
+{
+    // Every column PostMemberConsumption reads (those it only writes need not be read). The text
+    // per connection kind: each is kept prepared.
+    static const QList<db::Name> consumption = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF", "SJ_FLAG",
+                                                "CARD_XF", "CARD_YE", "WLYE"};
+    thread_local std::vector<std::pair<db::Kind, QString>> texts;
+    for (const auto& [kind, text] : texts)
+        if (kind == c.kind())
+            return read(c, text + QStringLiteral("BM=:bm"), code);
+    texts.emplace_back(c.kind(), select(c, consumption));
+    return read(c, texts.back().second + QStringLiteral("BM=:bm"), code);
 }
 
 QString PartnerRow::select(db::Connection& c, const QList<db::Name>& columns)

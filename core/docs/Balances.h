@@ -32,6 +32,9 @@ public:
     // The same with only its code and the balances (YINSYE, YUSYE, YINFYE, YUFYE): what a balance
     // step reads and writes.
     static std::optional<PartnerRow> LoadBalances(db::Connection& c, const QString& code);
+    // The same with only its code, the balances and what PostMemberConsumption reads: what a sale
+    // that moves the receivable and the member's values needs of the row.
+    static std::optional<PartnerRow> LoadForConsumption(db::Connection& c, const QString& code);
     // The rows of many partners at once with their code, the balances and the columns named (the
     // member values a posting moves), for update: in code order, at most 1,000 a statement. A code
     // without a row is missing from the result.

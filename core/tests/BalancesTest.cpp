@@ -173,4 +173,44 @@ TEST_P(BalancesTest, ConcurrentPostingsToOnePartnerAddUp)
     EXPECT_DOUBLE_EQ(stored("C1", "WLYE"), 220);
 }
 
+// The row read for a consumption holds all the step reads: booking on it stores what booking on
+// the whole row stores, with a level change, a card payment and points taken, and the refusals alike.
+TEST_P(BalancesTest, TheConsumptionRowPostsAsTheWholeRowDoes)
+{
+    db::exec(conn(), "UPDATE BM_WLDW SET SJ_FLAG='T' WHERE BM='M1'");
+    const auto after = [&](bool whole, const ConsumptionHeader& h) {
+        db::Transaction t(conn());
+        std::optional<PartnerRow> p = whole ? PartnerRow::Load(conn(), "M1") : PartnerRow::LoadForConsumption(conn(), "M1");
+        EXPECT_TRUE(p.has_value());
+        QString outcome;
+        try {
+            AdjustPartnerBalance(*p, "YINSYE", true, 12.5);
+            PostMemberConsumption(conn(), *p, h, true, 2, today);
+            p->Store(conn());
+        } catch (const PostingError& e) {
+            outcome = e.text();
+        }
+        for (const char* column :
+             {"LJXF", "LJJF", "DXJF", "SYJF", "CARD_XF", "CARD_YE", "YUSYE", "YINSYE", "WLYE", "HYJB", "SYJG", "SYZK"})
+            outcome += QString(" ") + column + '=' +
+                       db::scalar(conn(), QString("SELECT ") + column + " FROM BM_WLDW WHERE BM='M1'").toString();
+        // Not committed: each case starts from the same stored row.
+        return outcome;
+    };
+    const struct {
+        const char* name;
+        ConsumptionHeader h;  // YJS, BCJF, DXJF, CZJE
+    } cases[] = {
+        {"points up a level", {100, 60, 0, 0}},
+        {"a card payment", {40, 5, 0, 30}},
+        {"points taken", {10, 0, 25, 0}},
+        {"more points taken than left", {10, 0, 40, 0}},
+        {"a card that does not cover", {100, 0, 0, 90}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(after(false, c.h), after(true, c.h));
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(BalancesTest);

@@ -750,6 +750,54 @@ TEST_P(StockPostingTest, GatheredWritesJudgeValuesByTheCatalogueAsItStands)
     EXPECT_FALSE(kept()) << "narrowed back";
 }
 
+// Gathered writes of rows that share a key part (the department, the medicine) change those rows
+// and no other row that shares the part: the shared part goes bound once, the others as arrays.
+TEST_P(StockPostingTest, GatheredWritesOfRowsSharingAKeyPartChangeOnlyThoseRows)
+{
+    if (conn().kind() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "rows are gathered on PostgreSQL only";
+    // The catalogue of the columns written.
+    int place = 0;
+    for (const char* key : {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "KCSL"})
+        db::exec(conn(), "insert into GG_TB_MX (TableName, XH, MC, LX, XSW, AllowNull, KD) "
+                         "values ('KC_KCDTB', :xh, :mc, :lx, :xsw, 'T', :kd)",
+                 {{"xh", ++place}, {"mc", key}, {"lx", QString(key) == "KCSL" ? "numeric" : "varchar"},
+                  {"xsw", QString(key) == "KCSL" ? 4 : 0}, {"kd", QString(key) == "KCSL" ? 18 : 20}});
+    for (const char* bm : {"01", "02"})
+        for (const char* yp : {"Y1", "Y2"})
+            db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL) values (:bm, 'K1', :yp, 'B1', 'R1', 0)",
+                     {{"bm", bm}, {"yp", yp}});
+    const struct {
+        const char* name;
+        QList<QPair<QString, QString>> written;  // department, medicine
+        const char* after;                       // the rows' KCSL in key order
+    } cases[] = {
+        {"one department", {{"01", "Y1"}, {"01", "Y2"}}, "01/Y1:1 01/Y2:2 02/Y1:0 02/Y2:0"},
+        {"one medicine", {{"01", "Y1"}, {"02", "Y1"}}, "01/Y1:1 01/Y2:0 02/Y1:2 02/Y2:0"},
+        {"nothing shared", {{"01", "Y1"}, {"02", "Y2"}}, "01/Y1:1 01/Y2:0 02/Y1:0 02/Y2:2"},
+        {"everything but the medicine, three rows", {{"02", "Y2"}, {"02", "Y1"}, {"02", "Y2"}},
+         "01/Y1:0 01/Y2:0 02/Y1:2 02/Y2:3"},
+    };
+    const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, "a row was not written once"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "update KC_KCDTB set KCSL=0");
+        db::Transaction t(conn());
+        RowWrites writes(conn());
+        int n = 0;
+        for (const auto& [bm, yp] : c.written)
+            ASSERT_TRUE(writes.set(stockRows, {bm, "K1", yp, "B1", "R1"}, {{db::Name("KCSL"), ++n}}));
+        EXPECT_NO_THROW(writes.write());
+        t.commit();
+        QStringList rows;
+        db::Query q(conn(), "select BMBM, YPBM, KCSL from KC_KCDTB order by BMBM, YPBM");
+        q.exec();
+        while (q.next())
+            rows << q.value(0).toString() + '/' + q.value(1).toString() + ':' + QString::number(q.value(2).toDouble());
+        EXPECT_EQ(rows.join(' '), c.after);
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(StockPostingTest);
 
 // The posting keeps quantities and values at 4 places in memory, as the catalogue stores them.

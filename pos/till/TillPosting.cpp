@@ -33,7 +33,7 @@ QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }
 
 const QList<db::Name> kHeaderColumns = {"ID", "DWBM", "BMBM", "LX", "CZJE", "WJS", "YJS", "ZJE", "BCJF", "DXJF", "ZCB", "ZML"};
 const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL",
-                                      "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ"};
+                                      "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ", "TSFL"};
 
 QString stateCode(TillLegRecord::State s)
 {
@@ -152,7 +152,9 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
     };
     k.traceCodes = false;
     // The buyer's daily cap, read under the lock of the identity number as the delivery note does.
-    k.lockRows = [&](PostingRun&) {
+    k.lockRows = [&](PostingRun& run) {
+        if (!sales::HoldsEphedrineLines(run))
+            return;
         if (const QString refusal = sales::EphedrineCapRefusal(c, in.id); !refusal.isEmpty())
             throw PostingError(refusal);
     };
@@ -161,7 +163,7 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         const QVariantMap& h = run.header;
         const QString customer = text(h.value(QStringLiteral("DWBM")));
         const double owed = number(h.value(QStringLiteral("WJS")));
-        std::optional<PartnerRow> partner = PartnerRow::Load(c, customer);
+        std::optional<PartnerRow> partner = PartnerRow::LoadForConsumption(c, customer);
         // A customer whose row is gone refuses a sale that owes, rather than lose the balance.
         if (!partner && owed != 0)
             throw PostingError(QStringLiteral("客户(") + customer + QStringLiteral(")不存在！"));
