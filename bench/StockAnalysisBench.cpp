@@ -4,7 +4,8 @@
 // totals need), of one department and warehouse, and of a range ending today (the stock rows
 // beside); the near-expiry alarm (each medicine's own days, and a typed 365) and the stock-level
 // alarm over every department (each read whole, as the window holds them); the analysis and the
-// near-expiry alarm with and without the indexes that serve them, in turn. Goals: the analysis
+// near-expiry alarm with and without the indexes that serve them, in turn; 更新库存 beside a
+// hand-written transaction of its row change (goal: ratio <= 1.5). Goals: the analysis
 // < 10 s whole, each alarm < 1 s. Run by hand: build/bin/bench_stock_analysis (PostgreSQL through
 // PHARMA_TEST_PG*; PHARMA_BENCH_LINES sets the number of lines).
 #include "Alternating.h"
@@ -78,6 +79,19 @@ void expiring(bench::StockData& d)
         d.conn.execute("UPDATE KC_KCDTB SET YXQZ = date('now', 'localtime', ((abs(random()) % 1500) - 300) || ' days')");
 }
 
+// The near-expiry alarm's rows, read whole as the window holds them.
+int expiryRows(db::Connection& c, const reports::ExpiryAlarmRequest& r)
+{
+    const SqlFilter f = reports::ExpiryAlarmQuery(rights(), c.dialect(), r);
+    db::Query q(c, f.sql);
+    f.bindTo(q);
+    q.exec();
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
+}
+
 // Drops the indexes inside a transaction that is rolled back after the call: the same set as it
 // was before they were declared.
 template <class F>
@@ -118,13 +132,7 @@ void beforeAfter(benchmark::State& state, db::Kind kind, bool analysisCase, std:
             rows = int(reports::AnalyseStock(d->conn, rights(), r).rows.size());
             return;
         }
-        const SqlFilter f = reports::ExpiryAlarmQuery(rights(), d->conn.dialect(), e);
-        db::Query q(d->conn, f.sql);
-        f.bindTo(q);
-        q.exec();
-        rows = 0;
-        while (q.next())
-            ++rows;
+        rows = expiryRows(d->conn, e);
     };
     const QStringList dropped = analysisCase ? dateIndexes() : QStringList{QStringLiteral("INDEX_KC_KCDTB_YXQZ")};
     bench::Alternating a;
@@ -288,15 +296,8 @@ void expiry(benchmark::State& state, db::Kind kind, std::optional<int> limit)
     reports::ExpiryAlarmRequest r;
     r.dayLimit = limit;
     int rows = 0;
-    for (auto _ : state) {
-        const SqlFilter f = reports::ExpiryAlarmQuery(rights(), d->conn.dialect(), r);
-        db::Query q(d->conn, f.sql);
-        f.bindTo(q);
-        q.exec();
-        rows = 0;
-        while (q.next())
-            ++rows;
-    }
+    for (auto _ : state)
+        rows = expiryRows(d->conn, r);
     state.counters["rows"] = rows;
 }
 

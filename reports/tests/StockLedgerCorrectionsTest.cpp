@@ -95,6 +95,28 @@ protected:
         s.closingAmount = amount;
         return s;
     }
+    // Runs the correction on a connection of its own while `held` stays open on another one,
+    // committed a moment after the correction started: "done", or what the correction threw.
+    QString whileHeld(db::Transaction& held, const std::function<void(db::Connection&)>& correction)
+    {
+        QString outcome = "not run";
+        std::latch started(1);
+        std::thread run([&] {
+            try {
+                auto c = database().connect();
+                started.count_down();
+                correction(*c);
+                outcome = "done";
+            } catch (const std::exception& e) {
+                outcome = QString::fromUtf8(e.what());
+            }
+        });
+        started.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held.commit();
+        run.join();
+        return outcome;
+    }
     // What the correction threw, or "" when it went through.
     static QString refusal(const std::function<void()>& run)
     {
@@ -339,21 +361,7 @@ TEST_P(StockLedgerCorrectionsTest, ConcurrentReservationOnTheOverwrittenRowBothS
         db::Transaction t(*other);
         db::exec(*other, "update KC_KCDTB set YDSL=YDSL+:n, KYSL=KYSL-:n where BMBM=:b and YPBM=:y",
                  {{"n", 2}, {"b", "01"}, {"y", "Y1"}});
-        std::latch started(1);
-        std::thread correction([&] {
-            try {
-                auto c = database().connect();
-                started.count_down();
-                OverwriteStockRow(*c, 2, state("01", "K1", 4, 8, "P1", "R1"), "一号库");
-                outcome = "done";
-            } catch (const std::exception& e) {
-                outcome = QString::fromUtf8(e.what());
-            }
-        });
-        started.wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        t.commit();
-        correction.join();
+        outcome = whileHeld(t, [&](db::Connection& c) { OverwriteStockRow(c, 2, state("01", "K1", 4, 8, "P1", "R1"), "一号库"); });
     }
     EXPECT_EQ(outcome, "done");
     // KYSL = 4 - 3 - 0.5 + 2.
@@ -384,21 +392,9 @@ TEST_P(StockLedgerCorrectionsTest, ConcurrentPostingOnTheSameRowBothSurvive)
         const documents::StockDocument doc{"BYD", "Y9", true};
         documents::LockStockRows(ctx, policy, doc, {line});
         documents::PostStockLine(ctx, policy, doc, line);
-        std::latch started(1);
-        std::thread correction([&] {
-            try {
-                auto c = database().connect();
-                started.count_down();
-                ReapportionCost(*c, 2, state("01", "K1", 0, 0, "P1", "R1"), {"报损单", "S1", "P1"}, 3);
-                outcome = "done";
-            } catch (const std::exception& e) {
-                outcome = QString::fromUtf8(e.what());
-            }
+        outcome = whileHeld(t, [&](db::Connection& c) {
+            ReapportionCost(c, 2, state("01", "K1", 0, 0, "P1", "R1"), {"报损单", "S1", "P1"}, 3);
         });
-        started.wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        t.commit();
-        correction.join();
     }
     EXPECT_EQ(outcome, "done");
     // 50 + 12 by the posting, + 2 by the correction (5 - 1 * 3).
