@@ -29,7 +29,22 @@ namespace reports {
 
 namespace {
 const QString kAll = QStringLiteral("%");
+// Beyond this many days a window has no upper bound (SQLite's dates end in 9999).
+constexpr qint64 kLongestWindow = 1000000;
+
+// The start of the server's today plus the days of an integer expression: the bare YXQZ is
+// compared with it, so the expiry index serves the window. A date past the last one SQLite knows
+// stays above every stored one.
+QString dayStart(const db::Dialect& d, const QString& days = QString())
+{
+    if (d.kind() == db::Kind::PostgreSQL)
+        return days.isEmpty() ? QStringLiteral("CAST(LOCALTIMESTAMP AS date)")
+                              : QStringLiteral("(CAST(LOCALTIMESTAMP AS date) + CAST(") + days + QStringLiteral(" AS integer))");
+    return days.isEmpty() ? QStringLiteral("date('now','localtime')")
+                          : QStringLiteral("coalesce(date('now','localtime',printf('%+d days',") + days +
+                                QStringLiteral(")),'9999')");
 }
+}  // namespace
 
 std::optional<int> TypedDayLimit(const QString& text)
 {
@@ -65,15 +80,26 @@ SqlFilter ExpiryAlarmQuery(const TFormDM& rights, const db::Dialect& d, const Ex
         }
     }
     if (r.expired) {
-        where << days + QStringLiteral(" < :zero");
+        where << QStringLiteral("K.YXQZ < ") + dayStart(d) << days + QStringLiteral(" < :zero");
         f.params.append({QStringLiteral("zero"), 0});
     } else {
-        where << days + QStringLiteral(" >= :zero");
+        where << QStringLiteral("K.YXQZ >= ") + dayStart(d) << days + QStringLiteral(" >= :zero");
         f.params.append({QStringLiteral("zero"), 0});
         if (r.dayLimit) {
+            // Before the start of the day after the limit's.
+            const qint64 end = qint64(*r.dayLimit) + 1;
+            if (end <= kLongestWindow) {
+                where << QStringLiteral("K.YXQZ < ") + dayStart(d, QStringLiteral(":window"));
+                f.params.append({QStringLiteral("window"), end});
+            }
             where << days + QStringLiteral(" <= :limit");
             f.params.append({QStringLiteral("limit"), *r.dayLimit});
         } else {
+            // The window of the longest warning period; each row then by its own.
+            const QString longest = d.kind() == db::Kind::PostgreSQL ? QStringLiteral("LEAST") : QStringLiteral("min");
+            where << QStringLiteral("K.YXQZ < ") +
+                         dayStart(d, QStringLiteral("(select %1(COALESCE(max(JXQX), 0), :longest) + 1 from BM_YP)").arg(longest));
+            f.params.append({QStringLiteral("longest"), kLongestWindow - 1});
             where << days + QStringLiteral(" <= COALESCE(Y.JXQX, 0)");
         }
     }
@@ -111,7 +137,7 @@ const QString kHint = QStringLiteral("提示：");
 const QString kFormat = QStringLiteral("KC002");
 const QString kCaption = QStringLiteral("药品近效期报警表");
 
-QList<ResultColumn> expiryColumns()
+QList<ResultColumn> expiryColumns(int qtyDecimals)
 {
     const auto c = [](const char* field, const char16_t* title, const char* type = "varchar", int decimals = -1) {
         return MakeResultColumn(QString::fromLatin1(field), QString::fromLatin1(type), QString::fromUtf16(title), decimals);
@@ -123,7 +149,7 @@ QList<ResultColumn> expiryColumns()
     yxqz.dateFormat = QStringLiteral("yyyy/MM/dd");
     ResultColumn bm = c("BM", u"药品编码");
     bm.footer = QStringLiteral("合  计");
-    ResultColumn kcsl = c("KCSL", u"数量", "numeric", 2);
+    ResultColumn kcsl = c("KCSL", u"数量", "numeric", qtyDecimals);
     kcsl.footer = QStringLiteral("sum");
     ResultColumn cbjj = c("CBJJ", u"成本均价", "numeric", 3);
     cbjj.cost = true;
@@ -185,8 +211,10 @@ TFormKc002::TFormKc002(QWidget* owner, TFormDM& dm)
     });
 
     frame->layoutKey = objectName();
-    frame->table().AddColumns(expiryColumns());
+    frame->table().AddColumns(expiryColumns(dm.Settings.QtyDecimals));
     frame->showTable();
+    // The code and the name stay in sight while the grid scrolls sideways.
+    DBGridEh1->setFrozenColumns(2);
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->view()->setToolTip(QStringLiteral("双击－显示药品图例(片)"));
     frame->printKey = kFormat;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -124,6 +125,25 @@ SqlFilter BatchDetailQuery(const QString& medicine, const SqlFilter& dept)
 namespace {
 const QString kAll = QStringLiteral("%");
 
+// Draws a column's cells centred through the grid's own delegate, which keeps their texts.
+class CentredDelegate : public QStyledItemDelegate {
+public:
+    explicit CentredDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), shared_(view->itemDelegate()) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem centred(option);
+        centred.displayAlignment = Qt::AlignCenter;
+        shared_->paint(painter, centred, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return shared_->sizeHint(option, index);
+    }
+
+private:
+    QAbstractItemDelegate* shared_;
+};
+
 QList<ResultColumn> levelColumns()
 {
     const auto text = [](const char* f, const char16_t* t, int w) {
@@ -185,6 +205,9 @@ TFormKc003::TFormKc003(QWidget* owner, TFormDM& dm)
         detailModel_ = std::make_unique<RowSetModel>(SQL_MX.rows());
         DBGridEh2->setModel(detailModel_.get());
         SQL_MX.ApplyTo(*DBGridEh2, dm, QString());
+        auto* centred = new CentredDelegate(DBGridEh2->view());
+        for (const char* f : {"SCRQ", "YXQZ"})
+            DBGridEh2->view()->setItemDelegateForColumn(DBGridEh2->columnOf(QString::fromLatin1(f)), centred);
     }
     auto* split = new QSplitter(Qt::Vertical, frame);
     delete frame->layout()->replaceWidget(DBGridEh1, split);

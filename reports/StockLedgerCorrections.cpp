@@ -234,7 +234,9 @@ QString ReapportionCost(db::Connection& c, int priceDecimals, const StockLedgerS
     const db::Name header = k->header, lines = k->lines;
     const bool hasMargin = !k->margin.isEmpty();
     const bool transfer = k->place == RowPlace::Transfer;
-    const double n = fitted(2, newCost);
+    // The price as the lines store it; each line's difference is taken at that same price, so the
+    // stored price times the quantity is the stored cost.
+    const double n = fitted(priceDecimals, newCost);
 
     db::Transaction t(c);
     // The header first, for update: it must still be approved and not booked meanwhile.
@@ -296,7 +298,7 @@ QString ReapportionCost(db::Connection& c, int priceDecimals, const StockLedgerS
             const double sl = q.value(1).toDouble();
             l.cost = q.value(2).toDouble();
             l.margin = q.value(3).toDouble();
-            l.d = r2(l.cost - sl * newCost);
+            l.d = r2(l.cost - sl * n);
             l.stock.YPBM = state.medicine;
             l.stock.CB = text(q.value(4));
             l.stock.SCPH = text(q.value(5));

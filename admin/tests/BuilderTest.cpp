@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "report/MovementKind.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -319,6 +320,28 @@ TEST(FixedIndexBuilt, ColumnsCollationsAndExpressions)
     EXPECT_EQ(table, "BM_YP");
     AccountSetBuilder::FixedIndexBuilt(c, "Create index I on XSD_MX(YPBM, ID) include (NB)", &table);
     EXPECT_EQ(table, "XSD_MX");
+}
+
+// The stock analysis' date indexes (one per movement header after the opening stock) and the
+// near-expiry alarm's are declared once on each kind and name only columns the catalogue has.
+TEST(FixedIndexBuilt, TheStockReportsDateIndexesOnEachKind)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    const QStringList headers{"RKD_ZB", "CLD_ZB", "ASS_ZB", "XTD_ZB", "DBD_ZB", "BYD_ZB",
+                              "XSD_ZB", "THD_ZB", "PDD_ZB", "BSD_ZB", "TZD_ZB"};
+    for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL}) {
+        const QStringList fixed = AccountSetBuilder::FixedIndexes(kind);
+        EXPECT_EQ(fixed.filter(QRegularExpression("^Create index INDEX_\\w+_RQ on \\w+\\(RQ\\)$")).size(), headers.size());
+        for (const QString& h : headers) {
+            const QString sql = QString("Create index INDEX_%1_RQ on %1(RQ)").arg(h);
+            EXPECT_EQ(fixed.count(sql), 1) << sql.toStdString();
+            EXPECT_TRUE(AccountSetBuilder::FixedIndexBuilt(c, sql)) << sql.toStdString();
+        }
+        EXPECT_FALSE(fixed.contains("Create index INDEX_QCKCD_ZB_RQ on QCKCD_ZB(RQ)"));
+        const QString expiry = "Create index INDEX_KC_KCDTB_YXQZ on KC_KCDTB(YXQZ)";
+        EXPECT_EQ(fixed.count(expiry), 1);
+        EXPECT_TRUE(AccountSetBuilder::FixedIndexBuilt(c, expiry));
+    }
 }
 
 // The movement kinds' indexes name only columns the built-in catalogue has (else the builder would

@@ -142,6 +142,8 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         // The stock summary sums every medicine's stock in medicine order from it alone too, the
         // stop-sale mark and the summed columns included.
         QStringLiteral("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, KYSL, ZT, KCSL, YDSL, JCSL, JRSL, KCJE)"),
+        // The near-expiry alarm reads the batches of a window of expiry dates.
+        QStringLiteral("Create index INDEX_KC_KCDTB_YXQZ on KC_KCDTB(YXQZ)"),
         QStringLiteral("Create index INDEX_BM_CP_TM   on BM_CP(TM)"),
         QStringLiteral("Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)"),
         QStringLiteral("Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)"),
@@ -184,6 +186,14 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     // their headers by number; on the server those indexes also carry what the ledger reads
     // (INCLUDE, which SQLite lacks).
     list << report::MovementIndexes(report::LedgerKinds(), kind == db::Kind::PostgreSQL);
+    // The stock analysis sums the movements of a date range per medicine: the headers of the range
+    // first, then their lines by number.
+    QStringList dated;
+    for (const report::MovementKind& k : report::LedgerKinds())
+        if (k.sort != 1 && !dated.contains(k.header.text())) {
+            dated << k.header.text();
+            list << QStringLiteral("Create index INDEX_%1_RQ on %1(RQ)").arg(k.header.text());
+        }
     if (kind != db::Kind::PostgreSQL) {
         // The trial balance sums a year's approved lines per level-1 account from these two
         // alone: the vouchers by date (led by it, so an account's ledger still starts from the

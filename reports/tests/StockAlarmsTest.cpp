@@ -86,6 +86,43 @@ TEST_P(StockAlarmsTest, ExpiryDaysAgainstTheLimit)
     EXPECT_EQ(expiryRows(r), QStringList{});
 }
 
+// Each expiry window bounds the bare YXQZ, so the batches come from the expiry index, not from a
+// read of every stock row.
+TEST_P(StockAlarmsTest, ExpiryWindowsReadTheExpiryIndex)
+{
+    const bool pg = conn().kind() == db::Kind::PostgreSQL;
+    db::exec(conn(), "insert into BM_YP (BM, MC, CB_FLAG, QY_FLAG, YXQX, JXQX, LB) values ('E1', '一', 'M', 'T', 365, 30, '01')");
+    const QDate today = db::toDateTime(db::scalar(conn(), "select " + conn().dialect().now())).date();
+    for (int d = -300; d < 300; ++d)
+        stockRow("01", "E1", QString("D%1").arg(d), 1, today.addDays(d));
+    conn().execute(pg ? "analyze KC_KCDTB" : "analyze");
+    if (pg)
+        conn().execute("set enable_seqscan = off");
+    const struct {
+        const char* name;
+        std::optional<int> limit;
+        bool expired;
+        int rows;
+    } cases[] = {{"a typed limit", 10, false, 11}, {"each medicine's own days", std::nullopt, false, 31},
+                 {"expired", std::nullopt, true, 300}};
+    for (const auto& c : cases) {
+        ExpiryAlarmRequest r;
+        r.dayLimit = c.limit;
+        r.expired = c.expired;
+        EXPECT_EQ(expiryRows(r).size(), c.rows) << c.name;
+        const SqlFilter f = ExpiryAlarmQuery(*dm, conn().dialect(), r);
+        db::Query q(conn(), (pg ? "explain " : "explain query plan ") + f.sql);
+        f.bindTo(q);
+        q.exec();
+        QString plan;
+        while (q.next())
+            plan += q.value(pg ? 0 : 3).toString() + "\n";
+        EXPECT_TRUE(plan.contains("INDEX_KC_KCDTB_YXQZ", Qt::CaseInsensitive)) << c.name << "\n" << plan.toStdString();
+    }
+    if (pg)
+        conn().execute("reset enable_seqscan");
+}
+
 TEST_P(StockAlarmsTest, TypedLimitAndColours)
 {
     const struct {

@@ -95,6 +95,28 @@ protected:
         s.closingAmount = amount;
         return s;
     }
+    // Runs the correction on a connection of its own while `held` stays open on another one,
+    // committed a moment after the correction started: "done", or what the correction threw.
+    QString whileHeld(db::Transaction& held, const std::function<void(db::Connection&)>& correction)
+    {
+        QString outcome = "not run";
+        std::latch started(1);
+        std::thread run([&] {
+            try {
+                auto c = database().connect();
+                started.count_down();
+                correction(*c);
+                outcome = "done";
+            } catch (const std::exception& e) {
+                outcome = QString::fromUtf8(e.what());
+            }
+        });
+        started.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held.commit();
+        run.join();
+        return outcome;
+    }
     // What the correction threw, or "" when it went through.
     static QString refusal(const std::function<void()>& run)
     {
@@ -179,6 +201,7 @@ TEST_P(StockLedgerCorrectionsTest, ReapportionCarriesTheDifference)
         QString headerTable, headerColumns;
         QStringList header;
         QStringList stock;
+        bool everyReceipt = false;  // the ledger ran over every receipt batch ("全部")
     };
     const QVariantMap held{{"KCSL", 10}, {"KYSL", 10}, {"KCJE", 50}, {"CBJJ", 5}};
     const QList<Case> cases = {
@@ -193,6 +216,24 @@ TEST_P(StockLedgerCorrectionsTest, ReapportionCarriesTheDifference)
          },
          {"调拨单", "D1", "P1"}, 4, {}, "DBD_MX", "CBJJ, DBCB, DBCE", {"4 8 3"}, "DBD_ZB", "ZCB, ZCE", {"8 3"},
          {"01/K1/Y1/P1/R1: 10 10 52 5.2 ", "02/K2/Y1/P1/R1: 10 10 48 4.8 "}},
+        {"a typed price finer than the stored one: the lines take the stored price, the cost its product",
+         [&] {
+             document("XSD", "X3", {{"BMBM", "01"}, {"ZCB", 6}, {"ZML", 2}},
+                      {{{"CKBM", "K1"}, {"SCPH", "P1"}, {"RKPH", "R1"}, {"SL", 3}, {"CBJJ", 2}, {"XSCB", 6}, {"XSML", 2}}});
+             stockRow("01", "K1", "Y1", "P1", "R1", held);
+         },
+         {"销售出库单", "X3", "P1"}, 1.2345, {}, "XSD_MX", "CBJJ, XSCB, XSML", {"1.23 3.69 4.31"}, "XSD_ZB", "ZCB, ZML",
+         {"3.69 4.31"}, {"01/K1/Y1/P1/R1: 10 10 52.31 5.23 "}},
+        {"every receipt batch: each line's difference to its own receipt batch's row",
+         [&] {
+             document("XSD", "X4", {{"BMBM", "01"}, {"ZCB", 14}, {"ZML", 1}},
+                      {{{"CKBM", "K1"}, {"SCPH", "P1"}, {"RKPH", "R1"}, {"SL", 1}, {"XSCB", 5}, {"XSML", 0}},
+                       {{"CKBM", "K1"}, {"SCPH", "P1"}, {"RKPH", "R2"}, {"SL", 2}, {"XSCB", 9}, {"XSML", 1}}});
+             stockRow("01", "K1", "Y1", "P1", "R1", held);
+             stockRow("01", "K1", "Y1", "P1", "R2", held);
+         },
+         {"销售出库单", "X4", "P1"}, 4, {}, "XSD_MX", "CBJJ, XSCB, XSML", {"4 4 1", "4 8 2"}, "XSD_ZB", "ZCB, ZML",
+         {"12 3"}, {"01/K1/Y1/P1/R1: 10 10 51 5.1 ", "01/K1/Y1/P1/R2: 10 10 51 5.1 "}, true},
         {"the same cost: d 0, nothing moves",
          [&] {
              document("XSD", "X1", {{"BMBM", "01"}, {"ZCB", 10}, {"ZML", 4}},
@@ -264,7 +305,7 @@ TEST_P(StockLedgerCorrectionsTest, ReapportionCarriesTheDifference)
             db::exec(conn(), QString("delete from %1").arg(t));
         c.setup();
         StockLedgerState s = state("01", "K1", 0, 0, c.target.SCPH.isEmpty() ? "" : c.target.SCPH,
-                                   c.target.SCPH.isEmpty() ? "" : "R1");
+                                   c.target.SCPH.isEmpty() || c.everyReceipt ? "" : "R1");
         QString told = ReapportionRefusal(conn(), c.target);
         if (told.isEmpty())
             told = refusal([&] { ReapportionCost(conn(), 2, s, c.target, c.cost); });
@@ -291,6 +332,42 @@ TEST_P(StockLedgerCorrectionsTest, ReapportionOnlyTheSevenKinds)
     EXPECT_EQ(values("XSD_MX", "XSCB"), QStringList{"1"});
 }
 
+// Booked after the ledger ran (the window's check passed): refused inside the transaction, nothing
+// written.
+TEST_P(StockLedgerCorrectionsTest, ReapportionRefusedWhenBookedMeanwhile)
+{
+    document("BSD", "S1", {{"BMBM", "01"}, {"CKBM", "K1"}, {"ZJE", 5}},
+             {{{"SCPH", "P1"}, {"RKPH", "R1"}, {"SL", 1}, {"DJ", 5}, {"JE", 5}}});
+    stockRow("01", "K1", "Y1", "P1", "R1", {{"KCSL", 10}, {"KYSL", 10}, {"KCJE", 50}, {"CBJJ", 5}});
+    const ReapportionTarget target{"报损单", "S1", "P1"};
+    ASSERT_EQ(ReapportionRefusal(conn(), target), "");
+    db::exec(conn(), "update BSD_ZB set PZH=:p where ID=:id", {{"p", "记-7"}, {"id", "S1"}});
+    EXPECT_EQ(refusal([&] { ReapportionCost(conn(), 2, state("01", "K1", 0, 0, "P1", "R1"), target, 3); }),
+              "该单据已记帐,不能再重新分摊成本！");
+    EXPECT_EQ(values("BSD_MX", "DJ, JE", "NB"), QStringList{"5 5"});
+    EXPECT_EQ(values("BSD_ZB", "ZJE"), QStringList{"5"});
+    EXPECT_EQ(rows(), QStringList{"01/K1/Y1/P1/R1: 10 10 50 5 "});
+}
+
+// A posting holding the row while the overwrite comes, moving what is reserved: the overwrite waits
+// and takes the available stock from the figures the posting left.
+TEST_P(StockLedgerCorrectionsTest, ConcurrentReservationOnTheOverwrittenRowBothSurvive)
+{
+    stockRow("01", "K1", "Y1", "P1", "R1",
+             {{"KCSL", 5}, {"YDSL", 1}, {"JCSL", 0.5}, {"JRSL", 2}, {"KYSL", 5.5}, {"KCJE", 10}, {"CBJJ", 2}});
+    auto other = database().connect();
+    QString outcome = "not run";
+    {
+        db::Transaction t(*other);
+        db::exec(*other, "update KC_KCDTB set YDSL=YDSL+:n, KYSL=KYSL-:n where BMBM=:b and YPBM=:y",
+                 {{"n", 2}, {"b", "01"}, {"y", "Y1"}});
+        outcome = whileHeld(t, [&](db::Connection& c) { OverwriteStockRow(c, 2, state("01", "K1", 4, 8, "P1", "R1"), "一号库"); });
+    }
+    EXPECT_EQ(outcome, "done");
+    // KYSL = 4 - 3 - 0.5 + 2.
+    EXPECT_EQ(values("KC_KCDTB", "KCSL, YDSL, KYSL, KCJE, CBJJ", "YPBM"), QStringList{"4 3 2.5 8 2"});
+}
+
 // A posting holding the row while the correction comes: the correction waits, and both changes stay.
 TEST_P(StockLedgerCorrectionsTest, ConcurrentPostingOnTheSameRowBothSurvive)
 {
@@ -315,21 +392,9 @@ TEST_P(StockLedgerCorrectionsTest, ConcurrentPostingOnTheSameRowBothSurvive)
         const documents::StockDocument doc{"BYD", "Y9", true};
         documents::LockStockRows(ctx, policy, doc, {line});
         documents::PostStockLine(ctx, policy, doc, line);
-        std::latch started(1);
-        std::thread correction([&] {
-            try {
-                auto c = database().connect();
-                started.count_down();
-                ReapportionCost(*c, 2, state("01", "K1", 0, 0, "P1", "R1"), {"报损单", "S1", "P1"}, 3);
-                outcome = "done";
-            } catch (const std::exception& e) {
-                outcome = QString::fromUtf8(e.what());
-            }
+        outcome = whileHeld(t, [&](db::Connection& c) {
+            ReapportionCost(c, 2, state("01", "K1", 0, 0, "P1", "R1"), {"报损单", "S1", "P1"}, 3);
         });
-        started.wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        t.commit();
-        correction.join();
     }
     EXPECT_EQ(outcome, "done");
     // 50 + 12 by the posting, + 2 by the correction (5 - 1 * 3).
