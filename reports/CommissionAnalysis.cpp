@@ -19,15 +19,6 @@ ResultColumn col(const char* field, const QString& title, const char* type, int 
     return c;
 }
 
-QDateTime moment(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    return QDateTime::fromString(v.toString().trimmed().left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
 // A number's cell: empty when it is 0.
 QVariant cell(double x) { return x == 0 ? QVariant() : QVariant(x + 0.0); }
 
@@ -119,7 +110,7 @@ void ReadCommission(TFormDM& dm, ResultTable& out, const CommissionRequest& requ
         q.exec();
         while (q.next()) {
             Line l;
-            l.rq = moment(q.value(0));
+            l.rq = db::toDateTime(q.value(0));
             l.sort = s.sort;
             l.id = q.value(1).toString().trimmed();
             l.values = {{QStringLiteral("SORT"), s.sort}, {QStringLiteral("LX"), s.kind},

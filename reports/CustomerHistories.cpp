@@ -30,22 +30,6 @@ ResultColumn hidden(const char* field)
     return c;
 }
 
-// A date-time as a query gives it (SQLite may hand over its text).
-QDateTime moment(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    const QString t = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return dt;
-}
-
 QDateTime startOf(db::Connection& c, const QDate& today)
 {
     return QDateTime(OpenItemsStart(c, today), QTime(0, 0));
@@ -201,7 +185,7 @@ ConsumptionSummary ReadConsumptionHistory(db::Connection& c, ResultTable& out, c
         q.bind(QStringLiteral("dw"), customer).bind(QStringLiteral("a"), start).exec();
         while (q.next()) {
             Dated r;
-            r.rq = moment(q.value(1));
+            r.rq = db::toDateTime(q.value(1));
             r.sort = s.sort;
             r.id = q.value(0).toString().trimmed();
             r.values = {{QStringLiteral("SORT"), s.sort},   {QStringLiteral("LX"), s.kind},
