@@ -36,6 +36,7 @@
 
 #include "ChildTabs.h"
 #include "FakeWebPeer.h"
+#include "KeysIntoFocus.h"
 #include "DataModuleTest.h"
 #include "NewSet.h"
 #include "catalogue/AccountSetBuilder.h"
@@ -816,6 +817,7 @@ TEST_P(FirstStockInTest, ThenTheMedicineWindowNamesItsSupplier)
         newset::LeaveModal leave{d, prompter};
         auto* list = qobject_cast<TFormCX_GHS*>(d);
         ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(testkit::ActivateModal(list));
         caption = list->windowTitle();
         const ResultTable& t = list->frame->table();
         for (int r = 0; r < t.count(); ++r)
