@@ -1,9 +1,15 @@
 #include "ReportWindows.h"
 
+#include "CX_CQWFKJLForm.h"
+#include "CX_GHSForm.h"
 #include "CX_JSLCForm.h"
+#include "CX_RKDForm.h"
 #include "CX_RKJLForm.h"
+#include "CX_TCFXForm.h"
 #include "CX_TXLCForm.h"
 #include "CX_TZForm.h"
+#include "CX_WD_XDDForm.h"
+#include "CX_XFJLForm.h"
 #include "Kc001Form.h"
 #include "Kc002Form.h"
 #include "Kc003Form.h"
@@ -36,6 +42,32 @@ private:
     std::unique_ptr<QDialog> dialog_;
 };
 
+// The stock-in line picker: the number chosen, its ticks saved.
+class StockInLinePicker : public Pickers::Picker {
+public:
+    explicit StockInLinePicker(TFormCX_RKD* dialog) : dialog_(dialog) {}
+    bool Run() override { return dialog_->exec() == QDialog::Accepted; }
+    QVariantMap Result() const override { return {{QStringLiteral("ChosenID"), dialog_->ChosenID}}; }
+
+private:
+    std::unique_ptr<TFormCX_RKD> dialog_;
+};
+
+// The online-order picker: the order accepted and its platform.
+class OnlineOrderPicker : public Pickers::Picker {
+public:
+    explicit OnlineOrderPicker(TFormCX_WD_XDD* dialog) : dialog_(dialog) {}
+    bool Run() override { return dialog_->exec() == QDialog::Accepted; }
+    QVariantMap Result() const override
+    {
+        return {{QStringLiteral("ChosenOrderID"), dialog_->ChosenOrderID},
+                {QStringLiteral("ChosenPlatform"), dialog_->ChosenPlatform}};
+    }
+
+private:
+    std::unique_ptr<TFormCX_WD_XDD> dialog_;
+};
+
 }  // namespace
 
 void RegisterReportWindows()
@@ -50,6 +82,33 @@ void RegisterReportWindows()
         if (!FormDM)
             return nullptr;
         return std::make_unique<HistoryPicker>(TFormCX_TXLC::CreateFor(owner, r.record ? *r.record : QVariantMap()));
+    });
+    Pickers::Register(QStringLiteral("TFormCX_RKD"), [](QWidget* owner, Pickers::Request&) -> std::unique_ptr<Pickers::Picker> {
+        if (!FormDM)
+            return nullptr;
+        return std::make_unique<StockInLinePicker>(new TFormCX_RKD(owner, *FormDM));
+    });
+    Pickers::Register(QStringLiteral("TFormCX_WD_XDD"), [](QWidget* owner, Pickers::Request& r) -> std::unique_ptr<Pickers::Picker> {
+        if (!FormDM)
+            return nullptr;
+        return std::make_unique<OnlineOrderPicker>(
+            TFormCX_WD_XDD::CreateFor(owner, r.args.value(QStringLiteral("DepartmentCode")).toString(),
+                                      r.args.value(QStringLiteral("DepartmentName")).toString()));
+    });
+    // The small windows of sales and the medicine window, by CreateFor's arguments after the owner.
+    WindowRegistry::Register(QStringLiteral("TFormCX_CQWFKJL"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormCX_CQWFKJL::CreateFor(owner, a.value(0), a.value(1));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormCX_XFJL"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormCX_XFJL::CreateFor(owner, a.value(0));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormCX_GHS"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return TFormCX_GHS::CreateFor(owner, a.value(0), a.value(1));
+    });
+    // Salesperson, from and to as "yyyy-MM-dd", and the department code (empty: the operator's).
+    WindowRegistry::Register(QStringLiteral("TFormCX_TCFX"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        const auto date = [](const QString& text) { return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); };
+        return TFormCX_TCFX::CreateFor(owner, a.value(0), date(a.value(1)), date(a.value(2)), a.value(3));
     });
     WindowRegistry::Register(QStringLiteral("TFormQC_WLD"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormQC_WLD(owner, *FormDM); });

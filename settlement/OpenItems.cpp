@@ -245,16 +245,6 @@ const SettlementFamily& PaymentFamily()
     return f;
 }
 
-QDate OpenItemsStart(db::Connection& c, const QDate& day)
-{
-    // A range of the year rather than the year of each row: an index on RQ can serve it.
-    const QDate first(day.year(), 1, 1);
-    const QVariant n = db::scalar(c, QStringLiteral("select count(*) from QCWLD_ZB where RQ>=:a and RQ<:b and SH='T'"),
-                                  {{QStringLiteral("a"), QDateTime(first, QTime(0, 0))},
-                                   {QStringLiteral("b"), QDateTime(first.addYears(1), QTime(0, 0))}});
-    return n.toLongLong() > 0 ? first : QDate(1899, 1, 1);
-}
-
 QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family, const QString& partner,
                               const QString& department, const QDate& day, bool belowZero)
 {

@@ -70,9 +70,8 @@ struct OpenItem {
     int openingLine = 0;
 };
 
-// The first day listed for a document dated 'day': 1 January of its year when an approved opening
-// document is dated in that year, else 1899-01-01.
-QDate OpenItemsStart(db::Connection& c, const QDate& day);
+// The first day listed for a document dated 'day' (core/docs/Balances.h).
+using ::OpenItemsStart;
 
 // The open items of the partner, source by source in the family's order, each by date and number;
 // department empty: every department (on behalf). From OpenItemsStart(day). belowZero: only open

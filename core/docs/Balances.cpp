@@ -3,6 +3,7 @@
 #include "db/FixedPoint.h"
 #include "docs/Rounding.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -282,4 +283,14 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
         if (add && p.number(QStringLiteral("CARD_YE")) < 0)
             throw PostingError(who + QStringLiteral("的卡中没有足够的金额支付！"));
     }
+}
+
+QDate OpenItemsStart(db::Connection& c, const QDate& day)
+{
+    // A range of the year rather than the year of each row: an index on RQ can serve it.
+    const QDate first(day.year(), 1, 1);
+    const QVariant n = db::scalar(c, QStringLiteral("select count(*) from QCWLD_ZB where RQ>=:a and RQ<:b and SH='T'"),
+                                  {{QStringLiteral("a"), QDateTime(first, QTime(0, 0))},
+                                   {QStringLiteral("b"), QDateTime(first.addYears(1), QTime(0, 0))}});
+    return n.toLongLong() > 0 ? first : QDate(1899, 1, 1);
 }

@@ -83,3 +83,8 @@ void PostPartnerBalance(db::Connection& c, const QString& code, const QString& p
 // exceeds the card balance.
 void PostMemberConsumption(db::Connection& c, PartnerRow& partner, const ConsumptionHeader& header, bool add,
                            int pointsDecimals, const QDate& sessionDate);
+
+// The first day a partner's history counts from for a day: 1 January of its year when an approved
+// opening partner-balances document is dated in that year, else 1899-01-01. The settlement's open
+// items and the customer histories share it.
+QDate OpenItemsStart(db::Connection& c, const QDate& day);

@@ -26,12 +26,17 @@
 #include "PosWindows.h"
 #include "XS_XSD_POSForm.h"
 
+#include "CX_GHSForm.h"
+#include "ReportWindows.h"
+#include "report/ResultTable.h"
+
 #include "app/Login.h"
 #include "app/MainForm.h"
 #include "ui/WindowRegistry.h"
 
 #include "ChildTabs.h"
 #include "FakeWebPeer.h"
+#include "KeysIntoFocus.h"
 #include "DataModuleTest.h"
 #include "NewSet.h"
 #include "catalogue/AccountSetBuilder.h"
@@ -783,3 +788,48 @@ TEST_P(FirstStockInTest, ThenItIsLinkedToTheWholesalersItem)
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);
+
+// Then the medicine window of the same new set, opened from the menu: on the medicine's category
+// node, Alt+G (供货商) lists the supplier of its first stock-in; Esc closes the list.
+TEST_P(FirstStockInTest, ThenTheMedicineWindowNamesItsSupplier)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterMasterDataWindows();
+    RegisterReportWindows();
+    newset::LogInAdministrator(*dm);
+    TFormMain main;
+    main.show();
+    dm->MainForm = &main;
+    auto* w = newset::OpenFromMenu<TFormZL_YP>(*dm, main, "ZL_YPZL");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->spGHS->isEnabled()) << "the supplier list is registered";
+    downTo(w->tv, "01");
+    ASSERT_GE(w->table().rows().count(), 1);
+    w->DBGridEh1->view()->setFocus();
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(w->table().rows().value(w->currentRow(), "BM").toString(), medicine);
+
+    QString caption;
+    QStringList suppliers;
+    bool closedByEsc = false;
+    testkit::onNextModal([&](QWidget* d) {
+        newset::LeaveModal leave{d, prompter};
+        auto* list = qobject_cast<TFormCX_GHS*>(d);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(testkit::ActivateModal(list));
+        caption = list->windowTitle();
+        const ResultTable& t = list->frame->table();
+        for (int r = 0; r < t.count(); ++r)
+            suppliers << t.value(r, "DWMC").toString();
+        QTest::keyClick(newset::Focused(list), Qt::Key_Escape);
+        closedByEsc = !list->isVisible();
+    });
+    QTest::keyClick(newset::Focused(w), Qt::Key_G, Qt::AltModifier);
+    testkit::cancelPendingModals();
+    EXPECT_EQ(caption, QStringLiteral("供货商 - 阿莫西林胶囊"));
+    EXPECT_EQ(suppliers, QStringList{QStringLiteral("甲医药公司")});
+    EXPECT_TRUE(closedByEsc);
+    dm->MainForm = nullptr;
+    WindowRegistry::Unregister("TFormCX_GHS");
+}
