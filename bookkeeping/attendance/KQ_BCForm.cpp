@@ -1,5 +1,6 @@
 #include "attendance/KQ_BCForm.h"
 
+#include "attendance/Attendance.h"
 #include "lists/ListPaging.h"
 #include "print/TablePrint.h"
 #include "session/DMForm.h"
@@ -13,23 +14,58 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 
 const QString kHint = QStringLiteral("提示：");
 const db::Name kTable("KQ_BC");
 
-// What the time cells' edit mask "!90:00" admits: an optional and a required digit, a colon, two
-// digits; or nothing.
-bool fitsTimeMask(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{1,2}:\\d{2}$"));
-    return text.isEmpty() || re.match(text).hasMatch();
-}
+// The time cells' editor: the grid's own with the "hh:mm" input mask, so that only digits are
+// typed; an editor left with nothing typed (only the colon) gives an empty time.
+class TimeCellDelegate : public QStyledItemDelegate {
+public:
+    TimeCellDelegate(QAbstractItemDelegate* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = grid_->createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setInputMask(QStringLiteral("90:00;_"));
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override { grid_->setEditorData(editor, index); }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        static const QRegularExpression digit(QStringLiteral("\\d"));
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->text().contains(digit)) {
+            model->setData(index, QString(), Qt::EditRole);
+            return;
+        }
+        grid_->setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        grid_->updateEditorGeometry(editor, option, index);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        grid_->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return grid_->sizeHint(option, index);
+    }
+
+private:
+    QAbstractItemDelegate* grid_;
+};
 
 }  // namespace
 
@@ -105,6 +141,10 @@ TFormKQ_BC::TFormKQ_BC(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm), r
     QHeaderView* header = DBGridEh1->view()->horizontalHeader();
     for (int i = 0; i < shown.size(); ++i)
         header->moveSection(header->visualIndex(DBGridEh1->columnOf(shown[i].first)), i);
+    for (const char* field : {"SBSJ", "XBSJ"})
+        DBGridEh1->view()->setItemDelegateForColumn(
+            DBGridEh1->columnOf(QString::fromLatin1(field)),
+            new TimeCellDelegate(DBGridEh1->view()->itemDelegate(), DBGridEh1->view()));
     refresh();
 
     connect(tbSave, &QPushButton::clicked, this, [this] { tbSaveClick(); });
@@ -160,7 +200,20 @@ bool TFormKQ_BC::mayEdit(int row, const QString& column, const QVariant& value)
     }
     if (column.compare(QLatin1String("SBSJ"), Qt::CaseInsensitive) == 0 ||
         column.compare(QLatin1String("XBSJ"), Qt::CaseInsensitive) == 0)
-        return fitsTimeMask(typed);
+    {
+        // An empty time may be saved; any other must be one the attendance window can read.
+        if (typed.isEmpty())
+            return true;
+        try {
+            attendance::ShiftTime(QDate(2000, 1, 1), typed);
+            return true;
+        } catch (const std::invalid_argument&) {
+            const GridColumn& c = DBGridEh1->columns()[DBGridEh1->columnOf(column)];
+            MsgBox(this, QStringLiteral("[") + c.title + QStringLiteral("]不是正确的时间，请按“时:分”填写！"), kHint,
+                   mb::IconWarning);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -216,24 +269,34 @@ bool TFormKQ_BC::tbSaveClick()
     return true;
 }
 
-void TFormKQ_BC::tbExportClick()
+ExcelExportOptions TFormKQ_BC::exportOptions() const
 {
     ExcelExportOptions options;
     options.Title = windowTitle();
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
     options.Columns = VisibleColumns(*DBGridEh1->view());
-    ExportDataSetToExcel(this, *model_, options);
+    return options;
 }
 
-void TFormKQ_BC::tbPrintClick()
+TablePrintOptions TFormKQ_BC::printOptions() const
 {
     TablePrintOptions options;
     options.Title = windowTitle();
     options.PaperSize = 9;
     options.TitleAlign = 0;
     options.HeaderAlign = 0;
-    PrintPreviewDataSet(this, options, *DBGridEh1);
+    return options;
+}
+
+void TFormKQ_BC::tbExportClick()
+{
+    ExportDataSetToExcel(this, *model_, exportOptions());
+}
+
+void TFormKQ_BC::tbPrintClick()
+{
+    PrintPreviewDataSet(this, printOptions(), *DBGridEh1);
 }
 
 void TFormKQ_BC::done(int result)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "db/RowSet.h"
+#include "print/TablePrint.h"
+#include "ui/ExcelExport.h"
 
 #include <QDialog>
 
@@ -27,6 +29,10 @@ public:
     bool tbSaveClick();
     void tbExportClick();
     void tbPrintClick();
+    // What the export and the print are given: the caption as title ("黑体" 18 in the workbook),
+    // A4, title and header on the left, no page header and no footer text.
+    ExcelExportOptions exportOptions() const;
+    TablePrintOptions printOptions() const;
 
     DataGrid* DBGridEh1;
     QPushButton* tbSave;

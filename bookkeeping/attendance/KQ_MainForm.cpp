@@ -104,6 +104,8 @@ TFormKQ_Main::TFormKQ_Main(QWidget* owner, TFormDM& dm, Clock clock)
     ComboBox_SY->addItems({QStringLiteral("看病"), QStringLiteral("住院"), QStringLiteral("送礼"),
                            QStringLiteral("家里来客人"), QStringLiteral("小孩过生日")});
     ComboBox_SY->setEditText(QString());
+    // As wide as KQ_JL.QJSY.
+    ComboBox_SY->lineEdit()->setMaxLength(50);
     form->addRow(QStringLiteral("请假事由："), ComboBox_SY);
     Edit_BZ = new QLineEdit(group);
     Edit_BZ->setObjectName(QStringLiteral("Edit_BZ"));
@@ -114,6 +116,7 @@ TFormKQ_Main::TFormKQ_Main(QWidget* owner, TFormDM& dm, Clock clock)
     const auto button = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
+        // No default button: Enter on a field moves on, Enter on a focused button presses it.
         b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;
@@ -179,7 +182,8 @@ void TFormKQ_Main::Timer1Timer()
         clockError_.clear();
         Edit_Time->setText(now_.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     } catch (const std::exception& e) {
-        // The clock keeps trying; a sign-in meanwhile is told why it cannot go on.
+        // The clock keeps trying; a sign-in meanwhile is told why it cannot go on, never given
+        // the last time read.
         clockError_ = errorText(e);
     }
     ticking_ = false;
@@ -266,11 +270,11 @@ void TFormKQ_Main::emptyCode()
     Edit_BM->setFocus();
 }
 
-void TFormKQ_Main::Edit_BMExit()
+bool TFormKQ_Main::Edit_BMExit()
 {
     const QString typed = Edit_BM->text();
     if (!codeChanged_ || typed.isEmpty())
-        return;
+        return true;
     codeChanged_ = false;
     std::optional<attendance::Employee> found;
     try {
@@ -278,30 +282,32 @@ void TFormKQ_Main::Edit_BMExit()
     } catch (const db::DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("读取员工失败！"), e.message(), kHint, mb::IconWarning);
         emptyCode();
-        return;
+        return false;
     }
     if (!found) {
         MsgBox(this, QStringLiteral("[工号]不存在,请重新填写!"), QStringLiteral("提示"), mb::IconWarning);
         emptyCode();
-        return;
+        return false;
     }
     if (!found->enabled) {
         MsgBox(this, QStringLiteral("员工[") + found->name + QStringLiteral("]已停止使用!"), QStringLiteral("提示"),
                mb::IconWarning);
         emptyCode();
-        return;
+        return false;
     }
     fillingCode_ = true;
     Edit_BM->setText(found->code);
     Edit_MC->setText(found->name);
     fillingCode_ = false;
     employee_ = std::move(found);
+    return true;
 }
 
 void TFormKQ_Main::btSignInClick()
 {
-    // A click leaves the code field: its text is looked up first.
-    Edit_BMExit();
+    // A click leaves the code field: its text is looked up first; a refusal ends the click.
+    if (!Edit_BMExit())
+        return;
     if (WarnIfEmpty(this, DBLookupComboboxEh_BC->currentText(), QStringLiteral("班次"))) {
         DBLookupComboboxEh_BC->setFocus();
         return;
@@ -318,9 +324,13 @@ void TFormKQ_Main::btSignInClick()
     }
     if (!employee_) {
         codeChanged_ = true;
-        Edit_BMExit();
-        if (!employee_)
+        if (!Edit_BMExit() || !employee_)
             return;
+    }
+    // No finger asked for an event that could only be stored at a stale time.
+    if (!now_.isValid() || !clockError_.isEmpty()) {
+        MsgBoxWithReason(this, QStringLiteral("签到失败！"), clockError_, kHint, mb::IconWarning);
+        return;
     }
     if (!absence && !leave) {
         bool matched = false;
@@ -332,10 +342,6 @@ void TFormKQ_Main::btSignInClick()
         }
         if (!matched)
             return;
-    }
-    if (!now_.isValid()) {
-        MsgBoxWithReason(this, QStringLiteral("签到失败！"), clockError_, kHint, mb::IconWarning);
-        return;
     }
     attendance::SignRequest r;
     r.now = now_;
@@ -410,9 +416,20 @@ bool TFormKQ_Main::eventFilter(QObject* watched, QEvent* event)
         if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
             Edit_BMExit();
     } else if (event->type() == QEvent::KeyPress) {
+        // Only keys of this window's own controls: the shift box's open list is a window of its
+        // own and keeps its keys (Enter chooses the highlighted shift).
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != this)
+            return QDialog::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && windowKey(key->key()))
             return true;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (auto* button = qobject_cast<QPushButton*>(w);
+            button && enter && !(key->modifiers() & ~Qt::KeypadModifier) && w == focusWidget()) {
+            button->click();
+            return true;
+        }
         if (EnterToNextControl(this, focusWidget(), key->key(), 0))
             return true;
     }

@@ -31,8 +31,9 @@ public:
     void Timer1Timer();
     // Chooses the shift nearest to the current time by the selected sign kind.
     void ChooseDefaultShift();
-    // The employee code field left: the typed code or login name looked up.
-    void Edit_BMExit();
+    // The employee code field left: the typed code or login name looked up. False when it was
+    // refused (after the message, the field emptied).
+    bool Edit_BMExit();
     void btSignInClick();
     void btShiftsClick();
 

@@ -18,6 +18,7 @@
 #include "ui/DataGrid.h"
 #include "ui/XlsxReader.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -91,6 +92,23 @@ protected:
         window->btSignIn->click();
     }
     int rows() { return db::scalar(conn(), "SELECT count(*) FROM KQ_JL").toInt(); }
+    // Every insert into KQ_JL fails in the database, after the sign-in's lock was taken.
+    void refuseRecords()
+    {
+        if (database().kind() == db::Kind::PostgreSQL) {
+            conn().execute("CREATE FUNCTION refuse_record() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                           "RAISE EXCEPTION 'record refused'; END $$");
+            conn().execute("CREATE TRIGGER refuse_record BEFORE INSERT ON KQ_JL FOR EACH ROW EXECUTE FUNCTION refuse_record()");
+        } else {
+            conn().execute("CREATE TRIGGER refuse_record BEFORE INSERT ON KQ_JL BEGIN SELECT RAISE(ABORT, 'record refused'); END");
+        }
+    }
+    // Shown and active, so that keys and focus go as a user's would.
+    void showWindow()
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
     // The last row's columns: "RQ|YGBM|YGMC|BMBM|BMMC|BCBM|BCMC|QDLX|QDSJ|QDZT|QJSY|CZYMC|BZ".
     QString lastRow()
     {
@@ -318,6 +336,152 @@ TEST_P(AttendanceTest, SigningAsksForTheShiftThenTheCode)
     EXPECT_EQ(rows(), 0);
 }
 
+// The checks in order: the code before the reason; a code refused by the lookup ends the click
+// with that one message.
+TEST_P(AttendanceTest, SigningAsksForTheCodeBeforeTheReasonAndStopsAtARefusedCode)
+{
+    open(at(8, 0, 0));
+    window->CB_QJ->setChecked(true);
+    const struct {
+        const char* typed;
+        const char* message;
+        QWidget* focused;
+    } cases[] = {{"", "请先填写[工号]！", window->Edit_BM},
+                 {"0101", "还没有填写[事由]呢！", window->ComboBox_SY},
+                 {"9999", "[工号]不存在,请重新填写!", window->Edit_BM},
+                 {"zl", "员工[赵六]已停止使用!", window->Edit_BM}};
+    for (const auto& c : cases) {
+        // Typed and not yet left: 签到 looks it up.
+        window->Edit_BM->setText(QString::fromLatin1(c.typed));
+        prompter.clear();
+        window->btSignIn->click();
+        ASSERT_EQ(prompter.texts(), QStringList{QString::fromUtf8(c.message)}) << c.typed;
+        EXPECT_EQ(prompter.last().flags, 0x30u) << c.typed;
+        QWidget* f = window->focusWidget();
+        EXPECT_TRUE(f == c.focused || (f && f->parentWidget() == c.focused)) << c.typed;
+    }
+    EXPECT_EQ(rows(), 0);
+}
+
+// A write that fails inside the transaction stores nothing, ends the transaction and is told
+// with its reason; the code stays for another try, which then goes through.
+TEST_P(AttendanceTest, AFailedWriteRollsBackAndSaysWhy)
+{
+    refuseRecords();
+    open(at(8, 20, 0));
+    signIn("0101");
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("签到失败！原因：")) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.contains("record refused")) << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    EXPECT_EQ(prompter.last().flags, 0x30u);
+    EXPECT_EQ(conn().transactionDepth(), 0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(window->Edit_BM->text(), "0101");
+    EXPECT_EQ(window->Edit_MC->text(), "王五");
+
+    conn().execute("DROP TRIGGER refuse_record" + QString(database().kind() == db::Kind::PostgreSQL ? " ON KQ_JL" : ""));
+    prompter.clear();
+    window->btSignIn->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"签到成功！\r\r恭喜您按时上班！0小时10分！"});
+    EXPECT_EQ(rows(), 1);
+}
+
+// An employee's name as long as BM_YG holds and a reason as long as KQ_JL holds are stored; a
+// longer reason is not taken by the box.
+TEST_P(AttendanceTest, ALongNameAndTheLongestReasonAreStored)
+{
+    const QString name = QStringLiteral("欧阳娜娜娜娜娜娜娜娜娜娜");
+    ASSERT_EQ(name.size(), 12);
+    db::exec(conn(), "INSERT INTO BM_YG (BM, MC, DLMC, BMBM, QY_FLAG, Fingerprint) VALUES ('0105', :mc, 'oy', '01', 'T', :fp)",
+             {{"mc", name}, {"fp", kTemplate}});
+    open(at(8, 20, 0));
+    showWindow();
+    window->CB_QJ->setChecked(true);
+    window->ComboBox_SY->setFocus();
+    QTest::keyClicks(window->ComboBox_SY->lineEdit(), QString(60, u'x'));
+    EXPECT_EQ(window->ComboBox_SY->currentText().size(), 50);
+    signIn("0105");
+    EXPECT_EQ(prompter.texts(), QStringList{"请假登记成功！"});
+    EXPECT_TRUE(lastRow().startsWith("2026-06-01 00:00:00|0105|" + name + "|")) << lastRow().toStdString();
+    EXPECT_TRUE(lastRow().contains("|请假|" + QString(50, u'x') + "|")) << lastRow().toStdString();
+
+    // And signed in by finger on the next day.
+    window->CB_QJ->setChecked(false);
+    tick(at(8, 20, 0, kDay.addDays(1)));
+    signIn("0105");
+    EXPECT_EQ(prompter.texts(), QStringList{"签到成功！\r\r恭喜您按时上班！0小时10分！"});
+    EXPECT_EQ(rows(), 2);
+    window->hide();
+}
+
+// A clock read that fails after a good one: no sign-in at the last time read, no finger asked,
+// until the clock reads again.
+TEST_P(AttendanceTest, AFailedClockReadRefusesTheSignInUntilTheClockIsBack)
+{
+    bool down = false;
+    QDateTime time = at(8, 20, 0);
+    window = std::make_unique<TFormKQ_Main>(nullptr, *dm, [&] {
+        if (down)
+            throw db::DbError(QStringLiteral("连接已断开"));
+        return time;
+    });
+    time = at(8, 40, 0);
+    down = true;
+    window->Timer1Timer();
+    EXPECT_EQ(window->Edit_Time->text(), "2026-06-01 08:20:00") << "the time field keeps the last time read";
+    for (const bool absence : {false, true}) {
+        window->CB_KG->setChecked(absence);
+        signIn("0101");
+        ASSERT_EQ(prompter.texts(), QStringList{"签到失败！原因：连接已断开"}) << absence;
+        EXPECT_EQ(prompter.last().flags, 0x30u);
+    }
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(ferrox->arguments().isEmpty()) << "no finger asked";
+
+    down = false;
+    window->Timer1Timer();
+    window->CB_KG->setChecked(false);
+    signIn("0101");
+    EXPECT_EQ(prompter.texts(), QStringList{"签到成功！\r\r不好意思，您迟到0小时10分！"});
+    EXPECT_TRUE(lastRow().contains("|2026-06-01 08:40:00|迟到|")) << lastRow().toStdString();
+}
+
+// Enter in the shift box's open list chooses the highlighted shift; Enter on the focused 签到
+// (where F4 puts the focus) presses it.
+TEST_P(AttendanceTest, EnterChoosesInTheOpenListAndPressesTheFocusedButton)
+{
+    shift("2", "晚班", "14:00", "22:00");
+    open(at(8, 0, 0));
+    showWindow();
+    ASSERT_EQ(window->shiftCode(), "1");
+    QComboBox* box = window->DBLookupComboboxEh_BC;
+    QTest::keyClick(window->Edit_BM, Qt::Key_F2);
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    // The window's F-keys are not the list's.
+    QTest::keyClick(list, Qt::Key_F3);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(window->Edit_BM->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(window->shiftCode(), "2");
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), box) << "the list's Enter does not move on";
+
+    QTest::keyClick(box, Qt::Key_F3);
+    QTest::keyClicks(window->Edit_BM, "0101");
+    QTest::keyClick(window->Edit_BM, Qt::Key_F4);
+    ASSERT_EQ(QApplication::focusWidget(), window->btSignIn);
+    prompter.clear();
+    QTest::keyClick(window->btSignIn, Qt::Key_Return);
+    EXPECT_EQ(prompter.texts(), QStringList{"旷工登记成功！"});
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(lastRow().contains("|0101|王五|01|门店一部|2|晚班|上班|")) << lastRow().toStdString();
+    window->hide();
+}
+
 // The default shift: the nearest start (or end, for a sign-out), ties to the later code.
 TEST_P(AttendanceTest, TheDefaultShiftIsTheNearest)
 {
@@ -514,6 +678,60 @@ TEST_P(AttendanceTest, TheShiftWindowKeepsItsCodesAndAsksBeforeLosingEdits)
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM KQ_BC").toInt(), 2);
 }
 
+// The time cells are typed through the "hh:mm" mask: digits only; a time that cannot be read is
+// refused with a message, the cell keeping its value; an empty time is taken.
+TEST_P(AttendanceTest, TheShiftWindowsTimesAreTypedThroughTheMask)
+{
+    TFormKQ_BC w(nullptr, *dm);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTableView* grid = w.DBGridEh1->view();
+    RowSet& rows = w.rows();
+    const struct {
+        const char* column;
+        const char* keys;
+        const char* stored;
+        const char* message;
+    } cases[] = {
+        {"SBSJ", "0745", "07:45", ""},
+        {"XBSJ", "1730", "17:30", ""},
+        {"SBSJ", "06ab15", "06:15", ""},
+        {"XBSJ", "2500", "17:30", "[下班时间]不是正确的时间，请按“时:分”填写！"},
+        {"SBSJ", "0", "06:15", "[上班时间]不是正确的时间，请按“时:分”填写！"},
+    };
+    for (const auto& c : cases) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, rows.columnIndex(c.column)));
+        grid->edit(grid->currentIndex());
+        QWidget* editor = QApplication::focusWidget();
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(line, nullptr) << c.keys;
+        EXPECT_EQ(line->inputMask(), "90:00;_");
+        line->selectAll();
+        line->del();
+        QTest::keyClicks(line, QString::fromLatin1(c.keys));
+        prompter.clear();
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(rows.value(0, c.column).toString(), c.stored) << c.keys;
+        EXPECT_EQ(prompter.texts().join(u'|'), QString::fromUtf8(c.message)) << c.keys;
+        if (!prompter.texts().isEmpty()) {
+            EXPECT_EQ(prompter.last().flags, 0x30u);
+        }
+        w.DBGridEh1->commitEdit();
+    }
+    // Nothing typed over a time: the time emptied.
+    grid->setCurrentIndex(grid->model()->index(0, rows.columnIndex("SBSJ")));
+    grid->edit(grid->currentIndex());
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    line->del();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_TRUE(rows.value(0, "SBSJ").toString().isEmpty()) << rows.value(0, "SBSJ").toString().toStdString();
+    prompter.answerYes();
+    w.reject();
+}
+
 // 班次设置 opens the shift window; the list is read again after it, the chosen shift kept.
 TEST_P(AttendanceTest, TheShiftListIsReadAgainAfterTheShiftWindow)
 {
@@ -565,6 +783,20 @@ TEST_P(AttendanceTest, TheShiftListIsExportedAndPrinted)
     });
     w.tbPrintClick();
     EXPECT_EQ(pages, 1);
+
+    const ExcelExportOptions exported = w.exportOptions();
+    EXPECT_EQ(exported.Title, "基础资料－考勤班次");
+    EXPECT_EQ(exported.TitleFontName, "黑体");
+    EXPECT_EQ(exported.TitleFontSize, 18);
+    const TablePrintOptions printed = w.printOptions();
+    EXPECT_EQ(printed.Title, "基础资料－考勤班次");
+    EXPECT_TRUE(printed.PageHeader.isEmpty());
+    EXPECT_TRUE(printed.FooterText.isEmpty()) << "the page number only";
+    EXPECT_EQ(TablePrintFooter(printed.FooterText), "第[PAGE#]页");
+    EXPECT_EQ(printed.PaperSize, 9);
+    EXPECT_EQ(printed.Orientation, 0);
+    EXPECT_EQ(printed.TitleAlign, 0);
+    EXPECT_EQ(printed.HeaderAlign, 0);
 }
 
 INSTANTIATE_BOTH_KINDS(AttendanceTest);
