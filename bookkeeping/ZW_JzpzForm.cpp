@@ -1,6 +1,7 @@
 #include "ZW_JzpzForm.h"
 
 #include "db/Db.h"
+#include "docs/DataUtils.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
 #include "print/PreviewForm.h"
@@ -468,9 +469,13 @@ void TFormZW_Jzpz::RefreshTemplateTree()
         auto* node = new QTreeWidgetItem(root, {label});
         node->setData(0, Qt::UserRole, key);
         node->setToolTip(0, label);
+        return node;
     };
-    for (const TemplateNode& t : EnabledTemplates(dm_.MainConnection))
-        add(t.name, t.code);
+    for (const TemplateNode& t : EnabledTemplates(dm_.MainConnection)) {
+        QTreeWidgetItem* node = add(t.name, t.code);
+        node->setData(0, IdTreeImageRole, 3);
+        node->setData(0, IdTreeSelectedImageRole, 4);
+    }
     add(QStringLiteral("新增模板"), QStringLiteral("AddNewCode"));
     add(QStringLiteral("刷新列表"), QStringLiteral("RefreshTreeView"));
     tv_mb->expandAll();

@@ -4,9 +4,12 @@
 #include "docs/Rounding.h"
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"
+#include "session/AsyncFunc.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
+#include "ui/ChildForm.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
 #include "vouchers/VoucherEntry.h"
 #include "vouchers/VoucherTemplates.h"
@@ -26,16 +29,17 @@ namespace {
 const QString kHint = QStringLiteral("提示：");
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-// Shows only the listed columns, titled, in the order listed.
+// Shows none but the listed columns (each as its layout leaves it), titled, in the order listed.
 void shapeGrid(DataGrid& grid, std::initializer_list<std::pair<const char*, const char*>> shown)
 {
     for (GridColumn& c : grid.columns()) {
-        c.visible = false;
+        bool listed = false;
         for (const auto& [field, title] : shown)
             if (c.field.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
-                c.visible = true;
+                listed = true;
                 c.title = QString::fromUtf8(title);
             }
+        c.visible = c.visible && listed;
     }
     grid.applyColumns();
     QHeaderView* header = grid.view()->horizontalHeader();
@@ -107,9 +111,15 @@ TFormZW_JzpzMB::TFormZW_JzpzMB(QWidget* owner, TFormDM& dm)
             }
             c.width = 120;
         }
-        c.readOnly = f == QLatin1String("KMQC");
         if (f == QLatin1String("KMQC"))
             c.width = 240;
+    }
+    // The operator's widths and hidden columns; the titles, the full name's lock and the amounts'
+    // places stay the lines' own whatever the layout says.
+    SetupGridColumns(dm_, *DBGridEh2, objectName(), QString());
+    for (GridColumn& c : DBGridEh2->columns()) {
+        const QString f = c.field.toUpper();
+        c.readOnly = f == QLatin1String("KMQC");
         if (f == QLatin1String("JFJE") || f == QLatin1String("DFJE"))
             c.decimals = 2;
     }
@@ -129,7 +139,9 @@ TFormZW_JzpzMB::TFormZW_JzpzMB(QWidget* owner, TFormDM& dm)
     layout->addWidget(split, 1);
 
     templateModel_->beforeEdit = [this](int row, int column, const QVariant& value) {
-        return templateEntered(row, templates_.columns()[column].name.toUpper(), value);
+        bool take = false;
+        guarded([&] { take = templateEntered(row, templates_.columns()[column].name.toUpper(), value); });
+        return take;
     };
     lineModel_->beforeEdit = [this](int row, int column, const QVariant& value) {
         return lineEntered(row, lines_.columns()[column].name.toUpper(), value);
@@ -138,7 +150,9 @@ TFormZW_JzpzMB::TFormZW_JzpzMB(QWidget* owner, TFormDM& dm)
         if (field.compare(QLatin1String("ZY"), Qt::CaseInsensitive) != 0 || row < 0 || row >= templates_.count())
             return;
         QString code, name;
-        if (PickCode(code, name, QStringLiteral("摘要"), QStringLiteral("BM_ZY"), QString())) {
+        bool picked = false;
+        guarded([&] { picked = PickCode(code, name, QStringLiteral("摘要"), QStringLiteral("BM_ZY"), QString()); });
+        if (picked) {
             templates_.setValue(row, QStringLiteral("ZY"), name);
             templateModel_->refresh();
             DBGridEh1->view()->setCurrentIndex(templateModel_->index(row, templates_.columnIndex(QStringLiteral("ZY"))));
@@ -153,11 +167,11 @@ TFormZW_JzpzMB::TFormZW_JzpzMB(QWidget* owner, TFormDM& dm)
             [this](const QModelIndex& current, const QModelIndex& previous) { lineColumnLeft(current, previous); });
     connect(DBGridEh2->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            ShowKM(index.row());
+            guarded([&] { ShowKM(index.row()); });
     });
-    connect(tbSave, &QPushButton::clicked, this, [this] { tbSaveClick(); });
-    connect(tbAdd, &QPushButton::clicked, this, [this] { tbAddClick(); });
-    connect(tbDelete, &QPushButton::clicked, this, [this] { tbDeleteClick(); });
+    connect(tbSave, &QPushButton::clicked, this, [this] { guarded([this] { tbSaveClick(); }); });
+    connect(tbAdd, &QPushButton::clicked, this, [this] { guarded([this] { tbAddClick(); }); });
+    connect(tbDelete, &QPushButton::clicked, this, [this] { guarded([this] { tbDeleteClick(); }); });
     connect(tbExit, &QPushButton::clicked, this, [this] { reject(); });
     connect(nvFirst, &QPushButton::clicked, this, [this] { setCurrentLine(0); });
     connect(nvPrior, &QPushButton::clicked, this, [this] { setCurrentLine(std::max(0, currentLine() - 1)); });
@@ -195,7 +209,11 @@ bool TFormZW_JzpzMB::setCurrentTemplate(int row)
     if (row < 0 || row >= templates_.count())
         return false;
     const QModelIndex at = DBGridEh1->view()->currentIndex();
-    DBGridEh1->view()->setCurrentIndex(templateModel_->index(row, at.isValid() ? at.column() : 0));
+    // Pointed at already (by a refused save) without its lines read.
+    if (at.isValid() && at.row() == row)
+        templateRowChanged(row);
+    else
+        DBGridEh1->view()->setCurrentIndex(templateModel_->index(row, at.isValid() ? at.column() : 0));
     return shownTemplate() == row;
 }
 
@@ -220,12 +238,33 @@ void TFormZW_JzpzMB::templateRowChanged(int row)
     showLines(row);
 }
 
+bool TFormZW_JzpzMB::guarded(const std::function<void()>& run)
+{
+    try {
+        run();
+        return true;
+    } catch (const std::exception&) {
+        // Inside a save the rest of it is on the stack still: no box, nothing goes on from here.
+        if (db::OpenTransactions() > 0)
+            throw;
+        MsgBoxWithReason(this, TChildForm::kOperationFailed, ExceptionText(std::current_exception()), kHint,
+                         mb::IconWarning);
+        return false;
+    }
+}
+
 void TFormZW_JzpzMB::showLines(int row)
 {
-    hasShown_ = row >= 0;
-    shownSerial_ = row >= 0 ? templates_.rowSerial(row) : 0;
-    OpenTemplateLines(lines_, row >= 0 ? text(templates_.value(row, QStringLiteral("BM"))) : QString());
+    // A read that failed leaves no lines and no template shown: none to be edited or saved.
+    const bool wasClosed = lines_.columns().isEmpty();
+    hasShown_ = false;
+    const bool read =
+        guarded([&] { OpenTemplateLines(lines_, row >= 0 ? StoredTemplateCode(templates_, row) : QString()); });
+    hasShown_ = read && row >= 0;
+    shownSerial_ = hasShown_ ? templates_.rowSerial(row) : 0;
     refreshLines();
+    if (read && wasClosed)
+        DBGridEh2->applyColumns();
 }
 
 void TFormZW_JzpzMB::refreshLines()
@@ -265,9 +304,10 @@ bool TFormZW_JzpzMB::templateEntered(int row, const QString& field, const QVaria
         return !CheckCodeExists(dm_.MainConnection, db::Name("BM_PZMB"), code);
     }
     if (field == QLatin1String("ZY")) {
+        // An emptied cell leaves the summary as it was.
         const QString typed = value.toString().trimmed();
         if (typed.isEmpty())
-            return true;
+            return false;
         const QString summary =
             ResolveTypedSummary(dm_.MainConnection, typed, text(templates_.value(row, QStringLiteral("ZY"))));
         templates_.setValue(row, QStringLiteral("ZY"), summary);
@@ -328,7 +368,7 @@ void TFormZW_JzpzMB::lineColumnLeft(const QModelIndex& current, const QModelInde
         !text(lines_.value(previous.row(), QStringLiteral("KMBM"))).isEmpty())
         return;
     picking_ = true;
-    ShowKM(previous.row());
+    guarded([&] { ShowKM(previous.row()); });
     picking_ = false;
 }
 
@@ -394,10 +434,17 @@ void TFormZW_JzpzMB::tbDeleteClick()
         return;
     // Its lines go with the header at the next save.
     if (templates_.state(row) != RowSet::State::Inserted)
-        deleted_ << text(templates_.originalValue(row, QStringLiteral("BM")));
+        deleted_ << StoredTemplateCode(templates_, row);
+    const bool wasShown = shownTemplate() == row;
     templates_.Remove(row);
     switching_ = true;
     templateModel_->refresh();
+    // Another template's lines shown (a refused save pointed elsewhere): they stay, with their edits.
+    if (!wasShown && shownTemplate() >= 0) {
+        DBGridEh1->view()->setCurrentIndex(templateModel_->index(shownTemplate(), at.column()));
+        switching_ = false;
+        return;
+    }
     const int next = std::min(row, templates_.count() - 1);
     if (next >= 0)
         DBGridEh1->view()->setCurrentIndex(templateModel_->index(next, at.column()));
@@ -409,19 +456,28 @@ bool TFormZW_JzpzMB::tbSaveClick()
 {
     DBGridEh1->commitEdit();
     DBGridEh2->commitEdit();
-    for (int r = 0; r < templates_.count(); ++r)
-        if (text(templates_.value(r, QStringLiteral("BM"))).isEmpty()) {
-            MsgBox(this, QStringLiteral("当前行[编码]还没有填呢！"), kHint, mb::IconWarning);
-            setCurrentTemplate(r);
-            DBGridEh1->view()->setFocus();
-            return false;
-        }
     const int shown = shownTemplate();
+    // The shown template first; another one is only pointed at: its lines are not read, so the
+    // shown template's line edits stay to be saved.
+    const auto codeless = [this](int r) { return text(templates_.value(r, QStringLiteral("BM"))).isEmpty(); };
+    int missing = shown >= 0 && codeless(shown) ? shown : -1;
+    for (int r = 0; r < templates_.count() && missing < 0; ++r)
+        if (codeless(r))
+            missing = r;
+    if (missing >= 0) {
+        MsgBox(this, QStringLiteral("当前行[编码]还没有填呢！"), kHint, mb::IconWarning);
+        const QModelIndex at = DBGridEh1->view()->currentIndex();
+        switching_ = true;
+        DBGridEh1->view()->setCurrentIndex(templateModel_->index(missing, at.isValid() ? at.column() : 0));
+        switching_ = false;
+        DBGridEh1->view()->setFocus();
+        return false;
+    }
     if (shown >= 0)
         NumberTemplateLines(lines_, text(templates_.value(shown, QStringLiteral("BM"))));
     refreshLines();
     try {
-        SaveTemplates(templates_, lines_, deleted_);
+        SaveTemplates(templates_, lines_, shown >= 0 ? StoredTemplateCode(templates_, shown) : QString(), deleted_);
     } catch (const db::DbError& e) {
         MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), kHint, mb::IconWarning);
         return false;
@@ -433,7 +489,11 @@ bool TFormZW_JzpzMB::tbSaveClick()
     if (at.isValid() && at.row() < templates_.count())
         DBGridEh1->view()->setCurrentIndex(templateModel_->index(at.row(), at.column()));
     switching_ = false;
-    refreshLines();
+    // Nothing is pending now: the template pointed at by a refused save shows its own lines.
+    if (at.isValid() && at.row() < templates_.count() && at.row() != shownTemplate())
+        showLines(at.row());
+    else
+        refreshLines();
     MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
     return true;
 }

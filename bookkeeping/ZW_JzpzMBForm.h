@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class DataGrid;
 class QPushButton;
 class TFormDM;
@@ -56,6 +58,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs a handler's part; an error it meets is told in a box and the dialog goes on (false).
+    bool guarded(const std::function<void()>& run);
     bool templateEntered(int row, const QString& field, const QVariant& value);
     bool lineEntered(int row, const QString& field, const QVariant& value);
     void showLines(int row);

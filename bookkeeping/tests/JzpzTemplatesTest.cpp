@@ -2,10 +2,13 @@
 #include "ZW_JzpzMBForm.h"
 #include "ZW_JzpzShowForm.h"
 
+#include "CellEditor.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "KeysIntoFocus.h"
 #include "VoucherTestSet.h"
 #include "db/Db.h"
+#include "docs/DataUtils.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 #include "BookkeepingWindows.h"
@@ -14,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -121,6 +125,21 @@ TEST_P(JzpzTemplates, CodesSummariesAndTheCodeCheck)
         type(w.templateGrid(), w.templates(), 0, "MC", "月末结转");
         type(w.templateGrid(), w.templates(), 0, "ZY", "xssp");
         EXPECT_EQ(w.templates().value(0, "ZY").toString(), "销售商品");
+        type(w.templateGrid(), w.templates(), 0, "ZY", " ");
+        EXPECT_EQ(w.templates().value(0, "ZY").toString(), "销售商品") << "an emptied cell leaves the summary";
+        // The column's button: the phrase picker; nothing chosen leaves the summary.
+        testkit::PickerScript phrases("TFormChoiceCode");
+        phrases.result = {{"BM", "02"}, {"MC", "收到货款"}};
+        phrases.ok = false;
+        Q_EMIT w.templateGrid().ellipsisClicked(0, "ZY");
+        EXPECT_EQ(w.templates().value(0, "ZY").toString(), "销售商品");
+        phrases.ok = true;
+        Q_EMIT w.templateGrid().ellipsisClicked(0, "ZY");
+        EXPECT_EQ(phrases.runs, 2);
+        EXPECT_EQ(phrases.args.value("Caption").toString(), "摘要");
+        EXPECT_EQ(phrases.args.value("TableName").toString(), "BM_ZY");
+        EXPECT_EQ(w.templates().value(0, "ZY").toString(), "收到货款");
+        type(w.templateGrid(), w.templates(), 0, "ZY", "xssp");
         prompter.clear();
         EXPECT_TRUE(w.tbSaveClick());
         EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
@@ -264,6 +283,265 @@ TEST_P(JzpzTemplates, DeletionAndLeavingAskAndKeepTemplatesWhole)
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
+// A stored template's code changed: its stored lines follow the code at the save, whether its
+// lines were shown at that moment or not, and nothing stays under the old code.
+TEST_P(JzpzTemplates, ARenamedTemplateTakesItsLinesAlong)
+{
+    struct Case {
+        const char* name;
+        bool switchAway, comeBack, editLine;
+        const char* lines05;
+    };
+    const Case cases[] = {
+        {"shown at the save", false, false, false, "05/1 1001, 1001 名1001 10/0 | 05/2 5101, 5101 名5101 0/10"},
+        {"another shown at the save", true, false, false, "05/1 1001, 1001 名1001 10/0 | 05/2 5101, 5101 名5101 0/10"},
+        {"shown again, a line edited", true, true, true, "05/1 1001, 1001 名1001 10/0 | 05/2 5101, 5101 名5101 0/77"},
+    };
+    for (const Case& c : cases) {
+        db::exec(conn(), "delete from JZPZ_MB");
+        db::exec(conn(), "delete from BM_PZMB");
+        storeTemplate("01", "甲", "T", {{"1001", 10, 0}, {"5101", 0, 10}});
+        storeTemplate("02", "乙", "T", {{"1001", 20, 0}});
+        TFormZW_JzpzMB w(nullptr, *dm);
+        ASSERT_EQ(w.shownTemplate(), 0) << c.name;
+        prompter.clear();
+        type(w.templateGrid(), w.templates(), 0, "BM", "05");
+        ASSERT_EQ(w.templates().value(0, "BM").toString(), "05") << c.name;
+        if (c.switchAway) {
+            ASSERT_TRUE(w.setCurrentTemplate(1)) << c.name;
+        }
+        if (c.comeBack) {
+            ASSERT_TRUE(w.setCurrentTemplate(0)) << c.name;
+            EXPECT_EQ(w.lines().count(), 2) << c.name << ": its stored lines shown under the new code";
+        }
+        if (c.editLine)
+            type(w.lineGrid(), w.lines(), 1, "DFJE", "77");
+        EXPECT_TRUE(w.tbSaveClick()) << c.name << " " << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(storedTemplates(), "02 乙 乙摘要 T | 05 甲 甲摘要 T") << c.name;
+        EXPECT_EQ(storedLines("05"), c.lines05) << c.name;
+        EXPECT_EQ(storedLines("01"), "") << c.name << ": nothing left under the old code";
+        EXPECT_EQ(storedLines("02"), "02/1 1001, 1001 名1001 20/0") << c.name;
+        // A new template under the freed code starts without lines.
+        w.tbAddClick();
+        const int added = w.templates().count() - 1;
+        type(w.templateGrid(), w.templates(), added, "BM", "01");
+        ASSERT_EQ(w.templates().value(added, "BM").toString(), "01") << c.name;
+        EXPECT_EQ(w.lines().count(), 0) << c.name;
+        EXPECT_TRUE(w.tbSaveClick()) << c.name;
+        EXPECT_EQ(storedLines("01"), "") << c.name;
+    }
+}
+
+// The line grid takes the operator's widths and hidden columns, but keeps its own titles and the
+// full name read-only.
+TEST_P(JzpzTemplates, TheLineGridTakesTheOperatorsLayout)
+{
+    storeTemplate("01", "甲", "T", {{"1001", 10, 0}});
+    int kmbm = -1, kmqc = -1, dfje = -1;
+    {
+        TFormZW_JzpzMB probe(nullptr, *dm);
+        kmbm = probe.lineGrid().columnOf("KMBM");
+        kmqc = probe.lineGrid().columnOf("KMQC");
+        dfje = probe.lineGrid().columnOf("DFJE");
+        EXPECT_EQ(probe.lineGrid().columns()[kmqc].width, 240) << "without a layout";
+    }
+    ASSERT_GE(std::min({kmbm, kmqc, dfje}), 0);
+    const auto layout = [&](int xh, int width, const char* shown, const char* title) {
+        db::exec(conn(), "insert into GG_TB_GS (CZYBM, BBName, XH, DisplayName_Old, DisplayName_New, DisplayWidth, "
+                         "AllowDisplay) values (:c, :b, :xh, :old, :new, :w, :a)",
+                 {{"c", dm->OperatorCode}, {"b", "FormZW_JzpzMB"}, {"xh", xh}, {"old", "x"}, {"new", title},
+                  {"w", width}, {"a", shown}});
+    };
+    layout(kmbm, 150, "T", "");
+    layout(kmqc, 333, "T", "改过的标题");
+    layout(dfje, 90, "F", "");
+    TFormZW_JzpzMB w(nullptr, *dm);
+    const QList<GridColumn>& columns = w.lineGrid().columns();
+    struct Expect {
+        const char* field;
+        int width;
+        bool visible;
+        const char* title;
+        bool readOnly;
+    };
+    const Expect expected[] = {
+        {"KMBM", 150, true, "科目编码", false},
+        {"KMQC", 333, true, "科目全称", true},
+        {"JFJE", 80, true, "借方金额", false},
+        {"DFJE", 90, false, "贷方金额", false},
+    };
+    for (const Expect& e : expected) {
+        const int i = w.lineGrid().columnOf(e.field);
+        ASSERT_GE(i, 0) << e.field;
+        EXPECT_EQ(columns[i].width, e.width) << e.field;
+        EXPECT_EQ(columns[i].visible, e.visible) << e.field;
+        EXPECT_EQ(w.lineGrid().view()->isColumnHidden(i), !e.visible) << e.field;
+        EXPECT_EQ(columns[i].title, e.title) << e.field;
+        EXPECT_EQ(columns[i].readOnly, e.readOnly) << e.field;
+    }
+    for (const char* internal : {"BM", "XH", "KM1BM"})
+        EXPECT_FALSE(columns[w.lineGrid().columnOf(internal)].visible) << internal;
+}
+
+// A save refused for a template without a code points at it without reading its lines: the
+// shown template's line edits stay, nothing is asked about them, and the next save writes them,
+// after the code is given or the template pointed at is deleted.
+TEST_P(JzpzTemplates, ARefusedSaveKeepsTheShownLineEdits)
+{
+    struct Case {
+        const char* name;
+        int shown;
+        QList<int> codeless;
+        int refusedOn;
+        bool deleteIt;
+        const char* templates;
+    };
+    const Case cases[] = {
+        {"another template", 0, {1}, 1, false, "01 甲 甲摘要 T | 02 乙 乙摘要 T"},
+        {"the shown one first", 1, {0, 1}, 1, false, "01 甲 甲摘要 T | 02 乙 乙摘要 T"},
+        {"another template, deleted", 0, {1}, 1, true, "01 甲 甲摘要 T"},
+    };
+    for (const Case& c : cases) {
+        db::exec(conn(), "delete from JZPZ_MB");
+        db::exec(conn(), "delete from BM_PZMB");
+        storeTemplate("01", "甲", "T", {{"1001", 10, 0}});
+        storeTemplate("02", "乙", "T", {{"1001", 20, 0}});
+        TFormZW_JzpzMB w(nullptr, *dm);
+        ASSERT_TRUE(w.setCurrentTemplate(c.shown)) << c.name;
+        type(w.lineGrid(), w.lines(), 0, "JFJE", "99");
+        for (int r : c.codeless)
+            w.templates().setValue(r, "BM", QVariant());
+        prompter.clear();
+        EXPECT_FALSE(w.tbSaveClick()) << c.name;
+        EXPECT_EQ(prompter.texts(), QStringList{"当前行[编码]还没有填呢！"}) << c.name;
+        EXPECT_EQ(w.templateGrid().view()->currentIndex().row(), c.refusedOn) << c.name;
+        EXPECT_EQ(w.shownTemplate(), c.shown) << c.name;
+        EXPECT_EQ(w.lines().value(0, "JFJE").toDouble(), 99) << c.name;
+        if (c.deleteIt) {
+            prompter.answerYes();
+            w.tbDeleteClick();
+            EXPECT_EQ(w.shownTemplate(), c.shown) << c.name;
+            EXPECT_EQ(w.templateGrid().view()->currentIndex().row(), c.shown) << c.name;
+            EXPECT_EQ(w.lines().value(0, "JFJE").toDouble(), 99) << c.name;
+        } else {
+            for (int r : c.codeless)
+                w.templates().setValue(r, "BM", r == 0 ? "01" : "02");
+        }
+        prompter.clear();
+        EXPECT_TRUE(w.tbSaveClick()) << c.name;
+        EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"}) << c.name;
+        EXPECT_EQ(storedTemplates(), c.templates) << c.name;
+        EXPECT_EQ(storedLines(c.shown == 0 ? "01" : "02"), c.shown == 0 ? "01/1 1001, 1001 名1001 99/0"
+                                                                        : "02/1 1001, 1001 名1001 99/0")
+            << c.name;
+        const int current = w.templateGrid().view()->currentIndex().row();
+        EXPECT_EQ(w.shownTemplate(), current) << c.name << ": the template pointed at shows its lines";
+    }
+}
+
+// A database error in one of the dialog's handlers is told with its reason and the dialog goes on:
+// a template whose lines could not be read shows none and takes none.
+TEST_P(JzpzTemplates, DatabaseErrorsAreToldAndTheDialogGoesOn)
+{
+    storeTemplate("01", "甲", "T", {{"1001", 10, 0}, {"5101", 0, 10}});
+    storeTemplate("02", "乙", "T", {{"1001", 20, 0}});
+    TFormZW_JzpzMB w(nullptr, *dm);
+    const auto gone = [&](const char* table, bool away) {
+        db::exec(conn(), QString("alter table %1 rename to %2").arg(away ? table : QString(table) + "_X",
+                                                                   away ? QString(table) + "_X" : table));
+    };
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"another template's lines", "JZPZ_MB", [&] { w.setCurrentTemplate(1); },
+         [&] {
+             EXPECT_EQ(w.shownTemplate(), -1);
+             EXPECT_EQ(w.lines().count(), 0);
+             w.navInsertClick();
+             EXPECT_EQ(w.lines().count(), 0) << "no line for a template not read";
+         }},
+        {"a typed summary", "BM_ZY", [&] { type(w.templateGrid(), w.templates(), 0, "ZY", "xssp"); },
+         [&] { EXPECT_EQ(w.templates().value(0, "ZY").toString(), "甲摘要"); }},
+        {"a typed code", "BM_PZMB", [&] { type(w.templateGrid(), w.templates(), 1, "BM", "07"); },
+         [&] { EXPECT_EQ(w.templates().value(1, "BM").toString(), "02"); }},
+    };
+    for (const Case& c : cases) {
+        gone(c.table, true);
+        prompter.clear();
+        EXPECT_NO_THROW(c.act()) << c.name;
+        gone(c.table, false);
+        ASSERT_EQ(prompter.count(), 1) << c.name;
+        EXPECT_TRUE(prompter.last().text.startsWith("操作失败！原因：")) << c.name << prompter.last().text.toStdString();
+        c.check();
+    }
+    // Read again once the database answers.
+    EXPECT_TRUE(w.setCurrentTemplate(0));
+    EXPECT_EQ(w.lines().count(), 2);
+    EXPECT_EQ(w.lineGrid().columns()[w.lineGrid().columnOf("KMQC")].title, "科目全称");
+    EXPECT_FALSE(w.lineGrid().view()->isColumnHidden(w.lineGrid().columnOf("KMQC")));
+    EXPECT_TRUE(w.lineGrid().view()->isColumnHidden(w.lineGrid().columnOf("XH")));
+    prompter.clear();
+    EXPECT_TRUE(w.tbSaveClick());
+    EXPECT_EQ(storedLines(), "01/1 1001, 1001 名1001 10/0 | 01/2 5101, 5101 名5101 0/10 | 02/1 1001, 1001 名1001 20/0");
+}
+
+// Leaving a line's empty account cell by key opens the account picker; leaving one that has an
+// account does not.
+TEST_P(JzpzTemplates, LeavingAnEmptyAccountCellByKeyPicksOne)
+{
+    testkit::PickerScript accounts("TFormChoiceKM");
+    accounts.result = {{"ID", "5101,510101"}, {"QC", "主营业务收入-药品"}};
+    storeTemplate("01", "甲", "T", {{"1001", 10, 0}});
+    TFormZW_JzpzMB w(nullptr, *dm);
+    ASSERT_TRUE(testkit::ShowActive(w));
+    QTableView* view = w.lineGrid().view();
+    const int kmbm = w.lines().columnIndex("KMBM");
+    view->setFocus();
+    view->setCurrentIndex(w.lineGrid().model()->index(0, kmbm));
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(accounts.runs, 0) << "a line with an account";
+    w.navInsertClick();
+    const int fresh = view->currentIndex().row();
+    ASSERT_EQ(view->currentIndex().column(), kmbm);
+    ASSERT_TRUE(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(accounts.runs, 1);
+    EXPECT_EQ(accounts.args.value("AccountClass").toString(), "1");
+    EXPECT_EQ(w.lines().value(fresh, "KMBM").toString(), "510101");
+    EXPECT_EQ(w.lines().value(fresh, "KMQC").toString(), "主营业务收入-药品");
+    w.hide();
+}
+
+// Deleting a template whose lines were edited, then saving, leaves none of its lines, whether its
+// code had been changed first or not.
+TEST_P(JzpzTemplates, DeletingAnEditedTemplateLeavesNoLines)
+{
+    for (const bool renamed : {false, true}) {
+        db::exec(conn(), "delete from JZPZ_MB");
+        db::exec(conn(), "delete from BM_PZMB");
+        storeTemplate("01", "甲", "T", {{"1001", 10, 0}, {"5101", 0, 10}});
+        storeTemplate("02", "乙", "T", {{"1001", 20, 0}});
+        TFormZW_JzpzMB w(nullptr, *dm);
+        if (renamed)
+            type(w.templateGrid(), w.templates(), 0, "BM", "07");
+        type(w.lineGrid(), w.lines(), 0, "JFJE", "99");
+        w.navInsertClick();
+        type(w.lineGrid(), w.lines(), w.lineGrid().view()->currentIndex().row(), "KMBM", "5101");
+        w.templateGrid().view()->setCurrentIndex(w.templateGrid().model()->index(0, 0));
+        prompter.answerYes();
+        w.tbDeleteClick();
+        prompter.clear();
+        EXPECT_TRUE(w.tbSaveClick()) << renamed;
+        EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"}) << renamed;
+        EXPECT_EQ(storedTemplates(), "02 乙 乙摘要 T") << renamed;
+        EXPECT_EQ(storedLines(), "02/1 1001, 1001 名1001 20/0") << renamed;
+    }
+}
+
 // Two managers add the same code: the second save fails whole (no line of it written), says why
 // and keeps its edits to be saved again under another code.
 TEST_P(JzpzTemplates, ASecondSaveOfTheSameCodeFailsWhole)
@@ -299,6 +577,11 @@ TEST_P(JzpzTemplates, TheTreeFillsTheVoucher)
     EXPECT_EQ(treeTexts(w->tv_mb), (QStringList{"凭证模版", "收现=01", "空模板=02", "新增模板=AddNewCode",
                                                 "刷新列表=RefreshTreeView"}));
     EXPECT_EQ(w->tv_mb->currentItem(), w->tv_mb->topLevelItem(0));
+    for (int i = 0; i < 2; ++i) {
+        const QTreeWidgetItem* node = w->tv_mb->topLevelItem(0)->child(i);
+        EXPECT_EQ(node->data(0, IdTreeImageRole).toInt(), 3) << i;
+        EXPECT_EQ(node->data(0, IdTreeSelectedImageRole).toInt(), 4) << i;
+    }
     db::exec(conn(), "update BM_PZMB set QY_FLAG='F' where BM='02'");
     click(*w, "RefreshTreeView");
     EXPECT_EQ(treeTexts(w->tv_mb), (QStringList{"凭证模版", "收现=01", "新增模板=AddNewCode", "刷新列表=RefreshTreeView"}));
@@ -428,6 +711,28 @@ TEST_P(JzpzTemplates, TheSingleVoucherDialog)
     l.setValue(1, "DFJE", 8);
     ASSERT_TRUE(f.SaveVoucher(true)) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(db::scalar(conn(), "select SH from JZPZ_ZB where ID='N1'").toString(), "F");
+
+    // A summary typed into the first line through the grid is the next new voucher's.
+    {
+        std::unique_ptr<TFormZW_JzpzShow> typed(TFormZW_JzpzShow::CreateFor(nullptr, "N2"));
+        TFormZW_Jzpz& t = typed->form();
+        ASSERT_TRUE(t.IsNew());
+        ASSERT_TRUE(testkit::ShowActive(*typed));
+        DataGrid& g = t.grid();
+        QWidget* editor = testkit::OpenCellEditor(g.view(), g.model()->index(0, t.document().lines().columnIndex("ZY")));
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, "xssp");
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(t.document().lines().value(0, "ZY").toString(), "销售商品");
+        t.Edit_ID->setText("N3");
+        prompter.answerYes();
+        t.Edit_IDExit();
+        ASSERT_TRUE(t.IsNew());
+        EXPECT_EQ(t.CurrentID(), "N3");
+        EXPECT_EQ(t.LastSummary, "销售商品");
+        EXPECT_EQ(t.document().lines().value(0, "ZY").toString(), "销售商品");
+        typed->reject();
+    }
 
     // Other libraries open it by the registry.
     RegisterBookkeepingWindows();

@@ -33,12 +33,28 @@ void NumberTemplateLines(RowSet& lines, const QString& code)
     }
 }
 
-void SaveTemplates(RowSet& templates, RowSet& lines, const QStringList& deletedCodes)
+QString StoredTemplateCode(const RowSet& templates, int row)
+{
+    return templates.state(row) == RowSet::State::Inserted ? QString()
+                                                           : text(templates.originalValue(row, QStringLiteral("BM")));
+}
+
+void SaveTemplates(RowSet& templates, RowSet& lines, const QString& linesOf, const QStringList& deletedCodes)
 {
     db::Connection& c = templates.connection();
     db::Transaction t(c);
     for (const QString& code : deletedCodes)
         db::exec(c, QStringLiteral("delete from JZPZ_MB where BM=:bm"), {{QStringLiteral("bm"), code}});
+    // Before any line is written: a stored code is never typed for another template, so the lines
+    // under a stored code are that template's alone.
+    for (int r = 0; r < templates.count(); ++r) {
+        const QString stored = StoredTemplateCode(templates, r);
+        const QString code = text(templates.value(r, QStringLiteral("BM")));
+        if (stored.isEmpty() || stored == code || stored == linesOf)
+            continue;
+        db::exec(c, QStringLiteral("update JZPZ_MB set BM=:bm where BM=:stored"),
+                 {{QStringLiteral("bm"), code}, {QStringLiteral("stored"), stored}});
+    }
     RowSet::ApplyUpdatesTogether({&templates, &lines});
     t.commit();
 }

@@ -1,7 +1,8 @@
 // Voucher templates (BM_PZMB headers, JZPZ_MB lines keyed BM+XH) without a window: what the
 // template manager reads and writes, and what the entry window fills a voucher from. A save
-// writes the templates and the current template's lines together, and a deleted template's
-// lines go in that same transaction: leaving without a save keeps a template whole.
+// writes the templates and the current template's lines together; a deleted template's lines
+// go, and a renamed one's follow its code, in that same transaction: leaving without a save
+// keeps a template whole.
 #pragma once
 
 #include "VoucherRecord.h"
@@ -23,9 +24,15 @@ void OpenTemplateLines(RowSet& lines, const QString& code);
 // and the template's code.
 void NumberTemplateLines(RowSet& lines, const QString& code);
 
-// In one transaction: the lines of the deleted templates (their codes as stored), the templates,
-// then the lines. Throws the failure; every set then keeps its pending changes.
-void SaveTemplates(RowSet& templates, RowSet& lines, const QStringList& deletedCodes);
+// A template's stored lines are under its code as stored: what its lines are read by until a
+// save moves them to a new code (empty for a template not yet stored).
+QString StoredTemplateCode(const RowSet& templates, int row);
+
+// In one transaction: the lines of the deleted templates (their codes as stored) go, the stored
+// lines of every renamed template move to its new code, then the templates and the lines are
+// written. 'lines' holds the lines of the template stored as linesOf: they move as that set is
+// written. Throws the failure; every set then keeps its pending changes.
+void SaveTemplates(RowSet& templates, RowSet& lines, const QString& linesOf, const QStringList& deletedCodes);
 
 struct TemplateNode {
     QString code, name;
