@@ -192,6 +192,13 @@ protected:
     {
         w.lines().setValue(row, column, value);
     }
+    // The staff taken into the sheet, the first line paid and every line computed.
+    static void payFirst(TFormGZ_Main& w, double pay)
+    {
+        w.miTQClick();
+        put(w, 0, "F1", pay);
+        w.tbJSClick();
+    }
 };
 
 // Each item keeps its column: reordering, deleting and adding items leave the stored amounts
@@ -758,9 +765,7 @@ TEST_P(PayrollTest, ApprovalByKeyActsOnTheMonthOnScreen)
     TFormGZ_Main w(nullptr, *dm);
     w.CheckBox1->setChecked(true);
     ASSERT_TRUE(testkit::ShowActive(*w.window()));
-    w.miTQClick();
-    put(w, 0, "F1", 1000);
-    w.tbJSClick();
+    payFirst(w, 1000);
     w.Edit1->setFocus();
     w.Edit1->selectAll();
     QTest::keyClicks(w.Edit1, "2025");
@@ -795,9 +800,7 @@ TEST_P(PayrollTest, AnApprovedMonthTakesNoEditInAnyView)
     employee("001", "张三");
     {
         TFormGZ_Main w(nullptr, *dm);
-        w.miTQClick();
-        put(w, 0, "F1", 1000);
-        w.tbJSClick();
+        payFirst(w, 1000);
         prompter.clear();
         w.btOKClick(true);
         ASSERT_EQ(header("SH"), "T");
@@ -884,9 +887,7 @@ TEST_P(PayrollTest, ANewMonthStoredMeanwhileElsewhere)
     usualItems();
     employee("001", "张三");
     TFormGZ_Main w(nullptr, *dm);
-    w.miTQClick();
-    put(w, 0, "F1", 1000);
-    w.tbJSClick();
+    payFirst(w, 1000);
     {
         auto other = database().connect();
         RowSet header(*other), lines(*other);
