@@ -112,10 +112,10 @@ TFormGZ_Main::TFormGZ_Main(QWidget* owner, TFormDM& dm)
         const char* text;
         const char* hint;
         std::function<void()> act;
-    } nav[] = {{"|<", "首行", [this] { DBGridEh1->view()->setCurrentIndex(model_->index(0, 0)); }},
-               {"<", "上行", [this] { DBGridEh1->view()->setCurrentIndex(model_->index(DBGridEh1->view()->currentIndex().row() - 1, 0)); }},
-               {">", "下行", [this] { DBGridEh1->view()->setCurrentIndex(model_->index(DBGridEh1->view()->currentIndex().row() + 1, 0)); }},
-               {">|", "尾行", [this] { DBGridEh1->view()->setCurrentIndex(model_->index(lines_->count() - 1, 0)); }},
+    } nav[] = {{"|<", "首行", [this] { goToRow(0); }},
+               {"<", "上行", [this] { goToRow(DBGridEh1->view()->currentIndex().row() - 1); }},
+               {">", "下行", [this] { goToRow(DBGridEh1->view()->currentIndex().row() + 1); }},
+               {">|", "尾行", [this] { goToRow(lines_->count() - 1); }},
                {"+", "插入", [this] { InsertLine(); }},
                {"-", "删除", [this] { DeleteLine(); }}};
     for (const auto& n : nav) {
@@ -271,6 +271,15 @@ QString TFormGZ_Main::monthText() const { return QString::number(Edit2->value())
 
 bool TFormGZ_Main::approved() const { return header_->count() > 0 && text(header_->value(0, QStringLiteral("SH"))) == T; }
 
+QString TFormGZ_Main::shownYearText() const { return headerText("ND"); }
+QString TFormGZ_Main::shownMonthText() const { return headerText("YF"); }
+
+void TFormGZ_Main::goToRow(int row)
+{
+    if (model_)
+        DBGridEh1->view()->setCurrentIndex(model_->index(row, 0));
+}
+
 QString TFormGZ_Main::headerText(const char* column) const
 {
     return header_->count() > 0 ? text(header_->value(0, QLatin1String(column))) : QString();
@@ -306,7 +315,8 @@ void TFormGZ_Main::fillAccounts()
 
 void TFormGZ_Main::ShowDBGrid()
 {
-    items_ = LoadItems(dm_.MainConnection);
+    // The sheet shown keeps the items it was built over until the next load takes these.
+    latestItems_ = LoadItems(dm_.MainConnection, &itemsRefusal_);
 }
 
 payroll::TaxRule TFormGZ_Main::taxRule() const
@@ -339,23 +349,35 @@ bool TFormGZ_Main::ShowGZ(bool askFirst)
         warn(QStringLiteral("请输入年度！"));
         return false;
     }
+    if (!itemsRefusal_.isEmpty()) {
+        // The sheet shown (if any) stays over the items it was built from; none: nothing to act on.
+        if (!model_)
+            for (QPushButton* b : {btOK, btNotOK, btJT, btNotJT, btDYJT, btZF, btNotZF, btDYZF})
+                b->setEnabled(false);
+        warn(itemsRefusal_);
+        return false;
+    }
     auto header = std::make_unique<RowSet>(dm_.MainConnection);
     header->Open(QStringLiteral("select * from GZ_ZB where ND=:nd and YF=:yf"),
                  {{QStringLiteral("nd"), year}, {QStringLiteral("yf"), month}}, db::Name("GZ_ZB"));
     if (header->count() == 0)
         StartHeader(*header, year, month, dm_.OperatorName);
-    const QStringList columns = SheetColumns(items_);
+    const QStringList columns = SheetColumns(latestItems_);
     auto lines = std::make_unique<RowSet>(dm_.MainConnection);
     lines->Open(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
                     QStringLiteral(" from GZ_MX where ND=:nd and YF=:yf order by BM"),
                 {{QStringLiteral("nd"), year}, {QStringLiteral("yf"), month}}, db::Name("GZ_MX"));
     header_.swap(header);
     lines_.swap(lines);
+    items_ = latestItems_;
     shownYear_ = year;
     shownMonth_ = Edit2->value();
 
     RowSetModel* old = model_;
     model_ = new RowSetModel(*lines_, this);
+    // An approved month's lines are read-only from every view of the grid (the frozen code and
+    // name too).
+    model_->beforeEdit = [this](int, int, const QVariant&) { return !approved(); };
     DBGridEh1->setModel(model_);
     delete old;
     // Titles: code, name and the items typed (blue), the totals computed.
@@ -412,6 +434,17 @@ bool TFormGZ_Main::pendingEdits() const
            (header_->HasPendingUpdates() && header_->count() > 0 && header_->state(0) != RowSet::State::Inserted);
 }
 
+bool TFormGZ_Main::reloadShown()
+{
+    // An unfinished edit of the boxes gives way to the month on screen.
+    {
+        const QSignalBlocker month(Edit2), year(Edit1);
+        Edit1->setText(shownYear_);
+        Edit2->setValue(shownMonth_);
+    }
+    return ShowGZ();
+}
+
 void TFormGZ_Main::monthBoxChanged()
 {
     if (!ShowGZ(true)) {
@@ -445,8 +478,10 @@ void TFormGZ_Main::SetState()
         DBLookupComboboxEh_ZH->setCurrentIndex(
             DBLookupComboboxEh_ZH->findData(PaidFromAccount(dm_.MainConnection, headerText("PZH_ZF"))));
     }
-    DBGridEh1->view()->setEditTriggers(sh ? QAbstractItemView::NoEditTriggers
-                                          : QAbstractItemView::EditTriggers(editTriggers_));
+    const auto triggers = sh ? QAbstractItemView::NoEditTriggers : QAbstractItemView::EditTriggers(editTriggers_);
+    DBGridEh1->view()->setEditTriggers(triggers);
+    if (auto* frozen = DBGridEh1->findChild<QTableView*>(QStringLiteral("GridFrozen")))
+        frozen->setEditTriggers(triggers);
     ZBR->setText(headerText("ZBR"));
     SHR->setText(headerText("SHR"));
     PZH_JT->setText(headerText("PZH_JT"));
@@ -455,12 +490,12 @@ void TFormGZ_Main::SetState()
 
 void TFormGZ_Main::InsertLine()
 {
-    if (approved())
+    if (!model_ || approved())
         return;
     DBGridEh1->commitEdit();
     const int row = lines_->Append();
-    lines_->setValue(row, QStringLiteral("ND"), yearText());
-    lines_->setValue(row, QStringLiteral("YF"), monthText());
+    lines_->setValue(row, QStringLiteral("ND"), shownYearText());
+    lines_->setValue(row, QStringLiteral("YF"), shownMonthText());
     lines_->setValue(row, QStringLiteral("FYLX"), kManagement);
     refreshGrid();
     DBGridEh1->view()->setCurrentIndex(model_->index(row, std::max(0, DBGridEh1->columnOf(QStringLiteral("BM")))));
@@ -468,7 +503,7 @@ void TFormGZ_Main::InsertLine()
 
 void TFormGZ_Main::DeleteLine()
 {
-    if (approved())
+    if (!model_ || approved())
         return;
     const QModelIndex at = DBGridEh1->view()->currentIndex();
     if (!at.isValid())
@@ -533,6 +568,8 @@ void TFormGZ_Main::tbJSClick()
 bool TFormGZ_Main::Save(bool silent)
 {
     DBGridEh1->commitEdit();
+    if (!model_)
+        return false;
     if (approved()) {
         warn(QStringLiteral("本月工资数据已审核，不能保存！"));
         return false;
@@ -568,28 +605,32 @@ bool TFormGZ_Main::Save(bool silent)
 
 void TFormGZ_Main::btOKClick(bool approve)
 {
-    if (approve && !Save(true))
+    // The month on screen (the one saved), whatever the boxes hold meanwhile.
+    if (!model_ || (approve && !Save(true)))
         return;
-    const Outcome out = approve ? ApproveMonth(dm_.MainConnection, yearText(), monthText(), dm_.OperatorName)
-                                : UnapproveMonth(dm_.MainConnection, yearText(), monthText(), dm_.OperatorName);
+    const QString year = shownYearText(), month = shownMonthText();
+    const Outcome out = approve ? ApproveMonth(dm_.MainConnection, year, month, dm_.OperatorName)
+                                : UnapproveMonth(dm_.MainConnection, year, month, dm_.OperatorName);
     if (!out.ok) {
         warn(out.message);
         return;
     }
-    ShowGZ();
+    reloadShown();
     tell((approve ? QStringLiteral("审核通过") : QStringLiteral("取消审核")) + QStringLiteral("成功！"));
 }
 
 void TFormGZ_Main::miCopyClick()
 {
-    copiedYear_ = yearText();
-    copiedMonth_ = monthText();
+    if (!model_)
+        return;
+    copiedYear_ = shownYearText();
+    copiedMonth_ = shownMonthText();
     miPaste->setEnabled(true);
 }
 
 void TFormGZ_Main::miPasteClick()
 {
-    if (copiedYear_.isEmpty())
+    if (!model_ || copiedYear_.isEmpty())
         return;
     if (lines_->count() > 0 && !ask(QStringLiteral("本月数据已存在，您确信要粘贴吗?")))
         return;
@@ -606,8 +647,8 @@ void TFormGZ_Main::miPasteClick()
         q.bind(QStringLiteral("nd"), copiedYear_).bind(QStringLiteral("yf"), copiedMonth_).exec();
         while (q.next()) {
             const int row = lines_->Append();
-            lines_->setValue(row, QStringLiteral("ND"), yearText());
-            lines_->setValue(row, QStringLiteral("YF"), monthText());
+            lines_->setValue(row, QStringLiteral("ND"), shownYearText());
+            lines_->setValue(row, QStringLiteral("YF"), shownMonthText());
             for (int i = 0; i < columns.size(); ++i)
                 lines_->setValue(row, columns[i], q.value(i));
         }
@@ -661,12 +702,12 @@ void TFormGZ_Main::miQC3Click()
         MsgBoxWithReason(this, QStringLiteral("清除失败！"), failure, kHint, mb::Ok | mb::IconWarning);
         return;
     }
-    ShowGZ();
+    reloadShown();
 }
 
 void TFormGZ_Main::miTQClick()
 {
-    if (approved())
+    if (!model_ || approved())
         return;
     {
         WaitCursor busy;
@@ -676,8 +717,8 @@ void TFormGZ_Main::miTQClick()
         q.bind(QStringLiteral("t"), T).bind(QStringLiteral("e"), QStringLiteral("")).bind(QStringLiteral("sa"), excluded).exec();
         while (q.next()) {
             const int row = lines_->Append();
-            lines_->setValue(row, QStringLiteral("ND"), yearText());
-            lines_->setValue(row, QStringLiteral("YF"), monthText());
+            lines_->setValue(row, QStringLiteral("ND"), shownYearText());
+            lines_->setValue(row, QStringLiteral("YF"), shownMonthText());
             lines_->setValue(row, QStringLiteral("BM"), q.value(0));
             lines_->setValue(row, QStringLiteral("MC"), q.value(1));
             lines_->setValue(row, QStringLiteral("FYLX"), kManagement);
@@ -698,7 +739,7 @@ void TFormGZ_Main::tbPrintClick()
     options.Orientation = 1;
     report::ReportData data;
     data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*model_, columns));
-    const QString title = options.Title, year = yearText(), month = monthText();
+    const QString title = options.Title, year = shownYearText(), month = shownMonthText();
     data.variables = [title, year, month](const report::VariableRequest& r) -> std::optional<QVariant> {
         if (r.name.compare(QStringLiteral("title"), Qt::CaseInsensitive) == 0)
             return title;
@@ -708,20 +749,27 @@ void TFormGZ_Main::tbPrintClick()
             return month;
         return std::nullopt;
     };
-    PrintWithFormat(dm_, PrintFormats::Family::Report, QStringLiteral("GZ001"), TablePrintTemplate(options, columns), data);
-    tell(QStringLiteral("打印完成！"));
+    if (PrintWithFormat(dm_, PrintFormats::Family::Report, QStringLiteral("GZ001"), TablePrintTemplate(options, columns), data))
+        tell(QStringLiteral("打印完成！"));
 }
 
 void TFormGZ_Main::tbDCClick()
 {
     if (!model_)
         return;
+    DBGridEh1->commitEdit();
     ExcelExportOptions options;
-    options.Title = dm_.Settings.DWMC + QStringLiteral("工资花名册(") + yearText() + QStringLiteral("年") + monthText() +
-                    QStringLiteral("月)");
+    options.Title = dm_.Settings.DWMC + QStringLiteral("工资花名册(") + shownYearText() + QStringLiteral("年") +
+                    shownMonthText() + QStringLiteral("月)");
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
-    options.Columns = VisibleColumns(*DBGridEh1->view());
+    // Every field of the lines under its caption, hidden items and the month included; only our
+    // line number stays out.
+    QList<int> fields;
+    for (int i = 0; i < lines_->columns().size(); ++i)
+        if (lines_->columns()[i].name.compare(QStringLiteral("NB"), Qt::CaseInsensitive) != 0)
+            fields << i;
+    options.Columns = fields;
     ExportDataSetToExcel(this, *model_, options);
 }
 
@@ -733,12 +781,14 @@ void TFormGZ_Main::tbXMClick()
         TFormGZ_XM dialog(window(), dm_);
         dialog.exec();
     }
-    // The sheet is rebuilt over the items as saved; edits still pending are asked for first and,
-    // kept, keep the sheet as it is until the next load.
-    if (pendingEdits() && !ask(QStringLiteral("本月工资数据没有保存，您确信要放弃修改吗?")))
-        return;
+    // The items are always read again; the sheet is rebuilt over them unless that would drop
+    // pending edits the user keeps (then the next load takes them). Unchanged items with pending
+    // edits leave the sheet as it is.
     ShowDBGrid();
-    ShowGZ();
+    const bool changed = latestItems_ != items_ || !itemsRefusal_.isEmpty();
+    if (pendingEdits() && (!changed || !ask(QStringLiteral("本月工资数据没有保存，您确信要放弃修改吗?"))))
+        return;
+    reloadShown();
 }
 
 void TFormGZ_Main::tbSLClick()
@@ -749,7 +799,7 @@ void TFormGZ_Main::tbSLClick()
 
 payroll::VoucherRequest TFormGZ_Main::request() const
 {
-    return {yearText(), monthText(), dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate(), dm_.OperatorCode,
+    return {shownYearText(), shownMonthText(), dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate(), dm_.OperatorCode,
             dm_.OperatorName};
 }
 
@@ -760,7 +810,7 @@ void TFormGZ_Main::btJTClick()
         warn(out.message);
         return;
     }
-    ShowGZ();
+    reloadShown();
     tell(QStringLiteral("生成计提工资凭证成功！"));
 }
 
@@ -777,43 +827,43 @@ void TFormGZ_Main::btZFClick()
         warn(out.message);
         return;
     }
-    ShowGZ();
+    reloadShown();
     tell(QStringLiteral("生成支付工资凭证成功！"));
 }
 
 void TFormGZ_Main::btNotJTClick()
 {
-    const QString refusal = AccrualDeletionRefusal(dm_.MainConnection, yearText(), monthText());
+    const QString refusal = AccrualDeletionRefusal(dm_.MainConnection, shownYearText(), shownMonthText());
     if (!refusal.isEmpty()) {
         warn(refusal);
         return;
     }
     if (!ask(QStringLiteral("您确信要删除该计提工资凭证吗?")))
         return;
-    const Outcome out = DeleteAccrual(dm_.MainConnection, yearText(), monthText());
+    const Outcome out = DeleteAccrual(dm_.MainConnection, shownYearText(), shownMonthText());
     if (!out.ok) {
         warn(out.message);
         return;
     }
-    ShowGZ();
+    reloadShown();
     tell(QStringLiteral("删除计提工资凭证成功！"));
 }
 
 void TFormGZ_Main::btNotZFClick()
 {
-    const QString refusal = PaymentDeletionRefusal(dm_.MainConnection, yearText(), monthText());
+    const QString refusal = PaymentDeletionRefusal(dm_.MainConnection, shownYearText(), shownMonthText());
     if (!refusal.isEmpty()) {
         warn(refusal);
         return;
     }
     if (!ask(QStringLiteral("您确信要删除该支付工资凭证吗?")))
         return;
-    const Outcome out = DeletePayment(dm_.MainConnection, yearText(), monthText());
+    const Outcome out = DeletePayment(dm_.MainConnection, shownYearText(), shownMonthText());
     if (!out.ok) {
         warn(out.message);
         return;
     }
-    ShowGZ();
+    reloadShown();
     tell(QStringLiteral("删除支付工资凭证成功！"));
 }
 
@@ -823,7 +873,7 @@ void TFormGZ_Main::btDYZFClick() { WindowRegistry::OpenBillForm(QStringLiteral("
 void TFormGZ_Main::closeEvent(QCloseEvent* event)
 {
     DBGridEh1->commitEdit();
-    if ((header_->HasPendingUpdates() || lines_->HasPendingUpdates()) &&
+    if (pendingEdits() &&
         MsgBox(this, QStringLiteral("数据没有保存，您确信要退出吗"), QStringLiteral("提示"),
                mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes) {
         event->ignore();

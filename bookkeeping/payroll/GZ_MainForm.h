@@ -95,13 +95,21 @@ private:
     void warn(const QString& text);
     bool ask(const QString& question);
     void monthBoxChanged();
+    // Loads the month on screen again, the boxes set back to it.
+    bool reloadShown();
     bool pendingEdits() const;
+    // The month on screen: the loaded header's year and month (the boxes may hold an unfinished edit).
+    QString shownYearText() const;
+    QString shownMonthText() const;
+    void goToRow(int row);
 
     TFormDM& dm_;
     std::unique_ptr<RowSet> header_;
     std::unique_ptr<RowSet> lines_;
     RowSetModel* model_ = nullptr;
-    QList<payroll::Item> items_;
+    QList<payroll::Item> items_;        // those the sheet shown is built over
+    QList<payroll::Item> latestItems_;  // as last read; the next load takes them
+    QString itemsRefusal_;              // the items could not be read (two on one column)
     QList<payroll::PaymentAccount> accounts_;
     QString copiedYear_, copiedMonth_;
     QString shownYear_;

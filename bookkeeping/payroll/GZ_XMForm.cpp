@@ -173,14 +173,18 @@ bool TPayrollListDialog::tbSaveClick()
         MsgBox(this, refusal, kHint, mb::Ok | mb::IconWarning);
         return false;
     }
-    QString failure;
+    QString failure, refused;
     try {
-        rows_.ApplyUpdates();
+        refused = store();
     } catch (const db::DbError& e) {
         failure = e.message();
     }
     model_->refresh();
     setCurrentRow(at);
+    if (!refused.isEmpty()) {
+        MsgBox(this, refused, kHint, mb::Ok | mb::IconWarning);
+        return false;
+    }
     if (!failure.isEmpty()) {
         MsgBoxWithReason(this, QStringLiteral("保存失败！"), failure, kHint, mb::Ok | mb::IconWarning);
         return false;
@@ -245,9 +249,10 @@ QString TFormGZ_XM::check(int& row)
     row = missing.row;
     if (missing.row >= 0)
         return QStringLiteral("当前行[") + missing.label + QStringLiteral("]还没有填呢！");
-    row = -1;
-    return payroll::BindColumns(dm_.MainConnection, rows_);
+    return {};
 }
+
+QString TFormGZ_XM::store() { return payroll::SaveItems(dm_.MainConnection, rows_); }
 
 TFormGZ_SL::TFormGZ_SL(QWidget* owner, TFormDM& dm)
     : TPayrollListDialog(owner, dm, QStringLiteral("FormGZ_SL"), QStringLiteral("个人所得税税率"),

@@ -43,6 +43,8 @@ protected:
     virtual void newRow(int row) = 0;
     // Before the write: a refusal's text and the row it names (-1: none); empty passes.
     virtual QString check(int& row) { row = -1; return {}; }
+    // The write of the pending rows: empty when stored, else the refusal (nothing written).
+    virtual QString store() { rows_.ApplyUpdates(); return {}; }
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +65,7 @@ public:
 protected:
     void newRow(int row) override;
     QString check(int& row) override;
+    QString store() override;
 };
 
 class TFormGZ_SL : public TPayrollListDialog {

@@ -57,6 +57,14 @@ HeaderState readHeader(db::Connection& c, const QString& year, const QString& mo
     return h;
 }
 
+// Keeps every other writer that asks for the same name waiting until this transaction ends
+// (SQLite's write transaction already does).
+void holdUntilEnd(db::Connection& c, const QString& name)
+{
+    if (const QString lock = c.dialect().transactionLock(); !lock.isEmpty())
+        db::exec(c, lock, {{QStringLiteral("key"), name}});
+}
+
 QString failureText(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const db::DbError*>(&e))
@@ -78,9 +86,10 @@ int ClaimMonth(db::Connection& c, const QString& year, const QString& month, con
 
 QString StateChangedText() { return QStringLiteral("本月工资数据已被另一工作站改变，请重新读取本月数据！"); }
 
-QList<Item> LoadItems(db::Connection& c)
+QList<Item> LoadItems(db::Connection& c, QString* refusal)
 {
     QList<Item> items;
+    QHash<QString, QString> owner;  // column -> item
     db::Query q(c, QStringLiteral("select XM, KCXM, SHOW, LM from GZ_XM order by XH"));
     q.exec();
     while (q.next()) {
@@ -89,9 +98,20 @@ QList<Item> LoadItems(db::Connection& c)
         i.deduction = text(q.value(1)) == T;
         i.shown = text(q.value(2)) != F;
         i.column = text(q.value(3)).toUpper();
-        if (!i.column.isEmpty())
-            items << i;
+        if (i.column.isEmpty())
+            continue;
+        if (owner.contains(i.column)) {
+            // One column under two items would show and sum one amount twice.
+            if (refusal)
+                *refusal = QStringLiteral("工资项目[%1]和[%2]使用了同一金额列%3，请在[工资项目]中重新保存后再试！")
+                               .arg(owner.value(i.column), i.name, i.column);
+            return {};
+        }
+        owner.insert(i.column, i.name);
+        items << i;
     }
+    if (refusal)
+        refusal->clear();
     return items;
 }
 
@@ -120,8 +140,20 @@ QString BindColumns(db::Connection& c, RowSet& items)
                           {u'K', kDeductionColumns, QStringLiteral("扣除项目")}};
     QHash<int, QString> given;  // row -> column
     QSet<QString> held;
-    for (int r = 0; r < items.count(); ++r)
+    QSet<qint64> inSet;
+    for (int r = 0; r < items.count(); ++r) {
         held << text(items.value(r, QStringLiteral("LM"))).toUpper();
+        if (items.state(r) != RowSet::State::Inserted)
+            inSet << items.value(r, QStringLiteral("ID")).toLongLong();
+    }
+    {
+        // Items stored by another workstation since this set was read hold their columns too.
+        db::Query q(c, QStringLiteral("select ID, LM from GZ_XM"));
+        q.exec();
+        while (q.next())
+            if (!inSet.contains(q.value(0).toLongLong()))
+                held << text(q.value(1)).toUpper();
+    }
     for (const Kind& k : kinds) {
         int count = 0;
         QList<int> unbound;
@@ -158,6 +190,22 @@ QString BindColumns(db::Connection& c, RowSet& items)
     }
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         items.setValue(it.key(), QStringLiteral("LM"), it.value());
+    return {};
+}
+
+QString SaveItems(db::Connection& c, RowSet& items)
+{
+    // A new row's column from an earlier, rolled-back try is no claim: bound afresh.
+    for (int r = 0; r < items.count(); ++r)
+        if (items.state(r) == RowSet::State::Inserted && !items.value(r, QStringLiteral("LM")).isNull())
+            items.setValue(r, QStringLiteral("LM"), QVariant(QMetaType(QMetaType::QString)));
+    db::Transaction tx(c);
+    holdUntilEnd(c, QStringLiteral("GZ_XM"));
+    const QString refusal = BindColumns(c, items);
+    if (!refusal.isEmpty())
+        return refusal;
+    items.ApplyUpdates();
+    tx.commit();
     return {};
 }
 
@@ -265,9 +313,17 @@ Outcome SaveMonth(db::Connection& c, RowSet& header, RowSet& lines)
     header.setValue(0, QStringLiteral("SDS"), money(t.tax));
     try {
         db::Transaction tx(c);
-        if (header.state(0) != RowSet::State::Inserted &&
-            ClaimMonth(c, year, month, QStringLiteral("SH=:f"), QStringLiteral("SH=:f")) != 1)
-            throw StateChanged{};
+        if (header.state(0) != RowSet::State::Inserted) {
+            if (ClaimMonth(c, year, month, QStringLiteral("SH=:f"), QStringLiteral("SH=:f")) != 1)
+                throw StateChanged{};
+        } else {
+            // A new month stored meanwhile by another workstation is its month, not a second one.
+            holdUntilEnd(c, QStringLiteral("GZ_ZB:") + year + u'-' + month);
+            if (db::scalar(c, QStringLiteral("select count(*) from GZ_ZB where ND=:nd and YF=:yf"),
+                           {{QStringLiteral("nd"), year}, {QStringLiteral("yf"), month}})
+                    .toInt() > 0)
+                throw StateChanged{};
+        }
         // New lines are numbered above every line stored or held for the month.
         int top = 0;
         {

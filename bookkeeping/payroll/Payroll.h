@@ -27,10 +27,12 @@ struct Item {
     bool deduction = false;
     bool shown = true;
     QString column;
+    bool operator==(const Item&) const = default;
 };
 
-// The items in XH order that own a column (the item window binds each at its save).
-QList<Item> LoadItems(db::Connection& c);
+// The items in XH order that own a column (the item window binds each at its save). Two items
+// holding one column are refused: an empty list, and the refusal naming them in *refusal.
+QList<Item> LoadItems(db::Connection& c, QString* refusal = nullptr);
 
 // The item window's check: the first row missing its name or its sequence number ("序号" wins
 // when both are missing); row -1 when every row passes.
@@ -41,10 +43,14 @@ struct MissingField {
 MissingField CheckItems(const RowSet& items);
 
 // Gives every item row without a column (or with one of the other kind) the first column of its
-// kind that no other item holds and no stored line has an amount in, so that an item keeps its
-// amounts whatever is reordered or deleted later. Empty when done; else the refusal (too many
-// items of a kind), and no row is changed.
+// kind that no other item (of the set or stored) holds and no stored line has an amount in, so
+// that an item keeps its amounts whatever is reordered or deleted later. Empty when done; else the
+// refusal (too many items of a kind), and no row is changed.
 QString BindColumns(db::Connection& c, RowSet& items);
+// The item set bound and written in one transaction that keeps every other item save out, so two
+// workstations never bind one column twice. Empty when stored, else the refusal (nothing
+// written); a database failure is thrown after the rollback.
+QString SaveItems(db::Connection& c, RowSet& items);
 
 // Amounts in whole cents, rates in hundredths of a percent.
 struct Bracket {

@@ -8,15 +8,24 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "KeysIntoFocus.h"
+#include "LockMeeting.h"
+#include "Modal.h"
+#include "OpenedUrls.h"
+#include "ui/XlsxReader.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace payroll;
@@ -182,6 +191,13 @@ protected:
     static void put(TFormGZ_Main& w, int row, const QString& column, double value)
     {
         w.lines().setValue(row, column, value);
+    }
+    // The staff taken into the sheet, the first line paid and every line computed.
+    static void payFirst(TFormGZ_Main& w, double pay)
+    {
+        w.miTQClick();
+        put(w, 0, "F1", pay);
+        w.tbJSClick();
     }
 };
 
@@ -630,6 +646,300 @@ TEST_P(PayrollTest, PaymentAndDeletionsInReverse)
     EXPECT_EQ(count("select count(*) from JZPZ_ZB where DJLX='JTGZ'"), 1);
     EXPECT_EQ(header("PZH_JT", "6"), first.number);
     other.close();
+}
+
+// A third workstation holds the month in the middle of the same voucher step; the two that come
+// meanwhile wait for it and then write nothing: the held step alone books.
+TEST_P(PayrollTest, VoucherStepsMeetingAHeldMonth)
+{
+    mapRoles();
+    const VoucherRequest june = request("6", QDate(2024, 6, 30));
+    const PaymentAccount bank{"1002,100201", "100201", "银行存款-工商银行"};
+    const struct {
+        const char* what;
+        bool approved;
+        bool accrued;
+        std::function<QString(db::Connection&)> step;
+        const char* state;  // the month's flags after the meeting: SH, JT, ZF
+        int vouchers;       // JZPZ_ZB rows after it
+    } cases[] = {
+        {"approval", false, false, [](db::Connection& c) { return ApproveMonth(c, "2024", "6", "李会计").message; }, "TFF", 0},
+        {"accrual", true, false, [june](db::Connection& c) { return MakeAccrual(c, june).message; }, "TTF", 1},
+        {"payment", true, true, [june, bank](db::Connection& c) { return MakePayment(c, june, bank).message; }, "TTT", 2},
+        {"accrual deletion", true, true, [](db::Connection& c) { return DeleteAccrual(c, "2024", "6").message; }, "TFF", 0},
+    };
+    for (const auto& k : cases) {
+        db::exec(conn(), "delete from JZPZ_MX");
+        db::exec(conn(), "delete from JZPZ_ZB");
+        db::exec(conn(), "delete from GZ_ZB");
+        approvedMonth("6", 500, 0, 0);
+        if (!k.approved)
+            db::exec(conn(), "update GZ_ZB set SH='F'");
+        if (k.accrued) {
+            ASSERT_TRUE(MakeAccrual(conn(), june).ok) << k.what;
+        }
+        QString held = "not run";
+        const testkit::LockMeetingOutcome out = testkit::MeetAtHeldRow(
+            database(), [&](db::Connection& c) { held = k.step(c); }, k.step, k.step);
+        EXPECT_EQ(held, QString()) << k.what << ": the holder's own step goes through";
+        EXPECT_EQ(out.first, StateChangedText()) << k.what;
+        EXPECT_EQ(out.second, StateChangedText()) << k.what;
+        EXPECT_EQ(header("SH", "6") + header("JT", "6") + header("ZF", "6"), k.state) << k.what;
+        EXPECT_EQ(count("select count(*) from JZPZ_ZB"), k.vouchers) << k.what;
+    }
+}
+
+// Two workstations add an item each from sets read before either saved: the second binds the
+// column the first did not take, whether it comes after or waits at the first's save.
+TEST_P(PayrollTest, TwoWorkstationsBindTheirItemsApart)
+{
+    item(1, "基本工资", false);
+    const auto addItem = [](db::Connection& c, RowSet& rows, const char* name) {
+        rows.Open("select * from GZ_XM order by XH", {}, db::Name("GZ_XM"));
+        const int r = rows.Append();
+        rows.setValue(r, "XH", rows.count());
+        rows.setValue(r, "XM", QString::fromUtf8(name));
+        rows.setValue(r, "KCXM", "F");
+        return SaveItems(c, rows);
+    };
+    {
+        auto other = database().connect();
+        RowSet mine(conn()), theirs(*other);
+        mine.Open("select * from GZ_XM order by XH", {}, db::Name("GZ_XM"));
+        EXPECT_EQ(addItem(*other, theirs, "奖金"), QString());
+        const int r = mine.Append();
+        mine.setValue(r, "XH", 3);
+        mine.setValue(r, "XM", "补贴");
+        mine.setValue(r, "KCXM", "F");
+        EXPECT_EQ(SaveItems(conn(), mine), QString());
+    }
+    EXPECT_EQ(columnOf("奖金"), "F2");
+    EXPECT_EQ(columnOf("补贴"), "F3");
+
+    // Both read the items while a third save holds them.
+    const testkit::LockWork add = [&](db::Connection& c) {
+        RowSet rows(c);
+        return addItem(c, rows, "甲");
+    };
+    const testkit::LockMeetingOutcome out = testkit::MeetAtHeldRow(
+        database(),
+        [](db::Connection& c) {
+            if (const QString lock = c.dialect().transactionLock(); !lock.isEmpty())
+                db::exec(c, lock, {{"key", "GZ_XM"}});
+            db::exec(c, "update GZ_XM set SHOW='T' where XH=1");
+        },
+        add, add);
+    EXPECT_EQ(out.first, QString());
+    EXPECT_EQ(out.second, QString());
+    QStringList columns;
+    db::Query q(conn(), "select LM from GZ_XM where XM='甲'");
+    q.exec();
+    while (q.next())
+        columns << q.value(0).toString();
+    columns.sort();
+    EXPECT_EQ(columns, QStringList({"F4", "F5"}));
+    QString refusal;
+    EXPECT_EQ(LoadItems(conn(), &refusal).size(), 5);
+    EXPECT_EQ(refusal, QString());
+
+    // Two items on one column (as a store from before this check could leave): refused by name,
+    // and the sheet loads nothing.
+    db::exec(conn(), "update GZ_XM set LM='F1' where XM='奖金'");
+    EXPECT_TRUE(LoadItems(conn(), &refusal).isEmpty());
+    EXPECT_EQ(refusal, "工资项目[基本工资]和[奖金]使用了同一金额列F1，请在[工资项目]中重新保存后再试！");
+    testkit::ChildTabs tabs(*dm);
+    prompter.clear();
+    TFormGZ_Main w(nullptr, *dm);
+    EXPECT_EQ(prompter.texts(), QStringList{refusal});
+    w.InsertLine();
+    EXPECT_EQ(w.lines().count(), 0);
+}
+
+// A typed year not yet taken (the box still being edited) when Alt+T approves: the month on screen
+// is saved and approved, never the one the box names, and the boxes show that month again.
+TEST_P(PayrollTest, ApprovalByKeyActsOnTheMonthOnScreen)
+{
+    testkit::ChildTabs tabs(*dm);
+    usualItems();
+    employee("001", "张三");
+    TFormGZ_Main w(nullptr, *dm);
+    w.CheckBox1->setChecked(true);
+    ASSERT_TRUE(testkit::ShowActive(*w.window()));
+    payFirst(w, 1000);
+    w.Edit1->setFocus();
+    w.Edit1->selectAll();
+    QTest::keyClicks(w.Edit1, "2025");
+    ASSERT_EQ(w.yearText(), "2025");
+    prompter.clear();
+    QTest::keyClick(w.Edit1, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(header("SH"), "T");
+    EXPECT_EQ(money("ZJE"), 1000);
+    EXPECT_EQ(count("select count(*) from GZ_ZB where ND='2025'"), 0);
+    EXPECT_EQ(w.yearText(), "2024");
+    EXPECT_EQ(w.lines().count(), 1);
+    EXPECT_TRUE(w.btNotOK->isEnabled());
+
+    // Copy remembers the month on screen too.
+    w.Edit1->setText("2023");
+    w.miCopyClick();
+    w.Edit1->setText("2024");
+    w.Edit2->setValue(6);
+    ASSERT_EQ(w.header().value(0, "YF").toString(), "6");
+    w.miPasteClick();
+    ASSERT_EQ(w.lines().count(), 1);
+    EXPECT_EQ(w.lines().value(0, "BM").toString(), "001");
+}
+
+// An approved month's code and name (the frozen columns) take no edit from either view; nothing
+// becomes unsaved. Closing an untouched new month asks nothing.
+TEST_P(PayrollTest, AnApprovedMonthTakesNoEditInAnyView)
+{
+    testkit::ChildTabs tabs(*dm);
+    usualItems();
+    employee("001", "张三");
+    {
+        TFormGZ_Main w(nullptr, *dm);
+        payFirst(w, 1000);
+        prompter.clear();
+        w.btOKClick(true);
+        ASSERT_EQ(header("SH"), "T");
+    }
+    // Closed windows free themselves.
+    auto& w = *new TFormGZ_Main(nullptr, *dm);
+    ASSERT_TRUE(testkit::ShowActive(*w.window()));
+    auto* frozen = w.DBGridEh1->findChild<QTableView*>("GridFrozen");
+    ASSERT_NE(frozen, nullptr);
+    const int bm = w.DBGridEh1->columnOf("BM"), f1 = w.DBGridEh1->columnOf("F1");
+    for (QTableView* view : {frozen, w.DBGridEh1->view()}) {
+        for (int column : {bm, f1}) {
+            QAbstractItemModel* m = view->model();
+            EXPECT_FALSE(m->setData(m->index(0, column), "X", Qt::EditRole)) << view->objectName().toStdString() << column;
+        }
+    }
+    frozen->setFocus();
+    frozen->setCurrentIndex(frozen->model()->index(0, bm));
+    QTest::keyClicks(frozen, "9");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.lines().value(0, "BM").toString(), "001");
+    EXPECT_FALSE(w.lines().HasPendingUpdates());
+    prompter.clear();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(prompter.texts(), QStringList()) << "nothing to save";
+
+    // A new month, looked at only: it closes without the question.
+    auto& fresh = *new TFormGZ_Main(nullptr, *dm);
+    fresh.Edit2->setValue(7);
+    ASSERT_TRUE(fresh.header().state(0) == RowSet::State::Inserted);
+    prompter.clear();
+    EXPECT_TRUE(fresh.close());
+    EXPECT_EQ(prompter.texts(), QStringList());
+}
+
+// After the item window: the items are read again even when the user keeps pending edits (the
+// next month loaded shows the new item); unchanged items with pending edits ask nothing.
+TEST_P(PayrollTest, TheItemWindowsItemsReachTheNextLoad)
+{
+    testkit::ChildTabs tabs(*dm);
+    usualItems();
+    employee("001", "张三");
+    TFormGZ_Main w(nullptr, *dm);
+    w.miTQClick();
+    const auto itemWindow = [this](const char* added) {
+        testkit::onNextModal([this, added](QWidget* d) {
+            auto* items = qobject_cast<TFormGZ_XM*>(d);
+            ASSERT_NE(items, nullptr);
+            if (added) {
+                items->AddRow();
+                const int r = items->rows().count() - 1;
+                items->rows().setValue(r, "XH", 9);
+                items->rows().setValue(r, "XM", QString::fromUtf8(added));
+                EXPECT_TRUE(items->tbSaveClick());
+            }
+            items->reject();
+        });
+    };
+    itemWindow(nullptr);
+    prompter.clear();
+    w.tbXMClick();
+    EXPECT_EQ(prompter.texts(), QStringList()) << "same items: no question";
+    EXPECT_EQ(w.lines().count(), 1) << "the pending line stays";
+
+    itemWindow("补贴");
+    prompter.clear();
+    prompter.answer(mb::IdOk);
+    prompter.answerNo();
+    w.tbXMClick();
+    EXPECT_EQ(prompter.texts(), QStringList({"保存成功！", "本月工资数据没有保存，您确信要放弃修改吗?"}));
+    EXPECT_EQ(w.lines().count(), 1) << "kept";
+    EXPECT_LT(w.DBGridEh1->columnOf(columnOf("补贴")), 0) << "the sheet shown keeps its columns";
+    prompter.answerYes();
+    w.Edit2->setValue(6);
+    EXPECT_GE(w.DBGridEh1->columnOf(columnOf("补贴")), 0) << "the next load takes the new item";
+    EXPECT_EQ(w.items().size(), 4);
+}
+
+// A new month another workstation stored meanwhile: this one's save is told the month moved, not
+// a key error, and writes nothing.
+TEST_P(PayrollTest, ANewMonthStoredMeanwhileElsewhere)
+{
+    testkit::ChildTabs tabs(*dm);
+    usualItems();
+    employee("001", "张三");
+    TFormGZ_Main w(nullptr, *dm);
+    payFirst(w, 1000);
+    {
+        auto other = database().connect();
+        RowSet header(*other), lines(*other);
+        header.Open("select * from GZ_ZB where ND='2024' and YF='5'", {}, db::Name("GZ_ZB"));
+        lines.Open("select * from GZ_MX where ND='2024' and YF='5'", {}, db::Name("GZ_MX"));
+        StartHeader(header, "2024", "5", "李会计");
+        ASSERT_TRUE(SaveMonth(*other, header, lines).ok);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        prompter.clear();
+        EXPECT_FALSE(w.Save(false));
+        EXPECT_EQ(prompter.texts(), QStringList{StateChangedText()}) << attempt;
+    }
+    EXPECT_EQ(header("ZBR"), "李会计");
+    EXPECT_EQ(count("select count(*) from GZ_MX"), 0);
+}
+
+// The export writes every field of the lines under its caption (the hidden item and the month
+// too), not only the columns the grid shows; our line number stays out.
+TEST_P(PayrollTest, TheExportHoldsEveryFieldOfTheLines)
+{
+    testkit::ChildTabs tabs(*dm);
+    usualItems();
+    employee("001", "张三");
+    TFormGZ_Main w(nullptr, *dm);
+    w.miTQClick();
+    put(w, 0, "F1", 1000);
+    put(w, 0, "F2", 200);
+    w.tbJSClick();
+    ASSERT_TRUE(w.Save(true));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("payroll.xlsx");
+    testkit::OpenedUrls opened({"file"});
+    testkit::onNextModal([&](QWidget* dialog) { testkit::acceptFile(qobject_cast<QFileDialog*>(dialog), file); });
+    w.tbDCClick();
+    XlsxWorkbook book;
+    QString error;
+    ASSERT_TRUE(book.Open(file, error)) << error.toStdString();
+    XlsxTable sheet;
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), sheet, error)) << error.toStdString();
+    EXPECT_EQ(sheet.Titles.value(0), "康宁大药房工资花名册(2024年5月)");
+    ASSERT_EQ(sheet.Rows.size(), 2);
+    QStringList titles;
+    for (const QVariant& v : sheet.Rows[0])
+        titles << v.toString();
+    // Two-level titles are written on two lines.
+    EXPECT_TRUE(titles.contains("应发项目\n奖金")) << titles.join(',').toStdString();
+    EXPECT_TRUE(titles.contains("年度")) << titles.join(',').toStdString();
+    EXPECT_TRUE(titles.contains("月份")) << titles.join(',').toStdString();
+    EXPECT_EQ(titles.size(), 12) << "every field but the line number: " << titles.join(',').toStdString();
+    EXPECT_EQ(sheet.Rows[1].value(int(titles.indexOf("应发项目\n奖金"))).toDouble(), 200);
+    EXPECT_EQ(sheet.Rows[1].value(int(titles.indexOf("年度"))).toString(), "2024");
 }
 
 // The window's voucher buttons follow the month's state and the payment account box.
