@@ -2,6 +2,7 @@
 
 #include "PartnerAccount.h"
 
+#include "base/DateHelpers.h"
 #include "base/Prompter.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
@@ -10,11 +11,13 @@
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -59,6 +62,27 @@ TFormJS106::TFormJS106(QWidget* owner, TFormDM& dm)
             return {};
         return QColor(Qt::red);
     };
+}
+
+TFormJS106* TFormJS106::OpenForPartner(TFormDM& dm, const QString& code, const QString& name)
+{
+    QPointer<TFormJS106> w;
+    for (QWidget* child : dm.ChildWindows())
+        if (auto* open = qobject_cast<TFormJS106*>(child))
+            w = open;
+    if (!w) {
+        w = new TFormJS106(dm.MainForm, dm);
+        DateHelpers::GetPresetDateRange(QStringLiteral("本月"), dm.SessionDate, w->DateTimePicker1, w->DateTimePicker2);
+    }
+    w->show();
+    dm.ActivateChildTab(w);
+    QApplication::processEvents();
+    if (!w)
+        return nullptr;
+    w->Edit_WLDW->setText(code);
+    w->stWLDW->setText(name);
+    w->tbHZClick();
+    return w;
 }
 
 void TFormJS106::Edit_WLDWExit()

@@ -14,6 +14,9 @@ public:
     TFormJS106(QWidget* owner, TFormDM& dm);
 
     void tbHZClick() { Run(); }
+    // The balance list's double click: the open window shown with its period, else a new one
+    // over 本月; the code, then the name (as given, not looked up); then Summarise.
+    static TFormJS106* OpenForPartner(TFormDM& dm, const QString& code, const QString& name);
     // Looks the typed text up as a partner the operator may see (code, or initials containing it).
     void Edit_WLDWExit();
     void btWLDWClick();

@@ -1,6 +1,7 @@
 #include "OpenItemAnalysis.h"
 
 #include "OpenItems.h"
+#include "PartnerAccount.h"
 #include "WriteOff.h"
 
 #include "db/Db.h"
@@ -146,15 +147,8 @@ void ReadOpenItemAnalysis(db::Connection& c, ResultTable& out, PartnerBalance ba
                      .arg(table),
                  table, "XFE", sign);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.rq.isValid() != b.rq.isValid())
-            return !a.rq.isValid();
-        if (a.rq != b.rq)
-            return a.rq < b.rq;
-        if (a.sort != b.sort)
-            return a.sort < b.sort;
-        return a.id.toUtf8() < b.id.toUtf8();
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return ListedBefore(a.rq, a.sort, a.id, b.rq, b.sort, b.id); });
     FixedSum wjs(kScale), cze(kScale), xfe(kScale);
     for (Row& r : rows) {
         wjs.add(r.wjs);

@@ -183,6 +183,17 @@ double balance(const Sums& a, const Sums* b, int account)
 
 }  // namespace
 
+bool ListedBefore(const QDateTime& rqA, int sortA, const QString& idA, const QDateTime& rqB, int sortB, const QString& idB)
+{
+    if (rqA.isValid() != rqB.isValid())
+        return !rqA.isValid();
+    if (rqA != rqB)
+        return rqA < rqB;
+    if (sortA != sortB)
+        return sortA < sortB;
+    return idA.toUtf8() < idB.toUtf8();
+}
+
 const QStringList& PartnerAccountPrefixes()
 {
     static const QStringList prefixes{QStringLiteral("YS_"), QStringLiteral("YF_"), QStringLiteral("US_"),
@@ -293,16 +304,8 @@ PartnerAccountResult ReadPartnerAccount(db::Connection& c, ResultTable& out, con
         }
     }
 
-    // Date (undated first), kind, number in byte order.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.rq.isValid() != b.rq.isValid())
-            return !a.rq.isValid();
-        if (a.rq != b.rq)
-            return a.rq < b.rq;
-        if (a.sort != b.sort)
-            return a.sort < b.sort;
-        return a.id.toUtf8() < b.id.toUtf8();
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return ListedBefore(a.rq, a.sort, a.id, b.rq, b.sort, b.id); });
 
     const QDateTime start(request.from, QTime(0, 0));
     Sums opening, period;

@@ -13,6 +13,7 @@
 #include "report/ResultTable.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,10 @@ class Connection;
 }
 
 namespace settlement {
+
+// The order of the account's and the analyses' rows: by date (an undated row first), then the
+// kind's sort key, then the number in byte order.
+bool ListedBefore(const QDateTime& rqA, int sortA, const QString& idA, const QDateTime& rqB, int sortB, const QString& idB);
 
 // The result's columns in their order: SORT (hidden), RQ, LX, ID, ZY, the four accounts' ZJ, JS,
 // YE, then BDWJS.

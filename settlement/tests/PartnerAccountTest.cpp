@@ -269,6 +269,31 @@ TEST_P(PartnerAccountTest, TheWindowFindsThePartnerAndOpensTheDocuments)
     EXPECT_EQ(w.frame->printOptions.Orientation, 1);
 }
 
+// From the balance list: a new window over 本月 at the partner given (the name as given); an
+// open one is reused with its period, only its partner changes.
+TEST_P(PartnerAccountTest, TheBalanceListOpensTheAccountAtAPartner)
+{
+    testkit::ChildTabs tabs(*dm);
+    TFormJS106* w = TFormJS106::OpenForPartner(*dm, "P1", "甲");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->DateTimePicker1->date(), QDate(2026, 5, 1));
+    EXPECT_EQ(w->DateTimePicker2->date(), QDate(2026, 5, 20));
+    EXPECT_EQ(w->Edit_WLDW->text(), "P1");
+    EXPECT_EQ(w->stWLDW->text(), "甲");
+    ASSERT_EQ(w->table().count(), 20);
+    EXPECT_DOUBLE_EQ(w->FNetBalance, -1190);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << "no lookup on this path";
+
+    w->DateTimePicker1->setDate(QDate(2026, 5, 13));
+    w->DateTimePicker2->setDate(QDate(2026, 5, 13));
+    EXPECT_EQ(TFormJS106::OpenForPartner(*dm, "P2", "乙客户"), w);
+    EXPECT_EQ(w->DateTimePicker1->date(), QDate(2026, 5, 13)) << "its period kept";
+    EXPECT_EQ(w->stWLDW->text(), "乙客户");
+    ASSERT_EQ(w->table().count(), 4);
+    EXPECT_EQ(w->table().value(1, "ID").toString(), "RKD8");
+    w->close();
+}
+
 INSTANTIATE_BOTH_KINDS(PartnerAccountTest);
 
 }  // namespace
