@@ -36,6 +36,9 @@ void TFormJS101::ComboBox1Change()
     }
     // A table never mixes two groupings: empty until the next Summarise.
     table().Clear();
+    const QString title = windowTitle() + QStringLiteral("-") + mode;
+    frame->printOptions.Title = title;
+    frame->exportTitle = title;
     table().Relabel(QStringLiteral("MC"), mode, true);
     table().ApplyTo(*DBGridEh1, dm_, frame->layoutKey);
     frame->showTable();
@@ -53,10 +56,7 @@ void TFormJS101::summarise(const report::ReportScope& scope)
 {
     const QString mode = ComboBox1->currentText();
     ReadMovementSummary(dm_, table(), mode, scope);
-    const QString title = windowTitle() + QStringLiteral("-") + mode;
-    frame->printOptions.Title = title;
     frame->printOptions.PageHeader = QStringLiteral("日期范围:") + FDateFrom + QStringLiteral("至") + FDateTo;
-    frame->exportTitle = title;
 }
 
 std::optional<QVariant> TFormJS101::PrintValue(const QString& name) const

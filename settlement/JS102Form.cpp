@@ -52,8 +52,10 @@ TFormJS107* TFormJS102::DBGridEh1DblClick(int row)
     QApplication::processEvents();
     if (!analysis)
         return nullptr;
-    analysis->openAt(DateTimePicker1->date(), DateTimePicker2->date(), departmentCode(), boxCode(DBLookupComboBox_JBR),
-                     boxCode(DBLookupComboBox_ZDR), boxCode(DBLookupComboBox_SHR), method);
+    const auto person = [this](const QComboBox* box) { return TFormJS107::Choice{boxCode(box), staffName(box)}; };
+    analysis->openAt(DateTimePicker1->date(), DateTimePicker2->date(), departmentCode(), person(DBLookupComboBox_JBR),
+                     person(DBLookupComboBox_ZDR), person(DBLookupComboBox_SHR),
+                     {method, t.value(row, QStringLiteral("MC")).toString().trimmed()});
     return analysis;
 }
 

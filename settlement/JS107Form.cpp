@@ -31,20 +31,21 @@ TFormJS107::TFormJS107(QWidget* owner, TFormDM& dm)
     DBLookupComboBox_JSFS = new QComboBox(this);
     DBLookupComboBox_JSFS->setObjectName(QStringLiteral("DBLookupComboBox_JSFS"));
     DBLookupComboBox_JSFS->setMaxVisibleItems(20);
-    DBLookupComboBox_JSFS->addItem(QStringLiteral("全部"), kAll);
+    const auto method = [this](const QString& code, const QString& name) {
+        DBLookupComboBox_JSFS->addItem(code + QLatin1Char(' ') + name, code);
+        DBLookupComboBox_JSFS->setItemData(DBLookupComboBox_JSFS->count() - 1, name, kNameRole);
+    };
+    method(kAll, QStringLiteral("全部"));
     db::Query q(dm.MainConnection, QStringLiteral("select BM, MC from BM_JSFS where QY_FLAG=:qy and LX<:lx order by BM"));
     q.bind(QStringLiteral("qy"), QStringLiteral("T")).bind(QStringLiteral("lx"), 9).exec();
     while (q.next())
-        DBLookupComboBox_JSFS->addItem(q.value(1).toString().trimmed(), q.value(0).toString().trimmed());
+        method(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
     frame->addBox(QStringLiteral("结算方式："), DBLookupComboBox_JSFS);
 
     table().AddColumns(AnalysisColumns());
     frame->printOptions.PaperSize = 8;
     frame->printOptions.Orientation = 1;
     frame->printOptions.TitleAlign = 1;
-    // The date the table was made, from the computer's clock.
-    frame->printOptions.FooterText =
-        QStringLiteral("制表日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     frame->printVariables = [this](const report::VariableRequest& r) { return PrintValue(r.name); };
     DBGridEh1->view()->setToolTip(QStringLiteral("双击－打开单据"));
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this,
@@ -69,26 +70,20 @@ void TFormJS107::DBGridEh1DblClick(int row)
                                  0);
 }
 
-void TFormJS107::openAt(const QDate& from, const QDate& to, const QString& department, const QString& handler,
-                        const QString& maker, const QString& approver, const QString& method)
+void TFormJS107::openAt(const QDate& from, const QDate& to, const QString& department, const Choice& handler,
+                        const Choice& maker, const Choice& approver, const Choice& method)
 {
     if (department != kAll)
         setDepartment(department);
-    if (handler != kAll)
-        setStaff(DBLookupComboBox_JBR, handler);
-    if (maker != kAll)
-        setStaff(DBLookupComboBox_ZDR, maker);
-    if (approver != kAll)
-        setStaff(DBLookupComboBox_SHR, approver);
+    if (handler.code != kAll)
+        chooseOrAdd(DBLookupComboBox_JBR, handler.code, handler.name);
+    if (maker.code != kAll)
+        chooseOrAdd(DBLookupComboBox_ZDR, maker.code, maker.name);
+    if (approver.code != kAll)
+        chooseOrAdd(DBLookupComboBox_SHR, approver.code, approver.name);
     DateTimePicker1->setDate(from);
     DateTimePicker2->setDate(to);
-    int m = DBLookupComboBox_JSFS->findData(method);
-    if (m < 0) {
-        // A method the list leaves out (disabled since, or of type 9) still filters by its code.
-        DBLookupComboBox_JSFS->addItem(method, method);
-        m = DBLookupComboBox_JSFS->count() - 1;
-    }
-    DBLookupComboBox_JSFS->setCurrentIndex(m);
+    chooseOrAdd(DBLookupComboBox_JSFS, method.code, method.name);
     tbHZClick();
 }
 
@@ -104,7 +99,7 @@ std::optional<QVariant> TFormJS107::PrintValue(const QString& name) const
     if (name == QStringLiteral("单据类型"))
         return ComboBox_DJLX->currentText();
     if (name == QStringLiteral("结算方式"))
-        return DBLookupComboBox_JSFS->currentText();
+        return DBLookupComboBox_JSFS->currentData(kNameRole).toString();
     if (name == QStringLiteral("经办人"))
         return staffName(DBLookupComboBox_JBR);
     if (name == QStringLiteral("制单人"))

@@ -1,6 +1,7 @@
 // 收款付款情况分析表: one row per approved document whose settlement lines moved money in the
 // period, filtered by kind, settlement method and the people of the department; a double click
-// opens the document. The detail by method opens it at one method (openAt).
+// opens the document. The detail by method opens it at one method (openAt). The lookup boxes
+// show "code name", as every lookup box does.
 #pragma once
 
 #include "SettlementReportForm.h"
@@ -16,8 +17,12 @@ public:
     // The detail's drill-down: the department first (it resets the staff boxes), then each of the
     // people given that is not "%" ("%" keeps this window's choice), the dates, the method; then
     // Summarise. A department "%" keeps this window's department and people as they are.
-    void openAt(const QDate& from, const QDate& to, const QString& department, const QString& handler,
-                const QString& maker, const QString& approver, const QString& method);
+    // A person or method this window does not list is added to its box by the name given.
+    struct Choice {
+        QString code, name;
+    };
+    void openAt(const QDate& from, const QDate& to, const QString& department, const Choice& handler,
+                const Choice& maker, const Choice& approver, const Choice& method);
     // The template's values by name (起始日期 … 审核人).
     std::optional<QVariant> PrintValue(const QString& name) const;
 
@@ -26,4 +31,6 @@ public:
 
 protected:
     void summarise(const report::ReportScope& scope) override;
+    // The computer's date, at each print.
+    QDate printDate() const override { return QDate::currentDate(); }
 };

@@ -258,7 +258,7 @@ QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family,
         if (!department.isEmpty())
             params.append({QStringLiteral("bm"), department});
         if (s.isOpening()) {
-            sql = QStringLiteral("select M.DJID, M.DJRQ, M.ZY, M.YJS, M.EJS, M.WJS, M.JBRMC, M.ZDR, M.SHR, M.BZ, M.ID, M.XH "
+            sql = QStringLiteral("select M.DJID, M.DJRQ, M.ZY, M.YJS, M.EJS, M.WJS, M.JBRMC, M.ZDR, M.SHR, M.BZ, M.ID, M.XH, Z.RQ "
                                  "from QCWLD_ZB Z join QCWLD_MX M on Z.ID=M.ID "
                                  "where M.DWBM=:dw and Z.RQ>=:rq and Z.SH='T' and M.KXLX=:kx "
                                  "and round(coalesce(M.WJS,0),2)") + open +
@@ -291,6 +291,7 @@ QList<OpenItem> ListOpenItems(db::Connection& c, const SettlementFamily& family,
             if (s.isOpening()) {
                 item.openingId = text(q.value(10));
                 item.openingLine = q.value(11).toInt();
+                item.openingDate = q.value(12).toDateTime();
             }
             item.YJS = q.value(3).toDouble();
             item.EJS = q.value(4).toDouble();

@@ -68,6 +68,7 @@ struct OpenItem {
     QString JBRMC, ZDR, SHR, BZ;
     QString openingId;    // an opening line's key (QCWLD_MX ID, XH)
     int openingLine = 0;
+    QDateTime openingDate;  // an opening line's document date (QCWLD_ZB RQ)
 };
 
 // The first day listed for a document dated 'day' (core/docs/Balances.h).

@@ -93,42 +93,54 @@ void readGroups(TFormDM& dm, ResultTable& out, const QString& key, const QString
     const SqlFilter where = movementCondition(dm, c.dialect(), scope, filters);
     std::map<QByteArray, Group> groups;  // byte order of the key
     const QList<MoneyMovementKind>& kinds = MoneyMovementKinds();
-    for (int i = 0; i < kinds.size(); ++i) {
-        const MoneyMovementKind& k = kinds[i];
-        const QString sql = QStringLiteral("select %1 as GK, %2 as GN, CAST(COALESCE(%3,0) AS bigint) as C from %4_ZB Z, "
-                                           "%4_JS J where %5 group by %1, %2")
-                                .arg(key, name, kCents, k.code, where.sql);
-        db::Query q(c, sql);
-        where.bindTo(q);
-        q.exec();
-        while (q.next()) {
-            const QString gk = text(q.value(0));
-            Group& g = groups[gk.toUtf8()];
-            if (g.key.isNull()) {
-                g.key = gk;
-                g.name = text(q.value(1));
+    const auto appendGroups = [&] {
+        for (const auto& [bytes, g] : groups) {
+            QVariantMap row{{QStringLiteral("BM"), g.key}, {QStringLiteral("MC"), g.name}};
+            qint64 in = 0, outgoing = 0;
+            for (int i = 0; i < kinds.size(); ++i) {
+                const qint64 v = g.cents[size_t(i)];
+                (kinds[i].receipt ? in : outgoing) += v;
+                row.insert(moneyField(kinds[i]), moneyCell(v));
             }
-            g.cents[size_t(i)] += q.value(2).toLongLong();
+            row.insert(QStringLiteral("SK_HJ"), moneyCell(in));
+            row.insert(QStringLiteral("FK_HJ"), moneyCell(outgoing));
+            row.insert(QStringLiteral("SFKJE"), moneyCell(in - outgoing));
+            out.AppendRow(row);
         }
+    };
+    try {
+        for (int i = 0; i < kinds.size(); ++i) {
+            const MoneyMovementKind& k = kinds[i];
+            const QString sql = QStringLiteral("select %1 as GK, %2 as GN, CAST(COALESCE(%3,0) AS bigint) as C from %4_ZB Z, "
+                                               "%4_JS J where %5 group by %1, %2")
+                                    .arg(key, name, kCents, k.code, where.sql);
+            db::Query q(c, sql);
+            where.bindTo(q);
+            q.exec();
+            while (q.next()) {
+                const QString gk = text(q.value(0));
+                Group& g = groups[gk.toUtf8()];
+                if (g.key.isNull()) {
+                    g.key = gk;
+                    g.name = text(q.value(1));
+                }
+                g.cents[size_t(i)] += q.value(2).toLongLong();
+            }
+        }
+    } catch (...) {
+        // The kinds read so far stay, without totals: the user sees how far it got.
+        appendGroups();
+        throw;
     }
+    appendGroups();
     std::array<qint64, kKinds> totals{};
     qint64 totalIn = 0, totalOut = 0;
-    for (const auto& [bytes, g] : groups) {
-        QVariantMap row{{QStringLiteral("BM"), g.key}, {QStringLiteral("MC"), g.name}};
-        qint64 in = 0, outgoing = 0;
+    for (const auto& [bytes, g] : groups)
         for (int i = 0; i < kinds.size(); ++i) {
             const qint64 v = g.cents[size_t(i)];
-            (kinds[i].receipt ? in : outgoing) += v;
+            (kinds[i].receipt ? totalIn : totalOut) += v;
             totals[size_t(i)] += v;
-            row.insert(moneyField(kinds[i]), moneyCell(v));
         }
-        totalIn += in;
-        totalOut += outgoing;
-        row.insert(QStringLiteral("SK_HJ"), moneyCell(in));
-        row.insert(QStringLiteral("FK_HJ"), moneyCell(outgoing));
-        row.insert(QStringLiteral("SFKJE"), moneyCell(in - outgoing));
-        out.AppendRow(row);
-    }
     QVariantMap total{{QStringLiteral("MC"), kSummaryTotal}};
     for (int i = 0; i < kinds.size(); ++i)
         total.insert(moneyField(kinds[i]), moneyCell(totals[size_t(i)]));
@@ -150,13 +162,13 @@ QList<ResultColumn> moneyColumns()
         const QString top = receipt ? QStringLiteral("收款|") : QStringLiteral("付款|");
         for (const MoneyMovementKind& k : MoneyMovementKinds())
             if (k.receipt == receipt)
-                out << column(moneyField(k), QStringLiteral("numeric"), top + k.name, k.code == QLatin1String("FSD") ? 120 : 90, 2);
+                out << column(moneyField(k), QStringLiteral("numeric"), top + k.name, k.code == QLatin1String("FSD") ? 120 : 90);
         out << column(receipt ? QStringLiteral("SK_HJ") : QStringLiteral("FK_HJ"), QStringLiteral("numeric"),
-                      top + QStringLiteral("合计"), 90, 2);
+                      top + QStringLiteral("合计"), 90);
     };
     family(true);
     family(false);
-    out << column(QStringLiteral("SFKJE"), QStringLiteral("numeric"), QStringLiteral("余额"), 90, 2);
+    out << column(QStringLiteral("SFKJE"), QStringLiteral("numeric"), QStringLiteral("余额"), 90);
     return out;
 }
 
@@ -226,13 +238,16 @@ QList<ResultColumn> AnalysisColumns()
 {
     ResultColumn sort = column(QStringLiteral("SORT"), QStringLiteral("int"), QString(), 40);
     sort.shown = false;
+    // The day alone on screen; the value keeps its time for the order.
+    ResultColumn rq = column(QStringLiteral("RQ"), QStringLiteral("datetime"), QStringLiteral("单据日期"), 90);
+    rq.displayFormat = QStringLiteral("yyyy-MM-dd");
     return {sort,
-            column(QStringLiteral("RQ"), QStringLiteral("datetime"), QStringLiteral("单据日期"), 90),
+            rq,
             column(QStringLiteral("LX"), QStringLiteral("varchar"), QStringLiteral("单据类型"), 110),
             column(QStringLiteral("ID"), QStringLiteral("varchar"), QStringLiteral("单据编号"), 130),
             column(QStringLiteral("ZY"), QStringLiteral("varchar"), QStringLiteral("摘要"), 130),
-            column(QStringLiteral("ZJ"), QStringLiteral("numeric"), QStringLiteral("金额|增加"), 90, 2),
-            column(QStringLiteral("JS"), QStringLiteral("numeric"), QStringLiteral("金额|减少"), 90, 2),
+            column(QStringLiteral("ZJ"), QStringLiteral("numeric"), QStringLiteral("金额|增加"), 90),
+            column(QStringLiteral("JS"), QStringLiteral("numeric"), QStringLiteral("金额|减少"), 90),
             column(QStringLiteral("DWMC"), QStringLiteral("varchar"), QStringLiteral("往来单位"), 200),
             column(QStringLiteral("JBRMC"), QStringLiteral("varchar"), QStringLiteral("经办人"), 80),
             column(QStringLiteral("BZ"), QStringLiteral("varchar"), QStringLiteral("备注"), 300)};
@@ -263,46 +278,55 @@ void ReadMovementAnalysis(TFormDM& dm, ResultTable& out, const report::ReportSco
     };
     std::vector<Document> documents;
     qint64 in = 0, outgoing = 0;
-    for (const MoneyMovementKind& k : MoneyMovementKinds()) {
-        if (kind != QStringLiteral("全部") && kind != k.name)
-            continue;
-        const QString columns = k.partner ? QStringLiteral("Z.RQ,Z.ID,Z.ZY,Z.BZ,Z.JBRMC,Z.DWMC")
-                                          : QStringLiteral("Z.RQ,Z.ID,Z.ZY,Z.BZ,Z.JBRMC");
-        const QString sql = QStringLiteral("select %1, CAST(%2 AS bigint) as C from %3_ZB Z, %3_JS J where %4 "
-                                           "group by %1 having %2<>0")
-                                .arg(columns, kCents, k.code, where.sql);
-        db::Query q(c, sql);
-        where.bindTo(q);
-        q.exec();
-        while (q.next()) {
-            QDateTime rq = dateTimeOf(q.value(QStringLiteral("RQ")));
-            if (k.dateOnly && rq.isValid())
-                rq = QDateTime(rq.date(), QTime(0, 0));
-            const qint64 cents = q.value(QStringLiteral("C")).toLongLong();
-            (k.receipt ? in : outgoing) += cents;
-            const QString id = text(q.value(QStringLiteral("ID")));
-            Document d{rq, k.sort, id.toUtf8(), {}};
-            d.values = {{QStringLiteral("SORT"), k.sort},
-                        {QStringLiteral("RQ"), rq},
-                        {QStringLiteral("LX"), k.name},
-                        {QStringLiteral("ID"), id},
-                        {QStringLiteral("ZY"), text(q.value(QStringLiteral("ZY")))},
-                        {QStringLiteral("BZ"), text(q.value(QStringLiteral("BZ")))},
-                        {QStringLiteral("JBRMC"), text(q.value(QStringLiteral("JBRMC")))},
-                        {QStringLiteral("DWMC"), k.partner ? text(q.value(QStringLiteral("DWMC"))) : QString()},
-                        {k.receipt ? QStringLiteral("ZJ") : QStringLiteral("JS"), fromCents(cents)}};
-            documents.push_back(std::move(d));
+    const auto appendDocuments = [&] {
+        std::stable_sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
+            if (a.rq != b.rq)
+                return a.rq < b.rq;
+            if (a.sort != b.sort)
+                return a.sort < b.sort;
+            return a.id < b.id;
+        });
+        for (const Document& d : documents)
+            out.AppendRow(d.values);
+    };
+    try {
+        for (const MoneyMovementKind& k : MoneyMovementKinds()) {
+            if (kind != QStringLiteral("全部") && kind != k.name)
+                continue;
+            const QString columns = k.partner ? QStringLiteral("Z.RQ,Z.ID,Z.ZY,Z.BZ,Z.JBRMC,Z.DWMC")
+                                              : QStringLiteral("Z.RQ,Z.ID,Z.ZY,Z.BZ,Z.JBRMC");
+            const QString sql = QStringLiteral("select %1, CAST(%2 AS bigint) as C from %3_ZB Z, %3_JS J where %4 "
+                                               "group by %1 having %2<>0")
+                                    .arg(columns, kCents, k.code, where.sql);
+            db::Query q(c, sql);
+            where.bindTo(q);
+            q.exec();
+            while (q.next()) {
+                QDateTime rq = dateTimeOf(q.value(QStringLiteral("RQ")));
+                if (k.dateOnly && rq.isValid())
+                    rq = QDateTime(rq.date(), QTime(0, 0));
+                const qint64 cents = q.value(QStringLiteral("C")).toLongLong();
+                (k.receipt ? in : outgoing) += cents;
+                const QString id = text(q.value(QStringLiteral("ID")));
+                Document d{rq, k.sort, id.toUtf8(), {}};
+                d.values = {{QStringLiteral("SORT"), k.sort},
+                            {QStringLiteral("RQ"), rq},
+                            {QStringLiteral("LX"), k.name},
+                            {QStringLiteral("ID"), id},
+                            {QStringLiteral("ZY"), text(q.value(QStringLiteral("ZY")))},
+                            {QStringLiteral("BZ"), text(q.value(QStringLiteral("BZ")))},
+                            {QStringLiteral("JBRMC"), text(q.value(QStringLiteral("JBRMC")))},
+                            {QStringLiteral("DWMC"), k.partner ? text(q.value(QStringLiteral("DWMC"))) : QString()},
+                            {k.receipt ? QStringLiteral("ZJ") : QStringLiteral("JS"), fromCents(cents)}};
+                documents.push_back(std::move(d));
+            }
         }
+    } catch (...) {
+        // The documents read so far stay, without the totals row.
+        appendDocuments();
+        throw;
     }
-    std::stable_sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
-        if (a.rq != b.rq)
-            return a.rq < b.rq;
-        if (a.sort != b.sort)
-            return a.sort < b.sort;
-        return a.id < b.id;
-    });
-    for (const Document& d : documents)
-        out.AppendRow(d.values);
+    appendDocuments();
     out.AppendTotalsRow({{QStringLiteral("SORT"), 99},
                          {QStringLiteral("RQ"), QDateTime(today, QTime(0, 0))},
                          {QStringLiteral("LX"), kAnalysisTotal},

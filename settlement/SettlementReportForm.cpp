@@ -63,7 +63,8 @@ TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const 
         frame->addBox(QStringLiteral("日期范围："), DateTimePicker1);
         frame->addBox(QStringLiteral("至"), DateTimePicker2);
         frame->boxes->addWidget(ComboBox_sd);
-        connect(ComboBox_sd, &QComboBox::currentTextChanged, this, [this] { ComboBox_sdChange(); });
+        // Picked, not changed: the same preset picked again sets its dates again.
+        connect(ComboBox_sd, &QComboBox::activated, this, [this] { ComboBox_sdChange(); });
     } else if (options.period == SettlementReportOptions::Period::OneDate) {
         DateTimePicker1 = DateHelpers::NewDateBox(this, "DateTimePicker1", today);
         frame->addBox(QStringLiteral("截止日期："), DateTimePicker1);
@@ -153,7 +154,9 @@ QString TSettlementReportForm::boxCode(const QComboBox* box)
 QString TSettlementReportForm::staffName(const QComboBox* box) const
 {
     const int i = box ? box->currentIndex() : -1;
-    return i >= 0 && i < staff_.count() ? staff_.value(i, QStringLiteral("MC")).toString().trimmed() : QString();
+    if (i >= staff_.count())
+        return box->itemData(i, kNameRole).toString();
+    return i >= 0 ? staff_.value(i, QStringLiteral("MC")).toString().trimmed() : QString();
 }
 
 bool TSettlementReportForm::setStaff(QComboBox* box, const QString& code)
@@ -163,6 +166,22 @@ bool TSettlementReportForm::setStaff(QComboBox* box, const QString& code)
         return false;
     box->setCurrentIndex(i);
     return true;
+}
+
+void TSettlementReportForm::chooseOrAdd(QComboBox* box, const QString& code, const QString& name)
+{
+    static constexpr int kAddedRole = Qt::UserRole + 2;
+    for (int i = box->count() - 1; i >= 0; --i)
+        if (box->itemData(i, kAddedRole).toBool() && box->itemData(i).toString() != code)
+            box->removeItem(i);
+    int i = box->findData(code);
+    if (i < 0) {
+        box->addItem(code + QLatin1Char(' ') + name, code);
+        i = box->count() - 1;
+        box->setItemData(i, name, kNameRole);
+        box->setItemData(i, true, kAddedRole);
+    }
+    box->setCurrentIndex(i);
 }
 
 settlement::MovementFilters TSettlementReportForm::staffFilters() const
@@ -208,8 +227,14 @@ void TSettlementReportForm::Run()
         DBGridEh1->view()->setCurrentIndex(frame->model()->index(0, 0));
 }
 
+QDate TSettlementReportForm::printDate() const
+{
+    return dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
+}
+
 void TSettlementReportForm::tbPrintClick()
 {
+    frame->printOptions.FooterText = QStringLiteral("制表日期：") + printDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (frame->Print())
         MsgBox(this, QStringLiteral("打印完成！"), QStringLiteral("提示："), mb::Ok);
 }

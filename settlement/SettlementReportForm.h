@@ -45,6 +45,12 @@ public:
     static QString boxCode(const QComboBox* box);
     QString staffName(const QComboBox* box) const;
     bool setStaff(QComboBox* box, const QString& code);
+    // Chooses the code's item; a code the box does not list (another department's person, a
+    // method disabled since) is added as "code name" so that it still filters, and such an added
+    // item goes again when another code is chosen this way.
+    static void chooseOrAdd(QComboBox* box, const QString& code, const QString& name);
+    // The name an item carries (the added ones, and the items a report fills with it).
+    static constexpr int kNameRole = Qt::UserRole + 1;
     // The staff boxes as filters: the handler's code, the maker's and approver's names.
     settlement::MovementFilters staffFilters() const;
 
@@ -78,6 +84,8 @@ protected:
     virtual void summarise(const report::ReportScope& scope) = 0;
     // After a department was set, by the user or the program.
     virtual void departmentChanged();
+    // The date of the print's footer "制表日期：", taken at each print.
+    virtual QDate printDate() const;
 
     void Run() override;
     void keyPressEvent(QKeyEvent* event) override;

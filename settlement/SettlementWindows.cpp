@@ -4,6 +4,7 @@
 #include "AssignJE2Form.h"
 #include "JS101Form.h"
 #include "JS102Form.h"
+#include "JS106Form.h"
 #include "JS107Form.h"
 #include "JS_CZDForm.h"
 #include "JS_FSDForm.h"
@@ -46,6 +47,9 @@ void RegisterSettlementWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormJS102"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS102(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormJS106"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormJS106(owner, *FormDM);
     });
     WindowRegistry::Register(QStringLiteral("TFormJS107"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS107(owner, *FormDM);

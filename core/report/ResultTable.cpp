@@ -18,6 +18,7 @@ RowSet::Column rowSetColumn(const ResultColumn& c)
     column.XSW = c.type == QLatin1String("numeric") ? std::max(c.decimals, 4) : 0;
     column.display.caption = c.title;
     column.display.visible = c.shown;
+    column.display.format = c.displayFormat;
     return column;
 }
 

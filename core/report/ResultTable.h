@@ -27,6 +27,7 @@ struct ResultColumn {
     bool cost = false;   // hidden, left out of print and export for an operator without the cost right
     bool shown = true;   // false: carried for the window (a key), never shown
     QString dateFormat;  // a date-time read into a text column in this pattern ("yyyy/MM/dd")
+    QString displayFormat;  // a date-time column shown in this pattern, the value kept whole (sorting)
     QString footer;      // "sum" or a fixed text, as GridColumn::footer
 };
 

@@ -7,6 +7,7 @@
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "FakeDocumentWindow.h"
+#include "Modal.h"
 #include "PdfText.h"
 #include "app/MainForm.h"
 #include "db/Db.h"
@@ -18,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QImage>
 #include <QPushButton>
 #include <QTableView>
@@ -402,6 +404,7 @@ TEST_P(ReceiptsPaymentsTest, TheAnalysisWindowFiltersAndOpensTheDocument)
     for (int i = 0; i < w.DBLookupComboBox_JSFS->count(); ++i)
         methods << w.DBLookupComboBox_JSFS->itemData(i).toString();
     EXPECT_EQ(methods, (QStringList{"%", "1", "2"})) << "enabled, below type 9, 全部 first";
+    EXPECT_EQ(w.DBLookupComboBox_JSFS->itemText(1), "1 现金");
     EXPECT_EQ(TFormJS107::boxCode(w.DBLookupComboBox_JBR), "%");
     EXPECT_EQ(w.DBLookupComboBox_JBR->itemText(0), "% 全部");
 
@@ -491,6 +494,142 @@ TEST_P(ReceiptsPaymentsTest, TheDetailOpensTheAnalysisAtTheMethod)
     for (QWidget* w : dm->ChildWindows())
         analyses += qobject_cast<TFormJS107*>(w) != nullptr;
     EXPECT_EQ(analyses, 1);
+    analysis->close();
+    detail->close();
+}
+
+// The analysis shows the day of a document made at 10:00 and keeps its time for the order; the
+// money columns of all three windows take the set's places.
+TEST_P(ReceiptsPaymentsTest, TheGridsShowTheDayAndTheSetsPlaces)
+{
+    db::exec(conn(), "insert into GG_TB_XS (XH, XSW, FW) values (-1, 3, ',ZJ,JS,SK_SKD,SFKJE,')");
+    testkit::ChildTabs tabs(*dm);
+    TFormJS107 analysis(nullptr, *dm);
+    analysis.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    analysis.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    analysis.ComboBox_DJLX->setCurrentText("收款单");
+    analysis.tbHZ->click();
+    ASSERT_EQ(analysis.table().count(), 3);
+    EXPECT_EQ(analysis.table().value(0, "RQ").toDateTime(), QDateTime(QDate(2026, 5, 3), QTime(10, 0)));
+    const auto text = [](DataGrid* g, int row, const char* field) {
+        return g->cellText(g->view()->model()->index(row, g->columnOf(field)));
+    };
+    EXPECT_EQ(text(analysis.DBGridEh1, 0, "RQ"), "2026-05-03");
+    EXPECT_EQ(text(analysis.DBGridEh1, 1, "RQ"), "2026-05-31");
+    EXPECT_EQ(text(analysis.DBGridEh1, 0, "ZJ"), "40.500");
+
+    TFormJS101 summary(nullptr, *dm);
+    summary.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    summary.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    summary.tbHZ->click();
+    EXPECT_EQ(text(summary.DBGridEh1, 0, "SK_SKD"), "40.500");
+    EXPECT_EQ(text(summary.DBGridEh1, 0, "SFKJE"), "-360.000");
+    TFormJS102 detail(nullptr, *dm);
+    detail.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    detail.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    detail.tbHZ->click();
+    EXPECT_EQ(text(detail.DBGridEh1, 0, "SK_SKD"), "100.000");
+}
+
+// A kind whose read fails midway: the kinds read before it stay in the table, and there is no
+// totals row; the summary's later kinds stay empty.
+TEST_P(ReceiptsPaymentsTest, AFailedReadKeepsTheKindsReadBefore)
+{
+    db::exec(conn(), "drop table SKD_JS");
+    ResultTable summary(conn());
+    summary.AddColumns(SummaryColumns("日期"));
+    EXPECT_ANY_THROW(ReadMovementSummary(*dm, summary, "日期", may()));
+    EXPECT_EQ(grouped(summary), QStringList{"2026-05-03|2026-05-03|SK_XDD=10.5|SK_XSD=20.5|SK_THD=30.5|SK_HJ=61.5|SFKJE=61.5"});
+    EXPECT_FALSE(summary.isTotalsRow(summary.count() - 1));
+
+    ResultTable analysis(conn());
+    analysis.AddColumns(AnalysisColumns());
+    EXPECT_ANY_THROW(ReadMovementAnalysis(*dm, analysis, may(), "全部", {}, QDate(2026, 5, 15)));
+    EXPECT_EQ(listed(analysis), (QStringList{"2026-05-03 00:00:00|销售出库单|XSD1|20.5||单位XSD1",
+                                             "2026-05-03 10:00:00|销售订货单|XDD1|10.5||单位XDD1",
+                                             "2026-05-03 10:00:00|采购退货单|THD1|30.5||单位THD1"}));
+    EXPECT_FALSE(analysis.isTotalsRow(analysis.count() - 1));
+}
+
+// The summary's print and export titles follow the grouping as soon as it changes; the same
+// preset picked again sets its dates again; the analysis's footer is dated at the print.
+TEST_P(ReceiptsPaymentsTest, TitlesPresetsAndTheFooterFollowTheUser)
+{
+    testkit::ChildTabs tabs(*dm);
+    TFormJS101 w(nullptr, *dm);
+    EXPECT_EQ(w.frame->printOptions.Title, "收款付款情况汇总表-日期");
+    w.ComboBox1->setCurrentText("部门");
+    EXPECT_EQ(w.frame->printOptions.Title, "收款付款情况汇总表-部门");
+    EXPECT_EQ(w.frame->exportTitle, "收款付款情况汇总表-部门");
+
+    const int month = w.ComboBox_sd->findText("本月");
+    ASSERT_GE(month, 0);
+    w.ComboBox_sd->setCurrentIndex(month);
+    Q_EMIT w.ComboBox_sd->activated(month);
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 5, 1));
+    w.DateTimePicker1->setDate(QDate(2026, 5, 9));
+    Q_EMIT w.ComboBox_sd->activated(month);  // picked again from the list
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 5, 1));
+
+    TFormJS107 analysis(nullptr, *dm);
+    analysis.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    analysis.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    analysis.tbHZ->click();
+    analysis.frame->printOptions.FooterText = "制表日期：2000-01-01";  // as if made on another day
+    testkit::onNextModal([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+    analysis.tbPrint->click();
+    EXPECT_EQ(analysis.frame->printOptions.FooterText,
+              "制表日期：" + QDate::currentDate().toString("yyyy-MM-dd"));
+}
+
+// The detail opens the analysis at people and methods the analysis does not list (staff limited
+// to its department, a method of type 9): each is added by the detail's name and filters; an
+// added method goes when the next one is listed.
+TEST_P(ReceiptsPaymentsTest, TheDetailOpensTheAnalysisAtChoicesItDoesNotList)
+{
+    document(kind("SRD"), "SRD9", QDateTime(QDate(2026, 5, 4), QTime(9, 0)), "02", "E3", "王五", "赵六", "T", {{"9", 5}});
+    db::exec(conn(), "update SRD_JS set MC='内部' where ID='SRD9'");
+    dm->Settings.Limit_YG = true;
+    testkit::ChildTabs tabs(*dm);
+    auto* detail = new TFormJS102(nullptr, *dm);
+    detail->show();
+    detail->DateTimePicker1->setDate(QDate(2026, 5, 1));
+    detail->DateTimePicker2->setDate(QDate(2026, 5, 31));
+    detail->tbHZ->click();
+    ASSERT_EQ(detail->table().count(), 4);
+    ASSERT_EQ(detail->table().value(2, "BM").toString(), "9");
+    TFormJS107* analysis = detail->DBGridEh1DblClick(2);
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_EQ(analysis->DBLookupComboBox_JSFS->itemText(0), "% 全部") << "as the staff boxes";
+    EXPECT_EQ(analysis->DBLookupComboBox_JSFS->currentText(), "9 内部");
+    EXPECT_EQ(analysis->PrintValue("结算方式")->toString(), "内部");
+    ASSERT_EQ(analysis->table().count(), 2);
+    EXPECT_EQ(analysis->table().value(0, "ID").toString(), "SRD9");
+    EXPECT_EQ(detail->DBGridEh1DblClick(0), analysis);
+    EXPECT_EQ(analysis->DBLookupComboBox_JSFS->count(), 3) << "the added method went";
+    EXPECT_EQ(analysis->DBLookupComboBox_JSFS->currentText(), "1 现金");
+
+    // The analysis at 0101 lists 李四 alone; the detail's 张三 as handler and 王五 as maker.
+    analysis->setDepartment("0101");
+    ASSERT_LT(analysis->DBLookupComboBox_JBR->findData("E1"), 0);
+    detail->setStaff(detail->DBLookupComboBox_JBR, "E1");
+    detail->setStaff(detail->DBLookupComboBox_ZDR, "E3");
+    detail->tbHZ->click();
+    ASSERT_EQ(detail->table().value(0, "BM").toString(), "1");
+    EXPECT_EQ(detail->DBGridEh1DblClick(0), analysis);
+    EXPECT_EQ(analysis->departmentCode(), "0101");
+    EXPECT_EQ(TFormJS107::boxCode(analysis->DBLookupComboBox_JBR), "E1");
+    EXPECT_EQ(analysis->PrintValue("经办人")->toString(), "张三");
+    EXPECT_EQ(analysis->PrintValue("制单人")->toString(), "王五");
+    QStringList ids;
+    for (int r = 0; r < analysis->table().count(); ++r)
+        ids << analysis->table().value(r, "ID").toString();
+    EXPECT_EQ(ids, (QStringList{"XSD1", "SKD1", "CZD1", ""})) << "0101's cash handled by 张三, made by 王五";
+    analysis->setDepartment("%");
+    int e1 = 0;
+    for (int i = 0; i < analysis->DBLookupComboBox_JBR->count(); ++i)
+        e1 += analysis->DBLookupComboBox_JBR->itemData(i).toString() == "E1";
+    EXPECT_EQ(e1, 1) << "a department change lists the staff again, without the added one";
     analysis->close();
     detail->close();
 }

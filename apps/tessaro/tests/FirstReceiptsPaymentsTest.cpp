@@ -114,7 +114,7 @@ TEST_P(FirstReceiptsPaymentsTest, ANewSetListsTheDocumentsOfOneKind)
     w->ComboBox_DJLX->setFocus();
     QTest::keyClick(newset::Focused(w), Qt::Key_Down);
     EXPECT_EQ(w->ComboBox_DJLX->currentText(), QStringLiteral("采购订货单"));
-    EXPECT_EQ(w->DBLookupComboBox_JSFS->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(w->DBLookupComboBox_JSFS->currentText(), QStringLiteral("% 全部"));
     QTest::keyClick(newset::Focused(w), Qt::Key_H, Qt::AltModifier);
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
     expectTotalsAlone(w->table(), "LX", QStringLiteral("合 计"));

@@ -1,0 +1,171 @@
+#include "JS106Form.h"
+
+#include "PartnerAccount.h"
+
+#include "base/DateHelpers.h"
+#include "base/Prompter.h"
+#include "db/RowSet.h"
+#include "db/SqlText.h"
+#include "lists/Pickers.h"
+#include "session/DMForm.h"
+#include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace settlement;
+
+TFormJS106::TFormJS106(QWidget* owner, TFormDM& dm)
+    : TSettlementReportForm(owner, dm, QStringLiteral("FormJS106"), QStringLiteral("应收应付账款分析表"),
+                            {QStringLiteral("JS106"), SettlementReportOptions::Period::Range, false})
+{
+    Edit_WLDW = new QLineEdit(this);
+    Edit_WLDW->setObjectName(QStringLiteral("Edit_WLDW"));
+    btWLDW = new QPushButton(QStringLiteral("..."), this);
+    btWLDW->setObjectName(QStringLiteral("btWLDW"));
+    btWLDW->setAutoDefault(false);
+    btWLDW->setFixedWidth(24);
+    stWLDW = new QLabel(this);
+    stWLDW->setObjectName(QStringLiteral("stWLDW"));
+    stWLDW->setFrameShape(QFrame::Panel);
+    stWLDW->setFrameShadow(QFrame::Sunken);
+    stWLDW->setMinimumWidth(200);
+    frame->addBox(QStringLiteral("往来单位："), Edit_WLDW);
+    frame->boxes->addWidget(btWLDW);
+    frame->boxes->addWidget(stWLDW);
+    // Any change of the code, typed or set, leaves the name to be found again.
+    connect(Edit_WLDW, &QLineEdit::textChanged, stWLDW, &QLabel::clear);
+    connect(Edit_WLDW, &QLineEdit::editingFinished, this, [this] { Edit_WLDWExit(); });
+    connect(btWLDW, &QPushButton::clicked, this, [this] { btWLDWClick(); });
+
+    table().AddColumns(PartnerAccountColumns());
+    frame->printOptions.PaperSize = 8;
+    frame->printOptions.Orientation = 1;
+    frame->printOptions.TitleAlign = 1;
+    frame->printVariables = [this](const report::VariableRequest& r) { return PrintValue(r.name); };
+    DBGridEh1->view()->setToolTip(QStringLiteral("双击－打开单据"));
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this,
+            [this](const QModelIndex& at) { DBGridEh1DblClick(at.row()); });
+    finishCreation();
+    // Read as the grid paints: a row whose document is still open is red.
+    frame->model()->rowForeground = [this](int row) -> QVariant {
+        const ResultTable& t = table();
+        if (row < 0 || row >= t.count() || t.value(row, QStringLiteral("BDWJS")).toDouble() == 0)
+            return {};
+        return QColor(Qt::red);
+    };
+}
+
+TFormJS106* TFormJS106::OpenForPartner(TFormDM& dm, const QString& code, const QString& name)
+{
+    QPointer<TFormJS106> w;
+    for (QWidget* child : dm.ChildWindows())
+        if (auto* open = qobject_cast<TFormJS106*>(child))
+            w = open;
+    if (!w) {
+        w = new TFormJS106(dm.MainForm, dm);
+        DateHelpers::GetPresetDateRange(QStringLiteral("本月"), dm.SessionDate, w->DateTimePicker1, w->DateTimePicker2);
+    }
+    w->show();
+    dm.ActivateChildTab(w);
+    QApplication::processEvents();
+    if (!w)
+        return nullptr;
+    w->Edit_WLDW->setText(code);
+    w->stWLDW->setText(name);
+    w->tbHZClick();
+    return w;
+}
+
+void TFormJS106::Edit_WLDWExit()
+{
+    const QString text = Edit_WLDW->text().trimmed();
+    if (text.isEmpty() || !stWLDW->text().isEmpty())
+        return;
+    // A partner the operator may not see is not found, also when it is the only match.
+    RowSet matches(dm_.MainConnection);
+    const db::TextCondition jp = db::MatchText(dm_.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
+    matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql,
+                 {{QStringLiteral("bm"), text}, {jp.param, jp.value}});
+    DropHiddenPartners(dm_, matches);
+    if (matches.count() == 0) {
+        MsgBox(this, QStringLiteral("无符合条件的往来单位！"), QStringLiteral("提示："), mb::IconWarning);
+        Edit_WLDW->clear();
+        stWLDW->clear();
+        return;
+    }
+    int row = 0;
+    PickFromPartnerMatches(dm_, matches, row);
+    if (matches.count() == 0)
+        return;
+    const QSignalBlocker quiet(Edit_WLDW);
+    Edit_WLDW->setText(matches.value(0, QStringLiteral("BM")).toString().trimmed());
+    stWLDW->setText(matches.value(0, QStringLiteral("MC")).toString().trimmed());
+}
+
+void TFormJS106::btWLDWClick()
+{
+    QString code, name;
+    if (!PickPartner(code, name, QStringLiteral("GHS")))
+        return;
+    Edit_WLDW->setText(code.trimmed());
+    stWLDW->setText(name.trimmed());
+}
+
+bool TFormJS106::checkFilters()
+{
+    if (!PartnerAccountCrossesYear(dm_.MainConnection, DateTimePicker1->date(), DateTimePicker2->date()))
+        return true;
+    table().Clear();
+    frame->showTable();
+    MsgBox(this, QStringLiteral("日期范围不能跨年度！"), QStringLiteral("提示："), mb::IconWarning);
+    return false;
+}
+
+void TFormJS106::summarise(const report::ReportScope&)
+{
+    PartnerAccountRequest request;
+    request.from = DateTimePicker1->date();
+    request.to = DateTimePicker2->date();
+    request.partner = Edit_WLDW->text().trimmed();
+    request.today = QDate::currentDate();
+    const PartnerAccountResult result = ReadPartnerAccount(dm_.MainConnection, table(), request);
+    if (result.crossesYear)
+        return;  // an opening document was approved since the check: nothing read, the balance kept
+    // The period read, which starts before the one shown.
+    FDateFrom = result.readFrom.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    FNetBalance = result.netBalance;
+}
+
+void TFormJS106::DBGridEh1DblClick(int row)
+{
+    const ResultTable& t = table();
+    if (row < 0 || row >= t.count())
+        return;
+    const int sort = t.value(row, QStringLiteral("SORT")).toInt();
+    if (sort == kAccountOpeningSort || sort == kAccountPeriodSort || sort == kAccountTotalSort || sort == 1)
+        return;
+    WindowRegistry::OpenBillForm(t.value(row, QStringLiteral("LX")).toString(), t.value(row, QStringLiteral("ID")).toString(),
+                                 0);
+}
+
+std::optional<QVariant> TFormJS106::PrintValue(const QString& name) const
+{
+    if (name == QStringLiteral("起始日期"))
+        return DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (name == QStringLiteral("截止日期"))
+        return DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (name == QStringLiteral("往来余额"))
+        return FNetBalance;
+    if (name == QStringLiteral("往来单位"))
+        return stWLDW->text();
+    return std::nullopt;
+}

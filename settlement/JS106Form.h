@@ -1,0 +1,38 @@
+// 应收应付账款分析表: one partner's running account over a period (PartnerAccount), with the
+// partner entry in place of the department box. A row whose document is still open is red; a
+// double click opens the document (the opening documents and the summary lines open nothing).
+#pragma once
+
+#include "SettlementReportForm.h"
+
+class QLabel;
+class QLineEdit;
+
+class TFormJS106 : public TSettlementReportForm {
+    Q_OBJECT
+public:
+    TFormJS106(QWidget* owner, TFormDM& dm);
+
+    void tbHZClick() { Run(); }
+    // The balance list's double click: the open window shown with its period, else a new one
+    // over 本月; the code, then the name (as given, not looked up); then Summarise.
+    static TFormJS106* OpenForPartner(TFormDM& dm, const QString& code, const QString& name);
+    // Looks the typed text up as a partner the operator may see (code, or initials containing it).
+    void Edit_WLDWExit();
+    void btWLDWClick();
+    void DBGridEh1DblClick(int row);
+    // The template's values by name (起始日期, 截止日期, 往来余额, 往来单位).
+    std::optional<QVariant> PrintValue(const QString& name) const;
+
+    QLineEdit* Edit_WLDW;
+    QPushButton* btWLDW;
+    QLabel* stWLDW;
+    // The partner's net balance of the last Summarise (receivables and advances paid less
+    // payables and advances received).
+    double FNetBalance = 0;
+
+protected:
+    bool checkFilters() override;
+    void summarise(const report::ReportScope& scope) override;
+    QDate printDate() const override { return QDate::currentDate(); }
+};
