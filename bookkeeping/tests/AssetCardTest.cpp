@@ -22,6 +22,16 @@ protected:
     {
         return db::scalar(conn(), QString::fromUtf8(sql), {{"c", QStringLiteral("A001")}}).toInt();
     }
+    // The first column of every row of the asset A001.
+    QStringList values(const char* sql)
+    {
+        QStringList list;
+        db::Query q(conn(), QString::fromUtf8(sql));
+        q.bind("c", QStringLiteral("A001")).exec();
+        while (q.next())
+            list << q.value(0).toString();
+        return list;
+    }
     // A new asset in mode "增加" that passes every check.
     void fill(AssetCard& card)
     {
@@ -357,11 +367,7 @@ TEST_P(AssetCardTest, InModeEditTheChangeTypeIsRewrittenOnItsOwnRowAndARetiredAs
     db::exec(conn(), "INSERT INTO FA_Attachment (FaCode, SN, Name) VALUES ('A001', 1, :a), ('A001', 2, :b)",
              {{"a", QStringLiteral("备胎")}, {"b", QStringLiteral("工具箱")}});
     auto changeTypes = [this] {
-        QStringList types;
-        db::Query q(conn(), "SELECT ChangeType FROM FA_Change WHERE FaCode=:c");
-        q.bind("c", QStringLiteral("A001")).exec();
-        while (q.next())
-            types << q.value(0).toString();
+        QStringList types = values("SELECT ChangeType FROM FA_Change WHERE FaCode=:c");
         types.sort();
         return types.join(' ');
     };
@@ -413,14 +419,7 @@ TEST_P(AssetCardTest, ANewAttachmentTakesANumberNoOtherRowHasHad)
         card.attachments().setValue(card.addAttachment(), "Name", QString::number(i + 1));
     ASSERT_FALSE(card.prepareSave({kToday, kToday, {}}, {}));
     card.write();
-    auto stored = [this] {
-        QStringList sn;
-        db::Query q(conn(), "SELECT SN FROM FA_Attachment WHERE FaCode=:c ORDER BY SN");
-        q.bind("c", QStringLiteral("A001")).exec();
-        while (q.next())
-            sn << q.value(0).toString();
-        return sn.join(',');
-    };
+    auto stored = [this] { return values("SELECT SN FROM FA_Attachment WHERE FaCode=:c ORDER BY SN").join(','); };
     ASSERT_EQ(stored(), "1,2,3");
     // A row removed, one added, saved: the new row never takes a number still stored or just freed.
     struct Step {
