@@ -2,6 +2,7 @@
 
 #include "docs/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace assets {
@@ -152,8 +153,16 @@ QString AssetCard::load(const QString& code, const QDate& today)
     openChange();
     attachments_.Open(QStringLiteral("SELECT * FROM FA_Attachment WHERE FaCode=:Code ORDER BY SN"),
                       {{QStringLiteral("Code"), code}}, kAttachment);
+    lastSn_ = 0;
+    noteNumbers();
     loaded_ = true;
     return {};
+}
+
+void AssetCard::setDates(const CardDates& dates)
+{
+    if (loaded_)
+        dates_ = dates;
 }
 
 void AssetCard::openChange()
@@ -261,6 +270,12 @@ bool AssetCard::setAccount(const AccountRole& role, const QString& code, const Q
     return true;
 }
 
+void AssetCard::noteNumbers()
+{
+    for (int r = 0; r < attachments_.count(); ++r)
+        lastSn_ = std::max(lastSn_, attachments_.value(r, QStringLiteral("SN")).toInt());
+}
+
 bool AssetCard::attachmentsEditable() const
 {
     return loaded_ && !reductionPart();
@@ -270,8 +285,9 @@ int AssetCard::addAttachment()
 {
     if (!attachmentsEditable())
         return -1;
+    noteNumbers();
     const int r = attachments_.Append();
-    attachments_.setValue(r, QStringLiteral("SN"), attachments_.count());
+    attachments_.setValue(r, QStringLiteral("SN"), ++lastSn_);
     attachments_.setValue(r, QStringLiteral("FaCode"), code_);
     return r;
 }
@@ -280,6 +296,7 @@ std::optional<CardCheck> AssetCard::prepareSave(const CardDates& dates, const QS
 {
     if (!loaded_)
         return CardCheck{};
+    dates_ = dates;
     if (change_.count() == 0)
         change_.Append();
     auto set = [this](const QString& column, const QVariant& v) { info_.setValue(0, column, v); };

@@ -80,8 +80,9 @@ public:
     ChangeKind changeKind() const { return kind_; }
     bool loaded() const { return loaded_; }
     const QString& code() const { return code_; }
-    // The pickers as the last load set them.
+    // The pickers: as the load set them, then as the accountant picked them.
     const CardDates& dates() const { return dates_; }
+    void setDates(const CardDates& dates);
 
     // The card blank: the three sets closed, the change kind emptied (a typed code).
     void clear();
@@ -117,13 +118,14 @@ public:
     // The category that the next new asset of this card starts with.
     const QString& lastTypeCode() const { return lastType_; }
 
-    // A new attachment row, numbered after the rows there; -1 when none may be added.
+    // A new attachment row, numbered after the highest number this card has seen (a removed row's
+    // number stays taken until the save); -1 when none may be added.
     int addAttachment();
     bool attachmentsEditable() const;
 
-    // Takes the pickers and the category's shown name into the asset, runs the checks of an
-    // addition or the reduction and fills the change row. The first failed check comes back (an
-    // empty message when no asset is loaded); nothing is written either way.
+    // Takes the pickers (kept as the card's dates) and the category's shown name into the asset,
+    // runs the checks of an addition or the reduction and fills the change row. The first failed
+    // check comes back (an empty message when no asset is loaded); nothing is written either way.
     std::optional<CardCheck> prepareSave(const CardDates& dates, const QString& typeName);
     // Writes the asset, then the change row, then the attachments in one transaction. db::DbError
     // (another user's change included) rolls it back and leaves every edit pending.
@@ -140,6 +142,8 @@ public:
 private:
     void rateRule();
     void openChange();
+    // The highest attachment number among the rows shown, taken into lastSn_.
+    void noteNumbers();
 
     db::Connection& c_;
     CardMode mode_;
@@ -149,6 +153,7 @@ private:
     QString code_;
     QString lastType_;
     CardDates dates_;
+    int lastSn_ = 0;
     RowSet info_;
     RowSet change_;
     RowSet attachments_;

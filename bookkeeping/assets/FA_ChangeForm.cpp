@@ -82,14 +82,34 @@ TFormFA_Change::TFormFA_Change(QWidget* owner, TFormDM& dm, CardMode mode)
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { updateNavigator(); });
     mnemonics_ = new WindowMnemonics(this);
 
-    loadCategories();
-    loadDepartments();
+    // Picked dates stay with the card: every redraw shows them, every save takes them.
+    for (QDateEdit* d : {dtInDate, dtUseDate, dtCutDate})
+        connect(d, &QDateEdit::dateChanged, this, [this] {
+            if (!showing_)
+                card_.setDates({dtInDate->date(), dtUseDate->date(), dtCutDate->date()});
+        });
+
+    // A list that cannot be read is named; the card opens without it.
+    for (void (TFormFA_Change::*load)() : {&TFormFA_Change::loadCategories, &TFormFA_Change::loadDepartments}) {
+        try {
+            (this->*load)();
+        } catch (const db::DbError& e) {
+            MsgBox(this, e.message(), kCaption, mb::Ok | mb::IconWarning);
+        }
+    }
     PageControl1->setCurrentIndex(0);
     gridAttachments->setModel(attachmentModel_);
     showAttachments();
     showAsset();
     Edit_Code->setFocus();
     resize(760, 520);
+}
+
+// Hidden while the card still exists: the focus leaving a box on the way out takes nothing.
+TFormFA_Change::~TFormFA_Change()
+{
+    showing_ = true;
+    hide();
 }
 
 TFormFA_Change* TFormFA_Change::CreateFor(QWidget* owner, const QString& modeWord, const QString& code)
@@ -404,17 +424,18 @@ void TFormFA_Change::showAsset()
     for (const char* column : {"OrgValue", "AccDepValue", "RemainderValue"})
         findChild<QLineEdit*>(QStringLiteral("Shown") + QLatin1String(column))->setText(numberText(card_.value(QLatin1String(column))));
 
-    // Enabled: the mode's layout while blank, then what the card lets change.
-    auto enabled = [&](const QString& column) { return loaded ? card_.editable(column) : mode != CardMode::Cut; };
+    // The asset's editors only while an asset is loaded, and then what the card lets change; "＋"
+    // edits the categories, so it follows the mode's layout while the card is blank.
+    auto enabled = [&](const QString& column) { return loaded && card_.editable(column); };
     for (const QString& column : assets::DescriptiveColumns() + assets::FinancialColumns())
         if (QWidget* w = editorOf(column))
             w->setEnabled(enabled(column));
-    btEditType->setEnabled(enabled(QStringLiteral("AddMode")));
+    btEditType->setEnabled(loaded ? card_.editable(QStringLiteral("AddMode")) : mode != CardMode::Cut);
     for (int i = 0; i < btAccounts.size(); ++i)
-        btAccounts[i]->setEnabled(loaded && card_.editable(assets::AccountRoles()[i].codeColumn));
-    dtUseDate->setEnabled(!reduction);
+        btAccounts[i]->setEnabled(enabled(assets::AccountRoles()[i].codeColumn));
+    dtUseDate->setEnabled(loaded && !reduction);
     for (const char* column : {"CutMode", "CutDate"})
-        editorOf(QLatin1String(column))->setEnabled(loaded ? card_.editable(QLatin1String(column)) : reduction);
+        editorOf(QLatin1String(column))->setEnabled(enabled(QLatin1String(column)));
     for (QWidget* w : reductionOnly)
         w->setVisible(reduction);
     pcInOut->setCurrentIndex(reduction ? 1 : 0);
@@ -541,9 +562,17 @@ bool TFormFA_Change::SaveFA(bool silent)
 {
     if (!card_.loaded())
         return false;
-    if (QWidget* f = focusWidget(); f && f != Edit_Code)
-        if (auto* e = qobject_cast<QLineEdit*>(f))
+    // The edit in progress: a focused box, or the text typed into a focused editable drop-down.
+    if (QWidget* f = focusWidget(); f && f != Edit_Code) {
+        QString typedInto;
+        for (auto it = choices_.cbegin(); it != choices_.cend(); ++it)
+            if (it.value()->isEditable() && (f == it.value() || f == it.value()->lineEdit()))
+                typedInto = it.key();
+        if (!typedInto.isEmpty())
+            takeBox(typedInto);
+        else if (auto* e = qobject_cast<QLineEdit*>(f))
             Q_EMIT e->editingFinished();
+    }
     gridAttachments->commitEdit();
     const std::optional<assets::CardCheck> check =
         card_.prepareSave({dtInDate->date(), dtUseDate->date(), dtCutDate->date()}, cbType->currentText());
@@ -616,7 +645,11 @@ void TFormFA_Change::btEditTypeClick()
     if (!WindowRegistry::Require(kTypeWindow, QStringLiteral("固定资产分类"), this))
         return;
     WindowRegistry::RunModal(kTypeWindow, this);
-    loadCategories();
+    try {
+        loadCategories();
+    } catch (const db::DbError& e) {
+        MsgBox(this, e.message(), kCaption, mb::Ok | mb::IconWarning);
+    }
     showAsset();
 }
 

@@ -23,6 +23,7 @@ class TFormFA_Change : public QDialog {
     Q_OBJECT
 public:
     TFormFA_Change(QWidget* owner, TFormDM& dm, assets::CardMode mode);
+    ~TFormFA_Change() override;
     // The card in the mode of the word; a non-empty code is loaded at once, as if typed. Null for
     // a word that is no mode.
     static TFormFA_Change* CreateFor(QWidget* owner, const QString& modeWord, const QString& code);

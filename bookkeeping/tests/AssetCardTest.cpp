@@ -22,6 +22,16 @@ protected:
     {
         return db::scalar(conn(), QString::fromUtf8(sql), {{"c", QStringLiteral("A001")}}).toInt();
     }
+    // The first column of every row of the asset A001.
+    QStringList values(const char* sql)
+    {
+        QStringList list;
+        db::Query q(conn(), QString::fromUtf8(sql));
+        q.bind("c", QStringLiteral("A001")).exec();
+        while (q.next())
+            list << q.value(0).toString();
+        return list;
+    }
     // A new asset in mode "增加" that passes every check.
     void fill(AssetCard& card)
     {
@@ -66,6 +76,7 @@ TEST_P(AssetCardTest, TheFiguresFollowTheOriginalValueThePreEntryDepreciationThe
         const char* perValue;
         const char* perRate;
         const char* netRate;
+        const char* method = nullptr;  // the new asset's own when none
     };
     const Case cases[] = {
         {"straight line", 10000, 0, 400, 60, "10000.00", "160.00", "1.67", "4.00"},
@@ -73,10 +84,16 @@ TEST_P(AssetCardTest, TheFiguresFollowTheOriginalValueThePreEntryDepreciationThe
         {"life 0", 10000, 0, 400, 0, "10000.00", "-", "-", "4.00"},
         {"residual equal to the net value", 10000, 2000, 8000, 60, "8000.00", "-", "-", "80.00"},
         {"residual above the net value", 10000, 2000, 9000, 60, "8000.00", "-", "-", "90.00"},
+        // The rule holds whatever the method: a non-depreciating asset shows the same figures.
+        {"none method", 10000, 0, 400, 60, "10000.00", "160.00", "1.67", "4.00", "不计提折旧"},
+        {"none method, life 0", 10000, 2000, 400, 0, "8000.00", "-", "-", "4.00", "不计提折旧"},
     };
     for (const Case& c : cases) {
         AssetCard card(conn(), CardMode::Add);
         ASSERT_EQ(card.load("A001", kToday), "");
+        if (c.method) {
+            ASSERT_TRUE(card.setValue("DepMode", QString::fromUtf8(c.method)));
+        }
         card.setValue("LifeSpan", c.life);
         card.setValue("NetValue", c.residual);
         card.setValue("OrgValue", c.org);
@@ -321,6 +338,105 @@ TEST_P(AssetCardTest, OfTwoCardsSavingOneAssetTheSecondFailsWholly)
     EXPECT_EQ(db::scalar(conn(), "SELECT Name FROM FA_Info").toString(), "first");
     EXPECT_EQ(db::scalar(conn(), "SELECT FaName FROM FA_Change").toString(), "first");
     EXPECT_EQ(count("SELECT COUNT(*) FROM FA_Attachment WHERE FaCode=:c"), 2);
+}
+
+TEST_P(AssetCardTest, ARetirementIsKeptOnlyByTheVoucherOfItsOwnReductionRow)
+{
+    addAsset();
+    // The addition's voucher exists: it keeps the asset, not the retirement.
+    db::exec(conn(), "UPDATE FA_Change SET VoucherNumber='V1' WHERE FaCode='A001'");
+    db::exec(conn(), "INSERT INTO JZPZ_ZB (ID, PZZ, SH, DJLX) VALUES ('V1', :w, 'F', 'SG')", {{"w", QStringLiteral("记")}});
+    AssetCard cut(conn(), CardMode::Cut);
+    ASSERT_EQ(cut.load("A001", kToday), "");
+    ASSERT_TRUE(cut.setValue("CutMode", QStringLiteral("报废")));
+    ASSERT_FALSE(cut.prepareSave({kToday, kToday, kToday}, {}));
+    cut.write();
+    EXPECT_EQ(cut.deleteRefusal(), "");
+    // The reduction's voucher, made from this card: only while it exists is the retirement kept.
+    cut.change().setValue(0, "VoucherNumber", "V2");
+    cut.write();
+    EXPECT_EQ(cut.deleteRefusal(), "") << "a voucher number whose voucher is gone";
+    db::exec(conn(), "INSERT INTO JZPZ_ZB (ID, PZZ, SH, DJLX) VALUES ('V2', :w, 'F', 'SG')", {{"w", QStringLiteral("记")}});
+    EXPECT_EQ(cut.deleteRefusal(), QStringLiteral("该固定资产已生成记账凭证，不能删除！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT InState FROM FA_Info").toString(), kRetired);
+}
+
+TEST_P(AssetCardTest, InModeEditTheChangeTypeIsRewrittenOnItsOwnRowAndARetiredAssetIsDeletedWhole)
+{
+    addAsset();
+    db::exec(conn(), "INSERT INTO FA_Attachment (FaCode, SN, Name) VALUES ('A001', 1, :a), ('A001', 2, :b)",
+             {{"a", QStringLiteral("备胎")}, {"b", QStringLiteral("工具箱")}});
+    auto changeTypes = [this] {
+        QStringList types = values("SELECT ChangeType FROM FA_Change WHERE FaCode=:c");
+        types.sort();
+        return types.join(' ');
+    };
+    // Each edit changes the key of the loaded row: the row is found by the key it was read with.
+    struct Edit {
+        const char* name;
+        std::function<void(AssetCard&)> change;
+        QString types;  // sorted
+    };
+    const Edit edits[] = {
+        {"add mode of an asset in the register", [](AssetCard& c) { ASSERT_TRUE(c.setValue("AddMode", QStringLiteral("自建"))); },
+         QStringLiteral("增加:自建")},
+        {"retirement", nullptr, QStringLiteral("减少:报废 增加:自建")},
+        {"reduction way of a retired asset", [](AssetCard& c) { ASSERT_TRUE(c.setValue("CutMode", QStringLiteral("出售"))); },
+         QStringLiteral("减少:出售 增加:自建")},
+    };
+    for (const Edit& e : edits) {
+        AssetCard card(conn(), e.change ? CardMode::Edit : CardMode::Cut);
+        ASSERT_EQ(card.load("A001", kToday), "") << e.name;
+        if (e.change) {
+            e.change(card);
+        } else {
+            card.setValue("CutMode", QStringLiteral("报废"));
+        }
+        ASSERT_FALSE(card.prepareSave({kToday, kToday, QDate(2026, 4, 30)}, QStringLiteral("车辆"))) << e.name;
+        card.write();
+        EXPECT_EQ(changeTypes(), e.types) << e.name;
+    }
+    EXPECT_EQ(db::scalar(conn(), "SELECT CutMode FROM FA_Info").toString(), QStringLiteral("出售"));
+
+    // A retired asset deleted in mode "修改": the asset, both change rows and its equipment.
+    AssetCard edit(conn(), CardMode::Edit);
+    ASSERT_EQ(edit.load("A001", kToday), "");
+    ASSERT_EQ(edit.changeKind(), ChangeKind::Cut);
+    EXPECT_EQ(edit.deleteQuestion(), QStringLiteral("您确信要删除该固定资产吗?"));
+    EXPECT_EQ(edit.deleteRefusal(), "");
+    edit.remove();
+    for (const char* sql : {"SELECT COUNT(*) FROM FA_Info WHERE Code=:c", "SELECT COUNT(*) FROM FA_Change WHERE FaCode=:c",
+                            "SELECT COUNT(*) FROM FA_Attachment WHERE FaCode=:c"})
+        EXPECT_EQ(count(sql), 0) << sql;
+}
+
+TEST_P(AssetCardTest, ANewAttachmentTakesANumberNoOtherRowHasHad)
+{
+    AssetCard card(conn(), CardMode::Add);
+    ASSERT_EQ(card.load("A001", kToday), "");
+    fill(card);
+    for (int i = 0; i < 3; ++i)
+        card.attachments().setValue(card.addAttachment(), "Name", QString::number(i + 1));
+    ASSERT_FALSE(card.prepareSave({kToday, kToday, {}}, {}));
+    card.write();
+    auto stored = [this] { return values("SELECT SN FROM FA_Attachment WHERE FaCode=:c ORDER BY SN").join(','); };
+    ASSERT_EQ(stored(), "1,2,3");
+    // A row removed, one added, saved: the new row never takes a number still stored or just freed.
+    struct Step {
+        int removed;  // the row shown
+        int sn;
+        const char* after;
+    };
+    AssetCard edit(conn(), CardMode::Edit);
+    ASSERT_EQ(edit.load("A001", kToday), "");
+    for (const Step& s : {Step{0, 4, "2,3,4"}, Step{2, 5, "2,3,5"}}) {
+        edit.attachments().Remove(s.removed);
+        const int r = edit.addAttachment();
+        EXPECT_EQ(edit.attachments().value(r, "SN").toInt(), s.sn) << s.after;
+        ASSERT_FALSE(edit.prepareSave({kToday, kToday, {}}, {}));
+        ASSERT_NO_THROW(edit.write()) << s.after;
+        EXPECT_EQ(stored(), s.after);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(AssetCardTest);

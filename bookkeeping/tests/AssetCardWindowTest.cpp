@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,6 +60,18 @@ protected:
         card.setValue("OrgValue", 10000.0);
         card.setValue("LifeSpan", 60.0);
         ASSERT_TRUE(w->SaveFA(true)) << prompter.texts().join("|").toStdString();
+    }
+    // A stored date-time's day as text, alike on both kinds.
+    QString day(const char* sql)
+    {
+        return db::scalar(conn(), QString::fromUtf8(sql), {{"c", QStringLiteral("A001")}}).toString().left(10);
+    }
+    static void choose(QComboBox* box, const QString& text)
+    {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
     }
 };
 
@@ -207,6 +221,118 @@ TEST_P(AssetCardWindowTest, OfTwoWindowsSavingOneAssetTheSecondIsToldItsSaveFail
     EXPECT_TRUE(second->card().hasPendingUpdates());
     EXPECT_EQ(db::scalar(conn(), "SELECT Name FROM FA_Info").toString(), QStringLiteral("货车"));
     EXPECT_EQ(db::scalar(conn(), "SELECT FaName FROM FA_Change").toString(), QStringLiteral("货车"));
+}
+
+TEST_P(AssetCardWindowTest, APickedDateStaysThroughTheCardsRedrawsAndItsSaves)
+{
+    // An entry date picked, then an account picked (the card redrawn) and the asset saved twice.
+    {
+        auto w = open(QStringLiteral("增加"), "A001");
+        w->dtInDate->setDate(QDate(2026, 3, 1));
+        w->dtUseDate->setDate(QDate(2026, 3, 5));
+        testkit::PickerScript picker("TFormChoiceKM");
+        picker.result = {{"ID", "1601"}, {"QC", QStringLiteral("固定资产")}};
+        w->btAccounts[0]->click();
+        ASSERT_EQ(w->card().value("FaSubCode").toString(), "1601");
+        EXPECT_EQ(w->dtInDate->date(), QDate(2026, 3, 1));
+        AssetCard& card = w->card();
+        card.setValue("TypeCode", "01");
+        card.setValue("UseDept", QStringLiteral("总店"));
+        card.setValue("DepMode", kNoDepreciation);
+        ASSERT_TRUE(w->SaveFA(true)) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(w->dtInDate->date(), QDate(2026, 3, 1)) << "after the save";
+        type(w->box("Name"), QStringLiteral("货车"));
+        ASSERT_TRUE(w->SaveFA(true));
+    }
+    EXPECT_EQ(day("SELECT InDate FROM FA_Info WHERE Code=:c"), "2026-03-01");
+    EXPECT_EQ(day("SELECT UseDate FROM FA_Info WHERE Code=:c"), "2026-03-05");
+    EXPECT_EQ(day("SELECT ChangeDate FROM FA_Change WHERE FaCode=:c"), "2026-03-01");
+
+    // A reduction date picked, then the reduction way chosen.
+    auto cut = open(QStringLiteral("减少"), "A001");
+    ASSERT_TRUE(cut->card().loaded());
+    cut->dtCutDate->setDate(QDate(2026, 4, 30));
+    choose(cut->choice("CutMode"), QStringLiteral("报废"));
+    EXPECT_EQ(cut->dtCutDate->date(), QDate(2026, 4, 30));
+    ASSERT_TRUE(cut->SaveFA(true)) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(day("SELECT CutDate FROM FA_Info WHERE Code=:c"), "2026-04-30");
+    EXPECT_EQ(db::scalar(conn(), "SELECT ChangeDate FROM FA_Change WHERE FaCode='A001' AND ChangeType=:t",
+                         {{"t", QStringLiteral("减少:报废")}})
+                  .toString()
+                  .left(10),
+              "2026-04-30");
+}
+
+TEST_P(AssetCardWindowTest, TextTypedIntoAnEditableDropDownIsSavedByAltS)
+{
+    storeAsset();
+    auto w = open(QStringLiteral("修改"), "A001");
+    ASSERT_TRUE(w->card().loaded());
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    struct Case {
+        const char* column;
+        int page;
+        const char* typed;
+    };
+    choose(w->choice("DepMode"), kWorkLoad);  // the work unit shows with its method
+    for (const Case& c : {Case{"Unit", 0, "box"}, Case{"WorkUnit", 1, "hour"}}) {
+        w->PageControl1->setCurrentIndex(c.page);
+        QComboBox* box = w->choice(c.column);
+        box->setFocus();
+        box->lineEdit()->clear();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        prompter.clear();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")}) << c.column;
+        EXPECT_EQ(db::scalar(conn(), QStringLiteral("SELECT %1 FROM FA_Info").arg(QLatin1String(c.column))).toString(),
+                  QString::fromUtf8(c.typed));
+    }
+}
+
+TEST_P(AssetCardWindowTest, ABlankCardTakesNoTypingUntilAnAssetIsLoaded)
+{
+    storeAsset();
+    for (const char* word : {"增加", "减少", "修改"}) {
+        auto w = open(QString::fromUtf8(word));
+        ASSERT_FALSE(w->card().loaded());
+        for (const QString& column : DescriptiveColumns() + FinancialColumns() + QStringList{"CutMode", "CutDate", "UseDate"})
+            EXPECT_FALSE(w->editorOf(column)->isEnabled()) << word << ' ' << column.toStdString();
+        for (QPushButton* b : w->btAccounts)
+            EXPECT_FALSE(b->isEnabled()) << word;
+        EXPECT_TRUE(w->Edit_Code->isEnabled()) << word;
+    }
+    // Loaded, the mode's editors open.
+    auto add = open(QStringLiteral("增加"));
+    type(add->Edit_Code, "A002");
+    ASSERT_TRUE(add->card().loaded());
+    EXPECT_TRUE(add->box("Name")->isEnabled());
+    EXPECT_TRUE(add->dtUseDate->isEnabled());
+    auto cut = open(QStringLiteral("减少"));
+    type(cut->Edit_Code, "A001");
+    ASSERT_TRUE(cut->card().loaded());
+    EXPECT_TRUE(cut->choice("CutMode")->isEnabled());
+    EXPECT_TRUE(cut->dtCutDate->isEnabled());
+    EXPECT_FALSE(cut->box("Name")->isEnabled());
+}
+
+TEST_P(AssetCardWindowTest, AListThatCannotBeReadIsNamedAndTheCardStillOpens)
+{
+    // The categories, the departments: each table out of the way in turn.
+    for (const QString& table : {QStringLiteral("FA_Type"), QStringLiteral("BM_BM")}) {
+        SCOPED_TRACE(table.toStdString());
+        db::exec(conn(), QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(table));
+        prompter.clear();
+        auto w = open(QStringLiteral("增加"));
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+        EXPECT_EQ(prompter.last().flags & mb::IconWarning, mb::IconWarning);
+        // The list that could be read is there.
+        EXPECT_EQ(w->cbType->count(), table == QLatin1String("FA_Type") ? 0 : 1);
+        db::exec(conn(), QStringLiteral("ALTER TABLE %1_gone RENAME TO %1").arg(table));
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(AssetCardWindowTest);
