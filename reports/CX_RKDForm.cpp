@@ -103,8 +103,8 @@ TFormCX_RKD::~TFormCX_RKD() = default;
 void TFormCX_RKD::Edit1Change()
 {
     // Another number: the lines shown are no longer its lines.
-    lines_->Close();
-    ReadStockInLines(*lines_, QString());
+    lines_->RemoveFrom(0);
+    lines_->MergeChangeLog();
     model_->refresh();
 }
 

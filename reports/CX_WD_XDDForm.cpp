@@ -12,8 +12,8 @@
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
 #include "ui/HotKeys.h"
+#include "ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -94,14 +94,13 @@ void TFormCX_WD_XDD::tbHZClick()
 {
     PushOrdersReply reply;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         try {
             reply = ReadPushOrders(GetStorePushOrders(department_, DateTimePicker1->date(), DateTimePicker2->date(), 0));
         } catch (const net::HttpError& e) {
             reply.status = PushOrdersReply::Status::Unreadable;
             reply.message = e.message();
         }
-        QApplication::restoreOverrideCursor();
     }
     switch (reply.status) {
     case PushOrdersReply::Status::Empty:

@@ -73,6 +73,11 @@ TFormCX_XFJL::TFormCX_XFJL(QWidget* owner, TFormDM& dm, const QString& customerC
 
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { ClientDataSet1AfterScroll(current.isValid() ? current.row() : -1); });
+    // A sort by a title resets the rows without moving the current row's signal: follow it again.
+    connect(frame->model(), &QAbstractItemModel::modelReset, this, [this] {
+        const QModelIndex current = DBGridEh1->view()->currentIndex();
+        ClientDataSet1AfterScroll(current.isValid() ? current.row() : -1);
+    });
     DBGridEh1->view()->setCurrentIndex(DBGridEh1->view()->model()->index(0, 1));
     ClientDataSet1AfterScroll(t.count() > 0 ? 0 : -1);
 }

@@ -120,8 +120,8 @@ void ReadCommission(TFormDM& dm, ResultTable& out, const CommissionRequest& requ
             const double SL = q.value(8).toDouble(), DJ = q.value(9).toDouble(), JE = q.value(10).toDouble(),
                          LR = q.value(11).toDouble();
             const double rSL = q.value(12).toDouble(), rJE = q.value(13).toDouble(), rLR = q.value(14).toDouble();
-            const double tSL = RoundShown(SL * rSL, 2), tJE = RoundShown(JE * rJE / 100, 2),
-                         tLR = RoundShown(LR * rLR / 100, 2);
+            // Exact products, as the staff commission report sums them; the columns show two decimals.
+            const double tSL = SL * rSL, tJE = JE * rJE / 100, tLR = LR * rLR / 100;
             l.values[QStringLiteral("SL")] = cell(s.sign * SL);
             l.values[QStringLiteral("DJ")] = cell(DJ);
             l.values[QStringLiteral("JE")] = cell(s.sign * JE);
@@ -132,7 +132,7 @@ void ReadCommission(TFormDM& dm, ResultTable& out, const CommissionRequest& requ
             l.values[QStringLiteral("TCE_SL")] = cell(s.sign * tSL);
             l.values[QStringLiteral("TCE_JE")] = cell(s.sign * tJE);
             l.values[QStringLiteral("TCE_LR")] = cell(s.sign * tLR);
-            l.values[QStringLiteral("TCE_HJ")] = cell(RoundShown(s.sign * (tSL + tJE + tLR), 2));
+            l.values[QStringLiteral("TCE_HJ")] = cell(s.sign * (tSL + tJE + tLR));
             lines << l;
         }
     }
@@ -150,7 +150,7 @@ void ReadCommission(TFormDM& dm, ResultTable& out, const CommissionRequest& requ
             totals[i] += l.values.value(QLatin1String(commissions[i])).toDouble();
     QVariantMap total{{QStringLiteral("LX"), QStringLiteral("合计")}};
     for (int i = 0; i < 4; ++i)
-        total[QLatin1String(commissions[i])] = cell(RoundShown(totals[i], 2));
+        total[QLatin1String(commissions[i])] = cell(totals[i]);
     out.AppendTotalsRow(total);
     for (const Line& l : lines)
         out.AppendRow(l.values);

@@ -20,6 +20,7 @@
 #include "Kc103Form.h"
 #include "QC_KMDForm.h"
 #include "QC_WLDForm.h"
+#include "base/Prompter.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -105,10 +106,20 @@ void RegisterReportWindows()
     WindowRegistry::Register(QStringLiteral("TFormCX_GHS"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormCX_GHS::CreateFor(owner, a.value(0), a.value(1));
     });
-    // Salesperson, from and to as "yyyy-MM-dd", and the department code (empty: the operator's).
+    // Salesperson, from and to as "yyyy-MM-dd" (a time after the date, as the commission report
+    // passes " 00:00:00" and " 23:59:59", is ignored: whole days count), and the department code
+    // (empty: the operator's). A date that does not read is told, and nothing opens.
     WindowRegistry::Register(QStringLiteral("TFormCX_TCFX"), [](QWidget* owner, const QStringList& a) -> QWidget* {
-        const auto date = [](const QString& text) { return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); };
-        return TFormCX_TCFX::CreateFor(owner, a.value(0), date(a.value(1)), date(a.value(2)), a.value(3));
+        QDate days[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString text = a.value(1 + i).trimmed();
+            days[i] = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (!days[i].isValid()) {
+                MsgBox(owner, QStringLiteral("提成分析的日期无效：") + text, QStringLiteral("提示"), mb::Ok | mb::IconWarning);
+                return nullptr;
+            }
+        }
+        return TFormCX_TCFX::CreateFor(owner, a.value(0), days[0], days[1], a.value(3));
     });
     WindowRegistry::Register(QStringLiteral("TFormQC_WLD"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormQC_WLD(owner, *FormDM); });

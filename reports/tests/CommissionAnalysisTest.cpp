@@ -48,7 +48,7 @@ protected:
         dm->DeptRights = "'D1'";
         dm->SessionDate = QDate(2024, 5, 31);
         db::exec(conn(), "insert into BM_YG (BM, MC, QY_FLAG, TCL_SL, TCL_JE, TCL_LR) values "
-                         "('E1', '王五', 'T', 0.5, 2, 10), ('E2', '赵六', 'T', null, null, null)");
+                         "('E1', '王五', 'T', 0.5, 2, 10), ('E2', '赵六', 'T', null, null, null), ('E3', '孙七', 'T', null, 3, null)");
         db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, TCL_SL, TCL_JE, TCL_LR) values "
                          "('Y1', '阿莫西林', 'T', 1, 0, 0), ('Y2', '阿司匹林', 'T', 0, null, 0), ('Y3', '板蓝根', 'T', 0, 5, 0)");
         header("XSD_ZB", "S1", "2024-05-01 10:00:00", "T", "E1", "D1");
@@ -67,6 +67,11 @@ protected:
         line("XSD_MX", "S4", 1, "Y1", 1, 10, 4, "F");
         header("XSD_ZB", "S5", "2024-06-01 00:00:00", "T", "E1", "D1");
         line("XSD_MX", "S5", 1, "Y1", 1, 10, 4, "F");
+        // E3's two sales earn 0.015 each: 0.03 together, not two rounded cents.
+        header("XSD_ZB", "S6", "2024-05-04 10:00:00", "T", "E3", "D1");
+        line("XSD_MX", "S6", 1, "Y1", 1, 0.5, 0, "F");
+        header("XSD_ZB", "S7", "2024-05-05 10:00:00", "T", "E3", "D1");
+        line("XSD_MX", "S7", 1, "Y1", 1, 0.5, 0, "F");
     }
     void header(const char* table, const QString& id, const QString& rq, const QString& sh, const QString& yg,
                 const QString& bm)
@@ -117,6 +122,12 @@ TEST_P(CommissionAnalysisTest, RatesFromTheEmployeeOrTheMedicine)
           "销售出库单|S1|Y2|1|5|1|0.5|2|10|0.5|0.1|0.1|0.7", "销售退货单|R1|Y1|-2|-20|-8|0.5|2|10|-1|-0.4|-0.8|-2.2",
           "销售出库单|S3|Y1|1|10|4|0.5|2|10|0.5|0.2|0.4|1.1"}},
         {"a quote in the salesperson", 0, "E1' or '1'='1", "", {"合计||||||||||||"}},
+        {"commissions summed unrounded",
+         0,
+         "E3",
+         "",
+         {"合计||||||||||0.03||0.03", "销售出库单|S6|Y1|1|0.5|||3|||0.015||0.015",
+          "销售出库单|S7|Y1|1|0.5|||3|||0.015||0.015"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +176,57 @@ TEST_P(CommissionAnalysisTest, OpenedFromTheCommissionReport)
         result = f->exec();
         EXPECT_EQ(result, QDialog::Rejected);
     }
+}
+
+// The period as the commission report passes it, with or without the times after the dates; a
+// date that does not read is told and nothing opens (no query on a date that binds as nothing).
+TEST_P(CommissionAnalysisTest, PeriodFromTheCaller)
+{
+    RegisterReportWindows();
+    dm->IniDefault->WriteInteger("Public", "TC", 0);
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        int rows;  // -1: refused
+    } cases[] = {
+        {"dates", "2024-05-01", "2024-05-31", 4},
+        {"dates with the day's first and last second", "2024-05-01 00:00:00", "2024-05-31 23:59:59", 4},
+        {"one day", "2024-05-02 00:00:00", "2024-05-02 23:59:59", 2},
+        {"a month that does not exist", "2024-13-01 00:00:00", "2024-05-31 23:59:59", -1},
+        {"no end", "2024-05-01 00:00:00", "", -1},
+        {"not a date", "2024-05-01", "31.05.2024", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        std::unique_ptr<QWidget> w(WindowRegistry::Create("TFormCX_TCFX", nullptr, {"E1", c.from, c.to, ""}));
+        auto* f = qobject_cast<TFormCX_TCFX*>(w.get());
+        if (c.rows < 0) {
+            EXPECT_FALSE(w);
+            ASSERT_EQ(prompter.count(), 1);
+            EXPECT_TRUE(prompter.last().text.startsWith("提成分析的日期无效")) << prompter.last().text.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(f);
+        EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+        EXPECT_EQ(f->frame->table().count(), c.rows);
+    }
+}
+
+// The commissions keep their exact value; the grid shows them with two decimals.
+TEST_P(CommissionAnalysisTest, CommissionsShownWithTwoDecimals)
+{
+    RegisterReportWindows();
+    dm->IniDefault->WriteInteger("Public", "TC", 0);
+    std::unique_ptr<QWidget> w(WindowRegistry::Create("TFormCX_TCFX", nullptr, {"E3", "2024-05-01 00:00:00", "2024-05-31 23:59:59", ""}));
+    auto* f = qobject_cast<TFormCX_TCFX*>(w.get());
+    ASSERT_TRUE(f);
+    const QAbstractItemModel* m = f->DBGridEh1->view()->model();
+    const int je = f->DBGridEh1->columnOf("TCE_JE"), hj = f->DBGridEh1->columnOf("TCE_HJ");
+    EXPECT_EQ(m->data(m->index(0, je)).toString(), "0.03");
+    EXPECT_EQ(m->data(m->index(0, hj)).toString(), "0.03");
+    EXPECT_DOUBLE_EQ(f->frame->table().value(1, "TCE_JE").toDouble(), 0.015);
 }
 
 INSTANTIATE_BOTH_KINDS(CommissionAnalysisTest);

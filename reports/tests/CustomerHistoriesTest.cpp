@@ -354,6 +354,37 @@ TEST_P(ConsumptionHistoryTest, TheLowerListFollowsTheRow)
     }
 }
 
+// A sort by a title rebuilds the upper rows: the lower list no longer shows the lines of the row
+// that was current before, and follows the row chosen after the sort.
+TEST_P(ConsumptionHistoryTest, TheLowerListFollowsASort)
+{
+    TFormCX_XFJL w(nullptr, *dm, "M1");
+    QAbstractItemModel* upper = w.DBGridEh1->view()->model();
+    const int idColumn = w.DBGridEh1->columnOf("ID");
+    const auto rowOf = [&](const QString& id) {
+        for (int r = 0; r < upper->rowCount(); ++r)
+            if (upper->data(upper->index(r, idColumn)).toString().trimmed() == id)
+                return r;
+        return -1;
+    };
+    w.DBGridEh1->view()->setCurrentIndex(upper->index(rowOf("X1"), 2));
+    ASSERT_EQ(rowsOf(w.lines(), {"NB", "YPBM", "SL"}), QStringList({"1|Y1|2", "2|Y2|1"}));
+    for (const int pass : {1, 2}) {
+        SCOPED_TRACE(pass);
+        w.DBGridEh1->sortByColumn(idColumn);
+        const QModelIndex current = w.DBGridEh1->view()->currentIndex();
+        const QString currentId =
+            current.isValid() ? upper->data(upper->index(current.row(), idColumn)).toString().trimmed() : QString();
+        const QStringList expected = currentId == "X1" ? QStringList({"1|Y1|2", "2|Y2|1"})
+                                     : currentId == "T1" ? QStringList({"1|Y1|1"})
+                                                         : QStringList();
+        EXPECT_EQ(rowsOf(w.lines(), {"NB", "YPBM", "SL"}), expected) << "current " << currentId.toStdString();
+        EXPECT_EQ(w.DBGridEh2->view()->model()->rowCount(), expected.size());
+        w.DBGridEh1->view()->setCurrentIndex(upper->index(rowOf("T1"), 2));
+        EXPECT_EQ(rowsOf(w.lines(), {"NB", "YPBM", "SL"}), QStringList({"1|Y1|1"}));
+    }
+}
+
 // The wrapper the sales windows call opens the registered window on the customer.
 TEST_P(ConsumptionHistoryTest, TheSalesWrapperOpensIt)
 {

@@ -4,6 +4,7 @@
 #include "ReportWindows.h"
 #include "SupplierPickers.h"
 
+#include "CellEditor.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
@@ -167,9 +168,15 @@ TEST_P(SupplierPickersTest, StockInLineTicks)
             QTest::keyClicks(w->Edit1, c.number);
             QTest::keyClick(w->Edit1, Qt::Key_Return);  // Enter leaves the box for the next control
             shown = shownTicks(*w);
-            if (c.tick >= 0)
-                w->lines().setValue(c.tick, "FLAG", "T");
-            else
+            if (c.tick >= 0) {
+                // Ticked as a user ticks it, in the grid; the other columns take no typing.
+                QTableView* v = w->DBGridEh1->view();
+                QAbstractItemModel* m = v->model();
+                const QModelIndex sl = m->index(c.tick, w->DBGridEh1->columnOf("SL"));
+                EXPECT_EQ(testkit::OpenCellEditor(v, sl), nullptr) << "SL is not typed";
+                EXPECT_TRUE(m->setData(m->index(c.tick, w->DBGridEh1->columnOf("FLAG")), Qt::Checked, Qt::CheckStateRole));
+                EXPECT_EQ(w->lines().value(c.tick, "FLAG").toString(), "T");
+            } else
                 w->BitBtn1->click();
             if (c.tick == -2)
                 w->BitBtn2->click();
@@ -206,8 +213,14 @@ TEST_P(SupplierPickersTest, TheNumberBoxAndTheSearch)
     w.Edit1Exit();
     EXPECT_EQ(w.lines().count(), 2);
     EXPECT_EQ(w.lines().value(0, "TM").toString(), "6901");
-    w.Edit1->setText("R");
+    const int columns = w.DBGridEh1->view()->model()->columnCount();
+    // Typing reads nothing: the lines are emptied with the table out of reach.
+    db::exec(conn(), "alter table RKD_MX rename to RKD_MX_AWAY");
+    EXPECT_NO_THROW(w.Edit1->setText("R"));
+    db::exec(conn(), "alter table RKD_MX_AWAY rename to RKD_MX");
     EXPECT_EQ(w.lines().count(), 0) << "the lines of another number are closed at once";
+    EXPECT_EQ(w.DBGridEh1->view()->model()->columnCount(), columns) << "the columns stay";
+    EXPECT_GE(w.lines().columnIndex("FLAG"), 0);
 
     testkit::PickerScript ref("TFormCX_CKDJ");
     RefPickRequest asked;
