@@ -155,6 +155,12 @@ TEST_P(DepreciationTest, AMonthIsGeneratedOnceAuditedIntoTheAssetsAndTakenBackTo
     EXPECT_EQ(codes(kMarch), QStringList{"B001"});
     EXPECT_EQ(DeleteMonth(conn(), kMarch), "");
     EXPECT_EQ(MonthRows(conn(), kMarch), 0);
+
+    // A work-load row audited without its work leaves its asset's figures, the net value its own.
+    ASSERT_EQ(GenerateMonth(conn(), kMarch, kSession), "");
+    ASSERT_EQ(AuditMonth(conn(), kMarch, QStringLiteral("张会计")), "");
+    EXPECT_EQ(asset("B001"), "12000.00 4200.00 55800.00");
+    EXPECT_EQ(asset("A001"), "4.00 640.00 9360.00");
 }
 
 TEST_P(DepreciationTest, AMonthTakesTheAssetsInTheRegisterWithAMethodEnteredBeforeItAndWithinTheirLife)
