@@ -417,6 +417,8 @@ void AssetCard::remove()
         db::exec(c_, QStringLiteral("DELETE FROM FA_Change WHERE FaCode=:code"), code);
         // The equipment goes with its asset: a new asset of the same code starts without it.
         db::exec(c_, QStringLiteral("DELETE FROM FA_Attachment WHERE FaCode=:code"), code);
+        // A month generated but not yet audited would otherwise keep depreciating a deleted asset.
+        db::exec(c_, QStringLiteral("DELETE FROM FA_Depreciation WHERE FaCode=:code AND Audit<>'T'"), code);
         t.commit();
     }
     clear();

@@ -255,11 +255,15 @@ TEST_P(AssetCardTest, AnAssetIsAddedRetiredTakenBackAndDeletedWithItsChangesAndE
     EXPECT_EQ(edit.attachments().count(), 2);
     EXPECT_EQ(edit.deleteQuestion(), QStringLiteral("您确信要删除该固定资产吗?"));
     EXPECT_EQ(edit.deleteRefusal(), "");
+    // A generated, unaudited month goes with the asset; another asset's row stays.
+    db::exec(conn(), "INSERT INTO FA_Depreciation (Period, FaCode, Audit) VALUES ('202605', 'A001', 'F'), ('202605', 'A002', 'F')");
     edit.remove();
     EXPECT_FALSE(edit.loaded());
     for (const char* sql : {"SELECT COUNT(*) FROM FA_Info WHERE Code=:c", "SELECT COUNT(*) FROM FA_Change WHERE FaCode=:c",
-                            "SELECT COUNT(*) FROM FA_Attachment WHERE FaCode=:c"})
+                            "SELECT COUNT(*) FROM FA_Attachment WHERE FaCode=:c",
+                            "SELECT COUNT(*) FROM FA_Depreciation WHERE FaCode=:c"})
         EXPECT_EQ(count(sql), 0) << sql;
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM FA_Depreciation").toInt(), 1);
     // A new asset of the same code starts without the old one's equipment.
     AssetCard again(conn(), CardMode::Add);
     ASSERT_EQ(again.load("A001", kToday), "");
