@@ -190,6 +190,12 @@ void TFormKc007::showResult()
             t.AppendRow(reports::MovementRowValues(row));
     }
     frame->showTable();
+    // Every figure to the quantity's places by quantity, to the unit price's by amount.
+    const int places = shownMode_ == MovementSumMode::Quantity ? dm_.Settings.QtyDecimals : dm_.Settings.PriceDecimals;
+    for (GridColumn& c : DBGridEh1->columns())
+        if (const ResultColumn* r = t.column(c.field); r && r->type == QLatin1String("numeric"))
+            c.decimals = places;
+    DBGridEh1->applyColumns();
 }
 
 void TFormKc007::tbPrintClick()

@@ -7,6 +7,7 @@
 
 #include "NewSet.h"
 #include "app/MainForm.h"
+#include "ui/DataGrid.h"
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
@@ -57,6 +58,19 @@ TEST_P(FirstStockMovementsTest, ANewSetSumsNothingInEitherMode)
     EXPECT_EQ(w->frame->table().column("QC")->title, QStringLiteral("期初金额"));
     EXPECT_EQ(w->frame->table().column("QM")->title, QStringLiteral("期末余额"));
     EXPECT_EQ(w->PrintValue(QStringLiteral("汇总方式"))->toString(), QStringLiteral("按金额汇总"));
+    // The figures to the unit price's places by amount, to the quantity's by quantity.
+    dm->Settings.QtyDecimals = 3;
+    dm->Settings.PriceDecimals = 4;
+    QTest::keyClick(newset::Focused(w), Qt::Key_H, Qt::AltModifier);
+    const auto places = [&](const char* field) { return w->DBGridEh1->columns()[w->DBGridEh1->columnOf(field)].decimals; };
+    EXPECT_EQ(places("QC"), 4);
+    EXPECT_EQ(places("ZC"), 4);
+    EXPECT_EQ(places("LSJ"), 4);
+    w->RadioGroup1[0]->setFocus();
+    QTest::keyClick(w->RadioGroup1[0], Qt::Key_Space);
+    QTest::keyClick(newset::Focused(w), Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(places("QM"), 3);
+    EXPECT_EQ(places("RK"), 3);
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockMovementsTest);
