@@ -14,6 +14,7 @@
 #include "Kc002Form.h"
 #include "Kc003Form.h"
 #include "Kc005Form.h"
+#include "Kc007Form.h"
 #include "Kc004Form.h"
 #include "Kc006Form.h"
 #include "Kc009Form.h"
@@ -135,6 +136,8 @@ void RegisterReportWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc003(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormKc005"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc005(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc007"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc007(owner, *FormDM); });
     // The ledger is a tab of the main window, one at a time: the menu opens it bare; a report that
     // opens it on one medicine (department, warehouse, from, to as "yyyy-MM-dd", code, batch)
     // reuses the open one and runs it for that medicine.
