@@ -27,30 +27,6 @@ QString dayText(const QDate& d, bool end)
     return d.toString(QStringLiteral("yyyy-MM-dd")) + (end ? QStringLiteral(" 23:59:59") : QStringLiteral(" 00:00:00"));
 }
 
-// The medicine conditions over BM_YP as Y: kept in stock, visible to the operator, of the category
-// and the marketing class.
-SqlFilter drugCondition(const db::Dialect& d, const StockAnalysisRequest& r)
-{
-    SqlFilter f;
-    QStringList parts{QStringLiteral("Y.CB_FLAG in (:an_a, :an_m)")};
-    f.params = {{QStringLiteral("an_a"), QStringLiteral("A")}, {QStringLiteral("an_m"), QStringLiteral("M")}};
-    if (r.hideMarked) {
-        parts << QStringLiteral("(Y.BJ is null or Y.BJ <> :an_bj)");
-        f.params.append({QStringLiteral("an_bj"), QStringLiteral("*")});
-    }
-    if (!r.category.isEmpty() && r.category != kAll) {
-        const db::TextCondition c = db::MatchCodePrefix(d, "Y.LB", QStringLiteral("an_lb"), r.category);
-        parts << c.sql;
-        f.params.append({c.param, c.value});
-    }
-    if (!r.marketingClass.isEmpty() && r.marketingClass != kAllMarketingClasses) {
-        parts << QStringLiteral("Y.YXFL = :an_yxfl");
-        f.params.append({QStringLiteral("an_yxfl"), r.marketingClass});
-    }
-    f.sql = parts.join(QStringLiteral(" and "));
-    return f;
-}
-
 // The rows by code; a medicine is met first by the step that first counts it.
 class Rows {
 public:
@@ -103,6 +79,30 @@ void add(std::optional<double>& column, double v)
 }
 }  // namespace
 
+SqlFilter StockReportDrugCondition(const db::Dialect& d, bool hideMarked, const QString& category,
+                                   const QString& marketingClass)
+{
+    SqlFilter f;
+    QStringList parts{QStringLiteral("Y.CB_FLAG in (:an_a, :an_m)")};
+    f.params = {{QStringLiteral("an_a"), QStringLiteral("A")}, {QStringLiteral("an_m"), QStringLiteral("M")}};
+    if (hideMarked) {
+        parts << QStringLiteral("(Y.BJ is null or Y.BJ <> :an_bj)");
+        f.params.append({QStringLiteral("an_bj"), QStringLiteral("*")});
+    }
+    if (!category.isEmpty() && category != kAll) {
+        const db::TextCondition c = db::MatchCodePrefix(d, "Y.LB", QStringLiteral("an_lb"), category);
+        parts << c.sql;
+        f.params.append({c.param, c.value});
+    }
+    if (!marketingClass.isEmpty() && marketingClass != kAllMarketingClasses) {
+        parts << QStringLiteral("Y.YXFL = :an_yxfl");
+        f.params.append({QStringLiteral("an_yxfl"), marketingClass});
+    }
+    f.sql = parts.join(QStringLiteral(" and "));
+    return f;
+}
+
+
 StockAnalysisResult AnalyseStock(db::Connection& c, const TFormDM& rights, const StockAnalysisRequest& r,
                                  const std::function<void(int)>& progress)
 {
@@ -121,7 +121,7 @@ StockAnalysisResult AnalyseStock(db::Connection& c, const TFormDM& rights, const
     scope.department = r.department;
     scope.departmentMatch = report::DepartmentMatch::Prefix;
     scope.warehouse = r.department == kAll ? kAll : r.warehouse;
-    const SqlFilter drugs = drugCondition(c.dialect(), r);
+    const SqlFilter drugs = StockReportDrugCondition(c.dialect(), r.hideMarked, r.category, r.marketingClass);
 
     // The opening stock: the end date's year's opening documents, or every earlier year's.
     report::ReportScope opening = scope;

@@ -14,8 +14,10 @@
 #include <optional>
 
 class TFormDM;
+struct SqlFilter;
 namespace db {
 class Connection;
+class Dialect;
 }
 
 namespace reports {
@@ -64,5 +66,10 @@ bool Shown(const AnalysisRow& row, AnalysisDisplay display);
 // The result table's columns, in order, the value ones flagged as cost.
 QList<ResultColumn> StockAnalysisColumns();
 QVariantMap AnalysisRowValues(const AnalysisRow& row);
+
+// The medicine conditions of the stock reports over BM_YP as Y: kept in stock, visible to the
+// operator (hideMarked: no BJ "*"), of the category and, unless "全部", of the marketing class.
+SqlFilter StockReportDrugCondition(const db::Dialect& d, bool hideMarked, const QString& category,
+                                   const QString& marketingClass = kAllMarketingClasses);
 
 }  // namespace reports

@@ -1,5 +1,6 @@
 #include "StockMovements.h"
 
+#include "StockAnalysis.h"  // StockReportDrugCondition
 #include "StockLedger.h"  // OpeningStockInYear
 #include "db/Db.h"
 #include "report/MovementKind.h"
@@ -30,24 +31,6 @@ struct FieldSource {
 constexpr FieldSource kSources[kMovementFields] = {{2, true},   {5, true},  {6, true},   {7, true},  {10, true},
                                                    {3, true},   {4, true},  {8, false},  {9, false}, {14, false},
                                                    {11, false}, {10, false}, {12, false}, {13, false}};
-
-SqlFilter drugCondition(const db::Dialect& d, const StockMovementRequest& r)
-{
-    SqlFilter f;
-    QStringList parts{QStringLiteral("Y.CB_FLAG in (:zj_a, :zj_m)")};
-    f.params = {{QStringLiteral("zj_a"), QStringLiteral("A")}, {QStringLiteral("zj_m"), QStringLiteral("M")}};
-    if (r.hideMarked) {
-        parts << QStringLiteral("(Y.BJ is null or Y.BJ <> :zj_bj)");
-        f.params.append({QStringLiteral("zj_bj"), QStringLiteral("*")});
-    }
-    if (!r.category.isEmpty() && r.category != kAll) {
-        const db::TextCondition c = db::MatchCodePrefix(d, "Y.LB", QStringLiteral("zj_lb"), r.category);
-        parts << c.sql;
-        f.params.append({c.param, c.value});
-    }
-    f.sql = parts.join(QStringLiteral(" and "));
-    return f;
-}
 
 const QStringList& itemColumns()
 {
@@ -158,7 +141,7 @@ StockMovementResult ReportStockMovements(db::Connection& c, const TFormDM& right
     scope.department = r.department;
     scope.departmentMatch = report::DepartmentMatch::Prefix;
     scope.warehouse = r.department == kAll ? kAll : r.warehouse;
-    const SqlFilter drugs = drugCondition(c.dialect(), r);
+    const SqlFilter drugs = StockReportDrugCondition(c.dialect(), r.hideMarked, r.category);
 
     // The opening stock documents: in the account set's opening year all of that year's, wherever
     // in the year they are dated; later, every one up to the end of the year before the end date,
