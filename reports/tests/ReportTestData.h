@@ -29,4 +29,33 @@ inline void Insert(db::Connection& c, const QString& table, const QVariantMap& v
     db::exec(c, QString("insert into %1 (%2) values (%3)").arg(table, names.join(','), params.join(',')), bound);
 }
 
+// An approved document of the kind (the table's stem: "RKD") dated day (at 10:30 unless it gives
+// the time), with its lines numbered from 1 in the order given (unless a line gives its NB). Only
+// the kinds whose lines name their warehouse keep a line's CKBM.
+inline void Document(db::Connection& c, const QString& kind, const QString& id, const QString& day, QVariantMap header,
+                     const QList<QVariantMap>& lines = {})
+{
+    header.insert("ID", id);
+    header.insert("RQ", day.size() > 10 ? day : day + " 10:30:00");
+    if (!header.contains("SH"))
+        header.insert("SH", "T");
+    Insert(c, kind + "_ZB", header);
+    const bool lineWarehouse = QStringList{"QCKCD", "RKD", "THD", "XSD", "XTD"}.contains(kind);
+    for (int i = 0; i < lines.size(); ++i) {
+        QVariantMap line = lines[i];
+        if (!lineWarehouse)
+            line.remove("CKBM");
+        line.insert("ID", id);
+        if (!line.contains("NB"))
+            line.insert("NB", i + 1);
+        Insert(c, kind + "_MX", line);
+    }
+}
+
+// A line of batch P1 / R1 in warehouse K1 at unit price 1.
+inline QVariantMap StockItem(const char* medicine, double sl, double je)
+{
+    return {{"YPBM", medicine}, {"CKBM", "K1"}, {"SCPH", "P1"}, {"RKPH", "R1"}, {"SL", sl}, {"DJ", 1}, {"JE", je}};
+}
+
 }  // namespace testdata

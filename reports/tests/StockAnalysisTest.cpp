@@ -33,29 +33,12 @@ protected:
     }
 
     void insert(const QString& table, const QVariantMap& values) { testdata::Insert(conn(), table, values); }
-    void document(const QString& kind, const QString& id, const QString& day, QVariantMap header,
+    void document(const QString& kind, const QString& id, const QString& day, const QVariantMap& header,
                   const QList<QVariantMap>& lines = {})
     {
-        header.insert("ID", id);
-        header.insert("RQ", day + " 10:30:00");
-        if (!header.contains("SH"))
-            header.insert("SH", "T");
-        insert(kind + "_ZB", header);
-        // Only these kinds' lines name their warehouse.
-        const bool lineWarehouse = QStringList{"QCKCD", "RKD", "THD", "XSD", "XTD"}.contains(kind);
-        for (int i = 0; i < lines.size(); ++i) {
-            QVariantMap line = lines[i];
-            if (!lineWarehouse)
-                line.remove("CKBM");
-            line.insert("ID", id);
-            line.insert("NB", i + 1);
-            insert(kind + "_MX", line);
-        }
+        testdata::Document(conn(), kind, id, day, header, lines);
     }
-    static QVariantMap item(const char* medicine, double sl, double je)
-    {
-        return {{"YPBM", medicine}, {"CKBM", "K1"}, {"SCPH", "P1"}, {"RKPH", "R1"}, {"SL", sl}, {"DJ", 1}, {"JE", je}};
-    }
+    static QVariantMap item(const char* medicine, double sl, double je) { return testdata::StockItem(medicine, sl, je); }
 
     // An opening stock in January 2024, a stock-in in February, and in March one document of each
     // counted kind for Y1, with the other medicines' cases beside it.

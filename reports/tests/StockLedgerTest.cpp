@@ -45,23 +45,10 @@ protected:
     }
 
     void insert(const QString& table, const QVariantMap& values) { testdata::Insert(conn(), table, values); }
-    // An approved document of the kind (the table's stem: "RKD") dated day (at 10:30 unless it
-    // gives the time), with its lines numbered from 1 in the order given.
-    void document(const QString& kind, const QString& id, const QString& day, QVariantMap header,
+    void document(const QString& kind, const QString& id, const QString& day, const QVariantMap& header,
                   const QList<QVariantMap>& lines = {})
     {
-        header.insert("ID", id);
-        header.insert("RQ", day.size() > 10 ? day : day + " 10:30:00");
-        if (!header.contains("SH"))
-            header.insert("SH", "T");
-        insert(kind + "_ZB", header);
-        for (int i = 0; i < lines.size(); ++i) {
-            QVariantMap line = lines[i];
-            line.insert("ID", id);
-            if (!line.contains("NB"))
-                line.insert("NB", i + 1);
-            insert(kind + "_MX", line);
-        }
+        testdata::Document(conn(), kind, id, day, header, lines);
     }
     // Purchase stock-in and sale lines of department 01, warehouse K1.
     void purchase(const QString& id, const QString& day, const QString& medicine, double qty, double amount,
