@@ -183,7 +183,11 @@ TEST_P(PointsRedemptionTest, OfTwoApprovalsOnePosts)
     for (const bool approve : {true, false}) {
         SCOPED_TRACE(approve ? "approvals" : "unapprovals");
         const auto out = testkit::MeetAtHeldRow(database(), hold, work(approve), work(approve));
-        EXPECT_EQ(QStringList({out.first, out.second}).join('|'), "|changed");
+        // Which of the two is let through first is the server's choice under load: one posts, the
+        // other is told the state changed.
+        QStringList outcomes{out.first, out.second};
+        outcomes.sort();
+        EXPECT_EQ(outcomes.join('|'), "|changed");
         EXPECT_EQ(points("M1"), approve ? "150/80/230" : "30/200/230");
         EXPECT_EQ(state("F1"), approve ? "T" : "F");
     }
