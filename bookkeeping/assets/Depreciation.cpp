@@ -81,6 +81,15 @@ bool MonthAudited(db::Connection& c, const QString& p)
                .toInt() > 0;
 }
 
+bool MonthVouchered(db::Connection& c, const QString& p)
+{
+    return db::scalar(c,
+                      QStringLiteral("SELECT COUNT(*) FROM FA_Depreciation d JOIN JZPZ_ZB z ON z.ID=d.VoucherNumber "
+                                     "WHERE d.Period=:p"),
+                      period(p))
+               .toInt() > 0;
+}
+
 QString GenerateMonth(db::Connection& c, const QString& p, const QDate& sessionDate)
 {
     const QDate first(p.left(4).toInt(), p.mid(4, 2).toInt(), 1);
@@ -256,11 +265,7 @@ QString UnauditMonth(db::Connection& c, const QString& p)
     LockMonth(c, p);
     if (MonthRows(c, p) == 0)
         return {};
-    if (db::scalar(c,
-                   QStringLiteral("SELECT COUNT(*) FROM FA_Depreciation d JOIN JZPZ_ZB z ON z.ID=d.VoucherNumber "
-                                  "WHERE d.Period=:p"),
-                   period(p))
-            .toInt() > 0)
+    if (MonthVouchered(c, p))
         return kVouchered;
     if (db::exec(c, QStringLiteral("UPDATE FA_Depreciation SET Audit='F', AuditMan=NULL WHERE Period=:p AND Audit='T'"),
                  period(p)) == 0)

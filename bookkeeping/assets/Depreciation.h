@@ -23,6 +23,8 @@ void LockMonth(db::Connection& c, const QString& period);
 // Whether the month has rows, and whether they are audited.
 int MonthRows(db::Connection& c, const QString& period);
 bool MonthAudited(db::Connection& c, const QString& period);
+// Whether the month's rows name a voucher that exists.
+bool MonthVouchered(db::Connection& c, const QString& period);
 
 // Generates the month's rows of the assets in the register, with a method, entered before the
 // month and not yet through their life from entry. The straight-line row takes one period and
@@ -48,6 +50,7 @@ inline const QString kAuditedNoDelete = QStringLiteral("本期固定资产折旧
 inline const QString kRowAuditedNoDelete = QStringLiteral("当前行固定资产折旧记录已审核，不能删除！");
 inline const QString kAuditedTwice = QStringLiteral("本期固定资产折旧记录已审核，不能重复审核！");
 inline const QString kNotAudited = QStringLiteral("本期固定资产折旧记录还没有审核，不能取消审核！");
+inline const QString kAuditedNoEdit = QStringLiteral("本期固定资产折旧记录已审核，不能修改！");
 inline const QString kVouchered = QStringLiteral("本期固定资产折旧记录已经生成凭证，不能取消审核！");
 
 }  // namespace assets

@@ -1,5 +1,7 @@
 #include "FA_ChangeForm.h"
 
+#include "AssetVouchers.h"
+#include "ZW_JzpzShowForm.h"
 #include "db/Db.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
@@ -21,6 +23,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using assets::AssetCard;
 using assets::CardMode;
@@ -74,9 +78,8 @@ TFormFA_Change::TFormFA_Change(QWidget* owner, TFormDM& dm, CardMode mode)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
-    // The change voucher is made from here once it exists; until then the button only shows.
-    btVoucher->setEnabled(false);
     connect(btSave, &QPushButton::clicked, this, [this] { SaveFA(false); });
+    connect(btVoucher, &QPushButton::clicked, this, &TFormFA_Change::btVoucherClick);
     connect(btDelete, &QPushButton::clicked, this, &TFormFA_Change::btDeleteClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { updateNavigator(); });
@@ -603,6 +606,30 @@ bool TFormFA_Change::SaveFA(bool silent)
     if (!silent)
         MsgBox(this, QStringLiteral("保存成功！"), kCaption, mb::Ok);
     return true;
+}
+
+void TFormFA_Change::btVoucherClick()
+{
+    if (!card_.loaded() || !SaveFA(true))
+        return;
+    RowSet& change = card_.change();
+    QString number, error;
+    try {
+        number = assets::MakeChangeVoucher(dm_.MainConnection, card_.code(),
+                                           change.value(0, QStringLiteral("ChangeType")).toString(),
+                                           {dm_.SessionDate, dm_.OperatorCode, dm_.OperatorName});
+    } catch (const db::DbError& e) {
+        error = e.message();
+    }
+    if (!error.isEmpty()) {
+        MsgBoxWithReason(this, QStringLiteral("生成记账凭证失败！"), error, kCaption, mb::Ok | mb::IconWarning);
+        return;
+    }
+    // The card shows the number as stored: nothing of it is pending.
+    change.SetStoredValue(0, QStringLiteral("VoucherWord"), QStringLiteral("记"));
+    change.SetStoredValue(0, QStringLiteral("VoucherNumber"), number);
+    std::unique_ptr<TFormZW_JzpzShow> voucher(TFormZW_JzpzShow::CreateFor(this, number));
+    voucher->exec();
 }
 
 void TFormFA_Change::btDeleteClick()

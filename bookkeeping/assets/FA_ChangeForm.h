@@ -33,6 +33,9 @@ public:
     // Checks and writes the loaded asset, its change row and its attachments; "保存成功！" unless
     // silent. True when written.
     bool SaveFA(bool silent);
+    // "记账凭证[&S]": the card saved silently, then its change voucher made or brought up to date
+    // and shown.
+    void btVoucherClick();
     void btDeleteClick();
     // "＋": the category window, then the enabled categories read again.
     void btEditTypeClick();

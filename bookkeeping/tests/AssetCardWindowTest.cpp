@@ -86,7 +86,7 @@ TEST_P(AssetCardWindowTest, TheModesLayTheCardOutAndADepreciatedAssetKeepsItsFin
     EXPECT_EQ(add->cbType->count(), 1) << "enabled categories only";
     EXPECT_EQ(add->PageControl1->currentIndex(), 0);
     EXPECT_EQ(add->pcInOut->currentIndex(), 0);
-    EXPECT_FALSE(add->btVoucher->isEnabled());
+    EXPECT_TRUE(add->btVoucher->isEnabled());
     // A new code starts an asset with today in both pickers.
     type(add->Edit_Code, "A001");
     ASSERT_TRUE(add->card().loaded());
