@@ -1,6 +1,8 @@
 #include "BookkeepingWindows.h"
 
 #include "assets/FA_ChangeForm.h"
+#include "assets/FA_DepreciationForm.h"
+#include "assets/FA_InputWorkForm.h"
 #include "CX_JZPZForm.h"
 #include "ZW_JZForm.h"
 #include "ZW_KMSSPHBForm.h"
@@ -53,6 +55,12 @@ void RegisterBookkeepingWindows()
     // The asset card, in the mode of the menu's word ("增加", "减少", "修改") and with a code to load.
     WindowRegistry::Register(QStringLiteral("TFormFA_Change"), [](QWidget* owner, const QStringList& args) -> QWidget* {
         return TFormFA_Change::CreateFor(owner, args.value(0), args.value(1));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormFA_Depreciation"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormFA_Depreciation(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormFA_InputWork"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormFA_InputWork(owner, *FormDM);
     });
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
