@@ -848,6 +848,7 @@ TEST_P(StockPostingTest, GatheredWritesOfRowsSharingAKeyPartChangeOnlyThoseRows)
     const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, "a row was not written once"};
     const RowTarget stockRowsUncounted{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, {}};
     const RowTarget saleLines{"XSD_MX", {"ID", "NB"}, "a line was not written once"};
+    const RowTarget saleLinesUncounted{"XSD_MX", {"ID", "NB"}, {}};
     // A stock row's key: department, medicine, receipt batch.
     const auto row = [](const char* bm, const char* yp, const QString& rk = "") { return QVariantList{bm, "K1", yp, "B1", rk}; };
     const struct {
@@ -881,6 +882,9 @@ TEST_P(StockPostingTest, GatheredWritesOfRowsSharingAKeyPartChangeOnlyThoseRows)
         {"a null batch and an empty one", &stockRows, {row("01", "Y2", QString()), row("02", "Y1", "")},
          "01/Y1:0/ 01/Y2:1/007 02/Y1:2/007 02/Y2:0/"},
         {"a null batch, one row", &stockRows, {row("02", "Y1", QString())}, "01/Y1:0/ 01/Y2:0/ 02/Y1:1/007 02/Y2:0/"},
+        // Not counted the first time: the counted write after it still tells every row it wrote.
+        {"one line number, a line not there, not counted", &saleLinesUncounted, {{"X1", 1}, {"X3", 1}},
+         "X1/1:1 X1/2:0 X2/1:0 X2/2:0"},
         {"one line number", &saleLines, {{"X1", 1}, {"X2", 1}}, "X1/1:1 X1/2:0 X2/1:2 X2/2:0"},
         {"one line number, a line not there", &saleLines, {{"X2", 2}, {"X3", 2}}, "X1/1:0 X1/2:0 X2/1:0 X2/2:0",
          "a line was not written once"},
