@@ -439,12 +439,21 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
 {
     const QList<QPair<db::Name, QVariant>>& shape = rows[0]->values;
     const bool counted = !t.target.missed.isEmpty();
+    // A key part bound alone matches the rows its array element would: a text key's null string
+    // is the empty text there, where a bound null would match no row.
+    const auto keyPart = [&t](const Row& row, qsizetype i) {
+        const QVariant& v = row.key[i];
+        if (v.typeId() == QMetaType::QString && v.toString().isNull() &&
+            t.types.value(t.target.keys[i].text().toUpper()).kind == Type::Text)
+            return QVariant(QStringLiteral(""));
+        return v;
+    };
     if (count == 1) {
         db::Query q(c_, statementText(t, shape, true, 0));
         for (qsizetype i = 0; i < shape.size(); ++i)
             q.bind(PostedValueName(int(i)), shape[i].second);
         for (qsizetype i = 0; i < t.target.keys.size(); ++i)
-            q.bind(boundName(u'k', i), rows[0]->key[i]);
+            q.bind(boundName(u'k', i), keyPart(*rows[0], i));
         q.exec();
         if (counted && q.rowsAffected() != 1)
             throw db::DbError(t.target.missed);
@@ -486,7 +495,7 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
     };
     for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
         if (shared & (quint64(1) << i))
-            q.bind(boundName(u'k', i), rows[0]->key[i]);
+            q.bind(boundName(u'k', i), keyPart(*rows[0], i));
         else
             array(boundName(u'k', i), [i](const Row& r) { return r.keyCells.at(i); });
     }

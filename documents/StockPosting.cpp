@@ -450,12 +450,14 @@ void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QStr
         for (QString& p : parts)
             p += u'}';
         // A short document's keys go straight to the conflict clause: the anti-join would be
-        // planned as a scan of every stock row.
+        // planned as a scan of every stock row. The clause names the rows' key, so that a table
+        // keyed otherwise refuses the insert rather than take a second row of one key.
         static const QString head = QStringLiteral(
             "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) select U.b, U.c, U.n, U.y, U.s, U.r from "
             "unnest(CAST(:b AS text[]), CAST(:c AS text[]), CAST(:n AS text[]), CAST(:y AS text[]), CAST(:s AS text[]), "
             "CAST(:r AS text[])) with ordinality as U(b, c, n, y, s, r, o)");
-        static const QString tail = QStringLiteral(" order by U.o on conflict do nothing returning BMBM, CKBM, YPBM, SCPH, RKPH");
+        static const QString tail = QStringLiteral(
+            " order by U.o on conflict (BMBM, CKBM, YPBM, SCPH, RKPH) do nothing returning BMBM, CKBM, YPBM, SCPH, RKPH");
         static const QString missing = QStringLiteral(" where not exists (select 1 from KC_KCDTB K where K.BMBM=U.b and "
                                                       "K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r)");
         static const QString shortText = head + tail, longText = head + missing + tail;

@@ -191,7 +191,8 @@ TEST_P(BalancesTest, TheConsumptionRowPostsAsTheWholeRowDoes)
             outcome = e.text();
         }
         for (const char* column :
-             {"LJXF", "LJJF", "DXJF", "SYJF", "CARD_XF", "CARD_YE", "YUSYE", "YINSYE", "WLYE", "HYJB", "SYJG", "SYZK"})
+             {"LJXF", "LJJF", "DXJF", "SYJF", "ZJXFRQ", "CARD_XF", "CARD_YE", "YUSYE", "YINSYE", "WLYE", "HYJB", "SYJG",
+              "SYZK"})
             outcome += QString(" ") + column + '=' +
                        db::scalar(conn(), QString("SELECT ") + column + " FROM BM_WLDW WHERE BM='M1'").toString();
         // Not committed: each case starts from the same stored row.

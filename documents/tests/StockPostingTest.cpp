@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "docs/Balances.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <latch>
@@ -615,6 +616,66 @@ TEST_P(StockPostingTest, PostingsMakingTheSameNewRowAtOnce)
     EXPECT_EQ(marks(), "Y1:01/K1");
 }
 
+// Two stock-ins approved at the same moment that take their rows first: both make the same new
+// row and share one that is there. Both post into one row each, and only one of them is told it
+// made the new row (the other waits for it at the insert and finds it made).
+TEST_P(StockPostingTest, PostingsLockingTheSameNewRowAtOnce)
+{
+    seed("Y2", "B1", 4, 40, 10);
+    std::atomic<int> madeNew{0}, madeExisting{0};
+    const QStringList outcomes = atOnce(database(), 2, [&](StockPostingContext& ctx, int) {
+        const StockPolicy& in = PolicyFor(StockKind::StockIn);
+        const QList<StockLine> lines = {line("Y1", "B1", 1, 10), line("Y2", "B1", 1, 10)};
+        LockStockRows(ctx, in, kApprove, lines);
+        for (int i = int(lines.size()) - 1; i >= 0; --i)
+            if (PostStockLine(ctx, in, kApprove, lines[i]).created)
+                ++(i == 0 ? madeNew : madeExisting);
+    });
+    EXPECT_EQ(outcomes, QStringList(2, QString("posted")));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(stock("Y1"), "2/2/20/10");
+    EXPECT_EQ(stock("Y2"), "6/6/60/10");
+    EXPECT_EQ(madeNew.load(), 1);
+    EXPECT_EQ(madeExisting.load(), 0);
+}
+
+// A document just short of the length from which the rows there are passed over before the insert,
+// and one of that length, every third of its rows there: the same rows made, and each line that
+// reaches a row it made is told so, the others not.
+TEST_P(StockPostingTest, ShortAndLongDocumentsMakeTheSameRows)
+{
+    for (const int length : {999, 1000}) {
+        SCOPED_TRACE(length);
+        db::exec(conn(), "delete from KC_KCDTB");
+        QList<StockLine> lines;
+        QList<bool> expected;
+        {
+            db::Transaction t(conn());
+            for (int i = 0; i < length; ++i) {
+                const QString m = QString("M%1").arg(i, 4, 10, QChar('0'));
+                lines << line(m, "B1", 1, 10);
+                expected << (i % 3 != 0);
+                if (i % 3 == 0)
+                    seed(m, "B1", 2, 20, 10);
+            }
+            t.commit();
+        }
+        auto ctx = context(conn());
+        db::Transaction t(conn());
+        LockStockRows(ctx, PolicyFor(StockKind::StockIn), kApprove, lines);
+        QList<bool> made;
+        for (int i = int(lines.size()) - 1; i >= 0; --i)
+            made.prepend(PostStockLine(ctx, PolicyFor(StockKind::StockIn), kApprove, lines[i]).created);
+        t.commit();
+        EXPECT_EQ(made, expected);
+        EXPECT_EQ(rows(), length);
+        EXPECT_EQ(db::scalar(conn(), "select sum(KCSL) from KC_KCDTB").toDouble(), length + 2 * ((length + 2) / 3));
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where CKMC='主库' and KCSL=1").toInt(),
+                  length - (length + 2) / 3)
+            << "the rows made, with their warehouse name";
+    }
+}
+
 // The has-stock mark a picker reads says what the stock rows say after every kind of change: per
 // medicine, the departments and warehouses with a row of available stock.
 TEST_P(StockPostingTest, TheHasStockMarkFollowsTheRowsAfterEveryChange)
@@ -750,50 +811,118 @@ TEST_P(StockPostingTest, GatheredWritesJudgeValuesByTheCatalogueAsItStands)
     EXPECT_FALSE(kept()) << "narrowed back";
 }
 
-// Gathered writes of rows that share a key part (the department, the medicine) change those rows
-// and no other row that shares the part: the shared part goes bound once, the others as arrays.
+// Gathered writes of rows that share a key part (the department, the medicine, a line number)
+// change those rows and no other row that shares the part: the shared part goes bound once, the
+// others as arrays. A row that is not there is still told when the table counts its rows, and the
+// statement follows each case's own table, count and types on one connection, though its text is
+// kept from one posting to the next.
 TEST_P(StockPostingTest, GatheredWritesOfRowsSharingAKeyPartChangeOnlyThoseRows)
 {
     if (conn().kind() != db::Kind::PostgreSQL)
         GTEST_SKIP() << "rows are gathered on PostgreSQL only";
     // The catalogue of the columns written.
+    const struct {
+        const char* table;
+        const char* column;
+        const char* type;
+        int scale, width;
+    } catalogue[] = {
+        {"KC_KCDTB", "BMBM", "varchar", 0, 20}, {"KC_KCDTB", "CKBM", "varchar", 0, 20}, {"KC_KCDTB", "YPBM", "varchar", 0, 20},
+        {"KC_KCDTB", "SCPH", "varchar", 0, 20}, {"KC_KCDTB", "RKPH", "varchar", 0, 20}, {"KC_KCDTB", "KCSL", "numeric", 4, 18},
+        {"KC_KCDTB", "CKMC", "varchar", 0, 20}, {"XSD_MX", "ID", "varchar", 0, 16},     {"XSD_MX", "NB", "int", 0, 0},
+        {"XSD_MX", "SL", "numeric", 2, 12},
+    };
     int place = 0;
-    for (const char* key : {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH", "KCSL"})
+    for (const auto& c : catalogue)
         db::exec(conn(), "insert into GG_TB_MX (TableName, XH, MC, LX, XSW, AllowNull, KD) "
-                         "values ('KC_KCDTB', :xh, :mc, :lx, :xsw, 'T', :kd)",
-                 {{"xh", ++place}, {"mc", key}, {"lx", QString(key) == "KCSL" ? "numeric" : "varchar"},
-                  {"xsw", QString(key) == "KCSL" ? 4 : 0}, {"kd", QString(key) == "KCSL" ? 18 : 20}});
+                         "values (:t, :xh, :mc, :lx, :xsw, 'T', :kd)",
+                 {{"t", c.table}, {"xh", ++place}, {"mc", c.column}, {"lx", c.type}, {"xsw", c.scale}, {"kd", c.width}});
     for (const char* bm : {"01", "02"})
         for (const char* yp : {"Y1", "Y2"})
-            db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL) values (:bm, 'K1', :yp, 'B1', 'R1', 0)",
+            db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL) values (:bm, 'K1', :yp, 'B1', '', 0)",
                      {{"bm", bm}, {"yp", yp}});
+    for (const char* id : {"X1", "X2"})
+        for (int nb : {1, 2})
+            db::exec(conn(), "insert into XSD_MX (ID, NB, XH, SL) values (:id, :nb, :nb, 0)", {{"id", id}, {"nb", nb}});
+
+    const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, "a row was not written once"};
+    const RowTarget stockRowsUncounted{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, {}};
+    const RowTarget saleLines{"XSD_MX", {"ID", "NB"}, "a line was not written once"};
+    const RowTarget saleLinesUncounted{"XSD_MX", {"ID", "NB"}, {}};
+    // A stock row's key: department, medicine, receipt batch.
+    const auto row = [](const char* bm, const char* yp, const QString& rk = "") { return QVariantList{bm, "K1", yp, "B1", rk}; };
     const struct {
         const char* name;
-        QList<QPair<QString, QString>> written;  // department, medicine
-        const char* after;                       // the rows' KCSL in key order
+        const RowTarget* target;
+        QList<QVariantList> written;
+        // The rows of the target's table after the write, in key order: a stock row's KCSL and
+        // CKMC, a line's SL. Nothing changes where the write is refused.
+        const char* after;
+        const char* refusal = nullptr;
+        const char* warehouseNameType = "varchar";  // CKMC's in the catalogue
     } cases[] = {
-        {"one department", {{"01", "Y1"}, {"01", "Y2"}}, "01/Y1:1 01/Y2:2 02/Y1:0 02/Y2:0"},
-        {"one medicine", {{"01", "Y1"}, {"02", "Y1"}}, "01/Y1:1 01/Y2:0 02/Y1:2 02/Y2:0"},
-        {"nothing shared", {{"01", "Y1"}, {"02", "Y2"}}, "01/Y1:1 01/Y2:0 02/Y1:0 02/Y2:2"},
-        {"everything but the medicine, three rows", {{"02", "Y2"}, {"02", "Y1"}, {"02", "Y2"}},
-         "01/Y1:0 01/Y2:0 02/Y1:2 02/Y2:3"},
+        {"one department", &stockRows, {row("01", "Y1"), row("01", "Y2")}, "01/Y1:1/007 01/Y2:2/007 02/Y1:0/ 02/Y2:0/"},
+        {"one medicine", &stockRows, {row("01", "Y1"), row("02", "Y1")}, "01/Y1:1/007 01/Y2:0/ 02/Y1:2/007 02/Y2:0/"},
+        {"nothing shared", &stockRows, {row("01", "Y1"), row("02", "Y2")}, "01/Y1:1/007 01/Y2:0/ 02/Y1:0/ 02/Y2:2/007"},
+        {"everything but the medicine, three rows", &stockRows, {row("02", "Y2"), row("02", "Y1"), row("02", "Y2")},
+         "01/Y1:0/ 01/Y2:0/ 02/Y1:2/007 02/Y2:3/007"},
+        {"a row not there, the department shared", &stockRows, {row("01", "Y1"), row("01", "Y9")},
+         "01/Y1:0/ 01/Y2:0/ 02/Y1:0/ 02/Y2:0/", "a row was not written once"},
+        {"the same rows, not counted", &stockRowsUncounted, {row("01", "Y1"), row("01", "Y9")},
+         "01/Y1:1/007 01/Y2:0/ 02/Y1:0/ 02/Y2:0/"},
+        {"the same rows, counted again", &stockRows, {row("01", "Y1"), row("01", "Y9")},
+         "01/Y1:0/ 01/Y2:0/ 02/Y1:0/ 02/Y2:0/", "a row was not written once"},
+        {"the warehouse name a number in the catalogue", &stockRows, {row("01", "Y1"), row("01", "Y2")},
+         "01/Y1:1/7 01/Y2:2/7 02/Y1:0/ 02/Y2:0/", nullptr, "numeric"},
+        {"the warehouse name a text again", &stockRows, {row("01", "Y1"), row("01", "Y2")},
+         "01/Y1:1/007 01/Y2:2/007 02/Y1:0/ 02/Y2:0/"},
+        // A null batch stands for the empty one, as it does among the arrays.
+        {"a null batch shared", &stockRows, {row("01", "Y1", QString()), row("02", "Y2", QString())},
+         "01/Y1:1/007 01/Y2:0/ 02/Y1:0/ 02/Y2:2/007"},
+        {"a null batch and an empty one", &stockRows, {row("01", "Y2", QString()), row("02", "Y1", "")},
+         "01/Y1:0/ 01/Y2:1/007 02/Y1:2/007 02/Y2:0/"},
+        {"a null batch, one row", &stockRows, {row("02", "Y1", QString())}, "01/Y1:0/ 01/Y2:0/ 02/Y1:1/007 02/Y2:0/"},
+        // Not counted the first time: the counted write after it still tells every row it wrote.
+        {"one line number, a line not there, not counted", &saleLinesUncounted, {{"X1", 1}, {"X3", 1}},
+         "X1/1:1 X1/2:0 X2/1:0 X2/2:0"},
+        {"one line number", &saleLines, {{"X1", 1}, {"X2", 1}}, "X1/1:1 X1/2:0 X2/1:2 X2/2:0"},
+        {"one line number, a line not there", &saleLines, {{"X2", 2}, {"X3", 2}}, "X1/1:0 X1/2:0 X2/1:0 X2/2:0",
+         "a line was not written once"},
+        {"one document", &saleLines, {{"X2", 2}, {"X2", 1}}, "X1/1:0 X1/2:0 X2/1:2 X2/2:1"},
     };
-    const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, "a row was not written once"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db::exec(conn(), "update KC_KCDTB set KCSL=0");
-        db::Transaction t(conn());
-        RowWrites writes(conn());
-        int n = 0;
-        for (const auto& [bm, yp] : c.written)
-            ASSERT_TRUE(writes.set(stockRows, {bm, "K1", yp, "B1", "R1"}, {{db::Name("KCSL"), ++n}}));
-        EXPECT_NO_THROW(writes.write());
-        t.commit();
+        db::exec(conn(), "update KC_KCDTB set KCSL=0, CKMC=''");
+        db::exec(conn(), "update XSD_MX set SL=0");
+        db::exec(conn(), "update GG_TB_MX set LX=:lx where TableName='KC_KCDTB' and MC='CKMC'", {{"lx", c.warehouseNameType}});
+        const bool stock = c.target->table == db::Name("KC_KCDTB");
+        {
+            db::Transaction t(conn());
+            RowWrites writes(conn());
+            int n = 0;
+            for (const QVariantList& key : c.written) {
+                ++n;
+                const QList<QPair<db::Name, QVariant>> values =
+                    stock ? QList<QPair<db::Name, QVariant>>{{db::Name("KCSL"), n}, {db::Name("CKMC"), "007"}}
+                          : QList<QPair<db::Name, QVariant>>{{db::Name("SL"), n}};
+                ASSERT_TRUE(writes.set(*c.target, key, values));
+            }
+            QString refusal;
+            try {
+                writes.write();
+                t.commit();
+            } catch (const db::DbError& e) {
+                refusal = e.message();
+            }
+            EXPECT_EQ(refusal, c.refusal ? QString(c.refusal) : QString());
+        }
         QStringList rows;
-        db::Query q(conn(), "select BMBM, YPBM, KCSL from KC_KCDTB order by BMBM, YPBM");
+        db::Query q(conn(), stock ? "select BMBM, YPBM, KCSL, CKMC from KC_KCDTB order by BMBM, YPBM"
+                                  : "select ID, NB, SL from XSD_MX order by ID, NB");
         q.exec();
         while (q.next())
-            rows << q.value(0).toString() + '/' + q.value(1).toString() + ':' + QString::number(q.value(2).toDouble());
+            rows << q.value(0).toString() + '/' + q.value(1).toString() + ':' + QString::number(q.value(2).toDouble()) +
+                        (stock ? QString("/") + q.value(3).toString() : QString());
         EXPECT_EQ(rows.join(' '), c.after);
     }
 }

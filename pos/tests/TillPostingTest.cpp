@@ -718,4 +718,88 @@ TEST_P(TillPostingTest, TheBuyersDailyCapHoldsInsideThePosting)
     EXPECT_EQ(db::scalar(conn(), "select sum(KCSL) from KC_KCDTB where YPBM='Y2'").toDouble(), out.second.isEmpty() ? 1.5 : 3);
 }
 
+// Only the ephedrine-class lines count toward the buyer's daily cap, wherever they stand among
+// the others and whether or not they are costed; a sale without one posts whatever the identity
+// number bought today.
+TEST_P(TillPostingTest, TheDailyCapCountsTheEphedrineClassLinesOnly)
+{
+    const QString A = "110105199001021238";
+    const QString refusal = "[阿莫西林]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买2.5盒。\r其中：本日购买1盒，本次购买1.5盒。\r"
+                            "本次最多允许购买1盒。";
+    const struct {
+        const char* name;
+        QList<Line> lines;
+        QList<int> restricted;  // the NB of the lines of the class
+        QString refusal;        // empty: posted
+    } cases[] = {
+        {"ordinary lines before and after the class's", {{"Y2", "B3", "R3", 1, 10}, {"Y1", "B1", "R1", 1.5, 7.5}, {"Y1", "B2", "R2", 1, 6}},
+         {2}, refusal},
+        {"no line of the class, the number over the cap", {{"Y1", "B1", "R1", 3, 15}, {"Y2", "B3", "R3", 1, 10}}, {}, {}},
+        {"a line of the class not costed", {{"Y2", "B3", "R3", 1, 10}, {"Y3", "", "", 1.5, 0, "", "N"}}, {2}, refusal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDatabase();
+        // 1 bought today already.
+        store("N1", {{{"Y2", "B3", "R3", 1, 10}}});
+        db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂' where ID='N1'");
+        store("X1", {c.lines});
+        for (const int nb : c.restricted)
+            db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂', YPMC='阿莫西林' where ID='X1' and NB=:nb", {{"nb", nb}});
+        db::exec(conn(), "update XSD_ZB set SFZH=:sfzh, RQ=:rq", {{"sfzh", A}, {"rq", QDateTime::currentDateTime()}});
+        db::exec(conn(), "update XSD_ZB set SH='T' where ID='N1'");
+        const QString before = effects();
+        EXPECT_EQ(post(input("X1")), c.refusal);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(sh("X1"), "T");
+        } else {
+            EXPECT_EQ(sh("X1"), "F");
+            EXPECT_EQ(effects(), before);
+        }
+    }
+}
+
+// A member's sale that takes them up a level and pays partly by card leaves the member's row as
+// booking on the whole row leaves it: every column.
+TEST_P(TillPostingTest, TheMembersRowEndsAsOnTheWholeRow)
+{
+    db::exec(conn(), "update BM_WLDW set SJ_FLAG='T', HYJB='01' where BM='C1'");
+    db::exec(conn(), "delete from BM_HYJB");
+    db::exec(conn(), "insert into BM_HYJB (BM, MC, SX, XX, JG, ZK) values ('01', '普通', 0, 105, '零售价', 100), "
+                     "('02', '金卡', 105, 0, '会员价', 95)");
+    store("X1", {{{"Y2", "B3", "R3", 1, 10}}, 40, 20});
+    const auto row = [&] {
+        QStringList out;
+        db::Query q(conn(), "select * from BM_WLDW where BM='C1'");
+        q.exec();
+        EXPECT_TRUE(q.next());
+        for (int i = 0; i < q.columnCount(); ++i) {
+            const QVariant v = q.value(i);
+            out << q.columnName(i).toUpper() + '=' +
+                       (v.isNull() ? QString("-") : v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+        }
+        return out.join(' ');
+    };
+    // As booked on the whole row, then taken back.
+    QString whole;
+    {
+        db::Transaction t(conn());
+        std::optional<PartnerRow> p = PartnerRow::Load(conn(), "C1");
+        ASSERT_TRUE(p.has_value());
+        RowSet header(conn());
+        header.Open("select YJS, BCJF, DXJF, CZJE, WJS from XSD_ZB where ID='X1'");
+        AdjustPartnerBalance(*p, "YINSYE", true, header.value(0, 4).toDouble());
+        PostMemberConsumption(conn(), *p,
+                              {header.value(0, 0).toDouble(), header.value(0, 1).toDouble(), header.value(0, 2).toDouble(),
+                               header.value(0, 3).toDouble()},
+                              true, rules.pointsDecimals, rules.sessionDate);
+        p->Store(conn());
+        whole = row();
+    }
+    EXPECT_TRUE(whole.contains("HYJB=02")) << whole.toStdString();
+    EXPECT_TRUE(whole.contains("CARD_YE=30")) << whole.toStdString();
+    EXPECT_EQ(post(input("X1")), "");
+    EXPECT_EQ(row(), whole);
+}
+
 INSTANTIATE_BOTH_KINDS(TillPostingTest);

@@ -547,4 +547,39 @@ TEST_P(StockSummaryTest, APurgeAndAStockInOverTheSameRowsBothGoThrough)
     EXPECT_EQ(db::scalar(conn(), "select sum(KCSL) from KC_KCDTB").toDouble(), 3);
 }
 
+// The same, where a purge has already deleted the first row, not yet committed: the approval,
+// making that row again, waits at the insert for that purge's end, and another purge waits at the
+// row as well. Both go through whichever goes on first, and every row is there once, filled.
+TEST_P(StockSummaryTest, APurgeAndAStockInOverARowThePurgeDeletedBothGoThrough)
+{
+    medicines({"Y1", "Y2", "Y3"});
+    for (const char* m : {"Y3", "Y2", "Y1"})
+        stock({"01", "K1", m, "B1"});
+    QList<documents::StockLine> lines;
+    for (const char* m : {"Y1", "Y2", "Y3"}) {
+        documents::StockLine l;
+        l.BMBM = "01";
+        l.CKBM = "K1";
+        l.CKMC = "主库";
+        l.YPBM = m;
+        l.SCPH = "B1";
+        l.CB = "A";
+        l.quantity = 1;
+        l.value = 10;
+        lines << l;
+    }
+    const auto out = testkit::MeetAtHeldRow(
+        database(), [](db::Connection& c) { db::exec(c, "delete from KC_KCDTB where YPBM='Y1'"); },
+        testkit::StockInPosting(lines),
+        [](db::Connection& c) {
+            PurgeEmptyStockRows(c, {});
+            return QString();
+        });
+    EXPECT_EQ(out.first, "") << "the approval";
+    EXPECT_EQ(out.second, "") << "the purge";
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB").toInt(), 3);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where KCSL=1 and KYSL=1").toInt(), 3);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y1'").toInt(), 1);
+}
+
 INSTANTIATE_BOTH_KINDS(StockSummaryTest);

@@ -280,6 +280,53 @@ TEST_P(SalesDeliveryPostingTest, TheBuyersDailyCapHoldsInsideTheApproval)
     }
 }
 
+// Only the ephedrine-class lines count toward the buyer's daily cap inside the approval, wherever
+// they stand among the others and whether or not they are costed; a note without one is approved
+// whatever the identity number bought today.
+TEST_P(SalesDeliveryPostingTest, TheDailyCapCountsTheEphedrineClassLinesOnly)
+{
+    const QString A = "110105199001021238";
+    const char* refusal = "审核通过失败！原因：[新康泰克]属于含麻黄碱类复方制剂,每日\r限购2盒，实际购买2.5盒。\r"
+                          "其中：本日购买1.5盒，本次购买1盒。\r本次最多允许购买0.5盒。";
+    const struct {
+        const char* name;
+        QList<Line> lines;
+        QList<int> restricted;  // the NB of the lines of the class
+        const char* refusal;    // null: approved
+    } cases[] = {
+        {"ordinary lines before and after the class's",
+         {{"Y2", "M", "B2", "R2", 1, 10}, {"Y1", "A", "B1", "R1", 1, 5}, {"Y1", "A", "B1", "R1", 2, 10}}, {2}, refusal},
+        {"no line of the class, the number over the cap", {{"Y1", "A", "B1", "R1", 3, 15}, {"Y2", "M", "B2", "R2", 1, 10}}, {},
+         nullptr},
+        {"a line of the class not costed", {{"Y2", "M", "B2", "R2", 1, 10}, {"Y3", "N", "", "", 1, 0}}, {2}, refusal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDatabase();
+        // 1.5 bought today already.
+        store("E0", {{"Y1", "A", "B1", "R1", 1.5, 7.5}}, 0, "", "", "");
+        db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂' where ID='E0'");
+        store("E1", c.lines, 0, "", "", "");
+        for (const int nb : c.restricted)
+            db::exec(conn(), "update XSD_MX set TSFL='含麻黄碱类复方制剂', YPMC='新康泰克' where ID='E1' and NB=:nb", {{"nb", nb}});
+        db::exec(conn(), "update XSD_MX set JLDW='盒'");
+        db::exec(conn(), "update XSD_ZB set SFZH=:sfzh, RQ=:rq", {{"sfzh", A}, {"rq", QDateTime::currentDateTime()}});
+        db::exec(conn(), "update XSD_ZB set SH='T' where ID='E0'");
+        const QString before = effects();
+        auto d = document();
+        d->Load("E1");
+        prompter.clear();
+        EXPECT_EQ(d->Approve(nullptr).ok, !c.refusal);
+        if (c.refusal) {
+            EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(sh("E1"), "F");
+            EXPECT_EQ(effects(), before);
+        } else {
+            EXPECT_EQ(sh("E1"), "T");
+        }
+    }
+}
+
 // Two notes of one identity number, 1.5 each of two ephedrine-class medicines (no stock row in
 // common), approved at the same moment: the number's lock lets one read the buyer's day at a time
 // (on SQLite the write transaction does), one posts and the other is refused, nothing of it written.
