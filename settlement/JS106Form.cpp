@@ -25,24 +25,10 @@ TFormJS106::TFormJS106(QWidget* owner, TFormDM& dm)
     : TSettlementReportForm(owner, dm, QStringLiteral("FormJS106"), QStringLiteral("应收应付账款分析表"),
                             {QStringLiteral("JS106"), SettlementReportOptions::Period::Range, false})
 {
-    Edit_WLDW = new QLineEdit(this);
-    Edit_WLDW->setObjectName(QStringLiteral("Edit_WLDW"));
-    btWLDW = new QPushButton(QStringLiteral("..."), this);
-    btWLDW->setObjectName(QStringLiteral("btWLDW"));
-    btWLDW->setAutoDefault(false);
-    btWLDW->setFixedWidth(24);
-    stWLDW = new QLabel(this);
-    stWLDW->setObjectName(QStringLiteral("stWLDW"));
-    stWLDW->setFrameShape(QFrame::Panel);
-    stWLDW->setFrameShadow(QFrame::Sunken);
-    stWLDW->setMinimumWidth(200);
-    frame->addBox(QStringLiteral("往来单位："), Edit_WLDW);
-    frame->boxes->addWidget(btWLDW);
-    frame->boxes->addWidget(stWLDW);
-    // Any change of the code, typed or set, leaves the name to be found again.
-    connect(Edit_WLDW, &QLineEdit::textChanged, stWLDW, &QLabel::clear);
-    connect(Edit_WLDW, &QLineEdit::editingFinished, this, [this] { Edit_WLDWExit(); });
-    connect(btWLDW, &QPushButton::clicked, this, [this] { btWLDWClick(); });
+    const PartnerEntry partner = addPartnerEntry([this] { Edit_WLDWExit(); });
+    Edit_WLDW = partner.code;
+    btWLDW = partner.pick;
+    stWLDW = partner.name;
 
     table().AddColumns(PartnerAccountColumns());
     frame->printOptions.PaperSize = 8;
@@ -91,15 +77,6 @@ void TFormJS106::Edit_WLDWExit()
     QString code, name;
     FindPartnerByText(dm_, this, text, QStringLiteral("无符合条件的往来单位！"), code, name);
     const QSignalBlocker quiet(Edit_WLDW);
-    Edit_WLDW->setText(code.trimmed());
-    stWLDW->setText(name.trimmed());
-}
-
-void TFormJS106::btWLDWClick()
-{
-    QString code, name;
-    if (!PickPartner(code, name, QStringLiteral("GHS")))
-        return;
     Edit_WLDW->setText(code.trimmed());
     stWLDW->setText(name.trimmed());
 }

@@ -20,7 +20,6 @@ public:
     // Each time the box is left with text in it: the partner the operator may see whose code is
     // the text or whose initials contain it (FindPartnerByText); none: both boxes emptied.
     void Edit_WLDWExit();
-    void btWLDWClick();
     void DBGridEh1DblClick(int row);
     // The template's values by name (起始日期, 截止日期, 往来余额, 往来单位).
     std::optional<QVariant> PrintValue(const QString& name) const;

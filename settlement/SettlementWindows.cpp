@@ -4,6 +4,7 @@
 #include "AssignJE2Form.h"
 #include "JS101Form.h"
 #include "JS102Form.h"
+#include "JS103Form.h"
 #include "JS106Form.h"
 #include "JS107Form.h"
 #include "JS_CZDForm.h"
@@ -47,6 +48,9 @@ void RegisterSettlementWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormJS102"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS102(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormJS103"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormJS103(owner, *FormDM);
     });
     WindowRegistry::Register(QStringLiteral("TFormJS106"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS106(owner, *FormDM);
