@@ -7,6 +7,7 @@
 #include "JS103Form.h"
 #include "JS106Form.h"
 #include "JS107Form.h"
+#include "JS108Form.h"
 #include "JS_CZDForm.h"
 #include "JS_FSDForm.h"
 #include "JS_HXDForm.h"
@@ -54,6 +55,9 @@ void RegisterSettlementWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormJS106"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS106(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormJS108"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormJS108(owner, *FormDM);
     });
     WindowRegistry::Register(QStringLiteral("TFormJS107"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS107(owner, *FormDM);
