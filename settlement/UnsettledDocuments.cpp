@@ -1,7 +1,6 @@
 #include "UnsettledDocuments.h"
 
 #include "OpenItems.h"
-#include "PartnerAccount.h"
 #include "WriteOff.h"
 
 #include "db/Db.h"
@@ -9,7 +8,6 @@
 #include "report/ReportScope.h"
 #include "session/DMForm.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace settlement {
@@ -50,24 +48,6 @@ QList<Place> placesOf(PartnerBalance b)
             {QStringLiteral("DHD"), 1, QStringLiteral("采购订货单"), QStringLiteral("-")},
             {QStringLiteral("FKD"), 1, QStringLiteral("付款单"), QStringLiteral("-")}};
 }
-
-const SettlementFamily& familyOf(PartnerBalance b)
-{
-    switch (b) {
-    case PartnerBalance::Receivable: return ReceivablesFamily();
-    case PartnerBalance::Payable: return PayablesFamily();
-    case PartnerBalance::AdvanceReceived: return AdvancesReceivedFamily();
-    case PartnerBalance::AdvancePaid: break;
-    }
-    return AdvancesPaidFamily();
-}
-
-struct Row {
-    QDateTime rq;
-    int sort = 0;
-    QString id;
-    QVariantMap values;
-};
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -121,8 +101,8 @@ void ReadUnsettledDocuments(TFormDM& dm, ResultTable& out, const UnsettledReques
     report::ScopeColumns lineColumns;
     lineColumns.department = db::Name("BMBM");
 
-    std::vector<Row> rows;
-    for (const OpenSource& s : familyOf(request.balance).sources) {
+    std::vector<ListedRow> rows;
+    for (const OpenSource& s : FamilyOfBalance(request.balance).sources) {
         const Place* p = nullptr;
         for (const Place& candidate : places)
             if (candidate.kind == (s.isOpening() ? QStringLiteral("QCWLD") : s.kind))
@@ -160,7 +140,7 @@ void ReadUnsettledDocuments(TFormDM& dm, ResultTable& out, const UnsettledReques
             q.bind(QStringLiteral("due"), QDateTime(request.today, QTime(0, 0)));
         q.exec();
         while (q.next()) {
-            Row r;
+            ListedRow r;
             r.sort = p->sort;
             if (s.isOpening()) {
                 r.id = text(q.value(1));
@@ -185,20 +165,10 @@ void ReadUnsettledDocuments(TFormDM& dm, ResultTable& out, const UnsettledReques
             rows.push_back(std::move(r));
         }
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return ListedBefore(a.rq, a.sort, a.id, b.rq, b.sort, b.id); });
     FixedSum total(kScale);
-    for (const Row& r : rows)
+    for (const ListedRow& r : rows)
         total.add(r.values.value(QStringLiteral("WJS")).toDouble());
-    // Undated and unnumbered, the total row stands first.
-    out.AppendTotalsRow({{QStringLiteral("LX"), QStringLiteral("合  计")}, {QStringLiteral("WJS"), total.value()}});
-    for (const Row& r : rows) {
-        QVariantMap v = r.values;
-        v.insert(QStringLiteral("SORT"), r.sort);
-        v.insert(QStringLiteral("RQ"), r.rq);
-        v.insert(QStringLiteral("ID"), r.id);
-        out.AppendRow(v);
-    }
+    AppendListedRows(out, rows, {{QStringLiteral("LX"), QStringLiteral("合  计")}, {QStringLiteral("WJS"), total.value()}});
 }
 
 }  // namespace settlement
