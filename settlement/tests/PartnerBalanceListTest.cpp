@@ -155,6 +155,12 @@ TEST_P(PartnerBalanceListTest, TheWindowPagesAndOpensThePartner)
     EXPECT_EQ(w->DBGridEh1GetCellParams(0, "HJYE"), QColor(255, 0, 0));
     EXPECT_FALSE(w->DBGridEh1GetCellParams(1, "HJYE").isValid());
     EXPECT_FALSE(w->DBGridEh1GetCellParams(0, "MC").isValid());
+    // The plain table: A4 across, left, without a footer.
+    EXPECT_EQ(w->frame->printOptions.PaperSize, 9);
+    EXPECT_EQ(w->frame->printOptions.Orientation, 1);
+    EXPECT_EQ(w->frame->printOptions.TitleAlign, 0);
+    EXPECT_EQ(w->frame->printOptions.FooterText, "");
+    EXPECT_EQ(w->DBGridEh1->frozenColumns(), 2);
 
     // Every type, three pages of two; page 1's sums after the change, every match's after a move.
     w->RB10->setChecked(true);
