@@ -4,8 +4,6 @@
 
 #include "base/DateHelpers.h"
 #include "base/Prompter.h"
-#include "db/RowSet.h"
-#include "db/SqlText.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
@@ -27,24 +25,10 @@ TFormJS106::TFormJS106(QWidget* owner, TFormDM& dm)
     : TSettlementReportForm(owner, dm, QStringLiteral("FormJS106"), QStringLiteral("应收应付账款分析表"),
                             {QStringLiteral("JS106"), SettlementReportOptions::Period::Range, false})
 {
-    Edit_WLDW = new QLineEdit(this);
-    Edit_WLDW->setObjectName(QStringLiteral("Edit_WLDW"));
-    btWLDW = new QPushButton(QStringLiteral("..."), this);
-    btWLDW->setObjectName(QStringLiteral("btWLDW"));
-    btWLDW->setAutoDefault(false);
-    btWLDW->setFixedWidth(24);
-    stWLDW = new QLabel(this);
-    stWLDW->setObjectName(QStringLiteral("stWLDW"));
-    stWLDW->setFrameShape(QFrame::Panel);
-    stWLDW->setFrameShadow(QFrame::Sunken);
-    stWLDW->setMinimumWidth(200);
-    frame->addBox(QStringLiteral("往来单位："), Edit_WLDW);
-    frame->boxes->addWidget(btWLDW);
-    frame->boxes->addWidget(stWLDW);
-    // Any change of the code, typed or set, leaves the name to be found again.
-    connect(Edit_WLDW, &QLineEdit::textChanged, stWLDW, &QLabel::clear);
-    connect(Edit_WLDW, &QLineEdit::editingFinished, this, [this] { Edit_WLDWExit(); });
-    connect(btWLDW, &QPushButton::clicked, this, [this] { btWLDWClick(); });
+    const PartnerEntry partner = addPartnerEntry([this] { Edit_WLDWExit(); });
+    Edit_WLDW = partner.code;
+    btWLDW = partner.pick;
+    stWLDW = partner.name;
 
     table().AddColumns(PartnerAccountColumns());
     frame->printOptions.PaperSize = 8;
@@ -88,46 +72,22 @@ TFormJS106* TFormJS106::OpenForPartner(TFormDM& dm, const QString& code, const Q
 void TFormJS106::Edit_WLDWExit()
 {
     const QString text = Edit_WLDW->text().trimmed();
-    if (text.isEmpty() || !stWLDW->text().isEmpty())
+    if (text.isEmpty())
         return;
-    // A partner the operator may not see is not found, also when it is the only match.
-    RowSet matches(dm_.MainConnection);
-    const db::TextCondition jp = db::MatchText(dm_.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
-    matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql,
-                 {{QStringLiteral("bm"), text}, {jp.param, jp.value}});
-    DropHiddenPartners(dm_, matches);
-    if (matches.count() == 0) {
-        MsgBox(this, QStringLiteral("无符合条件的往来单位！"), QStringLiteral("提示："), mb::IconWarning);
-        Edit_WLDW->clear();
-        stWLDW->clear();
-        return;
-    }
-    int row = 0;
-    PickFromPartnerMatches(dm_, matches, row);
-    if (matches.count() == 0)
-        return;
-    const QSignalBlocker quiet(Edit_WLDW);
-    Edit_WLDW->setText(matches.value(0, QStringLiteral("BM")).toString().trimmed());
-    stWLDW->setText(matches.value(0, QStringLiteral("MC")).toString().trimmed());
-}
-
-void TFormJS106::btWLDWClick()
-{
     QString code, name;
-    if (!PickPartner(code, name, QStringLiteral("GHS")))
-        return;
+    FindPartnerByText(dm_, this, text, QStringLiteral("无符合条件的往来单位！"), code, name);
+    const QSignalBlocker quiet(Edit_WLDW);
     Edit_WLDW->setText(code.trimmed());
     stWLDW->setText(name.trimmed());
 }
 
-bool TFormJS106::checkFilters()
+void TFormJS106::Run()
 {
-    if (!PartnerAccountCrossesYear(dm_.MainConnection, DateTimePicker1->date(), DateTimePicker2->date()))
-        return true;
-    table().Clear();
-    frame->showTable();
-    MsgBox(this, QStringLiteral("日期范围不能跨年度！"), QStringLiteral("提示："), mb::IconWarning);
-    return false;
+    refused_ = false;
+    TSettlementReportForm::Run();
+    // Told once the table stands empty and the cursor is back.
+    if (refused_)
+        MsgBox(this, QStringLiteral("日期范围不能跨年度！"), QStringLiteral("提示："), mb::IconWarning);
 }
 
 void TFormJS106::summarise(const report::ReportScope&)
@@ -138,8 +98,10 @@ void TFormJS106::summarise(const report::ReportScope&)
     request.partner = Edit_WLDW->text().trimmed();
     request.today = QDate::currentDate();
     const PartnerAccountResult result = ReadPartnerAccount(dm_.MainConnection, table(), request);
-    if (result.crossesYear)
-        return;  // an opening document was approved since the check: nothing read, the balance kept
+    if (result.crossesYear) {
+        refused_ = true;  // nothing read, the balance kept
+        return;
+    }
     // The period read, which starts before the one shown.
     FDateFrom = result.readFrom.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     FNetBalance = result.netBalance;

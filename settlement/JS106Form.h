@@ -17,9 +17,9 @@ public:
     // The balance list's double click: the open window shown with its period, else a new one
     // over 本月; the code, then the name (as given, not looked up); then Summarise.
     static TFormJS106* OpenForPartner(TFormDM& dm, const QString& code, const QString& name);
-    // Looks the typed text up as a partner the operator may see (code, or initials containing it).
+    // Each time the box is left with text in it: the partner the operator may see whose code is
+    // the text or whose initials contain it (FindPartnerByText); none: both boxes emptied.
     void Edit_WLDWExit();
-    void btWLDWClick();
     void DBGridEh1DblClick(int row);
     // The template's values by name (起始日期, 截止日期, 往来余额, 往来单位).
     std::optional<QVariant> PrintValue(const QString& name) const;
@@ -32,7 +32,12 @@ public:
     double FNetBalance = 0;
 
 protected:
-    bool checkFilters() override;
+    // Summarise; a period across years while the end's year has an opening document is refused
+    // by the read itself (inside the operation) and told afterwards.
+    void Run() override;
     void summarise(const report::ReportScope& scope) override;
     QDate printDate() const override { return QDate::currentDate(); }
+
+private:
+    bool refused_ = false;
 };

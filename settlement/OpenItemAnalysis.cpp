@@ -23,17 +23,6 @@ struct Place {
     QString name;
 };
 
-const SettlementFamily& familyOf(PartnerBalance b)
-{
-    switch (b) {
-    case PartnerBalance::Receivable: return ReceivablesFamily();
-    case PartnerBalance::Payable: return PayablesFamily();
-    case PartnerBalance::AdvanceReceived: return AdvancesReceivedFamily();
-    case PartnerBalance::AdvancePaid: break;
-    }
-    return AdvancesPaidFamily();
-}
-
 // Each source's place in the window's list.
 QList<Place> placesOf(PartnerBalance b)
 {
@@ -65,17 +54,35 @@ const Place& placeOf(const QList<Place>& places, const QString& kind)
     return places.front();
 }
 
-struct Row {
-    QDateTime rq;
-    int sort = 0;
-    QString id;
-    QVariantMap values;
-    double wjs = 0, cze = 0, xfe = 0;
-};
-
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 }  // namespace
+
+const SettlementFamily& FamilyOfBalance(PartnerBalance b)
+{
+    switch (b) {
+    case PartnerBalance::Receivable: return ReceivablesFamily();
+    case PartnerBalance::Payable: return PayablesFamily();
+    case PartnerBalance::AdvanceReceived: return AdvancesReceivedFamily();
+    case PartnerBalance::AdvancePaid: break;
+    }
+    return AdvancesPaidFamily();
+}
+
+void AppendListedRows(ResultTable& out, std::vector<ListedRow>& rows, const QVariantMap& totals)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const ListedRow& a, const ListedRow& b) {
+        return ListedBefore(a.rq, a.sort, a.id, b.rq, b.sort, b.id);
+    });
+    out.AppendTotalsRow(totals);
+    for (const ListedRow& r : rows) {
+        QVariantMap v = r.values;
+        v.insert(QStringLiteral("SORT"), r.sort);
+        v.insert(QStringLiteral("RQ"), r.rq);
+        v.insert(QStringLiteral("ID"), r.id);
+        out.AppendRow(v);
+    }
+}
 
 QList<ResultColumn> OpenItemAnalysisColumns(PartnerBalance balance)
 {
@@ -104,15 +111,14 @@ void ReadOpenItemAnalysis(db::Connection& c, ResultTable& out, PartnerBalance ba
                           const QDate& sessionDate)
 {
     const QList<Place> places = placesOf(balance);
-    std::vector<Row> rows;
-    for (const OpenItem& item : ListOpenItems(c, familyOf(balance), partner, QString(), sessionDate)) {
+    std::vector<ListedRow> rows;
+    for (const OpenItem& item : ListOpenItems(c, FamilyOfBalance(balance), partner, QString(), sessionDate)) {
         const Place& p = placeOf(places, item.kind);
-        Row r;
+        ListedRow r;
         const bool opening = item.kind == kOpening;
         r.rq = opening ? item.openingDate : item.date;
         r.sort = p.sort;
         r.id = opening ? item.openingId : item.id;
-        r.wjs = item.WJS;
         r.values = {{QStringLiteral("YJS"), item.YJS}, {QStringLiteral("EJS"), item.EJS}, {QStringLiteral("WJS"), item.WJS},
                     {QStringLiteral("JBRMC"), item.JBRMC}, {QStringLiteral("BZ"), item.BZ}};
         r.values.insert(QStringLiteral("LX"), p.name);
@@ -127,12 +133,11 @@ void ReadOpenItemAnalysis(db::Connection& c, ResultTable& out, PartnerBalance ba
             q.bind(QStringLiteral("dw"), partner).bind(QStringLiteral("rq"), start).bind(QStringLiteral("sh"), QStringLiteral("T"));
             q.exec();
             while (q.next()) {
-                Row r;
+                ListedRow r;
                 r.rq = q.value(1).toDateTime();
                 r.sort = p.sort;
                 r.id = text(q.value(0));
                 const double amount = sign * q.value(2).toDouble();
-                (kind == QLatin1String("CZD") ? r.cze : r.xfe) = amount;
                 r.values = {{QStringLiteral("LX"), p.name}, {QLatin1String(field), amount},
                             {QStringLiteral("JBRMC"), text(q.value(3))}, {QStringLiteral("BZ"), text(q.value(4))}};
                 rows.push_back(std::move(r));
@@ -147,31 +152,23 @@ void ReadOpenItemAnalysis(db::Connection& c, ResultTable& out, PartnerBalance ba
                      .arg(table),
                  table, "XFE", sign);
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return ListedBefore(a.rq, a.sort, a.id, b.rq, b.sort, b.id); });
     FixedSum wjs(kScale), cze(kScale), xfe(kScale);
-    for (Row& r : rows) {
-        wjs.add(r.wjs);
-        cze.add(r.cze);
-        xfe.add(r.xfe);
+    for (ListedRow& r : rows) {
+        const auto amount = [&r](const char* field) { return r.values.value(QLatin1String(field)).toDouble(); };
+        wjs.add(amount("WJS"));
+        cze.add(amount("CZE"));
+        xfe.add(amount("XFE"));
         if (advances)
-            r.values.insert(QStringLiteral("JYE"), FixedSum(kScale).add(r.wjs).add(r.cze).subtract(r.xfe).value());
+            r.values.insert(QStringLiteral("JYE"),
+                            FixedSum(kScale).add(amount("WJS")).add(amount("CZE")).subtract(amount("XFE")).value());
     }
-    // Undated and unnumbered, the totals row stands first.
     QVariantMap total{{QStringLiteral("LX"), QStringLiteral("合  计")}, {QStringLiteral("WJS"), wjs.value()}};
     if (advances) {
         total.insert(QStringLiteral("CZE"), cze.value());
         total.insert(QStringLiteral("XFE"), xfe.value());
         total.insert(QStringLiteral("JYE"), FixedSum(kScale).add(wjs.value()).add(cze.value()).subtract(xfe.value()).value());
     }
-    out.AppendTotalsRow(total);
-    for (const Row& r : rows) {
-        QVariantMap v = r.values;
-        v.insert(QStringLiteral("SORT"), r.sort);
-        v.insert(QStringLiteral("RQ"), r.rq);
-        v.insert(QStringLiteral("ID"), r.id);
-        out.AppendRow(v);
-    }
+    AppendListedRows(out, rows, total);
 }
 
 }  // namespace settlement

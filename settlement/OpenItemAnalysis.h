@@ -9,8 +9,11 @@
 #include "report/ResultTable.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -18,7 +21,22 @@ class Connection;
 
 namespace settlement {
 
+struct SettlementFamily;
+
 enum class PartnerBalance { Receivable, Payable, AdvanceReceived, AdvancePaid };
+
+// The write-off's family of documents that carry the balance (ReceivablesFamily …).
+const SettlementFamily& FamilyOfBalance(PartnerBalance balance);
+
+// A row of the analyses and the unsettled list before it is placed.
+struct ListedRow {
+    QDateTime rq;
+    int sort = 0;
+    QString id;
+    QVariantMap values;  // the other fields
+};
+// The totals row first (undated, unnumbered), then the rows by date, sort key and number.
+void AppendListedRows(ResultTable& out, std::vector<ListedRow>& rows, const QVariantMap& totals);
 
 // The columns: SORT (hidden), RQ, LX, ID, YJS, EJS, WJS, (CZE, XFE, JYE for the advances
 // received), JBRMC, BZ.

@@ -11,6 +11,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -78,6 +81,33 @@ TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const 
         frame->addBox(options.departmentLabel, DBLookupComboboxEh_BM);
     }
     frame->printOptions.FooterText = QStringLiteral("制表日期：") + today.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+TSettlementReportForm::PartnerEntry TSettlementReportForm::addPartnerEntry(std::function<void()> exit)
+{
+    PartnerEntry e{new QLineEdit(this), new QPushButton(QStringLiteral("..."), this), new QLabel(this)};
+    e.code->setObjectName(QStringLiteral("Edit_WLDW"));
+    e.pick->setObjectName(QStringLiteral("btWLDW"));
+    e.pick->setAutoDefault(false);
+    e.pick->setFixedWidth(24);
+    e.name->setObjectName(QStringLiteral("stWLDW"));
+    e.name->setFrameShape(QFrame::Panel);
+    e.name->setFrameShadow(QFrame::Sunken);
+    e.name->setMinimumWidth(200);
+    frame->addBox(QStringLiteral("往来单位："), e.code);
+    frame->boxes->addWidget(e.pick);
+    frame->boxes->addWidget(e.name);
+    // Any change of the code, typed or set, leaves the name to be found again.
+    connect(e.code, &QLineEdit::textChanged, e.name, &QLabel::clear);
+    connect(e.code, &QLineEdit::editingFinished, this, std::move(exit));
+    connect(e.pick, &QPushButton::clicked, this, [e] {
+        QString code, name;
+        if (!PickPartner(code, name, QStringLiteral("GHS")))
+            return;
+        e.code->setText(code.trimmed());
+        e.name->setText(name.trimmed());
+    });
+    return e;
 }
 
 QComboBox* TSettlementReportForm::staffBox(const char* name, const QString& label)
@@ -234,7 +264,8 @@ QDate TSettlementReportForm::printDate() const
 
 void TSettlementReportForm::tbPrintClick()
 {
-    frame->printOptions.FooterText = QStringLiteral("制表日期：") + printDate().toString(QStringLiteral("yyyy-MM-dd"));
+    frame->printOptions.FooterText =
+        printFooter_ ? QStringLiteral("制表日期：") + printDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
     if (frame->Print())
         MsgBox(this, QStringLiteral("打印完成！"), QStringLiteral("提示："), mb::Ok);
 }

@@ -13,8 +13,12 @@
 
 #include <QDate>
 
+#include <functional>
+
 class QComboBox;
 class QDateEdit;
+class QLabel;
+class QLineEdit;
 
 struct SettlementReportOptions {
     // The report's print format (GG_BB short name); empty: only the plain table, no 格式 button.
@@ -78,6 +82,15 @@ protected:
     // The staff boxes and the stretch after the report's boxes; the department "%" (which fills
     // the staff list), then the empty grid.
     void finishCreation();
+    // The partner entry "往来单位：" (code box, picker button, sunken name): a change of the code
+    // empties the name; the button picks a partner (supplier kind first) into both. Leaving the
+    // box calls exit.
+    struct PartnerEntry {
+        QLineEdit* code;
+        QPushButton* pick;
+        QLabel* name;
+    };
+    PartnerEntry addPartnerEntry(std::function<void()> exit);
     // The report's own check before anything is read (false after its message).
     virtual bool checkFilters() { return true; }
     // The report's queries into the emptied table, over the scope of the pickers and department.
@@ -94,6 +107,7 @@ protected:
 
     TFormDM& dm_;
     SettlementReportOptions options_;
+    bool printFooter_ = true;  // the plain table's footer "制表日期：" (else none)
 
 private:
     QComboBox* staffBox(const char* name, const QString& label);

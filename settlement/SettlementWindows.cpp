@@ -4,8 +4,10 @@
 #include "AssignJE2Form.h"
 #include "JS101Form.h"
 #include "JS102Form.h"
+#include "JS103Form.h"
 #include "JS106Form.h"
 #include "JS107Form.h"
+#include "JS108Form.h"
 #include "JS_CZDForm.h"
 #include "JS_FSDForm.h"
 #include "JS_HXDForm.h"
@@ -48,8 +50,14 @@ void RegisterSettlementWindows()
     WindowRegistry::Register(QStringLiteral("TFormJS102"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS102(owner, *FormDM);
     });
+    WindowRegistry::Register(QStringLiteral("TFormJS103"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormJS103(owner, *FormDM);
+    });
     WindowRegistry::Register(QStringLiteral("TFormJS106"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS106(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormJS108"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormJS108(owner, *FormDM);
     });
     WindowRegistry::Register(QStringLiteral("TFormJS107"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormJS107(owner, *FormDM);

@@ -170,6 +170,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_XTD_ZB_DWRQ on XTD_ZB(DWBM, RQ)"),
         QStringLiteral("Create index INDEX_SKD_ZB_DWRQ on SKD_ZB(DWBM, RQ)"),
         QStringLiteral("Create index INDEX_ZCD_ZB_DWRQ on ZCD_ZB(DWBM, RQ)"),
+        // A partner's running account reads its write-offs and top-ups by date as well.
+        QStringLiteral("Create index INDEX_HXD_ZB_DWRQ on HXD_ZB(DWBM, RQ)"),
+        QStringLiteral("Create index INDEX_CZD_ZB_DWRQ on CZD_ZB(DWBM, RQ)"),
         // The books read voucher lines by account at each level, and vouchers by date (the run's
         // undo by date and kind).
         QStringLiteral("Create index INDEX_JZPZ_MX_KM1BM on JZPZ_MX(KM1BM, KM2BM, KM3BM)"),

@@ -381,6 +381,8 @@ bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const Q
     RowSet matches(dm.MainConnection);
     const db::TextCondition jp = db::MatchText(dm.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
     matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql, {{"bm", text}, {jp.param, jp.value}});
+    // A partner the operator may not see is not found, also when it is the only match.
+    DropHiddenPartners(dm, matches);
     if (matches.count() == 0) {
         MsgBox(owner, notFound, QStringLiteral("提示："), mb::IconWarning);
         return false;

@@ -124,8 +124,8 @@ void FindCodeBoxDrugs(db::Connection& c, RowSet& matches, const QString& text, b
 // SEE_GHS) from a read-only list of BM_WLDW rows.
 void DropHiddenPartners(TFormDM& dm, RowSet& partners);
 bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row);
-// The partner a typed text names: those whose code is the text or whose initials JP contain it;
-// several go to PickFromPartnerMatches (a cancel keeps the list's current one). False after the
+// The partner a typed text names: those whose code is the text or whose initials JP contain it,
+// but for the partners the operator may not see (DropHiddenPartners); several go to PickFromPartnerMatches (a cancel keeps the list's current one). False after the
 // notice 'notFound' (caption "提示：") when none matches; code and name are then empty.
 // Database errors reach the caller.
 bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound, QString& code,

@@ -120,6 +120,25 @@ TEST_P(OpenItemAnalysisTest, NothingOpenAndNoOpeningDocument)
     EXPECT_EQ(rows.value(1), "销售出库单|XSD0|YJS=9|EJS=0|WJS=9");
 }
 
+// The named cases: an approved opening document of another partner this year still starts the
+// list on 1 January (December's delivery note stays out, the unapproved Q1 is not read); rows of
+// one date stand in family order, then by number; each stored-value line of a sale is a row.
+TEST_P(OpenItemAnalysisTest, TheStartTheOrderAndTheCardLines)
+{
+    db::exec(conn(), "update QCWLD_ZB set SH='F' where ID='Q1'");
+    db::exec(conn(), "insert into QCWLD_ZB (ID, RQ, SH) values ('Q2', :rq, 'T')", {{"rq", at(3, 1)}});
+    db::exec(conn(), "insert into QCWLD_MX (ID, XH, DWBM, KXLX, YJS, EJS, WJS) values ('Q2', 1, 'P2', '应收账款', 5, 0, 5)");
+    doc("THD_ZB", "A0", at(5, 2), {{"YJS", 4}, {"EJS", 0}, {"WJS", 4}});
+    doc("SRD_ZB", "0S", at(5, 2), {{"ZJE", 3}, {"EJS", 0}, {"WJS", 3}});
+    db::exec(conn(), "insert into XSD_JS (ID, XH, BM, LX, JSJE) values ('XSD1', 3, '6', 2, 7)");
+    EXPECT_EQ(analysis(PartnerBalance::Receivable),
+              (QStringList{"合  计||WJS=147", "销售出库单|XSD1|YJS=100|EJS=40|WJS=60", "采购退货单|A0|YJS=4|EJS=0|WJS=4",
+                           "收入单|0S|YJS=3|EJS=0|WJS=3", "采购退货单|THD1|YJS=30|EJS=0|WJS=30", "收入单|SRD1|YJS=50|EJS=0|WJS=50"}));
+    QStringList card = analysis(PartnerBalance::AdvanceReceived).filter("销售出库单|XSD1");
+    card.sort();
+    EXPECT_EQ(card, (QStringList{"销售出库单|XSD1|XFE=25|JYE=-25", "销售出库单|XSD1|XFE=7|JYE=-7"}));
+}
+
 // The windows: caption "…-" + the name, used as print and export title; A4 upright; the
 // advances received explain their balance; 退出 closes.
 TEST_P(OpenItemAnalysisTest, TheWindowsShowThePartnersItems)

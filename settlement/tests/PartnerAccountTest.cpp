@@ -6,11 +6,14 @@
 #include "DataModuleTest.h"
 #include "FakeDocumentWindow.h"
 #include "app/MainForm.h"
+#include "catalogue/AccountSetBuilder.h"
+#include "catalogue/Catalogue.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
 #include <QColor>
 #include <QDateEdit>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,13 +150,16 @@ TEST_P(PartnerAccountTest, TheThirteenKindsMoveTheFourAccounts)
 TEST_P(PartnerAccountTest, EveryPartnerAndAStartAfterTheEnd)
 {
     ResultTable all(conn());
-    read(all, QDate(2026, 5, 1), QDate(2026, 5, 31), "");
+    EXPECT_DOUBLE_EQ(read(all, QDate(2026, 5, 1), QDate(2026, 5, 31), "").netBalance, 110 - 1088 - 305 + 85);
     QStringList ids;
     for (int r = 0; r < all.count(); ++r)
         ids << all.value(r, "ID").toString();
     EXPECT_TRUE(ids.contains("RKD8"));
     EXPECT_FALSE(ids.contains("SRD8") || ids.contains("ZCD8")) << ids.join(",").toStdString();
     EXPECT_FALSE(ids.contains("RKD9") || ids.contains("RKD7") || ids.contains("DHD2"));
+    // The balances are those of both partners together: P1's and P2's stock-in of 8.
+    EXPECT_EQ(listed(all).constLast(), "累计发生额及余额||YS_ZJ=1530|YS_JS=1420|YS_YE=110|YF_ZJ=1638|YF_JS=550|YF_YE=1088|"
+                                       "US_ZJ=535|US_JS=230|US_YE=305|UF_ZJ=155|UF_JS=70|UF_YE=85");
 
     ResultTable none(conn());
     read(none, QDate(2026, 6, 1), QDate(2026, 5, 31));
@@ -166,6 +172,57 @@ TEST_P(PartnerAccountTest, EveryPartnerAndAStartAfterTheEnd)
     ResultTable nobody(conn());
     read(nobody, QDate(2026, 5, 1), QDate(2026, 5, 31), "X9");
     EXPECT_EQ(listed(nobody), (QStringList{"期初发生额及余额|", "本期发生额|", "累计发生额及余额|"}));
+}
+
+// The split at the start date, kind by kind: with the start on 13 May every kind of the fixture
+// lies before it and the opening line holds what the cumulative line held above; with the start
+// on 4 May the stock-in and the purchase return of 2 and 3 May go in, while the delivery note of
+// 4 May 15:00 (by its day) is the first row shown, its balances carried on from the opening.
+TEST_P(PartnerAccountTest, RowsBeforeTheStartMakeTheOpeningLine)
+{
+    const struct {
+        QDate from;
+        QString opening, first;
+    } cases[] = {
+        {QDate(2026, 5, 13),
+         "期初发生额及余额||YS_ZJ=1530|YS_JS=1420|YS_YE=110|YF_ZJ=1630|YF_JS=550|YF_YE=1080|US_ZJ=535|US_JS=230|US_YE=305|"
+         "UF_ZJ=155|UF_JS=70|UF_YE=85",
+         "本期发生额|"},
+        {QDate(2026, 5, 4),
+         "期初发生额及余额||YS_ZJ=960|YS_JS=860|YS_YE=100|YF_ZJ=1500|YF_JS=300|YF_YE=1200|US_ZJ=300|US_YE=300|UF_ZJ=50|UF_YE=50",
+         "销售出库单|XSD1|YS_ZJ=500|YS_JS=300|YS_YE=300|US_JS=200|US_YE=100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString());
+        ResultTable t(conn());
+        const PartnerAccountResult r = read(t, c.from, QDate(2026, 5, 31));
+        const QStringList rows = listed(t);
+        ASSERT_GE(rows.size(), 3);
+        EXPECT_EQ(rows[0], c.opening);
+        EXPECT_EQ(rows[1], c.first);
+        // The start moves no closing balance.
+        EXPECT_EQ(rows.constLast(), "累计发生额及余额||YS_ZJ=1530|YS_JS=1420|YS_YE=110|YF_ZJ=1630|YF_JS=550|YF_YE=1080|"
+                                    "US_ZJ=535|US_JS=230|US_YE=305|UF_ZJ=155|UF_JS=70|UF_YE=85");
+        EXPECT_DOUBLE_EQ(r.netBalance, 110 - 1080 - 305 + 85);
+    }
+}
+
+// From 1 January the opening document is a row of the period, one per balance kind: each kind's
+// amount to settle raises its account, the member line raises none and shows its open amount
+// alone. The rows come in no order among themselves (one document, one date).
+TEST_P(PartnerAccountTest, AnOpeningDocumentInsideThePeriod)
+{
+    ResultTable t(conn());
+    read(t, QDate(2026, 1, 1), QDate(2026, 5, 31));
+    QStringList rows = listed(t);
+    EXPECT_EQ(rows.value(0), "期初发生额及余额|") << "nothing before 1 January is read";
+    QStringList opening = rows.mid(1, 3);
+    opening.sort();
+    EXPECT_EQ(opening, (QStringList{"期初往来单|Q1|BDWJS=20", "期初往来单|Q1|UF_ZJ=50|UF_YE=50",
+                                    "期初往来单|Q1|YS_ZJ=100|YS_YE=100|BDWJS=100"}));
+    EXPECT_EQ(rows.value(4), "采购入库单|RKD0|YF_ZJ=500|YF_YE=500|BDWJS=500");
+    EXPECT_EQ(rows.constLast(), "累计发生额及余额||YS_ZJ=1530|YS_JS=1420|YS_YE=110|YF_ZJ=1630|YF_JS=550|YF_YE=1080|US_ZJ=535|"
+                                "US_JS=230|US_YE=305|UF_ZJ=155|UF_JS=70|UF_YE=85");
 }
 
 // The year rule both ways: with an approved opening document in the end's year a period from the
@@ -232,13 +289,31 @@ TEST_P(PartnerAccountTest, TheWindowFindsThePartnerAndOpensTheDocuments)
     EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的往来单位！"});
     EXPECT_TRUE(w.Edit_WLDW->text().isEmpty() && w.stWLDW->text().isEmpty());
 
-    // Without the right to see suppliers, the only match is refused.
-    prompter.clear();
+    // Without the rights to see suppliers and members, such a partner is refused also as the only
+    // match; a dealer is found.
     dm->LoginName = "zs";
-    w.Edit_WLDW->setText("JGYS");
-    w.Edit_WLDWExit();
-    EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的往来单位！"});
+    const struct {
+        const char* typed;
+        const char* code;
+    } lookups[] = {{"JGYS", ""}, {"HYB", ""}, {"M1", ""}, {"YKH", "P2"}};
+    for (const auto& l : lookups) {
+        SCOPED_TRACE(l.typed);
+        prompter.clear();
+        w.Edit_WLDW->setText(l.typed);
+        w.Edit_WLDWExit();
+        EXPECT_EQ(w.Edit_WLDW->text(), l.code);
+        EXPECT_EQ(prompter.texts(), *l.code ? QStringList() : QStringList{"无符合条件的往来单位！"});
+    }
+    EXPECT_EQ(w.stWLDW->text(), "乙客户");
+    // Leaving the box again looks the text up again, also with the name shown.
     dm->LoginName = "admin";
+    w.Edit_WLDW->setText("JGYS");
+    w.stWLDW->setText("乙客户");
+    w.Edit_WLDWExit();
+    EXPECT_EQ(w.Edit_WLDW->text(), "P1");
+    EXPECT_EQ(w.stWLDW->text(), "甲供应商");
+    EXPECT_EQ(w.stWLDW->frameShadow(), QFrame::Sunken);
+    prompter.clear();
 
     w.Edit_WLDW->setText("P1");
     w.DateTimePicker1->setDate(QDate(2026, 5, 1));
@@ -248,6 +323,9 @@ TEST_P(PartnerAccountTest, TheWindowFindsThePartnerAndOpensTheDocuments)
     EXPECT_DOUBLE_EQ(w.FNetBalance, -1190);
     EXPECT_EQ(w.PrintValue("往来余额")->toDouble(), -1190);
     EXPECT_EQ(w.PrintValue("起始日期")->toString(), "2026-05-01");
+    EXPECT_EQ(w.PrintValue("截止日期")->toString(), "2026-05-31");
+    EXPECT_EQ(w.PrintValue("往来单位")->toString(), "甲供应商");
+    EXPECT_FALSE(w.PrintValue("部门").has_value()) << "left to the template";
     EXPECT_EQ(w.FDateFrom, "2026-01-01 00:00:00") << "the window read";
     const QAbstractItemModel* model = w.DBGridEh1->view()->model();
     EXPECT_EQ(model->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red)) << "RKD1 still open";
@@ -259,12 +337,39 @@ TEST_P(PartnerAccountTest, TheWindowFindsThePartnerAndOpensTheDocuments)
     w.DBGridEh1DblClick(1);
     EXPECT_EQ(stockIns.opened, QStringList{"RKD1/0"});
 
+    // From 1 January the opening document's rows are listed; they open nothing, say nothing.
+    w.DateTimePicker1->setDate(QDate(2026, 1, 1));
+    w.tbHZ->click();
+    int openingRows = 0;
+    for (int row = 0; row < w.table().count(); ++row)
+        if (w.table().value(row, "LX").toString() == "期初往来单") {
+            ++openingRows;
+            w.DBGridEh1DblClick(row);
+        }
+    EXPECT_EQ(openingRows, 3);
+    EXPECT_EQ(stockIns.opened, QStringList{"RKD1/0"});
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+
     prompter.clear();
     w.DateTimePicker1->setDate(QDate(2025, 12, 1));
     w.tbHZ->click();
     EXPECT_EQ(prompter.texts(), QStringList{"日期范围不能跨年度！"});
     EXPECT_EQ(w.table().count(), 0);
     EXPECT_DOUBLE_EQ(w.FNetBalance, -1190);
+
+    // The year rule is read inside Summarise: a database error there is told as the operation's
+    // failure, the table empty, the balance kept; the window goes on once the table answers.
+    w.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    db::exec(conn(), "alter table QCWLD_ZB rename to QCWLD_ZB_X");
+    prompter.clear();
+    QTest::mouseClick(w.tbHZ, Qt::LeftButton);
+    db::exec(conn(), "alter table QCWLD_ZB_X rename to QCWLD_ZB");
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("操作失败！原因：")) << prompter.last().text.toStdString();
+    EXPECT_EQ(w.table().count(), 0);
+    EXPECT_DOUBLE_EQ(w.FNetBalance, -1190);
+    QTest::mouseClick(w.tbHZ, Qt::LeftButton);
+    EXPECT_EQ(w.table().count(), 20);
     EXPECT_EQ(w.frame->printOptions.PaperSize, 8);
     EXPECT_EQ(w.frame->printOptions.Orientation, 1);
 }
@@ -292,6 +397,20 @@ TEST_P(PartnerAccountTest, TheBalanceListOpensTheAccountAtAPartner)
     ASSERT_EQ(w->table().count(), 4);
     EXPECT_EQ(w->table().value(1, "ID").toString(), "RKD8");
     w->close();
+}
+
+// Every header the account reads by partner and date has an index on (DWBM, RQ) that the
+// catalogue builds on each kind (new sets, and old ones through the upgrade).
+TEST(PartnerAccountIndexes, EverySourceHeaderHasAPartnerDateIndex)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL})
+        for (const char* h : {"RKD_ZB", "THD_ZB", "XSD_ZB", "XTD_ZB", "SKD_ZB", "FKD_ZB", "HXD_ZB", "CZD_ZB", "SRD_ZB",
+                              "ZCD_ZB", "DHD_ZB", "XDD_ZB"}) {
+            const QString sql = QString("Create index INDEX_%1_DWRQ on %1(DWBM, RQ)").arg(h);
+            EXPECT_EQ(AccountSetBuilder::FixedIndexes(kind).count(sql), 1) << sql.toStdString();
+            EXPECT_TRUE(AccountSetBuilder::FixedIndexBuilt(c, sql)) << sql.toStdString();
+        }
 }
 
 INSTANTIATE_BOTH_KINDS(PartnerAccountTest);

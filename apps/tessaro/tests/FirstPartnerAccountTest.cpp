@@ -4,12 +4,8 @@
 // the net balance 0; neither a summary line nor the opening line opens anything.
 #include "JS106Form.h"
 #include "PartnerAccount.h"
-#include "SettlementWindows.h"
+#include "SettlementWalk.h"
 
-#include "NewSet.h"
-#include "app/MainForm.h"
-
-#include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "ui/DataGrid.h"
 
@@ -23,25 +19,14 @@ namespace {
 
 using namespace settlement;
 
-class FirstPartnerAccountTest : public newset::WalkTest {
-protected:
-    void prepare() override
-    {
-        WalkTest::prepare();
-        newset::LogInAdministrator(*dm);
-        RegisterSettlementWindows();
-    }
-};
+class FirstPartnerAccountTest : public newset::SettlementWalkTest {};
 
 }  // namespace
 
 TEST_P(FirstPartnerAccountTest, ANewSetHasAnEmptyRunningAccount)
 {
-    testkit::ChildTabs tabs(*dm);
-    TFormMain main;
-    dm->MainForm = &main;
-    ASSERT_TRUE(main.Item("JS_YSYFKFXB")->isEnabled());
-    auto* w = newset::OpenFromMenu<TFormJS106>(*dm, main, "JS_YSYFKFXB");
+    ASSERT_TRUE(main->Item("JS_YSYFKFXB")->isEnabled());
+    auto* w = newset::OpenFromMenu<TFormJS106>(*dm, *main, "JS_YSYFKFXB");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("应收应付账款分析表"));
     EXPECT_EQ(w->table().count(), 0) << "nothing read before 汇总";
