@@ -185,8 +185,9 @@ QList<ResultColumn> KindColumns(const FinderKind& kind, bool hideCost, bool seeT
         const bool cost = (table == QLatin1String("XSD_ZB") && (f.field == "ZCB" || f.field == "ZML")) ||
                           (kCostTables.contains(table) && kCostColumns.contains(f.field));
         c.shown = !(hideCost && cost);
+        // The transfer difference has a right of its own, which alone decides.
         if (f.field == QLatin1String("ZCE"))
-            c.shown = c.shown && seeTransferDifference;
+            c.shown = seeTransferDifference;
         out << c;
     }
     if (table != QLatin1String("JBD_ZB")) {
@@ -406,6 +407,17 @@ void AddCalculated(const FinderKind& kind, ResultPage& page)
             row[index] = c.value(row);
         }
     }
+}
+
+QStringList BatchDocuments(const FinderKind& kind, const QList<ListedDocument>& listed, bool approve)
+{
+    QStringList out;
+    if (SkippedByBatch(kind))
+        return out;
+    for (const ListedDocument& d : listed)
+        if (!d.id.isEmpty() && truth(d.sh) != approve)
+            out << d.id;
+    return out;
 }
 
 }  // namespace finder

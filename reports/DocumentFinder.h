@@ -39,8 +39,8 @@ bool MedicineInHeader(const FinderKind& kind);
 bool SkippedByBatch(const FinderKind& kind);
 
 // The grid's columns of the kind, in order: titles, two decimals for amounts, cost columns hidden
-// under hideCost, the transfer difference ZCE shown only when seeTransferDifference (and not under
-// hideCost); SH carried hidden for the batch.
+// under hideCost, the transfer difference ZCE shown exactly when seeTransferDifference (SEE_CE,
+// whatever hideCost says); SH carried hidden for the batch.
 QList<ResultColumn> KindColumns(const FinderKind& kind, bool hideCost, bool seeTransferDifference);
 // The columns the footer sums (those the kind has).
 QList<db::Name> FooterColumns(const FinderKind& kind);
@@ -71,5 +71,14 @@ QString TransferRefusal(const FinderKind& kind, const FinderRequest& request, bo
 PagedQuery Search(const TFormDM& dm, const FinderKind& kind, const FinderRequest& request);
 // The calculated texts (SHMC, PJLXMC, ZZMC, QRMC, YSMC, LXMC, BJMC) added to a page of the kind.
 void AddCalculated(const FinderKind& kind, ResultPage& page);
+
+// A listed document as the batch sees it: its number and its stored approval flag SH.
+struct ListedDocument {
+    QString id;
+    QVariant sh;
+};
+// The numbers the batch opens, in the listed order: the pending ones to approve, the approved
+// ones to unapprove (as the state column reads them); none of a kind the batch leaves alone.
+QStringList BatchDocuments(const FinderKind& kind, const QList<ListedDocument>& listed, bool approve);
 
 }  // namespace finder

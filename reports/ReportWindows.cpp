@@ -1,6 +1,7 @@
 #include "ReportWindows.h"
 
 #include "CX_CQWFKJLForm.h"
+#include "CX_FindDJForm.h"
 #include "CX_GHSForm.h"
 #include "CX_JSLCForm.h"
 #include "CX_RKDForm.h"
@@ -138,6 +139,8 @@ void RegisterReportWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc005(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormKc007"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc007(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCX_FindDJ"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormCX_FindDJ(owner, *FormDM); });
     // The ledger is a tab of the main window, one at a time: the menu opens it bare; a report that
     // opens it on one medicine (department, warehouse, from, to as "yyyy-MM-dd", code, batch)
     // reuses the open one and runs it for that medicine.

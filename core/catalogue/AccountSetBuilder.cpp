@@ -197,6 +197,14 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
             dated << k.header.text();
             list << QStringLiteral("Create index INDEX_%1_RQ on %1(RQ)").arg(k.header.text());
         }
+    // The document finder pages one kind's headers of a date range by (RQ, ID): the headers the
+    // movement kinds above leave without a date index get one in that order.
+    static const char* const finderHeaders[] = {"CJD_ZB", "DHD_ZB", "SHD_ZB", "YSD_ZB", "XDD_ZB", "BHD_ZB", "TJD_ZB",
+                                                "CXD_ZB", "ORD_ZB", "OCD_ZB", "FKD_ZB", "SKD_ZB", "HXD_ZB", "SRD_ZB",
+                                                "ZCD_ZB", "ZZD_ZB", "FSD_ZB", "TXD_ZB", "CZD_ZB", "DFD_ZB", "JBD_ZB"};
+    for (const char* header : finderHeaders)
+        if (!dated.contains(QLatin1String(header)))
+            list << QStringLiteral("Create index INDEX_%1_RQID on %1(RQ, ID)").arg(QLatin1String(header));
     if (kind != db::Kind::PostgreSQL) {
         // The trial balance sums a year's approved lines per level-1 account from these two
         // alone: the vouchers by date (led by it, so an account's ledger still starts from the

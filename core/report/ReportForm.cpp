@@ -96,6 +96,14 @@ void TReportView::showTable()
     pages_.reset();
 }
 
+void TReportView::ResetColumns(const QList<ResultColumn>& columns)
+{
+    table_->ResetColumns(columns);
+    // A new model over the new columns; the result the old one read goes after it.
+    setModel(std::make_unique<RowSetModel>(table_->rows()));
+    pages_.reset();
+}
+
 void TReportView::showPaged(const PagedQuery& query)
 {
     auto result = std::make_unique<PagedResult>(dm_.MainConnection, query);

@@ -46,6 +46,8 @@ public:
     TFormDM& dm() const { return dm_; }
     // Shows the table as it is now (after the report filled it) with the operator's layout.
     void showTable();
+    // The table takes other columns, without rows, and the grid shows them at once.
+    void ResetColumns(const QList<ResultColumn>& columns);
     // Opens the paged result over the table's columns and shows its first page; the totals of the
     // query's totals columns become the footers.
     void showPaged(const PagedQuery& query);

@@ -136,6 +136,12 @@ void ResultTable::Clear()
     totals_.clear();
 }
 
+void ResultTable::ResetColumns(const QList<ResultColumn>& columns)
+{
+    columns_ = columns;
+    Clear();
+}
+
 QString ResultTable::costFields() const
 {
     QString out;

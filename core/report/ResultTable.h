@@ -74,6 +74,9 @@ public:
     bool isTotalsRow(int row) const;
     // Removes every row (the columns stay).
     void Clear();
+    // Removes every row and column and takes these columns instead (a report whose column set
+    // changes with a choice, as the document finder's kinds).
+    void ResetColumns(const QList<ResultColumn>& columns);
 
     // Whether the column reaches the screen, a print or an export for this operator.
     static bool Visible(const ResultColumn& column, bool hideCost) { return column.shown && !(hideCost && column.cost); }

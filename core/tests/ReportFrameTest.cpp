@@ -289,6 +289,35 @@ protected:
     }
 };
 
+// A report whose column set changes (one per kind of document) resets its columns: the rows and
+// the paged result go, the grid shows the new columns alone with their titles and decimals, and a
+// later page or row of the new columns shows.
+TEST_P(ReportFrameTest, AColumnResetShowsTheNewColumnsAlone)
+{
+    fillStock();
+    StockReport report(*dm);
+    report.frame->showPaged(stockQuery(50));
+    ASSERT_EQ(report.frame->table().count(), 50);
+    report.frame->ResetColumns({column("ID", "varchar", u"单据编号"), column("ZJE", "numeric", u"总金额", 2)});
+    EXPECT_EQ(report.frame->table().count(), 0);
+    EXPECT_EQ(report.frame->paged(), nullptr);
+    EXPECT_EQ(report.frame->table().column("YPBM"), nullptr);
+    DataGrid& grid = *report.frame->grid;
+    EXPECT_EQ(grid.columnOf("YPBM"), -1);
+    ASSERT_GE(grid.columnOf("ZJE"), 0);
+    EXPECT_EQ(grid.columns()[grid.columnOf("ZJE")].title, "总金额");
+    EXPECT_EQ(grid.columns()[grid.columnOf("ZJE")].decimals, 2);
+    EXPECT_EQ(report.frame->model()->columnCount(), 2);
+    report.frame->table().AppendRow({{"ID", "R1"}, {"ZJE", 1.5}, {"YPBM", "Y1"}});
+    report.frame->showTable();
+    EXPECT_EQ(report.frame->model()->rowCount(), 1);
+    // And back to the first set, read as pages again.
+    report.frame->ResetColumns(stockColumns());
+    report.frame->showPaged(stockQuery(50));
+    EXPECT_EQ(report.frame->table().count(), 50);
+    EXPECT_EQ(report.frame->table().value(0, "YPBM").toString(), wholeOrder().first());
+}
+
 TEST_P(ReportFrameTest, TheToolbarRunsTheReportAndTheFooterShowsItsSums)
 {
     db::exec(conn(), "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KYSL, KCJE, CBJJ) VALUES "

@@ -1,11 +1,15 @@
 #include "DocumentFinder.h"
 
+#include "catalogue/AccountSetBuilder.h"
+#include "catalogue/Catalogue.h"
+
 #include "session/DMForm.h"
 #include "db/Db.h"
 #include "report/PagedResult.h"
 #include "DataModuleTest.h"
 #include "ReportTestData.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <functional>
 
@@ -201,7 +205,8 @@ TEST(DocumentFinderColumns, CostAndTransferDifferenceColumnsFollowTheRights)
         {"RKD_ZB", "ZJE", true, true, false},  {"RKD_ZB", "WJS", true, true, false},
         {"RKD_ZB", "ZSL", true, true, true},   {"FKD_ZB", "ZJE", true, true, true},
         {"DBD_ZB", "ZCE", false, false, false}, {"DBD_ZB", "ZCE", false, true, true},
-        {"DBD_ZB", "ZCE", true, true, false},  {"BHD_ZB", "ZJE", true, true, false},
+        {"DBD_ZB", "ZCE", true, true, true},   {"DBD_ZB", "ZCE", true, false, false},
+        {"DBD_ZB", "ZJE", true, true, false},  {"BHD_ZB", "ZJE", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.field);
@@ -245,6 +250,23 @@ TEST(DocumentFinderColumns, ATransferOverAllDepartmentsNeedsTheRightAndNoFranchi
     EXPECT_EQ(finder::TransferRefusal(dbd, all, false, true), "");
     EXPECT_EQ(finder::TransferRefusal(dbd, one, true, false), "");
     EXPECT_EQ(finder::TransferRefusal(rkd, all, true, false), "");
+}
+
+// Each kind's page is read by date and number: every header has one index led by RQ that a set
+// builds (its columns in the catalogue), on both kinds.
+TEST(DocumentFinderColumns, EveryKindsHeaderHasADateIndex)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL}) {
+        const QStringList fixed = AccountSetBuilder::FixedIndexes(kind);
+        for (const finder::FinderKind& k : finder::FinderKinds()) {
+            SCOPED_TRACE(k.table.text().toStdString());
+            const QStringList dated =
+                fixed.filter(QRegularExpression(QString("^Create index \\w+ on %1\\(RQ(, ID)?\\)$").arg(k.table.text())));
+            ASSERT_EQ(dated.size(), 1) << fixed.filter(k.table.text()).join(" | ").toStdString();
+            EXPECT_TRUE(AccountSetBuilder::FixedIndexBuilt(c, dated.first())) << dated.first().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(DocumentFinderTest);
