@@ -218,7 +218,8 @@ void TRegisterListForm::tbHZClick()
     ReadRegisterList(dm_, d_, scope, rows_);
     queried_ = true;
     model_->refresh();
-    DBGridEh1->refreshFooter();
+    // A reset model shows every column again: the layout goes back on.
+    DBGridEh1->applyColumns();
     setCurrentRow(0);
 }
 
@@ -283,6 +284,7 @@ void TRegisterListForm::tbDeleteClick()
     rows_.Remove(row);
     rows_.MergeChangeLog();
     model_->refresh();
+    DBGridEh1->applyColumns();
     setCurrentRow(std::min(row, rows_.count() - 1));
 }
 

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -43,7 +44,7 @@ protected:
         dm->SessionDate = QDate(2026, 6, 1);
         dm->OperatorDept = "01";
         dm->OperatorName = QStringLiteral("管理员");
-        sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('0101', '一部', '01', 1, '自营', 'T')");
+        sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('01', '本店', '*', 0, '自营', 'T'), ('0101', '一部', '01', 1, '自营', 'T')");
         sql("insert into BM_YP (BM, MC, QY_FLAG, LB, TM, JP, GG, JXMC, SCCJ, TYMC, JLDW) values "
             "('Y001', '阿莫西林胶囊', 'T', '01', '6901', 'AMXLJN', '0.25g', '胶囊', '甲厂', '阿莫西林', '盒'), "
             "('Y002', '阿莫西林片', 'T', '01', '6903', 'AMXLP', '0.5g', '片剂', '乙厂', '阿莫西林', '盒'), "
@@ -69,14 +70,21 @@ protected:
         ASSERT_NE(e, nullptr);
         e->setFocus();
         e->selectAll();
-        QTest::keyClicks(e, text);
+        // Chinese text arrives as the input method sends it: key events carrying the text.
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e, &press);
+        }
         QTest::keyClick(e, Qt::Key_Return);
     }
+    // Shown and active as a user has it (a list tab: the window that holds it).
     static void shown(QWidget& w)
     {
+        QWidget* top = w.window();
+        top->show();
         w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
     }
     int stored() { return db::scalar(conn(), "select count(*) from GSP_BFYPXHB").toInt(); }
     QTemporaryDir dir;
@@ -370,7 +378,10 @@ TEST_P(RegisterWindowsTest, PrintAndExportShowThePeriodAndTheVisibleFieldsWithou
              "insert into GSP_BB (ID, ShortName, FullName, FileName, FileData, Preview, AddDate) "
              "values (1, 'BFYPXHB', '报废药品销毁表', '', :d, 'F', :t)",
              {{"d", bytes}, {"t", QDateTime(QDate(2026, 1, 1), QTime(0, 0))}});
-    list->tbPrintFormatClick();  // the administrator prints with global formats: looked up again
+    // 格式 opens the format's setup; closed, the format is looked up again.
+    testkit::onNextModal([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
+    list->tbPrintFormatClick();
+    EXPECT_FALSE(list->FormatFile.isEmpty());
     prompter.clear();
     list->tbPrintClick();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("打印完成！")});
