@@ -213,6 +213,8 @@ void TRegisterListForm::tbHZClick()
     scope.department = DBLookupComboboxEh_BM->currentData().toString();
     scope.conditions = Conditions;
     queried_ = false;
+    // The rows come by ID again: no sort marker stays.
+    DBGridEh1->view()->horizontalHeader()->setSortIndicatorShown(false);
     rows_.Close();
     model_->refresh();
     ReadRegisterList(dm_, d_, scope, rows_);

@@ -280,6 +280,35 @@ TEST_P(RegisterWindowsTest, StepsDropEditsWithoutAQuestionAndTheListReturnsToThe
     list->close();
 }
 
+TEST_P(RegisterWindowsTest, ARowOfADepartmentTheBoxDoesNotListKeepsItsStoredName)
+{
+    const struct {
+        const char* dept;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"0101", "旧名", "一部"},  // listed: the department's current plain name
+        {"09", "撤销的部门", "撤销的部门"},
+    };
+    for (const auto& c : cases) {
+        sql("delete from GSP_BFYPXHB");
+        db::exec(conn(), "insert into GSP_BFYPXHB (BMBM, BMMC, YPBM, YPMC, XHRQ, SL) values (:bm, :mc, 'Y001', '甲', :rq, 1)",
+                 {{"bm", c.dept}, {"mc", QString::fromUtf8(c.stored)}, {"rq", "2026-06-01 00:00:00"}});
+        testkit::ChildTabs tabs(*dm);
+        auto* list = new TFormGSP_BFYPXHB_List(nullptr, *dm);
+        list->tbHZClick();
+        ASSERT_EQ(list->rows().count(), 1) << c.dept;
+        TFormGSP_BFYPXHB_Add w(nullptr, *dm, list);
+        EXPECT_EQ(w.Edit_BMMC->text(), QString::fromUtf8(c.shown)) << c.dept;
+        EXPECT_EQ(w.record().value("BMMC").toString(), QString::fromUtf8(c.shown)) << c.dept;
+        // Loaded with a department, the row counts as edited.
+        EXPECT_TRUE(w.editing()) << c.dept;
+        prompter.answerYes();
+        w.reject();
+        list->close();
+    }
+}
+
 TEST_P(RegisterWindowsTest, TheListQueriesOnlyWhenAskedAndItsButtonsKeepToTheirRows)
 {
     row("01", "甲", "一号");
@@ -302,6 +331,14 @@ TEST_P(RegisterWindowsTest, TheListQueriesOnlyWhenAskedAndItsButtonsKeepToTheirR
     QTest::keyClick(list, Qt::Key_H, Qt::AltModifier);
     ASSERT_EQ(list->rows().count(), 2);
     EXPECT_TRUE(list->DBGridEh1->view()->isColumnHidden(list->rows().columnIndex("ID")));
+
+    // A title click sorts the fetched rows; the next 汇总 lists them by ID again.
+    list->DBGridEh1->sortByColumn(list->rows().columnIndex("YPMC"));
+    list->DBGridEh1->sortByColumn(list->rows().columnIndex("YPMC"));
+    EXPECT_EQ(list->rows().value(0, "YPMC").toString(), QStringLiteral("甲"));
+    list->tbHZClick();
+    EXPECT_EQ(list->rows().value(0, "YPMC").toString(), QStringLiteral("甲"));
+    EXPECT_EQ(list->rows().value(1, "YPMC").toString(), QStringLiteral("乙"));
 
     // 删除: No keeps the row and the database; Yes deletes it there and then from the list.
     list->setCurrentRow(0);
