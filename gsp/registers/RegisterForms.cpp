@@ -479,6 +479,8 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
     connect(btNext, &QPushButton::clicked, this, &TRegisterEditForm::btNextClick);
     connect(btSave, &QPushButton::clicked, this, &TRegisterEditForm::btSaveClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
+    // Alt and a button's letter act here before any other window's letters.
+    new WindowMnemonics(this);
 
     std::optional<RowCursor> rows;
     if (parent_)
