@@ -31,24 +31,8 @@ namespace {
 
 using namespace masterdata;
 
-// The focused control of a window, else the window itself.
-QWidget* focusIn(QWidget* window)
-{
-    QWidget* w = QApplication::focusWidget();
-    if (w && w->window() == window)
-        return w;
-    return window->focusWidget() ? window->focusWidget() : window;
-}
-
-// A window brought up before the walk goes on in it.
-bool raised(QWidget* window)
-{
-    window->activateWindow();
-    const bool active = QTest::qWaitForWindowActive(window);
-    // An activation of the window below still on its way arrives now, not in the middle of the walk.
-    QCoreApplication::processEvents();
-    return active && window->isActiveWindow();
-}
+using newset::focusIn;
+using newset::raised;
 
 class FirstDestructionWalkTest : public newset::WalkTest {
 protected:
