@@ -49,9 +49,11 @@ RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& 
             rs.to = scope.to;
             columns.date = d.dateColumn;
         } else {
+            // A date-only column holds midnight: the bare dates are the days' first moments.
+            const QString midnight = QStringLiteral(" 00:00:00");
             where << d.dateColumn.sql(dialect) + QStringLiteral(" between :rq1 and :rq2");
-            out.params << qMakePair(QStringLiteral("rq1"), QVariant(scope.from.toString(QStringLiteral("yyyy-MM-dd"))))
-                       << qMakePair(QStringLiteral("rq2"), QVariant(scope.to.toString(QStringLiteral("yyyy-MM-dd"))));
+            out.params << qMakePair(QStringLiteral("rq1"), QVariant(scope.from.toString(QStringLiteral("yyyy-MM-dd")) + midnight))
+                       << qMakePair(QStringLiteral("rq2"), QVariant(scope.to.toString(QStringLiteral("yyyy-MM-dd")) + midnight));
         }
     }
     if (!scope.conditions.isEmpty())

@@ -82,6 +82,32 @@ TEST_P(RegisterListTest, ListsThePeriodTheDepartmentsAndTheConditionsInTheOrderO
     }
 }
 
+TEST_P(RegisterListTest, ARegisterOfBareDatesComparesTheDaysFirstMoments)
+{
+    RegisterDescription bare = DestructionRegister();
+    bare.dayBounds = false;
+    const struct {
+        QDate from, to;
+        QStringList expected;
+    } cases[] = {
+        {june1, june1, {"阿莫西林"}},
+        // Up to the last day's midnight: the first day whole, the last one's first moment.
+        {june1, june1.addDays(1), {"阿莫西林", "布洛芬", "阿司匹林", "板蓝根", "维生素C"}},
+        {june1.addDays(1), june1, {}},
+    };
+    for (const auto& c : cases) {
+        RegisterListScope scope;
+        scope.from = c.from;
+        scope.to = c.to;
+        RowSet rows(conn());
+        ReadRegisterList(*dm, bare, scope, rows);
+        QStringList names;
+        for (int r = 0; r < rows.count(); ++r)
+            names << rows.value(r, "YPMC").toString();
+        EXPECT_EQ(names, c.expected) << c.from.toString().toStdString() << " " << c.to.toString().toStdString();
+    }
+}
+
 TEST_P(RegisterListTest, EveryValueIsBoundAndNoneReachesTheText)
 {
     RegisterListScope scope;
