@@ -280,6 +280,30 @@ TEST_P(RegisterWindowsTest, StepsDropEditsWithoutAQuestionAndTheListReturnsToThe
     list->close();
 }
 
+TEST_P(RegisterWindowsTest, ADeleteTheDatabaseRefusesKeepsTheRowAndSaysWhy)
+{
+    row("01", "甲", "一号");
+    if (GetParam() == db::Kind::SQLite) {
+        sql("create trigger keep_destructions before delete on GSP_BFYPXHB begin select raise(abort, 'kept by rule'); end");
+    } else {
+        sql("create function keep_destructions() returns trigger language plpgsql as "
+            "$$ begin raise exception 'kept by rule'; end $$");
+        sql("create trigger keep_destructions before delete on GSP_BFYPXHB for each row execute function keep_destructions()");
+    }
+    testkit::ChildTabs tabs(*dm);
+    auto* list = new TFormGSP_BFYPXHB_List(nullptr, *dm);
+    list->tbHZClick();
+    ASSERT_EQ(list->rows().count(), 1);
+    prompter.answerYes();
+    list->tbDeleteClick();
+    ASSERT_EQ(prompter.count(), 2);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("删除失败！原因："))) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.contains("kept by rule")) << prompter.last().text.toStdString();
+    EXPECT_EQ(list->rows().count(), 1);
+    EXPECT_EQ(stored(), 1);
+    list->close();
+}
+
 TEST_P(RegisterWindowsTest, ARowOfADepartmentTheBoxDoesNotListKeepsItsStoredName)
 {
     const struct {
